@@ -1,0 +1,2 @@
+# Google Benchmark programs; built by CI, run by hand (Benchmarks/run.sh).
+find_package(benchmark REQUIRED)

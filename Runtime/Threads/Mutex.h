@@ -1,0 +1,31 @@
+#pragma once
+// Recursive mutex: the owning thread may lock it again.
+#include <pthread.h>
+
+class Mutex
+{
+public:
+    Mutex();
+    ~Mutex();
+    void Lock();
+    void Unlock();
+    // True when the lock was taken (always for the owner).
+    bool TryLock();
+
+    class AutoLock
+    {
+    public:
+        explicit AutoLock(Mutex& m) : m_Mutex(m) { m_Mutex.Lock(); }
+        ~AutoLock() { m_Mutex.Unlock(); }
+        AutoLock(const AutoLock&) = delete;
+        AutoLock& operator=(const AutoLock&) = delete;
+    private:
+        Mutex& m_Mutex;
+    };
+
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+private:
+    pthread_mutex_t m_Mutex;
+};
