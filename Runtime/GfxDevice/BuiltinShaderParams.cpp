@@ -43,21 +43,21 @@ struct LookupList
         entries = nullptr;
         count = 0;
     }
-    // The lists are short; a linear scan from the start returns the first exact match.
+    // Names in a list are unique, so a binary search over the sorted list finds the same
+    // entry as a scan from the start would.
     bool Find(const char* name, int* outIndex) const
     {
-        if (name == nullptr)
+        if (name == nullptr || count == 0)
             return false;
-        for (int i = 0; i < count; ++i)
-        {
-            if (std::strcmp(entries[i].name, name) == 0)
-            {
-                if (outIndex)
-                    *outIndex = entries[i].index;
-                return true;
-            }
-        }
-        return false;
+        const NameIndex* end = entries + count;
+        const NameIndex* it = std::lower_bound(static_cast<const NameIndex*>(entries), end, name, [](const NameIndex& e, const char* n) {
+            return std::strcmp(e.name, n) < 0;
+        });
+        if (it == end || std::strcmp(it->name, name) != 0)
+            return false;
+        if (outIndex)
+            *outIndex = it->index;
+        return true;
     }
 };
 

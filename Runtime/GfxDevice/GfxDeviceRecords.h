@@ -106,3 +106,23 @@ struct GfxVertexLight
 };
 
 enum { kMaxSupportedVertexLights = 8 };
+
+// Combiner words of a fixed-function texture stage (same layout for colour and alpha).
+enum CombinerWordBits
+{
+    kCombinerSrcBMask = 0x3,            // 0 previous, 1 texture, 2 constant, 3 primary colour
+    kCombinerOperandBAlpha = 1 << 2,
+    kCombinerOperandBOneMinus = 1 << 3,
+    kCombinerOpShift = 8,               // two-operand operation, bits 8-10
+    kCombinerSrcCShift = 8,             // three-operand form: source C, bits 8-9
+    kCombinerOperandCOneMinusAlpha = 1 << 11,
+    kCombiner3OpShift = 13,             // three-operand operation, bits 13-14
+    kCombinerThreeOperand = 1 << 15,
+    kCombinerSrcAShift = 16,            // bits 16-17
+    kCombinerOperandAAlpha = 1 << 18,
+    kCombinerOperandAOneMinus = 1 << 19,
+    kCombinerScaleShift = 24,           // bits 24-31: 1, 2 or 4
+};
+// The default stage: replace with the texture colour / texture alpha, scale 1.
+const UInt32 kDefaultColorCombiner = 0x01010000;
+const UInt32 kDefaultAlphaCombiner = 0x01050004;
