@@ -18,6 +18,9 @@ int s_ActiveColorSpace = -1;
 std::atomic<UInt32> s_TextureIDCounter(10);
 std::atomic<UInt32> s_ComputeBufferIDCounter(0);
 GfxDevice::PluginRenderEventFn s_PluginRenderEvent = nullptr;
+GfxDevice::ReloadResourcesFn s_ReloadTextures = nullptr;
+GfxDevice::ReloadResourcesFn s_ReloadShaders = nullptr;
+GfxDevice::ReloadResourcesFn s_ReleaseRenderTextures = nullptr;
 }
 
 GfxDevice::GfxDevice()
@@ -112,6 +115,24 @@ void GfxDevice::IssuePluginEvent(int eventID)
 {
     if (s_PluginRenderEvent)
         s_PluginRenderEvent(eventID);
+}
+
+void GfxDevice::ReloadResources(UInt32 flags)
+{
+    if ((flags & kReloadTextures) && s_ReloadTextures)
+        s_ReloadTextures();
+    if ((flags & kReloadShaders) && s_ReloadShaders)
+        s_ReloadShaders();
+    if ((flags & kReloadRenderTextures) && s_ReleaseRenderTextures)
+        s_ReleaseRenderTextures();
+}
+
+void GfxDevice::SetReloadResourcesHandlers(ReloadResourcesFn textures, ReloadResourcesFn shaders,
+                                           ReloadResourcesFn renderTextures)
+{
+    s_ReloadTextures = textures;
+    s_ReloadShaders = shaders;
+    s_ReleaseRenderTextures = renderTextures;
 }
 
 void GfxDevice::SetPluginRenderEventHandler(PluginRenderEventFn fn) { s_PluginRenderEvent = fn; }

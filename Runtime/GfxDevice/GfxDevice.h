@@ -240,6 +240,14 @@ public:
     // The built-in index record of the program last bound on a stage (the no-program record when none).
     const BuiltinShaderParamIndices& GetBuiltinParamIndices(int stage) const { return *m_BuiltinParamIndices[stage]; }
 
+    // Reload flag bits: 4 re-uploads every texture, 2 recreates every shader, 1 releases every
+    // render texture. Each runs the handler its subsystem installed (none until installed).
+    enum { kReloadRenderTextures = 1, kReloadShaders = 2, kReloadTextures = 4 };
+    void ReloadResources(UInt32 flags);
+    typedef void (*ReloadResourcesFn)();
+    static void SetReloadResourcesHandlers(ReloadResourcesFn textures, ReloadResourcesFn shaders,
+                                           ReloadResourcesFn renderTextures);
+
     // Plug-in dispatcher of IssuePluginEvent; null (the default) drops the event.
     typedef void (*PluginRenderEventFn)(int eventID);
     static void SetPluginRenderEventHandler(PluginRenderEventFn fn);

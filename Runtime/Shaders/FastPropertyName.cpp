@@ -25,6 +25,11 @@ int s_NextUserID = 0;
 
 void FastPropertyName::Init(const char* name)
 {
+    if (name == nullptr)
+    {
+        index = -1;
+        return;
+    }
     Mutex::AutoLock lock(GetNameLock());
     if (s_Names == nullptr)
     {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/GfxDeviceRecords.h"
 #include "Runtime/GfxDevice/GfxFrameStatistics.h"
-#include "Tests/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 
 TEST(GfxStateObjects, ByteEqualDescriptorsShareOneObject)
 {

@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
-#include "Tests/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Shaders/FloatProperty.h"
 #include "Runtime/Shaders/VectorProperty.h"
 #include "Tests/GfxDevice/GfxDeviceTestEnvironment.h"
-#include "Tests/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 
 TEST(GfxDeviceTextureID, FirstIssuedIs11ThenIncreases)
 {
@@ -201,4 +201,28 @@ TEST(GfxDeviceBase, FrameStatsSaveAndRestoreThroughDevice)
     device.EndFrameStats();
     device.AddBatchingStats(1, 1, 1);
     EXPECT_EQ(30, device.GetFrameStats().batchedTris);
+}
+
+namespace
+{
+std::string s_Seams;
+void ReloadTex() { s_Seams += "textures "; }
+void ReloadShaders() { s_Seams += "shaders "; }
+void ReleaseRTs() { s_Seams += "rendertextures "; }
+void PluginEvent(int id) { s_Seams += "event" + std::to_string(id) + " "; }
+}
+
+TEST(GfxDeviceBase, ReloadResourcesAndPluginEventsGoThroughTheSeams)
+{
+    RecordingGfxDevice device;
+    device.ReloadResources(7); // nothing installed: nothing happens
+    device.IssuePluginEvent(1);
+    GfxDevice::SetReloadResourcesHandlers(ReloadTex, ReloadShaders, ReleaseRTs);
+    GfxDevice::SetPluginRenderEventHandler(PluginEvent);
+    device.ReloadResources(GfxDevice::kReloadRenderTextures);
+    device.ReloadResources(7);
+    device.IssuePluginEvent(42);
+    EXPECT_EQ("rendertextures textures shaders rendertextures event42 ", s_Seams);
+    GfxDevice::SetReloadResourcesHandlers(nullptr, nullptr, nullptr);
+    GfxDevice::SetPluginRenderEventHandler(nullptr);
 }

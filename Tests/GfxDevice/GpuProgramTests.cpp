@@ -6,7 +6,7 @@
 #include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/GfxDevice/GfxDeviceTestEnvironment.h"
-#include "Tests/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 
 namespace
 {

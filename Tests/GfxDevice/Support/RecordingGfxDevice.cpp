@@ -1,4 +1,4 @@
-#include "Tests/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include <cstdio>
 #include <cstring>
 #include "Runtime/GfxDevice/GpuProgram.h"
