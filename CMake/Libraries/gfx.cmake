@@ -8,6 +8,6 @@ vorna_library(gfx SUBSYSTEM 7
         Runtime/Shaders/TexEnv.h Runtime/Shaders/TexEnv.cpp
         Runtime/Shaders/FloatProperty.h Runtime/Shaders/VectorProperty.h
         Runtime/Shaders/ShaderChannelBindings.h Runtime/Shaders/ProgramVariant.h
-        Runtime/Shaders/DynamicVBO.h
+        Runtime/Shaders/DynamicVBO.h Runtime/Shaders/VBO.h Runtime/Shaders/VBO.cpp
         Runtime/Graphics/TextureFormat.h
   DEPS core)

@@ -3,7 +3,9 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/DynamicVBO.h"
 #include "Runtime/Shaders/FloatProperty.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/Shaders/VectorProperty.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -25,13 +27,82 @@ GfxDevice::ReloadResourcesFn s_ReleaseRenderTextures = nullptr;
 
 GfxDevice::GfxDevice()
     : m_InsideFrame(false), m_ActiveRenderTexture(nullptr), m_Renderer(kGfxDeviceKindNone),
-      m_UsesOpenGLTextureCoords(false), m_UsesHalfTexelOffset(false), m_MaxBufferedFrames(-1)
+      m_UsesOpenGLTextureCoords(false), m_UsesHalfTexelOffset(false), m_MaxBufferedFrames(-1),
+      m_VBOListHead(nullptr)
 {
     for (int i = 0; i < kShaderTypeCount; ++i)
         m_BuiltinParamIndices[i] = &m_NullParamIndices;
 }
 
-GfxDevice::~GfxDevice() {}
+GfxDevice::~GfxDevice()
+{
+    // Buffers still alive forget the device so their destructors do not touch it.
+    while (m_VBOListHead)
+        UnregisterVBO(m_VBOListHead);
+}
+
+void GfxDevice::RegisterVBO(VBO* vbo)
+{
+    if (vbo->m_ListOwner)
+        vbo->m_ListOwner->UnregisterVBO(vbo);
+    vbo->m_ListOwner = this;
+    vbo->m_ListPrev = nullptr;
+    vbo->m_ListNext = m_VBOListHead;
+    if (m_VBOListHead)
+        m_VBOListHead->m_ListPrev = vbo;
+    m_VBOListHead = vbo;
+}
+
+void GfxDevice::UnregisterVBO(VBO* vbo)
+{
+    if (vbo->m_ListOwner != this)
+        return;
+    if (vbo->m_ListPrev)
+        vbo->m_ListPrev->m_ListNext = vbo->m_ListNext;
+    else
+        m_VBOListHead = vbo->m_ListNext;
+    if (vbo->m_ListNext)
+        vbo->m_ListNext->m_ListPrev = vbo->m_ListPrev;
+    vbo->m_ListPrev = vbo->m_ListNext = nullptr;
+    vbo->m_ListOwner = nullptr;
+}
+
+int GfxDevice::GetVBOCount() const
+{
+    int count = 0;
+    for (const VBO* v = m_VBOListHead; v; v = v->m_ListNext)
+        count += v->GetHideFromStats() ? 0 : 1;
+    return count;
+}
+
+int GfxDevice::GetTotalVBOBytes() const
+{
+    int bytes = 0;
+    for (const VBO* v = m_VBOListHead; v; v = v->m_ListNext)
+        bytes += v->GetHideFromStats() ? 0 : v->GetRuntimeMemorySize();
+    return bytes;
+}
+
+void GfxDevice::RecreateAllVBOs()
+{
+    for (VBO* v = m_VBOListHead; v; v = v->m_ListNext)
+        v->Recreate();
+    GetDynamicVBO().Recreate();
+}
+
+void GfxDevice::ResetAllDynamicVBOStreams()
+{
+    for (VBO* v = m_VBOListHead; v; v = v->m_ListNext)
+        v->ResetDynamicStreams();
+}
+
+void GfxDevice::DeleteVBOShared(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnregisterVBO(vbo);
+    VORNA_DELETE(vbo, kMemVertexData);
+}
 
 void GfxDevice::SetBlendStateWithProperty(const GfxBlendStateObject* state, const Prismel::FloatProperty& alphaRef,
                                           const Prismel::PropertyValueSheet* props)

@@ -21,6 +21,7 @@ class GfxDisplayList;
 class GpuProgram;
 class GpuProgramParamList;
 class DynamicVBO;
+class VBO;
 struct GpuProgramCreationOutput;
 namespace Prismel
 {
@@ -119,6 +120,10 @@ public:
                                          const Prismel::PropertyValueSheet* props);
     virtual void DisableFog() = 0;
 
+    // Every device links the new buffer into its list (RegisterVBO).
+    virtual VBO* CreateVBO() = 0;
+    // The shared body unlinks and deletes the buffer (label VertexData).
+    virtual void DeleteVBO(VBO* vbo) = 0;
     virtual DynamicVBO& GetDynamicVBO() = 0;
     // Adds to the statistics while they are recording.
     virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls);
@@ -240,6 +245,16 @@ public:
     // The built-in index record of the program last bound on a stage (the no-program record when none).
     const BuiltinShaderParamIndices& GetBuiltinParamIndices(int stage) const { return *m_BuiltinParamIndices[stage]; }
 
+    // The device's buffer list: every VBO made by CreateVBO is on it until deleted.
+    void RegisterVBO(VBO* vbo);
+    void UnregisterVBO(VBO* vbo);
+    // Count and memory of the listed buffers that are not hidden from statistics.
+    int GetVBOCount() const;
+    int GetTotalVBOBytes() const;
+    // Recreate on every buffer, then on the dynamic buffer (after a context loss).
+    void RecreateAllVBOs();
+    void ResetAllDynamicVBOStreams();
+
     // Reload flag bits: 4 re-uploads every texture, 2 recreates every shader, 1 releases every
     // render texture. Each runs the handler its subsystem installed (none until installed).
     enum { kReloadRenderTextures = 1, kReloadShaders = 2, kReloadTextures = 4 };
@@ -268,6 +283,10 @@ protected:
     bool m_UsesOpenGLTextureCoords;
     bool m_UsesHalfTexelOffset;
     int m_MaxBufferedFrames;
+    VBO* m_VBOListHead;
+
+    // Shared body of DeleteVBO.
+    void DeleteVBOShared(VBO* vbo);
 };
 
 // Real devices append these operations after the table of the base class and the client.

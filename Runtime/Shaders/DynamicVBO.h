@@ -19,6 +19,8 @@ public:
                           void** outVB, void** outIB) = 0;
     virtual void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) = 0;
     virtual void DrawChunk() = 0;
+    // Re-creates device buffers after a context loss.
+    virtual void Recreate() {}
 
     UInt32 m_LastChunkShaderChannelMask;
     UInt32 m_LastChunkStride;

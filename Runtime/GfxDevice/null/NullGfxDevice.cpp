@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
+#include "Runtime/GfxDevice/null/NullVBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -103,6 +104,13 @@ TextureCombinersHandle NullGfxDevice::CreateTextureCombiners(int, const Prismel:
 void NullGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
     textureCombiners = TextureCombinersHandle();
+}
+
+VBO* NullGfxDevice::CreateVBO()
+{
+    VBO* vbo = VORNA_NEW(NullVBO, kMemVertexData)();
+    RegisterVBO(vbo);
+    return vbo;
 }
 
 DynamicVBO& NullGfxDevice::GetDynamicVBO()

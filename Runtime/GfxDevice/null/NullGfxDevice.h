@@ -62,6 +62,8 @@ public:
     void SetAmbient(const float[4]) override {}
     void EnableFog(const GfxFogParams&) override {}
     void DisableFog() override {}
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override { DeleteVBOShared(vbo); }
     DynamicVBO& GetDynamicVBO() override;
     RenderSurfaceRef CreateRenderColorSurface(GfxTextureId, int, int, int, int, int, UInt32) override { return nullptr; }
     RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId, int, int, int, int, UInt32) override { return nullptr; }

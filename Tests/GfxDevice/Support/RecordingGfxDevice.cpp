@@ -3,6 +3,8 @@
 #include <cstring>
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/null/NullVBO.h"
 #include "Runtime/Shaders/ProgramVariant.h"
 
 namespace
@@ -277,6 +279,18 @@ void RecordingGfxDevice::DisableFog()
 {
     m_FogParams.mode = kFogDisabled;
     Record("DisableFog");
+}
+VBO* RecordingGfxDevice::CreateVBO()
+{
+    Record("CreateVBO");
+    VBO* vbo = VORNA_NEW(NullVBO, kMemVertexData)();
+    RegisterVBO(vbo);
+    return vbo;
+}
+void RecordingGfxDevice::DeleteVBO(VBO* vbo)
+{
+    Record("DeleteVBO", static_cast<const void*>(vbo));
+    DeleteVBOShared(vbo);
 }
 RenderSurfaceRef RecordingGfxDevice::CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int depth,
                                                               int dim, int format, UInt32 createFlags)
