@@ -81,11 +81,8 @@ EngineString DeleteLastPathNameComponent(const EngineString& path)
 
 bool PathBeginsWithFolder(const EngineString& path, const EngineString& folder)
 {
-    if (path.size() < folder.size())
+    if (!BeginsWithCaseInsensitive(path, folder))
         return false;
-    for (size_t i = 0; i < folder.size(); ++i)
-        if (ToLower(path[i]) != ToLower(folder[i]))
-            return false;
     if (folder.empty() || path.size() == folder.size())
         return true;
     return path[folder.size()] == '/';
