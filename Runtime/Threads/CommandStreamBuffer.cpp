@@ -158,51 +158,13 @@ bool CommandStreamBuffer::ReserveWriteSpace(size_t& start, size_t& end)
         StreamError(__LINE__, "CommandStreamBuffer: cannot write %llu bytes into a read-only buffer", end - start);
         return false;
     }
-    m_Lock->Lock();
-    if (end > m_BufferSize)
-    {
-        end -= start;
-        start = 0;
-        m_WritePos = 0;
-        ++m_WriteLap;
-    }
-    for (;;)
-    {
-        const size_t p = m_ReadPosPublished.load();
-        const int l = m_ReadLapPublished.load();
-        m_WriteLimit = l == m_WriteLap ? m_BufferSize : m_WriteLap == l + 1 ? p : 0;
-        if (end <= m_WriteLimit)
-        {
-            m_Lock->Unlock();
-            return true;
-        }
-        m_WriterWaiting.fetch_add(1);
-        m_Lock->Unlock();
-        // The reader may have published after the values above were read: then the wait must end at once.
-        if (m_ReadPosPublished.load() != p || m_ReadLapPublished.load() != l)
-            WakeIfWaiting(m_WriterWaiting, m_WriterSemaphore);
-        WakeIfWaiting(m_ReaderWaiting, m_ReaderSemaphore);
-        const double waitStart = GetTimeSinceStartup();
-        m_WriterSemaphore->WaitForSignal();
-        m_WriteWaitTime += GetTimeSinceStartup() - waitStart;
-        m_Lock->Lock();
-    }
+    WaitForRoom(start, end, true);
+    return true;
 }
 
 void CommandStreamBuffer::SubmitWrites()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (m_Lock == nullptr || m_WriteLap == m_WriteLapPublished.load(std::memory_order_relaxed))
-        m_WritePosPublished.store(m_WritePos);
-    else
-    {
-        Mutex::AutoLock lock(*m_Lock);
-        m_WritePosPublished.store(m_WritePos);
-        m_WriteLapPublished.store(m_WriteLap);
-    }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (m_ReaderSemaphore != nullptr)
-        WakeIfWaiting(m_ReaderWaiting, m_ReaderSemaphore);
+    Publish(m_WritePos, m_WriteLap, m_WritePosPublished, m_WriteLapPublished, m_ReaderWaiting, m_ReaderSemaphore);
 }
 
 bool CommandStreamBuffer::WriteStreamingData(const void* data, size_t size, size_t alignment, size_t chunkSize)
@@ -257,50 +219,13 @@ bool CommandStreamBuffer::WaitForReadData(size_t& start, size_t& end)
         StreamError(__LINE__, "CommandStreamBuffer: reading %llu bytes past the end of the data", end - start);
         return false;
     }
-    m_Lock->Lock();
-    if (end > m_BufferSize)
-    {
-        end -= start;
-        start = 0;
-        m_ReadPos = 0;
-        ++m_ReadLap;
-    }
-    for (;;)
-    {
-        const size_t p = m_WritePosPublished.load();
-        const int l = m_WriteLapPublished.load();
-        m_ReadLimit = l == m_ReadLap ? p : l == m_ReadLap + 1 ? m_BufferSize : 0;
-        if (end <= m_ReadLimit)
-        {
-            m_Lock->Unlock();
-            return true;
-        }
-        m_ReaderWaiting.fetch_add(1);
-        m_Lock->Unlock();
-        if (m_WritePosPublished.load() != p || m_WriteLapPublished.load() != l)
-            WakeIfWaiting(m_ReaderWaiting, m_ReaderSemaphore);
-        WakeIfWaiting(m_WriterWaiting, m_WriterSemaphore);
-        const double waitStart = GetTimeSinceStartup();
-        m_ReaderSemaphore->WaitForSignal();
-        m_ReadWaitTime += GetTimeSinceStartup() - waitStart;
-        m_Lock->Lock();
-    }
+    WaitForRoom(start, end, false);
+    return true;
 }
 
 void CommandStreamBuffer::SubmitReads()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (m_Lock == nullptr || m_ReadLap == m_ReadLapPublished.load(std::memory_order_relaxed))
-        m_ReadPosPublished.store(m_ReadPos);
-    else
-    {
-        Mutex::AutoLock lock(*m_Lock);
-        m_ReadPosPublished.store(m_ReadPos);
-        m_ReadLapPublished.store(m_ReadLap);
-    }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (m_WriterSemaphore != nullptr)
-        WakeIfWaiting(m_WriterWaiting, m_WriterSemaphore);
+    Publish(m_ReadPos, m_ReadLap, m_ReadPosPublished, m_ReadLapPublished, m_WriterWaiting, m_WriterSemaphore);
 }
 
 bool CommandStreamBuffer::ReadStreamingData(void* destination, size_t size, size_t alignment, size_t chunkSize)
@@ -328,4 +253,76 @@ bool CommandStreamBuffer::ReadStreamingData(void* destination, size_t size, size
         SubmitReads();
     }
     return true;
+}
+
+// Ring mode, one side: wraps to the next lap when the value passes the end, then waits until the other
+// side's published position allows it. The writer may fill its lap while the reader is on the same lap,
+// and up to the reader's position while one lap ahead; the reader may read up to the writer's position
+// on the same lap, and to the end while the writer is one lap ahead.
+void CommandStreamBuffer::WaitForRoom(size_t& start, size_t& end, bool writer)
+{
+    size_t& position = writer ? m_WritePos : m_ReadPos;
+    size_t& limit = writer ? m_WriteLimit : m_ReadLimit;
+    int& lap = writer ? m_WriteLap : m_ReadLap;
+    const std::atomic<size_t>& otherPosition = writer ? m_ReadPosPublished : m_WritePosPublished;
+    const std::atomic<int>& otherLap = writer ? m_ReadLapPublished : m_WriteLapPublished;
+    std::atomic<int>& waiting = writer ? m_WriterWaiting : m_ReaderWaiting;
+    std::atomic<int>& otherWaiting = writer ? m_ReaderWaiting : m_WriterWaiting;
+    Semaphore* semaphore = writer ? m_WriterSemaphore : m_ReaderSemaphore;
+    Semaphore* otherSemaphore = writer ? m_ReaderSemaphore : m_WriterSemaphore;
+    double& waitTime = writer ? m_WriteWaitTime : m_ReadWaitTime;
+
+    m_Lock->Lock();
+    if (end > m_BufferSize)
+    {
+        end -= start;
+        start = 0;
+        position = 0;
+        ++lap;
+    }
+    for (;;)
+    {
+        const size_t p = otherPosition.load();
+        const int l = otherLap.load();
+        if (writer)
+            limit = l == lap ? m_BufferSize : lap == l + 1 ? p : 0;
+        else
+            limit = l == lap ? p : l == lap + 1 ? m_BufferSize : 0;
+        if (end <= limit)
+        {
+            m_Lock->Unlock();
+            return;
+        }
+        waiting.fetch_add(1);
+        m_Lock->Unlock();
+        // The other side may have published after the values above were read: then the wait must end at once.
+        if (otherPosition.load() != p || otherLap.load() != l)
+            WakeIfWaiting(waiting, semaphore);
+        // Never both asleep: wake the other side before sleeping.
+        WakeIfWaiting(otherWaiting, otherSemaphore);
+        const double waitStart = GetTimeSinceStartup();
+        semaphore->WaitForSignal();
+        waitTime += GetTimeSinceStartup() - waitStart;
+        m_Lock->Lock();
+    }
+}
+
+// Within a lap the position is published with a plain store between barriers; a lap change
+// publishes position and lap together under the lock, where the other side reads them.
+void CommandStreamBuffer::Publish(size_t position, int lap, std::atomic<size_t>& publishedPosition,
+                                  std::atomic<int>& publishedLap, std::atomic<int>& otherWaiting,
+                                  Semaphore* otherSemaphore)
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_Lock == nullptr || lap == publishedLap.load(std::memory_order_relaxed))
+        publishedPosition.store(position);
+    else
+    {
+        Mutex::AutoLock lock(*m_Lock);
+        publishedPosition.store(position);
+        publishedLap.store(lap);
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (otherSemaphore != nullptr)
+        WakeIfWaiting(otherWaiting, otherSemaphore);
 }

@@ -81,6 +81,9 @@ private:
     void ClearState();
     bool FitsInRing(size_t size) const;
     static void WakeIfWaiting(std::atomic<int>& waiting, Semaphore* semaphore);
+    void WaitForRoom(size_t& start, size_t& end, bool writer);
+    void Publish(size_t position, int lap, std::atomic<size_t>& publishedPosition, std::atomic<int>& publishedLap,
+                 std::atomic<int>& otherWaiting, Semaphore* otherSemaphore);
 
     int m_Mode;
     uint8_t* m_Buffer;
