@@ -1,6 +1,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "PlatformDependent/Win/SystemServices.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/HighResolutionTimer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <new>
@@ -204,6 +205,26 @@ void JobScheduler::RunJob(JobGroup& group, const JobInfo& job)
         group.done.Signal();
 }
 
+// Submissions usually come in bursts: a worker that just ran dry watches the groups for a
+// few microseconds before it goes to sleep, which saves a wake-up per job.
+bool JobScheduler::SpinForWork() const
+{
+    const uint64_t start = GetHighResolutionTicks();
+    const uint64_t spinTicks = GetHighResolutionTicksFrequency() / 20000; // 50 microseconds
+    do
+    {
+        for (int i = 0; i < m_GroupCount; ++i)
+            if (m_Groups[i].nextJob.load(std::memory_order_relaxed) < m_Groups[i].jobCount.load(std::memory_order_relaxed))
+                return true;
+        if (m_Quit.load(std::memory_order_relaxed))
+            return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    } while (GetHighResolutionTicksSince(start) < spinTicks);
+    return false;
+}
+
 void* JobScheduler::WorkLoop(void* data)
 {
     JobScheduler* scheduler = static_cast<JobScheduler*>(data);
@@ -213,7 +234,7 @@ void* JobScheduler::WorkLoop(void* data)
         JobInfo job;
         if (scheduler->FetchNextJob(currentGroup, job))
             scheduler->RunJob(scheduler->m_Groups[currentGroup], job);
-        else
+        else if (!scheduler->SpinForWork())
         {
             scheduler->m_IdleWorkers.fetch_add(1);
             scheduler->m_WakeSemaphore.WaitForSignal();

@@ -59,6 +59,7 @@ private:
     bool FetchNextJob(int& currentGroup, JobInfo& job);
     bool FetchJobInGroup(int group, JobInfo& job);
     void AwakeIdleWorkers(int count);
+    bool SpinForWork() const;
     void RunJob(JobGroup& group, const JobInfo& job);
     bool IsOpenGroup(int group) const;
     void Lock();
