@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -173,6 +174,14 @@ TEST(Thread, BelowNormalPriorityAppliesFromTheStartAndChangesWhileRunning)
     for (int i = 0; i < 2000 && probe.niceNow.load() != 10; ++i)
         Thread::Sleep(0.001);
     EXPECT_EQ(10, probe.niceNow.load());
+    // Highest (OS priority 2) lowers the nice value, which needs the privilege to raise priorities.
+    if (geteuid() == 0)
+    {
+        thread.SetPriority(kHighPriority);
+        for (int i = 0; i < 2000 && probe.niceNow.load() != -10; ++i)
+            Thread::Sleep(0.001);
+        EXPECT_EQ(-10, probe.niceNow.load());
+    }
     probe.stop = true;
     thread.WaitForExit();
     EXPECT_EQ(baseNice, Thread::GetCurrentThreadNiceValue());
