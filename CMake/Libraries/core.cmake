@@ -1,5 +1,12 @@
-# core: subsystem 1 (memory, threads, logging, utilities, math, geometry).
+find_package(Threads REQUIRED)
+# core: subsystem 1 (memory, threads, logging, utilities, math, geometry), with the
+# file, folder, time and processor services of the platform layer that it calls
+# (the platform library of subsystem 5 extends them).
 vorna_library(core SUBSYSTEM 1
   DIRS Runtime/Allocator Runtime/Threads Runtime/Utilities Runtime/Containers
        Runtime/Math Runtime/Geometry
+  FILES PlatformDependent/Win/File.h PlatformDependent/Win/File.cpp
+        PlatformDependent/Win/FileSystemServices.h PlatformDependent/Win/FileSystemServices.cpp
+        PlatformDependent/Win/SpecialFolders.h PlatformDependent/Win/SpecialFolders.cpp
+        PlatformDependent/Win/SystemServices.h PlatformDependent/Win/SystemServices.cpp
   PUBLIC_LIBS Threads::Threads)

@@ -1,5 +1,5 @@
 #pragma once
-// Recursive mutex: the owning thread may lock it again.
+// Recursive mutex: the owning thread may lock it again and must unlock it as often.
 #include <pthread.h>
 
 class Mutex
@@ -11,6 +11,8 @@ public:
     void Unlock();
     // True when the lock was taken (always for the owner).
     bool TryLock();
+    // True when a try-lock fails; a mutex held by the calling thread itself reports false.
+    bool IsLocked();
 
     class AutoLock
     {

@@ -1,4 +1,168 @@
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // Until run-time initialisation records it, the thread that runs static construction is the main thread.
 ThreadID Thread::mainThreadId = pthread_self();
+
+namespace
+{
+std::atomic<Thread::MemoryHook> s_ThreadInitializeHook(nullptr);
+std::atomic<Thread::MemoryHook> s_ThreadCleanupHook(nullptr);
+
+// Linux rejects names longer than 15 characters, so the OS gets a prefix.
+void SetOSThreadName(const char* name)
+{
+    char shortName[16];
+    std::strncpy(shortName, name, sizeof(shortName) - 1);
+    shortName[sizeof(shortName) - 1] = '\0';
+    pthread_setname_np(pthread_self(), shortName);
+}
+
+// Linux threads under the default policy differ only by nice value (-20 .. 19), five steps per OS priority.
+int OSPriorityToNice(int osPriority)
+{
+    const int nice = -osPriority * 5;
+    return nice < -20 ? -20 : nice > 19 ? 19 : nice;
+}
+
+int CurrentKernelThreadId() { return int(syscall(SYS_gettid)); }
+}
+
+void Thread::SetMemoryHooks(MemoryHook threadInitialize, MemoryHook threadCleanup)
+{
+    s_ThreadInitializeHook.store(threadInitialize);
+    s_ThreadCleanupHook.store(threadCleanup);
+}
+
+int Thread::GetOSPriority(int priority)
+{
+    switch (priority)
+    {
+        case kLowPriority: return -2;
+        case kBelowNormalPriority: return -1;
+        case kNormalPriority: return 0;
+        case kHighPriority: return 2;
+        default: return priority;
+    }
+}
+
+int Thread::GetCurrentThreadNiceValue()
+{
+    errno = 0;
+    return getpriority(PRIO_PROCESS, id_t(CurrentKernelThreadId()));
+}
+
+Thread::Thread()
+    : m_Thread(), m_HasHandle(false), m_ThreadId(), m_UserData(nullptr), m_EntryPoint(nullptr),
+      m_Running(false), m_QuitSignaled(false), m_Priority(kNormalPriority), m_Name(nullptr), m_KernelThreadId(0)
+{
+}
+
+Thread::~Thread()
+{
+    if (IsRunning() || m_HasHandle)
+        DebugStringToFile("Thread was not cleaned up!", 0, "Runtime/Threads/Thread", 428, kError);
+}
+
+void Thread::Run(EntryFunction entry, void* userData, unsigned stackSize, int)
+{
+    m_UserData = userData;
+    m_EntryPoint = entry;
+    m_QuitSignaled.store(false);
+    m_KernelThreadId.store(0);
+    m_Running.store(true);
+
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    if (stackSize != 0)
+        pthread_attr_setstacksize(&attr, stackSize < PTHREAD_STACK_MIN ? size_t(PTHREAD_STACK_MIN) : size_t(stackSize));
+    const int result = pthread_create(&m_Thread, &attr, RunThreadWrapper, this);
+    pthread_attr_destroy(&attr);
+    if (result != 0)
+    {
+        m_Running.store(false);
+        DebugStringToFile(Format("Thread creation failed: %s", std::strerror(result)), 0, "Runtime/Threads/Thread",
+                          __LINE__, kError);
+        return;
+    }
+    m_HasHandle = true;
+    m_ThreadId = m_Thread;
+}
+
+void* Thread::RunThreadWrapper(void* p)
+{
+    Thread* thread = static_cast<Thread*>(p);
+    if (MemoryHook init = s_ThreadInitializeHook.load())
+        init();
+    if (thread->m_Name != nullptr)
+        SetOSThreadName(thread->m_Name);
+    thread->m_KernelThreadId.store(CurrentKernelThreadId());
+    if (thread->m_Priority.load() != kNormalPriority)
+        thread->ApplyStoredPriority();
+
+    void* exitCode = thread->m_EntryPoint(thread->m_UserData);
+
+    thread->m_Running.store(false, std::memory_order_seq_cst);
+    if (MemoryHook cleanup = s_ThreadCleanupHook.load())
+        cleanup();
+    return exitCode;
+}
+
+void Thread::WaitForExit(bool signalQuit)
+{
+    if (IsRunning() && signalQuit)
+        SignalQuit();
+    if (m_HasHandle)
+    {
+        pthread_join(m_Thread, nullptr);
+        m_HasHandle = false;
+    }
+    if (IsRunning())
+        DebugStringToFile("Thread shouldn't be running anymore", 0, "Runtime/Threads/Thread", 406, kError);
+    m_Running.store(false);
+}
+
+void Thread::ApplyStoredPriority()
+{
+    // Serialised so that the owner's change and the new thread's start-up cannot apply an outdated value last.
+    Mutex::AutoLock lock(m_PriorityLock);
+    const int tid = m_KernelThreadId.load();
+    if (tid != 0)
+        setpriority(PRIO_PROCESS, id_t(tid), OSPriorityToNice(GetOSPriority(m_Priority.load())));
+}
+
+void Thread::SetPriority(ThreadPriority priority)
+{
+    const bool changed = priority != m_Priority.load();
+    m_Priority.store(priority);
+    if (IsRunning() && changed)
+        ApplyStoredPriority();
+}
+
+void Thread::Sleep(double seconds)
+{
+    const long milliseconds = long(seconds * 1000.0);
+    timespec ts = { milliseconds / 1000, (milliseconds % 1000) * 1000000L };
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR)
+    {
+    }
+}
+
+double Thread::GetThreadRunningTime(ThreadID id)
+{
+    clockid_t clock;
+    if (pthread_getcpuclockid(id, &clock) != 0)
+        return 0.0;
+    timespec ts;
+    if (clock_gettime(clock, &ts) != 0)
+        return 0.0;
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}

@@ -1,0 +1,206 @@
+#include "PlatformDependent/Win/File.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+int OpenDescriptor(const char* path, int permission)
+{
+    int flags = O_CLOEXEC;
+    if (permission == kReadPermission)
+        flags |= O_RDONLY;
+    else if (permission == kWritePermission)
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+    else if (permission == kAppendPermission)
+        flags |= O_WRONLY | O_CREAT;
+    else
+        return -1;
+    int fd;
+    do
+        fd = open(path, flags, 0644);
+    while (fd == -1 && errno == EINTR);
+    if (fd == -1)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads until size bytes or the end of the file.
+long long ReadFully(int fd, void* buffer, long long size)
+{
+    long long total = 0;
+    while (total < size)
+    {
+        const ssize_t n = read(fd, static_cast<char*>(buffer) + total, size_t(size - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+}
+
+File::File() : m_Position(0), m_Handle(-1) {}
+
+File::~File()
+{
+    if (m_Handle != -1)
+        Close();
+}
+
+bool File::Open(const EngineString& path, int permission, int behaviorFlags)
+{
+    if (m_Handle != -1)
+        Close();
+    const int attempts = (behaviorFlags & kFileFlagRetryOnFailure) ? 4 : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (attempt > 0)
+            Thread::Sleep(0.2);
+        m_Handle = OpenDescriptor(path.c_str(), permission);
+        if (m_Handle != -1)
+            break;
+    }
+    if (m_Handle == -1)
+        return false;
+    m_Path = path;
+    m_Position = 0;
+    if (permission == kAppendPermission)
+        m_Position = lseek(m_Handle, 0, SEEK_END);
+    return true;
+}
+
+bool File::Seek(long long position)
+{
+    if (m_Handle == -1 || position < 0 || lseek(m_Handle, off_t(position), SEEK_SET) != off_t(position))
+    {
+        DebugStringToFile("Seeking in file " + m_Path, 0, "PlatformDependent/Win/File", __LINE__, kError);
+        m_Position = -1;
+        return false;
+    }
+    m_Position = position;
+    return true;
+}
+
+int File::Read(void* buffer, int size)
+{
+    if (m_Handle == -1 || size <= 0)
+        return 0;
+    const long long n = ReadFully(m_Handle, buffer, size);
+    m_Position += n;
+    return int(n);
+}
+
+int File::ReadAt(long long position, void* buffer, int size)
+{
+    if (position != m_Position && !Seek(position))
+        return 0;
+    return Read(buffer, size);
+}
+
+bool File::Write(const void* data, int size)
+{
+    if (m_Handle == -1)
+    {
+        DebugStringToFile("Writing failed because the file was not opened", 0, "PlatformDependent/Win/File", __LINE__,
+                          kError);
+        return false;
+    }
+    long long written = 0;
+    while (written < size)
+    {
+        const ssize_t n = write(m_Handle, static_cast<const char*>(data) + written, size_t(size - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+        m_Position += n;
+    }
+    return true;
+}
+
+bool File::WriteAt(long long position, const void* data, int size)
+{
+    if (m_Handle == -1)
+    {
+        DebugStringToFile("Writing failed because the file was not opened", 0, "PlatformDependent/Win/File", __LINE__,
+                          kError);
+        return false;
+    }
+    if (position != m_Position && !Seek(position))
+        return false;
+    return Write(data, size);
+}
+
+bool File::Close()
+{
+    bool ok = true;
+    if (m_Handle != -1 && close(m_Handle) != 0)
+    {
+        DebugStringToFile("Closing file " + m_Path, 0, "PlatformDependent/Win/File", __LINE__, kError);
+        ok = false;
+    }
+    m_Handle = -1;
+    m_Path.clear();
+    m_Position = 0;
+    return ok;
+}
+
+int GetFileLength(const EngineString& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return 0;
+    return st.st_size > INT_MAX ? INT_MAX : int(st.st_size);
+}
+
+bool ReadFromFile(const EngineString& path, void* buffer, long long position, int byteCount)
+{
+    if (position < 0 || byteCount < 0)
+        return false;
+    const int fd = OpenDescriptor(path.c_str(), kReadPermission);
+    if (fd == -1)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && st.st_size >= position + byteCount &&
+              lseek(fd, off_t(position), SEEK_SET) == off_t(position) &&
+              ReadFully(fd, buffer, byteCount) == byteCount;
+    close(fd);
+    return ok;
+}
+
+bool ReadStringFromFile(EngineString* output, const EngineString& path)
+{
+    output->clear();
+    const int fd = OpenDescriptor(path.c_str(), kReadPermission);
+    if (fd == -1)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok)
+    {
+        output->resize(size_t(st.st_size));
+        ok = ReadFully(fd, &(*output)[0], st.st_size) == st.st_size;
+        // A file that grew while reading is read to its end.
+        char extra[4096];
+        for (long long n; ok && (n = ReadFully(fd, extra, sizeof(extra))) > 0;)
+            output->append(extra, size_t(n));
+    }
+    close(fd);
+    if (!ok)
+        output->clear();
+    return ok;
+}

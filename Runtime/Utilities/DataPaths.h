@@ -1,0 +1,28 @@
+#pragma once
+// The folders scripts ask for: the data folder, its "StreamingAssets" subfolder and
+// the game's per-user persistent and temporary folders. Main thread only.
+#include "Runtime/Utilities/EngineString.h"
+
+// The player shell's answers (it sits above this library): the data folder, and the
+// player settings' company and product names (false while the settings do not exist).
+typedef EngineString (*DataFolderCallback)();
+typedef bool (*CompanyAndProductCallback)(EngineString& companyName, EngineString& productName);
+// Without callbacks the data folder and both names are empty.
+void SetDataPathCallbacks(DataFolderCallback dataFolder, CompanyAndProductCallback companyAndProduct);
+
+EngineString GetAppDataPath();
+EngineString GetStreamingAssetsPath();
+// base/company/product below the per-user data folder (created when missing); empty on failure.
+EngineString GetPersistentDataPath();
+// The same below the user's temporary folder.
+EngineString GetTemporaryCachePath();
+
+// Every byte but ASCII letters, digits and white space becomes '_'.
+EngineString MakeFolderNameSafe(const EngineString& name);
+// The older rule: the byte after each disallowed byte becomes '_' (the disallowed byte stays).
+EngineString MakeFolderNameSafeLegacy(const EngineString& name);
+// company/product made folder-safe with the legacy or the current rule.
+EngineString GetCompanyProductFolder(bool legacy);
+// The persistent-folder rule for a base folder: the legacy folder when it exists, else the
+// current one, created with its parents; empty when the base is empty or creation fails.
+EngineString GetCompanyProductPathIn(const EngineString& base);
