@@ -229,20 +229,33 @@ unsigned Object::GetLoadedObjectCount()
     return ms_IDToPointer != nullptr ? unsigned(ms_IDToPointer->size()) : 0u;
 }
 
-int Object::FindObjectsOfType(int classID, std::vector<Object*>* out, bool sorted)
+namespace
 {
-    if (ms_IDToPointer == nullptr)
+// Walks the live entries in bucket order and appends what `pick` takes of each
+// object derived from classID; returns their count.
+template<class T, class Pick>
+int CollectDerived(int classID, std::vector<T>* out, Pick pick)
+{
+    if (Object::ms_IDToPointer == nullptr)
         return 0;
-    const size_t first = out != nullptr ? out->size() : 0;
     int count = 0;
-    for (InstanceIdToObjectPtrHashMap::const_iterator i = ms_IDToPointer->begin(); i != ms_IDToPointer->end(); ++i)
+    for (InstanceIdToObjectPtrHashMap::const_iterator i = Object::ms_IDToPointer->begin();
+         i != Object::ms_IDToPointer->end(); ++i)
     {
         if (i->second == nullptr || !i->second->IsDerivedFrom(classID))
             continue;
         ++count;
         if (out != nullptr)
-            out->push_back(i->second);
+            out->push_back(pick(*i));
     }
+    return count;
+}
+}
+
+int Object::FindObjectsOfType(int classID, std::vector<Object*>* out, bool sorted)
+{
+    const size_t first = out != nullptr ? out->size() : 0;
+    const int count = CollectDerived(classID, out, [](const std::pair<const int, Object*>& e) { return e.second; });
     if (out != nullptr && sorted)
         std::sort(out->begin() + first, out->end(), CompareByInstanceID);
     return count;
@@ -250,18 +263,8 @@ int Object::FindObjectsOfType(int classID, std::vector<Object*>* out, bool sorte
 
 int Object::FindAllDerivedObjects(int classID, std::vector<int>* out, bool sorted)
 {
-    if (ms_IDToPointer == nullptr)
-        return 0;
     const size_t first = out != nullptr ? out->size() : 0;
-    int count = 0;
-    for (InstanceIdToObjectPtrHashMap::const_iterator i = ms_IDToPointer->begin(); i != ms_IDToPointer->end(); ++i)
-    {
-        if (i->second == nullptr || !i->second->IsDerivedFrom(classID))
-            continue;
-        ++count;
-        if (out != nullptr)
-            out->push_back(i->first);
-    }
+    const int count = CollectDerived(classID, out, [](const std::pair<const int, Object*>& e) { return e.first; });
     if (out != nullptr && sorted)
         std::sort(out->begin() + first, out->end());
     return count;
