@@ -80,12 +80,18 @@ private:
     mutable uintptr_t m_Target;
 };
 
+// The object of the instance ID (which may be loaded) when its class derives from classID, else null.
+inline Object* PPtrToObjectOfClass(int instanceID, int classID)
+{
+    Object* obj = PPtrToObject(instanceID);
+    return obj != nullptr && obj->IsDerivedFrom(classID) ? obj : nullptr;
+}
+
 // The object of the instance ID when its class derives from T's, else null.
 template<class T>
 T* CheckedPPtrCast(int instanceID)
 {
-    Object* obj = PPtrToObject(instanceID);
-    return obj != nullptr && obj->IsDerivedFrom(T::GetClassIDStatic()) ? static_cast<T*>(obj) : nullptr;
+    return static_cast<T*>(PPtrToObjectOfClass(instanceID, T::GetClassIDStatic()));
 }
 
 template<class T, class U>

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
-#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectServices.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Tests/BaseClasses/ObjectTestEnvironment.h"
 
 namespace
 {
-// Class-ID tags of classes whose own code lives in later subsystems.
-struct TextureClass : Object { static int GetClassIDStatic() { return CLASS_Texture; } };
-struct Texture2DClass : Object { static int GetClassIDStatic() { return CLASS_Texture2D; } };
 
 int s_Reads = 0;
 Object* s_FileObject = nullptr;
@@ -79,13 +76,18 @@ TEST(PPtr, CheckedCastTestsTheClass)
     Object* tex2D = Object::Produce(CLASS_Texture2D);
     Object* cubemap = Object::Produce(CLASS_Cubemap);
     Object* renderTexture = Object::Produce(CLASS_RenderTexture);
-    EXPECT_EQ(tex2D, (Object*)CheckedPPtrCast<TextureClass>(tex2D->GetInstanceID()));
-    EXPECT_EQ(cubemap, (Object*)CheckedPPtrCast<Texture2DClass>(cubemap->GetInstanceID()));
-    EXPECT_EQ(nullptr, CheckedPPtrCast<Texture2DClass>(renderTexture->GetInstanceID()));
-    EXPECT_EQ(renderTexture, (Object*)CheckedPPtrCast<TextureClass>(PPtr<Object>(renderTexture)));
-    EXPECT_EQ(nullptr, CheckedPPtrCast<TextureClass>(0));
-    EXPECT_EQ(nullptr, DynamicObjectCast<Texture2DClass>(renderTexture));
-    EXPECT_EQ(nullptr, DynamicObjectCast<Texture2DClass>(nullptr));
+    // The texture classes themselves live in a later subsystem: test by class ID.
+    EXPECT_EQ(tex2D, PPtrToObjectOfClass(tex2D->GetInstanceID(), CLASS_Texture));
+    EXPECT_EQ(cubemap, PPtrToObjectOfClass(cubemap->GetInstanceID(), CLASS_Texture2D));
+    EXPECT_EQ(nullptr, PPtrToObjectOfClass(renderTexture->GetInstanceID(), CLASS_Texture2D));
+    EXPECT_EQ(renderTexture, PPtrToObjectOfClass(renderTexture->GetInstanceID(), CLASS_Texture));
+    EXPECT_EQ(nullptr, PPtrToObjectOfClass(0, CLASS_Texture));
+    EXPECT_EQ(tex2D, CheckedPPtrCast<NamedObject>(PPtr<Object>(tex2D)));
+    Object* transform = Object::Produce(CLASS_Transform);
+    EXPECT_EQ(nullptr, CheckedPPtrCast<NamedObject>(transform->GetInstanceID()));
+    EXPECT_EQ(nullptr, DynamicObjectCast<NamedObject>(transform));
+    DestroySingleObject(transform);
+    EXPECT_EQ(nullptr, DynamicObjectCast<NamedObject>(nullptr));
     for (Object* o : {tex2D, cubemap, renderTexture})
         DestroySingleObject(o);
 }
