@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <thread>
 #include <gtest/gtest.h>
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/InstanceIdToObjectPtrHashMap.h"
@@ -267,4 +268,59 @@ TEST(InstanceIdToObjectPtrHashMap, JenkinsHashAndReuseOfDeletedBuckets)
     map.insert(std::make_pair(8, marker));
     map.insert(std::make_pair(8, nullptr));  // a present key keeps its entry
     EXPECT_EQ(marker, map.find(8)->second);
+}
+
+namespace
+{
+int s_ThreadedReads = 0;
+Object* ThreadedRead(int) { ++s_ThreadedReads; return nullptr; }
+struct Counted : EditorExtension
+{
+    static int resets, awakes, lastMode;
+    using EditorExtension::EditorExtension;
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode)
+    {
+        return new (VORNA_MALLOC(label, sizeof(Counted))) Counted(label, mode);
+    }
+    void Reset() override { ++resets; }
+    void AwakeFromLoad(AwakeFromLoadMode mode) override { ++awakes; lastMode = mode; }
+};
+int Counted::resets, Counted::awakes, Counted::lastMode;
+}
+
+TEST(Object, CreateObjectFromCodeRegistersResetsAndAwakes)
+{
+    Counted* c = CreateObjectFromCode<Counted>(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    ASSERT_NE(nullptr, c);
+    EXPECT_LT(c->GetInstanceID(), -10000);
+    EXPECT_EQ(c, Object::IDToPointer(c->GetInstanceID()));
+    EXPECT_EQ(CLASS_EditorExtension, c->GetClassID());
+    EXPECT_EQ(1, Counted::resets);
+    EXPECT_EQ(1, Counted::awakes);
+    EXPECT_EQ(kInstantiateOrCreateFromCodeAwakeFromLoad, Counted::lastMode);
+    DestroySingleObject(c);
+}
+
+TEST(Object, OtherThreadsLookUpUnderTheLockAndReadThreaded)
+{
+    ObjectPersistenceServices s;
+    s.readObjectThreaded = &ThreadedRead;
+    SetObjectPersistenceServices(s);
+    Object* o = NewObject();
+    Object* found = nullptr;
+    Object* missing = reinterpret_cast<Object*>(1);
+    Object* runtimeGone = reinterpret_cast<Object*>(1);
+    std::thread t([&] {
+        found = InstanceIDToObjectThreadSafe(o->GetInstanceID());
+        missing = InstanceIDToObjectThreadSafe(8000);
+        runtimeGone = InstanceIDToObjectThreadSafe(-8000);
+    });
+    t.join();
+    SetObjectPersistenceServices(ObjectPersistenceServices());
+    EXPECT_EQ(o, found);
+    EXPECT_EQ(nullptr, missing);
+    EXPECT_EQ(nullptr, runtimeGone);
+    EXPECT_EQ(1, s_ThreadedReads);  // only the positive ID goes to the file
+    EXPECT_EQ(o, InstanceIDToObjectThreadSafe(o->GetInstanceID()));
+    DestroySingleObject(o);
 }
