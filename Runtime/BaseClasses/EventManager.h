@@ -1,0 +1,30 @@
+#pragma once
+// The per-object event lists (renderer visibility, destruction). Main thread only.
+#include "Runtime/BaseClasses/Object.h"
+
+struct EventEntry
+{
+    void* userData;
+    EventEntry* next;
+    ObjectEventCallback* callback;
+};
+
+class EventManager
+{
+public:
+    // Each returns the list's new head.
+    EventEntry* AddEvent(EventEntry* head, ObjectEventCallback* callback, void* userData);
+    EventEntry* RemoveEvent(EventEntry* head, ObjectEventCallback* callback, void* userData);
+    static bool HasEvent(const EventEntry* head, ObjectEventCallback* callback, const void* userData);
+    // Calls each entry front to back with (user data, sender, code).
+    static void InvokeEvent(const EventEntry* head, void* sender, int eventCode);
+    // Frees every entry of the list.
+    void RemoveEventList(EventEntry* head);
+
+private:
+    EventEntry* AllocateEntry();
+    void FreeEntry(EventEntry* entry);
+};
+
+// The one global instance, built on first use.
+EventManager& GetEventManager();

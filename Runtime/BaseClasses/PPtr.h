@@ -1,0 +1,105 @@
+#pragma once
+// Persistent pointers: references by instance ID, resolved on use (loading the
+// object from its file when needed). Main thread only.
+#include <cstdint>
+#include "Runtime/BaseClasses/Object.h"
+
+// The dereference of instance ID i: null for 0; the map's object; else, for a
+// positive ID, the persistent manager's load (null for negative IDs: a runtime
+// object that no longer exists is never looked for in a file).
+inline Object* PPtrToObject(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* obj = Object::IDToPointer(instanceID);
+    return obj != nullptr ? obj : ReadObjectFromPersistentManager(instanceID);
+}
+
+template<class T>
+class PPtr
+{
+public:
+    PPtr() : m_InstanceID(0) {}
+    explicit PPtr(int instanceID) : m_InstanceID(instanceID) {}
+    PPtr(const T* object) : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0) {}
+
+    int GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
+    bool IsNull() const { return m_InstanceID == 0; }
+    // Whether the reference resolves without failing (in memory or loadable).
+    bool IsObjectAvailable() const { return m_InstanceID != 0 && ::IsObjectAvailable(m_InstanceID); }
+
+    T* operator->() const { return static_cast<T*>(PPtrToObject(m_InstanceID)); }
+    T& operator*() const { return *static_cast<T*>(PPtrToObject(m_InstanceID)); }
+    operator T*() const { return static_cast<T*>(PPtrToObject(m_InstanceID)); }
+
+    bool operator==(const PPtr& o) const { return m_InstanceID == o.m_InstanceID; }
+    bool operator!=(const PPtr& o) const { return m_InstanceID != o.m_InstanceID; }
+    bool operator<(const PPtr& o) const { return m_InstanceID < o.m_InstanceID; }
+
+    static const char* GetTypeString() { return T::GetPPtrTypeString(); }
+
+private:
+    int m_InstanceID;
+};
+
+// A reference used constantly: a resolved pointer, or an instance ID with its
+// lowest bit set until the first use (instance IDs are always even).
+template<class T>
+class ImmediatePtr
+{
+public:
+    ImmediatePtr() : m_Target(0) {}
+    ImmediatePtr(T* object) : m_Target(reinterpret_cast<uintptr_t>(object)) {}
+
+    void SetPointer(T* object) { m_Target = reinterpret_cast<uintptr_t>(object); }
+    // Only the transfer functions keep unresolved IDs.
+    void AssignInstanceID(int instanceID) { m_Target = uintptr_t(uint32_t(instanceID)) | 1u; }
+
+    // Resolves an unresolved ID in place (null when it cannot be found; it is not looked up again).
+    T* GetPointer() const
+    {
+        if (m_Target & 1u)
+            m_Target = reinterpret_cast<uintptr_t>(static_cast<T*>(PPtrToObject(UnresolvedID())));
+        return reinterpret_cast<T*>(m_Target);
+    }
+    T* operator->() const { return GetPointer(); }
+    operator T*() const { return GetPointer(); }
+
+    // Never loads.
+    int GetInstanceID() const
+    {
+        if ((m_Target & 1u) || m_Target == 0)
+            return UnresolvedID();
+        return reinterpret_cast<T*>(m_Target)->GetInstanceID();
+    }
+    bool IsResolved() const { return (m_Target & 1u) == 0; }
+
+private:
+    int UnresolvedID() const { return int(uint32_t(m_Target & ~uintptr_t(1))); }
+    mutable uintptr_t m_Target;
+};
+
+// The object of the instance ID (which may be loaded) when its class derives from classID, else null.
+inline Object* PPtrToObjectOfClass(int instanceID, int classID)
+{
+    Object* obj = PPtrToObject(instanceID);
+    return obj != nullptr && obj->IsDerivedFrom(classID) ? obj : nullptr;
+}
+
+// The object of the instance ID when its class derives from T's, else null.
+template<class T>
+T* CheckedPPtrCast(int instanceID)
+{
+    return static_cast<T*>(PPtrToObjectOfClass(instanceID, T::GetClassIDStatic()));
+}
+
+template<class T, class U>
+T* CheckedPPtrCast(const PPtr<U>& pptr) { return CheckedPPtrCast<T>(pptr.GetInstanceID()); }
+
+// The pointer form of the class test: null stays null, another class gives null.
+template<class T>
+T* DynamicObjectCast(Object* obj)
+{
+    return obj != nullptr && obj->IsDerivedFrom(T::GetClassIDStatic()) ? static_cast<T*>(obj) : nullptr;
+}
