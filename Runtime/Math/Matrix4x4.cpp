@@ -483,8 +483,8 @@ template<bool kTranslate>
 void TransformPackedSSE(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, size_t count)
 {
     SSEColumns cols(m, kTranslate);
-    const float* src = in->GetPtr();
-    float* dst = out->GetPtr();
+    const float* src = reinterpret_cast<const float*>(in);
+    float* dst = reinterpret_cast<float*>(out);
     size_t blocks = count / 4;
     for (size_t b = 0; b < blocks; ++b, src += 12, dst += 12)
     {

@@ -246,13 +246,15 @@ TEST(Matrix4x4, PointArraysMatchSinglePoints)
             src[i] = {in[i], 1.0f};
             dst[i] = {Vector3f(), 42.0f};
         }
-        TransformPoints3x4(m, &src[0].p, sizeof(Vertex), &dst[0].p, sizeof(Vertex), count);
+        Vector3f* srcPoints = count ? &src[0].p : nullptr;
+        Vector3f* dstPoints = count ? &dst[0].p : nullptr;
+        TransformPoints3x4(m, srcPoints, sizeof(Vertex), dstPoints, sizeof(Vertex), count);
         for (size_t i = 0; i < count; ++i)
         {
             EXPECT_EQ(out[i], dst[i].p);
             EXPECT_EQ(42.0f, dst[i].marker);
         }
-        TransformPoints3x3Strided(m, &src[0].p, sizeof(Vertex), &dst[0].p, sizeof(Vertex), count);
+        TransformPoints3x3Strided(m, srcPoints, sizeof(Vertex), dstPoints, sizeof(Vertex), count);
         for (size_t i = 0; i < count; ++i)
             EXPECT_EQ(out3[i], dst[i].p);
     }
