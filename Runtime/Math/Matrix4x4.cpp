@@ -267,21 +267,27 @@ void MultiplyMatrices4x4SSE(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix
 {
     alignas(16) float a[16];
     alignas(16) float b[16];
-    CopyMatrix4x4(lhs->m_Data, a);
-    CopyMatrix4x4(rhs->m_Data, b);
+    for (int i = 0; i < 16; i += 4)
+    {
+        _mm_store_ps(a + i, _mm_loadu_ps(lhs->m_Data + i));
+        _mm_store_ps(b + i, _mm_loadu_ps(rhs->m_Data + i));
+    }
     __m128 a0 = _mm_load_ps(a), a1 = _mm_load_ps(a + 4), a2 = _mm_load_ps(a + 8), a3 = _mm_load_ps(a + 12);
-    alignas(16) float result[16];
     // Column c of the result is sum_k column_k(lhs) * rhs(k, c), added in the order k = 0..3
-    // so each element rounds exactly as the scalar product does.
+    // so each element rounds exactly as the scalar product does. All four columns are formed
+    // before any is stored, so out may alias an operand.
+    __m128 columns[4];
     for (int c = 0; c < 4; ++c)
     {
-        __m128 sum = _mm_mul_ps(a0, _mm_set1_ps(b[4 * c + 0]));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_set1_ps(b[4 * c + 1])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(b[4 * c + 2])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(b[4 * c + 3])));
-        _mm_store_ps(result + 4 * c, sum);
+        __m128 bc = _mm_load_ps(b + 4 * c);
+        __m128 sum = _mm_mul_ps(a0, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(0, 0, 0, 0)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(1, 1, 1, 1))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(2, 2, 2, 2))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(3, 3, 3, 3))));
+        columns[c] = sum;
     }
-    CopyMatrix4x4(result, out->m_Data);
+    for (int c = 0; c < 4; ++c)
+        _mm_storeu_ps(out->m_Data + 4 * c, columns[c]);
 }
 #endif
 
