@@ -195,13 +195,12 @@ bool ClipFrustumHullByBox(const Vector3f* corners, const Vector3f& direction, co
     }
 
     out.reserve(current->pointCount * 2);
-    MinMaxBounds boxBounds = box;
     for (int i = 0; i < current->pointCount; ++i)
     {
         const Vector3f& v = current->points[i];
         out.push_back(v);
         Vector3f exitPoint;
-        if (FindRayBoxExitPoint(v, -direction, boxBounds, exitPoint))
+        if (FindRayBoxExitPoint(v, -direction, box, exitPoint))
             out.push_back(exitPoint);
     }
     return true;

@@ -1,16 +1,5 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Matrix3x3.h"
-#include <limits>
-
-const float Vector3f::epsilon = 0.00001f;
-const float Vector3f::infinity = std::numeric_limits<float>::infinity();
-const Vector3f Vector3f::zero(0.0f, 0.0f, 0.0f);
-const Vector3f Vector3f::one(1.0f, 1.0f, 1.0f);
-const Vector3f Vector3f::xAxis(1.0f, 0.0f, 0.0f);
-const Vector3f Vector3f::yAxis(0.0f, 1.0f, 0.0f);
-const Vector3f Vector3f::zAxis(0.0f, 0.0f, 1.0f);
-const Vector3f Vector3f::infinityVec(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                                     std::numeric_limits<float>::infinity());
 
 // 1 - epsilon formed in double precision from the float epsilon.
 static const double kAlmostParallel = 1.0 - (double)0.00001f;

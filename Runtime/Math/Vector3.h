@@ -1,14 +1,15 @@
 #pragma once
 // Three-component float vector and the free functions on it. Degenerate input gives
 // a defined value (zero vector or a fixed axis), never a failure.
+#include <limits>
 #include "Runtime/Math/FloatConversion.h"
 
 struct Vector3f
 {
     float x, y, z;
 
-    Vector3f() : x(0.0f), y(0.0f), z(0.0f) {}
-    Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
+    constexpr Vector3f() : x(0.0f), y(0.0f), z(0.0f) {}
+    constexpr Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
     explicit Vector3f(const float* v) : x(v[0]), y(v[1]), z(v[2]) {}
 
     void Set(float inX, float inY, float inZ) { x = inX; y = inY; z = inZ; }
@@ -36,6 +37,16 @@ struct Vector3f
     static const float infinity;    // positive float infinity
     static const Vector3f infinityVec;
 };
+
+// Constant-initialised, so they are usable from other static initialisers.
+constexpr float Vector3f::epsilon = 0.00001f;
+constexpr float Vector3f::infinity = std::numeric_limits<float>::infinity();
+constexpr Vector3f Vector3f::zero(0.0f, 0.0f, 0.0f);
+constexpr Vector3f Vector3f::one(1.0f, 1.0f, 1.0f);
+constexpr Vector3f Vector3f::xAxis(1.0f, 0.0f, 0.0f);
+constexpr Vector3f Vector3f::yAxis(0.0f, 1.0f, 0.0f);
+constexpr Vector3f Vector3f::zAxis(0.0f, 0.0f, 1.0f);
+constexpr Vector3f Vector3f::infinityVec(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
 
 inline Vector3f operator+(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z); }
 inline Vector3f operator-(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z); }
