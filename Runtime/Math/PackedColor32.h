@@ -1,0 +1,34 @@
+#pragma once
+// 8-bit colour: bytes r, g, b, a in that memory order. Read as a little-endian 32-bit word,
+// r is bits 0-7, g bits 8-15, b bits 16-23 and a bits 24-31.
+#include <cstdint>
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/FloatConversion.h"
+
+struct PackedColor32
+{
+    uint8_t r, g, b, a;
+
+    PackedColor32() : r(0), g(0), b(0), a(0) {}
+    PackedColor32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA) : r(inR), g(inG), b(inB), a(inA) {}
+    // Each channel through NormalizedToByte.
+    explicit PackedColor32(const ColorRGBAf& c)
+        : r(NormalizedToByte(c.r)), g(NormalizedToByte(c.g)), b(NormalizedToByte(c.b)), a(NormalizedToByte(c.a)) {}
+
+    // The four bytes as the little-endian word "rgba".
+    uint32_t GetUInt32() const
+    {
+        return (uint32_t)r | ((uint32_t)g << 8) | ((uint32_t)b << 16) | ((uint32_t)a << 24);
+    }
+    static PackedColor32 FromUInt32(uint32_t rgba)
+    {
+        return PackedColor32((uint8_t)rgba, (uint8_t)(rgba >> 8), (uint8_t)(rgba >> 16), (uint8_t)(rgba >> 24));
+    }
+
+    uint8_t& operator[](int i) { return (&r)[i]; }
+    const uint8_t& operator[](int i) const { return (&r)[i]; }
+
+    bool operator==(const PackedColor32& c) const { return GetUInt32() == c.GetUInt32(); }
+    bool operator!=(const PackedColor32& c) const { return !(*this == c); }
+};
+static_assert(sizeof(PackedColor32) == 4, "PackedColor32 is four bytes");
