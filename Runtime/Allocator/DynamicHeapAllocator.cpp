@@ -25,7 +25,11 @@ int Log2Align(int align)
     return l;
 }
 
-size_t RoundUp(size_t x, size_t align) { return (x + align - 1) / align * align; }
+// Alignments are powers of two; anything else is rounded by division.
+size_t RoundUp(size_t x, size_t align)
+{
+    return (align & (align - 1)) == 0 ? (x + align - 1) & ~(align - 1) : (x + align - 1) / align * align;
+}
 }
 
 DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
@@ -152,6 +156,9 @@ void DynamicHeapAllocator::ReleasePool(PoolElement* pool)
 
 void* DynamicHeapAllocator::Allocate(size_t size, int align)
 {
+    // Such a size cannot be described by the size word (and would wrap the padded size).
+    if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
+        return nullptr;
     Lock();
     const size_t n = PaddedSize(size, align);
     PoolElement& list = n < m_SplitLimit ? m_SmallAllocations : m_LargeAllocations;
@@ -290,6 +297,8 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
 {
     if (p == nullptr)
         return Allocate(size, align);
+    if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
+        return nullptr;
     Lock();
     PoolElement* pool = FindPool(p);
     const size_t oldSize = GetPtrSize(p);

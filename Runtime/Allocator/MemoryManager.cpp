@@ -407,7 +407,6 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
-    const bool mainThread = Thread::CurrentThreadIsMainThread();
     AllocatorBase* a = GetAllocator(label);
     if (ShouldProcessPending(a))
         ProcessPendingFrees();
@@ -415,6 +414,7 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
     CountDeallocation(ptr, a, label, nullptr);
     PlainFree(ptr);
 #else
+    const bool mainThread = Thread::CurrentThreadIsMainThread();
     if (a == nullptr)
     {
         Deallocate(ptr);
@@ -471,7 +471,6 @@ void MemoryManager::Deallocate(void* ptr)
 
 void* MemoryManager::Reallocate(void* ptr, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    const bool mainThread = Thread::CurrentThreadIsMainThread();
     AllocatorBase* a = GetAllocator(label);
     if (ShouldProcessPending(a))
         ProcessPendingFrees();
@@ -500,6 +499,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int align, MemLabelId la
     CountAllocation(q, size, label, file, line);
     return q;
 #else
+    const bool mainThread = Thread::CurrentThreadIsMainThread();
     if (a == nullptr || size >= kMaxRequestSize)
     {
         if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)

@@ -7,7 +7,11 @@
 
 namespace
 {
-size_t RoundUp(size_t x, size_t align) { return (x + align - 1) / align * align; }
+// Alignments are powers of two; anything else is rounded by division.
+size_t RoundUp(size_t x, size_t align)
+{
+    return (align & (align - 1)) == 0 ? (x + align - 1) & ~(align - 1) : (x + align - 1) / align * align;
+}
 char* RoundUpPtr(char* p, size_t align) { return reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(p), align)); }
 }
 
@@ -35,6 +39,11 @@ char* StackAllocator::CurrentEnd() const
 
 void* StackAllocator::Allocate(size_t size, int align)
 {
+    // Headers hold pointers: at least pointer alignment (4 in 32-bit builds).
+    if (align < int(sizeof(void*)))
+        align = int(sizeof(void*));
+    if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
+        return nullptr;
     const size_t h = RoundUp(kHeaderSize, size_t(align));
     const size_t total = RoundUp(h + size, size_t(align));
     char* start = RoundUpPtr(CurrentEnd(), size_t(align));
@@ -87,6 +96,10 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
 {
     if (ptr == nullptr)
         return Allocate(size, align);
+    if (align < int(sizeof(void*)))
+        align = int(sizeof(void*));
+    if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
+        return nullptr;
     char* p = static_cast<char*>(ptr);
     Header* header = HeaderOf(p);
     const size_t oldSize = header->sizeWord >> 1;

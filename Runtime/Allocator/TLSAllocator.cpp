@@ -6,7 +6,8 @@
 namespace
 {
 // The thread's forwarding table: kMaxTLSAllocators allocator pointers, all null at first.
-thread_local AllocatorBase** t_ForwardingTable = nullptr;
+// initial-exec: the table is read on every allocation; the core library is linked statically.
+__attribute__((tls_model("initial-exec"))) thread_local AllocatorBase** t_ForwardingTable = nullptr;
 std::atomic<int> s_NumberOfInstances(0);
 }
 
