@@ -324,9 +324,15 @@ AllocatorBase* MemoryManager::GetAllocator(MemLabelId label)
     if (a->IsAssigned())
         return a;
     const int i = FindRegisteredIndex(a);
-    if (i > 0 && m_ThreadAllocators[i] != nullptr)
-        a->ThreadInitialize(m_ThreadAllocators[i]);
-    return a->IsAssigned() ? a : m_FallbackAllocator;
+    if (i <= 0 || m_ThreadAllocators[i] == nullptr)
+        return m_FallbackAllocator;
+    // A thread without a forwarding table (one that never started as an engine
+    // thread, or one past its ThreadCleanup) uses the thread-side heap directly,
+    // so no table is created that nothing would free.
+    if (!TLSAllocator::HasThreadTable())
+        return m_ThreadAllocators[i];
+    a->ThreadInitialize(m_ThreadAllocators[i]);
+    return a;
 }
 
 AllocatorBase* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
@@ -341,6 +347,11 @@ AllocatorBase* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
         if (heap != nullptr && heap->Contains(ptr))
             return heap;
     }
+    // A thread without bindings may hold blocks of the thread-side heaps too.
+    if (!mainThread)
+        for (int i = 0; i < m_NumAllocators; ++i)
+            if (m_ThreadAllocators[i] != nullptr && m_ThreadAllocators[i]->Contains(ptr))
+                return m_ThreadAllocators[i];
     if (m_FallbackAllocator->Contains(ptr))
         return m_FallbackAllocator;
     return nullptr;
@@ -356,8 +367,9 @@ bool MemoryManager::ShouldProcessPending(const AllocatorBase* a) const
 
 void MemoryManager::CountAllocation(void* p, size_t size, MemLabelId label, const char* file, int line)
 {
-    // Live bytes are kept whether or not the memory profiler exists.
-    if (!IsCountedLabel(label))
+    // Live bytes are kept from the default set-up on (where the player creates
+    // the memory profiler), whether or not a profiler is installed.
+    if (!IsCountedLabel(label) || !m_IsInitialized)
         return;
     m_AllocatorMap[label.label].allocatedMemory.fetch_add(ptrdiff_t(size), std::memory_order_relaxed);
     if (s_MemoryProfiler != nullptr)
@@ -366,7 +378,7 @@ void MemoryManager::CountAllocation(void* p, size_t size, MemLabelId label, cons
 
 void MemoryManager::CountDeallocation(void* p, AllocatorBase* a, MemLabelId label, void** outRoot)
 {
-    if (!IsCountedLabel(label))
+    if (!IsCountedLabel(label) || !m_IsInitialized)
         return;
 #if VORNA_PLAIN_MALLOC
     const size_t s = PlainSize(p);

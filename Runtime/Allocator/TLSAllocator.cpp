@@ -23,6 +23,8 @@ void TLSAllocator::EnsureThreadTable()
             calloc_internal(kMaxTLSAllocators, sizeof(AllocatorBase*), sizeof(AllocatorBase*), kMemThread, 0, "Runtime/Allocator/TLSAllocator", 24));
 }
 
+bool TLSAllocator::HasThreadTable() { return t_ForwardingTable != nullptr; }
+
 void TLSAllocator::ReleaseThreadTable()
 {
     AllocatorBase** table = t_ForwardingTable;

@@ -31,6 +31,7 @@ public:
 
     // Creates the calling thread's forwarding table when it has none.
     static void EnsureThreadTable();
+    static bool HasThreadTable();
     // Frees the calling thread's table and clears its slot.
     static void ReleaseThreadTable();
 

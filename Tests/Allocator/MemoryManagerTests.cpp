@@ -5,6 +5,7 @@
 #include "Tests/Allocator/AllocatorTestSupport.h"
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -148,7 +149,9 @@ TEST(MemoryManager, TempLabelWithoutTempAllocatorUsesDefault)
     SKIP_IN_PLAIN_MALLOC();
     MemoryManager& mm = GetMemoryManager();
     std::thread t([&] {
-        // A thread that never ran ThreadInitialize binds lazily to the thread-side heaps.
+        // A thread that never ran ThreadInitialize is served by the thread-side heaps.
+        EXPECT_STREQ("ALLOC_DEFAULT_THREAD", mm.GetAllocator(kMemStringTemp)->GetName());
+        TLSAllocator::EnsureThreadTable(); // with a table, the forwarding allocator binds lazily
         EXPECT_STREQ("ALLOC_DEFAULT", mm.GetAllocator(kMemStringTemp)->GetName());
         void* p = malloc_internal(32, 16, kMemStringTemp, 0, __FILE__, __LINE__);
         EXPECT_TRUE(mm.GetThreadSideHeap(1)->Contains(p));
@@ -251,4 +254,66 @@ TEST(MemoryManager, ShutdownIgnoresUnknownPointers)
             std::_Exit(ok ? 0 : 1); // objects of the destroyed heaps are not touched again
         },
         testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// Made while static constructors run, before the main thread's set-up.
+void* const s_StaticBlock = malloc_internal(48, 16, kMemDefault, 0, __FILE__, __LINE__);
+AllocatorBase* const s_StaticBlockOwner = GetMemoryManager().GetAllocatorContainingPtr(s_StaticBlock);
+}
+
+TEST(MemoryManager, StaticConstructorBlocksComeFromFallback)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    MemoryManager& mm = GetMemoryManager();
+    EXPECT_EQ(mm.GetFallbackAllocator(), s_StaticBlockOwner);
+    const int fallbackBlocks = mm.GetFallbackAllocator()->GetNumberOfAllocations();
+    const size_t before = mm.GetAllocatedMemory(kMemDefault);
+    free_alloc_internal(s_StaticBlock, kMemDefault);
+    EXPECT_EQ(fallbackBlocks - 1, mm.GetFallbackAllocator()->GetNumberOfAllocations());
+    // Counting starts with the default set-up, and the label's own allocator does
+    // not hold the block: the counter is left alone.
+    EXPECT_EQ(before, mm.GetAllocatedMemory(kMemDefault));
+}
+
+TEST(MemoryManager, ManyThreadsAllocateAndHandBlocksToMain)
+{
+    MemoryManager& mm = GetMemoryManager();
+    const size_t before = mm.GetAllocatedMemory(kMemDefault);
+    const int kThreads = 4, kBlocks = 2000;
+    std::vector<std::vector<void*> > handedOver(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            MemoryManager::ThreadInitialize();
+            std::vector<void*> mine;
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                void* p = malloc_internal(16 + (i * 37) % 500, 16, kMemDefault, 0, __FILE__, __LINE__);
+                std::memset(p, t, 16);
+                void* tmp = malloc_internal(64, 16, kMemDefaultTemp, 0, __FILE__, __LINE__);
+                free_alloc_internal(tmp, kMemDefaultTemp);
+                (i % 2 ? mine : handedOver[t]).push_back(p);
+            }
+            for (void* p : mine)
+                free_alloc_internal(p, kMemDefault);
+            MemoryManager::ThreadCleanup();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (void* p : handedOver[t])
+        {
+            ASSERT_EQ(t, static_cast<unsigned char*>(p)[15]);
+            free_alloc_internal(p, kMemDefault);
+        }
+    void* drain = malloc_internal(4, 4, kMemDefault, 0, __FILE__, __LINE__); // runs any deferred frees
+    free_alloc_internal(drain, kMemDefault);
+    EXPECT_EQ(before, mm.GetAllocatedMemory(kMemDefault));
+#if !VORNA_PLAIN_MALLOC
+    EXPECT_TRUE(mm.GetThreadSideHeap(1)->CheckIntegrity());
+#endif
 }

@@ -6,6 +6,7 @@
 
 TEST(ConstantString, SharedTextsCostNoAllocation)
 {
+    MemoryManager::ThreadInitialize(); // live-byte counters run from the default set-up on
     ASSERT_NE(nullptr, GetConstantStringManager());
     EXPECT_EQ(2u, GetConstantStringManager()->GetStringCount());
     const size_t before = GetMemoryManager().GetAllocatedMemory(kMemBaseObject);
@@ -20,6 +21,7 @@ TEST(ConstantString, SharedTextsCostNoAllocation)
 
 TEST(ConstantString, PrivateCopyHasHeaderAndLabel)
 {
+    MemoryManager::ThreadInitialize(); // live-byte counters run from the default set-up on
     MemoryManager& mm = GetMemoryManager();
     const size_t before = mm.GetAllocatedMemory(kMemBaseObject);
     {

@@ -19,6 +19,7 @@ TEST(DynamicArray, PushBackGrowsGeometrically)
 
 TEST(DynamicArray, BorrowedStorageIsNeverFreed)
 {
+    MemoryManager::ThreadInitialize(); // live-byte counters run from the default set-up on
     MemoryManager& mm = GetMemoryManager();
     int external[3] = { 1, 2, 3 };
     const size_t before = mm.GetAllocatedMemory(kMemUtility);
