@@ -9,4 +9,5 @@ vorna_library(core SUBSYSTEM 1
         PlatformDependent/Win/FileSystemServices.h PlatformDependent/Win/FileSystemServices.cpp
         PlatformDependent/Win/SpecialFolders.h PlatformDependent/Win/SpecialFolders.cpp
         PlatformDependent/Win/SystemServices.h PlatformDependent/Win/SystemServices.cpp
+  EXCLUDE Runtime/Allocator/NewDelete.cpp
   PUBLIC_LIBS Threads::Threads)

@@ -7,7 +7,8 @@
 //   173      the label count (no allocator); above it: custom labels
 #include "Runtime/Allocator/MemoryLabelList.h"
 
-enum MemLabelIdentifier
+// Fixed underlying type: custom labels above the count are valid values too.
+enum MemLabelIdentifier : int
 {
 #define VORNA_LABEL_ID(name) kMem##name##Id,
     VORNA_MEMORY_LABELS(VORNA_LABEL_ID)

@@ -1,36 +1,52 @@
-// Plain C run-time forwarding of the labelled entry points. The memory manager
-// (pools, temp stacks, statistics) replaces these bodies.
+// The labelled allocation entry points: all go through the memory manager.
 #include "Runtime/Allocator/MemoryMacros.h"
-#include <cstdlib>
+#include "Runtime/Allocator/IMemoryProfiler.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include <cstring>
 
-void* malloc_internal(size_t size, int align, MemLabelId, int, const char*, int)
+void* malloc_internal(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    if (align < 16)
-        align = 16;
-    void* p = nullptr;
-    if (posix_memalign(&p, size_t(align), size == 0 ? 1 : size) != 0)
-        return nullptr;
-    return p;
+    return GetMemoryManager().Allocate(size, align, label, allocateOptions, file, line);
 }
 
-void* calloc_internal(size_t count, size_t size, int align, MemLabelId label, int options, const char* file, int line)
+void* calloc_internal(size_t count, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    if (size != 0 && count > size_t(-1) / size)
-        return nullptr;
-    void* p = malloc_internal(count * size, align, label, options, file, line);
+    // A product that does not fit in size_t is a request no allocator can serve.
+    const size_t total = size != 0 && count > size_t(-1) / size ? size_t(-1) : count * size;
+    void* p = GetMemoryManager().Allocate(total, align, label, allocateOptions, file, line);
     if (p != nullptr)
-        std::memset(p, 0, count * size);
+        std::memset(p, 0, total);
     return p;
 }
 
-// glibc realloc keeps 16-byte alignment, which covers every alignment used so far.
-void* realloc_internal(void* ptr, size_t size, int, MemLabelId, int, const char*, int)
+void* realloc_internal(void* ptr, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    return std::realloc(ptr, size == 0 ? 1 : size);
+    return GetMemoryManager().Reallocate(ptr, size, align, label, allocateOptions, file, line);
 }
 
-void free_alloc_internal(void* ptr, MemLabelId)
+void free_alloc_internal(void* ptr, MemLabelId label)
 {
-    std::free(ptr);
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+void* operator new(size_t size, MemLabelId label, bool track, const char* file, int line)
+{
+    if (!track)
+        return GetMemoryManager().Allocate(size, kDefaultNewAlignment, label, 0, file, line);
+    const bool pushed = PushAllocationRoot(nullptr, false);
+    void* p = GetMemoryManager().Allocate(size, kDefaultNewAlignment, label, 0, file, line);
+    if (pushed)
+        PopAllocationRoot();
+    IMemoryProfiler* profiler = GetIMemoryProfiler();
+    if (p != nullptr && profiler != nullptr)
+    {
+        profiler->RegisterRootAllocation(p, GetMemoryManager().GetAllocator(label), nullptr, nullptr);
+        PushAllocationRoot(p, false);
+    }
+    return p;
+}
+
+void operator delete(void* ptr, MemLabelId label, bool, const char*, int)
+{
+    GetMemoryManager().Deallocate(ptr, label);
 }

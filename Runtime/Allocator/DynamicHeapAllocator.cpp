@@ -1,0 +1,424 @@
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/LowLevelDefaultAllocator.h"
+#include "Runtime/Allocator/tlsf.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+int HighestBit(size_t v) { return int(sizeof(size_t) * 8 - 1 - __builtin_clzl(v)); }
+
+void InitList(void* sentinel)
+{
+    struct Links { void* prev; void* next; };
+    Links* l = static_cast<Links*>(sentinel);
+    l->prev = l->next = sentinel;
+}
+
+int Log2Align(int align)
+{
+    int l = 0;
+    while ((2 << l) <= align)
+        ++l;
+    return l;
+}
+
+// Alignments are powers of two; anything else is rounded by division.
+size_t RoundUp(size_t x, size_t align)
+{
+    return (align & (align - 1)) == 0 ? (x + align - 1) & ~(align - 1) : (x + align - 1) / align * align;
+}
+}
+
+DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
+    : AllocatorBase(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolSize),
+      m_FirstLargeAllocation(nullptr)
+{
+    InitList(&m_SmallAllocations);
+    InitList(&m_LargeAllocations);
+}
+
+DynamicHeapAllocator::~DynamicHeapAllocator()
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
+    {
+        PoolElement* p = list->next;
+        while (p != list)
+        {
+            PoolElement* next = p->next;
+            LowLevelFree(p->memory);
+            LowLevelFree(p);
+            p = next;
+        }
+        InitList(list);
+    }
+    LargeAllocation* l = m_FirstLargeAllocation;
+    while (l != nullptr)
+    {
+        LargeAllocation* next = l->next;
+        LowLevelFree(l->memory);
+        LowLevelFree(l);
+        l = next;
+    }
+    m_FirstLargeAllocation = nullptr;
+}
+
+size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
+{
+    size_t n = size + size_t(align) + kOverheadBase;
+    // Round to the granularity of the TLSF second-level class n falls in, so a
+    // freed block serves any later request of the same class.
+    if (n > 32)
+    {
+        const size_t granularity = size_t(1) << (HighestBit(n) - 5);
+        n = (n + granularity - 1) & ~(granularity - 1);
+    }
+    return n;
+}
+
+char* DynamicHeapAllocator::RawFromPtr(const void* p)
+{
+    const char* header = static_cast<const char*>(p) - kHeaderSize;
+    size_t sizeWord;
+    std::memcpy(&sizeWord, header, sizeof(sizeWord));
+    if ((sizeWord & 1) == 0)
+        return const_cast<char*>(header);
+    uint32_t padding;
+    std::memcpy(&padding, header - 4, 4);
+    return const_cast<char*>(header) - padding;
+}
+
+void* DynamicHeapAllocator::PlaceBlock(void* raw, size_t size, int align)
+{
+    char* r = static_cast<char*>(raw);
+    char* p = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(r) + kHeaderSize, size_t(align)));
+    char* header = p - kHeaderSize;
+    const uint32_t padding = uint32_t(header - r);
+    if (padding != 0)
+        std::memcpy(header - 4, &padding, 4);
+    const size_t sizeWord = (size << 1) | (padding != 0 ? 1 : 0);
+    std::memcpy(header, &sizeWord, sizeof(sizeWord));
+    const uint16_t id = uint16_t(m_AllocatorIdentifier & 0xFFFF);
+    const uint16_t alignWord = uint16_t(0xDFA0 | Log2Align(align));
+    std::memcpy(header + kSizeWordBytes, &id, 2);
+    std::memcpy(header + kSizeWordBytes + 2, &alignWord, 2);
+    std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+    const uint32_t guard = kGuard;
+    std::memcpy(p + size, &guard, 4);
+    return p;
+}
+
+DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::AddPool(PoolElement& list, size_t size)
+{
+    size_t m = m_RequestedPoolSize;
+    void* memory = LowLevelAllocate(m);
+    while (memory == nullptr && m / 2 > 2 * size)
+    {
+        m /= 2;
+        memory = LowLevelAllocate(m);
+    }
+    if (memory == nullptr)
+        return nullptr;
+    void* tlsf = tlsf_create_with_pool(memory, m);
+    PoolElement* pool = tlsf ? static_cast<PoolElement*>(LowLevelAllocate(sizeof(PoolElement))) : nullptr;
+    if (pool == nullptr)
+    {
+        LowLevelFree(memory);
+        return nullptr;
+    }
+    m_TotalReservedMemory += m;
+    pool->tlsf = tlsf;
+    pool->memory = static_cast<char*>(memory);
+    pool->size = m;
+    pool->allocationCount = 0;
+    Mutex::AutoLock lock(m_DHAMutex);
+    pool->prev = &list;
+    pool->next = list.next;
+    list.next->prev = pool;
+    list.next = pool;
+    return pool;
+}
+
+void DynamicHeapAllocator::ReleasePool(PoolElement* pool)
+{
+    {
+        Mutex::AutoLock lock(m_DHAMutex);
+        pool->prev->next = pool->next;
+        pool->next->prev = pool->prev;
+    }
+    m_TotalReservedMemory -= pool->size;
+    LowLevelFree(pool->memory);
+    LowLevelFree(pool);
+}
+
+void* DynamicHeapAllocator::Allocate(size_t size, int align)
+{
+    // Such a size cannot be described by the size word (and would wrap the padded size).
+    if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
+        return nullptr;
+    Lock();
+    const size_t n = PaddedSize(size, align);
+    PoolElement& list = n < m_SplitLimit ? m_SmallAllocations : m_LargeAllocations;
+    PoolElement* pool = nullptr;
+    void* raw = nullptr;
+    if (list.next != &list)
+    {
+        pool = list.next;
+        raw = tlsf_malloc(pool->tlsf, n);
+    }
+    if (raw == nullptr && size < m_RequestedPoolSize / 4)
+    {
+        pool = nullptr;
+        for (PoolElement* p = list.prev; p != &list; p = p->prev)
+        {
+            raw = tlsf_malloc(p->tlsf, n);
+            if (raw != nullptr)
+            {
+                pool = p;
+                // The pool that served the request is tried first next time.
+                Mutex::AutoLock lock(m_DHAMutex);
+                p->prev->next = p->next;
+                p->next->prev = p->prev;
+                p->prev = &list;
+                p->next = list.next;
+                list.next->prev = p;
+                list.next = p;
+                break;
+            }
+        }
+        if (raw == nullptr)
+        {
+            pool = AddPool(list, size);
+            if (pool != nullptr)
+                raw = tlsf_malloc(pool->tlsf, n);
+        }
+    }
+    LargeAllocation* large = nullptr;
+    if (raw == nullptr)
+    {
+        pool = nullptr;
+        large = static_cast<LargeAllocation*>(LowLevelAllocate(sizeof(LargeAllocation)));
+        raw = large ? LowLevelAllocate(n) : nullptr;
+        if (raw == nullptr)
+        {
+            LowLevelFree(large);
+            LogPrintf("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+            Unlock();
+            return nullptr;
+        }
+        large->memory = raw;
+        large->size = size;
+        m_TotalReservedMemory += size;
+        Mutex::AutoLock lock(m_DHAMutex);
+        large->next = m_FirstLargeAllocation;
+        m_FirstLargeAllocation = large;
+    }
+    else
+        ++pool->allocationCount;
+    void* p = PlaceBlock(raw, size, align);
+    RegisterAllocationData(size, size_t(align) + kOverheadBase);
+    if (large != nullptr)
+        large->userPtr = p;
+    Unlock();
+    return p;
+}
+
+DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
+{
+    for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
+        for (PoolElement* pool = list->next; pool != list; pool = pool->next)
+            if (pool->Contains(p))
+                return pool;
+    return nullptr;
+}
+
+DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation(const void* p, LargeAllocation** prev)
+{
+    LargeAllocation* before = nullptr;
+    for (LargeAllocation* l = m_FirstLargeAllocation; l != nullptr; before = l, l = l->next)
+    {
+        if (l->userPtr == p)
+        {
+            if (prev != nullptr)
+                *prev = before;
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+void DynamicHeapAllocator::Deallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    Lock();
+    // The owner is found before anything is read from the block or subtracted
+    // from the statistics, so a foreign pointer leaves the heap untouched.
+    PoolElement* pool = FindPool(p);
+    LargeAllocation* prevLarge = nullptr;
+    LargeAllocation* large = pool ? nullptr : FindLargeAllocation(p, &prevLarge);
+    if (pool == nullptr && large == nullptr)
+    {
+        DebugStringToFile("Could not find reallocpointer in LargeAllocationlist", 0, "Runtime/Allocator/DynamicHeapAllocator", 286, kError);
+        Unlock();
+        return;
+    }
+    const size_t size = GetPtrSize(p);
+    uint16_t alignWord;
+    std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
+    RegisterDeallocationData(size, (size_t(1) << (alignWord & 0xF)) + kOverheadBase);
+    char* raw = RawFromPtr(p);
+    if (pool != nullptr)
+    {
+        tlsf_free(pool->tlsf, raw);
+        if (--pool->allocationCount == 0)
+            ReleasePool(pool);
+    }
+    else
+    {
+        LowLevelFree(large->memory);
+        m_TotalReservedMemory -= large->size;
+        {
+            Mutex::AutoLock lock(m_DHAMutex);
+            if (prevLarge != nullptr)
+                prevLarge->next = large->next;
+            else
+                m_FirstLargeAllocation = large->next;
+        }
+        LowLevelFree(large);
+    }
+    Unlock();
+}
+
+void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
+{
+    if (p == nullptr)
+        return Allocate(size, align);
+    if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
+        return nullptr;
+    Lock();
+    PoolElement* pool = FindPool(p);
+    const size_t oldSize = GetPtrSize(p);
+    uint16_t alignWord;
+    std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
+    const size_t oldOverhead = (size_t(1) << (alignWord & 0xF)) + kOverheadBase;
+    if (pool != nullptr)
+    {
+        char* raw = RawFromPtr(p);
+        const size_t oldOffset = size_t(static_cast<char*>(p) - raw);
+        char* newRaw = static_cast<char*>(tlsf_realloc(pool->tlsf, raw, size + size_t(align) + kOverheadBase));
+        if (newRaw != nullptr)
+        {
+            RegisterDeallocationData(oldSize, oldOverhead);
+            char* newP = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(newRaw) + kHeaderSize, size_t(align)));
+            // The data sits at the old offset from the (possibly moved) raw block.
+            if (size_t(newP - newRaw) != oldOffset)
+                std::memmove(newP, newRaw + oldOffset, oldSize < size ? oldSize : size);
+            void* result = PlaceBlock(newRaw, size, align);
+            RegisterAllocationData(size, size_t(align) + kOverheadBase);
+            Unlock();
+            return result;
+        }
+    }
+    else if (FindLargeAllocation(p, nullptr) == nullptr)
+    {
+        DebugStringToFile("Could not find reallocpointer in LargeAllocationlist", 0, "Runtime/Allocator/DynamicHeapAllocator", 286, kError);
+        Unlock();
+        return nullptr;
+    }
+    Unlock();
+    void* q = Allocate(size, align);
+    if (q == nullptr)
+        return nullptr;
+    std::memcpy(q, p, oldSize < size ? oldSize : size);
+    Deallocate(p);
+    return q;
+}
+
+bool DynamicHeapAllocator::Contains(const void* p)
+{
+    const bool lock = m_UseLocking || !Thread::CurrentThreadIsMainThread();
+    if (lock)
+        m_DHAMutex.Lock();
+    const bool found = FindPool(p) != nullptr || FindLargeAllocation(p, nullptr) != nullptr;
+    if (lock)
+        m_DHAMutex.Unlock();
+    return found;
+}
+
+bool DynamicHeapAllocator::CheckIntegrity()
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    bool sound = true;
+    for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
+        for (PoolElement* pool = list->next; pool != list; pool = pool->next)
+            if (tlsf_check(pool->tlsf) != 0 || tlsf_check_pool(tlsf_get_pool(pool->tlsf)) != 0)
+                sound = false;
+    return sound;
+}
+
+void DynamicHeapAllocator::Histogram(int* counts, int bucketCount, bool used)
+{
+    struct Ctx { int* counts; int bucketCount; bool used; } ctx = { counts, bucketCount, used };
+    Mutex::AutoLock lock(m_DHAMutex);
+    for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
+        for (PoolElement* pool = list->next; pool != list; pool = pool->next)
+            tlsf_walk_pool(tlsf_get_pool(pool->tlsf), [](void*, size_t size, int isUsed, void* user) {
+                Ctx* c = static_cast<Ctx*>(user);
+                if ((isUsed != 0) != c->used || size == 0)
+                    return;
+                int bucket = HighestBit(size);
+                if (bucket > c->bucketCount - 1)
+                    bucket = c->bucketCount - 1;
+                ++c->counts[bucket];
+            }, &ctx);
+}
+
+void DynamicHeapAllocator::GetFreeBlockHistogram(int* counts, int bucketCount)
+{
+    if (bucketCount <= 0)
+        return;
+    std::memset(counts, 0, sizeof(int) * size_t(bucketCount));
+    Histogram(counts, bucketCount, false);
+}
+
+void DynamicHeapAllocator::GetUsedBlockHistogram(int* counts, int bucketCount)
+{
+    if (bucketCount <= 0)
+        return;
+    Histogram(counts, bucketCount, true);
+}
+
+size_t DynamicHeapAllocator::GetPtrSize(const void* p) const
+{
+    size_t sizeWord;
+    std::memcpy(&sizeWord, static_cast<const char*>(p) - kHeaderSize, sizeof(sizeWord));
+    return sizeWord >> 1;
+}
+
+ProfilerAllocationHeader* DynamicHeapAllocator::GetProfilerHeader(const void* p) const
+{
+    return reinterpret_cast<ProfilerAllocationHeader*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(ProfilerAllocationHeader));
+}
+
+int DynamicHeapAllocator::GetPoolCount()
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    int n = 0;
+    for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
+        for (PoolElement* pool = list->next; pool != list; pool = pool->next)
+            ++n;
+    return n;
+}
+
+int DynamicHeapAllocator::GetLargeAllocationCount()
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    int n = 0;
+    for (LargeAllocation* l = m_FirstLargeAllocation; l != nullptr; l = l->next)
+        ++n;
+    return n;
+}

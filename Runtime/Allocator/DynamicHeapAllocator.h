@@ -1,0 +1,85 @@
+#pragma once
+// General-purpose heap over TLSF pools. Requests of a quarter pool or more go to
+// separately allocated large blocks. Every block carries a header in front of the
+// user pointer P and a guard word behind it:
+//   P - kHeaderSize - 4   u32 padding in bytes (only when there is padding)
+//   P - kHeaderSize       size_t: requested size << 1, bit 0 = padded
+//   next                  u16 low bits of the allocator identifier, u16 0xDFA0 | log2(align)
+//   P - sizeof(ProfilerAllocationHeader)   the memory profiler's header
+//   P + size              u32 guard 0xFDFDFDFD
+#include "Runtime/Allocator/AllocatorBase.h"
+#include "Runtime/Threads/Mutex.h"
+
+class DynamicHeapAllocator : public AllocatorBase
+{
+public:
+    // The allocator-identifier and alignment words sit behind the size word; the
+    // profiler header follows at pointer alignment (24 bytes with 4-byte pointers).
+    static constexpr size_t kSizeWordBytes = sizeof(size_t);
+    static constexpr size_t kIdWordsEnd = kSizeWordBytes + 4;
+    static constexpr size_t kProfilerHeaderOffset = (kIdWordsEnd + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*);
+    static constexpr size_t kHeaderSize = kProfilerHeaderOffset + sizeof(ProfilerAllocationHeader);
+    static constexpr unsigned int kGuard = 0xFDFDFDFDu;
+    // Header, up to align - 1 bytes of padding and the guard: align + kOverheadBase per block.
+    static constexpr size_t kOverheadBase = kHeaderSize + 3;
+
+    // poolSize: bytes of each new pool; requests whose padded size is below
+    // splitLimit use separate small-request pools (0: one set of pools).
+    DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name);
+    ~DynamicHeapAllocator() override;
+
+    void* Allocate(size_t size, int align) override;
+    void* Reallocate(void* p, size_t size, int align) override;
+    // Logs "Could not find reallocpointer in LargeAllocationlist" for a pointer
+    // this heap never returned and then changes nothing.
+    void Deallocate(void* p) override;
+    bool Contains(const void* p) override;
+    bool CheckIntegrity() override;
+    void GetFreeBlockHistogram(int* counts, int bucketCount) override;
+    void GetUsedBlockHistogram(int* counts, int bucketCount) override;
+    size_t GetPtrSize(const void* p) const override;
+    ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override;
+
+    // Number of live pools (both lists).
+    int GetPoolCount();
+    // Number of live large blocks.
+    int GetLargeAllocationCount();
+
+private:
+    struct PoolElement
+    {
+        PoolElement* prev;
+        PoolElement* next;
+        void* tlsf;
+        char* memory;
+        size_t size;
+        int allocationCount;
+        bool Contains(const void* p) const { return p >= memory && p < memory + size; }
+    };
+    struct LargeAllocation
+    {
+        LargeAllocation* next;
+        void* memory;
+        void* userPtr;
+        size_t size;
+    };
+
+    static char* RawFromPtr(const void* p);
+    void* PlaceBlock(void* raw, size_t size, int align);
+    PoolElement* FindPool(const void* p);
+    LargeAllocation* FindLargeAllocation(const void* p, LargeAllocation** prev);
+    PoolElement* AddPool(PoolElement& list, size_t size);
+    void ReleasePool(PoolElement* pool);
+    void Histogram(int* counts, int bucketCount, bool used);
+    size_t PaddedSize(size_t size, int align) const;
+    void Lock() { if (m_UseLocking) m_DHAMutex.Lock(); }
+    void Unlock() { if (m_UseLocking) m_DHAMutex.Unlock(); }
+
+    size_t m_SplitLimit;
+    PoolElement m_SmallAllocations;
+    PoolElement m_LargeAllocations;
+    Mutex m_DHAMutex;
+    bool m_UseLocking;
+    size_t m_RequestedPoolSize;
+    LargeAllocation* m_FirstLargeAllocation;
+};

@@ -1,0 +1,808 @@
+// Memory manager. Sections: static arena and singleton, construction and default
+// set-up, thread start and end, label lookup, allocate/free/realloc, pending
+// frees, statistics and reports, external allocations, allocation roots.
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/IMemoryProfiler.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+
+namespace
+{
+// Requests this large cannot be described by a block's size word.
+constexpr size_t kMaxRequestSize = size_t(1) << (sizeof(size_t) * 8 - 2);
+
+int RoundAlignment(int align) { return align <= 4 ? 4 : ((align - 1) | 3) + 1; }
+
+IMemoryProfiler* s_MemoryProfiler = nullptr;
+
+#if VORNA_PLAIN_MALLOC
+// Plain-malloc mode: every block comes from the C run-time heap with its
+// requested size in front, so sanitizers see each block exactly.
+struct PlainHeader
+{
+    size_t size;
+    size_t offset; // from the malloc result to the user pointer
+};
+
+size_t PlainAlignment(int align)
+{
+    return size_t(align) < alignof(std::max_align_t) ? alignof(std::max_align_t) : size_t(align);
+}
+
+void* PlainAllocate(size_t size, int align)
+{
+    if (size >= kMaxRequestSize)
+        return nullptr;
+    const size_t alignment = PlainAlignment(align);
+    const size_t space = (sizeof(PlainHeader) + alignment - 1) / alignment * alignment;
+    void* raw = nullptr;
+    if (posix_memalign(&raw, alignment, space + size) != 0)
+        return nullptr;
+    char* p = static_cast<char*>(raw) + space;
+    PlainHeader* h = reinterpret_cast<PlainHeader*>(p) - 1;
+    h->size = size;
+    h->offset = space;
+    return p;
+}
+
+size_t PlainSize(const void* p) { return (static_cast<const PlainHeader*>(p) - 1)->size; }
+
+void PlainFree(void* p)
+{
+    PlainHeader* h = static_cast<PlainHeader*>(p) - 1;
+    std::free(static_cast<char*>(p) - h->offset);
+}
+#endif
+
+// The manager, its allocator objects and the pending list live here; nothing
+// placed here is freed.
+constexpr size_t kArenaSize = 16 * 1024;
+alignas(16) char s_Arena[kArenaSize];
+size_t s_ArenaUsed = 0;
+MemoryManager* s_MemoryManager = nullptr;
+
+void* ArenaPlace(size_t size, size_t align)
+{
+    const size_t start = (s_ArenaUsed + align - 1) / align * align;
+    if (start + size > kArenaSize)
+        return nullptr;
+    s_ArenaUsed = start + size;
+    return s_Arena + start;
+}
+
+template<class T, class... Args> T* ArenaNew(Args... args)
+{
+    void* mem = ArenaPlace(sizeof(T), alignof(T));
+    return mem ? new (mem) T(args...) : nullptr;
+}
+
+struct ExternalAllocationInfo
+{
+    size_t size;
+    const void* owner;
+};
+typedef std::map<const void*, ExternalAllocationInfo, std::less<const void*>,
+                 stl_allocator<std::pair<const void* const, ExternalAllocationInfo>, kMemMemoryProfilerId, sizeof(void*)> >
+    ExternalAllocationMap;
+ExternalAllocationMap* s_ExternalAllocations = nullptr;
+size_t s_ExternalAllocationTotal = 0;
+
+// Process-wide lock of the external allocations; never destroyed, so it works
+// during static destruction too.
+Mutex& ExternalAllocationLock()
+{
+    alignas(Mutex) static char storage[sizeof(Mutex)];
+    static Mutex* lock = new (storage) Mutex();
+    return *lock;
+}
+}
+
+void SetIMemoryProfiler(IMemoryProfiler* profiler) { s_MemoryProfiler = profiler; }
+IMemoryProfiler* GetIMemoryProfiler() { return s_MemoryProfiler; }
+
+// Deferred frees: {pointer, label} pairs in storage of the label GfxThread.
+struct MemoryManager::PendingFreeList
+{
+    struct Entry
+    {
+        void* ptr;
+        MemLabelId label;
+    };
+    Entry* entries = nullptr;
+    size_t size = 0;
+    size_t capacity = 0;
+    std::atomic<bool> pending{ false };
+    Mutex mutex;
+};
+
+MemoryManager& GetMemoryManager()
+{
+    if (s_MemoryManager == nullptr)
+    {
+        InitializeMemoryLabels();
+        s_MemoryManager = ArenaNew<MemoryManager>();
+    }
+    return *s_MemoryManager;
+}
+
+size_t GetUsedHeapSize() { return GetMemoryManager().GetTotalAllocatedMemory(); }
+
+// ---- Construction and default set-up ----------------------------------------
+
+MemoryManager::MemoryManager()
+    : m_TempAllocator(nullptr), m_NumAllocators(0), m_IsInitialized(false), m_IsActive(true), m_PendingFreeList(nullptr)
+{
+    for (int i = 0; i < kMaxAllocators; ++i)
+    {
+        m_Allocators[i] = nullptr;
+        m_MainAllocators[i] = nullptr;
+        m_ThreadAllocators[i] = nullptr;
+    }
+    for (int i = 0; i < kMaxTempAllocators; ++i)
+        m_ThreadTempAllocators[i].store(nullptr, std::memory_order_relaxed);
+    m_FallbackAllocator = ArenaNew<DynamicHeapAllocator>(size_t(1024 * 1024), size_t(0), true, "ALLOC_FALLBACK");
+    for (int i = 0; i < kMemLabelCount; ++i)
+    {
+        m_AllocatorMap[i].alloc = m_FallbackAllocator;
+        m_AllocatorMap[i].allocatedMemory.store(0, std::memory_order_relaxed);
+    }
+}
+
+int MemoryManager::RegisterAllocator(AllocatorBase* forwarding, DynamicHeapAllocator* mainHeap, DynamicHeapAllocator* threadHeap)
+{
+    const int i = m_NumAllocators++;
+    m_Allocators[i] = forwarding;
+    m_MainAllocators[i] = mainHeap;
+    m_ThreadAllocators[i] = threadHeap;
+    return i;
+}
+
+void MemoryManager::CreateGroup(const char* mainName, size_t mainPool, size_t mainSplit, const char* threadName,
+                                size_t threadPool, size_t threadSplit, const char* name)
+{
+    DynamicHeapAllocator* mainHeap = ArenaNew<DynamicHeapAllocator>(mainPool, mainSplit, false, mainName);
+    DynamicHeapAllocator* threadHeap = ArenaNew<DynamicHeapAllocator>(threadPool, threadSplit, true, threadName);
+    RegisterAllocator(ArenaNew<TLSAllocator>(name), mainHeap, threadHeap);
+}
+
+void MemoryManager::InitializeDefaultAllocators()
+{
+    if (m_IsInitialized)
+        return;
+    const size_t MiB = 1024 * 1024;
+    const size_t mainPoolSize = 4 * MiB; // one setting for the DEFAULT, GFX and TYPETREE main-thread heaps
+    TLSAllocator::EnsureThreadTable();
+    m_TempAllocator = ArenaNew<TLSAllocator>("ALLOC_TEMP_THREAD");
+    RegisterAllocator(m_TempAllocator, nullptr, nullptr);
+
+    CreateGroup("ALLOC_DEFAULT_MAIN", mainPoolSize, 1024, "ALLOC_DEFAULT_THREAD", 1 * MiB, 1024, "ALLOC_DEFAULT");
+    AllocatorBase* defaultAlloc = m_Allocators[1];
+    for (int i = 0; i < kMemLabelSeperatorId; ++i)
+        m_AllocatorMap[i].alloc = defaultAlloc;
+    for (int i = kMemLabelSeperatorId; i < kMemLabelCount; ++i)
+        m_AllocatorMap[i].alloc = m_TempAllocator;
+    m_AllocatorMap[kMemStaticStringId].alloc = m_FallbackAllocator;
+
+    CreateGroup("ALLOC_GFX_MAIN", mainPoolSize, 0, "ALLOC_GFX_THREAD", 1 * MiB, 0, "ALLOC_GFX");
+    CreateGroup("ALLOC_CACHEOBJECTS_MAIN", 8 * MiB, 0, "ALLOC_CACHEOBJECTS_THREAD", 2 * MiB, 0, "ALLOC_CACHEOBJECTS");
+    CreateGroup("ALLOC_TYPETREE_MAIN", mainPoolSize, 0, "ALLOC_TYPETREE_THREAD", 1 * MiB, 0, "ALLOC_TYPETREE");
+    CreateGroup("ALLOC_PROFILER_MAIN", mainPoolSize, 0, "ALLOC_PROFILER_THREAD", 4 * MiB, 0, "ALLOC_PROFILER");
+    const int gfx = 2, cache = 3, typeTree = 4, profiler = 5;
+
+    m_AllocatorMap[kMemThreadId].alloc = m_ThreadAllocators[1];
+    m_AllocatorMap[kMemGfxThreadId].alloc = m_ThreadAllocators[gfx];
+    for (int l : { kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId, kMemBatchedGeometryId, kMemTextureId })
+        m_AllocatorMap[l].alloc = m_Allocators[gfx];
+    for (int l : { kMemTextureCacheId, kMemSerializationId, kMemFileId })
+        m_AllocatorMap[l].alloc = m_Allocators[cache];
+    m_AllocatorMap[kMemTypeTreeId].alloc = m_Allocators[typeTree];
+    for (int l : { kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId })
+        m_AllocatorMap[l].alloc = m_Allocators[profiler];
+
+    for (int i = 1; i < m_NumAllocators; ++i)
+        m_Allocators[i]->ThreadInitialize(m_MainAllocators[i]);
+
+    m_PendingFreeList = ArenaNew<PendingFreeList>();
+    m_IsInitialized = true;
+    // From here on every engine thread binds its forwarding tables and temp stack when it starts.
+    Thread::SetMemoryHooks(&MemoryManager::ThreadInitialize, &MemoryManager::ThreadCleanup);
+}
+
+// ---- Thread start and end ---------------------------------------------------
+
+void MemoryManager::ThreadInitialize()
+{
+    MemoryManager& mm = GetMemoryManager();
+    if (Thread::CurrentThreadIsMainThread() && !mm.m_IsInitialized)
+        mm.InitializeDefaultAllocators();
+    TLSAllocator::EnsureThreadTable();
+    for (int i = 1; i < mm.m_NumAllocators; ++i)
+        if (!mm.m_Allocators[i]->IsAssigned())
+            mm.m_Allocators[i]->ThreadInitialize(mm.m_ThreadAllocators[i]);
+    if (mm.m_TempAllocator != nullptr && !mm.m_TempAllocator->IsAssigned())
+    {
+        StackAllocator* stack = new StackAllocator(kTempAllocatorBlockSize, "ALLOC_TEMP_THREAD");
+        mm.m_TempAllocator->ThreadInitialize(stack);
+        for (int i = 0; i < kMaxTempAllocators; ++i)
+        {
+            StackAllocator* expected = nullptr;
+            if (mm.m_ThreadTempAllocators[i].compare_exchange_strong(expected, stack))
+                break;
+        }
+    }
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    MemoryManager& mm = GetMemoryManager();
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        mm.ReleasePendingFreeList();
+        mm.m_PendingFreeList = nullptr;
+        for (int i = 0; i < mm.m_NumAllocators; ++i)
+        {
+            mm.m_Allocators[i]->~AllocatorBase();
+            if (mm.m_MainAllocators[i] != nullptr)
+                mm.m_MainAllocators[i]->~DynamicHeapAllocator();
+            if (mm.m_ThreadAllocators[i] != nullptr)
+                mm.m_ThreadAllocators[i]->~DynamicHeapAllocator();
+            mm.m_Allocators[i] = nullptr;
+            mm.m_MainAllocators[i] = nullptr;
+            mm.m_ThreadAllocators[i] = nullptr;
+        }
+        mm.m_NumAllocators = 0;
+        mm.m_TempAllocator = nullptr;
+        for (int i = 0; i < kMemLabelCount; ++i)
+            mm.m_AllocatorMap[i].alloc = mm.m_FallbackAllocator;
+        mm.m_IsActive = false;
+        return;
+    }
+    if (s_MemoryProfiler != nullptr)
+        s_MemoryProfiler->ThreadCleanup();
+    if (mm.m_TempAllocator != nullptr)
+    {
+        StackAllocator* stack = static_cast<StackAllocator*>(mm.m_TempAllocator->GetAllocator());
+        if (stack != nullptr)
+        {
+            for (int i = 0; i < kMaxTempAllocators; ++i)
+            {
+                StackAllocator* expected = stack;
+                if (mm.m_ThreadTempAllocators[i].compare_exchange_strong(expected, nullptr))
+                    break;
+            }
+            delete stack;
+        }
+    }
+    TLSAllocator::ReleaseThreadTable();
+}
+
+StackAllocator* MemoryManager::GetThreadTempAllocator() const
+{
+    return m_TempAllocator ? static_cast<StackAllocator*>(m_TempAllocator->GetAllocator()) : nullptr;
+}
+
+int MemoryManager::GetRegisteredTempAllocatorCount() const
+{
+    int n = 0;
+    for (int i = 0; i < kMaxTempAllocators; ++i)
+        if (m_ThreadTempAllocators[i].load() != nullptr)
+            ++n;
+    return n;
+}
+
+// ---- Label lookup -----------------------------------------------------------
+
+int MemoryManager::FindRegisteredIndex(const AllocatorBase* a) const
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i] == a)
+            return i;
+    return -1;
+}
+
+AllocatorBase* MemoryManager::GetAllocator(MemLabelId label)
+{
+    // No custom allocator is ever registered: the label count and everything
+    // above it (and negative values) have no allocator.
+    if (label.label < 0 || label.label >= kMemLabelCount)
+        return nullptr;
+    AllocatorBase* a = m_AllocatorMap[label.label].alloc;
+    if (a == m_TempAllocator && a != nullptr)
+    {
+        if (label.label != kMemDefaultId && !a->IsAssigned())
+            return GetAllocator(kMemDefault);
+        return a;
+    }
+    if (a->IsAssigned())
+        return a;
+    const int i = FindRegisteredIndex(a);
+    if (i <= 0 || m_ThreadAllocators[i] == nullptr)
+        return m_FallbackAllocator;
+    // A thread without a forwarding table (one that never started as an engine
+    // thread, or one past its ThreadCleanup) uses the thread-side heap directly,
+    // so no table is created that nothing would free.
+    if (!TLSAllocator::HasThreadTable())
+        return m_ThreadAllocators[i];
+    a->ThreadInitialize(m_ThreadAllocators[i]);
+    return a;
+}
+
+AllocatorBase* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i]->IsAssigned() && m_Allocators[i]->Contains(ptr))
+            return m_Allocators[i];
+    const bool mainThread = Thread::CurrentThreadIsMainThread();
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        DynamicHeapAllocator* heap = mainThread ? m_ThreadAllocators[i] : m_MainAllocators[i];
+        if (heap != nullptr && heap->Contains(ptr))
+            return heap;
+    }
+    // A thread without bindings may hold blocks of the thread-side heaps too.
+    if (!mainThread)
+        for (int i = 0; i < m_NumAllocators; ++i)
+            if (m_ThreadAllocators[i] != nullptr && m_ThreadAllocators[i]->Contains(ptr))
+                return m_ThreadAllocators[i];
+    if (m_FallbackAllocator->Contains(ptr))
+        return m_FallbackAllocator;
+    return nullptr;
+}
+
+// ---- Allocate, free, reallocate ---------------------------------------------
+
+bool MemoryManager::ShouldProcessPending(const AllocatorBase* a) const
+{
+    return a != m_TempAllocator && m_PendingFreeList != nullptr && m_PendingFreeList->pending.load(std::memory_order_acquire) &&
+           Thread::CurrentThreadIsMainThread();
+}
+
+void MemoryManager::CountAllocation(void* p, size_t size, MemLabelId label, const char* file, int line)
+{
+    // Live bytes are kept from the default set-up on (where the player creates
+    // the memory profiler), whether or not a profiler is installed.
+    if (!IsCountedLabel(label) || !m_IsInitialized)
+        return;
+    m_AllocatorMap[label.label].allocatedMemory.fetch_add(ptrdiff_t(size), std::memory_order_relaxed);
+    if (s_MemoryProfiler != nullptr)
+        s_MemoryProfiler->RegisterAllocation(p, label, file, line, size);
+}
+
+void MemoryManager::CountDeallocation(void* p, AllocatorBase* a, MemLabelId label, void** outRoot)
+{
+    if (!IsCountedLabel(label) || !m_IsInitialized)
+        return;
+#if VORNA_PLAIN_MALLOC
+    const size_t s = PlainSize(p);
+#else
+    const size_t s = a->GetPtrSize(p);
+#endif
+    if (s_MemoryProfiler != nullptr)
+        s_MemoryProfiler->UnregisterAllocation(p, a, s, outRoot);
+    m_AllocatorMap[label.label].allocatedMemory.fetch_sub(ptrdiff_t(s), std::memory_order_relaxed);
+}
+
+void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+{
+    AllocatorBase* a = GetAllocator(label);
+    if (ShouldProcessPending(a))
+        ProcessPendingFrees();
+    align = RoundAlignment(align);
+    void* p = nullptr;
+    if (a != nullptr && size < kMaxRequestSize)
+    {
+#if VORNA_PLAIN_MALLOC
+        p = PlainAllocate(size, align);
+#else
+        p = a->Allocate(size, align);
+#endif
+    }
+    if (p == nullptr)
+    {
+        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return nullptr;
+    }
+    CountAllocation(p, size, label, file, line);
+    return p;
+}
+
+void MemoryManager::Deallocate(void* ptr, MemLabelId label)
+{
+    if (ptr == nullptr)
+        return;
+    AllocatorBase* a = GetAllocator(label);
+    if (ShouldProcessPending(a))
+        ProcessPendingFrees();
+#if VORNA_PLAIN_MALLOC
+    CountDeallocation(ptr, a, label, nullptr);
+    PlainFree(ptr);
+#else
+    const bool mainThread = Thread::CurrentThreadIsMainThread();
+    if (a == nullptr)
+    {
+        Deallocate(ptr);
+        return;
+    }
+    if (!a->Contains(ptr))
+    {
+        const int i = FindRegisteredIndex(a);
+        if (!mainThread)
+        {
+            if (m_FallbackAllocator->Contains(ptr))
+                Deallocate(ptr);
+            else
+                DeferFree(ptr, label);
+            return;
+        }
+        if (i >= 0 && m_ThreadAllocators[i] != nullptr && m_ThreadAllocators[i]->Contains(ptr))
+            a = m_ThreadAllocators[i];
+        else
+        {
+            Deallocate(ptr);
+            return;
+        }
+    }
+    CountDeallocation(ptr, a, label, nullptr);
+    a->Deallocate(ptr);
+#endif
+}
+
+void MemoryManager::Deallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+#if VORNA_PLAIN_MALLOC
+    PlainFree(ptr);
+#else
+    AllocatorBase* a = GetAllocatorContainingPtr(ptr);
+    if (a != nullptr && a != m_TempAllocator && a != m_FallbackAllocator)
+    {
+        if (!Thread::CurrentThreadIsMainThread())
+        {
+            DeferFree(ptr, kMemNewDelete);
+            return;
+        }
+        if (s_MemoryProfiler != nullptr)
+            s_MemoryProfiler->UnregisterAllocation(ptr, a, a->GetPtrSize(ptr), nullptr);
+    }
+    if (a != nullptr)
+        a->Deallocate(ptr);
+    else if (m_IsActive)
+        std::free(ptr);
+#endif
+}
+
+void* MemoryManager::Reallocate(void* ptr, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+{
+    AllocatorBase* a = GetAllocator(label);
+    if (ShouldProcessPending(a))
+        ProcessPendingFrees();
+    align = RoundAlignment(align);
+#if VORNA_PLAIN_MALLOC
+    if (a == nullptr || size >= kMaxRequestSize)
+    {
+        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return nullptr;
+    }
+    void* q = PlainAllocate(size, align);
+    if (q == nullptr)
+    {
+        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return nullptr;
+    }
+    if (ptr != nullptr)
+    {
+        const size_t old = PlainSize(ptr);
+        std::memcpy(q, ptr, old < size ? old : size);
+        CountDeallocation(ptr, a, label, nullptr);
+        PlainFree(ptr);
+    }
+    CountAllocation(q, size, label, file, line);
+    return q;
+#else
+    const bool mainThread = Thread::CurrentThreadIsMainThread();
+    if (a == nullptr || size >= kMaxRequestSize)
+    {
+        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return nullptr;
+    }
+    if (ptr != nullptr && !a->Contains(ptr))
+    {
+        const int i = FindRegisteredIndex(a);
+        if (mainThread && i >= 0 && m_ThreadAllocators[i] != nullptr && m_ThreadAllocators[i]->Contains(ptr))
+            a = m_ThreadAllocators[i];
+        else
+        {
+            // The block belongs to another allocator: move it.
+            AllocatorBase* owner = GetAllocatorContainingPtr(ptr);
+            void* q = Allocate(size, align, label, allocateOptions, file, line);
+            if (q == nullptr)
+                return nullptr;
+            if (size != 0 && owner != nullptr)
+            {
+                const size_t old = owner->GetPtrSize(ptr);
+                std::memcpy(q, ptr, old < size ? old : size);
+            }
+            if (!mainThread && !m_FallbackAllocator->Contains(ptr))
+                DeferFree(ptr, label);
+            else
+                Deallocate(ptr);
+            return q;
+        }
+    }
+    void* root = nullptr;
+    bool pushed = false;
+    const bool counted = IsCountedLabel(label);
+    size_t oldSize = 0;
+    if (counted && ptr != nullptr)
+    {
+        oldSize = a->GetPtrSize(ptr);
+        if (s_MemoryProfiler != nullptr)
+        {
+            s_MemoryProfiler->UnregisterAllocation(ptr, a, oldSize, &root);
+            pushed = s_MemoryProfiler->PushRoot(root, false);
+        }
+    }
+    void* q = a->Reallocate(ptr, size, align);
+    if (q == nullptr)
+    {
+        // The old block is still live: account it again.
+        if (counted && ptr != nullptr && s_MemoryProfiler != nullptr)
+            s_MemoryProfiler->RegisterAllocation(ptr, label, file, line, oldSize);
+        if (pushed)
+            s_MemoryProfiler->PopRoot();
+        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return nullptr;
+    }
+    if (counted)
+        m_AllocatorMap[label.label].allocatedMemory.fetch_sub(ptrdiff_t(oldSize), std::memory_order_relaxed);
+    CountAllocation(q, size, label, file, line);
+    if (pushed)
+        s_MemoryProfiler->PopRoot();
+    return q;
+#endif
+}
+
+// ---- Pending frees ----------------------------------------------------------
+
+void MemoryManager::DeferFree(void* ptr, MemLabelId label)
+{
+    if (m_PendingFreeList == nullptr)
+        return;
+    PendingFreeList& list = *m_PendingFreeList;
+    Mutex::AutoLock lock(list.mutex);
+    ReparentAllocation(ptr, label, nullptr);
+    if (list.size == list.capacity)
+    {
+        const size_t capacity = list.capacity == 0 ? 64 : list.capacity * 2;
+        void* grown = realloc_internal(list.entries, capacity * sizeof(PendingFreeList::Entry), alignof(PendingFreeList::Entry),
+                                       kMemGfxThread, 0, "Runtime/Allocator/MemoryManager", __LINE__);
+        if (grown == nullptr)
+            return; // the block stays allocated rather than being freed on the wrong thread
+        list.entries = static_cast<PendingFreeList::Entry*>(grown);
+        list.capacity = capacity;
+    }
+    list.entries[list.size].ptr = ptr;
+    list.entries[list.size].label = label;
+    ++list.size;
+    list.pending.store(true, std::memory_order_release);
+}
+
+void MemoryManager::ProcessPendingFrees()
+{
+    if (m_PendingFreeList == nullptr)
+        return;
+    if (s_MemoryProfiler != nullptr && s_MemoryProfiler->IsInsideProfiler())
+        return;
+    PendingFreeList& list = *m_PendingFreeList;
+    Mutex::AutoLock lock(list.mutex);
+    list.pending.store(false, std::memory_order_relaxed);
+    for (size_t i = 0; i < list.size; ++i)
+    {
+        PendingFreeList::Entry e = list.entries[i];
+        list.entries[i].ptr = nullptr;
+        AllocatorBase* a = GetAllocator(e.label);
+        if (a != nullptr && a->Contains(e.ptr))
+            Deallocate(e.ptr, e.label);
+        else
+            Deallocate(e.ptr);
+    }
+    list.size = 0;
+}
+
+void MemoryManager::ReleasePendingFreeList()
+{
+    if (m_PendingFreeList == nullptr)
+        return;
+    ProcessPendingFrees();
+    PendingFreeList& list = *m_PendingFreeList;
+    PendingFreeList::Entry* entries = nullptr;
+    {
+        Mutex::AutoLock lock(list.mutex);
+        entries = list.entries;
+        list.entries = nullptr;
+        list.size = list.capacity = 0;
+    }
+    free_alloc_internal(entries, kMemGfxThread);
+}
+
+// ---- Statistics and reports -------------------------------------------------
+
+size_t MemoryManager::GetTotalAllocatedMemory()
+{
+    size_t total = 0;
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        if (m_Allocators[i] != m_TempAllocator)
+            total += m_Allocators[i]->GetAllocatedMemorySize();
+        if (m_ThreadAllocators[i] != nullptr)
+            total += m_ThreadAllocators[i]->GetAllocatedMemorySize();
+    }
+    for (int i = 0; i < kMaxTempAllocators; ++i)
+        if (StackAllocator* s = m_ThreadTempAllocators[i].load())
+            total += s->GetAllocatedMemorySize();
+    return total;
+}
+
+size_t MemoryManager::GetTotalReservedMemory()
+{
+    size_t total = 0;
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        if (m_Allocators[i] != m_TempAllocator)
+            total += m_Allocators[i]->GetReservedSizeTotal();
+        if (m_ThreadAllocators[i] != nullptr)
+            total += m_ThreadAllocators[i]->GetReservedSizeTotal();
+    }
+    for (int i = 0; i < kMaxTempAllocators; ++i)
+        if (StackAllocator* s = m_ThreadTempAllocators[i].load())
+            total += s->GetReservedSizeTotal();
+    return total;
+}
+
+size_t MemoryManager::GetAllocatedMemory(MemLabelId label)
+{
+    if (!IsCountedLabel(label))
+        return 0;
+    return size_t(m_AllocatorMap[label.label].allocatedMemory.load(std::memory_order_relaxed));
+}
+
+size_t MemoryManager::GetProfilerMemoryUsage()
+{
+    const int profiler = 5;
+    if (m_NumAllocators <= profiler)
+        return 0;
+    return m_Allocators[profiler]->GetAllocatedMemorySize() + m_ThreadAllocators[profiler]->GetAllocatedMemorySize();
+}
+
+namespace
+{
+void AppendFormat(MemoryReportString& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void AppendFormat(MemoryReportString& out, const char* format, ...)
+{
+    char buffer[10240];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, ap);
+    va_end(ap);
+    out += buffer;
+}
+}
+
+void MemoryManager::DumpMemoryOverview(MemoryReportString& out)
+{
+    out += "Memory overview\n\n";
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        AllocatorBase* a = m_Allocators[i];
+        if (a == nullptr)
+            continue;
+        AppendFormat(out, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", a->GetName(), a->GetAllocatedMemorySize(),
+                     a->GetPeakAllocatedMemorySize(), a->GetReservedSizeTotal());
+    }
+}
+
+void MemoryManager::OutOfMemoryError(size_t size, int align, MemLabelId label, int line, const char* file)
+{
+    MemoryReportString text;
+    text.reserve(30720);
+    text += "Could not allocate memory: System out of memory!\n";
+    AppendFormat(text, "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size, align,
+                 label.label >= 0 && label.label < kMemLabelCount ? GetMemoryLabelName(label.label) : "Custom");
+    AppendFormat(text, "Allocation happend at: Line:%d in %s\n", line, file ? file : "");
+    DumpMemoryOverview(text);
+    LogPrintf("%s", text.c_str());
+    DebugStringToFile(text.c_str(), 0, "Runtime/Allocator/MemoryManager", 885, 0x8011);
+}
+
+size_t MemoryManager::FrameMaintenance()
+{
+    StackAllocator* stack = GetThreadTempAllocator();
+    return stack ? stack->GetAllocatedMemorySize() : 0;
+}
+
+// ---- External allocations ---------------------------------------------------
+
+void RegisterExternalAllocation(const void* key, size_t size, const void* owner, const char* file, int line)
+{
+    Mutex::AutoLock lock(ExternalAllocationLock());
+    if (s_ExternalAllocations == nullptr)
+        s_ExternalAllocations = new ExternalAllocationMap();
+    if (s_ExternalAllocations->find(key) != s_ExternalAllocations->end())
+        DebugStringToFile("allocation already registered?", 0, "Runtime/Allocator/MemoryManager", 1167, kError);
+    const void* recordedOwner = owner ? owner : key;
+    s_ExternalAllocations->insert(std::make_pair(key, ExternalAllocationInfo{ size, recordedOwner }));
+    s_ExternalAllocationTotal += size;
+    if (s_MemoryProfiler != nullptr)
+        s_MemoryProfiler->RegisterExternalAllocation(owner, size);
+}
+
+void UnregisterExternalAllocation(const void* key, const char* file, int line)
+{
+    if (key == nullptr)
+        return;
+    Mutex::AutoLock lock(ExternalAllocationLock());
+    if (s_ExternalAllocations == nullptr)
+        s_ExternalAllocations = new ExternalAllocationMap();
+    ExternalAllocationMap::iterator it = s_ExternalAllocations->find(key);
+    if (it == s_ExternalAllocations->end())
+        return;
+    const ExternalAllocationInfo info = it->second;
+    s_ExternalAllocationTotal -= info.size;
+    s_ExternalAllocations->erase(it);
+    if (s_MemoryProfiler != nullptr)
+        s_MemoryProfiler->UnregisterExternalAllocation(info.owner, info.size);
+}
+
+size_t GetExternalAllocationTotal()
+{
+    Mutex::AutoLock lock(ExternalAllocationLock());
+    return s_ExternalAllocationTotal;
+}
+
+// ---- Allocation roots -------------------------------------------------------
+
+bool PushAllocationRoot(void* root, bool force)
+{
+    return s_MemoryProfiler != nullptr && s_MemoryProfiler->PushRoot(root, force);
+}
+
+void PopAllocationRoot()
+{
+    if (s_MemoryProfiler != nullptr)
+        s_MemoryProfiler->PopRoot();
+}
+
+void* GetCurrentAllocationRoot()
+{
+    return s_MemoryProfiler != nullptr ? s_MemoryProfiler->GetCurrentRoot() : nullptr;
+}
+
+void PopAndRegisterAllocationRoot(void* ptr, MemLabelId label, const char* name, const char* data)
+{
+    if (s_MemoryProfiler == nullptr)
+        return;
+    s_MemoryProfiler->PopRoot();
+    s_MemoryProfiler->RegisterRootAllocation(ptr, GetMemoryManager().GetAllocator(label), name, data);
+}
+
+void ReparentAllocation(void* ptr, MemLabelId label, void* owner)
+{
+    if (s_MemoryProfiler != nullptr)
+        s_MemoryProfiler->TransferOwnership(ptr, GetMemoryManager().GetAllocator(label), owner);
+}

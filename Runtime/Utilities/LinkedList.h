@@ -1,0 +1,72 @@
+#pragma once
+// Intrusive doubly linked list. A node is in at most one list; destroying a list
+// unlinks its nodes without freeing them.
+
+class ListNode
+{
+public:
+    ListNode() : m_Prev(nullptr), m_Next(nullptr) {}
+    ~ListNode() { RemoveFromList(); }
+    ListNode(const ListNode&) = delete;
+    ListNode& operator=(const ListNode&) = delete;
+
+    bool IsInList() const { return m_Prev != nullptr; }
+    // Returns whether the node was linked.
+    bool RemoveFromList()
+    {
+        if (!IsInList())
+            return false;
+        m_Prev->m_Next = m_Next;
+        m_Next->m_Prev = m_Prev;
+        m_Prev = m_Next = nullptr;
+        return true;
+    }
+    // Links the node in front of position (moving it from any list it is in).
+    void InsertInList(ListNode* position)
+    {
+        if (position == this)
+            return;
+        RemoveFromList();
+        m_Prev = position->m_Prev;
+        m_Next = position;
+        m_Prev->m_Next = this;
+        position->m_Prev = this;
+    }
+    ListNode* GetPrev() const { return m_Prev; }
+    ListNode* GetNext() const { return m_Next; }
+
+private:
+    friend class List;
+    ListNode* m_Prev;
+    ListNode* m_Next;
+};
+
+class List
+{
+public:
+    List() { m_Root.m_Prev = m_Root.m_Next = &m_Root; }
+    ~List()
+    {
+        while (m_Root.m_Next != &m_Root)
+            m_Root.m_Next->RemoveFromList();
+        m_Root.m_Prev = m_Root.m_Next = nullptr;
+    }
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+
+    void push_front(ListNode& node)
+    {
+        if (m_Root.m_Next == &node)
+            return;
+        node.InsertInList(m_Root.m_Next);
+    }
+    void push_back(ListNode& node) { node.InsertInList(&m_Root); }
+    bool empty() const { return m_Root.m_Next == &m_Root; }
+    ListNode* front() const { return m_Root.m_Next; }
+    ListNode* back() const { return m_Root.m_Prev; }
+    // The sentinel: iteration ends when a node's next is end().
+    const ListNode* end() const { return &m_Root; }
+
+private:
+    ListNode m_Root;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// Fixed-size block pool: blocks come from bubbles (large chunks) and return to
+// a free list threaded through the free blocks. Takes no lock.
+#include <cstddef>
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class MemoryPool
+{
+public:
+    // threadCheck and name are accepted for the callers' sake and not kept. The
+    // block size is raised to at least the size of a pointer.
+    MemoryPool(bool threadCheck, const char* name, int blockSize, int allocatorSize, MemLabelId label);
+    ~MemoryPool();
+
+    // Null (with "requested larger amount than block size! ..." logged) when size
+    // exceeds the block size; null when no bubble can be had.
+    void* Allocate(size_t size);
+    void* Allocate() { return Allocate(size_t(m_BlockSize)); }
+    void Deallocate(void* block);
+    // Frees every bubble; the pool is empty again.
+    void DeallocateAll();
+    void AllocNewBubble();
+
+    int GetBlockSize() const { return m_BlockSize; }
+    int GetBlocksPerBubble() const { return m_BlocksPerBubble; }
+    size_t GetBubbleCount() const { return m_Bubbles.size(); }
+    void SetAllocateOnDemand(bool onDemand) { m_AllocateOnDemand = onDemand; }
+
+private:
+    int m_BlockSize;
+    int m_BubbleSize;
+    int m_BlocksPerBubble;
+    dynamic_array<void*> m_Bubbles;
+    void* m_HeadOfFreeList;
+    bool m_AllocateOnDemand;
+    MemLabelId m_AllocLabel;
+    void* m_RootOwner;
+};
+
+// A pool named "mempoolalloc" of the given block size with 32768-byte bubbles
+// under the label PoolAlloc, entered in the pool registry.
+MemoryPool* CreateMemoryPoolForSize(int size);
+// Enters a pool in the registry that destroys all its pools at shutdown.
+void RegisterMemoryPool(MemoryPool* pool);
+// Registry teardown: every registered pool is emptied and freed, then the registry.
+void CleanupMemoryPools();
+size_t GetRegisteredMemoryPoolCount();

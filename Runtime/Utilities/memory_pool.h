@@ -1,0 +1,42 @@
+#pragma once
+// memory_pool<T>: node allocator of the engine's node-based standard containers.
+// Every node size shares one registered pool ("mempoolalloc"); single nodes come
+// from it, other counts from the PoolAlloc label.
+#include <cstddef>
+#include <new>
+#include "Runtime/Utilities/MemoryPool.h"
+
+template<int Size> MemoryPool& GetMemoryPoolForSize()
+{
+    static MemoryPool* pool = CreateMemoryPoolForSize(Size);
+    return *pool;
+}
+
+template<class T>
+class memory_pool
+{
+public:
+    typedef T value_type;
+    template<class U> struct rebind { typedef memory_pool<U> other; };
+
+    memory_pool() noexcept {}
+    template<class U> memory_pool(const memory_pool<U>&) noexcept {}
+
+    T* allocate(size_t n)
+    {
+        void* p = n == 1 ? GetMemoryPoolForSize<int(sizeof(T))>().Allocate()
+                         : malloc_internal(n * sizeof(T), int(alignof(T)) < 4 ? 4 : int(alignof(T)), kMemPoolAlloc, 0, "Runtime/Utilities/memory_pool", 0);
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (n == 1)
+            GetMemoryPoolForSize<int(sizeof(T))>().Deallocate(p);
+        else
+            free_alloc_internal(p, kMemPoolAlloc);
+    }
+    template<class U> bool operator==(const memory_pool<U>&) const noexcept { return true; }
+    template<class U> bool operator!=(const memory_pool<U>&) const noexcept { return false; }
+};

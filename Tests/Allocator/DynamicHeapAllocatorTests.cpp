@@ -1,0 +1,209 @@
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/tlsf.h"
+#include "Tests/Allocator/AllocatorTestSupport.h"
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+const size_t MiB = 1024 * 1024;
+}
+
+TEST(DynamicHeapAllocator, BlockHeaderAndGuard)
+{
+    DynamicHeapAllocator heap(MiB, 0, false, "test");
+    for (size_t size : { size_t(1), size_t(13), size_t(100) })
+    {
+        char* p = static_cast<char*>(heap.Allocate(size, 16));
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % 16);
+        size_t sizeWord;
+        std::memcpy(&sizeWord, p - DynamicHeapAllocator::kHeaderSize, sizeof(sizeWord));
+        EXPECT_EQ(size, sizeWord >> 1);
+        uint16_t id, alignWord;
+        std::memcpy(&id, p - DynamicHeapAllocator::kHeaderSize + sizeof(size_t), 2);
+        std::memcpy(&alignWord, p - DynamicHeapAllocator::kHeaderSize + sizeof(size_t) + 2, 2);
+        EXPECT_EQ(uint16_t(heap.GetAllocatorIdentifier()), id);
+        EXPECT_EQ(0xDFA4, alignWord);
+        uint32_t guard;
+        std::memcpy(&guard, p + size, 4);
+        EXPECT_EQ(0xFDFDFDFDu, guard);
+        EXPECT_EQ(size, heap.GetPtrSize(p));
+        EXPECT_EQ(reinterpret_cast<char*>(heap.GetProfilerHeader(p)), p - sizeof(ProfilerAllocationHeader));
+    }
+    // Header words and the profiler header take 24 bytes with 4-byte pointers.
+    EXPECT_EQ(sizeof(void*) == 4 ? 24u : 48u, DynamicHeapAllocator::kHeaderSize);
+}
+
+TEST(DynamicHeapAllocator, StatisticsAndPoolRelease)
+{
+    DynamicHeapAllocator heap(MiB, 0, false, "test");
+    void* a = heap.Allocate(100, 4);
+    EXPECT_EQ(1, heap.GetPoolCount());
+    EXPECT_EQ(MiB, heap.GetReservedSizeTotal());
+    EXPECT_EQ(100u, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(100u + 4 + DynamicHeapAllocator::kOverheadBase, heap.GetAllocatorSizeTotalUsed());
+    void* b = heap.Allocate(50, 8);
+    heap.Deallocate(a);
+    EXPECT_EQ(50u, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(150u, heap.GetPeakAllocatedMemorySize());
+    EXPECT_EQ(1, heap.GetPoolCount());
+    heap.Deallocate(b);
+    // The pool's last block is gone: the pool goes back to the system.
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
+}
+
+TEST(DynamicHeapAllocator, LargeRequestsBypassPools)
+{
+    DynamicHeapAllocator heap(4 * MiB, 0, false, "test");
+    void* p = heap.Allocate(MiB, 16);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(MiB, heap.GetReservedSizeTotal());
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(1, heap.GetLargeAllocationCount());
+    EXPECT_TRUE(heap.Contains(p));
+    EXPECT_FALSE(heap.Contains(static_cast<char*>(p) + 1));
+    std::memset(p, 0x5A, MiB);
+    // Reallocating a large block always moves it.
+    char* q = static_cast<char*>(heap.Reallocate(p, MiB + 10, 16));
+    ASSERT_NE(nullptr, q);
+    EXPECT_NE(p, static_cast<void*>(q));
+    EXPECT_EQ(0x5A, q[MiB - 1]);
+    EXPECT_EQ(MiB + 10, heap.GetReservedSizeTotal());
+    heap.Deallocate(q);
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+    EXPECT_EQ(0, heap.GetLargeAllocationCount());
+}
+
+TEST(DynamicHeapAllocator, SplitLimitSeparatesSmallRequests)
+{
+    DynamicHeapAllocator heap(MiB, 1024, false, "test");
+    void* small = heap.Allocate(100, 4);
+    void* big = heap.Allocate(2000, 4);
+    EXPECT_EQ(2, heap.GetPoolCount());
+    EXPECT_EQ(2 * MiB, heap.GetReservedSizeTotal());
+    heap.Deallocate(small);
+    heap.Deallocate(big);
+    EXPECT_EQ(0, heap.GetPoolCount());
+}
+
+TEST(DynamicHeapAllocator, PoolTooSmallForControlFallsBackToLargeBlocks)
+{
+    CapturedOutput out;
+    DynamicHeapAllocator heap(256, 0, false, "tiny");
+    void* p = heap.Allocate(8, 4);
+    const std::string text = out.Take();
+    ASSERT_NE(nullptr, p);
+    // Bounds are the control structure plus pool overhead plus the smallest and largest block.
+    const char* expected = sizeof(void*) == 4 ? "tlsf_create: Pool size must be between 3208 and 1073745020 bytes.\n"
+                                              : "tlsf_create: Pool size must be between 6056 and 1073747856 bytes.\n";
+    EXPECT_NE(std::string::npos, text.find(expected)) << text;
+    EXPECT_EQ(1, heap.GetLargeAllocationCount());
+    EXPECT_EQ(8u, heap.GetReservedSizeTotal());
+    heap.Deallocate(p);
+}
+
+TEST(DynamicHeapAllocator, ForeignPointerIsReportedAndChangesNothing)
+{
+    DynamicHeapAllocator heap(MiB, 0, false, "test");
+    void* p = heap.Allocate(64, 4);
+    char local[64];
+    CapturedOutput out;
+    heap.Deallocate(local + 32);
+    EXPECT_NE(std::string::npos, out.Take().find("Could not find reallocpointer in LargeAllocationlist"));
+    EXPECT_EQ(64u, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(1, heap.GetNumberOfAllocations());
+    heap.Deallocate(p);
+}
+
+TEST(DynamicHeapAllocator, ReallocKeepsDataAcrossAlignments)
+{
+    DynamicHeapAllocator heap(MiB, 0, false, "test");
+    char* p = static_cast<char*>(heap.Allocate(40, 4));
+    for (int i = 0; i < 40; ++i)
+        p[i] = char(i);
+    void* blocker = heap.Allocate(40, 4); // forces the block to move when grown
+    char* q = static_cast<char*>(heap.Reallocate(p, 5000, 64));
+    ASSERT_NE(nullptr, q);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % 64);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(char(i), q[i]);
+    EXPECT_EQ(5040u, heap.GetAllocatedMemorySize());
+    char* r = static_cast<char*>(heap.Reallocate(q, 10, 4));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(char(i), r[i]);
+    uint32_t guard;
+    std::memcpy(&guard, r + 10, 4);
+    EXPECT_EQ(0xFDFDFDFDu, guard);
+    heap.Deallocate(r);
+    heap.Deallocate(blocker);
+    EXPECT_EQ(0, heap.GetPoolCount());
+}
+
+TEST(DynamicHeapAllocator, RandomTrafficStaysConsistent)
+{
+    DynamicHeapAllocator heap(256 * 1024, 1024, true, "test");
+    std::mt19937 rng(7);
+    std::vector<std::pair<unsigned char*, size_t> > live;
+    size_t expectedUsed = 0;
+    for (int step = 0; step < 20000; ++step)
+    {
+        if (live.empty() || rng() % 3 != 0)
+        {
+            const size_t size = 1 + rng() % (rng() % 16 == 0 ? 60000 : 600);
+            const int align = 4 << (rng() % 4);
+            unsigned char* p = static_cast<unsigned char*>(heap.Allocate(size, align));
+            ASSERT_NE(nullptr, p);
+            std::memset(p, int(size & 0xFF), size);
+            live.push_back(std::make_pair(p, size));
+            expectedUsed += size;
+        }
+        else
+        {
+            const size_t i = rng() % live.size();
+            ASSERT_EQ((unsigned char)(live[i].second & 0xFF), live[i].first[live[i].second - 1]);
+            heap.Deallocate(live[i].first);
+            expectedUsed -= live[i].second;
+            live[i] = live.back();
+            live.pop_back();
+        }
+        if (step % 2000 == 0)
+        {
+            ASSERT_TRUE(heap.CheckIntegrity());
+        }
+    }
+    EXPECT_EQ(expectedUsed, heap.GetAllocatedMemorySize());
+    int freeCounts[32];
+    heap.GetFreeBlockHistogram(freeCounts, 32);
+    int used[32] = {};
+    heap.GetUsedBlockHistogram(used, 32);
+    int usedTotal = 0;
+    for (int c : used)
+        usedTotal += c;
+    EXPECT_EQ(heap.GetNumberOfAllocations() - heap.GetLargeAllocationCount(), usedTotal);
+    for (auto& b : live)
+        heap.Deallocate(b.first);
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+}
+
+TEST(DynamicHeapAllocator, CheckIntegrityReportsCorruption)
+{
+    DynamicHeapAllocator heap(MiB, 0, false, "test");
+    char* a = static_cast<char*>(heap.Allocate(100, 4));
+    void* b = heap.Allocate(100, 4);
+    heap.Deallocate(a); // a's block is now a free TLSF block
+    EXPECT_TRUE(heap.CheckIntegrity());
+    // The TLSF size word of a's block sits one word in front of its raw start.
+    size_t* tlsfSizeWord = reinterpret_cast<size_t*>(a - DynamicHeapAllocator::kHeaderSize) - 1;
+    const size_t saved = *tlsfSizeWord;
+    *tlsfSizeWord &= ~size_t(1); // clear its free bit
+    EXPECT_FALSE(heap.CheckIntegrity());
+    *tlsfSizeWord = saved;
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(b);
+}

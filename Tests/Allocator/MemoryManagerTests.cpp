@@ -1,0 +1,346 @@
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+#include "Tests/Allocator/AllocatorTestSupport.h"
+#include "Runtime/Threads/Thread.h"
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+const char* ServingAllocatorName(MemLabelId label) { return GetMemoryManager().GetAllocator(label)->GetName(); }
+}
+
+TEST(MemoryManager, LabelValuesAndNames)
+{
+    EXPECT_EQ(50, MemLabelId(kMemString).label);
+    EXPECT_EQ(40, MemLabelId(kMemTempOverflow).label);
+    EXPECT_EQ(87, MemLabelId(kMemDefaultTemp).label);
+    EXPECT_EQ(172, MemLabelId(kMemPS3DelayedReleaseTemp).label);
+    EXPECT_STREQ("MemLabelSeperator", GetMemoryLabelName(86));
+    EXPECT_STREQ("StringTemp", GetMemoryLabelName(50 + 87));
+}
+
+TEST(MemoryManager, LabelToAllocatorTable)
+{
+    struct Case { MemLabelId label; const char* allocator; };
+    const Case cases[] = {
+        { kMemDefault, "ALLOC_DEFAULT" },         { kMemNewDelete, "ALLOC_DEFAULT" },
+        { kMemTexture, "ALLOC_GFX" },             { kMemVertexData, "ALLOC_GFX" },
+        { kMemStaticString, "ALLOC_FALLBACK" },   { kMemThread, "ALLOC_DEFAULT_THREAD" },
+        { kMemGfxThread, "ALLOC_GFX_THREAD" },    { kMemFile, "ALLOC_CACHEOBJECTS" },
+        { kMemSerialization, "ALLOC_CACHEOBJECTS" }, { kMemTypeTree, "ALLOC_TYPETREE" },
+        { kMemMemoryProfilerString, "ALLOC_PROFILER" }, { kMemStringTemp, "ALLOC_TEMP_THREAD" },
+        { MemLabelId(86), "ALLOC_TEMP_THREAD" },
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.allocator, ServingAllocatorName(c.label)) << GetMemoryLabelName(c.label.label);
+    // The label count, and everything above it without a custom allocator, is refused.
+    EXPECT_EQ(nullptr, GetMemoryManager().GetAllocator(MemLabelId(173)));
+    EXPECT_EQ(nullptr, GetMemoryManager().GetAllocator(MemLabelId(500)));
+    EXPECT_EQ(nullptr, GetMemoryManager().GetAllocator(MemLabelId(-1)));
+}
+
+TEST(MemoryManager, GroupsAndHeapParameters)
+{
+    MemoryManager& mm = GetMemoryManager();
+    ASSERT_EQ(6, mm.GetRegisteredAllocatorCount());
+    const char* names[] = { "ALLOC_TEMP_THREAD", "ALLOC_DEFAULT", "ALLOC_GFX", "ALLOC_CACHEOBJECTS", "ALLOC_TYPETREE", "ALLOC_PROFILER" };
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_STREQ(names[i], mm.GetRegisteredAllocator(i)->GetName());
+        EXPECT_EQ(i, static_cast<TLSAllocator*>(mm.GetRegisteredAllocator(i))->GetTableIndex());
+    }
+    EXPECT_EQ(nullptr, mm.GetMainThreadHeap(0));
+    EXPECT_STREQ("ALLOC_CACHEOBJECTS_MAIN", mm.GetMainThreadHeap(3)->GetName());
+    EXPECT_STREQ("ALLOC_PROFILER_THREAD", mm.GetThreadSideHeap(5)->GetName());
+    // The main thread's forwarding allocators are bound to the main-thread heaps.
+    EXPECT_EQ(mm.GetMainThreadHeap(1), static_cast<TLSAllocator*>(mm.GetRegisteredAllocator(1))->GetAllocator());
+}
+
+TEST(MemoryManager, AlignmentRounding)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    struct Case { int requested; int log2; };
+    const Case cases[] = { { 0, 2 }, { 1, 2 }, { 2, 2 }, { 3, 2 }, { 4, 2 }, { 6, 3 }, { 16, 4 }, { 64, 6 } };
+    for (const Case& c : cases)
+    {
+        char* p = static_cast<char*>(malloc_internal(10, c.requested, kMemDefault, 0, __FILE__, __LINE__));
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % (1u << c.log2));
+        uint16_t alignWord;
+        std::memcpy(&alignWord, p - DynamicHeapAllocator::kHeaderSize + DynamicHeapAllocator::kSizeWordBytes + 2, 2);
+        EXPECT_EQ(0xDFA0 + c.log2, alignWord) << c.requested;
+        free_alloc_internal(p, kMemDefault);
+    }
+}
+
+TEST(MemoryManager, OperatorNewZeroGivesFourBytes)
+{
+    const size_t before = GetMemoryManager().GetAllocatedMemory(kMemNewDelete);
+    void* p = ::operator new(0);
+    EXPECT_EQ(before + 4, GetMemoryManager().GetAllocatedMemory(kMemNewDelete));
+#if !VORNA_PLAIN_MALLOC
+    EXPECT_EQ(4u, GetMemoryManager().GetAllocatorContainingPtr(p)->GetPtrSize(p));
+#endif
+    ::operator delete(p);
+    EXPECT_EQ(before, GetMemoryManager().GetAllocatedMemory(kMemNewDelete));
+    int* q = new int(7);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % alignof(std::max_align_t));
+    delete q;
+}
+
+TEST(MemoryManager, LiveBytesPerLabelSkipTempLabels)
+{
+    MemoryManager& mm = GetMemoryManager();
+    const size_t before = mm.GetAllocatedMemory(kMemTexture);
+    void* a = malloc_internal(1000, 16, kMemTexture, 0, __FILE__, __LINE__);
+    void* b = realloc_internal(a, 3000, 16, kMemTexture, 0, __FILE__, __LINE__);
+    EXPECT_EQ(before + 3000, mm.GetAllocatedMemory(kMemTexture));
+    free_alloc_internal(b, kMemTexture);
+    EXPECT_EQ(before, mm.GetAllocatedMemory(kMemTexture));
+    void* t = malloc_internal(100, 16, kMemTextureTemp, 0, __FILE__, __LINE__);
+    EXPECT_EQ(0u, mm.GetAllocatedMemory(kMemTextureTemp));
+    free_alloc_internal(t, kMemTextureTemp);
+}
+
+TEST(MemoryManager, WorkerFreeOfMainThreadBlockIsDeferred)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    MemoryManager& mm = GetMemoryManager();
+    const size_t before = mm.GetAllocatedMemory(kMemDefault);
+    void* p = malloc_internal(777, 16, kMemDefault, 0, __FILE__, __LINE__);
+    ASSERT_EQ(before + 777, mm.GetAllocatedMemory(kMemDefault));
+    RunOnEngineThread([&] {
+        free_alloc_internal(p, kMemDefault);
+        EXPECT_EQ(before + 777, mm.GetAllocatedMemory(kMemDefault));
+    });
+    EXPECT_TRUE(mm.GetMainThreadHeap(1)->Contains(p));
+    EXPECT_EQ(before + 777, mm.GetAllocatedMemory(kMemDefault));
+    // The main thread's next allocation drains the list.
+    void* q = malloc_internal(8, 16, kMemString, 0, __FILE__, __LINE__);
+    EXPECT_EQ(before, mm.GetAllocatedMemory(kMemDefault));
+    free_alloc_internal(q, kMemString);
+}
+
+TEST(MemoryManager, WorkerThreadAllocatesFromThreadSideHeapsAndOwnTempStack)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    MemoryManager& mm = GetMemoryManager();
+    const int tempStacks = mm.GetRegisteredTempAllocatorCount();
+    RunOnEngineThread([&] {
+        void* p = malloc_internal(64, 16, kMemDefault, 0, __FILE__, __LINE__);
+        EXPECT_TRUE(mm.GetThreadSideHeap(1)->Contains(p));
+        free_alloc_internal(p, kMemDefault);
+        void* t = malloc_internal(64, 16, kMemDefaultTemp, 0, __FILE__, __LINE__);
+        StackAllocator* stack = mm.GetThreadTempAllocator();
+        ASSERT_NE(nullptr, stack);
+        EXPECT_NE(stack, static_cast<AllocatorBase*>(nullptr));
+        EXPECT_TRUE(stack->InBlock(t));
+        EXPECT_EQ(tempStacks + 1, mm.GetRegisteredTempAllocatorCount());
+        free_alloc_internal(t, kMemDefaultTemp);
+    });
+    EXPECT_EQ(tempStacks, mm.GetRegisteredTempAllocatorCount());
+}
+
+TEST(MemoryManager, TempLabelWithoutTempAllocatorUsesDefault)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    MemoryManager& mm = GetMemoryManager();
+    std::thread t([&] {
+        // A thread that never ran ThreadInitialize is served by the thread-side heaps.
+        EXPECT_STREQ("ALLOC_DEFAULT_THREAD", mm.GetAllocator(kMemStringTemp)->GetName());
+        TLSAllocator::EnsureThreadTable(); // with a table, the forwarding allocator binds lazily
+        EXPECT_STREQ("ALLOC_DEFAULT", mm.GetAllocator(kMemStringTemp)->GetName());
+        void* p = malloc_internal(32, 16, kMemStringTemp, 0, __FILE__, __LINE__);
+        EXPECT_TRUE(mm.GetThreadSideHeap(1)->Contains(p));
+        free_alloc_internal(p, kMemStringTemp);
+        MemoryManager::ThreadCleanup();
+    });
+    t.join();
+}
+
+TEST(MemoryManager, ReallocMovesBlockBetweenAllocators)
+{
+    void* p = malloc_internal(100, 16, kMemDefault, 0, __FILE__, __LINE__);
+    for (int i = 0; i < 100; ++i)
+        static_cast<unsigned char*>(p)[i] = static_cast<unsigned char>(i);
+    void* q = realloc_internal(p, 40, 16, kMemTexture, 0, __FILE__, __LINE__);
+    ASSERT_NE(nullptr, q);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(i, static_cast<unsigned char*>(q)[i]);
+#if !VORNA_PLAIN_MALLOC
+    EXPECT_EQ(GetMemoryManager().GetRegisteredAllocator(2), GetMemoryManager().GetAllocatorContainingPtr(q));
+    EXPECT_TRUE(GetMemoryManager().GetMainThreadHeap(2)->Contains(q));
+#endif
+    free_alloc_internal(q, kMemTexture);
+}
+
+TEST(MemoryManager, OutOfMemoryReport)
+{
+    const size_t impossible = size_t(1) << 60;
+    CapturedOutput out;
+    void* p = malloc_internal(impossible, 8, kMemTexture, 0, "SomeFile.cpp", 123);
+    const std::string text = out.Take();
+    EXPECT_EQ(nullptr, p);
+    EXPECT_NE(std::string::npos, text.find("Could not allocate memory: System out of memory!\n"
+                                           "Trying to allocate: 1152921504606846976B with 8 alignment. MemoryLabel: Texture\n"
+                                           "Allocation happend at: Line:123 in SomeFile.cpp\n"
+                                           "Memory overview\n\n\n[ ALLOC_TEMP_THREAD ] used: "));
+    for (const char* name : { "ALLOC_DEFAULT", "ALLOC_GFX", "ALLOC_CACHEOBJECTS", "ALLOC_TYPETREE", "ALLOC_PROFILER" })
+        EXPECT_NE(std::string::npos, text.find(std::string("\n[ ") + name + " ] used: ")) << name;
+    EXPECT_NE(std::string::npos, text.find("(Filename: Runtime/Allocator/MemoryManager Line: 885)"));
+
+    CapturedOutput quiet;
+    EXPECT_EQ(nullptr, malloc_internal(impossible, 8, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, "F", 1));
+    EXPECT_EQ(std::string::npos, quiet.Take().find("Could not allocate memory"));
+
+    CapturedOutput custom;
+    EXPECT_EQ(nullptr, malloc_internal(16, 4, MemLabelId(200), 0, "F", 2));
+    EXPECT_NE(std::string::npos, custom.Take().find("with 4 alignment. MemoryLabel: Custom\n"));
+}
+
+TEST(MemoryManager, FailedReallocKeepsOldBlock)
+{
+    char* p = static_cast<char*>(malloc_internal(16, 16, kMemDefault, 0, __FILE__, __LINE__));
+    std::strcpy(p, "kept");
+    const size_t before = GetMemoryManager().GetAllocatedMemory(kMemDefault);
+    EXPECT_EQ(nullptr, realloc_internal(p, size_t(1) << 60, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    EXPECT_STREQ("kept", p);
+    EXPECT_EQ(before, GetMemoryManager().GetAllocatedMemory(kMemDefault));
+    free_alloc_internal(p, kMemDefault);
+}
+
+TEST(MemoryManager, PointerNoAllocatorOwnsGoesToCRuntimeFree)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    void* p = std::malloc(64);
+    ASSERT_EQ(nullptr, GetMemoryManager().GetAllocatorContainingPtr(p));
+    GetMemoryManager().Deallocate(p); // freed through free(): a leak checker would see it otherwise
+    free_alloc_internal(std::malloc(32), kMemDefault);
+}
+
+TEST(MemoryManager, ExternalAllocations)
+{
+    int keyObject = 0;
+    const void* key = &keyObject;
+    const size_t before = GetExternalAllocationTotal();
+    RegisterExternalAllocation(key, 1000, nullptr, __FILE__, __LINE__);
+    EXPECT_EQ(before + 1000, GetExternalAllocationTotal());
+    CapturedOutput out;
+    RegisterExternalAllocation(key, 24, nullptr, __FILE__, __LINE__);
+    EXPECT_NE(std::string::npos, out.Take().find("allocation already registered?"));
+    UnregisterExternalAllocation(key, __FILE__, __LINE__);
+    // The first entry stays; the duplicate's size was still added.
+    EXPECT_EQ(before + 24, GetExternalAllocationTotal());
+    UnregisterExternalAllocation(key, __FILE__, __LINE__);
+    UnregisterExternalAllocation(nullptr, __FILE__, __LINE__);
+    EXPECT_EQ(before + 24, GetExternalAllocationTotal());
+}
+
+TEST(MemoryManager, ShutdownIgnoresUnknownPointers)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    EXPECT_EXIT(
+        {
+            void* p = malloc_internal(100, 16, kMemDefault, 0, __FILE__, __LINE__);
+            GetMemoryManager().ReleasePendingFreeList();
+            MemoryManager::ThreadCleanup();
+            bool ok = GetMemoryManager().GetRegisteredAllocatorCount() == 0 &&
+                      std::strcmp(GetMemoryManager().GetAllocator(kMemTexture)->GetName(), "ALLOC_FALLBACK") == 0;
+            // The block's heap is gone: the pointer is no longer handed to free().
+            free_alloc_internal(p, kMemDefault);
+            std::_Exit(ok ? 0 : 1); // objects of the destroyed heaps are not touched again
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// Made while static constructors run, before the main thread's set-up.
+void* const s_StaticBlock = malloc_internal(48, 16, kMemDefault, 0, __FILE__, __LINE__);
+AllocatorBase* const s_StaticBlockOwner = GetMemoryManager().GetAllocatorContainingPtr(s_StaticBlock);
+}
+
+TEST(MemoryManager, StaticConstructorBlocksComeFromFallback)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    MemoryManager& mm = GetMemoryManager();
+    EXPECT_EQ(mm.GetFallbackAllocator(), s_StaticBlockOwner);
+    const int fallbackBlocks = mm.GetFallbackAllocator()->GetNumberOfAllocations();
+    const size_t before = mm.GetAllocatedMemory(kMemDefault);
+    free_alloc_internal(s_StaticBlock, kMemDefault);
+    EXPECT_EQ(fallbackBlocks - 1, mm.GetFallbackAllocator()->GetNumberOfAllocations());
+    // Counting starts with the default set-up, and the label's own allocator does
+    // not hold the block: the counter is left alone.
+    EXPECT_EQ(before, mm.GetAllocatedMemory(kMemDefault));
+}
+
+TEST(MemoryManager, ManyThreadsAllocateAndHandBlocksToMain)
+{
+    MemoryManager& mm = GetMemoryManager();
+    const size_t before = mm.GetAllocatedMemory(kMemDefault);
+    const int kThreads = 4, kBlocks = 2000;
+    std::vector<std::vector<void*> > handedOver(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            MemoryManager::ThreadInitialize();
+            std::vector<void*> mine;
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                void* p = malloc_internal(16 + (i * 37) % 500, 16, kMemDefault, 0, __FILE__, __LINE__);
+                std::memset(p, t, 16);
+                void* tmp = malloc_internal(64, 16, kMemDefaultTemp, 0, __FILE__, __LINE__);
+                free_alloc_internal(tmp, kMemDefaultTemp);
+                (i % 2 ? mine : handedOver[t]).push_back(p);
+            }
+            for (void* p : mine)
+                free_alloc_internal(p, kMemDefault);
+            MemoryManager::ThreadCleanup();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (void* p : handedOver[t])
+        {
+            ASSERT_EQ(t, static_cast<unsigned char*>(p)[15]);
+            free_alloc_internal(p, kMemDefault);
+        }
+    void* drain = malloc_internal(4, 4, kMemDefault, 0, __FILE__, __LINE__); // runs any deferred frees
+    free_alloc_internal(drain, kMemDefault);
+    EXPECT_EQ(before, mm.GetAllocatedMemory(kMemDefault));
+#if !VORNA_PLAIN_MALLOC
+    EXPECT_TRUE(mm.GetThreadSideHeap(1)->CheckIntegrity());
+#endif
+}
+
+TEST(MemoryManager, EngineThreadsBindTheirAllocatorsWhenTheyStart)
+{
+    // Thread::Run's wrapper runs the memory manager's thread hooks, installed by the
+    // default set-up: the new thread gets its own temp stack without binding by hand.
+    struct Probe
+    {
+        bool tempAssigned = false;
+        bool tempBlockOwned = false;
+    } probe;
+    Thread thread;
+    thread.Run([](void* data) -> void* {
+        Probe& p = *static_cast<Probe*>(data);
+        AllocatorBase* temp = GetMemoryManager().GetAllocator(kMemDefaultTemp);
+        p.tempAssigned = temp != nullptr && temp->IsAssigned();
+        void* block = malloc_internal(64, 16, kMemDefaultTemp, 0, __FILE__, __LINE__);
+        p.tempBlockOwned = temp != nullptr && temp->Contains(block);
+        free_alloc_internal(block, kMemDefaultTemp);
+        return nullptr;
+    }, &probe);
+    thread.WaitForExit();
+    EXPECT_TRUE(probe.tempAssigned);
+#if !VORNA_PLAIN_MALLOC
+    EXPECT_TRUE(probe.tempBlockOwned);
+#endif
+}
