@@ -1,0 +1,13 @@
+# gfx: subsystem 7 (graphics device interface, selection, built-in parameters,
+# GPU programs, the null device). The shader-, texture- and buffer-side types the
+# interface needs are compiled here in their least form until their libraries exist.
+vorna_library(gfx SUBSYSTEM 7
+  DIRS Runtime/GfxDevice Runtime/GfxDevice/null
+  FILES Runtime/Shaders/FastPropertyName.h Runtime/Shaders/FastPropertyName.cpp
+        Runtime/Shaders/PropertyValueSheet.h Runtime/Shaders/PropertyValueSheet.cpp
+        Runtime/Shaders/TexEnv.h Runtime/Shaders/TexEnv.cpp
+        Runtime/Shaders/FloatProperty.h Runtime/Shaders/VectorProperty.h
+        Runtime/Shaders/ShaderChannelBindings.h Runtime/Shaders/ProgramVariant.h
+        Runtime/Shaders/DynamicVBO.h Runtime/Shaders/VBO.h Runtime/Shaders/VBO.cpp
+        Runtime/Graphics/TextureFormat.h
+  DEPS core)

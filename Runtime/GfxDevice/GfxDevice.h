@@ -1,0 +1,342 @@
+#pragma once
+// GfxDevice: the abstract graphics device every drawing operation goes through,
+// the base state every device holds, and the process-wide device registry.
+//
+// Index: base state and helpers / virtual operations (in dispatch order; the
+// threaded client and every backend use this order) / registry functions.
+//
+// Matrices are 16 floats, column-major; colours are four floats. No operation
+// throws: creation returns null, unsupported requests are skipped.
+#include "Runtime/GfxDevice/BuiltinShaderParamIndices.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GfxDeviceRecords.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxFrameStatistics.h"
+
+class RenderTexture;
+class MaterialPropertyBlock;
+class ImageReference;
+class GfxTimerQuery;
+class GfxDisplayList;
+class GpuProgram;
+class GpuProgramParamList;
+class DynamicVBO;
+class VBO;
+struct GpuProgramCreationOutput;
+namespace Prismel
+{
+class PropertyValueSheet;
+class FloatProperty;
+class VectorProperty;
+class ProgramVariant;
+struct TexStage;
+}
+
+class GfxDevice
+{
+public:
+    GfxDevice();
+    virtual ~GfxDevice();
+
+    virtual void InvalidateState() = 0;
+    virtual void SetMaxBufferedFrames(int frames) { m_MaxBufferedFrames = frames; }
+    virtual void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) = 0;
+    virtual void SetInvertProjectionMatrix(bool enable) = 0;
+    virtual bool GetInvertProjectionMatrix() const = 0;
+
+    virtual GfxBlendStateObject* CreateBlendState(const GfxBlendState& state) = 0;
+    virtual GfxDepthStateObject* CreateDepthState(const GfxDepthState& state) = 0;
+    virtual GfxStencilStateObject* CreateStencilState(const GfxStencilState& state) = 0;
+    virtual GfxRasterStateObject* CreateRasterState(const GfxRasterState& state) = 0;
+    virtual void SetBlendState(const GfxBlendStateObject* state, float alphaRef) = 0;
+    // Evaluates the alpha reference against the sheet and calls SetBlendState.
+    virtual void SetBlendStateWithProperty(const GfxBlendStateObject* state, const Prismel::FloatProperty& alphaRef,
+                                           const Prismel::PropertyValueSheet* props);
+    virtual void SetRasterState(const GfxRasterStateObject* state) = 0;
+    virtual void SetDepthState(const GfxDepthStateObject* state) = 0;
+    virtual void SetStencilState(const GfxStencilStateObject* state, int stencilRef) = 0;
+    virtual void SetSRGBWrite(bool enable) = 0;
+    virtual bool GetSRGBWrite() = 0;
+    virtual void SetInvertCulling(bool invert) = 0;
+    virtual void SetWireframe(bool wire) = 0;
+    virtual bool GetWireframe() const = 0;
+
+    // SetWorldMatrix, then SetNormalizationBackface(type & 3, type bit 2).
+    virtual void SetWorldMatrixAndType(const float matrix[16], int transformType);
+    virtual void SetWorldMatrix(const float matrix[16]) = 0;
+    virtual void SetViewMatrix(const float matrix[16]) = 0;
+    virtual void SetProjectionMatrix(const float matrix[16]) = 0;
+    virtual void GetWorldViewMatrix(float outMatrix[16]) const = 0;
+    virtual const float* GetWorldMatrix() const = 0;
+    virtual const float* GetViewMatrix() const = 0;
+    virtual const float* GetProjectionMatrix() const = 0;
+    virtual const float* GetDeviceProjectionMatrix() const = 0;
+    // Stores (0, 0, 0, scale) into "vorna_Scale".
+    virtual void SetInverseScale(float invScale);
+    virtual void SetNormalizationBackface(int mode, bool backface) = 0;
+    virtual void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) = 0;
+    virtual void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                             const float emissive[4], float shininess) = 0;
+    virtual void SetMaterialFromProperties(const Prismel::VectorProperty& ambient, const Prismel::VectorProperty& diffuse,
+                                           const Prismel::VectorProperty& specular, const Prismel::VectorProperty& emissive,
+                                           const Prismel::FloatProperty& shininess, const Prismel::PropertyValueSheet* props);
+    virtual void SetColor(const float color[4]) = 0;
+    virtual void SetColorFromProperty(const Prismel::VectorProperty& color, const Prismel::PropertyValueSheet* props);
+    virtual void SetViewport(int x, int y, int width, int height) = 0;
+    virtual void GetViewport(int outValues[4]) const = 0;
+    virtual void SetScissorRect(int x, int y, int width, int height) = 0;
+    virtual void DisableScissor() = 0;
+    virtual bool IsScissorEnabled() const = 0;
+    virtual void GetScissorRect(int outValues[4]) const = 0;
+
+    virtual TextureCombinersHandle CreateTextureCombiners(int count, const Prismel::TexStage* stages,
+                                                          const Prismel::PropertyValueSheet* props,
+                                                          bool hasVertexColorOrLighting, bool usesAddSpecular) = 0;
+    virtual void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) = 0;
+    virtual void SetTextureCombiners(TextureCombinersHandle textureCombiners, const Prismel::PropertyValueSheet* props) = 0;
+    virtual void SetTexture(ShaderType shaderType, int unit, int samplerUnit, GfxTextureId texture, int dim,
+                            float bias) = 0;
+    virtual void SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel,
+                                  bool hasMipMap, int colorSpace) = 0;
+    virtual void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) = 0;
+    virtual void SetMaterialProperties(const MaterialPropertyBlock& block) = 0;
+
+    // Recognises the program kind from the text's prefix (see GpuProgramFactory.h).
+    virtual GpuProgram* CreateGpuProgram(Prismel::ProgramVariant& variant, const char* source,
+                                         GpuProgramCreationOutput& output);
+    virtual void SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
+                            const Prismel::PropertyValueSheet* props) = 0;
+    virtual bool IsShaderActive(ShaderType type) const = 0;
+    virtual void DestroyGpuProgram(GpuProgram* program) = 0;
+    virtual void SetConstantBufferInfo(int id, int size) {}
+
+    virtual void DisableLights(int startLight) = 0;
+    virtual void SetLight(int light, const GfxVertexLight& data) = 0;
+    virtual void SetAmbient(const float ambient[4]) = 0;
+    virtual void EnableFog(const GfxFogParams& fog) = 0;
+    // Builds a GfxFogParams from the mode and the evaluated values and calls EnableFog.
+    virtual void EnableFogFromProperties(int fogMode, const Prismel::FloatProperty& start, const Prismel::FloatProperty& end,
+                                         const Prismel::FloatProperty& density, const Prismel::VectorProperty& color,
+                                         const Prismel::PropertyValueSheet* props);
+    virtual void DisableFog() = 0;
+
+    // Every device links the new buffer into its list (RegisterVBO).
+    virtual VBO* CreateVBO() = 0;
+    // The shared body unlinks and deletes the buffer (label VertexData).
+    virtual void DeleteVBO(VBO* vbo) = 0;
+    virtual DynamicVBO& GetDynamicVBO() = 0;
+    // Adds to the statistics while they are recording.
+    virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls);
+
+    virtual RenderSurfaceRef CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int depth,
+                                                      int dim, int format, UInt32 createFlags) = 0;
+    virtual RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int dim,
+                                                      int depthFormat, UInt32 createFlags) = 0;
+    virtual void DestroyRenderSurface(RenderSurfaceRef& rs) = 0;
+    // SetRenderTargets without the flags (only the threaded client records them).
+    virtual void SetRenderTargetsWithFlags(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle,
+                                           int cubeFace, UInt32 flags);
+    virtual void SetRenderTargets(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle,
+                                  int cubeFace) = 0;
+    virtual void DiscardContents(RenderSurfaceRef& rs) {}
+    virtual void ResolveDepthIntoTexture(RenderSurfaceRef colorHandle, RenderSurfaceRef depthHandle) {}
+    virtual RenderSurfaceRef GetActiveRenderColorSurface(int index) = 0;
+    virtual RenderSurfaceRef GetActiveRenderDepthSurface() = 0;
+    virtual void GetRenderSurfaceSize(RenderSurfaceRef rs, int* outWidth, int* outHeight) = 0;
+    // True when neither side exceeds the maximum render-texture size.
+    virtual bool IsRenderTextureSizeSupported(int width, int height, int format, int depthFormat);
+    virtual void SetSurfaceFlags(RenderSurfaceRef surf, UInt32 flags, UInt32 keepFlags) = 0;
+
+    // Next identifier from the process-wide counter (atomic; safe from any thread). First is 11.
+    virtual GfxTextureId CreateTextureID();
+    virtual void FreeTextureID(GfxTextureId texture) {}
+    virtual void UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* srcData, int srcSize, int width,
+                                 int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                                 int usageMode, int colorSpace) = 0;
+    virtual void UploadTextureSubData2D(GfxTextureId texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
+                                        int y, int width, int height, int format, int colorSpace) = 0;
+    virtual void UploadTextureCube(GfxTextureId texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                                   int format, int mipCount, UInt32 uploadFlags, int colorSpace) = 0;
+    virtual void UploadTexture3D(GfxTextureId texture, const UInt8* srcData, int srcSize, int width, int height,
+                                 int depth, int format, int mipCount, UInt32 uploadFlags) = 0;
+    virtual void DeleteTexture(GfxTextureId texture) = 0;
+
+    // 0: statistics gathered on the calling thread; 1: by a worker.
+    virtual int IsRenderingThreaded() const = 0;
+    virtual void BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    virtual void PresentFrame() = 0;
+    virtual bool IsValidState() = 0;
+    virtual bool HandleInvalidState() { return true; }
+    virtual void ResetDynamicResources() {}
+    virtual bool IsReadyToBeginFrame() { return true; }
+    virtual void FinishRendering() = 0;
+    virtual UInt32 InsertCPUFence() { return 0; }
+    virtual UInt32 GetNextCPUFence() { return 0; }
+    virtual void WaitOnCPUFence(UInt32 fence) {}
+    virtual void AcquireThreadOwnership() {}
+    virtual void ReleaseThreadOwnership() {}
+
+    virtual void ImmediateVertex(float x, float y, float z) = 0;
+    virtual void ImmediateNormal(float x, float y, float z) = 0;
+    virtual void ImmediateColor(float r, float g, float b, float a) = 0;
+    virtual void ImmediateTexCoordAll(float x, float y, float z) = 0;
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z) = 0;
+    virtual void ImmediateBegin(GfxPrimitiveType type) = 0;
+    virtual void ImmediateEnd() = 0;
+
+    virtual bool BeginRecording(UInt32 flags) { return false; }
+    virtual bool EndRecording(GfxDisplayList** outDisplayList) { return false; }
+
+    // Reads RGBA bytes of the back buffer; false on failure.
+    virtual bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) = 0;
+    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                               int destY) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width,
+                                       int height) = 0;
+    // The backend applies pending state just before a draw.
+    virtual void BeforeDrawCall(bool immediateMode) = 0;
+    virtual bool IsPositionRequiredForTexGen() const = 0;
+    virtual bool IsPositionRequiredForTexGen(int texStageIndex) const = 0;
+    virtual bool IsNormalRequiredForTexGen() const = 0;
+    virtual bool IsNormalRequiredForTexGen(int texStageIndex) const = 0;
+    virtual void SetActiveContext(void* context) {}
+
+    virtual void ResetFrameStats();
+    virtual void BeginFrameStats();
+    virtual void EndFrameStats();
+    virtual void SaveFrameStats();
+    virtual void RestoreFrameStats();
+    virtual void SynchronizeStats() {}
+    virtual void BeginProfileEvent(const char* name) {}
+    virtual void EndProfileEvent() {}
+    virtual GfxTimerQuery* CreateTimerQuery() = 0;
+    virtual void DeleteTimerQuery(GfxTimerQuery* query) = 0;
+    virtual void BeginTimerQueries() = 0;
+    virtual void EndTimerQueries() = 0;
+
+    virtual int GetCurrentTargetWidth() const { return 0; }
+    virtual int GetCurrentTargetHeight() const { return 0; }
+    virtual void SetCurrentTargetSize(int width, int height) {}
+    virtual void SetCurrentWindowSize(int width, int height) {}
+    virtual int GetDefaultRTFormat() const { return 0; }
+    virtual int GetDefaultHDRRTFormat() const { return 2; }
+    virtual void* GetNativeGfxDevice() { return nullptr; }
+    virtual void* GetNativeTexturePointer(GfxTextureId id) { return nullptr; }
+    // Hands the event to the native plug-ins through the registered dispatcher.
+    virtual void IssuePluginEvent(int eventID);
+    virtual void InvalidateCachedTextureCombiners() {}
+
+    // Base state -----------------------------------------------------------
+    GfxDeviceKind GetRenderer() const { return m_Renderer; }
+    bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
+    bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
+    int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    void SetInsideFrame(bool v) { m_InsideFrame = v; }
+    RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
+    void SetActiveRenderTexture(RenderTexture* rt) { m_ActiveRenderTexture = rt; }
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
+    const GfxFogParams& GetFogParams() const { return m_FogParams; }
+    GfxFrameStatistics& GetFrameStats() { return m_Stats; }
+    const GfxFrameStatistics& GetFrameStats() const { return m_Stats; }
+    const GfxFrameStatistics& GetSavedFrameStats() const { return m_SavedStats; }
+    // The built-in index record of the program last bound on a stage (the no-program record when none).
+    const BuiltinShaderParamIndices& GetBuiltinParamIndices(int stage) const { return *m_BuiltinParamIndices[stage]; }
+
+    // The device's buffer list: every VBO made by CreateVBO is on it until deleted.
+    void RegisterVBO(VBO* vbo);
+    void UnregisterVBO(VBO* vbo);
+    // Count and memory of the listed buffers that are not hidden from statistics.
+    int GetVBOCount() const;
+    int GetTotalVBOBytes() const;
+    // Recreate on every buffer, then on the dynamic buffer (after a context loss).
+    void RecreateAllVBOs();
+    void ResetAllDynamicVBOStreams();
+
+    // Reload flag bits: 4 re-uploads every texture, 2 recreates every shader, 1 releases every
+    // render texture. Each runs the handler its subsystem installed (none until installed).
+    enum { kReloadRenderTextures = 1, kReloadShaders = 2, kReloadTextures = 4 };
+    void ReloadResources(UInt32 flags);
+    typedef void (*ReloadResourcesFn)();
+    static void SetReloadResourcesHandlers(ReloadResourcesFn textures, ReloadResourcesFn shaders,
+                                           ReloadResourcesFn renderTextures);
+
+    // Plug-in dispatcher of IssuePluginEvent; null (the default) drops the event.
+    typedef void (*PluginRenderEventFn)(int eventID);
+    static void SetPluginRenderEventHandler(PluginRenderEventFn fn);
+
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+protected:
+    BuiltinShaderParamValues m_BuiltinParamValues;
+    GfxFogParams m_FogParams;
+    GfxFrameStatistics m_Stats;
+    GfxFrameStatistics m_SavedStats;
+    bool m_InsideFrame;
+    RenderTexture* m_ActiveRenderTexture;
+    const BuiltinShaderParamIndices* m_BuiltinParamIndices[kShaderTypeCount];
+    BuiltinShaderParamIndices m_NullParamIndices;
+    GfxDeviceKind m_Renderer;
+    bool m_UsesOpenGLTextureCoords;
+    bool m_UsesHalfTexelOffset;
+    int m_MaxBufferedFrames;
+    VBO* m_VBOListHead;
+
+    // Shared body of DeleteVBO.
+    void DeleteVBOShared(VBO* vbo);
+};
+
+// Real devices append these operations after the table of the base class and the client.
+class GfxThreadableDevice : public GfxDevice
+{
+public:
+    // Called right after creation when a client wraps the device (worker: true, then main thread: false).
+    virtual void FinishDeviceCreation(bool onWorkerThread) {}
+    virtual bool IsCombineModeSupported(UInt32 combiner) { return false; }
+    virtual void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const void* texEnvData,
+                                               const float* texColors) {}
+    // Binds six programs with their parameter lists and the values PrepareValues wrote (null entries skipped).
+    virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                      const GpuProgramParamList* const params[kShaderTypeCount],
+                                      UInt8* const paramsBuffer[kShaderTypeCount]) {}
+    // Prepares the parameter list of a program for a fog mode (empty on Direct3D).
+    virtual GpuProgramParamList* CreateShaderParameters(Prismel::ProgramVariant* program, int fogMode) { return nullptr; }
+
+protected:
+    // The body of SetShaders that desktop OpenGL and the Direct3D devices share: prepares each
+    // stage's parameter values in temporary buffers and calls SetShadersThreadable.
+    void SetShadersShared(Prismel::ProgramVariant* const programs[kShaderTypeCount],
+                          const Prismel::PropertyValueSheet* props);
+};
+
+// Converts an engine projection (OpenGL clip space) into the Direct3D form in place:
+// nothing with OpenGL conventions; else y negated when flipping and depth mapped to 0..1.
+void CalculateDeviceProjectionMatrix(float matrix[16], bool usesOpenGLConventions, bool invertY);
+
+// Registry ----------------------------------------------------------------
+GfxDevice& GetGfxDevice();
+bool IsGfxDevice();
+void SetGfxDevice(GfxDevice* device);
+// The real device behind a client; the current device when none is registered.
+GfxDevice& GetRealGfxDevice();
+// True when a real device is registered and the calling thread is not its device thread.
+bool IsGfxDeviceOwnedByOtherThread();
+// Stores the real device and records the calling thread as the device thread.
+void SetRealGfxDevice(GfxDevice* device);
+void SetGfxDeviceThread();
+// Deletes the device (label GfxDevice) and clears the global; nothing when null.
+void DestroyGfxDevice();
+// Deletes the registered real device (label GfxThread) and clears it; nothing when null.
+void DestroyRealGfxDevice();
+void SetGfxThreadingMode(GfxThreadingMode mode);
+GfxThreadingMode GetGfxThreadingMode();
+// -1 until set; 0 gamma, 1 linear.
+void SetActiveColorSpace(int colorSpace);
+int GetActiveColorSpace();
+// Next compute-buffer handle (atomic); the first is 1.
+UInt32 CreateComputeBufferID();
+// Index capacity of the batching buffer.
+int GetMaxBatchIndexCount();

@@ -1,0 +1,107 @@
+#pragma once
+// GraphicsCaps: the one process-wide record of what the graphics device can do.
+// The chosen backend's creator fills it before the device is used; the whole
+// engine reads the fields directly.
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/EngineString.h"
+
+enum { kRTFormatCount = 20 };
+
+struct GraphicsCaps
+{
+    GraphicsCaps();
+
+    // Largest sample count whose back buffer fits in video memory; 0 = no multisampling.
+    int ClampAntiAliasingToVRAM(int width, int height, int colorBytes, int depthBytes, int backBytes,
+                                int requestedSamples) const;
+
+    EngineString rendererString;
+    EngineString vendorString;
+    EngineString driverVersionString;
+    EngineString fixedVersionString;
+    EngineString driverLibraryString;
+    int vendorID;
+    int rendererID;
+    int shaderCaps;
+    float videoMemoryMB;
+    int maxVSyncInterval;
+    int maxLights;
+    int maxAnisoLevel;
+    int maxTexImageUnits;
+    int maxTexCoords;
+    int maxTexUnits;
+    int maxTextureSize;
+    int maxCubeMapSize;
+    int maxRenderTextureSize;
+    int maxMRTs;
+    bool hasAnisoFilter;
+    bool hasMipLevelBias;
+    bool hasMipMaxLevel;
+    bool hasFixedFunction;
+    bool hasVertexPrograms;
+    bool hasFragmentPrograms;
+    bool hasMultiSample;
+    bool hasBlendSquare;
+    bool hasSeparateAlphaBlend;
+    bool hasBlendSub;
+    bool hasBlendMinMax;
+    bool hasTextureEdgeClamp;
+    bool hasS3TCCompression;
+    bool hasTexGenProjection;
+    bool hasVertexTextures;
+    bool hasTimerQuery;
+    bool timerQueryDisjoint;
+    bool hasAutoMipMapGeneration;
+    bool hasMultiTexture;
+    bool supportsTextureFormat[kTexFormatTotalCount];
+    bool supportsRenderTextureFormat[kRTFormatCount];
+    bool hasCubeTextures;
+    bool has3DTextures;
+    int npot;
+    int npotRT;
+    bool hasSRGBReadWrite;
+    bool hasComputeShader;
+    bool hasInstancing;
+    bool hasNonFullscreenClear;
+    bool hasRenderToTexture;
+    bool hasRenderToCubemap;
+    bool hasRenderTo3D;
+    bool hasRenderTargetStencil;
+    bool hasNativeDepthTexture;
+    bool hasStencilInDepthTexture;
+    bool hasNativeShadowMap;
+    bool noNativeShadowKeyword;
+    bool hasTwoSidedStencil;
+    bool threeUnitRenderPath;
+    bool hasHalfFloatVertices;
+    bool needsToSwizzleVertexColors;
+    bool disableSoftShadows;        // read by the text-mesh code; no backend writes it (always false)
+    bool hasShaderLevelFallback;    // read by the shader loader; no backend writes it (always true)
+
+    // Desktop OpenGL section: the program-kind flags that GPU program support reads.
+    struct GLCaps
+    {
+        bool hasGLSL;
+        GLCaps() : hasGLSL(false) {}
+    } gl;
+
+    // Direct3D 11 section: feature-level index 0 = 9_1 ... 2 = 9_3, 3 = 10_0, 4 = 10_1, 5 = 11_0.
+    struct D3D11Caps
+    {
+        int featureLevel;
+        D3D11Caps() : featureLevel(0) {}
+    } d3d11;
+
+    // Driver-defect flags written by the backends' probes.
+    bool noFullscreen;
+    bool needsSoftwareVPForProjectiveTexGen;
+    bool noSoftShadows;
+    bool noRenderToCubemap;
+    bool noFullscreenAA;
+    bool deviceUnusable;
+};
+
+// Feature-level indices of the Direct3D 11 section; 3 or more is Direct3D 10-class hardware.
+enum { kDX11Level9_1 = 0, kDX11Level9_2, kDX11Level9_3, kDX11Level10_0, kDX11Level10_1, kDX11Level11_0 };
+
+extern GraphicsCaps gGraphicsCaps;

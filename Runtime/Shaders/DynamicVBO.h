@@ -1,0 +1,31 @@
+#pragma once
+// Base of the per-device buffer for immediate and batched geometry: a chunk is
+// requested with GetChunk, filled by the caller, closed with ReleaseChunk and
+// drawn with DrawChunk. (Least form for the graphics device layer.)
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+// Render modes of a chunk.
+enum DynamicVBORenderMode { kDrawIndexedTriangles = 0, kDrawTriangleStrip, kDrawQuads, kDrawIndexedTriangleStrip };
+
+class DynamicVBO
+{
+public:
+    DynamicVBO() : m_LastChunkShaderChannelMask(0), m_LastChunkStride(0), m_LastChunkVertices(0), m_LastChunkIndices(0),
+                   m_LastRenderMode(kDrawIndexedTriangles), m_LendedChunk(false) {}
+    virtual ~DynamicVBO() {}
+
+    // Returns writable blocks for up to maxVertices vertices (and maxIndices 16-bit indices when indexed).
+    virtual bool GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode mode,
+                          void** outVB, void** outIB) = 0;
+    virtual void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) = 0;
+    virtual void DrawChunk() = 0;
+    // Re-creates device buffers after a context loss.
+    virtual void Recreate() {}
+
+    UInt32 m_LastChunkShaderChannelMask;
+    UInt32 m_LastChunkStride;
+    UInt32 m_LastChunkVertices;
+    UInt32 m_LastChunkIndices;
+    DynamicVBORenderMode m_LastRenderMode;
+    bool m_LendedChunk;
+};

@@ -1,0 +1,137 @@
+#pragma once
+// Vertex buffer objects made by the graphics device: the layout records in which
+// geometry is handed over, the abstract VBO with its bookkeeping, and
+// BufferedVBO, which keeps a CPU copy of the vertex streams.
+// (Least form for the graphics device layer; the mesh side extends it.)
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class GfxDevice;
+class ShaderChannelBindings;
+
+enum { kShaderChannelCount = 6, kMaxVertexStreams = 4 };
+enum VertexStreamMode { kStreamModeStatic = 0, kStreamModeMappable = 1, kStreamModeDynamic = 2 };
+
+// One vertex channel: stream, byte offset in the stream's vertex, format, dimension (0 = absent).
+struct ChannelInfo
+{
+    UInt8 stream;
+    UInt8 offset;
+    UInt8 format;
+    UInt8 dimension;
+};
+
+struct StreamInfo
+{
+    UInt32 channelMask;
+    UInt32 offset;      // of the stream in the vertex bytes
+    UInt16 frequency;
+    UInt8 stride;
+    UInt8 dividerOp;
+};
+
+// What UpdateVertexData receives; buffer may be null (sizes only).
+struct VertexBufferData
+{
+    ChannelInfo channels[kShaderChannelCount];
+    StreamInfo streams[kMaxVertexStreams];
+    const UInt8* buffer;
+    UInt32 bufferSize;
+    UInt32 vertexCount;
+};
+
+// What UpdateIndexData receives: 16-bit indices and the OR of (1 << topology) they are drawn with.
+struct IndexBufferData
+{
+    const UInt16* indices;
+    UInt32 count;
+    UInt32 hasTopologies;
+};
+
+// What MapVertexStream fills.
+struct VertexStreamData
+{
+    UInt8* buffer;
+    UInt32 channelMask;
+    UInt32 stride;
+    UInt32 vertexCount;
+};
+
+class VBO
+{
+public:
+    VBO();
+    // Unlinks the buffer from its device's list.
+    virtual ~VBO();
+
+    virtual void UpdateVertexData(const VertexBufferData& buffer) = 0;
+    virtual void UpdateIndexData(const IndexBufferData& buffer) = 0;
+    virtual void DrawVBO(const ShaderChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount,
+                         GfxPrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount) = 0;
+    virtual void DrawCustomIndexed(const ShaderChannelBindings& channels, const UInt16* indices, UInt32 indexCount,
+                                   GfxPrimitiveType topology, UInt32 vertexRangeBegin, UInt32 vertexRangeEnd,
+                                   UInt32 drawVertexCount) = 0;
+    // Re-creates GPU buffers from the CPU copy after a context loss.
+    virtual void Recreate() {}
+    virtual bool MapVertexStream(VertexStreamData& outData, unsigned stream) = 0;
+    virtual void UnmapVertexStream(unsigned stream) = 0;
+    virtual bool IsVertexStreamMapped(unsigned stream) const { return m_StreamMapped[stream] != 0; }
+    virtual bool IsVertexBufferLost() const = 0;
+    virtual bool IsIndexBufferLost() const { return false; }
+    virtual bool IsUsingSourceVertices() const { return false; }
+    virtual bool IsUsingSourceIndices() const { return false; }
+    virtual void SetReleaseCPUCopy(bool release) {}
+    virtual void SetVertexStreamMode(unsigned stream, VertexStreamMode mode) { m_StreamMode[stream] = UInt8(mode); }
+    virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
+    virtual int GetRuntimeMemorySize() const = 0;
+    virtual void ResetDynamicStreams() {}
+
+    // True when a stream with channels is in this mode.
+    bool HasStreamWithMode(VertexStreamMode mode) const;
+    bool GetHideFromStats() const { return m_HideFromStats; }
+    void SetHideFromStats(bool hide) { m_HideFromStats = hide; }
+
+    VBO(const VBO&) = delete;
+    VBO& operator=(const VBO&) = delete;
+
+protected:
+    StreamInfo m_Streams[kMaxVertexStreams];
+    UInt8 m_StreamMode[kMaxVertexStreams];
+    UInt8 m_StreamMapped[kMaxVertexStreams];
+    bool m_HideFromStats;
+    bool m_IndicesDynamic;
+
+private:
+    friend class GfxDevice;
+    // The device's buffer list (maintained by GfxDevice::RegisterVBO / UnregisterVBO).
+    VBO* m_ListPrev;
+    VBO* m_ListNext;
+    GfxDevice* m_ListOwner;
+};
+
+// A VBO that keeps a CPU copy of its vertex streams (each stream 16-byte aligned, the copy 32-byte aligned).
+class BufferedVBO : public VBO
+{
+public:
+    BufferedVBO();
+    ~BufferedVBO() override;
+
+    bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
+    void UnmapVertexStream(unsigned stream) override;
+    int GetRuntimeMemorySize() const override { return int(m_AllocatedSize); }
+
+    // Copies the streams whose mode copyMode[mode] allows; reallocates only on a size change.
+    void BufferVertexData(const VertexBufferData& buffer, const bool copyMode[3]);
+    void BufferAllVertexData(const VertexBufferData& buffer);
+    void UnbufferVertexData();
+    UInt8* GetStreamData(unsigned stream) const { return m_Data ? m_Data + m_CopyStreams[stream].offset : nullptr; }
+    UInt32 GetVertexCount() const { return m_VertexCount; }
+    UInt32 GetDataSize() const { return m_DataSize; }
+
+protected:
+    ChannelInfo m_Channels[kShaderChannelCount];
+    StreamInfo m_CopyStreams[kMaxVertexStreams];
+    UInt8* m_Data;
+    UInt32 m_DataSize;
+    UInt32 m_VertexCount;
+    UInt32 m_AllocatedSize;
+};
