@@ -1,0 +1,32 @@
+#include "Platform/Win32/Win32Backend.h"
+#include "Platform/Win32/WindowMessages.h"
+#include <atomic>
+
+namespace
+{
+// No native windows: state lives in the window records only, messages come from posts.
+class HeadlessBackend : public Win32Backend
+{
+public:
+    bool CreateNativeWindow(HWND, const EngineString&, DWORD, const RECT&) override { return true; }
+    void DestroyNativeWindow(HWND) override {}
+    void ShowNativeWindow(HWND, bool) override {}
+    void SetNativeWindowTitle(HWND, const EngineString&) override {}
+    void SetNativeWindowRect(HWND, const RECT&) override {}
+    void PumpEvents() override {}
+    bool HasNativeEvents() const override { return false; }
+    int ShowMessageBox(const EngineString&, const EngineString&, UINT) override { return IDOK; }
+    bool HasDisplay() const override { return false; }
+};
+
+HeadlessBackend g_Headless;
+std::atomic<Win32Backend*> g_Backend{nullptr};
+}
+
+void SetWin32Backend(Win32Backend* backend) { g_Backend.store(backend); }
+
+Win32Backend& GetWin32Backend()
+{
+    Win32Backend* backend = g_Backend.load();
+    return backend != nullptr ? *backend : g_Headless;
+}
