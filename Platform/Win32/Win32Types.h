@@ -51,9 +51,13 @@ struct MSG
 
 #define LOWORD(l) ((WORD)(((uintptr_t)(l)) & 0xFFFF))
 #define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xFFFF))
-#define MAKELONG(low, high) ((LONG)(((WORD)(((uintptr_t)(low)) & 0xFFFF)) | ((DWORD)((WORD)(((uintptr_t)(high)) & 0xFFFF))) << 16))
-#define MAKELPARAM(low, high) ((LPARAM)(DWORD)MAKELONG(low, high))
-#define MAKEWPARAM(low, high) ((WPARAM)(DWORD)MAKELONG(low, high))
+// Two 16-bit halves; the 32-bit result is zero-extended into the pointer-sized parameters.
+inline LONG MAKELONG(intptr_t low, intptr_t high)
+{
+    return LONG(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16));
+}
+inline LPARAM MAKELPARAM(intptr_t low, intptr_t high) { return LPARAM(DWORD(MAKELONG(low, high))); }
+inline WPARAM MAKEWPARAM(intptr_t low, intptr_t high) { return WPARAM(DWORD(MAKELONG(low, high))); }
 // Signed client coordinates (negative when the mouse is left of or above the window).
 #define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
