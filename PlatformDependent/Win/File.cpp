@@ -202,7 +202,7 @@ bool WriteBytesToFile(const void* data, int size, const EngineString& path)
 int GetFileLength(const EngineString& path)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!FitsWindowsPathBuffer(path) || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return 0;
     return st.st_size > INT_MAX ? INT_MAX : int(st.st_size);
 }

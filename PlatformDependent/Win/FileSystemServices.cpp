@@ -1,5 +1,6 @@
 #include "PlatformDependent/Win/FileSystemServices.h"
 #include "PlatformDependent/Win/File.h"
+#include "PlatformDependent/Win/PathUnicodeConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include <cerrno>
@@ -13,13 +14,13 @@
 bool IsFileCreated(const EngineString& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return FitsWindowsPathBuffer(path) && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool IsDirectoryCreated(const EngineString& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return FitsWindowsPathBuffer(path) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CreateDirectory(const EngineString& path)
@@ -28,6 +29,8 @@ bool CreateDirectory(const EngineString& path)
         return false;
     if (IsDirectoryCreated(path))
         return true;
+    if (!FitsWindowsPathBuffer(path))
+        return false;
     if (mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && IsDirectoryCreated(path)))
         return true;
     LogPrintf("CreateDirectory '%s' failed: %s\n", path.c_str(), std::strerror(errno));
@@ -40,6 +43,8 @@ bool CreateDirectoryRecursive(const EngineString& path)
         return false;
     if (IsDirectoryCreated(path))
         return true;
+    if (!FitsWindowsPathBuffer(path))
+        return false;
     const EngineString parent = DeleteLastPathNameComponent(path);
     if (!parent.empty() && !CreateDirectoryRecursive(parent))
         return false;
@@ -100,7 +105,8 @@ bool IsSkippedDirectoryEntry(const char* name)
 
 bool DeleteDirectoryRecursive(const EngineString& path)
 {
-    if (path.empty())
+    // Entries below are reached through their folder's descriptor, so deep trees go too.
+    if (path.empty() || !FitsWindowsPathBuffer(path))
         return false;
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd == -1)
@@ -112,7 +118,7 @@ bool DeleteDirectoryRecursive(const EngineString& path)
 bool DeleteFileOrDirectory(const EngineString& path)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
+    if (!FitsWindowsPathBuffer(path) || lstat(path.c_str(), &st) != 0)
         return false;
     // A link to a folder is a file here: the link goes, its target stays.
     if (!S_ISDIR(st.st_mode))
@@ -122,7 +128,7 @@ bool DeleteFileOrDirectory(const EngineString& path)
 
 bool ListDirectoryEntries(const EngineString& path, EngineStringSet& paths, bool recurse)
 {
-    if (path.empty())
+    if (path.empty() || !FitsWindowsPathBuffer(path))
         return false;
     DIR* dir = opendir(path.c_str());
     if (dir == nullptr)

@@ -1,5 +1,7 @@
 #pragma once
 // Files and folders of the platform layer: existence tests, creation, deletion and listing.
+// A path whose wide form does not fit the platform's path buffer (kMaxPathWideChars) fails
+// every operation here: it is never cut to a shorter path.
 #include <functional>
 #include <set>
 #include "Runtime/Utilities/EngineString.h"

@@ -257,11 +257,17 @@ TEST(FileEdgeCases, OverLongPathsFail)
     };
     const std::string longPath = deepPath(std::string(200, 'l'), 6); // > 1200 characters
     std::ofstream(longPath.c_str()) << "data";
-    ASSERT_EQ(4, GetFileLength(longPath.c_str())); // the file is there...
+    struct stat st;
+    ASSERT_EQ(0, stat(longPath.c_str(), &st)); // the file is there...
     File file;
-    EXPECT_FALSE(file.Open(longPath.c_str(), kReadPermission)); // ...but not reachable through File
+    EXPECT_FALSE(file.Open(longPath.c_str(), kReadPermission)); // ...but the platform cannot address it
     char buffer[4];
     EXPECT_FALSE(ReadFromFile(longPath.c_str(), buffer, 0, 4));
+    EXPECT_EQ(0, GetFileLength(longPath.c_str()));
+    EXPECT_FALSE(IsFileCreated(longPath.c_str()));
+    EXPECT_FALSE(DeleteFileOrDirectory(longPath.c_str()));
+    EXPECT_FALSE(CreateDirectory((longPath + "dir").c_str()));
+    EXPECT_EQ(0, stat(longPath.c_str(), &st));
 
     std::string accented;
     for (int i = 0; i < 100; ++i)
@@ -270,4 +276,5 @@ TEST(FileEdgeCases, OverLongPathsFail)
     std::ofstream(widePath.c_str()) << "data";
     EXPECT_TRUE(file.Open(widePath.c_str(), kReadPermission));
     file.Close();
+    EXPECT_TRUE(IsFileCreated(widePath.c_str()));
 }
