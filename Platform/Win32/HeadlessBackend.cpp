@@ -1,6 +1,7 @@
 #include "Platform/Win32/Win32Backend.h"
 #include "Platform/Win32/WindowMessages.h"
 #include <atomic>
+#include <mutex>
 
 namespace
 {
@@ -17,6 +18,25 @@ public:
     bool HasNativeEvents() const override { return false; }
     int ShowMessageBox(const EngineString&, const EngineString&, UINT) override { return IDOK; }
     bool HasDisplay() const override { return false; }
+    void SetClipboardText(const EngineString& text) override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Clipboard = text;
+    }
+    EngineString GetClipboardText() override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Clipboard;
+    }
+    bool HasClipboardText() override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return !m_Clipboard.empty();
+    }
+
+private:
+    std::mutex m_Lock;
+    EngineString m_Clipboard;
 };
 
 HeadlessBackend g_Headless;

@@ -95,6 +95,18 @@ public:
                SDL_GetNumVideoDisplays() > 0;
     }
 
+    void SetClipboardText(const EngineString& text) override { SDL_SetClipboardText(text.c_str()); }
+
+    EngineString GetClipboardText() override
+    {
+        char* text = SDL_GetClipboardText();
+        EngineString result = text != nullptr ? text : "";
+        SDL_free(text);
+        return result;
+    }
+
+    bool HasClipboardText() override { return SDL_HasClipboardText() == SDL_TRUE; }
+
 private:
     SDL_Window* Native(HWND window)
     {

@@ -22,6 +22,10 @@ public:
     virtual int ShowMessageBox(const EngineString& text, const EngineString& caption, UINT flags) = 0;
     // True when a display is there to show windows and message boxes on.
     virtual bool HasDisplay() const = 0;
+    // The text clipboard (UTF-8); an empty text clears it.
+    virtual void SetClipboardText(const EngineString& text) = 0;
+    virtual EngineString GetClipboardText() = 0;
+    virtual bool HasClipboardText() = 0;
 };
 
 // The back end in use (headless until another is set). Set it before creating windows; the

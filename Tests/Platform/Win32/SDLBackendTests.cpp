@@ -123,3 +123,14 @@ TEST(SDLKeyMapping, ScancodesToVirtualKeys)
         EXPECT_EQ(c.extended, key.extended) << c.scancode;
     }
 }
+
+TEST_F(SDLBackendTest, ClipboardTextIsSDLs)
+{
+    m_Backend->SetClipboardText("caf\xC3\xA9");
+    char* text = SDL_GetClipboardText();
+    EXPECT_STREQ("caf\xC3\xA9", text);
+    SDL_free(text);
+    SDL_SetClipboardText("from SDL");
+    EXPECT_TRUE(m_Backend->HasClipboardText());
+    EXPECT_EQ("from SDL", m_Backend->GetClipboardText());
+}
