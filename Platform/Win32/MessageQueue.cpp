@@ -44,7 +44,7 @@ void RunSentMessages(ThreadQueue& queue)
     }
 }
 
-// Takes or copies the first matching posted message (WM_QUIT once nothing else is ahead of it).
+// Takes or copies the first matching posted message, else a pending WM_QUIT.
 bool TakePosted(ThreadQueue& queue, MSG* message, HWND window, UINT minMessage, UINT maxMessage, bool remove)
 {
     std::lock_guard<std::mutex> guard(queue.lock);
@@ -57,10 +57,10 @@ bool TakePosted(ThreadQueue& queue, MSG* message, HWND window, UINT minMessage, 
             queue.posted.erase(it);
         return true;
     }
-    const MSG quit = MakeMessage(nullptr, WM_QUIT, WPARAM(queue.quitCode), 0);
-    if (queue.quitPosted && queue.posted.empty() && Matches(quit, nullptr, minMessage, maxMessage))
+    // WM_QUIT passes every filter, once nothing the filter lets through is ahead of it.
+    if (queue.quitPosted)
     {
-        *message = quit;
+        *message = MakeMessage(nullptr, WM_QUIT, WPARAM(queue.quitCode), 0);
         if (remove)
             queue.quitPosted = false;
         return true;

@@ -1,6 +1,6 @@
 #pragma once
 // The per-thread message queue. Posted messages arrive in the order they were posted;
-// WM_QUIT comes once the posted messages ahead of it are taken. Messages sent from another
+// WM_QUIT comes once the posted messages ahead of it are taken, whatever the filter. Messages sent from another
 // thread run on the owner thread inside its PeekMessage/GetMessage/SendMessage calls.
 #include "Platform/Win32/Win32Types.h"
 

@@ -47,6 +47,10 @@ TEST(MessageQueue, FiltersByWindowAndRange)
     ASSERT_TRUE(PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
     EXPECT_EQ(a, m.hwnd);
     EXPECT_FALSE(PeekMessage(&m, b, 0, 0, PM_REMOVE));
+    // A quit passes every filter, also while messages of other windows wait.
+    PostQuitMessage(3);
+    ASSERT_EQ(FALSE, GetMessage(&m, b, WM_KEYDOWN, WM_KEYUP));
+    EXPECT_EQ(UINT(WM_QUIT), m.message);
     // Destroying a window drops what was posted to it.
     DestroyWindow(a);
     EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
