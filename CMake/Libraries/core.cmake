@@ -1,7 +1,8 @@
 find_package(Threads REQUIRED)
 # core: subsystem 1 (memory, threads, logging, utilities, math, geometry), with the
 # file, folder, time and processor services of the platform layer that it calls
-# (the platform library of subsystem 5 extends them).
+# (the platform library of subsystem 5 extends them), and the UTF-8/UTF-16 conversion
+# those paths and the platform stand-in need.
 vorna_library(core SUBSYSTEM 1
   DIRS Runtime/Allocator Runtime/Threads Runtime/Utilities Runtime/Containers
        Runtime/Math Runtime/Geometry
@@ -9,5 +10,7 @@ vorna_library(core SUBSYSTEM 1
         PlatformDependent/Win/FileSystemServices.h PlatformDependent/Win/FileSystemServices.cpp
         PlatformDependent/Win/SpecialFolders.h PlatformDependent/Win/SpecialFolders.cpp
         PlatformDependent/Win/SystemServices.h PlatformDependent/Win/SystemServices.cpp
+        PlatformDependent/Win/PathUnicodeConversion.h PlatformDependent/Win/PathUnicodeConversion.cpp
+        Runtime/Misc/UTF8.h Runtime/Misc/UTF8.cpp
   EXCLUDE Runtime/Allocator/NewDelete.cpp
   PUBLIC_LIBS Threads::Threads)

@@ -1,33 +1,42 @@
 #include "PlatformDependent/Win/File.h"
+#include "PlatformDependent/Win/PathUnicodeConversion.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-int OpenDescriptor(const char* path, int permission)
+int OpenDescriptor(const EngineString& path, int permission)
 {
     int flags = O_CLOEXEC;
     if (permission == kReadPermission)
         flags |= O_RDONLY;
-    else if (permission == kWritePermission)
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-    else if (permission == kAppendPermission)
+    else if (permission == kWritePermission || permission == kAppendPermission)
         flags |= O_WRONLY | O_CREAT;
+    else if (permission == kReadWritePermission)
+        flags |= O_RDWR | O_CREAT;
     else
+        return -1;
+    // The platform hands at most kMaxPathWideChars - 1 characters to a file call; longer paths fail.
+    if (!FitsWindowsPathBuffer(path))
         return -1;
     int fd;
     do
-        fd = open(path, flags, 0644);
+        fd = open(path.c_str(), flags, 0644);
     while (fd == -1 && errno == EINTR);
     if (fd == -1)
         return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    // Readers share with each other; writers with nobody. Truncation waits for the lock so
+    // that a refused open never empties a file someone else holds.
+    const int lock = (permission == kReadPermission ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || flock(fd, lock) != 0 ||
+        (permission == kWritePermission && ftruncate(fd, 0) != 0))
     {
         close(fd);
         return -1;
@@ -64,12 +73,12 @@ bool File::Open(const EngineString& path, int permission, int behaviorFlags)
 {
     if (m_Handle != -1)
         Close();
-    const int attempts = (behaviorFlags & kFileFlagRetryOnFailure) ? 4 : 1;
+    const int attempts = (behaviorFlags & kFileFlagRetryOnFailure) ? 5 : 1;
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
         if (attempt > 0)
             Thread::Sleep(0.2);
-        m_Handle = OpenDescriptor(path.c_str(), permission);
+        m_Handle = OpenDescriptor(path, permission);
         if (m_Handle != -1)
             break;
     }
@@ -78,7 +87,14 @@ bool File::Open(const EngineString& path, int permission, int behaviorFlags)
     m_Path = path;
     m_Position = 0;
     if (permission == kAppendPermission)
+    {
         m_Position = lseek(m_Handle, 0, SEEK_END);
+        if (m_Position < 0)
+        {
+            Close();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -96,7 +112,13 @@ bool File::Seek(long long position)
 
 int File::Read(void* buffer, int size)
 {
-    if (m_Handle == -1 || size <= 0)
+    if (m_Handle == -1)
+    {
+        DebugStringToFile("Reading failed because the file was not opened", 0, "PlatformDependent/Win/File", __LINE__,
+                          kError);
+        return 0;
+    }
+    if (size <= 0)
         return 0;
     const long long n = ReadFully(m_Handle, buffer, size);
     m_Position += n;
@@ -105,9 +127,15 @@ int File::Read(void* buffer, int size)
 
 int File::ReadAt(long long position, void* buffer, int size)
 {
-    if (position != m_Position && !Seek(position))
+    if (m_Handle != -1 && position != m_Position && !Seek(position))
         return 0;
-    return Read(buffer, size);
+    const int n = Read(buffer, size);
+    if (n != size)
+    {
+        m_Position = -1;
+        return 0;
+    }
+    return n;
 }
 
 bool File::Write(const void* data, int size)
@@ -125,7 +153,10 @@ bool File::Write(const void* data, int size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
+        {
+            m_Position = -1;
             return false;
+        }
         written += n;
         m_Position += n;
     }
@@ -159,10 +190,19 @@ bool File::Close()
     return ok;
 }
 
+bool WriteBytesToFile(const void* data, int size, const EngineString& path)
+{
+    File file;
+    if (!file.Open(path, kWritePermission))
+        return false;
+    const bool ok = file.Write(data, size);
+    return file.Close() && ok;
+}
+
 int GetFileLength(const EngineString& path)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!FitsWindowsPathBuffer(path) || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return 0;
     return st.st_size > INT_MAX ? INT_MAX : int(st.st_size);
 }
@@ -171,7 +211,7 @@ bool ReadFromFile(const EngineString& path, void* buffer, long long position, in
 {
     if (position < 0 || byteCount < 0)
         return false;
-    const int fd = OpenDescriptor(path.c_str(), kReadPermission);
+    const int fd = OpenDescriptor(path, kReadPermission);
     if (fd == -1)
         return false;
     struct stat st;
@@ -185,7 +225,7 @@ bool ReadFromFile(const EngineString& path, void* buffer, long long position, in
 bool ReadStringFromFile(EngineString* output, const EngineString& path)
 {
     output->clear();
-    const int fd = OpenDescriptor(path.c_str(), kReadPermission);
+    const int fd = OpenDescriptor(path, kReadPermission);
     if (fd == -1)
         return false;
     struct stat st;

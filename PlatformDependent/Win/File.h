@@ -3,8 +3,11 @@
 #include <cstddef>
 #include "Runtime/Utilities/EngineString.h"
 
-enum FilePermission { kReadPermission = 0, kWritePermission = 1, kAppendPermission = 3 };
-enum FileBehavior { kFileFlagRetryOnFailure = 1 << 1 }; // retry opening up to 4 times, 0.2 s apart
+enum FilePermission { kReadPermission = 0, kWritePermission = 1, kReadWritePermission = 2, kAppendPermission = 3 };
+enum FileBehavior { kFileFlagRetryOnFailure = 1 << 1 }; // retry opening up to 4 times, 0.2 s before each
+
+// Sharing: a file open for reading may be opened for reading again; a file open for
+// writing, read-write or append shares with nobody (among the engine's own opens).
 
 // A file handle with a current position. Not thread-safe; one owner at a time.
 class File
@@ -13,13 +16,16 @@ public:
     File();
     ~File();
 
-    // Write truncates or creates; append creates and starts at the end. False on failure (the caller logs).
+    // Write truncates or creates; read-write and append create when missing, append starts at the end.
+    // False on failure (the caller logs), also for a path too long for the platform's path buffer.
     bool Open(const EngineString& path, int permission, int behaviorFlags = 0);
-    // Bytes read at the current position.
+    // Bytes read at the current position (fewer at the end of the file); 0 on failure.
     int Read(void* buffer, int size);
-    // Bytes read at position; a failed seek logs "Seeking in file " + path and leaves the position at -1.
+    // size when exactly size bytes were read at position; otherwise 0 with the position at -1.
     int ReadAt(long long position, void* buffer, int size);
+    // True only when every byte was written.
     bool Write(const void* data, int size);
+    // A failed seek or write leaves the position at -1.
     bool WriteAt(long long position, const void* data, int size);
     bool Close();
     bool IsOpen() const { return m_Handle != -1; }
@@ -36,6 +42,8 @@ private:
     int m_Handle;
 };
 
+// Writes the bytes to a new or truncated file; false when it cannot be opened or written.
+bool WriteBytesToFile(const void* data, int size, const EngineString& path);
 // Length in bytes (clamped to 32-bit signed); 0 when the file cannot be opened.
 int GetFileLength(const EngineString& path);
 // True only when the file is at least position + byteCount long and exactly byteCount bytes were read there.

@@ -1,23 +1,26 @@
 #include "PlatformDependent/Win/FileSystemServices.h"
+#include "PlatformDependent/Win/File.h"
+#include "PlatformDependent/Win/PathUnicodeConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <ftw.h>
+#include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 bool IsFileCreated(const EngineString& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return FitsWindowsPathBuffer(path) && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool IsDirectoryCreated(const EngineString& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return FitsWindowsPathBuffer(path) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CreateDirectory(const EngineString& path)
@@ -26,6 +29,8 @@ bool CreateDirectory(const EngineString& path)
         return false;
     if (IsDirectoryCreated(path))
         return true;
+    if (!FitsWindowsPathBuffer(path))
+        return false;
     if (mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && IsDirectoryCreated(path)))
         return true;
     LogPrintf("CreateDirectory '%s' failed: %s\n", path.c_str(), std::strerror(errno));
@@ -38,6 +43,8 @@ bool CreateDirectoryRecursive(const EngineString& path)
         return false;
     if (IsDirectoryCreated(path))
         return true;
+    if (!FitsWindowsPathBuffer(path))
+        return false;
     const EngineString parent = DeleteLastPathNameComponent(path);
     if (!parent.empty() && !CreateDirectoryRecursive(parent))
         return false;
@@ -47,31 +54,123 @@ bool CreateDirectoryRecursive(const EngineString& path)
 
 namespace
 {
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path) == 0 ? 0 : -1; }
+bool EndsWithNoCase(const char* name, size_t length, const char* suffix)
+{
+    const size_t n = std::strlen(suffix);
+    return length >= n && strncasecmp(name + length - n, suffix, n) == 0;
+}
+
+// Deletes the entries of the open directory descriptor (which it takes over), depth first.
+bool DeleteEntriesBelow(int dirFd)
+{
+    DIR* dir = fdopendir(dirFd);
+    if (dir == nullptr)
+    {
+        close(dirFd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = readdir(dir))
+    {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+        {
+            // O_NOFOLLOW: a folder swapped for a link meanwhile is refused, never entered.
+            const int child = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child == -1 || !DeleteEntriesBelow(child) || unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
+                ok = false;
+        }
+        else if (unlinkat(dirFd, name, 0) != 0)
+            ok = false;
+    }
+    closedir(dir);
+    return ok;
+}
+}
+
+bool IsSkippedDirectoryEntry(const char* name)
+{
+    const size_t length = std::strlen(name);
+    return length == 0 || name[0] == '.' || strcasecmp(name, "cvs") == 0 || name[length - 1] == '~' ||
+           EndsWithNoCase(name, length, ".tmp");
+}
+
+bool DeleteDirectoryRecursive(const EngineString& path)
+{
+    // Entries below are reached through their folder's descriptor, so deep trees go too.
+    if (path.empty() || !FitsWindowsPathBuffer(path))
+        return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd == -1)
+        return false;
+    const bool ok = DeleteEntriesBelow(fd);
+    return rmdir(path.c_str()) == 0 && ok;
 }
 
 bool DeleteFileOrDirectory(const EngineString& path)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
+    if (!FitsWindowsPathBuffer(path) || lstat(path.c_str(), &st) != 0)
         return false;
+    // A link to a folder is a file here: the link goes, its target stays.
     if (!S_ISDIR(st.st_mode))
         return unlink(path.c_str()) == 0;
-    // Depth first and without following links, so nothing outside the folder is touched.
-    return nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+    return DeleteDirectoryRecursive(path);
+}
+
+bool ListDirectoryEntries(const EngineString& path, EngineStringSet& paths, bool recurse)
+{
+    if (path.empty() || !FitsWindowsPathBuffer(path))
+        return false;
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr)
+        return false;
+    bool ok = true;
+    while (dirent* entry = readdir(dir))
+    {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
+            IsSkippedDirectoryEntry(entry->d_name))
+            continue;
+        const EngineString full = AppendPathName(path, entry->d_name);
+        // Only real folders are entered, so a link cycle cannot recurse forever.
+        struct stat st;
+        if (recurse && lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !ListDirectoryEntries(full, paths, true))
+            ok = false;
+        paths.insert(full);
+    }
+    closedir(dir);
+    return ok;
 }
 
 bool GetFolderContentsAtPath(const EngineString& path, EngineStringSet& paths)
 {
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr)
-        return false;
-    while (dirent* entry = readdir(dir))
+    return ListDirectoryEntries(path, paths, false);
+}
+
+bool IsFileOrDirectoryInUse(const EngineString& path)
+{
+    if (IsDirectoryCreated(path))
     {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        paths.insert(AppendPathName(path, entry->d_name));
+        EngineStringSet entries;
+        GetFolderContentsAtPath(path, entries);
+        for (const EngineString& entry : entries)
+            if (IsFileOrDirectoryInUse(entry))
+                return true;
+        return false;
     }
-    closedir(dir);
-    return true;
+    if (!IsFileCreated(path))
+        return false;
+    File probe;
+    if (!probe.Open(path, kReadWritePermission))
+        return true;
+    probe.Close();
+    return false;
 }

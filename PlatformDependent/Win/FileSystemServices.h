@@ -1,5 +1,7 @@
 #pragma once
 // Files and folders of the platform layer: existence tests, creation, deletion and listing.
+// A path whose wide form does not fit the platform's path buffer (kMaxPathWideChars) fails
+// every operation here: it is never cut to a shorter path.
 #include <functional>
 #include <set>
 #include "Runtime/Utilities/EngineString.h"
@@ -13,9 +15,22 @@ bool IsDirectoryCreated(const EngineString& path);
 // False when a file of that name exists; true when the directory exists or was created.
 // A failure logs "CreateDirectory '%s' failed: %s\n" through LogPrintf.
 bool CreateDirectory(const EngineString& path);
+inline bool CreateDirectoryAtPath(const EngineString& path) { return CreateDirectory(path); }
 // Creates the folder and its missing parents; true when the folder exists at the end. Logs nothing.
 bool CreateDirectoryRecursive(const EngineString& path);
 // Deletes a file, or a directory with everything below it (symbolic links themselves, never their targets).
 bool DeleteFileOrDirectory(const EngineString& path);
-// The entries of a directory (not recursive) as paths below it; false when it cannot be listed.
+// Deletes everything below the directory and then the directory. Links are removed, never
+// followed; read-only entries are deleted too. False when anything is left (or the path is empty).
+bool DeleteDirectoryRecursive(const EngineString& path);
+// True for the entries a listing leaves out: hidden ones (names beginning with '.'), "cvs" in any
+// case, empty names, names ending in '~' and names ending in ".tmp" in any case.
+bool IsSkippedDirectoryEntry(const char* name);
+// Adds the paths of the directory's entries (files and folders, without the skipped ones) to the
+// set, below folders too when recursing. False when the path is empty or any folder cannot be read.
+bool ListDirectoryEntries(const EngineString& path, EngineStringSet& paths, bool recurse);
+// ListDirectoryEntries without recursion.
 bool GetFolderContentsAtPath(const EngineString& path, EngineStringSet& paths);
+// True when a file below the path (or the file itself) is open in this process for writing, or a
+// writer would be refused on it; false for a path that is neither file nor folder.
+bool IsFileOrDirectoryInUse(const EngineString& path);

@@ -63,16 +63,57 @@ EngineString TemporaryFolderFor(const char* tmpdir)
     return "/tmp";
 }
 
+namespace
+{
+Mutex& CurrentDirectoryLock()
+{
+    static Mutex lock;
+    return lock;
+}
+EngineString& CurrentDirectory()
+{
+    // Never destroyed: callers at exit may still ask for it.
+    static EngineString* path = VORNA_NEW(EngineString, kMemString)();
+    return *path;
+}
+}
+
+bool IsAbsoluteFilePath(const EngineString& path)
+{
+    if (path.empty())
+        return false;
+    return path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':');
+}
+
+void SetCurrentDirectoryPath(const EngineString& path)
+{
+    EngineString converted = path;
+    for (char& c : converted)
+        if (c == '\\')
+            c = '/';
+    Mutex::AutoLock guard(CurrentDirectoryLock());
+    CurrentDirectory() = converted;
+}
+
+EngineString GetCurrentDirectoryPath()
+{
+    Mutex::AutoLock guard(CurrentDirectoryLock());
+    return CurrentDirectory();
+}
+
 EngineString PathToAbsolutePath(const EngineString& path)
 {
-    if (!path.empty() && (path[0] == '/' || path[0] == '\\'))
+    if (IsAbsoluteFilePath(path))
         return path;
-    if (path.size() >= 2 && path[1] == ':' && ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z')))
-        return path;
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof(buffer)) == nullptr)
-        return path;
-    return AppendPathName(buffer, path);
+    EngineString current = GetCurrentDirectoryPath();
+    if (current.empty())
+    {
+        char buffer[PATH_MAX];
+        if (getcwd(buffer, sizeof(buffer)) == nullptr)
+            return path;
+        current = buffer;
+    }
+    return AppendPathName(current, path);
 }
 
 EngineString GetUserLocalLowFolder() { return Cached<ComputeUserDataFolder>(); }

@@ -12,7 +12,7 @@ TEST(SpecialFolders, PathToAbsolutePath)
     EXPECT_EQ("\\server\\x", PathToAbsolutePath("\\server\\x"));
     EXPECT_EQ("C:/x", PathToAbsolutePath("C:/x"));
     EXPECT_EQ(std::string(cwd) + "/rel/x", PathToAbsolutePath("rel/x").c_str());
-    EXPECT_EQ(std::string(cwd) + "/1:x", PathToAbsolutePath("1:x").c_str());
+    EXPECT_EQ("1:x", PathToAbsolutePath("1:x")); // a second character ':' makes a path absolute
 }
 
 TEST(SpecialFolders, UserDataAndTemporaryFolderRules)
@@ -32,7 +32,7 @@ TEST(SpecialFolders, ExecutablePathNamesThisProgram)
     const EngineString path = GetExecutablePath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ('/', path[0]);
-    EXPECT_NE(EngineString::npos, path.find("CorePlatformServicesTests"));
+    EXPECT_NE(EngineString::npos, path.find("PlatformTests"));
 }
 
 TEST(SystemServices, TimeAndProcessors)

@@ -1,0 +1,260 @@
+// The SDL2 back end: one SDL window per visible-capable window; SDL's events become the
+// window messages the engine's window procedure and input code handle.
+#include <SDL.h>
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include "Platform/Win32/MessageQueue.h"
+#include "Platform/Win32/SDLKeyMapping.h"
+#include "Platform/Win32/Win32Backend.h"
+#include "Platform/Win32/Window.h"
+#include "PlatformDependent/Win/PathUnicodeConversion.h"
+
+namespace
+{
+class SDLBackend : public Win32Backend
+{
+public:
+    ~SDLBackend() override
+    {
+        for (auto& entry : m_Windows)
+            SDL_DestroyWindow(entry.second);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool CreateNativeWindow(HWND window, const EngineString& title, DWORD style, const RECT& rect) override
+    {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX))
+            flags |= SDL_WINDOW_RESIZABLE;
+        if ((style & WS_POPUP) || !(style & WS_CAPTION))
+            flags |= SDL_WINDOW_BORDERLESS;
+        SDL_Window* native = SDL_CreateWindow(title.c_str(), rect.left, rect.top, std::max(1L, long(rect.right - rect.left)),
+                                              std::max(1L, long(rect.bottom - rect.top)), flags);
+        if (native == nullptr)
+            return false;
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Windows[window] = native;
+        return true;
+    }
+
+    void DestroyNativeWindow(HWND window) override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        auto it = m_Windows.find(window);
+        if (it == m_Windows.end())
+            return;
+        SDL_DestroyWindow(it->second);
+        m_Windows.erase(it);
+    }
+
+    void ShowNativeWindow(HWND window, bool visible) override
+    {
+        if (SDL_Window* native = Native(window))
+            visible ? SDL_ShowWindow(native) : SDL_HideWindow(native);
+    }
+
+    void SetNativeWindowTitle(HWND window, const EngineString& title) override
+    {
+        if (SDL_Window* native = Native(window))
+            SDL_SetWindowTitle(native, title.c_str());
+    }
+
+    void SetNativeWindowRect(HWND window, const RECT& rect) override
+    {
+        if (SDL_Window* native = Native(window))
+        {
+            SDL_SetWindowPosition(native, rect.left, rect.top);
+            SDL_SetWindowSize(native, std::max(1L, long(rect.right - rect.left)), std::max(1L, long(rect.bottom - rect.top)));
+        }
+    }
+
+    void PumpEvents() override
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            Translate(event);
+    }
+
+    bool HasNativeEvents() const override { return true; }
+
+    int ShowMessageBox(const EngineString& text, const EngineString& caption, UINT flags) override
+    {
+        const Uint32 kind = (flags & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
+                            : (flags & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                                               : SDL_MESSAGEBOX_INFORMATION;
+        SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), nullptr);
+        return IDOK;
+    }
+
+    bool HasDisplay() const override
+    {
+        // The offscreen and dummy drivers have nothing a user could see.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver != nullptr && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0 &&
+               SDL_GetNumVideoDisplays() > 0;
+    }
+
+    void SetClipboardText(const EngineString& text) override { SDL_SetClipboardText(text.c_str()); }
+
+    EngineString GetClipboardText() override
+    {
+        char* text = SDL_GetClipboardText();
+        EngineString result = text != nullptr ? text : "";
+        SDL_free(text);
+        return result;
+    }
+
+    bool HasClipboardText() override { return SDL_HasClipboardText() == SDL_TRUE; }
+
+private:
+    SDL_Window* Native(HWND window)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        auto it = m_Windows.find(window);
+        return it != m_Windows.end() ? it->second : nullptr;
+    }
+
+    HWND WindowOf(Uint32 windowID)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        for (auto& entry : m_Windows)
+            if (SDL_GetWindowID(entry.second) == windowID)
+                return entry.first;
+        return nullptr;
+    }
+
+    static WPARAM MouseKeyState()
+    {
+        const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+        const SDL_Keymod mods = SDL_GetModState();
+        WPARAM state = 0;
+        if (buttons & SDL_BUTTON_LMASK) state |= MK_LBUTTON;
+        if (buttons & SDL_BUTTON_RMASK) state |= MK_RBUTTON;
+        if (buttons & SDL_BUTTON_MMASK) state |= MK_MBUTTON;
+        if (buttons & SDL_BUTTON_X1MASK) state |= MK_XBUTTON1;
+        if (buttons & SDL_BUTTON_X2MASK) state |= MK_XBUTTON2;
+        if (mods & KMOD_SHIFT) state |= MK_SHIFT;
+        if (mods & KMOD_CTRL) state |= MK_CONTROL;
+        return state;
+    }
+
+    void Translate(const SDL_Event& event)
+    {
+        switch (event.type)
+        {
+        case SDL_WINDOWEVENT: TranslateWindowEvent(event.window); break;
+        case SDL_MOUSEMOTION:
+            if (HWND w = WindowOf(event.motion.windowID))
+                PostMessage(w, WM_MOUSEMOVE, MouseKeyState(), MAKELPARAM(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: TranslateButton(event.button); break;
+        case SDL_MOUSEWHEEL:
+            if (HWND w = WindowOf(event.wheel.windowID))
+            {
+                int x = 0, y = 0;
+                SDL_GetGlobalMouseState(&x, &y);
+                if (event.wheel.y != 0)
+                    PostMessage(w, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeyState(), event.wheel.y * WHEEL_DELTA), MAKELPARAM(x, y));
+                if (event.wheel.x != 0)
+                    PostMessage(w, WM_MOUSEHWHEEL, MAKEWPARAM(MouseKeyState(), event.wheel.x * WHEEL_DELTA), MAKELPARAM(x, y));
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: TranslateKey(event.key); break;
+        case SDL_TEXTINPUT:
+            if (HWND w = WindowOf(event.text.windowID))
+            {
+                WideString units;
+                ConvertUTF8ToWideString(event.text.text, int(SDL_strlen(event.text.text)), units);
+                for (char16_t unit : units)
+                    PostMessage(w, WM_CHAR, WPARAM(unit), 1);
+            }
+            break;
+        default: break;
+        }
+    }
+
+    void TranslateWindowEvent(const SDL_WindowEvent& e)
+    {
+        HWND w = WindowOf(e.windowID);
+        if (w == nullptr)
+            return;
+        switch (e.event)
+        {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: SetActiveWindow(w); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (GetActiveWindow() == w)
+                SetActiveWindow(nullptr);
+            break;
+        case SDL_WINDOWEVENT_CLOSE: PostMessage(w, WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        {
+            RECT r;
+            GetWindowRect(w, &r);
+            SetWindowPos(w, nullptr, r.left, r.top, e.data1, e.data2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED: PostMessage(w, WM_SIZE, SIZE_MINIMIZED, 0); break;
+        case SDL_WINDOWEVENT_EXPOSED: PostMessage(w, WM_PAINT, 0, 0); break;
+        default: break;
+        }
+    }
+
+    void TranslateButton(const SDL_MouseButtonEvent& e)
+    {
+        HWND w = WindowOf(e.windowID);
+        if (w == nullptr)
+            return;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        const bool twice = down && e.clicks == 2;
+        UINT message;
+        WPARAM extra = 0;
+        switch (e.button)
+        {
+        case SDL_BUTTON_LEFT: message = twice ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+        case SDL_BUTTON_RIGHT: message = twice ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case SDL_BUTTON_MIDDLE: message = twice ? WM_MBUTTONDBLCLK : down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+        case SDL_BUTTON_X1:
+        case SDL_BUTTON_X2:
+            message = twice ? WM_XBUTTONDBLCLK : down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+            extra = MAKEWPARAM(0, e.button == SDL_BUTTON_X1 ? XBUTTON1 : XBUTTON2);
+            break;
+        default: return;
+        }
+        PostMessage(w, message, MouseKeyState() | extra, MAKELPARAM(e.x, e.y));
+    }
+
+    void TranslateKey(const SDL_KeyboardEvent& e)
+    {
+        HWND w = WindowOf(e.windowID);
+        const VirtualKey virtualKey = VirtualKeyForScancode(e.keysym.scancode);
+        const WPARAM key = virtualKey.code;
+        if (w == nullptr || key == 0)
+            return;
+        const bool down = e.type == SDL_KEYDOWN;
+        // Alt held (or F10) makes the system-key messages, as the platform reports them.
+        const bool system = (e.keysym.mod & KMOD_ALT) != 0 || key == VK_MENU;
+        const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+        LPARAM lParam = 1 | (LPARAM(e.keysym.scancode & 0xFF) << 16) | (virtualKey.extended ? LPARAM(1) << 24 : 0);
+        if (e.repeat || !down)
+            lParam |= kKeyPreviousStateBit;
+        if (!down)
+            lParam |= kKeyTransitionBit;
+        PostMessage(w, message, key, lParam);
+    }
+
+    std::mutex m_Lock;
+    std::map<HWND, SDL_Window*> m_Windows;
+};
+}
+
+Win32Backend* CreateSDLBackend()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    return new SDLBackend();
+}
+
+void DestroySDLBackend(Win32Backend* backend) { delete backend; }

@@ -1,0 +1,37 @@
+#pragma once
+// What backs the stand-in's windows: the headless back end (no native window; tests post
+// messages and read state) or SDL2 (real windows; native events become window messages).
+#include "Platform/Win32/Win32Types.h"
+#include "Runtime/Utilities/EngineString.h"
+
+class Win32Backend
+{
+public:
+    virtual ~Win32Backend() {}
+    // Called with the window's rectangle and title (UTF-8); false refuses the window.
+    virtual bool CreateNativeWindow(HWND window, const EngineString& title, DWORD style, const RECT& rect) = 0;
+    virtual void DestroyNativeWindow(HWND window) = 0;
+    virtual void ShowNativeWindow(HWND window, bool visible) = 0;
+    virtual void SetNativeWindowTitle(HWND window, const EngineString& title) = 0;
+    virtual void SetNativeWindowRect(HWND window, const RECT& rect) = 0;
+    // Turns pending native events into window messages; called by PeekMessage/GetMessage.
+    virtual void PumpEvents() = 0;
+    // True when native events can arrive (GetMessage then polls them while it waits).
+    virtual bool HasNativeEvents() const = 0;
+    // A modal message box; IDOK when closed. The headless back end shows nothing.
+    virtual int ShowMessageBox(const EngineString& text, const EngineString& caption, UINT flags) = 0;
+    // True when a display is there to show windows and message boxes on.
+    virtual bool HasDisplay() const = 0;
+    // The text clipboard (UTF-8); an empty text clears it.
+    virtual void SetClipboardText(const EngineString& text) = 0;
+    virtual EngineString GetClipboardText() = 0;
+    virtual bool HasClipboardText() = 0;
+};
+
+// The back end in use (headless until another is set). Set it before creating windows; the
+// caller keeps ownership; null restores the headless one.
+void SetWin32Backend(Win32Backend* backend);
+Win32Backend& GetWin32Backend();
+// The SDL2 back end, or null when SDL's video cannot start (no display and no usable driver).
+Win32Backend* CreateSDLBackend();
+void DestroySDLBackend(Win32Backend* backend);

@@ -1,0 +1,63 @@
+#pragma once
+// Internal state shared by the stand-in's window and message files (not for other layers).
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include "Platform/Win32/Win32Types.h"
+#include "PlatformDependent/Win/PathUnicodeConversion.h"
+
+struct PendingSend
+{
+    MSG message;
+    LRESULT result;
+    bool done;
+};
+
+// One per thread that touched messages or created a window.
+struct ThreadQueue
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<MSG> posted;
+    std::deque<PendingSend*> sent; // from other threads, waiting for this thread
+    bool quitPosted = false;
+    int quitCode = 0;
+    HWND active = nullptr; // owned by this thread; touched only by it
+    HWND focus = nullptr;
+};
+
+struct Win32Class
+{
+    WideString name;
+    UINT style;
+    WNDPROC proc;
+    int extraBytes;
+    int windows;
+};
+
+struct Win32Window
+{
+    std::shared_ptr<Win32Class> windowClass;
+    std::shared_ptr<ThreadQueue> queue;
+    WNDPROC proc;
+    DWORD style;
+    bool visible;
+    RECT rect;
+    WideString title;
+    std::vector<unsigned char> extra;
+    LONG_PTR userData;
+};
+
+// Guards the class and window tables (never held while a window procedure runs).
+std::recursive_mutex& Win32TableLock();
+// The calling thread's queue, created on first use.
+const std::shared_ptr<ThreadQueue>& CurrentThreadQueue();
+// The queue of a living window; null otherwise.
+std::shared_ptr<ThreadQueue> QueueOfWindow(HWND window);
+// The procedure of a living window; null otherwise.
+WNDPROC ProcOfWindow(HWND window);
+// Drops the window's posted messages from its queue (it is being destroyed).
+void DropMessagesFor(HWND window);
+EngineString WideToUTF8(const WCHAR* text);

@@ -1,0 +1,133 @@
+#include "PlatformDependent/Win/WinUtils.h"
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include "Platform/Win32/Win32Backend.h"
+#include "Platform/Win32/Window.h"
+#include "PlatformDependent/Win/PathUnicodeConversion.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+std::atomic<bool> g_DialogsSuppressed{false};
+std::atomic<HINSTANCE> g_Instance{nullptr};
+
+Mutex& DetailsLock()
+{
+    static Mutex* lock = new Mutex();
+    return *lock;
+}
+
+EngineString& Details()
+{
+    // Never destroyed: a fatal error may be raised from exit handlers.
+    static EngineString* details = new EngineString();
+    return *details;
+}
+
+// Shows the message box on the back end in use when it has a display, else on a short-lived
+// SDL back end when the environment names a display.
+void ShowErrorMessageBox(const EngineString& text)
+{
+    Win32Backend& current = GetWin32Backend();
+    if (current.HasDisplay())
+    {
+        current.ShowMessageBox(text, "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        return;
+    if (Win32Backend* sdl = CreateSDLBackend())
+    {
+        if (sdl->HasDisplay())
+            sdl->ShowMessageBox(text, "Error", MB_OK | MB_ICONERROR);
+        DestroySDLBackend(sdl);
+    }
+}
+}
+
+void AppendErrorDetails(const char* format, ...)
+{
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    LogPrintf("%s\n", buffer);
+    Mutex::AutoLock guard(DetailsLock());
+    if (!Details().empty())
+        Details() += "\r\n";
+    Details() += buffer;
+}
+
+EngineString GetErrorDetails()
+{
+    Mutex::AutoLock guard(DetailsLock());
+    return Details();
+}
+
+EngineString FormatErrorDialogText(const char* message, const EngineString& details)
+{
+    EngineString text = message != nullptr ? message : "";
+    if (!details.empty())
+    {
+        text += "\r\n\r\nDetails:\r\n";
+        text += details;
+    }
+    return text;
+}
+
+void ShowFatalErrorAndExit(const char* message)
+{
+    if (!AreDialogsSuppressed())
+    {
+        const EngineString text = FormatErrorDialogText(message, GetErrorDetails());
+        std::fprintf(stderr, "Error: %s\n", text.c_str());
+        std::fflush(stderr);
+        ShowErrorMessageBox(text);
+    }
+    // The process ends here as the platform's exit does: streams flushed, no destructors and
+    // no exit handlers (other threads may still hold locks they need).
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+EngineString ErrorCodeToMessage(DWORD code)
+{
+    if (const char* text = GetSystemErrorText(code))
+        return text;
+    char buffer[100];
+    std::snprintf(buffer, sizeof(buffer), "Unknown error [%i]", int(code));
+    return buffer;
+}
+
+ATOM RegisterWindowClass(const WCHAR* className, WNDPROC windowProc, UINT classStyle)
+{
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = classStyle;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = GetInstanceHandle();
+    windowClass.lpszClassName = className;
+    // Icon resource 103 and the arrow cursor have no counterpart in the stand-in's classes.
+    const ATOM atom = RegisterClassExW(&windowClass);
+    if (atom == 0)
+    {
+        const EngineString name = className != nullptr ? ConvertWideToUTF8(className) : EngineString();
+        LogPrintf("Failed to register window class %s: %s\n", name.c_str(), ErrorCodeToMessage(GetLastError()).c_str());
+    }
+    return atom;
+}
+
+void UnregisterWindowClass(const WCHAR* className) { UnregisterClassW(className, GetInstanceHandle()); }
+
+void SetInstanceHandle(HINSTANCE instance) { g_Instance.store(instance); }
+
+HINSTANCE GetInstanceHandle() { return g_Instance.load(); }
+
+void SetDialogsSuppressed(bool suppressed) { g_DialogsSuppressed.store(suppressed); }
+
+bool AreDialogsSuppressed() { return g_DialogsSuppressed.load(); }
