@@ -10,4 +10,4 @@ vorna_library(gfx SUBSYSTEM 7
         Runtime/Shaders/ShaderChannelBindings.h Runtime/Shaders/ProgramVariant.h
         Runtime/Shaders/DynamicVBO.h Runtime/Shaders/VBO.h Runtime/Shaders/VBO.cpp
         Runtime/Graphics/TextureFormat.h
-  DEPS core)
+  DEPS player core)
