@@ -125,8 +125,9 @@ struct PlayerLoopProfilerServices
 // Scripting host.
 struct PlayerLoopScriptingServices
 {
-    // Invokes the managed SendMouseEvents.DoSendMouseEvents(mouseUsed, 1).
-    void (*sendMouseEvents)(int mouseUsedByGUI, int skipRTCameras) = nullptr;
+    // Invokes the cached managed method DoSendMouseEvents of SendMouseEvents with its
+    // two int arguments: 1 when the GUI uses the mouse (else 0), and the loop's 1.
+    void (*sendMouseEvents)(int mouseUsedByGUI, int second) = nullptr;
 };
 
 // Time manager.
