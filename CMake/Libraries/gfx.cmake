@@ -1,6 +1,7 @@
 # gfx: subsystem 7 (graphics device interface, selection, built-in parameters,
 # GPU programs, the null device). The shader-, texture- and buffer-side types the
 # interface needs are compiled here in their least form until their libraries exist.
+# It sits on the player library to hand the player loop its frame operations.
 vorna_library(gfx SUBSYSTEM 7
   DIRS Runtime/GfxDevice Runtime/GfxDevice/null
   FILES Runtime/Shaders/FastPropertyName.h Runtime/Shaders/FastPropertyName.cpp
@@ -10,4 +11,4 @@ vorna_library(gfx SUBSYSTEM 7
         Runtime/Shaders/ShaderChannelBindings.h Runtime/Shaders/ProgramVariant.h
         Runtime/Shaders/DynamicVBO.h Runtime/Shaders/VBO.h Runtime/Shaders/VBO.cpp
         Runtime/Graphics/TextureFormat.h
-  DEPS core)
+  DEPS player core)

@@ -1,0 +1,53 @@
+#include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
+
+namespace
+{
+GfxDevice* CurrentDevice() { return IsGfxDevice() ? &GetGfxDevice() : nullptr; }
+
+int IsRenderingThreaded()
+{
+    GfxDevice* device = CurrentDevice();
+    return device != nullptr ? device->IsRenderingThreaded() : 0;
+}
+bool IsInsideFrame()
+{
+    GfxDevice* device = CurrentDevice();
+    return device != nullptr && device->IsInsideFrame();
+}
+bool IsValidState()
+{
+    GfxDevice* device = CurrentDevice();
+    return device == nullptr || device->IsValidState();
+}
+
+template<void (GfxDevice::*Operation)()>
+void Forward()
+{
+    if (GfxDevice* device = CurrentDevice())
+        (device->*Operation)();
+}
+
+void HandleInvalidState()
+{
+    if (GfxDevice* device = CurrentDevice())
+        device->HandleInvalidState();
+}
+}
+
+void InstallGfxDevicePlayerLoopServices()
+{
+    PlayerLoopGfxServices services;
+    services.isRenderingThreaded = &IsRenderingThreaded;
+    services.isInsideFrame = &IsInsideFrame;
+    services.isValidState = &IsValidState;
+    services.beginFrame = &Forward<&GfxDevice::BeginFrame>;
+    services.endFrame = &Forward<&GfxDevice::EndFrame>;
+    services.presentFrame = &Forward<&GfxDevice::PresentFrame>;
+    services.handleInvalidState = &HandleInvalidState;
+    services.resetFrameStats = &Forward<&GfxDevice::ResetFrameStats>;
+    services.beginFrameStats = &Forward<&GfxDevice::BeginFrameStats>;
+    services.endFrameStats = &Forward<&GfxDevice::EndFrameStats>;
+    SetPlayerLoopServices(services);
+}

@@ -1,0 +1,337 @@
+#include "Runtime/Input/TimeManager.h"
+#include <cmath>
+#include "PlatformDependent/Win/SystemServices.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+IMPLEMENT_CLASS(TimeManager)
+
+namespace
+{
+const float kDefaultFixedTimestep = 0.02f;
+const float kMinimumFixedTimestep = 0.0001f;
+const float kMaximumFixedTimestep = 10.0f;
+const float kFrameAfterPauseStep = 0.02f;
+const double kMinimumFrameStep = 0.00001;
+const float kSmoothingFactor = 0.2f;
+// Clock reads of the limiter's wait between two checks that the clock still moves.
+const int kSyncReadsPerStallCheck = 1000;
+
+float SafeReciprocal(float x) { return x > 0.00001f ? 1.0f / x : 1.0f; }
+
+void SleepSeconds(double seconds) { Thread::Sleep(seconds); }
+}
+
+TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode),
+      m_FirstFrame(true),
+      m_FirstFrameAfterPause(true),
+      m_FirstFixedFrameAfterReset(true),
+      m_FrameCount(0),
+      m_RenderFrameCount(0),
+      m_CaptureFramerate(0),
+      m_ZeroTime(0.0),
+      m_StartTime(0.0),
+      m_LevelLoadOffset(0.0),
+      m_RealtimeStartOfFrame(0.0),
+      m_InsideFixedStep(false),
+      m_TimeScale(1.0f),
+      m_MaximumTimestep(1.0f / 3.0f),
+      m_LastSyncTime(0.0),
+      m_Clock(&GetTimeSinceStartup),
+      m_Sleep(&SleepSeconds)
+{
+    m_FixedTime.m_DeltaTime = kDefaultFixedTimestep;
+    ResetTime();
+}
+
+void TimeManager::SetClock(ClockFunction* clock, SleepFunction* sleep)
+{
+    m_Clock = clock != nullptr ? clock : &GetTimeSinceStartup;
+    m_Sleep = sleep != nullptr ? sleep : &SleepSeconds;
+}
+
+void TimeManager::ResetTime()
+{
+    const bool playing = IsWorldPlaying();
+    m_DynamicTime.m_CurFrameTime = 0.0;
+    m_DynamicTime.m_LastFrameTime = 0.0;
+    m_DynamicTime.m_DeltaTime = playing ? kDefaultFixedTimestep : 0.0f;
+    m_DynamicTime.m_InvDeltaTime = playing ? 1.0f / kDefaultFixedTimestep : 0.0f;
+    m_DynamicTime.m_SmoothDeltaTime = 0.0f;
+    m_DynamicTime.m_SmoothingWeight = 0.0f;
+    m_ActiveTime = m_DynamicTime;
+
+    m_FixedTime.m_CurFrameTime = 0.0;
+    m_FixedTime.m_LastFrameTime = 0.0;
+    m_FixedTime.m_InvDeltaTime = 1.0f / m_FixedTime.m_DeltaTime;
+
+    m_FirstFrame = true;
+    m_FirstFrameAfterPause = true;
+    m_FirstFixedFrameAfterReset = true;
+    m_FrameCount = 0;
+    m_RenderFrameCount = 0;
+    m_CaptureFramerate = 0;
+
+    m_ZeroTime = m_StartTime = Now();
+    m_LevelLoadOffset = 0.0;
+    m_RealtimeStartOfFrame = 0.0;
+}
+
+void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    GlobalGameManager::AwakeFromLoad(mode);
+    m_FixedTime.m_InvDeltaTime = 1.0f / m_FixedTime.m_DeltaTime;
+    m_FixedTime.m_SmoothDeltaTime = m_FixedTime.m_DeltaTime;
+}
+
+void TimeManager::CheckConsistency()
+{
+    float& fixedStep = m_FixedTime.m_DeltaTime;
+    if (!(fixedStep >= kMinimumFixedTimestep))  // NaN from a file also becomes the minimum
+        fixedStep = kMinimumFixedTimestep;
+    else if (fixedStep > kMaximumFixedTimestep)
+        fixedStep = kMaximumFixedTimestep;
+    if (!(m_MaximumTimestep >= fixedStep))
+        m_MaximumTimestep = fixedStep;
+}
+
+void TimeManager::SetFixedDeltaTime(float fixedDeltaTime)
+{
+    if (!(fixedDeltaTime >= kMinimumFixedTimestep))
+        fixedDeltaTime = kMinimumFixedTimestep;
+    else if (fixedDeltaTime > kMaximumFixedTimestep)
+        fixedDeltaTime = kMaximumFixedTimestep;
+    m_FixedTime.m_DeltaTime = fixedDeltaTime;
+    m_FixedTime.m_InvDeltaTime = 1.0f / fixedDeltaTime;
+    m_FixedTime.m_SmoothDeltaTime = fixedDeltaTime;
+    if (m_MaximumTimestep < fixedDeltaTime)
+        m_MaximumTimestep = fixedDeltaTime;
+}
+
+void TimeManager::SetMaximumDeltaTime(float maximumDeltaTime)
+{
+    m_MaximumTimestep = maximumDeltaTime > m_FixedTime.m_DeltaTime ? maximumDeltaTime : m_FixedTime.m_DeltaTime;
+}
+
+void TimeManager::SetTimeScale(float scale)
+{
+    if (scale < 100.0f)
+        m_TimeScale = scale;
+    else
+        DebugStringToFile("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0,
+                          "Runtime/Input/TimeManager", 355, kError);
+}
+
+void TimeManager::SetPause(bool) { m_FirstFrameAfterPause = true; }
+
+void TimeManager::DidLoadLevel()
+{
+    m_FirstFrame = true;
+    m_FirstFrameAfterPause = true;
+    m_LevelLoadOffset = -m_DynamicTime.m_CurFrameTime;
+}
+
+void TimeManager::UpdateSmoothing(TimeHolder& holder)
+{
+    holder.m_SmoothingWeight = holder.m_SmoothingWeight * (1.0f - kSmoothingFactor) + kSmoothingFactor;
+    const float k = kSmoothingFactor / holder.m_SmoothingWeight;
+    holder.m_SmoothDeltaTime = (1.0f - k) * holder.m_SmoothDeltaTime + k * holder.m_DeltaTime;
+}
+
+void TimeManager::SetTime(double time)
+{
+    m_DynamicTime.m_LastFrameTime = m_DynamicTime.m_CurFrameTime;
+    m_DynamicTime.m_CurFrameTime = time;
+    m_DynamicTime.m_DeltaTime = float(time - m_DynamicTime.m_LastFrameTime);
+    m_DynamicTime.m_InvDeltaTime = SafeReciprocal(m_DynamicTime.m_DeltaTime);
+    UpdateSmoothing(m_DynamicTime);
+    m_ActiveTime = m_DynamicTime;
+    // The next frame measures its elapsed time from now.
+    m_ZeroTime = Now() - m_DynamicTime.m_CurFrameTime;
+}
+
+void TimeManager::Update()
+{
+    ++m_FrameCount;
+    ++m_RenderFrameCount;
+    if (m_CaptureFramerate > 0)
+    {
+        SetTime(m_DynamicTime.m_CurFrameTime + m_TimeScale * (1.0f / float(m_CaptureFramerate)));
+        return;
+    }
+    if (m_FirstFrame)
+    {
+        m_FirstFrame = false;
+        return;
+    }
+    if (m_FirstFrameAfterPause)
+    {
+        m_FirstFrameAfterPause = false;
+        SetTime(m_DynamicTime.m_CurFrameTime + m_TimeScale * kFrameAfterPauseStep);
+        m_DynamicTime.m_SmoothingWeight = 0.0f;
+        m_ActiveTime.m_SmoothingWeight = 0.0f;
+        return;
+    }
+
+    m_RealtimeStartOfFrame = Now() - m_ZeroTime;
+    const double elapsed = m_RealtimeStartOfFrame - m_DynamicTime.m_CurFrameTime;
+    if (elapsed > m_MaximumTimestep)
+    {
+        SetTime(m_DynamicTime.m_CurFrameTime + m_MaximumTimestep * m_TimeScale);
+        return;
+    }
+    if (elapsed < kMinimumFrameStep)
+    {
+        SetTime(m_DynamicTime.m_CurFrameTime + kMinimumFrameStep * m_TimeScale);
+        return;
+    }
+    if (std::fabs(m_TimeScale - 1.0f) < 0.000001f)
+    {
+        // At scale 1 the frame clock follows the real clock exactly; the zero time
+        // stays, so no rounding accumulates.
+        m_DynamicTime.m_LastFrameTime = m_DynamicTime.m_CurFrameTime;
+        m_DynamicTime.m_CurFrameTime = m_RealtimeStartOfFrame;
+        m_DynamicTime.m_DeltaTime = float(m_DynamicTime.m_CurFrameTime - m_DynamicTime.m_LastFrameTime);
+        m_DynamicTime.m_InvDeltaTime = SafeReciprocal(m_DynamicTime.m_DeltaTime);
+        UpdateSmoothing(m_DynamicTime);
+        m_ActiveTime = m_DynamicTime;
+        return;
+    }
+    SetTime(m_DynamicTime.m_CurFrameTime + float(elapsed) * m_TimeScale);
+}
+
+bool TimeManager::StepFixedTime()
+{
+    const double next = m_FixedTime.m_CurFrameTime + m_FixedTime.m_DeltaTime;
+    if (next > m_DynamicTime.m_CurFrameTime && !m_FirstFixedFrameAfterReset)
+    {
+        m_ActiveTime = m_DynamicTime;
+        m_InsideFixedStep = false;
+        return false;
+    }
+    m_FixedTime.m_LastFrameTime = m_FixedTime.m_CurFrameTime;
+    if (!m_FirstFixedFrameAfterReset)
+        m_FixedTime.m_CurFrameTime = next;
+    m_ActiveTime = m_FixedTime;
+    m_InsideFixedStep = true;
+    m_FirstFixedFrameAfterReset = false;
+    return true;
+}
+
+void TimeManager::Sync(float targetFrameRate)
+{
+    double now = Now();
+    if (targetFrameRate <= 0.0f)
+    {
+        m_LastSyncTime = now;
+        return;
+    }
+    const double frameTime = 1.0 / targetFrameRate - 0.0001;
+    // Compared in double: single precision cannot tell readings a frame apart
+    // after a few hours of uptime, which would switch the limiter off.
+    if (std::fabs(now - m_LastSyncTime) < 0.000001)
+    {
+        m_LastSyncTime = now;
+        return;
+    }
+    const double elapsed = now - m_LastSyncTime;
+    if (elapsed >= frameTime)
+    {
+        m_LastSyncTime = now;
+        return;
+    }
+    m_Sleep(frameTime - elapsed);
+    double lastCheck = now;
+    int reads = 0;
+    for (;;)
+    {
+        now = Now();
+        if (now - m_LastSyncTime >= frameTime)
+            break;
+        if (++reads == kSyncReadsPerStallCheck)
+        {
+            reads = 0;
+            if (now == lastCheck)
+            {
+                // The clock stands still: waiting longer would never end.
+                m_LastSyncTime = now;
+                return;
+            }
+            lastCheck = now;
+        }
+    }
+    // Keeps the schedule's phase instead of drifting by each frame's overshoot.
+    m_LastSyncTime += frameTime;
+}
+
+double TimeManager::GetRealtime() { return Now() - m_StartTime; }
+
+TimeManager* GetTimeManagerPtr()
+{
+    return dynamic_cast<TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager));
+}
+
+TimeManager& GetTimeManager()
+{
+    TimeManager* manager = GetTimeManagerPtr();
+    Assert(manager != nullptr);
+    return *manager;
+}
+
+void RegisterTimeManagerClass()
+{
+    ClassRegistrationEntry entry;
+    entry.classID = CLASS_TimeManager;
+    entry.registerClass = &TimeManager::RegisterClass;
+    SetClassRegistration(entry);
+}
+
+namespace
+{
+void PlayerLoopSync(float rate)
+{
+    if (TimeManager* manager = GetTimeManagerPtr())
+        manager->Sync(rate);
+}
+void PlayerLoopUpdate()
+{
+    if (TimeManager* manager = GetTimeManagerPtr())
+        manager->Update();
+}
+bool PlayerLoopStepFixedTime()
+{
+    TimeManager* manager = GetTimeManagerPtr();
+    return manager != nullptr && manager->StepFixedTime();
+}
+float PlayerLoopTimeScale()
+{
+    TimeManager* manager = GetTimeManagerPtr();
+    return manager != nullptr ? manager->GetTimeScale() : 1.0f;
+}
+float PlayerLoopDeltaTime()
+{
+    TimeManager* manager = GetTimeManagerPtr();
+    return manager != nullptr ? manager->GetDeltaTime() : 0.0f;
+}
+float PlayerLoopFixedDeltaTime()
+{
+    TimeManager* manager = GetTimeManagerPtr();
+    return manager != nullptr ? manager->GetFixedDeltaTime() : 0.0f;
+}
+}
+
+void InstallTimeManagerPlayerLoopServices()
+{
+    PlayerLoopTimeServices services;
+    services.sync = &PlayerLoopSync;
+    services.update = &PlayerLoopUpdate;
+    services.stepFixedTime = &PlayerLoopStepFixedTime;
+    services.getTimeScale = &PlayerLoopTimeScale;
+    services.getDeltaTime = &PlayerLoopDeltaTime;
+    services.getFixedDeltaTime = &PlayerLoopFixedDeltaTime;
+    SetPlayerLoopServices(services);
+}
