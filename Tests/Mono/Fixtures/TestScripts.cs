@@ -1,0 +1,43 @@
+using System;
+using VornaEngine;
+
+namespace VornaTests
+{
+    public partial class InternalCallProbe
+    {
+        public int count = 7;
+
+        public static int CallAdd(int a, int b) { return AddNumbers(a, b); }
+        public static string CallDescribe(string text) { return Describe(text, 1.5f); }
+        public int CallInstanceCount() { return InstanceCount(); }
+    }
+
+    public class Probe
+    {
+        public static int calls;
+
+        public static void Empty() {}
+        public static void Count() { calls++; }
+        public static int Twice(int x) { return 2 * x; }
+        public static string Join(string a, int b, float c, bool d) { return a + "|" + b + "|" + c.ToString(System.Globalization.CultureInfo.InvariantCulture) + "|" + d; }
+        public static bool IsTrue(bool b) { return b; }
+        public static string NameOf(VornaEngine.Component c) { return c == null ? "null" : c.GetType().Name; }
+        public int Instance() { return 11; }
+
+        public static void Throw() { Nested(); }
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        static void Nested() { throw new InvalidOperationException("probe failure"); }
+        public static void ThrowUnprintable() { throw new UnprintableException(); }
+        public static string UriHost(string uri) { return new Uri(uri).Host; }
+        public static string ManagedTrace() { return StackTraceUtility.ExtractStackTrace(); }
+    }
+
+    // An exception whose message cannot be read.
+    public class UnprintableException : Exception
+    {
+        public override string Message { get { throw new NotSupportedException("no message"); } }
+    }
+
+    public class SampleComponent : Component {}
+    public class SampleBehaviour : MonoBehaviour {}
+}
