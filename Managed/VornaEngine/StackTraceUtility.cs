@@ -107,6 +107,9 @@ namespace VornaEngine
                 string name = paren >= 0 ? line.Substring(0, paren) : line;
                 string args = paren >= 0 ? line.Substring(paren + 1) : "()";
                 int dot = name.LastIndexOf('.');
+                // Constructors: "Ns.Class..ctor" splits before ".ctor".
+                if (dot > 0 && name[dot - 1] == '.')
+                    dot--;
                 if (dot > 0)
                     name = name.Substring(0, dot) + ":" + name.Substring(dot + 1);
                 result.Append(name).Append(args);

@@ -41,3 +41,32 @@ namespace VornaTests
     public class SampleComponent : Component {}
     public class SampleBehaviour : MonoBehaviour {}
 }
+
+namespace VornaTests
+{
+    public class LookupBase
+    {
+        public void Inherited() {}
+        public static void Shared() {}
+        public void Overloaded(int x) {}
+    }
+
+    public class LookupDerived : LookupBase
+    {
+        public void Own(int x) {}
+        public static void Shared(int x) {}
+        public void Overloaded() {}
+    }
+
+    public class Constructed
+    {
+        public int value;
+        public Constructed() { value = 5; }
+        public Constructed(int v) { value = v; }
+    }
+
+    public class ThrowingConstructor
+    {
+        public ThrowingConstructor() { throw new ArgumentException("no construction"); }
+    }
+}
