@@ -16,6 +16,7 @@
 #include <mono/metadata/threads.h>
 #include <mono/metadata/tokentype.h>
 #include <mono/metadata/metadata.h>
+#include <mono/metadata/image.h>
 #include <mono/utils/mono-dl-fallback.h>
 
 #include <dlfcn.h>
@@ -384,10 +385,16 @@ void WalkStaticsOfClass(MonoClass* klass, StaticRootsSearch* search)
     }
 }
 
+// The static fields of the engine's and the game's assemblies. Reading a static field
+// initialises its class, so the framework (corlib and the GAC assemblies) is left out:
+// its statics would be initialised en masse and hold no script data of their own.
 void WalkStaticsOfAssembly(void* data, void* userData)
 {
     StaticRootsSearch* search = static_cast<StaticRootsSearch*>(userData);
     MonoImage* image = mono_assembly_get_image(static_cast<MonoAssembly*>(data));
+    const char* file = mono_image_get_filename(image);
+    if (image == mono_get_corlib() || (file != nullptr && std::strstr(file, "/gac/") != nullptr))
+        return;
     int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
     for (int i = 1; i < rows; ++i)
         if (MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(i + 1)))

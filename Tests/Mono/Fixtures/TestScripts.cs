@@ -70,3 +70,28 @@ namespace VornaTests
         public ThrowingConstructor() { throw new ArgumentException("no construction"); }
     }
 }
+
+namespace VornaTests
+{
+    public abstract class AbstractThing {}
+    public class GenericHolder { public System.Collections.Generic.List<int> items; }
+
+    public class LivenessLeaf {}
+    public class LivenessNode { public LivenessNode next; public object payload; }
+
+    public static class LivenessFixture
+    {
+        public static LivenessLeaf s_Static;
+        public static LivenessNode Build()
+        {
+            s_Static = new LivenessLeaf();
+            LivenessNode root = new LivenessNode();
+            root.next = new LivenessNode();
+            root.next.payload = new LivenessLeaf[] { new LivenessLeaf(), new LivenessLeaf() };
+            root.next.next = root; // a cycle
+            root.payload = "text";
+            return root;
+        }
+        public static LivenessLeaf Orphan() { return new LivenessLeaf(); }
+    }
+}
