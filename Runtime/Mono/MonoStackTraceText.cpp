@@ -68,13 +68,13 @@ void ExtractFileAndLineFromStackTrace(const EngineString& stackTrace, EngineStri
 
 EngineString PostprocessStackTraceText(const EngineString& stackTrace)
 {
-    const ScriptingMethod& method = GetCommonScriptingClasses().postprocessStacktrace;
-    if (method.monoMethod == nullptr)
+    const ScriptingMethod* method = GetCommonScriptingClasses().postprocessStacktrace;
+    if (method == nullptr)
         return stackTrace;
     mono_byte strip = 1;
     void* arguments[] = { CreateScriptingString(stackTrace.c_str()), &strip };
     MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method.monoMethod, nullptr, arguments, &exception);
+    MonoObject* result = mono_runtime_invoke(method->monoMethod, nullptr, arguments, &exception);
     if (exception != nullptr)
     {
         LogPrintf("Failed to postprocess stacktrace\n");

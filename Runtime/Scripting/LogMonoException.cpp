@@ -10,16 +10,16 @@ void LogMonoException(MonoObject* exception, int contextInstanceID, const char* 
 {
     if (exception == nullptr)
         return;
-    const ScriptingMethod& extract = GetCommonScriptingClasses().extractStringFromExceptionInternal;
+    const ScriptingMethod* extract = GetCommonScriptingClasses().extractStringFromExceptionInternal;
     MonoString* message = nullptr;
     MonoString* stackTrace = nullptr;
     EngineString messageText = prefix != nullptr ? prefix : "";
     EngineString traceText;
-    if (extract.monoMethod != nullptr)
+    if (extract != nullptr)
     {
         void* arguments[] = { exception, &message, &stackTrace };
         MonoObject* inner = nullptr;
-        mono_runtime_invoke(extract.monoMethod, nullptr, arguments, &inner);
+        mono_runtime_invoke(extract->monoMethod, nullptr, arguments, &inner);
         if (inner != nullptr)
         {
             ErrorString(EngineString("Couldn't extract exception string from exception (another exception of class '") +

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
@@ -54,4 +55,22 @@ MonoMethod* ScopedChildDomain::TestMethod(const char* className, const char* met
 {
     MonoClass* klass = testImage ? mono_class_from_name(testImage, "VornaTests", className) : nullptr;
     return klass ? mono_class_get_method_from_name(klass, method, -1) : nullptr;
+}
+
+ScopedScriptingTables::ScopedScriptingTables(const ScopedChildDomain& child) : child(child)
+{
+    FillCommonScriptingClasses(types, methods, child.engineImage);
+}
+
+ScopedScriptingTables::~ScopedScriptingTables()
+{
+    ClearCommonScriptingClasses();
+}
+
+MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSpace)
+{
+    for (MonoImage* image : { mono_get_corlib(), child.engineImage, child.testImage })
+        if (MonoClass* klass = image ? mono_class_from_name(image, nameSpace, name) : nullptr)
+            return klass;
+    return nullptr;
 }

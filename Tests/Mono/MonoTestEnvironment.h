@@ -3,6 +3,7 @@
 // first test; each suite works in a child domain of its own.
 #include <string>
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/Scripting/ScriptingMethodTable.h"
 
 // Log text printed while the runtime started.
 const std::string& MonoStartupLog();
@@ -19,4 +20,19 @@ public:
     MonoImage* testImage = nullptr;
     // A method of the test scripts, VornaTests.<className>::<method>; null when absent.
     MonoMethod* TestMethod(const char* className, const char* method) const;
+};
+
+// The scripting tables over a child domain's images (corlib, then the engine assembly,
+// then the test scripts), with CommonScriptingClasses filled while alive.
+class ScopedScriptingTables : public IScriptingTypeProvider
+{
+public:
+    explicit ScopedScriptingTables(const ScopedChildDomain& child);
+    ~ScopedScriptingTables() override;
+    MonoClass* FindClass(const char* name, const char* nameSpace) override;
+
+    const ScopedChildDomain& child;
+    ScriptingTypeTable types{ this };
+    MonoMethodFactory factory;
+    ScriptingMethodTable methods{ &factory, &types };
 };

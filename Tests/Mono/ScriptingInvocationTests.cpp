@@ -41,12 +41,13 @@ protected:
         child = new ScopedChildDomain();
         ASSERT_NE(child->engineImage, nullptr);
         ASSERT_NE(child->testImage, nullptr);
-        FillCommonScriptingClasses(child->engineImage);
+        tables = new ScopedScriptingTables(*child);
         RegisterInternalCallProbeBindings();
     }
     static void TearDownTestSuite()
     {
-        ClearCommonScriptingClasses();
+        delete tables;
+        tables = nullptr;
         delete child;
         child = nullptr;
     }
@@ -58,8 +59,10 @@ protected:
         return o;
     }
     static ScopedChildDomain* child;
+    static ScopedScriptingTables* tables;
 };
 ScopedChildDomain* ScriptingInvocationTest::child = nullptr;
+ScopedScriptingTables* ScriptingInvocationTest::tables = nullptr;
 
 int UnboxInt(MonoObject* o) { return *static_cast<int*>(mono_object_unbox(o)); }
 }

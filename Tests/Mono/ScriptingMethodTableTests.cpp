@@ -180,11 +180,44 @@ TEST_F(ScriptingMethodTableTest, DefaultConstructorRunsOnlyTheParameterlessOne)
     mono_field_get_value(o, mono_class_get_field_from_name(constructed, "value"), &value);
     EXPECT_EQ(value, 5);
 
-    FillCommonScriptingClasses(child->engineImage);
+    ScopedScriptingTables tables(*child);
     LogCapture capture;
     RunDefaultConstructorLogged(mono_object_new(child->domain, Class("ThrowingConstructor")));
     EXPECT_TRUE(capture.Contains("ArgumentException: no construction")) << capture.Text();
     EXPECT_TRUE(capture.Contains("VornaTests.ThrowingConstructor:.ctor()")) << capture.Text();
     RunDefaultConstructorLogged(nullptr);
-    ClearCommonScriptingClasses();
+}
+
+TEST_F(ScriptingMethodTableTest, CommonScriptingClassesAreFilledAndCleared)
+{
+    LogCapture capture;
+    {
+        ScopedScriptingTables tables(*child);
+        const CommonScriptingClasses& c = GetCommonScriptingClasses();
+        ASSERT_NE(c.vector3, nullptr);
+        EXPECT_STREQ(mono_class_get_name(c.vector3), "Vector3");
+        EXPECT_EQ(c.event, c.guiEvent);
+        EXPECT_EQ(c.enumClass, mono_get_enum_class());
+        ASSERT_NE(c.floatSingleArray, nullptr);
+        EXPECT_EQ(mono_class_get_rank(c.floatSingleArray), 1);
+        EXPECT_EQ(mono_class_get_element_class(c.floatSingleArray), mono_get_single_class());
+        EXPECT_EQ(c.int32, mono_get_int32_class());
+        ASSERT_NE(c.hideInInspector, nullptr);
+        ASSERT_NE(c.extractStackTrace, nullptr);
+        EXPECT_FALSE(c.extractStackTrace->isInstance);
+        ASSERT_NE(c.iEnumeratorMoveNext, nullptr);
+        EXPECT_TRUE(c.iEnumeratorMoveNext->isInstance);
+        ASSERT_NE(c.fontInvokeFontTextureRebuildCallback, nullptr);
+        // Parts of the engine assembly that are not there: quiet entries stay null silently.
+        EXPECT_EQ(c.raycastHit, nullptr);
+        EXPECT_EQ(c.networkViewID, nullptr);
+        EXPECT_EQ(c.cullAllTerrains, nullptr);
+        EXPECT_EQ(c.unused0, nullptr);
+    }
+    std::string text = capture.Text();
+    EXPECT_EQ(text.find("Unable to find type"), std::string::npos) << text;
+    EXPECT_EQ(text.find("RaycastHit"), std::string::npos);
+    EXPECT_NE(text.find("Unable to find method InvokeMember in SetupCoroutine"), std::string::npos);
+    EXPECT_EQ(GetCommonScriptingClasses().vector3, nullptr) << "cleared with the tables";
+    EXPECT_EQ(GetCommonScriptingClasses().extractStackTrace, nullptr);
 }
