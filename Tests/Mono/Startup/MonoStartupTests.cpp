@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Tests/Utilities/LogCapture.h"
 
 TEST(MonoStartup, WrongAssemblyFolderFailsThenTheRightOneStartsTheRuntimeOnce)
@@ -43,6 +44,20 @@ TEST(MonoStartup, WrongAssemblyFolderFailsThenTheRightOneStartsTheRuntimeOnce)
     char* text = mono_string_to_utf8(reinterpret_cast<MonoString*>(host));
     EXPECT_STREQ(text, "example.org");
     g_free(text);
+    // The runtime kept its own copy of the command line (the loader freed its strings).
+    MonoClass* environment = mono_class_from_name(mono_get_corlib(), "System", "Environment");
+    MonoObject* argsObject =
+        mono_runtime_invoke(mono_class_get_method_from_name(environment, "GetCommandLineArgs", 0), nullptr, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    MonoArray* managedArgs = reinterpret_cast<MonoArray*>(argsObject);
+    auto processArgs = GetProcessCommandLineUTF8();
+    ASSERT_EQ(GetScriptingArrayLength(managedArgs), processArgs.size());
+    for (size_t i = 0; i < processArgs.size(); ++i)
+    {
+        char* arg = mono_string_to_utf8(GetScriptingArrayData<MonoString*>(managedArgs)[i]);
+        EXPECT_STREQ(arg, processArgs[i].c_str());
+        g_free(arg);
+    }
     // A second start in the same process is refused instead of crashing the runtime.
     EXPECT_FALSE(InitializeMonoDomain(folders, (data + "/Mono/etc").c_str(), 0, nullptr, false));
 }
