@@ -1,0 +1,7 @@
+namespace VornaBenchmarks
+{
+    public static class Calls
+    {
+        public static void Empty() {}
+    }
+}

@@ -1,0 +1,85 @@
+# The managed runtime that every data folder carries in its "Mono" folder:
+#  - vornamonoruntime: the player's runtime library (file "mono.dll"), a shared library
+#    that links the system's Mono and adds the entry points the engine's function table
+#    needs beyond it (Platform/Mono). Not an engine library: the engine reaches it only
+#    by name through LoadMono.
+#  - VornaEngine.dll: the engine's managed assembly, compiled with mcs from
+#    Managed/VornaEngine and the generated internal-call declarations.
+#  - vorna_assemble_mono_data_folder(): copies both, with the private runtime folder
+#    (corlib, framework assemblies in the GAC layout, configuration), into a data folder.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MONO REQUIRED IMPORTED_TARGET mono-2)
+find_program(VORNA_MCS mcs REQUIRED)
+pkg_get_variable(VORNA_MONO_PREFIX mono-2 prefix)
+get_filename_component(VORNA_MONO_PREFIX "${VORNA_MONO_PREFIX}" ABSOLUTE)
+
+add_library(vornamonoruntime SHARED ${CMAKE_SOURCE_DIR}/Platform/Mono/MonoRuntimeExtensions.cpp)
+target_link_libraries(vornamonoruntime PRIVATE PkgConfig::MONO)
+# The file name the player loads; a copy of the system runtime beside it is found first.
+set_target_properties(vornamonoruntime PROPERTIES PREFIX "" OUTPUT_NAME "mono" SUFFIX ".dll"
+                      BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN" CXX_VISIBILITY_PRESET hidden
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/MonoRuntime)
+# Sanitized builds link the sanitizer runtime into the executable; the library leaves
+# its symbols to be resolved there.
+target_link_options(vornamonoruntime PRIVATE -Wl,--no-undefined)
+if(VORNA_SANITIZE)
+  target_link_options(vornamonoruntime PRIVATE -Wl,--allow-shlib-undefined)
+endif()
+
+# Internal-call descriptions: each "<Name>.bindings" file gives a C++ registration table
+# (<Name>Bindings.gen.cpp/.h) and the C# declarations (<Name>Bindings.gen.cs).
+set(VORNA_BINDINGS_GENERATOR ${CMAKE_SOURCE_DIR}/Tools/BindingsGenerator/generate_bindings.py)
+set(VORNA_GENERATED_DIR ${CMAKE_BINARY_DIR}/Generated)
+# vorna_generate_bindings(<out-var prefix> <description>...): sets <prefix>_CPP and <prefix>_CS.
+function(vorna_generate_bindings prefix)
+  set(cpp "")
+  set(cs "")
+  foreach(desc IN LISTS ARGN)
+    get_filename_component(name ${desc} NAME_WE)
+    set(out ${VORNA_GENERATED_DIR}/${name}Bindings)
+    add_custom_command(OUTPUT ${out}.gen.cpp ${out}.gen.h ${out}.gen.cs
+      COMMAND python3 ${VORNA_BINDINGS_GENERATOR} ${CMAKE_SOURCE_DIR}/${desc} ${VORNA_GENERATED_DIR}
+      DEPENDS ${CMAKE_SOURCE_DIR}/${desc} ${VORNA_BINDINGS_GENERATOR}
+      COMMENT "Generating internal calls of ${name}" VERBATIM)
+    list(APPEND cpp ${out}.gen.cpp ${out}.gen.h)
+    list(APPEND cs ${out}.gen.cs)
+  endforeach()
+  set(${prefix}_CPP ${cpp} PARENT_SCOPE)
+  set(${prefix}_CS ${cs} PARENT_SCOPE)
+endfunction()
+
+# vorna_managed_assembly(<target> OUTPUT <dll> SOURCES <cs...> [REFERENCES <dll...>] [DEPENDS <target...>])
+function(vorna_managed_assembly target)
+  cmake_parse_arguments(A "" "OUTPUT" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
+  set(refs "")
+  foreach(r IN LISTS A_REFERENCES)
+    list(APPEND refs -r:${r})
+  endforeach()
+  add_custom_command(OUTPUT ${A_OUTPUT}
+    COMMAND ${VORNA_MCS} -nologo -warnaserror+ -debug -target:library -out:${A_OUTPUT} ${refs} ${A_SOURCES}
+    DEPENDS ${A_SOURCES} ${A_REFERENCES} ${A_DEPENDS}
+    COMMENT "Compiling managed assembly ${target}" VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${A_OUTPUT})
+endfunction()
+
+file(GLOB VORNA_ENGINE_CS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Managed/VornaEngine/*.cs)
+set(VORNA_ENGINE_DLL ${CMAKE_BINARY_DIR}/Managed/VornaEngine.dll)
+vorna_managed_assembly(VornaEngineAssembly OUTPUT ${VORNA_ENGINE_DLL} SOURCES ${VORNA_ENGINE_CS})
+
+# vorna_assemble_mono_data_folder(<target> <data folder> [ASSEMBLIES <dll>...] [DEPENDS <target>...])
+# Writes <data folder>/Mono (runtime library and private runtime folder) and
+# <data folder>/Managed (VornaEngine.dll and the given assemblies).
+function(vorna_assemble_mono_data_folder target dataFolder)
+  cmake_parse_arguments(A "" "" "ASSEMBLIES;DEPENDS" ${ARGN})
+  set(stamp ${CMAKE_BINARY_DIR}/CMakeFiles/${target}.stamp)
+  string(REPLACE ";" "|" assemblies "${VORNA_ENGINE_DLL};${A_ASSEMBLIES}")
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DDATA_FOLDER=${dataFolder} -DRUNTIME_LIBRARY=$<TARGET_FILE:vornamonoruntime>
+            -DMONO_PREFIX=${VORNA_MONO_PREFIX} -DASSEMBLIES=${assemblies}
+            -P ${CMAKE_SOURCE_DIR}/CMake/Scripts/AssembleMonoFolder.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS vornamonoruntime VornaEngineAssembly ${VORNA_ENGINE_DLL} ${A_ASSEMBLIES} ${A_DEPENDS}
+            ${CMAKE_SOURCE_DIR}/CMake/Scripts/AssembleMonoFolder.cmake
+    COMMENT "Assembling the managed runtime into ${dataFolder}" VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+endfunction()

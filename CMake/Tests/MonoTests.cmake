@@ -1,0 +1,34 @@
+# The managed runtime: the loader against stand-in runtime libraries, and the scripting host
+# against the real runtime assembled into a test data folder (one runtime per process:
+# MonoTests starts it in a global environment and works in child domains; MonoStartupTests
+# covers the first start itself).
+set(VORNA_MONO_TEST_DATA ${CMAKE_BINARY_DIR}/MonoTestData/Test_Data)
+
+vorna_generate_bindings(VORNA_PROBE Tests/Mono/Fixtures/InternalCallProbe.bindings)
+set(VORNA_TEST_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaTests.dll)
+vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
+  SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TestScripts.cs ${VORNA_PROBE_CS}
+  REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
+vorna_assemble_mono_data_folder(MonoTestData ${VORNA_MONO_TEST_DATA}
+  ASSEMBLIES ${VORNA_TEST_SCRIPTS_DLL} DEPENDS VornaTestScripts)
+
+add_library(FakeMonoFull SHARED ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FakeMonoRuntime.cpp)
+target_include_directories(FakeMonoFull PRIVATE ${CMAKE_SOURCE_DIR})
+add_library(FakeMonoMissingThree SHARED ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FakeMonoRuntime.cpp)
+target_include_directories(FakeMonoMissingThree PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(FakeMonoMissingThree PRIVATE
+  -Wl,--version-script=${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FakeMonoMissingThree.map)
+
+set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mono/lsan.supp")
+vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp LIBS scripting
+           ENV ${VORNA_MONO_TEST_ENV})
+target_sources(MonoTests PRIVATE ${VORNA_PROBE_CPP})
+target_include_directories(MonoTests PRIVATE ${VORNA_GENERATED_DIR})
+target_compile_definitions(MonoTests PRIVATE VORNA_MONO_TEST_DATA="${VORNA_MONO_TEST_DATA}"
+  VORNA_FAKE_MONO_FULL="$<TARGET_FILE:FakeMonoFull>" VORNA_FAKE_MONO_MISSING_THREE="$<TARGET_FILE:FakeMonoMissingThree>")
+add_dependencies(MonoTests MonoTestData FakeMonoFull FakeMonoMissingThree)
+
+vorna_test(MonoStartupTests DIRS Tests/Mono/Startup FILES Tests/Utilities/LogCapture.cpp LIBS scripting
+           ENV ${VORNA_MONO_TEST_ENV})
+target_compile_definitions(MonoStartupTests PRIVATE VORNA_MONO_TEST_DATA="${VORNA_MONO_TEST_DATA}")
+add_dependencies(MonoStartupTests MonoTestData)

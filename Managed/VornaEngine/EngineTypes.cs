@@ -1,0 +1,207 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace VornaEngine
+{
+    // Engine classes and value types that the native side looks up by name. Their
+    // behaviour arrives with the bindings of their subsystems; here they carry their
+    // bases and the fields the native side fills.
+
+    public class Texture : Object {}
+    public class RenderTexture : Texture {}
+    public class Camera : Behaviour {}
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Resolution
+    {
+        private int m_Width, m_Height, m_RefreshRate;
+        public int width { get { return m_Width; } set { m_Width = value; } }
+        public int height { get { return m_Height; } set { m_Height = value; } }
+        public int refreshRate { get { return m_RefreshRate; } set { m_RefreshRate = value; } }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Particle
+    {
+        private Vector3 m_Position, m_Velocity;
+        private float m_Size, m_Rotation, m_AngularVelocity, m_Energy, m_StartEnergy;
+        private Color m_Color;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct LayerMask
+    {
+        private int m_Mask;
+        public int value { get { return m_Mask; } set { m_Mask = value; } }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class RectOffset
+    {
+        public int left, right, top, bottom;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct CharacterInfo
+    {
+        public int index;
+        public Rect uv;
+        public Rect vert;
+        public float width;
+        public int size;
+        public int style;
+        public bool flipped;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Keyframe
+    {
+        private float m_Time, m_Value, m_InTangent, m_OutTangent;
+        private int m_TangentMode;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct BoneWeight
+    {
+        private float m_Weight0, m_Weight1, m_Weight2, m_Weight3;
+        private int m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientColorKey
+    {
+        public Color color;
+        public float time;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientAlphaKey
+    {
+        public float alpha;
+        public float time;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AnimatorStateInfo
+    {
+        private int m_Name, m_Path;
+        private float m_NormalizedTime, m_Length;
+        private int m_Tag, m_Loop;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AnimatorTransitionInfo
+    {
+        private int m_Name, m_UserName;
+        private float m_NormalizedTime;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AnimationInfo
+    {
+        private int m_ClipInstanceID;
+        private float m_Weight;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct WebCamDevice
+    {
+        internal string m_Name;
+        internal int m_Flags;
+        public string name { get { return m_Name; } }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct CacheIndex
+    {
+        public string name;
+        public int bytesUsed;
+        public int expires;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AnimationEvent
+    {
+        internal float m_Time;
+        internal string m_FunctionName = "";
+        internal string m_StringParameter = "";
+        internal Object m_ObjectReferenceParameter;
+        internal float m_FloatParameter;
+        internal int m_IntParameter;
+        internal int m_MessageOptions;
+    }
+
+    // Objects backed by native memory: m_Ptr is the native object.
+    [StructLayout(LayoutKind.Sequential)]
+    public class YieldInstruction {}
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class WaitForSeconds : YieldInstruction
+    {
+        internal float m_Seconds;
+        public WaitForSeconds(float seconds) { m_Seconds = seconds; }
+    }
+
+    public sealed class WaitForFixedUpdate : YieldInstruction {}
+    public sealed class WaitForEndOfFrame : YieldInstruction {}
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Coroutine : YieldInstruction
+    {
+        internal IntPtr m_Ptr;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class AsyncOperation : YieldInstruction
+    {
+        internal IntPtr m_Ptr;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AssetBundleCreateRequest : AsyncOperation {}
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AssetBundleRequest : AsyncOperation
+    {
+        internal Object m_AssetBundle;
+        internal string m_Path;
+        internal Type m_Type;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Event
+    {
+        internal IntPtr m_Ptr;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class GUIStyle
+    {
+        internal IntPtr m_Ptr;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AnimationCurve
+    {
+        internal IntPtr m_Ptr;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Gradient
+    {
+        internal IntPtr m_Ptr;
+    }
+
+    // Fonts tell scripts when their glyph texture was rebuilt.
+    public sealed class Font : Object
+    {
+        public delegate void FontTextureRebuildCallback();
+        public event FontTextureRebuildCallback textureRebuildCallback;
+
+        private void InvokeFontTextureRebuildCallback_Internal()
+        {
+            if (textureRebuildCallback != null)
+                textureRebuildCallback();
+        }
+    }
+}

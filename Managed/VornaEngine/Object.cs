@@ -1,0 +1,40 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace VornaEngine
+{
+    // Base of every managed wrapper of an engine object. The native side reads the two
+    // fields at fixed offsets: the instance ID right after the object header, then the
+    // cached native pointer (null while unbound or after the object was destroyed).
+    [StructLayout(LayoutKind.Sequential)]
+    public class Object
+    {
+        private int m_InstanceID;
+        private IntPtr m_CachedPtr;
+
+        public int GetInstanceID() { return m_InstanceID; }
+
+        public override int GetHashCode() { return m_InstanceID; }
+
+        public override bool Equals(object other)
+        {
+            Object o = other as Object;
+            return o != null && o.m_InstanceID == m_InstanceID;
+        }
+    }
+
+    public class Component : Object {}
+    public class Transform : Component {}
+    public class Behaviour : Component {}
+    public class MonoBehaviour : Behaviour {}
+    public class ScriptableObject : Object {}
+    public sealed class GameObject : Object {}
+
+    // An engine error raised by internal calls.
+    public class VornaException : Exception
+    {
+        public VornaException() {}
+        public VornaException(string message) : base(message) {}
+        public VornaException(string message, Exception inner) : base(message, inner) {}
+    }
+}

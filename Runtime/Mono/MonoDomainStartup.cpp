@@ -1,0 +1,158 @@
+#include "Runtime/Mono/MonoDomainStartup.h"
+
+#include <sys/stat.h>
+#include <csignal>
+#include <climits>
+#include <cstdlib>
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+MonoPathList& AssemblyDirectories()
+{
+    static MonoPathList directories;
+    return directories;
+}
+
+bool gMonoStartedInProcess = false;
+
+bool FileExists(const EngineString& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+EngineString FullPathWithForwardSlashes(const EngineString& path)
+{
+    char resolved[PATH_MAX];
+    EngineString result = realpath(path.c_str(), resolved) != nullptr ? EngineString(resolved) : path;
+    for (char& c : result)
+        if (c == '\\')
+            c = '/';
+    return result;
+}
+
+// The runtime's root: the first assembly folder that holds its corlib. The runtime ends
+// the process when corlib is missing, so start-up stops here instead.
+const EngineString* FindRuntimeRoot(const MonoPathList& folders)
+{
+    for (const EngineString& folder : folders)
+        if (FileExists(folder + "/mono/4.5/mscorlib.dll"))
+            return &folder;
+    return nullptr;
+}
+
+void SetupMonoPaths(const MonoPathList& folders, const EngineString& configFolder, const EngineString& runtimeRoot)
+{
+    for (size_t i = 0; i < folders.size(); ++i)
+        LogPrintf("Mono path[%d] = '%s'\n", int(i), folders[i].c_str());
+    LogPrintf("Mono config path = '%s'\n", configFolder.c_str());
+
+    // The framework assemblies live in the GAC layout below the runtime root, which the
+    // runtime finds only there.
+    mono_set_dirs(runtimeRoot.c_str(), configFolder.c_str());
+    EngineString joined;
+    for (size_t i = 0; i < folders.size(); ++i)
+    {
+        if (i != 0)
+            joined += ':';
+        joined += folders[i];
+    }
+    mono_set_assemblies_path(joined.c_str());
+
+    MonoPathList& directories = AssemblyDirectories();
+    directories.clear();
+    for (const EngineString& folder : folders)
+        directories.push_back(FullPathWithForwardSlashes(folder));
+}
+
+void HandleAbortSignal(int)
+{
+    LogPrintf("Received abort signal from the operating system\n");
+}
+
+void SetupMonoDebuggerOptions(bool playerConnectionDebugging)
+{
+    EngineString options = BuildMonoDebuggerOptions(playerConnectionDebugging, 0);
+    if (!options.empty())
+    {
+        LogPrintf("Using monoOptions %s\n", options.c_str());
+        char* option = const_cast<char*>(options.c_str());
+        mono_jit_parse_options(1, &option);
+    }
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+}
+}
+
+EngineString BuildMonoDebuggerOptions(bool scriptDebugging, unsigned playerIdentifier)
+{
+    const char* arguments = std::getenv("MONO_ARGUMENTS");
+    if (arguments != nullptr && arguments[0] != '\0')
+        return arguments;
+    if (!scriptDebugging)
+        return EngineString();
+    // The agent accepts any debugger that connects: it listens on the loopback interface
+    // only; MONO_ARGUMENTS gives any other address.
+    return Format("--debugger-agent=transport=dt_socket,embedding=1,defer=y,address=127.0.0.1:%u",
+                  56000u + playerIdentifier % 1000u);
+}
+
+bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineString& configFolder, int argc,
+                          const char** argv, bool playerConnectionDebugging)
+{
+    if (gMonoStartedInProcess)
+        return false;
+    const EngineString* runtimeRoot = FindRuntimeRoot(assemblyFolders);
+    if (runtimeRoot == nullptr)
+        return false;
+
+    SetupMonoPaths(assemblyFolders, configFolder, *runtimeRoot);
+    mono_config_parse(nullptr);
+
+    std::signal(SIGABRT, HandleAbortSignal);
+    mono_set_signal_chaining(1);
+    mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
+    SetupMonoDebuggerOptions(playerConnectionDebugging);
+
+    static const char* kEmptyArguments[] = { "" };
+    if (argv == nullptr)
+        mono_set_commandline_arguments(1, kEmptyArguments, nullptr);
+    else
+        mono_set_commandline_arguments(argc, argv, nullptr);
+
+    // The default suspend mode aborts when an exception is turned into text and slows
+    // every native/managed transition several times; a user's own choice is kept.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
+    // This runtime ships only the 4.x profile; asking for another one only adds a warning.
+    MonoDomain* domain = mono_jit_init_version("Vorna Root Domain", "v4.0.30319");
+    if (domain == nullptr)
+        return false;
+    gMonoStartedInProcess = true;
+
+    mono_thread_set_main(mono_thread_current());
+    mono_vorna_set_embeddinghostname("Vorna");
+    mono_runtime_unhandled_exception_policy_set(0);
+    return true;
+}
+
+void CleanupMono()
+{
+    SetLogPreprocessHook(nullptr);
+    mono_runtime_set_shutting_down();
+    mono_threads_set_shutting_down();
+    mono_thread_pool_cleanup();
+    mono_thread_suspend_all_other_threads();
+    mono_jit_cleanup(mono_get_root_domain());
+    AssemblyDirectories().clear();
+}
+
+void InstallMonoDomainStartup()
+{
+    SetInitializeMonoDomainCallback(InitializeMonoDomain);
+}
+
+const MonoPathList& GetMonoAssemblyDirectories()
+{
+    return AssemblyDirectories();
+}

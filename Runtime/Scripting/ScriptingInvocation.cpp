@@ -1,0 +1,22 @@
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
+#include "PlatformDependent/Win/MonoLoader.h"
+
+MonoObject* ScriptingInvocation::Invoke(MonoObject** exception)
+{
+    return InvokeWithArguments(arguments.count != 0 ? arguments.args : nullptr, exception);
+}
+
+bool ScriptingInvocation::Check()
+{
+    return ScriptingInvocationNoArgs::Check() && arguments.MatchesMethod(method->monoMethod);
+}
+
+void ScriptingInvocation::AdjustArgumentCount()
+{
+    if (method == nullptr || method->monoMethod == nullptr)
+        return;
+    int parameters = int(mono_signature_get_param_count(mono_method_signature(method->monoMethod)));
+    if (parameters < arguments.count)
+        arguments.count = parameters;
+}
