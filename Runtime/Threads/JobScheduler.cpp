@@ -91,9 +91,15 @@ int JobScheduler::BeginGroup(int jobCount)
             group.nextJob.store(0);
             group.jobCount.store(0);
             const size_t capacity = (size_t(jobCount) + kJobCapacityStep - 1) / kJobCapacityStep * kJobCapacityStep;
-            if (group.jobs.capacity() < capacity)
-                group.jobs.reserve(capacity);
-            group.jobs.resize(size_t(jobCount));
+            if (group.jobs.capacity() < capacity && !group.jobs.reserve(capacity))
+            {
+                // Out of memory for the job slots: the group stays free and the caller runs nothing.
+                group.pending.store(-1);
+                Unlock();
+                ErrorString("JobScheduler: could not allocate the job group's slots");
+                return -1;
+            }
+            group.jobs.resize_uninitialized(size_t(jobCount));
             Unlock();
             return index;
         }

@@ -4,7 +4,7 @@
 // waits; while it waits it runs unclaimed jobs of its group itself. With no worker
 // threads every job runs inline at submission.
 #include <atomic>
-#include <vector>
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Threads/Semaphore.h"
 
@@ -44,7 +44,7 @@ private:
         void* userData;
         int* result;
     };
-    typedef std::vector<JobInfo, stl_allocator<JobInfo, kMemDynamicArrayId, 4> > JobArray;
+    typedef dynamic_array<JobInfo> JobArray;
     struct JobGroup
     {
         std::atomic<int> pending{-1}; // -1 free; else 1 (the owner) + submitted jobs not yet finished
