@@ -1,14 +1,7 @@
 #pragma once
 // Enumerations, identifiers and handles that cross the graphics device interface
 // unchanged on every backend. Values are the ones the devices receive.
-#include <cstdint>
-
-typedef uint8_t UInt8;
-typedef uint16_t UInt16;
-typedef uint32_t UInt32;
-typedef int32_t SInt32;
-typedef int64_t SInt64;
-typedef uint64_t UInt64;
+#include "Runtime/Utilities/BaseTypes.h"
 
 // Which backend a device is. No other value names a device.
 enum GfxDeviceKind
