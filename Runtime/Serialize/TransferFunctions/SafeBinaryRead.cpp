@@ -237,7 +237,9 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     info.cachedIterator = it;
     info.cachedBytePosition = position;
 
-    if (node.IsArray() && it != node.m_Children.begin())
+    // Only an array opened by BeginArrayTransfer has elements to position.
+    if (node.IsArray() && it != node.m_Children.begin() && !m_ArrayPositionInStack.empty() &&
+        m_ArrayPositionInStack.back().stackDepth == m_PositionInStack.size())
     {
         // The element template: position element i of the array.
         ArrayPositionInfo& array = m_ArrayPositionInStack.back();
@@ -298,6 +300,7 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, 
     array.arrayPosition = 0;
     array.cachedBytePosition = size_t(-1);
     array.cachedArrayPosition = INT_MAX;
+    array.stackDepth = m_PositionInStack.size();
     m_ArrayPositionInStack.push_back(array);
     m_CurrentArrayPosition = &m_ArrayPositionInStack.back().arrayPosition;
     return true;

@@ -174,6 +174,7 @@ private:
         int arrayPosition;
         size_t cachedBytePosition;
         int cachedArrayPosition;
+        size_t stackDepth;  // the position-stack depth of the array's node
     };
     template<class C> struct IsContiguous { static constexpr bool value = false; };
     template<class T, class A> struct IsContiguous<std::vector<T, A> > { static constexpr bool value = !std::is_same<T, bool>::value; };
