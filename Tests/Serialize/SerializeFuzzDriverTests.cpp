@@ -1,5 +1,7 @@
 // Runs the serialization fuzz target over seed inputs built from real trees and
 // a bounded number of deterministic mutations of them (the short CI run).
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include "Tests/Serialize/SerializeTestEnvironment.h"
 
@@ -48,6 +50,13 @@ TEST(SerializeFuzz, TargetSurvivesSeedsAndMutations)
     const ByteArray data = WriteValue<false>(seed);
     input.insert(input.end(), data.begin(), data.end());
     EXPECT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0);
+    // VORNA_FUZZ_SEED_DIR=<dir> writes the seed there for the libFuzzer binary's corpus.
+    if (const char* dir = std::getenv("VORNA_FUZZ_SEED_DIR"))
+        if (FILE* f = std::fopen((std::string(dir) + "/seed").c_str(), "wb"))
+        {
+            std::fwrite(input.data(), 1, input.size(), f);
+            std::fclose(f);
+        }
 
     LogCapture quiet;  // corrupt inputs log by design
     std::mt19937 random(1234);

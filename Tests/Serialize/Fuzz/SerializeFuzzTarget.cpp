@@ -55,6 +55,8 @@ struct FuzzFields
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool s_Registered = (RegisterSafeBinaryReadConverters(), true);
+    (void)s_Registered;
     if (size < 1)
         return 0;
     const bool swap = (data[0] & 1) != 0;
