@@ -31,7 +31,7 @@ public:
     void Read(T& data) { Read(&data, sizeof(T)); }
     void Read(void* data, size_t size)
     {
-        if (m_ActivePosition + size <= m_CacheEnd && m_ActivePosition != nullptr)
+        if (m_ActivePosition != nullptr && size_t(m_CacheEnd - m_ActivePosition) >= size)
         {
             std::memcpy(data, m_ActivePosition, size);
             m_ActivePosition += size;

@@ -161,3 +161,98 @@ TEST(SafeBinaryRead, CorruptCountsAreBoundedByTheObjectRange)
         EXPECT_EQ(value.a, 1) << "fields before it still can";
     }
 }
+
+namespace
+{
+struct Typeless
+{
+    static const char* GetTypeString() { return "Typeless"; }
+    std::vector<unsigned char> bytes;
+    int after = 0;
+    template<class T>
+    void Transfer(T& t)
+    {
+        unsigned size = unsigned(bytes.size());
+        t.TransferTypeless(&size, "blob");
+        bytes.resize(size);
+        t.TransferTypelessData(size, bytes.empty() ? nullptr : bytes.data());
+        t.Transfer(after, "after");
+    }
+};
+
+struct Versioned
+{
+    static const char* GetTypeString() { return "Versioned"; }
+    int declared = 1;
+    int x = 0;
+    bool current = false, old2 = false, atMost2 = false;
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.SetVersion(declared);
+        current = t.IsCurrentVersion();
+        old2 = t.IsOldVersion(2);
+        atMost2 = t.IsVersionSmallerOrEqual(2);
+        t.Transfer(x, "x");
+    }
+};
+}
+
+TEST(SafeBinaryRead, TypelessDataStreamedAndByName)
+{
+    Typeless empty;
+    empty.after = 9;
+    ByteArray data = WriteValue<false>(empty);
+    EXPECT_EQ(data.size(), 8u) << "size 0 transfers neither bytes nor padding";
+
+    Typeless five;
+    five.bytes = {1, 2, 3, 4, 5};
+    five.after = -1;
+    data = WriteValue<false>(five);
+    EXPECT_EQ(Bytes(data), (std::vector<unsigned char>{5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    Typeless back;
+    EXPECT_EQ(ReadValue<false>(back, data), data.size());
+    EXPECT_EQ(back.bytes, five.bytes);
+
+    TypeTree tree;
+    BuildTree(five, tree);
+    EXPECT_EQ(tree.m_Children.front().m_Type, "TypelessData");
+    Typeless safe;
+    SafeReadValue(safe, tree, data);
+    EXPECT_EQ(safe.bytes, five.bytes);
+    EXPECT_EQ(safe.after, -1);
+
+    // A stored tree without the blob answers size 0.
+    TypeTree noBlob = tree;
+    noBlob.m_Children.pop_front();
+    ByteArray afterOnly;
+    afterOnly.resize(4);
+    Typeless missing;
+    missing.bytes = {7};
+    SafeReadValue(missing, noBlob, afterOnly);
+    EXPECT_TRUE(missing.bytes.empty());
+}
+
+TEST(SafeBinaryRead, VersionQueriesCompareWithTheStoredVersion)
+{
+    Versioned stored;
+    stored.declared = 2;
+    stored.x = 4;
+    TypeTree tree;
+    ByteArray data;
+    Store(stored, tree, data);
+    EXPECT_EQ(tree.m_Version, 2);
+
+    Versioned reader;
+    reader.declared = 3;
+    SafeReadValue(reader, tree, data);
+    EXPECT_FALSE(reader.current);
+    EXPECT_TRUE(reader.old2);
+    EXPECT_TRUE(reader.atMost2);
+    EXPECT_EQ(reader.x, 4);
+
+    Versioned same;
+    same.declared = 2;
+    SafeReadValue(same, tree, data);
+    EXPECT_TRUE(same.current);
+}

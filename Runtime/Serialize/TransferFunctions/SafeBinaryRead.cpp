@@ -194,14 +194,12 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     const TypeTree& node = *info.type;
     auto it = info.cachedIterator;
     size_t position = info.cachedBytePosition;
-    bool walkFailed = false;
     for (; it != node.m_Children.end(); ++it)
     {
         if (it->m_Name == name)
             break;
         if (!Walk(*it, &position))
         {
-            walkFailed = true;
             it = node.m_Children.end();
             break;
         }
@@ -229,7 +227,6 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
                 break;
             }
         }
-        (void)walkFailed;
         if (it == node.m_Children.end())
             return 0;
     }
@@ -382,17 +379,13 @@ Stored ReadStoredValue(SafeBinaryRead& transfer)
 
 // Integers: truncated when narrower, sign-extended from signed types; a requested
 // "bool" receives 1 for any nonzero value, except from "bool", which is copied.
-template<class Stored, class Requested, bool kStoredIsBool = false>
+// (A stored "bool" is read as its byte; as a bool it can only hold 0 or 1.)
+template<class Stored, class Requested>
 bool ConvertInteger(void* data, SafeBinaryRead& transfer)
 {
     const Stored value = ReadStoredValue<Stored>(transfer);
     if constexpr (std::is_same<Requested, bool>::value)
-    {
-        if constexpr (kStoredIsBool)
-            *static_cast<bool*>(data) = value != 0;
-        else
-            *static_cast<bool*>(data) = value != 0;
-    }
+        *static_cast<bool*>(data) = value != 0;
     else
         *static_cast<Requested*>(data) = static_cast<Requested>(value);
     return true;
@@ -417,8 +410,7 @@ void RegisterIntegerConversionsFrom(const char* storedName)
 {
 #define VORNA_REGISTER_TO(STORED_NAME, NAME, TYPE)                                                  \
     SafeBinaryRead::RegisterConverter(STORED_NAME, NAME,                                              \
-        &ConvertInteger<typename std::conditional<std::is_same<Stored, bool>::value, unsigned char, Stored>::type, TYPE, \
-                        std::is_same<Stored, bool>::value>);
+        &ConvertInteger<typename std::conditional<std::is_same<Stored, bool>::value, unsigned char, Stored>::type, TYPE>);
     VORNA_INTEGER_TYPES(VORNA_REGISTER_TO, storedName)
 #undef VORNA_REGISTER_TO
 }

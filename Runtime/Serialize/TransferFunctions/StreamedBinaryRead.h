@@ -34,9 +34,19 @@ public:
     template<class T>
     void TransferBasicData(T& data)
     {
-        m_Cache.Read(&data, sizeof(T));
-        if constexpr (kSwap && sizeof(T) > 1)
-            SwapEndianBytes(data);
+        if constexpr (std::is_same<T, bool>::value)
+        {
+            // A stored byte other than 0 or 1 must not become an invalid bool.
+            unsigned char byte = 0;
+            m_Cache.Read(&byte, 1);
+            data = byte != 0;
+        }
+        else
+        {
+            m_Cache.Read(&data, sizeof(T));
+            if constexpr (kSwap && sizeof(T) > 1)
+                SwapEndianBytes(data);
+        }
     }
 
     void ReadDirect(void* data, size_t size) { m_Cache.Read(data, size); }
