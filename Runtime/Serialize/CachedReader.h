@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstring>
 #include "Runtime/Serialize/ResourceImage.h"
+#include <type_traits>
 #include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Serialize/SwapEndianBytes.h"
 
 class CacheReaderBase;
 
@@ -38,6 +40,25 @@ public:
         }
         else
             ReadSlow(data, size);
+    }
+    // One basic value, byte-swapped when asked; a stored byte other than 0 or 1
+    // never becomes an invalid bool.
+    template<class T>
+    void ReadBasicValue(T& data, bool swap)
+    {
+        if constexpr (std::is_same<T, bool>::value)
+        {
+            unsigned char byte = 0;
+            Read(&byte, 1);
+            data = byte != 0;
+        }
+        else
+        {
+            Read(&data, sizeof(T));
+            if constexpr (sizeof(T) > 1)
+                if (swap)
+                    SwapEndianBytes(data);
+        }
     }
     void Align4Read();
     // Checks the final position, releases the block and returns the position.

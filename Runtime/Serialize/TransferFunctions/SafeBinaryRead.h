@@ -80,19 +80,7 @@ public:
     void TransferBasicData(T& data)
     {
         m_Cache.SetPosition(m_CurrentStackInfo->bytePosition);
-        if constexpr (std::is_same<T, bool>::value)
-        {
-            unsigned char byte = 0;
-            m_Cache.Read(&byte, 1);
-            data = byte != 0;
-        }
-        else
-        {
-            m_Cache.Read(&data, sizeof(T));
-            if constexpr (sizeof(T) > 1)
-                if (ConvertEndianess())
-                    SwapEndianBytes(data);
-        }
+        m_Cache.ReadBasicValue(data, ConvertEndianess());
     }
 
     void TransferPPtr(int& instanceID)

@@ -32,22 +32,7 @@ public:
     void TransferWithTypeString(T& data, const char*, const char*, int = 0) { SerializeTraits<T>::Transfer(data, *this); }
 
     template<class T>
-    void TransferBasicData(T& data)
-    {
-        if constexpr (std::is_same<T, bool>::value)
-        {
-            // A stored byte other than 0 or 1 must not become an invalid bool.
-            unsigned char byte = 0;
-            m_Cache.Read(&byte, 1);
-            data = byte != 0;
-        }
-        else
-        {
-            m_Cache.Read(&data, sizeof(T));
-            if constexpr (kSwap && sizeof(T) > 1)
-                SwapEndianBytes(data);
-        }
-    }
+    void TransferBasicData(T& data) { m_Cache.ReadBasicValue(data, kSwap); }
 
     void ReadDirect(void* data, size_t size) { m_Cache.Read(data, size); }
     void Align() { m_Cache.Align4Read(); }
