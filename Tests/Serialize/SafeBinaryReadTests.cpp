@@ -256,3 +256,14 @@ TEST(SafeBinaryRead, VersionQueriesCompareWithTheStoredVersion)
     SafeReadValue(same, tree, data);
     EXPECT_TRUE(same.current);
 }
+
+TEST(SafeBinaryRead, ArrayElementsOfAnotherTypeAreConvertedOneByOne)
+{
+    OneValue<std::vector<short> > old{{-1, 2, -3}};
+    OneValue<std::vector<int> > value{{}};
+    TypeTree tree;
+    ByteArray data;
+    Store(old, tree, data);
+    SafeReadValue(value, tree, data);
+    EXPECT_EQ(value.v, (std::vector<int>{-1, 2, -3}));
+}

@@ -155,3 +155,29 @@ TEST(TypeTree, FindNodeByFieldPath)
     EXPECT_EQ(FindNodeByFieldPath(root, "m_Local.x"), nullptr);
     EXPECT_EQ(FindNodeByFieldPath(root, "m_LocalPosition.z"), nullptr);
 }
+
+namespace
+{
+struct NoIndexField
+{
+    static const char* GetTypeString() { return "NoIndexField"; }
+    int a = 0, b = 0, c = 0;
+    template<class T> void Transfer(T& t) { t.Transfer(a, "a"); t.Transfer(b, "b", kMetaNoIndex); t.Transfer(c, "c"); }
+};
+}
+
+TEST(TypeTree, NoIndexFlagNeedsTheOptionBit)
+{
+    NoIndexField v;
+    TypeTree plain, flagged;
+    BuildTree(v, plain);
+    BuildTree(v, flagged, kTransferNoIndexForFlagged);
+    auto indices = [](const TypeTree& t) {
+        std::vector<int> out;
+        for (const TypeTree& c : t.m_Children)
+            out.push_back(c.m_Index);
+        return out;
+    };
+    EXPECT_EQ(indices(plain), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(indices(flagged), (std::vector<int>{1, -1, 2}));
+}

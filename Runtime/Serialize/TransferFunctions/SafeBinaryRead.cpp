@@ -275,7 +275,7 @@ void SafeBinaryRead::EndTransfer()
     m_CurrentStackInfo = m_PositionInStack.empty() ? nullptr : &m_PositionInStack.back();
 }
 
-bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, int& size, int minimumElementSize)
+bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, int& size)
 {
     const int result = BeginTransfer(name, typeName, nullptr);
     if (result == 0)
@@ -284,6 +284,8 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, 
     Transfer(size, "size");
     // The data follows the stored "size" field.
     size_t dataStart = m_CurrentStackInfo->bytePosition;
+    const TypeTree::TypeTreeList& children = m_CurrentStackInfo->type->m_Children;
+    const int minimumElementSize = !children.empty() && children.back().m_ByteSize > 1 ? children.back().m_ByteSize : 1;
     const bool sizeFits = !m_CurrentStackInfo->type->m_Children.empty() && Walk(m_CurrentStackInfo->type->m_Children.front(), &dataStart);
     if (result < 0 || !sizeFits || size < 0 || size_t(size) * size_t(minimumElementSize) > GetRangeEnd() - dataStart)
     {

@@ -48,8 +48,9 @@ public:
     // Every nonzero result is followed by EndTransfer.
     int BeginTransfer(const char* name, const char* typeName, ConversionFunction** converter);
     void EndTransfer();
-    // False when the array is absent or its stored count cannot fit the remaining bytes.
-    bool BeginArrayTransfer(const char* name, const char* typeName, int& size, int minimumElementSize = 1);
+    // False when the array is absent or its stored count cannot fit the remaining
+    // bytes (each stored element taking its stored fixed size, at least one byte).
+    bool BeginArrayTransfer(const char* name, const char* typeName, int& size);
     void EndArrayTransfer();
 
     // Advances position over one stored node; false (position at the range end)
@@ -104,7 +105,7 @@ public:
     {
         typedef typename Container::value_type Element;
         int size = 0;
-        if (!BeginArrayTransfer("Array", "Array", size, SerializeTraits<Element>::MinimumStoredSize()))
+        if (!BeginArrayTransfer("Array", "Array", size))
             return;
         data.resize(size_t(size));
         if constexpr (IsRawElementArray<Container>() && IsContiguous<Container>::value)
