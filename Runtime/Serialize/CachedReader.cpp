@@ -78,7 +78,8 @@ void CachedReader::SetPosition(size_t position)
 
 void CachedReader::Skip(int byteCount)
 {
-    if (m_ActivePosition != nullptr && byteCount >= 0 && m_ActivePosition + byteCount <= m_CacheEnd)
+    if (m_ActivePosition != nullptr && byteCount >= 0 && m_ActivePosition <= m_CacheEnd &&
+        size_t(byteCount) <= size_t(m_CacheEnd - m_ActivePosition))
         m_ActivePosition += byteCount;
     else
         SetPosition(size_t((long long)GetPosition() + byteCount));

@@ -33,7 +33,7 @@ public:
     void Read(T& data) { Read(&data, sizeof(T)); }
     void Read(void* data, size_t size)
     {
-        if (m_ActivePosition != nullptr && size_t(m_CacheEnd - m_ActivePosition) >= size)
+        if (m_ActivePosition != nullptr && m_ActivePosition <= m_CacheEnd && size_t(m_CacheEnd - m_ActivePosition) >= size)
         {
             std::memcpy(data, m_ActivePosition, size);
             m_ActivePosition += size;

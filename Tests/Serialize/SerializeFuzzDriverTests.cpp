@@ -2,6 +2,9 @@
 // a bounded number of deterministic mutations of them (the short CI run).
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include "Tests/Serialize/SerializeTestEnvironment.h"
 
@@ -76,4 +79,18 @@ TEST(SerializeFuzz, TargetSurvivesSeedsAndMutations)
         }
         LLVMFuzzerTestOneInput(mutated.data(), mutated.size());
     }
+}
+
+TEST(SerializeFuzz, TargetSurvivesTheCorpus)
+{
+    LogCapture quiet;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VORNA_SERIALIZE_FUZZ_CORPUS))
+    {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0) << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 2);
 }

@@ -331,3 +331,21 @@ TEST(StreamedBinaryRead, ResourceImageViewsAreCheckedAndNotOwned)
     }
     std::remove(path);
 }
+
+TEST(StreamedBinaryRead, PositionPastTheRangeInsideTheFirstBlockReadsZeros)
+{
+    ByteArray data;
+    const unsigned char bytes[] = {1, 2, 3, 4, 5, 6};
+    data.assign(bytes, bytes + sizeof(bytes));
+    ByteArrayCacheReader source(data);
+    CachedReader reader;
+    reader.InitRead(source, 0, data.size());
+    LogCapture log;
+    reader.SetPosition(10);
+    int v = -1;
+    reader.Read(v);
+    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    EXPECT_NE(log.Take().find("[Position out of bounds! 10 > 6]"), std::string::npos);
+    reader.End();
+}
