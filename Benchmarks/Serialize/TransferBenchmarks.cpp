@@ -5,7 +5,10 @@
 #include <cstring>
 #include <vector>
 #include <benchmark/benchmark.h>
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/CacheWriterBase.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/MemoryBlockReader.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -202,6 +205,27 @@ void BM_ProxyTransferRecord(benchmark::State& state)
         benchmark::DoNotOptimize(tree.m_ByteSize);
     }
 }
+
+// A class through its installed slot (a NamedObject-based asset).
+void BM_ProxyTransferNamedObject(benchmark::State& state)
+{
+    static bool started = false;
+    if (!started)
+    {
+        started = true;
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        InstallBaseClassTransferSlots();
+    }
+    Object* mesh = Object::Produce(CLASS_Mesh);
+    for (auto _ : state)
+    {
+        TypeTree tree;
+        BuildTypeTreeOf(*mesh, tree);
+        benchmark::DoNotOptimize(tree.m_ByteSize);
+    }
+    DestroySingleObject(mesh);
+}
 }
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
@@ -210,4 +234,5 @@ BENCHMARK(BM_StreamedRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedReadPerObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProxyTransferRecord);
+BENCHMARK(BM_ProxyTransferNamedObject);
 BENCHMARK_MAIN();

@@ -117,3 +117,30 @@ TEST(RemapPPtrTransfer, MetaFlagStackAndReadFlag)
     EXPECT_EQ(m->m_Followed.GetInstanceID(), 100);
     DestroySingleObject(m);
 }
+
+namespace
+{
+struct ImmediateHolder
+{
+    ImmediatePtr<Object> p;
+    template<class T> void Transfer(T& t) { t.Transfer(p, "p"); }
+};
+struct AddTen : GenerateIDFunctor
+{
+    int GenerateInstanceID(int id, int) override { return id + 10; }
+};
+}
+
+TEST(RemapPPtrTransfer, ImmediatePtrGivesItsObjectsIDAndReceivesAnUnresolvedID)
+{
+    Material* target = Make<Material>();
+    ImmediateHolder holder;
+    holder.p.SetPointer(target);
+    AddTen functor;
+    RemapPPtrTransfer transfer(kTransferCopyObject, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    holder.Transfer(transfer);
+    EXPECT_FALSE(holder.p.IsResolved());
+    EXPECT_EQ(holder.p.GetInstanceID(), target->GetInstanceID() + 10);
+    DestroySingleObject(target);
+}
