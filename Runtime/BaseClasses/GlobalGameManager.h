@@ -9,4 +9,6 @@ public:
     GlobalGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
     // The registered name of the object's class ("TimeManager").
     const char* GetName() const override { return GetClassName().c_str(); }
+    // Managers without fields of their own transfer only their root.
+    static bool AllowTransferOptimization() { return false; }
 };

@@ -13,6 +13,11 @@ public:
     // Assigns only when the name differs, so an unchanged name keeps its storage.
     void SetName(const char* name) override;
 
+    static bool AllowTransferOptimization() { return false; }
+    // "m_Name" (hidden) after Object's fields; defined by the serialization layer.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
 protected:
     // An engine string in place of the one-word constant name string (to switch
     // when that type is in; its copy then takes the object's label).

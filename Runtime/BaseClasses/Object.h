@@ -96,6 +96,12 @@ public:
     static bool IsAbstract() { return true; }
     static bool IsSealedClass() { return false; }
     static void RegisterClass();
+    // Whether the class's data may be copied as one block instead of field by field.
+    static bool AllowTransferOptimization() { return true; }
+    // The class's fields for every transfer function (defined and instantiated by
+    // the serialization layer; Object itself has none).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     // Fields.
     int GetInstanceID() const { return m_InstanceID; }

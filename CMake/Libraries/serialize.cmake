@@ -1,0 +1,5 @@
+# serialize: subsystem 3 (transfer functions, block caches and streams, type
+# trees, safe reading, remapping, transfer utilities).
+vorna_library(serialize SUBSYSTEM 3
+  DIRS Runtime/Serialize Runtime/Serialize/TransferFunctions
+  DEPS objects core)

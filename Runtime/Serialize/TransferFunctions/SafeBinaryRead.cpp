@@ -1,0 +1,446 @@
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include <cstring>
+#include <map>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+// ---------------------------------------------------------------- converter registry
+namespace
+{
+typedef std::pair<EngineString, EngineString> TypePair;
+typedef std::map<TypePair, ConversionFunction*, std::less<TypePair>,
+                 stl_allocator<std::pair<const TypePair, ConversionFunction*>, kMemSerializationId, 4> > ConverterMap;
+ConverterMap* s_Converters = nullptr;
+
+ConverterMap& GetConverters()
+{
+    if (s_Converters == nullptr)
+        s_Converters = VORNA_NEW(ConverterMap, MemLabelId(kMemSerializationId))();
+    return *s_Converters;
+}
+void CreateConverters() { GetConverters(); }
+void DestroyConverters()
+{
+    VORNA_DELETE(s_Converters, MemLabelId(kMemSerializationId));
+    s_Converters = nullptr;
+}
+RegisterRuntimeInitializeAndCleanup s_ConverterCallbacks(CreateConverters, DestroyConverters);
+}
+
+void SafeBinaryRead::RegisterConverter(const char* storedType, const char* requestedType, ConversionFunction* converter)
+{
+    GetConverters()[TypePair(storedType, requestedType)] = converter;
+}
+
+ConversionFunction* SafeBinaryRead::FindConverter(const char* storedType, const char* requestedType)
+{
+    ConverterMap& map = GetConverters();
+    auto found = map.find(TypePair(storedType, requestedType));
+    return found != map.end() ? found->second : nullptr;
+}
+
+void SafeBinaryRead::RegisterAllowTypeNameConversion(const char* oldTypeName, const char* newTypeName)
+{
+    TransferNameConversions::Get().m_AllowTypeNameConversions.emplace(oldTypeName, newTypeName);
+}
+
+void SafeBinaryRead::RegisterFieldNameConversion(const char* typeName, const char* oldFieldName, const char* newFieldName)
+{
+    TransferNameConversions::Get().m_FieldNameConversions[TransferNameConversions::NamePair(typeName, newFieldName)].insert(oldFieldName);
+}
+
+bool SafeBinaryRead::IsAllowedTypeNameConversion(const char* storedType, const char* requestedType)
+{
+    if (std::strncmp(requestedType, "PPtr<$", 6) == 0 && std::strncmp(storedType, "PPtr<", 5) == 0)
+        return true;
+    const auto& map = TransferNameConversions::Get().m_AllowTypeNameConversions;
+    auto range = map.equal_range(EngineString(storedType));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == requestedType)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- reading
+CachedReader& SafeBinaryRead::Init(const TypeTree& oldBase, size_t bytePosition, size_t byteSize, int flags)
+{
+    m_OldBaseType = &oldBase;
+    m_BaseBytePosition = bytePosition;
+    m_BaseByteSize = byteSize;
+    m_Flags = flags;
+    m_PositionInStack.clear();
+    m_ArrayPositionInStack.clear();
+    m_CurrentStackInfo = nullptr;
+    m_CurrentArrayPosition = nullptr;
+    return m_Cache;
+}
+
+void SafeBinaryRead::Init(SafeBinaryRead& other)
+{
+    const size_t position = other.m_CurrentStackInfo->bytePosition;
+    const size_t end = other.GetRangeEnd();
+    Init(*other.m_CurrentStackInfo->type, position, end > position ? end - position : 0, other.m_Flags);
+    m_UserData = other.m_UserData;
+    m_Cache.InitRead(*other.m_Cache.GetCacher(), m_BaseBytePosition, m_BaseByteSize);
+}
+
+void SafeBinaryRead::PushStack(const TypeTree& node, const char* typeName, size_t position)
+{
+    StackedInfo info;
+    info.type = &node;
+    info.currentTypeName = typeName;
+    info.bytePosition = position;
+    info.version = 1;
+    info.cachedBytePosition = position;
+    info.cachedIterator = node.m_Children.begin();
+    m_PositionInStack.push_back(info);
+    m_CurrentStackInfo = &m_PositionInStack.back();
+}
+
+bool SafeBinaryRead::ReadStoredCount(size_t position, int& count)
+{
+    count = 0;
+    if (position > GetRangeEnd() || GetRangeEnd() - position < 4)
+        return false;
+    m_Cache.SetPosition(position);
+    m_Cache.Read(&count, 4);
+    if (ConvertEndianess())
+        SwapEndianBytes(count);
+    return count >= 0;
+}
+
+bool SafeBinaryRead::Walk(const TypeTree& node, size_t* position)
+{
+    const size_t end = GetRangeEnd();
+    if (*position > end)
+    {
+        *position = end;
+        return false;
+    }
+    if (node.m_ByteSize != -1 && (node.m_MetaFlag & kMetaChildAligns) == 0)
+    {
+        if (size_t(unsigned(node.m_ByteSize)) > end - *position)
+        {
+            *position = end;
+            return false;
+        }
+        *position += size_t(unsigned(node.m_ByteSize));
+    }
+    else if (node.IsArray() && !node.m_Children.empty())
+    {
+        int count = 0;
+        if (!ReadStoredCount(*position, count))
+        {
+            *position = end;
+            return false;
+        }
+        *position += 4;
+        const TypeTree& element = node.m_Children.back();
+        if (element.IsFixedSizeUnaligned())
+        {
+            const unsigned long long bytes = (unsigned long long)unsigned(count) * unsigned(element.m_ByteSize);
+            if (bytes > end - *position)
+            {
+                *position = end;
+                return false;
+            }
+            *position += size_t(bytes);
+        }
+        else
+        {
+            // Each stored element takes at least one byte unless it takes none at all.
+            if (size_t(count) > end - *position && element.m_ByteSize != 0)
+            {
+                *position = end;
+                return false;
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                const size_t before = *position;
+                if (!Walk(element, position))
+                    return false;
+                if (*position == before)
+                    break;  // an element of no bytes: the rest take none either
+            }
+        }
+    }
+    else
+    {
+        for (const TypeTree& child : node.m_Children)
+            if (!Walk(child, position))
+                return false;
+    }
+    if (node.m_MetaFlag & kMetaAlignAfter)
+        *position = (*position + 3) & ~size_t(3);
+    return *position <= end;
+}
+
+int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction** converter)
+{
+    if (converter != nullptr)
+        *converter = nullptr;
+    if (m_CurrentStackInfo == nullptr)
+    {
+        if (m_OldBaseType->m_Name != name)
+            ErrorString("name != m_OldBaseType->m_Name");
+        PushStack(*m_OldBaseType, typeName, m_BaseBytePosition);
+        return 1;
+    }
+
+    StackedInfo& info = *m_CurrentStackInfo;
+    const TypeTree& node = *info.type;
+    auto it = info.cachedIterator;
+    size_t position = info.cachedBytePosition;
+    for (; it != node.m_Children.end(); ++it)
+    {
+        if (it->m_Name == name)
+            break;
+        if (!Walk(*it, &position))
+        {
+            it = node.m_Children.end();
+            break;
+        }
+    }
+
+    if (it == node.m_Children.end())
+    {
+        // Restart from the first child, accepting the field's registered old names too.
+        const TransferNameConversions::OldNames* oldNames = nullptr;
+        if (info.currentTypeName != nullptr)
+        {
+            const auto& renames = TransferNameConversions::Get().m_FieldNameConversions;
+            auto found = renames.find(TransferNameConversions::NamePair(info.currentTypeName, name));
+            if (found != renames.end())
+                oldNames = &found->second;
+        }
+        position = info.bytePosition;
+        for (it = node.m_Children.begin(); it != node.m_Children.end(); ++it)
+        {
+            if (it->m_Name == name || (oldNames != nullptr && oldNames->count(it->m_Name) != 0))
+                break;
+            if (!Walk(*it, &position))
+            {
+                it = node.m_Children.end();
+                break;
+            }
+        }
+        if (it == node.m_Children.end())
+            return 0;
+    }
+
+    info.cachedIterator = it;
+    info.cachedBytePosition = position;
+
+    // Only an array opened by BeginArrayTransfer has elements to position.
+    if (node.IsArray() && it != node.m_Children.begin() && !m_ArrayPositionInStack.empty() &&
+        m_ArrayPositionInStack.back().stackDepth == m_PositionInStack.size())
+    {
+        // The element template: position element i of the array.
+        ArrayPositionInfo& array = m_ArrayPositionInStack.back();
+        const int index = array.arrayPosition;
+        if (it->IsFixedSizeUnaligned())
+            position += size_t(unsigned(it->m_ByteSize)) * size_t(unsigned(index));
+        else
+        {
+            int current = 0;
+            if (array.cachedArrayPosition <= index)
+            {
+                position = array.cachedBytePosition;
+                current = array.cachedArrayPosition;
+            }
+            for (; current < index; ++current)
+                if (!Walk(*it, &position))
+                    break;
+            array.cachedBytePosition = position;
+            array.cachedArrayPosition = index;
+        }
+        array.arrayPosition++;
+    }
+
+    const char* storedType = it->m_Type.c_str();
+    PushStack(*it, typeName, position);
+    if (std::strcmp(storedType, typeName) == 0 || IsAllowedTypeNameConversion(storedType, typeName))
+        return it->IsFixedSizeUnaligned() ? 2 : 1;
+    if (converter != nullptr)
+        *converter = FindConverter(storedType, typeName);
+    return -1;
+}
+
+void SafeBinaryRead::EndTransfer()
+{
+    m_PositionInStack.pop_back();
+    m_CurrentStackInfo = m_PositionInStack.empty() ? nullptr : &m_PositionInStack.back();
+}
+
+bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, int& size)
+{
+    const int result = BeginTransfer(name, typeName, nullptr);
+    if (result == 0)
+        return false;
+    size = 0;
+    Transfer(size, "size");
+    // The data follows the stored "size" field.
+    size_t dataStart = m_CurrentStackInfo->bytePosition;
+    const TypeTree::TypeTreeList& children = m_CurrentStackInfo->type->m_Children;
+    const int minimumElementSize = !children.empty() && children.back().m_ByteSize > 1 ? children.back().m_ByteSize : 1;
+    const bool sizeFits = !m_CurrentStackInfo->type->m_Children.empty() && Walk(m_CurrentStackInfo->type->m_Children.front(), &dataStart);
+    if (result < 0 || !sizeFits || size < 0 || size_t(size) * size_t(minimumElementSize) > GetRangeEnd() - dataStart)
+    {
+        if (result > 0)
+            ReportInvalidStoredCount(m_Cache, size, minimumElementSize);
+        size = 0;
+        EndTransfer();
+        return false;
+    }
+    ArrayPositionInfo array;
+    array.arrayPosition = 0;
+    array.cachedBytePosition = size_t(-1);
+    array.cachedArrayPosition = INT_MAX;
+    array.stackDepth = m_PositionInStack.size();
+    m_ArrayPositionInStack.push_back(array);
+    m_CurrentArrayPosition = &m_ArrayPositionInStack.back().arrayPosition;
+    return true;
+}
+
+void SafeBinaryRead::EndArrayTransfer()
+{
+    m_ArrayPositionInStack.pop_back();
+    m_CurrentArrayPosition = m_ArrayPositionInStack.empty() ? nullptr : &m_ArrayPositionInStack.back().arrayPosition;
+    EndTransfer();
+}
+
+void SafeBinaryRead::TransferTypeless(unsigned* byteSize, const char* name, int)
+{
+    *byteSize = 0;
+    if (BeginTransfer(name, "TypelessData", nullptr) == 0)
+        return;
+    int count = 0;
+    const size_t position = m_CurrentStackInfo->bytePosition;
+    if (ReadStoredCount(position, count) && size_t(count) <= GetRangeEnd() - position - 4)
+    {
+        *byteSize = unsigned(count);
+        m_TypelessDataPosition = position + 4;
+    }
+    else if (count != 0)
+        ReportInvalidStoredCount(m_Cache, count, 1);
+    EndTransfer();
+}
+
+void SafeBinaryRead::TransferTypelessData(unsigned byteSize, void* data, int)
+{
+    if (byteSize == 0 || data == nullptr)
+        return;
+    m_Cache.SetPosition(m_TypelessDataPosition);
+    m_Cache.Read(data, byteSize);
+}
+
+void SafeBinaryRead::SetVersion(int version)
+{
+    if (m_CurrentStackInfo != nullptr)
+        m_CurrentStackInfo->version = version;
+}
+
+bool SafeBinaryRead::IsCurrentVersion() const
+{
+    return m_CurrentStackInfo == nullptr || m_CurrentStackInfo->version == m_CurrentStackInfo->type->m_Version;
+}
+
+bool SafeBinaryRead::IsOldVersion(int version) const
+{
+    return m_CurrentStackInfo != nullptr && m_CurrentStackInfo->type->m_Version == version;
+}
+
+bool SafeBinaryRead::IsVersionSmallerOrEqual(int version) const
+{
+    return m_CurrentStackInfo != nullptr && m_CurrentStackInfo->type->m_Version <= version;
+}
+
+void SafeBinaryRead::OverrideRootTypeName(const char* typeName)
+{
+    if (m_CurrentStackInfo != nullptr)
+        m_CurrentStackInfo->currentTypeName = typeName;
+}
+
+// ---------------------------------------------------------------- the registered converters
+namespace
+{
+// Reads the stored value through a nested reader on the current node.
+template<class Stored>
+Stored ReadStoredValue(SafeBinaryRead& transfer)
+{
+    SafeBinaryRead nested;
+    nested.Init(transfer);
+    Stored value{};
+    nested.Transfer(value, transfer.GetActiveOldTypeTree()->m_Name.c_str());
+    nested.GetCachedReader().End();
+    return value;
+}
+
+// Integers: truncated when narrower, sign-extended from signed types; a requested
+// "bool" receives 1 for any nonzero value, except from "bool", which is copied.
+// (A stored "bool" is read as its byte; as a bool it can only hold 0 or 1.)
+template<class Stored, class Requested>
+bool ConvertInteger(void* data, SafeBinaryRead& transfer)
+{
+    const Stored value = ReadStoredValue<Stored>(transfer);
+    if constexpr (std::is_same<Requested, bool>::value)
+        *static_cast<bool*>(data) = value != 0;
+    else
+        *static_cast<Requested*>(data) = static_cast<Requested>(value);
+    return true;
+}
+
+template<class Stored, class Requested>
+bool ConvertFloat(void* data, SafeBinaryRead& transfer)
+{
+    *static_cast<Requested*>(data) = static_cast<Requested>(ReadStoredValue<Stored>(transfer));
+    return true;
+}
+
+// The integer types by stored name; "bool" is read as its byte.
+#define VORNA_INTEGER_TYPES(DO, ARG)                                                     \
+    DO(ARG, "UInt64", unsigned long long) DO(ARG, "SInt32", int) DO(ARG, "UInt32", unsigned int) \
+    DO(ARG, "int", int) DO(ARG, "unsigned int", unsigned int) DO(ARG, "UInt16", unsigned short) \
+    DO(ARG, "SInt16", short) DO(ARG, "UInt8", unsigned char) DO(ARG, "SInt8", signed char) \
+    DO(ARG, "char", signed char) DO(ARG, "bool", bool)
+
+template<class Stored>
+void RegisterIntegerConversionsFrom(const char* storedName)
+{
+#define VORNA_REGISTER_TO(STORED_NAME, NAME, TYPE)                                                  \
+    SafeBinaryRead::RegisterConverter(STORED_NAME, NAME,                                              \
+        &ConvertInteger<typename std::conditional<std::is_same<Stored, bool>::value, unsigned char, Stored>::type, TYPE>);
+    VORNA_INTEGER_TYPES(VORNA_REGISTER_TO, storedName)
+#undef VORNA_REGISTER_TO
+}
+}
+
+void RegisterSafeBinaryReadConverters()
+{
+#define VORNA_REGISTER_FROM(UNUSED, NAME, TYPE) RegisterIntegerConversionsFrom<TYPE>(NAME);
+    VORNA_INTEGER_TYPES(VORNA_REGISTER_FROM, 0)
+#undef VORNA_REGISTER_FROM
+    SafeBinaryRead::RegisterConverter("float", "double", &ConvertFloat<float, double>);
+    SafeBinaryRead::RegisterConverter("double", "float", &ConvertFloat<double, float>);
+    SafeBinaryRead::RegisterConverter("int", "float", &ConvertFloat<int, float>);
+
+    if (!TransferNameConversions::Get().m_AllowTypeNameConversions.empty())
+        return;
+    static const char* const kAllowed[][2] = {
+        {"PPtr<TransformComponent>", "PPtr<Transform>"}, {"PPtr<FileTexture>", "PPtr<Texture2D>"},
+        {"PPtr<FileTexture>", "PPtr<Texture>"}, {"PPtr<Animation>", "PPtr<AnimationClip>"},
+        {"PPtr<GOComponent>", "PPtr<Component>"}, {"PPtr<Script>", "PPtr<TextAsset>"},
+        {"UniqueIdentifier", "GUID"}, {"Vector3f", "Vector2f"}, {"Vector3f", "Vector4f"},
+        {"vector_set", "set"}, {"vector_map", "map"}, {"map", "vector"}, {"set", "vector"},
+        {"list", "vector"}, {"deque", "vector"}, {"dynamic_array", "vector"}, {"tricky_vector", "vector"},
+        {"TypelessData", "dynamic_array"}, {"PPtr<DataTemplate>", "PPtr<Prefab>"},
+        {"PPtr<EditorExtension>", "PPtr<Object>"}, {"GUIStyle", "vector"}, {"Generic Mono", "GUIStyle"},
+        {"Generic Mono", "RectOffset"}, {"Generic Mono", "GUIStyleState"}, {"PPtr<$Texture2D>", "PPtr<Texture2D>"},
+        {"PPtr<$Font>", "PPtr<Font>"}, {"PPtr<AvatarBodyMask>", "PPtr<AvatarMask>"},
+        {"AvatarSkeletonMaskElement", "TransformMaskElement"}};
+    for (const auto& pair : kAllowed)
+        SafeBinaryRead::RegisterAllowTypeNameConversion(pair[0], pair[1]);
+}

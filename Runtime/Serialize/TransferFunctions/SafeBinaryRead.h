@@ -1,0 +1,190 @@
+#pragma once
+// SafeBinaryRead: reads object data whose stored layout (a stored TypeTree)
+// differs from the running class. Fields are found by name (through registered
+// field renames), positioned by walking the stored tree, and converted when
+// their stored type differs; fields the data lacks keep their values. Every
+// position is bounded by the object's byte range, so corrupt counts end the
+// walk instead of stepping past the data.
+#include <climits>
+#include <vector>
+#include "Runtime/BaseClasses/LocalSerializedObjectIdentifier.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/SwapEndianBytes.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+class SafeBinaryRead;
+// Reads the current stored node into data (of the requested type); returns success.
+typedef bool ConversionFunction(void* data, SafeBinaryRead& transfer);
+
+class SafeBinaryRead : public TransferBase
+{
+public:
+    SafeBinaryRead() = default;
+
+    // Returns the cache for the caller to InitRead over [bytePosition, bytePosition + byteSize).
+    CachedReader& Init(const TypeTree& oldBase, size_t bytePosition, size_t byteSize, int flags);
+    // A nested reader on the other reader's current node (used by converters).
+    void Init(SafeBinaryRead& other);
+    CachedReader& GetCachedReader() { return m_Cache; }
+
+    static bool IsReading() { return true; }
+    static bool IsWriting() { return true; }
+    static bool IsReadingPPtr() { return true; }
+    static bool IsWritingPPtr() { return true; }
+    static bool IsReadingBackwardsCompatible() { return true; }
+    bool ConvertEndianess() const { return (m_Flags & kTransferSwapEndian) != 0; }
+
+    void SetVersion(int version);
+    bool IsCurrentVersion() const;
+    bool IsOldVersion(int version) const;
+    bool CompareVersion(int version) const { return IsOldVersion(version); }
+    bool IsVersionSmallerOrEqual(int version) const;
+    const TypeTree* GetActiveOldTypeTree() const { return m_CurrentStackInfo != nullptr ? m_CurrentStackInfo->type : nullptr; }
+    void OverrideRootTypeName(const char* typeName);
+
+    // 0: absent; 1: present, read member by member; 2: present, fixed size and
+    // unaligned; -1: present with another type (converter handed out, may be null).
+    // Every nonzero result is followed by EndTransfer.
+    int BeginTransfer(const char* name, const char* typeName, ConversionFunction** converter);
+    void EndTransfer();
+    // False when the array is absent or its stored count cannot fit the remaining
+    // bytes (each stored element taking its stored fixed size, at least one byte).
+    bool BeginArrayTransfer(const char* name, const char* typeName, int& size);
+    void EndArrayTransfer();
+
+    // Advances position over one stored node; false (position at the range end)
+    // when the node does not fit the object's range.
+    bool Walk(const TypeTree& node, size_t* position);
+
+    template<class T>
+    void Transfer(T& data, const char* name, int metaFlags = 0)
+    {
+        TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(), metaFlags);
+    }
+    template<class T>
+    void TransferWithTypeString(T& data, const char* name, const char* typeName, int = 0)
+    {
+        ConversionFunction* converter = nullptr;
+        const int result = BeginTransfer(name, typeName, &converter);
+        if (result == 0)
+            return;
+        if (result > 0)
+            SerializeTraits<T>::Transfer(data, *this);
+        else if (converter != nullptr)
+            converter(&data, *this);
+        EndTransfer();
+    }
+
+    // A basic value at the current node's position.
+    template<class T>
+    void TransferBasicData(T& data)
+    {
+        m_Cache.SetPosition(m_CurrentStackInfo->bytePosition);
+        m_Cache.ReadBasicValue(data, ConvertEndianess());
+    }
+
+    void TransferPPtr(int& instanceID)
+    {
+        int fileID = 0, pathID = 0;
+        Transfer(fileID, "m_FileID");
+        Transfer(pathID, "m_PathID");
+        if (NeedsIDRemapping())
+        {
+            LocalSerializedObjectIdentifier local;
+            local.localSerializedFileIndex = fileID;
+            local.localIdentifierInFile = pathID;
+            LocalSerializedObjectIdentifierToInstanceID(local, instanceID);
+        }
+        else
+            instanceID = fileID;
+    }
+
+    template<class Container>
+    void TransferSTLStyleArray(Container& data, int = 0)
+    {
+        typedef typename Container::value_type Element;
+        int size = 0;
+        if (!BeginArrayTransfer("Array", "Array", size))
+            return;
+        data.resize(size_t(size));
+        if constexpr (IsRawElementArray<Container>() && IsContiguous<Container>::value)
+        {
+            ConversionFunction* converter = nullptr;
+            const int result = BeginTransfer("data", SerializeTraits<Element>::GetTypeString(), &converter);
+            if (result == 2)
+            {
+                if (size != 0)
+                {
+                    m_Cache.SetPosition(m_CurrentStackInfo->bytePosition);
+                    m_Cache.Read(&*data.begin(), size_t(size) * sizeof(Element));
+                    if constexpr (sizeof(Element) > 1)
+                        if (ConvertEndianess())
+                            for (auto& e : data)
+                                SwapEndianBytes(e);
+                }
+                EndTransfer();
+                EndArrayTransfer();
+                return;
+            }
+            if (result != 0)
+                EndTransfer();
+            *m_CurrentArrayPosition = 0;
+        }
+        for (auto& e : data)
+            Transfer(e, "data");
+        EndArrayTransfer();
+    }
+
+    // Positions come from the stored tree, so alignment needs no action here.
+    void Align() {}
+    void TransferTypeless(unsigned* byteSize, const char* name, int = 0);
+    void TransferTypelessData(unsigned byteSize, void* data, int = 0);
+
+    // Registries (filled at start-up, read-only afterwards).
+    static void RegisterConverter(const char* storedType, const char* requestedType, ConversionFunction* converter);
+    static void RegisterAllowTypeNameConversion(const char* oldTypeName, const char* newTypeName);
+    static void RegisterFieldNameConversion(const char* typeName, const char* oldFieldName, const char* newFieldName);
+    static ConversionFunction* FindConverter(const char* storedType, const char* requestedType);
+    static bool IsAllowedTypeNameConversion(const char* storedType, const char* requestedType);
+
+private:
+    struct StackedInfo
+    {
+        const TypeTree* type;
+        const char* currentTypeName;
+        size_t bytePosition;
+        int version;
+        size_t cachedBytePosition;
+        TypeTree::TypeTreeList::const_iterator cachedIterator;
+    };
+    struct ArrayPositionInfo
+    {
+        int arrayPosition;
+        size_t cachedBytePosition;
+        int cachedArrayPosition;
+        size_t stackDepth;  // the position-stack depth of the array's node
+    };
+    template<class C> struct IsContiguous { static constexpr bool value = false; };
+    template<class T, class A> struct IsContiguous<std::vector<T, A> > { static constexpr bool value = !std::is_same<T, bool>::value; };
+    template<class T, int N> struct IsContiguous<dynamic_array<T, N> > { static constexpr bool value = true; };
+    template<class Tr, class A> struct IsContiguous<std::basic_string<char, Tr, A> > { static constexpr bool value = true; };
+
+    size_t GetRangeEnd() const { return m_BaseBytePosition + m_BaseByteSize; }
+    bool ReadStoredCount(size_t position, int& count);
+    void PushStack(const TypeTree& node, const char* typeName, size_t position);
+
+    CachedReader m_Cache;
+    size_t m_BaseBytePosition = 0;
+    size_t m_BaseByteSize = 0;
+    const TypeTree* m_OldBaseType = nullptr;
+    StackedInfo* m_CurrentStackInfo = nullptr;
+    int* m_CurrentArrayPosition = nullptr;
+    std::vector<StackedInfo, stl_allocator<StackedInfo, kMemSerializationTempId, 4> > m_PositionInStack;
+    std::vector<ArrayPositionInfo, stl_allocator<ArrayPositionInfo, kMemSerializationTempId, 4> > m_ArrayPositionInStack;
+    size_t m_TypelessDataPosition = 0;
+};
+
+// Registers the converters and allowed type-name changes; idempotent
+// (the persistent manager's construction calls it).
+void RegisterSafeBinaryReadConverters();

@@ -1,0 +1,4 @@
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+
+template class StreamedBinaryWrite<false>;
+template class StreamedBinaryWrite<true>;
