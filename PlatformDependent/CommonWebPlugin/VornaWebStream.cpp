@@ -1,4 +1,5 @@
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
+#include <chrono>
 #include <cstring>
 #include <new>
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStreamMemory.h"
@@ -38,7 +39,7 @@ VornaWebStream::VornaWebStream(const char* cacheURL, int cacheVersion, uint32_t 
     : m_BufferCount(0), m_CacheURL(cacheURL != nullptr ? cacheURL : ""), m_CacheVersion(cacheVersion),
       m_ExpectedCRC(expectedCRC), m_LevelsDone(0), m_RefCount(0), m_Downloaded(0), m_AssetBundleInstanceID(0),
       m_LevelsReady(false), m_HeaderParsed(false), m_Quit(false), m_DownloadComplete(false), m_Done(false),
-      m_Failed(false), m_FileStream(nullptr), m_QueueFirst(0), m_QueueCount(0)
+      m_Failed(false), m_FileStream(nullptr), m_QueueFirst(0), m_QueueCount(0), m_WakeGeneration(0)
 {
     m_Node.stream = this;
     {
@@ -88,13 +89,16 @@ void VornaWebStream::Release()
 
 uint8_t* VornaWebStream::AcquireBuffer()
 {
-    while (m_BufferCount.fetch_add(1) + 1 > kMaxBuffersInFlight)
+    for (;;)
     {
+        const uint64_t generation = GetWakeGeneration();
+        if (m_BufferCount.fetch_add(1) + 1 <= kMaxBuffersInFlight)
+            break;
         m_BufferCount.fetch_sub(1);
         // A stream that no longer consumes would block its producer for ever.
         if (IsFailed() || m_Quit.load(std::memory_order_acquire))
             return nullptr;
-        Thread::Sleep(kPollSeconds);
+        WaitForWork(m_BufferReleased, generation);
     }
     {
         Mutex::AutoLock lock(s_PoolLock);
@@ -104,9 +108,30 @@ uint8_t* VornaWebStream::AcquireBuffer()
     return static_cast<uint8_t*>(VORNA_MALLOC(kMemFile, kBufferSize));
 }
 
+uint64_t VornaWebStream::GetWakeGeneration()
+{
+    std::lock_guard<std::mutex> lock(m_WakeLock);
+    return m_WakeGeneration;
+}
+
+void VornaWebStream::WaitForWork(std::condition_variable& condition, uint64_t generation)
+{
+    std::unique_lock<std::mutex> lock(m_WakeLock);
+    condition.wait_for(lock, std::chrono::duration<double>(kPollSeconds),
+                       [&] { return m_WakeGeneration != generation; });
+}
+
+void VornaWebStream::Wake(std::condition_variable& condition)
+{
+    std::lock_guard<std::mutex> lock(m_WakeLock);
+    ++m_WakeGeneration;
+    condition.notify_all();
+}
+
 void VornaWebStream::ReleaseBuffer(uint8_t* buffer)
 {
     m_BufferCount.fetch_sub(1);
+    Wake(m_BufferReleased);
     {
         Mutex::AutoLock lock(s_PoolLock);
         if (s_PoolCount < kMaxPooledBuffers)
@@ -159,12 +184,19 @@ void VornaWebStream::FeedDownloadedData(const uint8_t* data, size_t size, bool c
         buffer.used += uint32_t(step);
         data += step;
         size -= step;
-        Mutex::AutoLock lock(m_QueueLock);
-        m_Queue[(m_QueueFirst + m_QueueCount) % kMaxBuffersInFlight] = buffer;
-        ++m_QueueCount;
+        {
+            Mutex::AutoLock lock(m_QueueLock);
+            m_Queue[(m_QueueFirst + m_QueueCount) % kMaxBuffersInFlight] = buffer;
+            ++m_QueueCount;
+        }
+        if (buffer.used == kBufferSize)
+            Wake(m_DataQueued);
     }
     if (complete)
+    {
         m_DownloadComplete.store(true, std::memory_order_release);
+        Wake(m_DataQueued);
+    }
 }
 
 // ---- feed thread --------------------------------------------------------------
@@ -188,6 +220,7 @@ void VornaWebStream::RunFeedThread()
 {
     while (!m_Quit.load(std::memory_order_acquire))
     {
+        const uint64_t generation = GetWakeGeneration();
         const bool complete = m_DownloadComplete.load(std::memory_order_acquire);
         for (;;)
         {
@@ -226,7 +259,7 @@ void VornaWebStream::RunFeedThread()
             m_Done.store(true, std::memory_order_release);
             return;
         }
-        Thread::Sleep(kPollSeconds);
+        WaitForWork(m_DataQueued, generation);
     }
     if (FileStream* fileStream = GetFileStream())
         fileStream->Finish();
@@ -371,6 +404,8 @@ void VornaWebStream::WaitUntilDone()
 void VornaWebStream::Stop()
 {
     m_Quit.store(true, std::memory_order_release);
+    Wake(m_DataQueued);
+    Wake(m_BufferReleased);
     Mutex::AutoLock lock(m_ThreadLock);
     m_Thread.WaitForExit(true);
 }

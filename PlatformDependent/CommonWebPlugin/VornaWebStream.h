@@ -9,6 +9,8 @@
 // Set/GetAssetBundleInstanceID for the bundle made from it (the bundle keeps one
 // reference of the stream for as long as it reads from those blocks).
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include "PlatformDependent/CommonWebPlugin/WebStreamHeader.h"
 #include "Runtime/Threads/Mutex.h"
@@ -114,6 +116,13 @@ private:
     // Under the global lock: creates the FileStream the header and the cache URL ask for.
     bool CreateFileStream(bool allowCache);
     void Fail(const EngineString& error);
+    // The 0.05 s polls of the feed thread and of blocked producers, cut short when
+    // data is queued or a buffer is released.
+    // A waiter takes the generation before it looks at the state it waits on, so a
+    // wake between the look and the wait is not lost.
+    uint64_t GetWakeGeneration();
+    void WaitForWork(std::condition_variable& condition, uint64_t generation);
+    void Wake(std::condition_variable& condition);
 
     WebStreamListNode m_Node;
     std::atomic<int> m_BufferCount;
@@ -138,6 +147,10 @@ private:
     QueuedBuffer m_Queue[kMaxBuffersInFlight]; // a ring: every queued buffer counts as in flight
     int m_QueueFirst;
     int m_QueueCount;
+    std::mutex m_WakeLock;
+    std::condition_variable m_DataQueued;
+    std::condition_variable m_BufferReleased;
+    uint64_t m_WakeGeneration;
     Mutex m_ThreadLock;
     Thread m_Thread;
 };
