@@ -37,8 +37,9 @@ public:
     };
 
     // Creates the cache-writing FileStream (compressed or stored) for a download to be
-    // cached; null when it cannot, and the download continues in memory. Installed by
-    // the download cache; without one every stream is kept in memory.
+    // cached; null when it cannot, and the download continues in memory. The stream is
+    // made with VORNA_NEW under kMemFile and owned by the web stream. Installed by the
+    // download cache; without one every stream is kept in memory.
     typedef FileStream* (*CachedFileStreamFactory)(bool compressed, const EngineString& cacheURL, int cacheVersion,
                                                    uint32_t expectedSize);
     // True while a reproduction log is recorded or played back (the player shell).

@@ -6,6 +6,7 @@
 #include "PlatformDependent/CommonWebPlugin/MemoryBlockTable.h"
 #include "PlatformDependent/CommonWebPlugin/UncompressedFileStreamMemory.h"
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Tests/CommonWebPlugin/WebStreamWriter.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -98,7 +99,7 @@ FileStream* MakeGated(bool compressed, const EngineString&, int, uint32_t expect
     if (compressed)
         return nullptr;
     ++s_CachedCreated;
-    GatedFileStream* stream = new GatedFileStream();
+    GatedFileStream* stream = VORNA_NEW(GatedFileStream, kMemFile)();
     stream->SetExpectedSize(expectedSize);
     return stream;
 }
