@@ -1,0 +1,55 @@
+#pragma once
+// Writes web-stream files for the tests: header, level table, directory and files,
+// the data part stored or LZMA-compressed (13-byte header form with the real size).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WebStreamWriterFile
+{
+    std::string name;
+    std::string bytes;
+};
+
+struct WebStreamWriterOptions
+{
+    bool compressed = false;
+    uint32_t version = 3;
+    uint32_t levelsNeeded = 1;
+    // Files per level (the last level takes the rest); empty: one level with all files.
+    std::vector<size_t> filesPerLevel;
+};
+
+typedef std::vector<uint8_t> Bytes;
+
+// Every field of a header; the header size is the written size unless overridden.
+struct WebStreamWriterHeader
+{
+    std::string signature = "VornaRaw";
+    uint32_t version = 3;
+    std::string firstVersionString = "test";
+    std::string secondVersionString = "writer 1";
+    uint32_t keptValue = 0;
+    uint32_t levelsNeeded = 1;
+    std::vector<std::pair<uint32_t, uint32_t> > levels; // (compressed end, uncompressed end)
+    uint32_t completeFileSize = 0;                     // 0: header size + data part size
+    uint32_t directorySize = 0;
+    int64_t headerSizeOverride = -1;
+    uint32_t levelCountOverride = 0; // 0: the size of levels
+};
+// The header alone; dataPartSize completes the complete file size.
+Bytes WriteWebStreamHeader(const WebStreamWriterHeader& header, size_t dataPartSize = 0);
+
+// The data part before compression: directory then the files one after the other.
+Bytes WriteWebStreamData(const std::vector<WebStreamWriterFile>& files);
+// LZMA in the 13-byte-header form, encoded by liblzma with its default preset.
+Bytes CompressLzma(const Bytes& data);
+Bytes WriteWebStream(const std::vector<WebStreamWriterFile>& files, const WebStreamWriterOptions& options = {});
+// Offset of the data part (the header size) in a written file.
+uint32_t WebStreamHeaderSize(const Bytes& file);
+
+// Raw pieces for hand-made headers.
+void AppendBigEndian32(Bytes& out, uint32_t value);
+void AppendString(Bytes& out, const std::string& text);
+// Deterministic filler bytes (little redundancy, so LZMA keeps them large).
+std::string NoiseBytes(size_t size, uint32_t seed);
