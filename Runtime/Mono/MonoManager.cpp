@@ -24,8 +24,15 @@ IMPLEMENT_CLASS(MonoManager)
 
 namespace
 {
-// The runtime's global pointer to the vtable table, read when wrappers are created.
-MonoVTable** gScriptingClassVTables = nullptr;
+// The manager's vtable table, read when wrappers are created without a manager reference.
+MonoVTable* const* gScriptingClassVTables = nullptr;
+size_t gScriptingClassVTableCount = 0;
+
+void SetGlobalVTables(MonoVTable* const* vtables, size_t count)
+{
+    gScriptingClassVTables = vtables;
+    gScriptingClassVTableCount = vtables != nullptr ? count : 0;
+}
 
 EngineString CurrentDirectory()
 {
@@ -114,7 +121,7 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
 MonoManager::~MonoManager()
 {
     SetLogPreprocessHook(nullptr);
-    gScriptingClassVTables = nullptr;
+    SetGlobalVTables(nullptr, 0);
     GetScriptingTypeTable().Clear();
     GetScriptingMethodTable().Clear();
 }
@@ -169,11 +176,11 @@ MonoClass* MonoManager::GetScriptClass(const char* className, const char* nameSp
     return image != nullptr ? mono_class_from_name(image, nameSpace, className) : nullptr;
 }
 
-MonoObject* MonoManager::CreateScriptingObjectFromClassID(int classID)
+MonoObject* CreateScriptingObjectFromClassID(int classID)
 {
-    if (classID < 0 || size_t(classID) >= m_ScriptingClassVTables.size() || m_ScriptingClassVTables[classID] == nullptr)
+    if (classID < 0 || size_t(classID) >= gScriptingClassVTableCount || gScriptingClassVTables[classID] == nullptr)
         return nullptr;
-    return mono_object_new_alloc_specific(m_ScriptingClassVTables[classID]);
+    return mono_object_new_alloc_specific(gScriptingClassVTables[classID]);
 }
 
 // ---- assembly loading
@@ -285,7 +292,8 @@ void MonoManager::RebuildClassIDToScriptingClass()
     for (size_t i = 0; i < m_ClassIDToClass.size(); ++i)
         if (m_ClassIDToClass[i] != nullptr)
             m_ScriptingClassVTables[i] = mono_class_vtable(domain, m_ClassIDToClass[i]);
-    gScriptingClassVTables = m_ScriptingClassVTables.empty() ? nullptr : m_ScriptingClassVTables.data();
+    SetGlobalVTables(m_ScriptingClassVTables.empty() ? nullptr : m_ScriptingClassVTables.data(),
+                     m_ScriptingClassVTables.size());
 }
 
 void MonoManager::RebuildCommonScriptingClasses()
@@ -308,13 +316,20 @@ void MonoManager::ClearScriptingClassTables()
 {
     ClearClassIDTables();
     m_ScriptingClassVTables.clear();
-    gScriptingClassVTables = nullptr;
+    SetGlobalVTables(nullptr, 0);
     ClearCommonScriptingClasses();
 }
 
 MonoManager* GetMonoManagerPtr()
 {
     return dynamic_cast<MonoManager*>(GetManagerFromContext(ManagerContext::kMonoManager));
+}
+
+MonoManager& GetMonoManager()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    Assert(manager != nullptr);
+    return *manager;
 }
 
 MonoMethod* FindEngineOrEditorMethod(const char* className, const char* methodName)

@@ -64,9 +64,6 @@ public:
     // The class in the named assembly: the image of the listed assembly of that exact name,
     // else of the loaded assembly the name parses to; null when neither exists.
     MonoClass* GetScriptClass(const char* className, const char* nameSpace, const char* assemblyName);
-    // A managed wrapper of the class ID's managed class, constructor not run; null when none.
-    MonoObject* CreateScriptingObjectFromClassID(int classID);
-
     void RebuildClassIDToScriptingClass() override;
     void RebuildCommonScriptingClasses() override;
     // Empties the class-ID and vtable tables and zeroes CommonScriptingClasses.
@@ -114,8 +111,13 @@ void MonoManager::Transfer(TransferFunction& transfer)
 }
 
 // The manager of context slot 5 (the same object as GetScriptingManagerPtr); null while
-// none is loaded.
+// none is loaded. GetMonoManager asserts that one is.
 MonoManager* GetMonoManagerPtr();
+MonoManager& GetMonoManager();
+
+// A new managed wrapper of the class ID's managed class in the current domain, constructor
+// not run; null when the class ID has no managed class or no assemblies are loaded.
+MonoObject* CreateScriptingObjectFromClassID(int classID);
 
 // The method (any parameter count) of a class of namespace "VornaEngine", else
 // "VornaEditor", else "VornaEditorInternal"; null, without a message, when none.

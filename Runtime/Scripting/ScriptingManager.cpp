@@ -4,6 +4,7 @@
 #include <cstring>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -95,6 +96,13 @@ void ScriptingManager::RebuildCommonScriptingClasses()
 ScriptingManager* GetScriptingManagerPtr()
 {
     return dynamic_cast<ScriptingManager*>(GetManagerFromContext(ManagerContext::kMonoManager));
+}
+
+ScriptingManager& GetScriptingManager()
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    Assert(manager != nullptr);
+    return *manager;
 }
 
 int ClassIDOfScriptingClass(MonoClass* klass)

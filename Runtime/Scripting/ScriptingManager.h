@@ -53,8 +53,9 @@ private:
     CommonScriptingClasses m_CommonScriptingClasses;
 };
 
-// The manager of context slot 5; null while none is loaded.
+// The manager of context slot 5; null while none is loaded. GetScriptingManager asserts that one is.
 ScriptingManager* GetScriptingManagerPtr();
+ScriptingManager& GetScriptingManager();
 
 // The class ID of the first class from `klass` up its bases that lies in namespace
 // "VornaEngine" and is named like a registered engine class ("ScriptableObject" counts as

@@ -105,6 +105,7 @@ TEST_F(MonoManagerTest, LoadsTheEngineAndGameAssembliesAndMapsClasses)
     MonoManager& m = MakeManager({ "VornaEngine.dll", "Reserved.dll", "VornaGame.dll", "Absent.dll" });
     EXPECT_EQ(GetMonoManagerPtr(), &m);
     EXPECT_EQ(GetScriptingManagerPtr(), &m);
+    EXPECT_EQ(&GetMonoManager(), &m);
 
     MonoManager::AssemblyMask mask = m.GetAvailableAssemblyMask();
     EXPECT_EQ(std::vector<bool>(mask.begin(), mask.end()), (std::vector<bool>{ true, false, true, false }));
@@ -144,10 +145,10 @@ TEST_F(MonoManagerTest, LoadsTheEngineAndGameAssembliesAndMapsClasses)
     EXPECT_EQ(ClassIDOfScriptingClass(player), CLASS_MonoBehaviour);
     EXPECT_EQ(ClassIDOfScriptingClass(m.FindClass("Settings", "VornaGame")), CLASS_MonoBehaviour);
     EXPECT_EQ(ClassIDOfScriptingClass(mono_get_string_class()), -1);
-    MonoObject* wrapper = m.CreateScriptingObjectFromClassID(CLASS_Transform);
+    MonoObject* wrapper = CreateScriptingObjectFromClassID(CLASS_Transform);
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(mono_object_get_class(wrapper), transform);
-    EXPECT_EQ(m.CreateScriptingObjectFromClassID(-1), nullptr);
+    EXPECT_EQ(CreateScriptingObjectFromClassID(-1), nullptr);
 
     // The common classes are the manager's and filled.
     EXPECT_EQ(&GetCommonScriptingClasses(), &m.GetCommonClasses());
@@ -181,7 +182,7 @@ TEST_F(MonoManagerTest, WithoutTheEngineAssemblyNothingIsUsable)
     // No image stays, no class table, no initializer ran (it would have needed the engine).
     EXPECT_EQ(m.GetAssemblyImage(2), nullptr);
     EXPECT_EQ(m.ClassIDToScriptingClass(CLASS_Transform), nullptr);
-    EXPECT_EQ(m.CreateScriptingObjectFromClassID(CLASS_Transform), nullptr);
+    EXPECT_EQ(CreateScriptingObjectFromClassID(CLASS_Transform), nullptr);
     EXPECT_EQ(GetCommonScriptingClasses().extractStackTrace, nullptr);
     EXPECT_FALSE(capture.Contains("Failed to call function")) << capture.Text();
 }
@@ -282,12 +283,21 @@ TEST_F(MonoManagerTest, LogEntriesAndExceptionsCarryTheManagedStackTrace)
     std::thread worker([&] { workerUntouched = callHook(); });
     worker.join();
     EXPECT_TRUE(workerUntouched);
-    // The hook goes with the manager.
+    // The hook and the wrapper table go with the manager.
+    MonoMethod* logFromScript = m.FindClass("Game", "VornaGame") != nullptr
+                                    ? mono_class_get_method_from_name(m.FindClass("Game", "VornaGame"), "LogFromScript", 0)
+                                    : nullptr;
+    ASSERT_NE(logFromScript, nullptr);
+    ASSERT_NE(CreateScriptingObjectFromClassID(CLASS_Transform), nullptr);
     DestroySingleObject(manager);
     manager = nullptr;
+    EXPECT_EQ(CreateScriptingObjectFromClassID(CLASS_Transform), nullptr);
     LogCapture capture;
-    ErrorString("after the manager");
-    EXPECT_TRUE(capture.Contains("after the manager"));
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(logFromScript, nullptr, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_TRUE(capture.Contains("script says hello")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("VornaGame.Game:Report")) << capture.Text();
 }
 
 TEST_F(MonoManagerTest, PlatformAssembliesAreThoseOfTheRuntimeFolders)
