@@ -81,13 +81,14 @@ protected:
     {
         std::ofstream(folder / "Managed" / name) << text;
     }
-    MonoManager& MakeManager(std::initializer_list<const char*> names)
+    MonoManager* MakeManager(std::initializer_list<const char*> names)
     {
-        manager = static_cast<MonoManager*>(Object::Produce(CLASS_MonoManager));
-        EXPECT_NE(manager, nullptr);
-        for (const char* name : names)
-            manager->GetAssemblyNames().push_back(name);
-        return *manager;
+        // The class registry produces the real class in place of the placeholder of class 116.
+        manager = dynamic_cast<MonoManager*>(Object::Produce(CLASS_MonoManager));
+        if (manager != nullptr)
+            for (const char* name : names)
+                manager->GetAssemblyNames().push_back(name);
+        return manager;
     }
     std::string Absolute(const char* name) const { return (folder / "Managed" / name).string(); }
 
@@ -102,7 +103,8 @@ TEST_F(MonoManagerTest, LoadsTheEngineAndGameAssembliesAndMapsClasses)
     CopyAssembly("VornaEngine.dll");
     CopyAssembly("VornaGame.dll");
     WriteFile("Reserved.dll", "never read");
-    MonoManager& m = MakeManager({ "VornaEngine.dll", "Reserved.dll", "VornaGame.dll", "Absent.dll" });
+    ASSERT_NE(MakeManager({ "VornaEngine.dll", "Reserved.dll", "VornaGame.dll", "Absent.dll" }), nullptr);
+    MonoManager& m = *manager;
     EXPECT_EQ(GetMonoManagerPtr(), &m);
     EXPECT_EQ(GetScriptingManagerPtr(), &m);
     EXPECT_EQ(&GetMonoManager(), &m);
@@ -161,7 +163,8 @@ TEST_F(MonoManagerTest, AGarbageAssemblyFailsAndTheOthersLoad)
     CopyAssembly("VornaEngine.dll");
     WriteFile("Broken.dll", "MZ but not an assembly");
     WriteFile("Empty.dll", "");
-    MonoManager& m = MakeManager({ "VornaEngine.dll", "", "Broken.dll", "Empty.dll" });
+    ASSERT_NE(MakeManager({ "VornaEngine.dll", "", "Broken.dll", "Empty.dll" }), nullptr);
+    MonoManager& m = *manager;
     LogCapture capture;
     EXPECT_EQ(m.ReloadAssembly(m.GetAvailableAssemblyMask()), MonoManager::kSomeAssemblyFailed);
     EXPECT_TRUE(capture.Contains(("Failed loading assembly " + Absolute("Broken.dll") + "\n").c_str())) << capture.Text();
@@ -174,7 +177,8 @@ TEST_F(MonoManagerTest, AGarbageAssemblyFailsAndTheOthersLoad)
 TEST_F(MonoManagerTest, WithoutTheEngineAssemblyNothingIsUsable)
 {
     CopyAssembly("VornaGame.dll");
-    MonoManager& m = MakeManager({ "VornaEngine.dll", "", "VornaGame.dll" });
+    ASSERT_NE(MakeManager({ "VornaEngine.dll", "", "VornaGame.dll" }), nullptr);
+    MonoManager& m = *manager;
     LogCapture capture;
     EXPECT_EQ(m.ReloadAssembly(m.GetAvailableAssemblyMask()), MonoManager::kEngineAssemblyFailed);
     EXPECT_TRUE(capture.Contains("Loading script assembly \"Managed/VornaEngine.dll\" failed!")) << capture.Text();
@@ -191,7 +195,8 @@ TEST_F(MonoManagerTest, AFailedLookupIsCachedUntilTheNextReload)
 {
     CopyAssembly("VornaEngine.dll");
     CopyAssembly("VornaGame.dll");
-    MonoManager& m = MakeManager({ "VornaEngine.dll", "", "VornaGame.dll" });
+    ASSERT_NE(MakeManager({ "VornaEngine.dll", "", "VornaGame.dll" }), nullptr);
+    MonoManager& m = *manager;
     MonoManager::AssemblyMask engineOnly{ true, false, false };
     ASSERT_EQ(m.ReloadAssembly(engineOnly), MonoManager::kAssembliesLoaded);
     EXPECT_EQ(m.GetScriptingTypeTable().GetType("VornaGame", "Player"), nullptr);
@@ -208,7 +213,8 @@ TEST_F(MonoManagerTest, StaticCallsByNameAndInvocationsByName)
 {
     CopyAssembly("VornaEngine.dll");
     CopyAssembly("VornaGame.dll");
-    MonoManager& m = MakeManager({ "VornaEngine.dll", "", "VornaGame.dll" });
+    ASSERT_NE(MakeManager({ "VornaEngine.dll", "", "VornaGame.dll" }), nullptr);
+    MonoManager& m = *manager;
     ASSERT_EQ(m.ReloadAssembly(m.GetAvailableAssemblyMask()), MonoManager::kAssembliesLoaded);
 
     MonoObject* exception = nullptr;
@@ -240,7 +246,8 @@ TEST_F(MonoManagerTest, LogEntriesAndExceptionsCarryTheManagedStackTrace)
 {
     CopyAssembly("VornaEngine.dll");
     CopyAssembly("VornaGame.dll");
-    MonoManager& m = MakeManager({ "VornaEngine.dll", "", "VornaGame.dll" });
+    ASSERT_NE(MakeManager({ "VornaEngine.dll", "", "VornaGame.dll" }), nullptr);
+    MonoManager& m = *manager;
     m.AwakeFromLoad(kDidLoadFromDisk);
     ASSERT_NE(m.GetAssemblyImage(2), nullptr);
     {
@@ -340,7 +347,10 @@ struct FakeTransfer
 
 TEST_F(MonoManagerTest, TransferReadsVersionTwoAndConvertsVersionOne)
 {
-    MonoManager& m = MakeManager({});
+    ASSERT_NE(MakeManager({}), nullptr);
+    MonoManager& m = *manager;
+    EXPECT_STREQ(m.GetName(), "MonoManager");
+    EXPECT_EQ(Object::GetSuperClassID(CLASS_MonoManager), CLASS_GlobalGameManager);
     struct Case
     {
         int version;
