@@ -1,5 +1,5 @@
-# scripting: the scripting host (subsystem 6): runtime start-up, script invocation and
-# managed exceptions, the scripting type and method tables.
+# scripting: the scripting host (subsystem 6): the Mono manager, runtime start-up, script
+# invocation and managed exceptions, the scripting type and method tables.
 vorna_library(scripting SUBSYSTEM 6
   DIRS Runtime/Mono Runtime/Scripting
-  DEPS core monoloader)
+  DEPS objects core monoloader)

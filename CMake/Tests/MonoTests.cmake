@@ -9,8 +9,14 @@ set(VORNA_TEST_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaTests.dll)
 vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
   SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TestScripts.cs ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
+# A game assembly as the Mono manager loads it from a data folder's "Managed".
+vorna_generate_bindings(VORNA_GAME_LOG Tests/Mono/Fixtures/GameLog.bindings)
+set(VORNA_GAME_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaGame.dll)
+vorna_managed_assembly(VornaGameScripts OUTPUT ${VORNA_GAME_SCRIPTS_DLL}
+  SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GameScripts.cs ${VORNA_GAME_LOG_CS}
+  REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 vorna_assemble_mono_data_folder(MonoTestData ${VORNA_MONO_TEST_DATA}
-  ASSEMBLIES ${VORNA_TEST_SCRIPTS_DLL} DEPENDS VornaTestScripts)
+  ASSEMBLIES ${VORNA_TEST_SCRIPTS_DLL} ${VORNA_GAME_SCRIPTS_DLL} DEPENDS VornaTestScripts VornaGameScripts)
 
 add_library(FakeMonoFull SHARED ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FakeMonoRuntime.cpp)
 target_include_directories(FakeMonoFull PRIVATE ${CMAKE_SOURCE_DIR})
@@ -22,7 +28,7 @@ target_link_options(FakeMonoMissingThree PRIVATE
 set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mono/lsan.supp")
 vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp LIBS scripting
            ENV ${VORNA_MONO_TEST_ENV})
-target_sources(MonoTests PRIVATE ${VORNA_PROBE_CPP})
+target_sources(MonoTests PRIVATE ${VORNA_PROBE_CPP} ${VORNA_GAME_LOG_CPP})
 target_include_directories(MonoTests PRIVATE ${VORNA_GENERATED_DIR})
 target_compile_definitions(MonoTests PRIVATE VORNA_MONO_TEST_DATA="${VORNA_MONO_TEST_DATA}"
   VORNA_FAKE_MONO_FULL="$<TARGET_FILE:FakeMonoFull>" VORNA_FAKE_MONO_MISSING_THREE="$<TARGET_FILE:FakeMonoMissingThree>")

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <climits>
 #include <cstdlib>
+#include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -65,6 +66,11 @@ void SetupMonoPaths(const MonoPathList& folders, const EngineString& configFolde
     directories.clear();
     for (const EngineString& folder : folders)
         directories.push_back(FullPathWithForwardSlashes(folder));
+}
+
+void AddInternalCall(const char* name, const void* function)
+{
+    mono_add_internal_call(name, function);
 }
 
 void HandleAbortSignal(int)
@@ -133,6 +139,8 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
     mono_thread_set_main(mono_thread_current());
     mono_vorna_set_embeddinghostname("Vorna");
     mono_runtime_unhandled_exception_policy_set(0);
+    SetAddInternalCallFunction(AddInternalCall);
+    RegisterAllInternalCalls();
     return true;
 }
 

@@ -6,7 +6,8 @@
 
 // Sets up paths, configuration, signal chaining, debugger options and the command line,
 // then creates the root domain "Vorna Root Domain" and makes the calling thread the
-// runtime's main thread. False (with nothing started) when no assembly folder holds the
+// runtime's main thread, then registers every internal call (RegisterAllInternalCalls:
+// every installed binding table, then the modules'). False (with nothing started) when no assembly folder holds the
 // runtime's corlib ("mono/4.5/mscorlib.dll" below it), when the runtime was started
 // before in this process, or when the root domain cannot be created.
 bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineString& configFolder, int argc,

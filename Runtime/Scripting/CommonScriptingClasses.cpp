@@ -7,7 +7,9 @@
 
 namespace
 {
-CommonScriptingClasses gCommonScriptingClasses;
+// The process's table until a scripting manager installs its own.
+CommonScriptingClasses gProcessCommonScriptingClasses;
+CommonScriptingClasses* gCommonScriptingClasses = &gProcessCommonScriptingClasses;
 
 #define SC(kind, field, ns, cls, method) +1
 static_assert(0 COMMON_SCRIPTING_CLASS_LIST == 107, "CommonScriptingClasses has 107 entries");
@@ -16,7 +18,12 @@ static_assert(0 COMMON_SCRIPTING_CLASS_LIST == 107, "CommonScriptingClasses has 
 
 CommonScriptingClasses& GetCommonScriptingClasses()
 {
-    return gCommonScriptingClasses;
+    return *gCommonScriptingClasses;
+}
+
+void SetCommonScriptingClassesOwner(CommonScriptingClasses* table)
+{
+    gCommonScriptingClasses = table != nullptr ? table : &gProcessCommonScriptingClasses;
 }
 
 MonoClass* FindCommonScriptingClass(ScriptingTypeTable& types, const char* nameSpace, const char* name)
@@ -46,7 +53,7 @@ MonoClass* GetEngineClassFromImage(MonoImage* engineImage, const char* name, boo
 
 void FillCommonScriptingClasses(ScriptingTypeTable& types, ScriptingMethodTable& methods, MonoImage* engineImage)
 {
-    CommonScriptingClasses& c = gCommonScriptingClasses;
+    CommonScriptingClasses& c = *gCommonScriptingClasses;
 #define SC_FILL_CLASS(field, ns, cls, method) c.field = FindCommonScriptingClass(types, ns, cls);
 #define SC_FILL_CLASS_QUIET(field, ns, cls, method) c.field = types.GetType(ns, cls);
 #define SC_FILL_METHOD(field, ns, cls, method) c.field = FindCommonScriptingMethod(methods, ns, cls, method);
@@ -63,5 +70,5 @@ void FillCommonScriptingClasses(ScriptingTypeTable& types, ScriptingMethodTable&
 
 void ClearCommonScriptingClasses()
 {
-    gCommonScriptingClasses = CommonScriptingClasses();
+    *gCommonScriptingClasses = CommonScriptingClasses();
 }

@@ -23,8 +23,11 @@ struct CommonScriptingClasses
 #undef SC
 };
 
-// The process's table (the scripting manager's once it exists).
+// The scripting manager's table while one exists, else the process's own.
 CommonScriptingClasses& GetCommonScriptingClasses();
+// Makes `table` the one GetCommonScriptingClasses answers; null returns to the process's
+// own. Called by the scripting manager's constructor and destructor.
+void SetCommonScriptingClassesOwner(CommonScriptingClasses* table);
 
 // Fills every entry: classes through the type table, method records through the method
 // table (which owns them), engine-only classes from the engine image.

@@ -1,6 +1,13 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+
+ScriptingInvocation::ScriptingInvocation(const char* nameSpace, const char* className, const char* methodName)
+{
+    if (ScriptingManager* manager = GetScriptingManagerPtr())
+        method = manager->GetScriptingMethodTable().GetMethod(nameSpace, className, methodName, 0);
+}
 
 MonoObject* ScriptingInvocation::Invoke(MonoObject** exception)
 {

@@ -10,6 +10,9 @@ class ScriptingInvocation : public ScriptingInvocationNoArgs
 public:
     ScriptingInvocation() = default;
     explicit ScriptingInvocation(const ScriptingMethod* method) : ScriptingInvocationNoArgs(method) {}
+    // The method of that name (any parameter count) through the scripting manager's method
+    // table; none (Check then refuses the call) without a manager or such a method.
+    ScriptingInvocation(const char* nameSpace, const char* className, const char* methodName);
 
     MonoObject* Invoke(MonoObject** exception) override;
     using ScriptingInvocationNoArgs::Invoke;

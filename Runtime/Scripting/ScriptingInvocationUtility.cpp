@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/LogMonoException.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 MonoObject* InvokeMethodOnAttachedThread(MonoMethod* method, void* object, void** arguments, MonoObject** exception)
@@ -41,4 +43,23 @@ void RunDefaultConstructorLogged(MonoObject* object)
     CallDefaultConstructor(object, &exception);
     if (exception != nullptr)
         LogMonoException(exception, 0, "");
+}
+
+MonoObject* CallStaticMethodByName(const char* className, const char* methodName, void** arguments,
+                                   MonoObject** exception)
+{
+    *exception = nullptr;
+    MonoMethod* method = FindEngineOrEditorMethod(className, methodName);
+    if (method == nullptr)
+    {
+        ErrorString(Format("Couldn't call method %s because the class %s couldn't be found.", methodName, className));
+        return nullptr;
+    }
+    MonoObject* result = InvokeMethodOnAttachedThread(method, nullptr, arguments, exception);
+    if (*exception != nullptr)
+    {
+        LogMonoException(*exception, 0, "");
+        return nullptr;
+    }
+    return result;
 }

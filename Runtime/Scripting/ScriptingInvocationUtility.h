@@ -12,3 +12,9 @@ MonoObject* InvokeMethodOnAttachedThread(MonoMethod* method, void* object, void*
 void CallDefaultConstructor(MonoObject* object, MonoObject** exception);
 // The same for a possibly null object, logging an exception.
 void RunDefaultConstructorLogged(MonoObject* object);
+
+// Calls the static method of a "VornaEngine" (else editor) class by name on the calling
+// thread: the result, or null when the class or method is missing (logged), the thread is
+// not attached (logged) or the call threw (logged with its managed stack trace).
+MonoObject* CallStaticMethodByName(const char* className, const char* methodName, void** arguments,
+                                   MonoObject** exception);

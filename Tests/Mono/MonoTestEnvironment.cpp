@@ -1,6 +1,9 @@
 #include "Tests/Mono/MonoTestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include "InternalCallProbeBindings.gen.h"
+#include "GameLogBindings.gen.h"
+#include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -16,6 +19,9 @@ public:
     {
         LogCapture capture;
         InstallMonoDomainStartup();
+        // The runtime's start-up registers every installed table (the tests' own in the last slots).
+        SetInternalCallTable(kInternalCallTableCount - 1, GetInternalCallProbeBindingsTable());
+        SetInternalCallTable(kInternalCallTableCount, GetGameLogBindingsTable());
         std::string data = MonoTestDataFolder();
         MonoPathList folders;
         folders.push_back((data + "/Managed").c_str());

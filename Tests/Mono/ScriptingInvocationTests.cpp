@@ -42,7 +42,6 @@ protected:
         ASSERT_NE(child->engineImage, nullptr);
         ASSERT_NE(child->testImage, nullptr);
         tables = new ScopedScriptingTables(*child);
-        RegisterInternalCallProbeBindings();
     }
     static void TearDownTestSuite()
     {

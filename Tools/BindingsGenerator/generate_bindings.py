@@ -126,12 +126,15 @@ def generate(desc, out_dir):
     source = os.path.basename(desc)
 
     h = ["#pragma once", "// Generated from %s; edit the description, not this file." % source,
-         "#include <cstdint>", '#include "PlatformDependent/Win/MonoFunctions.h"', ""]
+         "#include <cstdint>", '#include "PlatformDependent/Win/MonoFunctions.h"',
+         '#include "Runtime/BaseClasses/InternalCallRegistry.h"', ""]
     for c in calls:
         h.append("// %s.%s::%s" % (c["namespace"], c["class"], c["name"]))
         h.append("%s %s(%s);" % (TYPES[c["ret"]], native_name(c), native_params(c)))
     h += ["", "// Registers every call of this table with the runtime, in table order.",
-          "void Register%s();" % table, ""]
+          "void Register%s();" % table,
+          "// The table for the start-up registration (SetInternalCallTable).",
+          "const InternalCallTable& Get%sTable();" % table, ""]
 
     cpp = ["// Generated from %s; edit the description, not this file." % source,
            '#include "%s.gen.h"' % table, '#include "PlatformDependent/Win/MonoLoader.h"', "",
@@ -141,7 +144,10 @@ def generate(desc, out_dir):
     cpp += ["    reinterpret_cast<const void*>(&%s)," % native_name(c) for c in calls]
     cpp += ["};", "", "void Register%s()" % table, "{",
             "    for (int i = 0; k%sNames[i] != nullptr; ++i)" % table,
-            "        mono_add_internal_call(k%sNames[i], k%sFunctions[i]);" % (table, table), "}", ""]
+            "        mono_add_internal_call(k%sNames[i], k%sFunctions[i]);" % (table, table), "}", "",
+            "const InternalCallTable& Get%sTable()" % table, "{",
+            "    static const InternalCallTable table = { k%sNames, k%sFunctions };" % (table, table),
+            "    return table;", "}", ""]
 
     cs = ["// Generated from %s; edit the description, not this file." % source,
           "using System;", "using System.Runtime.CompilerServices;", ""]

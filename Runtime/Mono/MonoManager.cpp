@@ -1,0 +1,418 @@
+// MonoManager. Sections: construction and lookup; assembly loading; class tables; the
+// log hook; platform assemblies; class registration.
+#include "Runtime/Mono/MonoManager.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Mono/MonoStackTraceText.h"
+#include "Runtime/Scripting/LogMonoException.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+IMPLEMENT_CLASS(MonoManager)
+
+namespace
+{
+// The manager's vtable table, read when wrappers are created without a manager reference.
+MonoVTable* const* gScriptingClassVTables = nullptr;
+size_t gScriptingClassVTableCount = 0;
+
+void SetGlobalVTables(MonoVTable* const* vtables, size_t count)
+{
+    gScriptingClassVTables = vtables;
+    gScriptingClassVTableCount = vtables != nullptr ? count : 0;
+}
+
+EngineString CurrentDirectory()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof(buffer)) != nullptr ? EngineString(buffer) : EngineString();
+}
+
+bool IsFile(const EngineString& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+EngineString MakeAbsolute(const EngineString& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    return CurrentDirectory() + "/" + path;
+}
+
+typedef std::vector<char, stl_allocator<char, kMemMonoId> > FileBytes;
+
+// The whole file; false when it cannot be read or does not fit the runtime's 32-bit sizes.
+bool ReadWholeFile(const EngineString& path, FileBytes& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(file) : -1;
+    ok = ok && size >= 0 && size <= long(INT_MAX) && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok)
+    {
+        bytes.resize(size_t(size));
+        ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+// Loads one assembly from a path relative to the current directory into the current domain.
+MonoAssembly* LoadAssemblyFromFile(const EngineString& relativePath)
+{
+    EngineString absolutePath = MakeAbsolute(relativePath);
+    FileBytes data;
+    if (!ReadWholeFile(absolutePath, data))
+        return nullptr;
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    // An empty file is not an image; the runtime is not asked about it.
+    MonoImage* image = data.empty() ? nullptr
+                                    : mono_image_open_from_data_with_name(data.data(), uint32_t(data.size()), 1, &status,
+                                                                          0, absolutePath.c_str());
+    if (status != MONO_IMAGE_OK || image == nullptr)
+    {
+        ErrorString(Format("Failed loading assembly %s\n", absolutePath.c_str()));
+        return nullptr;
+    }
+    FileBytes symbols;
+    if (ReadWholeFile(MakeAbsolute(relativePath + ".mdb"), symbols) && !symbols.empty())
+        mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(symbols.data()), int(symbols.size()));
+
+    LogPrintf("Loading %s into Vorna Child Domain\n", absolutePath.c_str());
+    MonoAssembly* assembly = mono_assembly_load_from_full(image, absolutePath.c_str(), &status, 0);
+    if (assembly == nullptr)
+    {
+        ErrorString(Format("Failed loading assembly '%s'\n", relativePath.c_str()));
+        return nullptr;
+    }
+    return assembly;
+}
+
+EngineString ManagedPath(const EngineString& name)
+{
+    return "Managed/" + name;
+}
+}
+
+// ---- construction and lookup
+
+MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
+    : ScriptingManager(label, mode, this, VORNA_NEW(MonoMethodFactory, kMemScriptManager)())
+{
+    ClearScriptingClassTables();
+}
+
+MonoManager::~MonoManager()
+{
+    SetLogPreprocessHook(nullptr);
+    SetGlobalVTables(nullptr, 0);
+    GetScriptingTypeTable().Clear();
+    GetScriptingMethodTable().Clear();
+}
+
+MonoClass* MonoManager::FindClass(const char* name, const char* nameSpace)
+{
+    if (MonoClass* klass = mono_class_from_name(mono_get_corlib(), nameSpace, name))
+        return klass;
+    for (MonoImage* image : m_AssemblyImages)
+        if (MonoClass* klass = image != nullptr ? mono_class_from_name(image, nameSpace, name) : nullptr)
+            return klass;
+    return nullptr;
+}
+
+MonoImage* MonoManager::GetAssemblyImage(int index) const
+{
+    return index >= 0 && size_t(index) < m_AssemblyImages.size() ? m_AssemblyImages[index] : nullptr;
+}
+
+MonoClass* MonoManager::GetEngineClass(const char* name, bool quiet)
+{
+    return GetEngineClassFromImage(GetAssemblyImage(kEngineAssembly), name, quiet);
+}
+
+MonoMethod* MonoManager::GetEngineMethod(const char* className, const char* methodName)
+{
+    MonoClass* klass = FindClass(className, "VornaEngine");
+    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+    if (method == nullptr)
+        ErrorString(Format("Mono Class %s and method %s couldn't be found! This might lead to random crashes later on!",
+                           className, methodName));
+    return method;
+}
+
+MonoClass* MonoManager::GetScriptClass(const char* className, const char* nameSpace, const char* assemblyName)
+{
+    MonoImage* image = nullptr;
+    bool listed = false;
+    for (size_t i = 0; i < m_AssemblyNames.size() && i < m_AssemblyImages.size(); ++i)
+        if (m_AssemblyNames[i] == assemblyName)
+        {
+            image = m_AssemblyImages[i];
+            listed = true;
+            break;
+        }
+    if (!listed)
+    {
+        MonoAssemblyName parsed = {};
+        MonoAssembly* assembly = mono_assembly_name_parse(assemblyName, &parsed) ? mono_assembly_loaded(&parsed) : nullptr;
+        image = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+    }
+    return image != nullptr ? mono_class_from_name(image, nameSpace, className) : nullptr;
+}
+
+MonoObject* CreateScriptingObjectFromClassID(int classID)
+{
+    if (classID < 0 || size_t(classID) >= gScriptingClassVTableCount || gScriptingClassVTables[classID] == nullptr)
+        return nullptr;
+    return mono_object_new_alloc_specific(gScriptingClassVTables[classID]);
+}
+
+// ---- assembly loading
+
+void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    ScriptingManager::AwakeFromLoad(mode);
+    ReloadAssembly(GetAvailableAssemblyMask());
+    SetLogPreprocessHook(StackTraceLogHook);
+}
+
+MonoManager::AssemblyMask MonoManager::GetAvailableAssemblyMask() const
+{
+    AssemblyMask mask(m_AssemblyNames.size(), false);
+    for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
+        mask[i] = i == kEngineAssembly || (i >= kFirstGameAssembly && IsFile(ManagedPath(m_AssemblyNames[i])));
+    return mask;
+}
+
+void MonoManager::DetachScriptingObjects()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(CLASS_Object, &objects);
+    for (Object* object : objects)
+        if (object->GetCachedScriptingObject() != nullptr)
+            object->SetCachedScriptingObject(nullptr);
+}
+
+void MonoManager::LoadAssemblies(const AssemblyMask& mask)
+{
+    for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
+    {
+        bool wanted = i < mask.size() && mask[i];
+        if (!wanted)
+        {
+            if (i < m_AssemblyImages.size())
+                m_AssemblyImages[i] = nullptr;
+            continue;
+        }
+        if (m_AssemblyImages.size() <= i)
+            m_AssemblyImages.resize(i + 1, nullptr);
+        m_AssemblyImages[i] = nullptr;
+        MonoAssembly* assembly = LoadAssemblyFromFile(ManagedPath(m_AssemblyNames[i]));
+        m_AssemblyImages[i] = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+    }
+    // Without the engine assembly there is nothing to initialise and no script may run.
+    if (GetAssemblyImage(kEngineAssembly) != nullptr)
+    {
+        ScriptingInvocation init("VornaEngine", "ClassLibraryInitializer", "Init");
+        init.InvokeChecked();
+    }
+}
+
+int MonoManager::ReloadAssembly(const AssemblyMask& mask)
+{
+    LogPrintf("Begin MonoManager ReloadAssembly\n");
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    if (!m_AssemblyImages.empty())
+        ErrorString("Reload Assembly may not be called multiple times in the player");
+
+    DetachScriptingObjects();
+    ClearCommonScriptingClasses();
+    GetScriptingMethodTable().Clear();
+    GetScriptingTypeTable().Clear();
+
+    mono_security_set_core_clr_platform_callback(PlatformAssemblyCallback);
+    mono_security_set_mode(0);
+    mono_verifier_set_mode(0);
+    mono_vorna_socket_security_enabled_set(0);
+
+    LoadAssemblies(mask);
+
+    bool failed = false;
+    for (size_t i = 0; i < mask.size() && i < m_AssemblyNames.size(); ++i)
+        if (mask[i] && GetAssemblyImage(int(i)) == nullptr)
+        {
+            DebugStringToFile(Format("Loading script assembly \"%s\" failed!", ManagedPath(m_AssemblyNames[i]).c_str()), 0,
+                              __FILE__, __LINE__, kError | 64, GetInstanceID());
+            failed = true;
+        }
+
+    mono_gc_collect(mono_gc_max_generation());
+
+    if (GetAssemblyImage(kEngineAssembly) == nullptr)
+    {
+        for (MonoImage*& image : m_AssemblyImages)
+            image = nullptr;
+        ClearScriptingClassTables();
+        return kEngineAssemblyFailed;
+    }
+    RebuildClassIDToScriptingClass();
+    RebuildCommonScriptingClasses();
+    if (Object::FindAllDerivedObjects(CLASS_MonoBehaviour, nullptr) != 0)
+        ErrorString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
+    if (Object::FindAllDerivedObjects(CLASS_MonoScript, nullptr) != 0)
+        ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    LogPrintf("- Completed reload, in %6.3f seconds\n", seconds);
+    return failed ? kSomeAssemblyFailed : kAssembliesLoaded;
+}
+
+// ---- class tables
+
+void MonoManager::RebuildClassIDToScriptingClass()
+{
+    ScriptingManager::RebuildClassIDToScriptingClass();
+    m_ScriptingClassVTables.assign(m_ClassIDToClass.size(), nullptr);
+    MonoDomain* domain = mono_domain_get();
+    for (size_t i = 0; i < m_ClassIDToClass.size(); ++i)
+        if (m_ClassIDToClass[i] != nullptr)
+            m_ScriptingClassVTables[i] = mono_class_vtable(domain, m_ClassIDToClass[i]);
+    SetGlobalVTables(m_ScriptingClassVTables.empty() ? nullptr : m_ScriptingClassVTables.data(),
+                     m_ScriptingClassVTables.size());
+}
+
+void MonoManager::RebuildCommonScriptingClasses()
+{
+    FillCommonScriptingClasses(GetScriptingTypeTable(), GetScriptingMethodTable(), GetAssemblyImage(kEngineAssembly));
+    MonoMethod* setProjectFolder = GetEngineMethod("StackTraceUtility", "SetProjectFolder");
+    if (setProjectFolder == nullptr)
+        return;
+    EngineString folder = CurrentDirectory();
+    if (!folder.empty())
+        folder += "/";
+    void* arguments[] = { CreateScriptingString(folder.c_str()) };
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(setProjectFolder, nullptr, arguments, &exception);
+    if (exception != nullptr)
+        LogMonoException(exception, 0, "");
+}
+
+void MonoManager::ClearScriptingClassTables()
+{
+    ClearClassIDTables();
+    m_ScriptingClassVTables.clear();
+    SetGlobalVTables(nullptr, 0);
+    ClearCommonScriptingClasses();
+}
+
+MonoManager* GetMonoManagerPtr()
+{
+    return dynamic_cast<MonoManager*>(GetManagerFromContext(ManagerContext::kMonoManager));
+}
+
+MonoManager& GetMonoManager()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    Assert(manager != nullptr);
+    return *manager;
+}
+
+MonoMethod* FindEngineOrEditorMethod(const char* className, const char* methodName)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    MonoClass* klass = nullptr;
+    for (const char* nameSpace : { "VornaEngine", "VornaEditor", "VornaEditorInternal" })
+        if ((klass = manager->FindClass(className, nameSpace)) != nullptr)
+            break;
+    return klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+}
+
+// ---- the log hook
+
+void StackTraceLogHook(const EngineString&, EngineString& strippedStackTrace, EngineString& stackTrace, int,
+                       EngineString& file, int& line, int mode, int)
+{
+    if (!Thread::CurrentThreadIsMainThread() || mono_thread_current() == nullptr ||
+        mono_method_get_last_managed() == nullptr || (mode & kDontExtractManagedStacktrace) != 0)
+        return;
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* utility = manager != nullptr ? manager->FindClass("StackTraceUtility", "VornaEngine") : nullptr;
+    if (utility == nullptr)
+        return;
+    MonoMethod* extract = nullptr;
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(utility, &iterator))
+        if (std::strcmp(mono_method_get_name(method), "ExtractStackTrace") == 0)
+        {
+            extract = method;
+            break;
+        }
+    if (extract == nullptr)
+        return;
+
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(extract, nullptr, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        LogPrintf("Failed to extract mono stacktrace from Log message\n");
+        return;
+    }
+    stackTrace = ScriptingStringToCpp(reinterpret_cast<MonoString*>(result));
+    if (stackTrace.empty())
+        return;
+
+    EngineString callerFile = file;
+    int callerLine = line;
+    ExtractFileAndLineFromStackTrace(stackTrace, file, line);
+    if ((mode & kDontExtractStacktrace) == 0)
+        stackTrace = Format("%s\n[%s line %d]", stackTrace.c_str(), callerFile.c_str(), callerLine);
+    strippedStackTrace = PostprocessStackTraceText(stackTrace);
+}
+
+// ---- platform assemblies
+
+mono_bool PlatformAssemblyCallback(const char* imagePath)
+{
+    EngineString path = imagePath != nullptr ? imagePath : "";
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    size_t slash = path.rfind('/');
+    EngineString folder = slash != EngineString::npos ? path.substr(0, slash) : EngineString();
+    char resolved[PATH_MAX];
+    folder = !folder.empty() && realpath(folder.c_str(), resolved) != nullptr ? EngineString(resolved) : EngineString();
+    bool platform = false;
+    for (const EngineString& directory : GetMonoAssemblyDirectories())
+        platform = platform || (!folder.empty() && directory == folder);
+    LogPrintf(platform ? "Platform assembly: %s (this message is harmless)\n"
+                       : "Non platform assembly: %s (this message is harmless)\n",
+              imagePath != nullptr ? imagePath : "");
+    return platform ? 1 : 0;
+}
+
+// ---- class registration
+
+void RegisterMonoManagerClass()
+{
+    ClassRegistrationEntry entry;
+    entry.classID = CLASS_MonoManager;
+    entry.registerClass = &MonoManager::RegisterClass;
+    SetClassRegistration(entry);
+}
