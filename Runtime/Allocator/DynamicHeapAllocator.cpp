@@ -154,13 +154,25 @@ void DynamicHeapAllocator::ReleasePool(PoolElement* pool)
     LowLevelFree(pool);
 }
 
+void DynamicHeapAllocator::LockContended()
+{
+    for (int spin = 1; spin <= 64; spin *= 2)
+    {
+        for (int i = 0; i < spin; ++i)
+            __builtin_ia32_pause();
+        if (m_DHAMutex.TryLock())
+            return;
+    }
+    m_DHAMutex.Lock();
+}
+
 void* DynamicHeapAllocator::Allocate(size_t size, int align)
 {
     // Such a size cannot be described by the size word (and would wrap the padded size).
     if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
         return nullptr;
-    Lock();
     const size_t n = PaddedSize(size, align);
+    Lock();
     PoolElement& list = n < m_SplitLimit ? m_SmallAllocations : m_LargeAllocations;
     PoolElement* pool = nullptr;
     void* raw = nullptr;
@@ -217,11 +229,16 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
         m_FirstLargeAllocation = large;
     }
     else
+    {
         ++pool->allocationCount;
+        RegisterAllocationData(size, size_t(align) + kOverheadBase);
+        Unlock();
+        // The block is this caller's alone now: its header is written outside the lock.
+        return PlaceBlock(raw, size, align);
+    }
     void* p = PlaceBlock(raw, size, align);
     RegisterAllocationData(size, size_t(align) + kOverheadBase);
-    if (large != nullptr)
-        large->userPtr = p;
+    large->userPtr = p;
     Unlock();
     return p;
 }
@@ -252,8 +269,12 @@ DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation
 
 void DynamicHeapAllocator::Deallocate(void* p)
 {
-    if (p == nullptr)
-        return;
+    if (p != nullptr && !DeallocateIfOwned(p, nullptr))
+        DebugStringToFile("Could not find reallocpointer in LargeAllocationlist", 0, "Runtime/Allocator/DynamicHeapAllocator", 286, kError);
+}
+
+bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
+{
     Lock();
     // The owner is found before anything is read from the block or subtracted
     // from the statistics, so a foreign pointer leaves the heap untouched.
@@ -262,11 +283,12 @@ void DynamicHeapAllocator::Deallocate(void* p)
     LargeAllocation* large = pool ? nullptr : FindLargeAllocation(p, &prevLarge);
     if (pool == nullptr && large == nullptr)
     {
-        DebugStringToFile("Could not find reallocpointer in LargeAllocationlist", 0, "Runtime/Allocator/DynamicHeapAllocator", 286, kError);
         Unlock();
-        return;
+        return false;
     }
     const size_t size = GetPtrSize(p);
+    if (freedSize != nullptr)
+        *freedSize = size;
     uint16_t alignWord;
     std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
     RegisterDeallocationData(size, (size_t(1) << (alignWord & 0xF)) + kOverheadBase);
@@ -291,6 +313,7 @@ void DynamicHeapAllocator::Deallocate(void* p)
         LowLevelFree(large);
     }
     Unlock();
+    return true;
 }
 
 void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)

@@ -33,6 +33,9 @@ public:
     // Logs "Could not find reallocpointer in LargeAllocationlist" for a pointer
     // this heap never returned and then changes nothing.
     void Deallocate(void* p) override;
+    // Deallocate for a block this heap owns: false (nothing changed, nothing logged)
+    // for any other pointer; size receives the freed block's requested size.
+    bool DeallocateIfOwned(void* p, size_t* size);
     bool Contains(const void* p) override;
     bool CheckIntegrity() override;
     void GetFreeBlockHistogram(int* counts, int bucketCount) override;
@@ -72,8 +75,14 @@ private:
     void ReleasePool(PoolElement* pool);
     void Histogram(int* counts, int bucketCount, bool used);
     size_t PaddedSize(size_t size, int align) const;
-    void Lock() { if (m_UseLocking) m_DHAMutex.Lock(); }
+    void Lock()
+    {
+        if (m_UseLocking && !m_DHAMutex.TryLock())
+            LockContended();
+    }
     void Unlock() { if (m_UseLocking) m_DHAMutex.Unlock(); }
+    // Spins briefly before sleeping on the lock: critical sections are short.
+    void LockContended();
 
     size_t m_SplitLimit;
     PoolElement m_SmallAllocations;

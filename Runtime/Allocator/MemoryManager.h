@@ -75,15 +75,22 @@ public:
     int GetRegisteredTempAllocatorCount() const;
 
 private:
+    // Live bytes are kept per thread (see MemoryManager.cpp), not in this table.
     struct LabelInfo
     {
         AllocatorBase* alloc;
-        std::atomic<ptrdiff_t> allocatedMemory;
+        // Forwarding-table index when alloc is a forwarding allocator, else -1.
+        int forwardIndex;
     };
     struct PendingFreeList;
 
     static bool IsCountedLabel(MemLabelId label) { return label.label >= 0 && label.label < kMemLabelSeperatorId; }
     int FindRegisteredIndex(const AllocatorBase* a) const;
+    void SetLabelAllocator(int label, AllocatorBase* a);
+    // a = GetAllocator(label); target = the allocator a forwards to on this thread
+    // (a itself for a heap). heap is set when target is a DynamicHeapAllocator.
+    void Resolve(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, bool& heap);
+    void ResolveSlow(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, bool& heap);
     int RegisterAllocator(AllocatorBase* forwarding, DynamicHeapAllocator* mainHeap, DynamicHeapAllocator* threadHeap);
     void CreateGroup(const char* mainName, size_t mainPool, size_t mainSplit, const char* threadName, size_t threadPool,
                      size_t threadSplit, const char* name);
