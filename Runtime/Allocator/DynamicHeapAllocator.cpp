@@ -17,13 +17,7 @@ void InitList(void* sentinel)
     l->prev = l->next = sentinel;
 }
 
-int Log2Align(int align)
-{
-    int l = 0;
-    while ((2 << l) <= align)
-        ++l;
-    return l;
-}
+int Log2Align(int align) { return HighestBit(size_t(align)); }
 
 // Alignments are powers of two; anything else is rounded by division.
 size_t RoundUp(size_t x, size_t align)
@@ -66,7 +60,7 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
     m_FirstLargeAllocation = nullptr;
 }
 
-size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
+inline __attribute__((always_inline)) size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
 {
     size_t n = size + size_t(align) + kOverheadBase;
     // Round to the granularity of the TLSF second-level class n falls in, so a
@@ -79,7 +73,7 @@ size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
     return n;
 }
 
-char* DynamicHeapAllocator::RawFromPtr(const void* p)
+inline __attribute__((always_inline)) char* DynamicHeapAllocator::RawFromPtr(const void* p)
 {
     const char* header = static_cast<const char*>(p) - kHeaderSize;
     size_t sizeWord;
@@ -91,7 +85,7 @@ char* DynamicHeapAllocator::RawFromPtr(const void* p)
     return const_cast<char*>(header) - padding;
 }
 
-void* DynamicHeapAllocator::PlaceBlock(void* raw, size_t size, int align)
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::PlaceBlock(void* raw, size_t size, int align)
 {
     char* r = static_cast<char*>(raw);
     char* p = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(r) + kHeaderSize, size_t(align)));
@@ -243,7 +237,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     return p;
 }
 
-DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
+inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
 {
     for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
         for (PoolElement* pool = list->next; pool != list; pool = pool->next)
@@ -252,7 +246,7 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
     return nullptr;
 }
 
-DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation(const void* p, LargeAllocation** prev)
+inline __attribute__((always_inline)) DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation(const void* p, LargeAllocation** prev)
 {
     LargeAllocation* before = nullptr;
     for (LargeAllocation* l = m_FirstLargeAllocation; l != nullptr; before = l, l = l->next)

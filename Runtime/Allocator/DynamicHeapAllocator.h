@@ -10,7 +10,7 @@
 #include "Runtime/Allocator/AllocatorBase.h"
 #include "Runtime/Threads/Mutex.h"
 
-class DynamicHeapAllocator : public AllocatorBase
+class DynamicHeapAllocator final : public AllocatorBase
 {
 public:
     // The allocator-identifier and alignment words sit behind the size word; the

@@ -433,7 +433,7 @@ AllocatorBase* MemoryManager::GetAllocator(MemLabelId label)
     return a;
 }
 
-inline void MemoryManager::Resolve(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, bool& heap)
+inline void MemoryManager::Resolve(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, TargetKind& kind)
 {
     // The common case: a heap, or a forwarding allocator bound on this thread.
     if (unsigned(label.label) < unsigned(kMemLabelCount))
@@ -442,7 +442,7 @@ inline void MemoryManager::Resolve(MemLabelId label, AllocatorBase*& a, Allocato
         if (e.forwardIndex < 0)
         {
             a = target = e.alloc;
-            heap = true; // the label table holds no other direct allocator
+            kind = kTargetHeap; // the label table holds no other direct allocator
             return;
         }
         AllocatorBase** table = t_ForwardingTable;
@@ -450,18 +450,19 @@ inline void MemoryManager::Resolve(MemLabelId label, AllocatorBase*& a, Allocato
         {
             a = e.alloc;
             target = table[e.forwardIndex];
-            heap = e.forwardIndex != 0; // the temp allocator forwards to a StackAllocator, the groups to heaps
+            // The temp allocator forwards to a StackAllocator, the groups to heaps.
+            kind = e.forwardIndex != 0 ? kTargetHeap : kTargetStack;
             return;
         }
     }
-    ResolveSlow(label, a, target, heap);
+    ResolveSlow(label, a, target, kind);
 }
 
-void MemoryManager::ResolveSlow(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, bool& heap)
+void MemoryManager::ResolveSlow(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, TargetKind& kind)
 {
     a = GetAllocator(label);
     target = a;
-    heap = false;
+    kind = kTargetOther;
     if (a != nullptr && FindRegisteredIndex(a) >= 0)
         target = static_cast<TLSAllocator*>(a)->GetAllocator();
 }
@@ -490,13 +491,13 @@ AllocatorBase* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
 
 // ---- Allocate, free, reallocate ---------------------------------------------
 
-bool MemoryManager::ShouldProcessPending(const AllocatorBase* a) const
+inline bool MemoryManager::ShouldProcessPending(const AllocatorBase* a) const
 {
     return a != m_TempAllocator && m_PendingFreeList != nullptr && m_PendingFreeList->pending.load(std::memory_order_acquire) &&
            Thread::CurrentThreadIsMainThread();
 }
 
-void MemoryManager::CountAllocation(void* p, size_t size, MemLabelId label, const char* file, int line)
+inline void MemoryManager::CountAllocation(void* p, size_t size, MemLabelId label, const char* file, int line)
 {
     // Live bytes are kept from the default set-up on (where the player creates
     // the memory profiler), whether or not a profiler is installed.
@@ -507,7 +508,7 @@ void MemoryManager::CountAllocation(void* p, size_t size, MemLabelId label, cons
         s_MemoryProfiler->RegisterAllocation(p, label, file, line, size);
 }
 
-void MemoryManager::CountDeallocation(void* p, AllocatorBase* a, MemLabelId label, void** outRoot)
+inline void MemoryManager::CountDeallocation(void* p, AllocatorBase* a, MemLabelId label, void** outRoot)
 {
     if (!IsCountedLabel(label) || !m_IsInitialized)
         return;
@@ -525,8 +526,8 @@ void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allo
 {
     AllocatorBase* a;
     AllocatorBase* target;
-    bool heap;
-    Resolve(label, a, target, heap);
+    TargetKind kind;
+    Resolve(label, a, target, kind);
     if (ShouldProcessPending(a))
         ProcessPendingFrees();
     align = RoundAlignment(align);
@@ -536,7 +537,12 @@ void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allo
 #if VORNA_PLAIN_MALLOC
         p = PlainAllocate(size, align);
 #else
-        p = target->Allocate(size, align);
+        if (kind == kTargetHeap)
+            p = static_cast<DynamicHeapAllocator*>(target)->Allocate(size, align);
+        else if (kind == kTargetStack)
+            p = static_cast<StackAllocator*>(target)->Allocate(size, align);
+        else
+            p = target->Allocate(size, align);
 #endif
     }
     if (p == nullptr)
@@ -555,8 +561,8 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
         return;
     AllocatorBase* a;
     AllocatorBase* target;
-    bool heap;
-    Resolve(label, a, target, heap);
+    TargetKind kind;
+    Resolve(label, a, target, kind);
     if (ShouldProcessPending(a))
         ProcessPendingFrees();
 #if VORNA_PLAIN_MALLOC
@@ -568,8 +574,18 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
         Deallocate(ptr);
         return;
     }
+    // Temp labels are not counted: the thread's own stack frees its blocks at once.
+    if (kind == kTargetStack && !IsCountedLabel(label))
+    {
+        StackAllocator* stack = static_cast<StackAllocator*>(target);
+        if (stack->Contains(ptr))
+        {
+            stack->Deallocate(ptr);
+            return;
+        }
+    }
     // Without a profiler to tell, a heap that owns the block frees it in one step.
-    if (heap && s_MemoryProfiler == nullptr)
+    if (kind == kTargetHeap && s_MemoryProfiler == nullptr)
     {
         size_t size;
         if (static_cast<DynamicHeapAllocator*>(target)->DeallocateIfOwned(ptr, &size))

@@ -87,10 +87,12 @@ private:
     static bool IsCountedLabel(MemLabelId label) { return label.label >= 0 && label.label < kMemLabelSeperatorId; }
     int FindRegisteredIndex(const AllocatorBase* a) const;
     void SetLabelAllocator(int label, AllocatorBase* a);
+    // What Resolve knows about the allocator that serves a label on this thread.
+    enum TargetKind { kTargetOther, kTargetHeap, kTargetStack };
     // a = GetAllocator(label); target = the allocator a forwards to on this thread
-    // (a itself for a heap). heap is set when target is a DynamicHeapAllocator.
-    void Resolve(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, bool& heap);
-    void ResolveSlow(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, bool& heap);
+    // (a itself for a heap), of the given kind.
+    void Resolve(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, TargetKind& kind);
+    void ResolveSlow(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, TargetKind& kind);
     int RegisterAllocator(AllocatorBase* forwarding, DynamicHeapAllocator* mainHeap, DynamicHeapAllocator* threadHeap);
     void CreateGroup(const char* mainName, size_t mainPool, size_t mainSplit, const char* threadName, size_t threadPool,
                      size_t threadSplit, const char* name);

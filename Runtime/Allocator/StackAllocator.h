@@ -8,7 +8,7 @@
 // Used only by its own thread; takes no lock.
 #include "Runtime/Allocator/AllocatorBase.h"
 
-class StackAllocator : public AllocatorBase
+class StackAllocator final : public AllocatorBase
 {
 public:
     static constexpr size_t kHeaderSize = 3 * sizeof(void*);
