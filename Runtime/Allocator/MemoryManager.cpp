@@ -161,7 +161,6 @@ ptrdiff_t SumLabelBytes(int label)
 constexpr size_t kArenaSize = 16 * 1024;
 alignas(16) char s_Arena[kArenaSize];
 size_t s_ArenaUsed = 0;
-MemoryManager* s_MemoryManager = nullptr;
 
 void* ArenaPlace(size_t size, size_t align)
 {
@@ -217,14 +216,16 @@ struct MemoryManager::PendingFreeList
     Mutex mutex;
 };
 
-MemoryManager& GetMemoryManager()
+MemoryManager* g_MemoryManager = nullptr;
+
+MemoryManager& CreateMemoryManager()
 {
-    if (s_MemoryManager == nullptr)
+    if (g_MemoryManager == nullptr)
     {
         InitializeMemoryLabels();
-        s_MemoryManager = ArenaNew<MemoryManager>();
+        g_MemoryManager = ArenaNew<MemoryManager>();
     }
-    return *s_MemoryManager;
+    return *g_MemoryManager;
 }
 
 size_t GetUsedHeapSize() { return GetMemoryManager().GetTotalAllocatedMemory(); }

@@ -113,8 +113,11 @@ private:
     LabelInfo m_AllocatorMap[kMemLabelCount];
 };
 
+// The singleton (null until the first GetMemoryManager).
+extern MemoryManager* g_MemoryManager;
+MemoryManager& CreateMemoryManager();
 // The singleton; the first call fills the label constants and builds the manager.
-MemoryManager& GetMemoryManager();
+inline MemoryManager& GetMemoryManager() { return g_MemoryManager != nullptr ? *g_MemoryManager : CreateMemoryManager(); }
 // Used bytes of every heap, for the profiler statistics.
 size_t GetUsedHeapSize();
 

@@ -4,7 +4,7 @@
 #include <atomic>
 
 // kMaxTLSAllocators allocator pointers, all null at first.
-__attribute__((tls_model("initial-exec"))) thread_local AllocatorBase** t_ForwardingTable = nullptr;
+__thread AllocatorBase** t_ForwardingTable __attribute__((tls_model("initial-exec"))) = nullptr;
 
 namespace
 {

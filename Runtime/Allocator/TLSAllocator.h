@@ -5,9 +5,10 @@
 #include "Runtime/Allocator/AllocatorBase.h"
 
 // The calling thread's forwarding table (null until it is created). Read on every
-// allocation, so it is reachable inline; initial-exec because the core library is
+// allocation, so it is reachable inline; __thread (constant initialisation, no
+// per-access initialisation check) and initial-exec because the core library is
 // linked statically.
-extern __attribute__((tls_model("initial-exec"))) thread_local AllocatorBase** t_ForwardingTable;
+extern __thread AllocatorBase** t_ForwardingTable __attribute__((tls_model("initial-exec")));
 
 class TLSAllocator : public AllocatorBase
 {
