@@ -11,6 +11,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,11 +72,13 @@ void PlainFree(void* p)
 // label's figure is the sum over the live threads plus what ended threads left
 // behind. A thread's counters are folded into the shared sums when the thread
 // ends; after that (and when its counters cannot be had) it adds atomically.
-struct ThreadLabelBytes
+// Cache-line aligned and padded: no two threads' counters share a line.
+struct alignas(64) ThreadLabelBytes
 {
     std::atomic<ptrdiff_t> bytes[kMemLabelSeperatorId];
     ThreadLabelBytes* prev;
     ThreadLabelBytes* next;
+    void* memory; // the block it was placed in
 };
 
 std::atomic<ptrdiff_t> s_SharedLabelBytes[kMemLabelSeperatorId];
@@ -103,7 +106,7 @@ struct LabelBytesRetirer
         t_LabelBytes = nullptr;
         t_LabelBytesState = kLabelBytesRetired;
         pthread_mutex_unlock(&s_LabelBytesLock);
-        LowLevelFree(t);
+        LowLevelFree(t->memory);
     }
 };
 thread_local LabelBytesRetirer t_LabelBytesRetirer;
@@ -113,9 +116,12 @@ __attribute__((noinline)) void AddLabelBytesSlow(int label, ptrdiff_t delta)
     if (t_LabelBytesState == kLabelBytesUnset)
     {
         t_LabelBytesState = kLabelBytesRetired; // also while the counters are made
-        ThreadLabelBytes* t = static_cast<ThreadLabelBytes*>(LowLevelAllocate(sizeof(ThreadLabelBytes)));
-        if (t != nullptr)
+        const size_t align = alignof(ThreadLabelBytes);
+        void* memory = LowLevelAllocate(sizeof(ThreadLabelBytes) + align - 1);
+        if (memory != nullptr)
         {
+            ThreadLabelBytes* t = new (reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(memory) + align - 1) & ~uintptr_t(align - 1))) ThreadLabelBytes;
+            t->memory = memory;
             for (int i = 0; i < kMemLabelSeperatorId; ++i)
                 t->bytes[i].store(0, std::memory_order_relaxed);
             t->bytes[label].store(delta, std::memory_order_relaxed);
@@ -159,7 +165,11 @@ ptrdiff_t SumLabelBytes(int label)
 // The manager, its allocator objects and the pending list live here; nothing
 // placed here is freed.
 constexpr size_t kArenaSize = 16 * 1024;
-alignas(16) char s_Arena[kArenaSize];
+// Each object starts a cache line of its own: the heaps are written by different
+// threads (the main thread, the lock holder of a thread-side heap) and must not
+// share lines.
+constexpr size_t kCacheLine = 64;
+alignas(kCacheLine) char s_Arena[kArenaSize];
 size_t s_ArenaUsed = 0;
 
 void* ArenaPlace(size_t size, size_t align)
@@ -173,7 +183,7 @@ void* ArenaPlace(size_t size, size_t align)
 
 template<class T, class... Args> T* ArenaNew(Args... args)
 {
-    void* mem = ArenaPlace(sizeof(T), alignof(T));
+    void* mem = ArenaPlace(sizeof(T), alignof(T) > kCacheLine ? alignof(T) : kCacheLine);
     return mem ? new (mem) T(args...) : nullptr;
 }
 
