@@ -589,7 +589,7 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
     if (kind == kTargetStack && !IsCountedLabel(label))
     {
         StackAllocator* stack = static_cast<StackAllocator*>(target);
-        if (stack->Contains(ptr))
+        if ((stack->GetTop() != nullptr && stack->InBlock(ptr)) || stack->Contains(ptr))
         {
             stack->Deallocate(ptr);
             return;
