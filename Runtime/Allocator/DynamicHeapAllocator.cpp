@@ -17,6 +17,14 @@ void InitList(void* sentinel)
     l->prev = l->next = sentinel;
 }
 
+// The size word of a block's header.
+size_t RequestedSize(const void* p)
+{
+    size_t sizeWord;
+    std::memcpy(&sizeWord, static_cast<const char*>(p) - DynamicHeapAllocator::kHeaderSize, sizeof(sizeWord));
+    return sizeWord >> 1;
+}
+
 int Log2Align(int align) { return HighestBit(size_t(align)); }
 
 // Alignments are powers of two; anything else is rounded by division.
@@ -148,18 +156,6 @@ void DynamicHeapAllocator::ReleasePool(PoolElement* pool)
     LowLevelFree(pool);
 }
 
-void DynamicHeapAllocator::LockContended()
-{
-    for (int spin = 1; spin <= 64; spin *= 2)
-    {
-        for (int i = 0; i < spin; ++i)
-            __builtin_ia32_pause();
-        if (m_DHAMutex.TryLock())
-            return;
-    }
-    m_DHAMutex.Lock();
-}
-
 void* DynamicHeapAllocator::Allocate(size_t size, int align)
 {
     // Such a size cannot be described by the size word (and would wrap the padded size).
@@ -280,7 +276,7 @@ bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
         Unlock();
         return false;
     }
-    const size_t size = GetPtrSize(p);
+    const size_t size = RequestedSize(p);
     if (freedSize != nullptr)
         *freedSize = size;
     uint16_t alignWord;
@@ -318,7 +314,7 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
         return nullptr;
     Lock();
     PoolElement* pool = FindPool(p);
-    const size_t oldSize = GetPtrSize(p);
+    const size_t oldSize = RequestedSize(p);
     uint16_t alignWord;
     std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
     const size_t oldOverhead = (size_t(1) << (alignWord & 0xF)) + kOverheadBase;
@@ -409,12 +405,7 @@ void DynamicHeapAllocator::GetUsedBlockHistogram(int* counts, int bucketCount)
     Histogram(counts, bucketCount, true);
 }
 
-size_t DynamicHeapAllocator::GetPtrSize(const void* p) const
-{
-    size_t sizeWord;
-    std::memcpy(&sizeWord, static_cast<const char*>(p) - kHeaderSize, sizeof(sizeWord));
-    return sizeWord >> 1;
-}
+size_t DynamicHeapAllocator::GetPtrSize(const void* p) const { return RequestedSize(p); }
 
 ProfilerAllocationHeader* DynamicHeapAllocator::GetProfilerHeader(const void* p) const
 {

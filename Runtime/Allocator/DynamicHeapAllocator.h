@@ -75,14 +75,10 @@ private:
     void ReleasePool(PoolElement* pool);
     void Histogram(int* counts, int bucketCount, bool used);
     size_t PaddedSize(size_t size, int align) const;
-    void Lock()
-    {
-        if (m_UseLocking && !m_DHAMutex.TryLock())
-            LockContended();
-    }
+    // Waiters sleep on the lock at once: spinning first (on the lock or on a
+    // read-only flag, 4 to 256 pauses) measured slower with 8 threads.
+    void Lock() { if (m_UseLocking) m_DHAMutex.Lock(); }
     void Unlock() { if (m_UseLocking) m_DHAMutex.Unlock(); }
-    // Spins briefly before sleeping on the lock: critical sections are short.
-    void LockContended();
 
     size_t m_SplitLimit;
     PoolElement m_SmallAllocations;
