@@ -1,6 +1,6 @@
 // Allocate/free of 16-512 byte blocks through the engine allocator, glibc malloc
-// and mimalloc on 1 and 8 threads; temp allocation against malloc; pool-backed
-// maps against std::allocator.
+// and mimalloc on 1 and 8 threads; temp allocation against both; pool-backed maps
+// against std::allocator (glibc here: global new is not replaced) and mimalloc's.
 #include <benchmark/benchmark.h>
 #include <mimalloc.h>
 #include <cstdlib>
@@ -76,20 +76,23 @@ void BM_TempAllocation(benchmark::State& state)
 }
 BENCHMARK(BM_TempAllocation);
 
-void BM_TempMalloc(benchmark::State& state)
+template<class Heap> void BM_TempHeap(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        void* a = std::malloc(SizeAt(1));
-        void* b = std::malloc(SizeAt(2));
+        void* a = Heap::Alloc(SizeAt(1));
+        void* b = Heap::Alloc(SizeAt(2));
         benchmark::DoNotOptimize(a);
         benchmark::DoNotOptimize(b);
-        std::free(b);
-        std::free(a);
+        Heap::Free(b);
+        Heap::Free(a);
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }
+void BM_TempMalloc(benchmark::State& state) { BM_TempHeap<GlibcHeap>(state); }
+void BM_TempMimalloc(benchmark::State& state) { BM_TempHeap<MimallocHeap>(state); }
 BENCHMARK(BM_TempMalloc);
+BENCHMARK(BM_TempMimalloc);
 
 template<class Map> void BM_MapInsertErase(benchmark::State& state)
 {
@@ -104,8 +107,10 @@ template<class Map> void BM_MapInsertErase(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 typedef std::map<int, int> StdMap;
+typedef std::map<int, int, std::less<int>, mi_stl_allocator<std::pair<const int, int> > > MimallocMap;
 typedef std::map<int, int, std::less<int>, memory_pool<std::pair<const int, int> > > PooledMap;
 BENCHMARK_TEMPLATE(BM_MapInsertErase, StdMap);
+BENCHMARK_TEMPLATE(BM_MapInsertErase, MimallocMap);
 BENCHMARK_TEMPLATE(BM_MapInsertErase, PooledMap);
 }
 

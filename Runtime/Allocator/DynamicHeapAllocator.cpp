@@ -17,13 +17,15 @@ void InitList(void* sentinel)
     l->prev = l->next = sentinel;
 }
 
-int Log2Align(int align)
+// The size word of a block's header.
+size_t RequestedSize(const void* p)
 {
-    int l = 0;
-    while ((2 << l) <= align)
-        ++l;
-    return l;
+    size_t sizeWord;
+    std::memcpy(&sizeWord, static_cast<const char*>(p) - DynamicHeapAllocator::kHeaderSize, sizeof(sizeWord));
+    return sizeWord >> 1;
 }
+
+int Log2Align(int align) { return HighestBit(size_t(align)); }
 
 // Alignments are powers of two; anything else is rounded by division.
 size_t RoundUp(size_t x, size_t align)
@@ -66,7 +68,7 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
     m_FirstLargeAllocation = nullptr;
 }
 
-size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
+inline __attribute__((always_inline)) size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
 {
     size_t n = size + size_t(align) + kOverheadBase;
     // Round to the granularity of the TLSF second-level class n falls in, so a
@@ -79,7 +81,7 @@ size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
     return n;
 }
 
-char* DynamicHeapAllocator::RawFromPtr(const void* p)
+inline __attribute__((always_inline)) char* DynamicHeapAllocator::RawFromPtr(const void* p)
 {
     const char* header = static_cast<const char*>(p) - kHeaderSize;
     size_t sizeWord;
@@ -91,7 +93,7 @@ char* DynamicHeapAllocator::RawFromPtr(const void* p)
     return const_cast<char*>(header) - padding;
 }
 
-void* DynamicHeapAllocator::PlaceBlock(void* raw, size_t size, int align)
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::PlaceBlock(void* raw, size_t size, int align)
 {
     char* r = static_cast<char*>(raw);
     char* p = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(r) + kHeaderSize, size_t(align)));
@@ -159,8 +161,8 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     // Such a size cannot be described by the size word (and would wrap the padded size).
     if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
         return nullptr;
-    Lock();
     const size_t n = PaddedSize(size, align);
+    Lock();
     PoolElement& list = n < m_SplitLimit ? m_SmallAllocations : m_LargeAllocations;
     PoolElement* pool = nullptr;
     void* raw = nullptr;
@@ -217,16 +219,21 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
         m_FirstLargeAllocation = large;
     }
     else
+    {
         ++pool->allocationCount;
+        RegisterAllocationData(size, size_t(align) + kOverheadBase);
+        Unlock();
+        // The block is this caller's alone now: its header is written outside the lock.
+        return PlaceBlock(raw, size, align);
+    }
     void* p = PlaceBlock(raw, size, align);
     RegisterAllocationData(size, size_t(align) + kOverheadBase);
-    if (large != nullptr)
-        large->userPtr = p;
+    large->userPtr = p;
     Unlock();
     return p;
 }
 
-DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
+inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
 {
     for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
         for (PoolElement* pool = list->next; pool != list; pool = pool->next)
@@ -235,7 +242,7 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
     return nullptr;
 }
 
-DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation(const void* p, LargeAllocation** prev)
+inline __attribute__((always_inline)) DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation(const void* p, LargeAllocation** prev)
 {
     LargeAllocation* before = nullptr;
     for (LargeAllocation* l = m_FirstLargeAllocation; l != nullptr; before = l, l = l->next)
@@ -252,8 +259,12 @@ DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation
 
 void DynamicHeapAllocator::Deallocate(void* p)
 {
-    if (p == nullptr)
-        return;
+    if (p != nullptr && !DeallocateIfOwned(p, nullptr))
+        DebugStringToFile("Could not find reallocpointer in LargeAllocationlist", 0, "Runtime/Allocator/DynamicHeapAllocator", 286, kError);
+}
+
+bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
+{
     Lock();
     // The owner is found before anything is read from the block or subtracted
     // from the statistics, so a foreign pointer leaves the heap untouched.
@@ -262,11 +273,12 @@ void DynamicHeapAllocator::Deallocate(void* p)
     LargeAllocation* large = pool ? nullptr : FindLargeAllocation(p, &prevLarge);
     if (pool == nullptr && large == nullptr)
     {
-        DebugStringToFile("Could not find reallocpointer in LargeAllocationlist", 0, "Runtime/Allocator/DynamicHeapAllocator", 286, kError);
         Unlock();
-        return;
+        return false;
     }
-    const size_t size = GetPtrSize(p);
+    const size_t size = RequestedSize(p);
+    if (freedSize != nullptr)
+        *freedSize = size;
     uint16_t alignWord;
     std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
     RegisterDeallocationData(size, (size_t(1) << (alignWord & 0xF)) + kOverheadBase);
@@ -291,6 +303,7 @@ void DynamicHeapAllocator::Deallocate(void* p)
         LowLevelFree(large);
     }
     Unlock();
+    return true;
 }
 
 void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
@@ -301,7 +314,7 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
         return nullptr;
     Lock();
     PoolElement* pool = FindPool(p);
-    const size_t oldSize = GetPtrSize(p);
+    const size_t oldSize = RequestedSize(p);
     uint16_t alignWord;
     std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
     const size_t oldOverhead = (size_t(1) << (alignWord & 0xF)) + kOverheadBase;
@@ -392,12 +405,7 @@ void DynamicHeapAllocator::GetUsedBlockHistogram(int* counts, int bucketCount)
     Histogram(counts, bucketCount, true);
 }
 
-size_t DynamicHeapAllocator::GetPtrSize(const void* p) const
-{
-    size_t sizeWord;
-    std::memcpy(&sizeWord, static_cast<const char*>(p) - kHeaderSize, sizeof(sizeWord));
-    return sizeWord >> 1;
-}
+size_t DynamicHeapAllocator::GetPtrSize(const void* p) const { return RequestedSize(p); }
 
 ProfilerAllocationHeader* DynamicHeapAllocator::GetProfilerHeader(const void* p) const
 {

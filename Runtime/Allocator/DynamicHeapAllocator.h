@@ -10,7 +10,7 @@
 #include "Runtime/Allocator/AllocatorBase.h"
 #include "Runtime/Threads/Mutex.h"
 
-class DynamicHeapAllocator : public AllocatorBase
+class DynamicHeapAllocator final : public AllocatorBase
 {
 public:
     // The allocator-identifier and alignment words sit behind the size word; the
@@ -33,6 +33,9 @@ public:
     // Logs "Could not find reallocpointer in LargeAllocationlist" for a pointer
     // this heap never returned and then changes nothing.
     void Deallocate(void* p) override;
+    // Deallocate for a block this heap owns: false (nothing changed, nothing logged)
+    // for any other pointer; size receives the freed block's requested size.
+    bool DeallocateIfOwned(void* p, size_t* size);
     bool Contains(const void* p) override;
     bool CheckIntegrity() override;
     void GetFreeBlockHistogram(int* counts, int bucketCount) override;
@@ -72,6 +75,8 @@ private:
     void ReleasePool(PoolElement* pool);
     void Histogram(int* counts, int bucketCount, bool used);
     size_t PaddedSize(size_t size, int align) const;
+    // Waiters sleep on the lock at once: spinning first (on the lock or on a
+    // read-only flag, 4 to 256 pauses) measured slower with 8 threads.
     void Lock() { if (m_UseLocking) m_DHAMutex.Lock(); }
     void Unlock() { if (m_UseLocking) m_DHAMutex.Unlock(); }
 

@@ -4,17 +4,20 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/IMemoryProfiler.h"
+#include "Runtime/Allocator/LowLevelDefaultAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
+#include <pthread.h>
 
 namespace
 {
@@ -64,12 +67,110 @@ void PlainFree(void* p)
 }
 #endif
 
+// Live bytes per counted label. Each thread adds to its own counters with plain
+// (relaxed load + store) updates, so allocating threads share no cache line; the
+// label's figure is the sum over the live threads plus what ended threads left
+// behind. A thread's counters are folded into the shared sums when the thread
+// ends; after that (and when its counters cannot be had) it adds atomically.
+// Cache-line aligned and padded: no two threads' counters share a line.
+struct alignas(64) ThreadLabelBytes
+{
+    std::atomic<ptrdiff_t> bytes[kMemLabelSeperatorId];
+    ThreadLabelBytes* prev;
+    ThreadLabelBytes* next;
+    void* memory; // the block it was placed in
+};
+
+std::atomic<ptrdiff_t> s_SharedLabelBytes[kMemLabelSeperatorId];
+pthread_mutex_t s_LabelBytesLock = PTHREAD_MUTEX_INITIALIZER;
+ThreadLabelBytes* s_LabelBytesThreads = nullptr;
+
+enum LabelBytesState : unsigned char { kLabelBytesUnset, kLabelBytesOwn, kLabelBytesRetired };
+__attribute__((tls_model("initial-exec"))) thread_local ThreadLabelBytes* t_LabelBytes = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local unsigned char t_LabelBytesState = kLabelBytesUnset;
+
+struct LabelBytesRetirer
+{
+    bool armed = false;
+    ~LabelBytesRetirer()
+    {
+        ThreadLabelBytes* t = t_LabelBytes;
+        if (t == nullptr)
+            return;
+        pthread_mutex_lock(&s_LabelBytesLock);
+        for (int i = 0; i < kMemLabelSeperatorId; ++i)
+            s_SharedLabelBytes[i].fetch_add(t->bytes[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        (t->prev ? t->prev->next : s_LabelBytesThreads) = t->next;
+        if (t->next)
+            t->next->prev = t->prev;
+        t_LabelBytes = nullptr;
+        t_LabelBytesState = kLabelBytesRetired;
+        pthread_mutex_unlock(&s_LabelBytesLock);
+        LowLevelFree(t->memory);
+    }
+};
+thread_local LabelBytesRetirer t_LabelBytesRetirer;
+
+__attribute__((noinline)) void AddLabelBytesSlow(int label, ptrdiff_t delta)
+{
+    if (t_LabelBytesState == kLabelBytesUnset)
+    {
+        t_LabelBytesState = kLabelBytesRetired; // also while the counters are made
+        const size_t align = alignof(ThreadLabelBytes);
+        void* memory = LowLevelAllocate(sizeof(ThreadLabelBytes) + align - 1);
+        if (memory != nullptr)
+        {
+            ThreadLabelBytes* t = new (reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(memory) + align - 1) & ~uintptr_t(align - 1))) ThreadLabelBytes;
+            t->memory = memory;
+            for (int i = 0; i < kMemLabelSeperatorId; ++i)
+                t->bytes[i].store(0, std::memory_order_relaxed);
+            t->bytes[label].store(delta, std::memory_order_relaxed);
+            t_LabelBytesRetirer.armed = true; // registers the fold at thread end
+            pthread_mutex_lock(&s_LabelBytesLock);
+            t->prev = nullptr;
+            t->next = s_LabelBytesThreads;
+            if (t->next)
+                t->next->prev = t;
+            s_LabelBytesThreads = t;
+            t_LabelBytes = t;
+            t_LabelBytesState = kLabelBytesOwn;
+            pthread_mutex_unlock(&s_LabelBytesLock);
+            return;
+        }
+    }
+    s_SharedLabelBytes[label].fetch_add(delta, std::memory_order_relaxed);
+}
+
+inline void AddLabelBytes(int label, ptrdiff_t delta)
+{
+    if (ThreadLabelBytes* t = t_LabelBytes)
+    {
+        std::atomic<ptrdiff_t>& c = t->bytes[label];
+        c.store(c.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        return;
+    }
+    AddLabelBytesSlow(label, delta);
+}
+
+ptrdiff_t SumLabelBytes(int label)
+{
+    pthread_mutex_lock(&s_LabelBytesLock);
+    ptrdiff_t sum = s_SharedLabelBytes[label].load(std::memory_order_relaxed);
+    for (ThreadLabelBytes* t = s_LabelBytesThreads; t != nullptr; t = t->next)
+        sum += t->bytes[label].load(std::memory_order_relaxed);
+    pthread_mutex_unlock(&s_LabelBytesLock);
+    return sum;
+}
+
 // The manager, its allocator objects and the pending list live here; nothing
 // placed here is freed.
 constexpr size_t kArenaSize = 16 * 1024;
-alignas(16) char s_Arena[kArenaSize];
+// Each object starts a cache line of its own: the heaps are written by different
+// threads (the main thread, the lock holder of a thread-side heap) and must not
+// share lines.
+constexpr size_t kCacheLine = 64;
+alignas(kCacheLine) char s_Arena[kArenaSize];
 size_t s_ArenaUsed = 0;
-MemoryManager* s_MemoryManager = nullptr;
 
 void* ArenaPlace(size_t size, size_t align)
 {
@@ -82,7 +183,7 @@ void* ArenaPlace(size_t size, size_t align)
 
 template<class T, class... Args> T* ArenaNew(Args... args)
 {
-    void* mem = ArenaPlace(sizeof(T), alignof(T));
+    void* mem = ArenaPlace(sizeof(T), alignof(T) > kCacheLine ? alignof(T) : kCacheLine);
     return mem ? new (mem) T(args...) : nullptr;
 }
 
@@ -125,14 +226,16 @@ struct MemoryManager::PendingFreeList
     Mutex mutex;
 };
 
-MemoryManager& GetMemoryManager()
+MemoryManager* g_MemoryManager = nullptr;
+
+MemoryManager& CreateMemoryManager()
 {
-    if (s_MemoryManager == nullptr)
+    if (g_MemoryManager == nullptr)
     {
         InitializeMemoryLabels();
-        s_MemoryManager = ArenaNew<MemoryManager>();
+        g_MemoryManager = ArenaNew<MemoryManager>();
     }
-    return *s_MemoryManager;
+    return *g_MemoryManager;
 }
 
 size_t GetUsedHeapSize() { return GetMemoryManager().GetTotalAllocatedMemory(); }
@@ -152,10 +255,14 @@ MemoryManager::MemoryManager()
         m_ThreadTempAllocators[i].store(nullptr, std::memory_order_relaxed);
     m_FallbackAllocator = ArenaNew<DynamicHeapAllocator>(size_t(1024 * 1024), size_t(0), true, "ALLOC_FALLBACK");
     for (int i = 0; i < kMemLabelCount; ++i)
-    {
-        m_AllocatorMap[i].alloc = m_FallbackAllocator;
-        m_AllocatorMap[i].allocatedMemory.store(0, std::memory_order_relaxed);
-    }
+        SetLabelAllocator(i, m_FallbackAllocator);
+}
+
+void MemoryManager::SetLabelAllocator(int label, AllocatorBase* a)
+{
+    m_AllocatorMap[label].alloc = a;
+    // Every registered allocator forwards.
+    m_AllocatorMap[label].forwardIndex = FindRegisteredIndex(a) >= 0 ? static_cast<TLSAllocator*>(a)->GetTableIndex() : -1;
 }
 
 int MemoryManager::RegisterAllocator(AllocatorBase* forwarding, DynamicHeapAllocator* mainHeap, DynamicHeapAllocator* threadHeap)
@@ -188,10 +295,10 @@ void MemoryManager::InitializeDefaultAllocators()
     CreateGroup("ALLOC_DEFAULT_MAIN", mainPoolSize, 1024, "ALLOC_DEFAULT_THREAD", 1 * MiB, 1024, "ALLOC_DEFAULT");
     AllocatorBase* defaultAlloc = m_Allocators[1];
     for (int i = 0; i < kMemLabelSeperatorId; ++i)
-        m_AllocatorMap[i].alloc = defaultAlloc;
+        SetLabelAllocator(i, defaultAlloc);
     for (int i = kMemLabelSeperatorId; i < kMemLabelCount; ++i)
-        m_AllocatorMap[i].alloc = m_TempAllocator;
-    m_AllocatorMap[kMemStaticStringId].alloc = m_FallbackAllocator;
+        SetLabelAllocator(i, m_TempAllocator);
+    SetLabelAllocator(kMemStaticStringId, m_FallbackAllocator);
 
     CreateGroup("ALLOC_GFX_MAIN", mainPoolSize, 0, "ALLOC_GFX_THREAD", 1 * MiB, 0, "ALLOC_GFX");
     CreateGroup("ALLOC_CACHEOBJECTS_MAIN", 8 * MiB, 0, "ALLOC_CACHEOBJECTS_THREAD", 2 * MiB, 0, "ALLOC_CACHEOBJECTS");
@@ -199,15 +306,15 @@ void MemoryManager::InitializeDefaultAllocators()
     CreateGroup("ALLOC_PROFILER_MAIN", mainPoolSize, 0, "ALLOC_PROFILER_THREAD", 4 * MiB, 0, "ALLOC_PROFILER");
     const int gfx = 2, cache = 3, typeTree = 4, profiler = 5;
 
-    m_AllocatorMap[kMemThreadId].alloc = m_ThreadAllocators[1];
-    m_AllocatorMap[kMemGfxThreadId].alloc = m_ThreadAllocators[gfx];
+    SetLabelAllocator(kMemThreadId, m_ThreadAllocators[1]);
+    SetLabelAllocator(kMemGfxThreadId, m_ThreadAllocators[gfx]);
     for (int l : { kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId, kMemBatchedGeometryId, kMemTextureId })
-        m_AllocatorMap[l].alloc = m_Allocators[gfx];
+        SetLabelAllocator(l, m_Allocators[gfx]);
     for (int l : { kMemTextureCacheId, kMemSerializationId, kMemFileId })
-        m_AllocatorMap[l].alloc = m_Allocators[cache];
-    m_AllocatorMap[kMemTypeTreeId].alloc = m_Allocators[typeTree];
+        SetLabelAllocator(l, m_Allocators[cache]);
+    SetLabelAllocator(kMemTypeTreeId, m_Allocators[typeTree]);
     for (int l : { kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId })
-        m_AllocatorMap[l].alloc = m_Allocators[profiler];
+        SetLabelAllocator(l, m_Allocators[profiler]);
 
     for (int i = 1; i < m_NumAllocators; ++i)
         m_Allocators[i]->ThreadInitialize(m_MainAllocators[i]);
@@ -263,7 +370,7 @@ void MemoryManager::ThreadCleanup()
         mm.m_NumAllocators = 0;
         mm.m_TempAllocator = nullptr;
         for (int i = 0; i < kMemLabelCount; ++i)
-            mm.m_AllocatorMap[i].alloc = mm.m_FallbackAllocator;
+            mm.SetLabelAllocator(i, mm.m_FallbackAllocator);
         mm.m_IsActive = false;
         return;
     }
@@ -337,6 +444,40 @@ AllocatorBase* MemoryManager::GetAllocator(MemLabelId label)
     return a;
 }
 
+inline void MemoryManager::Resolve(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, TargetKind& kind)
+{
+    // The common case: a heap, or a forwarding allocator bound on this thread.
+    if (unsigned(label.label) < unsigned(kMemLabelCount))
+    {
+        const LabelInfo& e = m_AllocatorMap[label.label];
+        if (e.forwardIndex < 0)
+        {
+            a = target = e.alloc;
+            kind = kTargetHeap; // the label table holds no other direct allocator
+            return;
+        }
+        AllocatorBase** table = t_ForwardingTable;
+        if (table != nullptr && table[e.forwardIndex] != nullptr)
+        {
+            a = e.alloc;
+            target = table[e.forwardIndex];
+            // The temp allocator forwards to a StackAllocator, the groups to heaps.
+            kind = e.forwardIndex != 0 ? kTargetHeap : kTargetStack;
+            return;
+        }
+    }
+    ResolveSlow(label, a, target, kind);
+}
+
+void MemoryManager::ResolveSlow(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, TargetKind& kind)
+{
+    a = GetAllocator(label);
+    target = a;
+    kind = kTargetOther;
+    if (a != nullptr && FindRegisteredIndex(a) >= 0)
+        target = static_cast<TLSAllocator*>(a)->GetAllocator();
+}
+
 AllocatorBase* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
 {
     for (int i = 0; i < m_NumAllocators; ++i)
@@ -361,24 +502,24 @@ AllocatorBase* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
 
 // ---- Allocate, free, reallocate ---------------------------------------------
 
-bool MemoryManager::ShouldProcessPending(const AllocatorBase* a) const
+inline bool MemoryManager::ShouldProcessPending(const AllocatorBase* a) const
 {
     return a != m_TempAllocator && m_PendingFreeList != nullptr && m_PendingFreeList->pending.load(std::memory_order_acquire) &&
            Thread::CurrentThreadIsMainThread();
 }
 
-void MemoryManager::CountAllocation(void* p, size_t size, MemLabelId label, const char* file, int line)
+inline void MemoryManager::CountAllocation(void* p, size_t size, MemLabelId label, const char* file, int line)
 {
     // Live bytes are kept from the default set-up on (where the player creates
     // the memory profiler), whether or not a profiler is installed.
     if (!IsCountedLabel(label) || !m_IsInitialized)
         return;
-    m_AllocatorMap[label.label].allocatedMemory.fetch_add(ptrdiff_t(size), std::memory_order_relaxed);
+    AddLabelBytes(label.label, ptrdiff_t(size));
     if (s_MemoryProfiler != nullptr)
         s_MemoryProfiler->RegisterAllocation(p, label, file, line, size);
 }
 
-void MemoryManager::CountDeallocation(void* p, AllocatorBase* a, MemLabelId label, void** outRoot)
+inline void MemoryManager::CountDeallocation(void* p, AllocatorBase* a, MemLabelId label, void** outRoot)
 {
     if (!IsCountedLabel(label) || !m_IsInitialized)
         return;
@@ -389,12 +530,15 @@ void MemoryManager::CountDeallocation(void* p, AllocatorBase* a, MemLabelId labe
 #endif
     if (s_MemoryProfiler != nullptr)
         s_MemoryProfiler->UnregisterAllocation(p, a, s, outRoot);
-    m_AllocatorMap[label.label].allocatedMemory.fetch_sub(ptrdiff_t(s), std::memory_order_relaxed);
+    AddLabelBytes(label.label, -ptrdiff_t(s));
 }
 
 void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    AllocatorBase* a = GetAllocator(label);
+    AllocatorBase* a;
+    AllocatorBase* target;
+    TargetKind kind;
+    Resolve(label, a, target, kind);
     if (ShouldProcessPending(a))
         ProcessPendingFrees();
     align = RoundAlignment(align);
@@ -404,7 +548,12 @@ void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allo
 #if VORNA_PLAIN_MALLOC
         p = PlainAllocate(size, align);
 #else
-        p = a->Allocate(size, align);
+        if (kind == kTargetHeap)
+            p = static_cast<DynamicHeapAllocator*>(target)->Allocate(size, align);
+        else if (kind == kTargetStack)
+            p = static_cast<StackAllocator*>(target)->Allocate(size, align);
+        else
+            p = target->Allocate(size, align);
 #endif
     }
     if (p == nullptr)
@@ -421,20 +570,44 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
-    AllocatorBase* a = GetAllocator(label);
+    AllocatorBase* a;
+    AllocatorBase* target;
+    TargetKind kind;
+    Resolve(label, a, target, kind);
     if (ShouldProcessPending(a))
         ProcessPendingFrees();
 #if VORNA_PLAIN_MALLOC
     CountDeallocation(ptr, a, label, nullptr);
     PlainFree(ptr);
 #else
-    const bool mainThread = Thread::CurrentThreadIsMainThread();
     if (a == nullptr)
     {
         Deallocate(ptr);
         return;
     }
-    if (!a->Contains(ptr))
+    // Temp labels are not counted: the thread's own stack frees its blocks at once.
+    if (kind == kTargetStack && !IsCountedLabel(label))
+    {
+        StackAllocator* stack = static_cast<StackAllocator*>(target);
+        if ((stack->GetTop() != nullptr && stack->InBlock(ptr)) || stack->Contains(ptr))
+        {
+            stack->Deallocate(ptr);
+            return;
+        }
+    }
+    // Without a profiler to tell, a heap that owns the block frees it in one step.
+    if (kind == kTargetHeap && s_MemoryProfiler == nullptr)
+    {
+        size_t size;
+        if (static_cast<DynamicHeapAllocator*>(target)->DeallocateIfOwned(ptr, &size))
+        {
+            if (IsCountedLabel(label) && m_IsInitialized)
+                AddLabelBytes(label.label, -ptrdiff_t(size));
+            return;
+        }
+    }
+    const bool mainThread = Thread::CurrentThreadIsMainThread();
+    if (!target->Contains(ptr))
     {
         const int i = FindRegisteredIndex(a);
         if (!mainThread)
@@ -446,7 +619,7 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
             return;
         }
         if (i >= 0 && m_ThreadAllocators[i] != nullptr && m_ThreadAllocators[i]->Contains(ptr))
-            a = m_ThreadAllocators[i];
+            a = target = m_ThreadAllocators[i];
         else
         {
             Deallocate(ptr);
@@ -454,7 +627,7 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
         }
     }
     CountDeallocation(ptr, a, label, nullptr);
-    a->Deallocate(ptr);
+    target->Deallocate(ptr);
 #endif
 }
 
@@ -569,8 +742,8 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int align, MemLabelId la
             OutOfMemoryError(size, align, label, line, file);
         return nullptr;
     }
-    if (counted)
-        m_AllocatorMap[label.label].allocatedMemory.fetch_sub(ptrdiff_t(oldSize), std::memory_order_relaxed);
+    if (counted && m_IsInitialized)
+        AddLabelBytes(label.label, -ptrdiff_t(oldSize));
     CountAllocation(q, size, label, file, line);
     if (pushed)
         s_MemoryProfiler->PopRoot();
@@ -679,7 +852,7 @@ size_t MemoryManager::GetAllocatedMemory(MemLabelId label)
 {
     if (!IsCountedLabel(label))
         return 0;
-    return size_t(m_AllocatorMap[label.label].allocatedMemory.load(std::memory_order_relaxed));
+    return size_t(SumLabelBytes(label.label));
 }
 
 size_t MemoryManager::GetProfilerMemoryUsage()

@@ -75,15 +75,24 @@ public:
     int GetRegisteredTempAllocatorCount() const;
 
 private:
+    // Live bytes are kept per thread (see MemoryManager.cpp), not in this table.
     struct LabelInfo
     {
         AllocatorBase* alloc;
-        std::atomic<ptrdiff_t> allocatedMemory;
+        // Forwarding-table index when alloc is a forwarding allocator, else -1.
+        int forwardIndex;
     };
     struct PendingFreeList;
 
     static bool IsCountedLabel(MemLabelId label) { return label.label >= 0 && label.label < kMemLabelSeperatorId; }
     int FindRegisteredIndex(const AllocatorBase* a) const;
+    void SetLabelAllocator(int label, AllocatorBase* a);
+    // What Resolve knows about the allocator that serves a label on this thread.
+    enum TargetKind { kTargetOther, kTargetHeap, kTargetStack };
+    // a = GetAllocator(label); target = the allocator a forwards to on this thread
+    // (a itself for a heap), of the given kind.
+    void Resolve(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, TargetKind& kind);
+    void ResolveSlow(MemLabelId label, AllocatorBase*& a, AllocatorBase*& target, TargetKind& kind);
     int RegisterAllocator(AllocatorBase* forwarding, DynamicHeapAllocator* mainHeap, DynamicHeapAllocator* threadHeap);
     void CreateGroup(const char* mainName, size_t mainPool, size_t mainSplit, const char* threadName, size_t threadPool,
                      size_t threadSplit, const char* name);
@@ -104,8 +113,11 @@ private:
     LabelInfo m_AllocatorMap[kMemLabelCount];
 };
 
+// The singleton (null until the first GetMemoryManager).
+extern MemoryManager* g_MemoryManager;
+MemoryManager& CreateMemoryManager();
 // The singleton; the first call fills the label constants and builds the manager.
-MemoryManager& GetMemoryManager();
+inline MemoryManager& GetMemoryManager() { return g_MemoryManager != nullptr ? *g_MemoryManager : CreateMemoryManager(); }
 // Used bytes of every heap, for the profiler statistics.
 size_t GetUsedHeapSize();
 

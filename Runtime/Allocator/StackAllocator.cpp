@@ -30,14 +30,7 @@ StackAllocator::~StackAllocator()
     LowLevelFree(m_Block);
 }
 
-char* StackAllocator::CurrentEnd() const
-{
-    if (m_LastAlloc == nullptr)
-        return m_Block;
-    return m_LastAlloc + (HeaderOf(m_LastAlloc)->sizeWord >> 1);
-}
-
-void* StackAllocator::Allocate(size_t size, int align)
+void* StackAllocator::AllocateSlow(size_t size, int align)
 {
     // Headers hold pointers: at least pointer alignment (4 in 32-bit builds).
     if (align < int(sizeof(void*)))
@@ -64,7 +57,7 @@ void* StackAllocator::Allocate(size_t size, int align)
     return p;
 }
 
-void StackAllocator::Deallocate(void* ptr)
+void StackAllocator::DeallocateSlow(void* ptr)
 {
     if (ptr == nullptr)
         return;

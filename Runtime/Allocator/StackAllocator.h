@@ -7,8 +7,9 @@
 //   P - 1w   raw start of the allocation (in the block, or the overflow heap block)
 // Used only by its own thread; takes no lock.
 #include "Runtime/Allocator/AllocatorBase.h"
+#include <cstdint>
 
-class StackAllocator : public AllocatorBase
+class StackAllocator final : public AllocatorBase
 {
 public:
     static constexpr size_t kHeaderSize = 3 * sizeof(void*);
@@ -17,9 +18,48 @@ public:
     // Pops every allocation (overflow blocks are freed), then returns the block.
     ~StackAllocator() override;
 
-    void* Allocate(size_t size, int align) override;
+    // The bump of the top and the pop of the top block are inline; overflow and
+    // out-of-order frees take the out-of-line paths.
+    void* Allocate(size_t size, int align) override
+    {
+        // Headers hold pointers: at least pointer alignment (4 in 32-bit builds).
+        const size_t a = size_t(align) < sizeof(void*) ? sizeof(void*) : size_t(align);
+        if (size < (size_t(1) << (sizeof(size_t) * 8 - 2)) && (a & (a - 1)) == 0)
+        {
+            const size_t h = (kHeaderSize + a - 1) & ~(a - 1);
+            const size_t total = (h + size + a - 1) & ~(a - 1);
+            char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(CurrentEnd()) + a - 1) & ~uintptr_t(a - 1));
+            if (InBlock(start) && total < size_t(m_Block + m_BlockSize - start))
+            {
+                char* p = start + h;
+                Header* header = HeaderOf(p);
+                header->sizeWord = size << 1;
+                header->prev = m_LastAlloc;
+                header->rawStart = start;
+                m_LastAlloc = p;
+                RegisterAllocationData(size, kHeaderSize);
+                return p;
+            }
+        }
+        return AllocateSlow(size, align);
+    }
     void* Reallocate(void* p, size_t size, int align) override;
-    void Deallocate(void* p) override;
+    void Deallocate(void* p) override
+    {
+        char* top = m_LastAlloc;
+        if (p != nullptr && p == top && InBlock(top))
+        {
+            Header* header = HeaderOf(top);
+            char* below = header->prev;
+            if ((header->sizeWord & 1) == 0 && (below == nullptr || (HeaderOf(below)->sizeWord & 1) == 0))
+            {
+                RegisterDeallocationData(header->sizeWord >> 1, kHeaderSize);
+                m_LastAlloc = below;
+                return;
+            }
+        }
+        DeallocateSlow(p);
+    }
     bool Contains(const void* p) override;
     size_t GetPtrSize(const void* p) const override;
 
@@ -35,7 +75,12 @@ private:
         char* rawStart;
     };
     static Header* HeaderOf(const void* p) { return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - kHeaderSize); }
-    char* CurrentEnd() const;
+    char* CurrentEnd() const
+    {
+        return m_LastAlloc == nullptr ? m_Block : m_LastAlloc + (HeaderOf(m_LastAlloc)->sizeWord >> 1);
+    }
+    void* AllocateSlow(size_t size, int align);
+    void DeallocateSlow(void* p);
 
     char* m_Block;
     size_t m_BlockSize;

@@ -3,11 +3,11 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include <atomic>
 
+// kMaxTLSAllocators allocator pointers, all null at first.
+__thread AllocatorBase** t_ForwardingTable __attribute__((tls_model("initial-exec"))) = nullptr;
+
 namespace
 {
-// The thread's forwarding table: kMaxTLSAllocators allocator pointers, all null at first.
-// initial-exec: the table is read on every allocation; the core library is linked statically.
-__attribute__((tls_model("initial-exec"))) thread_local AllocatorBase** t_ForwardingTable = nullptr;
 std::atomic<int> s_NumberOfInstances(0);
 }
 
@@ -23,23 +23,12 @@ void TLSAllocator::EnsureThreadTable()
             calloc_internal(kMaxTLSAllocators, sizeof(AllocatorBase*), sizeof(AllocatorBase*), kMemThread, 0, "Runtime/Allocator/TLSAllocator", 24));
 }
 
-bool TLSAllocator::HasThreadTable() { return t_ForwardingTable != nullptr; }
-
 void TLSAllocator::ReleaseThreadTable()
 {
     AllocatorBase** table = t_ForwardingTable;
     t_ForwardingTable = nullptr;
     free_alloc_internal(table, kMemThread);
 }
-
-AllocatorBase* TLSAllocator::GetAllocator() const
-{
-    if (t_ForwardingTable == nullptr || m_TableIndex >= kMaxTLSAllocators)
-        return nullptr;
-    return t_ForwardingTable[m_TableIndex];
-}
-
-bool TLSAllocator::IsAssigned() const { return GetAllocator() != nullptr; }
 
 size_t TLSAllocator::GetAllocatedMemorySize() const
 {

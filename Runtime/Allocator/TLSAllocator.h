@@ -4,6 +4,12 @@
 // once per thread and never replaced.
 #include "Runtime/Allocator/AllocatorBase.h"
 
+// The calling thread's forwarding table (null until it is created). Read on every
+// allocation, so it is reachable inline; __thread (constant initialisation, no
+// per-access initialisation check) and initial-exec because the core library is
+// linked statically.
+extern __thread AllocatorBase** t_ForwardingTable __attribute__((tls_model("initial-exec")));
+
 class TLSAllocator : public AllocatorBase
 {
 public:
@@ -18,7 +24,7 @@ public:
     bool Contains(const void* p) override { return GetAllocator()->Contains(p); }
     size_t GetPtrSize(const void* p) const override { return GetAllocator()->GetPtrSize(p); }
     ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override { return GetAllocator()->GetProfilerHeader(p); }
-    bool IsAssigned() const override;
+    bool IsAssigned() const override { return GetAllocator() != nullptr; }
     size_t GetAllocatedMemorySize() const override;
     size_t GetAllocatorSizeTotalUsed() const override;
     size_t GetReservedSizeTotal() const override;
@@ -26,12 +32,16 @@ public:
     void ThreadInitialize(AllocatorBase* allocator) override;
 
     // The allocator bound on the calling thread, or null.
-    AllocatorBase* GetAllocator() const;
+    AllocatorBase* GetAllocator() const
+    {
+        AllocatorBase** table = t_ForwardingTable;
+        return table != nullptr && m_TableIndex < kMaxTLSAllocators ? table[m_TableIndex] : nullptr;
+    }
     int GetTableIndex() const { return m_TableIndex; }
 
     // Creates the calling thread's forwarding table when it has none.
     static void EnsureThreadTable();
-    static bool HasThreadTable();
+    static bool HasThreadTable() { return t_ForwardingTable != nullptr; }
     // Frees the calling thread's table and clears its slot.
     static void ReleaseThreadTable();
 

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+// The helpers of the hot paths are forced inline: each operation is a short
+// chain of them.
+#define TLSF_INLINE inline __attribute__((always_inline))
+
 namespace
 {
 // Sections: parameters, block access, free-list maps, block split and merge,
@@ -46,47 +50,47 @@ struct Control
     BlockHeader* blocks[kFLIndexCount][kSLIndexCount];
 };
 
-int Ffs(unsigned int word) { return word ? __builtin_ctz(word) : -1; }
-int Fls(size_t size) { return size ? int(sizeof(size_t) * 8 - 1 - __builtin_clzl(size)) : -1; }
+TLSF_INLINE int Ffs(unsigned int word) { return word ? __builtin_ctz(word) : -1; }
+TLSF_INLINE int Fls(size_t size) { return size ? int(sizeof(size_t) * 8 - 1 - __builtin_clzl(size)) : -1; }
 
-size_t BlockSize(const BlockHeader* b) { return b->size & ~(kBlockHeaderFreeBit | kBlockHeaderPrevFreeBit); }
-void BlockSetSize(BlockHeader* b, size_t size) { b->size = size | (b->size & (kBlockHeaderFreeBit | kBlockHeaderPrevFreeBit)); }
-bool BlockIsLast(const BlockHeader* b) { return BlockSize(b) == 0; }
-bool BlockIsFree(const BlockHeader* b) { return (b->size & kBlockHeaderFreeBit) != 0; }
-void BlockSetFree(BlockHeader* b) { b->size |= kBlockHeaderFreeBit; }
-void BlockSetUsed(BlockHeader* b) { b->size &= ~kBlockHeaderFreeBit; }
-bool BlockIsPrevFree(const BlockHeader* b) { return (b->size & kBlockHeaderPrevFreeBit) != 0; }
-void BlockSetPrevFree(BlockHeader* b) { b->size |= kBlockHeaderPrevFreeBit; }
-void BlockSetPrevUsed(BlockHeader* b) { b->size &= ~kBlockHeaderPrevFreeBit; }
+TLSF_INLINE size_t BlockSize(const BlockHeader* b) { return b->size & ~(kBlockHeaderFreeBit | kBlockHeaderPrevFreeBit); }
+TLSF_INLINE void BlockSetSize(BlockHeader* b, size_t size) { b->size = size | (b->size & (kBlockHeaderFreeBit | kBlockHeaderPrevFreeBit)); }
+TLSF_INLINE bool BlockIsLast(const BlockHeader* b) { return BlockSize(b) == 0; }
+TLSF_INLINE bool BlockIsFree(const BlockHeader* b) { return (b->size & kBlockHeaderFreeBit) != 0; }
+TLSF_INLINE void BlockSetFree(BlockHeader* b) { b->size |= kBlockHeaderFreeBit; }
+TLSF_INLINE void BlockSetUsed(BlockHeader* b) { b->size &= ~kBlockHeaderFreeBit; }
+TLSF_INLINE bool BlockIsPrevFree(const BlockHeader* b) { return (b->size & kBlockHeaderPrevFreeBit) != 0; }
+TLSF_INLINE void BlockSetPrevFree(BlockHeader* b) { b->size |= kBlockHeaderPrevFreeBit; }
+TLSF_INLINE void BlockSetPrevUsed(BlockHeader* b) { b->size &= ~kBlockHeaderPrevFreeBit; }
 
-BlockHeader* BlockFromPtr(const void* ptr) { return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kBlockStartOffset); }
-void* BlockToPtr(const BlockHeader* b) { return const_cast<char*>(reinterpret_cast<const char*>(b)) + kBlockStartOffset; }
-BlockHeader* OffsetToBlock(const void* ptr, ptrdiff_t offset) { return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) + offset); }
+TLSF_INLINE BlockHeader* BlockFromPtr(const void* ptr) { return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kBlockStartOffset); }
+TLSF_INLINE void* BlockToPtr(const BlockHeader* b) { return const_cast<char*>(reinterpret_cast<const char*>(b)) + kBlockStartOffset; }
+TLSF_INLINE BlockHeader* OffsetToBlock(const void* ptr, ptrdiff_t offset) { return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) + offset); }
 
-BlockHeader* BlockNext(const BlockHeader* b) { return OffsetToBlock(BlockToPtr(b), ptrdiff_t(BlockSize(b) - kBlockHeaderOverhead)); }
-BlockHeader* BlockLinkNext(BlockHeader* b)
+TLSF_INLINE BlockHeader* BlockNext(const BlockHeader* b) { return OffsetToBlock(BlockToPtr(b), ptrdiff_t(BlockSize(b) - kBlockHeaderOverhead)); }
+TLSF_INLINE BlockHeader* BlockLinkNext(BlockHeader* b)
 {
     BlockHeader* next = BlockNext(b);
     next->prevPhysBlock = b;
     return next;
 }
-void BlockMarkAsFree(BlockHeader* b)
+TLSF_INLINE void BlockMarkAsFree(BlockHeader* b)
 {
     BlockHeader* next = BlockLinkNext(b);
     BlockSetPrevFree(next);
     BlockSetFree(b);
 }
-void BlockMarkAsUsed(BlockHeader* b)
+TLSF_INLINE void BlockMarkAsUsed(BlockHeader* b)
 {
     BlockSetPrevUsed(BlockNext(b));
     BlockSetUsed(b);
 }
 
-size_t AlignUp(size_t x, size_t align) { return (x + (align - 1)) & ~(align - 1); }
+TLSF_INLINE size_t AlignUp(size_t x, size_t align) { return (x + (align - 1)) & ~(align - 1); }
 size_t AlignDown(size_t x, size_t align) { return x - (x & (align - 1)); }
 
 // 0 for a request that no block can serve.
-size_t AdjustRequestSize(size_t size)
+TLSF_INLINE size_t AdjustRequestSize(size_t size)
 {
     if (size == 0 || size >= kBlockSizeMax)
         return 0;
@@ -94,7 +98,7 @@ size_t AdjustRequestSize(size_t size)
     return aligned < kBlockSizeMin ? kBlockSizeMin : aligned;
 }
 
-void MappingInsert(size_t size, int* fli, int* sli)
+TLSF_INLINE void MappingInsert(size_t size, int* fli, int* sli)
 {
     if (size < kSmallBlockSize)
     {
@@ -111,14 +115,14 @@ void MappingInsert(size_t size, int* fli, int* sli)
 
 // Rounds the request up to the next second-level class so that any block found
 // in that class is large enough.
-void MappingSearch(size_t size, int* fli, int* sli)
+TLSF_INLINE void MappingSearch(size_t size, int* fli, int* sli)
 {
     if (size >= (size_t(1) << kSLIndexCountLog2))
         size += (size_t(1) << (Fls(size) - kSLIndexCountLog2)) - 1;
     MappingInsert(size, fli, sli);
 }
 
-BlockHeader* SearchSuitableBlock(Control* c, int* fli, int* sli)
+TLSF_INLINE BlockHeader* SearchSuitableBlock(Control* c, int* fli, int* sli)
 {
     int fl = *fli;
     unsigned int slMap = c->slBitmap[fl] & (~0u << *sli);
@@ -136,7 +140,7 @@ BlockHeader* SearchSuitableBlock(Control* c, int* fli, int* sli)
     return c->blocks[fl][sl];
 }
 
-void RemoveFreeBlock(Control* c, BlockHeader* b, int fl, int sl)
+TLSF_INLINE void RemoveFreeBlock(Control* c, BlockHeader* b, int fl, int sl)
 {
     BlockHeader* prev = b->prevFree;
     BlockHeader* next = b->nextFree;
@@ -154,7 +158,7 @@ void RemoveFreeBlock(Control* c, BlockHeader* b, int fl, int sl)
     }
 }
 
-void InsertFreeBlock(Control* c, BlockHeader* b, int fl, int sl)
+TLSF_INLINE void InsertFreeBlock(Control* c, BlockHeader* b, int fl, int sl)
 {
     BlockHeader* current = c->blocks[fl][sl];
     b->nextFree = current;
@@ -165,23 +169,23 @@ void InsertFreeBlock(Control* c, BlockHeader* b, int fl, int sl)
     c->slBitmap[fl] |= 1u << sl;
 }
 
-void BlockRemove(Control* c, BlockHeader* b)
+TLSF_INLINE void BlockRemove(Control* c, BlockHeader* b)
 {
     int fl, sl;
     MappingInsert(BlockSize(b), &fl, &sl);
     RemoveFreeBlock(c, b, fl, sl);
 }
 
-void BlockInsert(Control* c, BlockHeader* b)
+TLSF_INLINE void BlockInsert(Control* c, BlockHeader* b)
 {
     int fl, sl;
     MappingInsert(BlockSize(b), &fl, &sl);
     InsertFreeBlock(c, b, fl, sl);
 }
 
-bool BlockCanSplit(const BlockHeader* b, size_t size) { return BlockSize(b) >= sizeof(BlockHeader) + size; }
+TLSF_INLINE bool BlockCanSplit(const BlockHeader* b, size_t size) { return BlockSize(b) >= sizeof(BlockHeader) + size; }
 
-BlockHeader* BlockSplit(BlockHeader* b, size_t size)
+TLSF_INLINE BlockHeader* BlockSplit(BlockHeader* b, size_t size)
 {
     BlockHeader* remaining = OffsetToBlock(BlockToPtr(b), ptrdiff_t(size - kBlockHeaderOverhead));
     const size_t remainSize = BlockSize(b) - (size + kBlockHeaderOverhead);
@@ -191,14 +195,14 @@ BlockHeader* BlockSplit(BlockHeader* b, size_t size)
     return remaining;
 }
 
-BlockHeader* BlockAbsorb(BlockHeader* prev, BlockHeader* b)
+TLSF_INLINE BlockHeader* BlockAbsorb(BlockHeader* prev, BlockHeader* b)
 {
     prev->size += BlockSize(b) + kBlockHeaderOverhead;
     BlockLinkNext(prev);
     return prev;
 }
 
-BlockHeader* BlockMergePrev(Control* c, BlockHeader* b)
+TLSF_INLINE BlockHeader* BlockMergePrev(Control* c, BlockHeader* b)
 {
     if (BlockIsPrevFree(b))
     {
@@ -209,7 +213,7 @@ BlockHeader* BlockMergePrev(Control* c, BlockHeader* b)
     return b;
 }
 
-BlockHeader* BlockMergeNext(Control* c, BlockHeader* b)
+TLSF_INLINE BlockHeader* BlockMergeNext(Control* c, BlockHeader* b)
 {
     BlockHeader* next = BlockNext(b);
     if (BlockIsFree(next))
@@ -220,7 +224,7 @@ BlockHeader* BlockMergeNext(Control* c, BlockHeader* b)
     return b;
 }
 
-void BlockTrimFree(Control* c, BlockHeader* b, size_t size)
+TLSF_INLINE void BlockTrimFree(Control* c, BlockHeader* b, size_t size)
 {
     if (BlockCanSplit(b, size))
     {
@@ -242,7 +246,7 @@ void BlockTrimUsed(Control* c, BlockHeader* b, size_t size)
     }
 }
 
-BlockHeader* BlockLocateFree(Control* c, size_t size)
+TLSF_INLINE BlockHeader* BlockLocateFree(Control* c, size_t size)
 {
     int fl = 0, sl = 0;
     MappingSearch(size, &fl, &sl);
@@ -255,7 +259,7 @@ BlockHeader* BlockLocateFree(Control* c, size_t size)
     return b;
 }
 
-void* BlockPrepareUsed(Control* c, BlockHeader* b, size_t size)
+TLSF_INLINE void* BlockPrepareUsed(Control* c, BlockHeader* b, size_t size)
 {
     BlockTrimFree(c, b, size);
     BlockMarkAsUsed(b);

@@ -7,15 +7,6 @@
 namespace
 {
 dynamic_array<MemoryPool*>* s_MemoryPools = nullptr;
-
-// Free blocks need not be pointer aligned (block sizes like 20), so links are copied.
-void* LoadLink(const void* block)
-{
-    void* next;
-    std::memcpy(&next, block, sizeof(next));
-    return next;
-}
-void StoreLink(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
 }
 
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int allocatorSize, MemLabelId label)
@@ -28,7 +19,7 @@ MemoryPool::MemoryPool(bool, const char*, int blockSize, int allocatorSize, MemL
 
 MemoryPool::~MemoryPool() { DeallocateAll(); }
 
-void* MemoryPool::Allocate(size_t size)
+void* MemoryPool::AllocateSlow(size_t size)
 {
     if (size > size_t(m_BlockSize))
     {
@@ -44,14 +35,6 @@ void* MemoryPool::Allocate(size_t size)
     void* block = m_HeadOfFreeList;
     m_HeadOfFreeList = LoadLink(block);
     return block;
-}
-
-void MemoryPool::Deallocate(void* block)
-{
-    if (block == nullptr)
-        return;
-    StoreLink(block, m_HeadOfFreeList);
-    m_HeadOfFreeList = block;
 }
 
 void MemoryPool::AllocNewBubble()

@@ -2,6 +2,7 @@
 // Fixed-size block pool: blocks come from bubbles (large chunks) and return to
 // a free list threaded through the free blocks. Takes no lock.
 #include <cstddef>
+#include <cstring>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -15,9 +16,23 @@ public:
 
     // Null (with "requested larger amount than block size! ..." logged) when size
     // exceeds the block size; null when no bubble can be had.
-    void* Allocate(size_t size);
+    // Taking the head of the free list is inline; a new bubble and the error are not.
+    void* Allocate(size_t size)
+    {
+        void* block = m_HeadOfFreeList;
+        if (size > size_t(m_BlockSize) || block == nullptr)
+            return AllocateSlow(size);
+        m_HeadOfFreeList = LoadLink(block);
+        return block;
+    }
     void* Allocate() { return Allocate(size_t(m_BlockSize)); }
-    void Deallocate(void* block);
+    void Deallocate(void* block)
+    {
+        if (block == nullptr)
+            return;
+        StoreLink(block, m_HeadOfFreeList);
+        m_HeadOfFreeList = block;
+    }
     // Frees every bubble; the pool is empty again.
     void DeallocateAll();
     void AllocNewBubble();
@@ -28,6 +43,16 @@ public:
     void SetAllocateOnDemand(bool onDemand) { m_AllocateOnDemand = onDemand; }
 
 private:
+    // Free blocks need not be pointer aligned (block sizes like 20), so links are copied.
+    static void* LoadLink(const void* block)
+    {
+        void* next;
+        std::memcpy(&next, block, sizeof(next));
+        return next;
+    }
+    static void StoreLink(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
+    void* AllocateSlow(size_t size);
+
     int m_BlockSize;
     int m_BubbleSize;
     int m_BlocksPerBubble;

@@ -344,3 +344,27 @@ TEST(MemoryManager, EngineThreadsBindTheirAllocatorsWhenTheyStart)
     EXPECT_TRUE(probe.tempBlockOwned);
 #endif
 }
+
+TEST(MemoryManager, LiveBytesOutlastTheThreadsThatCountedThem)
+{
+    // Each thread counts into its own counters; a thread's figures stay in the
+    // label's total after it ends, and a block freed by another thread than the
+    // one that made it nets out. kMemThread is served by the thread-side heap
+    // itself, so any thread frees its blocks at once.
+    MemoryManager& mm = GetMemoryManager();
+    const size_t before = mm.GetAllocatedMemory(kMemThread);
+    void* made = nullptr;
+    std::thread maker([&] { made = malloc_internal(1000, 16, kMemThread, 0, __FILE__, __LINE__); });
+    maker.join();
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(before + 1000, mm.GetAllocatedMemory(kMemThread));
+    void* mine = malloc_internal(300, 16, kMemThread, 0, __FILE__, __LINE__);
+    EXPECT_EQ(before + 1300, mm.GetAllocatedMemory(kMemThread));
+    std::thread freer([&] {
+        free_alloc_internal(made, kMemThread);
+        free_alloc_internal(mine, kMemThread);
+        EXPECT_EQ(before, mm.GetAllocatedMemory(kMemThread));
+    });
+    freer.join();
+    EXPECT_EQ(before, mm.GetAllocatedMemory(kMemThread));
+}
