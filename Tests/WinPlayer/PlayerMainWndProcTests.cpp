@@ -12,6 +12,7 @@
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/PlayerMainWndProc.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
+#include "PlayerWindowHelpers.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 
 namespace
@@ -80,16 +81,7 @@ struct WindowFixture : ::testing::Test
         SetPlayerRunning(true);
         g_Events.clear();
     }
-    void TearDown() override
-    {
-        if (IsWindow(window))
-            DestroyWindow(window);
-        UnregisterWindowClass(u"VornaWndClass");
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
-        ResetPlayerShellServices();
-        ResetPlayerMainWindowState();
-    }
+    void TearDown() override { ClosePlayerTestWindow(window); }
     size_t Count(const std::string& event) const
     {
         size_t n = 0;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include "PlatformDependent/Win/FileSystemServices.h"
 #include "PlatformDependent/Win/SingleInstance.h"
+#include "PlatformDependent/Win/SpecialFolders.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/PlayerWinMain.h"
 #include "PlayerProcess.h"
@@ -271,4 +273,81 @@ TEST(SingleInstanceName, LastThirtyCharactersWithPunctuationReplaced)
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.name, SingleInstance::MakeInstanceName(c.path).c_str()) << c.path;
+}
+
+namespace
+{
+std::string g_Order;
+std::string g_DataFolderSeen;
+bool g_StartupQuit = false;
+int g_StartupFrames = 0;
+
+std::string Relative(const EngineString& path)
+{
+    const std::string text = path.c_str();
+    return text.rfind(g_DataFolderSeen, 0) == 0 ? "<data>" + text.substr(g_DataFolderSeen.size()) : text;
+}
+
+// Start-up in batch mode with every service recording its call; prints the order and ends.
+void RunStartupWithRecordingServices()
+{
+    ResetPlayerShellServices();
+    PlayerShellServices& s = GetPlayerShellServices();
+    s.installCrashReporter = [](const EngineString&, const EngineString& log) {
+        g_Order += "crash-reporter(" + std::string(log.c_str()) + ") ";
+    };
+    s.loadMono = [](const EngineStringVector& folders, const EngineString& config, const EngineString& library,
+                    const EngineString&) {
+        g_Order += "load-mono(";
+        for (const EngineString& folder : folders)
+            g_Order += Relative(folder) + ",";
+        g_Order += Relative(config) + "," + Relative(library) + ") ";
+        return true;
+    };
+    s.initEngineNoGraphics = [](const EngineString& data, const EngineString&) {
+        g_Order += "engine(" + Relative(data) + ") ";
+        return true;
+    };
+    s.setScreenWindow = [](HWND) { g_Order += "screen-window "; return true; };
+    s.initEngineGraphics = [] { g_Order += "graphics "; return true; };
+    s.loadFirstScene = [] { g_Order += "first-scene "; };
+    s.getRunInBackground = [] { return 0; };
+    s.buildSettingsExist = [] { return true; };
+    s.contentNewerThan261f3 = [] { return true; };
+    s.sendMessageToEveryone = [](const MessageIdentifier& message, bool value) {
+        g_Order += std::string(message.messageName) + (value ? "(true) " : "(false) ");
+    };
+    s.getQuitFlag = [] { return g_StartupQuit; };
+    s.setQuitFlag = [](bool value) { g_StartupQuit = value; };
+    s.playerLoop = [](bool batchMode, bool) {
+        g_Order += batchMode ? "batch-frame " : "frame ";
+        if (++g_StartupFrames == 2)
+            g_StartupQuit = true;
+    };
+    s.shutdownEngine = [](bool) { g_Order += "shutdown "; };
+    s.releaseCursor = [] { g_Order += "release-cursor "; };
+    s.unloadMono = [] { g_Order += "unload-mono "; };
+    s.uninstallCrashReporter = [] { g_Order += "uninstall-crash-reporter "; };
+    const char* argv[] = {"WinPlayerTests", "-batchmode", "-nolog"};
+    const int result = PlayerWinMain(nullptr, nullptr, 3, argv, 0);
+    std::fprintf(stderr, "order: %sresult %d\n", g_Order.c_str(), result);
+    std::fflush(stderr);
+    _exit(0);
+}
+}
+
+TEST(PlayerStartup, ServicesAreCalledInStartupOrder)
+{
+    // This test program plays the player: its data folder is "<program>_Data" beside it.
+    const std::string program = GetApplicationPath().c_str();
+    g_DataFolderSeen = program + "_Data";
+    mkdir(g_DataFolderSeen.c_str(), 0755);
+    WriteTextFile(g_DataFolderSeen + "/mainData", "");
+    EXPECT_EXIT(RunStartupWithRecordingServices(), ::testing::ExitedWithCode(0),
+                "order: crash-reporter\\(\\) "
+                "load-mono\\(<data>/Managed,<data>/Mono,<data>/Mono/etc,<data>/Mono/mono.dll\\) "
+                "engine\\(<data>\\) screen-window graphics first-scene "
+                "OnApplicationPause\\(false\\) OnApplicationFocus\\(true\\) batch-frame batch-frame "
+                "OnApplicationQuit\\(true\\) shutdown release-cursor unload-mono uninstall-crash-reporter result 0");
+    DeleteFileOrDirectory(g_DataFolderSeen.c_str());
 }
