@@ -4,7 +4,7 @@
 #   Tools/run-sample.sh [build-dir]
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${1:-"$ROOT/build"}
+BUILD=${1:-"$ROOT/build-sample"}
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 CCACHE_COMPILERCHECK=content
 "$ROOT/.ci/install-packages"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DVORNA_BUILD_TESTS=OFF -DVORNA_BUILD_BENCHMARKS=OFF >/dev/null

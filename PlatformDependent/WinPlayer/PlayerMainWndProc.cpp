@@ -203,12 +203,10 @@ void OnWindowResized(int width, int height)
 
 bool PlayerQuit(bool shutdownScripting, bool force)
 {
-    const PlayerPause previous = g_Pause;
     g_Pause = kPlayerPaused;
     if (!NotifyPlayerQuit(force))
     {
         g_Pause = kPlayerRunning;
-        (void)previous;
         return false;
     }
     if (S().shutdownEngine)

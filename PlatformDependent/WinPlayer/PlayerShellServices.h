@@ -38,6 +38,8 @@ struct PlayerShellServices
     // Player settings: 1 or 0 for "runInBackground", -1 while the settings do not exist (null: -1).
     int (*getRunInBackground)();
     void (*setRunInBackground)(bool value);
+    // The player settings' companyName and productName; false while the settings do not exist (null: false).
+    bool (*getCompanyAndProductName)(EngineString& companyName, EngineString& productName);
     // The player settings' productName (null: empty).
     EngineString (*getProductName)();
     // True while the build settings exist; null: they never do (pause changes are then ignored).

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <locale>
 #include <unistd.h>
 #include "Platform/Win32/MessageQueue.h"
@@ -90,9 +92,28 @@ void OpenCleanedLogFile()
     SetCleanedLogFile(stream);
 }
 
+char g_CrashLogSource[4096]; // the default log's path, ready before any crash
+
 EngineString GetDataFolderForCallbacks()
 {
     return GetDataFolder();
+}
+
+bool GetCompanyAndProductForCallbacks(EngineString& companyName, EngineString& productName)
+{
+    return S().getCompanyAndProductName && S().getCompanyAndProductName(companyName, productName);
+}
+
+void WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = write(fd, data, size);
+        if (written <= 0)
+            return;
+        data += written;
+        size -= size_t(written);
+    }
 }
 
 WideString ToWide(const EngineString& text)
@@ -219,6 +240,42 @@ EngineString OpenPlayerLog(const EngineString& dataFolder)
     return path;
 }
 
+void SetPlayerCrashLogFolder(const EngineString& dataFolder)
+{
+    const EngineString path = AppendPathName(dataFolder, kLogFileName);
+    g_CrashLogSource[0] = 0;
+    if (!dataFolder.empty() && path.size() < sizeof(g_CrashLogSource))
+        std::memcpy(g_CrashLogSource, path.c_str(), path.size() + 1);
+}
+
+void PlayerCrashCallback(const char* reportFolder)
+{
+    if (S().releaseCursor)
+        S().releaseCursor();
+    static const char kCrashLine[] = "**** Crash! ****\n";
+    WriteAll(1, kCrashLine, sizeof(kCrashLine) - 1); // standard output is the log once it is open
+    if (reportFolder == nullptr || g_CrashLogSource[0] == 0)
+        return;
+    char target[4096];
+    const int length = std::snprintf(target, sizeof(target), "%s/%s", reportFolder, kLogFileName);
+    if (length <= 0 || size_t(length) >= sizeof(target))
+        return;
+    // Always the default log name, whatever "logfile" chose.
+    const int source = open(g_CrashLogSource, O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return;
+    const int destination = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (destination >= 0)
+    {
+        char buffer[16384];
+        ssize_t got;
+        while ((got = read(source, buffer, sizeof(buffer))) > 0)
+            WriteAll(destination, buffer, size_t(got));
+        close(destination);
+    }
+    close(source);
+}
+
 // ---------------------------------------------------------------- 3. main window
 
 void CreateMainWindow()
@@ -282,7 +339,8 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
                            DeletePathNameExtension(GetLastPathNameComponent(applicationPath)).c_str());
         ShowFatalErrorAndExit("Data folder not found");
     }
-    SetDataPathCallbacks(&GetDataFolderForCallbacks, nullptr);
+    SetDataPathCallbacks(&GetDataFolderForCallbacks, &GetCompanyAndProductForCallbacks);
+    SetPlayerCrashLogFolder(dataFolder);
 
     const EngineString logPath = OpenPlayerLog(dataFolder);
 

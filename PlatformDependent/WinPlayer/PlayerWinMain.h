@@ -29,6 +29,12 @@ EngineString GetDataFolder();
 // log, deletes the file it settles on and opens it. Returns that path (empty: no log file).
 EngineString OpenPlayerLog(const EngineString& dataFolder);
 
+// Called by the crash handler while it writes a report: releases the cursor, marks the crash in
+// the log and copies the data folder's "output_log.txt" into the report folder. Allocates nothing.
+void PlayerCrashCallback(const char* reportFolder);
+// The data folder whose "output_log.txt" a crash report copies (set by start-up).
+void SetPlayerCrashLogFolder(const EngineString& dataFolder);
+
 // The command-line state: -1 when not given or out of range.
 int GetCommandLineScreenWidth();
 int GetCommandLineScreenHeight();

@@ -351,3 +351,18 @@ TEST(PlayerStartup, ServicesAreCalledInStartupOrder)
                 "OnApplicationQuit\\(true\\) shutdown release-cursor unload-mono uninstall-crash-reporter result 0");
     DeleteFileOrDirectory(g_DataFolderSeen.c_str());
 }
+
+TEST(PlayerStartup, CrashCallbackCopiesTheDefaultLog)
+{
+    TempFolder temp;
+    const std::string data = std::string(temp.Path().c_str()) + "/Game_Data";
+    const std::string report = std::string(temp.Path().c_str()) + "/Crash_report";
+    mkdir(data.c_str(), 0755);
+    mkdir(report.c_str(), 0755);
+    WriteTextFile(data + "/output_log.txt", "the log so far\n");
+    WriteTextFile(report + "/output_log.txt", "older and longer text that must be overwritten\n");
+    SetPlayerCrashLogFolder(data.c_str());
+    PlayerCrashCallback(report.c_str());
+    EXPECT_EQ("the log so far\n", ReadTextFile(report + "/output_log.txt"));
+    SetPlayerCrashLogFolder("");
+}
