@@ -13,6 +13,8 @@
 #include "PlatformDependent/WinPlayer/PlayerMainWndProc.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlayerWindowHelpers.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 
 namespace
@@ -246,4 +248,22 @@ TEST(BatchModeWindow, CloseQuitsAndEndsTheLoop)
     DestroyBatchModeWindow(batch);
     ResetPlayerShellServices();
     ResetPlayerMainWindowState();
+}
+
+TEST_F(WindowFixture, DeactivationLeavesFullScreenOnlyForOpenGL)
+{
+    struct Case
+    {
+        GfxDeviceKind kind;
+        bool windowedAfter;
+    } cases[] = {{kGfxDeviceKindOpenGL, true}, {kGfxDeviceKindD3D9, false}};
+    for (const Case& c : cases)
+    {
+        RecordingGfxDevice device(c.kind);
+        ScopedGfxDevice scope(&device);
+        g_Fullscreen = true;
+        SendMessage(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        SendMessage(window, WM_ACTIVATE, WA_INACTIVE, 0);
+        EXPECT_EQ(c.windowedAfter, !g_Fullscreen) << c.kind;
+    }
 }
