@@ -75,3 +75,19 @@ enum : int { GWLP_WNDPROC = -4, GWLP_USERDATA = -21, GWL_USERDATA = -21, GWL_STY
 // Dialog and message-box results and flags.
 enum : int { IDOK = 1, IDCANCEL = 2 };
 enum : UINT { MB_OK = 0x0000, MB_ICONERROR = 0x0010, MB_ICONWARNING = 0x0030, MB_ICONINFORMATION = 0x0040 };
+// WM_GETMINMAXINFO: lParam points at it.
+struct MINMAXINFO
+{
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+// WM_COPYDATA: lParam points at it.
+struct COPYDATASTRUCT
+{
+    uintptr_t dwData;
+    DWORD cbData;
+    const void* lpData;
+};

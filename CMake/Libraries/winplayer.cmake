@@ -1,0 +1,23 @@
+# winplayer: the player shell (start-up, main window, message loop, pause and quit, batch-mode
+# window) with the platform layer's plug-in search, registry helpers and single instance.
+# It starts every subsystem, so it sits above all of them in the layer order (its documents'
+# subsystem is 4; the number here is the layer check's place for the top of the program).
+vorna_library(winplayer SUBSYSTEM 24
+  DIRS PlatformDependent/WinPlayer
+  EXCLUDE PlatformDependent/WinPlayer/Main.cpp
+  FILES PlatformDependent/Win/SingleInstance.h PlatformDependent/Win/SingleInstance.cpp
+        PlatformDependent/Win/RegistryHelpers.h PlatformDependent/Win/RegistryHelpers.cpp
+        PlatformDependent/Win/NativePluginPath.h PlatformDependent/Win/NativePluginPath.cpp
+  DEPS platform win32 gfx objects core)
+
+# The player executable, with the engine's global operator new.
+add_executable(VornaPlayer ${CMAKE_SOURCE_DIR}/PlatformDependent/WinPlayer/Main.cpp $<TARGET_OBJECTS:newdelete>)
+target_link_libraries(VornaPlayer PRIVATE winplayer Threads::Threads)
+
+# The bundled sample game's data folder beside the built player ("VornaPlayer_Data"): the
+# sample's folders copied as they are. Its serialized files ("mainData", levels, assets) are
+# written by the data-folder tool once that exists; until then the folder holds no "mainData".
+add_custom_command(TARGET VornaPlayer POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Samples/SampleGame
+          $<TARGET_FILE_DIR:VornaPlayer>/VornaPlayer_Data
+  COMMENT "Assembling VornaPlayer_Data from Samples/SampleGame")

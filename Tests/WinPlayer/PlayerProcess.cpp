@@ -1,0 +1,75 @@
+#include "PlayerProcess.h"
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+bool CopyPlayerExecutable(const std::string& path)
+{
+    std::ifstream in(VORNA_PLAYER_EXECUTABLE, std::ios::binary);
+    std::ofstream out(path, std::ios::binary);
+    out << in.rdbuf();
+    out.close();
+    return in.good() && out.good() && chmod(path.c_str(), 0755) == 0;
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteTextFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment)
+{
+    char outName[] = "/tmp/vorna_player_out_XXXXXX";
+    char errName[] = "/tmp/vorna_player_err_XXXXXX";
+    const int outFile = mkstemp(outName);
+    const int errFile = mkstemp(errName);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        dup2(outFile, 1);
+        dup2(errFile, 2);
+        for (const std::string& entry : environment)
+        {
+            const size_t equals = entry.find('=');
+            if (equals == std::string::npos)
+                unsetenv(entry.c_str());
+            else
+                setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(executable.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(executable.c_str(), argv.data());
+        _exit(127);
+    }
+    PlayerRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child)
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(outFile);
+    close(errFile);
+    run.output = ReadTextFile(outName);
+    run.errors = ReadTextFile(errName);
+    unlink(outName);
+    unlink(errName);
+    return run;
+}

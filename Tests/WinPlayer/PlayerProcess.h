@@ -1,0 +1,21 @@
+#pragma once
+// Runs the built player executable (copied under another name when asked) as a child process
+// and collects its exit code and output.
+#include <string>
+#include <vector>
+
+struct PlayerRun
+{
+    int exitCode = -1;
+    std::string output; // standard output
+    std::string errors; // standard error
+    double seconds = 0;
+};
+
+// Copies the built player to path (executable bits kept).
+bool CopyPlayerExecutable(const std::string& path);
+// Runs executable with the arguments; environment entries "NAME=value" are set, "NAME" removed.
+PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment = {});
+std::string ReadTextFile(const std::string& path);
+void WriteTextFile(const std::string& path, const std::string& text);
