@@ -8,7 +8,7 @@ vorna_library(winplayer SUBSYSTEM 24
   FILES PlatformDependent/Win/SingleInstance.h PlatformDependent/Win/SingleInstance.cpp
         PlatformDependent/Win/RegistryHelpers.h PlatformDependent/Win/RegistryHelpers.cpp
         PlatformDependent/Win/NativePluginPath.h PlatformDependent/Win/NativePluginPath.cpp
-  DEPS platform win32 gfx objects core)
+  DEPS scripting monoloader input player platform win32 gfx serialize objects core)
 
 # The player executable, with the engine's global operator new.
 add_executable(VornaPlayer ${CMAKE_SOURCE_DIR}/PlatformDependent/WinPlayer/Main.cpp $<TARGET_OBJECTS:newdelete>)
@@ -21,3 +21,5 @@ add_custom_command(TARGET VornaPlayer POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Samples/SampleGame
           $<TARGET_FILE_DIR:VornaPlayer>/VornaPlayer_Data
   COMMENT "Assembling VornaPlayer_Data from Samples/SampleGame")
+# The managed runtime ("Mono") and the engine assembly ("Managed") of the sample's data folder.
+vorna_assemble_mono_data_folder(VornaPlayerManagedRuntime ${CMAKE_BINARY_DIR}/VornaPlayer_Data)

@@ -299,9 +299,13 @@ void InitializeEngineOnce()
         return;
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     g_EngineInitialized = true;
-    GetMemoryManager(); // created on first use
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    // The main thread's memory set-up runs the default allocator set-up; from here on
+    // engine threads bind their allocators when they start.
+    MemoryManager::ThreadInitialize();
     std::atexit(&CleanupEngineOnce);
+    // A registry that overflowed at static initialisation has already logged why.
+    if (!RegisterRuntimeInitializeAndCleanup::ExecuteInitializations())
+        ShowFatalErrorAndExit("Failed to initialize player");
 }
 
 void CleanupEngineOnce()
