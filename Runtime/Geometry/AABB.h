@@ -11,13 +11,18 @@ struct Quaternionf;
 class AABB
 {
 public:
-    // Serialized as "m_Center", "m_Extent" (both "Vector3f"), in this order.
     Vector3f m_Center;
     Vector3f m_Extent;
 
     AABB() {}
     AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
     explicit AABB(const MinMaxBounds& b) { FromMinMaxAABB(b); }
+
+    // Serialized as "AABB": "m_Center", "m_Extent" (both "Vector3f"), in this order. The transfer templates are instantiated
+    // for every transfer function by the serialization library.
+    static const char* GetTypeString() { return "AABB"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     const Vector3f& GetCenter() const { return m_Center; }
     const Vector3f& GetExtent() const { return m_Extent; }

@@ -13,4 +13,11 @@ struct ColorRGBAf
 
     bool operator==(const ColorRGBAf& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBAf& c) const { return !(*this == c); }
+
+    // Serialized as "ColorRGBA": "r", "g", "b", "a" (floats, each kMetaHidden), no version
+    // declared (the packed colour shares the name with version 2), node flag kMetaFlowStyle. The transfer templates are instantiated
+    // for every transfer function by the serialization library.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };

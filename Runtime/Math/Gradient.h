@@ -60,8 +60,15 @@ public:
     uint16_t GetColorTime(int i) const { return m_ColorTimes[i]; }
     uint16_t GetAlphaTime(int i) const { return m_AlphaTimes[i]; }
 
-    // Serialized in this order: "key0".."key7", "ctime0".."ctime7", "atime0".."atime7",
-    // "m_NumColorKeys", "m_NumAlphaKeys", then alignment to 4 bytes.
+    // Serialized as "GradientNEW", every field kMetaHidden, in this order: "key0".."key7"
+    // (packed colours), "ctime0".."ctime7", "atime0".."atime7" (UInt16), "m_NumColorKeys",
+    // "m_NumAlphaKeys" (UInt8), then alignment to 4 bytes. Readers end with
+    // ValidateLoadedKeyCounts. Instantiated for every transfer function by the
+    // serialization library.
+    static const char* GetTypeString() { return "GradientNEW"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     PackedColor32 m_Keys[kMaxNumKeys];
     uint16_t m_ColorTimes[kMaxNumKeys];
     uint16_t m_AlphaTimes[kMaxNumKeys];

@@ -76,6 +76,13 @@ public:
     double GetDeterminant() const;
     // True when every element is within epsilon (strictly) of the identity's.
     bool IsIdentity(float epsilon = Vector3f::epsilon) const;
+
+    // Serialized as "Matrix4x4f": sixteen floats "e00", "e01" ... "e33" in row-major order,
+    // field "eRC" holding element (R, C), storage index R + 4C. The transfer templates are instantiated
+    // for every transfer function by the serialization library.
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon = Vector3f::epsilon);

@@ -30,5 +30,12 @@ struct PackedColor32
 
     bool operator==(const PackedColor32& c) const { return GetUInt32() == c.GetUInt32(); }
     bool operator!=(const PackedColor32& c) const { return !(*this == c); }
+
+    // Serialized as "ColorRGBA": version 2, the word "rgba" (UInt32). The four bytes keep
+    // their memory order on byte-swapped streams, read and written. The transfer templates are instantiated
+    // for every transfer function by the serialization library.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 static_assert(sizeof(PackedColor32) == 4, "PackedColor32 is four bytes");

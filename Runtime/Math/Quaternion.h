@@ -24,6 +24,12 @@ struct Quaternionf
     // this = this * rhs.
     Quaternionf& operator*=(const Quaternionf& rhs);
     Quaternionf& operator/=(float s) { x /= s; y /= s; z /= s; w /= s; return *this; }
+
+    // Serialized as "Quaternionf": "x", "y", "z", "w" (floats), node flag kMetaFlowStyle. The transfer templates are instantiated
+    // for every transfer function by the serialization library.
+    static const char* GetTypeString() { return "Quaternionf"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 inline Quaternionf operator+(const Quaternionf& a, const Quaternionf& b) { return Quaternionf(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }

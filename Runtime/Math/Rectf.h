@@ -14,6 +14,12 @@ struct Rectf
     bool operator==(const Rectf& r) const { return x == r.x && y == r.y && width == r.width && height == r.height; }
     bool operator!=(const Rectf& r) const { return !(*this == r); }
 
+    // Serialized as "Rectf": version 2, "x", "y", "width", "height" (floats). The transfer templates are instantiated
+    // for every transfer function by the serialization library.
+    static const char* GetTypeString() { return "Rectf"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     // Intersects this rectangle with r; a disjoint pair leaves width or height 0.
     void Clamp(const Rectf& r)
     {

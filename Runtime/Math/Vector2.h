@@ -19,6 +19,12 @@ struct Vector2f
     Vector2f& operator*=(float s) { x *= s; y *= s; return *this; }
     Vector2f& operator/=(float s) { x /= s; y /= s; return *this; }
     Vector2f operator-() const { return Vector2f(-x, -y); }
+
+    // Serialized as "Vector2f": "x", "y" (floats), node flag kMetaFlowStyle. The transfer templates are instantiated
+    // for every transfer function by the serialization library.
+    static const char* GetTypeString() { return "Vector2f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 inline Vector2f operator+(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x + b.x, a.y + b.y); }

@@ -28,6 +28,12 @@ struct Vector3f
     Vector3f& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
     Vector3f operator-() const { return Vector3f(-x, -y, -z); }
 
+    // Serialized as "Vector3f": "x", "y", "z" (floats), node flag kMetaFlowStyle. The transfer templates are instantiated
+    // for every transfer function by the serialization library.
+    static const char* GetTypeString() { return "Vector3f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     static const Vector3f zero;
     static const Vector3f one;
     static const Vector3f xAxis;

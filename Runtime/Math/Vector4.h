@@ -13,6 +13,12 @@ struct Vector4f
 
     bool operator==(const Vector4f& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
     bool operator!=(const Vector4f& v) const { return !(*this == v); }
+
+    // Serialized as "Vector4f": "x", "y", "z", "w" (floats), node flag kMetaFlowStyle. The transfer templates are instantiated
+    // for every transfer function by the serialization library.
+    static const char* GetTypeString() { return "Vector4f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 inline Vector4f operator+(const Vector4f& a, const Vector4f& b) { return Vector4f(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
