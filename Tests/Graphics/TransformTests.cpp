@@ -285,3 +285,41 @@ TEST_F(TransformTest, CopyingObjectsLeavesTheLinksOut)
     t->Transfer(copy);
     EXPECT_EQ((std::vector<std::string>{"m_LocalRotation", "m_LocalPosition", "m_LocalScale"}), copy.names);
 }
+
+TEST_F(TransformTest, WorldAndLocalConversionsAgree)
+{
+    Transform* p = Make("P");
+    Transform* c = Make("C", p);
+    p->SetLocalTRS(Vector3f(1, -2, 3), EulerToQuaternion(Vector3f(0.4f, 0.1f, -0.3f)), Vector3f(2, 1, 0.5f));
+    c->SetLocalTRS(Vector3f(0.5f, 4, -1), EulerToQuaternion(Vector3f(-0.2f, 0.7f, 0.2f)), Vector3f(3, 3, 3));
+    const Vector3f points[] = {Vector3f(0, 0, 0), Vector3f(1, 2, 3), Vector3f(-7, 0.25f, 10)};
+    const Matrix4x4f localToWorld = c->GetLocalToWorldMatrix();
+    const Matrix4x4f worldToLocal = c->GetWorldToLocalMatrix();
+    for (const Vector3f& v : points)
+    {
+        const Vector3f world = c->TransformPoint(v);
+        const Vector3f viaMatrix = localToWorld.MultiplyPoint3(v);
+        EXPECT_NEAR(world.x, viaMatrix.x, 1e-4f);
+        EXPECT_NEAR(world.y, viaMatrix.y, 1e-4f);
+        const Vector3f back = c->InverseTransformPoint(world);
+        EXPECT_NEAR(v.x, back.x, 1e-4f);
+        EXPECT_NEAR(v.z, back.z, 1e-4f);
+        const Vector3f backViaMatrix = worldToLocal.MultiplyPoint3(world);
+        EXPECT_NEAR(v.y, backViaMatrix.y, 1e-4f);
+    }
+    // World setters land where asked.
+    c->SetPosition(Vector3f(9, 8, 7));
+    EXPECT_NEAR(9.0f, c->GetPosition().x, 1e-4f);
+    EXPECT_NEAR(7.0f, c->GetPosition().z, 1e-4f);
+    const Quaternionf target = EulerToQuaternion(Vector3f(0.1f, 0.2f, 0.3f));
+    c->SetRotation(target);
+    EXPECT_NEAR(1.0f, std::fabs(Dot(target, c->GetRotation())), 1e-5f);
+    // A scale component at or below 0.00001 inverts to 0 instead of infinity.
+    c->SetLocalScale(Vector3f(0.000001f, 1, 1));
+    EXPECT_EQ(0.0f, c->InverseTransformPoint(c->TransformPoint(Vector3f(5, 0, 0))).x);
+    // The same parent again moves the transform to the end of the children.
+    Transform* d = Make("D", p);
+    ASSERT_TRUE(c->SetParent(p));
+    EXPECT_EQ(d, p->GetChildPtr(0));
+    EXPECT_EQ(c, p->GetChildPtr(1));
+}
