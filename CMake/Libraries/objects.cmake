@@ -1,5 +1,7 @@
 # objects: subsystem 2 (object base, class registry, persistent pointers,
-# messages, managers, module and internal-call registries).
+# messages, managers, module and internal-call registries, game objects,
+# components, behaviours, the transform hierarchy and delayed calls).
 vorna_library(objects SUBSYSTEM 2
-  DIRS Runtime/BaseClasses
+  DIRS Runtime/BaseClasses Runtime/GameCode
+  FILES Runtime/Graphics/Transform.h Runtime/Graphics/Transform.cpp
   DEPS core)

@@ -3,4 +3,5 @@
 vorna_library(player SUBSYSTEM 4
   FILES Runtime/Misc/Player.h Runtime/Misc/Player.cpp
         Runtime/Misc/PlayerLoopServices.h Runtime/Misc/PlayerLoopServices.cpp
+        Runtime/Misc/ObjectPlayerLoopServices.h Runtime/Misc/ObjectPlayerLoopServices.cpp
   DEPS objects core)

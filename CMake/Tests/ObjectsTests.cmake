@@ -1,2 +1,2 @@
 # Subsystem 2: the object model.
-vorna_test(ObjectsTests DIRS Tests/BaseClasses LIBS objects)
+vorna_test(ObjectsTests DIRS Tests/BaseClasses Tests/Graphics Tests/GameCode LIBS objects)

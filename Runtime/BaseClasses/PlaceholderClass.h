@@ -3,6 +3,7 @@
 // is registered with its own ID, name, super class and abstract flag, built on
 // the nearest ancestor that this library implements, so that objects of it can
 // be produced (a producible class) and data referring to it resolves.
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/BaseClasses/LevelGameManager.h"
@@ -33,7 +34,8 @@ constexpr int FindClassTableRow(int classID)
 constexpr bool IsImplementedBaseClass(int classID)
 {
     return classID == CLASS_Object || classID == CLASS_EditorExtension || classID == CLASS_NamedObject ||
-           classID == CLASS_GameManager || classID == CLASS_GlobalGameManager || classID == CLASS_LevelGameManager;
+           classID == CLASS_GameManager || classID == CLASS_GlobalGameManager || classID == CLASS_LevelGameManager ||
+           classID == CLASS_Component || classID == CLASS_Behaviour;
 }
 
 // The nearest ancestor of classID (itself excluded) that has a real class here.
@@ -52,6 +54,8 @@ template<> struct ImplementedClass<CLASS_NamedObject> { typedef NamedObject type
 template<> struct ImplementedClass<CLASS_GameManager> { typedef GameManager type; };
 template<> struct ImplementedClass<CLASS_GlobalGameManager> { typedef GlobalGameManager type; };
 template<> struct ImplementedClass<CLASS_LevelGameManager> { typedef LevelGameManager type; };
+template<> struct ImplementedClass<CLASS_Component> { typedef Vorna::Component type; };
+template<> struct ImplementedClass<CLASS_Behaviour> { typedef Behaviour type; };
 
 // The object of a placeholder class: its base's behaviour under its own class ID.
 template<class Base>
@@ -61,6 +65,21 @@ public:
     PlaceholderObject(MemLabelId label, ObjectCreationMode mode, int classID)
         : Base(label, mode), m_PlaceholderClassID(classID) {}
     int GetClassIDVirtualInternal() const override { return m_PlaceholderClassID; }
+
+private:
+    int m_PlaceholderClassID;
+};
+
+// A behaviour of a class that is not linked joins no update list.
+template<>
+class PlaceholderObject<Behaviour> : public Behaviour
+{
+public:
+    PlaceholderObject(MemLabelId label, ObjectCreationMode mode, int classID)
+        : Behaviour(label, mode), m_PlaceholderClassID(classID) {}
+    int GetClassIDVirtualInternal() const override { return m_PlaceholderClassID; }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
 
 private:
     int m_PlaceholderClassID;

@@ -3,7 +3,10 @@
 // until their subsystem installs its registration (SetClassRegistration).
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include <cstdio>
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/BaseClasses/PlaceholderClass.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -46,6 +49,21 @@ bool IsNavigationModuleClass(int classID)
            classID == CLASS_NavMeshAgent || classID == CLASS_NavMeshSettings || classID == CLASS_NavMeshObstacle;
 }
 
+// The scene classes of this library replace their placeholders, with their class set-up.
+void SetSceneClassRegistrations()
+{
+    const ClassRegistrationEntry entries[] = {
+        {CLASS_GameObject, &Vorna::GameObject::RegisterClass, &Vorna::GameObject::InitializeClass, nullptr,
+         &Vorna::GameObject::CleanupClass},
+        {CLASS_Component, &Vorna::Component::RegisterClass, nullptr, nullptr, nullptr},
+        {CLASS_Transform, &Transform::RegisterClass, nullptr, nullptr, nullptr},
+        {CLASS_Behaviour, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass},
+        {CLASS_DelayedCallManager, &DelayedCallManager::RegisterClass, nullptr, nullptr, nullptr},
+    };
+    for (const ClassRegistrationEntry& e : entries)
+        SetClassRegistration(e);
+}
+
 void EnterInCallbackTable(const ClassRegistrationEntry& e)
 {
     RegisterInitializeClassCallback(e.classID, e.registerClass, e.initializeClass, e.postInitializeClass,
@@ -81,6 +99,7 @@ const ClassRegistrationEntry* GetClassRegistration(int classID) { return FindEnt
 void RegisterAllClasses()
 {
     Object::SetMaximumClassID(kPlayerMaximumClassID);
+    SetSceneClassRegistrations();
     for (const ClassRegistrationEntry& e : s_Classes)
         if (!IsNavigationModuleClass(e.classID))
             EnterInCallbackTable(e);

@@ -3,6 +3,7 @@
 #include "PlatformDependent/Win/SystemServices.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -322,10 +323,26 @@ float PlayerLoopFixedDeltaTime()
     TimeManager* manager = GetTimeManagerPtr();
     return manager != nullptr ? manager->GetFixedDeltaTime() : 0.0f;
 }
+double DelayedCallTime()
+{
+    TimeManager* manager = GetTimeManagerPtr();
+    return manager != nullptr ? manager->GetCurTime() : 0.0;
+}
+int DelayedCallFrameCount()
+{
+    TimeManager* manager = GetTimeManagerPtr();
+    return manager != nullptr ? manager->GetFrameCount() : 0;
+}
 }
 
 void InstallTimeManagerPlayerLoopServices()
 {
+    // The delayed calls run from the frame loop and read this clock.
+    DelayedCallTimeServices clock;
+    clock.getCurTime = &DelayedCallTime;
+    clock.getFrameCount = &DelayedCallFrameCount;
+    SetDelayedCallTimeServices(clock);
+
     PlayerLoopTimeServices services;
     services.sync = &PlayerLoopSync;
     services.update = &PlayerLoopUpdate;

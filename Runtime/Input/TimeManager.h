@@ -131,4 +131,5 @@ TimeManager* GetTimeManagerPtr();
 // Replaces the placeholder of class 5 with this class; before RegisterAllClasses.
 void RegisterTimeManagerClass();
 // Installs the time manager's player-loop services (start-up, main thread).
+// Also installs the clock of the delayed calls.
 void InstallTimeManagerPlayerLoopServices();

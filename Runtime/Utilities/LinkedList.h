@@ -66,6 +66,19 @@ public:
     ListNode* back() const { return m_Root.m_Prev; }
     // The sentinel: iteration ends when a node's next is end().
     const ListNode* end() const { return &m_Root; }
+    // Moves every node of other to the end of this list in constant time; other becomes empty.
+    void append(List& other)
+    {
+        if (&other == this || other.empty())
+            return;
+        ListNode* first = other.m_Root.m_Next;
+        ListNode* last = other.m_Root.m_Prev;
+        first->m_Prev = m_Root.m_Prev;
+        m_Root.m_Prev->m_Next = first;
+        last->m_Next = &m_Root;
+        m_Root.m_Prev = last;
+        other.m_Root.m_Prev = other.m_Root.m_Next = &other.m_Root;
+    }
 
 private:
     ListNode m_Root;

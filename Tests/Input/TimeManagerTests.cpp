@@ -5,7 +5,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -548,4 +550,47 @@ TEST(TimeManagerPlayerLoop, RealClockPacesOneHundredTwentyFramesAtThirtyToFourSe
     const double elapsed = GetTimeSinceStartup() - start;
     EXPECT_GT(elapsed, 4.0 * 0.95);
     EXPECT_LT(elapsed, 4.0 * 1.05);
+}
+
+namespace
+{
+double s_DelayedCallRanAt = -1.0;
+int s_DelayedCallFrame = -1;
+void RecordDelayedCall(Object*, void*)
+{
+    s_DelayedCallRanAt = GetTimeManager().GetCurTime();
+    s_DelayedCallFrame = GetTimeManager().GetFrameCount();
+}
+}
+
+TEST(TimeManagerPlayerLoop, DelayedCallsRunInTheLoopOnTheTimeManagersClock)
+{
+    TimeManagerInLoop loop;
+    InstallObjectPlayerLoopServices();
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::Produce(CLASS_DelayedCallManager));
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+    s_Now = 10.0;
+    s_AdvancePerRead = 0.0;
+    s_SleepAdvancesClock = true;
+    loop.manager->SetClock(&FakeClock, &FakeSleep);
+    loop.manager->ResetTime();
+    SetApplicationTargetFrameRate(50);
+    PlayerLoop(true, false);
+
+    const double due = loop.manager->GetCurTime() + 0.5;
+    const int scheduledFrame = loop.manager->GetFrameCount();
+    s_DelayedCallRanAt = -1.0;
+    calls->CallDelayed(&RecordDelayedCall, calls->GetInstanceID(), 0.5f, nullptr, 0.0f, nullptr, 10);
+    int frames = 0;
+    while (s_DelayedCallRanAt < 0.0 && frames < 100)
+    {
+        s_Now += 0.02;  // the real time of one frame
+        PlayerLoop(true, false);
+        ++frames;
+    }
+    EXPECT_GE(s_DelayedCallRanAt, due - 1e-6);
+    EXPECT_LT(s_DelayedCallRanAt, due + 0.05);
+    EXPECT_GT(s_DelayedCallFrame, scheduledFrame);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
+    DestroySingleObject(calls);
 }

@@ -1,0 +1,42 @@
+#include "Runtime/BaseClasses/BehaviourUpdateList.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+
+BehaviourUpdateList::~BehaviourUpdateList()
+{
+    // The List destructors detach what is still linked.
+    for (Map::iterator i = m_Lists.begin(); i != m_Lists.end(); ++i)
+        VORNA_DELETE(i->second, kMemBaseObject);
+    m_Lists.clear();
+}
+
+void BehaviourUpdateList::AddBehaviour(BehaviourListNode& node, int orderKey)
+{
+    Map::iterator i = m_Lists.find(orderKey);
+    if (i == m_Lists.end())
+        i = m_Lists.insert(std::make_pair(orderKey, VORNA_NEW(Heads, kMemBaseObject)())).first;
+    node.RemoveFromList();
+    i->second->pending.push_back(node);
+}
+
+void BehaviourUpdateList::Update()
+{
+    for (Map::iterator i = m_Lists.begin(); i != m_Lists.end(); ++i)
+        i->second->main.append(i->second->pending);
+
+    for (Map::iterator i = m_Lists.begin(); i != m_Lists.end(); ++i)
+    {
+        List& main = i->second->main;
+        // Nodes move back to the main list one by one before their call, so a node
+        // that a call removes or re-adds is out of the temporary list and is not
+        // called; whatever is left (also on unwinding) is detached by its destructor.
+        List pass;
+        pass.append(main);
+        while (!pass.empty())
+        {
+            BehaviourListNode* node = static_cast<BehaviourListNode*>(pass.front());
+            main.push_back(*node);
+            (node->GetOwner()->*m_Method)();
+        }
+    }
+}

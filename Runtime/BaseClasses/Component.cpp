@@ -1,0 +1,56 @@
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace Vorna
+{
+IMPLEMENT_CLASS(Component)
+
+Component::Component(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+
+GameObject* Component::GetGameObjectPtr() const { return m_GameObject; }
+int Component::GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
+
+void Component::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_GameObject.GetPointer();
+}
+
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    GameObject* go = m_GameObject;
+    if (go == nullptr || go->GetComponentIndex(this) != -1)
+        return;
+    EngineString text("CheckConsistency: GameObject does not reference component ");
+    text += GetClassName();
+    text += ". Fixing.";
+    ErrorStringObject(text, go->GetInstanceID());
+    GameObject::AddComponentInternal(*go, *this);
+}
+
+const char* Component::GetName() const
+{
+    GameObject* go = m_GameObject;
+    return go != nullptr ? go->GetName() : GetClassName().c_str();
+}
+
+void Component::SetName(const char* name)
+{
+    if (GameObject* go = m_GameObject)
+        go->SetName(name);
+}
+
+bool Component::IsActive() const
+{
+    GameObject* go = m_GameObject;
+    return go != nullptr && go->IsActive();
+}
+
+void Component::SendMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* go = m_GameObject)
+        go->SendMessageAny(message, data);
+}
+}
