@@ -3,6 +3,7 @@
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -39,6 +40,7 @@ void InstallPlayerSubsystems()
     RegisterMonoManagerClass();
 
     InstallMonoDomainStartup();
+    InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
     InstallGfxDevicePlayerLoopServices();
 
