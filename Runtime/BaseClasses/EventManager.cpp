@@ -1,21 +1,27 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
-// Entries are allocated one by one with the pool label; they move to the
-// fixed-size block pool "EventManager" (4096-byte bubbles) once that pool exists.
+// The block size follows the entry (three pointers: 12 bytes with 4-byte pointers, 24 here).
+EventManager::EventManager()
+    : m_EntryPool(false, "EventManager", int(sizeof(EventEntry)), 4096, kMemPoolAlloc)
+{
+}
+
 EventEntry* EventManager::AllocateEntry()
 {
-    return static_cast<EventEntry*>(VORNA_MALLOC(kMemPoolAlloc, sizeof(EventEntry)));
+    return static_cast<EventEntry*>(m_EntryPool.Allocate());
 }
 
 void EventManager::FreeEntry(EventEntry* entry)
 {
-    VORNA_FREE(kMemPoolAlloc, entry);
+    m_EntryPool.Deallocate(entry);
 }
 
 EventEntry* EventManager::AddEvent(EventEntry* head, ObjectEventCallback* callback, void* userData)
 {
     EventEntry* entry = AllocateEntry();
+    if (entry == nullptr)
+        return head; // out of memory, already reported: the list stays as it was
     entry->userData = userData;
     entry->callback = callback;
     entry->next = head;

@@ -1,6 +1,7 @@
 #pragma once
 // The per-object event lists (renderer visibility, destruction). Main thread only.
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 struct EventEntry
 {
@@ -12,6 +13,9 @@ struct EventEntry
 class EventManager
 {
 public:
+    // Entries come from the pool "EventManager": one entry per block, 4096-byte bubbles.
+    EventManager();
+
     // Each returns the list's new head.
     EventEntry* AddEvent(EventEntry* head, ObjectEventCallback* callback, void* userData);
     EventEntry* RemoveEvent(EventEntry* head, ObjectEventCallback* callback, void* userData);
@@ -24,6 +28,8 @@ public:
 private:
     EventEntry* AllocateEntry();
     void FreeEntry(EventEntry* entry);
+
+    MemoryPool m_EntryPool;
 };
 
 // The one global instance, built on first use.
