@@ -23,3 +23,4 @@ add_custom_command(TARGET VornaPlayer POST_BUILD
   COMMENT "Assembling VornaPlayer_Data from Samples/SampleGame")
 # The managed runtime ("Mono") and the engine assembly ("Managed") of the sample's data folder.
 vorna_assemble_mono_data_folder(VornaPlayerManagedRuntime ${CMAKE_BINARY_DIR}/VornaPlayer_Data)
+add_dependencies(VornaPlayer VornaPlayerManagedRuntime)
