@@ -3,4 +3,7 @@
 vorna_library(player SUBSYSTEM 4
   FILES Runtime/Misc/Player.h Runtime/Misc/Player.cpp
         Runtime/Misc/PlayerLoopServices.h Runtime/Misc/PlayerLoopServices.cpp
-  DEPS objects core)
+        Runtime/Misc/PlayerSettings.h Runtime/Misc/PlayerSettings.cpp
+        Runtime/Misc/BuildSettings.h Runtime/Misc/BuildSettings.cpp
+        Runtime/Misc/SettingsFieldTransfer.h
+  DEPS serialize objects core)
