@@ -1,9 +1,5 @@
 #include "Tests/Misc/SettingsTestSupport.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/ByteArrayCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 
@@ -14,15 +10,8 @@ class SettingsEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        RegisterPlayerSettingsClass();
-        RegisterBuildSettingsClass();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        InstallBaseClassTransferSlots();
-        RegisterSafeBinaryReadConverters();
-        Vorna::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        // The player's own start-up of the class registry (the settings classes included).
+        InitializeEngineNoGraphics();
     }
 };
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new SettingsEnvironment);
