@@ -4,6 +4,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Tests/Misc/SettingsTestSupport.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
@@ -80,9 +81,9 @@ struct SettingsObject
     PlayerSettings* operator->() { return object; }
 };
 
-// The three readers of stored settings: streamed little- and big-endian, and the safe reader.
-enum Reader { kStreamed, kStreamedSwapped, kSafe };
-const Reader kReaders[] = {kStreamed, kStreamedSwapped, kSafe};
+// The readers of stored settings: streamed little- and big-endian, and the safe reader over both.
+enum Reader { kStreamed, kStreamedSwapped, kSafe, kSafeSwapped };
+const Reader kReaders[] = {kStreamed, kStreamedSwapped, kSafe, kSafeSwapped};
 
 void ReadWith(Reader reader, PlayerSettings& source, PlayerSettings& target)
 {
@@ -94,7 +95,8 @@ void ReadWith(Reader reader, PlayerSettings& source, PlayerSettings& target)
     {
         TypeTree tree;
         BuildObjectTree(source, tree);
-        SafeReadObject(target, tree, WriteObject(source));
+        const bool swapped = reader == kSafeSwapped;
+        SafeReadObject(target, tree, swapped ? WriteObjectBigEndian(source) : WriteObject(source), swapped);
     }
 }
 }
@@ -362,4 +364,29 @@ TEST(PlayerSettings, ByteSwappingWriterStoresNothing)
     const ByteArray data =
         WriteWith<true>([&](StreamedBinaryWrite<true>& transfer) { s->VirtualRedirectTransfer(transfer); });
     EXPECT_EQ(data.size(), 0u);
+}
+
+TEST(PlayerSettings, TruncatedDataNeverReadsPastTheEnd)
+{
+    SettingsObject source;
+    FillDistinctValues(*source);
+    const ByteArray full = WriteObject(*source);
+    TypeTree tree;
+    BuildObjectTree(*source, tree);
+    for (size_t size : {size_t(0), size_t(3), size_t(30), size_t(101), size_t(219)})
+    {
+        ByteArray cut;
+        cut.assign(full.begin(), full.begin() + size);
+        SettingsObject safe;
+        SafeReadObject(*safe, tree, cut);
+        EXPECT_EQ(safe->m_IPhoneBundleIdentifier, "com.Company.ProductName") << "last field lies past the end " << size;
+        if (size >= 60)
+        {
+            EXPECT_EQ(safe->m_CursorHotspot, Vector2f(1.5f, -2.25f)) << "fields before the cut are read " << size;
+        }
+        LogCapture log;
+        SettingsObject streamed;
+        ReadObject(*streamed, cut);
+        EXPECT_TRUE(log.Contains("is corrupted!")) << "the streamed reader reports the short data " << size;
+    }
 }
