@@ -76,6 +76,8 @@ private:
 };
 
 std::vector<std::string> s_Calls;
+bool s_GfxSucceeds = true;
+bool s_GfxCreated = false;
 void Record(const std::string& call) { s_Calls.push_back(call); }
 
 EngineInitializationServices RecordingServices()
@@ -87,6 +89,27 @@ EngineInitializationServices RecordingServices()
         Record("remap " + std::string(name.c_str()) + " -> " + path.c_str());
     };
     s.initializeReproductionLog = [] { Record("reproduction"); };
+    s.initializePlayerConnection = [](const EngineString& path, bool debugging) {
+        Record("connection " + std::string(path.c_str()) + (debugging ? " debug" : ""));
+    };
+    s.installPlayerConnectionLogCallback = [] { Record("connectionLog"); };
+    s.createProfiler = [] { Record("profiler"); };
+    s.createRenderBufferManager = [] { Record("renderBuffers"); };
+    s.createScreenManager = [] { Record("screen"); };
+    s.createGUIManager = [] { Record("gui"); };
+    s.initializeGfxDevice = [] { Record("gfx"); s_GfxCreated = s_GfxSucceeds; return s_GfxSucceeds; };
+    s.isGfxDevice = [] { return s_GfxCreated; };
+    s.initializeShaderParser = [] { Record("shaderParser"); };
+    s.initializeBuiltinResources = [] { Record("builtinResources"); };
+    s.loadBuiltinShaders = [] { Record("builtinShaders"); };
+    s.finishAllRendering = [] { Record("finishRendering"); };
+    s.cleanupShaders = [] { Record("cleanupShaders"); };
+    s.deleteRenderBufferManager = [] { Record("deleteRenderBuffers"); };
+    s.deleteGUIManager = [] { Record("deleteGUI"); };
+    s.cleanupCursors = [] { Record("cleanupCursors"); };
+    s.deleteScreenManager = [] { Record("deleteScreen"); };
+    s.removePlayerConnectionLogCallback = [] { Record("removeConnectionLog"); };
+    s.deleteMemoryProfilerStats = [] { Record("deleteMemoryStats"); };
     s.flushTextMeshCache = [] { Record("flushTextMesh"); };
     s.releaseAllTemporaryRenderTextures = [] { Record("releaseTemporaryRenderTextures"); };
     s.clearShaderLookupCache = [] { Record("clearShaderCache"); };
@@ -104,6 +127,8 @@ protected:
     void SetUp() override
     {
         s_Calls.clear();
+        s_GfxSucceeds = true;
+        s_GfxCreated = false;
         SetEngineInitializationServices(RecordingServices());
         SetGlobalManagerLoader(&mainData);
     }
@@ -274,6 +299,7 @@ TEST_F(EngineInitialization, WholeRunFromDataFolderToCleanupAndBackAgain)
         const std::vector<std::string> expected = {
             "reproduction", "pm 0 2",
             "remap library/vorna default resources -> /res/Resources/vorna default resources",
+            "connection " + folder, "connectionLog", "profiler", "renderBuffers", "screen", "gui",
             "details Could not preload global game manager #6"};
         EXPECT_EQ(s_Calls, expected);
         EXPECT_EQ(std::string(GetCurrentDirectoryPath().c_str()), folder);
@@ -285,14 +311,28 @@ TEST_F(EngineInitialization, WholeRunFromDataFolderToCleanupAndBackAgain)
         LogCapture log;
         ASSERT_TRUE(PlayerInitEngineNoGraphics(folder.c_str(), folder.c_str()));
         EXPECT_EQ(GetManagerFromContext(ManagerContext::kTimeManager), nullptr) << "only the settings are preloaded";
+        s_Calls.clear();
+        s_GfxSucceeds = false;
+        EXPECT_FALSE(PlayerInitEngineGraphics());
+        EXPECT_TRUE(log.Contains("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n"));
+        s_GfxSucceeds = true;
         ASSERT_TRUE(PlayerInitEngineGraphics());
+        const std::vector<std::string> expected = {"gfx", "details InitializeEngineGraphics failed", "gfx",
+                                                   "shaderParser", "builtinResources", "builtinShaders"};
+        EXPECT_EQ(s_Calls, expected);
         const std::regex version("Initialize engine version: 4\\.1\\.3f3 \\([0-9a-f]{12}\\)\n");
         EXPECT_TRUE(std::regex_search(log.Text(), version)) << log.Text();
         EXPECT_EQ(GetBuildSettings().GetLevelCount(), 2);
         EXPECT_NE(GetManagerFromContext(ManagerContext::kTimeManager), nullptr);
         EXPECT_EQ(GetCompanyProductFolder(false), "Acme/Rocket");
     }
+    s_Calls.clear();
     CleanupEngine();
+    const std::vector<std::string> cleanup = {
+        "finishRendering", "flushTextMesh", "flushTextMesh", "releaseTemporaryRenderTextures", "clearShaderCache",
+        "closeReproduction", "cleanupShaders", "deleteRenderBuffers", "deleteGUI", "cleanupCursors", "deleteScreen",
+        "removeConnectionLog", "deleteMemoryStats"};
+    EXPECT_EQ(s_Calls, cleanup);
     EXPECT_EQ(GetManagerFromContext(ManagerContext::kPlayerSettings), nullptr);
     EXPECT_EQ(PlayerSettingsUsePlayerLog(), -1);
 
