@@ -4,4 +4,18 @@ vorna_library(player SUBSYSTEM 4
   FILES Runtime/Misc/Player.h Runtime/Misc/Player.cpp
         Runtime/Misc/PlayerLoopServices.h Runtime/Misc/PlayerLoopServices.cpp
         Runtime/Misc/ObjectPlayerLoopServices.h Runtime/Misc/ObjectPlayerLoopServices.cpp
-  DEPS objects core)
+        Runtime/Misc/PlayerSettings.h Runtime/Misc/PlayerSettings.cpp
+        Runtime/Misc/BuildSettings.h Runtime/Misc/BuildSettings.cpp
+        Runtime/Misc/SettingsFieldTransfer.h
+        Runtime/Misc/GlobalManagerLoader.h
+        Runtime/Misc/EngineInitializationServices.h Runtime/Misc/EngineInitializationServices.cpp
+        Runtime/Misc/SaveAndLoadHelper.h Runtime/Misc/SaveAndLoadHelper.cpp
+  DEPS serialize objects core)
+# The source revision in the engine's version text (twelve hexadecimal digits, read at configure time).
+execute_process(COMMAND git rev-parse --short=12 HEAD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                OUTPUT_VARIABLE VORNA_SOURCE_REVISION OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT VORNA_SOURCE_REVISION MATCHES "^[0-9a-f]+$")
+  set(VORNA_SOURCE_REVISION "000000000000")
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Misc/SaveAndLoadHelper.cpp PROPERTIES
+                            COMPILE_DEFINITIONS VORNA_SOURCE_REVISION="${VORNA_SOURCE_REVISION}")
