@@ -1,12 +1,20 @@
 #include "PlatformDependent/WinPlayer/PlayerSubsystemSetup.h"
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "PlatformDependent/Win/SystemServices.h"
+#include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
+#include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -31,6 +39,19 @@ void RunPlayerLoop(bool batchMode, bool performRendering)
 {
     PlayerLoop(batchMode, performRendering);
 }
+
+// The device is chosen from the command line; the batch mode gives the null device.
+bool InitializePlayerGfxDevice()
+{
+    const bool batchMode = InBatchMode();
+    const GfxDeviceSetupInput input = {GetProcessorCount(), batchMode, !IsInteractive() && !batchMode, nullptr};
+    return InitializeGfxDevice(input);
+}
+
+void AppendEngineErrorDetails(const char* text)
+{
+    AppendErrorDetails("%s", text);
+}
 }
 
 void InstallPlayerSubsystems()
@@ -48,4 +69,13 @@ void InstallPlayerSubsystems()
     services.loadMono = &LoadManagedRuntime;
     services.unloadMono = &UnloadMono;
     services.playerLoop = &RunPlayerLoop;
+    services.initEngineNoGraphics = &PlayerInitEngineNoGraphics;
+    services.initEngineGraphics = &PlayerInitEngineGraphics;
+    services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
+
+    EngineInitializationServices engine = GetEngineInitializationServices();
+    engine.appendErrorDetails = &AppendEngineErrorDetails;
+    engine.initializeGfxDevice = &InitializePlayerGfxDevice;
+    engine.isGfxDevice = &IsGfxDevice;
+    SetEngineInitializationServices(engine);
 }
