@@ -13,7 +13,7 @@ if(VORNA_MOLD)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math
-                    -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+                    -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=. -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
   add_compile_options(-msse2)
 endif()

@@ -6,7 +6,6 @@ vorna_library(player SUBSYSTEM 4
         Runtime/Misc/ObjectPlayerLoopServices.h Runtime/Misc/ObjectPlayerLoopServices.cpp
         Runtime/Misc/PlayerSettings.h Runtime/Misc/PlayerSettings.cpp
         Runtime/Misc/BuildSettings.h Runtime/Misc/BuildSettings.cpp
-        Runtime/Misc/SettingsFieldTransfer.h
         Runtime/Misc/GlobalManagerLoader.h
         Runtime/Misc/EngineInitializationServices.h Runtime/Misc/EngineInitializationServices.cpp
         Runtime/Misc/SaveAndLoadHelper.h Runtime/Misc/SaveAndLoadHelper.cpp

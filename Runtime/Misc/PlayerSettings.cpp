@@ -2,7 +2,9 @@
 #include <cmath>
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/SettingsFieldTransfer.h"
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/Rectf.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -109,7 +111,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_CompanyName, "companyName");
     transfer.Transfer(m_ProductName, "productName");
     transfer.TransferWithTypeString(m_DefaultCursor, "defaultCursor", "PPtr<Texture2D>");
-    TransferVector2f(transfer, m_CursorHotspot, "cursorHotspot");
+    transfer.Transfer(m_CursorHotspot, "cursorHotspot");
     transfer.Transfer(m_DefaultScreenWidth, "defaultScreenWidth");
     transfer.Transfer(m_DefaultScreenHeight, "defaultScreenHeight");
     transfer.Transfer(m_DefaultScreenWidthWeb, "defaultScreenWidthWeb");
@@ -150,10 +152,10 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_WiiHio2Usage, "wiiHio2Usage");
     transfer.Transfer(m_WiiLoadingScreenRectPlacement, "wiiLoadingScreenRectPlacement");
-    TransferColorRGBAf(transfer, m_WiiLoadingScreenBackground, "wiiLoadingScreenBackground");
+    transfer.Transfer(m_WiiLoadingScreenBackground, "wiiLoadingScreenBackground");
     transfer.Transfer(m_WiiLoadingScreenPeriod, "wiiLoadingScreenPeriod");
     transfer.Transfer(m_WiiLoadingScreenFileName, "wiiLoadingScreenFileName");
-    TransferRectf(transfer, m_WiiLoadingScreenRect, "wiiLoadingScreenRect");
+    transfer.Transfer(m_WiiLoadingScreenRect, "wiiLoadingScreenRect");
     transfer.Transfer(m_SupportedAspectRatios, "m_SupportedAspectRatios");
     transfer.Transfer(m_IPhoneBundleIdentifier, "iPhoneBundleIdentifier");
 }
