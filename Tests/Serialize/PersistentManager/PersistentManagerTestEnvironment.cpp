@@ -30,9 +30,13 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Data, "m_Data");
 }
 
+double Mesh::s_AwakeSleepSeconds = 0.0;
+
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     NamedObject::AwakeFromLoad(mode);
+    if (s_AwakeSleepSeconds > 0.0)
+        Thread::Sleep(s_AwakeSleepSeconds);
     AwakeLog().push_back({GetInstanceID(), int(mode)});
 }
 

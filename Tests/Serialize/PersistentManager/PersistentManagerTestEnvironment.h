@@ -35,6 +35,7 @@ public:
     PPtr<Object> m_Ref;
     std::vector<int> m_Data;
     bool threadAwakened = false;
+    static double s_AwakeSleepSeconds;  // makes AwakeFromLoad take at least this long
 };
 
 class Material : public NamedObject
