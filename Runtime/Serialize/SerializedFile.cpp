@@ -48,6 +48,8 @@ public:
     }
     bool ReadString(EngineString* out)
     {
+        if (m_It == m_End)
+            return false;
         const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(m_It, 0, size_t(m_End - m_It)));
         if (nul == nullptr)
             return false;

@@ -21,7 +21,7 @@ void WriteMeshes(const char* name, const std::vector<int>& pathIDs, const std::v
     for (size_t i = 0; i < pathIDs.size(); ++i)
     {
         meshes.push_back(static_cast<Mesh*>(Object::Produce(CLASS_Mesh)));
-        meshes.back()->m_Value = pathIDs[i] * 10;
+        meshes.back()->m_Value = int(i) * 10 + 10;
     }
     for (size_t i = 0; i < pathIDs.size(); ++i)
     {
