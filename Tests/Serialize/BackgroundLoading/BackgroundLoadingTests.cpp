@@ -215,3 +215,59 @@ TEST(BackgroundLoading, IncompleteEntriesAreReportedAndKept)
     thread.WaitForExit();
     EXPECT_FALSE(PM().HasThreadedObjectsToIntegrate());
 }
+
+namespace
+{
+struct ThreadedRead
+{
+    int instanceID = 0;
+    Object* result = nullptr;
+};
+
+void* ReadOneOnLoadingThread(void* data)
+{
+    ThreadedRead& read = *static_cast<ThreadedRead*>(data);
+    read.result = PM().ReadObjectThreaded(read.instanceID);
+    return nullptr;
+}
+}
+
+TEST(BackgroundLoading, ThreadedReadIsTakenOverByTheMainThread)
+{
+    WriteMeshes("ondemand", {1, 2}, {2, 0});
+    ThreadedRead read;
+    read.instanceID = PM().GetInstanceIDFromPathAndFileID(Path("ondemand"), 1);
+    Thread thread;
+    thread.SetName("VornaPreload");
+    thread.Run(&ReadOneOnLoadingThread, &read);
+    thread.WaitForExit();
+    ASSERT_NE(read.result, nullptr);
+    EXPECT_TRUE(PM().IsInActivationQueue(read.instanceID));
+    EXPECT_EQ(PM().FindInActivationQueue(read.instanceID), read.result);
+    EXPECT_EQ(Object::IDToPointer(read.instanceID), nullptr);
+    AwakeLog().clear();
+    EXPECT_EQ(PM().ReadObject(read.instanceID), read.result);  // from the queue, not from disk again
+    EXPECT_EQ(Object::IDToPointer(read.instanceID), read.result);
+    ASSERT_EQ(AwakeLog().size(), 1u);
+    EXPECT_EQ(AwakeLog()[0].mode, int(kDidLoadThreaded));
+    EXPECT_TRUE(read.result->IsPersistent());
+
+    // A batch integrated all at once: registered, then awakened in ID order.
+    const int second = PM().GetInstanceIDFromPathAndFileID(Path("ondemand"), 2);
+    int ids[] = {read.instanceID, second};  // the first is live already and is skipped
+    LoadProgress progress;
+    float value = 0.0f;
+    progress.progress = &value;
+    progress.totalItems = 2.0f;
+    progress.weight = 0.5f;
+    PM().LoadObjectsThreaded(ids, 2, &progress);
+    EXPECT_EQ(value, 0.5f);
+    AwakeLog().clear();
+    PM().IntegrateAllThreadedObjects();
+    ASSERT_EQ(AwakeLog().size(), 1u);
+    EXPECT_EQ(AwakeLog()[0].instanceID, second);
+    EXPECT_NE(Object::IDToPointer(second), nullptr);
+    EXPECT_FALSE(PM().HasThreadedObjectsToIntegrate());
+    UnloadObjectWithInstanceID(read.instanceID);
+    UnloadObjectWithInstanceID(second);
+}

@@ -193,3 +193,22 @@ TEST_F(PersistentManagerTest, ReloadAndUnpersist)
     EXPECT_EQ(PM().ReadObject(newID), nullptr);
     PM().UnloadUnusedSerializedFiles();
 }
+
+TEST_F(PersistentManagerTest, ResourceSideFilesAreWrittenAndOpenedWithTheFile)
+{
+    SerializedFileWriter writer;
+    Material* material = static_cast<Material*>(Object::Produce(CLASS_Material));
+    material->m_Shininess = 3.0f;
+    writer.AddObject(*material, 1);
+    writer.AddResourceFile("resS", {1, 2, 3});
+    writer.AddResourceFile("res", {9});
+    ASSERT_TRUE(writer.WriteToFile(Path("withres")));
+    DestroySingleObject(material);
+    EXPECT_EQ(ReadWholeFile(std::string(Path("withres.resS").c_str())), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(ReadWholeFile(std::string(Path("withres.res").c_str())), std::vector<unsigned char>{9});
+    Material* read = static_cast<Material*>(PM().ReadObject(PM().GetInstanceIDFromPathAndFileID(Path("withres"), 1)));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_Shininess, 3.0f);
+    UnloadObjectWithInstanceID(read->GetInstanceID());
+    PM().UnloadUnusedSerializedFiles();
+}
