@@ -535,7 +535,7 @@ ExternalFileRef PlayerPersistentManager::GetFileIdentifier(int fileIndex)
 
 // ------------------------------------------------------------------ loading thread
 
-Object* PersistentManager::ReadObjectThreadedLocked(int instanceID, bool persistent, LoadProgress* progress)
+Object* PersistentManager::ReadObjectThreadedLocked(int instanceID, bool persistent, LoadProgress* progress, bool onDemand)
 {
     FileObjectIdentifier id;
     if (!m_Remapper->InstanceIDToFileObjectIdentifier(instanceID, id) || id.serializedFileIndex == -1)
@@ -550,6 +550,11 @@ Object* PersistentManager::ReadObjectThreadedLocked(int instanceID, bool persist
         if (progress != nullptr)
             progress->ItemProcessed();
         return nullptr;
+    }
+    if (onDemand)
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        m_OnDemand.insert(instanceID);
     }
     ActiveFileScope scope(m_ActiveFiles, id.serializedFileIndex);
     return ReadIntoActivationQueue(*file, id.pathID, instanceID, persistent, progress);
@@ -590,11 +595,7 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
     Mutex::AutoLock lock(m_Mutex);
     if (Object* queued = FindInActivationQueue(instanceID))
         return queued;
-    {
-        Mutex::AutoLock integration(m_IntegrationMutex);
-        m_OnDemand.insert(instanceID);
-    }
-    return ReadObjectThreadedLocked(instanceID, !m_Remapper->IsInPreallocatedRange(instanceID), nullptr);
+    return ReadObjectThreadedLocked(instanceID, !m_Remapper->IsInPreallocatedRange(instanceID), nullptr, true);
 }
 
 void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress)
@@ -612,7 +613,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
                 progress->ItemProcessed();
             continue;
         }
-        ReadObjectThreadedLocked(id, true, progress);
+        ReadObjectThreadedLocked(id, true, progress, false);
     }
     Mutex::AutoLock integration(m_IntegrationMutex);
     m_OnDemand.clear();

@@ -114,7 +114,7 @@ private:
     void BuildFileIndexMaps(int fileIndex);
     void CloseFile(int fileIndex);
     int FindFileIndex(const EngineString& path) { return InsertPathNameToFileIndex(path, false); }
-    Object* ReadObjectThreadedLocked(int instanceID, bool persistent, LoadProgress* progress);
+    Object* ReadObjectThreadedLocked(int instanceID, bool persistent, LoadProgress* progress, bool onDemand);
     Object* ReadIntoActivationQueue(SerializedFile& file, int pathID, int instanceID, bool persistent, LoadProgress* progress);
     bool IsReadOnDemand(int instanceID);
     void ReleaseImages(int fileIndex);

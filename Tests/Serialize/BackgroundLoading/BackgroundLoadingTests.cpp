@@ -235,6 +235,10 @@ void* ReadOneOnLoadingThread(void* data)
 TEST(BackgroundLoading, ThreadedReadIsTakenOverByTheMainThread)
 {
     WriteMeshes("ondemand", {1, 2}, {2, 0});
+    // An ID of no file reads nothing and is not counted as queued afterwards.
+    const int unknown = 999998;
+    EXPECT_EQ(PM().ReadObjectThreaded(unknown), nullptr);
+    EXPECT_FALSE(PM().IsInActivationQueue(unknown));
     ThreadedRead read;
     read.instanceID = PM().GetInstanceIDFromPathAndFileID(Path("ondemand"), 1);
     Thread thread;
