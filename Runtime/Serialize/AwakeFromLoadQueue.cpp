@@ -1,0 +1,115 @@
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include <algorithm>
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/Object.h"
+
+namespace
+{
+AwakeFromLoadQueue::ScriptExecutionOrderFunction* s_ExecutionOrder = nullptr;
+
+void AwakeItem(const AwakeFromLoadQueue::Item& item, AwakeFromLoadMode mode)
+{
+    if (item.instanceID == 0)
+        return;
+    Object* obj = Object::IDToPointer(item.instanceID);
+    if (obj == nullptr)
+        obj = ReadObjectFromPersistentManager(item.instanceID);
+    if (obj != nullptr)
+        obj->AwakeFromLoad(mode);
+}
+
+void SortByInstanceID(dynamic_array<AwakeFromLoadQueue::Item>& items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b) {
+        return a.instanceID < b.instanceID;
+    });
+}
+
+int ExecutionOrderOf(int instanceID)
+{
+    Object* obj = Object::IDToPointer(instanceID);
+    if (obj == nullptr && instanceID > 0)
+        obj = ReadObjectFromPersistentManager(instanceID);
+    if (obj == nullptr || !obj->IsDerivedFrom(114) || s_ExecutionOrder == nullptr)
+        return 0;
+    return s_ExecutionOrder(*obj);
+}
+}
+
+void AwakeFromLoadQueue::SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function) { s_ExecutionOrder = function; }
+
+int AwakeFromLoadQueue::DetermineQueueIndex(int classID)
+{
+    if (classID == 114)
+        return 5;
+    if (classID == 156)
+        return 4;
+    if (classID == 54)
+        return 2;
+    if (classID == 1 || Object::IsDerivedFromClassID(classID, 2))
+        return 3;
+    if (Object::IsDerivedFromClassID(classID, 9))
+        return 0;
+    return 1;
+}
+
+void AwakeFromLoadQueue::Add(Object& object, const TypeTree*, bool, int)
+{
+    const int classID = object.GetClassID();
+    Item item = {&object, object.GetInstanceID(), classID};
+    m_ItemArrays[DetermineQueueIndex(classID)].push_back(item);
+}
+
+void AwakeFromLoadQueue::Reserve(unsigned count)
+{
+    for (auto& items : m_ItemArrays)
+        items.reserve(count);
+}
+
+void AwakeFromLoadQueue::Clear()
+{
+    for (int i = 0; i < kMaxQueues; ++i)
+        ClearQueue(i);
+}
+
+void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
+{
+    LockObjectCreation();
+    for (auto& items : m_ItemArrays)
+        for (const Item& item : items)
+            Object::RegisterInstanceIDNoLock(item.object);
+    UnlockObjectCreation();
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeSingleQueue(int queue, AwakeFromLoadMode mode)
+{
+    SortByInstanceID(m_ItemArrays[queue]);
+    for (const Item& item : m_ItemArrays[queue])
+        AwakeItem(item, mode);
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)
+{
+    for (int i = 0; i < kMaxQueues; ++i)
+        PersistentManagerAwakeSingleQueue(i, mode);
+}
+
+void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    dynamic_array<Item>& scripts = m_ItemArrays[5];
+    if (!scripts.empty())
+    {
+        std::vector<std::pair<int, Item>> ordered;
+        ordered.reserve(scripts.size());
+        for (const Item& item : scripts)
+            ordered.emplace_back(ExecutionOrderOf(item.instanceID), item);
+        std::stable_sort(ordered.begin(), ordered.end(), [](const std::pair<int, Item>& a, const std::pair<int, Item>& b) {
+            return a.first != b.first ? a.first < b.first : a.second.instanceID > b.second.instanceID;
+        });
+        for (size_t i = 0; i < ordered.size(); ++i)
+            scripts[i] = ordered[i].second;
+    }
+    for (auto& items : m_ItemArrays)
+        for (const Item& item : items)
+            AwakeItem(item, mode);
+}

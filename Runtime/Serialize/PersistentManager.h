@@ -1,0 +1,164 @@
+#pragma once
+// PersistentManager: owns every serialized file the player reads. Gives each
+// path a file index (case-insensitive), opens files on first use, maps file
+// objects to instance IDs through its Remapper, reads objects when their IDs
+// are dereferenced, and lets the loading thread read objects ahead into the
+// activation queue, which the main thread integrates.
+#include <deque>
+#include <list>
+#include <map>
+#include <set>
+#include <vector>
+#include "Runtime/BaseClasses/LocalSerializedObjectIdentifier.h"
+#include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/EngineString.h"
+
+class AwakeFromLoadQueue;
+class Object;
+class TypeTree;
+
+// The path of the built-in resources file; opened with kTransferBuiltinResources.
+extern const char* const kResourcePath;
+
+struct LoadProgress
+{
+    float* progress = nullptr;
+    float weight = 1.0f;
+    float totalItems = 0.0f;
+    float processedItems = 0.0f;
+    void ItemProcessed();
+};
+
+struct ActivationEntry
+{
+    int instanceID = 0;
+    const TypeTree* typeTree = nullptr;
+    Object* object = nullptr;
+    bool safeLoaded = false;
+    bool completedThreadAwake = false;
+};
+
+class PersistentManager
+{
+public:
+    explicit PersistentManager(int cacheBlockCount);
+    virtual ~PersistentManager();
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    virtual int InsertFileIdentifierToFileIndex(const ExternalFileRef& ref, bool create) = 0;
+    virtual int InsertPathNameToFileIndex(const EngineString& path, bool create) = 0;
+    virtual EngineString GetPathName(int fileIndex) = 0;
+    virtual ExternalFileRef GetFileIdentifier(int fileIndex) = 0;
+
+    // Paths and files.
+    SerializedFile* GetSerializedFile(int fileIndex);  // caller holds the lock
+    SerializedFile* GetSerializedFileAtPath(const EngineString& path);
+    void SetPathRemap(const EngineString& path, const EngineString& replacement);
+    EngineString RemapToAbsolutePath(const EngineString& path) const;
+    bool LoadExternalStream(const EngineString& path, const EngineString& physicalPath);
+    bool LoadMemoryBlockStream(const EngineString& path, unsigned char** blocks, int offset, int end);
+    bool LoadStreamAtOffset(const EngineString& path, const EngineString& physicalPath, int options, int offset);
+    void UnloadStream(const EngineString& path);
+    void UnloadUnusedSerializedFiles();
+    bool IsStreamLoaded(const EngineString& path);
+    bool IsFileLoaded(const EngineString& path);
+    void Lock() { m_Mutex.Lock(); }
+    void Unlock() { m_Mutex.Unlock(); }
+
+    // Objects and instance IDs.
+    int GetInstanceIDFromPathAndFileID(const EngineString& path, int pathID);
+    int GetClassIDFromPathAndFileID(const EngineString& path, int pathID);
+    EngineString GetPathNameFromInstanceID(int instanceID);
+    bool RemoveObjectsFromPath(const EngineString& path);
+    void GetLoadedInstanceIDsAtPath(const EngineString& path, std::set<int>& out);
+    void MakeObjectUnpersistent(int instanceID, int mode);
+    bool IsObjectAvailable(int instanceID);
+    Object* ReadObject(int instanceID);
+    bool ReloadFromDisk(Object* object);
+    void DoneLoadingManagers();
+
+    // Loading thread.
+    Object* ReadObjectThreaded(int instanceID);
+    void LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress);
+    int LoadFileCompletelyThreaded(const EngineString& path, std::vector<int>* pathIDs, std::vector<int>* instanceIDs,
+                                   bool sceneFlag, LoadProgress* progress);
+    void AllowIntegrationAndWait();
+
+    // Activation queue.
+    ActivationEntry* AddToActivationQueue(int instanceID);
+    Object* FindInActivationQueue(int instanceID);
+    bool IsInActivationQueue(int instanceID);
+    bool HasThreadedObjectsToIntegrate();
+    void CheckInstanceIDsLoaded(int* instanceIDs, int count);
+    Object* LoadFromActivationQueue(int instanceID);
+    void IntegrateThreadedObjects(float seconds);
+    void ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue);
+    void AwakeLoadedQueue(AwakeFromLoadQueue& queue);
+    void IntegrateAllThreadedObjects();
+
+    // Identifier conversion for the file at the top of the active-file stack.
+    void LocalToInstanceID(const LocalSerializedObjectIdentifier& local, int& instanceID);
+    void InstanceIDToLocal(int instanceID, LocalSerializedObjectIdentifier& local);
+
+    Remapper& GetRemapper() { return *m_Remapper; }
+    const std::map<int, int>& GetLocalToGlobal(int fileIndex) const { return m_LocalToGlobal[size_t(fileIndex)]; }
+
+protected:
+    // The subclass's path table calls this when it hands out a new file index.
+    void AddFileSlot();
+
+private:
+    void BuildFileIndexMaps(int fileIndex);
+    void CloseFile(int fileIndex);
+    int FindFileIndex(const EngineString& path) { return InsertPathNameToFileIndex(path, false); }
+    Object* ReadObjectThreadedLocked(int instanceID, bool persistent, LoadProgress* progress, bool onDemand);
+    Object* ReadIntoActivationQueue(SerializedFile& file, int pathID, int instanceID, bool persistent, LoadProgress* progress);
+    bool IsReadOnDemand(int instanceID);
+    void ReleaseImages(int fileIndex);
+
+    struct FileSlot
+    {
+        SerializedFile* file = nullptr;
+        ResourceImageGroup images;
+    };
+
+    std::vector<FileSlot> m_Files;
+    std::vector<std::map<int, int>> m_GlobalToLocal;
+    std::vector<std::map<int, int>> m_LocalToGlobal;
+    Remapper* m_Remapper;
+    std::vector<std::pair<EngineString, EngineString>> m_PathRemap;
+    int m_CacheBlockCount;
+    std::deque<int> m_ActiveFiles;
+    std::set<EngineString> m_StreamNames;
+    Mutex m_Mutex;
+    Mutex m_IntegrationMutex;
+    Mutex m_StreamNameMutex;
+    bool m_AllowIntegration = false;
+    std::list<ActivationEntry> m_Activation;
+    int m_ActivationCount = 0;
+    std::set<int> m_OnDemand;
+};
+
+// The player's manager: the path table keyed by the lower-cased path.
+class PlayerPersistentManager : public PersistentManager
+{
+public:
+    explicit PlayerPersistentManager(int cacheBlockCount) : PersistentManager(cacheBlockCount) {}
+    int InsertFileIdentifierToFileIndex(const ExternalFileRef& ref, bool create) override
+    {
+        return InsertPathNameToFileIndex(ref.pathName, create);
+    }
+    int InsertPathNameToFileIndex(const EngineString& path, bool create) override;
+    EngineString GetPathName(int fileIndex) override;
+    ExternalFileRef GetFileIdentifier(int fileIndex) override;
+
+private:
+    std::map<EngineString, int> m_PathToIndex;
+    std::vector<EngineString> m_IndexToPath;
+};
+
+PersistentManager& GetPersistentManager();
+PersistentManager* GetPersistentManagerPtr();

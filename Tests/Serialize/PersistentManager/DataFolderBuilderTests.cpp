@@ -1,0 +1,140 @@
+#include <cstdlib>
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Tests/Serialize/PersistentManager/PersistentManagerTestEnvironment.h"
+#include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+
+using namespace PersistentManagerTestClasses;
+
+namespace
+{
+PersistentManager& PM() { return GetPersistentManager(); }
+
+// Maps the folder's file names (as externals name them) onto the folder.
+void RemapFolder(const std::string& folder, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        PM().SetPathRemap(name.c_str(), (folder + "/" + name).c_str());
+}
+
+Object* ReadBack(const char* file, int pathID)
+{
+    return PM().ReadObject(PM().GetInstanceIDFromPathAndFileID(file, pathID));
+}
+}
+
+TEST(DataFolderBuilder, WritesAFolderThatTheEngineReadsBack)
+{
+    const std::string folder = MakeTempDirectory("dfb");
+    const char* description =
+        "# global managers\n"
+        "file mainData\n"
+        "object 1 TimeManager\n"
+        "set m_FixedTimestep 0.5\n"
+        "\n"
+        "file sharedassets0.assets version=7 typetrees=no\n"
+        "object 1 Material shiny   # a labelled asset\n"
+        "set m_Shininess -2.25\n"
+        "set m_Name \"polished brass\"\n"
+        "object 2 Mesh rock\n"
+        "set m_Value 2147483647\n"
+        "ref m_Ref shiny\n"
+        "file level0 version=8 endian=big\n"
+        "object 5 Mesh\n"
+        "set m_Name \"ab\"\n"
+        "set m_Value -7\n"
+        "ref m_Ref rock\n";
+    DataFolderBuilder builder;
+    std::string error;
+    ASSERT_TRUE(builder.Parse(description, error)) << error;
+    ASSERT_TRUE(builder.Build(folder, error)) << error;
+    RemapFolder(folder, {"mainData", "sharedassets0.assets", "level0"});
+
+    TimeManager* time = dynamic_cast<TimeManager*>(ReadBack("mainData", 1));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->m_FixedTimestep, 0.5f);
+    Mesh* level = dynamic_cast<Mesh*>(ReadBack("level0", 5));
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level->GetName(), "ab");
+    EXPECT_EQ(level->m_Value, -7);
+    Mesh* rock = dynamic_cast<Mesh*>(level->m_Ref.operator->());
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->m_Value, 2147483647);
+    EXPECT_EQ(rock->m_Ref.GetInstanceID(), PM().GetInstanceIDFromPathAndFileID("sharedassets0.assets", 1));
+    Material* shiny = dynamic_cast<Material*>(rock->m_Ref.operator->());
+    ASSERT_NE(shiny, nullptr);
+    EXPECT_EQ(shiny->m_Shininess, -2.25f);
+    EXPECT_STREQ(shiny->GetName(), "polished brass");
+    for (Object* o : std::vector<Object*>{time, level, rock, shiny})
+        UnloadObjectWithInstanceID(o->GetInstanceID());
+    PM().UnloadUnusedSerializedFiles();
+}
+
+TEST(DataFolderBuilder, RefusesBadDescriptionsWithTheLine)
+{
+    struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"file ../evil\n", "line 1: file needs a name"},
+        {"file level0\nfile level0\n", "line 2: file 'level0' given twice"},
+        {"file level1 version=4\n", "line 1: unknown file option 'version=4'"},
+        {"file level1 version=6 typetrees=no\n", "line 1: files without type trees need version 7"},
+        {"object 1 Mesh\n", "line 1: object before any file"},
+        {"file mainData\nobject 0 Mesh\n", "line 2: bad path ID '0'"},
+        {"file mainData\nobject 1 NoSuchClass\n", "line 2: unknown or abstract class 'NoSuchClass'"},
+        {"file mainData\nobject 1 Mesh a\nobject 1 Mesh b\n", "line 3: path ID 1 used twice"},
+        {"file mainData\nobject 1 Mesh a\nobject 2 Mesh a\n", "line 3: label 'a' used twice"},
+        {"file mainData\nset m_Value 1\n", "line 2: set before any object"},
+        {"file mainData\nobject 1 Mesh\nref m_Ref nobody\n", "line 3: unknown label 'nobody'"},
+        {"file mainData\nobject 1 Mesh\nset m_Name \"open\n", "line 3: unterminated string"},
+        {"frobnicate\n", "line 1: unknown statement 'frobnicate'"},
+    };
+    for (const auto& c : cases)
+    {
+        DataFolderBuilder builder;
+        std::string error;
+        EXPECT_FALSE(builder.Parse(c.text, error)) << c.text;
+        EXPECT_EQ(error.compare(0, std::strlen(c.error), c.error), 0) << error;
+    }
+    const std::string folder = MakeTempDirectory("dfbbad");
+    struct
+    {
+        const char* text;
+        const char* error;
+    } buildCases[] = {
+        {"file mainData\nobject 1 Mesh\nset m_Missing 1\n", "line 3: no field 'm_Missing' in class Mesh"},
+        {"file mainData\nobject 1 Mesh\nset m_Value 2147483648\n", "line 3: bad value '2147483648'"},
+        {"file mainData\nobject 1 Mesh\nset m_Value 1x\n", "line 3: bad value '1x'"},
+        {"file mainData\nobject 1 Mesh\nset m_Name unquoted\n", "line 3: field 'm_Name' needs a quoted string"},
+        {"file mainData\nobject 1 Mesh a\nref m_Value a\n", "line 3: field 'm_Value' is not a reference"},
+        {"file mainData\nobject 1 Mesh\nset m_Data 1\n", "line 3: field 'm_Data' of type vector cannot be set"},
+    };
+    for (const auto& c : buildCases)
+    {
+        DataFolderBuilder builder;
+        std::string error;
+        ASSERT_TRUE(builder.Parse(c.text, error)) << error;
+        EXPECT_FALSE(builder.Build(folder, error)) << c.text;
+        EXPECT_EQ(error.compare(0, std::strlen(c.error), c.error), 0) << error;
+    }
+}
+
+TEST(DataFolderBuilder, CommandLineToolWritesTheFolder)
+{
+    const std::string folder = MakeTempDirectory("dfbcli");
+    const std::string description = folder + "/game.txt";
+    const std::string text = "file sharedassets3.assets\nobject 4 Texture2D\nset m_Name \"bricks\"\n";
+    WriteWholeFile(description, std::vector<unsigned char>(text.begin(), text.end()));
+    const std::string command = std::string(VORNA_DATA_FOLDER_BUILDER) + " " + description + " " + folder;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string bad = std::string(VORNA_DATA_FOLDER_BUILDER) + " " + folder + "/missing.txt " + folder + " 2>/dev/null";
+    EXPECT_NE(std::system(bad.c_str()), 0);
+    const EngineString path = (folder + "/sharedassets3.assets").c_str();
+    NamedObject* texture = dynamic_cast<NamedObject*>(PM().ReadObject(PM().GetInstanceIDFromPathAndFileID(path, 4)));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetClassID(), CLASS_Texture2D);
+    EXPECT_STREQ(texture->GetName(), "bricks");
+    UnloadObjectWithInstanceID(texture->GetInstanceID());
+    PM().UnloadUnusedSerializedFiles();
+}

@@ -1,0 +1,439 @@
+#include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Tools/DataFolderBuilder/SerializedFileWriter.h"
+
+namespace
+{
+bool IsDigits(const std::string& s, size_t from, size_t to)
+{
+    if (from >= to)
+        return false;
+    for (size_t i = from; i < to; ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+bool ParseInt(const std::string& text, long long minimum, long long maximum, long long& out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != 0 || v < minimum || v > maximum)
+        return false;
+    out = v;
+    return true;
+}
+
+// Splits a line into words; a word in double quotes may hold spaces (no escapes).
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error)
+{
+    size_t i = 0;
+    while (i < line.size())
+    {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')
+        {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#')
+            break;
+        if (line[i] == '"')
+        {
+            const size_t close = line.find('"', i + 1);
+            if (close == std::string::npos)
+            {
+                error = "unterminated string";
+                return false;
+            }
+            words.push_back(line.substr(i, close + 1 - i));
+            i = close + 1;
+            continue;
+        }
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
+            ++j;
+        words.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return true;
+}
+
+struct NodeRange
+{
+    const TypeTree* node = nullptr;
+    size_t start = 0;
+    size_t end = 0;
+    bool alignAfter = false;
+};
+
+// Walks the serialized bytes of one node, recording the byte range of the node at target.
+bool WalkNode(const TypeTree& node, const std::vector<unsigned char>& data, size_t& pos, const std::string& path,
+              const std::string& target, NodeRange& found)
+{
+    const size_t start = pos;
+    bool align = (node.m_MetaFlag & kMetaAlignAfter) != 0;
+    if (node.IsArray())
+    {
+        if (node.m_Children.size() != 2 || pos + 4 > data.size())
+            return false;
+        int32_t count;
+        std::memcpy(&count, &data[pos], 4);
+        pos += 4;
+        if (count < 0 || size_t(count) > data.size())
+            return false;
+        const TypeTree& element = node.m_Children.back();
+        for (int32_t i = 0; i < count; ++i)
+            if (!WalkNode(element, data, pos, path + "[]", std::string(), found))
+                return false;
+    }
+    else if (node.m_Children.empty())
+    {
+        if (node.m_ByteSize <= 0 || pos + size_t(node.m_ByteSize) > data.size())
+            return false;
+        pos += size_t(node.m_ByteSize);
+    }
+    else
+    {
+        for (const TypeTree& child : node.m_Children)
+        {
+            // A string's characters align after their array: replacing the string must re-pad.
+            if ((child.m_MetaFlag & kMetaAlignAfter) != 0 && child.IsArray() && node.m_Type == "string")
+                align = true;
+            const std::string childPath = path.empty() ? child.m_Name.c_str() : path + "." + child.m_Name.c_str();
+            if (!WalkNode(child, data, pos, childPath, target, found))
+                return false;
+        }
+    }
+    if ((node.m_MetaFlag & kMetaAlignAfter) != 0)
+        pos = (pos + 3) & ~size_t(3);
+    if (!target.empty() && path == target)
+    {
+        found.node = &node;
+        found.start = start;
+        found.end = pos;
+        found.alignAfter = align;
+    }
+    return true;
+}
+
+template<class T>
+void PutValue(std::vector<unsigned char>& bytes, T value)
+{
+    bytes.resize(sizeof(T));
+    std::memcpy(bytes.data(), &value, sizeof(T));
+}
+
+bool EncodeScalar(const TypeTree& node, const std::string& text, std::vector<unsigned char>& bytes)
+{
+    const std::string type = node.m_Type.c_str();
+    if (type == "float" || type == "double")
+    {
+        errno = 0;
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || errno != 0 || *end != 0)
+            return false;
+        if (type == "float")
+            PutValue(bytes, float(v));
+        else
+            PutValue(bytes, v);
+        return true;
+    }
+    if (type == "bool")
+    {
+        if (text != "true" && text != "false" && text != "1" && text != "0")
+            return false;
+        PutValue<uint8_t>(bytes, (text == "true" || text == "1") ? 1 : 0);
+        return true;
+    }
+    const bool isUnsigned = type.compare(0, 1, "U") == 0 || type.compare(0, 8, "unsigned") == 0;
+    long long v = 0;
+    switch (node.m_ByteSize)
+    {
+    case 1:
+        if (!ParseInt(text, isUnsigned ? 0 : -128, isUnsigned ? 255 : 127, v))
+            return false;
+        PutValue<uint8_t>(bytes, uint8_t(v));
+        return true;
+    case 2:
+        if (!ParseInt(text, isUnsigned ? 0 : -32768, isUnsigned ? 65535 : 32767, v))
+            return false;
+        PutValue<uint16_t>(bytes, uint16_t(v));
+        return true;
+    case 4:
+        if (!ParseInt(text, isUnsigned ? 0 : -2147483648LL, isUnsigned ? 4294967295LL : 2147483647LL, v))
+            return false;
+        PutValue<uint32_t>(bytes, uint32_t(v));
+        return true;
+    case 8:
+        if (!ParseInt(text, isUnsigned ? 0 : INT64_MIN, INT64_MAX, v))
+            return false;
+        PutValue<uint64_t>(bytes, uint64_t(v));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Sets one field of object by patching its serialized bytes and reading them back.
+bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetInstanceID, std::string& error)
+{
+    std::vector<unsigned char> data;
+    {
+        dynamic_array<unsigned char> bytes;
+        WriteObjectToBytes(&object, bytes, 0);
+        data.assign(bytes.begin(), bytes.end());
+    }
+    TypeTree tree;
+    BuildTypeTreeOf(object, tree, 0);
+    NodeRange range;
+    size_t pos = 0;
+    if (!WalkNode(tree, data, pos, std::string(), field.path, range) || range.node == nullptr)
+    {
+        error = "no field '" + field.path + "' in class " + object.GetClassName().c_str();
+        return false;
+    }
+    std::vector<unsigned char> replacement;
+    const std::string type = range.node->m_Type.c_str();
+    if (field.isReference)
+    {
+        if (type.compare(0, 5, "PPtr<") != 0)
+        {
+            error = "field '" + field.path + "' is not a reference";
+            return false;
+        }
+        replacement.resize(8, 0);
+        std::memcpy(replacement.data(), &targetInstanceID, 4);
+    }
+    else if (type == "string")
+    {
+        if (field.value.size() < 2 || field.value.front() != '"')
+        {
+            error = "field '" + field.path + "' needs a quoted string";
+            return false;
+        }
+        const std::string text = field.value.substr(1, field.value.size() - 2);
+        const int32_t length = int32_t(text.size());
+        replacement.resize(4);
+        std::memcpy(replacement.data(), &length, 4);
+        replacement.insert(replacement.end(), text.begin(), text.end());
+        if (range.alignAfter)
+            while ((range.start + replacement.size()) % 4 != 0)
+                replacement.push_back(0);
+    }
+    else if (range.node->m_Children.empty() && !range.node->IsArray())
+    {
+        if (!EncodeScalar(*range.node, field.value, replacement))
+        {
+            error = "bad value '" + field.value + "' for field '" + field.path + "' of type " + type;
+            return false;
+        }
+        replacement.resize(range.end - range.start, 0);  // keeps the alignment padding that followed
+    }
+    else
+    {
+        error = "field '" + field.path + "' of type " + type + " cannot be set";
+        return false;
+    }
+    data.erase(data.begin() + std::ptrdiff_t(range.start), data.begin() + std::ptrdiff_t(range.end));
+    data.insert(data.begin() + std::ptrdiff_t(range.start), replacement.begin(), replacement.end());
+    dynamic_array<unsigned char> bytes;
+    bytes.assign(data.data(), data.data() + data.size());
+    ReadObjectFromBytes(&object, bytes, 0);
+    return true;
+}
+}
+
+bool IsDataFolderFileName(const std::string& name)
+{
+    if (name == "mainData")
+        return true;
+    if (name.compare(0, 5, "level") == 0)
+        return IsDigits(name, 5, name.size());
+    const std::string suffix = ".assets";
+    if (name.compare(0, 12, "sharedassets") == 0 && name.size() > 12 + suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return IsDigits(name, 12, name.size() - suffix.size());
+    return false;
+}
+
+bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
+{
+    m_Files.clear();
+    std::istringstream in(text);
+    std::string line;
+    std::set<std::string> labels;
+    int number = 0;
+    auto fail = [&](const std::string& message) {
+        error = "line " + std::to_string(number) + ": " + message;
+        return false;
+    };
+    while (std::getline(in, line))
+    {
+        ++number;
+        std::vector<std::string> words;
+        std::string splitError;
+        if (!SplitWords(line, words, splitError))
+            return fail(splitError);
+        if (words.empty())
+            continue;
+        const std::string& keyword = words[0];
+        if (keyword == "file")
+        {
+            if (words.size() < 2 || !IsDataFolderFileName(words[1]))
+                return fail("file needs a name: mainData, level<N> or sharedassets<N>.assets");
+            for (const FileDesc& f : m_Files)
+                if (f.name == words[1])
+                    return fail("file '" + words[1] + "' given twice");
+            FileDesc file;
+            file.name = words[1];
+            for (size_t i = 2; i < words.size(); ++i)
+            {
+                const std::string& option = words[i];
+                long long v = 0;
+                if (option.compare(0, 8, "version=") == 0 && ParseInt(option.substr(8), 5, 9, v))
+                    file.version = unsigned(v);
+                else if (option == "endian=little" || option == "endian=big")
+                    file.bigEndian = option == "endian=big";
+                else if (option == "typetrees=yes" || option == "typetrees=no")
+                    file.typeTrees = option == "typetrees=yes";
+                else
+                    return fail("unknown file option '" + option + "'");
+            }
+            if (!file.typeTrees && file.version < 7)
+                return fail("files without type trees need version 7 or above");
+            m_Files.push_back(file);
+        }
+        else if (keyword == "object")
+        {
+            if (m_Files.empty())
+                return fail("object before any file");
+            if (words.size() < 3 || words.size() > 4)
+                return fail("object needs a path ID, a class name and an optional label");
+            long long pathID = 0;
+            if (!ParseInt(words[1], 1, 0x7FFFFFFF, pathID))
+                return fail("bad path ID '" + words[1] + "'");
+            const int classID = Object::StringToClassID(words[2].c_str());
+            Object::RTTI* rtti = classID >= 0 ? Object::ClassIDToRTTI(classID) : nullptr;
+            if (rtti == nullptr || rtti->isAbstract || rtti->factory == nullptr)
+                return fail("unknown or abstract class '" + words[2] + "'");
+            for (const ObjectDesc& o : m_Files.back().objects)
+                if (o.pathID == int(pathID))
+                    return fail("path ID " + words[1] + " used twice in file '" + m_Files.back().name + "'");
+            ObjectDesc object{int(pathID), classID, words.size() == 4 ? words[3] : std::string(), {}, number};
+            if (!object.label.empty() && !labels.insert(object.label).second)
+                return fail("label '" + object.label + "' used twice");
+            m_Files.back().objects.push_back(object);
+        }
+        else if (keyword == "set" || keyword == "ref")
+        {
+            if (m_Files.empty() || m_Files.back().objects.empty())
+                return fail(keyword + " before any object");
+            if (words.size() != 3)
+                return fail(keyword + " needs a field and a value");
+            m_Files.back().objects.back().fields.push_back(Field{words[1], words[2], keyword == "ref", number});
+        }
+        else
+            return fail("unknown statement '" + keyword + "'");
+    }
+    // References must name labels.
+    for (const FileDesc& file : m_Files)
+        for (const ObjectDesc& object : file.objects)
+            for (const Field& field : object.fields)
+                if (field.isReference && labels.count(field.value) == 0)
+                {
+                    number = field.line;
+                    return fail("unknown label '" + field.value + "'");
+                }
+    return true;
+}
+
+bool DataFolderBuilder::Build(const std::string& folder, std::string& error) const
+{
+    struct Made
+    {
+        Object* object;
+        size_t file;
+        int pathID;
+    };
+    std::vector<std::vector<Object*>> objects(m_Files.size());
+    std::map<std::string, Made> byLabel;
+    bool ok = true;
+    for (size_t f = 0; f < m_Files.size(); ++f)
+        for (const ObjectDesc& desc : m_Files[f].objects)
+        {
+            Object* object = Object::Produce(desc.classID);
+            if (object != nullptr)
+                object->Reset();
+            objects[f].push_back(object);
+            if (object != nullptr && !desc.label.empty())
+                byLabel[desc.label] = Made{object, f, desc.pathID};
+        }
+    for (size_t f = 0; f < m_Files.size() && ok; ++f)
+        for (size_t o = 0; o < m_Files[f].objects.size() && ok; ++o)
+        {
+            const ObjectDesc& desc = m_Files[f].objects[o];
+            if (objects[f][o] == nullptr)
+            {
+                error = "line " + std::to_string(desc.line) + ": could not produce the object";
+                ok = false;
+                break;
+            }
+            for (const Field& field : desc.fields)
+            {
+                const int target = field.isReference ? byLabel.at(field.value).object->GetInstanceID() : 0;
+                std::string fieldError;
+                if (!SetField(*objects[f][o], field, target, fieldError))
+                {
+                    error = "line " + std::to_string(field.line) + ": " + fieldError;
+                    ok = false;
+                    break;
+                }
+            }
+        }
+    for (size_t f = 0; f < m_Files.size() && ok; ++f)
+    {
+        const FileDesc& file = m_Files[f];
+        SerializedFileWriterOptions options;
+        options.version = file.version;
+        options.bigEndian = file.bigEndian;
+        options.typeTrees = file.typeTrees;
+        SerializedFileWriter writer(options);
+        std::map<size_t, int> externals;
+        for (const auto& labelled : byLabel)
+        {
+            const Made& made = labelled.second;
+            if (made.file == f)
+                continue;
+            auto found = externals.find(made.file);
+            if (found == externals.end())
+                found = externals.emplace(made.file, writer.AddExternal(m_Files[made.file].name.c_str())).first;
+            writer.MapObject(made.object->GetInstanceID(), found->second, made.pathID);
+        }
+        for (size_t o = 0; o < file.objects.size(); ++o)
+            writer.AddObject(*objects[f][o], file.objects[o].pathID);
+        const std::string path = folder + "/" + file.name;
+        if (!writer.WriteToFile(path.c_str()))
+        {
+            error = "could not write '" + path + "'";
+            ok = false;
+        }
+    }
+    for (auto& list : objects)
+        for (Object* object : list)
+            if (object != nullptr)
+                DestroySingleObject(object);
+    return ok;
+}

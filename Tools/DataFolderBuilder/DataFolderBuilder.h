@@ -1,0 +1,55 @@
+#pragma once
+// DataFolderBuilder: writes a player data folder ("mainData", "level%d",
+// "sharedassets%d.assets") from a small text description, with objects made
+// by the class registry and written by SerializedFileWriter.
+//
+// Description, one statement per line ('#' starts a comment):
+//   file <name> [version=<5..9>] [endian=little|big] [typetrees=yes|no]
+//   object <pathID> <ClassName> [<label>]     -- an object of the last file
+//   set <field> <value>                       -- a number, true/false, or "text" for strings
+//   ref <field> <label>                       -- a reference field pointing at a labelled object
+// <field> is a dotted path below the object's root ("m_Ref", "m_Data.Array.size" is not settable).
+#include <string>
+#include <vector>
+
+struct DataFolderStatement;
+
+class DataFolderBuilder
+{
+public:
+    // Parses a description; false with a message ("line N: ...") in error.
+    bool Parse(const std::string& text, std::string& error);
+    // Writes every file into folder (which must exist); false with a message in error.
+    bool Build(const std::string& folder, std::string& error) const;
+
+    struct Field
+    {
+        std::string path;
+        std::string value;
+        bool isReference;
+        int line;
+    };
+    struct ObjectDesc
+    {
+        int pathID;
+        int classID;
+        std::string label;
+        std::vector<Field> fields;
+        int line;
+    };
+    struct FileDesc
+    {
+        std::string name;
+        unsigned version = 9;
+        bool bigEndian = false;
+        bool typeTrees = true;
+        std::vector<ObjectDesc> objects;
+    };
+    const std::vector<FileDesc>& GetFiles() const { return m_Files; }
+
+private:
+    std::vector<FileDesc> m_Files;
+};
+
+// True for "mainData", "level<N>" and "sharedassets<N>.assets".
+bool IsDataFolderFileName(const std::string& name);
