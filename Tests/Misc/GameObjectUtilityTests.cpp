@@ -1,0 +1,204 @@
+// Game-object utilities: checked adds with requirements, the removal check,
+// destruction rules, primitives through the set-up services, find by tag.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/Serialize/SerializeTestEnvironment.h"
+
+namespace
+{
+Vorna::GameObject& MakeWith(const char* name, std::initializer_list<const char*> components)
+{
+    return CreateGameObject(name, components);
+}
+
+int Count(Vorna::GameObject& go, int classID) { return go.CountDerivedComponents(classID); }
+}
+
+TEST(GameObjectUtility, AddChecksUniquenessAndRequirements)
+{
+    Vorna::GameObject& go = MakeWith("Body", {"Transform"});
+    EngineString error;
+    ASSERT_NE(AddComponentWithChecks(go, CLASS_SpringJoint, nullptr, &error), nullptr) << error;
+    EXPECT_EQ(Count(go, CLASS_Rigidbody), 1) << "a joint adds its rigid body first";
+    EXPECT_EQ(AddComponentWithChecks(go, CLASS_SpringJoint, nullptr, &error), nullptr);
+    EXPECT_EQ(error, "Can't add component 'SpringJoint' to Body because such a component is already added to the game object!");
+    EXPECT_NE(AddComponentWithChecks(go, CLASS_HingeJoint, nullptr, &error), nullptr);
+    EXPECT_NE(AddComponentWithChecks(go, CLASS_HingeJoint, nullptr, &error), nullptr) << "hinge joints may repeat";
+    EXPECT_EQ(Count(go, CLASS_HingeJoint), 2);
+
+    const struct { const char* name; const char* expected; } failures[] = {
+        {"NoSuchThing", "Can't add component because class 'NoSuchThing' doesn't exist!"},
+        {"Material", "Can't add component because 'Material' is not derived from Component."},
+        {"VornaEngine.Collider", "Cannot add component of type 'Collider' because it is abstract. Add component of type that is derived from 'Collider' instead."},
+    };
+    for (const auto& f : failures)
+    {
+        EXPECT_EQ(AddComponentByName(go, f.name, &error), nullptr);
+        EXPECT_EQ(error, f.expected);
+    }
+
+    // An abstract requirement cannot be added for the caller: the failure is logged.
+    {
+        LogCapture log;
+        EXPECT_EQ(AddComponentWithChecks(go, CLASS_AudioLowPassFilter, nullptr, &error), nullptr);
+        const std::string text = log.Take();
+        EXPECT_NE(text.find("Adding component failed. Add required component of type 'AudioListener' or 'AudioSource'"), std::string::npos) << text;
+        EXPECT_NE(text.find("to the game object 'Body' first."), std::string::npos);
+        EXPECT_EQ(error, "");
+    }
+    EngineString scriptError;
+    EXPECT_FALSE(CheckScriptCanBeAdded(nullptr, scriptError));
+    EXPECT_EQ(scriptError, "Can't add script behaviour because the script couldn't be found.");
+    DestroyObjectImmediate(&go);
+}
+
+TEST(GameObjectUtility, RemovalCheckNamesTheDependents)
+{
+    Vorna::GameObject& go = MakeWith("Mover", {"Transform", "Rigidbody", "ConstantForce"});
+    Vorna::Component* body = go.QueryComponentImplementation(CLASS_Rigidbody);
+    ASSERT_NE(body, nullptr);
+    EngineString error;
+    EXPECT_FALSE(CanRemoveComponent(*body, &error));
+    EXPECT_EQ(error, "Can't remove Rigidbody because ConstantForce depends on it");
+    {
+        LogCapture log;
+        DestroyObjectImmediate(body);
+        EXPECT_NE(log.Take().find("Can't remove Rigidbody because ConstantForce depends on it"), std::string::npos);
+    }
+    EXPECT_EQ(Count(go, CLASS_Rigidbody), 1);
+    EXPECT_FALSE(CanRemoveComponent(*go.QueryComponent<Transform>(), &error));
+    EXPECT_EQ(error.rfind("Can't destroy Transform component.", 0), 0u);
+
+    // With a second rigid body the removal passes.
+    Vorna::Component* second = AddComponentUnchecked(go, CLASS_Rigidbody, nullptr, &error);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(CanRemoveComponent(*body, &error));
+    EXPECT_EQ(error, "");
+    const int secondID = second->GetInstanceID();
+    DestroyObjectImmediate(second);
+    EXPECT_EQ(Object::IDToPointer(secondID), nullptr);
+    EXPECT_EQ(Count(go, CLASS_Rigidbody), 1);
+    DestroyObjectImmediate(&go);
+}
+
+TEST(GameObjectUtility, DestroyRules)
+{
+    Vorna::GameObject& root = MakeWith("Root", {"Transform"});
+    Vorna::GameObject& child = MakeWith("Child", {"Transform"});
+    child.QueryComponent<Transform>()->SetParent(root.QueryComponent<Transform>());
+    const int rootID = root.GetInstanceID();
+    const int childID = child.GetInstanceID();
+    const int childTransformID = child.QueryComponent<Transform>()->GetInstanceID();
+
+    SetDisableImmediateDestruction(true);
+    {
+        LogCapture log;
+        DestroyObjectImmediate(&root);
+        EXPECT_NE(log.Take().find("Destroying GameObjects immediately is not permitted during physics trigger/contact or animation event callbacks. You must use Destroy instead."), std::string::npos);
+    }
+    SetDisableImmediateDestruction(false);
+    EXPECT_NE(Object::IDToPointer(rootID), nullptr);
+
+    DestroyObjectImmediate(&root);
+    EXPECT_EQ(Object::IDToPointer(rootID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(childID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(childTransformID), nullptr);
+
+    Object* bundle = Object::Produce(CLASS_AssetBundle);
+    ASSERT_NE(bundle, nullptr);
+    const int bundleID = bundle->GetInstanceID();
+    {
+        LogCapture log;
+        DestroyObjectImmediate(bundle);
+        EXPECT_NE(log.Take().find("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle."), std::string::npos);
+    }
+    EXPECT_EQ(Object::IDToPointer(bundleID), bundle);
+    DestroySingleObject(bundle);
+}
+
+TEST(GameObjectUtility, DelayedDestroyRunsThroughTheDelayedCallManager)
+{
+    DelayedCallManager* manager = static_cast<DelayedCallManager*>(Object::Produce(CLASS_DelayedCallManager));
+    ASSERT_NE(manager, nullptr);
+    Object* previous = GetManagerFromContext(9);
+    SetManagerPtrInContext(9, manager);
+    Vorna::GameObject& go = MakeWith("Later", {"Transform"});
+    const int id = go.GetInstanceID();
+    DestroyObjectDelayed(&go);
+    EXPECT_EQ(manager->GetCallCount(), 1u);
+    EXPECT_NE(Object::IDToPointer(id), nullptr);
+    manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    SetManagerPtrInContext(9, previous);
+    DestroySingleObject(manager);
+}
+
+namespace
+{
+std::vector<std::string> s_PrimitiveCalls;
+Object* s_Mesh = nullptr;
+Object* s_Material = nullptr;
+Object* FakeResource(int classID, const char* name)
+{
+    s_PrimitiveCalls.push_back(std::string("resource ") + name);
+    return classID == CLASS_Mesh ? s_Mesh : s_Material;
+}
+}
+
+TEST(GameObjectUtility, PrimitivesAndFindByTag)
+{
+    s_Mesh = Object::Produce(CLASS_Mesh);
+    s_Material = Object::Produce(CLASS_Material);
+    GameObjectUtilityServices services;
+    services.getBuiltinResource = &FakeResource;
+    services.setSharedMesh = [](Vorna::Component& filter, Object* mesh) {
+        s_PrimitiveCalls.push_back(std::string(filter.GetClassName().c_str()) + (mesh == s_Mesh ? " mesh" : " other"));
+    };
+    services.setMaterial = [](Vorna::Component& renderer, Object* material, int index) {
+        s_PrimitiveCalls.push_back(std::string(renderer.GetClassName().c_str()) + (material == s_Material ? " material " : " other ") + std::to_string(index));
+    };
+    services.setCapsuleHeight = [](Vorna::Component& collider, float h) {
+        s_PrimitiveCalls.push_back(std::string(collider.GetClassName().c_str()) + " height " + std::to_string(int(h)));
+    };
+    SetGameObjectUtilityServices(services);
+
+    Vorna::GameObject* cube = CreatePrimitive(3);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_STREQ(cube->GetName(), "Cube");
+    EXPECT_TRUE(cube->IsActive());
+    const int expectedClasses[] = {CLASS_Transform, CLASS_MeshFilter, CLASS_BoxCollider, CLASS_MeshRenderer};
+    ASSERT_EQ(cube->GetComponentCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(cube->GetComponentAtIndex(i).GetClassID(), expectedClasses[i]);
+    EXPECT_EQ(s_PrimitiveCalls, (std::vector<std::string>{"resource Cube.fbx", "MeshFilter mesh",
+                                                          "resource Default-Diffuse.mat", "MeshRenderer material 0"}));
+    s_PrimitiveCalls.clear();
+    Vorna::GameObject* capsule = CreatePrimitive(1);
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_STREQ(capsule->GetName(), "Capsule");
+    EXPECT_EQ(s_PrimitiveCalls[2], "CapsuleCollider height 2");
+    EXPECT_EQ(CreatePrimitive(5), nullptr);
+    EXPECT_EQ(CreatePrimitive(-1), nullptr);
+    SetGameObjectUtilityServices(GameObjectUtilityServices());
+
+    EXPECT_EQ(FindGameObjectWithTag(0), nullptr) << "untagged objects never match";
+    capsule->SetTag(6);
+    cube->SetTag(6);
+    std::vector<Vorna::GameObject*> found;
+    FindGameObjectsWithTag(6, found);
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_EQ(FindGameObjectWithTag(6), found.front());
+    EXPECT_EQ(FindGameObjectWithTag(7), nullptr);
+    cube->Deactivate();
+    EXPECT_EQ(FindGameObjectWithTag(6), capsule);
+    EXPECT_EQ(GetObjectDescription(cube), "Cube (VornaEngine.GameObject)");
+    EXPECT_EQ(GetObjectDescription(nullptr), "null");
+
+    DestroyObjectImmediate(cube);
+    DestroyObjectImmediate(capsule);
+    DestroySingleObject(s_Mesh);
+    DestroySingleObject(s_Material);
+}
