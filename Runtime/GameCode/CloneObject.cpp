@@ -165,20 +165,44 @@ Object* CloneObjectSet(Object& source, TempRemapTable& table)
     return copy != 0 ? PPtrToObject(copy) : nullptr;
 }
 
+namespace
+{
+// The awake group of a copy, in the order the awake-from-load queue uses:
+// managers, assets, rigid bodies, game objects and components, terrain data, scripts.
+int AwakeGroupOf(int classID)
+{
+    if (classID == CLASS_MonoBehaviour)
+        return 5;
+    if (classID == CLASS_TerrainData)
+        return 4;
+    if (classID == CLASS_Rigidbody)
+        return 2;
+    if (classID == CLASS_GameObject || Object::IsDerivedFromClassID(classID, CLASS_Component))
+        return 3;
+    if (Object::IsDerivedFromClassID(classID, CLASS_GameManager))
+        return 0;
+    return 1;
+}
+}
+
 void AwakeClonedObjects(TempRemapTable& table)
 {
-    // Copies awake in table order (ascending source instance ID), which keeps
-    // a game object's awake ahead of its components' for copies of one island.
+    enum { kGroupCount = 6 };
+    std::vector<int> groups[kGroupCount];
     for (const std::pair<int, int>& pair : table)
     {
         Object* copy = PPtrToObject(pair.second);
         if (copy == nullptr)
             continue;
         copy->SetHideFlags(0);
+        groups[AwakeGroupOf(copy->GetClassID())].push_back(pair.second);
     }
-    for (const std::pair<int, int>& pair : table)
-        if (Object* copy = PPtrToObject(pair.second))
-            copy->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    // Scripts run by execution order (all 0 without a scripting host), equal orders by descending instance ID.
+    std::sort(groups[5].begin(), groups[5].end(), [](int a, int b) { return a > b; });
+    for (const std::vector<int>& group : groups)
+        for (int instanceID : group)
+            if (Object* copy = PPtrToObject(instanceID))
+                copy->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
 Object* CloneSingleObject(Object& source)

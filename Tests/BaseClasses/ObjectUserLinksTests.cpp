@@ -1,7 +1,10 @@
 // Two-way user links: the invariant through random inserts and removals, and
 // messages whose receivers unlink themselves.
+#include <map>
 #include <memory>
 #include <random>
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectUserLinks.h"
 #include "Tests/BaseClasses/ObjectTestEnvironment.h"
 
@@ -91,4 +94,56 @@ TEST(ObjectUserLinks, RemovingTheLastLinkAndMovingHandles)
     b.Clear();
     EXPECT_FALSE(h.IsLinked());
     EXPECT_EQ(a.GetSize(), 0);
+}
+
+namespace
+{
+std::map<Object*, ObjectUserLinkHandle*> s_Handles;
+std::vector<Object*> s_Received;
+Object* s_SelfUnlinking = nullptr;
+
+void OnModifiedMotion(void* receiver, int, MessageData&)
+{
+    Object* object = static_cast<Object*>(receiver);
+    s_Received.push_back(object);
+    if (object == s_SelfUnlinking)
+        s_Handles[object]->Unlink();
+}
+}
+
+TEST(ObjectUserLinks, ReceiversThatUnlinkThemselvesSkipNobody)
+{
+    Vorna::RegisterMessageHandler(CLASS_Animator, kDidModifyMotion, &OnModifiedMotion, 0);
+    Vorna::InitializeMessageHandlers();
+    ObjectUserLinks clip(nullptr);
+    std::vector<Object*> users;
+    std::vector<std::unique_ptr<ObjectUserLinkHandle> > handles;
+    for (int i = 0; i < 4; ++i)
+    {
+        users.push_back(Object::Produce(CLASS_Animator));
+        handles.emplace_back(new ObjectUserLinkHandle(users.back()));
+        s_Handles[users.back()] = handles.back().get();
+        clip.AddHandle(*handles.back());
+    }
+    // A list partner whose owner does not handle the message gets nothing.
+    ObjectUserLinks other(Object::Produce(CLASS_EditorExtension));
+    clip.AddUser(other);
+    s_SelfUnlinking = users[2];
+    clip.SendMessage(kDidModifyMotion);
+    EXPECT_EQ(s_Received, (std::vector<Object*>{users[3], users[2], users[1], users[0]}));
+    EXPECT_FALSE(handles[2]->IsLinked());
+    EXPECT_EQ(clip.GetSize(), 4);
+    s_Received.clear();
+    s_SelfUnlinking = nullptr;
+    clip.SendMessage(kDidModifyMotion);
+    EXPECT_EQ(s_Received.size(), 3u);
+    clip.Clear();
+    for (auto& h : handles)
+        EXPECT_FALSE(h->IsLinked());
+    EXPECT_EQ(other.GetSize(), 0);
+    handles.clear();
+    for (Object* o : users)
+        DestroySingleObject(o);
+    DestroySingleObject(other.GetOwner());
+    s_Handles.clear();
 }

@@ -81,3 +81,34 @@ TEST(TagManager, WritingWithoutUserTagsStoresOneEmptyName)
     EXPECT_EQ(tags[1], "");
     RegisterDefaultTagsAndLayers();
 }
+
+namespace
+{
+// A stored TagManager of an older layout: the tag list only.
+struct TagsOnly
+{
+    static const char* GetTypeString() { return "TagManager"; }
+    static bool AllowTransferOptimization() { return false; }
+    static bool MightContainPPtr() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(tags, "tags", 0x800); }
+    TagManager::StringList tags;
+};
+}
+
+TEST(TagManager, SafeReadKeepsNamesOfFieldsTheStoredTreeLacks)
+{
+    RegisterDefaultTagsAndLayers();
+    RegisterDefaultLayer(12, "Ground");
+    TagsOnly stored;
+    stored.tags = {"Enemy", ""};
+    TypeTree tree;
+    BuildTree(stored, tree);
+    const ByteArray data = WriteValue<false>(stored);
+    TagManager* manager = static_cast<TagManager*>(Object::Produce(CLASS_TagManager));
+    SafeReadValue(*manager, tree, data);
+    EXPECT_EQ(TagToString(20000), "Enemy");
+    EXPECT_EQ(LayerToString(12), "Ground") << "a layer missing from the stored tree keeps its name";
+    DestroySingleObject(manager);
+    RegisterDefaultTagsAndLayers();
+}

@@ -1,6 +1,8 @@
 // Game-object utilities: checked adds with requirements, the removal check,
 // destruction rules, primitives through the set-up services, find by tag.
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
@@ -201,4 +203,58 @@ TEST(GameObjectUtility, PrimitivesAndFindByTag)
     DestroyObjectImmediate(capsule);
     DestroySingleObject(s_Mesh);
     DestroySingleObject(s_Material);
+}
+
+TEST(GameObjectUtility, MainCameraIsTheFirstEnabledCameraTaggedMainCamera)
+{
+    Vorna::GameObject& disabled = MakeWith("Off", {"Transform", "Camera"});
+    Vorna::GameObject& enabled = MakeWith("On", {"Transform", "Camera"});
+    Vorna::GameObject& untaggedCamera = MakeWith("Plain", {"Transform", "Camera"});
+    static_cast<Behaviour*>(disabled.QueryComponentImplementation(CLASS_Camera))->SetEnabled(false);
+    static_cast<Behaviour*>(enabled.QueryComponentImplementation(CLASS_Camera))->SetEnabled(true);
+    static_cast<Behaviour*>(untaggedCamera.QueryComponentImplementation(CLASS_Camera))->SetEnabled(true);
+    EXPECT_EQ(FindMainCamera(), nullptr);
+    disabled.SetTag(5);
+    enabled.SetTag(5);
+    EXPECT_EQ(FindMainCamera(), &enabled);
+    static_cast<Behaviour*>(disabled.QueryComponentImplementation(CLASS_Camera))->SetEnabled(true);
+    EXPECT_EQ(FindMainCamera(), FindGameObjectWithTag(5)) << "both qualify: the first in list order";
+    for (Vorna::GameObject* go : {&disabled, &enabled, &untaggedCamera})
+        DestroyObjectImmediate(go);
+}
+
+namespace
+{
+std::vector<int> s_Messaged;
+int s_DestroyOnMessage = 0;
+void OnMotion(void* receiver, int, MessageData&)
+{
+    Vorna::Component* component = static_cast<Vorna::Component*>(receiver);
+    s_Messaged.push_back(component->GetGameObjectInstanceID());
+    if (Object* victim = Object::IDToPointer(s_DestroyOnMessage))
+    {
+        s_DestroyOnMessage = 0;
+        DestroyObjectImmediate(victim);
+    }
+}
+}
+
+TEST(GameObjectUtility, SendMessageToEveryoneSkipsObjectsDestroyedOnTheWay)
+{
+    Vorna::RegisterMessageHandler(CLASS_Animator, kDidModifyMotion, &OnMotion, 0);
+    Vorna::InitializeMessageHandlers();
+    std::vector<Vorna::GameObject*> objects;
+    for (int i = 0; i < 4; ++i)
+        objects.push_back(&MakeWith("Listener", {"Transform", "Animator"}));
+    objects[1]->Deactivate();
+    // Instance IDs of runtime objects fall; ascending order starts at the newest.
+    const int first = objects[3]->GetInstanceID();
+    const int victim = objects[0]->GetInstanceID();
+    s_DestroyOnMessage = victim;
+    MessageData data;
+    SendMessageToEveryone(kDidModifyMotion, data);
+    EXPECT_EQ(s_Messaged, (std::vector<int>{first, objects[2]->GetInstanceID()}));
+    EXPECT_EQ(Object::IDToPointer(victim), nullptr) << "destroyed by the first receiver, so never messaged";
+    for (int i = 1; i < 4; ++i)
+        DestroyObjectImmediate(objects[size_t(i)]);
 }
