@@ -193,6 +193,71 @@ Vorna::Component* AddComponentUnchecked(GameObject& gameObject, int classID, Obj
     return component;
 }
 
+namespace
+{
+// Adds a missing required class (an abstract one cannot be chosen for the caller);
+// a failure is logged as an error.
+bool AddRequiredComponent(GameObject& gameObject, int requiredID, Object* script)
+{
+    EngineString requiredError;
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(requiredID);
+    if (rtti != nullptr && rtti->isAbstract)
+    {
+        std::vector<int> concrete;
+        Object::FindAllDerivedClasses(requiredID, concrete, true);
+        EngineString list;
+        for (size_t i = 0; i < concrete.size(); ++i)
+        {
+            if (i != 0)
+                list += " or ";
+            list += "'" + Object::ClassIDToString(concrete[i]) + "'";
+        }
+        requiredError = FormatText("Adding component failed. Add required component of type %s to the game object '%s' first.",
+                                   list.c_str(), gameObject.GetName());
+    }
+    else if (AddComponentWithChecks(gameObject, requiredID, script, &requiredError) != nullptr)
+        return true;
+    LogError(requiredError, &gameObject);
+    return false;
+}
+
+bool ComponentMatches(Component& component, const ScriptRequirement& requirement)
+{
+    if (s_Services.componentMatchesRequirement != nullptr)
+        return s_Services.componentMatchesRequirement(component, requirement);
+    return requirement.classID != CLASS_MonoBehaviour && component.IsDerivedFrom(requirement.classID);
+}
+
+Object* ScriptOf(Component& component)
+{
+    if (component.GetClassID() != CLASS_MonoBehaviour || s_Services.getBehaviourScript == nullptr)
+        return nullptr;
+    return s_Services.getBehaviourScript(component);
+}
+
+void GetScriptRequirements(Object* script, std::vector<ScriptRequirement>& out)
+{
+    out.clear();
+    if (script != nullptr && s_Services.getScriptRequiredComponents != nullptr)
+        s_Services.getScriptRequiredComponents(script, out);
+}
+}
+
+void AddScriptRequiredComponents(Object* script, GameObject& gameObject)
+{
+    std::vector<ScriptRequirement> requirements;
+    GetScriptRequirements(script, requirements);
+    for (const ScriptRequirement& requirement : requirements)
+    {
+        bool present = false;
+        for (int i = 0; i < gameObject.GetComponentCount() && !present; ++i)
+            if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+                present = ComponentMatches(*component, requirement);
+        if (!present)
+            AddRequiredComponent(gameObject, requirement.classID, requirement.script);
+    }
+}
+
 Vorna::Component* AddComponentWithChecks(GameObject& gameObject, int classID, Object* script, EngineString* error)
 {
     const EngineString& className = Object::ClassIDToString(classID);
@@ -218,28 +283,8 @@ Vorna::Component* AddComponentWithChecks(GameObject& gameObject, int classID, Ob
     {
         if (gameObject.QueryComponentImplementation(requiredID) != nullptr)
             continue;
-        EngineString requiredError;
-        bool added = false;
-        const Object::RTTI* rtti = Object::ClassIDToRTTI(requiredID);
-        if (rtti != nullptr && rtti->isAbstract)
+        if (!AddRequiredComponent(gameObject, requiredID, nullptr))
         {
-            std::vector<int> concrete;
-            Object::FindAllDerivedClasses(requiredID, concrete, true);
-            EngineString list;
-            for (size_t i = 0; i < concrete.size(); ++i)
-            {
-                if (i != 0)
-                    list += " or ";
-                list += "'" + Object::ClassIDToString(concrete[i]) + "'";
-            }
-            requiredError = FormatText("Adding component failed. Add required component of type %s to the game object '%s' first.",
-                                       list.c_str(), gameObject.GetName());
-        }
-        else
-            added = AddComponentWithChecks(gameObject, requiredID, nullptr, &requiredError) != nullptr;
-        if (!added)
-        {
-            LogError(requiredError, &gameObject);
             Report(error, EngineString());
             return nullptr;
         }
@@ -252,6 +297,7 @@ Vorna::Component* AddComponentWithChecks(GameObject& gameObject, int classID, Ob
             Report(error, scriptError);
             return nullptr;
         }
+        AddScriptRequiredComponents(script, gameObject);
     }
     if (Object::ClassIDToRTTI(classID)->isAbstract)
     {
@@ -305,6 +351,13 @@ bool CanRemoveComponent(Component& component, EngineString* error)
         return false;
     }
     EngineString dependents;
+    auto addDependent = [&dependents](const EngineString& name) {
+        if (!dependents.empty())
+            dependents += ", ";
+        dependents += name;
+    };
+    Object* removedScript = ScriptOf(component);
+    std::vector<ScriptRequirement> requirements;
     int sameKind = 0;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
@@ -313,12 +366,16 @@ bool CanRemoveComponent(Component& component, EngineString* error)
             continue;
         const std::vector<int>& required = GetRequiredComponents(other->GetClassID());
         if (std::binary_search(required.begin(), required.end(), classID))
+            addDependent(other->GetClassName());
+        if (Object* otherScript = ScriptOf(*other))
         {
-            if (!dependents.empty())
-                dependents += ", ";
-            dependents += other->GetClassName();
+            GetScriptRequirements(otherScript, requirements);
+            const char* scriptClass = s_Services.getScriptClassName != nullptr ? s_Services.getScriptClassName(otherScript) : nullptr;
+            for (const ScriptRequirement& requirement : requirements)
+                if (ComponentMatches(component, requirement))
+                    addDependent(EngineString(scriptClass != nullptr ? scriptClass : otherScript->GetName()) + " (Script)");
         }
-        if (other->GetClassID() == classID)
+        if (other->GetClassID() == classID && (classID != CLASS_MonoBehaviour || ScriptOf(*other) == removedScript))
             ++sameKind;
     }
     if (!dependents.empty() && sameKind <= 1)
@@ -621,6 +678,8 @@ Vorna::GameObject* CreatePrimitive(int kind)
 
 EngineString GetComponentDisplayName(Component& component)
 {
+    if (Object* script = ScriptOf(component))
+        return EngineString(script->GetName()) + " (Script)";
     return component.GetClassName();
 }
 
@@ -628,5 +687,9 @@ EngineString GetObjectDescription(Object* object)
 {
     if (object == nullptr)
         return "null";
+    if (object->IsDerivedFrom(CLASS_Component))
+        if (Object* script = ScriptOf(static_cast<Component&>(*object)))
+            if (const char* className = s_Services.getScriptClassName != nullptr ? s_Services.getScriptClassName(script) : nullptr)
+                return FormatText("%s (%s)", object->GetName(), className);
     return FormatText("%s (%s)", object->GetName(), ("VornaEngine." + object->GetClassName()).c_str());
 }

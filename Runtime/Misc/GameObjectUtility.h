@@ -13,6 +13,13 @@ class MessageIdentifier;
 struct MessageData;
 namespace Vorna { class GameObject; class Component; }
 
+// A required type of a script: a native component class, or class 114 with a script.
+struct ScriptRequirement
+{
+    int classID;
+    Object* script;
+};
+
 // What the scripting host and the higher subsystems supply; each may be null.
 // Script objects are passed as plain objects (the scripting host owns their class).
 struct GameObjectUtilityServices
@@ -25,6 +32,15 @@ struct GameObjectUtilityServices
     void (*setScript)(Vorna::Component& behaviour, Object* script) = nullptr;
     // The script whose class has the name, or null.
     Object* (*findScriptByClassName)(const char* name) = nullptr;
+    // The script of a script behaviour (class 114), or null.
+    Object* (*getBehaviourScript)(Vorna::Component& behaviour) = nullptr;
+    // The name of the script's class ("Player"), or null.
+    const char* (*getScriptClassName)(Object* script) = nullptr;
+    // The script's required-component types in attribute order, each mapped to a
+    // native class ID (script null) or to class 114 with the script of that class.
+    void (*getScriptRequiredComponents)(Object* script, std::vector<ScriptRequirement>& out) = nullptr;
+    // Whether the component's managed class is the requirement's type or derives from it.
+    bool (*componentMatchesRequirement)(Vorna::Component& component, const ScriptRequirement& requirement) = nullptr;
     // A built-in resource of the class by name (meshes, the default material), or null.
     Object* (*getBuiltinResource)(int classID, const char* name) = nullptr;
     void (*setSharedMesh)(Vorna::Component& meshFilter, Object* mesh) = nullptr;
@@ -47,6 +63,8 @@ Vorna::Component* AddComponentUnchecked(Vorna::GameObject& gameObject, int class
 Vorna::Component* AddComponentByName(Vorna::GameObject& gameObject, const char* name, EngineString* error);
 // Adds each name; failures are logged as errors.
 void AddComponentsByNameOrLog(Vorna::GameObject& gameObject, std::initializer_list<const char*> names);
+// Adds the script's own required components that the game object lacks; failures are logged.
+void AddScriptRequiredComponents(Object* script, Vorna::GameObject& gameObject);
 // Accepts or explains why the script cannot be added.
 bool CheckScriptCanBeAdded(Object* script, EngineString& error);
 

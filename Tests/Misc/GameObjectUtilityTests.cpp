@@ -1,5 +1,6 @@
 // Game-object utilities: checked adds with requirements, the removal check,
 // destruction rules, primitives through the set-up services, find by tag.
+#include <map>
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -257,4 +258,74 @@ TEST(GameObjectUtility, SendMessageToEveryoneSkipsObjectsDestroyedOnTheWay)
     EXPECT_EQ(Object::IDToPointer(victim), nullptr) << "destroyed by the first receiver, so never messaged";
     for (int i = 1; i < 4; ++i)
         DestroyObjectImmediate(objects[size_t(i)]);
+}
+
+namespace
+{
+// A scripting host of the test: scripts are named objects, behaviours map to their scripts.
+std::map<int, Object*> s_ScriptOfBehaviour;
+Object* s_MoverScript = nullptr;
+int s_Validity = 0;
+
+GameObjectUtilityServices FakeScriptingHost()
+{
+    GameObjectUtilityServices services;
+    services.scriptValidity = [](Object*) { return s_Validity; };
+    services.isEditorScript = [](Object* script) { return std::string(script->GetName()) == "EditorTool"; };
+    services.setScript = [](Vorna::Component& behaviour, Object* script) { s_ScriptOfBehaviour[behaviour.GetInstanceID()] = script; };
+    services.getBehaviourScript = [](Vorna::Component& behaviour) {
+        auto i = s_ScriptOfBehaviour.find(behaviour.GetInstanceID());
+        return i != s_ScriptOfBehaviour.end() ? i->second : static_cast<Object*>(nullptr);
+    };
+    services.getScriptClassName = [](Object* script) { return script->GetName(); };
+    services.findScriptByClassName = [](const char* name) { return std::string(name) == "Mover" ? s_MoverScript : nullptr; };
+    services.getScriptRequiredComponents = [](Object* script, std::vector<ScriptRequirement>& out) {
+        if (script == s_MoverScript)
+            out.push_back(ScriptRequirement{CLASS_Rigidbody, nullptr});
+    };
+    return services;
+}
+}
+
+TEST(GameObjectUtility, ScriptsBringTheirRequirementsAndNameTheirDependents)
+{
+    s_MoverScript = Object::Produce(CLASS_MonoScript);
+    s_MoverScript->SetName("Mover");
+    SetGameObjectUtilityServices(FakeScriptingHost());
+    Vorna::GameObject& go = MakeWith("Walker", {"Transform"});
+    EngineString error;
+    Vorna::Component* mover = AddComponentByName(go, "Mover", &error);
+    ASSERT_NE(mover, nullptr) << error;
+    EXPECT_EQ(mover->GetClassID(), CLASS_MonoBehaviour);
+    EXPECT_EQ(Count(go, CLASS_Rigidbody), 1) << "the script's required component came first";
+    EXPECT_EQ(GetComponentDisplayName(*mover), "Mover (Script)");
+    EXPECT_EQ(GetObjectDescription(mover), "Walker (Mover)");
+    Vorna::Component* body = go.QueryComponentImplementation(CLASS_Rigidbody);
+    EXPECT_FALSE(CanRemoveComponent(*body, &error));
+    EXPECT_EQ(error, "Can't remove Rigidbody because Mover (Script) depends on it");
+    ASSERT_NE(AddComponentWithChecks(go, CLASS_MonoBehaviour, s_MoverScript, &error), nullptr) << "scripts may repeat";
+    EXPECT_TRUE(CanRemoveComponent(*mover, &error)) << "nothing depends on a script behaviour";
+
+    const struct { int code; const char* name; const char* expected; } codes[] = {
+        {-3, "Mover", "Can't add script behaviour Mover. The scripts file name does not match the name of the class defined in the script!"},
+        {-1, "EditorTool", "Can't add script behaviour EditorTool because it is an editor script. To attach a script it needs to be outside the 'Editor' folder."},
+        {-1, "Mover", "Script Mover has not finished compilation yet. Please wait until compilation of the script has finished and try again."},
+        {-4, "Mover", "Can't add script behaviour Mover. The script class can't be abstract!"},
+        {-5, "Mover", "Can't add script behaviour Mover. The script can't be an interface!"},
+        {-6, "Mover", "Can't add script behaviour Mover. Generic MonoBehaviours are not supported!"},
+        {-9, "Mover", "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
+    };
+    for (const auto& c : codes)
+    {
+        s_Validity = c.code;
+        s_MoverScript->SetName(c.name);
+        EngineString text;
+        EXPECT_FALSE(CheckScriptCanBeAdded(s_MoverScript, text));
+        EXPECT_EQ(text, c.expected);
+    }
+    s_Validity = 0;
+    SetGameObjectUtilityServices(GameObjectUtilityServices());
+    DestroyObjectImmediate(&go);
+    DestroySingleObject(s_MoverScript);
+    s_ScriptOfBehaviour.clear();
 }
