@@ -1,2 +1,3 @@
 # Subsystem 2: the object model.
-vorna_test(ObjectsTests DIRS Tests/BaseClasses Tests/Graphics Tests/GameCode LIBS objects)
+vorna_test(ObjectsTests DIRS Tests/BaseClasses Tests/Graphics Tests/GameCode 
+           EXCLUDE Tests/BaseClasses/TagManagerTests.cpp Tests/GameCode/CloneObjectTests.cpp LIBS objects)

@@ -4,7 +4,10 @@
 #   CXX=clang++-14 CC=clang-14 cmake -S . -B build-fuzz -G Ninja -DVORNA_LIBFUZZER=ON \
 #     -DVORNA_BUILD_BENCHMARKS=OFF && cmake --build build-fuzz --target SerializeFuzzer &&
 #   build-fuzz/SerializeFuzzer -max_total_time=60 Tests/Serialize/Fuzz/corpus
-vorna_test(SerializeTests DIRS Tests/Serialize FILES Tests/Serialize/Fuzz/SerializeFuzzTarget.cpp LIBS serialize)
+vorna_test(SerializeTests DIRS Tests/Serialize
+           FILES Tests/Serialize/Fuzz/SerializeFuzzTarget.cpp Tests/BaseClasses/TagManagerTests.cpp
+                 Tests/GameCode/CloneObjectTests.cpp Tests/Misc/GameObjectUtilityTests.cpp
+           LIBS serialize)
 target_compile_definitions(SerializeTests PRIVATE VORNA_SERIALIZE_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/Tests/Serialize/Fuzz/corpus")
 option(VORNA_LIBFUZZER "Build the libFuzzer serialization target (needs clang)" OFF)
 if(VORNA_LIBFUZZER)

@@ -25,7 +25,9 @@ class GameObject;
 enum DeactivateOperation
 {
     kNormalDeactivate = 0,
-    kDeprecatedDeactivateToggleForLevelLoad = 1
+    kDeprecatedDeactivateToggleForLevelLoad = 1,
+    kWillDestroySingleComponentDeactivate = 2,
+    kWillDestroyGameObjectDeactivate = 3
 };
 
 class Component : public EditorExtension

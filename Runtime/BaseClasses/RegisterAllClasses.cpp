@@ -5,6 +5,7 @@
 #include <cstdio>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/BaseClasses/PlaceholderClass.h"
@@ -59,6 +60,7 @@ void SetSceneClassRegistrations()
         {CLASS_Transform, &Transform::RegisterClass, nullptr, nullptr, nullptr},
         {CLASS_Behaviour, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass},
         {CLASS_DelayedCallManager, &DelayedCallManager::RegisterClass, nullptr, nullptr, nullptr},
+        {CLASS_TagManager, &TagManager::RegisterClass, nullptr, nullptr, nullptr},
     };
     for (const ClassRegistrationEntry& e : entries)
         SetClassRegistration(e);

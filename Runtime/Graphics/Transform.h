@@ -122,6 +122,8 @@ public:
     Transform& GetChild(int i) const { return *m_Children[size_t(i)]; }
     TransformComList& GetChildrenInternal() { return m_Children; }
     Transform* GetParent() const { return m_Father; }
+    // Stores the parent link only (used while building copies; the caller keeps the child list).
+    void SetParentInternal(Transform* father) { m_Father = father; }
     Transform& GetRoot();
     // The position of child in the children, or end() when absent.
     TransformComList::iterator Find(const Transform* child);

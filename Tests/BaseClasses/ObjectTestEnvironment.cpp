@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/InstanceIdToObjectPtrHashMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -13,6 +14,7 @@ class ObjectModelEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
+        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         s_IDs.initialBucketCount = Object::GetIDToPointerMapInternal()->bucket_count();
