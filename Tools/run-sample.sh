@@ -10,15 +10,19 @@ export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 CCACHE_COMPILERCHECK=content
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DVORNA_BUILD_TESTS=OFF -DVORNA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$BUILD" --target VornaPlayer
 LOG="$BUILD/VornaPlayer_Data/output_log.txt"
+SECONDS_TO_RUN=${VORNA_SAMPLE_SECONDS:-5}
 rm -f "$LOG"
-echo "Running $BUILD/VornaPlayer -batchmode -no-dialogs"
+# The sample has no script that asks to quit yet, so the run is ended after a few seconds.
+echo "Running $BUILD/VornaPlayer -batchmode -no-dialogs for $SECONDS_TO_RUN s"
 set +e
-"$BUILD/VornaPlayer" -batchmode -no-dialogs
+timeout --signal=TERM "$SECONDS_TO_RUN" "$BUILD/VornaPlayer" -batchmode -no-dialogs
 STATUS=$?
 set -e
-echo "VornaPlayer exited with code $STATUS"
-if [ ! -f "$BUILD/VornaPlayer_Data/mainData" ]; then
-  echo "The sample's data folder has no mainData yet, so the player does not accept it as its data folder."
+if [ "$STATUS" -eq 124 ]; then
+  echo "VornaPlayer ran frames until it was stopped after $SECONDS_TO_RUN s"
+  STATUS=0
+else
+  echo "VornaPlayer exited with code $STATUS"
 fi
 if [ -f "$LOG" ]; then
   echo "Its log: $LOG"

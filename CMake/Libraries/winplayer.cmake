@@ -15,8 +15,8 @@ add_executable(VornaPlayer ${CMAKE_SOURCE_DIR}/PlatformDependent/WinPlayer/Main.
 target_link_libraries(VornaPlayer PRIVATE winplayer Threads::Threads)
 
 # The bundled sample game's data folder beside the built player ("VornaPlayer_Data"): the
-# sample's folders copied as they are. Its serialized files ("mainData", levels, assets) are
-# written by the data-folder tool once that exists; until then the folder holds no "mainData".
+# sample's folders copied as they are, and its serialized files written by the data-folder
+# tool from Samples/SampleGame.desc.
 add_custom_command(TARGET VornaPlayer POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Samples/SampleGame
           $<TARGET_FILE_DIR:VornaPlayer>/VornaPlayer_Data
@@ -24,3 +24,11 @@ add_custom_command(TARGET VornaPlayer POST_BUILD
 # The managed runtime ("Mono") and the engine assembly ("Managed") of the sample's data folder.
 vorna_assemble_mono_data_folder(VornaPlayerManagedRuntime ${CMAKE_BINARY_DIR}/VornaPlayer_Data)
 add_dependencies(VornaPlayer VornaPlayerManagedRuntime)
+set(VORNA_SAMPLE_DATA ${CMAKE_BINARY_DIR}/VornaPlayer_Data)
+add_custom_command(OUTPUT ${VORNA_SAMPLE_DATA}/mainData
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_SAMPLE_DATA}
+  COMMAND DataFolderBuilder ${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc ${VORNA_SAMPLE_DATA}
+  DEPENDS DataFolderBuilder ${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc
+  COMMENT "Writing the sample game's serialized files")
+add_custom_target(VornaPlayerSampleData ALL DEPENDS ${VORNA_SAMPLE_DATA}/mainData)
+add_dependencies(VornaPlayer VornaPlayerSampleData)

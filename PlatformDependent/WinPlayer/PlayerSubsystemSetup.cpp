@@ -9,11 +9,13 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
+#include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -48,6 +50,40 @@ bool InitializePlayerGfxDevice()
     return InitializeGfxDevice(input);
 }
 
+// Engine initialisation reads the global managers of "mainData" through the persistent manager.
+class PersistentManagerGlobalLoader : public GlobalManagerLoader
+{
+public:
+    int GetInstanceIDFromPathAndFileID(const EngineString& path, int localIdentifierInFile) override
+    {
+        return GetPersistentManager().GetInstanceIDFromPathAndFileID(path, localIdentifierInFile);
+    }
+    int GetSerializedClassID(const EngineString& path, int localIdentifierInFile) override
+    {
+        return GetPersistentManager().GetClassIDFromPathAndFileID(path, localIdentifierInFile);
+    }
+    Object* ReadObject(int instanceID) override { return GetPersistentManager().ReadObject(instanceID); }
+};
+
+PersistentManagerGlobalLoader s_GlobalManagerLoader;
+
+void CreatePlayerPersistentManager(int, int cacheBlockCount)
+{
+    if (GetPersistentManagerPtr() == nullptr)
+        VORNA_NEW(PlayerPersistentManager, kMemManager)(cacheBlockCount);
+    SetGlobalManagerLoader(&s_GlobalManagerLoader);
+}
+
+void SetPersistentPathRemap(const EngineString& name, const EngineString& path)
+{
+    GetPersistentManager().SetPathRemap(name, path);
+}
+
+void PersistentManagerDoneLoadingManagers()
+{
+    GetPersistentManager().DoneLoadingManagers();
+}
+
 void AppendEngineErrorDetails(const char* text)
 {
     AppendErrorDetails("%s", text);
@@ -77,5 +113,8 @@ void InstallPlayerSubsystems()
     engine.appendErrorDetails = &AppendEngineErrorDetails;
     engine.initializeGfxDevice = &InitializePlayerGfxDevice;
     engine.isGfxDevice = &IsGfxDevice;
+    engine.createPersistentManager = &CreatePlayerPersistentManager;
+    engine.setPathRemap = &SetPersistentPathRemap;
+    engine.doneLoadingManagers = &PersistentManagerDoneLoadingManagers;
     SetEngineInitializationServices(engine);
 }

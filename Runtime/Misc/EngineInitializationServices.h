@@ -18,6 +18,9 @@ struct EngineInitializationServices
     // a path remapping of a name to a real path.
     void (*createPersistentManager)(int arg0, int arg1) = nullptr;
     void (*setPathRemap)(const EngineString& name, const EngineString& path) = nullptr;
+    // Called once the global managers are in their slots: file instance IDs continue above
+    // the managers' (null: only the object model's runtime IDs move on).
+    void (*doneLoadingManagers)() = nullptr;
     // Player connection and profiler.
     void (*initializePlayerConnection)(const EngineString& dataPath, bool debugging) = nullptr;
     void (*installPlayerConnectionLogCallback)() = nullptr;

@@ -4,6 +4,7 @@
 //   - the second half (graphics) and the global managers
 //   - clean-up
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
 #include <algorithm>
 #include <vector>
 #include "PlatformDependent/Win/FileSystemServices.h"
@@ -116,6 +117,7 @@ bool InitializeEngineNoGraphics()
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
+    InstallSceneClassTransferSlots();
     RegisterSafeBinaryReadConverters();
     Vorna::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
@@ -230,7 +232,10 @@ EngineString PlayerLoadGlobalManagers(const EngineString& path)
     const EngineString report = ValidateGlobalManagers();
     if (!report.empty())
         return Format("PlayerLoadGlobalManagers: %s\n", report.c_str());
-    Object::DoneLoadingManagers();
+    if (S().doneLoadingManagers)
+        S().doneLoadingManagers();
+    else
+        Object::DoneLoadingManagers();
     return EngineString();
 }
 
