@@ -2,5 +2,8 @@
 # plug-in search, registry helpers and single instance; child-process runs of the built player.
 vorna_test(WinPlayerTests DIRS Tests/WinPlayer FILES Tests/Utilities/LogCapture.cpp
            LIBS winplayer gfxtestsupport ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
-target_compile_definitions(WinPlayerTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>")
-add_dependencies(WinPlayerTests VornaPlayer)
+target_compile_definitions(WinPlayerTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"
+  VORNA_DATA_FOLDER_BUILDER="$<TARGET_FILE:DataFolderBuilder>"
+  VORNA_SAMPLE_DATA_FOLDER="${CMAKE_BINARY_DIR}/VornaPlayer_Data"
+  VORNA_SAMPLE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc")
+add_dependencies(WinPlayerTests VornaPlayer DataFolderBuilder)

@@ -1,4 +1,5 @@
 #include "PlayerProcess.h"
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,7 @@ void WriteTextFile(const std::string& path, const std::string& text)
 }
 
 PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment)
+                    const std::vector<std::string>& environment, double timeLimitSeconds)
 {
     char outName[] = "/tmp/vorna_player_out_XXXXXX";
     char errName[] = "/tmp/vorna_player_err_XXXXXX";
@@ -62,7 +63,22 @@ PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string
     }
     PlayerRun run;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child)
+    if (child > 0 && timeLimitSeconds > 0)
+    {
+        while (waitpid(child, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeLimitSeconds)
+            {
+                run.stopped = true;
+                kill(child, SIGTERM);
+                waitpid(child, &status, 0);
+                break;
+            }
+            usleep(20000);
+        }
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    else if (child > 0 && waitpid(child, &status, 0) == child)
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     close(outFile);

@@ -10,12 +10,14 @@ struct PlayerRun
     std::string output; // standard output
     std::string errors; // standard error
     double seconds = 0;
+    bool stopped = false; // still running at the time limit, then ended with SIGTERM
 };
 
 // Copies the built player to path (executable bits kept).
 bool CopyPlayerExecutable(const std::string& path);
 // Runs executable with the arguments; environment entries "NAME=value" are set, "NAME" removed.
+// With a time limit above 0 a player still running after that many seconds is stopped.
 PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment = {});
+                    const std::vector<std::string>& environment = {}, double timeLimitSeconds = 0);
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);

@@ -1,0 +1,97 @@
+// The built player on data folders written by the project's data-folder tool: the bundled
+// sample game starts (global managers, managed runtime, null device) and runs frames; broken
+// "mainData" files end start-up with the documents' texts and exit code 1, never a crash.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "PlayerProcess.h"
+#include "Tests/PlatformDependent/Win/TempFolder.h"
+
+namespace
+{
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "VORNA_LOG_FILE"};
+
+// "Game" beside "Game_Data", whose runtime folders are those of the built sample.
+struct SampleGameFolder
+{
+    SampleGameFolder()
+    {
+        CopyPlayerExecutable(Executable());
+        mkdir(DataFolder().c_str(), 0755);
+        for (const char* folder : {"Mono", "Managed"})
+            EXPECT_EQ(0, symlink((std::string(VORNA_SAMPLE_DATA_FOLDER) + "/" + folder).c_str(),
+                                 (DataFolder() + "/" + folder).c_str()));
+    }
+    std::string Root() const { return std::string(temp.Path().c_str()); }
+    std::string Executable() const { return Root() + "/Game"; }
+    std::string DataFolder() const { return Root() + "/Game_Data"; }
+    std::string Log() const { return DataFolder() + "/output_log.txt"; }
+
+    // Writes "mainData" from a description with the data-folder tool.
+    bool WriteMainData(const std::string& description) const
+    {
+        const std::string path = Root() + "/game.desc";
+        WriteTextFile(path, description);
+        const PlayerRun build = RunPlayer(VORNA_DATA_FOLDER_BUILDER, {path, DataFolder()});
+        return build.exitCode == 0;
+    }
+    TempFolder temp;
+};
+
+std::string SampleDescriptionWithout(int localID)
+{
+    const std::string sample = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
+    const std::string line = "object " + std::to_string(localID) + " ";
+    std::string out;
+    size_t start = 0;
+    while (start < sample.size())
+    {
+        size_t end = sample.find('\n', start);
+        end = end == std::string::npos ? sample.size() : end + 1;
+        if (sample.compare(start, line.size(), line) != 0)
+            out.append(sample, start, end - start);
+        start = end;
+    }
+    return out;
+}
+}
+
+TEST(SampleGameRun, StartsAndRunsFramesUntilStopped)
+{
+    SampleGameFolder game;
+    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 4.0);
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_TRUE(run.stopped) << "exit code " << run.exitCode << "\n" << run.errors << log;
+    EXPECT_NE(std::string::npos, log.find("Initialize engine version: 4.1.3f3")) << log;
+    EXPECT_NE(std::string::npos, log.find("Forcing GfxDevice: 4\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("    Renderer: Null Device\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Begin MonoManager ReloadAssembly")) << log;
+}
+
+TEST(SampleGameRun, MissingGlobalManagerEndsStartUp)
+{
+    SampleGameFolder game;
+    ASSERT_TRUE(game.WriteMainData(SampleDescriptionWithout(7)));
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 30.0);
+    EXPECT_FALSE(run.stopped);
+    EXPECT_EQ(1, run.exitCode);
+    // Standard output and standard error go to the log once it is open.
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_NE(std::string::npos, log.find("Could not preload global game manager #6")) << log;
+}
+
+TEST(SampleGameRun, TruncatedMainDataEndsStartUpWithoutACrash)
+{
+    SampleGameFolder game;
+    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    const std::string mainData = ReadTextFile(game.DataFolder() + "/mainData");
+    for (size_t length : {size_t(10), size_t(40), mainData.size() / 2, mainData.size() - 1})
+    {
+        WriteTextFile(game.DataFolder() + "/mainData", mainData.substr(0, length));
+        const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode"}, kNoDisplay, 30.0);
+        EXPECT_EQ(1, run.exitCode) << length << " bytes\n" << run.output << run.errors;
+        EXPECT_NE(std::string::npos, ReadTextFile(game.Log()).find("Failed to initialize player")) << length << " bytes";
+    }
+}
