@@ -41,7 +41,7 @@ TEST(BuildSettings, LaterLevelsAreNumberedFromLevelZero)
 {
     BuildSettingsObject b;
     for (int i = 0; i < 12; ++i)
-        b->m_Levels.push_back("Assets/Same.unity");
+        b->m_Levels.push_back("Assets/Same.scene");
     b->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(b->GetLevelPathName(1), "level0");
     EXPECT_EQ(b->GetLevelPathName(11), "level10");
@@ -63,8 +63,8 @@ TEST(BuildSettings, LevelNameIsTheLastComponentWithoutItsExtension)
     const char* cases[][2] = {
         {"Assets/x.y/Level", "Level"},
         {"Assets/NoExtension", "NoExtension"},
-        {"Assets/Two.dots.unity", "Two.dots"},
-        {"Top.unity", "Top"},
+        {"Assets/Two.dots.scene", "Two.dots"},
+        {"Top.scene", "Top"},
         {"Assets/Folder/", ""},
     };
     for (const auto& c : cases)

@@ -154,8 +154,8 @@ protected:
         mainData.Store(1, *settings);
         DestroySingleObject(settings);
         BuildSettings* build = ProduceObject<BuildSettings>();
-        build->m_Levels.push_back("Assets/Start.unity");
-        build->m_Levels.push_back("Assets/Second.unity");
+        build->m_Levels.push_back("Assets/Start.scene");
+        build->m_Levels.push_back("Assets/Second.scene");
         mainData.Store(12, *build);
         DestroySingleObject(build);
     }
