@@ -2,4 +2,4 @@
 # installs its player-loop services, so the library sits on the player library.
 vorna_library(input SUBSYSTEM 5
   DIRS Runtime/Input
-  DEPS player objects core)
+  DEPS player serialize objects core)

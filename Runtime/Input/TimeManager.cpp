@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -283,11 +284,22 @@ TimeManager& GetTimeManager()
     return *manager;
 }
 
+INSTANTIATE_TEMPLATE_TRANSFER(TimeManager)
+
+namespace
+{
+void RegisterTimeManagerWithTransfer()
+{
+    TimeManager::RegisterClass();
+    InstallTransferSlots<TimeManager>();
+}
+}
+
 void RegisterTimeManagerClass()
 {
     ClassRegistrationEntry entry;
     entry.classID = CLASS_TimeManager;
-    entry.registerClass = &TimeManager::RegisterClass;
+    entry.registerClass = &RegisterTimeManagerWithTransfer;
     SetClassRegistration(entry);
 }
 

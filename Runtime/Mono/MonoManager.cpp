@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Mono/MonoStackTraceText.h"
 #include "Runtime/Scripting/LogMonoException.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -409,10 +411,21 @@ mono_bool PlatformAssemblyCallback(const char* imagePath)
 
 // ---- class registration
 
+INSTANTIATE_TEMPLATE_TRANSFER(MonoManager)
+
+namespace
+{
+void RegisterMonoManagerWithTransfer()
+{
+    MonoManager::RegisterClass();
+    InstallTransferSlots<MonoManager>();
+}
+}
+
 void RegisterMonoManagerClass()
 {
     ClassRegistrationEntry entry;
     entry.classID = CLASS_MonoManager;
-    entry.registerClass = &MonoManager::RegisterClass;
+    entry.registerClass = &RegisterMonoManagerWithTransfer;
     SetClassRegistration(entry);
 }
