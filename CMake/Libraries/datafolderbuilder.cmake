@@ -6,4 +6,5 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
   EXCLUDE Tools/DataFolderBuilder/main.cpp
   DEPS serialize objects core)
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp)
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder)
+# The tool knows the real manager classes whose fields a description sets.
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder scripting input player)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "PlatformDependent/Win/SpecialFolders.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
@@ -36,11 +37,6 @@ void SetGlobalVTables(MonoVTable* const* vtables, size_t count)
     gScriptingClassVTableCount = vtables != nullptr ? count : 0;
 }
 
-EngineString CurrentDirectory()
-{
-    char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof(buffer)) != nullptr ? EngineString(buffer) : EngineString();
-}
 
 bool IsFile(const EngineString& path)
 {
@@ -48,11 +44,11 @@ bool IsFile(const EngineString& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Relative paths ("Managed/...") are taken from the engine's current directory, which
+// start-up sets to the data folder.
 EngineString MakeAbsolute(const EngineString& path)
 {
-    if (!path.empty() && path[0] == '/')
-        return path;
-    return CurrentDirectory() + "/" + path;
+    return PathToAbsolutePath(path);
 }
 
 typedef std::vector<char, stl_allocator<char, kMemMonoId> > FileBytes;
@@ -198,7 +194,7 @@ MonoManager::AssemblyMask MonoManager::GetAvailableAssemblyMask() const
 {
     AssemblyMask mask(m_AssemblyNames.size(), false);
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-        mask[i] = i == kEngineAssembly || (i >= kFirstGameAssembly && IsFile(ManagedPath(m_AssemblyNames[i])));
+        mask[i] = i == kEngineAssembly || (i >= kFirstGameAssembly && IsFile(MakeAbsolute(ManagedPath(m_AssemblyNames[i]))));
     return mask;
 }
 
@@ -304,7 +300,9 @@ void MonoManager::RebuildCommonScriptingClasses()
     MonoMethod* setProjectFolder = GetEngineMethod("StackTraceUtility", "SetProjectFolder");
     if (setProjectFolder == nullptr)
         return;
-    EngineString folder = CurrentDirectory();
+    EngineString folder = PathToAbsolutePath(".");
+    if (folder.size() >= 2 && folder.compare(folder.size() - 2, 2, "/.") == 0)
+        folder.resize(folder.size() - 2);
     if (!folder.empty())
         folder += "/";
     void* arguments[] = { CreateScriptingString(folder.c_str()) };

@@ -207,7 +207,35 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
     }
     std::vector<unsigned char> replacement;
     const std::string type = range.node->m_Type.c_str();
-    if (field.isReference)
+    if (field.isAppend)
+    {
+        // A string array: its element count, then each element as length, bytes, padding to 4.
+        const TypeTree* array = range.node->IsArray() ? range.node
+                                : range.node->m_Children.size() == 1 && range.node->m_Children.front().IsArray()
+                                    ? &range.node->m_Children.front() : nullptr;
+        if (array == nullptr || array->m_Children.size() != 2 || array->m_Children.back().m_Type != "string" ||
+            field.value.size() < 2 || field.value.front() != '"' || range.end - range.start < 4)
+        {
+            error = "field '" + field.path + "' is not an array of strings, or the value is not a quoted string";
+            return false;
+        }
+        int32_t count = 0;
+        std::memcpy(&count, data.data() + range.start, 4);
+        ++count;
+        replacement.resize(4);
+        std::memcpy(replacement.data(), &count, 4);
+        replacement.insert(replacement.end(), data.begin() + std::ptrdiff_t(range.start + 4),
+                           data.begin() + std::ptrdiff_t(range.end));
+        const std::string text = field.value.substr(1, field.value.size() - 2);
+        const int32_t length = int32_t(text.size());
+        const size_t at = replacement.size();
+        replacement.resize(at + 4);
+        std::memcpy(replacement.data() + at, &length, 4);
+        replacement.insert(replacement.end(), text.begin(), text.end());
+        while (replacement.size() % 4 != 0)
+            replacement.push_back(0);
+    }
+    else if (field.isReference)
     {
         if (type.compare(0, 5, "PPtr<") != 0)
         {
@@ -337,13 +365,14 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
                 return fail("label '" + object.label + "' used twice");
             m_Files.back().objects.push_back(object);
         }
-        else if (keyword == "set" || keyword == "ref")
+        else if (keyword == "set" || keyword == "ref" || keyword == "add")
         {
             if (m_Files.empty() || m_Files.back().objects.empty())
                 return fail(keyword + " before any object");
             if (words.size() != 3)
                 return fail(keyword + " needs a field and a value");
-            m_Files.back().objects.back().fields.push_back(Field{words[1], words[2], keyword == "ref", number});
+            m_Files.back().objects.back().fields.push_back(
+                Field{words[1], words[2], keyword == "ref", number, keyword == "add"});
         }
         else
             return fail("unknown statement '" + keyword + "'");

@@ -8,6 +8,7 @@
 //   object <pathID> <ClassName> [<label>]     -- an object of the last file
 //   set <field> <value>                       -- a number, true/false, or "text" for strings
 //   ref <field> <label>                       -- a reference field pointing at a labelled object
+//   add <field> "text"                        -- appends a string to an array of strings
 // <field> is a dotted path below the object's root ("m_Ref", "m_Data.Array.size" is not settable).
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ public:
         std::string value;
         bool isReference;
         int line;
+        bool isAppend = false;
     };
     struct ObjectDesc
     {

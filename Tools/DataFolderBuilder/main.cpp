@@ -6,6 +6,11 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/Thread.h"
@@ -30,12 +35,18 @@ int main(int argc, char** argv)
 
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    // The managers whose stored fields a data folder sets, in place of their placeholders.
+    RegisterPlayerSettingsClass();
+    RegisterBuildSettingsClass();
+    RegisterTimeManagerClass();
+    RegisterMonoManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
     Object::CallInitializeClass();
     InstallBaseClassTransferSlots();
+    InstallSceneClassTransferSlots();
     RegisterSafeBinaryReadConverters();
 
     DataFolderBuilder builder;
