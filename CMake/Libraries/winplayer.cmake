@@ -22,7 +22,14 @@ add_custom_command(TARGET VornaPlayer POST_BUILD
           $<TARGET_FILE_DIR:VornaPlayer>/VornaPlayer_Data
   COMMENT "Assembling VornaPlayer_Data from Samples/SampleGame")
 # The managed runtime ("Mono") and the engine assembly ("Managed") of the sample's data folder.
-vorna_assemble_mono_data_folder(VornaPlayerManagedRuntime ${CMAKE_BINARY_DIR}/VornaPlayer_Data)
+# The sample game's script assembly, compiled against the engine assembly.
+set(VORNA_SAMPLE_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/SampleGameScripts/SampleGame.dll)
+file(GLOB VORNA_SAMPLE_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Samples/SampleGameScripts/*.cs)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/SampleGameScripts)
+vorna_managed_assembly(VornaSampleGameScripts OUTPUT ${VORNA_SAMPLE_SCRIPTS_DLL} SOURCES ${VORNA_SAMPLE_SCRIPTS}
+                       REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
+vorna_assemble_mono_data_folder(VornaPlayerManagedRuntime ${CMAKE_BINARY_DIR}/VornaPlayer_Data
+                                ASSEMBLIES ${VORNA_SAMPLE_SCRIPTS_DLL} DEPENDS VornaSampleGameScripts)
 add_dependencies(VornaPlayer VornaPlayerManagedRuntime)
 set(VORNA_SAMPLE_DATA ${CMAKE_BINARY_DIR}/VornaPlayer_Data)
 add_custom_command(OUTPUT ${VORNA_SAMPLE_DATA}/mainData

@@ -68,8 +68,10 @@ TEST(SampleGameRun, StartsAndRunsFramesUntilStopped)
     EXPECT_NE(std::string::npos, log.find("Forcing GfxDevice: 4\n")) << log;
     EXPECT_NE(std::string::npos, log.find("    Renderer: Null Device\n")) << log;
     EXPECT_NE(std::string::npos, log.find("Begin MonoManager ReloadAssembly")) << log;
-    // The sample's Mono manager lists the engine assembly, which loads into the child domain.
+    // The sample's Mono manager lists the engine and the game assembly; both load into the child domain.
     EXPECT_NE(std::string::npos, log.find("Managed/VornaEngine.dll into Vorna Child Domain\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Managed/SampleGame.dll into Vorna Child Domain\n")) << log;
+    EXPECT_EQ(std::string::npos, log.find("VornaEditor.dll")) << log;
     EXPECT_NE(std::string::npos, log.find("- Completed reload, in ")) << log;
 }
 
