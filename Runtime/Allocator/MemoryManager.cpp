@@ -816,36 +816,33 @@ void MemoryManager::ReleasePendingFreeList()
 
 // ---- Statistics and reports -------------------------------------------------
 
-size_t MemoryManager::GetTotalAllocatedMemory()
+// One statistic summed over every registered allocator but the temp one (as the caller
+// sees it), every thread-side heap and every live thread's stack allocator.
+template<class Statistic>
+size_t MemoryManager::SumOverAllocators(Statistic statistic)
 {
     size_t total = 0;
     for (int i = 0; i < m_NumAllocators; ++i)
     {
         if (m_Allocators[i] != m_TempAllocator)
-            total += m_Allocators[i]->GetAllocatedMemorySize();
+            total += statistic(*m_Allocators[i]);
         if (m_ThreadAllocators[i] != nullptr)
-            total += m_ThreadAllocators[i]->GetAllocatedMemorySize();
+            total += statistic(*m_ThreadAllocators[i]);
     }
     for (int i = 0; i < kMaxTempAllocators; ++i)
         if (StackAllocator* s = m_ThreadTempAllocators[i].load())
-            total += s->GetAllocatedMemorySize();
+            total += statistic(*s);
     return total;
+}
+
+size_t MemoryManager::GetTotalAllocatedMemory()
+{
+    return SumOverAllocators([](AllocatorBase& a) { return a.GetAllocatedMemorySize(); });
 }
 
 size_t MemoryManager::GetTotalReservedMemory()
 {
-    size_t total = 0;
-    for (int i = 0; i < m_NumAllocators; ++i)
-    {
-        if (m_Allocators[i] != m_TempAllocator)
-            total += m_Allocators[i]->GetReservedSizeTotal();
-        if (m_ThreadAllocators[i] != nullptr)
-            total += m_ThreadAllocators[i]->GetReservedSizeTotal();
-    }
-    for (int i = 0; i < kMaxTempAllocators; ++i)
-        if (StackAllocator* s = m_ThreadTempAllocators[i].load())
-            total += s->GetReservedSizeTotal();
-    return total;
+    return SumOverAllocators([](AllocatorBase& a) { return a.GetReservedSizeTotal(); });
 }
 
 size_t MemoryManager::GetAllocatedMemory(MemLabelId label)

@@ -75,6 +75,8 @@ public:
     int GetRegisteredTempAllocatorCount() const;
 
 private:
+    template<class Statistic>
+    size_t SumOverAllocators(Statistic statistic);
     // Live bytes are kept per thread (see MemoryManager.cpp), not in this table.
     struct LabelInfo
     {

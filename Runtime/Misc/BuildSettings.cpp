@@ -94,9 +94,8 @@ unsigned int BuildSettings::GetClassHash(int classID) const
 
 BuildSettings* GetBuildSettingsPtr()
 {
-    Object* manager = GetManagerFromContext(ManagerContext::kBuildSettings);
-    return manager != nullptr && manager->IsDerivedFrom(CLASS_BuildSettings) ? static_cast<BuildSettings*>(manager)
-                                                                               : nullptr;
+    // A placeholder registered under the class ID is not a BuildSettings object.
+    return dynamic_cast<BuildSettings*>(GetManagerFromContext(ManagerContext::kBuildSettings));
 }
 
 BuildSettings& GetBuildSettings()

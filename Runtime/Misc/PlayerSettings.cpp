@@ -200,9 +200,8 @@ void SetPlayerSettingsServices(const PlayerSettingsServices& services) { s_Servi
 
 PlayerSettings* GetPlayerSettingsPtr()
 {
-    Object* manager = GetManagerFromContext(ManagerContext::kPlayerSettings);
-    return manager != nullptr && manager->IsDerivedFrom(CLASS_PlayerSettings) ? static_cast<PlayerSettings*>(manager)
-                                                                                : nullptr;
+    // A placeholder registered under the class ID is not a PlayerSettings object.
+    return dynamic_cast<PlayerSettings*>(GetManagerFromContext(ManagerContext::kPlayerSettings));
 }
 
 PlayerSettings& GetPlayerSettings()
