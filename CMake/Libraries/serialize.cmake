@@ -2,4 +2,5 @@
 # trees, safe reading, remapping, transfer utilities).
 vorna_library(serialize SUBSYSTEM 3
   DIRS Runtime/Serialize Runtime/Serialize/TransferFunctions
-  DEPS objects core)
+  FILES Runtime/Misc/AsyncOperation.h Runtime/Misc/AsyncOperation.cpp
+  DEPS webstream objects core)

@@ -7,6 +7,7 @@
 vorna_test(SerializeTests DIRS Tests/Serialize
            FILES Tests/Serialize/Fuzz/SerializeFuzzTarget.cpp Tests/BaseClasses/TagManagerTests.cpp
                  Tests/GameCode/CloneObjectTests.cpp Tests/Misc/GameObjectUtilityTests.cpp
+                 Tests/Misc/AsyncOperationTests.cpp
            LIBS serialize)
 target_compile_definitions(SerializeTests PRIVATE VORNA_SERIALIZE_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/Tests/Serialize/Fuzz/corpus")
 option(VORNA_LIBFUZZER "Build the libFuzzer serialization target (needs clang)" OFF)

@@ -1,0 +1,82 @@
+#pragma once
+// AsyncOperation: the reference-counted base of every background operation
+// queued on the preload manager (the loading thread runs Perform, the main
+// thread IntegrateMainThread). It carries the completion callback that resumes
+// whatever waits on the operation, a priority, a progress and a done flag.
+//
+// The preload manager belongs to the player shell, above this library; code
+// here queues operations through PreloadQueueServices, which the shell installs.
+#include <atomic>
+#include "Runtime/Utilities/EngineString.h"
+
+class Object;
+
+class AsyncOperation
+{
+public:
+    typedef void CompletionCallback(Object* target, void* userData);
+    typedef void CleanupCallback(void* userData);
+
+    AsyncOperation() = default;
+    AsyncOperation(const AsyncOperation&) = delete;
+    AsyncOperation& operator=(const AsyncOperation&) = delete;
+
+    // A new operation holds one reference; Release deletes it at zero.
+    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+    int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+    virtual bool IsDone() { return m_Done.load(std::memory_order_acquire); }
+    virtual float GetProgress() { return m_Progress; }
+    virtual int GetPriority() { return m_Priority; }
+    virtual void SetPriority(int priority) { m_Priority = priority; }
+    virtual bool GetAllowSceneActivation() { return true; }
+    virtual void SetAllowSceneActivation(bool) {}
+
+    // The background loader's steps.
+    virtual void Perform() {}               // loading thread
+    virtual void IntegrateMainThread() {}   // main thread, after Perform
+    virtual bool HasIntegrateMainThread() { return true; }
+    virtual bool MustCompleteNextFrame() { return false; }
+    virtual EngineString GetDebugName() { return EngineString(); }
+
+    // target may be null (instance ID 0). The clean-up callback always runs once,
+    // whether or not the completion callback does.
+    void SetCompletionCallback(Object* target, CompletionCallback* callback, void* userData,
+                               CleanupCallback* cleanup);
+    // Once: calls the callback when its target still exists, then the clean-up.
+    void InvokeCompletionCallback();
+    // Drops a pending callback without calling it (its clean-up still runs).
+    void ClearCompletionCallback();
+
+protected:
+    virtual ~AsyncOperation();
+    // Progress, then a full fence, then done: whoever sees done sees the progress.
+    void SetDone();
+    void SetProgress(float progress) { m_Progress = progress; }
+
+private:
+    std::atomic<int> m_RefCount{1};
+    CompletionCallback* m_CompletionCallback = nullptr;
+    CleanupCallback* m_CleanupCallback = nullptr;
+    void* m_UserData = nullptr;
+    int m_CompletionTarget = 0;
+    int m_Priority = 0;
+    std::atomic<bool> m_Done{false};
+    volatile float m_Progress = 0.0f;
+};
+
+struct PreloadQueueServices
+{
+    // Takes one reference of the operation and appends it to the loading queue.
+    void (*addToQueue)(AsyncOperation& operation) = nullptr;
+    // The loading thread's priority (engine thread priority, 0..4).
+    int (*getThreadPriority)() = nullptr;
+};
+
+// Installed by the player shell at start-up; a default-constructed table removes it.
+void SetPreloadQueueServices(const PreloadQueueServices& services);
+const PreloadQueueServices& GetPreloadQueueServices();
+
+// Queues the operation; false (nothing retained) when no preload manager is installed.
+bool AddToPreloadQueue(AsyncOperation& operation);
