@@ -9,6 +9,10 @@ vorna_library(player SUBSYSTEM 4
         Runtime/Misc/GlobalManagerLoader.h
         Runtime/Misc/EngineInitializationServices.h Runtime/Misc/EngineInitializationServices.cpp
         Runtime/Misc/SaveAndLoadHelper.h Runtime/Misc/SaveAndLoadHelper.cpp
+        Runtime/Misc/PreloadManager.h Runtime/Misc/PreloadManager.cpp
+        Runtime/Misc/PreloadManagerOperation.h Runtime/Misc/PreloadManagerOperation.cpp
+        Runtime/Misc/GarbageCollectSharedAssetsOperation.h Runtime/Misc/GarbageCollectSharedAssetsOperation.cpp
+        Runtime/Misc/PreloadData.h Runtime/Misc/PreloadData.cpp
   DEPS serialize objects core)
 # The source revision in the engine's version text (twelve hexadecimal digits, read at configure time).
 execute_process(COMMAND git rev-parse --short=12 HEAD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}

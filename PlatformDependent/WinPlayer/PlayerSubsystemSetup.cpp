@@ -12,6 +12,7 @@
 #include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -88,6 +89,38 @@ void AppendEngineErrorDetails(const char* text)
 {
     AppendErrorDetails("%s", text);
 }
+
+// The loading thread joins the managed runtime's domain while it runs, once the
+// runtime is loaded (its function table is filled by LoadMono, after this set-up).
+void* CurrentScriptingDomain()
+{
+    return mono_domain_get != nullptr ? mono_domain_get() : nullptr;
+}
+
+void* AttachLoadingThread(void* domain)
+{
+    return mono_thread_attach != nullptr ? mono_thread_attach(static_cast<MonoDomain*>(domain)) : nullptr;
+}
+
+void DetachLoadingThread(void*)
+{
+    if (mono_thread_current == nullptr || mono_thread_detach == nullptr)
+        return;
+    if (MonoThread* thread = mono_thread_current())
+        mono_thread_detach(thread);
+}
+
+// What an accepted quit stops before the engine goes.
+void StopPlayerSubsystemsForQuit()
+{
+    StopPreloadManager();
+}
+
+// The engine's teardown after an accepted quit; the background loader goes first.
+void ShutdownPlayerEngine(bool)
+{
+    ReleasePreloadManager();
+}
 }
 
 void InstallPlayerSubsystems()
@@ -100,6 +133,13 @@ void InstallPlayerSubsystems()
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
     InstallGfxDevicePlayerLoopServices();
+    InstallPreloadManagerServices();
+
+    PreloadThreadServices preloadThread;
+    preloadThread.getCurrentDomain = &CurrentScriptingDomain;
+    preloadThread.attachThread = &AttachLoadingThread;
+    preloadThread.detachThread = &DetachLoadingThread;
+    SetPreloadThreadServices(preloadThread);
 
     PlayerShellServices& services = GetPlayerShellServices();
     services.loadMono = &LoadManagedRuntime;
@@ -108,6 +148,8 @@ void InstallPlayerSubsystems()
     services.initEngineNoGraphics = &PlayerInitEngineNoGraphics;
     services.initEngineGraphics = &PlayerInitEngineGraphics;
     services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
+    services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
+    services.shutdownEngine = &ShutdownPlayerEngine;
 
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.appendErrorDetails = &AppendEngineErrorDetails;

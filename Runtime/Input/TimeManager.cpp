@@ -286,21 +286,9 @@ TimeManager& GetTimeManager()
 
 INSTANTIATE_TEMPLATE_TRANSFER(TimeManager)
 
-namespace
-{
-void RegisterTimeManagerWithTransfer()
-{
-    TimeManager::RegisterClass();
-    InstallTransferSlots<TimeManager>();
-}
-}
-
 void RegisterTimeManagerClass()
 {
-    ClassRegistrationEntry entry;
-    entry.classID = CLASS_TimeManager;
-    entry.registerClass = &RegisterTimeManagerWithTransfer;
-    SetClassRegistration(entry);
+    SetClassRegistrationWithTransferSlots<TimeManager>();
 }
 
 namespace

@@ -28,8 +28,9 @@ public:
 
     virtual bool IsDone() { return m_Done.load(std::memory_order_acquire); }
     virtual float GetProgress() { return m_Progress; }
-    virtual int GetPriority() { return m_Priority; }
-    virtual void SetPriority(int priority) { m_Priority = priority; }
+    // Set by scripts on the main thread while the loading thread compares priorities.
+    virtual int GetPriority() { return m_Priority.load(std::memory_order_relaxed); }
+    virtual void SetPriority(int priority) { m_Priority.store(priority, std::memory_order_relaxed); }
     virtual bool GetAllowSceneActivation() { return true; }
     virtual void SetAllowSceneActivation(bool) {}
 
@@ -54,6 +55,9 @@ protected:
     // Progress, then a full fence, then done: whoever sees done sees the progress.
     void SetDone();
     void SetProgress(float progress) { m_Progress = progress; }
+    // The progress float itself, for the persistent manager's progress record
+    // (written by the loading thread while it reads objects).
+    float* GetProgressRecordTarget() { return &m_Progress; }
 
 private:
     std::atomic<int> m_RefCount{1};
@@ -61,9 +65,9 @@ private:
     CleanupCallback* m_CleanupCallback = nullptr;
     void* m_UserData = nullptr;
     int m_CompletionTarget = 0;
-    int m_Priority = 0;
+    std::atomic<int> m_Priority{0};
     std::atomic<bool> m_Done{false};
-    volatile float m_Progress = 0.0f;
+    float m_Progress = 0.0f;
 };
 
 struct PreloadQueueServices

@@ -105,19 +105,7 @@ BuildSettings& GetBuildSettings()
     return *settings;
 }
 
-namespace
-{
-void RegisterBuildSettingsWithTransfer()
-{
-    BuildSettings::RegisterClass();
-    InstallTransferSlots<BuildSettings>();
-}
-}
-
 void RegisterBuildSettingsClass()
 {
-    ClassRegistrationEntry entry;
-    entry.classID = CLASS_BuildSettings;
-    entry.registerClass = &RegisterBuildSettingsWithTransfer;
-    SetClassRegistration(entry);
+    SetClassRegistrationWithTransferSlots<BuildSettings>();
 }

@@ -49,16 +49,7 @@ inline R Ask(R (*fn)(Params...), typename NonDeduced<R>::type fallback, Args... 
 
 const PlayerLoopServices& Services() { return GetPlayerLoopServices(); }
 
-// A profiler sample around a scope.
-class ProfilerSample
-{
-public:
-    explicit ProfilerSample(const char* name) : m_Name(name) { Call(Services().profiler.beginSample, name); }
-    ~ProfilerSample() { Call(Services().profiler.endSample, m_Name); }
-
-private:
-    const char* m_Name;
-};
+typedef PlayerLoopProfilerSample ProfilerSample;
 
 GameManager* GetGameManager(int slot) { return dynamic_cast<GameManager*>(GetManagerFromContext(slot)); }
 

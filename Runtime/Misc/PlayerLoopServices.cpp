@@ -28,3 +28,15 @@ void SetPlayerLoopServices(const PlayerLoopLoadingServices& services) { s_Servic
 void ResetPlayerLoopServices() { s_Services = PlayerLoopServices(); }
 
 const PlayerLoopServices& GetPlayerLoopServices() { return s_Services; }
+
+PlayerLoopProfilerSample::PlayerLoopProfilerSample(const char* markerName) : m_MarkerName(markerName)
+{
+    if (s_Services.profiler.beginSample != nullptr)
+        s_Services.profiler.beginSample(markerName);
+}
+
+PlayerLoopProfilerSample::~PlayerLoopProfilerSample()
+{
+    if (s_Services.profiler.endSample != nullptr)
+        s_Services.profiler.endSample(m_MarkerName);
+}

@@ -242,3 +242,17 @@ void SetPlayerLoopServices(const PlayerLoopLoadingServices& services);
 void ResetPlayerLoopServices();
 
 const PlayerLoopServices& GetPlayerLoopServices();
+
+// A profiler sample around a scope, opened and closed by marker name through the
+// installed profiler services (nothing happens while none are installed). Main thread.
+class PlayerLoopProfilerSample
+{
+public:
+    explicit PlayerLoopProfilerSample(const char* markerName);
+    ~PlayerLoopProfilerSample();
+    PlayerLoopProfilerSample(const PlayerLoopProfilerSample&) = delete;
+    PlayerLoopProfilerSample& operator=(const PlayerLoopProfilerSample&) = delete;
+
+private:
+    const char* m_MarkerName;
+};

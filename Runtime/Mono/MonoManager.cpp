@@ -411,19 +411,7 @@ mono_bool PlatformAssemblyCallback(const char* imagePath)
 
 INSTANTIATE_TEMPLATE_TRANSFER(MonoManager)
 
-namespace
-{
-void RegisterMonoManagerWithTransfer()
-{
-    MonoManager::RegisterClass();
-    InstallTransferSlots<MonoManager>();
-}
-}
-
 void RegisterMonoManagerClass()
 {
-    ClassRegistrationEntry entry;
-    entry.classID = CLASS_MonoManager;
-    entry.registerClass = &RegisterMonoManagerWithTransfer;
-    SetClassRegistration(entry);
+    SetClassRegistrationWithTransferSlots<MonoManager>();
 }

@@ -3,6 +3,7 @@
 // explicit instantiations of X::Transfer and the per-class slots that
 // Object::VirtualRedirectTransfer calls. Readers and builders that work by
 // name open the root "Base" with the registered class name first.
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -55,6 +56,24 @@ bool InstallTransferSlots(int classID = X::GetClassIDStatic())
         return false;
     rtti->transfer = MakeTransferSlots<X>();
     return true;
+}
+
+// The register callback of a class with its own transfer template: registers X, then installs its slots.
+template<class X>
+void RegisterClassWithTransferSlots()
+{
+    X::RegisterClass();
+    InstallTransferSlots<X>();
+}
+
+// Puts X, with its transfer slots, in place of its class's placeholder (before RegisterAllClasses).
+template<class X>
+void SetClassRegistrationWithTransferSlots()
+{
+    ClassRegistrationEntry entry;
+    entry.classID = X::GetClassIDStatic();
+    entry.registerClass = &RegisterClassWithTransferSlots<X>;
+    SetClassRegistration(entry);
 }
 
 // Installs the slots of the object model's base classes and gives every

@@ -1,0 +1,301 @@
+// The background loader. Sections: seams and the singleton / queue / loading thread /
+// main-thread steps / stopping.
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+namespace
+{
+const char kLoadingThreadName[] = "VornaPreload";
+const unsigned kLoadingThreadStackSize = 512 * 1024;
+const double kEmptyQueuePollSeconds = 0.1;
+const double kNothingToIntegrateSleepSeconds = 0.02;
+const double kLockPreloadingRetrySeconds = 0.004;
+const double kStopPollSeconds = 0.01;
+
+PreloadThreadServices s_ThreadServices;
+PreloadManager* s_PreloadManager = nullptr;
+
+void AddToPreloadManagerQueue(AsyncOperation& operation) { GetPreloadManager().AddToQueue(&operation); }
+int PreloadManagerThreadPriority() { return int(GetPreloadManager().GetThreadPriority()); }
+void UpdatePreloadManager() { GetPreloadManager().UpdatePreloading(); }
+void WaitForPreloadManager() { GetPreloadManager().WaitForAllAsyncOperationsToComplete(); }
+}
+
+// ---------------------------------------------------------------- seams and the singleton
+
+void SetPreloadThreadServices(const PreloadThreadServices& services) { s_ThreadServices = services; }
+
+PreloadManager& GetPreloadManager()
+{
+    if (s_PreloadManager == nullptr)
+        s_PreloadManager = VORNA_NEW(PreloadManager, kMemManager)();
+    return *s_PreloadManager;
+}
+
+void StopPreloadManager()
+{
+    if (s_PreloadManager != nullptr)
+        s_PreloadManager->Stop();
+}
+
+void ReleasePreloadManager()
+{
+    PreloadManager* manager = s_PreloadManager;
+    s_PreloadManager = nullptr;
+    VORNA_DELETE(manager, kMemManager);
+}
+
+void InstallPreloadManagerServices()
+{
+    PreloadQueueServices queue;
+    queue.addToQueue = &AddToPreloadManagerQueue;
+    queue.getThreadPriority = &PreloadManagerThreadPriority;
+    SetPreloadQueueServices(queue);
+
+    PlayerLoopLoadingServices loading = GetPlayerLoopServices().loading;
+    loading.updatePreloading = &UpdatePreloadManager;
+    loading.waitForAllAsyncOperationsToComplete = &WaitForPreloadManager;
+    SetPlayerLoopServices(loading);
+}
+
+PreloadManager::PreloadManager()
+{
+    m_Thread.SetName(kLoadingThreadName);
+}
+
+PreloadManager::~PreloadManager()
+{
+    Stop();
+}
+
+// ---------------------------------------------------------------- queue
+
+void PreloadManager::AddToQueue(AsyncOperation* operation)
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    operation->Retain();
+    m_Queue.push_back(operation);
+}
+
+AsyncOperation* PreloadManager::TakeNextOperation()
+{
+    if (m_Queue.empty())
+        return nullptr;
+    // Only a strictly higher priority replaces the candidate, so the earliest of equals wins.
+    size_t best = 0;
+    int bestPriority = m_Queue[0]->GetPriority();
+    for (size_t i = 1; i < m_Queue.size(); ++i)
+    {
+        const int priority = m_Queue[i]->GetPriority();
+        if (priority > bestPriority)
+        {
+            best = i;
+            bestPriority = priority;
+        }
+    }
+    AsyncOperation* operation = m_Queue[best];
+    m_Queue.erase(m_Queue.begin() + std::ptrdiff_t(best));
+    return operation;
+}
+
+// ---------------------------------------------------------------- loading thread
+
+void* PreloadManager::LoadingThreadEntry(void* manager)
+{
+    static_cast<PreloadManager*>(manager)->Run();
+    return nullptr;
+}
+
+void PreloadManager::Run()
+{
+    void* attachment = nullptr;
+    if (m_ScriptingDomain != nullptr && s_ThreadServices.attachThread != nullptr)
+        attachment = s_ThreadServices.attachThread(m_ScriptingDomain);
+    m_ScriptingDomain = nullptr;
+
+    while (!m_Thread.IsQuitSignaled())
+    {
+        AsyncOperation* operation;
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            operation = TakeNextOperation();
+            m_CurrentOperation = operation;
+        }
+        if (operation == nullptr)
+        {
+            Thread::Sleep(kEmptyQueuePollSeconds);
+            continue;
+        }
+
+        // Held over the whole operation: the main thread reads "an operation is in flight" from it.
+        m_IntegrationMutex.Lock();
+        operation->Perform();
+        if (operation->HasIntegrateMainThread())
+        {
+            m_WaitingOperation.store(operation, std::memory_order_seq_cst);
+            m_MainThreadStepDone.WaitForSignal();
+        }
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            m_FinishedOperations.push_back(operation);
+            m_CurrentOperation = nullptr;
+        }
+        m_IntegrationMutex.Unlock();
+    }
+
+    if (attachment != nullptr && s_ThreadServices.detachThread != nullptr)
+        s_ThreadServices.detachThread(attachment);
+}
+
+// ---------------------------------------------------------------- main-thread steps
+
+float PreloadManager::GetIntegrationBudget(int threadPriority)
+{
+    switch (threadPriority)
+    {
+        case kLowPriority: return 0.002f;
+        case kNormalPriority: return 0.010f;
+        case kHighPriority: return 0.050f;
+        default: return 0.004f;
+    }
+}
+
+void PreloadManager::IntegrateThreadedObjects(float seconds)
+{
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->IntegrateThreadedObjects(seconds);
+}
+
+bool PreloadManager::HasThreadedObjectsToIntegrate()
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->HasThreadedObjectsToIntegrate();
+}
+
+void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
+{
+    bool hasWork;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        hasWork = !m_Queue.empty();
+    }
+    // Never while stopping: a thread that just ended on the quit request stays ended.
+    if (hasWork && !stopping && !m_Thread.IsRunning())
+    {
+        m_ScriptingDomain = s_ThreadServices.getCurrentDomain != nullptr ? s_ThreadServices.getCurrentDomain() : nullptr;
+        m_Thread.SetPriority(kBelowNormalPriority);
+        m_Thread.Run(&LoadingThreadEntry, this, kLoadingThreadStackSize);
+    }
+
+    IntegrateThreadedObjects(GetIntegrationBudget(m_Thread.GetPriority()));
+
+    // While stopping, the step runs regardless of scene activation: the thread could
+    // never end otherwise.
+    AsyncOperation* waiting = m_WaitingOperation.load(std::memory_order_acquire);
+    if (waiting != nullptr && (stopping || waiting->GetAllowSceneActivation()))
+    {
+        m_WaitingOperation.store(nullptr, std::memory_order_relaxed);
+        waiting->IntegrateMainThread();
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_MainThreadStepDone.Signal();
+    }
+
+    ProcessFinishedOperations();
+}
+
+void PreloadManager::ReleaseOperations(OperationList& list, bool resumeWaiters)
+{
+    OperationList taken;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        taken.swap(list);
+    }
+    // Outside the lock: a waiter, a clean-up or a destructor may queue again.
+    for (AsyncOperation* operation : taken)
+    {
+        if (resumeWaiters)
+            operation->InvokeCompletionCallback();
+        else
+            operation->ClearCompletionCallback();
+        operation->Release();
+    }
+}
+
+void PreloadManager::ProcessFinishedOperations()
+{
+    ReleaseOperations(m_FinishedOperations, true);
+}
+
+void PreloadManager::UpdatePreloading()
+{
+    bool mustComplete = false;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        for (AsyncOperation* operation : m_Queue)
+            mustComplete |= operation->MustCompleteNextFrame();
+        if (m_CurrentOperation != nullptr)
+            mustComplete |= m_CurrentOperation->MustCompleteNextFrame();
+    }
+    if (mustComplete)
+    {
+        WaitForAllAsyncOperationsToComplete();
+        return;
+    }
+    PlayerLoopProfilerSample sample("Application.Integrate Assets in Background");
+    UpdatePreloadingSingleStep(false);
+}
+
+void PreloadManager::WaitForAllAsyncOperationsToComplete()
+{
+    PlayerLoopProfilerSample sample("Application.WaitForAsyncOperationToComplete");
+    for (;;)
+    {
+        if (!m_IntegrationMutex.IsLocked())
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            if (m_CurrentOperation == nullptr && m_Queue.empty())
+                return;
+        }
+        AsyncOperation* waiting = m_WaitingOperation.load(std::memory_order_acquire);
+        if (waiting != nullptr && !waiting->GetAllowSceneActivation())
+            return;
+        UpdatePreloadingSingleStep(false);
+        if (!HasThreadedObjectsToIntegrate())
+            Thread::Sleep(kNothingToIntegrateSleepSeconds);
+    }
+}
+
+void PreloadManager::LockPreloading()
+{
+    PlayerLoopProfilerSample sample("Application.Integrate Assets in Background");
+    while (!m_IntegrationMutex.TryLock())
+    {
+        UpdatePreloadingSingleStep(false);
+        Thread::Sleep(kLockPreloadingRetrySeconds);
+    }
+}
+
+void PreloadManager::UnlockPreloading()
+{
+    m_IntegrationMutex.Unlock();
+}
+
+// ---------------------------------------------------------------- stopping
+
+void PreloadManager::Stop()
+{
+    m_Thread.SignalQuit();
+    while (m_Thread.IsRunning())
+    {
+        PlayerLoopProfilerSample sample("Application.Integrate Assets in Background");
+        UpdatePreloadingSingleStep(true);
+        Thread::Sleep(kStopPollSeconds);
+    }
+    m_Thread.WaitForExit();
+    ProcessFinishedOperations();
+    ReleaseOperations(m_Queue, false);
+    m_ScriptingDomain = nullptr;
+}

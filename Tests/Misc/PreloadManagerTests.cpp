@@ -1,0 +1,746 @@
+// The background loader on a real loading thread: selection by priority, the
+// main-thread step and scene activation, frames that must complete, stopping with
+// queued work, locking, budgets and the thread's start; the asset load and the
+// unused-assets operation; PreloadData's stored form.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GarbageCollectSharedAssetsOperation.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/PreloadManagerOperation.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Tools/DataFolderBuilder/SerializedFileWriter.h"
+
+namespace
+{
+std::string s_TempFolder;
+
+class PreloadEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        // The player's own class start-up (PreloadData among the real classes).
+        InitializeEngineNoGraphics();
+        m_Manager = new PlayerPersistentManager(2);
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/vorna-preload-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        if (mkdtemp(buffer.data()) != nullptr)
+            s_TempFolder = buffer.data();
+    }
+    void TearDown() override
+    {
+        ReleasePreloadManager();
+        delete m_Manager;
+        if (!s_TempFolder.empty())
+            std::filesystem::remove_all(s_TempFolder);
+    }
+
+private:
+    PlayerPersistentManager* m_Manager = nullptr;
+};
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new PreloadEnvironment);
+
+EngineString TempPath(const char* name) { return (s_TempFolder + "/" + name).c_str(); }
+
+// The steps of every operation in the order they ran, from either thread.
+class EventLog
+{
+public:
+    void Add(const std::string& event)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        m_Events.push_back(event);
+    }
+    std::vector<std::string> Events()
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        return m_Events;
+    }
+    bool Contains(const std::string& event)
+    {
+        for (const std::string& e : Events())
+            if (e == event)
+                return true;
+        return false;
+    }
+
+private:
+    Mutex m_Mutex;
+    std::vector<std::string> m_Events;
+};
+
+// Holds a loading thread inside Perform until the test opens it.
+class Gate
+{
+public:
+    void Wait() { m_Semaphore.WaitForSignal(); }
+    void Open() { m_Semaphore.Signal(); }
+
+private:
+    Semaphore m_Semaphore;
+};
+
+// Facts the loading thread records about itself while it performs an operation.
+struct PerformThread
+{
+    bool onMainThread = true;
+    std::string name;
+    int niceValue = 0;
+};
+
+// An operation of the tests. Configure before queueing; the manager's locks order the
+// loading thread's reads after it.
+class TestOperation : public AsyncOperation
+{
+public:
+    TestOperation(const std::string& name, EventLog& log, int* destroyed = nullptr)
+        : m_Name(name), m_Log(log), m_Destroyed(destroyed) {}
+
+    bool mainThreadStep = false;
+    bool mustCompleteNextFrame = false;
+    bool allowSceneActivation = true;
+    Gate* gate = nullptr;
+    double performSeconds = 0.0;
+    PerformThread performThread;
+    bool integratedOnMainThread = false;
+
+    void Perform() override
+    {
+        m_Log.Add(m_Name + ".Perform");
+        performThread.onMainThread = Thread::CurrentThreadIsMainThread();
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        performThread.name = name;
+        performThread.niceValue = Thread::GetCurrentThreadNiceValue();
+        if (gate != nullptr)
+            gate->Wait();
+        if (performSeconds > 0.0)
+            Thread::Sleep(performSeconds);
+        if (!mainThreadStep)
+            Finish();
+    }
+    void IntegrateMainThread() override
+    {
+        m_Log.Add(m_Name + ".Integrate");
+        integratedOnMainThread = Thread::CurrentThreadIsMainThread();
+        Finish();
+    }
+    bool HasIntegrateMainThread() override { return mainThreadStep; }
+    bool MustCompleteNextFrame() override { return mustCompleteNextFrame; }
+    bool GetAllowSceneActivation() override { return allowSceneActivation; }
+    void SetAllowSceneActivation(bool allow) override { allowSceneActivation = allow; }
+
+private:
+    ~TestOperation() override
+    {
+        if (m_Destroyed != nullptr)
+            ++*m_Destroyed;
+    }
+    void Finish()
+    {
+        SetProgress(1.0f);
+        SetDone();
+    }
+
+    std::string m_Name;
+    EventLog& m_Log;
+    int* m_Destroyed;
+};
+
+// What a waiter on an operation saw.
+struct Waiter
+{
+    int resumed = 0;
+    int cleanups = 0;
+    bool resumedOnMainThread = false;
+};
+
+void OnResumed(Object*, void* data)
+{
+    Waiter& waiter = *static_cast<Waiter*>(data);
+    ++waiter.resumed;
+    waiter.resumedOnMainThread = Thread::CurrentThreadIsMainThread();
+}
+void OnCleanup(void* data) { ++static_cast<Waiter*>(data)->cleanups; }
+
+// A live object for the waiters' callbacks (they run only while their target exists).
+class WaiterTarget
+{
+public:
+    WaiterTarget() : m_Object(Object::Produce(CLASS_GameObject)) {}
+    ~WaiterTarget() { DestroySingleObject(m_Object); }
+    void Wait(AsyncOperation& operation, Waiter& waiter)
+    {
+        operation.SetCompletionCallback(m_Object, &OnResumed, &waiter, &OnCleanup);
+    }
+
+private:
+    Object* m_Object;
+};
+
+// Runs frames until done() holds; false after about ten seconds.
+template<class Done>
+bool RunFramesUntil(PreloadManager& manager, Done done)
+{
+    for (int frame = 0; frame < 10000; ++frame)
+    {
+        if (done())
+            return true;
+        manager.UpdatePreloading();
+        Thread::Sleep(0.001);
+    }
+    return done();
+}
+
+void RunFrames(PreloadManager& manager, int frames)
+{
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        manager.UpdatePreloading();
+        Thread::Sleep(0.002);
+    }
+}
+}
+
+TEST(PreloadManager, HighestPriorityStartsFirstAndEqualsInQueueOrder)
+{
+    struct Case
+    {
+        std::vector<int> priorities;
+        std::vector<int> expectedOrder;  // indices into priorities
+    };
+    const Case cases[] = {
+        {{0, 5}, {1, 0}},
+        {{2, 2, 2}, {0, 1, 2}},
+        {{1, 4, 4, 2, -3}, {1, 2, 3, 0, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        EventLog log;
+        int destroyed = 0;
+        std::vector<TestOperation*> operations;
+        {
+            PreloadManager manager;
+            for (size_t i = 0; i < c.priorities.size(); ++i)
+            {
+                operations.push_back(new TestOperation(std::to_string(i), log, &destroyed));
+                operations.back()->SetPriority(c.priorities[i]);
+                manager.AddToQueue(operations.back());
+                EXPECT_EQ(operations.back()->GetRefCount(), 2) << "the queue holds a reference";
+            }
+            ASSERT_TRUE(RunFramesUntil(manager, [&] { return log.Events().size() == c.priorities.size(); }));
+        }
+        std::vector<std::string> expected;
+        for (int index : c.expectedOrder)
+            expected.push_back(std::to_string(index) + ".Perform");
+        EXPECT_EQ(log.Events(), expected) << c.priorities.size() << " operations";
+        for (TestOperation* operation : operations)
+        {
+            EXPECT_TRUE(operation->IsDone());
+            EXPECT_EQ(operation->GetRefCount(), 1) << "the manager released its reference";
+            operation->Release();
+        }
+        EXPECT_EQ(destroyed, int(c.priorities.size()));
+    }
+}
+
+TEST(PreloadManager, MainThreadStepWaitsForSceneActivationAndHoldsBackTheNextOperation)
+{
+    EventLog log;
+    WaiterTarget target;
+    Waiter waitA, waitB;
+    PreloadManager manager;
+    TestOperation* a = new TestOperation("A", log);
+    a->mainThreadStep = true;
+    a->allowSceneActivation = false;
+    TestOperation* b = new TestOperation("B", log);
+    target.Wait(*a, waitA);
+    target.Wait(*b, waitB);
+    manager.AddToQueue(a);
+    manager.AddToQueue(b);
+
+    ASSERT_TRUE(RunFramesUntil(manager, [&] { return log.Contains("A.Perform"); }));
+    RunFrames(manager, 50);
+    // A waits for its main-thread step; the thread does not go on to B meanwhile.
+    EXPECT_EQ(log.Events(), std::vector<std::string>{"A.Perform"});
+    EXPECT_FALSE(a->IsDone());
+    EXPECT_EQ(waitA.resumed, 0);
+    // Waiting for everything gives up instead of hanging on the switched-off activation.
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_FALSE(a->IsDone());
+
+    a->SetAllowSceneActivation(true);
+    ASSERT_TRUE(RunFramesUntil(manager, [&] { return waitB.resumed == 1; }));
+    EXPECT_EQ(log.Events(), (std::vector<std::string>{"A.Perform", "A.Integrate", "B.Perform"}));
+    EXPECT_TRUE(a->integratedOnMainThread);
+    EXPECT_FALSE(a->performThread.onMainThread);
+    EXPECT_EQ(waitA.resumed, 1);
+    EXPECT_TRUE(waitA.resumedOnMainThread);
+    EXPECT_EQ(waitA.cleanups, 1);
+    EXPECT_EQ(waitB.cleanups, 1);
+    a->Release();
+    b->Release();
+}
+
+TEST(PreloadManager, AnOperationThatMustCompleteMakesTheFrameWaitForEverything)
+{
+    EventLog log;
+    PreloadManager manager;
+    // Without it, a frame only starts the work.
+    Gate gate;
+    TestOperation* held = new TestOperation("held", log);
+    held->gate = &gate;
+    manager.AddToQueue(held);
+    manager.UpdatePreloading();
+    EXPECT_FALSE(held->IsDone());
+    gate.Open();
+    ASSERT_TRUE(RunFramesUntil(manager, [&] { return held->IsDone(); }));
+    held->Release();
+
+    TestOperation* scene = new TestOperation("scene", log);
+    scene->mainThreadStep = true;
+    TestOperation* slow = new TestOperation("slow", log);
+    slow->performSeconds = 0.03;
+    TestOperation* urgent = new TestOperation("urgent", log);
+    urgent->mustCompleteNextFrame = true;
+    for (TestOperation* operation : {scene, slow, urgent})
+        manager.AddToQueue(operation);
+    manager.UpdatePreloading();
+    for (TestOperation* operation : {scene, slow, urgent})
+    {
+        EXPECT_TRUE(operation->IsDone());
+        operation->Release();
+    }
+    EXPECT_TRUE(log.Contains("scene.Integrate"));
+}
+
+TEST(PreloadManager, StopReleasesQueuedOperationsWithoutResumingTheirWaiters)
+{
+    EventLog log;
+    WaiterTarget target;
+    Waiter waiters[3];
+    int destroyed = 0;
+    PreloadManager manager;
+    TestOperation* current = new TestOperation("current", log, &destroyed);
+    current->mainThreadStep = true;
+    current->allowSceneActivation = false;  // would keep the thread waiting forever
+    TestOperation* queued[2] = {new TestOperation("q0", log, &destroyed), new TestOperation("q1", log, &destroyed)};
+    target.Wait(*current, waiters[0]);
+    target.Wait(*queued[0], waiters[1]);
+    target.Wait(*queued[1], waiters[2]);
+    manager.AddToQueue(current);
+    manager.AddToQueue(queued[0]);
+    manager.AddToQueue(queued[1]);
+    ASSERT_TRUE(RunFramesUntil(manager, [&] { return log.Contains("current.Perform"); }));
+
+    manager.Stop();
+    // The operation in hand finishes (its step forced) and its waiter resumes.
+    EXPECT_TRUE(current->IsDone());
+    EXPECT_EQ(waiters[0].resumed, 1);
+    EXPECT_EQ(current->GetRefCount(), 1);
+    // The queued ones never ran; their waiters are dropped, not resumed.
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE(queued[i]->IsDone());
+        EXPECT_EQ(waiters[i + 1].resumed, 0);
+        EXPECT_EQ(waiters[i + 1].cleanups, 1);
+        EXPECT_EQ(queued[i]->GetRefCount(), 1) << "the queue's reference is released";
+    }
+    EXPECT_EQ(log.Events(), (std::vector<std::string>{"current.Perform", "current.Integrate"}));
+    current->Release();
+    queued[0]->Release();
+    queued[1]->Release();
+    EXPECT_EQ(destroyed, 3);
+
+    // The next step that finds work starts the thread again.
+    TestOperation* later = new TestOperation("later", log);
+    manager.AddToQueue(later);
+    EXPECT_TRUE(RunFramesUntil(manager, [&] { return later->IsDone(); }));
+    later->Release();
+}
+
+TEST(PreloadManager, LockPreloadingKeepsOperationsFromRunningAndIntegratesWhileItWaits)
+{
+    EventLog log;
+    PreloadManager manager;
+    manager.LockPreloading();
+    TestOperation* blocked = new TestOperation("blocked", log);
+    manager.AddToQueue(blocked);
+    RunFrames(manager, 30);
+    EXPECT_FALSE(log.Contains("blocked.Perform"));
+    manager.UnlockPreloading();
+    ASSERT_TRUE(RunFramesUntil(manager, [&] { return blocked->IsDone(); }));
+    blocked->Release();
+
+    // Taking the lock while an operation waits for its main-thread step runs that step.
+    Gate gate;
+    TestOperation* scene = new TestOperation("scene", log);
+    scene->mainThreadStep = true;
+    scene->gate = &gate;
+    manager.AddToQueue(scene);
+    ASSERT_TRUE(RunFramesUntil(manager, [&] { return log.Contains("scene.Perform"); }));
+    gate.Open();
+    manager.LockPreloading();
+    EXPECT_TRUE(scene->IsDone());
+    EXPECT_TRUE(scene->integratedOnMainThread);
+    manager.UnlockPreloading();
+    scene->Release();
+}
+
+TEST(PreloadManager, TheThreadStartsOnDemandBelowNormalAsVornaPreload)
+{
+    EventLog log;
+    PreloadManager manager;
+    manager.SetThreadPriority(kHighPriority);
+    TestOperation* operation = new TestOperation("op", log);
+    manager.AddToQueue(operation);
+    Thread::Sleep(0.03);
+    EXPECT_FALSE(log.Contains("op.Perform")) << "queueing alone starts no thread";
+    ASSERT_TRUE(RunFramesUntil(manager, [&] { return operation->IsDone(); }));
+    EXPECT_EQ(manager.GetThreadPriority(), kBelowNormalPriority) << "every start resets the priority";
+    EXPECT_FALSE(operation->performThread.onMainThread);
+    EXPECT_EQ(operation->performThread.name, "VornaPreload");
+    // Below normal is one OS step under normal: nice 5.
+    EXPECT_EQ(operation->performThread.niceValue, 5);
+    operation->Release();
+}
+
+namespace
+{
+class BudgetRecorder : public PreloadManager
+{
+public:
+    std::vector<float> budgets;
+
+protected:
+    void IntegrateThreadedObjects(float seconds) override { budgets.push_back(seconds); }
+};
+}
+
+TEST(PreloadManager, IntegrationBudgetFollowsTheThreadPriority)
+{
+    const struct
+    {
+        ThreadPriority priority;
+        float seconds;
+    } cases[] = {
+        {kLowPriority, 0.002f}, {kBelowNormalPriority, 0.004f}, {kNormalPriority, 0.010f},
+        {ThreadPriority(3), 0.004f}, {kHighPriority, 0.050f},
+    };
+    BudgetRecorder manager;
+    for (const auto& c : cases)
+    {
+        manager.SetThreadPriority(c.priority);
+        manager.UpdatePreloading();
+        ASSERT_FALSE(manager.budgets.empty());
+        EXPECT_FLOAT_EQ(manager.budgets.back(), c.seconds) << int(c.priority);
+    }
+
+    // A priority set before the first load is reset when the thread starts, in that same
+    // frame; one set afterwards holds from the next frame.
+    EventLog log;
+    manager.SetThreadPriority(kHighPriority);
+    TestOperation* operation = new TestOperation("op", log);
+    manager.AddToQueue(operation);
+    manager.UpdatePreloading();
+    EXPECT_FLOAT_EQ(manager.budgets.back(), 0.004f);
+    manager.SetThreadPriority(kNormalPriority);
+    manager.UpdatePreloading();
+    EXPECT_FLOAT_EQ(manager.budgets.back(), 0.010f);
+    EXPECT_TRUE(RunFramesUntil(manager, [&] { return operation->IsDone(); }));
+    operation->Release();
+}
+
+namespace
+{
+struct ThreadHookRecord
+{
+    int domainQueries = 0;
+    bool queriedOnMainThread = false;
+    void* attachedDomain = nullptr;
+    bool attachedOnLoadingThread = false;
+    int attaches = 0;
+    void* detached = nullptr;
+    bool detachedOnLoadingThread = false;
+    int detaches = 0;
+    void* domain = nullptr;  // what getCurrentDomain answers
+};
+ThreadHookRecord s_Hooks;
+int s_Attachment;
+
+void* HookCurrentDomain()
+{
+    ++s_Hooks.domainQueries;
+    s_Hooks.queriedOnMainThread = Thread::CurrentThreadIsMainThread();
+    return s_Hooks.domain;
+}
+void* HookAttach(void* domain)
+{
+    ++s_Hooks.attaches;
+    s_Hooks.attachedDomain = domain;
+    s_Hooks.attachedOnLoadingThread = !Thread::CurrentThreadIsMainThread();
+    return &s_Attachment;
+}
+void HookDetach(void* attachment)
+{
+    ++s_Hooks.detaches;
+    s_Hooks.detached = attachment;
+    s_Hooks.detachedOnLoadingThread = !Thread::CurrentThreadIsMainThread();
+}
+}
+
+TEST(PreloadManager, LoadingThreadJoinsTheScriptingDomainItStartedIn)
+{
+    int domainObject = 0;
+    PreloadThreadServices hooks;
+    hooks.getCurrentDomain = &HookCurrentDomain;
+    hooks.attachThread = &HookAttach;
+    hooks.detachThread = &HookDetach;
+    SetPreloadThreadServices(hooks);
+    for (void* domain : {static_cast<void*>(&domainObject), static_cast<void*>(nullptr)})
+    {
+        s_Hooks = ThreadHookRecord();
+        s_Hooks.domain = domain;
+        EventLog log;
+        {
+            PreloadManager manager;
+            TestOperation* operation = new TestOperation("op", log);
+            manager.AddToQueue(operation);
+            EXPECT_TRUE(RunFramesUntil(manager, [&] { return operation->IsDone(); }));
+            operation->Release();
+            manager.Stop();
+        }
+        EXPECT_EQ(s_Hooks.domainQueries, 1);
+        EXPECT_TRUE(s_Hooks.queriedOnMainThread);
+        if (domain != nullptr)
+        {
+            EXPECT_EQ(s_Hooks.attaches, 1);
+            EXPECT_EQ(s_Hooks.attachedDomain, domain);
+            EXPECT_TRUE(s_Hooks.attachedOnLoadingThread);
+            EXPECT_EQ(s_Hooks.detaches, 1);
+            EXPECT_EQ(s_Hooks.detached, &s_Attachment);
+            EXPECT_TRUE(s_Hooks.detachedOnLoadingThread);
+        }
+        else
+        {
+            EXPECT_EQ(s_Hooks.attaches, 0) << "no domain, nothing to attach to";
+            EXPECT_EQ(s_Hooks.detaches, 0);
+        }
+    }
+    SetPreloadThreadServices(PreloadThreadServices());
+}
+
+TEST(PreloadManager, InstalledServicesQueueOnTheProcessManager)
+{
+    InstallPreloadManagerServices();
+    EventLog log;
+    TestOperation* operation = new TestOperation("op", log);
+    ASSERT_TRUE(AddToPreloadQueue(*operation));
+    EXPECT_EQ(operation->GetRefCount(), 2);
+    GetPreloadManager().SetThreadPriority(kLowPriority);
+    EXPECT_EQ(GetPreloadQueueServices().getThreadPriority(), int(kLowPriority));
+    const PlayerLoopLoadingServices& loading = GetPlayerLoopServices().loading;
+    ASSERT_NE(loading.updatePreloading, nullptr);
+    ASSERT_NE(loading.waitForAllAsyncOperationsToComplete, nullptr);
+    loading.waitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    loading.updatePreloading();  // resumes and releases the finished operation
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    operation->Release();
+
+    ReleasePreloadManager();
+    ReleasePreloadManager();  // nothing left: no effect
+    StopPreloadManager();
+    SetPreloadQueueServices(PreloadQueueServices());
+    SetPlayerLoopServices(PlayerLoopLoadingServices());
+    TestOperation* unqueued = new TestOperation("unqueued", log);
+    EXPECT_FALSE(AddToPreloadQueue(*unqueued));
+    EXPECT_EQ(unqueued->GetRefCount(), 1);
+    unqueued->Release();
+}
+
+namespace
+{
+// Named assets of a placeholder class (stored fields: the name) at the given path IDs.
+void WriteNamedAssets(const EngineString& path, const std::vector<std::pair<int, const char*> >& assets)
+{
+    SerializedFileWriter writer;
+    std::vector<Object*> objects;
+    for (const auto& asset : assets)
+    {
+        objects.push_back(Object::Produce(CLASS_Material));
+        objects.back()->SetName(asset.second);
+        writer.AddObject(*objects.back(), asset.first);
+    }
+    ASSERT_TRUE(writer.WriteToFile(path));
+    for (Object* object : objects)
+        DestroySingleObject(object);
+}
+}
+
+TEST(PreloadManagerOperation, AssetLoadReadsItsPreloadListInTheBackground)
+{
+    PersistentManager& pm = GetPersistentManager();
+    const EngineString path = TempPath("bundleassets");
+    WriteNamedAssets(path, {{2, "Sword"}, {3, "SwordTexture"}});
+    const int sword = pm.GetInstanceIDFromPathAndFileID(path, 2);
+    const int texture = pm.GetInstanceIDFromPathAndFileID(path, 3);
+    const int preload[] = {sword, texture, 0};
+
+    PreloadManagerOperation* operation = PreloadManagerOperation::LoadAssetBundleAssetPreloads("Sword", sword, preload, 3);
+    EXPECT_EQ(operation->GetDebugName(), "Loading asset bundle asset: Sword");
+    EXPECT_EQ(operation->GetRefCount(), 2) << "queued";
+    EXPECT_FALSE(operation->HasIntegrateMainThread());
+
+    // Once both objects are read (the thread holds the manager's lock over the whole
+    // batch), progress stands at 0.9 until the main thread has integrated them. The
+    // lock held here keeps the batch from starting before this first step is over.
+    pm.Lock();
+    GetPreloadManager().UpdatePreloadingSingleStep(false);
+    pm.Unlock();
+    for (int i = 0; i < 5000 && pm.FindInActivationQueue(texture) == nullptr; ++i)
+        Thread::Sleep(0.001);
+    ASSERT_NE(pm.FindInActivationQueue(texture), nullptr);
+    pm.Lock();
+    pm.Unlock();
+    EXPECT_NEAR(operation->GetProgress(), 0.9f, 1e-6f);
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_EQ(Object::IDToPointer(sword), nullptr) << "not integrated yet";
+
+    ASSERT_TRUE(RunFramesUntil(GetPreloadManager(), [&] { return operation->IsDone(); }));
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    Object* loaded = Object::IDToPointer(sword);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->GetName(), "Sword");
+    ASSERT_NE(Object::IDToPointer(texture), nullptr);
+    EXPECT_STREQ(Object::IDToPointer(texture)->GetName(), "SwordTexture");
+    operation->Release();
+
+    // An asset already loaded, or an entry without preloads, gives a finished operation.
+    const struct
+    {
+        int asset;
+        int count;
+    } finished[] = {{sword, 3}, {pm.GetInstanceIDFromPathAndFileID(path, 9), 0}};
+    for (const auto& c : finished)
+    {
+        PreloadManagerOperation* done = PreloadManagerOperation::LoadAssetBundleAssetPreloads("Sword", c.asset, preload, c.count);
+        EXPECT_TRUE(done->IsDone());
+        EXPECT_EQ(done->GetProgress(), 1.0f);
+        EXPECT_EQ(done->GetRefCount(), 1) << "not queued";
+        done->Release();
+    }
+    DestroySingleObject(Object::IDToPointer(sword));
+    DestroySingleObject(Object::IDToPointer(texture));
+    pm.UnloadStream(path);
+    ReleasePreloadManager();
+}
+
+namespace
+{
+struct CollectRecord
+{
+    int calls = 0;
+    bool includeManagedReferences = false;
+    bool onMainThread = false;
+};
+CollectRecord s_Collect;
+
+void RecordCollect(bool includeManagedReferences)
+{
+    ++s_Collect.calls;
+    s_Collect.includeManagedReferences = includeManagedReferences;
+    s_Collect.onMainThread = Thread::CurrentThreadIsMainThread();
+}
+}
+
+TEST(GarbageCollectSharedAssetsOperation, CollectsOnTheMainThreadStepWithManagedReferences)
+{
+    s_Collect = CollectRecord();
+    GarbageCollectSharedAssetsOperation* operation = QueueGarbageCollectSharedAssets(&RecordCollect);
+    EXPECT_EQ(operation->GetDebugName(), "Garbage Collect Assets");
+    EXPECT_EQ(operation->GetRefCount(), 2) << "queued";
+    operation->SetAllowSceneActivation(false);
+    EXPECT_TRUE(operation->GetAllowSceneActivation()) << "the setter is ignored";
+    EXPECT_FALSE(operation->IsDone());
+    ASSERT_TRUE(RunFramesUntil(GetPreloadManager(), [&] { return operation->IsDone(); }));
+    EXPECT_EQ(s_Collect.calls, 1);
+    EXPECT_TRUE(s_Collect.includeManagedReferences);
+    EXPECT_TRUE(s_Collect.onMainThread);
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    operation->Release();
+    ReleasePreloadManager();
+}
+
+TEST(PreloadData, StoredFormAndRoundTripThroughSerializedFiles)
+{
+    PreloadData* layout = static_cast<PreloadData*>(Object::Produce(CLASS_PreloadData));
+    ASSERT_NE(layout, nullptr);
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, layout, Object::ClassIDToRTTI(CLASS_PreloadData)->size);
+    layout->VirtualRedirectTransfer(proxy);
+    EXPECT_EQ(tree.m_Type, "PreloadData");
+    ASSERT_EQ(tree.m_Children.size(), 2u);
+    EXPECT_EQ(tree.m_Children.front().m_Name, "m_Name");
+    const TypeTree& assets = tree.m_Children.back();
+    EXPECT_EQ(assets.m_Name, "m_Assets");
+    EXPECT_EQ(assets.m_Type, "vector");
+    EXPECT_EQ(assets.m_MetaFlag, 0);
+    const TypeTree* element = FindNodeByFieldPath(tree, "m_Assets.Array.data");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->m_Type, "PPtr<Object>");
+    DestroySingleObject(layout);
+
+    PersistentManager& pm = GetPersistentManager();
+    for (bool bigEndian : {false, true})
+    {
+        const EngineString path = TempPath(bigEndian ? "sharedassets1.assets" : "sharedassets0.assets");
+        const EngineString other = TempPath("other.assets");
+        SerializedFileWriterOptions options;
+        options.bigEndian = bigEndian;
+        SerializedFileWriter writer(options);
+        Object* local = Object::Produce(CLASS_Material);
+        Object* external = Object::Produce(CLASS_Material);
+        PreloadData* data = static_cast<PreloadData*>(Object::Produce(CLASS_PreloadData));
+        data->SetName("preload");
+        data->m_Assets.push_back(PPtr<Object>(local));
+        data->m_Assets.push_back(PPtr<Object>(external));
+        data->m_Assets.push_back(PPtr<Object>());
+        writer.MapObject(external->GetInstanceID(), writer.AddExternal(other), 5);
+        writer.AddObject(*data, 1);
+        writer.AddObject(*local, 2);
+        ASSERT_TRUE(writer.WriteToFile(path));
+        DestroySingleObject(data);
+        DestroySingleObject(local);
+        DestroySingleObject(external);
+
+        Object* read = pm.ReadObject(pm.GetInstanceIDFromPathAndFileID(path, 1));
+        PreloadData* loaded = dynamic_cast<PreloadData*>(read);
+        ASSERT_NE(loaded, nullptr) << bigEndian;
+        EXPECT_STREQ(loaded->GetName(), "preload");
+        ASSERT_EQ(loaded->m_Assets.size(), 3u);
+        EXPECT_EQ(loaded->m_Assets[0].GetInstanceID(), pm.GetInstanceIDFromPathAndFileID(path, 2));
+        EXPECT_EQ(loaded->m_Assets[1].GetInstanceID(), pm.GetInstanceIDFromPathAndFileID(other, 5));
+        EXPECT_EQ(loaded->m_Assets[2].GetInstanceID(), 0);
+        DestroySingleObject(loaded);
+        pm.UnloadStream(path);
+    }
+}
