@@ -17,6 +17,7 @@
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -114,6 +115,7 @@ bool InitializeEngineNoGraphics()
 
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
+    RegisterResourceManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
