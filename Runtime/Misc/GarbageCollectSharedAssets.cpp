@@ -109,7 +109,8 @@ public:
     void MarkManagers();
     // Starts the managed walk from the statics, visits until the work stack is empty, ends the walk.
     void MarkDependencies();
-    // Destroys every unmarked entry; returns nothing, the caller counts the map.
+    // Runs the destroy callbacks of unmarked behaviours, then deletes every unmarked entry
+    // still alive under the object-creation lock; the entries are released.
     void DeleteUnusedAssets();
 
 private:
