@@ -9,6 +9,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -85,6 +86,11 @@ void PersistentManagerDoneLoadingManagers()
     GetPersistentManager().DoneLoadingManagers();
 }
 
+void InitializeBuiltinResources()
+{
+    GetBuiltinResourceManager().InitializeResources();
+}
+
 void AppendEngineErrorDetails(const char* text)
 {
     AppendErrorDetails("%s", text);
@@ -158,5 +164,6 @@ void InstallPlayerSubsystems()
     engine.createPersistentManager = &CreatePlayerPersistentManager;
     engine.setPathRemap = &SetPersistentPathRemap;
     engine.doneLoadingManagers = &PersistentManagerDoneLoadingManagers;
+    engine.initializeBuiltinResources = &InitializeBuiltinResources;
     SetEngineInitializationServices(engine);
 }

@@ -1,17 +1,17 @@
 #include "Runtime/Misc/GarbageCollectSharedAssetsOperation.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PreloadManager.h"
 
 void GarbageCollectSharedAssetsOperation::IntegrateMainThread()
 {
-    if (m_Collect != nullptr)
-        m_Collect(true);
+    GarbageCollectSharedAssets(true);
     SetProgress(1.0f);
     SetDone();
 }
 
-GarbageCollectSharedAssetsOperation* QueueGarbageCollectSharedAssets(GarbageCollectSharedAssetsFunction* collect)
+GarbageCollectSharedAssetsOperation* QueueGarbageCollectSharedAssets()
 {
-    GarbageCollectSharedAssetsOperation* operation = new GarbageCollectSharedAssetsOperation(collect);
+    GarbageCollectSharedAssetsOperation* operation = new GarbageCollectSharedAssetsOperation();
     GetPreloadManager().AddToQueue(operation);
     return operation;
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -116,6 +117,7 @@ bool InitializeEngineNoGraphics()
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterPreloadDataClass();
+    RegisterResourceManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

@@ -654,40 +654,27 @@ TEST(PreloadManagerOperation, AssetLoadReadsItsPreloadListInTheBackground)
     ReleasePreloadManager();
 }
 
-namespace
+TEST(GarbageCollectSharedAssetsOperation, UnloadsUnusedAssetsInItsMainThreadStep)
 {
-struct CollectRecord
-{
-    int calls = 0;
-    bool includeManagedReferences = false;
-    bool onMainThread = false;
-};
-CollectRecord s_Collect;
+    PersistentManager& pm = GetPersistentManager();
+    const EngineString path = TempPath("unused.assets");
+    WriteNamedAssets(path, {{1, "Unused"}});
+    const int unused = pm.GetInstanceIDFromPathAndFileID(path, 1);
+    ASSERT_NE(pm.ReadObject(unused), nullptr);
 
-void RecordCollect(bool includeManagedReferences)
-{
-    ++s_Collect.calls;
-    s_Collect.includeManagedReferences = includeManagedReferences;
-    s_Collect.onMainThread = Thread::CurrentThreadIsMainThread();
-}
-}
-
-TEST(GarbageCollectSharedAssetsOperation, CollectsOnTheMainThreadStepWithManagedReferences)
-{
-    s_Collect = CollectRecord();
-    GarbageCollectSharedAssetsOperation* operation = QueueGarbageCollectSharedAssets(&RecordCollect);
+    GarbageCollectSharedAssetsOperation* operation = QueueGarbageCollectSharedAssets();
     EXPECT_EQ(operation->GetDebugName(), "Garbage Collect Assets");
     EXPECT_EQ(operation->GetRefCount(), 2) << "queued";
+    EXPECT_TRUE(operation->HasIntegrateMainThread());
     operation->SetAllowSceneActivation(false);
     EXPECT_TRUE(operation->GetAllowSceneActivation()) << "the setter is ignored";
-    EXPECT_FALSE(operation->IsDone());
+    EXPECT_NE(Object::IDToPointer(unused), nullptr);
     ASSERT_TRUE(RunFramesUntil(GetPreloadManager(), [&] { return operation->IsDone(); }));
-    EXPECT_EQ(s_Collect.calls, 1);
-    EXPECT_TRUE(s_Collect.includeManagedReferences);
-    EXPECT_TRUE(s_Collect.onMainThread);
+    EXPECT_EQ(Object::IDToPointer(unused), nullptr) << "nothing referenced the asset";
     EXPECT_EQ(operation->GetProgress(), 1.0f);
     operation->Release();
     ReleasePreloadManager();
+    pm.UnloadStream(path);
 }
 
 TEST(PreloadData, StoredFormAndRoundTripThroughSerializedFiles)

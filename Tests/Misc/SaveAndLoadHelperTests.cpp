@@ -10,6 +10,7 @@
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/DataPaths.h"
 #include "Tests/Misc/SettingsTestSupport.h"
@@ -212,6 +213,31 @@ TEST_F(EngineInitialization, MissingNetworkManagerIsMadeFresh)
     EXPECT_EQ(network->GetClassID(), CLASS_NetworkManager);
     EXPECT_STREQ(network->GetName(), "NetworkManager");
     EXPECT_LT(network->GetInstanceID(), 0) << "a runtime object, not one of the file";
+}
+
+TEST_F(EngineInitialization, StoredResourceManagerFillsSlotThirteen)
+{
+    StoreSampleMainData();
+    ResourceManager* stored = ProduceObject<ResourceManager>();
+    stored->m_Container.insert(std::make_pair(EngineString("ui/icon"), PPtr<Object>(4242)));
+    mainData.Store(14, *stored);
+    DestroySingleObject(stored);
+    EXPECT_EQ(PlayerLoadGlobalManagers("mainData"), "");
+    ASSERT_NE(GetResourceManagerPtr(), nullptr);
+    EXPECT_EQ(GetResourceManager().GetInstanceID(), MemoryMainData::InstanceIDOf(14));
+    const ResourceManager::Range range = GetResourceManager().GetPathRange("UI/Icon");
+    ASSERT_NE(range.first, range.second);
+    EXPECT_EQ(range.first->second.GetInstanceID(), 4242);
+}
+
+TEST_F(EngineInitialization, MissingResourceManagerIsMadeFresh)
+{
+    StoreSampleMainData();
+    mainData.Remove(14);
+    EXPECT_EQ(PlayerLoadGlobalManagers("mainData"), "");
+    ASSERT_NE(GetResourceManagerPtr(), nullptr);
+    EXPECT_LT(GetResourceManager().GetInstanceID(), 0) << "a runtime object, not one of the file";
+    EXPECT_TRUE(GetResourceManager().m_Container.empty());
 }
 
 TEST_F(EngineInitialization, DuplicateManagersAreReported)

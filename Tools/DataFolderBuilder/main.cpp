@@ -9,6 +9,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     // The managers whose stored fields a data folder sets, in place of their placeholders.
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
+    RegisterResourceManagerClass();
     RegisterTimeManagerClass();
     RegisterMonoManagerClass();
     RegisterAllClasses();

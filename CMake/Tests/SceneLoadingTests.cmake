@@ -1,0 +1,3 @@
+# A written scene loaded into game objects through the loading thread and the awake queue.
+vorna_test(SceneLoadingTests DIRS Tests/Serialize/SceneLoading
+  FILES Tests/Serialize/PersistentManager/PersistentManagerTestEnvironment.cpp LIBS datafolderbuilder serialize)
