@@ -51,9 +51,9 @@ public:
     // The per-frame entry: when the queued or current operations include one that must
     // complete in the next frame, WaitForAllAsyncOperationsToComplete, else one step.
     void UpdatePreloading();
-    // Starts the thread when work is queued (not while stopping), integrates within the priority's budget,
-    // runs the waiting operation's main-thread step when its scene activation is
-    // allowed (always while stopping), then ProcessFinishedOperations.
+    // Starts the thread when work is queued (not while stopping), integrates within the
+    // priority's budget, runs the waiting operation's main-thread step when its scene
+    // activation is allowed (always while stopping), then ProcessFinishedOperations.
     void UpdatePreloadingSingleStep(bool stopping);
     // Steps until nothing is queued or running. Returns early while the operation that
     // waits for its main-thread step keeps its scene activation switched off (the
