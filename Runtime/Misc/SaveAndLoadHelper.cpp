@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectServices.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
@@ -114,6 +115,7 @@ bool InitializeEngineNoGraphics()
 
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
+    RegisterAssetBundleClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
