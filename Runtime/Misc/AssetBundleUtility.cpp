@@ -94,6 +94,7 @@ AssetBundle* FinishBundle(const EngineStringVector& names, const char* displayNa
     AssetBundle* bundle = FindAssetBundleInFile(names.front());
     if (bundle == nullptr)
     {
+        // Produced with a new runtime instance ID.
         Object* made = Object::Produce(CLASS_AssetBundle, 0, MemLabelId(kMemBaseObjectId), kCreateObjectDefault);
         bundle = dynamic_cast<AssetBundle*>(made);
         if (bundle == nullptr)
@@ -103,7 +104,6 @@ AssetBundle* FinishBundle(const EngineStringVector& names, const char* displayNa
             UnloadStreams(names, names.size());
             return nullptr;
         }
-        Object::AllocateAndAssignInstanceID(bundle);
         bundle->Reset();
         attach(*bundle);
         bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);

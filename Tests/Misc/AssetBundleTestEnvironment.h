@@ -55,6 +55,10 @@ void WriteBytesFile(const std::string& path, const Bytes& bytes);
 // (the runtime objects are destroyed once the file is written).
 struct TestBundleFile
 {
+    explicit TestBundleFile(const SerializedFileWriterOptions& options = SerializedFileWriterOptions())
+        : writer(options)
+    {
+    }
     SerializedFileWriter writer;
     std::vector<Object*> objects;
     // Adds a new object of the class at the path ID (it stays alive until Finish).
@@ -62,7 +66,6 @@ struct TestBundleFile
     T& Add(int pathID)
     {
         Object* object = Object::Produce(T::GetClassIDStatic());
-        Object::AllocateAndAssignInstanceID(object);
         object->Reset();
         writer.AddObject(*object, pathID);
         objects.push_back(object);

@@ -18,10 +18,7 @@ typedef dynamic_array<unsigned char> ByteArray;
 // A bundle object that is destroyed with the scope.
 struct ScopedBundle
 {
-    ScopedBundle() : bundle(*static_cast<AssetBundle*>(Object::Produce(CLASS_AssetBundle)))
-    {
-        Object::AllocateAndAssignInstanceID(&bundle);
-    }
+    ScopedBundle() : bundle(*static_cast<AssetBundle*>(Object::Produce(CLASS_AssetBundle))) {}
     ~ScopedBundle() { DestroySingleObject(&bundle); }
     AssetBundle& bundle;
 };

@@ -27,6 +27,7 @@ struct BundleOptions
     std::vector<AssetBundleScriptInfo> scripts;
     int rockPreloadIndex = 0;
     int rockPreloadSize = 1;
+    bool bigEndianFiles = false;        // the serialized files' byte order
 };
 
 // The bundle's container: "rock" (a TextAsset with value 7 referring to "Dependency",
@@ -34,7 +35,9 @@ struct BundleOptions
 // (an inactive game object with a Transform). The main asset is "rock".
 AssetBundleFileWriter MakeBundle(const BundleOptions& o)
 {
-    TestBundleFile first, second;
+    SerializedFileWriterOptions fileOptions;
+    fileOptions.bigEndian = o.bigEndianFiles;
+    TestBundleFile first(fileOptions), second(fileOptions);
     TextAsset& rock = first.Add<TextAsset>(2);
     rock.SetName("Rock");
     rock.m_Value = 7;
@@ -197,23 +200,21 @@ TEST(AssetBundleUtility, MemoryBundleThroughTheLoaderLoadsAssetsByNameAndType)
     EXPECT_FALSE(IsLoaded(o.firstName));
 }
 
-TEST(AssetBundleUtility, ComponentTypeFindsTheComponentOfAStoredGameObject)
+namespace
 {
-    BundleOptions o;
-    o.firstName = UniqueName("CAB-components");
-    AssetBundle* bundle = LoadFromMemory(MakeBundle(o).Write(Stored()));
-    ASSERT_NE(bundle, nullptr);
-
-    Transform* transform = dynamic_cast<Transform*>(LoadAssetFromBundle(*bundle, "player", CLASS_Transform));
+// Lookups by component and base types in the bundle MakeBundle writes.
+void ExpectComponentLookups(AssetBundle& bundle)
+{
+    Transform* transform = dynamic_cast<Transform*>(LoadAssetFromBundle(bundle, "player", CLASS_Transform));
     ASSERT_NE(transform, nullptr);
     EXPECT_STREQ(transform->GetGameObject().GetName(), "Player");
-    Object* gameObject = LoadAssetFromBundle(*bundle, "player", CLASS_GameObject);
+    Object* gameObject = LoadAssetFromBundle(bundle, "player", CLASS_GameObject);
     EXPECT_EQ(gameObject, transform->GetGameObjectPtr());
-    EXPECT_EQ(LoadAssetFromBundle(*bundle, "rock", CLASS_Transform), nullptr);
+    EXPECT_EQ(LoadAssetFromBundle(bundle, "rock", CLASS_Transform), nullptr);
 
     // A type that the game object and its component both derive from yields both.
     AssetBundleLoadResults all;
-    LoadAllAssetsFromBundle(*bundle, CLASS_EditorExtension, all);
+    LoadAllAssetsFromBundle(bundle, CLASS_EditorExtension, all);
     ASSERT_EQ(all.size(), 5u);  // hit, hit, player and its Transform, rock
     EXPECT_EQ(static_cast<TextAsset*>(all[0])->m_Value, 11);
     EXPECT_EQ(static_cast<TextAsset*>(all[1])->m_Value, 12);
@@ -221,9 +222,24 @@ TEST(AssetBundleUtility, ComponentTypeFindsTheComponentOfAStoredGameObject)
     EXPECT_EQ(all[3], transform);
     EXPECT_EQ(static_cast<TextAsset*>(all[4])->m_Value, 7);
     AssetBundleLoadResults texts;
-    LoadAllAssetsFromBundle(*bundle, CLASS_TextAsset, texts);
+    LoadAllAssetsFromBundle(bundle, CLASS_TextAsset, texts);
     EXPECT_EQ(texts.size(), 3u);
-    UnloadAssetBundle(*bundle, true);
+}
+}
+
+TEST(AssetBundleUtility, ComponentTypeFindsTheComponentOfAStoredGameObject)
+{
+    for (bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian files" : "little-endian files");
+        BundleOptions o;
+        o.firstName = UniqueName("CAB-components");
+        o.bigEndianFiles = bigEndian;
+        AssetBundle* bundle = LoadFromMemory(MakeBundle(o).Write(Stored()));
+        ASSERT_NE(bundle, nullptr);
+        ExpectComponentLookups(*bundle);
+        UnloadAssetBundle(*bundle, true);
+    }
 }
 
 TEST(AssetBundleUtility, WithoutALoaderTheMemoryRequestCompletesAtOnce)
@@ -488,6 +504,7 @@ TEST(AssetBundleUtility, StreamedSceneBundleYieldsAnEmptyBundle)
     for (bool fromFile : {false, true})
     {
         SCOPED_TRACE(fromFile ? "file" : "memory");
+        const int bundlesBefore = CountLive(CLASS_AssetBundle);
         const Bytes bytes = MakeBundle(o).Write(Stored());
         AssetBundle* bundle = fromFile ? CreateAssetBundleFromFile(WriteBundleFile(bytes).c_str()) : LoadFromMemory(bytes);
         ASSERT_NE(bundle, nullptr);
@@ -498,8 +515,10 @@ TEST(AssetBundleUtility, StreamedSceneBundleYieldsAnEmptyBundle)
         EXPECT_EQ(bundle->GetFileNames(), EngineStringVector(1, o.firstName.c_str()));
         EXPECT_TRUE(IsLoaded(o.firstName));
         const int id = bundle->GetInstanceID();
+        EXPECT_EQ(CountLive(CLASS_AssetBundle), bundlesBefore + 1);
         UnloadAssetBundle(*bundle, true);
         EXPECT_EQ(Object::IDToPointer(id), nullptr);
+        EXPECT_EQ(CountLive(CLASS_AssetBundle), bundlesBefore) << "no entry of the bundle is left in the ID map";
         EXPECT_FALSE(IsLoaded(o.firstName));
     }
 }

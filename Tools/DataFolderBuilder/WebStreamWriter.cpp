@@ -30,7 +30,10 @@ std::string NoiseBytes(size_t size, uint32_t seed)
 
 namespace
 {
-uint32_t RoundUp(uint32_t value, uint32_t alignment) { return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment; }
+uint32_t RoundUp(uint32_t value, uint32_t alignment)
+{
+    return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
+}
 }
 
 uint32_t WebStreamDirectorySize(const std::vector<WebStreamWriterFile>& files)
