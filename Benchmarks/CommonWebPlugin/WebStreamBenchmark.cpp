@@ -7,7 +7,7 @@
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStreamMemory.h"
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
 #include "Runtime/Utilities/CRC32.h"
-#include "Tests/CommonWebPlugin/WebStreamWriter.h"
+#include "Tools/DataFolderBuilder/WebStreamWriter.h"
 
 BENCHMARK_MAIN();
 

@@ -1,10 +1,13 @@
-# datafolderbuilder: the project's writer of serialized files and the data-folder
-# builder on top of it (tests and the sample game make their files with it), and
+# datafolderbuilder: the project's writer of serialized files, the data-folder
+# builder on top of it (tests and the sample game make their files with it), the
+# web-stream and asset-bundle file writers (liblzma's encoder for "VornaWeb"), and
 # the command-line tool DataFolderBuilder <description> <output folder>.
+find_package(LibLZMA REQUIRED)
 vorna_library(datafolderbuilder SUBSYSTEM 3
   DIRS Tools/DataFolderBuilder
   EXCLUDE Tools/DataFolderBuilder/main.cpp
-  DEPS serialize objects core)
+  DEPS serialize objects core
+  PUBLIC_LIBS LibLZMA::LibLZMA)
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp)
 # The tool knows the real manager classes whose fields a description sets.
 target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder scripting input player)

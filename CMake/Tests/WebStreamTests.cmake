@@ -1,7 +1,8 @@
-# Web-stream files and the download stream; zlib's CRC-32 is the reference.
+# Web-stream files and the download stream, on files made by the data-folder
+# library's web-stream writer; zlib's CRC-32 is the reference.
 find_package(ZLIB REQUIRED)
 vorna_test(WebStreamTests DIRS Tests/CommonWebPlugin FILES Tests/Utilities/LogCapture.cpp
-           LIBS webstream ZLIB::ZLIB)
+           LIBS webstream datafolderbuilder ZLIB::ZLIB)
 
 # Fuzz target of the header and directory parsers. By default a standalone driver runs
 # the seeds and a corpus folder, then random mutations for a bounded time (a CTest).
@@ -15,7 +16,7 @@ if(VORNA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_libraries(WebStreamParserFuzzer PRIVATE webstream)
 else()
   add_executable(WebStreamParserFuzzer Tests/CommonWebPlugin/Fuzz/WebStreamParserFuzzer.cpp
-                 Tests/CommonWebPlugin/Fuzz/FuzzDriver.cpp Tests/CommonWebPlugin/WebStreamWriter.cpp)
+                 Tests/CommonWebPlugin/Fuzz/FuzzDriver.cpp Tools/DataFolderBuilder/WebStreamWriter.cpp)
   target_link_libraries(WebStreamParserFuzzer PRIVATE webstream)
   add_test(NAME WebStreamParserFuzzer
            COMMAND WebStreamParserFuzzer --seconds 10 ${CMAKE_SOURCE_DIR}/Tests/CommonWebPlugin/Fuzz/Corpus)

@@ -27,26 +27,36 @@ FileStream::~FileStream() {}
 
 bool FileStream::RefreshDirectory(bool) { return true; }
 
+bool ParseWebStreamDirectory(const uint8_t* data, size_t size, WebStreamDirectoryEntryCallback* add, void* userData)
+{
+    const uint8_t* cursor = data;
+    const uint8_t* end = data + size;
+    uint32_t count = 0;
+    if (!ReadBigEndian32(cursor, end, count))
+        return false;
+    // A count the bytes cannot hold is refused before any entry is taken.
+    if (uint64_t(count) * kMinEntrySize > uint64_t(end - cursor))
+        return false;
+    EngineString name;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t offset = 0, fileSize = 0;
+        if (!ReadNulString(end, name, cursor) || end - cursor < 8 || !ReadBigEndian32(cursor, end, offset) ||
+            !ReadBigEndian32(cursor, end, fileSize) || fileSize > UINT32_MAX - offset || !IsSafeFileName(name))
+            return false;
+        add(userData, name.c_str(), offset, offset + fileSize);
+    }
+    return true;
+}
+
 bool FileStream::ParseDirectory(const uint8_t* data, size_t size)
 {
     Mutex::AutoLock lock(m_Lock);
     m_Entries.clear();
-    const uint8_t* cursor = data;
-    const uint8_t* end = data + size;
-    uint32_t count = 0;
-    bool ok = ReadBigEndian32(cursor, end, count);
-    // A count the bytes cannot hold is refused before anything is reserved.
-    if (ok && uint64_t(count) * kMinEntrySize > uint64_t(end - cursor))
-        ok = false;
-    EngineString name;
-    for (uint32_t i = 0; ok && i < count; ++i)
-    {
-        uint32_t offset = 0, fileSize = 0;
-        ok = ReadNulString(end, name, cursor) && end - cursor >= 8 && ReadBigEndian32(cursor, end, offset) &&
-             ReadBigEndian32(cursor, end, fileSize) && fileSize <= UINT32_MAX - offset && IsSafeFileName(name);
-        if (ok)
-            AddFile(name.c_str(), offset, offset + fileSize);
-    }
+    auto add = [](void* stream, const char* name, uint32_t start, uint32_t end) {
+        static_cast<FileStream*>(stream)->AddFile(name, start, end);
+    };
+    const bool ok = ParseWebStreamDirectory(data, size, add, this);
     if (!ok)
     {
         m_Entries.clear();

@@ -22,6 +22,14 @@ struct FileStreamEntry
 
 typedef std::vector<FileStreamEntry, stl_allocator<FileStreamEntry, kMemFileId> > FileStreamEntries;
 
+// Receives one directory entry: its name and its bytes [start, end) in the data.
+typedef void WebStreamDirectoryEntryCallback(void* userData, const char* name, uint32_t start, uint32_t end);
+// Parses a directory (big-endian count, then per entry a NUL-ended name, offset and size)
+// from [data, data + size), handing each entry to add as it is read. False when the
+// bytes end early, an offset + size wraps, or a name is not a plain file name (entries
+// already handed over stay with the receiver); a count of 0 succeeds.
+bool ParseWebStreamDirectory(const uint8_t* data, size_t size, WebStreamDirectoryEntryCallback* add, void* userData);
+
 class FileStream
 {
 public:

@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/AssetBundleServices.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -127,6 +129,13 @@ void ShutdownPlayerEngine(bool)
 {
     ReleasePreloadManager();
 }
+
+// Bundles are checked against the class hashes of the build settings, once they are loaded.
+unsigned int BuildSettingsClassHash(int classID)
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr ? settings->GetClassHash(classID) : 0u;
+}
 }
 
 void InstallPlayerSubsystems()
@@ -166,4 +175,8 @@ void InstallPlayerSubsystems()
     engine.doneLoadingManagers = &PersistentManagerDoneLoadingManagers;
     engine.initializeBuiltinResources = &InitializeBuiltinResources;
     SetEngineInitializationServices(engine);
+
+    AssetBundleServices bundles = GetAssetBundleServices();
+    bundles.getRuntimeClassHash = &BuildSettingsClassHash;
+    SetAssetBundleServices(bundles);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectServices.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
@@ -118,6 +119,7 @@ bool InitializeEngineNoGraphics()
     RegisterBuildSettingsClass();
     RegisterPreloadDataClass();
     RegisterResourceManagerClass();
+    RegisterAssetBundleClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

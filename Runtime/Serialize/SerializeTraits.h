@@ -108,7 +108,7 @@ struct SerializeTraits<std::pair<A, B> >
     }
 };
 
-// Maps and sets are transferred as arrays of their elements (pairs for maps).
+// Maps, multimaps and sets are transferred as arrays of their elements (pairs for maps).
 template<class Container, class Element>
 struct SerializeTraitsForAssociative
 {
@@ -121,14 +121,23 @@ struct SerializeTraitsForAssociative
         transfer.TransferSTLStyleArray(flat, 0);
         if (transfer.IsReading() || transfer.IsReadingPPtr())
         {
+            // One by one, so that a multimap keeps equal keys in their stored order.
             data.clear();
-            data.insert(flat.begin(), flat.end());
+            for (const Element& element : flat)
+                data.insert(element);
         }
     }
 };
 
 template<class K, class V, class C, class A>
 struct SerializeTraits<std::map<K, V, C, A> > : SerializeTraitsForAssociative<std::map<K, V, C, A>, std::pair<K, V> >
+{
+    static const char* GetTypeString() { return "map"; }
+};
+
+template<class K, class V, class C, class A>
+struct SerializeTraits<std::multimap<K, V, C, A> >
+    : SerializeTraitsForAssociative<std::multimap<K, V, C, A>, std::pair<K, V> >
 {
     static const char* GetTypeString() { return "map"; }
 };

@@ -4,7 +4,7 @@
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStreamMemory.h"
 #include "PlatformDependent/CommonWebPlugin/LzmaDictionaryAlloc.h"
 #include "PlatformDependent/CommonWebPlugin/UncompressedFileStreamMemory.h"
-#include "Tests/CommonWebPlugin/WebStreamWriter.h"
+#include "Tools/DataFolderBuilder/WebStreamWriter.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "PlatformDependent/CommonWebPlugin/UncompressedFileStreamMemory.h"
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Tests/CommonWebPlugin/WebStreamWriter.h"
+#include "Tools/DataFolderBuilder/WebStreamWriter.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace

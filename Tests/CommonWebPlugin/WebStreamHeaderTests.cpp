@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "PlatformDependent/CommonWebPlugin/WebStreamHeader.h"
-#include "Tests/CommonWebPlugin/WebStreamWriter.h"
+#include "Tools/DataFolderBuilder/WebStreamWriter.h"
 
 namespace
 {

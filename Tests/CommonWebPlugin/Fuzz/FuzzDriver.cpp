@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "Tests/CommonWebPlugin/WebStreamWriter.h"
+#include "Tools/DataFolderBuilder/WebStreamWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

@@ -1,4 +1,4 @@
-#include "Tests/CommonWebPlugin/WebStreamWriter.h"
+#include "Tools/DataFolderBuilder/WebStreamWriter.h"
 #include <lzma.h>
 #include <stdexcept>
 
@@ -28,23 +28,51 @@ std::string NoiseBytes(size_t size, uint32_t seed)
     return bytes;
 }
 
-Bytes WriteWebStreamData(const std::vector<WebStreamWriterFile>& files)
+namespace
+{
+uint32_t RoundUp(uint32_t value, uint32_t alignment)
+{
+    return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
+}
+}
+
+uint32_t WebStreamDirectorySize(const std::vector<WebStreamWriterFile>& files)
 {
     uint32_t directorySize = 4;
     for (const WebStreamWriterFile& file : files)
         directorySize += uint32_t(file.name.size() + 1 + 8);
-    Bytes data;
-    AppendBigEndian32(data, uint32_t(files.size()));
-    uint32_t offset = directorySize;
+    return directorySize;
+}
+
+std::vector<uint32_t> WebStreamFileOffsets(const std::vector<WebStreamWriterFile>& files, uint32_t alignment)
+{
+    std::vector<uint32_t> offsets;
+    uint32_t offset = WebStreamDirectorySize(files);
     for (const WebStreamWriterFile& file : files)
     {
-        AppendString(data, file.name);
-        AppendBigEndian32(data, offset);
-        AppendBigEndian32(data, uint32_t(file.bytes.size()));
+        offset = RoundUp(offset, alignment);
+        offsets.push_back(offset);
         offset += uint32_t(file.bytes.size());
     }
-    for (const WebStreamWriterFile& file : files)
-        data.insert(data.end(), file.bytes.begin(), file.bytes.end());
+    return offsets;
+}
+
+Bytes WriteWebStreamData(const std::vector<WebStreamWriterFile>& files, uint32_t alignment)
+{
+    const std::vector<uint32_t> offsets = WebStreamFileOffsets(files, alignment);
+    Bytes data;
+    AppendBigEndian32(data, uint32_t(files.size()));
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        AppendString(data, files[i].name);
+        AppendBigEndian32(data, offsets[i]);
+        AppendBigEndian32(data, uint32_t(files[i].bytes.size()));
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        data.resize(offsets[i], 0);
+        data.insert(data.end(), files[i].bytes.begin(), files[i].bytes.end());
+    }
     return data;
 }
 
@@ -94,6 +122,7 @@ Bytes WriteWebStreamHeader(const WebStreamWriterHeader& h, size_t dataPartSize)
         AppendBigEndian32(out, 0);
     if (h.version >= 3)
         AppendBigEndian32(out, h.directorySize);
+    out.resize(RoundUp(uint32_t(out.size()), h.sizeAlignment), 0);
     const uint32_t size = h.headerSizeOverride >= 0 ? uint32_t(h.headerSizeOverride) : uint32_t(out.size());
     const uint32_t complete = h.completeFileSize != 0 ? h.completeFileSize : uint32_t(out.size() + dataPartSize);
     for (int i = 0; i < 4; ++i)
@@ -107,16 +136,12 @@ Bytes WriteWebStreamHeader(const WebStreamWriterHeader& h, size_t dataPartSize)
 
 Bytes WriteWebStream(const std::vector<WebStreamWriterFile>& files, const WebStreamWriterOptions& options)
 {
-    const Bytes data = WriteWebStreamData(files);
+    const Bytes data = WriteWebStreamData(files, options.alignment);
     const Bytes part = options.compressed ? CompressLzma(data) : data;
-    const uint32_t directorySize = uint32_t(data.size() - [&] {
-        size_t bytes = 0;
-        for (const WebStreamWriterFile& file : files)
-            bytes += file.bytes.size();
-        return bytes;
-    }());
+    const uint32_t directorySize = WebStreamDirectorySize(files);
+    const std::vector<uint32_t> offsets = WebStreamFileOffsets(files, options.alignment);
 
-    // Uncompressed end of every level: directory plus the files up to its last one.
+    // Uncompressed end of every level: the end of its last file (the directory alone for none).
     std::vector<uint32_t> ends;
     std::vector<size_t> perLevel = options.filesPerLevel;
     if (perLevel.empty())
@@ -126,8 +151,8 @@ Bytes WriteWebStream(const std::vector<WebStreamWriterFile>& files, const WebStr
     for (size_t level = 0; level < perLevel.size(); ++level)
     {
         const size_t count = level + 1 == perLevel.size() ? files.size() - fileIndex : perLevel[level];
-        for (size_t i = 0; i < count; ++i)
-            end += uint32_t(files[fileIndex++].bytes.size());
+        for (size_t i = 0; i < count; ++i, ++fileIndex)
+            end = offsets[fileIndex] + uint32_t(files[fileIndex].bytes.size());
         ends.push_back(end);
     }
 
@@ -136,6 +161,7 @@ Bytes WriteWebStream(const std::vector<WebStreamWriterFile>& files, const WebStr
     fields.version = options.version;
     fields.levelsNeeded = options.levelsNeeded;
     fields.directorySize = directorySize;
+    fields.sizeAlignment = options.alignment;
     for (uint32_t uncompressedEnd : ends)
     {
         // Compressed progress scales with the share of the data.

@@ -1,0 +1,8 @@
+# Asset bundles: the AssetBundle class, creation from web streams, memory and bundle
+# files, compatibility, loading and unloading. Its own executable: its global
+# environment owns the one persistent manager.
+file(GLOB VORNA_ASSET_BUNDLE_TESTS RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/Tests/Misc/AssetBundle*Tests.cpp)
+vorna_test(AssetBundleTests
+  FILES ${VORNA_ASSET_BUNDLE_TESTS} Tests/Misc/AssetBundleTestEnvironment.cpp Tests/Utilities/LogCapture.cpp
+  LIBS datafolderbuilder serialize)
