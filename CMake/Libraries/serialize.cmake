@@ -1,6 +1,23 @@
 # serialize: subsystem 3 (transfer functions, block caches and streams, type
-# trees, safe reading, remapping, transfer utilities).
+# trees, safe reading, remapping, transfer utilities, serialized files and the
+# persistent manager). Beside Runtime/Serialize it holds subsystem 3's files of
+# folders it shares with other subsystems:
+# - object lifecycle code that copies objects through the transfer functions:
+#   cloning (Runtime/GameCode) and the game-object utilities (Runtime/Misc);
+# - Runtime/Misc's asset files: background operations, asset bundles, the
+#   resource manager and built-in resources, and unloading unused assets.
 vorna_library(serialize SUBSYSTEM 3
   DIRS Runtime/Serialize Runtime/Serialize/TransferFunctions
-  FILES Runtime/Misc/AsyncOperation.h Runtime/Misc/AsyncOperation.cpp
+  FILES Runtime/GameCode/CloneObject.h Runtime/GameCode/CloneObject.cpp
+        Runtime/GameCode/MemoryStreamWriter.h Runtime/GameCode/MemoryStreamWriter.cpp
+        Runtime/Misc/GameObjectUtility.h Runtime/Misc/GameObjectUtility.cpp
+        Runtime/Misc/AsyncOperation.h Runtime/Misc/AsyncOperation.cpp
+        Runtime/Misc/AssetBundle.h Runtime/Misc/AssetBundle.cpp
+        Runtime/Misc/AssetBundleServices.h Runtime/Misc/AssetBundleServices.cpp
+        Runtime/Misc/AssetBundleUtility.h Runtime/Misc/AssetBundleUtility.cpp
+        Runtime/Misc/ResourceManager.h Runtime/Misc/ResourceManager.cpp
+        Runtime/Misc/BuiltinResourceManager.h Runtime/Misc/BuiltinResourceManager.cpp
+        Runtime/Misc/GarbageCollectSharedAssets.h Runtime/Misc/GarbageCollectSharedAssets.cpp
+        Runtime/Misc/GarbageCollectorIDIndex.h Runtime/Misc/GarbageCollectorIDIndex.cpp
+        Runtime/Misc/GarbageCollectScriptingServices.h Runtime/Misc/GarbageCollectScriptingServices.cpp
   DEPS webstream objects core)

@@ -392,15 +392,20 @@ bool CheckScriptCompatibility(AssetBundle& bundle)
 
 // ------------------------------------------------------------------ loading
 
+bool CheckAssetPreloadRange(const AssetBundle& bundle, int index, int size)
+{
+    if (bundle.IsValidPreloadRange(index, size))
+        return true;
+    LogBundleError(Format("The asset bundle '%s' has a preload range (index %d, size %d) outside its preload table "
+                          "of %d entries.",
+                          bundle.GetName(), index, size, int(bundle.m_PreloadTable.size())), __LINE__);
+    return false;
+}
+
 bool PreloadAssetRange(AssetBundle& bundle, int index, int size)
 {
-    if (!bundle.IsValidPreloadRange(index, size))
-    {
-        LogBundleError(Format("The asset bundle '%s' has a preload range (index %d, size %d) outside its preload table "
-                              "of %d entries.",
-                              bundle.GetName(), index, size, int(bundle.m_PreloadTable.size())), __LINE__);
+    if (!CheckAssetPreloadRange(bundle, index, size))
         return false;
-    }
     for (int i = index; i < index + size; ++i)
     {
         const int instanceID = bundle.m_PreloadTable[size_t(i)].GetInstanceID();

@@ -76,6 +76,9 @@ void LoadAllAssetsFromBundle(AssetBundle& bundle, int classID, AssetBundleLoadRe
 // preload range loaded before it is appended.
 void LoadAssetsOfType(AssetBundle& bundle, const AssetBundle::AssetRange& range, int classID,
                       AssetBundleLoadResults& results, bool firstOnly);
+// True when [index, index + size) lies inside the bundle's preload table; a range
+// outside it (from a damaged file) is logged.
+bool CheckAssetPreloadRange(const AssetBundle& bundle, int index, int size);
 // Reads the objects of preload slots [index, index + size) that are not in memory yet.
 // A range outside the table (from a damaged file) loads nothing: false, logged.
 bool PreloadAssetRange(AssetBundle& bundle, int index, int size);

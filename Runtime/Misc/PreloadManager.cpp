@@ -2,6 +2,7 @@
 // main-thread steps / stopping.
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Misc/AssetBundleServices.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -22,6 +23,8 @@ void AddToPreloadManagerQueue(AsyncOperation& operation) { GetPreloadManager().A
 int PreloadManagerThreadPriority() { return int(GetPreloadManager().GetThreadPriority()); }
 void UpdatePreloadManager() { GetPreloadManager().UpdatePreloading(); }
 void WaitForPreloadManager() { GetPreloadManager().WaitForAllAsyncOperationsToComplete(); }
+void LockPreloadManager() { GetPreloadManager().LockPreloading(); }
+void UnlockPreloadManager() { GetPreloadManager().UnlockPreloading(); }
 }
 
 // ---------------------------------------------------------------- seams and the singleton
@@ -54,6 +57,11 @@ void InstallPreloadManagerServices()
     queue.addToQueue = &AddToPreloadManagerQueue;
     queue.getThreadPriority = &PreloadManagerThreadPriority;
     SetPreloadQueueServices(queue);
+
+    AssetBundleServices bundles = GetAssetBundleServices();
+    bundles.lockPreloading = &LockPreloadManager;
+    bundles.unlockPreloading = &UnlockPreloadManager;
+    SetAssetBundleServices(bundles);
 
     PlayerLoopLoadingServices loading = GetPlayerLoopServices().loading;
     loading.updatePreloading = &UpdatePreloadManager;

@@ -8,6 +8,8 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Misc/AsyncOperation.h"
 
+class AssetBundle;
+
 class PreloadManagerOperation : public AsyncOperation
 {
 public:
@@ -25,6 +27,11 @@ public:
     // caller owns the returned reference.
     static PreloadManagerOperation* LoadAssetBundleAssetPreloads(const EngineString& assetName, int asset,
                                                                  const int* preloadInstanceIDs, int count);
+
+    // The background load of the bundle's asset of that name (the main asset for an
+    // empty name): the entry's preload-table slots through LoadAssetBundleAssetPreloads.
+    // No entry, or a preload range outside the table, gives a finished operation.
+    static PreloadManagerOperation* LoadAssetBundleAsset(AssetBundle& bundle, const EngineString& name);
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation; }
     void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation = allow; }
@@ -45,3 +52,7 @@ private:
     bool m_MustCompleteNextFrame = false;
     EngineString m_DebugName;
 };
+
+// The synchronous counterpart (calling thread): when the entry's asset is not loaded
+// yet, reads the objects of its preload range now.
+void PreloadAssetBundleAsset(AssetBundle& bundle, const EngineString& name);

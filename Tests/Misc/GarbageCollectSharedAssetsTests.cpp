@@ -24,6 +24,7 @@
 #include "Runtime/Misc/GarbageCollectScriptingServices.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/GarbageCollectorIDIndex.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -126,6 +127,7 @@ public:
         Register(CLASS_Mesh, &Mesh::RegisterClass);
         Register(CLASS_PreloadData, &PreloadData::RegisterClass);
         Register(CLASS_MeshFilter, &MeshFilter::RegisterClass);
+        RegisterResourceManagerClass();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         Vorna::InitializeMessageIdentifiers();
@@ -454,6 +456,15 @@ TEST_F(GarbageCollectTest, RegistriesDoNotKeepTheirAssetsAlive)
              p->m_Assets.push_back(PPtr<Object>());
              p->m_Assets.push_back(PPtr<Object>(target));
              return p;
+         },
+         false},
+        // The Resources container names its assets without keeping them loaded.
+        {"ResourceManager",
+         [](int target) -> Object* {
+             ResourceManager* manager = NewObject<ResourceManager>();
+             manager->m_Container.insert({"textures/wall", PPtr<Object>(target)});
+             SetManagerPtrInContext(ManagerContext::kResourceManager, manager);
+             return manager;
          },
          false},
     };

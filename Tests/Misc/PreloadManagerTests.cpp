@@ -10,6 +10,8 @@
 #include <vector>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/AssetBundleServices.h"
 #include "Runtime/Misc/GarbageCollectSharedAssetsOperation.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Tests/Utilities/LogCapture.h"
 #include "Tools/DataFolderBuilder/SerializedFileWriter.h"
 
 namespace
@@ -566,6 +569,20 @@ TEST(PreloadManager, InstalledServicesQueueOnTheProcessManager)
     EXPECT_EQ(operation->GetRefCount(), 1);
     operation->Release();
 
+    // Asset-bundle unloading holds the manager's integration lock through its services.
+    const AssetBundleServices& bundles = GetAssetBundleServices();
+    ASSERT_NE(bundles.lockPreloading, nullptr);
+    ASSERT_NE(bundles.unlockPreloading, nullptr);
+    bundles.lockPreloading();
+    TestOperation* blocked = new TestOperation("blocked", log);
+    ASSERT_TRUE(AddToPreloadQueue(*blocked));
+    RunFrames(GetPreloadManager(), 20);
+    EXPECT_FALSE(log.Contains("blocked.Perform"));
+    bundles.unlockPreloading();
+    ASSERT_TRUE(RunFramesUntil(GetPreloadManager(), [&] { return blocked->IsDone(); }));
+    blocked->Release();
+    SetAssetBundleServices(AssetBundleServices());
+
     ReleasePreloadManager();
     ReleasePreloadManager();  // nothing left: no effect
     StopPreloadManager();
@@ -650,6 +667,61 @@ TEST(PreloadManagerOperation, AssetLoadReadsItsPreloadListInTheBackground)
     }
     DestroySingleObject(Object::IDToPointer(sword));
     DestroySingleObject(Object::IDToPointer(texture));
+    pm.UnloadStream(path);
+    ReleasePreloadManager();
+}
+
+TEST(PreloadManagerOperation, BundleAssetLoadsTakeTheEntrysPreloadRange)
+{
+    PersistentManager& pm = GetPersistentManager();
+    const EngineString path = TempPath("bundlefile");
+    WriteNamedAssets(path, {{2, "Sword"}, {3, "SwordTexture"}, {4, "Shield"}});
+    const int sword = pm.GetInstanceIDFromPathAndFileID(path, 2);
+    const int texture = pm.GetInstanceIDFromPathAndFileID(path, 3);
+    const int shield = pm.GetInstanceIDFromPathAndFileID(path, 4);
+
+    AssetBundle* bundle = static_cast<AssetBundle*>(Object::Produce(CLASS_AssetBundle));
+    bundle->m_PreloadTable = {PPtr<Object>(shield), PPtr<Object>(sword), PPtr<Object>(texture)};
+    auto entry = [](int index, int size, int asset) {
+        AssetBundle::AssetInfo info;
+        info.preloadIndex = index;
+        info.preloadSize = size;
+        info.asset = PPtr<Object>(asset);
+        return info;
+    };
+    bundle->m_Container.insert({"sword", entry(1, 2, sword)});
+    bundle->m_Container.insert({"broken", entry(2, 5, shield)});
+    bundle->m_MainAsset = entry(0, 1, shield);
+
+    // The entry found by name (case folded) queues its two preload slots.
+    PreloadManagerOperation* operation = PreloadManagerOperation::LoadAssetBundleAsset(*bundle, "SWORD");
+    EXPECT_EQ(operation->GetDebugName(), "Loading asset bundle asset: SWORD");
+    EXPECT_EQ(operation->GetRefCount(), 2) << "queued";
+    ASSERT_TRUE(RunFramesUntil(GetPreloadManager(), [&] { return operation->IsDone(); }));
+    operation->Release();
+    EXPECT_NE(Object::IDToPointer(sword), nullptr);
+    EXPECT_NE(Object::IDToPointer(texture), nullptr);
+    EXPECT_EQ(Object::IDToPointer(shield), nullptr) << "outside the entry's range";
+
+    // No entry, or a range outside the table, gives a finished operation that loads nothing.
+    for (const char* name : {"missing", "broken"})
+    {
+        LogCapture log;
+        PreloadManagerOperation* done = PreloadManagerOperation::LoadAssetBundleAsset(*bundle, name);
+        EXPECT_TRUE(done->IsDone()) << name;
+        EXPECT_EQ(done->GetRefCount(), 1) << name;
+        EXPECT_EQ(log.Contains("outside its preload table"), std::string(name) == "broken") << name;
+        done->Release();
+    }
+    EXPECT_EQ(Object::IDToPointer(shield), nullptr);
+
+    // The synchronous form with an empty name reads the main asset's range now.
+    PreloadAssetBundleAsset(*bundle, "");
+    EXPECT_NE(Object::IDToPointer(shield), nullptr);
+
+    for (int id : {sword, texture, shield})
+        DestroySingleObject(Object::IDToPointer(id));
+    DestroySingleObject(bundle);
     pm.UnloadStream(path);
     ReleasePreloadManager();
 }
