@@ -1,4 +1,5 @@
 #include "PlatformDependent/WinPlayer/PlayerSubsystemSetup.h"
+#include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -149,6 +151,10 @@ void InstallPlayerSubsystems()
     InstallTimeManagerPlayerLoopServices();
     InstallGfxDevicePlayerLoopServices();
     InstallPreloadManagerServices();
+
+    PlayerLoopSerializeServices serialize;
+    serialize.updateAllWebStreams = &VornaWebStream::UpdateAllWebStreams;
+    SetPlayerLoopServices(serialize);
 
     PreloadThreadServices preloadThread;
     preloadThread.getCurrentDomain = &CurrentScriptingDomain;
