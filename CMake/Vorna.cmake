@@ -14,6 +14,17 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math
                     -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=. -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+# Source file names in messages are relative to the source root. ccache with a base
+# directory hands the compiler relative source paths ("../Runtime/..."), which the
+# absolute map above does not match, so the relative form is mapped as well.
+file(RELATIVE_PATH VORNA_SOURCE_FROM_BUILD ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/+$" "" VORNA_SOURCE_FROM_BUILD "${VORNA_SOURCE_FROM_BUILD}")
+if(VORNA_SOURCE_FROM_BUILD)
+  add_compile_options(-fmacro-prefix-map=${VORNA_SOURCE_FROM_BUILD}/=)
+endif()
+# ccache leaves prefix maps out of its hash; this definition keys cached objects to
+# the naming above, so objects compiled with other source names are never reused.
+add_compile_definitions(VORNA_SOURCE_NAMES_FROM_ROOT=1)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
   add_compile_options(-msse2)
 endif()

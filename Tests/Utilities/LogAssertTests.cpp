@@ -380,3 +380,10 @@ TEST_F(LogAssertTest, HandlersChangeSafelyWhileOtherThreadsLog)
     EXPECT_EQ(6000u, count);
     EXPECT_GT(s_CallbackCalls.load(), 0);
 }
+
+// Messages name their source file relative to the source root, however the build
+// hands the compiler its paths (absolute, or relative through the compiler cache).
+TEST(LogAssert, SourceFileNamesAreRelativeToTheSourceRoot)
+{
+    EXPECT_STREQ(__FILE__, "Tests/Utilities/LogAssertTests.cpp");
+}
