@@ -46,7 +46,12 @@ void StopPreloadManager()
 
 void ReleasePreloadManager()
 {
+    // Stopped while it is still the process's manager: waiters resumed by the stop that
+    // reach GetPreloadManager find this one rather than make a new one.
     PreloadManager* manager = s_PreloadManager;
+    if (manager == nullptr)
+        return;
+    manager->Stop();
     s_PreloadManager = nullptr;
     VORNA_DELETE(manager, kMemManager);
 }

@@ -557,6 +557,37 @@ TEST(PreloadManager, LoadingThreadJoinsTheScriptingDomainItStartedIn)
     SetPreloadThreadServices(PreloadThreadServices());
 }
 
+namespace
+{
+PreloadManager* s_ManagerSeenByWaiter = nullptr;
+void RecordProcessManager(Object*, void*) { s_ManagerSeenByWaiter = &GetPreloadManager(); }
+}
+
+TEST(PreloadManager, ReleaseStopsTheProcessManagerBeforeItIsCleared)
+{
+    // The operation in hand finishes while the manager is released; its waiter reaches
+    // the process manager (as a script that unloads a bundle would) and must find the
+    // one being stopped, not a new one made in its place.
+    EventLog log;
+    Object* waiterObject = Object::Produce(CLASS_GameObject);
+    PreloadManager& manager = GetPreloadManager();
+    TestOperation* current = new TestOperation("current", log);
+    current->mainThreadStep = true;
+    current->allowSceneActivation = false;  // finished only by the release
+    current->SetCompletionCallback(waiterObject, &RecordProcessManager, nullptr, nullptr);
+    manager.AddToQueue(current);
+    ASSERT_TRUE(RunFramesUntil(manager, [&] { return log.Contains("current.Perform"); }));
+    s_ManagerSeenByWaiter = nullptr;
+
+    ReleasePreloadManager();
+    EXPECT_TRUE(current->IsDone());
+    EXPECT_EQ(s_ManagerSeenByWaiter, &manager);
+    if (s_ManagerSeenByWaiter != &manager)
+        ReleasePreloadManager();  // the one made in its place
+    current->Release();
+    DestroySingleObject(waiterObject);
+}
+
 TEST(PreloadManager, InstalledServicesQueueOnTheProcessManager)
 {
     InstallPreloadManagerServices();
