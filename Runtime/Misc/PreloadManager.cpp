@@ -46,7 +46,12 @@ void StopPreloadManager()
 
 void ReleasePreloadManager()
 {
+    // Stopped while it is still the process's manager: waiters resumed by the stop that
+    // reach GetPreloadManager find this one rather than make a new one.
     PreloadManager* manager = s_PreloadManager;
+    if (manager == nullptr)
+        return;
+    manager->Stop();
     s_PreloadManager = nullptr;
     VORNA_DELETE(manager, kMemManager);
 }
@@ -206,7 +211,10 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
     if (waiting != nullptr && (stopping || waiting->GetAllowSceneActivation()))
     {
         m_WaitingOperation.store(nullptr, std::memory_order_relaxed);
+        const bool outerStep = m_InMainThreadStep;
+        m_InMainThreadStep = true;
         waiting->IntegrateMainThread();
+        m_InMainThreadStep = outerStep;
         std::atomic_thread_fence(std::memory_order_seq_cst);
         m_MainThreadStepDone.Signal();
     }
@@ -278,6 +286,14 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
 
 void PreloadManager::LockPreloading()
 {
+    // The step's operation is the one holding the lock, parked until the step returns:
+    // waiting for the lock here would never end (a bundle refused in its create
+    // request's step is unloaded under this lock).
+    if (m_InMainThreadStep)
+    {
+        ++m_LocksInMainThreadStep;
+        return;
+    }
     PlayerLoopProfilerSample sample("Application.Integrate Assets in Background");
     while (!m_IntegrationMutex.TryLock())
     {
@@ -288,6 +304,11 @@ void PreloadManager::LockPreloading()
 
 void PreloadManager::UnlockPreloading()
 {
+    if (m_LocksInMainThreadStep > 0)
+    {
+        --m_LocksInMainThreadStep;
+        return;
+    }
     m_IntegrationMutex.Unlock();
 }
 

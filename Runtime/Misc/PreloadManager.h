@@ -60,7 +60,9 @@ public:
     // thread cannot go on before it is allowed, so waiting would never end).
     void WaitForAllAsyncOperationsToComplete();
     // Takes the integration lock, so that no operation is performed until
-    // UnlockPreloading; keeps integrating while it waits for it.
+    // UnlockPreloading; keeps integrating while it waits for it. Inside an operation's
+    // main-thread step the loading thread holds the lock and waits for the step, so
+    // nothing is performed anyway: the lock is then only counted, not waited for.
     void LockPreloading();
     void UnlockPreloading();
 
@@ -109,6 +111,10 @@ private:
     std::atomic<AsyncOperation*> m_WaitingOperation{nullptr};
     // Saved by the main thread before the start, taken by the loading thread when it starts.
     void* m_ScriptingDomain = nullptr;
+    // Main thread: true while the waiting operation's main-thread step runs, and the
+    // LockPreloading calls made inside it that are still to be undone.
+    bool m_InMainThreadStep = false;
+    int m_LocksInMainThreadStep = 0;
 };
 
 // The process's manager, created on first use (its thread not started).

@@ -4,14 +4,19 @@
 // unused-assets operation; PreloadData's stored form.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleServices.h"
+#include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssetsOperation.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -26,6 +31,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tools/DataFolderBuilder/AssetBundleFileWriter.h"
 #include "Tools/DataFolderBuilder/SerializedFileWriter.h"
 
 namespace
@@ -551,6 +557,37 @@ TEST(PreloadManager, LoadingThreadJoinsTheScriptingDomainItStartedIn)
     SetPreloadThreadServices(PreloadThreadServices());
 }
 
+namespace
+{
+PreloadManager* s_ManagerSeenByWaiter = nullptr;
+void RecordProcessManager(Object*, void*) { s_ManagerSeenByWaiter = &GetPreloadManager(); }
+}
+
+TEST(PreloadManager, ReleaseStopsTheProcessManagerBeforeItIsCleared)
+{
+    // The operation in hand finishes while the manager is released; its waiter reaches
+    // the process manager (as a script that unloads a bundle would) and must find the
+    // one being stopped, not a new one made in its place.
+    EventLog log;
+    Object* waiterObject = Object::Produce(CLASS_GameObject);
+    PreloadManager& manager = GetPreloadManager();
+    TestOperation* current = new TestOperation("current", log);
+    current->mainThreadStep = true;
+    current->allowSceneActivation = false;  // finished only by the release
+    current->SetCompletionCallback(waiterObject, &RecordProcessManager, nullptr, nullptr);
+    manager.AddToQueue(current);
+    ASSERT_TRUE(RunFramesUntil(manager, [&] { return log.Contains("current.Perform"); }));
+    s_ManagerSeenByWaiter = nullptr;
+
+    ReleasePreloadManager();
+    EXPECT_TRUE(current->IsDone());
+    EXPECT_EQ(s_ManagerSeenByWaiter, &manager);
+    if (s_ManagerSeenByWaiter != &manager)
+        ReleasePreloadManager();  // the one made in its place
+    current->Release();
+    DestroySingleObject(waiterObject);
+}
+
 TEST(PreloadManager, InstalledServicesQueueOnTheProcessManager)
 {
     InstallPreloadManagerServices();
@@ -611,6 +648,110 @@ void WriteNamedAssets(const EngineString& path, const std::vector<std::pair<int,
     for (Object* object : objects)
         DestroySingleObject(object);
 }
+}
+
+namespace
+{
+// Ends the test process when the guarded scope does not end in time: a deadlock
+// between the main thread and the loading thread would otherwise hang the run.
+class Watchdog
+{
+public:
+    Watchdog(const char* what, double seconds)
+        : m_Thread([this, what, seconds] {
+              std::unique_lock<std::mutex> lock(m_Mutex);
+              if (!m_Done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_Finished; }))
+              {
+                  std::fprintf(stderr, "%s did not finish within %.0f s: deadlock\n", what, seconds);
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Finished = true;
+        }
+        m_Done.notify_one();
+        m_Thread.join();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    bool m_Finished = false;
+    std::thread m_Thread;
+};
+
+// A bundle file whose AssetBundle (path ID 1) names one asset (path ID 2) of the class
+// and says the bundle was built with that run-time hash for the class.
+Bytes WriteBundleBuiltWithClassHash(const std::string& name, int classID, unsigned hash)
+{
+    SerializedFileWriter file;
+    Object* asset = Object::Produce(classID);
+    asset->SetName("Asset");
+    AssetBundle* bundle = static_cast<AssetBundle*>(Object::Produce(CLASS_AssetBundle));
+    AssetBundle::AssetInfo info;
+    info.asset = PPtr<Object>(asset);
+    bundle->m_Container.insert({"asset", info});
+    bundle->m_MainAsset = info;
+    AssetBundle::ClassHash stored;
+    stored.first = classID;
+    stored.second = hash;
+    bundle->m_ClassCompatibility.push_back(stored);
+    file.AddObject(*bundle, 1);
+    file.AddObject(*asset, 2);
+    AssetBundleFileWriter writer;
+    EXPECT_TRUE(writer.AddFile(name, file));
+    DestroySingleObject(bundle);
+    DestroySingleObject(asset);
+    return writer.Write(WebStreamWriterOptions());
+}
+
+unsigned RunningMaterialHash(int classID) { return classID == CLASS_Material ? 0x9999u : 0u; }
+}
+
+TEST(PreloadManager, BundleRefusedInTheCreateRequestsMainThreadStepIsUnloadedWithoutDeadlock)
+{
+    // The refused bundle is unloaded from inside the request's main-thread step, while
+    // the loading thread holds the integration lock and waits for that very step.
+    InstallPreloadManagerServices();
+    AssetBundleServices services = GetAssetBundleServices();
+    services.getRuntimeClassHash = &RunningMaterialHash;
+    SetAssetBundleServices(services);
+    const std::string name = "CAB-refused-in-step";
+    const Bytes bytes = WriteBundleBuiltWithClassHash(name, CLASS_Material, 0x1234u);
+
+    LogCapture log;
+    AssetBundleCreateRequest* request = CreateAssetBundleFromMemory(bytes.data(), bytes.size());
+    {
+        Watchdog watchdog("integrating the refused bundle", 30.0);
+        ASSERT_TRUE(RunFramesUntil(GetPreloadManager(), [&] { return request->IsDone(); }));
+    }
+    EXPECT_EQ(request->GetAssetBundle(), nullptr);
+    EXPECT_TRUE(log.Contains("The asset bundle '<unknown>' couldn't be loaded because it contains run-time classes of "
+                             "incompatible version. Rebuild the AssetBundle to fix this error."))
+        << log.Text();
+    EXPECT_FALSE(GetPersistentManager().IsFileLoaded(name.c_str())) << "its file is closed again";
+    request->Release();
+
+    // The loader goes on with the next operation.
+    EventLog events;
+    TestOperation* next = new TestOperation("next", events);
+    GetPreloadManager().AddToQueue(next);
+    {
+        Watchdog watchdog("the next operation", 30.0);
+        EXPECT_TRUE(RunFramesUntil(GetPreloadManager(), [&] { return next->IsDone(); }));
+    }
+    next->Release();
+
+    SetAssetBundleServices(AssetBundleServices());
+    SetPreloadQueueServices(PreloadQueueServices());
+    SetPlayerLoopServices(PlayerLoopLoadingServices());
+    ReleasePreloadManager();
 }
 
 TEST(PreloadManagerOperation, AssetLoadReadsItsPreloadListInTheBackground)
