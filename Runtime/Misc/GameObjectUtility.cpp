@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -630,6 +631,17 @@ Vorna::GameObject& CreateGameObject(const char* name, std::initializer_list<cons
     return CreateGameObjectWithHideFlags(name, true, 0, componentNames);
 }
 
+namespace
+{
+// A primitive's mesh or material: through the installed lookup, else from the built-in resources.
+Object* GetPrimitiveResource(int classID, const char* name)
+{
+    if (s_Services.getBuiltinResource != nullptr)
+        return s_Services.getBuiltinResource(classID, name);
+    return GetBuiltinResourceManager().GetResource(classID, name);
+}
+}
+
 Vorna::GameObject* CreatePrimitive(int kind)
 {
     struct PrimitiveKind
@@ -650,7 +662,7 @@ Vorna::GameObject* CreatePrimitive(int kind)
     const PrimitiveKind& k = kKinds[kind];
     GameObject& gameObject = CreateGameObject(k.name, {"MeshFilter", k.collider, "MeshRenderer"});
 
-    Object* mesh = s_Services.getBuiltinResource != nullptr ? s_Services.getBuiltinResource(CLASS_Mesh, k.mesh) : nullptr;
+    Object* mesh = GetPrimitiveResource(CLASS_Mesh, k.mesh);
     Component* meshFilter = gameObject.QueryComponentImplementation(CLASS_MeshFilter);
     if (meshFilter != nullptr && s_Services.setSharedMesh != nullptr)
         s_Services.setSharedMesh(*meshFilter, mesh);
@@ -666,8 +678,7 @@ Vorna::GameObject* CreatePrimitive(int kind)
             collider->AwakeFromLoad(kDefaultAwakeFromLoad);
         }
     }
-    Object* material = s_Services.getBuiltinResource != nullptr
-                           ? s_Services.getBuiltinResource(CLASS_Material, "Default-Diffuse.mat") : nullptr;
+    Object* material = GetPrimitiveResource(CLASS_Material, "Default-Diffuse.mat");
     Component* renderer = gameObject.QueryComponentImplementation(CLASS_Renderer);
     if (renderer != nullptr && s_Services.setMaterial != nullptr)
         s_Services.setMaterial(*renderer, material, 0);

@@ -41,7 +41,8 @@ struct GameObjectUtilityServices
     void (*getScriptRequiredComponents)(Object* script, std::vector<ScriptRequirement>& out) = nullptr;
     // Whether the component's managed class is the requirement's type or derives from it.
     bool (*componentMatchesRequirement)(Vorna::Component& component, const ScriptRequirement& requirement) = nullptr;
-    // A built-in resource of the class by name (meshes, the default material), or null.
+    // A built-in resource of the class by name (meshes, the default material), or null;
+    // when not installed, GetBuiltinResourceManager answers.
     Object* (*getBuiltinResource)(int classID, const char* name) = nullptr;
     void (*setSharedMesh)(Vorna::Component& meshFilter, Object* mesh) = nullptr;
     void (*setMaterial)(Vorna::Component& renderer, Object* material, int index) = nullptr;

@@ -2,7 +2,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Misc/ResourceManager/ResourceManagerTestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -181,4 +184,32 @@ TEST(BuiltinResourceManager, EntryThatCannotBeLoadedAsItsClassIsAnError)
         EXPECT_EQ(table.manager.GetResource(CLASS_Texture2D, name), nullptr) << name;
         EXPECT_TRUE(log.Contains(CouldNotLoad(name).c_str())) << name << ": " << log.Text();
     }
+}
+
+namespace
+{
+std::vector<std::string> s_PrimitiveAssets;
+}
+
+// With no lookup of its own installed, a primitive takes its mesh and its material
+// from the engine's built-in resources.
+TEST(BuiltinResourceManager, PrimitivesTakeTheirMeshAndMaterialFromTheTable)
+{
+    GetBuiltinResourceManager().InitializeResources();
+    GameObjectUtilityServices services;
+    services.setSharedMesh = [](Vorna::Component&, Object* mesh) {
+        s_PrimitiveAssets.push_back(mesh != nullptr ? mesh->GetName() : "no mesh");
+    };
+    services.setMaterial = [](Vorna::Component&, Object* material, int index) {
+        s_PrimitiveAssets.push_back((material != nullptr ? material->GetName() : std::string("no material")) + " " +
+                                    std::to_string(index));
+    };
+    SetGameObjectUtilityServices(services);
+    LogCapture log;
+    Vorna::GameObject* cube = CreatePrimitive(3);
+    SetGameObjectUtilityServices(GameObjectUtilityServices());
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(s_PrimitiveAssets, (std::vector<std::string>{"cube", "default diffuse 0"}));
+    EXPECT_EQ(log.Text(), "");
+    DestroyObjectImmediate(cube);
 }

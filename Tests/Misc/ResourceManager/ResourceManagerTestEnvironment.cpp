@@ -40,8 +40,9 @@ void WriteBuiltinResourcesFile(const std::string& path)
         MakeNamedObject(CLASS_Shader, "halo"),          MakeNamedObject(CLASS_Material, "font material"),
         MakeNamedObject(CLASS_Font, "font"),            MakeNamedObject(CLASS_Texture2D, "font texture"),
         MakeNamedObject(CLASS_Mesh, "cube"),            MakeNamedObject(CLASS_Material, "not a texture"),
+        MakeNamedObject(CLASS_Material, "default diffuse"),
     };
-    const int pathIDs[] = {105, 10100, 10102, 10103, 10202, 10001};
+    const int pathIDs[] = {105, 10100, 10102, 10103, 10202, 10001, 10302};
     for (size_t i = 0; i < written.size(); ++i)
         writer.AddObject(*written[i], pathIDs[i]);
     // An abstract class cannot be produced; its data is an empty name.

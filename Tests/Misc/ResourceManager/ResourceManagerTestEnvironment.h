@@ -7,8 +7,9 @@
 //
 // The built-in resources file holds, by path ID: 105 Shader "halo", 10100
 // Material "font material", 10102 Font "font", 10103 Texture2D "font texture",
-// 10202 Mesh "cube", 10001 a Material (where the table expects a Texture2D) and
-// 10411 an entry of the abstract class Texture; 10300 is absent.
+// 10202 Mesh "cube", 10302 Material "default diffuse", 10001 a Material (where
+// the table expects a Texture2D) and 10411 an entry of the abstract class
+// Texture; 10300 is absent.
 #include <map>
 #include <string>
 #include <vector>
