@@ -20,6 +20,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Mono/MonoGarbageCollectServices.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
@@ -147,6 +148,7 @@ void InstallPlayerSubsystems()
     RegisterMonoManagerClass();
 
     InstallMonoDomainStartup();
+    InstallMonoGarbageCollectServices();
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
     InstallGfxDevicePlayerLoopServices();

@@ -94,4 +94,11 @@ namespace VornaTests
         }
         public static LivenessLeaf Orphan() { return new LivenessLeaf(); }
     }
+
+    // Keeps an engine wrapper reachable from a static field.
+    public static class WrapperHolder
+    {
+        public static VornaEngine.Object s_Held;
+        public static void Hold(VornaEngine.Object o) { s_Held = o; }
+    }
 }

@@ -1,0 +1,66 @@
+#include "Runtime/Mono/MonoGarbageCollectServices.h"
+#include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/GarbageCollectScriptingServices.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
+
+namespace
+{
+MonoClass* ObjectClass()
+{
+    return GetCommonScriptingClasses().object;
+}
+
+void* LivenessBegin(MonoClass* filter, int capacity, GarbageCollectLivenessCallback* callback, void* userData)
+{
+    if (mono_vorna_liveness_calculation_begin == nullptr || filter == nullptr)
+        return nullptr;
+    return mono_vorna_liveness_calculation_begin(filter, uint32_t(capacity > 0 ? capacity : 1), callback, userData);
+}
+
+void LivenessFromStatics(void* walk)
+{
+    if (mono_vorna_liveness_calculation_from_statics != nullptr)
+        mono_vorna_liveness_calculation_from_statics(walk);
+}
+
+void LivenessFromRoot(MonoObject* root, void* walk)
+{
+    if (mono_vorna_liveness_calculation_from_root != nullptr && root != nullptr)
+        mono_vorna_liveness_calculation_from_root(root, walk);
+}
+
+void LivenessEnd(void* walk)
+{
+    if (mono_vorna_liveness_calculation_end != nullptr)
+        mono_vorna_liveness_calculation_end(walk);
+}
+
+// The walk reports only objects of the filter class (Object or derived), whose
+// instance ID sits right after the object header.
+int WrapperInstanceID(MonoObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return 0;
+    return *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(wrapper) + kScriptingObjectInstanceIDOffset);
+}
+
+MonoObject* ManagedWrapper(Object* object)
+{
+    return object != nullptr ? object->GetCachedScriptingObject() : nullptr;
+}
+}
+
+void InstallMonoGarbageCollectServices()
+{
+    GarbageCollectScriptingServices services = GetGarbageCollectScriptingServices();
+    services.getObjectClass = &ObjectClass;
+    services.livenessBegin = &LivenessBegin;
+    services.livenessFromStatics = &LivenessFromStatics;
+    services.livenessFromRoot = &LivenessFromRoot;
+    services.livenessEnd = &LivenessEnd;
+    services.getInstanceID = &WrapperInstanceID;
+    services.getManagedWrapper = &ManagedWrapper;
+    SetGarbageCollectScriptingServices(services);
+}
