@@ -1,7 +1,6 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 
 IMPLEMENT_CLASS(AssetBundle)
@@ -148,19 +147,7 @@ EngineStringVector AssetBundle::GetFileNames() const
     return names;
 }
 
-namespace
-{
-void RegisterAssetBundleWithTransfer()
-{
-    AssetBundle::RegisterClass();
-    InstallTransferSlots<AssetBundle>();
-}
-}
-
 void RegisterAssetBundleClass()
 {
-    ClassRegistrationEntry entry;
-    entry.classID = CLASS_AssetBundle;
-    entry.registerClass = &RegisterAssetBundleWithTransfer;
-    SetClassRegistration(entry);
+    SetClassRegistrationWithTransferSlots<AssetBundle>();
 }

@@ -1,7 +1,6 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include <algorithm>
 #include <set>
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -167,19 +166,7 @@ ResourceManager& GetResourceManager()
     return *manager;
 }
 
-namespace
-{
-void RegisterResourceManagerWithTransfer()
-{
-    ResourceManager::RegisterClass();
-    InstallTransferSlots<ResourceManager>();
-}
-}
-
 void RegisterResourceManagerClass()
 {
-    ClassRegistrationEntry entry;
-    entry.classID = CLASS_ResourceManager;
-    entry.registerClass = &RegisterResourceManagerWithTransfer;
-    SetClassRegistration(entry);
+    SetClassRegistrationWithTransferSlots<ResourceManager>();
 }
