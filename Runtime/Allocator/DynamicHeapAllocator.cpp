@@ -321,15 +321,26 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
     if (pool != nullptr)
     {
         char* raw = RawFromPtr(p);
-        const size_t oldOffset = size_t(static_cast<char*>(p) - raw);
-        char* newRaw = static_cast<char*>(tlsf_realloc(pool->tlsf, raw, size + size_t(align) + kOverheadBase));
+        const size_t keep = oldSize < size ? oldSize : size;
+        const size_t request = size + size_t(align) + kOverheadBase;
+        size_t dataOffset = size_t(static_cast<char*>(p) - raw);
+        // A shrink trims the block in place and writes a free-block header into
+        // the cut-off tail: data that reaches past the new end moves first to
+        // where the new header puts it (inside the old block, below the cut).
+        if (dataOffset + keep > request)
+        {
+            const size_t inPlaceOffset = size_t(RoundUp(reinterpret_cast<uintptr_t>(raw) + kHeaderSize, size_t(align)) - reinterpret_cast<uintptr_t>(raw));
+            std::memmove(raw + inPlaceOffset, raw + dataOffset, keep);
+            dataOffset = inPlaceOffset;
+        }
+        char* newRaw = static_cast<char*>(tlsf_realloc(pool->tlsf, raw, request));
         if (newRaw != nullptr)
         {
             RegisterDeallocationData(oldSize, oldOverhead);
             char* newP = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(newRaw) + kHeaderSize, size_t(align)));
-            // The data sits at the old offset from the (possibly moved) raw block.
-            if (size_t(newP - newRaw) != oldOffset)
-                std::memmove(newP, newRaw + oldOffset, oldSize < size ? oldSize : size);
+            // The data sits at dataOffset from the (possibly moved) raw block.
+            if (size_t(newP - newRaw) != dataOffset)
+                std::memmove(newP, newRaw + dataOffset, keep);
             void* result = PlaceBlock(newRaw, size, align);
             RegisterAllocationData(size, size_t(align) + kOverheadBase);
             Unlock();

@@ -117,11 +117,25 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
         return q;
     }
     // An overflow allocation moves with its header; whoever links to it is updated.
+    // The header and data sit oldH bytes into the raw allocation; a new alignment
+    // puts them h bytes in. Moving down happens before a shrinking realloc (which
+    // would cut data lying past the new end), moving up after it.
     const size_t h = RoundUp(kHeaderSize, size_t(align));
-    char* start = static_cast<char*>(realloc_internal(header->rawStart, RoundUp(h + size, size_t(align)), align,
+    char* const oldStart = header->rawStart;
+    const size_t oldH = size_t(p - oldStart);
+    const size_t moveBytes = kHeaderSize + (oldSize < size ? oldSize : size);
+    if (h < oldH)
+        std::memmove(oldStart + h - kHeaderSize, oldStart + oldH - kHeaderSize, moveBytes);
+    char* start = static_cast<char*>(realloc_internal(oldStart, RoundUp(h + size, size_t(align)), align,
                                                       kMemTempOverflow, 0, "Runtime/Allocator/StackAllocator", 108));
     if (start == nullptr)
+    {
+        if (h < oldH)
+            std::memmove(oldStart + oldH - kHeaderSize, oldStart + h - kHeaderSize, moveBytes);
         return nullptr;
+    }
+    if (h > oldH)
+        std::memmove(start + h - kHeaderSize, start + oldH - kHeaderSize, moveBytes);
     char* q = start + h;
     Header* moved = HeaderOf(q);
     moved->sizeWord = (size << 1) | (moved->sizeWord & 1);

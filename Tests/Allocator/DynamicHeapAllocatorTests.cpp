@@ -122,26 +122,70 @@ TEST(DynamicHeapAllocator, ForeignPointerIsReportedAndChangesNothing)
 
 TEST(DynamicHeapAllocator, ReallocKeepsDataAcrossAlignments)
 {
-    DynamicHeapAllocator heap(MiB, 0, false, "test");
-    char* p = static_cast<char*>(heap.Allocate(40, 4));
-    for (int i = 0; i < 40; ++i)
-        p[i] = char(i);
-    void* blocker = heap.Allocate(40, 4); // forces the block to move when grown
-    char* q = static_cast<char*>(heap.Reallocate(p, 5000, 64));
-    ASSERT_NE(nullptr, q);
-    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % 64);
-    for (int i = 0; i < 40; ++i)
-        ASSERT_EQ(char(i), q[i]);
-    EXPECT_EQ(5040u, heap.GetAllocatedMemorySize());
-    char* r = static_cast<char*>(heap.Reallocate(q, 10, 4));
-    for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(char(i), r[i]);
-    uint32_t guard;
-    std::memcpy(&guard, r + 10, 4);
-    EXPECT_EQ(0xFDFDFDFDu, guard);
-    heap.Deallocate(r);
-    heap.Deallocate(blocker);
-    EXPECT_EQ(0, heap.GetPoolCount());
+    // The block's raw address modulo 64 decides how much padding the 64-aligned
+    // block carries; a leading block of each multiple of 8 bytes walks it through
+    // every residue, so a shrink that loses data shows on a fresh heap.
+    for (size_t lead = 0; lead <= 64; lead += 8)
+    {
+        SCOPED_TRACE(lead);
+        DynamicHeapAllocator heap(MiB, 0, false, "test");
+        void* leading = lead != 0 ? heap.Allocate(lead, 4) : nullptr;
+        char* p = static_cast<char*>(heap.Allocate(40, 4));
+        for (int i = 0; i < 40; ++i)
+            p[i] = char(i);
+        void* blocker = heap.Allocate(40, 4); // forces the block to move when grown
+        char* q = static_cast<char*>(heap.Reallocate(p, 5000, 64));
+        ASSERT_NE(nullptr, q);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % 64);
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(char(i), q[i]);
+        EXPECT_EQ(5040u + lead, heap.GetAllocatedMemorySize());
+        char* r = static_cast<char*>(heap.Reallocate(q, 10, 4));
+        ASSERT_NE(nullptr, r);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(char(i), r[i]);
+        uint32_t guard;
+        std::memcpy(&guard, r + 10, 4);
+        EXPECT_EQ(0xFDFDFDFDu, guard);
+        EXPECT_TRUE(heap.CheckIntegrity());
+        heap.Deallocate(r);
+        heap.Deallocate(blocker);
+        heap.Deallocate(leading);
+        EXPECT_EQ(0, heap.GetPoolCount());
+    }
+}
+
+TEST(DynamicHeapAllocator, ReallocInPlaceKeepsDataWhenTheAlignmentChanges)
+{
+    // Grow and shrink in place (a free successor), each with an alignment change
+    // in both directions.
+    struct Case { size_t from; int fromAlign; size_t to; int toAlign; };
+    const Case cases[] = {
+        { 3000, 64, 20, 4 }, { 3000, 4, 20, 64 }, { 100, 4, 2000, 64 },
+        { 100, 64, 2000, 4 }, { 5000, 16, 4000, 32 }, { 64, 32, 64, 8 },
+    };
+    for (const Case& c : cases)
+    {
+        for (size_t lead = 0; lead <= 56; lead += 8)
+        {
+            SCOPED_TRACE(testing::Message() << c.from << "/" << c.fromAlign << " -> " << c.to << "/" << c.toAlign << " lead " << lead);
+            DynamicHeapAllocator heap(MiB, 0, false, "test");
+            void* leading = lead != 0 ? heap.Allocate(lead, 4) : nullptr;
+            unsigned char* p = static_cast<unsigned char*>(heap.Allocate(c.from, c.fromAlign));
+            ASSERT_NE(nullptr, p);
+            for (size_t i = 0; i < c.from; ++i)
+                p[i] = static_cast<unsigned char>(i * 7 + 3);
+            unsigned char* q = static_cast<unsigned char*>(heap.Reallocate(p, c.to, c.toAlign));
+            ASSERT_NE(nullptr, q);
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % unsigned(c.toAlign));
+            const size_t kept = c.from < c.to ? c.from : c.to;
+            for (size_t i = 0; i < kept; ++i)
+                ASSERT_EQ(static_cast<unsigned char>(i * 7 + 3), q[i]) << "byte " << i;
+            EXPECT_TRUE(heap.CheckIntegrity());
+            heap.Deallocate(q);
+            heap.Deallocate(leading);
+        }
+    }
 }
 
 TEST(DynamicHeapAllocator, RandomTrafficStaysConsistent)

@@ -76,6 +76,38 @@ TEST(StackAllocator, OverflowReallocRelinksChain)
     EXPECT_EQ(nullptr, stack.GetTop());
 }
 
+TEST(StackAllocator, OverflowReallocKeepsDataWhenTheAlignmentChanges)
+{
+    // An overflow allocation keeps its header and data at an alignment-dependent
+    // offset into its raw block: a new alignment must carry both along.
+    struct Case { size_t from; int fromAlign; size_t to; int toAlign; };
+    const Case cases[] = {
+        { 1000, 64, 20, 8 }, { 1000, 8, 20, 64 }, { 1000, 8, 6000, 128 },
+        { 1000, 128, 6000, 8 }, { 2000, 32, 2000, 16 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << "/" << c.fromAlign << " -> " << c.to << "/" << c.toAlign);
+        StackAllocator stack(512, "test");
+        unsigned char* a = static_cast<unsigned char*>(stack.Allocate(c.from, c.fromAlign)); // overflow
+        ASSERT_NE(nullptr, a);
+        for (size_t i = 0; i < c.from; ++i)
+            a[i] = static_cast<unsigned char>(i * 5 + 1);
+        void* b = stack.Allocate(600, 8); // overflow above it: the realloc relinks b's chain
+        unsigned char* a2 = static_cast<unsigned char*>(stack.Reallocate(a, c.to, c.toAlign));
+        ASSERT_NE(nullptr, a2);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(a2) % unsigned(c.toAlign));
+        const size_t kept = c.from < c.to ? c.from : c.to;
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(static_cast<unsigned char>(i * 5 + 1), a2[i]) << "byte " << i;
+        EXPECT_EQ(c.to + 600, stack.GetAllocatedMemorySize());
+        stack.Deallocate(b);
+        EXPECT_EQ(a2, stack.GetTop());
+        stack.Deallocate(a2);
+        EXPECT_EQ(nullptr, stack.GetTop());
+    }
+}
+
 TEST(StackAllocator, ContainsAndAlignedHeader)
 {
     StackAllocator stack(4096, "test");
