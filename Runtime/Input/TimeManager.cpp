@@ -1,5 +1,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include <cmath>
+#include <limits>
 #include "PlatformDependent/Win/SystemServices.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -43,6 +44,7 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
       m_TimeScale(1.0f),
       m_MaximumTimestep(1.0f / 3.0f),
       m_LastSyncTime(0.0),
+      m_LastSyncReading(std::numeric_limits<double>::quiet_NaN()),
       m_Clock(&GetTimeSinceStartup),
       m_Sleep(&SleepSeconds)
 {
@@ -227,15 +229,19 @@ bool TimeManager::StepFixedTime()
 void TimeManager::Sync(float targetFrameRate)
 {
     double now = Now();
+    const double previousReading = m_LastSyncReading;
+    m_LastSyncReading = now;
     if (targetFrameRate <= 0.0f)
     {
         m_LastSyncTime = now;
         return;
     }
     const double frameTime = 1.0 / targetFrameRate - 0.0001;
-    // Compared in double: single precision cannot tell readings a frame apart
-    // after a few hours of uptime, which would switch the limiter off.
-    if (std::fabs(now - m_LastSyncTime) < 0.000001)
+    // A clock that stands still since the last frame is given up on at once.
+    // Only the very same reading counts: the mark itself is a deadline a light
+    // frame re-enters right after, and comparing with it (or with a tolerance)
+    // would switch pacing off for every later frame.
+    if (now == previousReading)
     {
         m_LastSyncTime = now;
         return;
@@ -252,6 +258,7 @@ void TimeManager::Sync(float targetFrameRate)
     for (;;)
     {
         now = Now();
+        m_LastSyncReading = now;
         if (now - m_LastSyncTime >= frameTime)
             break;
         if (++reads == kSyncReadsPerStallCheck)

@@ -112,6 +112,7 @@ private:
     float m_TimeScale;
     float m_MaximumTimestep;
     double m_LastSyncTime;      // the limiter's last mark
+    double m_LastSyncReading;   // the clock as the limiter last read it (NaN before the first read)
     ClockFunction* m_Clock;
     SleepFunction* m_Sleep;
 };

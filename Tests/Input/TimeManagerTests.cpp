@@ -447,6 +447,11 @@ TEST_F(TimeManagerTest, SyncGivesUpWhenTheClockStandsStill)
     EXPECT_DOUBLE_EQ(100.001, time.GetLastSyncTime());
     EXPECT_GE(s_Reads, 1000);
     EXPECT_LE(s_Reads, 1002);
+
+    // The next frame reads the very same time: no wait at all.
+    time.Sync(30.0f);
+    EXPECT_EQ(1, s_SleepCalls);
+    EXPECT_EQ(s_Now, time.GetLastSyncTime());
 }
 
 TEST_F(TimeManagerTest, SyncStillWaitsAfterHoursOfUptime)
@@ -540,16 +545,24 @@ TEST(TimeManagerPlayerLoop, LoopSyncsUpdatesAndConsumesTheFixedSteps)
     EXPECT_FALSE(loop.manager->IsInsideFixedStep());
 }
 
-TEST(TimeManagerPlayerLoop, RealClockPacesOneHundredTwentyFramesAtThirtyToFourSeconds)
+TEST(TimeManagerPlayerLoop, LightFramesArePacedFromTheFirstFrame)
 {
+    // A fresh player whose frames cost almost nothing (100 ns of clock per read):
+    // 120 frames at a target of 30 take 119 paced frames, each 1/30 - 0.0001 s.
     TimeManagerInLoop loop;
+    s_Now = 0.25;
+    s_AdvancePerRead = 1e-7;
+    s_SleepOvershoot = 0.0;
+    s_SleepAdvancesClock = true;
+    s_SleepCalls = 0;
+    loop.manager->SetClock(&FakeClock, &FakeSleep);
+    loop.manager->ResetTime();
     SetApplicationTargetFrameRate(30);
-    const double start = GetTimeSinceStartup();
+    const double start = s_Now;
     for (int i = 0; i < 120; ++i)
         PlayerLoop(true, false);
-    const double elapsed = GetTimeSinceStartup() - start;
-    EXPECT_GT(elapsed, 4.0 * 0.95);
-    EXPECT_LT(elapsed, 4.0 * 1.05);
+    EXPECT_EQ(119, s_SleepCalls);
+    EXPECT_NEAR(119 * (1.0 / 30.0 - 0.0001), s_Now - start, 1e-4);
 }
 
 namespace
