@@ -42,6 +42,12 @@ void Thread::SetMemoryHooks(MemoryHook threadInitialize, MemoryHook threadCleanu
     s_ThreadCleanupHook.store(threadCleanup);
 }
 
+void Thread::GetMemoryHooks(MemoryHook& threadInitialize, MemoryHook& threadCleanup)
+{
+    threadInitialize = s_ThreadInitializeHook.load();
+    threadCleanup = s_ThreadCleanupHook.load();
+}
+
 int Thread::GetOSPriority(int priority)
 {
     switch (priority)

@@ -63,6 +63,8 @@ public:
     // Hooks run at the start and the end of every engine thread (the memory manager's
     // per-thread set-up and tear-down); null until the memory manager installs them.
     static void SetMemoryHooks(MemoryHook threadInitialize, MemoryHook threadCleanup);
+    // The hooks installed now (either may be null).
+    static void GetMemoryHooks(MemoryHook& threadInitialize, MemoryHook& threadCleanup);
 
     // The id of the main thread, set by run-time initialisation before any other engine thread starts.
     static ThreadID mainThreadId;

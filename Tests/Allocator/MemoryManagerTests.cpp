@@ -260,18 +260,22 @@ TEST(MemoryManager, ShutdownIgnoresUnknownPointers)
 namespace
 {
 // Made while static constructors run, before the main thread's set-up.
-void* const s_StaticBlock = malloc_internal(48, 16, kMemDefault, 0, __FILE__, __LINE__);
+// Freed by the test below, which then clears it (a repeated run has no block left).
+void* s_StaticBlock = malloc_internal(48, 16, kMemDefault, 0, __FILE__, __LINE__);
 AllocatorBase* const s_StaticBlockOwner = GetMemoryManager().GetAllocatorContainingPtr(s_StaticBlock);
 }
 
 TEST(MemoryManager, StaticConstructorBlocksComeFromFallback)
 {
     SKIP_IN_PLAIN_MALLOC();
+    if (s_StaticBlock == nullptr)
+        GTEST_SKIP() << "the block made at static construction was freed by an earlier repetition";
     MemoryManager& mm = GetMemoryManager();
     EXPECT_EQ(mm.GetFallbackAllocator(), s_StaticBlockOwner);
     const int fallbackBlocks = mm.GetFallbackAllocator()->GetNumberOfAllocations();
     const size_t before = mm.GetAllocatedMemory(kMemDefault);
     free_alloc_internal(s_StaticBlock, kMemDefault);
+    s_StaticBlock = nullptr;
     EXPECT_EQ(fallbackBlocks - 1, mm.GetFallbackAllocator()->GetNumberOfAllocations());
     // Counting starts with the default set-up, and the label's own allocator does
     // not hold the block: the counter is left alone.

@@ -25,6 +25,8 @@ void F3() {}
 
 TEST(InternalCallRegistry, NamesReachTheScriptingRuntimeInTableOrder)
 {
+    s_Added.clear();
+    s_Functions.clear();
     static const char* const audio[] = {"VornaEngine.AudioSource::Play", "VornaEngine.AudioSource::Stop", nullptr};
     static const void* const audioFns[] = {(const void*)&F1, (const void*)&F2};
     static const char* const transform[] = {"VornaEngine.Transform::GetChildCount", nullptr};

@@ -290,6 +290,7 @@ int Counted::resets, Counted::awakes, Counted::lastMode;
 
 TEST(Object, CreateObjectFromCodeRegistersResetsAndAwakes)
 {
+    Counted::resets = Counted::awakes = Counted::lastMode = 0;
     Counted* c = CreateObjectFromCode<Counted>(kInstantiateOrCreateFromCodeAwakeFromLoad);
     ASSERT_NE(nullptr, c);
     EXPECT_LT(c->GetInstanceID(), -10000);
@@ -306,6 +307,7 @@ TEST(Object, OtherThreadsLookUpUnderTheLockAndReadThreaded)
     ObjectPersistenceServices s;
     s.readObjectThreaded = &ThreadedRead;
     SetObjectPersistenceServices(s);
+    s_ThreadedReads = 0;
     Object* o = NewObject();
     Object* found = nullptr;
     Object* missing = reinterpret_cast<Object*>(1);

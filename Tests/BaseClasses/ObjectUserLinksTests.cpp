@@ -113,6 +113,8 @@ void OnModifiedMotion(void* receiver, int, MessageData&)
 
 TEST(ObjectUserLinks, ReceiversThatUnlinkThemselvesSkipNobody)
 {
+    s_Received.clear();
+    s_Handles.clear();
     Vorna::RegisterMessageHandler(CLASS_Animator, kDidModifyMotion, &OnModifiedMotion, 0);
     Vorna::InitializeMessageHandlers();
     ObjectUserLinks clip(nullptr);

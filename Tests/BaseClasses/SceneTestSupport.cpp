@@ -16,7 +16,9 @@ Vorna::GameObject* MakeGameObject(const char* name, Transform* parent, bool acti
     go->SetName(name);
     go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     if (parent != nullptr)
+    {
         EXPECT_TRUE(transform->SetParent(parent, 0));
+    }
     if (activate)
         go->Activate();
     return go;

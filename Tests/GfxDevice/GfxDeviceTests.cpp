@@ -214,6 +214,7 @@ void PluginEvent(int id) { s_Seams += "event" + std::to_string(id) + " "; }
 
 TEST(GfxDeviceBase, ReloadResourcesAndPluginEventsGoThroughTheSeams)
 {
+    s_Seams.clear();
     RecordingGfxDevice device;
     device.ReloadResources(7); // nothing installed: nothing happens
     device.IssuePluginEvent(1);

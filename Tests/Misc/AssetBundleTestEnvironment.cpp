@@ -111,16 +111,6 @@ std::string UniqueName(const char* prefix)
     return std::string(prefix) + std::to_string(++s_Counter);
 }
 
-std::string MakeTempDirectory(const char* name)
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/vorna-" + name + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    const char* made = mkdtemp(buffer.data());
-    return made != nullptr ? std::string(made) : std::string();
-}
-
 void WriteBytesFile(const std::string& path, const Bytes& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");

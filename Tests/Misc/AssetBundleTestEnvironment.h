@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include "Tests/Utilities/TempDirectory.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/AssetBundle.h"
@@ -48,7 +49,6 @@ private:
 
 // A file name no earlier test used: the persistent manager remembers every path.
 std::string UniqueName(const char* prefix);
-std::string MakeTempDirectory(const char* name);
 void WriteBytesFile(const std::string& path, const Bytes& bytes);
 
 // Objects made for a bundle file, with the instance IDs they had when written

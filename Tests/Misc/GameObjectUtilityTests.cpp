@@ -153,6 +153,7 @@ Object* FakeResource(int classID, const char* name)
 
 TEST(GameObjectUtility, PrimitivesAndFindByTag)
 {
+    s_PrimitiveCalls.clear();
     s_Mesh = Object::Produce(CLASS_Mesh);
     s_Material = Object::Produce(CLASS_Material);
     GameObjectUtilityServices services;
@@ -242,6 +243,7 @@ void OnMotion(void* receiver, int, MessageData&)
 
 TEST(GameObjectUtility, SendMessageToEveryoneSkipsObjectsDestroyedOnTheWay)
 {
+    s_Messaged.clear();
     Vorna::RegisterMessageHandler(CLASS_Animator, kDidModifyMotion, &OnMotion, 0);
     Vorna::InitializeMessageHandlers();
     std::vector<Vorna::GameObject*> objects;

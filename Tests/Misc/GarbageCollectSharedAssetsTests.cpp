@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -753,6 +754,47 @@ TEST_F(GarbageCollectTest, PassGivesTheSameOutcomeOnBothSidesOfTheIndexLimit)
 
 // ---------------------------------------------------------------- statistics and samples
 
+namespace
+{
+bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+bool EndsWith(const std::string& s, const char* suffix)
+{
+    const size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+// prefix, a number of digits and dots, a space, B, KB, MB or GB, then a dot.
+bool IsMemoryLine(const std::string& line, const char* prefix)
+{
+    if (!StartsWith(line, prefix))
+        return false;
+    size_t i = std::strlen(prefix);
+    const size_t digits = i;
+    while (i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '.'))
+        ++i;
+    if (i == digits)
+        return false;
+    const std::string unit = line.substr(i);
+    return unit == " B." || unit == " KB." || unit == " MB." || unit == " GB.";
+}
+// Digits, a dot, exactly six digits and " ms" at line[at]; moves at past them.
+bool ReadMilliseconds(const std::string& line, size_t& at, double& value)
+{
+    size_t i = at;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
+        ++i;
+    if (i == at || i >= line.size() || line[i] != '.')
+        return false;
+    const size_t fraction = ++i;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
+        ++i;
+    if (i - fraction != 6 || line.compare(i, 3, " ms") != 0)
+        return false;
+    value = std::stod(line.substr(at, i - at));
+    at = i + 3;
+    return true;
+}
+}
+
 TEST_F(GarbageCollectTest, LogsMemoryCountsAndTimes)
 {
     for (int i = 0; i < 3; ++i)
@@ -763,21 +805,37 @@ TEST_F(GarbageCollectTest, LogsMemoryCountsAndTimes)
     const unsigned after = Object::GetLoadedObjectCount();
     EXPECT_EQ(before - after, 3u);
 
-    const std::string bytes = "([0-9.]+ (B|KB|MB|GB))";
-    const std::string ms = "([0-9]+\\.[0-9]{6}) ms";
-    const std::regex expected(
-        "System memory in use before: " + bytes + "\\.\n"
-        "Unloading [0-9]+ Unused Serialized files \\(Serialized files now loaded: [0-9]+ / Dirty serialized files: 0\\)\n"
-        "System memory in use after: " + bytes + "\\.\n"
-        "\nUnloading 3 unused Assets to reduce memory usage\\. Loaded Objects now: " + std::to_string(after) + "\\.\n"
-        "Total: " + ms + " \\(FindLiveObjects: " + ms + " CreateObjectMapping: " + ms + " MarkObjects: " + ms +
-        "  DeleteObjects: " + ms + "\\)\n\n");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(log, match, expected)) << log;
+    // Line by line: the memory figures, the file count line, the asset count and
+    // the five timings with six decimals each.
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < log.size();)
+    {
+        const size_t end = log.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "every line ends: " << log;
+        lines.push_back(log.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 7u) << log;
+    EXPECT_TRUE(IsMemoryLine(lines[0], "System memory in use before: ")) << lines[0];
+    EXPECT_TRUE(StartsWith(lines[1], "Unloading ")) << lines[1];
+    EXPECT_NE(lines[1].find(" Unused Serialized files (Serialized files now loaded: "), std::string::npos) << lines[1];
+    EXPECT_TRUE(EndsWith(lines[1], " / Dirty serialized files: 0)")) << lines[1];
+    EXPECT_TRUE(IsMemoryLine(lines[2], "System memory in use after: ")) << lines[2];
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "Unloading 3 unused Assets to reduce memory usage. Loaded Objects now: " + std::to_string(after) + ".");
+    EXPECT_EQ(lines[6], "");
+    const char* const labels[] = {"Total: ", " (FindLiveObjects: ", " CreateObjectMapping: ", " MarkObjects: ", "  DeleteObjects: "};
+    double times[5] = {};
+    size_t at = 0;
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_EQ(lines[5].compare(at, std::strlen(labels[i]), labels[i]), 0) << lines[5];
+        at += std::strlen(labels[i]);
+        ASSERT_TRUE(ReadMilliseconds(lines[5], at, times[i])) << lines[5];
+    }
+    EXPECT_EQ(lines[5].substr(at), ")") << lines[5];
     // The phases are disjoint parts of the total.
-    const double total = std::stod(match[5]);
-    const double phases = std::stod(match[6]) + std::stod(match[7]) + std::stod(match[8]) + std::stod(match[9]);
-    EXPECT_GE(total + 4e-6, phases) << log;
+    EXPECT_GE(times[0] + 4e-6, times[1] + times[2] + times[3] + times[4]) << log;
 }
 
 TEST_F(GarbageCollectTest, ProfilerSamplesNestThePhases)

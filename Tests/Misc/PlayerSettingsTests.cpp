@@ -309,6 +309,7 @@ TEST(PlayerSettings, PostInitializationInstallsTheDefaultCursor)
     ServicesScope services;
     SettingsObject s;
     s->m_CursorHotspot = Vector2f(3.0f, 4.0f);
+    s_CursorTexture = reinterpret_cast<Object*>(1);
     Object::CallPostInitializeClass();
     EXPECT_EQ(s_CursorTexture, reinterpret_cast<Object*>(1)) << "no settings loaded: nothing installed";
 

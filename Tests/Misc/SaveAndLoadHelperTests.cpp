@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include "PlatformDependent/Win/SpecialFolders.h"
@@ -346,8 +345,15 @@ TEST_F(EngineInitialization, WholeRunFromDataFolderToCleanupAndBackAgain)
         const std::vector<std::string> expected = {"gfx", "details InitializeEngineGraphics failed", "gfx",
                                                    "shaderParser", "builtinResources", "builtinShaders"};
         EXPECT_EQ(s_Calls, expected);
-        const std::regex version("Initialize engine version: 4\\.1\\.3f3 \\([0-9a-f]{12}\\)\n");
-        EXPECT_TRUE(std::regex_search(log.Text(), version)) << log.Text();
+        // The version, then a 12-digit lowercase hexadecimal revision in brackets.
+        const std::string text = log.Text();
+        const std::string versionPrefix = "Initialize engine version: 4.1.3f3 (";
+        const size_t version = text.find(versionPrefix);
+        ASSERT_NE(version, std::string::npos) << text;
+        const std::string revision = text.substr(version + versionPrefix.size(), 14);
+        ASSERT_EQ(revision.size(), 14u) << text;
+        EXPECT_EQ(revision.substr(12), ")\n") << text;
+        EXPECT_EQ(revision.find_first_not_of("0123456789abcdef"), 12u) << text;
         EXPECT_EQ(GetBuildSettings().GetLevelCount(), 2);
         EXPECT_NE(GetManagerFromContext(ManagerContext::kTimeManager), nullptr);
         EXPECT_EQ(GetCompanyProductFolder(false), "Acme/Rocket");

@@ -48,6 +48,8 @@ protected:
         MONO_FUNCTION_LIST
 #undef MONO_FUNCTION
         saved.module = gMonoModule;
+        gSeenArgc = -1;
+        gInitResult = false;
         SetInitializeMonoDomainCallback(RecordingInitialize);
     }
     void TearDown() override

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/Serialize/ResourceImage.h"
+#include "Tests/PlatformDependent/Win/TempFolder.h"
 #include "Tests/Serialize/SerializeTestEnvironment.h"
 
 namespace
@@ -286,7 +287,9 @@ TEST(StreamedBinaryRead, ValueStraddlingTwoBlocksIsAssembled)
 
 TEST(StreamedBinaryRead, ResourceImageViewsAreCheckedAndNotOwned)
 {
-    const char* path = "serialize_test_resource_image.bin";
+    TempFolder folder;
+    const EngineString pathString = folder.Sub("resource_image.bin");
+    const char* path = pathString.c_str();
     {
         File f;
         ASSERT_TRUE(f.Open(path, kWritePermission));

@@ -198,11 +198,14 @@ void* EntryHook(void*) { s_EntryAt = ++s_HookOrder; return nullptr; }
 
 TEST(Thread, MemoryHooksWrapTheEntryFunction)
 {
+    Thread::MemoryHook savedInit, savedCleanup;
+    Thread::GetMemoryHooks(savedInit, savedCleanup);
+    s_HookOrder = 0;
     Thread::SetMemoryHooks(InitHook, CleanupHook);
     Thread thread;
     thread.Run(EntryHook, nullptr);
     thread.WaitForExit();
-    Thread::SetMemoryHooks(nullptr, nullptr);
+    Thread::SetMemoryHooks(savedInit, savedCleanup);
     EXPECT_EQ(1, s_InitAt.load());
     EXPECT_EQ(2, s_EntryAt.load());
     EXPECT_EQ(3, s_CleanupAt.load());

@@ -62,7 +62,15 @@ TEST(MemoryPool, PooledNodeAllocatorSharesOneRegisteredPoolPerSize)
         EXPECT_EQ(999, a[999]);
         EXPECT_EQ(1998, b[999]);
     }
-    EXPECT_EQ(poolsBefore + 1, GetRegisteredMemoryPoolCount());
+    // One pool for the node size, made by the first user in the process (an
+    // earlier test or repetition may have made it already) and shared after.
+    const size_t poolsAfter = GetRegisteredMemoryPoolCount();
+    EXPECT_LE(poolsAfter, poolsBefore + 1);
+    {
+        PooledMap c;
+        c[1] = 1;
+    }
+    EXPECT_EQ(poolsAfter, GetRegisteredMemoryPoolCount());
     memory_pool<double> arrays;
     double* d = arrays.allocate(3); // counts other than 1 come from the heap
     EXPECT_NE(nullptr, d);

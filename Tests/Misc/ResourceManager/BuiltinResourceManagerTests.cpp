@@ -24,16 +24,19 @@ struct InitializedTable
 };
 }
 
-TEST(BuiltinResourceManager, StartUpInstanceIsFilledOnceAndReadsTheResourcesFile)
+TEST(BuiltinResourceManager, TableIsFilledOnceAndReadsTheResourcesFile)
 {
-    BuiltinResourceManager& manager = GetBuiltinResourceManager();
-    EXPECT_FALSE(manager.IsInitialized());
-    EXPECT_TRUE(manager.GetResources().empty());
+    // A table before its start-up knows nothing and says nothing.
+    BuiltinResourceManager fresh;
+    EXPECT_FALSE(fresh.IsInitialized());
+    EXPECT_TRUE(fresh.GetResources().empty());
     {
         LogCapture log;
-        EXPECT_EQ(manager.GetResource(CLASS_Shader, "Internal-Halo.shader"), nullptr);
+        EXPECT_EQ(fresh.GetResource(CLASS_Shader, "Internal-Halo.shader"), nullptr);
         EXPECT_EQ(log.Text(), "");
     }
+    // The process's instance (started here or by an earlier test) reads the file.
+    BuiltinResourceManager& manager = GetBuiltinResourceManager();
     manager.InitializeResources();
     EXPECT_TRUE(manager.IsInitialized());
     EXPECT_EQ(manager.GetResourcePath(), "Library/vorna default resources");
@@ -196,6 +199,7 @@ std::vector<std::string> s_PrimitiveAssets;
 TEST(BuiltinResourceManager, PrimitivesTakeTheirMeshAndMaterialFromTheTable)
 {
     GetBuiltinResourceManager().InitializeResources();
+    s_PrimitiveAssets.clear();
     GameObjectUtilityServices services;
     services.setSharedMesh = [](Vorna::Component&, Object* mesh) {
         s_PrimitiveAssets.push_back(mesh != nullptr ? mesh->GetName() : "no mesh");

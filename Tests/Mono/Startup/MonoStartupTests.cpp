@@ -8,6 +8,9 @@
 
 TEST(MonoStartup, WrongAssemblyFolderFailsThenTheRightOneStartsTheRuntimeOnce)
 {
+    // The runtime cannot start a second time in one process (a repeated run).
+    if (gMonoModule != nullptr)
+        GTEST_SKIP() << "the runtime was started by an earlier repetition";
     InstallMonoDomainStartup();
     std::string data = VORNA_MONO_TEST_DATA;
     std::string library = data + "/Mono/" kMonoLibraryFileName;

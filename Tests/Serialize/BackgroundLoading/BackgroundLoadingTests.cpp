@@ -1,6 +1,7 @@
 #include <atomic>
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "PlatformDependent/Win/FileSystemServices.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Serialize/PersistentManager/PersistentManagerTestEnvironment.h"
 
@@ -10,7 +11,9 @@ namespace
 {
 PersistentManager& PM() { return GetPersistentManager(); }
 
+// The current test's own folder and the files it wrote there (see BackgroundLoading).
 std::string s_Dir;
+std::vector<std::string> s_Written;
 EngineString Path(const char* name) { return (s_Dir + "/" + name).c_str(); }
 
 // Meshes at the given path IDs; mesh i refers to the mesh at refs[i] (0: none); path ID 3 is a destroyed entry.
@@ -33,6 +36,7 @@ void WriteMeshes(const char* name, const std::vector<int>& pathIDs, const std::v
     }
     writer.AddRawObject(3, CLASS_Mesh, std::vector<unsigned char>(), true);
     ASSERT_TRUE(writer.WriteToFile(Path(name)));
+    s_Written.push_back(name);
     for (Mesh* mesh : meshes)
         DestroySingleObject(mesh);
 }
@@ -78,12 +82,34 @@ void* AllowAndWait(void*)
 }
 }
 
-// Runs first in this executable, while the remapper is fresh.
-TEST(BackgroundLoading, SceneUsesPreallocatedIDsOnTheLoadingThread)
+// Every case writes into a folder of its own and closes and deletes what it wrote.
+class BackgroundLoading : public testing::Test
 {
-    s_Dir = MakeTempDirectory("bg");
+protected:
+    void SetUp() override
+    {
+        s_Dir = MakeTempDirectory("bg");
+        ASSERT_FALSE(s_Dir.empty());
+        s_Written.clear();
+    }
+    void TearDown() override
+    {
+        for (const std::string& name : s_Written)
+            PM().UnloadStream(Path(name.c_str()));
+        s_Written.clear();
+        DeleteFileOrDirectory(s_Dir.c_str());
+        s_Dir.clear();
+    }
+};
+
+TEST_F(BackgroundLoading, SceneUsesPreallocatedIDsOnTheLoadingThread)
+{
     PM().DoneLoadingManagers();
-    ASSERT_EQ(PM().GetRemapper().m_HighestInstanceID, 10000);
+    // The scene's range starts two past the highest ID handed out so far and
+    // gives path ID p the ID start + 2p.
+    const int start = PM().GetRemapper().m_HighestInstanceID + 2;
+    ASSERT_GE(start, 10002);
+    auto idOf = [start](int pathID) { return start + 2 * pathID; };
     WriteMeshes("level0", {1, 2, 4, 5}, {5, 0, 1, 0});
 
     SceneJob job;
@@ -93,19 +119,19 @@ TEST(BackgroundLoading, SceneUsesPreallocatedIDsOnTheLoadingThread)
     thread.Run(&LoadSceneOnLoadingThread, &job);
     thread.WaitForExit();
     ASSERT_EQ(job.result, 0);
-    EXPECT_EQ(job.instanceIDs, (std::vector<int>{10004, 10006, 10010, 10012}));  // the destroyed entry is left out
+    EXPECT_EQ(job.instanceIDs, (std::vector<int>{idOf(1), idOf(2), idOf(4), idOf(5)}));  // the destroyed entry is left out
     EXPECT_EQ(job.progress.totalItems, 4.0f);
     EXPECT_EQ(job.progressValue, 1.0f);
     EXPECT_FALSE(PM().HasThreadedObjectsToIntegrate());
-    EXPECT_EQ(Object::IDToPointer(10004), nullptr);  // not registered before integration
+    EXPECT_EQ(Object::IDToPointer(idOf(1)), nullptr);  // not registered before integration
 
     job.queue.RegisterObjectInstanceIDs();
-    Mesh* first = dynamic_cast<Mesh*>(Object::IDToPointer(10004));
+    Mesh* first = dynamic_cast<Mesh*>(Object::IDToPointer(idOf(1)));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->threadAwakened);
     EXPECT_FALSE(first->IsPersistent());
     EXPECT_EQ(first->m_Value, 10);
-    EXPECT_EQ(first->m_Ref.GetInstanceID(), 10012);
+    EXPECT_EQ(first->m_Ref.GetInstanceID(), idOf(5));
     AwakeLog().clear();
     PM().AwakeLoadedQueue(job.queue);
     ASSERT_EQ(AwakeLog().size(), 4u);
@@ -116,13 +142,12 @@ TEST(BackgroundLoading, SceneUsesPreallocatedIDsOnTheLoadingThread)
     }
     // The range is gone; the next ID handed out follows it.
     EXPECT_EQ(PM().GetRemapper().m_PreallocatedFileIndex, -1);
-    EXPECT_EQ(PM().GetInstanceIDFromPathAndFileID(Path("other"), 1), 10014);
-    PM().UnloadStream(Path("level0"));
+    EXPECT_EQ(PM().GetInstanceIDFromPathAndFileID(Path("other"), 1), idOf(5) + 2);
     for (int id : job.instanceIDs)
         DestroySingleObject(Object::IDToPointer(id));
 }
 
-TEST(BackgroundLoading, NegativeOrHugeScenePathIDsAreRefused)
+TEST_F(BackgroundLoading, NegativeOrHugeScenePathIDsAreRefused)
 {
     for (int pathID : {-4, 0x7FFFFFF0})
     {
@@ -138,7 +163,7 @@ TEST(BackgroundLoading, NegativeOrHugeScenePathIDsAreRefused)
     }
 }
 
-TEST(BackgroundLoading, TimeSlicedIntegrationTakesOneObjectPerShortBudget)
+TEST_F(BackgroundLoading, TimeSlicedIntegrationTakesOneObjectPerShortBudget)
 {
     WriteMeshes("assets", {1, 2, 4}, {0, 0, 0});
     BatchJob job;
@@ -184,7 +209,7 @@ TEST(BackgroundLoading, TimeSlicedIntegrationTakesOneObjectPerShortBudget)
         DestroySingleObject(Object::IDToPointer(job.instanceIDs[size_t(i)]));
 }
 
-TEST(BackgroundLoading, IncompleteEntriesAreReportedAndKept)
+TEST_F(BackgroundLoading, IncompleteEntriesAreReportedAndKept)
 {
     const int id = 777000;
     PM().AddToActivationQueue(id);
@@ -232,7 +257,7 @@ void* ReadOneOnLoadingThread(void* data)
 }
 }
 
-TEST(BackgroundLoading, ThreadedReadIsTakenOverByTheMainThread)
+TEST_F(BackgroundLoading, ThreadedReadIsTakenOverByTheMainThread)
 {
     WriteMeshes("ondemand", {1, 2}, {2, 0});
     // An ID of no file reads nothing and is not counted as queued afterwards.

@@ -116,16 +116,6 @@ private:
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new PersistentManagerEnvironment);
 }
 
-std::string MakeTempDirectory(const char* name)
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/vorna-" + name + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    const char* made = mkdtemp(buffer.data());
-    return made != nullptr ? std::string(made) : std::string();
-}
-
 std::vector<unsigned char> ReadWholeFile(const std::string& path)
 {
     std::vector<unsigned char> bytes;

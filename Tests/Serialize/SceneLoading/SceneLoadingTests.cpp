@@ -40,7 +40,9 @@ Vorna::GameObject& MakeNode(const char* name, Transform* parent, const Vector3f&
     Transform& transform = *go.QueryComponentExactType<Transform>();
     transform.SetLocalPosition(localPosition);
     if (parent != nullptr)
+    {
         EXPECT_TRUE(transform.SetParent(parent, 0));
+    }
     return go;
 }
 
