@@ -14,6 +14,9 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math
                     -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=. -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+if(VORNA_WERROR)
+  add_compile_options(-Werror)
+endif()
 # Source file names in messages are relative to the source root. ccache with a base
 # directory hands the compiler relative source paths ("../Runtime/..."), which the
 # absolute map above does not match, so the relative form is mapped as well.
@@ -91,7 +94,8 @@ function(vorna_test name)
   endforeach()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  # Cases run in a random order (GTEST_RANDOM_SEED picks the order; CI prints it).
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_shuffle)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${A_ENV}")
 endfunction()
 

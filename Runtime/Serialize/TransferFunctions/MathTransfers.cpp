@@ -22,32 +22,51 @@ namespace
 const char* const kVectorFieldNames[4] = {"x", "y", "z", "w"};
 const char* const kColorFieldNames[4] = {"r", "g", "b", "a"};
 
-// The small float records: kMetaFlowStyle on their own node, then count
-// consecutive float fields (the records keep them contiguous, as their
-// operator[] does).
-template<class TransferFunction>
-void TransferFloatRecord(TransferFunction& transfer, float* fields, const char* const* names, int count, int fieldFlags)
+// The small float records: kMetaFlowStyle on their own node, then their float
+// fields in order (each named member, never one member indexed past its end).
+template<class TransferFunction, size_t kCount>
+void TransferFloatRecord(TransferFunction& transfer, float* const (&fields)[kCount], const char* const* names, int fieldFlags)
 {
     transfer.AddMetaFlag(kMetaFlowStyle);
-    for (int i = 0; i < count; ++i)
-        transfer.Transfer(fields[i], names[i], fieldFlags);
+    for (size_t i = 0; i < kCount; ++i)
+        transfer.Transfer(*fields[i], names[i], fieldFlags);
 }
 }
 
 template<class TransferFunction>
-void Vector2f::Transfer(TransferFunction& transfer) { TransferFloatRecord(transfer, &x, kVectorFieldNames, 2, 0); }
+void Vector2f::Transfer(TransferFunction& transfer)
+{
+    float* const fields[] = {&x, &y};
+    TransferFloatRecord(transfer, fields, kVectorFieldNames, 0);
+}
 
 template<class TransferFunction>
-void Vector3f::Transfer(TransferFunction& transfer) { TransferFloatRecord(transfer, &x, kVectorFieldNames, 3, 0); }
+void Vector3f::Transfer(TransferFunction& transfer)
+{
+    float* const fields[] = {&x, &y, &z};
+    TransferFloatRecord(transfer, fields, kVectorFieldNames, 0);
+}
 
 template<class TransferFunction>
-void Vector4f::Transfer(TransferFunction& transfer) { TransferFloatRecord(transfer, &x, kVectorFieldNames, 4, 0); }
+void Vector4f::Transfer(TransferFunction& transfer)
+{
+    float* const fields[] = {&x, &y, &z, &w};
+    TransferFloatRecord(transfer, fields, kVectorFieldNames, 0);
+}
 
 template<class TransferFunction>
-void Quaternionf::Transfer(TransferFunction& transfer) { TransferFloatRecord(transfer, &x, kVectorFieldNames, 4, 0); }
+void Quaternionf::Transfer(TransferFunction& transfer)
+{
+    float* const fields[] = {&x, &y, &z, &w};
+    TransferFloatRecord(transfer, fields, kVectorFieldNames, 0);
+}
 
 template<class TransferFunction>
-void ColorRGBAf::Transfer(TransferFunction& transfer) { TransferFloatRecord(transfer, &r, kColorFieldNames, 4, kMetaHidden); }
+void ColorRGBAf::Transfer(TransferFunction& transfer)
+{
+    float* const fields[] = {&r, &g, &b, &a};
+    TransferFloatRecord(transfer, fields, kColorFieldNames, kMetaHidden);
+}
 
 // ---------------------------------------------------------------- packed colours
 namespace
