@@ -47,6 +47,90 @@ uint16_t FloatTo16(float f)
     return uint16_t(f * 65535.0f + 0.5f);
 }
 
+// Between layouts of whole-byte channels each destination byte is a source byte or a
+// constant: kByteZero for bits no channel uses or absent colour, kByteFull for absent
+// alpha and the colour of an alpha-only source.
+enum { kByteZero = -1, kByteFull = -2 };
+
+int ChannelOfByte(const PixelFormat& f, int byteIndex)
+{
+    for (int c = f.kind == kPixelFormatAlphaOnly ? 3 : 0; c < 4; ++c)
+        if (f.GetMask(c) != 0 && GetMaskShift(f.GetMask(c)) / 8 == byteIndex)
+            return c;
+    return -1;
+}
+
+void BuildByteMap(const PixelFormat& source, const PixelFormat& destination, int map[4])
+{
+    for (int k = 0; k < destination.GetBytesPerPixel(); ++k)
+    {
+        const int c = ChannelOfByte(destination, k);
+        if (c < 0)
+            map[k] = kByteZero;
+        else if (source.GetMask(c) != 0 && (c == 3 || source.kind != kPixelFormatAlphaOnly))
+            map[k] = GetMaskShift(source.GetMask(c)) / 8;
+        else
+            map[k] = (c == 3 || source.kind == kPixelFormatAlphaOnly) ? kByteFull : kByteZero;
+    }
+}
+
+// One pixel as a word: each destination byte k is the source byte at shift[k] / 8 or a
+// constant already in the constant word (its mask bit is then clear).
+template<int kSourceBytes, int kDestinationBytes>
+void MapBytes(const uint8_t* s, uint8_t* d, int count, const int map[4])
+{
+    int shift[4] = {};
+    uint32_t take[4] = {};
+    uint32_t constant = 0;
+    for (int k = 0; k < kDestinationBytes; ++k)
+    {
+        if (map[k] >= 0)
+        {
+            shift[k] = 8 * map[k];
+            take[k] = 0xFF;
+        }
+        else if (map[k] == kByteFull)
+            constant |= 0xFFu << (8 * k);
+    }
+    for (int i = 0; i < count; ++i, s += kSourceBytes, d += kDestinationBytes)
+    {
+        uint32_t v = 0;
+        std::memcpy(&v, s, kSourceBytes);
+        uint32_t out = constant;
+        for (int k = 0; k < kDestinationBytes; ++k)
+            out |= ((v >> shift[k]) & take[k]) << (8 * k);
+        std::memcpy(d, &out, kDestinationBytes);
+    }
+}
+
+template<int kSourceBytes>
+void MapBytesFrom(const uint8_t* s, uint8_t* d, int count, int destinationBytes, const int map[4])
+{
+    switch (destinationBytes)
+    {
+        case 1: MapBytes<kSourceBytes, 1>(s, d, count, map); break;
+        case 2: MapBytes<kSourceBytes, 2>(s, d, count, map); break;
+        case 3: MapBytes<kSourceBytes, 3>(s, d, count, map); break;
+        default: MapBytes<kSourceBytes, 4>(s, d, count, map); break;
+    }
+}
+
+// Both layouts of whole-byte channels, at most 4 bytes each (integer layouts).
+void ConvertByteChannels(const PixelFormat& sourceFormat, const uint8_t* s, const PixelFormat& destinationFormat,
+                         uint8_t* d, int count)
+{
+    int map[4];
+    BuildByteMap(sourceFormat, destinationFormat, map);
+    const int dBytes = destinationFormat.GetBytesPerPixel();
+    switch (sourceFormat.GetBytesPerPixel())
+    {
+        case 1: MapBytesFrom<1>(s, d, count, dBytes, map); break;
+        case 2: MapBytesFrom<2>(s, d, count, dBytes, map); break;
+        case 3: MapBytesFrom<3>(s, d, count, dBytes, map); break;
+        default: MapBytesFrom<4>(s, d, count, dBytes, map); break;
+    }
+}
+
 struct ChannelLayout
 {
     int shift[4];
@@ -131,6 +215,11 @@ void ConvertRow(const PixelFormat& sourceFormat, const void* source, const Pixel
     }
     const uint8_t* s = static_cast<const uint8_t*>(source);
     uint8_t* d = static_cast<uint8_t*>(destination);
+    if (sourceFormat.HasByteChannels() && destinationFormat.HasByteChannels())
+    {
+        ConvertByteChannels(sourceFormat, s, destinationFormat, d, count);
+        return;
+    }
     uint16_t channels[kConvertChunkPixels * 4];
     for (int done = 0; done < count; done += kConvertChunkPixels)
     {

@@ -13,6 +13,11 @@ enum PixelFormatKind
     kPixelFormatFloat = 3,     // 32-bit float channels; each "mask" is the channel's float index
 };
 
+// Index of the mask's lowest set bit (0 for an empty mask).
+inline int GetMaskShift(uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }
+// Highest set bit - lowest set bit + 1 (0 for an empty mask).
+inline int GetMaskWidth(uint32_t mask) { return mask ? 32 - __builtin_clz(mask) - __builtin_ctz(mask) : 0; }
+
 // A channel whose mask is 0 is absent: absent alpha reads as opaque, the colour of an
 // alpha-only layout reads as white, other absent colour channels read as 0.
 struct PixelFormat
@@ -40,6 +45,8 @@ struct PixelFormat
         return false;
     }
     int GetBytesPerPixel() const { return bitsPerPixel / 8; }
+    // True for an integer layout whose present channels are each one whole byte.
+    bool HasByteChannels() const;
     uint32_t GetMask(int channel) const { return (&redMask)[channel]; }
 
     bool operator==(const PixelFormat& o) const
@@ -50,8 +57,16 @@ struct PixelFormat
     bool operator!=(const PixelFormat& o) const { return !(*this == o); }
 };
 
-// Index of the mask's lowest set bit (0 for an empty mask).
-inline int GetMaskShift(uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }
-// Highest set bit - lowest set bit + 1 (0 for an empty mask).
-inline int GetMaskWidth(uint32_t mask) { return mask ? 32 - __builtin_clz(mask) - __builtin_ctz(mask) : 0; }
+inline bool PixelFormat::HasByteChannels() const
+{
+    if (kind != kPixelFormatPacked && kind != kPixelFormatAlphaOnly)
+        return false;
+    for (int c = 0; c < 4; ++c)
+    {
+        const uint32_t m = GetMask(c);
+        if (m != 0 && (GetMaskShift(m) % 8 != 0 || GetMaskWidth(m) != 8))
+            return false;
+    }
+    return true;
+}
 }

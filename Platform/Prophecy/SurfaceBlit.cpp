@@ -168,23 +168,10 @@ void FilterRow(const T* row0, const T* row1, T* out, const LinearSample* xs, int
         }
 }
 
-// Every channel is a whole byte, so equal layouts filter byte by byte without conversion.
-bool HasByteChannels(const PixelFormat& f)
-{
-    if (f.kind != kPixelFormatPacked && f.kind != kPixelFormatAlphaOnly)
-        return false;
-    for (int c = 0; c < 4; ++c)
-    {
-        const uint32_t m = f.GetMask(c);
-        if (m != 0 && (GetMaskShift(m) % 8 != 0 || GetMaskWidth(m) != 8))
-            return false;
-    }
-    return true;
-}
-
 bool BlitBilinear(const Surface& dst, const Surface& src)
 {
-    const bool bytePath = src.format == dst.format && HasByteChannels(src.format);
+    // Equal layouts of whole-byte channels filter byte by byte without conversion.
+    const bool bytePath = src.format == dst.format && src.format.HasByteChannels();
     const size_t samplesBytes = sizeof(LinearSample) * size_t(dst.width + dst.height);
     // 16-bit path: two unpacked source rows and one filtered destination row.
     const size_t rowsBytes = bytePath ? 0 : (size_t(src.width) * 2 + size_t(dst.width)) * 4 * sizeof(uint16_t);

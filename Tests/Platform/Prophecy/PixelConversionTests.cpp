@@ -74,4 +74,37 @@ TEST(PixelConversion, AlphaOnlyAndFloatLayouts)
     EXPECT_FLOAT_EQ(0.0f, back[2]);
     EXPECT_FLOAT_EQ(64 / 255.0f, back[3]);
 }
+
+// Layouts of whole-byte channels convert by moving bytes; the result must equal the
+// general path through 16-bit channels for every pair.
+TEST(PixelConversion, ByteLayoutsConvertLikeTheGeneralPath)
+{
+    const PixelFormat layouts[] = {
+        kRGBA8, kAlpha8,
+        PixelFormat(32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF, kPixelFormatPacked), // a, r, g, b
+        PixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, kPixelFormatPacked), // b, g, r, a
+        PixelFormat(24, 0x0000FF, 0x00FF00, 0xFF0000, 0, kPixelFormatPacked),                // r, g, b
+        PixelFormat(24, 0xFF0000, 0x00FF00, 0x0000FF, 0, kPixelFormatPacked),                // b, g, r
+        PixelFormat(16, 0x00FF, 0, 0, 0xFF00, kPixelFormatPacked),                           // r, a: no g or b
+    };
+    const int count = 37;
+    std::vector<uint8_t> source(count * 4);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = uint8_t(i * 53 + 7);
+    for (const PixelFormat& from : layouts)
+        for (const PixelFormat& to : layouts)
+        {
+            std::vector<uint8_t> direct(count * 4 + 1, 0xEE), general(count * 4 + 1, 0xEE);
+            std::vector<uint16_t> channels(count * 4);
+            ConvertRow(from, source.data(), to, direct.data(), count);
+            UnpackRow(from, source.data(), channels.data(), count);
+            PackRow(to, channels.data(), general.data(), count);
+            ASSERT_EQ(general, direct) << from.bitsPerPixel << " bits to " << to.bitsPerPixel << " bits";
+        }
+    // Absent alpha reads opaque: RGB24 to RGBA32.
+    const uint8_t rgb[3] = { 1, 2, 3 };
+    uint8_t rgba[4];
+    ConvertRow(layouts[4], rgb, kRGBA8, rgba, 1);
+    EXPECT_EQ(255, rgba[3]);
+}
 }
