@@ -16,7 +16,8 @@ class ScratchBlock
 {
 public:
     explicit ScratchBlock(size_t bytes)
-        : m_Data(malloc_internal(bytes, 16, kMemTextureTemp, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)) {}
+        : m_Data(bytes == 0 ? nullptr
+                            : malloc_internal(bytes, 16, kMemTextureTemp, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)) {}
     ~ScratchBlock() { free_alloc_internal(m_Data, kMemTextureTemp); }
     ScratchBlock(const ScratchBlock&) = delete;
     ScratchBlock& operator=(const ScratchBlock&) = delete;
@@ -146,26 +147,17 @@ void FilterRowFixed(const T* row0, const T* row1, T* out, const LinearSample* xs
     }
 }
 
+// Pixels of 1 to 4 channels (every valid integer layout has at most 4 bytes).
 template<class T>
 void FilterRow(const T* row0, const T* row1, T* out, const LinearSample* xs, int count, uint32_t wy, int channels)
 {
     switch (channels)
     {
-        case 1: FilterRowFixed<T, 1>(row0, row1, out, xs, count, wy); return;
-        case 2: FilterRowFixed<T, 2>(row0, row1, out, xs, count, wy); return;
-        case 3: FilterRowFixed<T, 3>(row0, row1, out, xs, count, wy); return;
-        case 4: FilterRowFixed<T, 4>(row0, row1, out, xs, count, wy); return;
-        default: break;
+        case 1: FilterRowFixed<T, 1>(row0, row1, out, xs, count, wy); break;
+        case 2: FilterRowFixed<T, 2>(row0, row1, out, xs, count, wy); break;
+        case 3: FilterRowFixed<T, 3>(row0, row1, out, xs, count, wy); break;
+        default: FilterRowFixed<T, 4>(row0, row1, out, xs, count, wy); break;
     }
-    // Wider pixels (byte path only): one channel at a time with a scaled index.
-    for (int i = 0; i < count; ++i)
-        for (int c = 0; c < channels; ++c)
-        {
-            const uint32_t wx = xs[i].weight, ix = 256 - wx;
-            const uint32_t top = row0[xs[i].i0 * channels + c] * ix + row0[xs[i].i1 * channels + c] * wx;
-            const uint32_t bottom = row1[xs[i].i0 * channels + c] * ix + row1[xs[i].i1 * channels + c] * wx;
-            out[i * channels + c] = T((top * (256 - wy) + bottom * wy + 32768u) >> 16);
-        }
 }
 
 bool BlitBilinear(const Surface& dst, const Surface& src)
