@@ -1,6 +1,7 @@
 // Image work against peers in the same run: DXT decoding against libsquish's decoder, a
 // same-format copy blit against memcpy of the rows, a converting blit against a plain
 // swizzle loop, and a 2D mip chain against stb_image_resize making the same chain.
+// Debian's libsquish decodes on OpenMP threads: OMP_NUM_THREADS=1 compares one thread with one.
 #include <benchmark/benchmark.h>
 #include <squish.h>
 #include <stb_image_resize.h>

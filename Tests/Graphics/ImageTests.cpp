@@ -327,4 +327,42 @@ TEST(ImageReference, ClearImageWritesTheChannelsOfItsMode)
             EXPECT_EQ(c.after[i % bpp], memory[i]) << "format " << c.format << " mode " << c.mode << " byte " << i;
     }
 }
+
+// Blits between random sizes, formats, row paddings and modes write only the pixels of the
+// destination rows: every padding byte and the bytes around the buffer keep their value.
+TEST(ImageReference, BlitsOfRandomShapesStayInsideTheDestinationRows)
+{
+    const int formats[] = { kTexFormatAlpha8, kTexFormatARGB4444, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32,
+                            kTexFormatARGBFloat, kTexFormatRGB565, kTexFormatBGR24, kTexFormatRGBA4444, kTexFormatBGRA32 };
+    UInt32 state = 12345;
+    auto next = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % UInt32(n));
+    };
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        const int sf = formats[next(10)], df = formats[next(10)];
+        const int sw = 1 + next(37), sh = 1 + next(23), dw = 1 + next(37), dh = 1 + next(23);
+        const int sRow = sw * GetBytesFromTextureFormat(sf) + next(5), dRow = dw * GetBytesFromTextureFormat(df) + next(5);
+        const int mode = next(3);
+        std::vector<UInt8> src(size_t(sRow) * sh);
+        for (UInt8& b : src)
+            b = UInt8(next(256));
+        const int guard = 8;
+        std::vector<UInt8> dst(size_t(dRow) * dh + 2 * guard, 0xA5);
+        ImageReference(dw, dh, dRow, df, dst.data() + guard)
+            .BlitImage(ImageReference(sw, sh, sRow, sf, src.data()), ImageReference::BlitMode(mode));
+        const int pixelBytes = dw * GetBytesFromTextureFormat(df);
+        for (size_t i = 0; i < dst.size(); ++i)
+        {
+            const long long at = (long long)i - guard;
+            const bool inside = at >= 0 && at < (long long)dRow * dh && at % dRow < pixelBytes;
+            if (!inside)
+            {
+                ASSERT_EQ(0xA5, dst[i]) << "trial " << trial << ": " << sw << "x" << sh << " format " << sf << " -> " << dw
+                                        << "x" << dh << " format " << df << " mode " << mode << " byte " << at;
+            }
+        }
+    }
+}
 }
