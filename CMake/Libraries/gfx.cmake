@@ -1,6 +1,8 @@
 # gfx: subsystem 7 (graphics device interface, selection, built-in parameters,
 # GPU programs, the null device). The shader-, texture- and buffer-side types the
 # interface needs are compiled here in their least form until their libraries exist.
+# Texture formats and CPU images live here in full: the device layer sizes, decodes,
+# blits and pads images itself (through the conversion kit, prophecy).
 # It sits on the player library to hand the player loop its frame operations.
 vorna_library(gfx SUBSYSTEM 7
   DIRS Runtime/GfxDevice Runtime/GfxDevice/null
@@ -10,5 +12,9 @@ vorna_library(gfx SUBSYSTEM 7
         Runtime/Shaders/FloatProperty.h Runtime/Shaders/VectorProperty.h
         Runtime/Shaders/ShaderChannelBindings.h Runtime/Shaders/ProgramVariant.h
         Runtime/Shaders/DynamicVBO.h Runtime/Shaders/VBO.h Runtime/Shaders/VBO.cpp
-        Runtime/Graphics/TextureFormat.h
-  DEPS player core)
+        Runtime/Graphics/TextureFormat.h Runtime/Graphics/TextureFormat.cpp
+        Runtime/Graphics/TextureDecompression.cpp
+        Runtime/Graphics/Image.h Runtime/Graphics/Image.cpp
+        Runtime/Graphics/ImagePixels.h Runtime/Graphics/ImagePixels.cpp
+        Runtime/Graphics/ImageOperations.h Runtime/Graphics/ImageOperations.cpp
+  DEPS player prophecy core)

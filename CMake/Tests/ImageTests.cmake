@@ -1,0 +1,12 @@
+# Subsystem 10's formats and CPU images (compiled into gfx) and the conversion kit below
+# them. DXT blocks come from the stb compressor and are checked against libsquish's decoder.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Debian's libsquish.pc has an empty prefix, so the library is found directly.
+find_library(VORNA_SQUISH_LIBRARY squish REQUIRED)
+find_path(VORNA_SQUISH_INCLUDE squish.h REQUIRED)
+vorna_test(ImageTests DIRS Tests/Graphics Tests/Platform/Prophecy
+           EXCLUDE Tests/Graphics/TransformTests.cpp
+           FILES Tests/Utilities/LogCapture.cpp
+           LIBS gfx prophecy core PkgConfig::STB ${VORNA_SQUISH_LIBRARY})
+target_include_directories(ImageTests PRIVATE ${VORNA_SQUISH_INCLUDE})
