@@ -1,2 +1,6 @@
-# Subsystem 5: the time manager (injected clock; one real-clock pacing check).
-vorna_test(InputTests DIRS Tests/Input FILES Tests/Utilities/LogCapture.cpp LIBS input)
+# Subsystem 5: the time manager (injected clock; one real-clock pacing check), the input
+# manager with its key names, serialized form and reproduction record, and the window
+# input messages on headless stand-in windows.
+vorna_test(InputTests DIRS Tests/Input
+           FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
+           LIBS input)

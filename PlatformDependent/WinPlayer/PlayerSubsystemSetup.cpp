@@ -1,12 +1,15 @@
 #include "PlatformDependent/WinPlayer/PlayerSubsystemSetup.h"
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
+#include "PlatformDependent/Win/Input.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
+#include "PlatformDependent/WinPlayer/PlayerMainWndProc.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleServices.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -131,6 +134,42 @@ void StopPlayerSubsystemsForQuit()
 void ShutdownPlayerEngine(bool)
 {
     ReleasePreloadManager();
+    InputShutdown();
+}
+
+// Input for the main window: a backend the configuration dialog already made follows it.
+void StartPlayerInput(HWND window)
+{
+    if (IsInputInitialized())
+        InputReattachWindow(window);
+    else
+        InputInit(window);
+}
+
+LRESULT ProcessPlayerInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
+{
+    int taken = 0;
+    const LRESULT result = ProcessInputMessage(window, message, wParam, lParam, &taken);
+    if (taken != 0)
+        handled = true;
+    return result;
+}
+
+void PollPlayerInputBackend()
+{
+    PollInputBackend(GetPlayerPause() == kPlayerPaused);
+}
+
+bool InputManagerQuitFlag()
+{
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetShouldQuit();
+}
+
+void SetInputManagerQuitFlag(bool value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetShouldQuit(value);
 }
 
 // Bundles are checked against the class hashes of the build settings, once they are loaded.
@@ -145,12 +184,14 @@ void InstallPlayerSubsystems()
 {
     // Real classes in place of their placeholders, before the class registry is built.
     RegisterTimeManagerClass();
+    RegisterInputManagerClass();
     RegisterMonoManagerClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
+    InstallInputManagerPlayerLoopServices();
     InstallGfxDevicePlayerLoopServices();
     InstallPreloadManagerServices();
 
@@ -173,6 +214,16 @@ void InstallPlayerSubsystems()
     services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;
+    services.startInput = &StartPlayerInput;
+    services.inputSetFullscreen = &InputSetFullscreen;
+    services.processInputMessage = &ProcessPlayerInputMessage;
+    services.sendGUIEventForMessage = &SendGUIEventForMessage;
+    services.activateInput = &ActivateInput;
+    services.deactivateInput = &DeactivateInput;
+    services.pollInputBackend = &PollPlayerInputBackend;
+    services.resetInput = &ResetInput;
+    services.getQuitFlag = &InputManagerQuitFlag;
+    services.setQuitFlag = &SetInputManagerQuitFlag;
 
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.appendErrorDetails = &AppendEngineErrorDetails;
