@@ -254,8 +254,12 @@ private:
         HWND w = WindowOf(e.windowID);
         // Alt gr arrives as the platform delivers it: a left control carrying the alt bit,
         // then the extended (right) alt.
+        // The release of alt gr comes without the mode bit: it releases what the press made.
+        const bool rightAlt = e.keysym.scancode == SDL_SCANCODE_RALT;
         const bool altGr = e.keysym.scancode == SDL_SCANCODE_MODE ||
-                           (e.keysym.scancode == SDL_SCANCODE_RALT && (e.keysym.mod & KMOD_MODE) != 0);
+                           (rightAlt && ((e.keysym.mod & KMOD_MODE) != 0 || (e.type == SDL_KEYUP && m_AltGrHeld)));
+        if (altGr || rightAlt)
+            m_AltGrHeld = altGr && e.type == SDL_KEYDOWN;
         const VirtualKey virtualKey = altGr ? VirtualKey{VK_MENU, true} : VirtualKeyForScancode(e.keysym.scancode);
         const WPARAM key = virtualKey.code;
         if (key == 0)
@@ -291,6 +295,7 @@ private:
 
     std::mutex m_Lock;
     std::map<HWND, SDL_Window*> m_Windows;
+    bool m_AltGrHeld = false; // events are translated on the pumping thread only
 };
 }
 
