@@ -4,7 +4,7 @@
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
-#include "PlatformDependent/WinPlayer/PlayerMainWndProc.h"
+#include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
@@ -137,41 +137,6 @@ void ShutdownPlayerEngine(bool)
     InputShutdown();
 }
 
-// Input for the main window: a backend the configuration dialog already made follows it.
-void StartPlayerInput(HWND window)
-{
-    if (IsInputInitialized())
-        InputReattachWindow(window);
-    else
-        InputInit(window);
-}
-
-LRESULT ProcessPlayerInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
-{
-    int taken = 0;
-    const LRESULT result = ProcessInputMessage(window, message, wParam, lParam, &taken);
-    if (taken != 0)
-        handled = true;
-    return result;
-}
-
-void PollPlayerInputBackend()
-{
-    PollInputBackend(GetPlayerPause() == kPlayerPaused);
-}
-
-bool InputManagerQuitFlag()
-{
-    const InputManager* input = GetInputManagerPtr();
-    return input != nullptr && input->GetShouldQuit();
-}
-
-void SetInputManagerQuitFlag(bool value)
-{
-    if (InputManager* input = GetInputManagerPtr())
-        input->SetShouldQuit(value);
-}
-
 // Bundles are checked against the class hashes of the build settings, once they are loaded.
 unsigned int BuildSettingsClassHash(int classID)
 {
@@ -214,16 +179,7 @@ void InstallPlayerSubsystems()
     services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;
-    services.startInput = &StartPlayerInput;
-    services.inputSetFullscreen = &InputSetFullscreen;
-    services.processInputMessage = &ProcessPlayerInputMessage;
-    services.sendGUIEventForMessage = &SendGUIEventForMessage;
-    services.activateInput = &ActivateInput;
-    services.deactivateInput = &DeactivateInput;
-    services.pollInputBackend = &PollPlayerInputBackend;
-    services.resetInput = &ResetInput;
-    services.getQuitFlag = &InputManagerQuitFlag;
-    services.setQuitFlag = &SetInputManagerQuitFlag;
+    InstallPlayerInputServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.appendErrorDetails = &AppendEngineErrorDetails;
