@@ -3,5 +3,5 @@
 # input messages on headless stand-in windows and through the SDL back end (dummy driver).
 vorna_test(InputTests DIRS Tests/Input
            FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
-           LIBS input
+           LIBS input datafolderbuilder
            ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)

@@ -1,7 +1,11 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tests/PlatformDependent/Win/TempFolder.h"
+#include "Tools/DataFolderBuilder/SerializedFileWriter.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -152,4 +156,48 @@ TEST(InputManagerTransfer, UnknownButtonNamesReadAsNoButtonWithoutAMessage)
     ASSERT_EQ(1u, target->GetAxes().size());
     EXPECT_EQ(0, target->GetAxes()[0].negativeButton);
     EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(InputManagerTransfer, MainDataWrittenByTheDataFolderWriterGivesTheAxes)
+{
+    for (bool typeTrees : {true, false})
+        for (bool bigEndian : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "type trees " << typeTrees << " big-endian " << bigEndian);
+            TempFolder folder;
+            const std::string path = std::string(folder.Sub("mainData").c_str());
+            {
+                InputManagerObject game;
+                game->GetAxes().resize(2);
+                game->GetAxes()[1].m_Name = "Throttle";
+                game->GetAxes()[1].type = InputAxis::kJoystickAxis;
+                game->GetAxes()[1].axis = 4;
+                game->GetAxes()[1].joyNum = 2;
+                game->GetAxes()[1].positiveButton = 569;
+                SerializedFileWriterOptions options;
+                options.typeTrees = typeTrees;
+                options.bigEndian = bigEndian;
+                SerializedFileWriter writer(options);
+                writer.AddObject(*game, 2);
+                ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+            }
+            SerializedFile file;
+            ASSERT_TRUE(file.InitializeRead(path.c_str(), ResourceImageGroup(), 7168, 2, 0, 0));
+            Object* object = nullptr;
+            const TypeTree* stored = nullptr;
+            bool safe = false;
+            file.ReadObject(2, 0, kCreateObjectDefault, true, &stored, &safe, &object);
+            InputManager* read = dynamic_cast<InputManager*>(object);
+            ASSERT_NE(nullptr, read);
+            ASSERT_EQ(2u, read->GetAxes().size()) << "the file's axes replace the defaults";
+            EXPECT_EQ("Horizontal", read->GetAxes()[0].m_Name);
+            EXPECT_EQ(275, read->GetAxes()[0].positiveButton);
+            const InputAxis& throttle = read->GetAxes()[1];
+            EXPECT_EQ("Throttle", throttle.m_Name);
+            EXPECT_EQ(2, throttle.type);
+            EXPECT_EQ(4, throttle.axis);
+            EXPECT_EQ(2, throttle.joyNum);
+            EXPECT_EQ(569, throttle.positiveButton);
+            DestroySingleObject(read);
+        }
 }
