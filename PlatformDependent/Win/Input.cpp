@@ -282,8 +282,13 @@ LRESULT ProcessInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             *handled = 1;
         break;
     case WM_CAPTURECHANGED:
-        s_CapturedWindow = nullptr;
-        s_CaptureCount = 0;
+        // lParam is the window that takes the capture: when that is the one just counted
+        // in (another window lost it to ours), the count stands.
+        if (reinterpret_cast<HWND>(lParam) == nullptr || reinterpret_cast<HWND>(lParam) != s_CapturedWindow)
+        {
+            s_CapturedWindow = nullptr;
+            s_CaptureCount = 0;
+        }
         break;
     default: break;
     }

@@ -291,6 +291,17 @@ TEST_F(InputMessageTest, CaptureIsCountedOverButtons)
     Message(WM_LBUTTONDOWN, MK_LBUTTON, 0);
     Message(WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(nullptr, GetCapture());
+
+    // Taking the capture from a window the input layer does not know keeps the new count.
+    HWND other = CreateWindowExW(0, u"VornaInputTestWindow", u"", 0, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+    SetCapture(other);
+    Message(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    Message(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, 0);
+    Message(WM_LBUTTONUP, MK_RBUTTON, 0);
+    EXPECT_EQ(window, GetCapture());
+    Message(WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(nullptr, GetCapture());
+    DestroyWindow(other);
 }
 
 TEST_F(InputMessageTest, BackendAppliesKeysOnlyWhileActiveAndNotEaten)
