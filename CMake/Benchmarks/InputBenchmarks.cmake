@@ -1,2 +1,6 @@
 # Time manager: Sync jitter at 60 frames per second against a clock_nanosleep pacer.
 vorna_benchmark(InputBenchmarks FILES Benchmarks/Input/TimeManagerBenchmarks.cpp LIBS input)
+# Input manager: GetAxis by name over 15 and 200 axes against an std::unordered_map index.
+vorna_benchmark(InputManagerBenchmarks FILES Benchmarks/Input/InputManagerBenchmarks.cpp LIBS input)
+# The key-message path from SDL key events to SetKeyState against a bare SDL_PollEvent loop.
+vorna_benchmark(InputMessageBenchmarks FILES Benchmarks/PlatformDependent/InputMessageBenchmarks.cpp LIBS input)

@@ -1,5 +1,7 @@
-# input: subsystem 5 (input manager, key names, time manager). The time manager
-# installs its player-loop services, so the library sits on the player library.
+# input: subsystem 5 (input manager, key names, time manager, and the platform layer's
+# window input messages with its input backend). The time manager installs its player-loop
+# services, so the library sits on the player library.
 vorna_library(input SUBSYSTEM 5
-  DIRS Runtime/Input
-  DEPS player serialize objects core)
+  DIRS Runtime/Input PlatformDependent/Win/RawInput
+  FILES PlatformDependent/Win/Input.h PlatformDependent/Win/Input.cpp
+  DEPS platform win32 player serialize objects core)

@@ -13,6 +13,7 @@ vorna_library(player SUBSYSTEM 4
         Runtime/Misc/PreloadManagerOperation.h Runtime/Misc/PreloadManagerOperation.cpp
         Runtime/Misc/GarbageCollectSharedAssetsOperation.h Runtime/Misc/GarbageCollectSharedAssetsOperation.cpp
         Runtime/Misc/PreloadData.h Runtime/Misc/PreloadData.cpp
+        Runtime/Misc/ReproductionLogStream.h Runtime/Misc/ReproductionLogStream.cpp
   DEPS serialize objects core)
 # The source revision in the engine's version text (twelve hexadecimal digits, read at configure time).
 execute_process(COMMAND git rev-parse --short=12 HEAD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}

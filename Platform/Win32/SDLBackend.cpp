@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include "Platform/Win32/KeyboardState.h"
 #include "Platform/Win32/MessageQueue.h"
+#include "Platform/Win32/MouseInput.h"
 #include "Platform/Win32/SDLKeyMapping.h"
 #include "Platform/Win32/Win32Backend.h"
 #include "Platform/Win32/Window.h"
@@ -146,7 +148,12 @@ private:
         case SDL_WINDOWEVENT: TranslateWindowEvent(event.window); break;
         case SDL_MOUSEMOTION:
             if (HWND w = WindowOf(event.motion.windowID))
+            {
+                POINT screen = {event.motion.x, event.motion.y};
+                if (ClientToScreen(w, &screen))
+                    SetCursorPos(screen.x, screen.y);
                 PostMessage(w, WM_MOUSEMOVE, MouseKeyState(), MAKELPARAM(event.motion.x, event.motion.y));
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: TranslateButton(event.button); break;
@@ -226,18 +233,59 @@ private:
         PostMessage(w, message, MouseKeyState() | extra, MAKELPARAM(e.x, e.y));
     }
 
+    // The key state the stand-in reads: the side-specific key for the modifiers.
+    static int SidedVirtualKey(int scancode, int virtualKey)
+    {
+        switch (scancode)
+        {
+        case SDL_SCANCODE_LCTRL: return VK_LCONTROL;
+        case SDL_SCANCODE_RCTRL: return VK_RCONTROL;
+        case SDL_SCANCODE_LSHIFT: return VK_LSHIFT;
+        case SDL_SCANCODE_RSHIFT: return VK_RSHIFT;
+        case SDL_SCANCODE_LALT: return VK_LMENU;
+        case SDL_SCANCODE_RALT:
+        case SDL_SCANCODE_MODE: return VK_RMENU;
+        default: return virtualKey;
+        }
+    }
+
     void TranslateKey(const SDL_KeyboardEvent& e)
     {
         HWND w = WindowOf(e.windowID);
-        const VirtualKey virtualKey = VirtualKeyForScancode(e.keysym.scancode);
+        // Alt gr arrives as the platform delivers it: a left control carrying the alt bit,
+        // then the extended (right) alt.
+        // The release of alt gr comes without the mode bit: it releases what the press made.
+        const bool rightAlt = e.keysym.scancode == SDL_SCANCODE_RALT;
+        const bool altGr = e.keysym.scancode == SDL_SCANCODE_MODE ||
+                           (rightAlt && ((e.keysym.mod & KMOD_MODE) != 0 || (e.type == SDL_KEYUP && m_AltGrHeld)));
+        if (altGr || rightAlt)
+            m_AltGrHeld = altGr && e.type == SDL_KEYDOWN;
+        const VirtualKey virtualKey = altGr ? VirtualKey{VK_MENU, true} : VirtualKeyForScancode(e.keysym.scancode);
         const WPARAM key = virtualKey.code;
-        if (w == nullptr || key == 0)
+        if (key == 0)
             return;
         const bool down = e.type == SDL_KEYDOWN;
+        SetWin32KeyState(SidedVirtualKey(e.keysym.scancode, int(key)), down);
+        if (w == nullptr)
+            return;
+        const bool altHeld = (e.keysym.mod & KMOD_ALT) != 0 || altGr;
+        if (altGr)
+        {
+            SetWin32KeyState(VK_LCONTROL, down);
+            PostKey(w, VirtualKey{VK_CONTROL, false}, e, down, true);
+        }
+        PostKey(w, virtualKey, e, down, altHeld);
+    }
+
+    static void PostKey(HWND w, VirtualKey virtualKey, const SDL_KeyboardEvent& e, bool down, bool altHeld)
+    {
+        const WPARAM key = virtualKey.code;
         // Alt held (or F10) makes the system-key messages, as the platform reports them.
-        const bool system = (e.keysym.mod & KMOD_ALT) != 0 || key == VK_MENU;
+        const bool system = altHeld || key == VK_MENU;
         const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
         LPARAM lParam = 1 | (LPARAM(e.keysym.scancode & 0xFF) << 16) | (virtualKey.extended ? LPARAM(1) << 24 : 0);
+        if (altHeld)
+            lParam |= kKeyAltHeldBit;
         if (e.repeat || !down)
             lParam |= kKeyPreviousStateBit;
         if (!down)
@@ -247,6 +295,7 @@ private:
 
     std::mutex m_Lock;
     std::map<HWND, SDL_Window*> m_Windows;
+    bool m_AltGrHeld = false; // events are translated on the pumping thread only
 };
 }
 

@@ -31,8 +31,10 @@ enum : WPARAM { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTRO
                 MK_XBUTTON1 = 0x20, MK_XBUTTON2 = 0x40 };
 enum : WORD { XBUTTON1 = 1, XBUTTON2 = 2 };
 enum { WHEEL_DELTA = 120 };
-// Key messages: bit 30 of lParam is set when the key was already down (a repeat).
-enum : LPARAM { kKeyPreviousStateBit = LPARAM(1) << 30, kKeyTransitionBit = LPARAM(1) << 31 };
+// Key messages: bit 24 of lParam marks an extended key, bit 29 alt held, bit 30 a key that
+// was already down (a repeat), bit 31 a release.
+enum : LPARAM { kKeyExtendedBit = LPARAM(1) << 24, kKeyAltHeldBit = LPARAM(1) << 29,
+                kKeyPreviousStateBit = LPARAM(1) << 30, kKeyTransitionBit = LPARAM(1) << 31 };
 
 // Virtual-key codes. Letters and digits are their upper-case ASCII codes.
 enum : WPARAM

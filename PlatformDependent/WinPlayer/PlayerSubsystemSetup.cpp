@@ -1,12 +1,15 @@
 #include "PlatformDependent/WinPlayer/PlayerSubsystemSetup.h"
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
+#include "PlatformDependent/Win/Input.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
+#include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleServices.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -131,6 +134,7 @@ void StopPlayerSubsystemsForQuit()
 void ShutdownPlayerEngine(bool)
 {
     ReleasePreloadManager();
+    InputShutdown();
 }
 
 // Bundles are checked against the class hashes of the build settings, once they are loaded.
@@ -145,12 +149,14 @@ void InstallPlayerSubsystems()
 {
     // Real classes in place of their placeholders, before the class registry is built.
     RegisterTimeManagerClass();
+    RegisterInputManagerClass();
     RegisterMonoManagerClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
+    InstallInputManagerPlayerLoopServices();
     InstallGfxDevicePlayerLoopServices();
     InstallPreloadManagerServices();
 
@@ -173,6 +179,7 @@ void InstallPlayerSubsystems()
     services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;
+    InstallPlayerInputServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.appendErrorDetails = &AppendEngineErrorDetails;

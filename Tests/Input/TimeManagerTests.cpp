@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/Player.h"
@@ -20,6 +21,7 @@ public:
     void SetUp() override
     {
         RegisterTimeManagerClass();
+        RegisterInputManagerClass();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         Vorna::InitializeMessageIdentifiers();

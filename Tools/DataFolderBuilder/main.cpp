@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     RegisterBuildSettingsClass();
     RegisterResourceManagerClass();
     RegisterTimeManagerClass();
+    RegisterInputManagerClass();
     RegisterMonoManagerClass();
     RegisterAssetBundleClass();
     RegisterAllClasses();

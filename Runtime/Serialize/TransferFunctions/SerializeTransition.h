@@ -66,13 +66,16 @@ void RegisterClassWithTransferSlots()
     InstallTransferSlots<X>();
 }
 
-// Puts X, with its transfer slots, in place of its class's placeholder (before RegisterAllClasses).
+// Puts X, with its transfer slots, in place of its class's placeholder (before RegisterAllClasses),
+// with the class's own initialisation and clean-up callbacks when it has them.
 template<class X>
-void SetClassRegistrationWithTransferSlots()
+void SetClassRegistrationWithTransferSlots(ClassCallback* initializeClass = nullptr, ClassCallback* cleanupClass = nullptr)
 {
     ClassRegistrationEntry entry;
     entry.classID = X::GetClassIDStatic();
     entry.registerClass = &RegisterClassWithTransferSlots<X>;
+    entry.initializeClass = initializeClass;
+    entry.cleanupClass = cleanupClass;
     SetClassRegistration(entry);
 }
 
