@@ -239,6 +239,8 @@ public:
     // Per bind pose, the bounds in bind space of the vertices it influences.
     const BoneBoundsContainer& GetCachedBonesBounds();
     int GetMaxBoneIndex();
+    // The cached value without computing it (-1 while not computed).
+    int GetMaxBoneIndexCached() const { return m_MaxBoneIndex; }
     void ClearSkinCaches();
 
 private:
