@@ -1,6 +1,7 @@
 // The mesh model: construction, clean-up, users, Clear, the per-owner copy, the
 // plain serialized form and the class registration.
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include <type_traits>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -209,9 +210,12 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_KeepVertices, "m_KeepVertices", kMetaHidden);
     transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaHidden);
     transfer.Align();
-    const bool swapBytes = transfer.IsReading() && transfer.ConvertEndianess();
-    // The safe reader swaps before and after, so a field the stored data lacks keeps its byte order.
-    const bool swapTwice = swapBytes && TransferFunction::IsReadingBackwardsCompatible();
+    // Index bytes and the vertex block travel in the file's byte order. Readers of the other order swap
+    // after reading; the safe reader also before, so that a field the stored data lacks keeps its order.
+    // The byte-swapping writer swaps around writing and leaves the mesh as it was.
+    const bool swapWriter = std::is_same<TransferFunction, StreamedBinaryWrite<true> >::value;
+    const bool swapBytes = (transfer.IsReading() && transfer.ConvertEndianess()) || swapWriter;
+    const bool swapTwice = swapBytes && (TransferFunction::IsReadingBackwardsCompatible() || swapWriter);
     if (swapTwice)
         SwapIndexBytes();
     transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kMetaHidden);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -18,6 +19,7 @@ public:
     {
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
         Thread::mainThreadId = Thread::GetCurrentThreadID();
+        m_Manager = new PlayerPersistentManager(2);
         RegisterMeshClass();
         RegisterAllClasses();
         Object::InitializeAllClasses();
@@ -28,6 +30,14 @@ public:
         RegisterMeshTestUserHandlers();
         Vorna::InitializeMessageHandlers();
     }
+    void TearDown() override
+    {
+        delete m_Manager;
+        m_Manager = nullptr;
+    }
+
+private:
+    PlayerPersistentManager* m_Manager = nullptr;
 };
 
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new MeshEnvironment);
