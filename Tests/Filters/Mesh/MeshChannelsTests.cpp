@@ -227,3 +227,25 @@ TEST(MeshChannels, EditsWaitOnThePendingFence)
     EXPECT_EQ((std::vector<std::string>{ "WaitOnCPUFence(7)", "WaitOnCPUFence(8)", "WaitOnCPUFence(9)", "WaitOnCPUFence(10)" }),
               device.CallsNamed("WaitOnCPUFence"));
 }
+
+TEST(MeshChannels, CompressedTablesOnlyWhenTheDeviceAcceptsThem)
+{
+    MeshWithUser m;
+    const bool old = gGraphicsCaps.acceptsCompressedVertexChannels;
+    const UInt8 expectedNormal[3][2] = { { kVertexFormatFloat, 3 }, { kVertexFormatHalf, 4 }, { kVertexFormatByte, 4 } };
+    for (bool accepts : { false, true })
+    {
+        gGraphicsCaps.acceptsCompressedVertexChannels = accepts;
+        for (UInt8 selector = 0; selector < 4; ++selector)
+        {
+            m.mesh->SetStreamCompression(selector);
+            const VertexChannelsLayout layout = m.mesh->GetChannelsLayout();
+            const int row = accepts && (selector == 1 || selector == 2) ? selector : 0;
+            EXPECT_EQ(expectedNormal[row][0], layout.channels[kShaderChannelNormal].format) << accepts << int(selector);
+            EXPECT_EQ(expectedNormal[row][1], layout.channels[kShaderChannelNormal].dimension) << accepts << int(selector);
+            EXPECT_EQ(kVertexFormatFloat, layout.channels[kShaderChannelVertex].format);
+            EXPECT_EQ(row == 0 ? kVertexFormatFloat : kVertexFormatHalf, layout.channels[kShaderChannelTexCoord1].format);
+        }
+    }
+    gGraphicsCaps.acceptsCompressedVertexChannels = old;
+}
