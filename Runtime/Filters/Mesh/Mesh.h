@@ -85,6 +85,20 @@ struct MeshBlendShapeVertex
     void Transfer(TransferFunction& transfer);
 };
 
+// What files written before sub-meshes existed hold per level of detail: per sub-mesh a face list
+// (triples of indices) or a strip.
+struct LegacyMeshData
+{
+    dynamic_array<UInt16> faces;   // 3 indices per face
+    dynamic_array<UInt16> strip;
+    int triangleCount = 0;
+};
+struct LegacyLODData
+{
+    std::vector<LegacyMeshData, stl_allocator<LegacyMeshData, kMemGeometryId> > meshData;
+};
+typedef std::vector<LegacyLODData, stl_allocator<LegacyLODData, kMemGeometryId> > LegacyLODContainer;
+
 class Mesh : public NamedObject
 {
     REGISTER_DERIVED_CLASS(Mesh, NamedObject)
@@ -214,6 +228,8 @@ public:
     bool GetTriangle(UInt32 triangleIndex, UInt32 out[3]) const;
     // Every strip sub-mesh becomes a triangle list (no message, ranges and bounds kept).
     void DestripifySubMeshes();
+    // Sub-meshes from the first level of detail of old files: its face lists, or its strips as triangles.
+    void SetLegacyLODData(const LegacyLODContainer& lods);
     void RecalculateSubMeshVertexRange(int subMesh);
     int GetPrimitiveCount() const;
     void GetIndexUploadDesc(IndexBufferData& out) const;

@@ -246,6 +246,30 @@ void Mesh::DestripifySubMeshes()
     }
 }
 
+void Mesh::SetLegacyLODData(const LegacyLODContainer& lods)
+{
+    m_IndexBuffer.clear();
+    m_SubMeshes.clear();
+    if (lods.empty())
+        return;
+    const LegacyLODData& first = lods[0];
+    SetSubMeshCount(UInt32(first.meshData.size()));
+    dynamic_array<UInt16> triangles(kMemGeometryTemp);
+    for (size_t i = 0; i < first.meshData.size(); ++i)
+    {
+        const LegacyMeshData& data = first.meshData[i];
+        if (!data.faces.empty())
+        {
+            // Whole faces only.
+            SetIndicesComplex(data.faces.data(), UInt32(data.faces.size() / 3 * 3), UInt32(i), kTopologyTriangles, kIndicesUInt16);
+            continue;
+        }
+        triangles.clear();
+        AppendStripAsTriangles(data.strip.data(), int(data.strip.size()), triangles);
+        SetIndicesComplex(triangles.data(), UInt32(triangles.size()), UInt32(i), kTopologyTriangles, kIndicesUInt16);
+    }
+}
+
 int Mesh::GetPrimitiveCount() const
 {
     int count = 0;

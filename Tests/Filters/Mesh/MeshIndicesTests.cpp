@@ -186,3 +186,26 @@ TEST(MeshIndices, PrimitiveCountPerTopology)
     }
     EXPECT_EQ(total, m.mesh->GetPrimitiveCount());
 }
+
+TEST(MeshIndices, LegacyLevelsOfDetailGiveSubMeshes)
+{
+    MeshWithUser m;
+    SetPositions(*m.mesh, 6);
+    LegacyLODContainer lods(2);
+    lods[0].meshData.resize(2);
+    const UInt16 faces[6] = { 0, 1, 2, 3, 4, 5 };
+    lods[0].meshData[0].faces.assign(faces, faces + 6);
+    const UInt16 strip[5] = { 0, 1, 2, 2, 3 };
+    lods[0].meshData[1].strip.assign(strip, strip + 5);
+    lods[1].meshData.resize(3);  // only the first level counts
+    m.mesh->SetLegacyLODData(lods);
+    ASSERT_EQ(2u, m.mesh->GetSubMeshCount());
+    EXPECT_EQ((std::vector<UInt32>{ 0, 1, 2, 3, 4, 5, 0, 1, 2 }), Triangles(*m.mesh));
+    EXPECT_EQ(kTopologyTriangles, m.mesh->GetSubMesh(1).topology);
+    EXPECT_EQ(12u, m.mesh->GetSubMesh(1).firstByte);
+    EXPECT_EQ(3u, m.mesh->GetSubMesh(1).vertexCount);
+
+    m.mesh->SetLegacyLODData(LegacyLODContainer());
+    EXPECT_EQ(0u, m.mesh->GetSubMeshCount());
+    EXPECT_EQ(0u, m.mesh->GetIndexBuffer().size());
+}
