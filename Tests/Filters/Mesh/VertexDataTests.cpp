@@ -416,3 +416,54 @@ TEST(VertexDataSerialization, LegacyLayoutIsOnePlainStream)
     EXPECT_EQ(0, std::memcmp(b.bytes.data() + 4, written.data() + 4, 16));
     EXPECT_EQ(0, std::memcmp(b.bytes.data() + 24 + 48, written.data() + 24 + 48, 44));
 }
+
+namespace
+{
+// Every present channel's last element lies inside the block the records describe.
+void ExpectChannelsInsideBlock(const VertexData& data, const char* what, size_t seed)
+{
+    if (data.GetVertexCount() == 0)
+        return;
+    ASSERT_NE(nullptr, data.GetDataPtr()) << what << " " << seed;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        const ChannelInfo& channel = data.GetChannel(c);
+        if (channel.dimension == 0)
+            continue;
+        ASSERT_LT(channel.stream, kMaxVertexStreams);
+        const StreamInfo& stream = data.GetStream(channel.stream);
+        const UInt64 end = UInt64(stream.offset) + channel.offset + UInt64(data.GetVertexCount() - 1) * stream.stride +
+                           UInt64(channel.dimension) * VertexFormatToByteSize(channel.format);
+        ASSERT_LE(end, data.GetDataSize()) << what << " seed " << seed << " channel " << c;
+    }
+}
+}
+
+// Deterministic mutations of stored vertex data, read by every reader kind: a reader either keeps a
+// layout that fits its bytes or leaves the data empty.
+TEST(VertexDataSerialization, MutatedStoredDataNeverDescribesMoreThanItsBytes)
+{
+    VertexData source;
+    source.Resize(5, 0x3f, kTwoStreams, kVertexChannelsDefault);
+    std::memset(source.GetDataPtr(), 0x41, source.GetDataSize());
+    const ByteArray valid = WriteValue<false>(source);
+    TypeTree tree;
+    BuildValueTree(source, tree);
+    const UInt8 values[] = { 0x00, 0x01, 0x05, 0x3f, 0x7f, 0x80, 0xff };
+    for (size_t position = 0; position < valid.size(); ++position)
+        for (UInt8 value : values)
+        {
+            ByteArray mutated = valid;
+            mutated[position] = value;
+            LogCapture quiet;
+            VertexData a, b, c;
+            ReadValue<false>(a, mutated);
+            ExpectChannelsInsideBlock(a, "streamed", position);
+            ReadValue<true>(b, mutated);
+            ExpectChannelsInsideBlock(b, "swapped", position);
+            SafeReadValue(c, tree, mutated);
+            ExpectChannelsInsideBlock(c, "safe", position);
+            if (HasFatalFailure())
+                return;
+        }
+}
