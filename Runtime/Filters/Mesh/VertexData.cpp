@@ -507,8 +507,8 @@ void VertexData::TransferLegacyLayout(TransferFunction& transfer)
         if (mask == 0 && m_VertexCount != 0)
             for (int s = 0; s < kMaxVertexStreams; ++s)
                 mask |= legacy[s].channelMask;
+        // The default tables take every channel, so the layout's mask is the stored one.
         layoutValid = ComputeLayout(mask, m_VertexCount, kVertexStreamsDefault, kVertexChannelsDefault);
-        m_CurrentChannels = mask & kAllChannelsMask;
     }
     TransferBlock(transfer, layoutValid);
 }
