@@ -129,7 +129,8 @@ void Mesh::SetVertices(const Vector3f* positions, UInt32 count)
         const UInt32 oldMask = GetAvailableChannels();
         ResizeVertices(count, oldMask | (1u << kShaderChannelVertex));
         const UInt32 others = oldMask & ~(1u << kShaderChannelVertex);
-        if (old > 0 && count > old && others != 0)
+        // Also from 0 vertices, when Clear kept the channel records: new vertices never hold stale bytes.
+        if (count > old && others != 0)
             InitChannelsToDefault(old, count - old, others);
     }
     CopyToChannel(GetVertexBegin(), positions, std::min(count, GetVertexCount()));

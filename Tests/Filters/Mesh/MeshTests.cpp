@@ -68,6 +68,16 @@ TEST(MeshModel, ClearKeepsBindPosesAndOptionallyTheChannels)
         EXPECT_EQ(1u, m.mesh->GetBindposes().size());
         EXPECT_FALSE(m.mesh->GetColorsSwapped());
         EXPECT_TRUE(m.mesh->GetVerticesDirty());
+        // Vertices set after the clear give the kept channels their default values.
+        const Vector3f p[2] = { Vector3f(1, 1, 1), Vector3f(2, 2, 2) };
+        m.mesh->SetVertices(p, 2);
+        EXPECT_EQ(keep ? 0x0fu : 0x01u, m.mesh->GetAvailableChannels());
+        if (keep)
+        {
+            EXPECT_EQ(Vector3f(0, 0, 0), m.mesh->GetNormalBegin()[1]);
+            EXPECT_EQ(PackedColor32(255, 255, 255, 255), m.mesh->GetColorBegin()[1]);
+            EXPECT_EQ(0.0f, m.mesh->GetUvBegin(0)[1].y);
+        }
     }
 }
 
