@@ -6,6 +6,7 @@
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -151,6 +152,7 @@ void InstallPlayerSubsystems()
     RegisterTimeManagerClass();
     RegisterInputManagerClass();
     RegisterMonoManagerClass();
+    RegisterMeshClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();

@@ -17,7 +17,7 @@ GraphicsCaps::GraphicsCaps()
       hasRenderToTexture(false), hasRenderToCubemap(false), hasRenderTo3D(false), hasRenderTargetStencil(false),
       hasNativeDepthTexture(false), hasStencilInDepthTexture(false), hasNativeShadowMap(false),
       noNativeShadowKeyword(true), hasTwoSidedStencil(false), threeUnitRenderPath(true), hasHalfFloatVertices(false),
-      needsToSwizzleVertexColors(false), disableSoftShadows(false), hasShaderLevelFallback(true),
+      needsToSwizzleVertexColors(false), acceptsCompressedVertexChannels(false), disableSoftShadows(false), hasShaderLevelFallback(true),
       noFullscreen(false), needsSoftwareVPForProjectiveTexGen(false), noSoftShadows(false), noRenderToCubemap(false),
       noFullscreenAA(false), deviceUnusable(false)
 {

@@ -74,7 +74,8 @@ struct GraphicsCaps
     bool hasTwoSidedStencil;
     bool threeUnitRenderPath;
     bool hasHalfFloatVertices;
-    bool needsToSwizzleVertexColors;
+    bool needsToSwizzleVertexColors;   // meshes keep vertex colours as b, g, r, a bytes while set
+    bool acceptsCompressedVertexChannels;  // meshes may keep half and byte channels; no device here sets it
     bool disableSoftShadows;        // read by the text-mesh code; no backend writes it (always false)
     bool hasShaderLevelFallback;    // read by the shader loader; no backend writes it (always true)
 

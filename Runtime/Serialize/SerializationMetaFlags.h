@@ -22,6 +22,8 @@ enum TransferOptionFlags
     kTransferFileIDs = 1 << 0,
     kTransferNoIndexForFlagged = 1 << 5,
     kTransferLegacyFile350 = 1 << 7,
+    // The same bit: mesh and vertex data use their old single-stream layout.
+    kTransferLegacyMeshLayout = 1 << 7,
     kTransferFromSerializedFile = 1 << 8,
     kTransferSwapEndian = 1 << 9,
     kTransferTypeTreeForFile = 1 << 13,

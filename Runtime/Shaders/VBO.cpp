@@ -3,6 +3,81 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+namespace
+{
+const int kDefaultChannelDimension[kShaderChannelCount] = { 3, 3, 1, 2, 2, 4 };
+const int kVertexFormatByteSize[kVertexFormatCount] = { 4, 2, 4, 1 };
+}
+
+int GetDefaultChannelByteSize(int channel)
+{
+    return GetDefaultChannelDimension(channel) * VertexFormatToByteSize(GetDefaultChannelFormat(channel));
+}
+
+VertexFormat GetDefaultChannelFormat(int channel)
+{
+    return channel == kShaderChannelColor ? kVertexFormatColor : kVertexFormatFloat;
+}
+
+int GetDefaultChannelDimension(int channel)
+{
+    return channel >= 0 && channel < kShaderChannelCount ? kDefaultChannelDimension[channel] : 0;
+}
+
+int VertexFormatToByteSize(int format)
+{
+    return format >= 0 && format < kVertexFormatCount ? kVertexFormatByteSize[format] : 0;
+}
+
+UInt32 CalcDefaultChannelLayout(UInt32 channelMask, ChannelInfo outChannels[kShaderChannelCount])
+{
+    UInt32 stride = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (channelMask & (1u << c))
+        {
+            outChannels[c] = ChannelInfo{ 0, UInt8(stride), UInt8(GetDefaultChannelFormat(c)),
+                                          UInt8(GetDefaultChannelDimension(c)) };
+            stride += UInt32(GetDefaultChannelByteSize(c));
+        }
+        else
+            outChannels[c] = ChannelInfo{ 0, 0, 0, 0 };
+    }
+    return stride;
+}
+
+UInt32 CalcStreamSize(const StreamInfo& stream, UInt32 vertexCount) { return UInt32(stream.stride) * vertexCount; }
+
+UInt32 GetStreamByteSize(const VertexBufferData& desc, unsigned stream)
+{
+    return CalcStreamSize(desc.streams[stream], desc.vertexCount);
+}
+
+void CopyStreamBytes(const VertexBufferData& desc, UInt8* destination, unsigned stream)
+{
+    if (desc.buffer == nullptr)
+        return;
+    const UInt32 bytes = GetStreamByteSize(desc, stream);
+    // The description comes from mesh data: copy only what lies inside the given bytes.
+    if (UInt64(desc.streams[stream].offset) + bytes <= desc.bufferSize)
+        std::memcpy(destination, desc.buffer + desc.streams[stream].offset, bytes);
+}
+
+UInt32 ConvertQuadIndicesToTriangles(UInt16* destination, UInt32 destinationBytes, const UInt16* source, UInt32 quadCount)
+{
+    const UInt32 groups = destinationBytes / 12 < quadCount ? destinationBytes / 12 : quadCount;
+    for (UInt32 q = 0; q < groups; ++q, source += 4, destination += 6)
+    {
+        destination[0] = source[0];
+        destination[1] = source[1];
+        destination[2] = source[2];
+        destination[3] = source[0];
+        destination[4] = source[2];
+        destination[5] = source[3];
+    }
+    return groups;
+}
+
 VBO::VBO() : m_HideFromStats(false), m_IndicesDynamic(false), m_ListPrev(nullptr), m_ListNext(nullptr), m_ListOwner(nullptr)
 {
     std::memset(m_Streams, 0, sizeof(m_Streams));
@@ -46,7 +121,7 @@ void BufferedVBO::BufferVertexData(const VertexBufferData& desc, const bool copy
         {
             m_CopyStreams[s] = desc.streams[s];
             m_CopyStreams[s].offset = total;
-            total = (total + UInt32(desc.streams[s].stride) * desc.vertexCount + 15) & ~15u;
+            total = (total + GetStreamByteSize(desc, unsigned(s)) + 15) & ~15u;
         }
         else
             std::memset(&m_CopyStreams[s], 0, sizeof(m_CopyStreams[s]));
@@ -60,13 +135,35 @@ void BufferedVBO::BufferVertexData(const VertexBufferData& desc, const bool copy
     m_DataSize = total;
     m_VertexCount = desc.vertexCount;
     for (int s = 0; s < kMaxVertexStreams; ++s)
+        if (copied[s])
+            CopyStreamBytes(desc, m_Data + m_CopyStreams[s].offset, unsigned(s));
+}
+
+void BufferedVBO::GetChannelDataAndStrides(void* outData[kShaderChannelCount], UInt32 outStrides[kShaderChannelCount]) const
+{
+    for (int c = 0; c < kShaderChannelCount; ++c)
     {
-        if (!copied[s] || desc.buffer == nullptr)
+        const ChannelInfo& channel = m_Channels[c];
+        if (channel.dimension == 0 || m_Data == nullptr || channel.stream >= kMaxVertexStreams)
+        {
+            outData[c] = nullptr;
+            outStrides[c] = 0;
             continue;
-        const UInt32 bytes = UInt32(desc.streams[s].stride) * desc.vertexCount;
-        // The description comes from mesh data: copy only what lies inside the given bytes.
-        if (UInt64(desc.streams[s].offset) + bytes <= desc.bufferSize)
-            std::memcpy(m_Data + m_CopyStreams[s].offset, desc.buffer + desc.streams[s].offset, bytes);
+        }
+        const StreamInfo& stream = m_CopyStreams[channel.stream];
+        outData[c] = m_Data + stream.offset + channel.offset;
+        outStrides[c] = stream.stride;
+    }
+}
+
+void BufferedVBO::GetChannelOffsetsAndStrides(UInt32 outOffsets[kShaderChannelCount], UInt32 outStrides[kShaderChannelCount]) const
+{
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        const ChannelInfo& channel = m_Channels[c];
+        const StreamInfo& stream = m_CopyStreams[channel.stream < kMaxVertexStreams ? channel.stream : 0];
+        outOffsets[c] = channel.offset + stream.offset;
+        outStrides[c] = stream.stride;
     }
 }
 

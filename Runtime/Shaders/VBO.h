@@ -2,13 +2,28 @@
 // Vertex buffer objects made by the graphics device: the layout records in which
 // geometry is handed over, the abstract VBO with its bookkeeping, and
 // BufferedVBO, which keeps a CPU copy of the vertex streams.
-// (Least form for the graphics device layer; the mesh side extends it.)
+// Also the channel and component-format vocabulary shared by devices and meshes.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
 class ShaderChannelBindings;
 
-enum { kShaderChannelCount = 6, kMaxVertexStreams = 4 };
+// The six vertex channels; channel c is bit 1 << c of a channel mask.
+enum VertexChannelId
+{
+    kShaderChannelVertex = 0,
+    kShaderChannelNormal,
+    kShaderChannelColor,
+    kShaderChannelTexCoord0,
+    kShaderChannelTexCoord1,
+    kShaderChannelTangent,
+    kShaderChannelCount
+};
+enum { kMaxVertexStreams = 4 };
+
+// Component formats of a channel; a packed colour is one 4-byte component.
+enum VertexFormat { kVertexFormatFloat = 0, kVertexFormatHalf, kVertexFormatColor, kVertexFormatByte, kVertexFormatCount };
+
 enum VertexStreamMode { kStreamModeStatic = 0, kStreamModeMappable = 1, kStreamModeDynamic = 2 };
 
 // One vertex channel: stream, byte offset in the stream's vertex, format, dimension (0 = absent).
@@ -55,6 +70,26 @@ struct VertexStreamData
     UInt32 stride;
     UInt32 vertexCount;
 };
+
+// Default layout of each channel: 12, 12, 4, 8, 8, 16 bytes; float except the packed colour;
+// dimensions 3, 3, 1, 2, 2, 4. channel must be below kShaderChannelCount.
+int GetDefaultChannelByteSize(int channel);
+VertexFormat GetDefaultChannelFormat(int channel);
+int GetDefaultChannelDimension(int channel);
+// Bytes of one component: 4, 2, 4, 1 (0 for a format outside the four).
+int VertexFormatToByteSize(int format);
+// Lays the channels of the mask out in one stream, in id order and default formats
+// (the layout of a dynamic-buffer chunk); absent channels get zero records. Returns the stride.
+UInt32 CalcDefaultChannelLayout(UInt32 channelMask, ChannelInfo outChannels[kShaderChannelCount]);
+
+UInt32 CalcStreamSize(const StreamInfo& stream, UInt32 vertexCount);
+UInt32 GetStreamByteSize(const VertexBufferData& desc, unsigned stream);
+// Copies the stream's bytes of desc.buffer to destination; nothing when desc.buffer is null
+// or the stream does not lie inside desc.bufferSize.
+void CopyStreamBytes(const VertexBufferData& desc, UInt8* destination, unsigned stream);
+// Quad (a, b, c, d) -> triangles (a, b, c, a, c, d), for as many groups of 12 bytes as
+// destinationBytes holds, at most quadCount. Returns the number of quads written.
+UInt32 ConvertQuadIndicesToTriangles(UInt16* destination, UInt32 destinationBytes, const UInt16* source, UInt32 quadCount);
 
 class VBO
 {
@@ -126,6 +161,10 @@ public:
     UInt8* GetStreamData(unsigned stream) const { return m_Data ? m_Data + m_CopyStreams[stream].offset : nullptr; }
     UInt32 GetVertexCount() const { return m_VertexCount; }
     UInt32 GetDataSize() const { return m_DataSize; }
+    // Per channel: its bytes in the copy and its stream's stride; absent channels (dimension 0) get null and 0.
+    void GetChannelDataAndStrides(void* outData[kShaderChannelCount], UInt32 outStrides[kShaderChannelCount]) const;
+    // Per channel: offset in the copy (channel offset + stream offset) and stride, present or not.
+    void GetChannelOffsetsAndStrides(UInt32 outOffsets[kShaderChannelCount], UInt32 outStrides[kShaderChannelCount]) const;
 
 protected:
     ChannelInfo m_Channels[kShaderChannelCount];

@@ -77,3 +77,91 @@ TEST(GfxDeviceVBOList, CountsBytesAndUnlinks)
     device.DeleteVBO(hidden);
     EXPECT_EQ(0, device.GetVBOCount());
 }
+
+TEST(VertexChannels, DefaultSizesFormatsAndDimensions)
+{
+    const int bytes[6] = { 12, 12, 4, 8, 8, 16 };
+    const int dims[6] = { 3, 3, 1, 2, 2, 4 };
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        EXPECT_EQ(bytes[c], GetDefaultChannelByteSize(c)) << c;
+        EXPECT_EQ(dims[c], GetDefaultChannelDimension(c)) << c;
+        EXPECT_EQ(c == kShaderChannelColor ? kVertexFormatColor : kVertexFormatFloat, GetDefaultChannelFormat(c)) << c;
+    }
+    const int formatBytes[4] = { 4, 2, 4, 1 };
+    for (int f = 0; f < 4; ++f)
+        EXPECT_EQ(formatBytes[f], VertexFormatToByteSize(f));
+    EXPECT_EQ(0, VertexFormatToByteSize(4));
+}
+
+TEST(VertexChannels, DefaultLayoutOfVertexColourAndUv)
+{
+    ChannelInfo channels[kShaderChannelCount];
+    const UInt32 mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    EXPECT_EQ(24u, CalcDefaultChannelLayout(mask, channels));
+    EXPECT_EQ(0, channels[kShaderChannelVertex].offset);
+    EXPECT_EQ(3, channels[kShaderChannelVertex].dimension);
+    EXPECT_EQ(12, channels[kShaderChannelColor].offset);
+    EXPECT_EQ(kVertexFormatColor, channels[kShaderChannelColor].format);
+    EXPECT_EQ(16, channels[kShaderChannelTexCoord0].offset);
+    EXPECT_EQ(0, channels[kShaderChannelNormal].dimension);
+    EXPECT_EQ(60u, CalcDefaultChannelLayout(0x3f, channels));
+}
+
+TEST(VertexChannels, StreamSizesAndCopies)
+{
+    UInt8 bytes[48];
+    for (int i = 0; i < 48; ++i)
+        bytes[i] = UInt8(i + 1);
+    VertexBufferData desc = MakeLayout(bytes, sizeof(bytes));
+    EXPECT_EQ(36u, GetStreamByteSize(desc, 0));
+    EXPECT_EQ(12u, GetStreamByteSize(desc, 2));
+    EXPECT_EQ(0u, GetStreamByteSize(desc, 1));
+    EXPECT_EQ(120u, CalcStreamSize(desc.streams[0], 10));
+    UInt8 out[12] = {};
+    CopyStreamBytes(desc, out, 2);
+    EXPECT_EQ(0, std::memcmp(out, bytes + 36, 12));
+    desc.buffer = nullptr;
+    UInt8 untouched[12] = {};
+    CopyStreamBytes(desc, untouched, 2);
+    EXPECT_EQ(0, untouched[0]);
+}
+
+TEST(VertexChannels, QuadIndicesBecomeTrianglesWhereTheyFit)
+{
+    const UInt16 quads[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    UInt16 out[13];
+    for (UInt16& v : out)
+        v = 0xffff;
+    // Room for one group and a half: only one is written.
+    EXPECT_EQ(1u, ConvertQuadIndicesToTriangles(out, 18, quads, 2));
+    const UInt16 first[6] = { 0, 1, 2, 0, 2, 3 };
+    EXPECT_EQ(0, std::memcmp(out, first, sizeof(first)));
+    EXPECT_EQ(0xffff, out[6]);
+    EXPECT_EQ(2u, ConvertQuadIndicesToTriangles(out, 26, quads, 2));
+    const UInt16 second[6] = { 4, 5, 6, 4, 6, 7 };
+    EXPECT_EQ(0, std::memcmp(out + 6, second, sizeof(second)));
+    EXPECT_EQ(0xffff, out[12]);
+    EXPECT_EQ(0u, ConvertQuadIndicesToTriangles(out, 26, quads, 0));
+}
+
+TEST(NullVBO, ChannelPointersAndOffsetsFollowTheCopy)
+{
+    UInt8 bytes[48] = {};
+    NullVBO vbo;
+    vbo.UpdateVertexData(MakeLayout(bytes, sizeof(bytes)));
+    void* data[kShaderChannelCount];
+    UInt32 strides[kShaderChannelCount];
+    vbo.GetChannelDataAndStrides(data, strides);
+    EXPECT_EQ(vbo.GetStreamData(0), data[kShaderChannelVertex]);
+    EXPECT_EQ(12u, strides[kShaderChannelVertex]);
+    EXPECT_EQ(vbo.GetStreamData(2), data[kShaderChannelColor]);
+    EXPECT_EQ(4u, strides[kShaderChannelColor]);
+    EXPECT_EQ(nullptr, data[kShaderChannelNormal]);
+    EXPECT_EQ(0u, strides[kShaderChannelNormal]);
+    UInt32 offsets[kShaderChannelCount];
+    vbo.GetChannelOffsetsAndStrides(offsets, strides);
+    EXPECT_EQ(0u, offsets[kShaderChannelVertex]);
+    EXPECT_EQ(48u, offsets[kShaderChannelColor]);
+    EXPECT_EQ(12u, strides[kShaderChannelNormal]); // absent: the record names stream 0
+}

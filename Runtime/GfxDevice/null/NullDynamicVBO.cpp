@@ -1,10 +1,6 @@
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 
-namespace
-{
-// Bytes per vertex of each channel: position, normal, colour, uv0, uv1, tangent.
-const UInt32 kChannelBytes[6] = { 12, 12, 4, 8, 8, 16 };
-}
+#include "Runtime/Shaders/VBO.h"
 
 bool NullDynamicVBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices,
                               DynamicVBORenderMode mode, void** outVB, void** outIB)
@@ -12,10 +8,8 @@ bool NullDynamicVBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
     m_LendedChunk = true;
     m_LastChunkShaderChannelMask = shaderChannelMask;
     m_LastRenderMode = mode;
-    UInt32 stride = 0;
-    for (int i = 0; i < 6; ++i)
-        if (shaderChannelMask & (1u << i))
-            stride += kChannelBytes[i];
+    ChannelInfo channels[kShaderChannelCount];
+    const UInt32 stride = CalcDefaultChannelLayout(shaderChannelMask, channels);
     m_LastChunkStride = stride;
     const size_t vertexBytes = size_t(maxVertices == 0 ? 8 : maxVertices) * stride;
     if (m_VertexData.size() < vertexBytes)

@@ -351,6 +351,7 @@ void RecordingGfxDevice::UploadTexture3D(GfxTextureId texture, const UInt8*, int
     Record("UploadTexture3D", unsigned(texture), srcSize, width, height, depth, format, mipCount, uploadFlags);
 }
 void RecordingGfxDevice::DeleteTexture(GfxTextureId texture) { Record("DeleteTexture", unsigned(texture)); }
+void RecordingGfxDevice::WaitOnCPUFence(UInt32 fence) { Record("WaitOnCPUFence", unsigned(fence)); }
 void RecordingGfxDevice::BeginFrame()
 {
     m_InsideFrame = true;

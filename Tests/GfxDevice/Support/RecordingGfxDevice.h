@@ -105,6 +105,7 @@ public:
                          int format, int mipCount, UInt32 uploadFlags) override;
     void DeleteTexture(GfxTextureId texture) override;
     int IsRenderingThreaded() const override { return 0; }
+    void WaitOnCPUFence(UInt32 fence) override;
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
