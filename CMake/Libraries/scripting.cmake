@@ -2,4 +2,4 @@
 # invocation and managed exceptions, the scripting type and method tables.
 vorna_library(scripting SUBSYSTEM 6
   DIRS Runtime/Mono Runtime/Scripting
-  DEPS serialize objects core monoloader)
+  DEPS player serialize objects core monoloader)

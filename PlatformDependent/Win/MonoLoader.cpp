@@ -157,3 +157,39 @@ void UnloadMono()
 {
     ReleaseMonoLibrary();
 }
+
+namespace
+{
+// A runtime function outside the table, looked up in the loaded runtime library on first
+// use and again whenever another library is loaded; null without a runtime or without it.
+template<class Function>
+Function ResolveBesideTable(const char* name, void*& resolvedModule, Function& resolved)
+{
+    if (resolvedModule != gMonoModule)
+    {
+        resolvedModule = gMonoModule;
+        resolved = gMonoModule != nullptr ? reinterpret_cast<Function>(dlsym(gMonoModule, name)) : nullptr;
+    }
+    return resolved;
+}
+}
+
+void FreeParsedAssemblyName(MonoAssemblyName& name)
+{
+    typedef void (*FreeFunction)(MonoAssemblyName*);
+    static void* s_Module = nullptr;
+    static FreeFunction s_Free = nullptr;
+    if (FreeFunction free = ResolveBesideTable("mono_assembly_name_free", s_Module, s_Free))
+        free(&name);
+}
+
+void StoreScriptingArrayReference(MonoArray* array, void* slot, MonoObject* value)
+{
+    typedef void (*BarrierFunction)(MonoArray*, void*, MonoObject*);
+    static void* s_Module = nullptr;
+    static BarrierFunction s_Barrier = nullptr;
+    if (BarrierFunction barrier = ResolveBesideTable("mono_gc_wbarrier_set_arrayref", s_Module, s_Barrier))
+        barrier(array, slot, value);
+    else
+        *static_cast<MonoObject**>(slot) = value;
+}

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoGarbageCollectServices.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -146,9 +147,11 @@ void InstallPlayerSubsystems()
     // Real classes in place of their placeholders, before the class registry is built.
     RegisterTimeManagerClass();
     RegisterMonoManagerClass();
+    RegisterScriptingClasses();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
+    InstallScriptingServices();
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
     InstallGfxDevicePlayerLoopServices();

@@ -48,6 +48,7 @@ protected:
         MONO_FUNCTION_LIST
 #undef MONO_FUNCTION
         saved.module = gMonoModule;
+        gSeenArgc = -1;
         SetInitializeMonoDomainCallback(RecordingInitialize);
     }
     void TearDown() override

@@ -34,15 +34,7 @@ class MonoManagerTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            RegisterMonoManagerClass();
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-            ManagerContextInitializeClasses();
-            registered = true;
-        }
+        EnsureScriptingWorldClasses();
     }
 
     void SetUp() override

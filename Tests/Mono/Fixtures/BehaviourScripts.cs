@@ -1,0 +1,97 @@
+using System;
+using System.Collections;
+using VornaEngine;
+
+namespace VornaTests
+{
+    public partial class ScriptHooks {}
+
+    // ---- method cache fixtures
+    public class CoroutineStart : MonoBehaviour { IEnumerator Start() { yield break; } }
+    public class PlainStart : MonoBehaviour { void Start() {} }
+    public class CoroutineUpdate : MonoBehaviour { IEnumerator Update() { ScriptHooks.Log("CoroutineUpdate.Update"); yield break; } }
+    public class TextureImage : MonoBehaviour { void OnRenderImage(Texture source, Texture destination) {} }
+    public class SingleImage : MonoBehaviour { void OnRenderImage(RenderTexture source) {} }
+    public class WrongImage : MonoBehaviour { void OnRenderImage(RenderTexture source, string destination) {} }
+    public class PrivateUpdateBase : MonoBehaviour { private void Update() {} }
+    public class PrivateUpdateDerived : PrivateUpdateBase {}
+    public class StaticUpdate : MonoBehaviour { static void Update() {} }
+    public class ParameterAwake : MonoBehaviour { void Awake(int x) {} }
+    public class VisibleWithParameter : MonoBehaviour { void OnBecameVisible(int x) {} }
+    public class LevelLoaded : MonoBehaviour { void OnLevelWasLoaded(int level) { ScriptHooks.Log("OnLevelWasLoaded " + level); } }
+    public class LevelLoadedFloat : MonoBehaviour { void OnLevelWasLoaded(float level) {} }
+    public class TwoParameterMessage : MonoBehaviour { void OnLevelWasLoaded(int a, int b) {} }
+    public abstract class AbstractScript : MonoBehaviour {}
+    public class GenericScript<T> : MonoBehaviour {}
+    public class NotAScript { void Update() {} }
+    public class SettingsAsset : ScriptableObject {}
+
+    // ---- lifecycle fixtures: every call is logged as "<class>.<method>"
+    public class Recorder : MonoBehaviour
+    {
+        protected void Record(string method) { ScriptHooks.Log(GetType().Name + "." + method); }
+        void Awake() { Record("Awake"); }
+        void OnEnable() { Record("OnEnable"); }
+        void Start() { Record("Start"); }
+        void Update() { Record("Update"); }
+        void OnDisable() { Record("OnDisable"); }
+        void OnDestroy() { Record("OnDestroy"); }
+    }
+    public class RecorderA : Recorder {}
+    public class RecorderB : Recorder {}
+    public class RecorderC : Recorder {}
+
+    public class DestroyInAwake : MonoBehaviour
+    {
+        void Awake() { ScriptHooks.Log("DestroyInAwake.Awake"); ScriptHooks.DestroyGameObjectOf(this); }
+        void OnEnable() { ScriptHooks.Log("DestroyInAwake.OnEnable"); }
+        void Start() { ScriptHooks.Log("DestroyInAwake.Start"); }
+        void Update() { ScriptHooks.Log("DestroyInAwake.Update"); }
+    }
+
+    public class DestroyInUpdate : MonoBehaviour
+    {
+        void Update() { ScriptHooks.Log("DestroyInUpdate.Update"); ScriptHooks.DestroyImmediate(this); }
+        void OnDestroy() { ScriptHooks.Log("DestroyInUpdate.OnDestroy"); }
+    }
+
+    public class DestroySelfInOnDestroy : MonoBehaviour
+    {
+        void OnDestroy() { ScriptHooks.Log("DestroySelfInOnDestroy.OnDestroy"); ScriptHooks.DestroyImmediate(this); }
+    }
+
+    public class ThrowInAwake : MonoBehaviour
+    {
+        void Awake() { Fail(); }
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        void Fail() { throw new InvalidOperationException("awake failed"); }
+    }
+
+    public class ConstructorCounter : MonoBehaviour
+    {
+        public static int constructed;
+        public int value = 3;
+        public ConstructorCounter() { constructed++; }
+    }
+
+    public class RecordedAsset : ScriptableObject
+    {
+        void Record(string method) { ScriptHooks.Log("RecordedAsset." + method); }
+        void Awake() { Record("Awake"); }
+        void OnEnable() { Record("OnEnable"); }
+        void OnDisable() { Record("OnDisable"); }
+        void OnDestroy() { Record("OnDestroy"); }
+    }
+
+    // ---- calls
+    public class Receiver : MonoBehaviour
+    {
+        void OnJointBreak(float force) { ScriptHooks.Log("OnJointBreak " + force.ToString(System.Globalization.CultureInfo.InvariantCulture)); }
+        void OnControllerColliderHit(Receiver other) { ScriptHooks.Log("OnControllerColliderHit"); }
+        void NoParameters() { ScriptHooks.Log("NoParameters"); }
+        void TakesInt(int value) { ScriptHooks.Log("TakesInt " + value); }
+        void TakesDouble(double value) { ScriptHooks.Log("TakesDouble " + value.ToString(System.Globalization.CultureInfo.InvariantCulture)); }
+        void TakesString(string value) { ScriptHooks.Log("TakesString " + value); }
+        void TakesTwo(int a, int b) {}
+    }
+}
