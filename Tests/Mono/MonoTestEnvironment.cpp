@@ -221,9 +221,10 @@ MonoBehaviour* ScriptWorld::AddBehaviour(Vorna::GameObject& go, MonoScript* scri
 {
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
     behaviour->Reset();
+    // Stored before the behaviour joins its game object, as loading stores it.
+    behaviour->SetEnabled(enabled);
     go.AddComponentInternal(behaviour);
     behaviour->SetScript(PPtr<MonoScript>(script));
-    behaviour->SetEnabled(enabled);
     behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return behaviour;
 }
