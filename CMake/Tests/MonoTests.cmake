@@ -4,7 +4,8 @@
 # covers the first start itself).
 set(VORNA_MONO_TEST_DATA ${CMAKE_BINARY_DIR}/MonoTestData/Test_Data)
 
-vorna_generate_bindings(VORNA_PROBE Tests/Mono/Fixtures/InternalCallProbe.bindings Tests/Mono/Fixtures/ScriptHooks.bindings)
+vorna_generate_bindings(VORNA_PROBE Tests/Mono/Fixtures/InternalCallProbe.bindings Tests/Mono/Fixtures/ScriptHooks.bindings
+  Tests/Mono/Fixtures/ConventionProbe.bindings)
 set(VORNA_TEST_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaTests.dll)
 vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
   SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TestScripts.cs ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/BehaviourScripts.cs

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoGarbageCollectServices.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
@@ -152,6 +153,7 @@ void InstallPlayerSubsystems()
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
     InstallScriptingServices();
+    InstallScriptingInternalCalls();
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
     InstallGfxDevicePlayerLoopServices();

@@ -22,9 +22,9 @@
 
 namespace fs = std::filesystem;
 
-void GameLog_Error(MonoString* message)
+void GameLog_Error(ICallString message)
 {
-    ErrorString(ScriptingStringToCpp(message));
+    ErrorString(message.AsUTF8());
 }
 
 namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include "InternalCallProbeBindings.gen.h"
 #include "ScriptHooksBindings.gen.h"
+#include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -21,6 +23,8 @@ public:
         LogCapture capture;
         InstallMonoDomainStartup();
         // The runtime's start-up registers every installed table (the tests' own in the last slots).
+        InstallScriptingInternalCalls();
+        SetInternalCallTable(kInternalCallTableCount - 3, GetConventionProbeBindingsTable());
         SetInternalCallTable(kInternalCallTableCount - 2, GetScriptHooksBindingsTable());
         SetInternalCallTable(kInternalCallTableCount - 1, GetInternalCallProbeBindingsTable());
         SetInternalCallTable(kInternalCallTableCount, GetGameLogBindingsTable());
@@ -102,6 +106,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace fs = std::filesystem;
 
@@ -111,9 +116,9 @@ std::vector<std::string>& ScriptLog()
     return s_Log;
 }
 
-void ScriptHooks_Log(MonoString* text)
+void ScriptHooks_Log(ICallString text)
 {
-    ScriptLog().push_back(ScriptingStringToCpp(text).c_str());
+    ScriptLog().push_back(text.AsUTF8().c_str());
 }
 
 void ScriptHooks_DestroyImmediate(MonoObject* target)
@@ -133,6 +138,7 @@ void EnsureScriptingWorldClasses()
     if (entered)
         return;
     entered = true;
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     RegisterMonoManagerClass();
     RegisterScriptingClasses();
     RegisterAllClasses();

@@ -95,3 +95,70 @@ namespace VornaTests
         void TakesTwo(int a, int b) {}
     }
 }
+
+namespace VornaTests
+{
+    public partial class ConventionProbe {}
+    public partial class BehaviourProbe : MonoBehaviour {}
+
+    public class ConstructorCaller
+    {
+        public int length;
+        public ConstructorCaller() { length = ConventionProbe.NameLength("abc"); }
+    }
+
+    public static class ConventionCalls
+    {
+        public static string Construct()
+        {
+            try { return "ok " + new ConstructorCaller().length; }
+            catch (ArgumentException e) { return "ArgumentException:" + e.Message; }
+        }
+        public static string Unguarded() { return "ok " + ConventionProbe.UnguardedLength("abcd"); }
+        public static string OwnID(BehaviourProbe probe)
+        {
+            try { return "id " + probe.GetOwnID(); }
+            catch (NullReferenceException e) { return "NullReferenceException:" + e.Message; }
+        }
+        public static string Tag(string name)
+        {
+            try { return "tag " + ConventionProbe.TagOf(name); }
+            catch (VornaException e) { return "VornaException:" + e.Message; }
+        }
+        public static string Enabled(Behaviour behaviour, bool value)
+        {
+            bool before = behaviour.enabled;
+            behaviour.enabled = value;
+            return before + " " + behaviour.enabled;
+        }
+        public static string Objects(Behaviour behaviour)
+        {
+            return ConventionProbe.InstanceIDOf(behaviour) + " " + (ConventionProbe.Same(behaviour) == (object)behaviour) + " " +
+                   ConventionProbe.Upper("mixed Case");
+        }
+    }
+}
+
+namespace VornaTests
+{
+    public static class InternalCallWalk
+    {
+        // "Namespace.Class::Method" of every internal call the assembly of the type declares.
+        public static string[] Declared(string typeInAssembly)
+        {
+            System.Collections.Generic.List<string> names = new System.Collections.Generic.List<string>();
+            System.Reflection.BindingFlags all = System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic |
+                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.DeclaredOnly;
+            foreach (Type t in Type.GetType(typeInAssembly).Assembly.GetTypes())
+            {
+                foreach (System.Reflection.MethodInfo m in t.GetMethods(all))
+                    if ((m.GetMethodImplementationFlags() & System.Reflection.MethodImplAttributes.InternalCall) != 0)
+                        names.Add(t.FullName + "::" + m.Name);
+                foreach (System.Reflection.ConstructorInfo c in t.GetConstructors(all))
+                    if ((c.GetMethodImplementationFlags() & System.Reflection.MethodImplAttributes.InternalCall) != 0)
+                        names.Add(t.FullName + "::" + c.Name);
+            }
+            return names.ToArray();
+        }
+    }
+}
