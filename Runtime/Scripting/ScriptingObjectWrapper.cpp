@@ -40,6 +40,31 @@ MonoObject* InstanceIDToScriptingObject(int instanceID)
     return instanceID != 0 ? ObjectToScriptingObjectImpl2(PPtrToObject(instanceID)) : nullptr;
 }
 
+MonoObject* InstanceIDToScriptingObjectThreaded(int instanceID, bool onLoadingThread)
+{
+    if (!onLoadingThread)
+        return InstanceIDToScriptingObject(instanceID);
+    return ObjectToScriptingObjectImpl2(InstanceIDToObjectThreadSafe(instanceID));
+}
+
+MonoObject* GetOrCreateScriptingWrapper(uint32_t* handle, void* holder, MonoClass* klass)
+{
+    if (*handle != 0)
+    {
+        if (MonoObject* live = mono_gchandle_get_target(*handle))
+            return live;
+        mono_gchandle_free(*handle);
+        *handle = 0;
+    }
+    MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
+    if (wrapper == nullptr)
+        return nullptr;
+    *handle = mono_gchandle_new(wrapper, 1);
+    // The first field sits right after the object header.
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + kScriptingObjectHeaderSize) = holder;
+    return wrapper;
+}
+
 namespace
 {
 bool IsNullWrapper(MonoObject* wrapper)

@@ -41,6 +41,13 @@ MonoObject* ObjectToScriptingObjectImpl2(Object* object);
 MonoObject* ConnectScriptingWrapper(MonoObject* wrapper, Object* object);
 // The wrapper of the object of an ID (loaded from its file when needed); null when none.
 MonoObject* InstanceIDToScriptingObject(int instanceID);
+// The same from the loading thread (flag set): the ID is looked up under the
+// object-creation lock, else read by the persistent manager on this thread.
+MonoObject* InstanceIDToScriptingObjectThreaded(int instanceID, bool onLoadingThread);
+// The wrapper of a native support object that is not an engine Object, kept through the
+// pinned GC handle in *handle: the live target, else a new instance of the class whose
+// first field holds `holder`.
+MonoObject* GetOrCreateScriptingWrapper(uint32_t* handle, void* holder, MonoClass* klass);
 
 // Null: a null reference, or a wrapper whose pointer is null and whose ID names no
 // object. Two nulls are equal; otherwise equal when the IDs are.

@@ -4,6 +4,8 @@
 #include <string>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -164,6 +166,33 @@ TEST_F(MonoScriptTest, ScriptsAreFoundByClassNameFullNameAndClass)
     EXPECT_EQ(created->GetNameSpace(), "VornaTests");
     EXPECT_EQ(created->GetAssemblyName().rfind("VornaTests, Version=", 0), 0u) << created->GetAssemblyName();
     EXPECT_EQ(created->GetClass(), plain->GetClass());
+}
+
+TEST_F(MonoScriptTest, ABundleNamingALoadedScriptWithAnotherHashIsRefused)
+{
+    world.MakeScript("PlainStart")->SetPropertiesHash(0x1234u);
+    Produced<AssetBundle> bundle;
+    auto entry = [](const char* className, unsigned hash) {
+        AssetBundleScriptInfo info;
+        info.className = className;
+        info.nameSpace = "VornaTests";
+        info.assemblyName = "VornaTests.dll";
+        info.hash = hash;
+        return info;
+    };
+    bundle->m_ScriptCompatibility.push_back(entry("PlainStart", 0x1234u));
+    bundle->m_ScriptCompatibility.push_back(entry("NotLoadedHere", 0x5555u));
+    {
+        LogCapture capture;
+        EXPECT_TRUE(CheckScriptCompatibility(*bundle));
+        EXPECT_EQ(capture.Text().find("AssetBundle"), std::string::npos) << capture.Text();
+    }
+    bundle->m_ScriptCompatibility.push_back(entry("PlainStart", 0x9999u));
+    LogCapture capture;
+    EXPECT_FALSE(CheckScriptCompatibility(*bundle));
+    EXPECT_TRUE(capture.Contains("AssetBundle loading failed because the VornaTests.PlainStart script serialization hash "
+                                 "does not match. Supported: 00001234, loading: 00009999"))
+        << capture.Text();
 }
 
 void FillScript(MonoScript& script)

@@ -97,6 +97,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -141,6 +142,7 @@ void EnsureScriptingWorldClasses()
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     RegisterMonoManagerClass();
     RegisterScriptingClasses();
+    RegisterAssetBundleClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

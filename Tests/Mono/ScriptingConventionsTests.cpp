@@ -163,6 +163,26 @@ TEST_F(ScriptingConventionsTest, UnknownTagsRaiseTheEngineExceptionAndLongTextsA
     EXPECT_EQ(message, expected);
 }
 
+TEST_F(ScriptingConventionsTest, SupportObjectsKeepOneWrapperWhileItLives)
+{
+    MonoClass* coroutine = world.manager->GetEngineClass("Coroutine");
+    ASSERT_NE(coroutine, nullptr);
+    int holder = 0;
+    uint32_t handle = 0;
+    MonoObject* first = GetOrCreateScriptingWrapper(&handle, &holder, coroutine);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(*reinterpret_cast<void**>(reinterpret_cast<char*>(first) + kScriptingObjectHeaderSize), &holder);
+    EXPECT_EQ(GetOrCreateScriptingWrapper(&handle, &holder, coroutine), first);
+    // A stale handle is replaced by a new wrapper.
+    mono_gchandle_free(handle);
+    handle = mono_gchandle_new_weakref(nullptr, 0);
+    MonoObject* second = GetOrCreateScriptingWrapper(&handle, &holder, coroutine);
+    EXPECT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    mono_gchandle_free(handle);
+}
+
 TEST_F(ScriptingConventionsTest, EveryDeclaredInternalCallIsInATableAndEveryEntryDeclared)
 {
     std::set<std::string> registered;
