@@ -94,9 +94,11 @@ TEST_F(MonoBehaviourTest, UnloadingUnusedAssetsRunsTheDestroyCallbacksFirst)
 
 TEST_F(MonoBehaviourTest, DestroyingTheGameObjectInAwakeSkipsTheRestOfTheStep)
 {
-    const int id = NewBehaviour("DestroyInAwake")->GetInstanceID();
+    Vorna::GameObject* go = world.MakeGameObject("Doomed");
+    const int goID = go->GetInstanceID();
+    EXPECT_EQ(world.AddBehaviour(*go, world.MakeScript("DestroyInAwake")), nullptr);
     EXPECT_EQ(Take(), (Log{ "DestroyInAwake.Awake" }));
-    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    EXPECT_EQ(Object::IDToPointer(goID), nullptr);
     Frame();
     EXPECT_EQ(Take(), Log{});
 }

@@ -233,8 +233,10 @@ MonoBehaviour* ScriptWorld::AddBehaviour(Vorna::GameObject& go, MonoScript* scri
     behaviour->SetEnabled(enabled);
     go.AddComponentInternal(behaviour);
     behaviour->SetScript(PPtr<MonoScript>(script));
+    const int instanceID = behaviour->GetInstanceID();
     behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return behaviour;
+    // Its Awake may have destroyed it.
+    return Object::IDToPointer(instanceID) != nullptr ? behaviour : nullptr;
 }
 
 void ScriptWorld::DestroyAll()

@@ -62,7 +62,8 @@ public:
     MonoScript* MakeScript(const char* className, int executionOrder = 0, const char* nameSpace = "VornaTests");
     // A game object (with a Transform) made and activated unless asked otherwise.
     Vorna::GameObject* MakeGameObject(const char* name, bool activate = true);
-    // A behaviour of the script added to the game object and awakened as code creates it.
+    // A behaviour of the script added to the game object and awakened as code creates it;
+    // null when its own script calls destroyed it meanwhile.
     MonoBehaviour* AddBehaviour(Vorna::GameObject& go, MonoScript* script, bool enabled = true);
     // Destroys what is still alive of the world's objects.
     void DestroyAll();
