@@ -213,7 +213,9 @@ TEST_F(ScriptingConventionsTest, EveryDeclaredInternalCallIsInATableAndEveryEntr
     for (const std::string& name : declared)
         EXPECT_TRUE(registered.count(name)) << name << " has no native function";
     for (const std::string& name : registered)
-        if (name.rfind("VornaEngine.", 0) == 0 || name.rfind("VornaTests.", 0) == 0)
-            EXPECT_TRUE(declared.count(name)) << name << " has no managed declaration";
+    {
+        const bool ours = name.rfind("VornaEngine.", 0) == 0 || name.rfind("VornaTests.", 0) == 0;
+        EXPECT_TRUE(!ours || declared.count(name)) << name << " has no managed declaration";
+    }
 }
 }
