@@ -1,6 +1,7 @@
 #include "PlatformDependent/Win/MonoLoader.h"
 
 #include <dlfcn.h>
+#include <atomic>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -163,22 +164,25 @@ namespace
 // A runtime function outside the table, looked up in the loaded runtime library on first
 // use and again whenever another library is loaded; null without a runtime or without it.
 template<class Function>
-Function ResolveBesideTable(const char* name, void*& resolvedModule, Function& resolved)
+Function ResolveBesideTable(const char* name, std::atomic<void*>& resolvedModule, std::atomic<Function>& resolved)
 {
-    if (resolvedModule != gMonoModule)
+    // Callable from the loading thread too: the function is published before its module.
+    void* module = gMonoModule;
+    if (resolvedModule.load(std::memory_order_acquire) != module)
     {
-        resolvedModule = gMonoModule;
-        resolved = gMonoModule != nullptr ? reinterpret_cast<Function>(dlsym(gMonoModule, name)) : nullptr;
+        resolved.store(module != nullptr ? reinterpret_cast<Function>(dlsym(module, name)) : nullptr,
+                       std::memory_order_relaxed);
+        resolvedModule.store(module, std::memory_order_release);
     }
-    return resolved;
+    return resolved.load(std::memory_order_relaxed);
 }
 }
 
 void FreeParsedAssemblyName(MonoAssemblyName& name)
 {
     typedef void (*FreeFunction)(MonoAssemblyName*);
-    static void* s_Module = nullptr;
-    static FreeFunction s_Free = nullptr;
+    static std::atomic<void*> s_Module{ nullptr };
+    static std::atomic<FreeFunction> s_Free{ nullptr };
     if (FreeFunction free = ResolveBesideTable("mono_assembly_name_free", s_Module, s_Free))
         free(&name);
 }
@@ -186,8 +190,8 @@ void FreeParsedAssemblyName(MonoAssemblyName& name)
 void StoreScriptingArrayReference(MonoArray* array, void* slot, MonoObject* value)
 {
     typedef void (*BarrierFunction)(MonoArray*, void*, MonoObject*);
-    static void* s_Module = nullptr;
-    static BarrierFunction s_Barrier = nullptr;
+    static std::atomic<void*> s_Module{ nullptr };
+    static std::atomic<BarrierFunction> s_Barrier{ nullptr };
     if (BarrierFunction barrier = ResolveBesideTable("mono_gc_wbarrier_set_arrayref", s_Module, s_Barrier))
         barrier(array, slot, value);
     else

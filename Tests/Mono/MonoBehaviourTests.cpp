@@ -248,6 +248,23 @@ TEST_F(MonoBehaviourTest, MissingAndUnusableScriptsWarnAndLeaveNoInstance)
     EXPECT_EQ(Take(), Log{});
 }
 
+TEST_F(MonoBehaviourTest, ReloadingTheAssembliesDetachesEveryBehaviour)
+{
+    MonoBehaviour* behaviour = NewBehaviour("RecorderA");
+    MonoObject* instance = behaviour->GetInstance();
+    ASSERT_NE(instance, nullptr);
+    LogCapture capture;
+    world.manager->ReloadAssembly(world.manager->GetAvailableAssemblyMask());
+    EXPECT_TRUE(capture.Contains("Reload Assembly may not be called multiple times in the player")) << capture.Text();
+    EXPECT_EQ(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(behaviour->GetScriptCache(), nullptr);
+    EXPECT_EQ(GetScriptingObjectCachedPtr(instance), nullptr);
+    EXPECT_EQ(GetScriptingObjectInstanceID(instance), 0);
+    Take();
+    Frame();
+    EXPECT_EQ(Take(), Log{}) << "a detached behaviour calls nothing";
+}
+
 MonoObject* Boxed(MonoClass* klass, const void* value)
 {
     return mono_value_box(mono_domain_get(), klass, const_cast<void*>(value));

@@ -231,11 +231,14 @@ MonoBehaviour* ScriptWorld::AddBehaviour(Vorna::GameObject& go, MonoScript* scri
     behaviour->Reset();
     // Stored before the behaviour joins its game object, as loading stores it.
     behaviour->SetEnabled(enabled);
-    go.AddComponentInternal(behaviour);
-    behaviour->SetScript(PPtr<MonoScript>(script));
     const int instanceID = behaviour->GetInstanceID();
+    go.AddComponentInternal(behaviour);
+    // The script's Awake (run here on an active game object, or by the awakening) may
+    // destroy the behaviour.
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    if (Object::IDToPointer(instanceID) == nullptr)
+        return nullptr;
     behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    // Its Awake may have destroyed it.
     return Object::IDToPointer(instanceID) != nullptr ? behaviour : nullptr;
 }
 
