@@ -162,3 +162,25 @@ namespace VornaTests
         }
     }
 }
+
+namespace VornaTests
+{
+    public class GuiScript : MonoBehaviour
+    {
+        void Start() { ScriptHooks.Log("GuiScript.Start"); }
+        void OnGUI() { ScriptHooks.Log("GuiScript.OnGUI"); }
+    }
+    public class GuiThrower : MonoBehaviour { void OnGUI() { throw new InvalidOperationException("gui failed"); } }
+    public class ImageEffect : MonoBehaviour
+    {
+        void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            ScriptHooks.Log("ImageEffect.OnRenderImage " + (source == null) + " " + (destination == null));
+        }
+    }
+    public class RenderReceiver : MonoBehaviour
+    {
+        void OnWillRenderObject() { ScriptHooks.Log("RenderReceiver.OnWillRenderObject"); }
+        void OnLevelWasLoaded(int level) { ScriptHooks.Log("RenderReceiver.OnLevelWasLoaded " + level); }
+    }
+}
