@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -193,6 +194,29 @@ TEST_F(MonoScriptTest, ABundleNamingALoadedScriptWithAnotherHashIsRefused)
     EXPECT_TRUE(capture.Contains("AssetBundle loading failed because the VornaTests.PlainStart script serialization hash "
                                  "does not match. Supported: 00001234, loading: 00009999"))
         << capture.Text();
+}
+
+TEST_F(MonoScriptTest, RequiredComponentsMapToEngineClassesAndScripts)
+{
+    const GameObjectUtilityServices& services = GetGameObjectUtilityServices();
+    ASSERT_NE(services.getScriptRequiredComponents, nullptr);
+    MonoScript* recorder = world.MakeScript("RecorderA");
+    std::vector<ScriptRequirement> required;
+    services.getScriptRequiredComponents(world.MakeScript("NeedsRecorder"), required);
+    // The class's own attribute first, then its base's.
+    ASSERT_EQ(required.size(), 3u);
+    EXPECT_EQ(required[0].classID, int(CLASS_MonoBehaviour));
+    EXPECT_EQ(required[0].script, recorder);
+    EXPECT_EQ(required[1].classID, int(CLASS_Transform));
+    EXPECT_EQ(required[1].script, nullptr);
+    EXPECT_EQ(required[2].classID, int(CLASS_Camera));
+    required.clear();
+    services.getScriptRequiredComponents(world.MakeScript("PlainStart"), required);
+    EXPECT_TRUE(required.empty());
+    EXPECT_EQ(services.scriptValidity(recorder), 0);
+    EXPECT_EQ(services.scriptValidity(world.MakeScript("AbstractScript")), -4);
+    EXPECT_STREQ(services.getScriptClassName(recorder), "RecorderA");
+    EXPECT_EQ(services.findScriptByClassName("RecorderA"), recorder);
 }
 
 void FillScript(MonoScript& script)

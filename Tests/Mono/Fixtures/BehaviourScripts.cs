@@ -184,3 +184,11 @@ namespace VornaTests
         void OnLevelWasLoaded(int level) { ScriptHooks.Log("RenderReceiver.OnLevelWasLoaded " + level); }
     }
 }
+
+namespace VornaTests
+{
+    [RequireComponent(typeof(Camera))]
+    public class NeedsCamera : MonoBehaviour {}
+    [RequireComponent(typeof(RecorderA), typeof(Transform))]
+    public class NeedsRecorder : NeedsCamera {}
+}
