@@ -1,11 +1,12 @@
 // Calling an empty static managed method: through ScriptingInvocation, through the
 // runtime's invoke directly, and through an unmanaged thunk. Starts the runtime once from
 // the benchmark data folder.
+// The runtime and the world come from MonoBenchmarkRuntime.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <cstdio>
 #include <string>
-#include "Runtime/Mono/MonoDomainStartup.h"
+#include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
@@ -14,21 +15,9 @@ MonoMethod* gEmpty = nullptr;
 
 bool StartRuntime()
 {
-    static bool started = false;
-    if (started)
-        return gEmpty != nullptr;
-    started = true;
-    std::string data = VORNA_MONO_BENCHMARK_DATA;
-    InstallMonoDomainStartup();
-    MonoPathList folders;
-    folders.push_back((data + "/Managed").c_str());
-    folders.push_back((data + "/Mono/lib").c_str());
-    if (!LoadMono(folders, (data + "/Mono/etc").c_str(), (data + "/Mono/" kMonoLibraryFileName).c_str(), "", false))
-        return false;
-    MonoAssembly* assembly =
-        mono_domain_assembly_open(mono_domain_get(), (data + "/Managed/VornaBenchmarks.dll").c_str());
-    MonoClass* calls = assembly ? mono_class_from_name(mono_assembly_get_image(assembly), "VornaBenchmarks", "Calls") : nullptr;
-    gEmpty = calls ? mono_class_get_method_from_name(calls, "Empty", 0) : nullptr;
+    if (gEmpty == nullptr && StartBenchmarkRuntime())
+        if (MonoClass* calls = GetBenchmarkClass("Calls"))
+            gEmpty = mono_class_get_method_from_name(calls, "Empty", 0);
     return gEmpty != nullptr;
 }
 

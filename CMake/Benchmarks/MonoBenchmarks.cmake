@@ -1,11 +1,15 @@
-# ScriptingInvocation against the runtime's own invoke and an unmanaged thunk, on a data
-# folder of its own.
+# ScriptingInvocation against the runtime's own invoke and an unmanaged thunk, and the
+# Update pass of script behaviours against the same calls made directly, on a data folder
+# of its own.
 set(VORNA_MONO_BENCHMARK_DATA ${CMAKE_BINARY_DIR}/MonoBenchmarkData/Benchmark_Data)
 set(VORNA_BENCHMARK_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaBenchmarks.dll)
 vorna_managed_assembly(VornaBenchmarkScripts OUTPUT ${VORNA_BENCHMARK_SCRIPTS_DLL}
-  SOURCES ${CMAKE_SOURCE_DIR}/Benchmarks/Mono/BenchmarkScripts.cs)
+  SOURCES ${CMAKE_SOURCE_DIR}/Benchmarks/Mono/BenchmarkScripts.cs
+  REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 vorna_assemble_mono_data_folder(MonoBenchmarkData ${VORNA_MONO_BENCHMARK_DATA}
   ASSEMBLIES ${VORNA_BENCHMARK_SCRIPTS_DLL} DEPENDS VornaBenchmarkScripts)
-vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmarks.cpp LIBS scripting)
+vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmarks.cpp
+  Benchmarks/Mono/MonoBenchmarkRuntime.h Benchmarks/Mono/MonoBenchmarkRuntime.cpp
+  Benchmarks/Mono/BehaviourUpdateBenchmarks.cpp LIBS scripting)
 target_compile_definitions(MonoBenchmarks PRIVATE VORNA_MONO_BENCHMARK_DATA="${VORNA_MONO_BENCHMARK_DATA}")
 add_dependencies(MonoBenchmarks MonoBenchmarkData)

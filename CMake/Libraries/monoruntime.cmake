@@ -62,9 +62,16 @@ function(vorna_managed_assembly target)
   add_custom_target(${target} ALL DEPENDS ${A_OUTPUT})
 endfunction()
 
+# The engine's binding files: their tables join the scripting library, their managed
+# declarations the engine assembly.
+file(GLOB VORNA_ENGINE_BINDINGS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+     ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/StandalonePlayer/*.bindings)
+vorna_generate_bindings(VORNA_ENGINE_BINDINGS ${VORNA_ENGINE_BINDINGS})
+
 file(GLOB VORNA_ENGINE_CS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Managed/VornaEngine/*.cs)
 set(VORNA_ENGINE_DLL ${CMAKE_BINARY_DIR}/Managed/VornaEngine.dll)
-vorna_managed_assembly(VornaEngineAssembly OUTPUT ${VORNA_ENGINE_DLL} SOURCES ${VORNA_ENGINE_CS})
+vorna_managed_assembly(VornaEngineAssembly OUTPUT ${VORNA_ENGINE_DLL}
+  SOURCES ${VORNA_ENGINE_CS} ${VORNA_ENGINE_BINDINGS_CS})
 
 # vorna_assemble_mono_data_folder(<target> <data folder> [ASSEMBLIES <dll>...] [DEPENDS <target>...])
 # Writes <data folder>/Mono (runtime library and private runtime folder) and

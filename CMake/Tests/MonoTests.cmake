@@ -4,10 +4,12 @@
 # covers the first start itself).
 set(VORNA_MONO_TEST_DATA ${CMAKE_BINARY_DIR}/MonoTestData/Test_Data)
 
-vorna_generate_bindings(VORNA_PROBE Tests/Mono/Fixtures/InternalCallProbe.bindings)
+vorna_generate_bindings(VORNA_PROBE Tests/Mono/Fixtures/InternalCallProbe.bindings Tests/Mono/Fixtures/ScriptHooks.bindings
+  Tests/Mono/Fixtures/ConventionProbe.bindings)
 set(VORNA_TEST_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaTests.dll)
 vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
-  SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TestScripts.cs ${VORNA_PROBE_CS}
+  SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TestScripts.cs ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/BehaviourScripts.cs
+          ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".
 vorna_generate_bindings(VORNA_GAME_LOG Tests/Mono/Fixtures/GameLog.bindings)
@@ -26,7 +28,7 @@ target_link_options(FakeMonoMissingThree PRIVATE
   -Wl,--version-script=${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FakeMonoMissingThree.map)
 
 set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mono/lsan.supp")
-vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp LIBS scripting
+vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp LIBS scripting
            ENV ${VORNA_MONO_TEST_ENV})
 target_sources(MonoTests PRIVATE ${VORNA_PROBE_CPP} ${VORNA_GAME_LOG_CPP})
 target_include_directories(MonoTests PRIVATE ${VORNA_GENERATED_DIR})

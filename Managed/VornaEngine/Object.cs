@@ -25,7 +25,7 @@ namespace VornaEngine
 
     public class Component : Object {}
     public class Transform : Component {}
-    public class Behaviour : Component {}
+    public partial class Behaviour : Component {}
     public class MonoBehaviour : Behaviour {}
     public class ScriptableObject : Object {}
     public sealed class GameObject : Object {}

@@ -1,6 +1,7 @@
 #include "PlatformDependent/Win/MonoLoader.h"
 
 #include <dlfcn.h>
+#include <atomic>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -156,4 +157,43 @@ bool LoadMono(const MonoPathList& assemblyFolders, const EngineString& configFol
 void UnloadMono()
 {
     ReleaseMonoLibrary();
+}
+
+namespace
+{
+// A runtime function outside the table, looked up in the loaded runtime library on first
+// use and again whenever another library is loaded; null without a runtime or without it.
+template<class Function>
+Function ResolveBesideTable(const char* name, std::atomic<void*>& resolvedModule, std::atomic<Function>& resolved)
+{
+    // Callable from the loading thread too: the function is published before its module.
+    void* module = gMonoModule;
+    if (resolvedModule.load(std::memory_order_acquire) != module)
+    {
+        resolved.store(module != nullptr ? reinterpret_cast<Function>(dlsym(module, name)) : nullptr,
+                       std::memory_order_relaxed);
+        resolvedModule.store(module, std::memory_order_release);
+    }
+    return resolved.load(std::memory_order_relaxed);
+}
+}
+
+void FreeParsedAssemblyName(MonoAssemblyName& name)
+{
+    typedef void (*FreeFunction)(MonoAssemblyName*);
+    static std::atomic<void*> s_Module{ nullptr };
+    static std::atomic<FreeFunction> s_Free{ nullptr };
+    if (FreeFunction free = ResolveBesideTable("mono_assembly_name_free", s_Module, s_Free))
+        free(&name);
+}
+
+void StoreScriptingArrayReference(MonoArray* array, void* slot, MonoObject* value)
+{
+    typedef void (*BarrierFunction)(MonoArray*, void*, MonoObject*);
+    static std::atomic<void*> s_Module{ nullptr };
+    static std::atomic<BarrierFunction> s_Barrier{ nullptr };
+    if (BarrierFunction barrier = ResolveBesideTable("mono_gc_wbarrier_set_arrayref", s_Module, s_Barrier))
+        barrier(array, slot, value);
+    else
+        *static_cast<MonoObject**>(slot) = value;
 }

@@ -20,6 +20,12 @@ MONO_FUNCTION_LIST
 }
 // Handle of the loaded runtime library; null while none is loaded.
 extern void* gMonoModule;
+// Frees the strings a parsed assembly name holds (mono_assembly_name_free,
+// resolved beside the table when the runtime has it); the record itself stays the caller's.
+void FreeParsedAssemblyName(MonoAssemblyName& name);
+// Stores a reference into an element slot of a managed array through the collector's
+// write barrier (mono_gc_wbarrier_set_arrayref, resolved beside the table).
+void StoreScriptingArrayReference(MonoArray* array, void* slot, MonoObject* value);
 
 // Folders from which assemblies load, in search order.
 typedef std::vector<EngineString, stl_allocator<EngineString, kMemMonoId> > MonoPathList;

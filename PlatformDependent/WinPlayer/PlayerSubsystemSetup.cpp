@@ -26,6 +26,8 @@
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoGarbageCollectServices.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoInternalCalls.h"
+#include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -153,9 +155,12 @@ void InstallPlayerSubsystems()
     RegisterInputManagerClass();
     RegisterMonoManagerClass();
     RegisterMeshClass();
+    RegisterScriptingClasses();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
+    InstallScriptingServices();
+    InstallScriptingInternalCalls();
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
     InstallInputManagerPlayerLoopServices();

@@ -1,6 +1,7 @@
 // Sections: class-wide state / container / messages / active state and the
 // activation walk / layer, tag, name / life cycle and repair / mask.
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include <algorithm>
 #include <cstdio>
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -287,8 +288,8 @@ void GameObject::MarkActiveRecursively(bool state)
 
 // The components that become active during one walk, awakened after it in the
 // groups of the awake-from-load queue that components fall into: rigid bodies,
-// other components, then script behaviours (equal execution orders: higher
-// instance ID first). Items are kept by instance ID, so a component destroyed by
+// other components, then script behaviours (by execution order; equal orders:
+// higher instance ID first). Items are kept by instance ID, so a component destroyed by
 // an earlier awake is skipped.
 struct GameObject::ActivationQueue
 {
@@ -317,7 +318,7 @@ struct GameObject::ActivationQueue
     {
         Awake(rigidbodies);
         Awake(components);
-        std::stable_sort(scripts.begin(), scripts.end(), [](int a, int b) { return a > b; });
+        SortScriptsForAwake(scripts.data(), int(scripts.size()));
         Awake(scripts);
     }
 };

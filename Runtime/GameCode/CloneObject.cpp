@@ -1,6 +1,7 @@
 #include "Runtime/GameCode/CloneObject.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/GameCode/MemoryStreamWriter.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/MemoryBlockReader.h"
@@ -198,7 +199,7 @@ void AwakeClonedObjects(TempRemapTable& table)
         groups[AwakeGroupOf(copy->GetClassID())].push_back(pair.second);
     }
     // Scripts run by execution order (all 0 without a scripting host), equal orders by descending instance ID.
-    std::sort(groups[5].begin(), groups[5].end(), [](int a, int b) { return a > b; });
+    SortScriptsForAwake(groups[5].data(), int(groups[5].size()));
     for (const std::vector<int>& group : groups)
         for (int instanceID : group)
             if (Object* copy = PPtrToObject(instanceID))

@@ -122,6 +122,11 @@ void SetGameObjectUtilityServices(const GameObjectUtilityServices& services)
     s_Services = services;
 }
 
+const GameObjectUtilityServices& GetGameObjectUtilityServices()
+{
+    return s_Services;
+}
+
 const std::vector<int>& GetRequiredComponents(int classID)
 {
     BuildComponentRequirementTables();

@@ -49,6 +49,7 @@ struct GameObjectUtilityServices
     void (*setCapsuleHeight)(Vorna::Component& collider, float height) = nullptr;
 };
 void SetGameObjectUtilityServices(const GameObjectUtilityServices& services);
+const GameObjectUtilityServices& GetGameObjectUtilityServices();
 
 // ---------------------------------------------------------------- requirements
 // Sorted required class IDs of the class (empty for none); built on first use.

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoGarbageCollectServices.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Misc/GarbageCollectScriptingServices.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
@@ -50,6 +51,13 @@ MonoObject* ManagedWrapper(Object* object)
 {
     return object != nullptr ? object->GetCachedScriptingObject() : nullptr;
 }
+
+// A scriptable object's OnDisable and, while it lives, OnDestroy, before it is deleted.
+void RunDestroyCallbacks(Object* behaviour)
+{
+    if (behaviour != nullptr && behaviour->IsDerivedFrom(CLASS_MonoBehaviour))
+        static_cast<MonoBehaviour*>(behaviour)->WillDestroyComponent();
+}
 }
 
 void InstallMonoGarbageCollectServices()
@@ -62,5 +70,6 @@ void InstallMonoGarbageCollectServices()
     services.livenessEnd = &LivenessEnd;
     services.getInstanceID = &WrapperInstanceID;
     services.getManagedWrapper = &ManagedWrapper;
+    services.runDestroyCallbacks = &RunDestroyCallbacks;
     SetGarbageCollectScriptingServices(services);
 }

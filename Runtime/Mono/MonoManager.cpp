@@ -12,6 +12,8 @@
 #include "PlatformDependent/Win/SpecialFolders.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -168,7 +170,12 @@ MonoClass* MonoManager::GetScriptClass(const char* className, const char* nameSp
     if (!listed)
     {
         MonoAssemblyName parsed = {};
-        MonoAssembly* assembly = mono_assembly_name_parse(assemblyName, &parsed) ? mono_assembly_loaded(&parsed) : nullptr;
+        MonoAssembly* assembly = nullptr;
+        if (mono_assembly_name_parse(assemblyName, &parsed))
+        {
+            assembly = mono_assembly_loaded(&parsed);
+            FreeParsedAssemblyName(parsed);
+        }
         image = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
     }
     return image != nullptr ? mono_class_from_name(image, nameSpace, className) : nullptr;
@@ -200,6 +207,12 @@ MonoManager::AssemblyMask MonoManager::GetAvailableAssemblyMask() const
 
 void MonoManager::DetachScriptingObjects()
 {
+    // Behaviours first: their instances lose their words and their caches.
+    std::vector<int> behaviours;
+    Object::FindAllDerivedObjects(CLASS_MonoBehaviour, &behaviours);
+    for (int instanceID : behaviours)
+        if (Object* behaviour = PPtrToObject(instanceID))
+            static_cast<MonoBehaviour*>(behaviour)->ReleaseMonoInstance();
     std::vector<Object*> objects;
     Object::FindObjectsOfType(CLASS_Object, &objects);
     for (Object* object : objects)
@@ -235,6 +248,9 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
 int MonoManager::ReloadAssembly(const AssemblyMask& mask)
 {
     LogPrintf("Begin MonoManager ReloadAssembly\n");
+    // No background load may create script instances while the classes change.
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    StopPreloadManager();
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     if (!m_AssemblyImages.empty())
         ErrorString("Reload Assembly may not be called multiple times in the player");
@@ -342,6 +358,52 @@ MonoMethod* FindEngineOrEditorMethod(const char* className, const char* methodNa
         if ((klass = manager->FindClass(className, nameSpace)) != nullptr)
             break;
     return klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+}
+
+template<class Predicate>
+MonoScript* MonoManager::FindScript(Predicate matches)
+{
+    for (ScriptSet::iterator i = m_Scripts.begin(); i != m_Scripts.end();)
+    {
+        Object* object = PPtrToObject(i->GetInstanceID());
+        if (object == nullptr)
+        {
+            i = m_Scripts.erase(i);
+            continue;
+        }
+        MonoScript* script = static_cast<MonoScript*>(object);
+        if (object->IsDerivedFrom(CLASS_MonoScript) && matches(*script))
+            return script;
+        ++i;
+    }
+    return nullptr;
+}
+
+MonoScript* FindMonoScriptForClass(MonoClass* klass)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || klass == nullptr)
+        return nullptr;
+    return manager->FindScript([klass](MonoScript& script) { return script.GetClass() == klass; });
+}
+
+MonoScript* FindMonoScriptByClassName(const char* name)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || name == nullptr)
+        return nullptr;
+    return manager->FindScript([name](MonoScript& script) { return script.GetScriptClassName() == name; });
+}
+
+MonoScript* FindMonoScriptByFullName(const char* className, const char* nameSpace, const char* assemblyName)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || className == nullptr || nameSpace == nullptr || assemblyName == nullptr)
+        return nullptr;
+    return manager->FindScript([=](MonoScript& script) {
+        return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
+               script.GetAssemblyName() == assemblyName;
+    });
 }
 
 // ---- the log hook

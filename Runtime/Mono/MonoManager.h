@@ -71,6 +71,10 @@ public:
 
     void RegisterScript(const PPtr<MonoScript>& script) { m_Scripts.insert(script); }
     const ScriptSet& GetScripts() const { return m_Scripts; }
+    // The first script, in set order, that `matches` accepts; unresolvable entries are
+    // erased. Defined (and used) by the manager's source only.
+    template<class Predicate>
+    MonoScript* FindScript(Predicate matches);
     AssemblyNames& GetAssemblyNames() { return m_AssemblyNames; }
     // The image of assembly `index`; null when it is not loaded.
     MonoImage* GetAssemblyImage(int index) const;
@@ -127,6 +131,13 @@ MonoMethod* FindEngineOrEditorMethod(const char* className, const char* methodNa
 // bit 0x40000 clear, fills the log entry's stack traces, file and line from managed code.
 void StackTraceLogHook(const EngineString& message, EngineString& strippedStackTrace, EngineString& stackTrace,
                        int errorNumber, EngineString& file, int& line, int mode, int objectInstanceID);
+
+// The first registered script, in set order, whose managed class / class name (exact) /
+// class name, namespace and assembly name equal the request; null when none. Entries
+// that no longer resolve are erased during the walk.
+MonoScript* FindMonoScriptForClass(MonoClass* klass);
+MonoScript* FindMonoScriptByClassName(const char* name);
+MonoScript* FindMonoScriptByFullName(const char* className, const char* nameSpace, const char* assemblyName);
 
 // Answers whether an assembly path lies in one of the runtime's assembly folders.
 mono_bool PlatformAssemblyCallback(const char* imagePath);

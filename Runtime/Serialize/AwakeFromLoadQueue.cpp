@@ -2,11 +2,10 @@
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 
 namespace
 {
-AwakeFromLoadQueue::ScriptExecutionOrderFunction* s_ExecutionOrder = nullptr;
-
 void AwakeItem(const AwakeFromLoadQueue::Item& item, AwakeFromLoadMode mode)
 {
     if (item.instanceID == 0)
@@ -30,13 +29,14 @@ int ExecutionOrderOf(int instanceID)
     Object* obj = Object::IDToPointer(instanceID);
     if (obj == nullptr && instanceID > 0)
         obj = ReadObjectFromPersistentManager(instanceID);
-    if (obj == nullptr || !obj->IsDerivedFrom(114) || s_ExecutionOrder == nullptr)
-        return 0;
-    return s_ExecutionOrder(*obj);
+    return obj != nullptr ? GetScriptExecutionOrder(*obj) : 0;
 }
 }
 
-void AwakeFromLoadQueue::SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function) { s_ExecutionOrder = function; }
+void AwakeFromLoadQueue::SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function)
+{
+    SetScriptExecutionOrderHook(function);
+}
 
 int AwakeFromLoadQueue::DetermineQueueIndex(int classID)
 {

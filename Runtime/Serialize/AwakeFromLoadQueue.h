@@ -31,7 +31,8 @@ public:
     static int DetermineQueueIndex(int classID);
     const dynamic_array<Item>& GetItems(int queue) const { return m_ItemArrays[queue]; }
 
-    // The execution order of a script behaviour (the scripting layer installs it; null gives 0 for every object).
+    // The execution order of a script behaviour (the scripting layer installs it; null gives 0
+    // for every object). The one hook of the object model (ScriptExecutionOrder.h).
     typedef int ScriptExecutionOrderFunction(Object& behaviour);
     static void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function);
 

@@ -22,9 +22,9 @@
 
 namespace fs = std::filesystem;
 
-void GameLog_Error(MonoString* message)
+void GameLog_Error(ICallString message)
 {
-    ErrorString(ScriptingStringToCpp(message));
+    ErrorString(message.AsUTF8());
 }
 
 namespace
@@ -34,15 +34,7 @@ class MonoManagerTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            RegisterMonoManagerClass();
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-            ManagerContextInitializeClasses();
-            registered = true;
-        }
+        EnsureScriptingWorldClasses();
     }
 
     void SetUp() override

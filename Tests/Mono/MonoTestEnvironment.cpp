@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include "InternalCallProbeBindings.gen.h"
+#include "ScriptHooksBindings.gen.h"
+#include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -20,6 +23,9 @@ public:
         LogCapture capture;
         InstallMonoDomainStartup();
         // The runtime's start-up registers every installed table (the tests' own in the last slots).
+        InstallScriptingInternalCalls();
+        SetInternalCallTable(kInternalCallTableCount - 3, GetConventionProbeBindingsTable());
+        SetInternalCallTable(kInternalCallTableCount - 2, GetScriptHooksBindingsTable());
         SetInternalCallTable(kInternalCallTableCount - 1, GetInternalCallProbeBindingsTable());
         SetInternalCallTable(kInternalCallTableCount, GetGameLogBindingsTable());
         std::string data = MonoTestDataFolder();
@@ -79,4 +85,167 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
         if (MonoClass* klass = image ? mono_class_from_name(image, nameSpace, name) : nullptr)
             return klass;
     return nullptr;
+}
+
+// ---- the scripting world
+
+#include <unistd.h>
+#include <filesystem>
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ObjectPlayerLoopServices.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptingServices.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+namespace fs = std::filesystem;
+
+std::vector<std::string>& ScriptLog()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+
+void ScriptHooks_Log(ICallString text)
+{
+    ScriptLog().push_back(text.AsUTF8().c_str());
+}
+
+void ScriptHooks_DestroyImmediate(MonoObject* target)
+{
+    DestroyObjectImmediate(ScriptingObjectToObjectOfClass(target, CLASS_Object));
+}
+
+void ScriptHooks_DestroyGameObjectOf(MonoObject* behaviour)
+{
+    if (Vorna::Component* c = static_cast<Vorna::Component*>(ScriptingObjectToObjectOfClass(behaviour, CLASS_Component)))
+        DestroyObjectImmediate(c->GetGameObjectPtr());
+}
+
+void EnsureScriptingWorldClasses()
+{
+    static bool entered = false;
+    if (entered)
+        return;
+    entered = true;
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    RegisterMonoManagerClass();
+    RegisterScriptingClasses();
+    RegisterAssetBundleClass();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    InstallBaseClassTransferSlots();
+    Vorna::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
+    Object::CallInitializeClass();
+    Vorna::InitializeMessageHandlers();
+    InstallScriptingServices();
+    InstallObjectPlayerLoopServices();
+}
+
+ScriptWorld::ScriptWorld()
+{
+    EnsureScriptingWorldClasses();
+    ScriptLog().clear();
+    char pattern[] = "/tmp/VornaScriptWorldXXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return;
+    folder = (fs::path(pattern) / "Game_Data").string();
+    fs::create_directories(fs::path(folder) / "Managed");
+    for (const char* name : { "VornaEngine.dll", "VornaTests.dll" })
+        fs::copy_file(fs::path(MonoTestDataFolder()) / "Managed" / name, fs::path(folder) / "Managed" / name);
+    m_PreviousDirectory = fs::current_path().string();
+    fs::current_path(folder);
+    m_Domain = mono_domain_create_appdomain(const_cast<char*>("Vorna Child Domain"), nullptr);
+    mono_domain_set(m_Domain, 0);
+    manager = static_cast<MonoManager*>(Object::Produce(CLASS_MonoManager));
+    manager->GetAssemblyNames().push_back("VornaEngine.dll");
+    manager->GetAssemblyNames().push_back("");
+    manager->GetAssemblyNames().push_back("VornaTests.dll");
+    manager->ReloadAssembly(manager->GetAvailableAssemblyMask());
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::Produce(CLASS_DelayedCallManager));
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+}
+
+ScriptWorld::~ScriptWorld()
+{
+    DestroyAll();
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+    {
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
+        DestroySingleObject(calls);
+    }
+    if (manager != nullptr)
+        DestroySingleObject(manager);
+    mono_domain_set(mono_get_root_domain(), 0);
+    if (m_Domain != nullptr)
+        mono_domain_unload(m_Domain);
+    if (!m_PreviousDirectory.empty())
+        fs::current_path(m_PreviousDirectory);
+    if (!folder.empty())
+        fs::remove_all(fs::path(folder).parent_path());
+}
+
+MonoScript* ScriptWorld::MakeScript(const char* className, int executionOrder, const char* nameSpace)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(CLASS_MonoScript));
+    script->Reset();
+    script->SetName(className);
+    script->SetNames(className, nameSpace, "VornaTests.dll");
+    script->SetExecutionOrder(executionOrder);
+    manager->RegisterScript(PPtr<MonoScript>(script));
+    script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    objects.push_back(script->GetInstanceID());
+    return script;
+}
+
+Vorna::GameObject* ScriptWorld::MakeGameObject(const char* name, bool activate)
+{
+    Vorna::GameObject* go = static_cast<Vorna::GameObject*>(Object::Produce(CLASS_GameObject));
+    go->Reset();
+    Transform* transform = static_cast<Transform*>(Object::Produce(CLASS_Transform));
+    transform->Reset();
+    go->AddComponentInternal(transform);
+    go->SetName(name);
+    go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    if (activate)
+        go->Activate();
+    objects.push_back(go->GetInstanceID());
+    return go;
+}
+
+MonoBehaviour* ScriptWorld::AddBehaviour(Vorna::GameObject& go, MonoScript* script, bool enabled)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
+    behaviour->Reset();
+    // Stored before the behaviour joins its game object, as loading stores it.
+    behaviour->SetEnabled(enabled);
+    const int instanceID = behaviour->GetInstanceID();
+    go.AddComponentInternal(behaviour);
+    // The script's Awake (run here on an active game object, or by the awakening) may
+    // destroy the behaviour.
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    if (Object::IDToPointer(instanceID) == nullptr)
+        return nullptr;
+    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return Object::IDToPointer(instanceID) != nullptr ? behaviour : nullptr;
+}
+
+void ScriptWorld::DestroyAll()
+{
+    for (size_t i = objects.size(); i-- > 0;)
+        if (Object* object = Object::IDToPointer(objects[i]))
+            DestroyObjectImmediate(object);
+    objects.clear();
 }

@@ -17,11 +17,11 @@
 
 // The native side of the generated probe table.
 int32_t InternalCallProbe_AddNumbers(int32_t a, int32_t b) { return a + b; }
-MonoString* InternalCallProbe_Describe(MonoString* text, float value)
+EngineString InternalCallProbe_Describe(ICallString text, float value)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%s:%g", ScriptingStringToCpp(text).c_str(), double(value));
-    return CreateScriptingString(buffer);
+    std::snprintf(buffer, sizeof(buffer), "%s:%g", text.AsUTF8().c_str(), double(value));
+    return buffer;
 }
 int32_t InternalCallProbe_InstanceCount(MonoObject* self)
 {

@@ -208,6 +208,10 @@ TEST_F(ScriptingMethodTableTest, CommonScriptingClassesAreFilledAndCleared)
         ASSERT_NE(c.iEnumeratorMoveNext, nullptr);
         EXPECT_TRUE(c.iEnumeratorMoveNext->isInstance);
         ASSERT_NE(c.fontInvokeFontTextureRebuildCallback, nullptr);
+        EXPECT_NE(c.invokeMember, nullptr);
+        EXPECT_NE(c.invokeStatic, nullptr);
+        EXPECT_NE(c.getRequiredComponents, nullptr);
+        EXPECT_NE(c.checkIsEditorScript, nullptr);
         // Parts of the engine assembly that are not there: quiet entries stay null silently.
         EXPECT_EQ(c.raycastHit, nullptr);
         EXPECT_EQ(c.networkViewID, nullptr);
@@ -217,7 +221,9 @@ TEST_F(ScriptingMethodTableTest, CommonScriptingClassesAreFilledAndCleared)
     std::string text = capture.Text();
     EXPECT_EQ(text.find("Unable to find type"), std::string::npos) << text;
     EXPECT_EQ(text.find("RaycastHit"), std::string::npos);
-    EXPECT_NE(text.find("Unable to find method InvokeMember in SetupCoroutine"), std::string::npos);
+    EXPECT_NE(text.find("Unable to find method BeginGUI in GUIUtility"), std::string::npos);
+    EXPECT_EQ(text.find("SetupCoroutine"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AttributeHelperEngine"), std::string::npos) << text;
     EXPECT_EQ(GetCommonScriptingClasses().vector3, nullptr) << "cleared with the tables";
     EXPECT_EQ(GetCommonScriptingClasses().extractStackTrace, nullptr);
 }

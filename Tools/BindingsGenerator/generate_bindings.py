@@ -4,23 +4,37 @@ native functions and their managed declarations never disagree.
 
     generate_bindings.py <Name>.bindings <output folder>
 
-writes <Name>Bindings.gen.h (declarations of the native functions and of the
-registration function), <Name>Bindings.gen.cpp (the registration table: managed
-names, a null terminator, the parallel function pointers, and
-Register<Name>Bindings()) and <Name>Bindings.gen.cs (the managed class with one
-extern declaration per call).
+writes <Name>Bindings.gen.h (declarations of the hand-written native bodies and of
+the registration function), <Name>Bindings.gen.cpp (one generated entry point per
+call, the registration table: managed names, a null terminator, the parallel entry
+points, and Register<Name>Bindings()) and <Name>Bindings.gen.cs (the managed class
+with one extern declaration per call; get_X/set_X pairs become the property X).
 
 Description format (one statement per line, '#' starts a comment):
 
     namespace VornaEngine
-    class Transform                 # every following call belongs to this class
-      int GetChildCount()           # instance call: native receives MonoObject* self first
-      static float Scale(float f)   # static call
-    class Debug
-      static void Internal_Log(int level, string message, Object context)
+    include Runtime/Graphics/Transform.h     # headers the bodies' types need
+    engine Transform Transform               # managed engine class -> native class
+    struct Vector3 Vector3f                  # managed value type -> native type
+    class Transform native Transform         # instances of this class are Transforms
+      int GetChildCount()                    # instance call
+      static float Scale(float f)            # static call
+      unguarded static int Count()           # no main-thread guard
+      void INTERNAL_get_position(out Vector3 value)
+      Transform Find(string name)
 
-The native function of "Class.Method" is named Class_Method. Managed types and
-their native form:
+Each generated entry point runs, in order: the main-thread guard (unless
+"unguarded": the error line naming the method and System.ArgumentException with
+the same text); for instance calls the null check of self and, with "native", the
+native object of the expected class (System.NullReferenceException with an empty
+message when either is missing); the arguments' conversion (strings as ICallString,
+engine objects as native pointers, value types by reference); the body; the result's
+conversion (engine objects to wrappers, strings to managed strings). Exceptions are
+raised from the entry point only, where no object with a destructor is alive.
+
+The hand-written body of "Class.Method" is named Class_Method and receives, for an
+instance call, the native object by reference (or MonoObject* self without
+"native"), then the converted arguments. Managed types and their native form:
 """
 import os
 import re
@@ -40,15 +54,21 @@ TYPES = {
     "float": "float",
     "double": "double",
     "IntPtr": "void*",
-    "string": "MonoString*",
+    "string": "ICallString (argument) / EngineString (result)",
     "object": "MonoObject*",
     "Object": "MonoObject*",
     "Type": "MonoReflectionType*",
 }
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
+__doc__ += "    engine   the declared native class: Native* (null allowed)\n"
+__doc__ += "    struct   const Native& (ref) or Native& (out)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
-CALL = re.compile(r"^(static\s+)?(" + IDENT + r")\s+(" + IDENT + r")\s*\((.*)\)$")
+CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r")\s+(" + IDENT + r")\s*\((.*)\)$")
+GUARD_TEXT = ("  can only be called from the main thread.\\n"
+              "Constructors and field initializers will be executed from the loading thread when loading a scene.\\n"
+              "Don't use this function in the constructor or field initializers, instead move initialization code "
+              "to the Awake or Start function.")
 
 
 class BindingError(Exception):
@@ -58,6 +78,10 @@ class BindingError(Exception):
 def parse(path):
     namespace = None
     cls = None
+    native = None
+    engines = {}
+    structs = {}
+    includes = []
     calls = []
     seen = set()
     with open(path, encoding="utf-8") as f:
@@ -70,44 +94,191 @@ def parse(path):
             if words[0] == "namespace" and len(words) == 2:
                 namespace = words[1]
                 continue
-            if words[0] == "class" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
+            if words[0] == "include" and len(words) == 2:
+                includes.append(words[1])
+                continue
+            if words[0] in ("engine", "struct") and len(words) == 3 and all(re.fullmatch(IDENT, w) for w in words[1:]):
+                (engines if words[0] == "engine" else structs)[words[1]] = words[2]
+                continue
+            if words[0] == "class" and len(words) in (2, 4) and re.fullmatch(IDENT, words[1]):
                 cls = words[1]
+                native = None
+                if len(words) == 4:
+                    if words[2] != "native" or not re.fullmatch(IDENT, words[3]):
+                        raise BindingError("%s: expected 'class <Name> native <NativeClass>'" % where)
+                    native = words[3]
                 continue
             m = CALL.match(line)
             if not m:
                 raise BindingError("%s: cannot read '%s'" % (where, line))
             if namespace is None or cls is None:
                 raise BindingError("%s: a call needs a namespace and a class before it" % where)
-            is_static, ret, name, params = bool(m.group(1)), m.group(2), m.group(3), m.group(4).strip()
-            if ret not in TYPES:
+            modifiers = m.group(1).split()
+            ret, name, params = m.group(2), m.group(3), m.group(4).strip()
+            if ret not in TYPES and ret not in engines:
                 raise BindingError("%s: unknown type '%s'" % (where, ret))
             args = []
             if params:
                 for p in params.split(","):
                     parts = p.split()
-                    if len(parts) != 2 or parts[0] not in TYPES or parts[0] == "void" \
-                            or not re.fullmatch(IDENT, parts[1]):
+                    mode = None
+                    if len(parts) == 3 and parts[0] in ("ref", "out"):
+                        mode = parts.pop(0)
+                    if len(parts) != 2 or not re.fullmatch(IDENT, parts[1]):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
-                    args.append((parts[0], parts[1]))
+                    t = parts[0]
+                    if mode is not None and t not in structs:
+                        raise BindingError("%s: '%s' needs a struct type" % (where, p.strip()))
+                    if mode is None and (t not in TYPES and t not in engines or t == "void"):
+                        raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
+                    args.append((mode, t, parts[1]))
             key = (namespace, cls, name)
             if key in seen:
                 raise BindingError("%s: %s.%s is declared twice (overloads are not supported)" % (where, cls, name))
             seen.add(key)
-            calls.append({"namespace": namespace, "class": cls, "name": name, "static": is_static,
+            calls.append({"namespace": namespace, "class": cls, "name": name, "native": native,
+                          "static": "static" in modifiers, "guarded": "unguarded" not in modifiers,
                           "ret": ret, "args": args})
     if not calls:
         raise BindingError("%s: no internal calls" % path)
-    return calls
+    return calls, engines, structs, includes
 
 
-def native_name(call):
+def body_name(call):
     return "%s_%s" % (call["class"], call["name"])
 
 
-def native_params(call):
-    params = [] if call["static"] else ["MonoObject* self"]
-    params += ["%s %s" % (TYPES[t], n) for t, n in call["args"]]
+def entry_name(call):
+    return "%s_%s_ICall" % (call["class"], call["name"])
+
+
+def raw_type(t, engines, mode=None, structs=None):
+    """The type the runtime passes or expects."""
+    if mode is not None:
+        return "%s*" % structs[t]
+    if t == "string":
+        return "MonoString*"
+    if t in engines:
+        return "MonoObject*"
+    return TYPES[t]
+
+
+def body_param(mode, t, name, engines, structs):
+    if mode == "ref":
+        return "const %s& %s" % (structs[t], name)
+    if mode == "out":
+        return "%s& %s" % (structs[t], name)
+    if t == "string":
+        return "ICallString %s" % name
+    if t in engines:
+        return "%s* %s" % (engines[t], name)
+    return "%s %s" % (TYPES[t], name)
+
+
+def body_return(t, engines):
+    if t == "string":
+        return "EngineString"
+    if t in engines:
+        return "%s*" % engines[t]
+    return TYPES[t]
+
+
+def body_params(call, engines, structs):
+    params = []
+    if not call["static"]:
+        params.append("%s& self" % call["native"] if call["native"] else "MonoObject* self")
+    params += [body_param(mode, t, n, engines, structs) for mode, t, n in call["args"]]
     return ", ".join(params) if params else "void"
+
+
+def entry_source(call, engines, structs):
+    params = [] if call["static"] else ["MonoObject* self_"]
+    params += ["%s %s_" % (raw_type(t, engines, mode, structs), n) for mode, t, n in call["args"]]
+    lines = ["static %s %s(%s)" % (raw_type(call["ret"], engines), entry_name(call), ", ".join(params) or "void"), "{"]
+    if call["guarded"]:
+        lines.append('    static const char kOffMainThread[] = "%s%s";' % (call["name"], GUARD_TEXT))
+        lines.append("    if (!Thread::CurrentThreadIsMainThread())")
+        lines.append("        RaiseOffMainThread(kOffMainThread, __FILE__, __LINE__);")
+    args = []
+    if not call["static"]:
+        lines.append("    if (self_ == nullptr)")
+        lines.append("        RaiseNullExceptionObject(self_);")
+        if call["native"]:
+            lines.append("    %s* self = ScriptingObjectToObject<%s>(self_);" % (call["native"], call["native"]))
+            lines.append("    if (self == nullptr)")
+            lines.append("        RaiseNullExceptionObject(self_);")
+            args.append("*self")
+        else:
+            args.append("self_")
+    for mode, t, n in call["args"]:
+        if mode is not None:
+            args.append("*%s_" % n)
+        elif t == "string":
+            args.append("ICallString{ %s_ }" % n)
+        elif t in engines:
+            args.append("ScriptingObjectToObject<%s>(%s_)" % (engines[t], n))
+        else:
+            args.append("%s_" % n)
+    invoke = "%s(%s)" % (body_name(call), ", ".join(args))
+    ret = call["ret"]
+    if ret == "void":
+        lines.append("    %s;" % invoke)
+    elif ret == "string":
+        lines.append("    return CreateScriptingString(%s.c_str());" % invoke)
+    elif ret in engines:
+        lines.append("    return ObjectToScriptingObjectImpl2(%s);" % invoke)
+    else:
+        lines.append("    return %s;" % invoke)
+    lines.append("}")
+    return lines
+
+
+# Engine classes and value types are named whole in the managed declarations.
+MANAGED_QUALIFIED = set()
+
+
+def managed_type(t):
+    return "global::VornaEngine." + t if t in MANAGED_QUALIFIED else t
+
+
+def managed_params(call):
+    out = []
+    for mode, t, n in call["args"]:
+        out.append(("%s %s %s" % (mode, managed_type(t), n)) if mode else ("%s %s" % (managed_type(t), n)))
+    return ", ".join(out)
+
+
+def managed_members(members):
+    """Extern declarations; get_X/set_X without parameters beyond the value become the property X."""
+    out = []
+    props = {}
+    for c in members:
+        m = re.fullmatch(r"(get|set)_(" + IDENT + ")", c["name"])
+        if m and ((m.group(1) == "get" and not c["args"] and c["ret"] != "void") or
+                  (m.group(1) == "set" and len(c["args"]) == 1 and c["args"][0][0] is None and c["ret"] == "void")):
+            props.setdefault(m.group(2), {})[m.group(1)] = c
+    done = set()
+    for c in members:
+        m = re.fullmatch(r"(get|set)_(" + IDENT + ")", c["name"])
+        if m and m.group(2) in props and m.group(1) in props[m.group(2)]:
+            prop = m.group(2)
+            if prop in done:
+                continue
+            done.add(prop)
+            accessors = props[prop]
+            first = accessors.get("get") or accessors["set"]
+            t = first["ret"] if "get" in accessors else first["args"][0][1]
+            parts = []
+            for kind in ("get", "set"):
+                if kind in accessors:
+                    parts.append("[MethodImpl(MethodImplOptions.InternalCall)] %s;" % kind)
+            out.append("        public %sextern %s %s { %s }" % ("static " if first["static"] else "", managed_type(t), prop,
+                                                             " ".join(parts)))
+            continue
+        out.append("        [MethodImpl(MethodImplOptions.InternalCall)]")
+        out.append("        public %sextern %s %s(%s);" % ("static " if c["static"] else "", managed_type(c["ret"]), c["name"],
+                                                        managed_params(c)))
+    return out
 
 
 def write_if_changed(path, text):
@@ -120,28 +291,37 @@ def write_if_changed(path, text):
 
 
 def generate(desc, out_dir):
-    calls = parse(desc)
+    calls, engines, structs, includes = parse(desc)
+    MANAGED_QUALIFIED.clear()
+    MANAGED_QUALIFIED.update(engines.keys(), structs.keys())
     base = os.path.splitext(os.path.basename(desc))[0]
     table = base + "Bindings"
     source = os.path.basename(desc)
 
     h = ["#pragma once", "// Generated from %s; edit the description, not this file." % source,
          "#include <cstdint>", '#include "PlatformDependent/Win/MonoFunctions.h"',
-         '#include "Runtime/BaseClasses/InternalCallRegistry.h"', ""]
+         '#include "Runtime/BaseClasses/InternalCallRegistry.h"', '#include "Runtime/Scripting/ScriptingStrings.h"']
+    h += ['#include "%s"' % i for i in includes]
+    h.append("")
     for c in calls:
         h.append("// %s.%s::%s" % (c["namespace"], c["class"], c["name"]))
-        h.append("%s %s(%s);" % (TYPES[c["ret"]], native_name(c), native_params(c)))
+        h.append("%s %s(%s);" % (body_return(c["ret"], engines), body_name(c), body_params(c, engines, structs)))
     h += ["", "// Registers every call of this table with the runtime, in table order.",
           "void Register%s();" % table,
           "// The table for the start-up registration (SetInternalCallTable).",
           "const InternalCallTable& Get%sTable();" % table, ""]
 
     cpp = ["// Generated from %s; edit the description, not this file." % source,
-           '#include "%s.gen.h"' % table, '#include "PlatformDependent/Win/MonoLoader.h"', "",
-           "static const char* const k%sNames[] = {" % table]
+           '#include "%s.gen.h"' % table, '#include "PlatformDependent/Win/MonoLoader.h"',
+           '#include "Runtime/Scripting/ScriptingBindingGuard.h"',
+           '#include "Runtime/Scripting/ScriptingExceptions.h"',
+           '#include "Runtime/Scripting/ScriptingObjectWrapper.h"', '#include "Runtime/Threads/Thread.h"', ""]
+    for c in calls:
+        cpp += entry_source(c, engines, structs) + [""]
+    cpp += ["static const char* const k%sNames[] = {" % table]
     cpp += ['    "%s.%s::%s",' % (c["namespace"], c["class"], c["name"]) for c in calls]
     cpp += ["    nullptr,", "};", "", "static const void* const k%sFunctions[] = {" % table]
-    cpp += ["    reinterpret_cast<const void*>(&%s)," % native_name(c) for c in calls]
+    cpp += ["    reinterpret_cast<const void*>(&%s)," % entry_name(c) for c in calls]
     cpp += ["};", "", "void Register%s()" % table, "{",
             "    for (int i = 0; k%sNames[i] != nullptr; ++i)" % table,
             "        mono_add_internal_call(k%sNames[i], k%sFunctions[i]);" % (table, table), "}", "",
@@ -156,10 +336,7 @@ def generate(desc, out_dir):
         by_class.setdefault((c["namespace"], c["class"]), []).append(c)
     for (ns, cls), members in by_class.items():
         cs += ["namespace %s" % ns, "{", "    public partial class %s" % cls, "    {"]
-        for c in members:
-            args = ", ".join("%s %s" % (t, n) for t, n in c["args"])
-            cs.append("        [MethodImpl(MethodImplOptions.InternalCall)]")
-            cs.append("        public %sextern %s %s(%s);" % ("static " if c["static"] else "", c["ret"], c["name"], args))
+        cs += managed_members(members)
         cs += ["    }", "}", ""]
 
     os.makedirs(out_dir, exist_ok=True)

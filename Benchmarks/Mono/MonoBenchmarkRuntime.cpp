@@ -1,0 +1,69 @@
+#include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
+
+#include <unistd.h>
+#include <string>
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Mono/MonoInternalCalls.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptingServices.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+namespace
+{
+MonoManager* gManager = nullptr;
+}
+
+bool StartBenchmarkRuntime()
+{
+    static bool started = false;
+    if (started)
+        return gManager != nullptr;
+    started = true;
+    const std::string data = VORNA_MONO_BENCHMARK_DATA;
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    RegisterMonoManagerClass();
+    RegisterScriptingClasses();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    InstallBaseClassTransferSlots();
+    Vorna::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
+    Object::CallInitializeClass();
+    Vorna::InitializeMessageHandlers();
+    InstallScriptingServices();
+    InstallScriptingInternalCalls();
+    InstallMonoDomainStartup();
+    MonoPathList folders;
+    folders.push_back((data + "/Managed").c_str());
+    folders.push_back((data + "/Mono/lib").c_str());
+    if (!LoadMono(folders, (data + "/Mono/etc").c_str(), (data + "/Mono/" kMonoLibraryFileName).c_str(), "", false))
+        return false;
+    // The manager loads "Managed/<name>" relative to the data folder.
+    if (chdir(data.c_str()) != 0)
+        return false;
+    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(CLASS_MonoManager));
+    manager->GetAssemblyNames().push_back("VornaEngine.dll");
+    manager->GetAssemblyNames().push_back("");
+    manager->GetAssemblyNames().push_back("VornaBenchmarks.dll");
+    if (manager->ReloadAssembly(manager->GetAvailableAssemblyMask()) != MonoManager::kAssembliesLoaded)
+        return false;
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, Object::Produce(CLASS_DelayedCallManager));
+    gManager = manager;
+    return true;
+}
+
+MonoManager& GetBenchmarkMonoManager()
+{
+    return *gManager;
+}
+
+MonoClass* GetBenchmarkClass(const char* name)
+{
+    MonoImage* image = gManager != nullptr ? gManager->GetAssemblyImage(MonoManager::kFirstGameAssembly) : nullptr;
+    return image != nullptr ? mono_class_from_name(image, "VornaBenchmarks", name) : nullptr;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The runtime of the Mono benchmarks, started once per process from the benchmark data
+// folder, with the object model, the scripting classes and a Mono manager that loaded the
+// engine assembly and the benchmark scripts.
+#include "PlatformDependent/Win/MonoLoader.h"
+
+class MonoManager;
+
+// False when the runtime or the assemblies did not load.
+bool StartBenchmarkRuntime();
+MonoManager& GetBenchmarkMonoManager();
+// A class of the benchmark scripts (namespace VornaBenchmarks).
+MonoClass* GetBenchmarkClass(const char* name);

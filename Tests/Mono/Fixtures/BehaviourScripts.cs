@@ -1,0 +1,194 @@
+using System;
+using System.Collections;
+using VornaEngine;
+
+namespace VornaTests
+{
+    public partial class ScriptHooks {}
+
+    // ---- method cache fixtures
+    public class CoroutineStart : MonoBehaviour { IEnumerator Start() { yield break; } }
+    public class PlainStart : MonoBehaviour { void Start() {} }
+    public class CoroutineUpdate : MonoBehaviour { IEnumerator Update() { ScriptHooks.Log("CoroutineUpdate.Update"); yield break; } }
+    public class TextureImage : MonoBehaviour { void OnRenderImage(Texture source, Texture destination) {} }
+    public class SingleImage : MonoBehaviour { void OnRenderImage(RenderTexture source) {} }
+    public class WrongImage : MonoBehaviour { void OnRenderImage(RenderTexture source, string destination) {} }
+    public class PrivateUpdateBase : MonoBehaviour { private void Update() {} }
+    public class PrivateUpdateDerived : PrivateUpdateBase {}
+    public class StaticUpdate : MonoBehaviour { static void Update() {} }
+    public class ParameterAwake : MonoBehaviour { void Awake(int x) {} }
+    public class VisibleWithParameter : MonoBehaviour { void OnBecameVisible(int x) {} }
+    public class LevelLoaded : MonoBehaviour { void OnLevelWasLoaded(int level) { ScriptHooks.Log("OnLevelWasLoaded " + level); } }
+    public class LevelLoadedFloat : MonoBehaviour { void OnLevelWasLoaded(float level) {} }
+    public class TwoParameterMessage : MonoBehaviour { void OnLevelWasLoaded(int a, int b) {} }
+    public abstract class AbstractScript : MonoBehaviour {}
+    public class GenericScript<T> : MonoBehaviour {}
+    public class NotAScript { void Update() {} }
+    public class SettingsAsset : ScriptableObject {}
+
+    // ---- lifecycle fixtures: every call is logged as "<class>.<method>"
+    public class Recorder : MonoBehaviour
+    {
+        protected void Record(string method) { ScriptHooks.Log(GetType().Name + "." + method); }
+        void Awake() { Record("Awake"); }
+        void OnEnable() { Record("OnEnable"); }
+        void Start() { Record("Start"); }
+        void Update() { Record("Update"); }
+        void OnDisable() { Record("OnDisable"); }
+        void OnDestroy() { Record("OnDestroy"); }
+    }
+    public class RecorderA : Recorder {}
+    public class RecorderB : Recorder {}
+    public class RecorderC : Recorder {}
+
+    public class DestroyInAwake : MonoBehaviour
+    {
+        void Awake() { ScriptHooks.Log("DestroyInAwake.Awake"); ScriptHooks.DestroyGameObjectOf(this); }
+        void OnEnable() { ScriptHooks.Log("DestroyInAwake.OnEnable"); }
+        void Start() { ScriptHooks.Log("DestroyInAwake.Start"); }
+        void Update() { ScriptHooks.Log("DestroyInAwake.Update"); }
+    }
+
+    public class DestroyInUpdate : MonoBehaviour
+    {
+        void Update() { ScriptHooks.Log("DestroyInUpdate.Update"); ScriptHooks.DestroyImmediate(this); }
+        void OnDestroy() { ScriptHooks.Log("DestroyInUpdate.OnDestroy"); }
+    }
+
+    public class DestroySelfInOnDestroy : MonoBehaviour
+    {
+        void OnDestroy() { ScriptHooks.Log("DestroySelfInOnDestroy.OnDestroy"); ScriptHooks.DestroyImmediate(this); }
+    }
+
+    public class ThrowInAwake : MonoBehaviour
+    {
+        void Awake() { Fail(); }
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        void Fail() { throw new InvalidOperationException("awake failed"); }
+    }
+
+    public class ConstructorCounter : MonoBehaviour
+    {
+        public static int constructed;
+        public int value = 3;
+        public ConstructorCounter() { constructed++; }
+    }
+
+    public class RecordedAsset : ScriptableObject
+    {
+        void Record(string method) { ScriptHooks.Log("RecordedAsset." + method); }
+        void Awake() { Record("Awake"); }
+        void OnEnable() { Record("OnEnable"); }
+        void OnDisable() { Record("OnDisable"); }
+        void OnDestroy() { Record("OnDestroy"); }
+    }
+
+    // ---- calls
+    public class Receiver : MonoBehaviour
+    {
+        void OnJointBreak(float force) { ScriptHooks.Log("OnJointBreak " + force.ToString(System.Globalization.CultureInfo.InvariantCulture)); }
+        void OnControllerColliderHit(Receiver other) { ScriptHooks.Log("OnControllerColliderHit"); }
+        void NoParameters() { ScriptHooks.Log("NoParameters"); }
+        void TakesInt(int value) { ScriptHooks.Log("TakesInt " + value); }
+        void TakesDouble(double value) { ScriptHooks.Log("TakesDouble " + value.ToString(System.Globalization.CultureInfo.InvariantCulture)); }
+        void TakesString(string value) { ScriptHooks.Log("TakesString " + value); }
+        void TakesTwo(int a, int b) {}
+    }
+}
+
+namespace VornaTests
+{
+    public partial class ConventionProbe {}
+    public partial class BehaviourProbe : MonoBehaviour {}
+
+    public class ConstructorCaller
+    {
+        public int length;
+        public ConstructorCaller() { length = ConventionProbe.NameLength("abc"); }
+    }
+
+    public static class ConventionCalls
+    {
+        public static string Construct()
+        {
+            try { return "ok " + new ConstructorCaller().length; }
+            catch (ArgumentException e) { return "ArgumentException:" + e.Message; }
+        }
+        public static string Unguarded() { return "ok " + ConventionProbe.UnguardedLength("abcd"); }
+        public static string OwnID(BehaviourProbe probe)
+        {
+            try { return "id " + probe.GetOwnID(); }
+            catch (NullReferenceException e) { return "NullReferenceException:" + e.Message; }
+        }
+        public static string Tag(string name)
+        {
+            try { return "tag " + ConventionProbe.TagOf(name); }
+            catch (VornaException e) { return "VornaException:" + e.Message; }
+        }
+        public static string Enabled(Behaviour behaviour, bool value)
+        {
+            bool before = behaviour.enabled;
+            behaviour.enabled = value;
+            return before + " " + behaviour.enabled;
+        }
+        public static string Objects(Behaviour behaviour)
+        {
+            return ConventionProbe.InstanceIDOf(behaviour) + " " + (ConventionProbe.Same(behaviour) == (object)behaviour) + " " +
+                   ConventionProbe.Upper("mixed Case");
+        }
+    }
+}
+
+namespace VornaTests
+{
+    public static class InternalCallWalk
+    {
+        // "Namespace.Class::Method" of every internal call the assembly of the type declares.
+        public static string[] Declared(string typeInAssembly)
+        {
+            System.Collections.Generic.List<string> names = new System.Collections.Generic.List<string>();
+            System.Reflection.BindingFlags all = System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic |
+                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.DeclaredOnly;
+            foreach (Type t in Type.GetType(typeInAssembly).Assembly.GetTypes())
+            {
+                foreach (System.Reflection.MethodInfo m in t.GetMethods(all))
+                    if ((m.GetMethodImplementationFlags() & System.Reflection.MethodImplAttributes.InternalCall) != 0)
+                        names.Add(t.FullName + "::" + m.Name);
+                foreach (System.Reflection.ConstructorInfo c in t.GetConstructors(all))
+                    if ((c.GetMethodImplementationFlags() & System.Reflection.MethodImplAttributes.InternalCall) != 0)
+                        names.Add(t.FullName + "::" + c.Name);
+            }
+            return names.ToArray();
+        }
+    }
+}
+
+namespace VornaTests
+{
+    public class GuiScript : MonoBehaviour
+    {
+        void Start() { ScriptHooks.Log("GuiScript.Start"); }
+        void OnGUI() { ScriptHooks.Log("GuiScript.OnGUI"); }
+    }
+    public class GuiThrower : MonoBehaviour { void OnGUI() { throw new InvalidOperationException("gui failed"); } }
+    public class ImageEffect : MonoBehaviour
+    {
+        void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            ScriptHooks.Log("ImageEffect.OnRenderImage " + (source == null) + " " + (destination == null));
+        }
+    }
+    public class RenderReceiver : MonoBehaviour
+    {
+        void OnWillRenderObject() { ScriptHooks.Log("RenderReceiver.OnWillRenderObject"); }
+        void OnLevelWasLoaded(int level) { ScriptHooks.Log("RenderReceiver.OnLevelWasLoaded " + level); }
+    }
+}
+
+namespace VornaTests
+{
+    [RequireComponent(typeof(Camera))]
+    public class NeedsCamera : MonoBehaviour {}
+    [RequireComponent(typeof(RecorderA), typeof(Transform))]
+    public class NeedsRecorder : NeedsCamera {}
+}

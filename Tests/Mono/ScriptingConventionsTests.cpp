@@ -1,0 +1,221 @@
+// The conventions of generated internal calls against the real runtime: the main-thread
+// guard, self and argument resolution, the exceptions and their texts, the wrappers.
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include "ConventionProbeBindings.gen.h"
+#include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/BaseClasses/ObjectServices.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/ScriptingThreads.h"
+#include "Tests/Mono/MonoTestEnvironment.h"
+#include "Tests/Utilities/LogCapture.h"
+
+// The native side of the convention probe.
+int32_t ConventionProbe_NameLength(ICallString name) { return name.Length(); }
+int32_t ConventionProbe_UnguardedLength(ICallString name) { return int32_t(name.AsUTF8().size()); }
+int32_t ConventionProbe_TagOf(ICallString tag) { return ScriptingStringToTag(tag.str); }
+int32_t ConventionProbe_InstanceIDOf(Behaviour* behaviour) { return behaviour != nullptr ? behaviour->GetInstanceID() : -1; }
+Behaviour* ConventionProbe_Same(Behaviour* behaviour) { return behaviour; }
+EngineString ConventionProbe_Upper(ICallString text)
+{
+    EngineString s = text.AsUTF8();
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+int32_t BehaviourProbe_GetOwnID(Behaviour& self) { return self.GetInstanceID(); }
+
+namespace
+{
+const char kGuardText[] =
+    "NameLength  can only be called from the main thread.\n"
+    "Constructors and field initializers will be executed from the loading thread when loading a scene.\n"
+    "Don't use this function in the constructor or field initializers, instead move initialization code to the "
+    "Awake or Start function.";
+
+class ScriptingConventionsTest : public testing::Test
+{
+protected:
+    ScriptWorld world;
+
+    MonoMethod* Method(const char* name)
+    {
+        MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
+        MonoClass* klass = mono_class_from_name(tests, "VornaTests", "ConventionCalls");
+        return klass != nullptr ? mono_class_get_method_from_name(klass, name, -1) : nullptr;
+    }
+    std::string Call(const char* name, void** arguments = nullptr)
+    {
+        MonoMethod* method = Method(name);
+        EXPECT_NE(method, nullptr) << name;
+        if (method == nullptr)
+            return "";
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
+        EXPECT_EQ(exception, nullptr) << name;
+        return ScriptingStringToCpp(reinterpret_cast<MonoString*>(result)).c_str();
+    }
+    // Calls on a second thread attached to the runtime.
+    std::string CallOnOtherThread(const char* name)
+    {
+        std::string result;
+        MonoDomain* domain = mono_domain_get();
+        std::thread([&] {
+            if (ScriptingThreadEnter(domain) == 0)
+                return;
+            mono_domain_set(domain, 0);
+            result = Call(name);
+            ScriptingThreadLeave();
+        }).join();
+        return result;
+    }
+    MonoObject* NewProbeWrapper()
+    {
+        MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
+        return mono_object_new(mono_domain_get(), mono_class_from_name(tests, "VornaTests", "BehaviourProbe"));
+    }
+};
+
+TEST_F(ScriptingConventionsTest, AConstructorOnAnotherThreadIsRefusedWithTheMainThreadText)
+{
+    EXPECT_EQ(Call("Construct"), "ok 3");
+    LogCapture capture;
+    EXPECT_EQ(CallOnOtherThread("Construct"), std::string("ArgumentException:") + kGuardText);
+    EXPECT_TRUE(capture.Contains(kGuardText)) << capture.Text();
+    EXPECT_EQ(CallOnOtherThread("Unguarded"), "ok 4");
+}
+
+TEST_F(ScriptingConventionsTest, SelfIsResolvedFromTheCachedPointerOrTheInstanceID)
+{
+    // A live behaviour through its cached pointer.
+    MonoObject* wrapper = NewProbeWrapper();
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
+    world.objects.push_back(behaviour->GetInstanceID());
+    ConnectScriptingWrapper(wrapper, behaviour);
+    void* arguments[] = { wrapper };
+    EXPECT_EQ(Call("OwnID", arguments), "id " + std::to_string(behaviour->GetInstanceID()));
+
+    // Destroyed: pointer cleared, ID gone.
+    DestroySingleObject(behaviour);
+    EXPECT_EQ(GetScriptingObjectCachedPtr(wrapper), nullptr);
+    EXPECT_EQ(Call("OwnID", arguments), "NullReferenceException:");
+    EXPECT_TRUE(CompareScriptingObjects(wrapper, nullptr));
+
+    // Pointer 0 with the ID of an object still in a file: the object is loaded and used.
+    static int s_FileID = 0;
+    static std::vector<int>* s_Loaded = &world.objects;
+    s_FileID = 987654;
+    ObjectPersistenceServices saved = GetObjectPersistenceServices();
+    ObjectPersistenceServices files = saved;
+    files.readObject = [](int instanceID) -> Object* {
+        if (instanceID != s_FileID)
+            return nullptr;
+        Object* loaded = Object::Produce(CLASS_MonoBehaviour, instanceID);
+        s_Loaded->push_back(instanceID);
+        return loaded;
+    };
+    SetObjectPersistenceServices(files);
+    MonoObject* stored = NewProbeWrapper();
+    SetScriptingObjectInstanceID(stored, s_FileID);
+    void* storedArguments[] = { stored };
+    EXPECT_EQ(Call("OwnID", storedArguments), "id 987654");
+    EXPECT_FALSE(CompareScriptingObjects(stored, nullptr));
+    SetObjectPersistenceServices(saved);
+}
+
+TEST_F(ScriptingConventionsTest, ArgumentsAndResultsCrossAsTheirNativeForms)
+{
+    Vorna::GameObject* go = world.MakeGameObject("Holder");
+    MonoBehaviour* behaviour = world.AddBehaviour(*go, world.MakeScript("BehaviourProbe"));
+    MonoObject* instance = behaviour->GetInstance();
+    ASSERT_NE(instance, nullptr);
+    void* arguments[] = { instance };
+    EXPECT_EQ(Call("Objects", arguments), std::to_string(behaviour->GetInstanceID()) + " True MIXED CASE");
+
+    mono_byte off = 0;
+    void* enabledArguments[] = { instance, &off };
+    EXPECT_EQ(Call("Enabled", enabledArguments), "True False");
+    EXPECT_FALSE(behaviour->GetEnabled());
+}
+
+TEST_F(ScriptingConventionsTest, UnknownTagsRaiseTheEngineExceptionAndLongTextsAreCut)
+{
+    RegisterDefaultTag("ConventionTag", 20007);
+    MonoString* known = CreateScriptingString("ConventionTag");
+    void* arguments[] = { known };
+    EXPECT_EQ(Call("Tag", arguments), "tag 20007");
+    MonoString* unknown = CreateScriptingString("Nowhere");
+    arguments[0] = unknown;
+    EXPECT_EQ(Call("Tag", arguments), "VornaException:Tag: Nowhere is not defined!");
+
+    // The 5120-byte buffer keeps 5119 characters of a longer text.
+    const std::string longName(6000, 'x');
+    arguments[0] = CreateScriptingString(longName.c_str());
+    const std::string message = Call("Tag", arguments);
+    const std::string expected = ("VornaException:Tag: " + longName).substr(0, std::string("VornaException:").size() + 5119);
+    EXPECT_EQ(message, expected);
+}
+
+TEST_F(ScriptingConventionsTest, SupportObjectsKeepOneWrapperWhileItLives)
+{
+    MonoClass* coroutine = world.manager->GetEngineClass("Coroutine");
+    ASSERT_NE(coroutine, nullptr);
+    int holder = 0;
+    uint32_t handle = 0;
+    MonoObject* first = GetOrCreateScriptingWrapper(&handle, &holder, coroutine);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(*reinterpret_cast<void**>(reinterpret_cast<char*>(first) + kScriptingObjectHeaderSize), &holder);
+    EXPECT_EQ(GetOrCreateScriptingWrapper(&handle, &holder, coroutine), first);
+    // A stale handle is replaced by a new wrapper.
+    mono_gchandle_free(handle);
+    handle = mono_gchandle_new_weakref(nullptr, 0);
+    MonoObject* second = GetOrCreateScriptingWrapper(&handle, &holder, coroutine);
+    EXPECT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    mono_gchandle_free(handle);
+}
+
+TEST_F(ScriptingConventionsTest, EveryDeclaredInternalCallIsInATableAndEveryEntryDeclared)
+{
+    std::set<std::string> registered;
+    for (int i = 1; i <= kInternalCallTableCount; ++i)
+    {
+        const InternalCallTable& table = GetInternalCallTable(i);
+        for (int k = 0; table.names != nullptr && table.names[k] != nullptr; ++k)
+        {
+            registered.insert(table.names[k]);
+            EXPECT_NE(table.functions[k], nullptr) << table.names[k];
+        }
+    }
+    ASSERT_TRUE(registered.count("VornaEngine.Behaviour::get_enabled"));
+    MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
+    MonoMethod* walk = mono_class_get_method_from_name(mono_class_from_name(tests, "VornaTests", "InternalCallWalk"),
+                                                       "Declared", 1);
+    ASSERT_NE(walk, nullptr);
+    std::set<std::string> declared;
+    for (const char* type : { "VornaEngine.Object, VornaEngine", "VornaTests.Probe, VornaTests" })
+    {
+        void* arguments[] = { CreateScriptingString(type) };
+        MonoObject* exception = nullptr;
+        MonoArray* names = reinterpret_cast<MonoArray*>(mono_runtime_invoke(walk, nullptr, arguments, &exception));
+        ASSERT_EQ(exception, nullptr);
+        for (size_t i = 0; i < GetScriptingArraySize(names); ++i)
+            declared.insert(ScriptingStringToCpp(GetScriptingArrayData<MonoString*>(names)[i]).c_str());
+    }
+    for (const std::string& name : declared)
+        EXPECT_TRUE(registered.count(name)) << name << " has no native function";
+    for (const std::string& name : registered)
+    {
+        const bool ours = name.rfind("VornaEngine.", 0) == 0 || name.rfind("VornaTests.", 0) == 0;
+        EXPECT_TRUE(!ours || declared.count(name)) << name << " has no managed declaration";
+    }
+}
+}
