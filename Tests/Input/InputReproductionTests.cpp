@@ -86,7 +86,8 @@ TEST_F(InputReproductionTest, RecordRoundTripsAndQuantisesTheLiveValues)
     played.SetKeyState(300, true);
     bool allow = true;
     InputServices services;
-    static bool* s_Allow = &allow;
+    static bool* s_Allow = nullptr;
+    s_Allow = &allow;  // set on every run: the lambda below cannot capture
     services.setAllowCursorLock = [](bool value) { *s_Allow = value; };
     SetInputServices(services);
     std::istringstream in(out.str().substr(0, out.str().size() - 2) + "0 ");

@@ -109,8 +109,10 @@ TEST_F(ScriptingConventionsTest, SelfIsResolvedFromTheCachedPointerOrTheInstance
     EXPECT_TRUE(CompareScriptingObjects(wrapper, nullptr));
 
     // Pointer 0 with the ID of an object still in a file: the object is loaded and used.
+    // Captureless lambdas reach this case's fixture through statics set on every run.
     static int s_FileID = 0;
-    static std::vector<int>* s_Loaded = &world.objects;
+    static std::vector<int>* s_Loaded = nullptr;
+    s_Loaded = &world.objects;
     s_FileID = 987654;
     ObjectPersistenceServices saved = GetObjectPersistenceServices();
     ObjectPersistenceServices files = saved;
