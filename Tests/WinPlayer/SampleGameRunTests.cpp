@@ -100,3 +100,13 @@ TEST(SampleGameRun, TruncatedMainDataEndsStartUpWithoutACrash)
         EXPECT_NE(std::string::npos, ReadTextFile(game.Log()).find("Failed to initialize player")) << length << " bytes";
     }
 }
+
+TEST(SampleGameRun, AFifoInPlaceOfMainDataEndsStartUpInsteadOfWaiting)
+{
+    SampleGameFolder game;
+    ASSERT_EQ(0, mkfifo((game.DataFolder() + "/mainData").c_str(), 0600));
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 30.0);
+    EXPECT_FALSE(run.stopped) << "start-up waited for a writer on the FIFO";
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.errors.find("Error: Failed to initialize player")) << run.errors;
+}
