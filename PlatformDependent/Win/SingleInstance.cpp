@@ -172,7 +172,8 @@ void SingleInstance::Listen()
         if (WaitReadable(connection, kAnswerTimeoutMs))
             length = read(connection, request, sizeof(request) - 1);
         DWORD answer = 0;
-        if (length >= 1 && m_Window != nullptr)
+        const HWND window = m_Window.load();
+        if (length >= 1 && window != nullptr)
         {
             request[length] = 0;
             WPARAM kind = 0;
@@ -182,7 +183,7 @@ void SingleInstance::Listen()
                 kind = kActivateRequest;
             }
             // Delivered through the window's thread: a first instance whose loop hangs never answers.
-            answer = DWORD(SendMessage(m_Window, m_IdentityMessage, kind, 0));
+            answer = DWORD(SendMessage(window, m_IdentityMessage, kind, 0));
         }
         // The asker may have given up already: no signal for a closed connection.
         (void)!send(connection, &answer, sizeof(answer), MSG_NOSIGNAL);
@@ -226,7 +227,7 @@ void SingleInstance::ActivateOtherInstance(const char* text)
 
 void SingleInstance::SetInstanceWindow(HWND window)
 {
-    m_Window = window;
+    m_Window.store(window);
 }
 
 LRESULT SingleInstance::FilterMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,7 @@
 // The "mutex" is a lock file in the per-user runtime folder (held for the life of the process);
 // the first instance answers identity queries and activation requests on a local socket beside
 // it, and hands each to its window's message loop, so a hung first instance answers nothing.
+#include <atomic>
 #include "Platform/Win32/Win32Types.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -51,7 +52,7 @@ private:
     int m_LockFile = -1;
     int m_ListenSocket = -1;
     int m_WakePipe[2] = {-1, -1};
-    HWND m_Window = nullptr;
+    std::atomic<HWND> m_Window{nullptr}; // set by the main thread, read by the listener
     Thread m_Listener;
     bool m_Listening = false;
     EngineString m_PendingText; // activation text waiting for the window's thread (guarded by the listener's hand-over)

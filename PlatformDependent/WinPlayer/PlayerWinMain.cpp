@@ -418,17 +418,15 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
         if (!batchMode && S().setAllowCursorLock)
             S().setAllowCursorLock(true);
         SetPlayerRunning(true);
-        if (batchMode)
-        {
-            RunMainMessageLoop();
-            DestroyBatchModeWindow(batchWindow);
-        }
-        else
-        {
+        if (!batchMode)
             if (HWND mainWindow = GetMainWindow())
                 ShowWindow(mainWindow, showCommand);
-            RunMainMessageLoop();
-        }
+        RunMainMessageLoop();
+        // Later instances' requests stop reaching the window before it goes.
+        if (g_SingleInstance != nullptr)
+            g_SingleInstance->SetInstanceWindow(nullptr);
+        if (batchMode)
+            DestroyBatchModeWindow(batchWindow);
     }
     else if (batchWindow != nullptr)
         DestroyBatchModeWindow(batchWindow);
