@@ -133,6 +133,15 @@ void ShutdownPlayerEngine(bool)
     ReleasePreloadManager();
 }
 
+bool IsEngineAssemblyLoaded()
+{
+    const MonoManager* manager = GetMonoManagerPtr();
+    if (manager != nullptr && manager->GetAssemblyImage(MonoManager::kEngineAssembly) != nullptr)
+        return true;
+    AppendErrorDetails("Loading script assembly \"Managed/VornaEngine.dll\" failed!");
+    return false;
+}
+
 // Bundles are checked against the class hashes of the build settings, once they are loaded.
 unsigned int BuildSettingsClassHash(int classID)
 {
@@ -182,6 +191,7 @@ void InstallPlayerSubsystems()
     engine.setPathRemap = &SetPersistentPathRemap;
     engine.doneLoadingManagers = &PersistentManagerDoneLoadingManagers;
     engine.initializeBuiltinResources = &InitializeBuiltinResources;
+    engine.isEngineAssemblyLoaded = &IsEngineAssemblyLoaded;
     SetEngineInitializationServices(engine);
 
     AssetBundleServices bundles = GetAssetBundleServices();
