@@ -149,7 +149,9 @@ TEST(SampleGameRun, ABrokenEngineAssemblyEndsStartUp)
             WriteTextFile(managed + "/SampleGame.dll", ReadTextFile(sampleManaged + "/SampleGame.dll"));
         }
         if (c.fifo)
+        {
             ASSERT_EQ(0, mkfifo((managed + "/VornaEngine.dll").c_str(), 0600));
+        }
         if (c.engineFile)
         {
             std::vector<unsigned char> image(engine);
