@@ -74,6 +74,17 @@ TEST(PlayerStartup, DataFolderBesideTheExecutableIsAccepted)
     EXPECT_EQ(std::string::npos, run.errors.find("Data folder not found"));
 }
 
+TEST(PlayerStartup, AFifoInPlaceOfTheRuntimeLibraryEndsStartUpInsteadOfWaiting)
+{
+    GameFolder game(true);
+    mkdir((game.DataFolder() + "/Mono").c_str(), 0755);
+    ASSERT_EQ(0, mkfifo((game.DataFolder() + "/Mono/mono.dll").c_str(), 0600));
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs", "-nolog"}, kNoDisplay, 30.0);
+    EXPECT_FALSE(run.stopped);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.errors.find("Error: Failed to load mono")) << run.errors;
+}
+
 TEST(PlayerStartup, EveryRunStartsAFreshDefaultLog)
 {
     GameFolder game(true);
