@@ -1,3 +1,5 @@
-# File reads against pread, UTF-8 to UTF-16 against iconv.
+# File reads against pread, UTF-8 to UTF-16 against iconv, registry reads against read().
 vorna_benchmark(PlatformFileBenchmarks FILES Benchmarks/PlatformDependent/Win/FileBenchmark.cpp LIBS core)
 vorna_benchmark(PlatformUTF8Benchmarks FILES Benchmarks/Misc/UTF8Benchmark.cpp LIBS core)
+# A registry read from a 60,000-value store (cached, and re-read after a change) against read().
+vorna_benchmark(PlatformRegistryBenchmarks FILES Benchmarks/Platform/Win32/RegistryBenchmark.cpp LIBS win32 core)

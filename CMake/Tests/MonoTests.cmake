@@ -40,3 +40,15 @@ vorna_test(MonoStartupTests DIRS Tests/Mono/Startup FILES Tests/Utilities/LogCap
            ENV ${VORNA_MONO_TEST_ENV})
 target_compile_definitions(MonoStartupTests PRIVATE VORNA_MONO_TEST_DATA="${VORNA_MONO_TEST_DATA}")
 add_dependencies(MonoStartupTests MonoTestData)
+
+# With clang and -DVORNA_LIBFUZZER=ON: a libFuzzer program of the assembly image check, run as
+#   build-fuzz/AssemblyImageCheckFuzzer -max_total_time=60 build-fuzz/MonoTestData/Test_Data/Managed
+# (the in-process sweep of AssemblyImageCheckTests covers single-byte damage in every build).
+option(VORNA_LIBFUZZER "Build the libFuzzer targets (needs clang)" OFF)
+if(VORNA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(AssemblyImageCheckFuzzer Tests/Mono/Fuzz/AssemblyImageCheckFuzzTarget.cpp
+                 Runtime/Mono/AssemblyImageCheck.cpp)
+  target_include_directories(AssemblyImageCheckFuzzer PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(AssemblyImageCheckFuzzer PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(AssemblyImageCheckFuzzer PRIVATE -fsanitize=fuzzer,address)
+endif()

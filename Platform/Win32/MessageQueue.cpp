@@ -113,22 +113,28 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         queue->changed.notify_all();
     }
     // While waiting, messages sent to this thread still run, so two threads sending to each
-    // other do not deadlock.
+    // other do not deadlock. The window table is never consulted under a queue lock (the
+    // table lock comes first wherever both are held: DestroyWindow takes them in that order).
     for (;;)
     {
         {
             std::unique_lock<std::mutex> guard(queue->lock);
             if (queue->changed.wait_for(guard, std::chrono::milliseconds(2), [&] { return send.done; }))
                 return send.result;
-            if (!IsWindow(window))
+        }
+        if (!IsWindow(window))
+        {
+            // Destroyed before its thread took the message: withdraw it. Once taken, the owner
+            // finishes it (with 0 for a window that is gone) and the wait above ends.
+            std::lock_guard<std::mutex> guard(queue->lock);
+            if (send.done)
+                return send.result;
+            auto& sent = queue->sent;
+            auto it = std::find(sent.begin(), sent.end(), &send);
+            if (it != sent.end())
             {
-                auto& sent = queue->sent;
-                auto it = std::find(sent.begin(), sent.end(), &send);
-                if (it != sent.end())
-                {
-                    sent.erase(it);
-                    return 0;
-                }
+                sent.erase(it);
+                return 0;
             }
         }
         RunSentMessages(*own);

@@ -1,6 +1,8 @@
 #include "Platform/Win32/Registry.h"
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -84,52 +86,172 @@ bool JoinKeyPath(const EngineString& base, const char* subKey, EngineString* out
 
 EngineString RootFile(int root) { return AppendPathName(GetRegistryStoreFolder(), kRootFiles[root]); }
 
-bool ReadWholeFile(const EngineString& path, EngineString* text, bool* missing)
+// A store beyond this size is treated as damaged rather than read into memory.
+const off_t kMaxStoreBytes = 64 * 1024 * 1024;
+// A file changed this recently may change again within the file system's time stamp
+// granularity without a visible difference: its cache entry is confirmed by content.
+const time_t kRacyChangeSeconds = 2;
+
+typedef std::shared_ptr<const RegistryStore> StoreSnapshot;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The last parsed form of each root file, re-read only when the file changed.
+struct CachedRoot
 {
-    *missing = false;
-    text->clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd == -1)
+    EngineString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified = {0, 0};
+    timespec changed = {0, 0};
+    bool trusted = false; // the file's change time lies well before it was read
+    EngineString text;    // kept for the content check while not trusted
+    StoreSnapshot store;
+
+    bool Describes(const EngineString& filePath, const struct stat& info) const
     {
-        *missing = errno == ENOENT;
-        return *missing;
+        return store != nullptr && path == filePath && device == info.st_dev && inode == info.st_ino &&
+               size == info.st_size && SameTime(modified, info.st_mtim) && SameTime(changed, info.st_ctim);
     }
-    char buffer[65536];
-    for (;;)
+    void Remember(const EngineString& filePath, const struct stat& info, const EngineString& fileText,
+                  const StoreSnapshot& parsed)
     {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        path = filePath;
+        device = info.st_dev;
+        inode = info.st_ino;
+        size = info.st_size;
+        modified = info.st_mtim;
+        changed = info.st_ctim;
+        store = parsed;
+        Trust(fileText);
+    }
+    // Trusts the time stamps once the file's last change is old enough; until then keeps the text.
+    void Trust(const EngineString& fileText)
+    {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        trusted = changed.tv_sec + kRacyChangeSeconds < now.tv_sec && modified.tv_sec + kRacyChangeSeconds < now.tv_sec;
+        if (trusted)
+            EngineString().swap(text);
+        else
+            text = fileText;
+    }
+};
+
+std::mutex& CacheLock()
+{
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+}
+
+CachedRoot& Cached(int root)
+{
+    static CachedRoot* roots = new CachedRoot[3]();
+    return roots[root];
+}
+
+const StoreSnapshot& EmptyStore()
+{
+    static StoreSnapshot* empty = new StoreSnapshot(std::make_shared<RegistryStore>());
+    return *empty;
+}
+
+// Reads the open file's size bytes (the file may not grow past the limit while it is read).
+bool ReadDescriptor(int fd, off_t size, EngineString* text)
+{
+    text->resize(size_t(size) + 1);
+    size_t done = 0;
+    while (done < text->size())
+    {
+        const ssize_t n = read(fd, &(*text)[done], text->size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-        {
-            close(fd);
             return false;
-        }
         if (n == 0)
             break;
-        text->append(buffer, size_t(n));
+        done += size_t(n);
     }
-    close(fd);
+    if (done > size_t(size))
+        return false; // grew while being read: a writer that does not use the lock
+    text->resize(done);
     return true;
 }
 
-// Loads a root; ERROR_REGISTRY_CORRUPT (logged) when its file is damaged or unreadable.
-LONG Load(int root, RegistryStore& store)
+LONG Damaged(const EngineString& path)
+{
+    DebugStringToFile("The registry store file '" + path + "' is damaged; it is read as empty and not rewritten", 0,
+                      "Platform/Win32/Registry", __LINE__, kError);
+    return LONG(ERROR_REGISTRY_CORRUPT);
+}
+
+// Loads a root. Only a regular file of at most kMaxStoreBytes is read (no link is followed,
+// a FIFO or device is never waited on); anything else, or text that does not parse, gives
+// ERROR_REGISTRY_CORRUPT (logged). A missing file is an empty store.
+LONG Load(int root, StoreSnapshot& store)
 {
     const EngineString path = RootFile(root);
-    EngineString text;
-    bool missing = false;
-    if (!ReadWholeFile(path, &text, &missing))
-        return LONG(ERROR_ACCESS_DENIED);
-    if (missing)
-        return LONG(ERROR_SUCCESS);
-    if (!store.Parse(text))
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd == -1)
     {
-        DebugStringToFile("The registry store file '" + path + "' is damaged; it is read as empty and not rewritten",
-                          0, "Platform/Win32/Registry", __LINE__, kError);
-        return LONG(ERROR_REGISTRY_CORRUPT);
+        if (errno == ENOENT)
+        {
+            store = EmptyStore();
+            return LONG(ERROR_SUCCESS);
+        }
+        return errno == ELOOP ? Damaged(path) : LONG(ERROR_ACCESS_DENIED);
     }
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+    {
+        close(fd);
+        return LONG(ERROR_ACCESS_DENIED);
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size > kMaxStoreBytes)
+    {
+        close(fd);
+        return Damaged(path);
+    }
+    std::lock_guard<std::mutex> guard(CacheLock());
+    CachedRoot& cached = Cached(root);
+    if (cached.Describes(path, info) && cached.trusted)
+    {
+        close(fd);
+        store = cached.store;
+        return LONG(ERROR_SUCCESS);
+    }
+    EngineString text;
+    const bool read = ReadDescriptor(fd, info.st_size, &text);
+    close(fd);
+    if (!read)
+        return Damaged(path);
+    if (cached.Describes(path, info) && cached.text == text)
+    {
+        cached.Trust(text);
+        store = cached.store;
+        return LONG(ERROR_SUCCESS);
+    }
+    std::shared_ptr<RegistryStore> parsed = std::make_shared<RegistryStore>();
+    if (!parsed->Parse(text))
+        return Damaged(path);
+    cached.Remember(path, info, text, parsed);
+    store = parsed;
     return LONG(ERROR_SUCCESS);
+}
+
+// After a save: the cache holds what was written, confirmed by content until it is old enough.
+void RememberSaved(int root, const EngineString& path, const EngineString& text, const RegistryStore& saved)
+{
+    struct stat info;
+    std::lock_guard<std::mutex> guard(CacheLock());
+    CachedRoot& cached = Cached(root);
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        cached.store.reset();
+        return;
+    }
+    cached.Remember(path, info, text, std::make_shared<RegistryStore>(saved));
 }
 
 bool WriteAll(int fd, const EngineString& text)
@@ -153,21 +275,27 @@ bool SaveAtomically(int root, const RegistryStore& store)
 {
     const EngineString path = RootFile(root);
     const EngineString temporary = path + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A temporary file left by a process that died is ours to replace, but only as a file of
+    // its own: whatever is there (a link that would truncate its target, a FIFO) is removed
+    // first and the new file is created exclusively, without following links.
+    unlink(temporary.c_str());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd == -1)
         return false;
-    const bool written = WriteAll(fd, store.Serialize()) && fsync(fd) == 0;
+    const EngineString text = store.Serialize();
+    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
     if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0)
     {
         unlink(temporary.c_str());
         return false;
     }
-    const int dir = open(GetRegistryStoreFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open(GetRegistryStoreFolder().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir != -1)
     {
         fsync(dir);
         close(dir);
     }
+    RememberSaved(root, path, text, store);
     return true;
 }
 
@@ -180,7 +308,14 @@ public:
         const EngineString folder = GetRegistryStoreFolder();
         if (folder.empty() || !CreateDirectoryRecursive(folder))
             return;
-        m_Fd = open((RootFile(root) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // The lock file is never reached through a link, and only a regular file locks.
+        m_Fd = open((RootFile(root) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        struct stat info;
+        if (m_Fd != -1 && (fstat(m_Fd, &info) != 0 || !S_ISREG(info.st_mode)))
+        {
+            close(m_Fd);
+            m_Fd = -1;
+        }
         while (m_Fd != -1 && flock(m_Fd, LOCK_EX) != 0 && errno == EINTR)
         {
         }
@@ -190,12 +325,16 @@ public:
         if (m_Fd != -1)
             close(m_Fd); // releases the lock
     }
-    // Loads the store; an error code when it cannot be changed safely.
+    // Loads a copy of the store to change; an error code when it cannot be changed safely.
     LONG Begin(RegistryStore& store)
     {
         if (m_Fd == -1)
             return LONG(ERROR_ACCESS_DENIED);
-        return Load(m_Root, store);
+        StoreSnapshot loaded;
+        const LONG status = Load(m_Root, loaded);
+        if (status == LONG(ERROR_SUCCESS))
+            store = *loaded;
+        return status;
     }
     LONG Commit(const RegistryStore& store)
     {
@@ -239,11 +378,11 @@ LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, DWORD, HKEY* result)
     EngineString base, path;
     if (result == nullptr || !Resolve(root, &index, &base) || !JoinKeyPath(base, subKey, &path))
         return LONG(ERROR_INVALID_PARAMETER);
-    RegistryStore store;
+    StoreSnapshot store;
     const LONG loaded = Load(index, store);
     if (loaded != LONG(ERROR_SUCCESS))
         return loaded;
-    if (!store.KeyExists(path))
+    if (!store->KeyExists(path))
         return LONG(ERROR_FILE_NOT_FOUND);
     *result = NewHandle(index, path);
     return LONG(ERROR_SUCCESS);
@@ -277,12 +416,12 @@ LONG RegQueryValueExA(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* dat
     EngineString path;
     if (!Resolve(key, &index, &path) || (data != nullptr && size == nullptr))
         return LONG(ERROR_INVALID_PARAMETER);
-    RegistryStore store;
+    StoreSnapshot store;
     const LONG loaded = Load(index, store);
     if (loaded != LONG(ERROR_SUCCESS))
         return loaded;
-    RegistryKeyData* entry = store.FindKey(path);
-    RegistryValue* value = entry != nullptr ? RegistryStore::FindValue(*entry, name != nullptr ? name : "") : nullptr;
+    const RegistryKeyData* entry = store->FindKey(path);
+    const RegistryValue* value = entry != nullptr ? entry->FindValue(name != nullptr ? name : "") : nullptr;
     if (value == nullptr)
         return LONG(ERROR_FILE_NOT_FOUND);
     if (type != nullptr)
@@ -311,16 +450,8 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* d
     const LONG status = scope.Begin(store);
     if (status != LONG(ERROR_SUCCESS))
         return status;
-    RegistryKeyData& entry = store.AddKey(path);
-    const EngineString valueName = name != nullptr ? name : "";
-    const EngineString bytes(reinterpret_cast<const char*>(data), size_t(size));
-    if (RegistryValue* value = RegistryStore::FindValue(entry, valueName))
-    {
-        value->type = type;
-        value->bytes = bytes;
-    }
-    else
-        entry.values.push_back(RegistryValue{valueName, type, bytes});
+    store.AddKey(path).SetValue(name != nullptr ? name : "", type,
+                                EngineString(reinterpret_cast<const char*>(data), size_t(size)));
     return scope.Commit(store);
 }
 
@@ -336,10 +467,8 @@ LONG RegDeleteValueA(HKEY key, const char* name)
     if (status != LONG(ERROR_SUCCESS))
         return status;
     RegistryKeyData* entry = store.FindKey(path);
-    RegistryValue* value = entry != nullptr ? RegistryStore::FindValue(*entry, name != nullptr ? name : "") : nullptr;
-    if (value == nullptr)
+    if (entry == nullptr || !entry->RemoveValue(name != nullptr ? name : ""))
         return LONG(ERROR_FILE_NOT_FOUND);
-    entry->values.erase(entry->values.begin() + (value - entry->values.data()));
     return scope.Commit(store);
 }
 

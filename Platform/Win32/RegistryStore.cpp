@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
@@ -87,23 +86,92 @@ std::vector<EngineString> Fields(const EngineString& line)
     }
 }
 
-bool IsBelow(const EngineString& path, const EngineString& ancestor)
-{
-    return path.size() > ancestor.size() && path[ancestor.size()] == '\\' &&
-           strncasecmp(path.c_str(), ancestor.c_str(), ancestor.size()) == 0;
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 }
+
+size_t RegistryNameHash::operator()(const EngineString& name) const
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : name)
+        hash = (hash ^ uint64_t(static_cast<unsigned char>(Folded(c)))) * 1099511628211ull;
+    return size_t(hash);
+}
+
+bool RegistryNameEqual::operator()(const EngineString& a, const EngineString& b) const
+{
+    return RegistryStore::SameName(a, b);
 }
 
 bool RegistryStore::SameName(const EngineString& a, const EngineString& b)
 {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Folded(a[i]) != Folded(b[i]))
+            return false;
+    return true;
+}
+
+RegistryValue* RegistryKeyData::FindValue(const EngineString& name)
+{
+    const auto it = m_Index.find(name);
+    return it != m_Index.end() ? &m_Values[it->second] : nullptr;
+}
+
+const RegistryValue* RegistryKeyData::FindValue(const EngineString& name) const
+{
+    const auto it = m_Index.find(name);
+    return it != m_Index.end() ? &m_Values[it->second] : nullptr;
+}
+
+void RegistryKeyData::SetValue(const EngineString& name, DWORD type, const EngineString& bytes)
+{
+    if (RegistryValue* value = FindValue(name))
+    {
+        value->type = type;
+        value->bytes = bytes;
+        return;
+    }
+    m_Index.emplace(name, m_Values.size());
+    m_Values.push_back(RegistryValue{name, type, bytes});
+}
+
+bool RegistryKeyData::RemoveValue(const EngineString& name)
+{
+    const auto it = m_Index.find(name);
+    if (it == m_Index.end())
+        return false;
+    const size_t removed = it->second;
+    m_Index.erase(it);
+    m_Values.erase(m_Values.begin() + long(removed));
+    for (auto& entry : m_Index)
+        if (entry.second > removed)
+            --entry.second;
+    return true;
+}
+
+void RegistryStore::Clear()
+{
+    m_Keys.clear();
+    m_KeyIndex.clear();
+    m_Subtrees.clear();
+}
+
+void RegistryStore::Index(size_t keyIndex)
+{
+    const EngineString& path = m_Keys[keyIndex].path;
+    m_KeyIndex.emplace(path, keyIndex);
+    for (size_t end = path.find('\\'); end != EngineString::npos; end = path.find('\\', end + 1))
+        ++m_Subtrees[path.substr(0, end)];
+    ++m_Subtrees[path];
 }
 
 bool RegistryStore::Parse(const EngineString& text)
 {
-    keys.clear();
+    Clear();
     size_t start = 0;
     bool first = true;
+    RegistryKeyData* current = nullptr;
     while (start < text.size())
     {
         const size_t end = text.find('\n', start);
@@ -122,24 +190,26 @@ bool RegistryStore::Parse(const EngineString& text)
         EngineString name, bytes;
         if (f.size() == 2 && f[0] == "K" && Unescape(f[1], name) && FindKey(name) == nullptr)
         {
-            keys.push_back(RegistryKeyData{name, {}});
+            m_Keys.emplace_back(name);
+            Index(m_Keys.size() - 1);
+            current = &m_Keys.back();
             continue;
         }
         char* typeEnd = nullptr;
         const unsigned long type = f.size() == 4 ? std::strtoul(f[2].c_str(), &typeEnd, 10) : 0;
-        if (f.size() == 4 && f[0] == "V" && !keys.empty() && typeEnd != nullptr && *typeEnd == 0 && !f[2].empty() &&
-            type <= 0xFFFFFFFFul && Unescape(f[1], name) && UnHex(f[3], bytes) &&
-            FindValue(keys.back(), name) == nullptr)
+        if (f.size() == 4 && f[0] == "V" && current != nullptr && typeEnd != nullptr && *typeEnd == 0 &&
+            !f[2].empty() && f[2][0] != '-' && type <= 0xFFFFFFFFul && Unescape(f[1], name) && UnHex(f[3], bytes) &&
+            current->FindValue(name) == nullptr)
         {
-            keys.back().values.push_back(RegistryValue{name, DWORD(type), bytes});
+            current->SetValue(name, DWORD(type), bytes);
             continue;
         }
-        keys.clear();
+        Clear();
         return false;
     }
     if (start != text.size() || (first && !text.empty()))
     {
-        keys.clear();
+        Clear();
         return false;
     }
     return true;
@@ -149,12 +219,12 @@ EngineString RegistryStore::Serialize() const
 {
     EngineString out = kHeader;
     out += '\n';
-    for (const RegistryKeyData& key : keys)
+    for (const RegistryKeyData& key : m_Keys)
     {
         out += "K ";
         AppendEscaped(out, key.path);
         out += '\n';
-        for (const RegistryValue& value : key.values)
+        for (const RegistryValue& value : key.Values())
         {
             out += "V ";
             AppendEscaped(out, value.name);
@@ -176,44 +246,46 @@ EngineString RegistryStore::Serialize() const
 
 RegistryKeyData* RegistryStore::FindKey(const EngineString& path)
 {
-    for (RegistryKeyData& key : keys)
-        if (SameName(key.path, path))
-            return &key;
-    return nullptr;
+    const auto it = m_KeyIndex.find(path);
+    return it != m_KeyIndex.end() ? &m_Keys[it->second] : nullptr;
+}
+
+const RegistryKeyData* RegistryStore::FindKey(const EngineString& path) const
+{
+    const auto it = m_KeyIndex.find(path);
+    return it != m_KeyIndex.end() ? &m_Keys[it->second] : nullptr;
 }
 
 bool RegistryStore::KeyExists(const EngineString& path) const
 {
-    if (path.empty())
-        return true;
-    for (const RegistryKeyData& key : keys)
-        if (SameName(key.path, path) || IsBelow(key.path, path))
-            return true;
-    return false;
+    return path.empty() || m_Subtrees.count(path) != 0;
 }
 
 RegistryKeyData& RegistryStore::AddKey(const EngineString& path)
 {
     if (RegistryKeyData* key = FindKey(path))
         return *key;
-    keys.push_back(RegistryKeyData{path, {}});
-    return keys.back();
+    m_Keys.emplace_back(path);
+    Index(m_Keys.size() - 1);
+    return m_Keys.back();
 }
 
 bool RegistryStore::RemoveKeyTree(const EngineString& path)
 {
-    const size_t before = keys.size();
-    const bool existed = KeyExists(path);
-    for (size_t i = keys.size(); i-- > 0;)
-        if (SameName(keys[i].path, path) || IsBelow(keys[i].path, path))
-            keys.erase(keys.begin() + long(i));
-    return existed || keys.size() != before;
-}
-
-RegistryValue* RegistryStore::FindValue(RegistryKeyData& key, const EngineString& name)
-{
-    for (RegistryValue& value : key.values)
-        if (SameName(value.name, name))
-            return &value;
-    return nullptr;
+    if (!KeyExists(path))
+        return false;
+    std::vector<RegistryKeyData> kept;
+    kept.reserve(m_Keys.size());
+    for (RegistryKeyData& key : m_Keys)
+    {
+        const bool below = key.path.size() > path.size() && key.path[path.size()] == '\\' &&
+                           SameName(key.path.substr(0, path.size()), path);
+        if (!SameName(key.path, path) && !below)
+            kept.push_back(std::move(key));
+    }
+    Clear();
+    m_Keys = std::move(kept);
+    for (size_t i = 0; i < m_Keys.size(); ++i)
+        Index(i);
+    return true;
 }

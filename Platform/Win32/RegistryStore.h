@@ -4,6 +4,9 @@
 //   VornaRegistry 1
 //   K :<key path>
 //   V :<value name> <type> :<hex bytes>
+// Key paths and value names are looked up through hash indexes (case folded), so parsing and
+// every look-up stay linear in the size of the store.
+#include <unordered_map>
 #include <vector>
 #include "Platform/Win32/Win32Types.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -15,10 +18,36 @@ struct RegistryValue
     EngineString bytes;
 };
 
-struct RegistryKeyData
+// Hash and equality of names with A-Z folded to a-z, as the registry compares them.
+struct RegistryNameHash
 {
+    size_t operator()(const EngineString& name) const;
+};
+struct RegistryNameEqual
+{
+    bool operator()(const EngineString& a, const EngineString& b) const;
+};
+typedef std::unordered_map<EngineString, size_t, RegistryNameHash, RegistryNameEqual> RegistryNameIndex;
+
+class RegistryKeyData
+{
+public:
+    explicit RegistryKeyData(const EngineString& keyPath) : path(keyPath) {}
+
+    // The value of this name (case-insensitive); null when not stored.
+    RegistryValue* FindValue(const EngineString& name);
+    const RegistryValue* FindValue(const EngineString& name) const;
+    // Stores the value, replacing one of the same name.
+    void SetValue(const EngineString& name, DWORD type, const EngineString& bytes);
+    // False when there was no such value.
+    bool RemoveValue(const EngineString& name);
+    const std::vector<RegistryValue>& Values() const { return m_Values; }
+
     EngineString path; // parts separated by '\'
-    std::vector<RegistryValue> values;
+
+private:
+    std::vector<RegistryValue> m_Values;
+    RegistryNameIndex m_Index;
 };
 
 class RegistryStore
@@ -30,14 +59,22 @@ public:
 
     // The key with exactly this path (case-insensitive); null when not stored.
     RegistryKeyData* FindKey(const EngineString& path);
+    const RegistryKeyData* FindKey(const EngineString& path) const;
     // True when the key or any key below it is stored (parents exist implicitly).
     bool KeyExists(const EngineString& path) const;
     RegistryKeyData& AddKey(const EngineString& path);
     // Removes the key and everything below it; false when nothing was there.
     bool RemoveKeyTree(const EngineString& path);
 
-    static RegistryValue* FindValue(RegistryKeyData& key, const EngineString& name);
+    const std::vector<RegistryKeyData>& Keys() const { return m_Keys; }
+
     static bool SameName(const EngineString& a, const EngineString& b);
 
-    std::vector<RegistryKeyData> keys;
+private:
+    void Clear();
+    void Index(size_t keyIndex);
+
+    std::vector<RegistryKeyData> m_Keys;
+    RegistryNameIndex m_KeyIndex;  // key path -> index in m_Keys
+    RegistryNameIndex m_Subtrees;  // every stored key's path and its parents' -> keys at or below it
 };

@@ -50,7 +50,8 @@ struct Win32Window
     LONG_PTR userData;
 };
 
-// Guards the class and window tables (never held while a window procedure runs).
+// Guards the class and window tables (never held while a window procedure runs). Lock order:
+// the table lock before any queue lock; no table call is made while a queue lock is held.
 std::recursive_mutex& Win32TableLock();
 // The calling thread's queue, created on first use.
 const std::shared_ptr<ThreadQueue>& CurrentThreadQueue();

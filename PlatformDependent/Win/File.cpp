@@ -13,7 +13,8 @@ namespace
 {
 int OpenDescriptor(const EngineString& path, int permission)
 {
-    int flags = O_CLOEXEC;
+    // Not blocking while opening: a FIFO in place of a file would otherwise wait for a peer.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (permission == kReadPermission)
         flags |= O_RDONLY;
     else if (permission == kWritePermission || permission == kAppendPermission)
@@ -32,10 +33,11 @@ int OpenDescriptor(const EngineString& path, int permission)
     if (fd == -1)
         return -1;
     struct stat st;
-    // Readers share with each other; writers with nobody. Truncation waits for the lock so
-    // that a refused open never empties a file someone else holds.
+    // Only regular files: a folder, FIFO, socket or device is refused (checked on the opened
+    // descriptor). Readers share with each other; writers with nobody. Truncation waits for
+    // the lock so that a refused open never empties a file someone else holds.
     const int lock = (permission == kReadPermission ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || flock(fd, lock) != 0 ||
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0 || flock(fd, lock) != 0 ||
         (permission == kWritePermission && ftruncate(fd, 0) != 0))
     {
         close(fd);

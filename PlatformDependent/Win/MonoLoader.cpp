@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <atomic>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -96,7 +97,10 @@ bool LoadMono(const MonoPathList& assemblyFolders, const EngineString& configFol
 {
     // RTLD_NODELETE: the runtime cannot be unloaded once started (its threads and exit
     // handlers stay), so releasing the handle never unmaps it.
-    void* module = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // Only a regular file is handed to the loader: it would wait on a FIFO for a writer.
+    struct stat info;
+    const bool regular = stat(libraryPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    void* module = regular ? dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) : nullptr;
     if (module == nullptr)
     {
         // dlopen sets no error number: a file that cannot be opened gives its own, any

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include "Platform/Win32/MessageQueue.h"
 #include "Platform/Win32/Window.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -41,16 +42,35 @@ EngineString DesktopName()
     return name;
 }
 
+// True for a real folder (not a link) that belongs to this user and that nobody else may enter.
+bool IsPrivateFolder(const char* path)
+{
+    struct stat info;
+    return lstat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 0777) == 0700;
+}
+
+// The folder of the lock and the socket: the per-user runtime folder, else a folder of our own
+// in the temporary folder ("TMPDIR", else /tmp). Empty when neither is private to this user:
+// a folder someone else made or can write could hold planted links or a planted listener.
 EngineString RuntimeFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat info;
-    if (runtime != nullptr && *runtime == '/' && stat(runtime, &info) == 0 && S_ISDIR(info.st_mode))
+    if (runtime != nullptr && *runtime == '/' && IsPrivateFolder(runtime))
         return runtime;
-    char folder[64];
-    std::snprintf(folder, sizeof(folder), "/tmp/vorna-runtime-%u", unsigned(getuid()));
-    mkdir(folder, 0700);
-    return folder;
+    const char* temporary = std::getenv("TMPDIR");
+    if (temporary == nullptr || *temporary != '/')
+        temporary = "/tmp";
+    const EngineString folder = Format("%s/vorna-runtime-%u", temporary, unsigned(getuid()));
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return EngineString();
+    return IsPrivateFolder(folder.c_str()) ? folder : EngineString();
+}
+
+// Only a socket of this user's is asked: nothing else can answer in its place.
+bool IsOwnSocket(const EngineString& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid();
 }
 
 bool WaitReadable(int fd, int timeoutMs)
@@ -111,8 +131,22 @@ bool SingleInstance::IsAnotherInstanceRunning()
 {
     m_MutexName = m_Name + "-SingleInstanceMutex-" + DesktopName();
     m_Folder = RuntimeFolder();
+    if (m_Folder.empty())
+    {
+        WarningString("No private runtime folder for the single-instance lock (the temporary folder's "
+                      "vorna-runtime folder belongs to someone else or is open to others); single-instance "
+                      "checking is skipped");
+        return false;
+    }
     const EngineString lockPath = m_Folder + "/" + m_MutexName + ".lock";
-    m_LockFile = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_LockFile = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat info;
+    if (m_LockFile >= 0 && (fstat(m_LockFile, &info) != 0 || !S_ISREG(info.st_mode)))
+    {
+        close(m_LockFile);
+        m_LockFile = -1;
+        errno = EINVAL;
+    }
     if (m_LockFile < 0)
     {
         // Like a mutex another user owns: someone else holds this name.
@@ -172,7 +206,8 @@ void SingleInstance::Listen()
         if (WaitReadable(connection, kAnswerTimeoutMs))
             length = read(connection, request, sizeof(request) - 1);
         DWORD answer = 0;
-        if (length >= 1 && m_Window != nullptr)
+        const HWND window = m_Window.load();
+        if (length >= 1 && window != nullptr)
         {
             request[length] = 0;
             WPARAM kind = 0;
@@ -182,7 +217,7 @@ void SingleInstance::Listen()
                 kind = kActivateRequest;
             }
             // Delivered through the window's thread: a first instance whose loop hangs never answers.
-            answer = DWORD(SendMessage(m_Window, m_IdentityMessage, kind, 0));
+            answer = DWORD(SendMessage(window, m_IdentityMessage, kind, 0));
         }
         // The asker may have given up already: no signal for a closed connection.
         (void)!send(connection, &answer, sizeof(answer), MSG_NOSIGNAL);
@@ -193,7 +228,7 @@ void SingleInstance::Listen()
 bool SingleInstance::Request(const char* request, size_t length, DWORD* answer)
 {
     sockaddr_un address;
-    if (!FillSocketAddress(SocketPath(), address))
+    if (!FillSocketAddress(SocketPath(), address) || !IsOwnSocket(SocketPath()))
         return false;
     const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (connection < 0)
@@ -226,7 +261,7 @@ void SingleInstance::ActivateOtherInstance(const char* text)
 
 void SingleInstance::SetInstanceWindow(HWND window)
 {
-    m_Window = window;
+    m_Window.store(window);
 }
 
 LRESULT SingleInstance::FilterMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

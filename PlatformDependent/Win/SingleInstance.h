@@ -1,8 +1,11 @@
 #pragma once
 // Lets a second copy of the player find the first copy's window, bring it forward and end.
-// The "mutex" is a lock file in the per-user runtime folder (held for the life of the process);
+// The "mutex" is a lock file in the per-user runtime folder, else in a folder of this user's in
+// the temporary folder (held for the life of the process; without a folder private to this
+// user nothing is checked);
 // the first instance answers identity queries and activation requests on a local socket beside
 // it, and hands each to its window's message loop, so a hung first instance answers nothing.
+#include <atomic>
 #include "Platform/Win32/Win32Types.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -15,7 +18,8 @@ public:
     ~SingleInstance();
 
     // True when another instance holds the lock of this name on this desktop. Otherwise this
-    // instance takes the lock and starts answering later instances.
+    // instance takes the lock and starts answering later instances. False with a warning when
+    // no folder private to this user exists for the lock (checking is then skipped).
     bool IsAnotherInstanceRunning();
     // Asks the other instance for its window (200 ms); true when it answered with the identity message.
     bool FindOtherInstanceWindow();
@@ -51,7 +55,7 @@ private:
     int m_LockFile = -1;
     int m_ListenSocket = -1;
     int m_WakePipe[2] = {-1, -1};
-    HWND m_Window = nullptr;
+    std::atomic<HWND> m_Window{nullptr}; // set by the main thread, read by the listener
     Thread m_Listener;
     bool m_Listening = false;
     EngineString m_PendingText; // activation text waiting for the window's thread (guarded by the listener's hand-over)

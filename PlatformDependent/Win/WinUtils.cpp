@@ -82,13 +82,15 @@ EngineString FormatErrorDialogText(const char* message, const EngineString& deta
 
 void ShowFatalErrorAndExit(const char* message)
 {
+    // Suppressed dialogs mean no message box, not no message: the text always reaches the
+    // standard error the player was started with, and the log when one is open.
+    const EngineString text = FormatErrorDialogText(message, GetErrorDetails());
+    const EngineString line = "Error: " + text + "\n";
+    WriteToStartupStandardError(line.c_str());
+    if (IsLogFileOpen())
+        LogPrintf("%s", line.c_str());
     if (!AreDialogsSuppressed())
-    {
-        const EngineString text = FormatErrorDialogText(message, GetErrorDetails());
-        std::fprintf(stderr, "Error: %s\n", text.c_str());
-        std::fflush(stderr);
         ShowErrorMessageBox(text);
-    }
     // The process ends here as the platform's exit does: streams flushed, no destructors and
     // no exit handlers (other threads may still hold locks they need).
     std::fflush(nullptr);

@@ -10,8 +10,9 @@
 void AppendErrorDetails(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The details collected so far.
 EngineString GetErrorDetails();
-// Ends the process with exit code 1. Unless dialogs are suppressed, first shows the "Error"
-// dialog: the message and the details on stderr, and a message box when a display is there.
+// Ends the process with exit code 1. First writes "Error: " with the message and the details to
+// the process's standard error (and to the log when one is open); unless dialogs are
+// suppressed, also shows them in a message box when a display is there.
 [[noreturn]] void ShowFatalErrorAndExit(const char* message);
 // The text of the message box: the message, then "Details:" and the details when there are any.
 EngineString FormatErrorDialogText(const char* message, const EngineString& details);

@@ -140,6 +140,15 @@ void ShutdownPlayerEngine(bool)
     InputShutdown();
 }
 
+bool IsEngineAssemblyLoaded()
+{
+    const MonoManager* manager = GetMonoManagerPtr();
+    if (manager != nullptr && manager->GetAssemblyImage(MonoManager::kEngineAssembly) != nullptr)
+        return true;
+    AppendErrorDetails("Loading script assembly \"Managed/VornaEngine.dll\" failed!");
+    return false;
+}
+
 // Bundles are checked against the class hashes of the build settings, once they are loaded.
 unsigned int BuildSettingsClassHash(int classID)
 {
@@ -196,6 +205,7 @@ void InstallPlayerSubsystems()
     engine.setPathRemap = &SetPersistentPathRemap;
     engine.doneLoadingManagers = &PersistentManagerDoneLoadingManagers;
     engine.initializeBuiltinResources = &InitializeBuiltinResources;
+    engine.isEngineAssemblyLoaded = &IsEngineAssemblyLoaded;
     SetEngineInitializationServices(engine);
 
     AssetBundleServices bundles = GetAssetBundleServices();

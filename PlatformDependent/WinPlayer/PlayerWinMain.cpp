@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <locale>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "Platform/Win32/MessageQueue.h"
 #include "Platform/Win32/Window.h"
@@ -232,12 +233,15 @@ EngineString OpenPlayerLog(const EngineString& dataFolder)
             path = AppendPathName(dataFolder, kLogFileName);
     }
     path = SetLogFilePath(path);
-    if (!path.empty())
-    {
-        DeleteFileOrDirectory(path); // every run starts a fresh log
-        OpenLogFile();
-    }
-    return path;
+    if (path.empty())
+        return path;
+    // Every run starts a fresh log. Only a regular file is ever removed: a folder, a link, a
+    // FIFO or a device named as the log stays as it is, and opening it then fails.
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        unlink(path.c_str());
+    OpenLogFile();
+    return GetLogFilePath(); // empty when the log could not be opened
 }
 
 void SetPlayerCrashLogFolder(const EngineString& dataFolder)
@@ -414,17 +418,15 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
         if (!batchMode && S().setAllowCursorLock)
             S().setAllowCursorLock(true);
         SetPlayerRunning(true);
-        if (batchMode)
-        {
-            RunMainMessageLoop();
-            DestroyBatchModeWindow(batchWindow);
-        }
-        else
-        {
+        if (!batchMode)
             if (HWND mainWindow = GetMainWindow())
                 ShowWindow(mainWindow, showCommand);
-            RunMainMessageLoop();
-        }
+        RunMainMessageLoop();
+        // Later instances' requests stop reaching the window before it goes.
+        if (g_SingleInstance != nullptr)
+            g_SingleInstance->SetInstanceWindow(nullptr);
+        if (batchMode)
+            DestroyBatchModeWindow(batchWindow);
     }
     else if (batchWindow != nullptr)
         DestroyBatchModeWindow(batchWindow);

@@ -26,7 +26,8 @@ EngineString FindDataFolder(const EngineString& executablePath);
 EngineString GetDataFolder();
 
 // Chooses the log path ("nolog", "logfile", "output_log.txt" in the data folder), hands it to the
-// log, deletes the file it settles on and opens it. Returns that path (empty: no log file).
+// log, deletes the file it settles on (a regular file only, never a folder, link, FIFO or device)
+// and opens it. Returns the path of the open log (empty: no log file, also when opening failed).
 EngineString OpenPlayerLog(const EngineString& dataFolder);
 
 // Called by the crash handler while it writes a report: releases the cursor, marks the crash in

@@ -50,6 +50,9 @@ struct EngineInitializationServices
     void (*releaseMaterialPropertySheet)(Object* material) = nullptr;
     // Built-in resources.
     void (*initializeBuiltinResources)() = nullptr;
+    // Scripting: false, after adding the reason to the fatal details, when the engine's managed
+    // assembly did not load while the global managers were read (null: true). Start-up ends then.
+    bool (*isEngineAssemblyLoaded)() = nullptr;
     // Object model: immediate destruction of a game object with its components and
     // children (null: the object alone is destroyed).
     void (*destroyObjectImmediate)(Object* object) = nullptr;

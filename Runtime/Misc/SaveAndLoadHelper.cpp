@@ -173,6 +173,13 @@ bool PlayerInitEngineGraphics()
                           kError);
         return false;
     }
+    // Without the engine assembly no script can run: the player would only turn empty frames.
+    if (S().isEngineAssemblyLoaded && !S().isEngineAssemblyLoaded())
+    {
+        DebugStringToFile("PlayerInitEngineGraphics: the engine assembly is not loaded\n", 0, kSourceFile, __LINE__,
+                          kError);
+        return false;
+    }
     return true;
 }
 

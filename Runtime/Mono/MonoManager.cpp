@@ -2,8 +2,10 @@
 // log hook; platform assemblies; class registration.
 #include "Runtime/Mono/MonoManager.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -55,21 +58,31 @@ EngineString MakeAbsolute(const EngineString& path)
 
 typedef std::vector<char, stl_allocator<char, kMemMonoId> > FileBytes;
 
-// The whole file; false when it cannot be read or does not fit the runtime's 32-bit sizes.
+// The whole file; false when it is not a regular file (a FIFO or device is never waited on),
+// cannot be read, or does not fit the runtime's 32-bit sizes.
 bool ReadWholeFile(const EngineString& path, FileBytes& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1)
         return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(file) : -1;
-    ok = ok && size >= 0 && size <= long(INT_MAX) && std::fseek(file, 0, SEEK_SET) == 0;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= off_t(INT_MAX);
     if (ok)
     {
-        bytes.resize(size_t(size));
-        ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        bytes.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size())
+        {
+            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        ok = done == bytes.size();
     }
-    std::fclose(file);
+    close(fd);
     return ok;
 }
 
@@ -81,10 +94,12 @@ MonoAssembly* LoadAssemblyFromFile(const EngineString& relativePath)
     if (!ReadWholeFile(absolutePath, data))
         return nullptr;
     MonoImageOpenStatus status = MONO_IMAGE_OK;
-    // An empty file is not an image; the runtime is not asked about it.
-    MonoImage* image = data.empty() ? nullptr
-                                    : mono_image_open_from_data_with_name(data.data(), uint32_t(data.size()), 1, &status,
-                                                                          0, absolutePath.c_str());
+    // The runtime trusts the image's metadata (this one offers no metadata verifier): a file
+    // that is not a well-formed image is refused before it is handed over.
+    const bool wellFormed = CheckAssemblyImage(reinterpret_cast<const unsigned char*>(data.data()), data.size()) == nullptr;
+    MonoImage* image = !wellFormed ? nullptr
+                                   : mono_image_open_from_data_with_name(data.data(), uint32_t(data.size()), 1, &status,
+                                                                         0, absolutePath.c_str());
     if (status != MONO_IMAGE_OK || image == nullptr)
     {
         ErrorString(Format("Failed loading assembly %s\n", absolutePath.c_str()));

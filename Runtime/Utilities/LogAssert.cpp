@@ -2,11 +2,13 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,13 +78,20 @@ void OpenLogFileLocked(LogState& s)
     std::fflush(stderr);
     s.savedStdout = dup(STDOUT_FILENO);
     s.savedStderr = dup(STDERR_FILENO);
-    const int fd = open(s.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (s.savedStdout == -1 || s.savedStderr == -1 || fd == -1 || dup2(fd, STDOUT_FILENO) == -1 ||
+    // The log is only ever a regular file: no link is followed, and a FIFO or device (opened
+    // without blocking) is refused like a folder.
+    const int fd = open(s.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    struct stat info;
+    const bool regular = fd != -1 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                         fcntl(fd, F_SETFL, O_APPEND) == 0;
+    if (s.savedStdout == -1 || s.savedStderr == -1 || !regular || dup2(fd, STDOUT_FILENO) == -1 ||
         dup2(STDOUT_FILENO, STDERR_FILENO) == -1)
     {
         if (fd != -1)
             close(fd);
         RestoreStandardDescriptors(s);
+        std::fprintf(stderr, "Failed to open log file %s\n", s.logPath.c_str());
+        std::fflush(stderr);
         s.logPath.clear();
         s.output.store(stdout);
         return;
@@ -351,6 +360,32 @@ void OpenLogFile()
     LogState& s = GetLogState();
     Mutex::AutoLock lock(s.lock);
     OpenLogFileLocked(s);
+}
+
+bool IsLogFileOpen()
+{
+    LogState& s = GetLogState();
+    Mutex::AutoLock lock(s.lock);
+    return s.savedStderr != -1;
+}
+
+void WriteToStartupStandardError(const char* text)
+{
+    LogState& s = GetLogState();
+    Mutex::AutoLock lock(s.lock);
+    std::fflush(stderr);
+    const int fd = s.savedStderr != -1 ? s.savedStderr : STDERR_FILENO;
+    size_t size = std::strlen(text);
+    while (size > 0)
+    {
+        const ssize_t written = write(fd, text, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        text += written;
+        size -= size_t(written);
+    }
 }
 
 void CloseLogFile()

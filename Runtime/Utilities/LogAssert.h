@@ -71,8 +71,14 @@ void SetUsePlayerLogCallback(UsePlayerLogCallback callback);
 // Stores the log path; a non-empty path is replaced by a non-empty "VORNA_LOG_FILE". Returns the path in force.
 EngineString SetLogFilePath(const EngineString& path);
 EngineString GetLogFilePath();
-// Redirects standard output and standard error into the log file (append); stays on standard output on failure.
+// Redirects standard output and standard error into the log file (append). The file must be a
+// regular file (no link is followed); otherwise, as on any failure, "Failed to open log file
+// <path>" goes to standard error, the path is cleared and the output stays on standard output.
 void OpenLogFile();
+// True while the log file holds standard output and standard error.
+bool IsLogFileOpen();
+// Writes the text to the standard error the process started with, also while the log holds it.
+void WriteToStartupStandardError(const char* text);
 // Restores standard output and standard error, clears the path; the output is undecided again.
 void CloseLogFile();
 // Makes a new, truncated file at path the log output.

@@ -49,6 +49,10 @@ TEST(PlayerStartup, DataFolderWithoutMainDataIsRefused)
     const PlayerRun quiet = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay);
     EXPECT_EQ(1, quiet.exitCode);
     EXPECT_NE(std::string::npos, quiet.output.find("There should be 'Game_Data'\r\nfolder next to the executable"));
+    // Dialogs suppressed means no message box, not no message.
+    EXPECT_NE(std::string::npos, quiet.errors.find("Error: Data folder not found\r\n\r\nDetails:\r\n"
+                                                   "There should be 'Game_Data'\r\nfolder next to the executable"))
+        << quiet.errors;
 
     // With dialogs allowed (and no display) the dialog's text goes to standard error.
     const PlayerRun shown = RunPlayer(game.Executable(), {"-batchmode"}, kNoDisplay);
@@ -68,6 +72,17 @@ TEST(PlayerStartup, DataFolderBesideTheExecutableIsAccepted)
     EXPECT_EQ(1, run.exitCode);
     EXPECT_NE(std::string::npos, run.errors.find("Error: Failed to load mono")) << run.errors;
     EXPECT_EQ(std::string::npos, run.errors.find("Data folder not found"));
+}
+
+TEST(PlayerStartup, AFifoInPlaceOfTheRuntimeLibraryEndsStartUpInsteadOfWaiting)
+{
+    GameFolder game(true);
+    mkdir((game.DataFolder() + "/Mono").c_str(), 0755);
+    ASSERT_EQ(0, mkfifo((game.DataFolder() + "/Mono/mono.dll").c_str(), 0600));
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs", "-nolog"}, kNoDisplay, 30.0);
+    EXPECT_FALSE(run.stopped);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.errors.find("Error: Failed to load mono")) << run.errors;
 }
 
 TEST(PlayerStartup, EveryRunStartsAFreshDefaultLog)
@@ -115,6 +130,52 @@ TEST(PlayerStartup, LogOptions)
             EXPECT_NE(std::string::npos, run.errors.find("Failed to load mono"));
         else
             EXPECT_NE(std::string::npos, ReadTextFile(c.expectedLog).find("Failed to load mono"));
+    }
+}
+
+TEST(PlayerStartup, ALogPathThatIsNotARegularFileIsNeverDeleted)
+{
+    GameFolder game(true);
+    const std::string root = game.temp.Path().c_str();
+    const std::string folder = root + "/keep";
+    mkdir(folder.c_str(), 0755);
+    WriteTextFile(folder + "/precious.txt", "precious\n");
+    const std::string fifo = root + "/pipe";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string target = root + "/target.txt";
+    WriteTextFile(target, "target\n");
+    const std::string link = root + "/link.log";
+    ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
+    const std::string inMissingFolder = root + "/missing/output.log";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string path; // the log path the player refuses
+    } cases[] = {
+        {{"-batchmode", "-logfile", folder}, {}, folder},
+        {{"-batchmode", "-logfile", folder + "/"}, {}, folder + "/"},
+        {{"-batchmode"}, {"VORNA_LOG_FILE=" + folder}, folder},
+        {{"-batchmode", "-logfile", fifo}, {}, fifo},
+        {{"-batchmode", "-logfile", link}, {}, link},
+        {{"-batchmode", "-logfile", inMissingFolder}, {}, inMissingFolder},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> environment = kNoDisplay;
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        const PlayerRun run = RunPlayer(game.Executable(), c.arguments, environment, 30.0);
+        // Start-up goes on with standard output as its log, to the missing runtime.
+        EXPECT_EQ(1, run.exitCode) << c.path;
+        EXPECT_NE(std::string::npos, run.errors.find("Failed to open log file " + c.path + "\n")) << run.errors;
+        EXPECT_NE(std::string::npos, run.output.find("Unable to load mono library")) << run.output;
+        EXPECT_NE(std::string::npos, run.errors.find("Error: Failed to load mono")) << run.errors;
+        EXPECT_EQ("precious\n", ReadTextFile(folder + "/precious.txt")) << c.path;
+        EXPECT_EQ("target\n", ReadTextFile(target)) << c.path;
+        struct stat info;
+        EXPECT_TRUE(lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << c.path;
+        EXPECT_TRUE(lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) << c.path;
+        EXPECT_FALSE(FileExists(root + "/missing")) << c.path;
     }
 }
 

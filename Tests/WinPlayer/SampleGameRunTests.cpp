@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "PlayerProcess.h"
+#include "Tests/Mono/AssemblyImageLayout.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
 namespace
@@ -98,5 +99,78 @@ TEST(SampleGameRun, TruncatedMainDataEndsStartUpWithoutACrash)
         const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode"}, kNoDisplay, 30.0);
         EXPECT_EQ(1, run.exitCode) << length << " bytes\n" << run.output << run.errors;
         EXPECT_NE(std::string::npos, ReadTextFile(game.Log()).find("Failed to initialize player")) << length << " bytes";
+    }
+}
+
+TEST(SampleGameRun, AFifoInPlaceOfMainDataEndsStartUpInsteadOfWaiting)
+{
+    SampleGameFolder game;
+    ASSERT_EQ(0, mkfifo((game.DataFolder() + "/mainData").c_str(), 0600));
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 30.0);
+    EXPECT_FALSE(run.stopped) << "start-up waited for a writer on the FIFO";
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.errors.find("Error: Failed to initialize player")) << run.errors;
+}
+
+TEST(SampleGameRun, ABrokenEngineAssemblyEndsStartUp)
+{
+    // Without the engine assembly no script can run: start-up ends through the fatal path
+    // instead of turning empty frames, and damage the runtime would trust is refused first.
+    const std::string sampleManaged = std::string(VORNA_SAMPLE_DATA_FOLDER) + "/Managed";
+    const std::vector<unsigned char> engine = assemblyimage::ReadImage(sampleManaged + "/VornaEngine.dll");
+    ASSERT_GT(engine.size(), 1024u);
+    const assemblyimage::MetadataLayout layout(engine);
+    const size_t moduleName = assemblyimage::ModuleRow(engine, layout) + 2;
+    struct Case
+    {
+        const char* what;
+        bool managedFolder;
+        bool engineFile;
+        size_t keep; // bytes of the engine assembly kept (0: all)
+        bool damageModuleName;
+        bool fifo = false;
+    } cases[] = {
+        {"no Managed folder", false, false, 0, false},
+        {"no engine assembly", true, false, 0, false},
+        {"empty engine assembly", true, true, size_t(-1), false},
+        {"truncated engine assembly", true, true, engine.size() / 2, false},
+        {"engine assembly whose module name lies beyond its string heap", true, true, 0, true},
+        {"a FIFO in place of the engine assembly", true, false, 0, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SampleGameFolder game;
+        ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+        const std::string managed = game.DataFolder() + "/Managed";
+        ASSERT_EQ(0, unlink(managed.c_str()));
+        if (c.managedFolder)
+        {
+            ASSERT_EQ(0, mkdir(managed.c_str(), 0755));
+            WriteTextFile(managed + "/SampleGame.dll", ReadTextFile(sampleManaged + "/SampleGame.dll"));
+        }
+        if (c.fifo)
+        {
+            ASSERT_EQ(0, mkfifo((managed + "/VornaEngine.dll").c_str(), 0600));
+        }
+        if (c.engineFile)
+        {
+            std::vector<unsigned char> image(engine);
+            if (c.keep == size_t(-1))
+                image.clear();
+            else if (c.keep != 0)
+                image.resize(c.keep);
+            if (c.damageModuleName)
+                image[moduleName] = image[moduleName + 1] = 0xFF;
+            WriteTextFile(managed + "/VornaEngine.dll", std::string(image.begin(), image.end()));
+        }
+        const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 30.0);
+        EXPECT_FALSE(run.stopped) << c.what << ": the player ran on without its engine assembly";
+        EXPECT_EQ(1, run.exitCode) << c.what;
+        EXPECT_NE(std::string::npos, run.errors.find("Error: Failed to initialize player\r\n\r\nDetails:\r\n"
+                                                     "Loading script assembly \"Managed/VornaEngine.dll\" failed!"))
+            << c.what << "\n" << run.errors;
+        EXPECT_NE(std::string::npos,
+                  ReadTextFile(game.Log()).find("Loading script assembly \"Managed/VornaEngine.dll\" failed!"))
+            << c.what;
     }
 }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include "Platform/Win32/Window.h"
 #include "PlatformDependent/Win/SingleInstance.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
@@ -160,4 +164,105 @@ TEST_F(RuntimeFolderFixture, OtherDesktopsAndOtherNamesDoNotSeeEachOther)
     EXPECT_EQ(first.GetIdentityMessage(), same.GetIdentityMessage());
     EXPECT_GE(first.GetIdentityMessage(), 0xC000u);
     EXPECT_EQ("DesktopGame-SingleInstanceMutex-:91", std::string(first.GetMutexName().c_str()));
+}
+
+namespace
+{
+// Without a runtime folder the lock lives in "vorna-runtime-<uid>" of TMPDIR (here the test's
+// own folder), which must be a folder of this user's that nobody else may enter.
+struct FallbackFolderFixture : RuntimeFolderFixture
+{
+    void SetUp() override
+    {
+        RuntimeFolderFixture::SetUp();
+        unsetenv("XDG_RUNTIME_DIR");
+        const char* temporary = std::getenv("TMPDIR");
+        m_Temporary = temporary != nullptr ? temporary : "";
+        setenv("TMPDIR", m_Temp.Path().c_str(), 1);
+        m_Fallback = std::string(m_Temp.Path().c_str()) + "/vorna-runtime-" + std::to_string(getuid());
+    }
+    void TearDown() override
+    {
+        if (m_Temporary.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", m_Temporary.c_str(), 1);
+        RuntimeFolderFixture::TearDown();
+    }
+    static bool Exists(const std::string& path)
+    {
+        struct stat info;
+        return lstat(path.c_str(), &info) == 0;
+    }
+    std::string m_Temporary;
+    std::string m_Fallback;
+};
+}
+
+TEST_F(FallbackFolderFixture, AFolderOfOurOwnIsMadeAndUsed)
+{
+    SingleInstance first("FallbackGame");
+    ASSERT_FALSE(first.IsAnotherInstanceRunning());
+    struct stat info;
+    ASSERT_EQ(0, lstat(m_Fallback.c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(0700u, unsigned(info.st_mode & 0777));
+    SingleInstance second("FallbackGame");
+    EXPECT_TRUE(second.IsAnotherInstanceRunning());
+}
+
+TEST_F(FallbackFolderFixture, AFolderThatIsNotOursIsNeverUsed)
+{
+    // Each planted folder holds a lock someone holds: used, it would make this player give way.
+    const std::string elsewhere = std::string(m_Temp.Path().c_str()) + "/elsewhere";
+    struct Case
+    {
+        const char* what;
+        bool needsRoot;
+        void (*plant)(const std::string& fallback, const std::string& elsewhere);
+    } cases[] = {
+        {"open to everyone", false, [](const std::string& f, const std::string&) {
+             mkdir(f.c_str(), 0700);
+             chmod(f.c_str(), 0777);
+         }},
+        {"a link to a folder elsewhere", false, [](const std::string& f, const std::string& e) {
+             mkdir(e.c_str(), 0700);
+             symlink(e.c_str(), f.c_str());
+         }},
+        {"another user's", true, [](const std::string& f, const std::string&) {
+             mkdir(f.c_str(), 0700);
+             (void)!chown(f.c_str(), 12345, 12345);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.needsRoot && getuid() != 0)
+            continue;
+        DeleteFileOrDirectory(m_Fallback.c_str());
+        DeleteFileOrDirectory(elsewhere.c_str());
+        c.plant(m_Fallback, elsewhere);
+        const std::string planted = m_Fallback + "/PlantedGame-SingleInstanceMutex-:91.lock";
+        const int held = open(planted.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0) << c.what;
+        ASSERT_EQ(0, flock(held, LOCK_EX | LOCK_NB)) << c.what;
+        {
+            LogCapture log;
+            SingleInstance player("PlantedGame");
+            EXPECT_FALSE(player.IsAnotherInstanceRunning()) << c.what;
+            EXPECT_FALSE(player.FindOtherInstanceWindow()) << c.what;
+            EXPECT_TRUE(log.Contains("single-instance checking is skipped")) << c.what;
+        }
+        close(held);
+        EXPECT_FALSE(Exists(m_Fallback + "/PlantedGame-SingleInstanceMutex-:91.sock")) << c.what;
+    }
+    // A runtime folder open to others is not used either: the private fallback is.
+    const std::string open = std::string(m_Temp.Path().c_str()) + "/shared-runtime";
+    mkdir(open.c_str(), 0700);
+    chmod(open.c_str(), 0777);
+    setenv("XDG_RUNTIME_DIR", open.c_str(), 1);
+    DeleteFileOrDirectory(m_Fallback.c_str());
+    SingleInstance player("SharedRuntimeGame");
+    EXPECT_FALSE(player.IsAnotherInstanceRunning());
+    EXPECT_FALSE(Exists(open + "/SharedRuntimeGame-SingleInstanceMutex-:91.lock"));
+    EXPECT_TRUE(Exists(m_Fallback + "/SharedRuntimeGame-SingleInstanceMutex-:91.lock"));
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
+#include "Platform/Win32/Win32Backend.h"
 #include "Tests/Platform/Win32/MessageRecorder.h"
 
 TEST(MessageQueue, PostedMessagesArriveInOrderAndQuitComesLast)
@@ -97,6 +103,95 @@ TEST(MessageQueue, OtherThreadsPostAndSendToTheOwner)
     EXPECT_EQ(LRESULT(42), sentResult.load());
     EXPECT_EQ((std::vector<WPARAM>{1, 2}), posted);
     DestroyWindow(window);
+}
+
+namespace
+{
+// A back end without native windows whose window teardown takes a while: the table lock is
+// held across it, so a sender that looks the window up under its queue lock would block there.
+class SlowTeardownBackend : public Win32Backend
+{
+public:
+    bool CreateNativeWindow(HWND, const EngineString&, DWORD, const RECT&) override { return true; }
+    void DestroyNativeWindow(HWND) override { std::this_thread::sleep_for(std::chrono::milliseconds(3)); }
+    void ShowNativeWindow(HWND, bool) override {}
+    void SetNativeWindowTitle(HWND, const EngineString&) override {}
+    void SetNativeWindowRect(HWND, const RECT&) override {}
+    void PumpEvents() override {}
+    bool HasNativeEvents() const override { return false; }
+    int ShowMessageBox(const EngineString&, const EngineString&, UINT) override { return IDOK; }
+    bool HasDisplay() const override { return false; }
+    void SetClipboardText(const EngineString&) override {}
+    EngineString GetClipboardText() override { return EngineString(); }
+    bool HasClipboardText() override { return false; }
+};
+
+// Ends a hung process with a message instead of leaving it to the test runner's time-out.
+class DeadlockWatchdog
+{
+public:
+    explicit DeadlockWatchdog(const char* what)
+        : m_Thread([this, what] {
+              std::unique_lock<std::mutex> guard(m_Lock);
+              if (!m_Done.wait_for(guard, std::chrono::seconds(60), [this] { return m_Finished; }))
+              {
+                  std::fprintf(stderr, "deadlock: %s\n", what);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~DeadlockWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_Finished = true;
+        }
+        m_Done.notify_all();
+        m_Thread.join();
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Done;
+    bool m_Finished = false;
+    std::thread m_Thread;
+};
+}
+
+TEST(MessageQueue, WindowDestroyedWhileOtherThreadsSendToItDoesNotDeadlock)
+{
+    SlowTeardownBackend backend;
+    SetWin32Backend(&backend);
+    DeadlockWatchdog watchdog("DestroyWindow against a cross-thread SendMessage");
+    MessageRecorder recorder;
+    recorder.answer = [](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        return message == WM_USER ? 1 : DefWindowProcW(w, message, wParam, lParam);
+    };
+    for (int round = 0; round < 40; ++round)
+    {
+        HWND window = recorder.Create();
+        ASSERT_NE(nullptr, window);
+        std::atomic<int> answered{0};
+        std::vector<std::thread> senders;
+        for (int i = 0; i < 3; ++i)
+            senders.emplace_back([&] {
+                // 1 while the window lives; 0 once it is gone, whether the message was
+                // withdrawn or taken by the owner after the window went.
+                while (SendMessage(window, WM_USER, 0, 0) == 1)
+                    ++answered;
+            });
+        // Answer a few sends, then stop pumping so that the senders wait, and destroy.
+        MSG m;
+        while (answered.load() < 3)
+            PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
+        EXPECT_TRUE(DestroyWindow(window));
+        for (std::thread& sender : senders)
+            sender.join();
+        EXPECT_FALSE(IsWindow(window));
+    }
+    SetWin32Backend(nullptr);
 }
 
 TEST(MessageQueue, ThreadMessagesHaveNoWindow)

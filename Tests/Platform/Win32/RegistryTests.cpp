@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "Platform/Win32/Registry.h"
@@ -200,4 +201,144 @@ TEST_F(RegistryTest, EveryValueSurvivesAWriterKilledMidWrite)
     // Everything the writer saw completed is there.
     EXPECT_GE(values[size_t(last[1])], last[0]);
     RegCloseKey(key);
+}
+
+namespace
+{
+std::string FileText(const EngineString& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}
+
+TEST_F(RegistryTest, PlantedLinksAreNeverFollowed)
+{
+    HKEY key = Create("Software\\Co\\Game");
+    const int32_t one = 1;
+    ASSERT_EQ(LONG(ERROR_SUCCESS), RegSetValueExA(key, "a", 0, REG_DWORD, (const BYTE*)&one, 4));
+    // A link in place of the temporary file would have the save truncate and fill its target.
+    const EngineString victim = m_Folder.Sub("victim.txt");
+    std::ofstream(victim.c_str(), std::ios::binary) << "keep me\n";
+    ASSERT_EQ(0, symlink(victim.c_str(), m_Folder.Sub("store/HKEY_CURRENT_USER.reg.tmp").c_str()));
+    ASSERT_EQ(LONG(ERROR_SUCCESS), RegSetValueExA(key, "b", 0, REG_DWORD, (const BYTE*)&one, 4));
+    EXPECT_EQ("keep me\n", FileText(victim));
+    DWORD type = 0;
+    EXPECT_EQ(std::string("\1\0\0\0", 4), Query(key, "b", &type));
+
+    // A link in place of the lock file: nothing is created through it and no change is made.
+    const EngineString lockVictim = m_Folder.Sub("created-through-the-lock");
+    const EngineString lock = m_Folder.Sub("store/HKEY_CURRENT_USER.reg.lock");
+    ASSERT_EQ(0, unlink(lock.c_str()));
+    ASSERT_EQ(0, symlink(lockVictim.c_str(), lock.c_str()));
+    EXPECT_NE(LONG(ERROR_SUCCESS), RegSetValueExA(key, "c", 0, REG_DWORD, (const BYTE*)&one, 4));
+    EXPECT_FALSE(IsFileCreated(lockVictim));
+    EXPECT_EQ("<missing>", Query(key, "c", &type));
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AStoreThatIsNotARegularFileReadsAsDamagedWithoutWaiting)
+{
+    CreateDirectoryRecursive(m_Folder.Sub("store"));
+    const EngineString store = m_Folder.Sub("store/HKEY_CURRENT_USER.reg");
+    const EngineString valid = m_Folder.Sub("valid.reg");
+    std::ofstream(valid.c_str(), std::ios::binary) << "VornaRegistry 1\nK :Software\n";
+    struct Case
+    {
+        const char* what;
+        void (*make)(const EngineString& store, const EngineString& valid);
+    } cases[] = {
+        {"FIFO", [](const EngineString& s, const EngineString&) { ASSERT_EQ(0, mkfifo(s.c_str(), 0600)); }},
+        {"link to an endless device", [](const EngineString& s, const EngineString&) {
+             ASSERT_EQ(0, symlink("/dev/zero", s.c_str()));
+         }},
+        {"link to a valid store", [](const EngineString& s, const EngineString& v) {
+             ASSERT_EQ(0, symlink(v.c_str(), s.c_str()));
+         }},
+        {"folder", [](const EngineString& s, const EngineString&) { ASSERT_EQ(0, mkdir(s.c_str(), 0700)); }},
+        {"file beyond the size limit", [](const EngineString& s, const EngineString&) {
+             std::ofstream(s.c_str(), std::ios::binary) << "VornaRegistry 1\nK :Software\n";
+             ASSERT_EQ(0, truncate(s.c_str(), 65 * 1024 * 1024)); // sparse: nothing is written
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        DeleteFileOrDirectory(store);
+        c.make(store, valid);
+        // In a child with an alarm: a reader that waits on the FIFO or reads the device forever fails.
+        EXPECT_EXIT(
+            {
+                alarm(20);
+                LogCapture log;
+                HKEY key = nullptr;
+                const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key);
+                const LONG created = RegCreateKeyA(HKEY_CURRENT_USER, "Software\\New", &key);
+                _exit(opened == LONG(ERROR_REGISTRY_CORRUPT) && created == LONG(ERROR_REGISTRY_CORRUPT) &&
+                              log.Contains("is damaged")
+                          ? 0
+                          : 2);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.what;
+    }
+    DeleteFileOrDirectory(store);
+}
+
+TEST_F(RegistryTest, ChangesMadeOutsideThisProcessAreSeenAtOnce)
+{
+    // The parsed store is kept between reads; a file rewritten by someone else, even with the
+    // same size within the same second, is read again.
+    HKEY key = Create("Software\\Co\\Game");
+    const int32_t one = 1;
+    ASSERT_EQ(LONG(ERROR_SUCCESS), RegSetValueExA(key, "value", 0, REG_DWORD, (const BYTE*)&one, 4));
+    DWORD type = 0;
+    EXPECT_EQ(std::string("\1\0\0\0", 4), Query(key, "value", &type));
+    const std::string before = StoreText();
+    std::string after = before;
+    const size_t digits = after.find(":01000000");
+    ASSERT_NE(std::string::npos, digits);
+    after.replace(digits, 9, ":02000000");
+    {
+        std::ofstream(m_Folder.Sub("store/HKEY_CURRENT_USER.reg").c_str(), std::ios::binary | std::ios::trunc) << after;
+    }
+    EXPECT_EQ(std::string("\2\0\0\0", 4), Query(key, "value", &type));
+    // Replaced by another file (a new inode), as an atomic save elsewhere does.
+    after.replace(digits, 9, ":03000000");
+    std::ofstream(m_Folder.Sub("other.reg").c_str(), std::ios::binary) << after;
+    ASSERT_EQ(0, rename(m_Folder.Sub("other.reg").c_str(), m_Folder.Sub("store/HKEY_CURRENT_USER.reg").c_str()));
+    EXPECT_EQ(std::string("\3\0\0\0", 4), Query(key, "value", &type));
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ManyKeysAndValuesKeepTheirNamesAcrossSaves)
+{
+    // Look-ups go through indexes: case-insensitive names, parents implied by keys below them,
+    // and duplicates of a key or value in the file still make it damaged.
+    HKEY product = Create("Software\\Co\\Game");
+    for (int i = 0; i < 60; ++i)
+    {
+        const int32_t v = i;
+        ASSERT_EQ(LONG(ERROR_SUCCESS),
+                  RegSetValueExA(product, ("Key" + std::to_string(i) + "_h1").c_str(), 0, REG_DWORD, (const BYTE*)&v, 4));
+    }
+    EXPECT_EQ(LONG(ERROR_SUCCESS), RegDeleteValueA(product, "key30_H1"));
+    DWORD type = 0;
+    EXPECT_EQ("<missing>", Query(product, "Key30_h1", &type));
+    EXPECT_EQ(std::string("\x1F\0\0\0", 4), Query(product, "KEY31_h1", &type));
+    EXPECT_EQ(std::string("\x3B\0\0\0", 4), Query(product, "key59_h1", &type));
+    RegCloseKey(product);
+    HKEY probe = nullptr;
+    EXPECT_EQ(LONG(ERROR_SUCCESS), RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\co", 0, KEY_READ, &probe));
+    RegCloseKey(probe);
+    EXPECT_EQ(LONG(ERROR_FILE_NOT_FOUND), RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\C", 0, KEY_READ, &probe));
+
+    for (const char* duplicate : {"VornaRegistry 1\nK :A\nK :a\n", "VornaRegistry 1\nK :A\nV :x 4 :00\nV :X 4 :01\n"})
+    {
+        std::ofstream(m_Folder.Sub("store/HKEY_CURRENT_USER.reg").c_str(), std::ios::binary | std::ios::trunc)
+            << duplicate;
+        LogCapture log;
+        EXPECT_EQ(LONG(ERROR_REGISTRY_CORRUPT), RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &probe)) << duplicate;
+    }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include "Platform/Win32/Window.h"
 #include "PlatformDependent/Win/WinUtils.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/PlatformDependent/Win/TempFolder.h"
 #include "Tests/Utilities/LogCapture.h"
 
 // The details text lives for the whole process: the cases that add to it run in child processes.
@@ -23,15 +26,39 @@ TEST(WinUtils, DetailsAreLoggedAndJoinedByCarriageReturnLineFeed)
     EXPECT_EQ("No details", FormatErrorDialogText("No details", ""));
 }
 
-TEST(WinUtils, FatalErrorWithDialogsSuppressedExitsWithCodeOneSilently)
+TEST(WinUtils, FatalErrorWithDialogsSuppressedStillWritesTheMessageToStandardError)
 {
+    // No message box, but the message and its details on standard error, then exit code 1.
     EXPECT_EXIT(
         {
             SetDialogsSuppressed(true);
             AppendErrorDetails("reason");
             ShowFatalErrorAndExit("Failed to load mono");
         },
-        testing::ExitedWithCode(1), "^$");
+        testing::ExitedWithCode(1), "^Error: Failed to load mono\r\n\r\nDetails:\r\nreason\n$");
+}
+
+TEST(WinUtils, FatalErrorReachesStandardErrorAndTheOpenLog)
+{
+    // While the log holds standard error, the message goes to both the log and the standard
+    // error the process started with.
+    TempFolder folder;
+    const std::string log = folder.Sub("output_log.txt").c_str();
+    EXPECT_EXIT(
+        {
+            SetDialogsSuppressed(true);
+            SetLogFilePath(log.c_str());
+            OpenLogFile();
+            AppendErrorDetails("why");
+            ShowFatalErrorAndExit("Failed to initialize player");
+        },
+        testing::ExitedWithCode(1), "^Error: Failed to initialize player\r\n\r\nDetails:\r\nwhy\n$");
+    FILE* file = std::fopen(log.c_str(), "rb");
+    ASSERT_NE(nullptr, file);
+    char text[512] = {};
+    const size_t size = std::fread(text, 1, sizeof(text) - 1, file);
+    std::fclose(file);
+    EXPECT_EQ("why\nError: Failed to initialize player\r\n\r\nDetails:\r\nwhy\n", std::string(text, size));
 }
 
 TEST(WinUtils, FatalErrorShowsTheMessageAndDetailsThenExits)

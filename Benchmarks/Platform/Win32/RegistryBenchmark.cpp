@@ -1,0 +1,122 @@
+// Reading one value from a PlayerPrefs-sized store of 60,000 values: the cached store once its
+// file is settled, the first read after the file changed (read and parse), against the peer of
+// only reading the file into memory with read().
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include "Platform/Win32/Registry.h"
+
+namespace
+{
+const int kValues = 60000;
+
+struct Fixture
+{
+    Fixture()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && base[0] != 0 ? base : "/tmp") + "/vorna_registry_XXXXXX";
+        folder = mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
+        store = folder + "/HKEY_CURRENT_USER.reg";
+        text = "VornaRegistry 1\nK :Software\\Company\\Product\n";
+        char line[96];
+        for (int i = 0; i < kValues; ++i)
+        {
+            std::snprintf(line, sizeof(line), "V :PlayerPrefsKey%d_h%u 4 :%02X000000\n", i, 2166136261u ^ unsigned(i), i & 255);
+            text += line;
+        }
+        Write();
+        SetRegistryStoreFolder(folder.c_str());
+        // A file changed within the last seconds is confirmed by content: let it settle.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+    ~Fixture()
+    {
+        SetRegistryStoreFolder("");
+        unlink(store.c_str());
+        unlink((store + ".lock").c_str());
+        rmdir(folder.c_str());
+    }
+    void Write() const
+    {
+        FILE* file = std::fopen(store.c_str(), "wb");
+        if (file == nullptr)
+            return;
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    std::string folder, store, text;
+};
+
+Fixture& GetFixture()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+bool QueryOne(int i)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Company\\Product", 0, KEY_READ, &key) != LONG(ERROR_SUCCESS))
+        return false;
+    char name[64];
+    std::snprintf(name, sizeof(name), "PlayerPrefsKey%d_h%u", i, 2166136261u ^ unsigned(i));
+    DWORD type = 0, size = 4;
+    int32_t value = 0;
+    const bool found = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+                       LONG(ERROR_SUCCESS);
+    RegCloseKey(key);
+    benchmark::DoNotOptimize(value);
+    return found;
+}
+
+void BM_RegistryQuerySettledStore(benchmark::State& state)
+{
+    GetFixture();
+    int i = 0;
+    for (auto _ : state)
+        if (!QueryOne(i = (i + 7919) % kValues))
+            state.SkipWithError("value not found");
+}
+
+void BM_RegistryQueryAfterTheFileChanged(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    int i = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        f.text[f.text.size() - 2] = f.text[f.text.size() - 2] == '0' ? '1' : '0';
+        f.Write();
+        state.ResumeTiming();
+        if (!QueryOne(i = (i + 7919) % kValues))
+            state.SkipWithError("value not found");
+    }
+}
+
+void BM_ReadStoreFileOnly(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    std::string buffer(f.text.size() + 1, '\0');
+    for (auto _ : state)
+    {
+        const int fd = open(f.store.c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t n = fd != -1 ? read(fd, &buffer[0], buffer.size()) : -1;
+        if (fd != -1)
+            close(fd);
+        if (n != ssize_t(f.text.size()))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+}
+
+BENCHMARK(BM_RegistryQuerySettledStore);
+BENCHMARK(BM_RegistryQueryAfterTheFileChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStoreFileOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
