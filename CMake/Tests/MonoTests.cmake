@@ -52,3 +52,11 @@ if(VORNA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(AssemblyImageCheckFuzzer PRIVATE -fsanitize=fuzzer,address)
   target_link_options(AssemblyImageCheckFuzzer PRIVATE -fsanitize=fuzzer,address)
 endif()
+
+# Under ThreadSanitizer the runtime's collector deadlocks: it stops the world with
+# signals, which the sanitizer defers while a thread blocks on a mutex, so a thread
+# that waits for a lock held by an already suspended thread never acknowledges the
+# stop. The managed-runtime suites therefore stay out of the ThreadSanitizer run.
+if(VORNA_SANITIZE STREQUAL "thread")
+  set_tests_properties(MonoTests MonoStartupTests PROPERTIES DISABLED TRUE)
+endif()
