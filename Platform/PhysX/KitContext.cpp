@@ -47,7 +47,7 @@ void KitContext::Leave(const void* object)
     std::unique_lock<std::shared_mutex> lock(m_LiveLock);
     m_Live.erase(object);
     // The table shrinks again once most of it is empty, so released objects return their memory.
-    if (m_Live.bucket_count() > 64 && m_Live.size() * 4 < m_Live.bucket_count())
+    if (m_Live.bucket_count() > 16 && m_Live.size() * 4 < m_Live.bucket_count())
     {
         decltype(m_Live) fresh;
         for (const void* live : m_Live)

@@ -270,6 +270,8 @@ TEST_F(DeterminismTest, SameSceneSteppedTwiceIsBitIdentical)
 
 TEST_F(BulletKitCase, ReleasingAThousandBodiesReturnsEveryBlock)
 {
+    // One scene made and released first, so the SDK's own tables have their working size.
+    sdk->releaseScene(*MakeScene());
     const long before = allocator.Bytes();
     NxScene* scene = MakeScene();
     Ground(scene);
