@@ -4,6 +4,7 @@
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -146,6 +147,7 @@ void InstallPlayerSubsystems()
     // Real classes in place of their placeholders, before the class registry is built.
     RegisterTimeManagerClass();
     RegisterMonoManagerClass();
+    RegisterPhysicsClasses();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
