@@ -34,6 +34,14 @@ PhysicsStartupHooks s_Hooks;
 // The report the manager installed on the main scene (owned here, one at a time).
 PhysicsTriggerReport* s_TriggerReport = nullptr;
 
+void ReleaseInstalledReports()
+{
+    if (s_MainScene != nullptr && s_MainScene->getUserTriggerReport() == s_TriggerReport)
+        s_MainScene->setUserTriggerReport(nullptr);
+    VORNA_DELETE(s_TriggerReport, MemLabelId(kMemPhysicsId));
+    s_TriggerReport = nullptr;
+}
+
 void LogPhysicsError(const char* message, int mode, int line)
 {
     DebugStringToFile(message, 0, kPhysicsSourceFile, line, mode);
@@ -163,14 +171,7 @@ void PhysicsManager::CleanupPhysics()
     if (s_Hooks.releaseControllerManager)
         s_Hooks.releaseControllerManager();
     ReleasePhysicMaterials(nullptr);
-    if (PhysicsManager* manager = GetPhysicsManagerPtr())
-        manager->ReleaseReports();
-    else if (s_TriggerReport != nullptr)
-    {
-        s_MainScene->setUserTriggerReport(nullptr);
-        VORNA_DELETE(s_TriggerReport, MemLabelId(kMemPhysicsId));
-        s_TriggerReport = nullptr;
-    }
+    ReleaseInstalledReports();
     s_SDK->releaseScene(*s_MainScene);
     s_SDK->releaseScene(*s_DisabledScene);
     ReleaseClothScenes();
@@ -203,24 +204,21 @@ PhysicsManager::~PhysicsManager()
     ReleaseReports();
 }
 
+// One set of reports is installed at a time; a new set replaces whatever is installed.
 void PhysicsManager::SetupReports()
 {
-    ReleaseReports();
+    ReleaseInstalledReports();
     if (s_MainScene == nullptr)
         return;
     s_TriggerReport = VORNA_NEW(PhysicsTriggerReport, MemLabelId(kMemPhysicsId))(m_TriggerQueue);
     s_MainScene->setUserTriggerReport(s_TriggerReport);
 }
 
+// A manager going away takes off only the reports bound to its own queues.
 void PhysicsManager::ReleaseReports()
 {
-    if (s_MainScene != nullptr && s_TriggerReport != nullptr && s_MainScene->getUserTriggerReport() == s_TriggerReport)
-        s_MainScene->setUserTriggerReport(nullptr);
     if (s_TriggerReport != nullptr && &s_TriggerReport->GetQueue() == &m_TriggerQueue)
-    {
-        VORNA_DELETE(s_TriggerReport, MemLabelId(kMemPhysicsId));
-        s_TriggerReport = nullptr;
-    }
+        ReleaseInstalledReports();
 }
 
 void PhysicsManager::Reset()
@@ -430,7 +428,7 @@ void PhysicsManager::PhysicsRecreateScene()
         return;
     std::vector<std::pair<PhysicMaterial*, NxMaterialDesc> > saved;
     ReleasePhysicMaterials(&saved);
-    ReleaseReports();
+    ReleaseInstalledReports();
     ReleaseClothScenes();
     s_SDK->releaseScene(*s_MainScene);
     s_MainScene = nullptr;
