@@ -118,35 +118,26 @@ struct BulletWorld
 
 void BM_KitStepBoxes(benchmark::State& state)
 {
+    KitWorld world(int(state.range(0)), 0);
     for (auto _ : state)
-    {
-        state.PauseTiming();
-        KitWorld world(int(state.range(0)), 0);
-        state.ResumeTiming();
         for (int i = 0; i < state.range(1); ++i)
         {
             world.scene->simulate(1.0f / 60.0f);
             world.scene->flushStream();
             world.scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
         }
-        state.PauseTiming();
-    }
 }
 
 void BM_BulletStepBoxes(benchmark::State& state)
 {
+    BulletWorld world(int(state.range(0)), 0);
     for (auto _ : state)
-    {
-        state.PauseTiming();
-        BulletWorld world(int(state.range(0)), 0);
-        state.ResumeTiming();
         for (int i = 0; i < state.range(1); ++i)
             world.world.stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f);
-        state.PauseTiming();
-    }
 }
 
-// 10,000 boxes and 300 steps is the full case; the smaller one fits a short run.
+// One run of the given steps on a new world (10,000 boxes and 300 steps is the full case;
+// the smaller one fits a short run).
 BENCHMARK(BM_KitStepBoxes)->Args({2000, 60})->Args({10000, 300})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BulletStepBoxes)->Args({2000, 60})->Args({10000, 300})->Unit(benchmark::kMillisecond)->Iterations(1);
 

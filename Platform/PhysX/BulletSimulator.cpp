@@ -114,8 +114,8 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
     if (s0 == nullptr || s1 == nullptr)
         return false;
     NxScene& scene = s0->getActor().getScene();
-    const NxMaterial* m0 = scene.getMaterialFromIndex(s0->getMaterial());
-    const NxMaterial* m1 = scene.getMaterialFromIndex(s1->getMaterial());
+    const NxMaterial* m0 = scene.getMaterialFromIndex(s0->MaterialInternal());
+    const NxMaterial* m1 = scene.getMaterialFromIndex(s1->MaterialInternal());
     if (m0 == nullptr)
         m0 = scene.getMaterialFromIndex(0);
     if (m1 == nullptr)
@@ -232,7 +232,7 @@ void BulletSimulator::Build(NxActor& actor)
     NxReal innerRadius = 3.4028235e38f;
     for (NxShape* shape : actor.m_Shapes)
     {
-        if (shape->getFlags() & NX_TRIGGER_ENABLE)
+        if (shape->FlagsInternal() & NX_TRIGGER_ENABLE)
         {
             btCollisionShape* own = MakeShape(*shape);
             btCollisionObject* object = new btCollisionObject();
@@ -253,7 +253,7 @@ void BulletSimulator::Build(NxActor& actor)
             compound = new btCompoundShape(false, int(actor.m_Shapes.size()));
         btCollisionShape* child = MakeShape(*shape);
         mirror->childShapes.push_back(child);
-        compound->addChildShape(ToBt(toCentre * shape->getLocalPose()), child);
+        compound->addChildShape(ToBt(toCentre * shape->LocalPoseInternal()), child);
         mirror->entry.solidShapes.push_back(shape);
         const NxVec3& d = shape->m_Dimensions;
         innerRadius = std::min(innerRadius, shape->getType() == NX_SHAPE_BOX ? std::min(d.x, std::min(d.y, d.z)) : d.x);
@@ -377,7 +377,7 @@ void BulletSimulator::PlaceTriggers(NxActor& actor)
     ActorMirror* mirror = static_cast<ActorMirror*>(actor.m_BackendData);
     for (const ActorMirror::Trigger& trigger : mirror->triggers)
     {
-        trigger.object->setWorldTransform(ToBt(actor.m_Pose * trigger.entry->trigger->getLocalPose()));
+        trigger.object->setWorldTransform(ToBt(actor.m_Pose * trigger.entry->trigger->LocalPoseInternal()));
         m_World.updateSingleAabb(trigger.object);
     }
 }
@@ -601,7 +601,7 @@ void BulletSimulator::ReportContacts(NxReal dt)
             const NxReal normalForce = point.getAppliedImpulse() * invDt;
             pair->points.push_back(ToNx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f));
             pair->separations.push_back(point.getDistance());
-            if ((sa->getFlags() | sb->getFlags()) & NX_SF_POINT_CONTACT_FORCE)
+            if ((sa->FlagsInternal() | sb->FlagsInternal()) & NX_SF_POINT_CONTACT_FORCE)
                 pair->forces.push_back(normalForce);
             contacts.normalForce += normal * normalForce;
             contacts.frictionForce += (ToNx(point.m_lateralFrictionDir1) * point.m_appliedImpulseLateral1 +
@@ -639,11 +639,11 @@ void BulletSimulator::ReportContacts(NxReal dt)
     for (const auto& entry : triggersInside)
     {
         const NxU32 status = m_TouchingTriggers.count(entry.first) != 0 ? NxU32(NX_TRIGGER_ON_STAY) : NxU32(NX_TRIGGER_ON_ENTER);
-        if (entry.first.a->getFlags() & status)
+        if (entry.first.a->FlagsInternal() & status)
             m_Scene.QueueTriggerReport(*entry.first.a, *entry.first.b, status);
     }
     for (const auto& entry : m_TouchingTriggers)
-        if (triggersInside.count(entry.first) == 0 && (entry.first.a->getFlags() & NX_TRIGGER_ON_LEAVE))
+        if (triggersInside.count(entry.first) == 0 && (entry.first.a->FlagsInternal() & NX_TRIGGER_ON_LEAVE))
             m_Scene.QueueTriggerReport(*entry.first.a, *entry.first.b, NX_TRIGGER_ON_LEAVE);
     m_TouchingTriggers.swap(triggersInside);
 }

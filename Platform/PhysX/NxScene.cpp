@@ -553,9 +553,9 @@ bool NxScene::ShouldCollide(const NxShape& a, const NxShape& b) const
         return false;
     if ((actorA.m_ActorFlags | actorB.m_ActorFlags) & NX_AF_DISABLE_COLLISION)
         return false;
-    if ((a.getFlags() | b.getFlags()) & NX_SF_DISABLE_COLLISION)
+    if ((a.FlagsInternal() | b.FlagsInternal()) & NX_SF_DISABLE_COLLISION)
         return false;
-    if (!((m_GroupCollision[a.getGroup()] >> b.getGroup()) & 1u))
+    if (!((m_GroupCollision[a.GroupInternal()] >> b.GroupInternal()) & 1u))
         return false;
     const NxShape* lo = std::min(&a, &b);
     const NxShape* hi = std::max(&a, &b);
@@ -568,7 +568,8 @@ bool NxScene::ShouldCollide(const NxShape& a, const NxShape& b) const
 bool NxScene::ShapeMatches(const NxShape& shape, NxShapesType shapeType, NxU32 groups) const
 {
     const NxU32 kind = shape.getActor().isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES;
-    return (shapeType & kind) && ((groups >> shape.getGroup()) & 1u) && !(shape.getFlags() & NX_SF_DISABLE_SCENE_QUERIES);
+    return (shapeType & kind) && ((groups >> shape.GroupInternal()) & 1u) &&
+           !(shape.FlagsInternal() & NX_SF_DISABLE_SCENE_QUERIES);
 }
 
 NxShape* NxScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapeType, NxRaycastHit& hit, NxU32 groups,
@@ -583,9 +584,9 @@ NxShape* NxScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapeT
     {
         for (NxShape* shape : actor->m_Shapes)
         {
-            if (!ShapeMatches(*shape, shapeType, groups) || (shape->getFlags() & NX_SF_DISABLE_RAYCASTING))
+            if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
                 continue;
-            if (shape->raycast(worldRay, maxDist, hintFlags, candidate, false))
+            if (shape->RaycastInternal(worldRay, maxDist, hintFlags, candidate))
             {
                 maxDist = candidate.distance;
                 hit = candidate;
@@ -608,9 +609,9 @@ NxU32 NxScene::raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& repo
     {
         for (NxShape* shape : actor->m_Shapes)
         {
-            if (!ShapeMatches(*shape, shapeType, groups) || (shape->getFlags() & NX_SF_DISABLE_RAYCASTING))
+            if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
                 continue;
-            if (shape->raycast(worldRay, maxDist, hintFlags, hit, true))
+            if (shape->RaycastInternal(worldRay, maxDist, hintFlags, hit))
             {
                 ++count;
                 if (!report.onHit(hit))
@@ -639,7 +640,7 @@ NxU32 NxScene::Overlap(const NxBounds3& bounds, const Test& exact, NxShapesType 
             if (!ShapeMatches(*shape, shapeType, activeGroups))
                 continue;
             NxBounds3 own;
-            shape->getWorldBounds(own);
+            shape->BoundsInternal(own);
             if (!own.intersects(bounds) || !exact(*shape))
                 continue;
             if (shapes != nullptr && count < nbShapes)
@@ -660,7 +661,7 @@ NxU32 NxScene::overlapSphereShapes(const NxSphere& worldSphere, NxShapesType sha
         return 0;
     const NxVec3 r(worldSphere.radius, worldSphere.radius, worldSphere.radius);
     const NxBounds3 bounds = {worldSphere.center - r, worldSphere.center + r};
-    return Overlap(bounds, [&](const NxShape& s) { return !accurateCollision || s.checkOverlapSphere(worldSphere); },
+    return Overlap(bounds, [&](const NxShape& s) { return !accurateCollision || s.OverlapSphereInternal(worldSphere); },
                    shapeType, nbShapes, shapes, report, activeGroups);
 }
 

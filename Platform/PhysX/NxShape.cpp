@@ -140,6 +140,11 @@ NxReal NxShape::getSkinWidth() const { NX_CHECK_LIVE(0.0f); return m_SkinWidth; 
 void NxShape::getWorldBounds(NxBounds3& bounds) const
 {
     NX_CHECK_LIVE();
+    BoundsInternal(bounds);
+}
+
+void NxShape::BoundsInternal(NxBounds3& bounds) const
+{
     const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
     NxVec3 extent;
     if (m_Type == NX_SHAPE_BOX)
@@ -166,6 +171,11 @@ void NxShape::getWorldBounds(NxBounds3& bounds) const
 bool NxShape::raycast(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const
 {
     NX_CHECK_LIVE(false);
+    return RaycastInternal(worldRay, maxDist, hintFlags, hit);
+}
+
+bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit) const
+{
     const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
     const NxVec3 o = pose.inverseTransform(worldRay.orig);
     const NxVec3 d = pose.q.rotateInverse(worldRay.dir);
@@ -278,6 +288,11 @@ bool NxShape::raycast(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, Nx
 bool NxShape::checkOverlapSphere(const NxSphere& worldSphere) const
 {
     NX_CHECK_LIVE(false);
+    return OverlapSphereInternal(worldSphere);
+}
+
+bool NxShape::OverlapSphereInternal(const NxSphere& worldSphere) const
+{
     const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
     const NxVec3 c = pose.inverseTransform(worldSphere.center);
     const NxReal r = worldSphere.radius;

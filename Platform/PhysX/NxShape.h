@@ -142,8 +142,15 @@ public:
 
     void* userData = nullptr;
 
-    // Kit-internal.
+    // Kit-internal: the same without the live check, for the scene's queries and back ends.
     NxShape(NxActor* actor, const NxShapeDesc& desc);
+    NxU32 FlagsInternal() const { return m_Flags; }
+    NxCollisionGroup GroupInternal() const { return m_Group; }
+    NxMaterialIndex MaterialInternal() const { return m_Material; }
+    const NxMat34& LocalPoseInternal() const { return m_LocalPose; }
+    void BoundsInternal(NxBounds3& bounds) const;
+    bool RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit) const;
+    bool OverlapSphereInternal(const NxSphere& worldSphere) const;
     NxVec3 m_Dimensions;  // box half extents; x holds sphere and capsule radius, y capsule height
     NxReal Volume() const;
     // Inertia of the solid shape about its centre, in its local axes, for a mass.
