@@ -364,3 +364,30 @@ TEST_F(BulletPhysicsTest, ReleasingAThousandBodiesRestoresPhysicsMemory)
     manager->PhysicsRecreateScene();
     EXPECT_LE(GetMemoryManager().GetAllocatedMemory(label), before + 4096);
 }
+
+TEST_F(RecordedPhysicsTest, PerformanceStatsCountAwakeAndSleepingBodiesAndShapes)
+{
+    NxScene* scene = GetDynamicsScene();
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3(1, 1, 1);
+    NxBodyDesc body;
+    body.mass = 1.0f;
+    NxActorDesc dynamic;
+    dynamic.body = &body;
+    dynamic.shapes.push_back(&box);
+    dynamic.shapes.push_back(&box);
+    NxActorDesc fixed;
+    fixed.shapes.push_back(&box);
+    NxActor* awake = scene->createActor(dynamic);
+    NxActor* asleep = scene->createActor(dynamic);
+    NxActor* ground = scene->createActor(fixed);
+    asleep->putToSleep();
+    const PhysicsPerformanceStats stats = manager->GetPerformanceStats();
+    EXPECT_EQ(stats.activeRigidbodies, 1);
+    EXPECT_EQ(stats.sleepingRigidbodies, 1);
+    EXPECT_EQ(stats.staticColliders, 1);
+    EXPECT_EQ(stats.dynamicColliders, 4);
+    EXPECT_EQ(stats.numberOfContacts, 0);
+    for (NxActor* actor : {awake, asleep, ground})
+        scene->releaseActor(*actor);
+}
