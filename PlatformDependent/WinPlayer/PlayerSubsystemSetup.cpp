@@ -6,6 +6,7 @@
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
@@ -164,6 +165,7 @@ void InstallPlayerSubsystems()
     RegisterInputManagerClass();
     RegisterMonoManagerClass();
     RegisterMeshClass();
+    RegisterPhysicsClasses();
     RegisterScriptingClasses();
 
     InstallMonoDomainStartup();

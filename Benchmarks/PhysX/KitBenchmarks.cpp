@@ -1,0 +1,218 @@
+// The kit layer against plain Bullet in the same run: stepping many boxes, casting
+// rays, and stepping bodies on layers with half of the layer pairs ignored.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <cstdlib>
+#include <vector>
+#include "Platform/PhysX/NxPhysicsSDK.h"
+
+namespace
+{
+class MallocAllocator : public NxUserAllocator
+{
+public:
+    void* mallocDEBUG(size_t size, const char*, int) override { return std::malloc(size); }
+    void* mallocDEBUG(size_t size, const char*, int, const char*, int) override { return std::malloc(size); }
+    void* malloc(size_t size) override { return std::malloc(size); }
+    void* malloc(size_t size, int) override { return std::malloc(size); }
+    void* realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
+    void free(void* memory) override { std::free(memory); }
+    void checkDEBUG() override {}
+};
+
+class SilentOutput : public NxUserOutputStream
+{
+public:
+    void reportError(NxErrorCode, const char*, const char*, int) override {}
+    NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
+    void print(const char*) override {}
+};
+
+MallocAllocator s_Allocator;
+SilentOutput s_Output;
+
+// A kit scene with a static ground (top at y = 0) and a grid of boxes above it.
+struct KitWorld
+{
+    NxPhysicsSDK* sdk;
+    NxScene* scene;
+    std::vector<NxActor*> bodies;
+    KitWorld(int bodyCount, int layers, bool dynamic = true)
+    {
+        NxSetKitFactory(NxGetBulletKitFactory());
+        sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &s_Allocator, &s_Output);
+        NxSceneDesc desc;
+        desc.gravity = NxVec3(0, -9.81f, 0);
+        scene = sdk->createScene(desc);
+        scene->setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
+        NxBoxShapeDesc ground;
+        ground.dimensions = NxVec3(500, 1, 500);
+        ground.group = 31;  // meets every layer
+        NxActorDesc groundActor;
+        groundActor.globalPose.t = NxVec3(0, -1, 0);
+        groundActor.shapes.push_back(&ground);
+        scene->createActor(groundActor);
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
+        NxBodyDesc body;
+        body.mass = 1.0f;
+        NxActorDesc actor;
+        actor.body = dynamic ? &body : nullptr;
+        actor.shapes.push_back(&box);
+        for (int i = 0; i < bodyCount; ++i)
+        {
+            box.group = NxCollisionGroup(layers > 0 ? i % layers : 0);
+            actor.globalPose.t = NxVec3(float(i % 100) * 1.2f - 60.0f, 0.5f + float(i / 10000) * 1.1f + float(i % 7) * 0.01f,
+                                        float((i / 100) % 100) * 1.2f - 60.0f);
+            bodies.push_back(scene->createActor(actor));
+        }
+    }
+    ~KitWorld() { sdk->release(); }
+};
+
+// The same scene in a plain Bullet world.
+struct BulletWorld
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btBoxShape groundShape{btVector3(500, 1, 500)};
+    btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
+    std::vector<btRigidBody*> bodies;
+    BulletWorld(int bodyCount, int layers, bool dynamic = true)
+    {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        btRigidBody::btRigidBodyConstructionInfo groundInfo(0, nullptr, &groundShape);
+        groundInfo.m_startWorldTransform.setOrigin(btVector3(0, -1, 0));
+        bodies.push_back(new btRigidBody(groundInfo));
+        world.addRigidBody(bodies.back(), 1 << 30, -1);
+        btVector3 inertia(0, 0, 0);
+        if (dynamic)
+            boxShape.calculateLocalInertia(1, inertia);
+        for (int i = 0; i < bodyCount; ++i)
+        {
+            btRigidBody::btRigidBodyConstructionInfo info(dynamic ? 1.0f : 0.0f, nullptr, &boxShape, inertia);
+            info.m_startWorldTransform.setIdentity();
+            info.m_startWorldTransform.setOrigin(btVector3(float(i % 100) * 1.2f - 60.0f,
+                                                           0.5f + float(i / 10000) * 1.1f + float(i % 7) * 0.01f,
+                                                           float((i / 100) % 100) * 1.2f - 60.0f));
+            bodies.push_back(new btRigidBody(info));
+            // Bullet's default filter: a group bit per layer, half of the other layers in the mask.
+            const int layer = layers > 0 ? i % layers : 0;
+            const int group = 1 << layer;
+            const int mask = layers > 0 ? (0x55555555 << (layer & 1)) | group : -1;
+            world.addRigidBody(bodies.back(), group, mask | (1 << 30));
+        }
+    }
+    ~BulletWorld()
+    {
+        for (btRigidBody* body : bodies)
+        {
+            world.removeRigidBody(body);
+            delete body;
+        }
+    }
+};
+
+void BM_KitStepBoxes(benchmark::State& state)
+{
+    KitWorld world(int(state.range(0)), 0);
+    for (auto _ : state)
+        for (int i = 0; i < state.range(1); ++i)
+        {
+            world.scene->simulate(1.0f / 60.0f);
+            world.scene->flushStream();
+            world.scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        }
+}
+
+void BM_BulletStepBoxes(benchmark::State& state)
+{
+    BulletWorld world(int(state.range(0)), 0);
+    for (auto _ : state)
+        for (int i = 0; i < state.range(1); ++i)
+            world.world.stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f);
+}
+
+// One run of the given steps on a new world (10,000 boxes and 300 steps is the full case;
+// the smaller one fits a short run).
+BENCHMARK(BM_KitStepBoxes)->Args({2000, 60})->Args({10000, 300})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulletStepBoxes)->Args({2000, 60})->Args({10000, 300})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+NxRay RayOf(int i)
+{
+    NxRay ray;
+    ray.orig = NxVec3(float(i % 97) - 48.0f, 20.0f, float(i % 89) - 44.0f);
+    ray.dir = NxVec3(0, -1, 0);
+    return ray;
+}
+
+void BM_KitRays(benchmark::State& state)
+{
+    KitWorld world(int(state.range(0)), 0, false);
+    for (auto _ : state)
+    {
+        int hits = 0;
+        for (int i = 0; i < 100000; ++i)
+        {
+            NxRaycastHit hit;
+            hits += world.scene->raycastClosestShape(RayOf(i), NX_ALL_SHAPES, hit) != nullptr;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+void BM_BulletRays(benchmark::State& state)
+{
+    BulletWorld world(int(state.range(0)), 0, false);
+    world.world.updateAabbs();
+    for (auto _ : state)
+    {
+        int hits = 0;
+        for (int i = 0; i < 100000; ++i)
+        {
+            const NxRay ray = RayOf(i);
+            const btVector3 from(ray.orig.x, ray.orig.y, ray.orig.z);
+            const btVector3 to = from + btVector3(0, -100000, 0);
+            btCollisionWorld::ClosestRayResultCallback callback(from, to);
+            world.world.rayTest(from, to, callback);
+            hits += callback.hasHit();
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+BENCHMARK(BM_KitRays)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulletRays)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_KitLayers(benchmark::State& state)
+{
+    KitWorld world(1000, 8);
+    // Half of the layer pairs ignored: odd layers meet only odd ones, even only even ones.
+    for (int i = 0; i < 8; ++i)
+        for (int j = i + 1; j < 8; ++j)
+            if ((i & 1) != (j & 1))
+                world.scene->setGroupCollisionFlag(NxCollisionGroup(i), NxCollisionGroup(j), false);
+    for (auto _ : state)
+        for (int i = 0; i < 60; ++i)
+        {
+            world.scene->simulate(1.0f / 60.0f);
+            world.scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        }
+}
+
+void BM_BulletLayers(benchmark::State& state)
+{
+    BulletWorld world(1000, 8);
+    for (auto _ : state)
+        for (int i = 0; i < 60; ++i)
+            world.world.stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f);
+}
+
+BENCHMARK(BM_KitLayers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulletLayers)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,666 @@
+#include "Platform/PhysX/BulletSimulator.h"
+// Sections: memory hooks; the mirror of an actor (a compound rigid body for its solid
+// shapes, one collision object per trigger shape); the overlap filter and the
+// material callback; the step (forces in, Bullet step, poses out, the kit's sleep
+// rule, the manifold walk that reports contact and trigger events).
+#include <btBulletDynamicsCommon.h>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include "Platform/PhysX/KitSimulator.h"
+#include "Platform/PhysX/NxPhysicsSDK.h"
+
+namespace
+{
+// ---- memory hooks -----------------------------------------------------------------
+NxUserAllocator* s_BulletAllocator = nullptr;
+
+void* BulletAlignedAlloc(size_t size, int alignment)
+{
+    const size_t align = size_t(alignment < 16 ? 16 : alignment);
+    void* raw = s_BulletAllocator->malloc(size + align + sizeof(void*), 0);
+    if (raw == nullptr)
+        return nullptr;
+    const uintptr_t data = (reinterpret_cast<uintptr_t>(raw) + sizeof(void*) + align - 1) & ~uintptr_t(align - 1);
+    reinterpret_cast<void**>(data)[-1] = raw;
+    return reinterpret_cast<void*>(data);
+}
+
+void BulletAlignedFree(void* block)
+{
+    if (block != nullptr)
+        s_BulletAllocator->free(static_cast<void**>(block)[-1]);
+}
+
+void* BulletAlloc(size_t size) { return BulletAlignedAlloc(size, 16); }
+void BulletFree(void* block) { BulletAlignedFree(block); }
+
+// ---- conversions ------------------------------------------------------------------
+btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
+NxVec3 ToNx(const btVector3& v) { return NxVec3(v.x(), v.y(), v.z()); }
+btTransform ToBt(const NxMat34& m) { return btTransform(btQuaternion(m.q.x, m.q.y, m.q.z, m.q.w), ToBt(m.t)); }
+NxMat34 ToNx(const btTransform& t)
+{
+    const btQuaternion q = t.getRotation();
+    return NxMat34(NxQuat(q.x(), q.y(), q.z(), q.w()), ToNx(t.getOrigin()));
+}
+NxMat34 Inverse(const NxMat34& m)
+{
+    const NxQuat inv(-m.q.x, -m.q.y, -m.q.z, m.q.w);
+    return NxMat34(inv, inv.rotate(-m.t));
+}
+
+const NxReal kDefaultWakeCounter = 0.4f;
+// A manifold point counts as touching up to this separation (the kit's contact skin).
+const btScalar kTouchDistance = 0.005f;
+
+// What a Bullet collision object stands for.
+struct ObjectEntry
+{
+    NxActor* actor = nullptr;
+    NxShape* trigger = nullptr;                 // set for a trigger shape's own object
+    KitVector<NxShape*> solidShapes;            // compound child index -> shape
+};
+
+struct ActorMirror
+{
+    btRigidBody* body = nullptr;
+    btCollisionShape* rootShape = nullptr;      // a compound, or an empty shape without solid shapes
+    KitVector<btCollisionShape*> childShapes;
+    ObjectEntry entry;
+    struct Trigger
+    {
+        btCollisionObject* object;
+        btCollisionShape* shape;
+        ObjectEntry* entry;
+    };
+    KitVector<Trigger> triggers;
+};
+
+btCollisionShape* MakeShape(const NxShape& shape)
+{
+    switch (shape.getType())
+    {
+    case NX_SHAPE_BOX:
+    {
+        btBoxShape* box = new btBoxShape(ToBt(shape.m_Dimensions));
+        return box;
+    }
+    case NX_SHAPE_SPHERE: return new btSphereShape(shape.m_Dimensions.x);
+    default: return new btCapsuleShape(shape.m_Dimensions.x, shape.m_Dimensions.y);
+    }
+}
+
+NxShape* ShapeOf(const btCollisionObject* object, int childIndex)
+{
+    const ObjectEntry* entry = static_cast<const ObjectEntry*>(object->getUserPointer());
+    if (entry == nullptr)
+        return nullptr;
+    if (entry->trigger != nullptr)
+        return entry->trigger;
+    if (childIndex < 0 || size_t(childIndex) >= entry->solidShapes.size())
+        return entry->solidShapes.empty() ? nullptr : entry->solidShapes[0];
+    return entry->solidShapes[size_t(childIndex)];
+}
+
+// Materials combine when Bullet adds a contact point: static friction and restitution
+// by the stronger combine mode of the two materials; NX_MF_DISABLE_FRICTION on either
+// side removes friction. Anisotropic friction is not simulated.
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                      const btCollisionObjectWrapper* w1, int, int index1)
+{
+    NxShape* s0 = ShapeOf(w0->getCollisionObject(), index0);
+    NxShape* s1 = ShapeOf(w1->getCollisionObject(), index1);
+    if (s0 == nullptr || s1 == nullptr)
+        return false;
+    NxScene& scene = s0->getActor().getScene();
+    const NxMaterial* m0 = scene.getMaterialFromIndex(s0->MaterialInternal());
+    const NxMaterial* m1 = scene.getMaterialFromIndex(s1->MaterialInternal());
+    if (m0 == nullptr)
+        m0 = scene.getMaterialFromIndex(0);
+    if (m1 == nullptr)
+        m1 = scene.getMaterialFromIndex(0);
+    const NxMaterialDesc& a = m0->desc();
+    const NxMaterialDesc& b = m1->desc();
+    NxReal friction = NxCombineMaterialValues(a.staticFriction, a.frictionCombineMode, b.staticFriction, b.frictionCombineMode);
+    if ((a.flags | b.flags) & NX_MF_DISABLE_FRICTION)
+        friction = 0.0f;
+    cp.m_combinedFriction = friction;
+    cp.m_combinedRestitution =
+        NxCombineMaterialValues(a.restitution, a.restitutionCombineMode, b.restitution, b.restitutionCombineMode);
+    return true;
+}
+
+class KitOverlapFilter : public btOverlapFilterCallback
+{
+public:
+    explicit KitOverlapFilter(NxScene& scene) : m_Scene(scene) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
+    {
+        const ObjectEntry* a = static_cast<const ObjectEntry*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        const ObjectEntry* b = static_cast<const ObjectEntry*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        if (a == nullptr || b == nullptr || a->actor == b->actor || (a->trigger && b->trigger))
+            return false;
+        // Pairs are decided per actor: they meet when any two of their shapes may touch.
+        const NxShape* const* sa = a->trigger ? &a->trigger : a->solidShapes.data();
+        const size_t na = a->trigger ? 1 : a->solidShapes.size();
+        const NxShape* const* sb = b->trigger ? &b->trigger : b->solidShapes.data();
+        const size_t nb = b->trigger ? 1 : b->solidShapes.size();
+        for (size_t i = 0; i < na; ++i)
+            for (size_t j = 0; j < nb; ++j)
+                if (m_Scene.ShouldCollide(*sa[i], *sb[j]))
+                    return true;
+        return false;
+    }
+
+private:
+    NxScene& m_Scene;
+};
+
+struct ShapePairKey
+{
+    NxShape* a;
+    NxShape* b;
+    bool operator<(const ShapePairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+struct ActorPairKey
+{
+    NxActor* a;
+    NxActor* b;
+    bool operator<(const ActorPairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+template<class K, class V> using KitMap = std::map<K, V, std::less<K>, KitStlAllocator<std::pair<const K, V> > >;
+
+class BulletSimulator : public KitSimulator
+{
+public:
+    explicit BulletSimulator(NxScene& scene);
+    ~BulletSimulator() override;
+    void ActorCreated(NxActor& actor) override { Build(actor); }
+    void ActorReleased(NxActor& actor) override;
+    void ActorChanged(NxActor& actor, int changes) override;
+    void SettingsChanged() override { m_SettingsDirty = true; }
+    void Step(NxReal dt) override;
+
+private:
+    void Build(NxActor& actor);
+    void Destroy(NxActor& actor);
+    void PlaceBody(NxActor& actor);
+    void PlaceTriggers(NxActor& actor);
+    void SetActivation(NxActor& actor);
+    void ApplySettings();
+    void RefilterAll();
+    void UpdateSleep(NxReal dt);
+    void ReportContacts(NxReal dt);
+
+    NxScene& m_Scene;
+    btDefaultCollisionConfiguration m_Configuration;
+    btCollisionDispatcher m_Dispatcher;
+    btDbvtBroadphase m_Broadphase;
+    btSequentialImpulseConstraintSolver m_Solver;
+    btDiscreteDynamicsWorld m_World;
+    KitOverlapFilter m_Filter;
+    bool m_SettingsDirty = true;
+    KitMap<ActorPairKey, bool> m_TouchingActors;    // actor pairs touching after the last step
+    KitMap<ShapePairKey, bool> m_TouchingTriggers;  // (trigger, other) pairs inside after the last step
+};
+
+BulletSimulator::BulletSimulator(NxScene& scene)
+    : m_Scene(scene), m_Dispatcher(&m_Configuration),
+      m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration), m_Filter(scene)
+{
+    m_World.getPairCache()->setOverlapFilterCallback(&m_Filter);
+    m_World.setGravity(btVector3(0, 0, 0));
+    gContactAddedCallback = &CombineMaterials;
+}
+
+BulletSimulator::~BulletSimulator()
+{
+    for (NxActor* actor : m_Scene.Actors())
+        Destroy(*actor);
+}
+
+void BulletSimulator::Build(NxActor& actor)
+{
+    ActorMirror* mirror = KitNew<ActorMirror>();
+    actor.m_BackendData = mirror;
+    mirror->entry.actor = &actor;
+    const NxMat34 toCentre = Inverse(actor.m_MassLocalPose);
+    btCompoundShape* compound = nullptr;
+    NxReal innerRadius = 3.4028235e38f;
+    for (NxShape* shape : actor.m_Shapes)
+    {
+        if (shape->FlagsInternal() & NX_TRIGGER_ENABLE)
+        {
+            btCollisionShape* own = MakeShape(*shape);
+            btCollisionObject* object = new btCollisionObject();
+            object->setCollisionShape(own);
+            ObjectEntry* entry = KitNew<ObjectEntry>();
+            entry->actor = &actor;
+            entry->trigger = shape;
+            object->setUserPointer(entry);
+            // Triggers sense and never push.
+            object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                      (actor.isDynamic() ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                         : btCollisionObject::CF_STATIC_OBJECT));
+            object->setActivationState(DISABLE_DEACTIVATION);
+            mirror->triggers.push_back(ActorMirror::Trigger{object, own, entry});
+            continue;
+        }
+        if (compound == nullptr)
+            compound = new btCompoundShape(false, int(actor.m_Shapes.size()));
+        btCollisionShape* child = MakeShape(*shape);
+        mirror->childShapes.push_back(child);
+        compound->addChildShape(ToBt(toCentre * shape->LocalPoseInternal()), child);
+        mirror->entry.solidShapes.push_back(shape);
+        const NxVec3& d = shape->m_Dimensions;
+        innerRadius = std::min(innerRadius, shape->getType() == NX_SHAPE_BOX ? std::min(d.x, std::min(d.y, d.z)) : d.x);
+    }
+    mirror->rootShape = compound != nullptr ? static_cast<btCollisionShape*>(compound) : new btEmptyShape();
+    const bool moving = actor.isDynamic() && !(actor.m_BodyFlags & NX_BF_KINEMATIC);
+    const btScalar mass = moving ? btScalar(actor.m_Mass > 0.0f ? actor.m_Mass : 1.0f) : btScalar(0);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, mirror->rootShape,
+                                                  moving ? ToBt(actor.m_Inertia) : btVector3(0, 0, 0));
+    info.m_startWorldTransform = ToBt(actor.m_Pose * actor.m_MassLocalPose);
+    info.m_linearDamping = actor.m_LinearDamping;
+    info.m_angularDamping = std::min(actor.m_AngularDamping, 1.0f);
+    info.m_friction = 0.5f;
+    info.m_restitution = 0.0f;
+    mirror->body = new btRigidBody(info);
+    btRigidBody* body = mirror->body;
+    body->setUserPointer(&mirror->entry);
+    int flags = body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (actor.isDynamic() && !moving)
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (!actor.isDynamic())
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (compound == nullptr)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    body->setCollisionFlags(flags);
+    body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (moving)
+    {
+        const NxU32 f = actor.m_BodyFlags;
+        body->setLinearFactor(btVector3(f & NX_BF_FROZEN_POS_X ? 0 : 1, f & NX_BF_FROZEN_POS_Y ? 0 : 1, f & NX_BF_FROZEN_POS_Z ? 0 : 1));
+        body->setAngularFactor(btVector3(f & NX_BF_FROZEN_ROT_X ? 0 : 1, f & NX_BF_FROZEN_ROT_Y ? 0 : 1, f & NX_BF_FROZEN_ROT_Z ? 0 : 1));
+        body->setLinearVelocity(ToBt(actor.m_LinearVelocity));
+        body->setAngularVelocity(ToBt(actor.m_AngularVelocity));
+        // Continuous collision: a swept sphere inside the smallest solid shape.
+        if (actor.m_CCDMotionThreshold > 0.0f && innerRadius < 3.4028235e38f &&
+            m_Scene.getPhysicsSDK().getParameter(NX_CONTINUOUS_CD) != 0.0f)
+        {
+            body->setCcdMotionThreshold(actor.m_CCDMotionThreshold);
+            body->setCcdSweptSphereRadius(innerRadius * 0.9f);
+        }
+    }
+    m_World.addRigidBody(body);
+    for (const ActorMirror::Trigger& trigger : mirror->triggers)
+        m_World.addCollisionObject(trigger.object, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+    NxVec3 gravity;
+    m_Scene.getGravity(gravity);
+    body->setGravity(moving && !(actor.m_BodyFlags & NX_BF_DISABLE_GRAVITY) ? ToBt(gravity) : btVector3(0, 0, 0));
+    PlaceTriggers(actor);
+    SetActivation(actor);
+}
+
+void BulletSimulator::Destroy(NxActor& actor)
+{
+    ActorMirror* mirror = static_cast<ActorMirror*>(actor.m_BackendData);
+    if (mirror == nullptr)
+        return;
+    for (const ActorMirror::Trigger& trigger : mirror->triggers)
+    {
+        m_World.removeCollisionObject(trigger.object);
+        delete trigger.object;
+        delete trigger.shape;
+        KitDelete(trigger.entry);
+    }
+    m_World.removeRigidBody(mirror->body);
+    delete mirror->body;
+    delete mirror->rootShape;
+    for (btCollisionShape* child : mirror->childShapes)
+        delete child;
+    KitDelete(mirror);
+    actor.m_BackendData = nullptr;
+}
+
+void BulletSimulator::ActorReleased(NxActor& actor)
+{
+    for (auto it = m_TouchingActors.begin(); it != m_TouchingActors.end();)
+        it = (it->first.a == &actor || it->first.b == &actor) ? m_TouchingActors.erase(it) : std::next(it);
+    for (auto it = m_TouchingTriggers.begin(); it != m_TouchingTriggers.end();)
+        it = (&it->first.a->getActor() == &actor || &it->first.b->getActor() == &actor) ? m_TouchingTriggers.erase(it)
+                                                                                      : std::next(it);
+    Destroy(actor);
+}
+
+void BulletSimulator::ActorChanged(NxActor& actor, int changes)
+{
+    ActorMirror* mirror = static_cast<ActorMirror*>(actor.m_BackendData);
+    if (mirror == nullptr)
+        return;
+    if (changes & (kKitMassChanged | kKitFlagsChanged | kKitShapesChanged))
+    {
+        if (changes & kKitShapesChanged)
+            for (auto it = m_TouchingTriggers.begin(); it != m_TouchingTriggers.end();)
+                it = (&it->first.a->getActor() == &actor || &it->first.b->getActor() == &actor) ? m_TouchingTriggers.erase(it)
+                                                                                              : std::next(it);
+        Destroy(actor);
+        Build(actor);
+        return;
+    }
+    if (changes & kKitPoseChanged)
+        PlaceBody(actor);
+    if (changes & kKitVelocityChanged)
+    {
+        mirror->body->setLinearVelocity(ToBt(actor.m_LinearVelocity));
+        mirror->body->setAngularVelocity(ToBt(actor.m_AngularVelocity));
+    }
+    if (changes & kKitSleepChanged)
+        SetActivation(actor);
+}
+
+void BulletSimulator::PlaceBody(NxActor& actor)
+{
+    ActorMirror* mirror = static_cast<ActorMirror*>(actor.m_BackendData);
+    const btTransform transform = ToBt(actor.m_Pose * actor.m_MassLocalPose);
+    mirror->body->setWorldTransform(transform);
+    mirror->body->setInterpolationWorldTransform(transform);
+    m_World.updateSingleAabb(mirror->body);
+    PlaceTriggers(actor);
+}
+
+void BulletSimulator::PlaceTriggers(NxActor& actor)
+{
+    ActorMirror* mirror = static_cast<ActorMirror*>(actor.m_BackendData);
+    for (const ActorMirror::Trigger& trigger : mirror->triggers)
+    {
+        trigger.object->setWorldTransform(ToBt(actor.m_Pose * trigger.entry->trigger->LocalPoseInternal()));
+        m_World.updateSingleAabb(trigger.object);
+    }
+}
+
+// The kit decides sleep: awake bodies never deactivate in Bullet, sleeping ones are parked.
+void BulletSimulator::SetActivation(NxActor& actor)
+{
+    ActorMirror* mirror = static_cast<ActorMirror*>(actor.m_BackendData);
+    if (!actor.isDynamic())
+        return;
+    if (actor.m_Sleeping)
+    {
+        mirror->body->setLinearVelocity(btVector3(0, 0, 0));
+        mirror->body->setAngularVelocity(btVector3(0, 0, 0));
+        mirror->body->forceActivationState(ISLAND_SLEEPING);
+    }
+    else
+        mirror->body->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void BulletSimulator::ApplySettings()
+{
+    NxVec3 gravity;
+    m_Scene.getGravity(gravity);
+    const NxPhysicsSDK& sdk = m_Scene.getPhysicsSDK();
+    btContactSolverInfo& info = m_World.getSolverInfo();
+    // The kit's bounce threshold is negative: below its magnitude contacts do not bounce.
+    info.m_restitutionVelocityThreshold = std::fabs(sdk.getParameter(NX_BOUNCE_THRESHOLD));
+    NxU32 iterations = 4;
+    for (NxActor* actor : m_Scene.Actors())
+    {
+        iterations = std::max(iterations, actor->m_SolverIterations);
+        ActorMirror* mirror = static_cast<ActorMirror*>(actor->m_BackendData);
+        const bool moving = actor->isDynamic() && !(actor->m_BodyFlags & NX_BF_KINEMATIC);
+        if (mirror != nullptr && moving)
+            mirror->body->setGravity(actor->m_BodyFlags & NX_BF_DISABLE_GRAVITY ? btVector3(0, 0, 0) : ToBt(gravity));
+    }
+    info.m_numIterations = int(std::max<NxU32>(iterations, 10));
+    RefilterAll();
+}
+
+// Filtering changed: every object re-enters the broadphase, so cached pairs are decided again.
+void BulletSimulator::RefilterAll()
+{
+    for (NxActor* actor : m_Scene.Actors())
+    {
+        ActorMirror* mirror = static_cast<ActorMirror*>(actor->m_BackendData);
+        if (mirror == nullptr)
+            continue;
+        btBroadphaseProxy* proxy = mirror->body->getBroadphaseHandle();
+        if (proxy != nullptr)
+            m_World.getPairCache()->cleanProxyFromPairs(proxy, &m_Dispatcher);
+        for (const ActorMirror::Trigger& trigger : mirror->triggers)
+            if (trigger.object->getBroadphaseHandle() != nullptr)
+                m_World.getPairCache()->cleanProxyFromPairs(trigger.object->getBroadphaseHandle(), &m_Dispatcher);
+    }
+    KitVector<btCollisionObject*> objects;
+    for (int i = 0; i < m_World.getNumCollisionObjects(); ++i)
+        objects.push_back(m_World.getCollisionObjectArray()[i]);
+    for (btCollisionObject* object : objects)
+    {
+        const int group = object->getBroadphaseHandle()->m_collisionFilterGroup;
+        const int mask = object->getBroadphaseHandle()->m_collisionFilterMask;
+        btRigidBody* body = btRigidBody::upcast(object);
+        const int state = object->getActivationState();
+        const btVector3 gravity = body != nullptr ? body->getGravity() : btVector3(0, 0, 0);
+        if (body != nullptr)
+        {
+            m_World.removeRigidBody(body);
+            m_World.addRigidBody(body, group, mask);
+            body->setGravity(gravity);
+        }
+        else
+        {
+            m_World.removeCollisionObject(object);
+            m_World.addCollisionObject(object, group, mask);
+        }
+        object->forceActivationState(state);
+    }
+}
+
+void BulletSimulator::Step(NxReal dt)
+{
+    if (m_SettingsDirty)
+    {
+        ApplySettings();
+        m_SettingsDirty = false;
+    }
+    for (NxActor* actor : m_Scene.Actors())
+    {
+        ActorMirror* mirror = static_cast<ActorMirror*>(actor->m_BackendData);
+        if (!actor->isDynamic() || mirror == nullptr)
+            continue;
+        btRigidBody* body = mirror->body;
+        if (actor->m_BodyFlags & NX_BF_KINEMATIC)
+        {
+            if (actor->m_HasKinematicTarget)
+            {
+                const NxMat34 target = actor->m_KinematicTarget;
+                body->setLinearVelocity(ToBt((target.t - actor->m_Pose.t) * (1.0f / dt)));
+                actor->m_Pose = target;
+                actor->m_HasKinematicTarget = false;
+                PlaceBody(*actor);
+            }
+            continue;
+        }
+        if (actor->m_Sleeping)
+            continue;
+        body->applyCentralForce(ToBt(actor->m_Force));
+        body->applyTorque(ToBt(actor->m_Torque));
+        actor->m_Force = actor->m_Torque = NxVec3();
+    }
+    m_World.stepSimulation(dt, 0, dt);
+    for (NxActor* actor : m_Scene.Actors())
+    {
+        ActorMirror* mirror = static_cast<ActorMirror*>(actor->m_BackendData);
+        if (!actor->isDynamic() || mirror == nullptr || (actor->m_BodyFlags & NX_BF_KINEMATIC))
+            continue;
+        btRigidBody* body = mirror->body;
+        // Bullet woke a sleeping body that a moving one touched: the kit wakes it too.
+        if (actor->m_Sleeping && body->getActivationState() != ISLAND_SLEEPING)
+        {
+            actor->m_Sleeping = false;
+            actor->m_WakeCounter = kDefaultWakeCounter;
+            body->forceActivationState(DISABLE_DEACTIVATION);
+        }
+        if (actor->m_Sleeping)
+            continue;
+        actor->m_Pose = ToNx(body->getWorldTransform()) * Inverse(actor->m_MassLocalPose);
+        actor->m_LinearVelocity = ToNx(body->getLinearVelocity());
+        actor->m_AngularVelocity = ToNx(body->getAngularVelocity());
+        PlaceTriggers(*actor);
+    }
+    UpdateSleep(dt);
+    ReportContacts(dt);
+}
+
+// A body whose velocities stay below its sleep velocities for its wake counter's time sleeps.
+void BulletSimulator::UpdateSleep(NxReal dt)
+{
+    for (NxActor* actor : m_Scene.Actors())
+    {
+        if (!actor->isDynamic() || actor->m_Sleeping || (actor->m_BodyFlags & NX_BF_KINEMATIC))
+            continue;
+        const NxReal linear = actor->getSleepLinearVelocity();
+        const NxReal angular = actor->getSleepAngularVelocity();
+        if (actor->m_LinearVelocity.magnitudeSquared() < linear * linear &&
+            actor->m_AngularVelocity.magnitudeSquared() < angular * angular)
+        {
+            actor->m_WakeCounter -= dt;
+            if (actor->m_WakeCounter <= 0.0f)
+            {
+                actor->m_WakeCounter = 0.0f;
+                actor->m_Sleeping = true;
+                actor->m_LinearVelocity = actor->m_AngularVelocity = NxVec3();
+                SetActivation(*actor);
+            }
+        }
+        else
+            actor->m_WakeCounter = std::max(actor->m_WakeCounter, kDefaultWakeCounter);
+    }
+}
+
+void BulletSimulator::ReportContacts(NxReal dt)
+{
+    struct PairContacts
+    {
+        KitVector<NxScene::QueuedContactShapePair> shapePairs;
+        NxVec3 normalForce, frictionForce;
+    };
+    KitMap<ActorPairKey, PairContacts> touching;
+    KitMap<ShapePairKey, bool> triggersInside;
+    const btScalar invDt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    for (int m = 0; m < m_Dispatcher.getNumManifolds(); ++m)
+    {
+        btPersistentManifold* manifold = m_Dispatcher.getManifoldByIndexInternal(m);
+        const btCollisionObject* o0 = manifold->getBody0();
+        const btCollisionObject* o1 = manifold->getBody1();
+        const ObjectEntry* e0 = static_cast<const ObjectEntry*>(o0->getUserPointer());
+        const ObjectEntry* e1 = static_cast<const ObjectEntry*>(o1->getUserPointer());
+        if (e0 == nullptr || e1 == nullptr)
+            continue;
+        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() > kTouchDistance)
+                continue;
+            NxShape* s0 = ShapeOf(o0, point.m_index0);
+            NxShape* s1 = ShapeOf(o1, point.m_index1);
+            if (s0 == nullptr || s1 == nullptr)
+                continue;
+            if (e0->trigger != nullptr || e1->trigger != nullptr)
+            {
+                NxShape* trigger = e0->trigger != nullptr ? s0 : s1;
+                NxShape* other = e0->trigger != nullptr ? s1 : s0;
+                triggersInside[ShapePairKey{trigger, other}] = true;
+                continue;
+            }
+            // Pairs are keyed and reported with the lower actor address first.
+            const bool swap = e1->actor < e0->actor;
+            NxActor* a = swap ? e1->actor : e0->actor;
+            NxActor* b = swap ? e0->actor : e1->actor;
+            NxShape* sa = swap ? s1 : s0;
+            NxShape* sb = swap ? s0 : s1;
+            // Bullet's normal points from body 1 to body 0; the stream's from shape 1 to shape 0.
+            const NxVec3 normal = ToNx(point.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
+            PairContacts& contacts = touching[ActorPairKey{a, b}];
+            NxScene::QueuedContactShapePair* pair = nullptr;
+            for (NxScene::QueuedContactShapePair& existing : contacts.shapePairs)
+                if (existing.shapes[0] == sa && existing.shapes[1] == sb)
+                    pair = &existing;
+            if (pair == nullptr)
+            {
+                contacts.shapePairs.push_back(NxScene::QueuedContactShapePair());
+                pair = &contacts.shapePairs.back();
+                pair->shapes[0] = sa;
+                pair->shapes[1] = sb;
+                pair->flags = 0;
+                pair->normal = normal;
+            }
+            const NxReal normalForce = point.getAppliedImpulse() * invDt;
+            pair->points.push_back(ToNx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f));
+            pair->separations.push_back(point.getDistance());
+            if ((sa->FlagsInternal() | sb->FlagsInternal()) & NX_SF_POINT_CONTACT_FORCE)
+                pair->forces.push_back(normalForce);
+            contacts.normalForce += normal * normalForce;
+            contacts.frictionForce += (ToNx(point.m_lateralFrictionDir1) * point.m_appliedImpulseLateral1 +
+                                       ToNx(point.m_lateralFrictionDir2) * point.m_appliedImpulseLateral2) * invDt;
+        }
+    }
+    m_Scene.m_LastContactPairCount = NxU32(touching.size());
+    // Start, stay and end per actor pair, filtered by what the pair asks for.
+    auto requested = [&](NxActor* a, NxActor* b) {
+        return (m_Scene.getActorGroupPairFlags(a->m_Group, b->m_Group) | a->m_ContactReportFlags | b->m_ContactReportFlags) &
+               NxU32(NX_NOTIFY_ALL);
+    };
+    for (auto& entry : touching)
+    {
+        const bool before = m_TouchingActors.count(entry.first) != 0;
+        const NxU32 events = (before ? NxU32(NX_NOTIFY_ON_TOUCH) : NxU32(NX_NOTIFY_ON_START_TOUCH)) &
+                             requested(entry.first.a, entry.first.b);
+        if (events != 0)
+            m_Scene.QueueContactReport(*entry.first.a, *entry.first.b, events, entry.second.shapePairs.data(),
+                                       NxU32(entry.second.shapePairs.size()), entry.second.normalForce,
+                                       entry.second.frictionForce);
+    }
+    for (const auto& entry : m_TouchingActors)
+    {
+        if (touching.count(entry.first) != 0)
+            continue;
+        const NxU32 events = NxU32(NX_NOTIFY_ON_END_TOUCH) & requested(entry.first.a, entry.first.b);
+        if (events != 0)
+            m_Scene.QueueContactReport(*entry.first.a, *entry.first.b, events, nullptr, 0, NxVec3(), NxVec3());
+    }
+    m_TouchingActors.clear();
+    for (const auto& entry : touching)
+        m_TouchingActors[entry.first] = true;
+    // Triggers: enter, stay and leave per (trigger, other) shape pair, as the trigger's flags ask.
+    for (const auto& entry : triggersInside)
+    {
+        const NxU32 status = m_TouchingTriggers.count(entry.first) != 0 ? NxU32(NX_TRIGGER_ON_STAY) : NxU32(NX_TRIGGER_ON_ENTER);
+        if (entry.first.a->FlagsInternal() & status)
+            m_Scene.QueueTriggerReport(*entry.first.a, *entry.first.b, status);
+    }
+    for (const auto& entry : m_TouchingTriggers)
+        if (triggersInside.count(entry.first) == 0 && (entry.first.a->FlagsInternal() & NX_TRIGGER_ON_LEAVE))
+            m_Scene.QueueTriggerReport(*entry.first.a, *entry.first.b, NX_TRIGGER_ON_LEAVE);
+    m_TouchingTriggers.swap(triggersInside);
+}
+}
+
+KitSimulator* CreateBulletSimulator(NxScene& scene) { return KitNew<BulletSimulator>(scene); }
+
+void InstallBulletAllocator(NxUserAllocator* allocator)
+{
+    s_BulletAllocator = allocator;
+    btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
+    btAlignedAllocSetCustomAligned(&BulletAlignedAlloc, &BulletAlignedFree);
+}
+
+void UninstallBulletAllocator()
+{
+    btAlignedAllocSetCustom(nullptr, nullptr);
+    btAlignedAllocSetCustomAligned(nullptr, nullptr);
+    s_BulletAllocator = nullptr;
+}

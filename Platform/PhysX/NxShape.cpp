@@ -1,0 +1,414 @@
+#include "Platform/PhysX/NxShape.h"
+#include <algorithm>
+#include <cmath>
+#include "Platform/PhysX/NxActor.h"
+
+namespace
+{
+const NxReal kPi = 3.14159265358979f;
+
+bool FiniteSizes(const NxShapeDesc& desc)
+{
+    switch (desc.type)
+    {
+    case NX_SHAPE_BOX:
+    {
+        const NxVec3& d = static_cast<const NxBoxShapeDesc&>(desc).dimensions;
+        return KitFinitePositive(d.x) && KitFinitePositive(d.y) && KitFinitePositive(d.z);
+    }
+    case NX_SHAPE_SPHERE: return KitFinitePositive(static_cast<const NxSphereShapeDesc&>(desc).radius);
+    case NX_SHAPE_CAPSULE:
+    {
+        const NxCapsuleShapeDesc& c = static_cast<const NxCapsuleShapeDesc&>(desc);
+        return KitFinitePositive(c.radius) && KitFiniteNonNegative(c.height);
+    }
+    default: return false;
+    }
+}
+
+// Ray against a sphere at the origin: the entry distance (0 when the origin is inside).
+bool RaySphere(const NxVec3& o, const NxVec3& d, NxReal r, NxReal& t)
+{
+    const NxReal b = o.dot(d);
+    const NxReal c = o.dot(o) - r * r;
+    if (c <= 0.0f)
+    {
+        t = 0.0f;
+        return true;
+    }
+    if (b > 0.0f)
+        return false;
+    const NxReal disc = b * b - c;
+    if (disc < 0.0f)
+        return false;
+    t = -b - std::sqrt(disc);
+    return true;
+}
+
+// Closest point of the segment (0, -h, 0)..(0, h, 0) to p: its y.
+NxReal SegmentY(const NxVec3& p, NxReal halfHeight) { return std::max(-halfHeight, std::min(halfHeight, p.y)); }
+}
+
+bool NxShapeDesc::isValid() const
+{
+    return localPose.isFinite() && group < 32 && FiniteSizes(*this) && std::isfinite(density) && std::isfinite(mass) &&
+           (skinWidth < 0.0f || std::isfinite(skinWidth));
+}
+
+NxShape::NxShape(NxActor* actor, const NxShapeDesc& desc)
+    : m_Density(desc.density), m_Mass(desc.mass), m_Actor(actor), m_Type(desc.type), m_LocalPose(desc.localPose),
+      m_Flags(desc.shapeFlags), m_Group(desc.group), m_Material(desc.materialIndex), m_SkinWidth(desc.skinWidth),
+      m_Name(desc.name)
+{
+    userData = desc.userData;
+    if (desc.type == NX_SHAPE_BOX)
+        m_Dimensions = static_cast<const NxBoxShapeDesc&>(desc).dimensions;
+    else if (desc.type == NX_SHAPE_SPHERE)
+        m_Dimensions = NxVec3(static_cast<const NxSphereShapeDesc&>(desc).radius, 0.0f, 0.0f);
+    else if (desc.type == NX_SHAPE_CAPSULE)
+        m_Dimensions = NxVec3(static_cast<const NxCapsuleShapeDesc&>(desc).radius,
+                              static_cast<const NxCapsuleShapeDesc&>(desc).height, 0.0f);
+}
+
+NxBoxShape* NxShape::isBox() { return m_Type == NX_SHAPE_BOX ? static_cast<NxBoxShape*>(this) : nullptr; }
+NxSphereShape* NxShape::isSphere() { return m_Type == NX_SHAPE_SPHERE ? static_cast<NxSphereShape*>(this) : nullptr; }
+NxCapsuleShape* NxShape::isCapsule() { return m_Type == NX_SHAPE_CAPSULE ? static_cast<NxCapsuleShape*>(this) : nullptr; }
+
+void NxShape::setGroup(NxCollisionGroup group)
+{
+    NX_CHECK_LIVE();
+    NX_RECORD("NxShape::setGroup(%s, %u)", m_Name ? m_Name : "", unsigned(group));
+    if (group >= 32)
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxShape::setGroup: group %u is above 31", unsigned(group));
+        return;
+    }
+    m_Group = group;
+    m_Actor->ShapeChanged();
+}
+
+NxCollisionGroup NxShape::getGroup() const { NX_CHECK_LIVE(0); return m_Group; }
+
+void NxShape::setFlag(NxShapeFlag flag, bool value)
+{
+    NX_CHECK_LIVE();
+    NX_RECORD("NxShape::setFlag(%s, 0x%X, %d)", m_Name ? m_Name : "", unsigned(flag), int(value));
+    m_Flags = value ? (m_Flags | flag) : (m_Flags & ~NxU32(flag));
+    m_Actor->ShapeChanged();
+}
+
+NxU32 NxShape::getFlag(NxShapeFlag flag) const { NX_CHECK_LIVE(0u); return m_Flags & flag; }
+NxU32 NxShape::getFlags() const { NX_CHECK_LIVE(0u); return m_Flags; }
+
+void NxShape::setMaterial(NxMaterialIndex index)
+{
+    NX_CHECK_LIVE();
+    NX_RECORD("NxShape::setMaterial(%s, %u)", m_Name ? m_Name : "", unsigned(index));
+    m_Material = index;
+}
+
+NxMaterialIndex NxShape::getMaterial() const { NX_CHECK_LIVE(0); return m_Material; }
+
+void NxShape::setLocalPose(const NxMat34& pose)
+{
+    NX_CHECK_LIVE();
+    if (!pose.isFinite())
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxShape::setLocalPose: pose must be finite");
+        return;
+    }
+    m_LocalPose = pose;
+    m_Actor->ShapeChanged();
+}
+
+NxMat34 NxShape::getLocalPose() const { NX_CHECK_LIVE(NxMat34()); return m_LocalPose; }
+NxMat34 NxShape::getGlobalPose() const { NX_CHECK_LIVE(NxMat34()); return m_Actor->m_Pose * m_LocalPose; }
+
+void NxShape::setSkinWidth(NxReal width)
+{
+    NX_CHECK_LIVE();
+    if (!std::isfinite(width))
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxShape::setSkinWidth: width must be finite");
+        return;
+    }
+    m_SkinWidth = width;
+}
+
+NxReal NxShape::getSkinWidth() const { NX_CHECK_LIVE(0.0f); return m_SkinWidth; }
+
+void NxShape::getWorldBounds(NxBounds3& bounds) const
+{
+    NX_CHECK_LIVE();
+    BoundsInternal(bounds);
+}
+
+void NxShape::BoundsInternal(NxBounds3& bounds) const
+{
+    const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
+    NxVec3 extent;
+    if (m_Type == NX_SHAPE_BOX)
+    {
+        // Extent of a rotated box: the absolute rotation matrix times the half extents.
+        const NxVec3 ax = pose.q.rotate(NxVec3(1, 0, 0)), ay = pose.q.rotate(NxVec3(0, 1, 0)),
+                     az = pose.q.rotate(NxVec3(0, 0, 1));
+        for (int i = 0; i < 3; ++i)
+            extent[i] = std::fabs(ax[i]) * m_Dimensions.x + std::fabs(ay[i]) * m_Dimensions.y +
+                        std::fabs(az[i]) * m_Dimensions.z;
+    }
+    else if (m_Type == NX_SHAPE_SPHERE)
+        extent = NxVec3(m_Dimensions.x, m_Dimensions.x, m_Dimensions.x);
+    else
+    {
+        const NxVec3 axis = pose.q.rotate(NxVec3(0, m_Dimensions.y * 0.5f, 0));
+        const NxReal r = m_Dimensions.x;
+        extent = NxVec3(std::fabs(axis.x) + r, std::fabs(axis.y) + r, std::fabs(axis.z) + r);
+    }
+    bounds.min = pose.t - extent;
+    bounds.max = pose.t + extent;
+}
+
+bool NxShape::raycast(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const
+{
+    NX_CHECK_LIVE(false);
+    return RaycastInternal(worldRay, maxDist, hintFlags, hit);
+}
+
+bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit) const
+{
+    const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
+    const NxVec3 o = pose.inverseTransform(worldRay.orig);
+    const NxVec3 d = pose.q.rotateInverse(worldRay.dir);
+    NxReal t = 0.0f;
+    NxVec3 localNormal;
+    if (m_Type == NX_SHAPE_BOX)
+    {
+        // Slabs: the last entry before the first exit.
+        NxReal tEnter = -3.4028235e38f, tExit = 3.4028235e38f;
+        int enterAxis = -1;
+        NxReal enterSign = 0.0f;
+        for (int i = 0; i < 3; ++i)
+        {
+            const NxReal e = m_Dimensions[i];
+            if (std::fabs(d[i]) < 1e-12f)
+            {
+                if (o[i] < -e || o[i] > e)
+                    return false;
+                continue;
+            }
+            NxReal t0 = (-e - o[i]) / d[i], t1 = (e - o[i]) / d[i];
+            NxReal sign = -1.0f;
+            if (t0 > t1)
+            {
+                std::swap(t0, t1);
+                sign = 1.0f;
+            }
+            if (t0 > tEnter)
+            {
+                tEnter = t0;
+                enterAxis = i;
+                enterSign = sign;
+            }
+            tExit = std::min(tExit, t1);
+            if (tEnter > tExit || tExit < 0.0f)
+                return false;
+        }
+        if (tEnter <= 0.0f || enterAxis < 0)
+        {
+            t = 0.0f;
+            localNormal = -d;
+        }
+        else
+        {
+            t = tEnter;
+            localNormal[enterAxis] = enterSign;
+        }
+    }
+    else if (m_Type == NX_SHAPE_SPHERE)
+    {
+        if (!RaySphere(o, d, m_Dimensions.x, t))
+            return false;
+        localNormal = t > 0.0f ? (o + d * t) * (1.0f / m_Dimensions.x) : -d;
+    }
+    else
+    {
+        const NxReal r = m_Dimensions.x, h = m_Dimensions.y * 0.5f;
+        const NxVec3 inside = o - NxVec3(0, SegmentY(o, h), 0);
+        if (inside.magnitudeSquared() <= r * r)
+        {
+            t = 0.0f;
+            localNormal = -d;
+        }
+        else
+        {
+            // The infinite cylinder around the axis, kept where the hit lies between the caps,
+            // then the two cap spheres; the nearest wins.
+            NxReal best = 3.4028235e38f;
+            const NxReal a = d.x * d.x + d.z * d.z;
+            if (a > 1e-12f)
+            {
+                const NxReal b = o.x * d.x + o.z * d.z;
+                const NxReal c = o.x * o.x + o.z * o.z - r * r;
+                const NxReal disc = b * b - a * c;
+                if (disc >= 0.0f)
+                {
+                    const NxReal tc = (-b - std::sqrt(disc)) / a;
+                    const NxReal y = o.y + d.y * tc;
+                    if (tc >= 0.0f && y >= -h && y <= h)
+                        best = tc;
+                }
+            }
+            for (int cap = -1; cap <= 1; cap += 2)
+            {
+                NxReal ts;
+                if (RaySphere(o - NxVec3(0, h * cap, 0), d, r, ts) && ts < best)
+                    best = ts;
+            }
+            if (best == 3.4028235e38f)
+                return false;
+            t = best;
+            const NxVec3 p = o + d * t;
+            localNormal = (p - NxVec3(0, SegmentY(p, h), 0)) * (1.0f / r);
+        }
+    }
+    if (t > maxDist)
+        return false;
+    hit.shape = const_cast<NxShape*>(this);
+    hit.distance = t;
+    hit.worldImpact = worldRay.orig + worldRay.dir * t;
+    hit.worldNormal = pose.q.rotate(localNormal);
+    hit.materialIndex = m_Material;
+    hit.faceID = hit.internalFaceID = 0;
+    hit.u = hit.v = 0.0f;
+    hit.flags = (NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_MATERIAL) &
+                (hintFlags | NX_RAYCAST_SHAPE);
+    return true;
+}
+
+bool NxShape::checkOverlapSphere(const NxSphere& worldSphere) const
+{
+    NX_CHECK_LIVE(false);
+    return OverlapSphereInternal(worldSphere);
+}
+
+bool NxShape::OverlapSphereInternal(const NxSphere& worldSphere) const
+{
+    const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
+    const NxVec3 c = pose.inverseTransform(worldSphere.center);
+    const NxReal r = worldSphere.radius;
+    if (m_Type == NX_SHAPE_BOX)
+    {
+        NxVec3 closest;
+        for (int i = 0; i < 3; ++i)
+            closest[i] = std::max(-m_Dimensions[i], std::min(m_Dimensions[i], c[i]));
+        return (c - closest).magnitudeSquared() <= r * r;
+    }
+    const NxReal own = m_Dimensions.x;
+    const NxVec3 axisPoint = m_Type == NX_SHAPE_SPHERE ? NxVec3() : NxVec3(0, SegmentY(c, m_Dimensions.y * 0.5f), 0);
+    return (c - axisPoint).magnitudeSquared() <= (r + own) * (r + own);
+}
+
+bool NxShape::checkOverlapAABB(const NxBounds3& worldBounds) const
+{
+    NX_CHECK_LIVE(false);
+    NxBounds3 own;
+    getWorldBounds(own);
+    return own.intersects(worldBounds);
+}
+
+NxReal NxShape::Volume() const
+{
+    switch (m_Type)
+    {
+    case NX_SHAPE_BOX: return 8.0f * m_Dimensions.x * m_Dimensions.y * m_Dimensions.z;
+    case NX_SHAPE_SPHERE: return 4.0f / 3.0f * kPi * m_Dimensions.x * m_Dimensions.x * m_Dimensions.x;
+    case NX_SHAPE_CAPSULE:
+    {
+        const NxReal r = m_Dimensions.x;
+        return kPi * r * r * (m_Dimensions.y + 4.0f / 3.0f * r);
+    }
+    default: return 0.0f;
+    }
+}
+
+NxVec3 NxShape::LocalInertia(NxReal mass) const
+{
+    if (m_Type == NX_SHAPE_BOX)
+    {
+        const NxReal x = 2.0f * m_Dimensions.x, y = 2.0f * m_Dimensions.y, z = 2.0f * m_Dimensions.z;
+        return NxVec3(mass / 12.0f * (y * y + z * z), mass / 12.0f * (x * x + z * z), mass / 12.0f * (x * x + y * y));
+    }
+    const NxReal r = m_Dimensions.x;
+    if (m_Type == NX_SHAPE_SPHERE)
+    {
+        const NxReal i = 0.4f * mass * r * r;
+        return NxVec3(i, i, i);
+    }
+    // Capsule: a cylinder and two hemispheres, split by volume.
+    const NxReal h = m_Dimensions.y;
+    const NxReal cylinderVolume = kPi * r * r * h, sphereVolume = 4.0f / 3.0f * kPi * r * r * r;
+    const NxReal total = cylinderVolume + sphereVolume;
+    const NxReal mc = mass * cylinderVolume / total, ms = mass * sphereVolume / total;
+    const NxReal axial = mc * r * r * 0.5f + ms * 0.4f * r * r;
+    const NxReal across = mc * (3.0f * r * r + h * h) / 12.0f +
+                          ms * (0.4f * r * r + h * h * 0.25f + 3.0f / 8.0f * h * r);
+    return NxVec3(across, axial, across);
+}
+
+bool NxShape::CheckSize(NxReal value, const char* call)
+{
+    if (!KitCheckLive(this, call))
+        return false;
+    NX_RECORD("NxShape::%s(%s, %.9g)", call, m_Name ? m_Name : "", value);
+    if (!KitFinitePositive(value))
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxShape::%s: size must be finite and positive", call);
+        return false;
+    }
+    return true;
+}
+
+void NxBoxShape::setDimensions(const NxVec3& halfExtents)
+{
+    if (!CheckSize(halfExtents.x, __func__) || !CheckSize(halfExtents.y, __func__) || !CheckSize(halfExtents.z, __func__))
+        return;
+    m_Dimensions = halfExtents;
+    getActor().ShapeChanged();
+}
+
+NxVec3 NxBoxShape::getDimensions() const { NX_CHECK_LIVE(NxVec3()); return m_Dimensions; }
+
+void NxSphereShape::setRadius(NxReal radius)
+{
+    if (!CheckSize(radius, __func__))
+        return;
+    m_Dimensions.x = radius;
+    getActor().ShapeChanged();
+}
+
+NxReal NxSphereShape::getRadius() const { NX_CHECK_LIVE(0.0f); return m_Dimensions.x; }
+
+void NxCapsuleShape::setRadius(NxReal radius)
+{
+    if (!CheckSize(radius, __func__))
+        return;
+    m_Dimensions.x = radius;
+    getActor().ShapeChanged();
+}
+
+NxReal NxCapsuleShape::getRadius() const { NX_CHECK_LIVE(0.0f); return m_Dimensions.x; }
+
+void NxCapsuleShape::setHeight(NxReal height)
+{
+    if (!KitCheckLive(this, __func__))
+        return;
+    if (!KitFiniteNonNegative(height))
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxShape::setHeight: height must be finite and not negative");
+        return;
+    }
+    m_Dimensions.y = height;
+    getActor().ShapeChanged();
+}
+
+NxReal NxCapsuleShape::getHeight() const { NX_CHECK_LIVE(0.0f); return m_Dimensions.y; }

@@ -1,0 +1,161 @@
+#pragma once
+// PhysicsManager (class 55, context slot 10): the connection to the physics kit (SDK,
+// main scene, disabled scene, skinned-cloth scene slots), the serialized physics
+// settings (gravity, default material, sleep thresholds, solver iterations, the layer
+// collision matrix) and the shared state of the physics components (event queues, the
+// 64 depth-ordered body lists). Settings the kit owns live only in the kit. Main thread.
+#include <vector>
+#include "Platform/PhysX/NxPhysicsSDK.h"
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/GlobalGameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/PhysicsTriggerReport.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+class PhysicMaterial;
+
+// What other physics parts plug into start-up and clean-up (all may be null).
+struct PhysicsStartupHooks
+{
+    void (*createParticleRaycast)() = nullptr;
+    void (*releaseParticleRaycast)() = nullptr;
+    void (*createControllerManager)() = nullptr;
+    void (*releaseControllerManager)() = nullptr;
+};
+void SetPhysicsStartupHooks(const PhysicsStartupHooks& hooks);
+
+struct PhysicsPerformanceStats
+{
+    int activeRigidbodies;
+    int sleepingRigidbodies;
+    int numberOfContacts;
+    int staticColliders;
+    int dynamicColliders;
+};
+
+class PhysicsManager : public GlobalGameManager
+{
+    REGISTER_DERIVED_CLASS(PhysicsManager, GlobalGameManager)
+public:
+    enum { kDepthListCount = 64, kLayerCount = 32, kSerializedFieldMetaFlags = 2048 };
+    typedef std::vector<uint32_t, stl_allocator<uint32_t, kMemPhysicsId> > LayerMatrix;
+
+    PhysicsManager(MemLabelId label, ObjectCreationMode mode);
+    // Releases the reports and unlinks every node of the depth lists.
+    ~PhysicsManager() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Replaces the main scene when it is empty (after a scene's objects were destroyed).
+    void PhysicsRecreateScene() override;
+
+    // Class start-up and clean-up (registered with class 55).
+    static void InitializePhysics();
+    static void CleanupPhysics();
+
+    Vector3f GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    float GetBounceThreshold() const;
+    void SetBounceThreshold(float threshold);
+    float GetSleepVelocity() const;
+    void SetSleepVelocity(float velocity);
+    float GetSleepAngularVelocity() const;
+    void SetSleepAngularVelocity(float velocity);
+    float GetMaxAngularVelocity() const;
+    void SetMaxAngularVelocity(float velocity);
+    // 1.0 without an SDK.
+    float GetMinPenetrationForPenalty() const;
+    void SetMinPenetrationForPenalty(float penetration);
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    // Kept in 1..100; nothing happens without an SDK.
+    void SetSolverIterationCount(int count);
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
+    bool GetPhysicsTransformMessages() const { return m_PhysicsTransformMessages; }
+    void SetPhysicsTransformMessages(bool enabled) { m_PhysicsTransformMessages = enabled; }
+
+    // Layers 0..31; any other number logs "layer numbers must be between 0 and 32" and changes nothing.
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    const LayerMatrix& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+
+    PhysicMaterial* GetCachedDefaultMaterial() const { return m_CachedDefaultMaterial; }
+    void SetDefaultMaterial(PhysicMaterial* material);
+    // Forgets the cached default material (it is being destroyed).
+    void DefaultMaterialDestroyed(PhysicMaterial* material);
+    // Kit material 0 from m_DefaultMaterial, or 0.6 friction without one.
+    void ApplyDefaultMaterial();
+    void ApplyLayerCollisionMatrix();
+
+    // Moves a body's node to depth list min(depth, 63); depths above 62 log a warning.
+    void SetRigidbodyDepth(int depth, ListNode& node);
+    List& GetDepthList(int index) { return m_DepthLists[index]; }
+
+    PhysicsPerformanceStats GetPerformanceStats() const;
+    TriggerQueue& GetTriggerQueue() { return m_TriggerQueue; }
+    const std::vector<int>& GetColliderClasses() const { return m_ColliderClasses; }
+
+private:
+    struct KitSettings
+    {
+        float bounceThreshold, sleepVelocity, sleepAngularVelocity, maxAngularVelocity, minPenetration;
+    };
+    KitSettings ReadKitSettings() const;
+    void WriteKitSettings(const KitSettings& settings);
+    void SetupReports();
+    void ReleaseReports();
+
+    Vector3f m_Gravity;
+    bool m_RaycastsHitTriggers;
+    bool m_PhysicsTransformMessages;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_CachedDefaultMaterial;
+    TriggerQueue m_TriggerQueue;
+    int m_SolverIterationCount;
+    std::vector<int> m_ColliderClasses;
+    float m_SmoothedFrameTime;
+    List m_DepthLists[kDepthListCount];
+    LayerMatrix m_LayerCollisionMatrix;
+};
+
+PhysicsManager& GetPhysicsManager();
+PhysicsManager* GetPhysicsManagerPtr();
+// The kit's objects; null without an SDK (and before start-up, after clean-up).
+NxPhysicsSDK* GetDynamicsSDK();
+NxScene* GetDynamicsScene();
+NxScene* GetDisabledDynamicsScene();
+// The skinned-cloth scene slots (each null or a scene).
+std::vector<NxScene*, stl_allocator<NxScene*, kMemPhysicsId> >& GetClothScenes();
+
+// Replaces the placeholders of classes 55 and 134 with the physics classes, with the
+// manager's start-up and clean-up; before RegisterAllClasses.
+void RegisterPhysicsClasses();
+
+template<class TransferFunction>
+void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Gravity, "m_Gravity", int(kSerializedFieldMetaFlags));
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", int(kSerializedFieldMetaFlags));
+    // The kit's settings pass through locals: a field missing from the file keeps the
+    // kit's current value, and without an SDK what is read is dropped.
+    KitSettings settings = ReadKitSettings();
+    transfer.Transfer(settings.bounceThreshold, "m_BounceThreshold");
+    transfer.Transfer(settings.sleepVelocity, "m_SleepVelocity");
+    transfer.Transfer(settings.sleepAngularVelocity, "m_SleepAngularVelocity");
+    transfer.Transfer(settings.maxAngularVelocity, "m_MaxAngularVelocity");
+    transfer.Transfer(settings.minPenetration, "m_MinPenetrationForPenalty");
+    int solverIterationCount = m_SolverIterationCount;
+    transfer.Transfer(solverIterationCount, "m_SolverIterationCount");
+    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.Align();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
+    if (transfer.IsReading() && GetDynamicsSDK() != nullptr)
+    {
+        WriteKitSettings(settings);
+        SetSolverIterationCount(solverIterationCount);
+    }
+}

@@ -1,0 +1,84 @@
+#include "Tests/Dynamics/PhysicsTestSupport.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+
+namespace
+{
+std::vector<LoggedMessage> s_Messages;
+
+void CaptureMessage(const EngineString& message, EngineString&, EngineString&, int, EngineString&, int&, int mode, int)
+{
+    s_Messages.push_back(LoggedMessage{std::string(message.c_str()), mode});
+}
+
+class PhysicsEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        MemoryManager::ThreadInitialize();  // live bytes per label are counted from here on
+        RegisterPhysicsClasses();
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        Vorna::InitializeMessageIdentifiers();
+        ManagerContextInitializeClasses();
+        // The class start-up runs with the refusing factory; each case starts its own kit.
+        NxSetKitFactory(NxGetRefusingKitFactory());
+        Object::CallInitializeClass();
+        SetLogPreprocessHook(&CaptureMessage);
+    }
+};
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new PhysicsEnvironment);
+}
+
+std::vector<LoggedMessage>& LoggedMessages() { return s_Messages; }
+
+bool WasLogged(const char* text, int mode)
+{
+    for (const LoggedMessage& m : s_Messages)
+        if (m.text == text && (mode < 0 || m.mode == mode))
+            return true;
+    return false;
+}
+
+void PhysicsTest::StartPhysics(const NxKitFactory& factory)
+{
+    PhysicsManager::CleanupPhysics();
+    s_Messages.clear();
+    NxSetKitFactory(factory);
+    PhysicsManager::InitializePhysics();
+    manager = CreateObjectFromCode<PhysicsManager>(kDefaultAwakeFromLoad);
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
+    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+void PhysicsTest::TearDown()
+{
+    for (PhysicMaterial* material : materials)
+        DestroySingleObject(material);
+    materials.clear();
+    DestroySingleObject(manager);
+    manager = nullptr;
+    PhysicsManager::CleanupPhysics();
+    NxSetKitFactory(NxGetRefusingKitFactory());
+    EXPECT_EQ(GetDynamicsSDK(), nullptr);
+}
+
+PhysicMaterial* PhysicsTest::MakeMaterial(const char* name, float friction)
+{
+    PhysicMaterial* material = CreateObjectFromCode<PhysicMaterial>(kDefaultAwakeFromLoad);
+    material->SetName(name);
+    material->SetDynamicFriction(friction);
+    material->SetStaticFriction(friction);
+    materials.push_back(material);
+    return material;
+}
+
+void PhysicsTest::Step(float dt)
+{
+    NxScene* scene = GetDynamicsScene();
+    scene->simulate(dt);
+    scene->flushStream();
+    scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+}
