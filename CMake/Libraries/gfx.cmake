@@ -1,9 +1,10 @@
 # gfx: subsystem 7 (graphics device interface, selection, built-in parameters,
-# GPU programs, the null device). The shader-, texture- and buffer-side types the
+# GPU programs, the null device, the desktop OpenGL device with the platform's OpenGL
+# context set-up and video-memory query, which only it calls). The shader-, texture- and buffer-side types the
 # interface needs are compiled here in their least form until their libraries exist.
 # It sits on the player library to hand the player loop its frame operations.
 vorna_library(gfx SUBSYSTEM 7
-  DIRS Runtime/GfxDevice Runtime/GfxDevice/null
+  DIRS Runtime/GfxDevice Runtime/GfxDevice/null Runtime/GfxDevice/opengl
   FILES Runtime/Shaders/FastPropertyName.h Runtime/Shaders/FastPropertyName.cpp
         Runtime/Shaders/PropertyValueSheet.h Runtime/Shaders/PropertyValueSheet.cpp
         Runtime/Shaders/TexEnv.h Runtime/Shaders/TexEnv.cpp
@@ -11,4 +12,6 @@ vorna_library(gfx SUBSYSTEM 7
         Runtime/Shaders/ShaderChannelBindings.h Runtime/Shaders/ProgramVariant.h
         Runtime/Shaders/DynamicVBO.h Runtime/Shaders/VBO.h Runtime/Shaders/VBO.cpp
         Runtime/Graphics/TextureFormat.h
-  DEPS player core)
+        PlatformDependent/Win/GLContextSetup.h PlatformDependent/Win/GLContextSetup.cpp
+        PlatformDependent/Win/VideoMemory.h PlatformDependent/Win/VideoMemory.cpp
+  DEPS player platform win32 core)
