@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "PlatformDependent/Win/GLContextSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLCapsProbe.h"

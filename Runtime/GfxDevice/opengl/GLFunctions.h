@@ -68,6 +68,9 @@
     X(void, glFogfv, (GLenum pname, const GLfloat* params), (pname, params)) \
     X(void, glHint, (GLenum target, GLenum mode), (target, mode)) \
     X(void, glPixelStorei, (GLenum pname, GLint param), (pname, param)) \
+    X(void, glGetLightfv, (GLenum light, GLenum pname, GLfloat* params), (light, pname, params)) \
+    X(void, glGetMaterialfv, (GLenum face, GLenum pname, GLfloat* params), (face, pname, params)) \
+    X(void, glGetTexParameteriv, (GLenum target, GLenum pname, GLint* params), (target, pname, params)) \
     X(void, glReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels), \
       (x, y, width, height, format, type, pixels))
 

@@ -144,7 +144,3 @@ private:
     GLenum m_WrapModes[2];
     NullDynamicVBO* m_DynamicVBO; // draws nothing until the buffer work arrives
 };
-
-// Creates the master context, loads the entry points, probes the capabilities and makes the
-// device; null (with the reason logged) when OpenGL cannot be used.
-GfxDevice* CreateGLGfxDevice();
