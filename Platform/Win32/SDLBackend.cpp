@@ -269,6 +269,8 @@ Win32Backend* CreateSDLBackend()
     // X windows get their visual from EGL's configs (the OpenGL contexts are EGL's), one with
     // 8-bit RGBA, 24-bit depth and 8-bit stencil.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // SIGINT and SIGTERM keep their default action: no quit event stands in for them here.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
