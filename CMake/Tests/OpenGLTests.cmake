@@ -5,14 +5,16 @@ vorna_test(OpenGLTests DIRS Tests/GfxDevice/opengl
            LIBS gfx gfxtestsupport
            ENV LP_NUM_THREADS=1)
 # Window contexts on a real X display: run under xvfb-run -a when no display is set (the test
-# skips with a message when neither a display nor xvfb-run is there).
+# skips with a message when there is neither a display nor xvfb-run).
 find_package(X11 REQUIRED)
-vorna_test(OpenGLWindowTests DIRS Tests/GfxDevice/OpenGLWindow LIBS gfx X11::X11 ENV LP_NUM_THREADS=1)
+file(GLOB VORNA_GL_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/*.cpp)
+add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_SOURCES})
+target_link_libraries(OpenGLWindowTests PRIVATE gfx X11::X11 GTest::gtest GTest::gtest_main Threads::Threads)
 find_program(VORNA_XVFB_RUN xvfb-run)
-if(VORNA_XVFB_RUN)
-  set_tests_properties(OpenGLWindowTests PROPERTIES DISABLED TRUE)
-  add_test(NAME OpenGLWindowTestsOnXvfb
-           COMMAND sh -c "if [ -n \"$DISPLAY\" ]; then exec \"$0\" --gtest_brief=1 --gtest_shuffle; else exec ${VORNA_XVFB_RUN} -a \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
-                   $<TARGET_FILE:OpenGLWindowTests>)
-  set_tests_properties(OpenGLWindowTestsOnXvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "LP_NUM_THREADS=1")
+if(NOT VORNA_XVFB_RUN)
+  set(VORNA_XVFB_RUN "")
 endif()
+add_test(NAME OpenGLWindowTests
+         COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
+                 $<TARGET_FILE:OpenGLWindowTests> "${VORNA_XVFB_RUN}")
+set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 600 ENVIRONMENT "LP_NUM_THREADS=1")
