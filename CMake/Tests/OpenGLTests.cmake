@@ -20,4 +20,5 @@ endif()
 add_test(NAME OpenGLWindowTests
          COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
                  $<TARGET_FILE:OpenGLWindowTests> "${VORNA_XVFB_RUN}")
-set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 600 ENVIRONMENT "LP_NUM_THREADS=1")
+set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 600 ENVIRONMENT
+                      "LP_NUM_THREADS=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/lsan.supp")
