@@ -1,11 +1,12 @@
 # gfx: subsystem 7 (graphics device interface, selection, built-in parameters,
-# GPU programs, the null device). The shader-, texture- and buffer-side types the
+# GPU programs, the null device, the desktop OpenGL device with the platform's OpenGL
+# context set-up and video-memory query, which only it calls). The shader-, texture- and buffer-side types the
 # interface needs are compiled here in their least form until their libraries exist.
 # Texture formats and CPU images live here in full: the device layer sizes, decodes,
 # blits and pads images itself (through the conversion kit, prophecy).
 # It sits on the player library to hand the player loop its frame operations.
 vorna_library(gfx SUBSYSTEM 7
-  DIRS Runtime/GfxDevice Runtime/GfxDevice/null
+  DIRS Runtime/GfxDevice Runtime/GfxDevice/null Runtime/GfxDevice/opengl
   FILES Runtime/Shaders/FastPropertyName.h Runtime/Shaders/FastPropertyName.cpp
         Runtime/Shaders/PropertyValueSheet.h Runtime/Shaders/PropertyValueSheet.cpp
         Runtime/Shaders/TexEnv.h Runtime/Shaders/TexEnv.cpp
@@ -17,4 +18,6 @@ vorna_library(gfx SUBSYSTEM 7
         Runtime/Graphics/Image.h Runtime/Graphics/Image.cpp
         Runtime/Graphics/ImagePixels.h Runtime/Graphics/ImagePixels.cpp
         Runtime/Graphics/ImageOperations.h Runtime/Graphics/ImageOperations.cpp
-  DEPS player prophecy core)
+        PlatformDependent/Win/GLContextSetup.h PlatformDependent/Win/GLContextSetup.cpp
+        PlatformDependent/Win/VideoMemory.h PlatformDependent/Win/VideoMemory.cpp
+  DEPS player platform win32 prophecy core)

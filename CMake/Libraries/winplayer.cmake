@@ -1,12 +1,11 @@
 # winplayer: the player shell (start-up, main window, message loop, pause and quit, batch-mode
-# window) with the platform layer's plug-in search, registry helpers and single instance.
+# window) with the platform layer's plug-in search and single instance.
 # It starts every subsystem, so it sits above all of them in the layer order (its documents'
 # subsystem is 4; the number here is the layer check's place for the top of the program).
 vorna_library(winplayer SUBSYSTEM 24
   DIRS PlatformDependent/WinPlayer
   EXCLUDE PlatformDependent/WinPlayer/Main.cpp
   FILES PlatformDependent/Win/SingleInstance.h PlatformDependent/Win/SingleInstance.cpp
-        PlatformDependent/Win/RegistryHelpers.h PlatformDependent/Win/RegistryHelpers.cpp
         PlatformDependent/Win/NativePluginPath.h PlatformDependent/Win/NativePluginPath.cpp
   DEPS physics scripting monoloader input player platform win32 meshes gfx serialize webstream objects core)
 

@@ -1,6 +1,7 @@
 // The SDL2 back end: one SDL window per visible-capable window; SDL's events become the
 // window messages the engine's window procedure and input code handle.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -31,6 +32,9 @@ public:
             flags |= SDL_WINDOW_RESIZABLE;
         if ((style & WS_POPUP) || !(style & WS_CAPTION))
             flags |= SDL_WINDOW_BORDERLESS;
+        // Under X the window takes the visual of an EGL config, so EGL can draw into it.
+        if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+            flags |= SDL_WINDOW_OPENGL;
         SDL_Window* native = SDL_CreateWindow(title.c_str(), rect.left, rect.top, std::max(1L, long(rect.right - rect.left)),
                                               std::max(1L, long(rect.bottom - rect.top)), flags);
         if (native == nullptr)
@@ -108,6 +112,16 @@ public:
     }
 
     bool HasClipboardText() override { return SDL_HasClipboardText() == SDL_TRUE; }
+
+    unsigned long GetNativeX11Window(HWND window) override
+    {
+        SDL_Window* native = Native(window);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (native == nullptr || !SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11)
+            return 0;
+        return static_cast<unsigned long>(info.info.x11.window);
+    }
 
 private:
     SDL_Window* Native(HWND window)
@@ -301,8 +315,19 @@ private:
 
 Win32Backend* CreateSDLBackend()
 {
+    // X windows get their visual from EGL's configs (the OpenGL contexts are EGL's), one with
+    // 8-bit RGBA, 24-bit depth and 8-bit stencil.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // SIGINT and SIGTERM keep their default action: no quit event stands in for them here.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     return new SDLBackend();
 }
 

@@ -26,6 +26,8 @@ public:
     virtual void SetClipboardText(const EngineString& text) = 0;
     virtual EngineString GetClipboardText() = 0;
     virtual bool HasClipboardText() = 0;
+    // The window's native X window (0 when it has none); its OpenGL contexts draw into it.
+    virtual unsigned long GetNativeX11Window(HWND) { return 0; }
 };
 
 // The back end in use (headless until another is set). Set it before creating windows; the

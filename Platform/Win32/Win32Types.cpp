@@ -1,5 +1,6 @@
 #include "Platform/Win32/Win32Types.h"
 #include <chrono>
+#include "Platform/Win32/GDI.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ const char* GetSystemErrorText(DWORD code)
     case ERROR_INVALID_WINDOW_HANDLE: return "The window handle is not valid.";
     case ERROR_DLL_INIT_FAILED: return "A library failed to initialise.";
     case ERROR_REGISTRY_CORRUPT: return "The registry store is damaged.";
-    default: return nullptr;
+    default: return GetEGLErrorText(code);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include "Platform/Win32/GDI.h"
 #include "Platform/Win32/MessageQueue.h"
 #include "Platform/Win32/Win32Backend.h"
 #include "Platform/Win32/Win32State.h"
@@ -191,6 +192,7 @@ BOOL DestroyWindow(HWND window)
     if (queue->focus == window)
         SetFocus(nullptr);
     SendMessage(window, WM_DESTROY, 0, 0);
+    ReleaseWindowDeviceContext(window); // its surface goes before the native window
     std::lock_guard<std::recursive_mutex> guard(Win32TableLock());
     if (GetTables().windows.erase(window) == 0)
         return TRUE; // destroyed by its own WM_DESTROY handling

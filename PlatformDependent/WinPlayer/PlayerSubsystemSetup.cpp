@@ -6,11 +6,13 @@
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
+#include "PlatformDependent/WinPlayer/StartupResolutionGL.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleServices.h"
@@ -56,12 +58,26 @@ void RunPlayerLoop(bool batchMode, bool performRendering)
     PlayerLoop(batchMode, performRendering);
 }
 
-// The device is chosen from the command line; the batch mode gives the null device.
+// The device is chosen from the command line and the player settings; the batch mode gives the null device.
 bool InitializePlayerGfxDevice()
 {
     const bool batchMode = InBatchMode();
-    const GfxDeviceSetupInput input = {GetProcessorCount(), batchMode, !IsInteractive() && !batchMode, nullptr};
+    GfxPlayerSettingsInput settings = {false, false, 0};
+    const PlayerSettings* playerSettings = GetPlayerSettingsPtr();
+    if (playerSettings != nullptr)
+        settings = {playerSettings->m_MTRendering, playerSettings->m_UseDX11, playerSettings->m_ActiveColorSpace};
+    const GfxDeviceSetupInput input = {GetProcessorCount(), batchMode, !IsInteractive() && !batchMode,
+                                       playerSettings != nullptr ? &settings : nullptr};
     return InitializeGfxDevice(input);
+}
+
+GfxDevice* CreateOpenGLDevice(bool) { return CreateGLGfxDevice(); }
+
+// The frame statistics run on the time manager's real clock once it exists.
+double GfxStatisticsTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetRealtime() : GetTimeSinceStartup();
 }
 
 // Engine initialisation reads the global managers of "mainData" through the persistent manager.
@@ -176,6 +192,12 @@ void InstallPlayerSubsystems()
     InstallTimeManagerPlayerLoopServices();
     InstallInputManagerPlayerLoopServices();
     InstallGfxDevicePlayerLoopServices();
+    SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateOpenGLDevice);
+    GfxFrameStatistics::SetTimeSource(&GfxStatisticsTime);
+    PlayerSettingsServices playerSettings;
+    playerSettings.getActiveColorSpace = &GetActiveColorSpace;
+    playerSettings.setActiveColorSpace = &SetActiveColorSpace;
+    SetPlayerSettingsServices(playerSettings);
     InstallPreloadManagerServices();
 
     PlayerLoopSerializeServices serialize;
@@ -197,6 +219,7 @@ void InstallPlayerSubsystems()
     services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;
+    services.applyStartupResolution = &ApplyStartupResolutionGL;
     InstallPlayerInputServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Platform/Win32/MessageQueue.h"
+#include "Platform/Win32/Win32Backend.h"
 #include "Platform/Win32/Window.h"
 #include "PlatformDependent/Win/FileSystemServices.h"
 #include "PlatformDependent/Win/PathUnicodeConversion.h"
@@ -379,7 +380,12 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
             ShowFatalErrorAndExit("Failed to set screen manager window.");
     }
     else
+    {
+        // Real windows (and their OpenGL surfaces) when SDL's video starts; headless otherwise.
+        if (Win32Backend* sdl = CreateSDLBackend())
+            SetWin32Backend(sdl);
         CreateMainWindow();
+    }
     HWND window = batchMode ? batchWindow->window : GetMainWindow();
     if (g_SingleInstance != nullptr)
         g_SingleInstance->SetInstanceWindow(window);

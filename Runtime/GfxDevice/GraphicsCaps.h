@@ -79,11 +79,30 @@ struct GraphicsCaps
     bool disableSoftShadows;        // read by the text-mesh code; no backend writes it (always false)
     bool hasShaderLevelFallback;    // read by the shader loader; no backend writes it (always true)
 
-    // Desktop OpenGL section: the program-kind flags that GPU program support reads.
+    // Desktop OpenGL section, written only by the OpenGL device's probe.
     struct GLCaps
     {
-        bool hasGLSL;
-        GLCaps() : hasGLSL(false) {}
+        int maxVertexAttribs = 0;                  // ARB vertex programs (at most 16; 0 without them)
+        int maxVertexProgramInstructions = 0;      // native limit
+        int maxFragmentProgramInstructions = 0;    // native limits of fragment programs
+        int maxFragmentProgramTexInstructions = 0;
+        int maxFragmentProgramALUInstructions = 0;
+        int maxFragmentProgramTemporaries = 0;
+        bool hasGLSL = false;
+        bool hasTextureEnvCombine3 = false;        // ATI combine3
+        bool hasTextureEnvCombine4 = false;        // NV combine4
+        bool hasTextureEnvDot3 = false;
+        bool hasSeparateSpecular = false;
+        bool hasWGLPixelFormat = false;            // the full WGL pixel-format interface
+        bool hasWGLSwapControl = false;
+        bool hasVertexBufferObject = false;
+        bool hasMapBufferRange = false;
+        bool hasPackedPixels = false;              // BGRA and packed-pixel formats of OpenGL 1.2
+        bool hasRescaleNormal = false;
+        bool hasFramebufferBlit = false;
+        // Workaround flags, cleared by the driver-workaround pass; only the first is ever set.
+        bool needsDummyColorForDepthRT = false;    // a colour renderbuffer for depth-format render textures
+        bool workaroundFlags[6] = {};
     } gl;
 
     // Direct3D 11 section: feature-level index 0 = 9_1 ... 2 = 9_3, 3 = 10_0, 4 = 10_1, 5 = 11_0.

@@ -76,6 +76,34 @@ TEST(SampleGameRun, StartsAndRunsFramesUntilStopped)
     EXPECT_NE(std::string::npos, log.find("- Completed reload, in ")) << log;
 }
 
+TEST(SampleGameRun, WindowedStartDrawsThroughOpenGL)
+{
+    SampleGameFolder game;
+    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    const std::vector<std::string> environment = {"DISPLAY", "WAYLAND_DISPLAY", "VORNA_LOG_FILE",
+                                                  "SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=1"};
+    struct Case { std::vector<std::string> arguments; bool forced; } cases[] = {
+        {{"-no-dialogs"}, false}, {{"-no-dialogs", "-force-opengl"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::remove(game.Log().c_str());
+        const PlayerRun run = RunPlayer(game.Executable(), c.arguments, environment, 4.0);
+        const std::string log = ReadTextFile(game.Log());
+        EXPECT_TRUE(run.stopped) << "exit code " << run.exitCode << "\n" << run.errors << log;
+        EXPECT_EQ(c.forced, log.find("Forcing GfxDevice: 0\n") != std::string::npos) << log;
+        EXPECT_EQ(!c.forced, log.find("D3D9 initialization failed, trying OpenGL\n") != std::string::npos) << log;
+        EXPECT_NE(std::string::npos, log.find("OpenGL:\n    Version:  OpenGL 4.5 [4.5 (Compatibility Profile) Mesa ")) << log;
+        EXPECT_NE(std::string::npos, log.find("    Renderer: llvmpipe")) << log;
+        EXPECT_NE(std::string::npos, log.find("    Vendor:   ")) << log;
+        EXPECT_NE(std::string::npos, log.find("    VRAM:     64 MB (via fallback)\n")) << log;
+        const size_t wgl = log.find("    WGL extensions: ");
+        EXPECT_NE(std::string::npos, wgl) << log;
+        EXPECT_EQ(std::string::npos, log.find("    WGL extensions: ", wgl + 1)) << log;
+        EXPECT_EQ(std::string::npos, log.find("Couldn't setup OpenGL")) << log;
+    }
+}
+
 TEST(SampleGameRun, MissingGlobalManagerEndsStartUp)
 {
     SampleGameFolder game;

@@ -1,0 +1,24 @@
+# The desktop OpenGL device: probe and workarounds against injected driver answers, contexts,
+# state cache and video memory on Mesa's surfaceless EGL platform (no display needed).
+vorna_test(OpenGLTests DIRS Tests/GfxDevice/opengl
+           FILES Tests/Utilities/LogCapture.cpp
+           LIBS gfx gfxtestsupport
+           ENV LP_NUM_THREADS=1)
+# Window contexts and the player's window on a real X display: run under xvfb-run -a when no display is set (the test
+# skips with a message when there is neither a display nor xvfb-run).
+find_package(X11 REQUIRED)
+file(GLOB VORNA_GL_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/*.cpp)
+add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_SOURCES})
+target_link_libraries(OpenGLWindowTests PRIVATE gfx X11::X11 GTest::gtest GTest::gtest_main Threads::Threads)
+# The player case runs the built player on the sample's data folder beside it (log in a temporary folder).
+target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>")
+add_dependencies(OpenGLWindowTests VornaPlayer)
+find_program(VORNA_XVFB_RUN xvfb-run)
+if(NOT VORNA_XVFB_RUN)
+  set(VORNA_XVFB_RUN "")
+endif()
+add_test(NAME OpenGLWindowTests
+         COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
+                 $<TARGET_FILE:OpenGLWindowTests> "${VORNA_XVFB_RUN}")
+set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 600 ENVIRONMENT
+                      "LP_NUM_THREADS=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/lsan.supp")

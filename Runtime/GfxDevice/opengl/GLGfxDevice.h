@@ -1,0 +1,146 @@
+#pragma once
+// GLGfxDevice: the desktop OpenGL device. Draws through the master context and the window
+// contexts of GLContext.h; every OpenGL call goes through the function table (GLFunctions.h).
+// This file holds the device object, its state cache and every state operation; the GPU
+// programs, texture combiners, buffers and drawing, texture uploads, render surfaces and
+// readback, and timer queries are not built on this device yet: those operations accept
+// their arguments and do nothing (creation calls answer null).
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengl/DeviceStateGL.h"
+
+class NullDynamicVBO;
+
+class GLGfxDevice : public GfxThreadableDevice
+{
+public:
+    GLGfxDevice();
+    ~GLGfxDevice() override;
+
+    void InvalidateState() override;
+    void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
+    void SetInvertProjectionMatrix(bool) override {}
+    bool GetInvertProjectionMatrix() const override { return false; }
+
+    GfxBlendStateObject* CreateBlendState(const GfxBlendState& state) override;
+    GfxDepthStateObject* CreateDepthState(const GfxDepthState& state) override;
+    GfxStencilStateObject* CreateStencilState(const GfxStencilState& state) override;
+    GfxRasterStateObject* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const GfxBlendStateObject* state, float alphaRef) override;
+    void SetRasterState(const GfxRasterStateObject* state) override;
+    void SetDepthState(const GfxDepthStateObject* state) override;
+    void SetStencilState(const GfxStencilStateObject* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetInvertCulling(bool invert) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_State.wireframe; }
+
+    void SetWorldMatrix(const float matrix[16]) override;
+    void SetViewMatrix(const float matrix[16]) override;
+    void SetProjectionMatrix(const float matrix[16]) override;
+    void GetWorldViewMatrix(float outMatrix[16]) const override;
+    const float* GetWorldMatrix() const override { return m_State.worldMatrix.GetPtr(); }
+    const float* GetViewMatrix() const override { return m_BuiltinParamValues.GetMatrixParam(kShaderMatView); }
+    const float* GetProjectionMatrix() const override { return m_BuiltinParamValues.GetMatrixParam(kShaderMatProj); }
+    const float* GetDeviceProjectionMatrix() const override { return GetProjectionMatrix(); }
+    void SetNormalizationBackface(int mode, bool backface) override;
+    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
+                     float shininess) override;
+    void SetColor(const float color[4]) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int outValues[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_State.scissor == 1; }
+    void GetScissorRect(int outValues[4]) const override;
+
+    TextureCombinersHandle CreateTextureCombiners(int, const Prismel::TexStage*, const Prismel::PropertyValueSheet*, bool,
+                                                  bool) override { return TextureCombinersHandle(); }
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = TextureCombinersHandle(); }
+    void SetTextureCombiners(TextureCombinersHandle, const Prismel::PropertyValueSheet*) override {}
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, GfxTextureId texture, int dim, float bias) override;
+    void SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                          int colorSpace) override;
+    void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
+    void SetMaterialProperties(const MaterialPropertyBlock&) override {}
+
+    void SetShaders(Prismel::ProgramVariant* const[kShaderTypeCount], const Prismel::PropertyValueSheet*) override {}
+    bool IsShaderActive(ShaderType type) const override { return m_State.activeGpuProgram[type] != nullptr; }
+    void DestroyGpuProgram(GpuProgram*) override {}
+
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    VBO* CreateVBO() override { return nullptr; }
+    void DeleteVBO(VBO* vbo) override { DeleteVBOShared(vbo); }
+    DynamicVBO& GetDynamicVBO() override;
+
+    RenderSurfaceRef CreateRenderColorSurface(GfxTextureId, int, int, int, int, int, UInt32) override { return nullptr; }
+    RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId, int, int, int, int, UInt32) override { return nullptr; }
+    void DestroyRenderSurface(RenderSurfaceRef& rs) override { rs = nullptr; }
+    void SetRenderTargets(int, RenderSurfaceRef*, RenderSurfaceRef, int) override {}
+    RenderSurfaceRef GetActiveRenderColorSurface(int) override { return nullptr; }
+    RenderSurfaceRef GetActiveRenderDepthSurface() override { return nullptr; }
+    void GetRenderSurfaceSize(RenderSurfaceRef, int*, int*) override {}
+    void SetSurfaceFlags(RenderSurfaceRef, UInt32, UInt32) override {}
+
+    void UploadTexture2D(GfxTextureId, int, const UInt8*, int, int, int, int, int, UInt32, int, int, int) override {}
+    void UploadTextureSubData2D(GfxTextureId, const UInt8*, int, int, int, int, int, int, int, int) override {}
+    void UploadTextureCube(GfxTextureId, const UInt8*, int, int, int, int, int, UInt32, int) override {}
+    void UploadTexture3D(GfxTextureId, const UInt8*, int, int, int, int, int, int, UInt32) override {}
+    void DeleteTexture(GfxTextureId) override {}
+
+    int IsRenderingThreaded() const override { return 0; }
+    void BeginFrame() override { m_InsideFrame = true; }
+    void EndFrame() override { m_InsideFrame = false; }
+    // Swaps the buffers of the current context.
+    void PresentFrame() override;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override;
+
+    void ImmediateVertex(float, float, float) override {}
+    void ImmediateNormal(float, float, float) override {}
+    void ImmediateColor(float, float, float, float) override {}
+    void ImmediateTexCoordAll(float, float, float) override {}
+    void ImmediateTexCoord(int, float, float, float) override {}
+    void ImmediateBegin(GfxPrimitiveType) override {}
+    void ImmediateEnd() override {}
+
+    bool CaptureScreenshot(int, int, int, int, UInt8*) override { return false; }
+    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceRef, RenderSurfaceRef, int, int, int, int) override {}
+    void BeforeDrawCall(bool) override {}
+    bool IsPositionRequiredForTexGen() const override { return false; }
+    bool IsPositionRequiredForTexGen(int) const override { return false; }
+    bool IsNormalRequiredForTexGen() const override { return false; }
+    bool IsNormalRequiredForTexGen(int) const override { return false; }
+    // Makes the context (a GraphicsContextHandle) current: only wglMakeCurrent.
+    void SetActiveContext(void* context) override;
+
+    GfxTimerQuery* CreateTimerQuery() override { return nullptr; }
+    void DeleteTimerQuery(GfxTimerQuery*) override {}
+    void BeginTimerQueries() override {}
+    void EndTimerQueries() override {}
+    void* GetNativeTexturePointer(GfxTextureId id) override { return reinterpret_cast<void*>(uintptr_t(id)); }
+
+    // Makes the current context current on the calling thread (the thread that will own the device).
+    void FinishDeviceCreation(bool onWorkerThread) override;
+
+    // Disables the enabled texture targets, unbinds GPU programs and the array and element
+    // buffers of the current context (before and after a context switch).
+    void ReleaseContextBindings();
+    const DeviceStateGL& GetState() const { return m_State; }
+
+private:
+    void ApplyFrontFace();
+    void DisableTextureTargets(int cachedDim);
+    bool IsFragmentProgramBound() const { return m_State.activeGpuProgram[kShaderFragment] != nullptr; }
+
+    DeviceStateGL m_State;
+    GLenum m_WrapModes[2];
+    NullDynamicVBO* m_DynamicVBO; // draws nothing until the buffer work arrives
+};

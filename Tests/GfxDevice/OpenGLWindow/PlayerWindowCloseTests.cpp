@@ -1,0 +1,51 @@
+// The built player on the sample game, on a real X display: it opens its window, draws through
+// OpenGL and exits with 0 when its window is closed.
+#include <gtest/gtest.h>
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "Runtime/Threads/Thread.h"
+#include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
+#include "Tests/PlatformDependent/Win/TempFolder.h"
+
+extern char** environ;
+
+TEST(PlayerWindow, ExitsWithZeroWhenItsWindowCloses)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    TempFolder temp;
+    const std::string log = std::string(temp.Path().c_str()) + "/player.log";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const char* argv[] = {VORNA_PLAYER_EXECUTABLE, "-no-dialogs", "-logfile", log.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(0, posix_spawn(&pid, VORNA_PLAYER_EXECUTABLE, nullptr, nullptr, const_cast<char**>(argv), environ));
+
+    // Wait (bounded) for the window to be shown, then close it as a window manager would.
+    bool closed = false;
+    for (int attempt = 0; attempt < 300 && !closed; ++attempt)
+    {
+        closed = CloseXWindowOfProcess(int(pid));
+        if (!closed)
+            Thread::Sleep(0.05);
+    }
+    int status = -1;
+    bool ended = false;
+    for (int attempt = 0; attempt < 300 && !ended; ++attempt)
+    {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended)
+            Thread::Sleep(0.05);
+    }
+    if (!ended)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(closed) << "the player showed no window";
+    EXPECT_TRUE(ended) << "the player did not end after its window closed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}

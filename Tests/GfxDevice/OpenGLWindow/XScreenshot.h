@@ -1,0 +1,8 @@
+#pragma once
+// Reads a pixel of a native X window from the X server (what the display shows), apart from
+// every other file so that Xlib's macros stay here.
+// False when there is no display or the window cannot be read.
+bool ReadXWindowPixel(unsigned long window, int x, int y, unsigned char rgb[3]);
+// Asks the mapped top-level window of a process (its _NET_WM_PID) to close, as a window manager
+// does (WM_DELETE_WINDOW); false while the process shows no such window.
+bool CloseXWindowOfProcess(int pid);

@@ -1,0 +1,28 @@
+#pragma once
+// A desktop OpenGL device on Mesa (surfaceless EGL with the headless window back end) for the
+// scope of a test, registered as the device, with headless windows to make contexts for.
+#include "Platform/Win32/Window.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLGfxDevice.h"
+
+class GLTestDevice
+{
+public:
+    GLTestDevice();
+    ~GLTestDevice();
+    // False (the test then skips) when Mesa's EGL could not give a context.
+    bool IsValid() const { return m_Device != nullptr; }
+    GLGfxDevice& Device() { return *m_Device; }
+    // A window of the test class with that client size (destroyed with the fixture).
+    HWND MakeWindow(int width, int height);
+
+private:
+    GLGfxDevice* m_Device;
+    GfxDevice* m_Previous;
+    GraphicsCaps m_SavedCaps;
+    HWND m_Windows[8];
+    int m_WindowCount;
+};
+
+// Reads one RGBA pixel of the current context's read buffer.
+void ReadPixel(int x, int y, unsigned char rgba[4]);
