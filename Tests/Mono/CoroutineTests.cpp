@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/Misc/GarbageCollectScriptingServices.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Mono/MonoGarbageCollectServices.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -15,6 +17,25 @@ namespace
 class CoroutineTest : public FrameClockTest
 {
 };
+
+// An operation the test finishes by hand, as the preload manager would on the main thread.
+class HandOperation : public AsyncOperation
+{
+public:
+    void Finish()
+    {
+        SetDone();
+        InvokeCompletionCallback();
+    }
+};
+
+// A managed AsyncOperation handle of the operation.
+MonoObject* OperationHandle(AsyncOperation* operation)
+{
+    MonoObject* handle = mono_object_new(mono_domain_get(), GetCommonScriptingClasses().asyncOperation);
+    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize) = operation;
+    return handle;
+}
 
 TEST_F(CoroutineTest, YieldingNullStepsOncePerFrameAfterUpdateFromTheFrameAfterTheStart)
 {
@@ -110,6 +131,43 @@ TEST_F(CoroutineTest, ASecondWaiterForTheSameCoroutineIsRefusedAndNeverResumes)
     EXPECT_EQ(Take(), (Log{ "first waits", "second waits", "FixedUpdate", "Update", "LateUpdate", "FixedUpdate", "Update",
                             "@2", "shared done", "first resumed", "LateUpdate", "FixedUpdate", "Update", "LateUpdate" }));
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
+}
+
+TEST_F(CoroutineTest, AnOperationYieldedTwiceResumesTheSecondNextFrameAndTheFirstOnCompletion)
+{
+    MonoBehaviour* behaviour = StartedBehaviour("OperationWaiter");
+    HandOperation* operation = new HandOperation;
+    LogCapture capture;
+    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitTwice"), OperationHandle(operation));
+    EXPECT_TRUE(capture.Contains("This asynchronous operation is already being yielded from another coroutine. An "
+                                 "asynchronous operation can only be yielded once."))
+        << capture.Text();
+    EXPECT_TRUE(operation->HasCoroutineCallback());
+    Frame();
+    Frame();
+    EXPECT_EQ(Take(), (Log{ "first waits", "second waits", "FixedUpdate", "Update", "@2", "second resumed", "LateUpdate",
+                            "FixedUpdate", "Update", "LateUpdate" }));
+    operation->Finish();
+    EXPECT_EQ(Take(), Log{ "first resumed" });
+    EXPECT_FALSE(behaviour->HasActiveCoroutines());
+    // The waiting coroutine's reference is given back: only the test's own remains.
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, StoppingACoroutineThatWaitsForAnOperationDropsItsCallback)
+{
+    MonoBehaviour* behaviour = StartedBehaviour("OperationWaiter");
+    HandOperation* operation = new HandOperation;
+    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), OperationHandle(operation));
+    EXPECT_EQ(operation->GetRefCount(), 2);
+    behaviour->StopAllCoroutines();
+    EXPECT_FALSE(behaviour->HasActiveCoroutines());
+    EXPECT_FALSE(operation->HasCoroutineCallback());
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    operation->Finish();
+    EXPECT_EQ(Take(), Log{ "first waits" });
+    operation->Release();
 }
 
 TEST_F(CoroutineTest, StopCoroutineByNameStopsOnlyThoseStartedByThatName)

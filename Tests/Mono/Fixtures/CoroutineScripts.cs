@@ -102,6 +102,23 @@ namespace VornaTests
         }
     }
 
+    // Coroutines waiting for an asynchronous operation.
+    public class OperationWaiter : FrameLogger
+    {
+        IEnumerator WaitFor(string name, AsyncOperation operation)
+        {
+            Log(name + " waits");
+            yield return operation;
+            Log(name + " resumed");
+        }
+        public void WaitOnce(AsyncOperation operation) { StartCoroutine(WaitFor("first", operation)); }
+        public void WaitTwice(AsyncOperation operation)
+        {
+            StartCoroutine(WaitFor("first", operation));
+            StartCoroutine(WaitFor("second", operation));
+        }
+    }
+
     // Many short coroutines whose handles are dropped at once, collected while others run.
     public class HandleChurn : MonoBehaviour
     {
