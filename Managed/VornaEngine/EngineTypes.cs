@@ -145,10 +145,13 @@ namespace VornaEngine
     public sealed class WaitForFixedUpdate : YieldInstruction {}
     public sealed class WaitForEndOfFrame : YieldInstruction {}
 
+    // Made by the engine only: m_Ptr is the native coroutine, freed through the finalizer.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Coroutine : YieldInstruction
+    public sealed partial class Coroutine : YieldInstruction
     {
         internal IntPtr m_Ptr;
+        private Coroutine() {}
+        ~Coroutine() { ReleaseCoroutine(); }
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -26,7 +26,14 @@ namespace VornaEngine
     public class Component : Object {}
     public class Transform : Component {}
     public partial class Behaviour : Component {}
-    public class MonoBehaviour : Behaviour {}
+    // The overloads that reach the same internal calls.
+    public partial class MonoBehaviour : Behaviour
+    {
+        public void CancelInvoke() { Internal_CancelInvokeAll(); }
+        public bool IsInvoking() { return Internal_IsInvokingAll(); }
+        public Coroutine StartCoroutine(System.Collections.IEnumerator routine) { return StartCoroutine_Auto(routine); }
+        public Coroutine StartCoroutine(string methodName) { return StartCoroutine(methodName, null); }
+    }
     public class ScriptableObject : Object {}
     public sealed class GameObject : Object {}
 

@@ -47,6 +47,8 @@ public:
                                CleanupCallback* cleanup);
     // Once: calls the callback when its target still exists, then the clean-up.
     void InvokeCompletionCallback();
+    // Whether a completion callback (a waiting coroutine's) is pending.
+    bool HasCoroutineCallback() const { return m_CompletionCallback != nullptr; }
     // Drops a pending callback without calling it (its clean-up still runs).
     void ClearCompletionCallback();
 

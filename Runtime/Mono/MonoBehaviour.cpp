@@ -31,7 +31,6 @@ IMPLEMENT_CLASS(MonoBehaviour)
 
 namespace
 {
-MonoBehaviourCoroutineServices gCoroutineServices;
 MonoBehaviourHostServices gHostServices;
 thread_local int tInConstructor = 0;
 
@@ -63,8 +62,6 @@ bool MethodHasAttribute(ScriptingMethod* method, MonoClass* attribute)
 }
 }
 
-void SetMonoBehaviourCoroutineServices(const MonoBehaviourCoroutineServices& services) { gCoroutineServices = services; }
-const MonoBehaviourCoroutineServices& GetMonoBehaviourCoroutineServices() { return gCoroutineServices; }
 void SetMonoBehaviourHostServices(const MonoBehaviourHostServices& services) { gHostServices = services; }
 int GetMonoBehaviourInConstructor() { return tInConstructor; }
 
@@ -79,8 +76,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 MonoBehaviour::~MonoBehaviour()
 {
     ReleaseMonoInstance();
-    if (gCoroutineServices.stopAllCoroutines != nullptr)
-        gCoroutineServices.stopAllCoroutines(*this);
+    StopAllCoroutines();
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
@@ -433,8 +429,8 @@ bool MonoBehaviour::DisableScriptableObject()
 
 void MonoBehaviour::Deactivate(Vorna::DeactivateOperation operation)
 {
-    if (operation != Vorna::kDeprecatedDeactivateToggleForLevelLoad && gCoroutineServices.stopAllCoroutines != nullptr)
-        gCoroutineServices.stopAllCoroutines(*this);
+    if (operation != Vorna::kDeprecatedDeactivateToggleForLevelLoad)
+        StopAllCoroutines();
     Behaviour::Deactivate(operation);
 }
 
@@ -601,14 +597,14 @@ MonoObject* MonoBehaviour::InvokeMethodWithArgument(ScriptingMethod* method, Mon
     return mono_runtime_invoke(common.invokeMember->monoMethod, nullptr, arguments, exception);
 }
 
-MonoObject* MonoBehaviour::StartCoroutineOn(ScriptingMethod* method, MonoObject* result)
+Coroutine* MonoBehaviour::StartCoroutineOn(ScriptingMethod* method, MonoObject* result)
 {
-    if (result == nullptr || !ReturnsIEnumerator(method) || gCoroutineServices.startCoroutine == nullptr)
+    if (result == nullptr || !ReturnsIEnumerator(method))
         return nullptr;
-    return gCoroutineServices.startCoroutine(*this, result);
+    return CreateCoroutine(result, method);
 }
 
-MonoObject* MonoBehaviour::CallMethodOrCoroutine(ScriptingMethod* method, MonoObject* argument)
+Coroutine* MonoBehaviour::CallMethodOrCoroutine(ScriptingMethod* method, MonoObject* argument)
 {
     MonoObject* instance = GetInstance();
     MonoObject* exception = nullptr;

@@ -12,21 +12,11 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class MonoScript;
 class MonoBehaviour;
-
-// Coroutines of behaviours, filled by the coroutine host; null entries: an IEnumerator
-// result starts nothing and there is nothing to stop.
-struct MonoBehaviourCoroutineServices
-{
-    // Starts a coroutine on the enumerator a script method returned; the managed
-    // Coroutine handle or null.
-    MonoObject* (*startCoroutine)(MonoBehaviour& behaviour, MonoObject* enumerator) = nullptr;
-    void (*stopAllCoroutines)(MonoBehaviour& behaviour) = nullptr;
-};
-void SetMonoBehaviourCoroutineServices(const MonoBehaviourCoroutineServices& services);
-const MonoBehaviourCoroutineServices& GetMonoBehaviourCoroutineServices();
+class Coroutine;
 
 // Image effects (the camera), the OnRenderObject and GUI lists (the render and GUI
 // managers) and the GUI pass; null entries: the behaviour joins none of them.
@@ -106,8 +96,28 @@ public:
     MonoObject* CallMethod(ScriptingMethod* method);
     // The parameterless instance method of that name (bases searched); false when none.
     bool CallMethodByName(const char* name);
-    // Calls with the optional argument; an IEnumerator result becomes a coroutine (returned).
-    MonoObject* CallMethodOrCoroutine(ScriptingMethod* method, MonoObject* argument);
+    // Calls with the optional argument; an IEnumerator result becomes a coroutine, returned
+    // while it still runs after its first step.
+    Coroutine* CallMethodOrCoroutine(ScriptingMethod* method, MonoObject* argument);
+
+    // Coroutines (Coroutine.cpp). CreateCoroutine runs the first step at once and returns
+    // the record while the coroutine still runs, else null; "couldn't be started" is
+    // logged for an object that is no enumerator.
+    Coroutine* CreateCoroutine(MonoObject* enumerator, ScriptingMethod* method);
+    // The StartCoroutine forms: null with an error on an inactive game object, and when
+    // nothing keeps running after the first step. The managed forms return a
+    // VornaEngine.Coroutine handle that owns the record from then on.
+    MonoObject* StartCoroutineManaged(MonoObject* enumerator);
+    Coroutine* StartCoroutineByName(const char* name, MonoObject* argument);
+    MonoObject* StartCoroutineManagedByName(const char* name, MonoObject* argument);
+    // Cancels the scheduled steps of the coroutines made by the script method of that name
+    // (those waiting for another coroutine, an operation or started from an enumerator go on).
+    void StopCoroutine(const char* name);
+    // Ends every coroutine of the behaviour.
+    void StopAllCoroutines();
+    bool HasActiveCoroutines() const { return !m_ActiveCoroutines.empty(); }
+    // Calls visit with each running coroutine's enumerator, in start order.
+    void ForEachCoroutineEnumerator(void (*visit)(MonoObject* enumerator, void* userData), void* userData) const;
     // Calls with the optional argument converted to the parameter; null with the
     // exception, or after a logged mismatch.
     MonoObject* InvokeMethodWithArgument(ScriptingMethod* method, MonoObject* argument, MonoObject** exception);
@@ -146,7 +156,8 @@ private:
     void RegisterInUpdateLists();
     void EnableImageEffect();
     Vorna::Component* FindCamera() const;
-    MonoObject* StartCoroutineOn(ScriptingMethod* method, MonoObject* result);
+    Coroutine* StartCoroutineOn(ScriptingMethod* method, MonoObject* result);
+    MonoObject* CreateManagedCoroutine(Coroutine* coroutine);
 
     PPtr<MonoScript> m_Script;
     EngineString m_Name;
@@ -158,6 +169,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_OnRenderObjectNode;
+    List m_ActiveCoroutines;   // of Coroutine records
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;

@@ -52,6 +52,13 @@ MonoObject* ManagedWrapper(Object* object)
     return object != nullptr ? object->GetCachedScriptingObject() : nullptr;
 }
 
+// The enumerators of the behaviour's running coroutines hold what their scripts reference.
+void ForEachCoroutineObject(Object* behaviour, GarbageCollectManagedObjectVisitor* visit, void* userData)
+{
+    if (behaviour != nullptr && visit != nullptr && behaviour->IsDerivedFrom(CLASS_MonoBehaviour))
+        static_cast<MonoBehaviour*>(behaviour)->ForEachCoroutineEnumerator(visit, userData);
+}
+
 // A scriptable object's OnDisable and, while it lives, OnDestroy, before it is deleted.
 void RunDestroyCallbacks(Object* behaviour)
 {
@@ -71,5 +78,6 @@ void InstallMonoGarbageCollectServices()
     services.getInstanceID = &WrapperInstanceID;
     services.getManagedWrapper = &ManagedWrapper;
     services.runDestroyCallbacks = &RunDestroyCallbacks;
+    services.forEachCoroutineObject = &ForEachCoroutineObject;
     SetGarbageCollectScriptingServices(services);
 }

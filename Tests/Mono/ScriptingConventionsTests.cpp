@@ -167,7 +167,10 @@ TEST_F(ScriptingConventionsTest, UnknownTagsRaiseTheEngineExceptionAndLongTextsA
 
 TEST_F(ScriptingConventionsTest, SupportObjectsKeepOneWrapperWhileItLives)
 {
-    MonoClass* coroutine = world.manager->GetEngineClass("Coroutine");
+    // A handle class whose first field is the native pointer, without a finalizer that
+    // would read the holder as its native object.
+    MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
+    MonoClass* coroutine = mono_class_from_name(tests, "VornaTests", "SupportHandle");
     ASSERT_NE(coroutine, nullptr);
     int holder = 0;
     uint32_t handle = 0;

@@ -22,6 +22,7 @@ Description format (one statement per line, '#' starts a comment):
       unguarded static int Count()           # no main-thread guard
       void INTERNAL_get_position(out Vector3 value)
       Transform Find(string name)
+    handle Coroutine                         # managed class passed as MonoObject* unchanged
 
 Each generated entry point runs, in order: the main-thread guard (unless
 "unguarded": the error line naming the method and System.ArgumentException with
@@ -62,6 +63,7 @@ TYPES = {
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
 __doc__ += "    struct   const Native& (ref) or Native& (out)\n"
+__doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
 CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r")\s+(" + IDENT + r")\s*\((.*)\)$")
@@ -96,6 +98,9 @@ def parse(path):
                 continue
             if words[0] == "include" and len(words) == 2:
                 includes.append(words[1])
+                continue
+            if words[0] == "handle" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
+                TYPES[words[1]] = "MonoObject*"
                 continue
             if words[0] in ("engine", "struct") and len(words) == 3 and all(re.fullmatch(IDENT, w) for w in words[1:]):
                 (engines if words[0] == "engine" else structs)[words[1]] = words[2]
@@ -330,7 +335,7 @@ def generate(desc, out_dir):
             "    return table;", "}", ""]
 
     cs = ["// Generated from %s; edit the description, not this file." % source,
-          "using System;", "using System.Runtime.CompilerServices;", ""]
+          "using System;", "using System.Collections;", "using System.Runtime.CompilerServices;", ""]
     by_class = {}
     for c in calls:
         by_class.setdefault((c["namespace"], c["class"]), []).append(c)

@@ -3,6 +3,13 @@ using VornaEngine;
 
 namespace VornaTests
 {
+    // A managed handle of a native support object: the native pointer is its first field.
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Sequential)]
+    public sealed class SupportHandle
+    {
+        internal IntPtr m_Ptr;
+    }
+
     public partial class InternalCallProbe
     {
         public int count = 7;
