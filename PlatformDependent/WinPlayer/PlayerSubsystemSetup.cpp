@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleServices.h"
@@ -164,6 +166,7 @@ void InstallPlayerSubsystems()
     RegisterInputManagerClass();
     RegisterMonoManagerClass();
     RegisterMeshClass();
+    RegisterTextureClasses();
     RegisterScriptingClasses();
 
     InstallMonoDomainStartup();
@@ -174,6 +177,8 @@ void InstallPlayerSubsystems()
     InstallTimeManagerPlayerLoopServices();
     InstallInputManagerPlayerLoopServices();
     InstallGfxDevicePlayerLoopServices();
+    // Textures re-upload after a device reset (reload flag 4).
+    GfxDevice::SetReloadResourcesHandlers(&Texture::ReloadAll, nullptr, nullptr);
     InstallPreloadManagerServices();
 
     PlayerLoopSerializeServices serialize;

@@ -1,0 +1,8 @@
+# graphics: subsystem 10 (the texture assets). Its formats and CPU images are compiled
+# into gfx, and Transform in Runtime/Graphics is objects', so the files are listed.
+vorna_library(graphics SUBSYSTEM 10
+  FILES Runtime/Graphics/TextureSettings.h Runtime/Graphics/TextureSettings.cpp
+        Runtime/Graphics/Texture.h Runtime/Graphics/Texture.cpp
+        Runtime/Graphics/Texture2D.h Runtime/Graphics/Texture2D.cpp
+        Runtime/Graphics/RegisterTextureClasses.h Runtime/Graphics/RegisterTextureClasses.cpp
+  DEPS gfx serialize objects core)
