@@ -5,5 +5,6 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/Texture.h Runtime/Graphics/Texture.cpp
         Runtime/Graphics/Texture2D.h Runtime/Graphics/Texture2D.cpp
         Runtime/Graphics/Texture3D.h Runtime/Graphics/Texture3D.cpp
+        Runtime/Graphics/Cubemap.h Runtime/Graphics/Cubemap.cpp
         Runtime/Graphics/RegisterTextureClasses.h Runtime/Graphics/RegisterTextureClasses.cpp
   DEPS gfx serialize objects core)
