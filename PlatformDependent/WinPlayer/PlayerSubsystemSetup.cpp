@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
+#include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleServices.h"
@@ -182,6 +184,7 @@ void InstallPlayerSubsystems()
     RegisterMonoManagerClass();
     RegisterMeshClass();
     RegisterPhysicsClasses();
+    RegisterTextureClasses();
     RegisterScriptingClasses();
 
     InstallMonoDomainStartup();
@@ -198,6 +201,8 @@ void InstallPlayerSubsystems()
     playerSettings.getActiveColorSpace = &GetActiveColorSpace;
     playerSettings.setActiveColorSpace = &SetActiveColorSpace;
     SetPlayerSettingsServices(playerSettings);
+    // Textures re-upload after a device reset (reload flag 4).
+    GfxDevice::SetReloadResourcesHandlers(&Texture::ReloadAll, nullptr, nullptr);
     InstallPreloadManagerServices();
 
     PlayerLoopSerializeServices serialize;

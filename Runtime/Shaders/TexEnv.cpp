@@ -9,7 +9,8 @@ const float kIdentity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 }
 
 TexEnv::TexEnv()
-    : m_TextureID(0), m_TextureDimension(kTexDim2D), m_MipBias(0.0f), m_TexGen(kTexGenDisabled),
+    : m_TextureID(0), m_TextureDimension(kTexDim2D), m_MipBias(0.0f), m_UVScale{ 1.0f, 1.0f }, m_Texture(nullptr),
+      m_TextureUserIndex(-1), m_TexGen(kTexGenDisabled),
       m_IdentityMatrix(true), m_DefaultTextureName(-1)
 {
     std::memcpy(m_Matrix, kIdentity, sizeof(m_Matrix));

@@ -8,6 +8,25 @@
 namespace Prismel
 {
 class PropertyValueSheet;
+class TexEnv;
+
+// What an environment reads of the texture object whose user list holds it, and how it
+// joins and leaves that list (the texture classes implement it).
+class TexEnvTexture
+{
+public:
+    // Appends the user and gives it its back link and index.
+    virtual void AddTexEnvUser(TexEnv* user) = 0;
+    // Moves the last user into the freed index and clears the removed user's link.
+    virtual void RemoveTexEnvUser(TexEnv* user, int index) = 0;
+    virtual GfxTextureId GetTexEnvTextureID() const = 0;
+    virtual int GetTexEnvDimension() const = 0;
+    virtual float GetTexEnvMipBias() const = 0;
+    virtual void GetTexEnvUVScale(float& u, float& v) const = 0;
+
+protected:
+    ~TexEnvTexture() {}
+};
 
 // The 80-byte per-stage texture record handed to ApplyTexEnvData and the threaded device.
 struct TexEnvData
@@ -33,6 +52,16 @@ public:
     void SetTextureInfo(GfxTextureId id, int dimension) { m_TextureID = id; m_TextureDimension = dimension; }
     void SetTexGen(int mode) { m_TexGen = mode; }
     void SetMipBias(float bias) { m_MipBias = bias; }
+    // The texture's coordinate scale (1, 1 unless its storage is larger than its image).
+    void SetUVScale(float u, float v) { m_UVScale[0] = u; m_UVScale[1] = v; }
+    float GetUVScaleU() const { return m_UVScale[0]; }
+    float GetUVScaleV() const { return m_UVScale[1]; }
+    float GetMipBias() const { return m_MipBias; }
+    // The texture whose user list holds this environment (null when none) and the position there;
+    // set by the texture when the environment joins or leaves its list.
+    void SetTextureUser(TexEnvTexture* texture, int index) { m_Texture = texture; m_TextureUserIndex = index; }
+    TexEnvTexture* GetTexture() const { return m_Texture; }
+    int GetTextureUserIndex() const { return m_TextureUserIndex; }
     void SetMatrix(const float matrix[16]);
     void ResetMatrix();
 
@@ -50,6 +79,9 @@ private:
     GfxTextureId m_TextureID;
     int m_TextureDimension;
     float m_MipBias;
+    float m_UVScale[2];
+    TexEnvTexture* m_Texture;
+    int m_TextureUserIndex;
     int m_TexGen;
     bool m_IdentityMatrix;
     int m_DefaultTextureName;

@@ -1,0 +1,13 @@
+#include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+
+void RegisterTextureClasses()
+{
+    SetClassRegistrationWithTransferSlots<Texture>();
+    SetClassRegistrationWithTransferSlots<Texture2D>();
+    SetClassRegistrationWithTransferSlots<Texture3D>();
+    SetClassRegistrationWithTransferSlots<Cubemap>();
+}

@@ -1,0 +1,131 @@
+#pragma once
+// Texture2D (class 28): a texture whose pixels stay in memory: one or more frames of
+// the same size and format in one block, each frame with its optional mip chain. It
+// loads from its serialized form, uploads to the device (scaled and padded where the
+// device cannot take the size) and drops its pixels after upload when not readable.
+// Main thread only.
+#include "Runtime/Graphics/Texture.h"
+
+class Texture2D : public Texture
+{
+    REGISTER_DERIVED_CLASS(Texture2D, Texture)
+public:
+    // Init flags of InitTexture.
+    enum { kMipmapMask = 1, kKeepPreviousData = 4, kUploadFlagFromInit = 8 };
+
+    Texture2D(MemLabelId label, ObjectCreationMode mode);
+    ~Texture2D() override;
+
+    // The serialized "Texture2D": sizes, format and flags, frame count, dimension, settings,
+    // lightmap format, colour space, then the "image data" bytes. Pixel words travel in the
+    // file's byte order. What was read is checked; a block that does not fit its sizes and
+    // format is refused (logged) and the texture loads without data.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    bool MainThreadCleanup() override;
+    void Reset() override;
+    int GetRuntimeMemorySize() const override;
+
+    // ---------------------------------------------------------------- Texture
+    int GetDimension() const override { return m_TextureDimension; }
+    bool ExtractImage(ImageReference* dst, int frame = 0) const override { return ExtractImageInternal(dst, true, frame); }
+    int GetStorageMemorySize() const override { return m_CompleteImageSize * m_ImageCount; }
+    GfxTextureId GetUnscaledTextureID() const override { return m_UnscaledTextureUploaded ? m_UnscaledTexID : m_TexID; }
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    int GetGLWidth() const override { return m_GLWidth; }
+    int GetGLHeight() const override { return m_GLHeight; }
+    bool HasMipMap() const override { return m_MipMap; }
+    // Levels of the device size with mips, else 1.
+    int CountMipmaps() const override;
+    void ApplySettings() override;
+    void ReloadToGfxDevice() override;
+
+    // ---------------------------------------------------------------- Texture2D
+    // Sends every frame and mip level to the device (re-creating it when forced or new).
+    virtual void UploadTexture(bool force);
+    // A fresh block for count frames of w x h in the format (flags: kMipmapMask, ...); false on
+    // a side below 0 or above 10000 and on an invalid format (logged), and on a size overflow.
+    // A failed call keeps the previous data.
+    virtual bool InitTexture(int width, int height, int format, int flags = kMipmapMask, int imageCount = 1);
+    virtual void UpdateImageData();
+    virtual void UpdateImageDataDontTouchMipmap();
+    // Levels 1..n-1 of every frame from level 0 (not for compressed formats).
+    virtual void RebuildMipMap();
+
+    // View of one level of one frame; false without data, for compressed formats or out of range.
+    bool GetImageReference(ImageReference* image, int frame = 0, int mipLevel = 0) const;
+    bool GetWriteImageReference(ImageReference* image, int frame = 0, int mipLevel = 0);
+    // Levels of the data size with mips, else 1.
+    int CountDataMipmaps() const;
+    // Frame into dst: scaled (bilinear) or copied to its corner and padded with the border.
+    bool ExtractImageInternal(ImageReference* dst, bool scaleToSize, int frame) const;
+
+    // The device side for a data side: a multiple of the block, then a power of two unless the
+    // device takes non-power-of-two sides with (or without) mips.
+    static int GetNextAllowedTextureSize(int format, int size, bool mipMap);
+    static bool HasNPOTSupport(bool mipMap);
+
+    UInt8* GetRawImageData(int frame = 0) { return m_ImageData != nullptr ? m_ImageData + frame * m_CompleteImageSize : nullptr; }
+    const UInt8* GetRawImageData(int frame = 0) const { return m_ImageData != nullptr ? m_ImageData + frame * m_CompleteImageSize : nullptr; }
+    int GetTextureFormat() const { return m_TextureFormat; }
+    int GetImageCount() const { return m_ImageCount; }
+    int GetCompleteImageSize() const { return m_CompleteImageSize; }
+    bool GetIsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool GetIsUnreloadable() const { return m_IsUnreloadable; }
+    void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
+    bool IsUploaded() const { return m_TextureUploaded; }
+    bool IsUnscaledUploaded() const { return m_UnscaledTextureUploaded; }
+    GfxTextureId GetUnscaledTextureIDRaw() const { return m_UnscaledTexID; }
+
+    // One upload source: data with its size, format and the byte size of one frame.
+    struct UploadImage
+    {
+        const UInt8* data = nullptr;
+        int width = 0, height = 0, format = 0, frameSize = 0;
+    };
+    // The scaled (main id) and padded (unscaled id) sources of an upload: the own data when the
+    // device takes the size as it is, else temporary images of the device size that the caller
+    // frees with FreeUploadImages.
+    void PrepareUploadImages(UploadImage& scaled, UploadImage& padded, UInt8*& scaledBuffer, UInt8*& paddedBuffer);
+    static void FreeUploadImages(UInt8* scaledBuffer, UInt8* paddedBuffer);
+
+protected:
+    // Frees the block (no device work).
+    void FreeImageData();
+    // Deletes the device textures that exist and clears their flags.
+    void DestroyTextures();
+    // Device size and texel size from the data size; UV scale from the ratio.
+    void UpdateDeviceSize();
+    // Power-of-two flag, and clamp wrap for a non-power-of-two texture without mips on a
+    // device with restricted support.
+    void UpdatePOTStatus();
+    // False (and logged with the texture's name) when sizes, format, frame count and block
+    // size do not agree.
+    bool IsStoredDataConsistent(unsigned byteCount) const;
+    MemLabelId GetImageDataLabel() const;
+
+    UInt8* m_ImageData;
+    int m_Width, m_Height;
+    int m_TextureFormat;
+    int m_CompleteImageSize;
+    GfxTextureId m_UnscaledTexID;
+    int m_ImageCount;
+    int m_TextureDimension;
+    int m_GLWidth, m_GLHeight;
+    int m_InitFlags;
+    bool m_MipMap;
+    bool m_PowerOfTwo;
+    bool m_TextureUploaded;
+    bool m_UnscaledTextureUploaded;
+    bool m_IsReadable;
+    bool m_ReadAllowed;
+    bool m_IsUnreloadable;
+};
+
+bool IsPowerOfTwo(int value);
+// The smallest power of two at least value (1 for values below 2).
+int NextPowerOfTwo(int value);
