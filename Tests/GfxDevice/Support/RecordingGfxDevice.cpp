@@ -425,6 +425,14 @@ void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfac
     Record("GrabIntoRenderTexture", static_cast<const void*>(rs), static_cast<const void*>(rd), x, y, width, height);
 }
 void RecordingGfxDevice::BeforeDrawCall(bool immediateMode) { Record("BeforeDrawCall", immediateMode); }
+void RecordingGfxDevice::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    Record("DrawProcedural", int(topology), vertexCount, instanceCount);
+}
+void RecordingGfxDevice::DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset)
+{
+    Record("DrawProceduralIndirect", int(topology), bufferHandle, argsOffset);
+}
 GfxTimerQuery* RecordingGfxDevice::CreateTimerQuery()
 {
     Record("CreateTimerQuery");

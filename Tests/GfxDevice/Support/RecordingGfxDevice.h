@@ -125,6 +125,8 @@ public:
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width, int height) override;
     void BeforeDrawCall(bool immediateMode) override;
+    void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset) override;
     bool IsPositionRequiredForTexGen() const override { return false; }
     bool IsPositionRequiredForTexGen(int) const override { return false; }
     bool IsNormalRequiredForTexGen() const override { return false; }
