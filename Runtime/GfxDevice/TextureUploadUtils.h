@@ -1,0 +1,26 @@
+#pragma once
+// CPU-side decisions of the texture uploads that the backends share.
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+// Whether a texture goes up compressed or is decoded first. usage is normalised in place
+// (0 plain, 2 RGBM kept only when the device cannot decode it while rendering).
+void DecideCompressedUpload(int format, int& usage, int colorSpace, bool& outCompressed, bool& outDecompress);
+
+struct TextureFitResult
+{
+    int firstLevel;
+    int lastLevel;
+    int targetWidth;
+    int targetHeight;
+    UInt32 neededBytes;
+};
+
+// Skips the quality levels (never below a 4-pixel side for compressed data; never past the
+// last level) and halves the target size until it fits maxTextureSize and 40% of the video
+// memory left (Alpha8 is exempt from the memory budget), logging each halving; stops at 4 x 4.
+// data, width and height advance over the skipped source levels. True when reduced.
+bool FitTextureToMemory(int skipMipLevels, int format, int uploadFormat, int mipCount, bool compressed,
+                        const UInt8*& data, int& width, int& height, TextureFitResult& out);
+
+// Steps to the next level: data by the level's size in format; every side halves, never below 1.
+void AdvanceMipLevel(int format, const UInt8*& data, int& width, int& height, int& targetWidth, int& targetHeight);
