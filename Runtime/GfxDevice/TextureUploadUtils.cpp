@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/TextureUploadUtils.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Platform/Prophecy/PixelFormat.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -85,4 +86,22 @@ bool FitTextureToMemory(int skipMipLevels, int format, int uploadFormat, int mip
             break;
     }
     return reduced;
+}
+
+UInt8* DecompressTextureLevel(int width, int height, int format, const UInt8* data, TextureUploadBuffer& buffer,
+                              int& outRowBytes, int usage)
+{
+    const int destinationWidth = width > 4 ? width : 4;
+    const int destinationHeight = height > 4 ? height : 4;
+    buffer.assign(size_t(CalculateImageSize(destinationWidth, destinationHeight, kTexFormatRGBA32)), 0);
+    DecompressNativeTextureFormat(format, width, height, 0, data, destinationWidth, destinationHeight,
+                                  reinterpret_cast<UInt32*>(buffer.data()));
+    outRowBytes = GetRowBytesFromWidthAndFormat(destinationWidth, kTexFormatRGBA32);
+    if (usage == 2)
+    {
+        Prophecy::PixelFormat descriptor;
+        TextureFormatToPixelFormat(kTexFormatRGBA32, descriptor);
+        DecodeRGBMImage(width, height, buffer.data(), outRowBytes, descriptor);
+    }
+    return buffer.data();
 }

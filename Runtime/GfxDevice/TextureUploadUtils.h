@@ -1,6 +1,12 @@
 #pragma once
 // CPU-side decisions of the texture uploads that the backends share.
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class ImageReference;
+// Scratch pixels of the decode and convert helpers, grown on first use.
+typedef std::vector<UInt8, stl_allocator<UInt8, kMemTextureId> > TextureUploadBuffer;
 
 // Whether a texture goes up compressed or is decoded first. usage is normalised in place
 // (0 plain, 2 RGBM kept only when the device cannot decode it while rendering).
@@ -24,3 +30,9 @@ bool FitTextureToMemory(int skipMipLevels, int format, int uploadFormat, int mip
 
 // Steps to the next level: data by the level's size in format; every side halves, never below 1.
 void AdvanceMipLevel(int format, const UInt8*& data, int& width, int& height, int& targetWidth, int& targetHeight);
+
+// Decodes one block-compressed level into buffer as RGBA32 of max(w, 4) x max(h, 4) pixels
+// (cleared first, so a format the decoder refuses uploads zeros, not stale memory); outRowBytes
+// is the row pitch as written. usage 2 then decodes RGBM over the w x h pixels. Returns the pixels.
+UInt8* DecompressTextureLevel(int width, int height, int format, const UInt8* data, TextureUploadBuffer& buffer,
+                              int& outRowBytes, int usage);

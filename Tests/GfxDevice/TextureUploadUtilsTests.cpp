@@ -135,3 +135,23 @@ TEST_F(TextureUploadTest, AdvanceMipLevelHalvesEverySideDownToOne)
     EXPECT_EQ(w, 2); EXPECT_EQ(h, 1); EXPECT_EQ(tw, 1); EXPECT_EQ(th, 1);
 }
 }
+
+namespace
+{
+TEST(DecompressTextureLevel, NarrowLevelsReportTheRowsAsWrittenAndRefusedFormatsGiveZeros)
+{
+    // One DXT1 block: colour 0 pure red (0xF800), colour 1 black, every index 0.
+    const UInt8 block[8] = { 0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0 };
+    TextureUploadBuffer buffer(64, 0xAB);
+    int rowBytes = 0;
+    const UInt8* pixels = DecompressTextureLevel(2, 2, kTexFormatDXT1, block, buffer, rowBytes, 0);
+    EXPECT_EQ(rowBytes, 16);   // 4 pixels written per row, not 2
+    EXPECT_EQ(pixels[rowBytes + 0], 255);   // second row starts at red
+    EXPECT_EQ(pixels[rowBytes + 1], 0);
+    EXPECT_EQ(pixels[rowBytes + 3], 255);
+
+    const UInt8* refused = DecompressTextureLevel(4, 4, 34, block, buffer, rowBytes, 0);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(refused[i], 0) << i;
+}
+}
