@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Platform/Prophecy/PixelFormat.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -104,4 +105,34 @@ UInt8* DecompressTextureLevel(int width, int height, int format, const UInt8* da
         DecodeRGBMImage(width, height, buffer.data(), outRowBytes, descriptor);
     }
     return buffer.data();
+}
+
+bool ConvertTextureLevel(const ImageReference& source, ImageReference& destination, int uploadFormat, int usage,
+                         int colorSpace, TextureUploadBuffer& buffer)
+{
+    if (usage == 0 && colorSpace != 2)
+        return false;
+    Prophecy::PixelFormat rgba;
+    TextureFormatToPixelFormat(kTexFormatRGBA32, rgba);
+    if (uploadFormat == kTexFormatRGBA32 || uploadFormat == kTexFormatARGB32)
+    {
+        destination.BlitImage(source);
+        if (usage == 2)
+        {
+            Prophecy::PixelFormat layout;
+            TextureFormatToPixelFormat(destination.GetFormat(), layout);
+            DecodeRGBMImage(destination.GetWidth(), destination.GetHeight(), destination.GetImageData(),
+                            destination.GetRowBytes(), layout);
+        }
+        return true;
+    }
+    const int width = source.GetWidth(), height = source.GetHeight();
+    buffer.assign(size_t(CalculateImageSize(width, height, kTexFormatRGBA32)), 0);
+    ImageReference temporary(width, height, GetRowBytesFromWidthAndFormat(width, kTexFormatRGBA32), kTexFormatRGBA32,
+                             buffer.data());
+    temporary.BlitImage(source);
+    if (usage == 2)
+        DecodeRGBMImage(width, height, buffer.data(), temporary.GetRowBytes(), rgba);
+    destination.BlitImage(temporary);
+    return true;
 }

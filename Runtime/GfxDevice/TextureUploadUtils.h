@@ -36,3 +36,9 @@ void AdvanceMipLevel(int format, const UInt8*& data, int& width, int& height, in
 // is the row pitch as written. usage 2 then decodes RGBM over the w x h pixels. Returns the pixels.
 UInt8* DecompressTextureLevel(int width, int height, int format, const UInt8* data, TextureUploadBuffer& buffer,
                               int& outRowBytes, int usage);
+
+// False (the caller blits as usual) when usage is 0 and colorSpace is not 2. Otherwise blits
+// source into destination, through an RGBA32 buffer unless the upload format is RGBA32 or
+// ARGB32, decoding RGBM on the way when usage is 2; true.
+bool ConvertTextureLevel(const ImageReference& source, ImageReference& destination, int uploadFormat, int usage,
+                         int colorSpace, TextureUploadBuffer& buffer);

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureUploadUtils.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
@@ -153,5 +154,32 @@ TEST(DecompressTextureLevel, NarrowLevelsReportTheRowsAsWrittenAndRefusedFormats
     const UInt8* refused = DecompressTextureLevel(4, 4, 34, block, buffer, rowBytes, 0);
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(refused[i], 0) << i;
+}
+}
+
+namespace
+{
+TEST(ConvertTextureLevel, ConvertsOnlyForRGBMOrColourSpaceTwo)
+{
+    UInt8 rgb[2 * 3] = { 10, 20, 30, 40, 50, 60 };
+    UInt8 out[2 * 4] = {};
+    ImageReference source(2, 1, 6, kTexFormatRGB24, rgb);
+    ImageReference destination(2, 1, 8, kTexFormatRGBA32, out);
+    TextureUploadBuffer buffer;
+    EXPECT_FALSE(ConvertTextureLevel(source, destination, kTexFormatRGBA32, 0, 0, buffer));
+    EXPECT_EQ(out[0], 0);
+    EXPECT_TRUE(ConvertTextureLevel(source, destination, kTexFormatRGBA32, 0, 2, buffer));
+    const UInt8 expected[8] = { 10, 20, 30, 255, 40, 50, 60, 255 };
+    EXPECT_EQ(std::vector<UInt8>(out, out + 8), std::vector<UInt8>(expected, expected + 8));
+
+    // RGBM through the RGBA32 buffer into RGB24: colour x alpha x 8 / 510 (alpha 51: x 0.8).
+    UInt8 rgbm[4] = { 100, 200, 250, 51 };
+    UInt8 out24[3] = {};
+    ImageReference rgbmSource(1, 1, 4, kTexFormatRGBA32, rgbm);
+    ImageReference rgbDestination(1, 1, 3, kTexFormatRGB24, out24);
+    EXPECT_TRUE(ConvertTextureLevel(rgbmSource, rgbDestination, kTexFormatRGB24, 2, 0, buffer));
+    EXPECT_NEAR(out24[0], 80, 1);
+    EXPECT_NEAR(out24[1], 160, 1);
+    EXPECT_NEAR(out24[2], 200, 1);
 }
 }
