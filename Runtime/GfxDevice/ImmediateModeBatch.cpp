@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/ImmediateModeBatch.h"
 #include <cstring>
+#include "Runtime/GfxDevice/GfxBatching.h"
 #include "Runtime/GfxDevice/GfxFrameStatistics.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -61,14 +62,7 @@ bool ImmediateModeBatch::TexCoord(int unit, float s, float t, float r)
 
 int ImmediateModeBatch::GetPrimitiveCount(GfxPrimitiveType type, UInt32 vertices)
 {
-    switch (type)
-    {
-    case kPrimitiveTriangles: return int(vertices / 3);
-    case kPrimitiveTriangleStripDeprecated: return vertices >= 2 ? int(vertices - 2) : 0;
-    case kPrimitiveQuads: return int(vertices / 4 * 2);
-    case kPrimitiveLines: return int(vertices / 2);
-    default: return 0;
-    }
+    return ::GetPrimitiveCount(vertices, type);
 }
 
 void ImmediateModeBatch::FinishDraw(GfxFrameStatistics& stats)
