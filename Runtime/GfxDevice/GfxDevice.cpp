@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxBatching.h"
 #include <atomic>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -39,6 +40,7 @@ GfxDevice::~GfxDevice()
     // Buffers still alive forget the device so their destructors do not touch it.
     while (m_VBOListHead)
         UnregisterVBO(m_VBOListHead);
+    FreeBatchingBuffer();
 }
 
 void GfxDevice::RegisterVBO(VBO* vbo)

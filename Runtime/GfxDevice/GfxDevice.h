@@ -22,6 +22,9 @@ class GpuProgram;
 class GpuProgramParamList;
 class DynamicVBO;
 class VBO;
+class ShaderChannelBindings;
+struct VertexBufferData;
+struct SkinningJobData;
 struct GpuProgramCreationOutput;
 namespace Prismel
 {
@@ -31,6 +34,13 @@ class VectorProperty;
 class ProgramVariant;
 struct TexStage;
 }
+
+// What a batch drew: primitives (by topology) and vertices.
+struct GfxBatchResult
+{
+    int primitives;
+    int vertices;
+};
 
 class GfxDevice
 {
@@ -125,6 +135,30 @@ public:
     // The shared body unlinks and deletes the buffer (label VertexData).
     virtual void DeleteVBO(VBO* vbo) = 0;
     virtual DynamicVBO& GetDynamicVBO() = 0;
+
+    // CPU skinning: one job group per pass, one job per mesh writing into the mapped stream 0
+    // of its VBO. SkinMesh is false (the record's memory freed) when the buffer cannot be mapped;
+    // EndSkinning waits for every job, then unmaps each buffer once.
+    virtual void BeginSkinning(int count);
+    virtual bool SkinMesh(const SkinningJobData& info, VBO* vbo);
+    virtual void EndSkinning();
+
+    // Static batching: index ranges of meshes sharing one VBO collected into the batching
+    // buffer and drawn at once. One batch at a time. StaticBatchMesh is false and adds nothing
+    // when the mesh (strip joins included) does not fit the room left: the caller ends the batch
+    // and begins a new one; a mesh that alone exceeds the buffer is also logged.
+    virtual void BeginStaticBatching(const ShaderChannelBindings& channels, GfxPrimitiveType topology);
+    virtual bool StaticBatchMesh(UInt32 firstVertex, UInt32 vertexCount, const UInt16* indices, UInt32 firstIndexByte,
+                                 UInt32 indexCount);
+    virtual GfxBatchResult EndStaticBatching(VBO& vbo, const float matrix[16], int transformType, int sourceChannels);
+    // Dynamic batching: meshes transformed on the CPU into a chunk of the dynamic buffer.
+    // Room is checked against the granted maxima (strip joins included) like the static batch;
+    // false as well when no chunk was granted.
+    virtual void BeginDynamicBatching(const ShaderChannelBindings& channels, UInt32 availableChannels,
+                                      UInt32 maxVertices, UInt32 maxIndices, GfxPrimitiveType topology);
+    virtual bool DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, UInt32 firstVertex,
+                                  UInt32 vertexCount, const UInt16* indices, UInt32 firstIndexByte, UInt32 indexCount);
+    virtual GfxBatchResult EndDynamicBatching(int transformType);
     // Adds to the statistics while they are recording.
     virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls);
 
@@ -225,6 +259,31 @@ public:
     virtual void* GetNativeTexturePointer(GfxTextureId id) { return nullptr; }
     // Hands the event to the native plug-ins through the registered dispatcher.
     virtual void IssuePluginEvent(int eventID);
+
+    // Compute and procedural operations: only Direct3D 11 implements them; the base does nothing.
+    virtual void SetComputeBufferData(UInt32 bufferHandle, const void* data, int size) {}
+    virtual void GetComputeBufferData(UInt32 bufferHandle, void* dest, int destSize) {}
+    virtual void CopyComputeBufferCount(UInt32 srcBuffer, UInt32 dstBuffer, UInt32 dstOffset) {}
+    virtual void SetRandomWriteTargetTexture(int index, RenderSurfaceRef rs) {}
+    virtual void SetRandomWriteTargetBuffer(int index, UInt32 bufferHandle) {}
+    virtual void ClearRandomWriteTargets() {}
+    virtual UInt32 CreateComputeProgram(const UInt8* code, size_t codeSize) { return 0; }
+    virtual void DestroyComputeProgram(UInt32& programHandle) {}
+    virtual void CreateComputeConstantBuffers(unsigned count, const UInt32* sizes, UInt32* outCBs) {}
+    virtual void DestroyComputeConstantBuffers(unsigned count, UInt32* cbs) {}
+    virtual void CreateComputeBuffer(UInt32 bufferHandle, size_t count, size_t stride, UInt32 flags) {}
+    virtual void DestroyComputeBuffer(UInt32 bufferHandle) {}
+    virtual void UpdateComputeConstantBuffers(unsigned count, const UInt32* cbs, UInt32 cbDirty, size_t dataSize,
+                                              const UInt8* data, const UInt32* cbSizes, const UInt32* cbOffsets,
+                                              const int* bindPoints) {}
+    virtual void UpdateComputeResources(unsigned texCount, const GfxTextureId* textures, const int* texBindPoints,
+                                        unsigned samplerCount, const unsigned* samplers, unsigned inBufferCount,
+                                        const UInt32* inBuffers, const int* inBufferBindPoints, unsigned outBufferCount,
+                                        const UInt32* outBuffers, const int* outBufferBindPoints,
+                                        const UInt32* outBufferCounterFlags) {}
+    virtual void DispatchComputeProgram(UInt32 programHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ) {}
+    virtual void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) {}
+    virtual void DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset) {}
     virtual void InvalidateCachedTextureCombiners() {}
 
     // Base state -----------------------------------------------------------

@@ -369,13 +369,46 @@ bool RecordingGfxDevice::IsValidState()
     return validState;
 }
 void RecordingGfxDevice::FinishRendering() { Record("FinishRendering"); }
-void RecordingGfxDevice::ImmediateVertex(float x, float y, float z) { Record("ImmediateVertex", x, y, z); }
-void RecordingGfxDevice::ImmediateNormal(float x, float y, float z) { Record("ImmediateNormal", x, y, z); }
-void RecordingGfxDevice::ImmediateColor(float r, float g, float b, float a) { Record("ImmediateColor", r, g, b, a); }
-void RecordingGfxDevice::ImmediateTexCoordAll(float x, float y, float z) { Record("ImmediateTexCoordAll", x, y, z); }
-void RecordingGfxDevice::ImmediateTexCoord(int unit, float x, float y, float z) { Record("ImmediateTexCoord", unit, x, y, z); }
-void RecordingGfxDevice::ImmediateBegin(GfxPrimitiveType type) { Record("ImmediateBegin", int(type)); }
-void RecordingGfxDevice::ImmediateEnd() { Record("ImmediateEnd"); }
+void RecordingGfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    Record("ImmediateVertex", x, y, z);
+    m_Immediate.Vertex(x, y, z);
+}
+void RecordingGfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    Record("ImmediateNormal", x, y, z);
+    m_Immediate.Normal(x, y, z);
+}
+void RecordingGfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    Record("ImmediateColor", r, g, b, a);
+    m_Immediate.Color(r, g, b, a);
+}
+void RecordingGfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    Record("ImmediateTexCoordAll", x, y, z);
+    m_Immediate.TexCoordAll(x, y, z);
+}
+void RecordingGfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    Record("ImmediateTexCoord", unit, x, y, z);
+    m_Immediate.TexCoord(unit, x, y, z);
+}
+void RecordingGfxDevice::ImmediateBegin(GfxPrimitiveType type)
+{
+    Record("ImmediateBegin", int(type));
+    m_Immediate.Begin(type);
+}
+// Draws the batch as "DrawImmediate(type, vertices)" after BeforeDrawCall(true); nothing when empty.
+void RecordingGfxDevice::ImmediateEnd()
+{
+    Record("ImmediateEnd");
+    if (m_Immediate.GetVertexCount() == 0)
+        return;
+    BeforeDrawCall(true);
+    Record("DrawImmediate", int(m_Immediate.GetType()), m_Immediate.GetVertexCount());
+    m_Immediate.FinishDraw(m_Stats);
+}
 bool RecordingGfxDevice::CaptureScreenshot(int left, int bottom, int width, int height, UInt8*)
 {
     Record("CaptureScreenshot", left, bottom, width, height);
@@ -392,6 +425,14 @@ void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfac
     Record("GrabIntoRenderTexture", static_cast<const void*>(rs), static_cast<const void*>(rd), x, y, width, height);
 }
 void RecordingGfxDevice::BeforeDrawCall(bool immediateMode) { Record("BeforeDrawCall", immediateMode); }
+void RecordingGfxDevice::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    Record("DrawProcedural", int(topology), vertexCount, instanceCount);
+}
+void RecordingGfxDevice::DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset)
+{
+    Record("DrawProceduralIndirect", int(topology), bufferHandle, argsOffset);
+}
 GfxTimerQuery* RecordingGfxDevice::CreateTimerQuery()
 {
     Record("CreateTimerQuery");

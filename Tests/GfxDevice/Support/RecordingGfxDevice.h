@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
+#include "Runtime/GfxDevice/ImmediateModeBatch.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 
 class RecordingGfxDevice : public GfxThreadableDevice
@@ -83,7 +84,9 @@ public:
     void DisableFog() override;
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
-    DynamicVBO& GetDynamicVBO() override { return m_DynamicVBO; }
+    // A test may put its own dynamic buffer in place of the null one.
+    DynamicVBO* dynamicVBOOverride = nullptr;
+    DynamicVBO& GetDynamicVBO() override { return dynamicVBOOverride ? *dynamicVBOOverride : m_DynamicVBO; }
     RenderSurfaceRef CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int depth, int dim,
                                               int format, UInt32 createFlags) override;
     RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int dim, int depthFormat,
@@ -122,6 +125,8 @@ public:
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width, int height) override;
     void BeforeDrawCall(bool immediateMode) override;
+    void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset) override;
     bool IsPositionRequiredForTexGen() const override { return false; }
     bool IsPositionRequiredForTexGen(int) const override { return false; }
     bool IsNormalRequiredForTexGen() const override { return false; }
@@ -152,4 +157,5 @@ private:
     GfxStateObjectMap<GfxStencilState, GfxStencilStateObject> m_StencilStates;
     GfxStateObjectMap<GfxRasterState, GfxRasterStateObject> m_RasterStates;
     NullDynamicVBO m_DynamicVBO;
+    ImmediateModeBatch m_Immediate;
 };

@@ -1,0 +1,138 @@
+#include "Runtime/GfxDevice/TextureUploadUtils.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Platform/Prophecy/PixelFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+int Half(int v) { return v > 1 ? v / 2 : 1; }
+bool IsDXT(int format) { return format >= kTexFormatDXT1 && format <= kTexFormatDXT5; }
+}
+
+void DecideCompressedUpload(int format, int& usage, int colorSpace, bool& outCompressed, bool& outDecompress)
+{
+    outCompressed = IsDXT(format);
+    if (usage != 2 || (gGraphicsCaps.maxTexUnits >= 3 && gGraphicsCaps.threeUnitRenderPath))
+        usage = 0;
+    const bool otherCompressed = (format >= 30 && format <= 36) || (format >= 38 && format <= 40);
+    outDecompress = (outCompressed && (!gGraphicsCaps.hasS3TCCompression || usage != 0)) || otherCompressed;
+    if (IsDXT(format) && colorSpace == 2)
+        outDecompress = true;
+}
+
+void AdvanceMipLevel(int format, const UInt8*& data, int& width, int& height, int& targetWidth, int& targetHeight)
+{
+    data += CalculateImageSize(width, height, format);
+    width = Half(width);
+    height = Half(height);
+    targetWidth = Half(targetWidth);
+    targetHeight = Half(targetHeight);
+}
+
+bool FitTextureToMemory(int skipMipLevels, int format, int uploadFormat, int mipCount, bool compressed,
+                        const UInt8*& data, int& width, int& height, TextureFitResult& out)
+{
+    int skip = skipMipLevels > 0 ? skipMipLevels : 0;
+    if (compressed)
+        while (skip > 0 && ((width >> skip) < 4 || (height >> skip) < 4))
+            --skip;
+    out.lastLevel = mipCount > 0 ? mipCount - 1 : 0;
+    out.firstLevel = skip < out.lastLevel ? skip : out.lastLevel;
+    // Only levels that exist are stepped over.
+    for (int i = 0; i < out.firstLevel; ++i)
+    {
+        data += CalculateImageSize(width, height, format);
+        width = Half(width);
+        height = Half(height);
+    }
+    out.neededBytes = UInt32(CalculateImageSize(width, height, uploadFormat));
+    if (mipCount > 1)
+        out.neededBytes += out.neededBytes / 3;
+
+    const GfxFrameStatistics& stats = GetGfxDevice().GetFrameStats();
+    const int usedKB = (stats.screenBytes + stats.renderTextureBytes) / 1024;
+    double allowed = (double(int(gGraphicsCaps.videoMemoryMB * 1024.0f)) - usedKB) * 0.4;
+    if (allowed < 1.0)
+        allowed = 1.0;
+    const int allowedKB = int(allowed);
+
+    out.targetWidth = width;
+    out.targetHeight = height;
+    UInt32 neededKB = out.neededBytes / 1024;
+    bool reduced = false;
+    for (;;)
+    {
+        const bool sizeFits = out.targetWidth <= gGraphicsCaps.maxTextureSize && out.targetHeight <= gGraphicsCaps.maxTextureSize;
+        const bool memoryFits = int(neededKB) <= allowedKB || format == kTexFormatAlpha8;
+        if (sizeFits && memoryFits)
+            break;
+        LogPrintf("Texture2D %ix%i won't fit, reducing size (needed mem=%i used mem=%i allowedmem=%i)\n",
+                  out.targetWidth, out.targetHeight, int(neededKB), usedKB, allowedKB);
+        if (out.firstLevel < out.lastLevel)
+        {
+            data += CalculateImageSize(width, height, format);
+            width = Half(width);
+            height = Half(height);
+            ++out.firstLevel;
+        }
+        out.targetWidth = Half(out.targetWidth);
+        out.targetHeight = Half(out.targetHeight);
+        out.neededBytes /= 4;
+        neededKB /= 4;
+        reduced = true;
+        if (out.targetWidth <= 4 && out.targetHeight <= 4)
+            break;
+    }
+    return reduced;
+}
+
+UInt8* DecompressTextureLevel(int width, int height, int format, const UInt8* data, TextureUploadBuffer& buffer,
+                              int& outRowBytes, int usage)
+{
+    const int destinationWidth = width > 4 ? width : 4;
+    const int destinationHeight = height > 4 ? height : 4;
+    buffer.assign(size_t(CalculateImageSize(destinationWidth, destinationHeight, kTexFormatRGBA32)), 0);
+    DecompressNativeTextureFormat(format, width, height, 0, data, destinationWidth, destinationHeight,
+                                  reinterpret_cast<UInt32*>(buffer.data()));
+    outRowBytes = GetRowBytesFromWidthAndFormat(destinationWidth, kTexFormatRGBA32);
+    if (usage == 2)
+    {
+        Prophecy::PixelFormat descriptor;
+        TextureFormatToPixelFormat(kTexFormatRGBA32, descriptor);
+        DecodeRGBMImage(width, height, buffer.data(), outRowBytes, descriptor);
+    }
+    return buffer.data();
+}
+
+bool ConvertTextureLevel(const ImageReference& source, ImageReference& destination, int uploadFormat, int usage,
+                         int colorSpace, TextureUploadBuffer& buffer)
+{
+    if (usage == 0 && colorSpace != 2)
+        return false;
+    Prophecy::PixelFormat rgba;
+    TextureFormatToPixelFormat(kTexFormatRGBA32, rgba);
+    if (uploadFormat == kTexFormatRGBA32 || uploadFormat == kTexFormatARGB32)
+    {
+        destination.BlitImage(source);
+        if (usage == 2)
+        {
+            Prophecy::PixelFormat layout;
+            TextureFormatToPixelFormat(destination.GetFormat(), layout);
+            DecodeRGBMImage(destination.GetWidth(), destination.GetHeight(), destination.GetImageData(),
+                            destination.GetRowBytes(), layout);
+        }
+        return true;
+    }
+    const int width = source.GetWidth(), height = source.GetHeight();
+    buffer.assign(size_t(CalculateImageSize(width, height, kTexFormatRGBA32)), 0);
+    ImageReference temporary(width, height, GetRowBytesFromWidthAndFormat(width, kTexFormatRGBA32), kTexFormatRGBA32,
+                             buffer.data());
+    temporary.BlitImage(source);
+    if (usage == 2)
+        DecodeRGBMImage(width, height, buffer.data(), temporary.GetRowBytes(), rgba);
+    destination.BlitImage(temporary);
+    return true;
+}

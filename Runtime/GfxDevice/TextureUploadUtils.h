@@ -1,0 +1,44 @@
+#pragma once
+// CPU-side decisions of the texture uploads that the backends share.
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class ImageReference;
+// Scratch pixels of the decode and convert helpers, grown on first use.
+typedef std::vector<UInt8, stl_allocator<UInt8, kMemTextureId> > TextureUploadBuffer;
+
+// Whether a texture goes up compressed or is decoded first. usage is normalised in place
+// (0 plain, 2 RGBM kept only when the device cannot decode it while rendering).
+void DecideCompressedUpload(int format, int& usage, int colorSpace, bool& outCompressed, bool& outDecompress);
+
+struct TextureFitResult
+{
+    int firstLevel;
+    int lastLevel;
+    int targetWidth;
+    int targetHeight;
+    UInt32 neededBytes;
+};
+
+// Skips the quality levels (never below a 4-pixel side for compressed data; never past the
+// last level) and halves the target size until it fits maxTextureSize and 40% of the video
+// memory left (Alpha8 is exempt from the memory budget), logging each halving; stops at 4 x 4.
+// data, width and height advance over the skipped source levels. True when reduced.
+bool FitTextureToMemory(int skipMipLevels, int format, int uploadFormat, int mipCount, bool compressed,
+                        const UInt8*& data, int& width, int& height, TextureFitResult& out);
+
+// Steps to the next level: data by the level's size in format; every side halves, never below 1.
+void AdvanceMipLevel(int format, const UInt8*& data, int& width, int& height, int& targetWidth, int& targetHeight);
+
+// Decodes one block-compressed level into buffer as RGBA32 of max(w, 4) x max(h, 4) pixels
+// (cleared first, so a format the decoder refuses uploads zeros, not stale memory); outRowBytes
+// is the row pitch as written. usage 2 then decodes RGBM over the w x h pixels. Returns the pixels.
+UInt8* DecompressTextureLevel(int width, int height, int format, const UInt8* data, TextureUploadBuffer& buffer,
+                              int& outRowBytes, int usage);
+
+// False (the caller blits as usual) when usage is 0 and colorSpace is not 2. Otherwise blits
+// source into destination, through an RGBA32 buffer unless the upload format is RGBA32 or
+// ARGB32, decoding RGBM on the way when usage is 2; true.
+bool ConvertTextureLevel(const ImageReference& source, ImageReference& destination, int uploadFormat, int usage,
+                         int colorSpace, TextureUploadBuffer& buffer);

@@ -1,0 +1,89 @@
+#include "Tests/GfxDevice/Support/RecordingVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+namespace
+{
+std::string Line(const char* name, std::initializer_list<UInt32> values)
+{
+    std::string s(name);
+    s += '(';
+    bool first = true;
+    for (UInt32 v : values)
+    {
+        if (!first)
+            s += ", ";
+        s += std::to_string(v);
+        first = false;
+    }
+    return s + ')';
+}
+}
+
+RecordingVBO::RecordingVBO(UInt32 mappedBytes, bool canMap) : mapped(mappedBytes, 0), mappable(canMap) {}
+
+void RecordingVBO::DrawVBO(const ShaderChannelBindings&, UInt32 firstIndexByte, UInt32 indexCount,
+                           GfxPrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount)
+{
+    calls.push_back(Line("DrawVBO", { firstIndexByte, indexCount, UInt32(topology), firstVertex, vertexCount }));
+}
+
+void RecordingVBO::DrawCustomIndexed(const ShaderChannelBindings&, const UInt16* indices, UInt32 indexCount,
+                                     GfxPrimitiveType topology, UInt32 vertexRangeBegin, UInt32 vertexRangeEnd,
+                                     UInt32 drawVertexCount)
+{
+    lastIndices.assign(indices, indices + indexCount);
+    calls.push_back(Line("DrawCustomIndexed",
+                         { indexCount, UInt32(topology), vertexRangeBegin, vertexRangeEnd, drawVertexCount }));
+}
+
+bool RecordingVBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
+{
+    if (!mappable || stream != 0)
+        return false;
+    ++mapCount;
+    m_StreamMapped[0] = 1;
+    outData.buffer = mapped.data();
+    outData.channelMask = 0;
+    outData.stride = 0;
+    outData.vertexCount = 0;
+    return true;
+}
+
+void RecordingVBO::UnmapVertexStream(unsigned stream)
+{
+    ++unmapCount;
+    m_StreamMapped[stream] = 0;
+}
+
+bool RecordingDynamicVBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices,
+                                   DynamicVBORenderMode mode, void** outVB, void** outIB)
+{
+    calls.push_back(Line("GetChunk", { shaderChannelMask, maxVertices, maxIndices, UInt32(mode) }));
+    if (!grant)
+        return false;
+    m_LastChunkShaderChannelMask = shaderChannelMask;
+    ChannelInfo layout[kShaderChannelCount];
+    m_LastChunkStride = CalcDefaultChannelLayout(shaderChannelMask, layout);
+    vertices.assign(size_t(maxVertices) * m_LastChunkStride, 0);
+    indices.assign(maxIndices, 0);
+    m_LastRenderMode = mode;
+    m_LendedChunk = true;
+    *outVB = vertices.data();
+    *outIB = indices.data();
+    return true;
+}
+
+void RecordingDynamicVBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
+{
+    calls.push_back(Line("ReleaseChunk", { actualVertices, actualIndices }));
+    m_LastChunkVertices = actualVertices;
+    m_LastChunkIndices = actualIndices;
+    m_LendedChunk = false;
+}
+
+void RecordingDynamicVBO::DrawChunk()
+{
+    calls.push_back("DrawChunk()");
+    if (m_Device)
+        worldAtDraw.assign(m_Device->GetWorldMatrix(), m_Device->GetWorldMatrix() + 16);
+}
