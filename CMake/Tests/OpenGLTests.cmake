@@ -20,5 +20,7 @@ endif()
 add_test(NAME OpenGLWindowTests
          COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
                  $<TARGET_FILE:OpenGLWindowTests> "${VORNA_XVFB_RUN}")
-set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 600 ENVIRONMENT
+# Alone: it starts a display server and a whole player, which other suites running
+# beside it slow down past any fair bound.
+set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT
                       "LP_NUM_THREADS=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/lsan.supp")

@@ -2,6 +2,7 @@
 // OpenGL and exits with 0 when its window is closed.
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
@@ -24,9 +25,10 @@ TEST(PlayerWindow, ExitsWithZeroWhenItsWindowCloses)
     pid_t pid = 0;
     ASSERT_EQ(0, posix_spawn(&pid, VORNA_PLAYER_EXECUTABLE, nullptr, nullptr, const_cast<char**>(argv), environ));
 
-    // Wait (bounded) for the window to be shown, then close it as a window manager would.
+    // Wait (bounded: 60 s, a loaded machine starts the runtime and Mesa slowly) for the
+    // window to be shown, then close it as a window manager would.
     bool closed = false;
-    for (int attempt = 0; attempt < 300 && !closed; ++attempt)
+    for (int attempt = 0; attempt < 1200 && !closed; ++attempt)
     {
         closed = CloseXWindowOfProcess(int(pid));
         if (!closed)
@@ -34,7 +36,7 @@ TEST(PlayerWindow, ExitsWithZeroWhenItsWindowCloses)
     }
     int status = -1;
     bool ended = false;
-    for (int attempt = 0; attempt < 300 && !ended; ++attempt)
+    for (int attempt = 0; attempt < 600 && !ended; ++attempt)
     {
         ended = waitpid(pid, &status, WNOHANG) == pid;
         if (!ended)
@@ -45,7 +47,16 @@ TEST(PlayerWindow, ExitsWithZeroWhenItsWindowCloses)
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
-    EXPECT_TRUE(closed) << "the player showed no window";
+    std::string playerLog;
+    if (FILE* f = std::fopen(log.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0 && playerLog.size() < 65536)
+            playerLog.append(buffer, n);
+        std::fclose(f);
+    }
+    EXPECT_TRUE(closed) << "the player showed no window; its log:\n" << playerLog;
     EXPECT_TRUE(ended) << "the player did not end after its window closed";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
