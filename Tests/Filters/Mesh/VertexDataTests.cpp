@@ -322,7 +322,7 @@ TEST(VertexDataSerialization, RoundTripsInBothByteOrders)
 
     // The safe reader over the running layout reads the same.
     TypeTree tree;
-    BuildValueTree(data, tree);
+    BuildTree(data, tree);
     VertexData safe;
     SafeReadValue(safe, tree, native);
     EXPECT_EQ(0, std::memcmp(data.GetStreams(), safe.GetStreams(), sizeof(StreamInfo) * 4));
@@ -448,7 +448,7 @@ TEST(VertexDataSerialization, MutatedStoredDataNeverDescribesMoreThanItsBytes)
     std::memset(source.GetDataPtr(), 0x41, source.GetDataSize());
     const ByteArray valid = WriteValue<false>(source);
     TypeTree tree;
-    BuildValueTree(source, tree);
+    BuildTree(source, tree);
     const UInt8 values[] = { 0x00, 0x01, 0x05, 0x3f, 0x7f, 0x80, 0xff };
     for (size_t position = 0; position < valid.size(); ++position)
         for (UInt8 value : values)
