@@ -2,7 +2,8 @@ find_package(Threads REQUIRED)
 # core: subsystem 1 (memory, threads, logging, utilities, math, geometry), with the
 # file, folder, time and processor services of the platform layer that it calls
 # (the platform library of subsystem 5 extends them), and the UTF-8/UTF-16 conversion
-# those paths and the platform stand-in need.
+# those paths and the platform stand-in need. The profiler's markers and entry points
+# (with the trace hook they report to) are here because every library marks its work.
 vorna_library(core SUBSYSTEM 1
   DIRS Runtime/Allocator Runtime/Threads Runtime/Utilities Runtime/Containers
        Runtime/Math Runtime/Geometry
@@ -12,5 +13,8 @@ vorna_library(core SUBSYSTEM 1
         PlatformDependent/Win/SystemServices.h PlatformDependent/Win/SystemServices.cpp
         PlatformDependent/Win/PathUnicodeConversion.h PlatformDependent/Win/PathUnicodeConversion.cpp
         Runtime/Misc/UTF8.h Runtime/Misc/UTF8.cpp
+        Runtime/Profiler/ProfilerInformation.h Runtime/Profiler/ProfilerInformation.cpp
+        Runtime/Profiler/Profiler.h Runtime/Profiler/Profiler.cpp
+        Platform/ITT/TraceApi.h Platform/ITT/TraceApi.cpp
   EXCLUDE Runtime/Allocator/NewDelete.cpp
   PUBLIC_LIBS Threads::Threads)

@@ -1,0 +1,130 @@
+#include "Runtime/Profiler/ProfilerServices.h"
+#include "Runtime/BaseClasses/ObjectServices.h"
+#include "Runtime/Misc/EngineInitializationServices.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
+#include "Platform/ITT/TraceApi.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerManager.h"
+
+namespace
+{
+// The engine's static markers among those that the lower subsystems open by name;
+// a name not listed here gets a marker made on first use.
+ProfilerInformation gDevicePresent("Device.Present", kProfilerRender);
+ProfilerInformation gGraphicsPresentAndSync("Graphics.PresentAndSync", kProfilerRender);
+ProfilerInformation gSubstanceUpdate("Substance.Update", kProfilerRender);
+ProfilerInformation gMeshDrawVBO("Mesh.DrawVBO", kProfilerRender);
+ProfilerInformation gGraphicsDrawProcedural("Graphics.DrawProcedural", kProfilerRender);
+ProfilerInformation gWaitForTargetFPS("WaitForTargetFPS", kProfilerVSync);
+ProfilerInformation gUpdatePreloading("Loading.UpdatePreloading", kProfilerPlayerLoop);
+ProfilerInformation gCleanupUnusedCachedData("Cleanup Unused Cached Data", kProfilerPlayerLoop);
+ProfilerInformation gProcessRemoteInput("ProcessRemoteInput", kProfilerOther);
+ProfilerInformation gOnMouse("Monobehaviour.OnMouse_", kProfilerScripts);
+ProfilerInformation gCreateObjectLock("Object.CreateObject mutex lock", kProfilerLoading);
+ProfilerInformation gIntegrateAssets("Application.Integrate Assets in Background", kProfilerLoading);
+ProfilerInformation gWaitForAsync("Application.WaitForAsyncOperationToComplete", kProfilerLoading);
+ProfilerInformation gGarbageCollectAssets("GarbageCollectAssetsProfile", kProfilerLoading);
+ProfilerInformation gFindLiveObjects("GC.FindLiveObjects", kProfilerLoading);
+ProfilerInformation gBuildLiveObjectMaps("GC.BuildLiveObjectMaps", kProfilerLoading);
+ProfilerInformation gMarkDependencies("GC.MarkDependencies", kProfilerLoading);
+ProfilerInformation gDeleteUnusedAssets("GC.DeleteUnusedAssets", kProfilerLoading);
+ProfilerInformation gScriptableObjectOnDestroy("ScriptableObject.OnDestroy", kProfilerLoading);
+ProfilerInformation gBatchDeleteObjectsThread("BatchDeleteObjectsThread", kProfilerLoading);
+
+// A by-name sample needs its marker only when something listens: the recorder
+// (active, owner thread) or a trace collector.
+ProfilerInformation* MarkerForName(const char* name)
+{
+    ProfilerManager* manager = GetProfilerManagerPtr();
+    if (manager == nullptr || !IsProfilerOwnerThread())
+        return ProfilerInformation::FindStatic(name);
+    return manager->FindOrCreateMarker(name);
+}
+
+bool TraceListening()
+{
+    const __itt_domain* domain = GetProfilerTraceDomain();
+    return domain != nullptr && domain->flags != 0;
+}
+
+void BeginNamedSample(const char* name)
+{
+    if (!IsProfilerActive() && !TraceListening())
+        return;
+    if (ProfilerInformation* marker = MarkerForName(name))
+        profiler_begin(marker, nullptr);
+}
+
+void EndNamedSample(const char*)
+{
+    profiler_end();
+}
+
+void BeginNamedSampleThreadSafe(const char* name)
+{
+    if (!IsProfilerActive() || !IsProfilerOwnerThread())
+        return;
+    profiler_begin_thread_safe(GetProfilerManagerPtr()->FindOrCreateMarker(name), nullptr);
+}
+
+void EndNamedSampleThreadSafe(const char*) { profiler_end_thread_safe(); }
+
+int GetProfilerMode()
+{
+    ProfilerManager* manager = GetProfilerManagerPtr();
+    return manager != nullptr ? int(manager->GetRequestedFlags()) : 0;
+}
+
+void BeginProfilerFrame()
+{
+    if (ProfilerManager* manager = GetProfilerManagerPtr())
+        manager->StartNewFrame();
+}
+
+void EndProfilerFrame()
+{
+    if (ProfilerManager* manager = GetProfilerManagerPtr())
+        manager->EndFrame();
+}
+
+void EnterProfilerRegion(int mode)
+{
+    if (ProfilerManager* manager = GetProfilerManagerPtr())
+        manager->EnterRegion(UInt32(mode));
+}
+
+void LeaveProfilerRegion(int mode)
+{
+    if (ProfilerManager* manager = GetProfilerManagerPtr())
+        manager->LeaveRegion(UInt32(mode));
+}
+
+void CollectGPUTimerQueries()
+{
+    if (GetProfilerManagerPtr() != nullptr && GetProfilerFrameServices().collectGPUTimerQueries != nullptr)
+        GetProfilerFrameServices().collectGPUTimerQueries();
+}
+}
+
+void InstallProfilerServices()
+{
+    PlayerLoopProfilerServices loop = GetPlayerLoopServices().profiler;
+    loop.getProfilerMode = &GetProfilerMode;
+    loop.beginFrame = &BeginProfilerFrame;
+    loop.endFrame = &EndProfilerFrame;
+    loop.beginRootSample = &EnterProfilerRegion;
+    loop.endRootSample = &LeaveProfilerRegion;
+    loop.collectGPUTimerQueries = &CollectGPUTimerQueries;
+    loop.beginSample = &BeginNamedSample;
+    loop.endSample = &EndNamedSample;
+    SetPlayerLoopServices(loop);
+
+    ObjectProfilerServices objects = GetObjectProfilerServices();
+    objects.beginSampleThreadSafe = &BeginNamedSampleThreadSafe;
+    objects.endSampleThreadSafe = &EndNamedSampleThreadSafe;
+    SetObjectProfilerServices(objects);
+
+    EngineInitializationServices engine = GetEngineInitializationServices();
+    engine.createProfiler = &InitializeProfiler;
+    SetEngineInitializationServices(engine);
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Installs the profiler into the seams of the lower subsystems: the player loop's
+// profiler steps and by-name samples, the object model's thread-safe samples and
+// the engine start-up's profiler creation. Main thread, at start-up.
+void InstallProfilerServices();
