@@ -33,6 +33,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
+#include "Runtime/Profiler/ProfilerManager.h"
+#include "Runtime/Profiler/ProfilerServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -156,6 +158,7 @@ void StopPlayerSubsystemsForQuit()
 void ShutdownPlayerEngine(bool)
 {
     ReleasePreloadManager();
+    ReleaseAllTimerQueries();
     InputShutdown();
 }
 
@@ -204,6 +207,7 @@ void InstallPlayerSubsystems()
     // Textures re-upload after a device reset (reload flag 4).
     GfxDevice::SetReloadResourcesHandlers(&Texture::ReloadAll, nullptr, nullptr);
     InstallPreloadManagerServices();
+    InstallProfilerServices();
 
     PlayerLoopSerializeServices serialize;
     serialize.updateAllWebStreams = &VornaWebStream::UpdateAllWebStreams;

@@ -28,6 +28,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Math/CPUFeatures.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/DataPaths.h"
@@ -326,6 +327,7 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
 {
     const std::locale previousLocale = std::locale::global(std::locale(std::locale(), "C", std::locale::numeric));
     InitializeEngineOnce();
+    CreateProfilerTraceDomain("Vorna.Player");
     SetInstanceHandle(instance);
     if (!CPUHasSSE2)
     {
