@@ -33,6 +33,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -181,6 +182,8 @@ unsigned int BuildSettingsClassHash(int classID)
 
 void InstallPlayerSubsystems()
 {
+    // Allocations are charged to allocation roots from here on.
+    MemoryProfiler::StaticInitialize();
     // Real classes in place of their placeholders, before the class registry is built.
     RegisterTimeManagerClass();
     RegisterInputManagerClass();

@@ -3,6 +3,7 @@
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Platform/ITT/TraceApi.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 
@@ -69,6 +70,12 @@ void BeginNamedSampleThreadSafe(const char* name)
 
 void EndNamedSampleThreadSafe(const char*) { profiler_end_thread_safe(); }
 
+int RelatedMemorySize(const Object* object)
+{
+    MemoryProfiler* profiler = MemoryProfiler::Get();
+    return profiler != nullptr ? int(profiler->GetRelatedMemorySize(object)) : 0;
+}
+
 int GetProfilerMode()
 {
     ProfilerManager* manager = GetProfilerManagerPtr();
@@ -122,6 +129,7 @@ void InstallProfilerServices()
     ObjectProfilerServices objects = GetObjectProfilerServices();
     objects.beginSampleThreadSafe = &BeginNamedSampleThreadSafe;
     objects.endSampleThreadSafe = &EndNamedSampleThreadSafe;
+    objects.getRelatedMemorySize = &RelatedMemorySize;
     SetObjectProfilerServices(objects);
 
     EngineInitializationServices engine = GetEngineInitializationServices();

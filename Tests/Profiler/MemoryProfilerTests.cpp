@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+#include <vector>
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
+#include "Tests/Utilities/LogCapture.h"
+
+namespace
+{
+// A profiler of its own (not installed) over a heap of its own, so that sizes are
+// exact and every build (also plain malloc under the sanitizers) keeps headers.
+class MemoryProfilerTest : public ::testing::Test
+{
+protected:
+    MemoryProfilerTest() : m_Heap(1 << 20, 0, true, "MemoryProfilerTestHeap"), m_Profiler(true) {}
+    ~MemoryProfilerTest() override
+    {
+        for (void* p : m_Live)
+            m_Heap.Deallocate(p);
+        while (m_Profiler.GetCurrentRoot() != nullptr)
+            m_Profiler.PopRoot();
+    }
+
+    void* Allocate(size_t size)
+    {
+        void* p = m_Heap.Allocate(size, 16);
+        m_Profiler.RegisterBlock(p, &m_Heap, size);
+        m_Live.push_back(p);
+        return p;
+    }
+    void Free(void* p, void** outRoot = nullptr)
+    {
+        m_Profiler.UnregisterBlock(p, &m_Heap, 0, outRoot);
+        m_Heap.Deallocate(p);
+        m_Live.erase(std::find(m_Live.begin(), m_Live.end(), p));
+    }
+    size_t Accumulated(void* p) { return MemoryProfiler::GetAccumulatedSize(p, &m_Heap); }
+    uintptr_t Owner(void* p) { return reinterpret_cast<uintptr_t>(m_Heap.GetProfilerHeader(p)->rootLink); }
+    void* MakeRoot(size_t size, const char* type = nullptr, const char* name = nullptr)
+    {
+        void* root = Allocate(size);
+        EXPECT_NE(nullptr, m_Profiler.RegisterRoot(root, &m_Heap, type, name));
+        return root;
+    }
+
+    DynamicHeapAllocator m_Heap;
+    MemoryProfiler m_Profiler;
+    std::vector<void*> m_Live;
+};
+}
+
+TEST_F(MemoryProfilerTest, HeaderIsFourWordsRightBeforeTheBlock)
+{
+    // Two links, the accumulated size and the owner word: 32 bytes with 8-byte pointers.
+    EXPECT_EQ(4 * sizeof(void*), sizeof(ProfilerAllocationHeader));
+    void* p = Allocate(40);
+    EXPECT_EQ(p, static_cast<void*>(m_Heap.GetProfilerHeader(p) + 1));
+    EXPECT_EQ(40u, Accumulated(p));
+    EXPECT_EQ(0u, Owner(p));
+}
+
+TEST_F(MemoryProfilerTest, AllocationsUnderAPushedRootAddToIt)
+{
+    void* root = MakeRoot(100);
+    EXPECT_EQ(uintptr_t(MemoryProfiler::kRootFlag), Owner(root));
+    ASSERT_TRUE(m_Profiler.PushRoot(root, false));
+    EXPECT_FALSE(m_Profiler.PushRoot(root, false));  // already current: not pushed, not to be popped
+    EXPECT_EQ(root, m_Profiler.GetCurrentRoot());
+    void* a = Allocate(10);
+    void* b = Allocate(20);
+    void* c = Allocate(30);
+    EXPECT_EQ(160u, Accumulated(root));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(m_Heap.GetProfilerHeader(root)), Owner(b));
+    void* outRoot = nullptr;
+    Free(b, &outRoot);
+    EXPECT_EQ(root, outRoot);
+    EXPECT_EQ(140u, Accumulated(root));
+    // A forced push of the same root nests; one pop leaves it current.
+    EXPECT_TRUE(m_Profiler.PushRoot(root, true));
+    m_Profiler.PopRoot();
+    EXPECT_EQ(root, m_Profiler.GetCurrentRoot());
+    m_Profiler.PopRoot();
+    EXPECT_EQ(nullptr, m_Profiler.GetCurrentRoot());
+    // Allocated with no root current: charged to nothing.
+    void* d = Allocate(50);
+    EXPECT_EQ(140u, Accumulated(root));
+    EXPECT_EQ(0u, Owner(d));
+
+    // Freeing the root leaves its children allocated and unowned, with their own sizes.
+    Free(root, &outRoot);
+    EXPECT_EQ(root, outRoot);
+    for (void* child : { a, c })
+    {
+        EXPECT_EQ(0u, Owner(child));
+        EXPECT_EQ(nullptr, m_Heap.GetProfilerHeader(child)->next);
+        EXPECT_EQ(nullptr, m_Heap.GetProfilerHeader(child)->prev);
+    }
+    EXPECT_EQ(10u, Accumulated(a));
+    Free(a, &outRoot);
+    EXPECT_EQ(nullptr, outRoot);
+    EXPECT_EQ(30u, Accumulated(c));
+}
+
+TEST_F(MemoryProfilerTest, EightThreadsUnderTheirOwnRootsKeepExactSizes)
+{
+    const int kThreads = 8;
+    std::vector<void*> roots(kThreads);
+    std::vector<size_t> expected(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            void* root = m_Heap.Allocate(64, 16);
+            m_Profiler.RegisterBlock(root, &m_Heap, 64);
+            m_Profiler.RegisterRoot(root, &m_Heap, nullptr, nullptr);
+            roots[t] = root;
+            const bool pushed = m_Profiler.PushRoot(root, false);
+            std::mt19937 random(unsigned(t) + 1);
+            std::vector<std::pair<void*, size_t>> live;
+            size_t sum = 64;
+            for (int i = 0; i < 4000; ++i)
+            {
+                if (!live.empty() && random() % 3 == 0)
+                {
+                    const size_t k = random() % live.size();
+                    m_Profiler.UnregisterBlock(live[k].first, &m_Heap, 0, nullptr);
+                    m_Heap.Deallocate(live[k].first);
+                    sum -= live[k].second;
+                    live[k] = live.back();
+                    live.pop_back();
+                }
+                else
+                {
+                    const size_t size = 1 + random() % 300;
+                    void* p = m_Heap.Allocate(size, 16);
+                    m_Profiler.RegisterBlock(p, &m_Heap, size);
+                    live.push_back({ p, size });
+                    sum += size;
+                }
+            }
+            expected[t] = sum;
+            if (pushed)
+                m_Profiler.PopRoot();
+            // The blocks stay for the check; the fixture's heap goes with the test.
+            m_Profiler.ThreadCleanup();
+        });
+    for (std::thread& th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(expected[t], Accumulated(roots[t])) << t;
+}
+
+TEST_F(MemoryProfilerTest, NamedRootsAreListedInAddressOrderAndKeepTheirFirstEntry)
+{
+    LogCapture log;
+    void* first = MakeRoot(30, "Texture2D", "Sky");
+    void* second = MakeRoot(50, "Mesh", "Rock");
+    EXPECT_EQ(uintptr_t(MemoryProfiler::kRootFlag | MemoryProfiler::kNamedRootFlag), Owner(first));
+    EXPECT_EQ(nullptr, m_Profiler.RegisterRoot(first, &m_Heap, "Other", "Twice"));
+    EXPECT_TRUE(log.Contains("Registered allocation root already exists"));
+    m_Profiler.PushRoot(second, false);
+    Allocate(7);
+    m_Profiler.PopRoot();
+
+    dynamic_array<RootAllocationInfo> infos(kMemProfiler);
+    m_Profiler.GetRootAllocationInfos(infos);
+    ASSERT_EQ(2u, infos.size());
+    const bool firstLower = first < second;
+    const RootAllocationInfo& sky = infos[firstLower ? 0 : 1];
+    const RootAllocationInfo& rock = infos[firstLower ? 1 : 0];
+    EXPECT_STREQ("Texture2D", sky.typeName);
+    EXPECT_STREQ("Sky", sky.objectName);
+    EXPECT_EQ(30u, sky.size);
+    EXPECT_STREQ("Mesh", rock.typeName);
+    EXPECT_EQ(57u, rock.size);
+
+    // Freeing a named root takes it out of the map; removing it again is reported.
+    Free(first);
+    infos.clear();
+    m_Profiler.GetRootAllocationInfos(infos);
+    EXPECT_EQ(1u, infos.size());
+    EXPECT_FALSE(log.Contains("Allocation root has already been deleted"));
+    m_Profiler.UnregisterRootAllocation(first);
+    EXPECT_TRUE(log.Contains("Allocation root has already been deleted"));
+}
+
+TEST_F(MemoryProfilerTest, ReparentingMovesTheSizeBetweenRoots)
+{
+    void* a = MakeRoot(10);
+    void* b = MakeRoot(20);
+    m_Profiler.PushRoot(a, false);
+    void* child = Allocate(5);
+    m_Profiler.PopRoot();
+    EXPECT_EQ(15u, Accumulated(a));
+    m_Profiler.ReparentAllocation(child, &m_Heap, b);
+    EXPECT_EQ(10u, Accumulated(a));
+    EXPECT_EQ(25u, Accumulated(b));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(m_Heap.GetProfilerHeader(b)), Owner(child));
+    m_Profiler.ReparentAllocation(child, &m_Heap, nullptr);
+    EXPECT_EQ(20u, Accumulated(b));
+    EXPECT_EQ(0u, Owner(child));
+    EXPECT_EQ(5u, Accumulated(child));
+    // A detached block is freed from its own size only; a root does not move.
+    Free(child);
+    EXPECT_EQ(20u, Accumulated(b));
+    m_Profiler.ReparentAllocation(a, &m_Heap, b);
+    EXPECT_EQ(uintptr_t(MemoryProfiler::kRootFlag), Owner(a));
+    EXPECT_EQ(20u, Accumulated(b));
+}
+
+TEST_F(MemoryProfilerTest, ExternalAllocationsAddUpAndGoAtZero)
+{
+    LogCapture log;
+    m_Profiler.AddExternalAllocation(5, 100);
+    m_Profiler.AddExternalAllocation(5, 50);
+    m_Profiler.AddExternalAllocation(6, 1);
+    EXPECT_EQ(150, m_Profiler.GetExternalAllocationSize(5));
+    m_Profiler.RemoveExternalAllocation(5, 150);
+    EXPECT_EQ(0, m_Profiler.GetExternalAllocationSize(5));
+    EXPECT_FALSE(log.Contains("Id not found in map"));
+    m_Profiler.RemoveExternalAllocation(5, 1);
+    EXPECT_TRUE(log.Contains("Id not found in map"));
+    EXPECT_EQ(1, m_Profiler.GetExternalAllocationSize(6));
+}
+
+TEST(MemoryProfilerText, TemporaryMemoryNotFreed)
+{
+    MemoryReportString text;
+    FormatTempMemoryNotFreed(text, 1234);
+    EXPECT_EQ("Memory not freed: 1234b\n", std::string(text.c_str()));
+    FormatTempMemoryNotFreed(text, size_t(5) << 32);
+    EXPECT_EQ("Memory not freed: 21474836480b\n", std::string(text.c_str()));
+}
+
+#if !VORNA_PLAIN_MALLOC
+TEST(MemoryProfilerInstalled, TheMemoryManagerChargesAllocationsToThePushedRoot)
+{
+    MemoryManager::ThreadInitialize();  // blocks are counted from the default set-up on
+    MemoryProfiler::StaticInitialize();
+    ASSERT_EQ(MemoryProfiler::Get(), GetIMemoryProfiler());
+    void* root = VORNA_MALLOC(kMemDefault, 64);
+    PopAndRegisterAllocationRoot(root, kMemDefault, "Type", "Root");  // pops nothing pushed: the bottom entry stays
+    ASSERT_TRUE(PushAllocationRoot(root, false));
+    void* child = VORNA_MALLOC(kMemDefault, 100);
+    child = VORNA_REALLOC(kMemDefault, child, 300);  // the moved block stays charged to the root
+    PopAllocationRoot();
+    EXPECT_EQ(364u, MemoryProfiler::Get()->GetRelatedMemorySize(root));
+    VORNA_FREE(kMemDefault, child);
+    EXPECT_EQ(64u, MemoryProfiler::Get()->GetRelatedMemorySize(root));
+    VORNA_FREE(kMemDefault, root);
+    MemoryProfiler::StaticDestroy();
+    EXPECT_EQ(nullptr, GetIMemoryProfiler());
+}
+#endif
