@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/InstanceIdToObjectPtrHashMap.h"
 #include "Runtime/BaseClasses/ObjectServices.h"
+#include "Runtime/Allocator/IMemoryProfiler.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -430,3 +432,28 @@ void UnloadObjectWithInstanceID(int instanceID)
 
 void SetDisableImmediateDestruction(bool disable) { s_DisableImmediateDestruction = disable; }
 bool GetDisableImmediateDestruction() { return s_DisableImmediateDestruction; }
+
+// ---------------------------------------------------------------- object blocks
+
+void* AllocateObjectRoot(size_t size, int align, MemLabelId label, bool* pushed, const char* file, int line)
+{
+    *pushed = false;
+    // The block itself is charged to no one: it becomes a root of its own.
+    const bool pushedNull = PushAllocationRoot(nullptr, false);
+    void* p = malloc_internal(size, align, label, kAllocateOptionReturnNullIfOutOfMemory, file, line);
+    if (pushedNull)
+        PopAllocationRoot();
+    IMemoryProfiler* profiler = GetIMemoryProfiler();
+    if (p != nullptr && profiler != nullptr)
+    {
+        profiler->RegisterRootAllocation(p, GetMemoryManager().GetAllocator(label), nullptr, nullptr);
+        *pushed = PushAllocationRoot(p, false);
+    }
+    return p;
+}
+
+void EndObjectConstruction(bool pushed)
+{
+    if (pushed)
+        PopAllocationRoot();
+}

@@ -1,7 +1,14 @@
 #pragma once
 // Shared object-model types and the class-declaration macros that give every
 // engine class its class ID, name, factory and registration.
+#include <cstddef>
 #include "Runtime/Allocator/MemoryLabels.h"
+
+// The instance block of an object, allocated as an allocation root of the memory
+// profiler that is the calling thread's current root while the object is constructed
+// (pushed says so); null when allocation failed. EndObjectConstruction pops it.
+void* AllocateObjectRoot(size_t size, int align, MemLabelId label, bool* pushed, const char* file, int line);
+void EndObjectConstruction(bool pushed);
 
 class Object;
 
@@ -61,14 +68,19 @@ private:
                               &X::PRODUCE, X::IsAbstract());                                  \
     }
 
-// A producible class: PRODUCE allocates X's block with the label and constructs it.
+// A producible class: PRODUCE allocates X's block with the label as an allocation
+// root and constructs it with that root current.
 #define IMPLEMENT_CLASS(X)                                                                    \
     bool X::IsAbstract() { return false; }                                                    \
     Object* X::PRODUCE(MemLabelId label, ObjectCreationMode mode)                             \
     {                                                                                         \
-        void* p = malloc_internal(sizeof(X), int(alignof(X)), label,                          \
-                                  kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);\
-        return p != nullptr ? new (p) X(label, mode) : nullptr;                               \
+        bool pushed = false;                                                                  \
+        void* p = AllocateObjectRoot(sizeof(X), int(alignof(X)), label, &pushed, __FILE__, __LINE__); \
+        if (p == nullptr)                                                                     \
+            return nullptr;                                                                   \
+        Object* object = new (p) X(label, mode);                                              \
+        EndObjectConstruction(pushed);                                                        \
+        return object;                                                                        \
     }                                                                                         \
     VORNA_IMPLEMENT_REGISTER_CLASS(X)
 

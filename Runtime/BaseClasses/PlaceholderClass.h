@@ -98,9 +98,13 @@ struct PlaceholderClass
     {
         if (kRow.isAbstract)
             return nullptr;
-        void* p = malloc_internal(sizeof(ObjectType), int(alignof(ObjectType)), label,
-                                  kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-        return p != nullptr ? new (p) ObjectType(label, mode, ID) : nullptr;
+        bool pushed = false;
+        void* p = AllocateObjectRoot(sizeof(ObjectType), int(alignof(ObjectType)), label, &pushed, __FILE__, __LINE__);
+        if (p == nullptr)
+            return nullptr;
+        Object* object = new (p) ObjectType(label, mode, ID);
+        EndObjectConstruction(pushed);
+        return object;
     }
 
     static void RegisterClass()

@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include <atomic>
@@ -243,6 +244,16 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
 void DebugStringToFile(const char* message, int errorNumber, const char* file, int line, int mode,
                        int objectInstanceID, int)
 {
+    // Nothing allocated while logging is charged to the caller's allocation root.
+    struct NullAllocationRoot
+    {
+        bool pushed = PushAllocationRoot(nullptr, false);
+        ~NullAllocationRoot()
+        {
+            if (pushed)
+                PopAllocationRoot();
+        }
+    } nullRoot;
     if (LogPreprocessHook hook = GetLogState().preprocessHook.load())
     {
         EngineString strippedStackTrace, stackTrace, hookFile(file != nullptr ? file : "");

@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -234,6 +235,30 @@ TEST(MemoryProfilerText, TemporaryMemoryNotFreed)
 }
 
 #if !VORNA_PLAIN_MALLOC
+namespace
+{
+void* s_LoggedBlock = nullptr;
+void AllocatingLogCallback(int, const char*, va_list) { s_LoggedBlock = VORNA_MALLOC(kMemDefault, 48); }
+}
+
+TEST(MemoryProfilerInstalled, NothingAllocatedWhileLoggingIsChargedToTheCaller)
+{
+    MemoryManager::ThreadInitialize();
+    MemoryProfiler::StaticInitialize();
+    void* root = VORNA_MALLOC(kMemDefault, 64);
+    PopAndRegisterAllocationRoot(root, kMemDefault, "Type", "Logger");
+    ASSERT_TRUE(PushAllocationRoot(root, false));
+    AddLogCallback(&AllocatingLogCallback);
+    DebugStringToFile("a message that a log callback answers by allocating", 0, __FILE__, __LINE__, kLog);
+    ClearLogCallbacks();
+    PopAllocationRoot();
+    ASSERT_NE(nullptr, s_LoggedBlock);
+    EXPECT_EQ(64u, MemoryProfiler::Get()->GetRelatedMemorySize(root));
+    VORNA_FREE(kMemDefault, s_LoggedBlock);
+    VORNA_FREE(kMemDefault, root);
+    MemoryProfiler::StaticDestroy();
+}
+
 TEST(MemoryProfilerInstalled, TheMemoryManagerChargesAllocationsToThePushedRoot)
 {
     MemoryManager::ThreadInitialize();  // blocks are counted from the default set-up on
@@ -249,6 +274,21 @@ TEST(MemoryProfilerInstalled, TheMemoryManagerChargesAllocationsToThePushedRoot)
     VORNA_FREE(kMemDefault, child);
     EXPECT_EQ(64u, MemoryProfiler::Get()->GetRelatedMemorySize(root));
     VORNA_FREE(kMemDefault, root);
+
+    // An object's block is a root of its own, current while the object is constructed.
+    const bool outerPushed = PushAllocationRoot(nullptr, true);
+    bool pushed = false;
+    void* object = AllocateObjectRoot(80, 16, kMemBaseObject, &pushed, __FILE__, __LINE__);
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(object, GetCurrentAllocationRoot());
+    void* member = VORNA_MALLOC(kMemDefault, 20);
+    EndObjectConstruction(pushed);
+    EXPECT_EQ(nullptr, GetCurrentAllocationRoot());
+    EXPECT_EQ(100u, MemoryProfiler::Get()->GetRelatedMemorySize(object));
+    VORNA_FREE(kMemDefault, member);
+    VORNA_FREE(kMemBaseObject, object);
+    if (outerPushed)
+        PopAllocationRoot();
     MemoryProfiler::StaticDestroy();
     EXPECT_EQ(nullptr, GetIMemoryProfiler());
 }
