@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/GameCode/MemoryStreamWriter.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/MemoryBlockReader.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -206,8 +207,14 @@ void AwakeClonedObjects(TempRemapTable& table)
                 copy->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
+namespace
+{
+ProfilerInformation gInstantiateMarker("Instantiate", kProfilerOther);
+}
+
 Object* CloneSingleObject(Object& source)
 {
+    PROFILER_AUTO(gInstantiateMarker, &source);
     TempRemapTable table;
     Object* copy = CloneAndName(source, table);
     if (copy != nullptr)

@@ -9,6 +9,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -470,10 +471,16 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     DeleteHierarchy(gameObject);
 }
 
+namespace
+{
+ProfilerInformation gDestroyMarker("Destroy", kProfilerOther);
+}
+
 void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
 {
     if (object == nullptr)
         return;
+    PROFILER_AUTO(gDestroyMarker, object);
     if (object->IsDerivedFrom(CLASS_GameObject))
     {
         GameObject& gameObject = static_cast<GameObject&>(*object);

@@ -37,6 +37,19 @@ public:
     ProfilerAutoSample& operator=(const ProfilerAutoSample&) = delete;
 };
 
+// The same with the thread-safe entry points, for code that also runs on other threads.
+class ProfilerAutoSampleThreadSafe
+{
+public:
+    ProfilerAutoSampleThreadSafe(ProfilerInformation& information, const Object* context)
+    {
+        profiler_begin_thread_safe(&information, context);
+    }
+    ~ProfilerAutoSampleThreadSafe() { profiler_end_thread_safe(); }
+    ProfilerAutoSampleThreadSafe(const ProfilerAutoSampleThreadSafe&) = delete;
+    ProfilerAutoSampleThreadSafe& operator=(const ProfilerAutoSampleThreadSafe&) = delete;
+};
+
 // The recorder behind the entry points, installed by the profiler (null entries: nothing recorded).
 struct ProfilerRecorder
 {
@@ -66,3 +79,5 @@ void ResetProfilerTraceDomain();
 
 // A sample scope on the static marker: `PROFILER_AUTO(gMarker, context)`.
 #define PROFILER_AUTO(information, context) ProfilerAutoSample profilerAutoSample_##information(information, context)
+#define PROFILER_AUTO_THREAD_SAFE(information, context) \
+    ProfilerAutoSampleThreadSafe profilerAutoSample_##information(information, context)

@@ -3,9 +3,12 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
+#include "Runtime/Profiler/Profiler.h"
 
 namespace
 {
+ProfilerInformation gQueueAwakeFromLoad("Loading.AwakeFromLoad", kProfilerLoading);
+
 void AwakeItem(const AwakeFromLoadQueue::Item& item, AwakeFromLoadMode mode)
 {
     if (item.instanceID == 0)
@@ -85,7 +88,10 @@ void AwakeFromLoadQueue::PersistentManagerAwakeSingleQueue(int queue, AwakeFromL
 {
     SortByInstanceID(m_ItemArrays[queue]);
     for (const Item& item : m_ItemArrays[queue])
+    {
+        PROFILER_AUTO_THREAD_SAFE(gQueueAwakeFromLoad, item.object);
         AwakeItem(item, mode);
+    }
 }
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)

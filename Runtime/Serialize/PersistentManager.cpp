@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectServices.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -20,6 +21,21 @@ const char* const kResourcePath = "library/vorna default resources";
 
 namespace
 {
+ProfilerInformation gLoadFileHeaders("Loading.LoadFileHeaders", kProfilerLoading);
+ProfilerInformation gReadObjectMarker("Loading.ReadObject", kProfilerLoading);
+ProfilerInformation gAwakeFromLoadMarker("Loading.AwakeFromLoad", kProfilerLoading);
+ProfilerInformation gIDRemapping("Loading.IDRemapping", kProfilerLoading);
+ProfilerInformation gMakeObjectUnpersistent("Loading.MakeObjectUnpersistent", kProfilerLoading);
+ProfilerInformation gIsObjectAvailable("Loading.IsObjectAvailaable", kProfilerLoading);
+ProfilerInformation gFindInActivationQueue("Loading.FindInThreadedActivationQueue", kProfilerLoading);
+
+// AwakeFromLoad of an object read by the manager, between "Loading.AwakeFromLoad" samples.
+void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
+{
+    PROFILER_AUTO_THREAD_SAFE(gAwakeFromLoadMarker, &object);
+    object.AwakeFromLoad(mode);
+}
+
 const int kFileBlockSize = 7168;
 PersistentManager* s_Manager = nullptr;
 
@@ -155,6 +171,7 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
     const EngineString path = GetPathName(fileIndex);
     if (path.empty())
         return nullptr;
+    PROFILER_AUTO_THREAD_SAFE(gLoadFileHeaders, nullptr);
     const EngineString physical = RemapToAbsolutePath(path);
     if (!IsFileCreated(physical))
         return nullptr;
@@ -369,6 +386,7 @@ void PersistentManager::GetLoadedInstanceIDsAtPath(const EngineString& path, std
 
 void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode)
 {
+    PROFILER_AUTO_THREAD_SAFE(gMakeObjectUnpersistent, nullptr);
     Object* live = Object::IDToPointerThreadSafe(instanceID);
     if (live != nullptr && !live->IsPersistent())
         return;
@@ -387,6 +405,7 @@ void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode)
 
 bool PersistentManager::IsObjectAvailable(int instanceID)
 {
+    PROFILER_AUTO_THREAD_SAFE(gIsObjectAvailable, nullptr);
     Mutex::AutoLock lock(m_Mutex);
     if (IsInActivationQueue(instanceID))
         return true;
@@ -402,6 +421,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
 
 Object* PersistentManager::ReadObject(int instanceID)
 {
+    PROFILER_AUTO_THREAD_SAFE(gReadObjectMarker, nullptr);
     Mutex::AutoLock lock(m_Mutex);
     if (Object* queued = LoadFromActivationQueue(instanceID))
         return queued;
@@ -419,12 +439,13 @@ Object* PersistentManager::ReadObject(int instanceID)
         file->ReadObject(id.pathID, instanceID, kCreateObjectDefault, true, &tree, &safe, &object);
     }
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadFromDisk);
+        AwakeLoadedObject(*object, kDidLoadFromDisk);
     return object;
 }
 
 bool PersistentManager::ReloadFromDisk(Object* object)
 {
+    PROFILER_AUTO_THREAD_SAFE(gReadObjectMarker, object);
     Mutex::AutoLock lock(m_Mutex);
     FileObjectIdentifier id;
     if (object == nullptr || !m_Remapper->InstanceIDToFileObjectIdentifier(object->GetInstanceID(), id))
@@ -444,7 +465,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
         ActiveFileScope scope(m_ActiveFiles, id.serializedFileIndex);
         file->ReadObject(id.pathID, object->GetInstanceID(), kCreateObjectDefault, true, &tree, &safe, &object);
     }
-    object->AwakeFromLoad(kDidLoadFromDisk);
+    AwakeLoadedObject(*object, kDidLoadFromDisk);
     return true;
 }
 
@@ -462,6 +483,7 @@ void PersistentManager::DoneLoadingManagers()
 
 void PersistentManager::LocalToInstanceID(const LocalSerializedObjectIdentifier& local, int& instanceID)
 {
+    PROFILER_AUTO_THREAD_SAFE(gIDRemapping, nullptr);
     instanceID = 0;
     if (local.localIdentifierInFile == 0 || m_ActiveFiles.empty())
         return;
@@ -480,6 +502,7 @@ void PersistentManager::LocalToInstanceID(const LocalSerializedObjectIdentifier&
 
 void PersistentManager::InstanceIDToLocal(int instanceID, LocalSerializedObjectIdentifier& local)
 {
+    PROFILER_AUTO_THREAD_SAFE(gIDRemapping, nullptr);
     local = LocalSerializedObjectIdentifier();
     FileObjectIdentifier id;
     if (instanceID == 0 || m_ActiveFiles.empty() || !m_Remapper->InstanceIDToFileObjectIdentifier(instanceID, id))
@@ -728,6 +751,7 @@ ActivationEntry* PersistentManager::AddToActivationQueue(int instanceID)
 
 Object* PersistentManager::FindInActivationQueue(int instanceID)
 {
+    PROFILER_AUTO_THREAD_SAFE(gFindInActivationQueue, nullptr);
     Mutex::AutoLock integration(m_IntegrationMutex);
     for (const ActivationEntry& entry : m_Activation)
         if (entry.instanceID == instanceID)
@@ -766,6 +790,7 @@ void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 
 Object* PersistentManager::LoadFromActivationQueue(int instanceID)
 {
+    PROFILER_AUTO_THREAD_SAFE(gFindInActivationQueue, nullptr);
     m_IntegrationMutex.Lock();
     auto it = std::find_if(m_Activation.begin(), m_Activation.end(),
                            [instanceID](const ActivationEntry& entry) { return entry.instanceID == instanceID; });
@@ -787,7 +812,7 @@ Object* PersistentManager::LoadFromActivationQueue(int instanceID)
         Object::RegisterInstanceID(object);
     m_IntegrationMutex.Unlock();
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadThreaded);
+        AwakeLoadedObject(*object, kDidLoadThreaded);
     return object;
 }
 
@@ -816,7 +841,7 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
             Object::RegisterInstanceID(object);
         m_IntegrationMutex.Unlock();
         if (object != nullptr)
-            object->AwakeFromLoad(kDidLoadThreaded);
+            AwakeLoadedObject(*object, kDidLoadThreaded);
         if (!m_IntegrationMutex.TryLock())
             return;
         if (!m_AllowIntegration || GetTimeSinceStartup() - start > double(seconds))
