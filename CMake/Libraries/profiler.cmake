@@ -6,4 +6,4 @@ vorna_library(profiler SUBSYSTEM 23
   DIRS Runtime/Profiler
   EXCLUDE Runtime/Profiler/ProfilerInformation.h Runtime/Profiler/ProfilerInformation.cpp
           Runtime/Profiler/Profiler.h Runtime/Profiler/Profiler.cpp
-  DEPS gfx player monoloader objects core)
+  DEPS gfx scripting player monoloader objects core)

@@ -1,6 +1,6 @@
 #pragma once
 // The managed runtime's embedding functions as the engine sees them: opaque runtime
-// types, callback types, and the list of the 184 entry points of the Mono function table
+// types, callback types, and the list of the 188 entry points of the Mono function table
 // in slot order. Nothing here links the runtime; the table (MonoLoader.h) holds one
 // pointer per entry, filled by name when the runtime library is loaded.
 #include <cstdint>
@@ -50,6 +50,13 @@ typedef const char* (*MonoFindPluginCallback)(const char* name);
 // Receives the reachable objects of a liveness walk in batches.
 typedef void (*MonoLivenessCallback)(MonoObject** objects, int count, void* userData);
 typedef void (*MonoProfileFunc)(MonoProfiler* profiler);
+// The runtime's current profiler interface: a handle per profiler, one callback per event.
+struct MonoProfilerDesc;
+typedef MonoProfilerDesc* MonoProfilerHandle;
+// Garbage-collection events of the current interface (0: a collection starts, 5: it ended).
+enum MonoProfilerGCEvent { MONO_GC_EVENT_START = 0, MONO_GC_EVENT_END = 5 };
+typedef void (*MonoProfilerGCEventCallback)(MonoProfiler* profiler, int event, uint32_t generation, mono_bool isSerial);
+typedef void (*MonoProfilerGCAllocationCallback)(MonoProfiler* profiler, MonoObject* object);
 typedef void (*MonoProfileMethodFunc)(MonoProfiler* profiler, MonoMethod* method);
 typedef void (*MonoProfileGCFunc)(MonoProfiler* profiler, int event, int generation);
 typedef void (*MonoProfileGCResizeFunc)(MonoProfiler* profiler, int64_t newSize);
@@ -244,6 +251,10 @@ typedef void (*MonoProfileExceptionClauseFunc)(MonoProfiler* profiler, MonoMetho
     MONO_FUNCTION(void, g_free, (void* memory)) \
     MONO_FUNCTION(void, mono_trace_set_level_string, (const char *value)) \
     MONO_FUNCTION(void, mono_trace_set_mask_string, (const char *value)) \
+    MONO_FUNCTION(MonoProfilerHandle, mono_profiler_create, (MonoProfiler* profiler)) \
+    MONO_FUNCTION(void, mono_profiler_set_gc_event_callback, (MonoProfilerHandle handle, MonoProfilerGCEventCallback callback)) \
+    MONO_FUNCTION(mono_bool, mono_profiler_enable_allocations, (void)) \
+    MONO_FUNCTION(void, mono_profiler_set_gc_allocation_callback, (MonoProfilerHandle handle, MonoProfilerGCAllocationCallback callback)) \
 
 // Number of slots of the Mono function table.
-enum { kMonoFunctionCount = 184 };
+enum { kMonoFunctionCount = 188 };

@@ -166,6 +166,8 @@ void Coroutine::Run()
     ScriptingInvocationNoArgs moveNext(&m_MoveNext);
     moveNext.object = m_CoroutineEnumerator;
     moveNext.contextInstanceID = m_Behaviour != nullptr ? m_Behaviour->GetInstanceID() : 0;
+    // The step's sample is named after the behaviour that started the coroutine.
+    moveNext.classContextForProfiler = m_Behaviour != nullptr ? m_Behaviour->GetClass() : nullptr;
     MonoObject* exception = nullptr;
     MonoObject* result = moveNext.Invoke(&exception);
     const bool keepLooping = exception == nullptr && result != nullptr && *static_cast<mono_byte*>(mono_object_unbox(result)) != 0;

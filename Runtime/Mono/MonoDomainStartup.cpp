@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingProfilerServices.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -130,6 +131,8 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
     // The default suspend mode aborts when an exception is turned into text and slows
     // every native/managed transition several times; a user's own choice is kept.
     setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
+    if (GetScriptingProfilerServices().installRuntimeCallbacks != nullptr)
+        GetScriptingProfilerServices().installRuntimeCallbacks();
     // This runtime ships only the 4.x profile; asking for another one only adds a warning.
     MonoDomain* domain = mono_jit_init_version("Vorna Root Domain", "v4.0.30319");
     if (domain == nullptr)

@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Mono/MonoStackTraceText.h"
+#include "Runtime/Scripting/ScriptingProfilerServices.h"
 #include "Runtime/Scripting/LogMonoException.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
@@ -281,6 +282,8 @@ int MonoManager::ReloadAssembly(const AssemblyMask& mask)
     mono_vorna_socket_security_enabled_set(0);
 
     LoadAssemblies(mask);
+    if (GetScriptingProfilerServices().assembliesReloaded != nullptr)
+        GetScriptingProfilerServices().assembliesReloaded();
 
     bool failed = false;
     for (size_t i = 0; i < mask.size() && i < m_AssemblyNames.size(); ++i)

@@ -416,10 +416,16 @@ ProfilerInformation* ProfilerManager::GetMonoMethodMarker(MonoMethod* method, Mo
         return it->second;
     if (mono_method_get_class == nullptr || mono_class_get_name == nullptr || mono_method_get_name == nullptr)
         return nullptr;
-    const char* className = mono_class_get_name(mono_method_get_class(method));
+    MonoClass* methodClass = mono_method_get_class(method);
+    const char* className = mono_class_get_name(methodClass);
     const char* methodName = mono_method_get_name(method);
+    // The scripting host passes the behaviour's class with every call; only a method of
+    // another class (the generated iterator of a coroutine), not the behaviour's own or
+    // an inherited one, is a coroutine step.
+    const bool coroutineStep = ownerClass != nullptr && ownerClass != methodClass &&
+                               !(mono_class_is_subclass_of != nullptr && mono_class_is_subclass_of(ownerClass, methodClass, 0));
     char name[640];  // cut to 255 characters by CreateMethodMarker
-    if (ownerClass == nullptr)
+    if (!coroutineStep)
         std::snprintf(name, sizeof(name), "%s.%s()", className, methodName);
     else
     {

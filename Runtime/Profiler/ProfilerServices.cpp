@@ -3,9 +3,11 @@
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Platform/ITT/TraceApi.h"
+#include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
+#include "Runtime/Scripting/ScriptingProfilerServices.h"
 
 namespace
 {
@@ -106,6 +108,31 @@ void LeaveProfilerRegion(int mode)
         manager->LeaveRegion(UInt32(mode));
 }
 
+// The runtime's collection events: start (0) and end (5) of a collection.
+void OnManagedGCEvent(MonoProfiler*, int event, uint32_t, mono_bool)
+{
+    ProfilerManager* manager = GetProfilerManagerPtr();
+    if (manager == nullptr)
+        return;
+    if (event == MONO_GC_EVENT_START)
+        manager->GarbageCollectionStarted();
+    else if (event == MONO_GC_EVENT_END)
+        manager->GarbageCollectionFinished();
+}
+
+void OnManagedAllocation(MonoProfiler*, MonoObject* object)
+{
+    ProfilerManager* manager = GetProfilerManagerPtr();
+    if (manager != nullptr && manager->IsActive() && mono_object_get_size != nullptr)
+        manager->AddManagedAllocation(mono_object_get_size(object));
+}
+
+void ForgetMethodMarkers()
+{
+    if (ProfilerManager* manager = GetProfilerManagerPtr())
+        manager->ClearMonoMethodMarkers();
+}
+
 void CollectGPUTimerQueries()
 {
     if (GetProfilerManagerPtr() != nullptr && GetProfilerFrameServices().collectGPUTimerQueries != nullptr)
@@ -132,7 +159,26 @@ void InstallProfilerServices()
     objects.getRelatedMemorySize = &RelatedMemorySize;
     SetObjectProfilerServices(objects);
 
+    ScriptingProfilerServices scripting;
+    scripting.installRuntimeCallbacks = &InstallManagedRuntimeCallbacks;
+    scripting.assembliesReloaded = &ForgetMethodMarkers;
+    SetScriptingProfilerServices(scripting);
+
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.createProfiler = &InitializeProfiler;
     SetEngineInitializationServices(engine);
+}
+
+void InstallManagedRuntimeCallbacks()
+{
+    if (mono_profiler_create == nullptr)
+        return;
+    static char s_RuntimeProfiler;
+    MonoProfilerHandle handle = mono_profiler_create(reinterpret_cast<MonoProfiler*>(&s_RuntimeProfiler));
+    if (handle == nullptr)
+        return;
+    mono_profiler_set_gc_event_callback(handle, &OnManagedGCEvent);
+    // Only before the runtime starts does this switch allocation events on.
+    if (mono_profiler_enable_allocations())
+        mono_profiler_set_gc_allocation_callback(handle, &OnManagedAllocation);
 }

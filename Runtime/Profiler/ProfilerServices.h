@@ -4,3 +4,6 @@
 // the engine start-up's profiler creation, and object sizes from the memory
 // profiler. Main thread, at start-up.
 void InstallProfilerServices();
+
+// The managed runtime's collection and allocation callbacks; before the runtime starts.
+void InstallManagedRuntimeCallbacks();

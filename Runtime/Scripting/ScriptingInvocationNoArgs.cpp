@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingInvocationNoArgs.h"
 
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Scripting/LogMonoException.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -10,7 +11,9 @@ MonoObject* ScriptingInvocationNoArgs::InvokeWithArguments(void** arguments, Mon
     *exception = nullptr;
     if (method == nullptr || method->monoMethod == nullptr)
         return nullptr;
+    profiler_begin_mono_method(method->monoMethod, classContextForProfiler, object);
     MonoObject* result = mono_runtime_invoke(method->monoMethod, object, arguments, exception);
+    profiler_end_mono_method();
     if (*exception == nullptr)
         return result;
     if (logExceptions)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Scripting/LogMonoException.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -16,7 +17,10 @@ MonoObject* InvokeMethodOnAttachedThread(MonoMethod* method, void* object, void*
                           kError | kDontExtractManagedStacktrace);
         return nullptr;
     }
-    return mono_runtime_invoke(method, object, arguments, exception);
+    profiler_begin_mono_method(method, nullptr, static_cast<MonoObject*>(object));
+    MonoObject* result = mono_runtime_invoke(method, object, arguments, exception);
+    profiler_end_mono_method();
+    return result;
 }
 
 void CallDefaultConstructor(MonoObject* object, MonoObject** exception)

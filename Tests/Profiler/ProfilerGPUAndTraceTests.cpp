@@ -292,6 +292,7 @@ namespace
 struct FakeClass
 {
     const char* name;
+    FakeClass* parent;
 };
 struct FakeMethod
 {
@@ -301,28 +302,39 @@ struct FakeMethod
 MonoClass* FakeMethodGetClass(MonoMethod* m) { return reinterpret_cast<MonoClass*>(reinterpret_cast<FakeMethod*>(m)->klass); }
 const char* FakeMethodGetName(MonoMethod* m) { return reinterpret_cast<FakeMethod*>(m)->name; }
 const char* FakeClassGetName(MonoClass* k) { return reinterpret_cast<FakeClass*>(k)->name; }
+mono_bool FakeIsSubclassOf(MonoClass* k, MonoClass* of, mono_bool)
+{
+    for (FakeClass* c = reinterpret_cast<FakeClass*>(k); c != nullptr; c = c->parent)
+        if (c == reinterpret_cast<FakeClass*>(of))
+            return 1;
+    return 0;
+}
 
 class FakeRuntimeNames
 {
 public:
     FakeRuntimeNames()
-        : m_GetClass(mono_method_get_class), m_GetName(mono_method_get_name), m_ClassName(mono_class_get_name)
+        : m_GetClass(mono_method_get_class), m_GetName(mono_method_get_name), m_ClassName(mono_class_get_name),
+          m_IsSubclassOf(mono_class_is_subclass_of)
     {
         mono_method_get_class = &FakeMethodGetClass;
         mono_method_get_name = &FakeMethodGetName;
         mono_class_get_name = &FakeClassGetName;
+        mono_class_is_subclass_of = &FakeIsSubclassOf;
     }
     ~FakeRuntimeNames()
     {
         mono_method_get_class = m_GetClass;
         mono_method_get_name = m_GetName;
         mono_class_get_name = m_ClassName;
+        mono_class_is_subclass_of = m_IsSubclassOf;
     }
 
 private:
     decltype(mono_method_get_class) m_GetClass;
     decltype(mono_method_get_name) m_GetName;
     decltype(mono_class_get_name) m_ClassName;
+    decltype(mono_class_is_subclass_of) m_IsSubclassOf;
 };
 
 MonoMethod* AsMethod(FakeMethod& m) { return reinterpret_cast<MonoMethod*>(&m); }
@@ -333,8 +345,10 @@ TEST(ProfilerMethodMarkers, NamesOfMethodsAndCoroutineSteps)
 {
     FakeRuntimeNames names;
     ScopedProfiler profiler;
-    FakeClass player = { "Player" }, gun = { "Gun" }, iterator = { "<Fire>c__Iterator3" }, plain = { "Stepper" };
+    FakeClass base = { "Base", nullptr }, player = { "Player", &base }, gun = { "Gun", nullptr };
+    FakeClass iterator = { "<Fire>c__Iterator3", nullptr }, plain = { "Stepper", nullptr };
     FakeMethod update = { &player, "Update" }, moveNext = { &iterator, "MoveNext" }, step = { &plain, "MoveNext" };
+    FakeMethod inherited = { &base, "Awake" }, own = { &player, "LateUpdate" };
     struct Case
     {
         MonoMethod* method;
@@ -344,6 +358,10 @@ TEST(ProfilerMethodMarkers, NamesOfMethodsAndCoroutineSteps)
         { AsMethod(update), nullptr, "Player.Update()" },
         { AsMethod(moveNext), AsClass(gun), "Gun.Fire() [Coroutine: MoveNext]" },
         { AsMethod(step), AsClass(gun), "Gun.Stepper() [Coroutine: MoveNext]" },
+        // The host passes the behaviour's class with every call: its own and inherited
+        // methods are plain calls.
+        { AsMethod(own), AsClass(player), "Player.LateUpdate()" },
+        { AsMethod(inherited), AsClass(player), "Base.Awake()" },
     };
     for (const Case& c : cases)
     {
@@ -368,7 +386,7 @@ TEST(ProfilerMethodMarkers, AssemblyReloadForgetsWhichMethodHasWhichMarker)
 {
     FakeRuntimeNames names;
     ScopedProfiler profiler;
-    FakeClass oldClass = { "Old" }, newClass = { "New" };
+    FakeClass oldClass = { "Old", nullptr }, newClass = { "New", nullptr };
     FakeMethod method = { &oldClass, "Run" };
     ProfilerInformation* before = profiler.Manager().GetMonoMethodMarker(AsMethod(method), nullptr);
     ASSERT_NE(nullptr, before);
