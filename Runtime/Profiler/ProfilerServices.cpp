@@ -5,6 +5,7 @@
 #include "Platform/ITT/TraceApi.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Scripting/ScriptingProfilerServices.h"
@@ -76,6 +77,31 @@ int RelatedMemorySize(const Object* object)
 {
     MemoryProfiler* profiler = MemoryProfiler::Get();
     return profiler != nullptr ? int(profiler->GetRelatedMemorySize(object)) : 0;
+}
+
+void AddObjectToMemoryStats(Object* object)
+{
+    if (MemoryProfilerStats* stats = GetMemoryProfilerStatsPtr())
+        stats->AddObject(object);
+}
+
+void RemoveObjectFromMemoryStats(Object* object)
+{
+    if (MemoryProfilerStats* stats = GetMemoryProfilerStatsPtr())
+        stats->RemoveObject(object);
+}
+
+void ChangePersistencyInMemoryStats(int instanceID, bool oldPersistent, bool newPersistent)
+{
+    if (MemoryProfilerStats* stats = GetMemoryProfilerStatsPtr())
+        stats->ChangePersistency(instanceID, oldPersistent, newPersistent);
+}
+
+// Engine start-up: the object statistics, then the profiler.
+void CreateProfilers()
+{
+    InitializeMemoryProfilerStats();
+    InitializeProfiler();
 }
 
 int GetProfilerMode()
@@ -157,6 +183,9 @@ void InstallProfilerServices()
     objects.beginSampleThreadSafe = &BeginNamedSampleThreadSafe;
     objects.endSampleThreadSafe = &EndNamedSampleThreadSafe;
     objects.getRelatedMemorySize = &RelatedMemorySize;
+    objects.addObject = &AddObjectToMemoryStats;
+    objects.removeObject = &RemoveObjectFromMemoryStats;
+    objects.changePersistency = &ChangePersistencyInMemoryStats;
     SetObjectProfilerServices(objects);
 
     ScriptingProfilerServices scripting;
@@ -165,7 +194,8 @@ void InstallProfilerServices()
     SetScriptingProfilerServices(scripting);
 
     EngineInitializationServices engine = GetEngineInitializationServices();
-    engine.createProfiler = &InitializeProfiler;
+    engine.createProfiler = &CreateProfilers;
+    engine.deleteMemoryProfilerStats = &CleanupMemoryProfilerStats;
     SetEngineInitializationServices(engine);
 }
 

@@ -34,7 +34,7 @@ protected:
 TEST_F(ProfilerPlayerLoop, RecordedFramesHoldThePlayerLoopSamples)
 {
     ScopedProfiler profiler;
-    EXPECT_EQ(&InitializeProfiler, GetEngineInitializationServices().createProfiler);
+    ASSERT_NE(nullptr, GetEngineInitializationServices().createProfiler);
     // From the second frame of the process on, a frame presents the previous one
     // inside its profiled region.
     for (int i = 0; i < 3; ++i)

@@ -2,6 +2,7 @@
 #include <string>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Profiler/MemorySnapshot.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
@@ -125,4 +126,31 @@ TEST(ProfilerMono, ManagedAllocationsAreRecordedWithTheirSizes)
     }
     EXPECT_EQ(1, arrays);
     EXPECT_EQ(mono_object_get_size(array), f.managedAllocations.back().size);
+}
+
+TEST(ProfilerMono, SnapshotEndsWithTheRunningRuntimesHeap)
+{
+    CallStatic("Tools", "Allocate");
+    dynamic_array<UInt32> words(kMemProfiler);
+    BuildMemorySnapshot(words);
+    // Without engine objects or roots: the header, two heap entries and the end marker.
+    // Each heap entry: {0, size, 10, "" (1 word), its name}.
+    const char used[] = "ManagedHeap.UsedSize";
+    const char unused[] = "ManagedHeap.ReservedUnusedSize";
+    const size_t usedWords = 4 + (sizeof(used) - 1) / 4 + 1, unusedWords = 4 + (sizeof(unused) - 1) / 4 + 1;
+    ASSERT_EQ(3 + usedWords + unusedWords + 1, words.size());
+    EXPECT_EQ(2u, words[2]);
+    const UInt32* first = words.data() + 3;
+    const UInt32* second = first + usedWords;
+    EXPECT_EQ(0u, first[0]);
+    EXPECT_EQ(10u, first[2]);
+    EXPECT_EQ(0u, first[3]);
+    EXPECT_STREQ(used, reinterpret_cast<const char*>(first + 4));
+    EXPECT_STREQ(unused, reinterpret_cast<const char*>(second + 4));
+    // The runtime's own figures, read again: used is in use now, and used and unused make the heap.
+    const int64_t heap = mono_gc_get_heap_size();
+    EXPECT_GT(first[1], 0u);
+    EXPECT_LE(int64_t(first[1]), heap);
+    EXPECT_EQ(heap, int64_t(first[1]) + int64_t(second[1]));
+    EXPECT_EQ(UInt32(kMemorySnapshotEndMarker), words.back());
 }
