@@ -34,6 +34,14 @@ inline void ResetHeader(ProfilerAllocationHeader* h, size_t size)
     StoreSize(h, size);
 }
 
+// A root's previous link (unused: roots are in no list) holds its own address mixed
+// with a constant, so that an address that is no root's block is never taken for one.
+constexpr uintptr_t kRootCookie = uintptr_t(0x5A17C0DE5A17C0DEull);
+inline ProfilerAllocationHeader* RootCookie(ProfilerAllocationHeader* h)
+{
+    return reinterpret_cast<ProfilerAllocationHeader*>(reinterpret_cast<uintptr_t>(h) ^ kRootCookie);
+}
+
 inline void* BlockOfHeader(ProfilerAllocationHeader* h) { return h != nullptr ? static_cast<void*>(h + 1) : nullptr; }
 
 // ---- per-thread state --------------------------------------------------------------
@@ -127,7 +135,8 @@ ProfilerAllocationHeader* MemoryProfiler::HeaderOfRoot(void* root) const
     if (root == nullptr)
         return nullptr;
     ProfilerAllocationHeader* h = static_cast<ProfilerAllocationHeader*>(root) - 1;
-    return (OwnerWord(h) & kRootFlag) != 0 && OwnerWord(h) < kMinOwnerAddress ? h : nullptr;
+    const uintptr_t owner = OwnerWord(h);
+    return (owner & kRootFlag) != 0 && owner < kMinOwnerAddress && h->prev == RootCookie(h) ? h : nullptr;
 }
 
 bool MemoryProfiler::PushRoot(void* root, bool force)
@@ -274,6 +283,7 @@ void MemoryProfiler::UnregisterBlock(void* ptr, AllocatorBase* allocator, size_t
                 }
             }
             h->next = nullptr;
+            h->prev = nullptr;
             SetOwnerWord(h, 0);
         }
         else if (owner >= kMinOwnerAddress)
@@ -327,6 +337,7 @@ ProfilerAllocationHeader* MemoryProfiler::RegisterRoot(void* ptr, AllocatorBase*
             Unlink(h);
         }
         SetOwnerWord(h, typeName != nullptr ? (kRootFlag | kNamedRootFlag) : kRootFlag);
+        h->prev = RootCookie(h);
     }
     return h;
 }

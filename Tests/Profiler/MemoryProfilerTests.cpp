@@ -104,6 +104,25 @@ TEST_F(MemoryProfilerTest, AllocationsUnderAPushedRootAddToIt)
     EXPECT_EQ(30u, Accumulated(c));
 }
 
+TEST_F(MemoryProfilerTest, OnlyRegisteredRootsArePushedAsRoots)
+{
+    // A block that is no root, even one whose owner word happens to read like a root's
+    // flags, is pushed as "no root": nothing is charged through it.
+    void* plain = Allocate(24);
+    m_Heap.GetProfilerHeader(plain)->rootLink = reinterpret_cast<void*>(uintptr_t(MemoryProfiler::kRootFlag));
+    ASSERT_TRUE(m_Profiler.PushRoot(plain, true));
+    EXPECT_EQ(nullptr, m_Profiler.GetCurrentRoot());
+    void* child = Allocate(8);
+    EXPECT_EQ(0u, Owner(child));
+    m_Profiler.PopRoot();
+    // Once registered it is one.
+    m_Heap.GetProfilerHeader(plain)->rootLink = nullptr;
+    ASSERT_NE(nullptr, m_Profiler.RegisterRoot(plain, &m_Heap, nullptr, nullptr));
+    ASSERT_TRUE(m_Profiler.PushRoot(plain, false));
+    EXPECT_EQ(plain, m_Profiler.GetCurrentRoot());
+    m_Profiler.PopRoot();
+}
+
 TEST_F(MemoryProfilerTest, EightThreadsUnderTheirOwnRootsKeepExactSizes)
 {
     const int kThreads = 8;
