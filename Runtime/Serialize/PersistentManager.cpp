@@ -28,6 +28,28 @@ ProfilerInformation gIDRemapping("Loading.IDRemapping", kProfilerLoading);
 ProfilerInformation gMakeObjectUnpersistent("Loading.MakeObjectUnpersistent", kProfilerLoading);
 ProfilerInformation gIsObjectAvailable("Loading.IsObjectAvailaable", kProfilerLoading);
 ProfilerInformation gFindInActivationQueue("Loading.FindInThreadedActivationQueue", kProfilerLoading);
+ProfilerInformation gLockPersistentManager("Loading.LockPersistentManager", kProfilerLoading);
+ProfilerInformation gActivationQueueStalled("Loading.LoadFromActivationQueue stalled [wait for loading operation to finish]",
+                                            kProfilerLoading);
+
+// Takes a mutex; a wait for another thread (a loading batch holds the manager) is sampled.
+class SampledLock
+{
+public:
+    SampledLock(Mutex& mutex, ProfilerInformation& marker) : m_Mutex(mutex)
+    {
+        if (m_Mutex.TryLock())
+            return;
+        PROFILER_AUTO_THREAD_SAFE(marker, nullptr);
+        m_Mutex.Lock();
+    }
+    ~SampledLock() { m_Mutex.Unlock(); }
+    SampledLock(const SampledLock&) = delete;
+    SampledLock& operator=(const SampledLock&) = delete;
+
+private:
+    Mutex& m_Mutex;
+};
 
 // AwakeFromLoad of an object read by the manager, between "Loading.AwakeFromLoad" samples.
 void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
@@ -390,7 +412,7 @@ void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode)
     Object* live = Object::IDToPointerThreadSafe(instanceID);
     if (live != nullptr && !live->IsPersistent())
         return;
-    Mutex::AutoLock lock(m_Mutex);
+    SampledLock lock(m_Mutex, gLockPersistentManager);
     if (mode == kDestroyFromFile)
     {
         FileObjectIdentifier id;
@@ -406,7 +428,7 @@ void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode)
 bool PersistentManager::IsObjectAvailable(int instanceID)
 {
     PROFILER_AUTO_THREAD_SAFE(gIsObjectAvailable, nullptr);
-    Mutex::AutoLock lock(m_Mutex);
+    SampledLock lock(m_Mutex, gLockPersistentManager);
     if (IsInActivationQueue(instanceID))
         return true;
     FileObjectIdentifier id;
@@ -422,7 +444,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
 Object* PersistentManager::ReadObject(int instanceID)
 {
     PROFILER_AUTO_THREAD_SAFE(gReadObjectMarker, nullptr);
-    Mutex::AutoLock lock(m_Mutex);
+    SampledLock lock(m_Mutex, gLockPersistentManager);
     if (Object* queued = LoadFromActivationQueue(instanceID))
         return queued;
     FileObjectIdentifier id;
@@ -446,7 +468,7 @@ Object* PersistentManager::ReadObject(int instanceID)
 bool PersistentManager::ReloadFromDisk(Object* object)
 {
     PROFILER_AUTO_THREAD_SAFE(gReadObjectMarker, object);
-    Mutex::AutoLock lock(m_Mutex);
+    SampledLock lock(m_Mutex, gLockPersistentManager);
     FileObjectIdentifier id;
     if (object == nullptr || !m_Remapper->InstanceIDToFileObjectIdentifier(object->GetInstanceID(), id))
     {
@@ -791,7 +813,11 @@ void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 Object* PersistentManager::LoadFromActivationQueue(int instanceID)
 {
     PROFILER_AUTO_THREAD_SAFE(gFindInActivationQueue, nullptr);
-    m_IntegrationMutex.Lock();
+    if (!m_IntegrationMutex.TryLock())
+    {
+        PROFILER_AUTO_THREAD_SAFE(gActivationQueueStalled, nullptr);
+        m_IntegrationMutex.Lock();
+    }
     auto it = std::find_if(m_Activation.begin(), m_Activation.end(),
                            [instanceID](const ActivationEntry& entry) { return entry.instanceID == instanceID; });
     if (it == m_Activation.end())
