@@ -239,7 +239,11 @@ TEST_F(MemoryStats, SnapshotListsObjectsRootsAndTheManagedHeap)
     const auto rootEntry = std::find_if(entries.begin(), entries.end(), [](const SnapshotEntry& e) { return e.typeName == "RootType"; });
     ASSERT_NE(entries.end(), rootEntry);
     EXPECT_EQ(0u, rootEntry->id);
+#if VORNA_PLAIN_MALLOC
+    EXPECT_EQ(0u, rootEntry->size);  // plain malloc keeps no headers to account in
+#else
     EXPECT_EQ(96u, rootEntry->size);
+#endif
     EXPECT_EQ(10u, rootEntry->kind);
     EXPECT_EQ("RootName", rootEntry->name);
     const SnapshotEntry& used = entries[entries.size() - 2];
