@@ -919,7 +919,7 @@ void RegisterExternalAllocation(const void* key, size_t size, const void* owner,
     s_ExternalAllocations->insert(std::make_pair(key, ExternalAllocationInfo{ size, recordedOwner }));
     s_ExternalAllocationTotal += size;
     if (s_MemoryProfiler != nullptr)
-        s_MemoryProfiler->RegisterExternalAllocation(owner, size);
+        s_MemoryProfiler->RegisterExternalAllocation(recordedOwner, size);
 }
 
 void UnregisterExternalAllocation(const void* key, const char* file, int line)

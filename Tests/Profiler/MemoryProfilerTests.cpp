@@ -278,6 +278,18 @@ TEST(MemoryProfilerInstalled, NothingAllocatedWhileLoggingIsChargedToTheCaller)
     MemoryProfiler::StaticDestroy();
 }
 
+TEST(MemoryProfilerInstalled, ExternalAllocationsWithoutOwnerComeAndGoUnderTheirKey)
+{
+    MemoryManager::ThreadInitialize();
+    MemoryProfiler::StaticInitialize();
+    LogCapture log;
+    int key = 0;
+    RegisterExternalAllocation(&key, 4096, nullptr, __FILE__, __LINE__);
+    UnregisterExternalAllocation(&key, __FILE__, __LINE__);
+    EXPECT_FALSE(log.Contains("Id not found in map"));
+    MemoryProfiler::StaticDestroy();
+}
+
 TEST(MemoryProfilerInstalled, TheMemoryManagerChargesAllocationsToThePushedRoot)
 {
     MemoryManager::ThreadInitialize();  // blocks are counted from the default set-up on
