@@ -377,7 +377,9 @@ void ProfilerManager::AddManagedAllocation(UInt32 size)
 
 void* ProfilerManager::AllocateMarkerMemory(size_t size)
 {
-    size = (size + 3) & ~size_t(3);
+    // Every record starts a piece, so pieces keep the record's (pointer) alignment.
+    const size_t align = alignof(ProfilerInformation);
+    size = (size + align - 1) & ~(align - 1);
     if (m_MarkerBlocks.empty() || m_MarkerBlockUsed + size > m_MarkerBlockSize)
     {
         const size_t blockSize = size > size_t(kMarkerBlockSize) ? size : size_t(kMarkerBlockSize);

@@ -288,5 +288,8 @@ TEST(ProfilerManager, MethodMarkersLiveInBlocksAndNamesAreCut)
     for (int i = 0; i < 1000; ++i)
         markers.push_back(profiler.Manager().CreateMethodMarker((std::to_string(i) + longName).c_str()));
     for (int i = 0; i < 1000; ++i)
+    {
         EXPECT_EQ(0, std::strncmp(markers[i]->name, std::to_string(i).c_str(), std::to_string(i).size())) << i;
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(markers[i]) % alignof(ProfilerInformation)) << i;
+    }
 }
