@@ -12,5 +12,5 @@ vorna_library(core SUBSYSTEM 1
         PlatformDependent/Win/SystemServices.h PlatformDependent/Win/SystemServices.cpp
         PlatformDependent/Win/PathUnicodeConversion.h PlatformDependent/Win/PathUnicodeConversion.cpp
         Runtime/Misc/UTF8.h Runtime/Misc/UTF8.cpp
-  EXCLUDE Runtime/Allocator/NewDelete.cpp
+  EXCLUDE Runtime/Allocator/NewDelete.cpp Runtime/Geometry/TextureAtlas.h Runtime/Geometry/TextureAtlas.cpp
   PUBLIC_LIBS Threads::Threads)

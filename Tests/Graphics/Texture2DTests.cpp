@@ -1,6 +1,7 @@
 // Texture2D: initialisation checks, uploads on devices with each level of
 // non-power-of-two support, and the serialized form in both byte orders.
 #include <cstring>
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Graphics/TextureTestSupport.h"
@@ -54,6 +55,22 @@ TEST_F(Texture2DTest, InitTextureChecksSidesAndFormat)
     ASSERT_TRUE(texture->InitTexture(10000, 10000, kTexFormatDXT1, 0, 1));
     EXPECT_EQ(50000000, texture->GetCompleteImageSize());
     ASSERT_TRUE(texture->InitTexture(0, 0, kTexFormatRGBA32, 0, 1));
+    DestroySingleObject(texture);
+}
+
+TEST_F(Texture2DTest, KeepingTheDeviceTexturesStillFreesThePreviousBlock)
+{
+    MemoryManager::ThreadInitialize(); // live-byte counters run from the default set-up on
+    Texture2D* texture = NewTexture<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatRGBA32, 0, 1));
+    texture->UploadTexture(false);
+    const GfxTextureId id = texture->GetTextureID();
+    const size_t before = GetMemoryManager().GetAllocatedMemory(kMemTexture);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatRGBA32, Texture2D::kKeepPreviousData, 1));
+    EXPECT_EQ(before, GetMemoryManager().GetAllocatedMemory(kMemTexture));
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_EQ(id, texture->GetTextureID());
     DestroySingleObject(texture);
 }
 
