@@ -13,4 +13,5 @@ vorna_library(core SUBSYSTEM 1
         PlatformDependent/Win/PathUnicodeConversion.h PlatformDependent/Win/PathUnicodeConversion.cpp
         Runtime/Misc/UTF8.h Runtime/Misc/UTF8.cpp
   EXCLUDE Runtime/Allocator/NewDelete.cpp Runtime/Geometry/TextureAtlas.h Runtime/Geometry/TextureAtlas.cpp
+          Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp
   PUBLIC_LIBS Threads::Threads)
