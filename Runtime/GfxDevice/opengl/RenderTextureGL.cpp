@@ -169,6 +169,10 @@ void DestroyRenderSurfaceGL(GLGfxDevice& device, RenderSurfaceRef& handle)
         return;
     if (surface->texture != 0)
         device.DeleteTexture(surface->texture);
+    // Its mips are not regenerated on the way out: binding the deleted name would make an
+    // empty texture of it again.
+    if (surface->isColor)
+        static_cast<RenderColorSurfaceGL*>(surface)->flags &= ~UInt32(kRenderSurfaceMipMaps);
     if (surface == s_Active.depth)
         SwitchToBackBuffer(device);
     for (int i = 0; i < s_Active.colorCount; ++i)
@@ -188,6 +192,12 @@ void DestroyRenderSurfaceGL(GLGfxDevice& device, RenderSurfaceRef& handle)
 bool SetRenderTargetsGL(GLGfxDevice& device, int count, RenderSurfaceRef* colors, RenderSurfaceRef depthHandle,
                         int face, GLuint framebuffer)
 {
+    RenderSurfaceRef none = nullptr;
+    if (colors == nullptr)
+    {
+        colors = &none;
+        count = 1;
+    }
     count = std::clamp(count, 1, int(kMaxColorTargets));
     // Render targets are bound on the window context, never on the hidden master.
     GraphicsContextHandle* master = GetMasterGraphicsContext();

@@ -240,8 +240,7 @@ void UploadTextureCubeGL(GLGfxDevice& device, GfxTextureId texture, const UInt8*
 
     // Only DXT goes up compressed; other block formats (never uploadable here) are decoded.
     bool compressed = IsCompressedTextureFormat(format);
-    const bool decompress = compressed && (!gGraphicsCaps.hasS3TCCompression || format < kTexFormatDXT1 ||
-                                           format > kTexFormatDXT5);
+    const bool decompress = compressed && (!gGraphicsCaps.hasS3TCCompression || format > kTexFormatDXT5);
     int uploadFormat = kTexFormatRGBA32;
     if (decompress)
         compressed = false;

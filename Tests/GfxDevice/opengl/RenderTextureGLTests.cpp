@@ -176,6 +176,18 @@ TEST_F(GLRenderTextures, LeavingAMipMappedTargetGeneratesItsMipsOnce)
     EXPECT_LE(MaxDifference(Bytes({51, 102, 153, 255}), Bytes(level2.begin(), level2.begin() + 4)), 1);
 }
 
+TEST_F(GLRenderTextures, DestroyingAnActiveMipMappedTargetLeavesNoTextureBehind)
+{
+    RenderSurfaceRef color = Color(0, kTexDim2D, kRenderSurfaceMipMaps), depth = Depth(false);
+    Bind(color, depth);
+    const GfxTextureId texture = TextureOf(color);
+    GLCallCounter counter;
+    Device().DestroyRenderSurface(surfaces.front());
+    EXPECT_EQ(0, counter.Count("glGenerateMipmapEXT"));
+    EXPECT_FALSE(gGL.glIsTexture(texture));
+    EXPECT_EQ(0, Integer(GL_FRAMEBUFFER_BINDING_EXT));
+}
+
 TEST_F(GLRenderTextures, DepthFormatTargetAttachesTheDummyColourOnlyWithTheWorkaround)
 {
     gGraphicsCaps.supportsRenderTextureFormat[1] = true;

@@ -440,6 +440,22 @@ TEST_F(GLTextures, DecodedCubeLevelsBelowFourPixelsAreRight)
     }
 }
 
+TEST_F(GLTextures, BlockFormatsWithoutADecoderUploadZeroedLevels)
+{
+    for (int format : {kTexFormatPVRTC_RGB2, kTexFormatETC_RGB4, kTexFormatATC_RGBA8})
+    {
+        const Bytes blocks = PatternBytes(size_t(CalculateImageSize(8, 8, format)) * 6, format);
+        const GfxTextureId texture = NewTexture(), cube = NewTexture();
+        Upload2D(texture, blocks.data(), 8, 8, format, 1);
+        EXPECT_EQ(GL_RGBA, LevelParameter(texture, 0, GL_TEXTURE_INTERNAL_FORMAT)) << format;
+        EXPECT_EQ(Bytes(8 * 8 * 4, 0), Level(texture)) << format;
+        // Cube faces too, although the driver takes S3TC: only DXT has a compressed format here.
+        Device().UploadTextureCube(cube, blocks.data(), 0, CalculateImageSize(8, 8, format), 8, format, 1, 0, 0);
+        EXPECT_EQ(Bytes(8 * 8 * 4, 0), ReadTextureLevel(Device(), cube, kTexDimCUBE, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, 0))
+            << format;
+    }
+}
+
 TEST_F(GLTextures, Texture3DReadsBackItsLevels)
 {
     const Bytes voxels = PatternBytes(2 * 2 * 2 * 4 + 4, 7);
