@@ -114,9 +114,8 @@ const TextureFormatGL& GetTextureFormatGL(int format)
 
 int GetUploadTextureFormatGL(int format)
 {
-    if (gGraphicsCaps.gl.hasPackedPixels || format < 1 || format > kTexFormatRGBA4444)
-        return format;
-    return GetTextureFormatGL(format).fallbackFormat;
+    const int fallback = GetTextureFormatGL(format).fallbackFormat;
+    return gGraphicsCaps.gl.hasPackedPixels || fallback == 0 ? format : fallback;
 }
 
 void GetCompressedUploadInfo(int format, bool srgb, int width, int height, int& outSize, GLenum& outInternalFormat)
