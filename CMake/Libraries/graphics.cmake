@@ -7,6 +7,7 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/Texture2D.h Runtime/Graphics/Texture2D.cpp
         Runtime/Graphics/Texture3D.h Runtime/Graphics/Texture3D.cpp
         Runtime/Graphics/Cubemap.h Runtime/Graphics/Cubemap.cpp
+        Runtime/Graphics/CubemapEdgeFixup.h Runtime/Graphics/CubemapEdgeFixup.cpp
         Runtime/Graphics/RegisterTextureClasses.h Runtime/Graphics/RegisterTextureClasses.cpp
         Runtime/Geometry/TextureAtlas.h Runtime/Geometry/TextureAtlas.cpp
   DEPS gfx serialize objects core)
