@@ -7,4 +7,5 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/Texture3D.h Runtime/Graphics/Texture3D.cpp
         Runtime/Graphics/Cubemap.h Runtime/Graphics/Cubemap.cpp
         Runtime/Graphics/RegisterTextureClasses.h Runtime/Graphics/RegisterTextureClasses.cpp
+        Runtime/Graphics/BuiltinTextures.h Runtime/Graphics/BuiltinTextures.cpp
   DEPS gfx serialize objects core)

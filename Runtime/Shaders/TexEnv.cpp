@@ -16,7 +16,6 @@ namespace
 const float kIdentity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 const float kIdentityTransform[7] = { 1, 1, 0, 0, 0, 0, 0 };
 const float kTransformEpsilon = 1e-6f;
-GfxTextureId s_DefaultTextureIDs[kTexDimAny + 1] = {};
 
 bool IsNear(float a, float b) { return std::fabs(a - b) < kTransformEpsilon; }
 
@@ -340,6 +339,12 @@ bool IsTextureDimensionSupported(int dimension)
         return gGraphicsCaps.hasCubeTextures;
     return true;
 }
+}
+
+namespace
+{
+GfxTextureId s_DefaultTextureIDs[kTexDimAny + 1] = {};
+}
 
 GfxTextureId GetDefaultTextureIDForDimension(int dimension)
 {
@@ -350,5 +355,4 @@ void SetDefaultTextureIDForDimension(int dimension, GfxTextureId id)
 {
     if (dimension >= 0 && dimension <= kTexDimAny)
         s_DefaultTextureIDs[dimension] = id;
-}
 }

@@ -173,9 +173,9 @@ void GetTexEnvDimensionAndTexGen(const TextureBinding& binding, const PropertyVa
                                  int& outTexGen);
 // 3 needs 3D-texture support, 4 cube-map support; every other dimension is supported.
 bool IsTextureDimensionSupported(int dimension);
+}
 
 // The texture shown for an unbound property of each dimension 0-5 (filled when the built-in
 // textures are created; 0 before).
 GfxTextureId GetDefaultTextureIDForDimension(int dimension);
 void SetDefaultTextureIDForDimension(int dimension, GfxTextureId id);
-}

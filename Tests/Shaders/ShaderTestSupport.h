@@ -12,14 +12,14 @@ protected:
     ShaderPropertyTest() : m_SavedGlobal(Prismel::GetGlobalProperties())
     {
         for (int d = 0; d <= kTexDimAny; ++d)
-            m_SavedDefaults[d] = Prismel::GetDefaultTextureIDForDimension(d);
+            m_SavedDefaults[d] = GetDefaultTextureIDForDimension(d);
         Prismel::SetGlobalProperties(&global);
     }
     ~ShaderPropertyTest() override
     {
         Prismel::SetGlobalProperties(m_SavedGlobal);
         for (int d = 0; d <= kTexDimAny; ++d)
-            Prismel::SetDefaultTextureIDForDimension(d, m_SavedDefaults[d]);
+            SetDefaultTextureIDForDimension(d, m_SavedDefaults[d]);
     }
 
     Prismel::PropertyValueSheet global;

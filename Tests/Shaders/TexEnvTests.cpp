@@ -159,9 +159,9 @@ TEST_F(TexEnvTest, RecordsOfStagesReachTheDevice)
 
 TEST_F(TexEnvTest, UnboundPropertiesApplyTheDefaultTextureAs2D)
 {
-    Prismel::SetDefaultTextureIDForDimension(kTexDim2D, 501);
-    Prismel::SetDefaultTextureIDForDimension(kTexDimAny, 501);
-    Prismel::SetDefaultTextureIDForDimension(kTexDim3D, 503);
+    SetDefaultTextureIDForDimension(kTexDim2D, 501);
+    SetDefaultTextureIDForDimension(kTexDimAny, 501);
+    SetDefaultTextureIDForDimension(kTexDim3D, 503);
     const struct { int dimension; GfxTextureId id; int applied; } cases[] = {
         { kTexDim2D, 501, kTexDim2D }, { kTexDimAny, 501, kTexDim2D }, { kTexDim3D, 503, kTexDim3D },
     };
