@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include <cmath>
 #include <cstring>
-#include <string>
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -11,6 +10,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Utilities/EngineString.h"
 
 namespace
 {
@@ -81,7 +81,7 @@ void Clamp(Texture* texture)
 // Binds a texture to a built-in slot and writes the slot's "_TexelSize" vector.
 void BindSlot(int slot, Texture* texture)
 {
-    const std::string texelName = std::string(GetBuiltinTextureParamName(slot)) + "_TexelSize";
+    const EngineString texelName = EngineString(GetBuiltinTextureParamName(slot)) + "_TexelSize";
     const FastPropertyName texelSize(texelName.c_str());
     const int row = IsShaderPropBuiltinVector(texelSize.index) ? GetBuiltinPropIndex(texelSize.index) : -1;
     float size[4];

@@ -1,11 +1,11 @@
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Prismel
@@ -156,7 +156,7 @@ void PropertyValueSheet::AddTexEnvVectors(int nameID, TexEnvRecord& record)
 {
     if (record.scaleOffset != nullptr && record.texelSize != nullptr)
         return;
-    const std::string base = NameOfID(nameID).GetName();
+    const EngineString base = NameOfID(nameID).GetName();
     const auto companion = [this, &base](const char* suffix, const float init[4]) -> float* {
         FastPropertyName name((base + suffix).c_str());
         BuiltinShaderParamValues* builtins = GetBuiltins();
