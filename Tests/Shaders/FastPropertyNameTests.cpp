@@ -157,15 +157,19 @@ private:
 
 TEST(FastPropertyName, KeyCopiesAreChargedToTheShaderLibraryRoot)
 {
+    // Names new to the registry on every run of the case.
+    static int s_Run = 0;
+    const std::string run = std::to_string(++s_Run);
+    const std::string before = "_ChargedBeforeTheRoot" + run, after = "_ChargedToTheLibrary" + run;
     FastPropertyName("_ChargedKnownName");
     IMemoryProfiler* const saved = GetIMemoryProfiler();
     int libraryRoot = 0;
     RootRecorder recorder;
     SetIMemoryProfiler(&recorder);
 
-    FastPropertyName("_ChargedBeforeTheRoot");  // no root yet: charged to no object
+    FastPropertyName(before.c_str());  // no root yet: charged to no object
     SetShaderLibraryAllocationRoot(&libraryRoot);
-    FastPropertyName("_ChargedToTheLibrary");
+    FastPropertyName(after.c_str());
     FastPropertyName("_ChargedKnownName");       // already interned: nothing copied
     SetShaderLibraryAllocationRoot(nullptr);
     SetIMemoryProfiler(saved);
