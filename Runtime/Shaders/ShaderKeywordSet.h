@@ -9,7 +9,7 @@ typedef int ShaderKeyword;
 class ShaderKeywordSet
 {
 public:
-    ShaderKeywordSet() : m_Low(0), m_High(0) {}
+    constexpr ShaderKeywordSet() : m_Low(0), m_High(0) {}
 
     void Enable(ShaderKeyword key)
     {

@@ -19,6 +19,7 @@ const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
 };
 
 KeywordMap* s_Keywords = nullptr;
+// Constant-initialised, so static initialisers of other files may use it in any link order.
 ShaderKeywordSet s_GlobalKeywords;
 
 ShaderKeyword Register(const char* name)
