@@ -10,4 +10,5 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/CubemapEdgeFixup.h Runtime/Graphics/CubemapEdgeFixup.cpp
         Runtime/Graphics/RegisterTextureClasses.h Runtime/Graphics/RegisterTextureClasses.cpp
         Runtime/Geometry/TextureAtlas.h Runtime/Geometry/TextureAtlas.cpp
+        Runtime/Graphics/BuiltinTextures.h Runtime/Graphics/BuiltinTextures.cpp
   DEPS gfx serialize objects core)
