@@ -10,6 +10,7 @@ set(VORNA_TEST_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaTests.dll)
 vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
   SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TestScripts.cs ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/BehaviourScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CoroutineScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ObjectServiceScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".
