@@ -599,7 +599,8 @@ TEST_F(ScriptObjectServicesTest, ResourceAndBundleLoadsOfAScriptTypeFindOnlyWrap
 
     ResourceManager* resources = static_cast<ResourceManager*>(MakeObject(CLASS_ResourceManager));
     SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
-    AssetBundle* bundle = static_cast<AssetBundle*>(MakeObject(CLASS_AssetBundle));
+    // Bundles are destroyed by hand: the immediate destruction refuses them.
+    AssetBundle* bundle = static_cast<AssetBundle*>(Object::Produce(CLASS_AssetBundle));
     const struct
     {
         const char* path;
@@ -652,6 +653,7 @@ TEST_F(ScriptObjectServicesTest, ResourceAndBundleLoadsOfAScriptTypeFindOnlyWrap
     LoadAllAssetsFromBundleOfType(*bundle, nullptr, fromBundle);
     EXPECT_TRUE(fromBundle.empty());
     SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+    DestroySingleObject(bundle);
 }
 
 TEST_F(ScriptObjectServicesTest, TheListItemsFieldIsTheItemArrayOfGenericListsOnly)

@@ -68,3 +68,17 @@ namespace VornaTests
         public Dictionary<int, int> map;
     }
 }
+
+namespace VornaTests
+{
+    // Waits for an asynchronous load handed in by the test.
+    public class LoadWaiter : MonoBehaviour
+    {
+        IEnumerator WaitFor(AsyncOperation operation)
+        {
+            ScriptHooks.Log("LoadWaiter.waiting");
+            yield return operation;
+            ScriptHooks.Log("LoadWaiter.loaded");
+        }
+    }
+}
