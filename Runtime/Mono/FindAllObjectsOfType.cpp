@@ -1,10 +1,12 @@
 #include "Runtime/Mono/FindAllObjectsOfType.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/InstanceIdToObjectPtrHashMap.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -56,23 +58,30 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type, int mode)
         return nullptr;
     }
 
-    std::vector<int> instanceIDs;
-    Object::FindAllDerivedObjects(classID, &instanceIDs, true);
+    // The objects of the class in ascending instance-ID order. They come from the
+    // instance-ID map, so each is in memory and needs no second look-up by its ID.
+    typedef std::pair<int, Object*> Candidate;
+    std::vector<Candidate, stl_allocator<Candidate, kMemUtilityTempId> > candidates;
+    if (const InstanceIdToObjectPtrHashMap* map = Object::GetIDToPointerMapInternal())
+        for (const auto& entry : *map)
+            if (entry.second != nullptr && entry.second->IsDerivedFrom(classID))
+                candidates.push_back(Candidate(entry.first, entry.second));
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.first < b.first; });
+
     Object* stackObjects[kStackObjectCount];
     std::vector<Object*, stl_allocator<Object*, kMemUtilityTempId> > heapObjects;
     Object** accepted = stackObjects;
-    if (instanceIDs.size() > size_t(kStackObjectCount))
+    if (candidates.size() > size_t(kStackObjectCount))
     {
-        heapObjects.resize(instanceIDs.size());
+        heapObjects.resize(candidates.size());
         accepted = heapObjects.data();
     }
 
     size_t count = 0;
-    for (int instanceID : instanceIDs)
+    for (const Candidate& candidate : candidates)
     {
-        Object* object = PPtrToObject(instanceID);
-        if (object == nullptr)
-            continue;
+        Object* object = candidate.second;
         if (mode != kFindObjectsOfTypeAll && object->TestHideFlagAny(kHideFlagsHiddenFromSearch))
             continue;
         if (mode == kFindSceneObjects && !IsSceneObject(*object))
