@@ -43,8 +43,7 @@ bool IsSceneObject(Object& object)
 
 MonoArray* FindAllObjectsOfType(MonoReflectionType* type, int mode)
 {
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoClass* klass = manager != nullptr ? manager->GetScriptingTypeTable().ClassFromSystemType(type) : nullptr;
+    MonoClass* klass = ScriptingClassFromSystemType(type);
     if (klass == nullptr)
     {
         ErrorString("FindAllObjectsOfType: Invalid Type");

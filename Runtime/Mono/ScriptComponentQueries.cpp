@@ -66,12 +66,6 @@ bool CollectRecursive(Vorna::GameObject& gameObject, bool includeInactive, const
     return found;
 }
 
-MonoClass* ClassOfType(MonoReflectionType* type)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr ? manager->GetScriptingTypeTable().ClassFromSystemType(type) : nullptr;
-}
-
 // The query of a managed class: its exact engine class, else the script class.
 ComponentMatch MatchOfClass(MonoClass* klass)
 {
@@ -116,7 +110,7 @@ Vorna::Component* GetFirstComponentOfScriptClass(Vorna::GameObject& gameObject, 
 MonoArray* GetComponentsFromScript(Vorna::GameObject& gameObject, MonoReflectionType* type, bool typed, bool recursive,
                                    bool includeInactive)
 {
-    MonoClass* klass = ClassOfType(type);
+    MonoClass* klass = ScriptingClassFromSystemType(type);
     MonoClass* elementClass = typed ? klass : GetCommonScriptingClasses().component;
     if (klass == nullptr || elementClass == nullptr)
         return nullptr;
@@ -132,7 +126,7 @@ MonoArray* GetComponentsFromScript(Vorna::GameObject& gameObject, MonoReflection
 
 MonoObject* GetComponentFromScript(Vorna::GameObject& gameObject, MonoReflectionType* type)
 {
-    MonoClass* klass = ClassOfType(type);
+    MonoClass* klass = ScriptingClassFromSystemType(type);
     if (klass == nullptr)
         return nullptr;
     return ObjectToScriptingObjectImpl2(Collect(gameObject, true, MatchOfClass(klass), nullptr));

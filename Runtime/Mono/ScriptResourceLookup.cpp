@@ -2,18 +2,11 @@
 
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace
 {
-MonoClass* ClassOfType(MonoReflectionType* type)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr ? manager->GetScriptingTypeTable().ClassFromSystemType(type) : nullptr;
-}
-
 bool WrapperIsOfClass(MonoObject* wrapper, MonoClass* klass)
 {
     if (wrapper == nullptr)
@@ -32,8 +25,8 @@ bool ScriptClassResourceTypeTest(Object& object, const void* context)
 MonoObject* GetBuiltinResourceFromScript(const char* path, MonoReflectionType* type)
 {
     if (path == nullptr || path[0] == '\0')
-        RaiseArgumentException("Invalid path");
-    MonoClass* klass = ClassOfType(type);
+        return nullptr;
+    MonoClass* klass = ScriptingClassFromSystemType(type);
     if (klass == nullptr)
         return nullptr;
     const int classID = ClassIDOfScriptingClass(klass);
@@ -45,7 +38,7 @@ MonoObject* GetBuiltinResourceFromScript(const char* path, MonoReflectionType* t
 
 Object* LoadResourceOfType(const EngineString& path, MonoReflectionType* type)
 {
-    MonoClass* klass = ClassOfType(type);
+    MonoClass* klass = ScriptingClassFromSystemType(type);
     ResourceManager* resources = GetResourceManagerPtr();
     if (klass == nullptr || resources == nullptr)
         return nullptr;
@@ -54,7 +47,7 @@ Object* LoadResourceOfType(const EngineString& path, MonoReflectionType* type)
 
 void LoadAllResourcesOfType(const EngineString& folder, MonoReflectionType* type, std::vector<Object*>& out)
 {
-    MonoClass* klass = ClassOfType(type);
+    MonoClass* klass = ScriptingClassFromSystemType(type);
     ResourceManager* resources = GetResourceManagerPtr();
     if (klass != nullptr && resources != nullptr)
         resources->LoadAll(folder, &ScriptClassResourceTypeTest, klass, out);
@@ -62,7 +55,7 @@ void LoadAllResourcesOfType(const EngineString& folder, MonoReflectionType* type
 
 Object* LoadAssetFromBundleOfType(AssetBundle& bundle, const EngineString& name, MonoReflectionType* type)
 {
-    MonoClass* klass = ClassOfType(type);
+    MonoClass* klass = ScriptingClassFromSystemType(type);
     if (klass == nullptr)
         return nullptr;
     AssetBundleLoadResults results;
@@ -72,6 +65,6 @@ Object* LoadAssetFromBundleOfType(AssetBundle& bundle, const EngineString& name,
 
 void LoadAllAssetsFromBundleOfType(AssetBundle& bundle, MonoReflectionType* type, AssetBundleLoadResults& results)
 {
-    if (MonoClass* klass = ClassOfType(type))
+    if (MonoClass* klass = ScriptingClassFromSystemType(type))
         LoadAssetsMatching(bundle, bundle.GetAllAssets(), &ScriptClassResourceTypeTest, klass, results, false);
 }

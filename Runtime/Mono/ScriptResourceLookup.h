@@ -12,8 +12,9 @@
 bool ScriptClassResourceTypeTest(Object& object, const void* context);
 
 // The built-in resource of the path and the type's engine class, when its wrapper passes
-// the type; null otherwise, also for a null type or one without class. An empty path
-// raises System.ArgumentException "Invalid path" (call from a binding's outer frame).
+// the type; null otherwise, also for a null type, one without class and an empty path.
+// The binding raises System.ArgumentException "Invalid path" for an empty path itself,
+// from its outer frame, before any engine string of the path exists.
 MonoObject* GetBuiltinResourceFromScript(const char* path, MonoReflectionType* type);
 
 // Resources.Load / LoadAll of a managed type; null / nothing for a null type or one without class.

@@ -72,8 +72,7 @@ MonoScript* CheckScriptableObjectClass(MonoClass* klass)
 
 MonoObject* CreateScriptableObjectFromType(MonoReflectionType* type)
 {
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoClass* klass = manager != nullptr ? manager->GetScriptingTypeTable().ClassFromSystemType(type) : nullptr;
+    MonoClass* klass = ScriptingClassFromSystemType(type);
     MonoScript* script = CheckScriptableObjectClass(klass);
     return script != nullptr ? CreateScriptableObject(*script, nullptr) : nullptr;
 }

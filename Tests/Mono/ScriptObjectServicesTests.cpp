@@ -553,6 +553,7 @@ TEST_F(ScriptObjectServicesTest, BuiltinResourcesAnswerOnlyWhenTheWrapperIsOfThe
     EXPECT_EQ(nullptr, GetBuiltinResourceFromScript(kName, EngineType("Texture")));
     EXPECT_EQ(nullptr, GetBuiltinResourceFromScript("NoSuchResource.png", EngineType("Texture2D")));
     EXPECT_EQ(nullptr, GetBuiltinResourceFromScript(kName, nullptr));
+    EXPECT_EQ(nullptr, GetBuiltinResourceFromScript("", EngineType("Texture2D")));
     EXPECT_EQ(nullptr, GetBuiltinResourceFromScript(kName, TypeOf("System", "String")));
     EXPECT_TRUE(ScriptClassResourceTypeTest(*texture, world.manager->FindClass("Texture", "VornaEngine")));
 }
