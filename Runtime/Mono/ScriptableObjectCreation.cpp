@@ -33,9 +33,14 @@ MonoObject* CreateScriptableObject(MonoScript& script, MonoObject* instance)
         return nullptr;
     const int instanceID = behaviour->GetInstanceID();
     behaviour->SetScript(PPtr<MonoScript>(&script), instance);
-    // The script's constructor may have destroyed the object.
+    // The script's constructor may have destroyed the object; one without instance is dropped.
     if (Object::IDToPointer(instanceID) == nullptr)
         return nullptr;
+    if (behaviour->GetInstance() == nullptr)
+    {
+        DestroySingleObject(behaviour);
+        return nullptr;
+    }
     behaviour->Reset();
     behaviour->SmartReset();
     behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);

@@ -525,7 +525,7 @@ TEST_F(ScriptObjectServicesTest, UnloadDeletesAssetsOnlyAndDestroyOfNullIsHarmle
     UnloadAssetFromScript(go);
     UnloadAssetFromScript(go->QueryComponent<Transform>());
     EXPECT_NE(nullptr, Object::IDToPointer(go->GetInstanceID()));
-    EXPECT_EQ(2, go->GetComponentCount() + 1);
+    EXPECT_EQ(1, go->GetComponentCount());
     EXPECT_TRUE(log.Contains("UnloadAsset unloads assets only")) << log.Text();
     DestroyObjectFromScript(nullptr, 0.0f);
     Frame();
