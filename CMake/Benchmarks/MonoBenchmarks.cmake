@@ -10,6 +10,7 @@ vorna_assemble_mono_data_folder(MonoBenchmarkData ${VORNA_MONO_BENCHMARK_DATA}
   ASSEMBLIES ${VORNA_BENCHMARK_SCRIPTS_DLL} DEPENDS VornaBenchmarkScripts)
 vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmarks.cpp
   Benchmarks/Mono/MonoBenchmarkRuntime.h Benchmarks/Mono/MonoBenchmarkRuntime.cpp
-  Benchmarks/Mono/BehaviourUpdateBenchmarks.cpp Benchmarks/Mono/CoroutineBenchmarks.cpp LIBS scripting)
+  Benchmarks/Mono/BehaviourUpdateBenchmarks.cpp Benchmarks/Mono/CoroutineBenchmarks.cpp
+  Benchmarks/Mono/FindAllObjectsOfTypeBenchmarks.cpp LIBS scripting)
 target_compile_definitions(MonoBenchmarks PRIVATE VORNA_MONO_BENCHMARK_DATA="${VORNA_MONO_BENCHMARK_DATA}")
 add_dependencies(MonoBenchmarks MonoBenchmarkData)

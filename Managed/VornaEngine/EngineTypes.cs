@@ -9,7 +9,11 @@ namespace VornaEngine
 
     public class Texture : Object {}
     public class RenderTexture : Texture {}
+    public class Texture2D : Texture {}
+    // A texture of six faces; unlike the engine's class tree, not a Texture2D.
+    public class Cubemap : Texture {}
     public class Camera : Behaviour {}
+    public sealed class Animation : Behaviour {}
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Resolution

@@ -415,8 +415,22 @@ bool PreloadAssetRange(AssetBundle& bundle, int index, int size)
     return true;
 }
 
+namespace
+{
+bool IsOfClassID(Object& object, const void* classID)
+{
+    return object.IsDerivedFrom(*static_cast<const int*>(classID));
+}
+}
+
 void LoadAssetsOfType(AssetBundle& bundle, const AssetBundle::AssetRange& range, int classID,
                       AssetBundleLoadResults& results, bool firstOnly)
+{
+    LoadAssetsMatching(bundle, range, &IsOfClassID, &classID, results, firstOnly);
+}
+
+void LoadAssetsMatching(AssetBundle& bundle, const AssetBundle::AssetRange& range, ResourceTypeTest* test,
+                        const void* context, AssetBundleLoadResults& results, bool firstOnly)
 {
     for (AssetBundle::AssetMap::const_iterator it = range.first; it != range.second; ++it)
     {
@@ -424,7 +438,7 @@ void LoadAssetsOfType(AssetBundle& bundle, const AssetBundle::AssetRange& range,
         Object* object = PPtrToObject(info.asset.GetInstanceID());
         if (object == nullptr)
             continue;
-        if (object->IsDerivedFrom(classID))
+        if (test(*object, context))
         {
             PreloadAssetRange(bundle, info.preloadIndex, info.preloadSize);
             results.push_back(object);
@@ -432,13 +446,18 @@ void LoadAssetsOfType(AssetBundle& bundle, const AssetBundle::AssetRange& range,
                 return;
         }
         Vorna::GameObject* gameObject = DynamicObjectCast<Vorna::GameObject>(object);
-        Vorna::Component* component = gameObject != nullptr ? gameObject->QueryComponentImplementation(classID) : nullptr;
-        if (component != nullptr)
+        if (gameObject == nullptr)
+            continue;
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         {
+            Vorna::Component* component = gameObject->GetComponentPtrAtIndex(i);
+            if (component == nullptr || !test(*component, context))
+                continue;
             PreloadAssetRange(bundle, info.preloadIndex, info.preloadSize);
             results.push_back(component);
             if (firstOnly)
                 return;
+            break;
         }
     }
 }

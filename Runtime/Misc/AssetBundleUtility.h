@@ -11,6 +11,7 @@
 #include <vector>
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/ResourceManager.h"
 
 class VornaWebStream;
 
@@ -76,6 +77,10 @@ void LoadAllAssetsFromBundle(AssetBundle& bundle, int classID, AssetBundleLoadRe
 // preload range loaded before it is appended.
 void LoadAssetsOfType(AssetBundle& bundle, const AssetBundle::AssetRange& range, int classID,
                       AssetBundleLoadResults& results, bool firstOnly);
+// The same with a type test in place of the class ID (the scripts' managed types): an
+// asset that passes, else the first passing component of a game object.
+void LoadAssetsMatching(AssetBundle& bundle, const AssetBundle::AssetRange& range, ResourceTypeTest* test,
+                        const void* context, AssetBundleLoadResults& results, bool firstOnly);
 // True when [index, index + size) lies inside the bundle's preload table; a range
 // outside it (from a damaged file) is logged.
 bool CheckAssetPreloadRange(const AssetBundle& bundle, int index, int size);
