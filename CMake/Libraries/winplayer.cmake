@@ -4,7 +4,8 @@
 # subsystem is 4; the number here is the layer check's place for the top of the program).
 vorna_library(winplayer SUBSYSTEM 24
   DIRS PlatformDependent/WinPlayer
-  EXCLUDE PlatformDependent/WinPlayer/Main.cpp
+  EXCLUDE PlatformDependent/WinPlayer/Main.cpp PlatformDependent/WinPlayer/PlayerPrefs.h
+          PlatformDependent/WinPlayer/PlayerPrefs.cpp
   FILES PlatformDependent/Win/SingleInstance.h PlatformDependent/Win/SingleInstance.cpp
         PlatformDependent/Win/NativePluginPath.h PlatformDependent/Win/NativePluginPath.cpp
   DEPS physics scripting monoloader input player platform win32 meshes graphics gfx serialize webstream objects core)

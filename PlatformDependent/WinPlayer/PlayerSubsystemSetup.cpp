@@ -5,6 +5,7 @@
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
+#include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/StartupResolutionGL.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -174,6 +175,11 @@ unsigned int BuildSettingsClassHash(int classID)
     const BuildSettings* settings = GetBuildSettingsPtr();
     return settings != nullptr ? settings->GetClassHash(classID) : 0u;
 }
+
+void SetPlayerPrefsInt(const char* key, int value)
+{
+    PlayerPrefs::SetInt(key, value);
+}
 }
 
 void InstallPlayerSubsystems()
@@ -225,6 +231,7 @@ void InstallPlayerSubsystems()
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;
     services.applyStartupResolution = &ApplyStartupResolutionGL;
+    services.setPlayerPrefsInt = &SetPlayerPrefsInt;
     InstallPlayerInputServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();
