@@ -16,6 +16,7 @@ vorna_library(player SUBSYSTEM 4
         Runtime/Misc/GarbageCollectSharedAssetsOperation.h Runtime/Misc/GarbageCollectSharedAssetsOperation.cpp
         Runtime/Misc/PreloadData.h Runtime/Misc/PreloadData.cpp
         Runtime/Misc/ReproductionLogStream.h Runtime/Misc/ReproductionLogStream.cpp
+        Runtime/Misc/ScreenManager.h Runtime/Misc/ScreenManager.cpp
         PlatformDependent/WinPlayer/PlayerPrefs.h PlatformDependent/WinPlayer/PlayerPrefs.cpp
   DEPS serialize objects win32 core)
 # The source revision in the engine's version text (twelve hexadecimal digits, read at configure time).

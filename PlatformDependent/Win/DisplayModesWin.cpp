@@ -29,11 +29,16 @@ DWORD GetWindowedStyle()
 DisplayModesWin::DisplayModesWin()
 {
     std::memset(&m_DesktopMode, 0, sizeof(m_DesktopMode));
+    ReadVirtualScreen();
+    ReadDesktopMode();
+}
+
+void DisplayModesWin::ReadVirtualScreen()
+{
     m_VirtualLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
     m_VirtualTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
     m_VirtualWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
     m_VirtualHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    ReadDesktopMode();
 }
 
 DisplayModesWin::~DisplayModesWin()
@@ -57,6 +62,9 @@ void DisplayModesWin::ReadDesktopMode()
 void DisplayModesWin::SetWindow(HWND window)
 {
     m_Window = window;
+    // The display's back end may have come up after construction (it does with the first window).
+    if (window != nullptr)
+        ReadVirtualScreen();
     RECT client = {0, 0, 0, 0};
     if (window != nullptr && GetClientRect(window, &client))
         SetCurrentSize(client.right - client.left, client.bottom - client.top);

@@ -30,7 +30,7 @@ public:
     DisplayModesWin(const DisplayModesWin&) = delete;
     DisplayModesWin& operator=(const DisplayModesWin&) = delete;
 
-    // Stores the window and reads its client size as the current size.
+    // Stores the window and reads its client size as the current size (and the virtual screen again).
     void SetWindow(HWND window);
     HWND GetWindow() const { return m_Window; }
     void SetCurrentSize(int width, int height);
@@ -76,6 +76,7 @@ private:
     // its aspect ratio.
     int FindOrAddResolution(int width, int height);
     void ReadDesktopMode();
+    void ReadVirtualScreen();
     void ClampToVirtualScreen(int& width, int& height) const;
 
     ResolutionList m_Resolutions;

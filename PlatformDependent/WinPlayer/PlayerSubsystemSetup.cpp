@@ -7,7 +7,7 @@
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
-#include "PlatformDependent/WinPlayer/StartupResolutionGL.h"
+#include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -230,7 +230,7 @@ void InstallPlayerSubsystems()
     services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;
-    services.applyStartupResolution = &ApplyStartupResolutionGL;
+    InstallScreenManagerServices();
     services.setPlayerPrefsInt = &SetPlayerPrefsInt;
     InstallPlayerInputServices();
 
