@@ -17,6 +17,7 @@ vorna_library(player SUBSYSTEM 4
         Runtime/Misc/PreloadData.h Runtime/Misc/PreloadData.cpp
         Runtime/Misc/ReproductionLogStream.h Runtime/Misc/ReproductionLogStream.cpp
         Runtime/Misc/ScreenManager.h Runtime/Misc/ScreenManager.cpp
+        Runtime/Misc/QualitySettings.h Runtime/Misc/QualitySettings.cpp
         PlatformDependent/WinPlayer/PlayerPrefs.h PlatformDependent/WinPlayer/PlayerPrefs.cpp
   DEPS serialize objects win32 core)
 # The source revision in the engine's version text (twelve hexadecimal digits, read at configure time).

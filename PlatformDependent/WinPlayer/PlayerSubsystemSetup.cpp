@@ -28,6 +28,7 @@
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoGarbageCollectServices.h"
@@ -180,6 +181,9 @@ void SetPlayerPrefsInt(const char* key, int value)
 {
     PlayerPrefs::SetInt(key, value);
 }
+
+void SetTextureAnisotropicFilteringMode(int mode) { Texture::SetAnisotropicFilteringMode(mode); }
+void SetTextureMasterLimit(int limit, bool reload) { Texture::SetMasterTextureLimit(limit, reload); }
 }
 
 void InstallPlayerSubsystems()
@@ -231,6 +235,11 @@ void InstallPlayerSubsystems()
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;
     InstallScreenManagerServices();
+    InstallQualitySettingsPlayerLoopServices();
+    QualitySettingsServices quality;
+    quality.setAnisotropicFilteringMode = &SetTextureAnisotropicFilteringMode;
+    quality.setMasterTextureLimit = &SetTextureMasterLimit;
+    SetQualitySettingsServices(quality);
     services.setPlayerPrefsInt = &SetPlayerPrefsInt;
     InstallPlayerInputServices();
 

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -80,8 +81,8 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
         ReleaseWindowGraphicsContext();
         ActivateMasterGraphicsContext();
         int samples = 0;
-        // The anti-aliasing of the current quality level; none while no quality settings exist.
-        if (CreateGLContextForWindow(window, GetWidth(), GetHeight(), 0, &samples) == nullptr)
+        SetGLContextVSyncCount(GetCurrentVSyncCount());
+        if (CreateGLContextForWindow(window, GetWidth(), GetHeight(), GetCurrentAntiAliasing(), &samples) == nullptr)
         {
             AppendErrorDetails("Screen: could not setup GL for resolution (%ix%i fs=%i hz=%i window=%i)", width, height,
                                fullscreen ? 1 : 0, refreshRate, int(uintptr_t(window)));
@@ -148,6 +149,9 @@ void ScreenManagerWin::OnWindowResized(int width, int height)
 
 bool ScreenManagerWin::ApplyStartupResolution()
 {
+    // The configuration step may have stored another quality level.
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->AwakeFromLoad(kDefaultAwakeFromLoad);
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     const bool defaultFullscreen = settings != nullptr && settings->m_DefaultIsFullScreen;
     const int defaultWidth = settings != nullptr ? settings->m_DefaultScreenWidth : 1024;
