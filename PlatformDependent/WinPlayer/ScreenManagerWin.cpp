@@ -35,6 +35,20 @@ private:
     GfxDevice& m_Device;
 };
 
+// Marks a switch in progress for its duration.
+class SwitchScope
+{
+public:
+    explicit SwitchScope(bool& flag) : m_Flag(flag), m_Previous(flag) { m_Flag = true; }
+    ~SwitchScope() { m_Flag = m_Previous; }
+    SwitchScope(const SwitchScope&) = delete;
+    SwitchScope& operator=(const SwitchScope&) = delete;
+
+private:
+    bool& m_Flag;
+    bool m_Previous;
+};
+
 [[noreturn]] void FailSwitch(int width, int height, bool fullscreen, int refreshRate)
 {
     AppendErrorDetails("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height, fullscreen ? 1 : 0,
@@ -60,6 +74,9 @@ bool ScreenManagerWin::SetWindow(HWND window)
 
 bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate)
 {
+    // Placing the window sends its new size back through the window procedure; this switch
+    // already handles that size.
+    SwitchScope scope(m_Switching);
     const bool wasFullscreen = IsFullscreen();
     HWND window = GetWindow();
     // Without a device nothing can be switched: as with the null device.
@@ -144,6 +161,8 @@ void ScreenManagerWin::StoreResolution(int width, int height, bool fullscreen)
 
 void ScreenManagerWin::OnWindowResized(int width, int height)
 {
+    if (m_Switching)
+        return;
     SetResolutionImmediate(width, height, IsFullscreen(), m_DisplayModes.GetCurrentRefreshRate());
 }
 

@@ -19,7 +19,8 @@ public:
     // desktop display mode. Always true.
     bool SetWindow(HWND window);
     HWND GetWindow() const { return m_DisplayModes.GetWindow(); }
-    // The window's new client size, from the window procedure.
+    // The window's new client size, from the window procedure; ignored while a switch (which
+    // placed the window) is in progress.
     void OnWindowResized(int width, int height);
     // The stored (or the player settings') resolution and mode, switched to at start-up.
     bool ApplyStartupResolution();
@@ -51,6 +52,7 @@ private:
     bool m_ShowCursorRequest = true;
     bool m_CursorShown = true; // mirrors the last ShowCursor call
     bool m_CursorLocked = false;
+    bool m_Switching = false;
 };
 
 // The singleton, created during engine start-up and deleted during clean-up.

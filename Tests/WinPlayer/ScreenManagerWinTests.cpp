@@ -212,6 +212,46 @@ TEST_F(ScreenManagerWinFixture, ASwitchIsRememberedAndTheNextStartOpensWithIt)
     EXPECT_EQ(60, resolutions[1].refreshRate);
 }
 
+namespace
+{
+class CountingScreenManagerWin : public ScreenManagerWin
+{
+public:
+    int switches = 0;
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override
+    {
+        ++switches;
+        return ScreenManagerWin::SetResolutionImmediate(width, height, fullscreen, refreshRate);
+    }
+};
+CountingScreenManagerWin* s_Resized = nullptr;
+
+LRESULT ForwardSizeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE && s_Resized != nullptr)
+        s_Resized->OnWindowResized(LOWORD(lParam), HIWORD(lParam));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+}
+
+TEST_F(ScreenManagerWinFixture, TheSizeASwitchGivesTheWindowIsNotSwitchedToAgain)
+{
+    CountingScreenManagerWin screen;
+    s_Resized = &screen;
+    SetWindowLongPtrW(window, GWLP_WNDPROC, LONG_PTR(&ForwardSizeProc));
+    screen.SetWindow(window);
+    screen.RequestResolution(1024, 768, false, 0);
+    screen.Update();
+    EXPECT_EQ(1, screen.switches);
+    EXPECT_EQ(1024, screen.GetWidth());
+    // A resize from outside (the user) is a switch of its own.
+    SetWindowPos(window, nullptr, 0, 0, 700, 500, 0);
+    EXPECT_EQ(2, screen.switches);
+    EXPECT_EQ(700, screen.GetWidth());
+    EXPECT_EQ(700, PlayerPrefs::GetInt("Screenmanager Resolution Width", -1));
+    s_Resized = nullptr;
+}
+
 TEST_F(ScreenManagerWinFixture, TheNullDeviceLeavesTheDisplayAloneAndStillStoresTheSize)
 {
     RecordingGfxDevice nullDevice(kGfxDeviceKindNull);
