@@ -8,6 +8,8 @@
 #include "Platform/Win32/Window.h"
 #include "PlatformDependent/Win/DisplayModesWin.h"
 #include "PlatformDependent/Win/WinUtils.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -253,4 +255,23 @@ TEST_F(DisplayModesFixture, WindowsAreClampedToTheVirtualScreenAndCentredOnIt)
     ASSERT_TRUE(modes.SetWindowedResolution(5000, 300));
     EXPECT_EQ(1324, modes.GetCurrentWidth());
     EXPECT_EQ(300, modes.GetCurrentHeight());
+}
+
+TEST_F(DisplayModesFixture, ThePlayerSettingsChooseTheAspectRatiosAndTheWindowFrame)
+{
+    PlayerSettings settings(MemLabelId(kMemManagerId), kCreateObjectDefault);
+    settings.m_SupportedAspectRatios.m_Ratios[AspectRatios::k16x9] = false;
+    settings.m_ResizableWindow = true;
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, &settings);
+    SetModes({Mode(1024, 768), Mode(1280, 720), Mode(1920, 1080), Mode(1280, 800)}, 1920, 1080);
+    DisplayModesWin modes;
+    modes.SetWindow(MakeWindow());
+    modes.EnumerateDisplayModes();
+    EXPECT_EQ((SizeList{{1024, 768}, {1280, 800}}), Sizes(modes));
+
+    ASSERT_TRUE(modes.SetResolutionGL(800, 600, false, 0));
+    EXPECT_EQ(DWORD(WS_OVERLAPPEDWINDOW), DWORD(GetWindowLongPtrW(window, GWL_STYLE)) & (WS_POPUP | WS_OVERLAPPEDWINDOW));
+    ASSERT_TRUE(modes.SetResolutionGL(1024, 768, true, 0));
+    EXPECT_EQ(DWORD(WS_POPUP), DWORD(GetWindowLongPtrW(window, GWL_STYLE)) & (WS_POPUP | WS_OVERLAPPEDWINDOW));
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
 }
