@@ -63,10 +63,11 @@ TEST(PlayerWindow, OpensAtTheRequestedResolutionAndAtTheStoredOneNextTime)
     const std::string log = std::string(temp.Path().c_str()) + "/player.log";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("XDG_DATA_HOME", temp.Path().c_str(), 1);
-    // The sample's own size is 640 x 480; the display (Xvfb) is larger than both sizes.
-    EXPECT_EQ(std::make_pair(800, 600), RunUntilWindowSize({"-no-dialogs", "-logfile", log, "-screen-width", "800",
-                                                            "-screen-height", "600"},
-                                                           800, 600));
-    EXPECT_EQ(std::make_pair(800, 600), RunUntilWindowSize({"-no-dialogs", "-logfile", log}, 800, 600));
+    // The sample's own size is 640 x 480; Xvfb's screen (1280 x 1024) is larger than the request,
+    // and larger than the headless stand-in's 1024 x 768 a window must not be clamped to.
+    EXPECT_EQ(std::make_pair(1200, 900), RunUntilWindowSize({"-no-dialogs", "-logfile", log, "-screen-width", "1200",
+                                                             "-screen-height", "900"},
+                                                            1200, 900));
+    EXPECT_EQ(std::make_pair(1200, 900), RunUntilWindowSize({"-no-dialogs", "-logfile", log}, 1200, 900));
     unsetenv("XDG_DATA_HOME");
 }
