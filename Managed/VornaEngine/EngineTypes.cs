@@ -9,6 +9,7 @@ namespace VornaEngine
 
     public class Texture : Object {}
     public class RenderTexture : Texture {}
+    public class Texture2D : Texture {}
     public class Camera : Behaviour {}
 
     [StructLayout(LayoutKind.Sequential)]
