@@ -143,3 +143,17 @@ namespace VornaTests
     public class LongNamedReference : MonoBehaviour { public AVeryLongScriptClassNameThatKeepsGoingOnAndOnPastEveryBufferTheTransferMightHaveSetAsideForTheTypeNameOfAReferenceAndStillSomeMoreCharactersToReachTwoHundredXAndThenAFewMoreWordsSoThatTheNameIsTwoHund reference; }
     public class AVeryLongScriptClassNameThatKeepsGoingOnAndOnPastEveryBufferTheTransferMightHaveSetAsideForTheTypeNameOfAReferenceAndStillSomeMoreCharactersToReachTwoHundredXAndThenAFewMoreWordsSoThatTheNameIsTwoHund : MonoBehaviour {}
 }
+
+namespace VornaTests
+{
+    // ---- scenes written by the data-folder writer
+    public class SceneScript : MonoBehaviour
+    {
+        public float speed = 1;
+        public bool flag;
+        public string label = "default";
+        public GameObject target;
+        public Color32 tint;
+        public int untouched = 77;
+    }
+}
