@@ -632,3 +632,47 @@ TEST_F(ScriptFieldTest, StoredCountsBeyondTheDataAreRefusedAndTheFieldKeepsItsVa
     }
 }
 }
+
+namespace
+{
+// Damaged script data read through the streamed readers and the safe reader: stored
+// words replaced by huge, negative and large counts at every aligned position, and the
+// data cut short at every fourth byte. Nothing may crash or allocate by a bad count.
+TEST_F(ScriptFieldTest, DamagedScriptDataIsReadWithoutCrashing)
+{
+    LogCapture log;
+    MonoBehaviour* source = Make("ValueKinds");
+    Vorna::GameObject* go = world.MakeGameObject("Referenced");
+    Call(source->GetInstance(), "Fill", { ObjectToScriptingObjectImpl2(go), nullptr });
+    const ByteArray data = WriteObject(*source);
+    TypeTree tree;
+    BuildObjectTree(*source, tree);
+    size_t consumed = 0;
+    const ByteArray swapped = SwapAlongTypeTree(tree, data, &consumed);
+    ASSERT_EQ(consumed, data.size());
+    MonoBehaviour* target = Make("ValueKinds");
+    const uint32_t words[] = { 0x7FFFFFFFu, 0xFFFFFFFFu, 0x00100000u };
+    for (size_t at = NativeBytes(*source); at + 4 <= data.size(); at += 4)
+        for (uint32_t word : words)
+        {
+            ByteArray damaged = data;
+            std::memcpy(damaged.data() + at, &word, 4);
+            ReadObject(*target, damaged);
+            SafeReadObject(*target, tree, damaged);
+            ByteArray damagedSwapped = swapped;
+            std::memcpy(damagedSwapped.data() + at, &word, 4);
+            ReadObject(*target, damagedSwapped, true);
+            SafeReadObject(*target, tree, damagedSwapped, true);
+        }
+    for (size_t size = NativeBytes(*source); size < data.size(); size += 4)
+    {
+        ByteArray cut;
+        cut.assign(data.begin(), data.begin() + size);
+        ReadObject(*target, cut);
+        SafeReadObject(*target, tree, cut);
+    }
+    // The target still reads the intact data.
+    ReadObject(*target, data);
+    EXPECT_TRUE(WriteObject(*target).size() == data.size());
+}
+}
