@@ -141,6 +141,42 @@ bool TransferScriptBuffer(Container& buffer, const char* name, int flags, Transf
 template<class T>
 using ScriptArrayBuffer = std::vector<T, stl_allocator<T, kMemMonoId, 16> >;
 
+// Whether the stored elements are their memory, so that the streamed readers read them
+// straight into the new managed array (32-bit words swapped one by one in swapped data).
+template<class T>
+constexpr bool IsStoredAsMemory()
+{
+    return SerializeTraits<T>::IsBasicType() || StoredRecordLayout<T>::kBlock;
+}
+
+template<class T, bool kSwap>
+void ReadStoredElements(const ScriptArrayField& a, int count, StreamedBinaryRead<kSwap>& transfer)
+{
+    CachedReader& cache = transfer.GetCachedReader();
+    const size_t bytes = size_t(count) * sizeof(T);
+    MonoArray* array = a.owner != nullptr ? NewScriptArray(a.elementClass, size_t(count)) : nullptr;
+    if (array == nullptr)
+    {
+        cache.Skip(int(bytes));
+        return;
+    }
+    unsigned char* elements = GetScriptingArrayData<unsigned char>(array);
+    if (bytes != 0)
+        cache.Read(elements, bytes);
+    if constexpr (kSwap && sizeof(T) > 1 && !StoredRecordLayout<T>::kKeepByteOrder)
+        for (size_t i = 0; i < bytes; i += 4)
+        {
+            uint32_t word;
+            std::memcpy(&word, elements + i, 4);
+            SwapEndianBytes(word);
+            std::memcpy(elements + i, &word, 4);
+        }
+    if (sizeof(T) == 1)
+        transfer.Align();
+    if (!cache.IsOutOfBounds())
+        a.Store(array, size_t(count));
+}
+
 // Elements of T stored in the managed array exactly as in memory (int, float, byte and
 // the math types, whose managed layouts equal the native ones).
 template<class T, class TransferFunction>
@@ -148,6 +184,15 @@ void TransferPlainArray(const ScriptArrayField& a, const char* name, int flags, 
 {
     if constexpr (IsRemap<TransferFunction>())
         return;
+    else if constexpr (IsStreamedRead<TransferFunction>() && IsStoredAsMemory<T>())
+    {
+        static_assert(sizeof(T) == 1 || sizeof(T) % 4 == 0, "bytes or 32-bit words");
+        if (mono_class_array_element_size(a.elementClass) != int(sizeof(T)))
+            return;
+        const int count = transfer.ReadElementCount(SerializeTraits<T>::MinimumStoredSize());
+        if (count >= 0)
+            ReadStoredElements<T>(a, count, transfer);
+    }
     else
     {
         if (mono_class_array_element_size(a.elementClass) != int(sizeof(T)))
