@@ -676,3 +676,45 @@ TEST_F(ScriptFieldTest, DamagedScriptDataIsReadWithoutCrashing)
     EXPECT_TRUE(WriteObject(*target).size() == data.size());
 }
 }
+
+namespace
+{
+// Runtime details the script-field transfer relies on (16-byte object header, 8-byte
+// references on this runtime): List<T> is found by name in the core library with its item
+// array and count, and the native-backed kinds keep their native data right after the header.
+TEST_F(ScriptFieldTest, RuntimeLayoutsOfListsAndNativeBackedKinds)
+{
+    ASSERT_EQ(int(kScriptingObjectHeaderSize), 16);
+    MonoBehaviour* b = Make("ListFields");
+    WriteObject(*b);
+    MonoObject* list = Get<MonoObject*>(*b, "ints");
+    ASSERT_NE(list, nullptr);
+    MonoClass* listClass = mono_object_get_class(list);
+    EXPECT_STREQ(mono_class_get_name(listClass), "List`1");
+    EXPECT_EQ(mono_class_get_image(listClass), mono_get_corlib());
+    MonoClassField* items = mono_class_get_field_from_name(listClass, "_items");
+    MonoClassField* size = mono_class_get_field_from_name(listClass, "_size");
+    ASSERT_NE(items, nullptr);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(mono_field_get_offset(items), 16u);
+    EXPECT_EQ(mono_type_get_type(mono_field_get_type(items)), 0x1d);
+    EXPECT_EQ(mono_type_get_type(mono_field_get_type(size)), 0x08);
+    EXPECT_EQ(mono_field_get_offset(size) % 4, 0u);
+    EXPECT_GE(mono_field_get_offset(size), 24u);
+
+    struct Case { const char* className; const char* field; uint32_t offset; };
+    const Case cases[] = {
+        { "AnimationCurve", "m_Ptr", 16 }, { "Gradient", "m_Ptr", 16 }, { "GUIStyle", "m_Ptr", 16 },
+        { "RectOffset", "left", 16 }, { "RectOffset", "right", 20 }, { "RectOffset", "top", 24 }, { "RectOffset", "bottom", 28 },
+    };
+    MonoImage* engine = mono_class_get_image(mono_class_get_parent(b->GetClass()));
+    for (const Case& c : cases)
+    {
+        MonoClass* klass = mono_class_from_name(engine, "VornaEngine", c.className);
+        ASSERT_NE(klass, nullptr) << c.className;
+        MonoClassField* field = mono_class_get_field_from_name(klass, c.field);
+        ASSERT_NE(field, nullptr) << c.className << "." << c.field;
+        EXPECT_EQ(mono_field_get_offset(field), c.offset) << c.className << "." << c.field;
+    }
+}
+}
