@@ -3,9 +3,11 @@
 // the walk; the depth-0 entries.
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include <cstring>
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/BitField.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/PackedColor32.h"
 #include "Runtime/Math/Quaternion.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocationUtility.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Scripting/ScriptingTypeKinds.h"
@@ -200,6 +203,34 @@ void TransferRectOffsetField(MonoObject* instance, MonoClassField* field, const 
     TransferInPlace<ScriptRectOffset>(storage, name, "RectOffset", kScriptFieldMetaFlags, transfer);
 }
 
+// AnimationCurve and Gradient: the native object behind the managed one, made with a new
+// managed object when the field is null (in every transfer, so an owner never keeps null).
+// Without an owner (type trees of array elements) a stand-in records the same nodes.
+template<class Native, class TransferFunction>
+void TransferNativeBackedField(MonoObject* instance, MonoClassField* field, const char* name, MonoClass* klass,
+                               const char* typeName, TransferFunction& transfer)
+{
+    MonoObject* value = GetScriptFieldObject(instance, field);
+    if (value == nullptr && instance != nullptr)
+    {
+        value = NewScriptObjectConstructed(klass);
+        SetScriptFieldObject(instance, field, value);
+    }
+    if constexpr (IsRemap<TransferFunction>())
+        return;  // holds no references
+    else
+    {
+        Native* native = value != nullptr ? static_cast<Native*>(ScriptingObjectNativePtr(value)) : nullptr;
+        if (native != nullptr)
+        {
+            transfer.TransferWithTypeString(*native, name, typeName, kScriptFieldMetaFlags);
+            return;
+        }
+        Native standIn;
+        transfer.TransferWithTypeString(standIn, name, typeName, kScriptFieldMetaFlags);
+    }
+}
+
 // A nested serializable class: its own walk one level deeper, framed as a node of the
 // class's name (the streamed transfers have no framing).
 template<class TransferFunction>
@@ -333,7 +364,11 @@ void TransferScriptFields(const ScriptTransferState& state, TransferFunction& tr
                 TransferReferenceField(state.instance, field, name, klass, transfer);
             else if (klass == c.rectOffset)
                 TransferRectOffsetField(state.instance, field, name, klass, transfer);
-            else if (klass == c.animationCurve || klass == c.gradient || klass == c.guiStyle || klass == state.klass)
+            else if (klass == c.animationCurve)
+                TransferNativeBackedField<AnimationCurve>(state.instance, field, name, klass, "AnimationCurve", transfer);
+            else if (klass == c.gradient)
+                TransferNativeBackedField<GradientNEW>(state.instance, field, name, klass, "GradientNEW", transfer);
+            else if (klass == c.guiStyle || klass == state.klass)
                 break;
             else if (state.depth > kScriptMaxNestingDepth)
                 return;

@@ -7,6 +7,7 @@
 #include <vector>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -715,6 +716,106 @@ TEST_F(ScriptFieldTest, RuntimeLayoutsOfListsAndNativeBackedKinds)
         MonoClassField* field = mono_class_get_field_from_name(klass, c.field);
         ASSERT_NE(field, nullptr) << c.className << "." << c.field;
         EXPECT_EQ(mono_field_get_offset(field), c.offset) << c.className << "." << c.field;
+    }
+}
+}
+
+namespace
+{
+// ---------------------------------------------------------------- native-backed kinds
+
+AnimationCurve* NativeCurve(MonoObject* managed)
+{
+    return managed != nullptr ? static_cast<AnimationCurve*>(ScriptingObjectNativePtr(managed)) : nullptr;
+}
+
+// Every transfer function leaves a null curve or gradient field holding a new, empty one.
+TEST_F(ScriptFieldTest, NullCurvesAndGradientsHoldNewOnesAfterAnyTransfer)
+{
+    MonoBehaviour* source = Make("CurveField");
+    TypeTree stored;
+    BuildObjectTree(*source, stored);
+    RemoveField(stored, "curve");
+    RemoveField(stored, "gradient");
+    const ByteArray data = WriteObject(*source);
+    typedef void (*Run)(MonoBehaviour&, const TypeTree&, const ByteArray&);
+    const Run runs[] = {
+        [](MonoBehaviour& b, const TypeTree&, const ByteArray&) { WriteObject(b); },
+        [](MonoBehaviour& b, const TypeTree&, const ByteArray&) { TypeTree tree; BuildObjectTree(b, tree); },
+        [](MonoBehaviour& b, const TypeTree&, const ByteArray&) { RemapPPtrTransfer remap(0, true); b.VirtualRedirectTransfer(remap); },
+        [](MonoBehaviour& b, const TypeTree&, const ByteArray& d) { ReadObject(b, d); },
+        [](MonoBehaviour& b, const TypeTree& s, const ByteArray& d) { SafeReadObject(b, s, d); },
+    };
+    for (size_t i = 0; i < sizeof(runs) / sizeof(runs[0]); ++i)
+    {
+        MonoBehaviour* b = Make("CurveField");
+        Set<MonoObject*>(*b, "curve", nullptr);
+        Set<MonoObject*>(*b, "gradient", nullptr);
+        runs[i](*b, stored, data);
+        AnimationCurve* curve = NativeCurve(Get<MonoObject*>(*b, "curve"));
+        ASSERT_NE(curve, nullptr) << i;
+        EXPECT_EQ(curve->GetKeyCount(), 0) << i;
+        MonoObject* gradient = Get<MonoObject*>(*b, "gradient");
+        ASSERT_NE(gradient, nullptr) << i;
+        EXPECT_NE(ScriptingObjectNativePtr(gradient), nullptr) << i;
+    }
+}
+
+TEST_F(ScriptFieldTest, CurvesAreStoredAsKeysAndWrapKinds)
+{
+    MonoBehaviour* b = Make("CurveField");
+    WriteObject(*b);  // makes the curve
+    AnimationCurve* curve = NativeCurve(Get<MonoObject*>(*b, "curve"));
+    ASSERT_NE(curve, nullptr);
+    KeyframeFloat key(1.0f, 2.0f);
+    key.outSlope = 0.5f;
+    EXPECT_EQ(curve->AddKey(key), 0);
+    EXPECT_EQ(curve->AddKey(KeyframeFloat(0.0f, -1.0f)), 0);
+    EXPECT_EQ(curve->AddKey(KeyframeFloat(1.0f, 9.0f)), -1);
+    curve->SetPostInfinity(2);  // loop: stored as repeat (1)
+    TypeTree tree;
+    BuildObjectTree(*b, tree);
+    const TypeTree& node = FindField(tree, "curve");
+    EXPECT_EQ(node.m_Type, "AnimationCurve");
+    EXPECT_EQ(node.m_Version, 2);
+    EXPECT_EQ(ChildNames(node), (Names{ "m_Curve", "m_PreInfinity", "m_PostInfinity" }));
+    EXPECT_EQ(FindField(tree, "curve.m_Curve.Array.data").m_Type, "Keyframe");
+    EXPECT_EQ(FindField(tree, "curve.m_PostInfinity").m_Type, "int");
+
+    // count 2; keys (0, -1, 0, 0) and (1, 2, 0, 0.5); pre clamp (2), post repeat (1); then "after" and the gradient.
+    const Bytes bytes = ScriptBytes(*b);
+    ASSERT_GE(bytes.size(), 48u);
+    int32_t count;
+    float keys[8];
+    int32_t wraps[2];
+    std::memcpy(&count, bytes.data(), 4);
+    std::memcpy(keys, bytes.data() + 4, 32);
+    std::memcpy(wraps, bytes.data() + 36, 8);
+    EXPECT_EQ(count, 2);
+    const float expected[8] = { 0, -1, 0, 0, 1, 2, 0, 0.5f };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(keys[i], expected[i]) << i;
+    EXPECT_EQ(wraps[0], 2);
+    EXPECT_EQ(wraps[1], 1);
+
+    const ByteArray data = WriteObject(*b);
+    size_t consumed = 0;
+    const ByteArray swapped = SwapAlongTypeTree(tree, data, &consumed);
+    ASSERT_EQ(consumed, data.size());
+    for (int reader = 0; reader < 3; ++reader)
+    {
+        MonoBehaviour* target = Make("CurveField");
+        if (reader == 2)
+            SafeReadObject(*target, tree, data);
+        else
+            EXPECT_EQ(ReadObject(*target, reader == 0 ? data : swapped, reader == 1), data.size());
+        AnimationCurve* read = NativeCurve(Get<MonoObject*>(*target, "curve"));
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->GetKeyCount(), 2) << reader;
+        EXPECT_EQ(read->GetKey(1).outSlope, 0.5f);
+        EXPECT_EQ(read->GetPostInfinity(), 2);
+        EXPECT_EQ(read->GetCache(0).time, std::numeric_limits<float>::infinity());
+        EXPECT_EQ(Get<int>(*target, "after"), 1);
     }
 }
 }

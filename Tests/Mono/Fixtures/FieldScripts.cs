@@ -116,7 +116,7 @@ namespace VornaTests
 
     public class StringField : MonoBehaviour { public string text; public string[] texts; }
     public class ReferenceField : MonoBehaviour { public GameObject target; public Texture2D texture; }
-    public class CurveField : MonoBehaviour { public AnimationCurve curve; public int after = 1; }
+    public class CurveField : MonoBehaviour { public AnimationCurve curve; public int after = 1; public Gradient gradient; }
     public class ListFields : MonoBehaviour
     {
         public List<int> ints; public List<Vector3> points; public List<Item> items;
