@@ -179,9 +179,12 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class GUIStyle
+    // A managed handle of the native style: made by the constructor, freed by the finalizer.
+    public sealed partial class GUIStyle
     {
         internal IntPtr m_Ptr;
+        public GUIStyle() { Init(); }
+        ~GUIStyle() { Cleanup(); }
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -16,6 +16,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocationUtility.h"
@@ -200,10 +201,10 @@ void TransferRectOffsetField(MonoObject* instance, MonoClassField* field, const 
         SetScriptFieldObject(instance, field, value);
     }
     char* storage = value != nullptr ? reinterpret_cast<char*>(value) + kScriptingObjectHeaderSize : nullptr;
-    TransferInPlace<ScriptRectOffset>(storage, name, "RectOffset", kScriptFieldMetaFlags, transfer);
+    TransferInPlace<RectOffset>(storage, name, "RectOffset", kScriptFieldMetaFlags, transfer);
 }
 
-// AnimationCurve and Gradient: the native object behind the managed one, made with a new
+// AnimationCurve, Gradient and GUIStyle: the native object behind the managed one, made with a new
 // managed object when the field is null (in every transfer, so an owner never keeps null).
 // Without an owner (type trees of array elements) a stand-in records the same nodes.
 template<class Native, class TransferFunction>
@@ -216,8 +217,8 @@ void TransferNativeBackedField(MonoObject* instance, MonoClassField* field, cons
         value = NewScriptObjectConstructed(klass);
         SetScriptFieldObject(instance, field, value);
     }
-    if constexpr (IsRemap<TransferFunction>())
-        return;  // holds no references
+    if constexpr (IsRemap<TransferFunction>() && !std::is_same<Native, GUIStyle>::value)
+        return;  // a curve or gradient holds no references
     else
     {
         Native* native = value != nullptr ? static_cast<Native*>(ScriptingObjectNativePtr(value)) : nullptr;
@@ -368,7 +369,9 @@ void TransferScriptFields(const ScriptTransferState& state, TransferFunction& tr
                 TransferNativeBackedField<AnimationCurve>(state.instance, field, name, klass, "AnimationCurve", transfer);
             else if (klass == c.gradient)
                 TransferNativeBackedField<GradientNEW>(state.instance, field, name, klass, "GradientNEW", transfer);
-            else if (klass == c.guiStyle || klass == state.klass)
+            else if (klass == c.guiStyle)
+                TransferNativeBackedField<GUIStyle>(state.instance, field, name, klass, "GUIStyle", transfer);
+            else if (klass == state.klass)
                 break;
             else if (state.depth > kScriptMaxNestingDepth)
                 return;

@@ -1,5 +1,5 @@
 // Arrays and List<T> fields of script classes. Sections: resolving the array or list;
-// arrays of values, strings, references and RectOffsets through a temporary native
+// arrays of values, strings, references, RectOffsets and styles through a temporary native
 // buffer; arrays of script objects walked in place; the dispatch by element.
 // Stored counts come from outside data: every reader bounds them by the bytes left
 // before a buffer or managed array is sized (the streamed reader through its element
@@ -17,9 +17,11 @@
 #include "Runtime/Math/Vector4.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Scripting/ScriptingTypeKinds.h"
@@ -296,51 +298,63 @@ void TransferReferenceArray(const ScriptArrayField& a, const char* name, Transfe
     }
 }
 
-// ---------------------------------------------------------------- arrays of RectOffset
-ScriptRectOffset* RectOffsetStorage(MonoObject* object)
+// ---------------------------------------------------------------- arrays of RectOffset and GUIStyle
+// The native record of an element: a RectOffset's integers sit in the managed object, a
+// GUIStyle is the native style its first field points at (null when it has none).
+RectOffset* NativeOfElement(MonoObject* object, RectOffset*)
 {
-    return reinterpret_cast<ScriptRectOffset*>(reinterpret_cast<char*>(object) + kScriptingObjectHeaderSize);
+    return reinterpret_cast<RectOffset*>(reinterpret_cast<char*>(object) + kScriptingObjectHeaderSize);
+}
+GUIStyle* NativeOfElement(MonoObject* object, GUIStyle*)
+{
+    return static_cast<GUIStyle*>(ScriptingObjectNativePtr(object));
 }
 
-template<class TransferFunction>
-void TransferRectOffsetArray(const ScriptArrayField& a, const char* name, TransferFunction& transfer)
+// Elements copied into a buffer of native records (a null element gives a default one),
+// transferred as the engine's vector and copied back into the elements when reading, and
+// for GUIStyle when remapping writes back (missing elements made first).
+template<class Native, class TransferFunction>
+void TransferNativeRecordArray(const ScriptArrayField& a, const char* name, TransferFunction& transfer)
 {
-    if constexpr (IsRemap<TransferFunction>())
-        return;
+    if constexpr (IsRemap<TransferFunction>() && std::is_same<Native, RectOffset>::value)
+        return;  // no references inside
     else
     {
         MonoArray* array = a.GetArray();
-        ScriptArrayBuffer<ScriptRectOffset> buffer;
+        ScriptArrayBuffer<Native> buffer;
         if constexpr (!IsStreamedRead<TransferFunction>() && !IsProxyTransfer<TransferFunction>())
         {
             buffer.resize(a.GetCount());
             for (size_t i = 0; i < buffer.size(); ++i)
                 if (MonoObject* element = GetScriptingArrayData<MonoObject*>(array)[i])
-                    buffer[i] = *RectOffsetStorage(element);
+                    if (Native* native = NativeOfElement(element, static_cast<Native*>(nullptr)))
+                        buffer[i] = *native;
         }
         const bool read = TransferScriptBuffer(buffer, name, kScriptFieldMetaFlags, transfer);
+        bool copyBack = false;
         if constexpr (IsReadingTransfer<TransferFunction>())
+            copyBack = read;
+        else if constexpr (IsRemap<TransferFunction>())
+            copyBack = transfer.IsReadingPPtr();
+        if (!copyBack || a.owner == nullptr)
+            return;
+        if (NeedsNewArray<TransferFunction>(array, buffer.size(), a))
+            array = NewScriptArray(a.elementClass, buffer.size());
+        if (array == nullptr)
+            return;
+        MonoObject** elements = GetScriptingArrayData<MonoObject*>(array);
+        for (size_t i = 0; i < buffer.size(); ++i)
         {
-            if (!read || a.owner == nullptr)
-                return;
-            if (NeedsNewArray<TransferFunction>(array, buffer.size(), a))
-                array = NewScriptArray(a.elementClass, buffer.size());
-            if (array == nullptr)
-                return;
-            MonoObject** elements = GetScriptingArrayData<MonoObject*>(array);
-            for (size_t i = 0; i < buffer.size(); ++i)
+            MonoObject* element = elements[i];
+            if (element == nullptr)
             {
-                MonoObject* element = elements[i];
-                if (element == nullptr)
-                {
-                    element = NewScriptObjectConstructed(a.elementClass);
-                    StoreScriptingArrayReference(array, &elements[i], element);
-                }
-                if (element != nullptr)
-                    *RectOffsetStorage(element) = buffer[i];
+                element = NewScriptObjectConstructed(a.elementClass);
+                StoreScriptingArrayReference(array, &elements[i], element);
             }
-            a.Store(array, buffer.size());
+            if (Native* native = element != nullptr ? NativeOfElement(element, static_cast<Native*>(nullptr)) : nullptr)
+                *native = buffer[i];
         }
+        a.Store(array, buffer.size());
     }
 }
 
@@ -505,9 +519,9 @@ void DispatchScriptArray(const ScriptArrayField& a, const char* name, const Scri
     else if (a.elementKind == kScriptingTypeBoolean)
         TransferPlainArray<unsigned char>(a, name, metaFlags | kScriptBoolFieldFlag, transfer);
     else if (e == c.rectOffset)
-        TransferRectOffsetArray(a, name, transfer);
+        TransferNativeRecordArray<RectOffset>(a, name, transfer);
     else if (e == c.guiStyle)
-        return;  // the native style is not built yet: left out in every transfer alike
+        TransferNativeRecordArray<GUIStyle>(a, name, transfer);
     else if (a.elementKind == kScriptingTypeValueType && mono_class_is_enum(e))
     {
         const int base = ScriptEnumBaseKind(e);

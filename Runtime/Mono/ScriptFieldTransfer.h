@@ -39,27 +39,6 @@ struct SerializeTraits<ScriptPPtr>
     static void Transfer(ScriptPPtr& data, TransferFunction& transfer) { transfer.TransferPPtr(data.instanceID); }
 };
 
-// The native RectOffset in place over a managed RectOffset's four integers.
-struct ScriptRectOffset
-{
-    int left = 0, right = 0, top = 0, bottom = 0;
-};
-template<>
-struct SerializeTraits<ScriptRectOffset>
-{
-    static const char* GetTypeString() { return "RectOffset"; }
-    static constexpr bool IsBasicType() { return false; }
-    static constexpr int MinimumStoredSize() { return 16; }
-    template<class TransferFunction>
-    static void Transfer(ScriptRectOffset& data, TransferFunction& transfer)
-    {
-        transfer.TransferWithTypeString(data.left, "m_Left", "int");
-        transfer.TransferWithTypeString(data.right, "m_Right", "int");
-        transfer.TransferWithTypeString(data.top, "m_Top", "int");
-        transfer.TransferWithTypeString(data.bottom, "m_Bottom", "int");
-    }
-};
-
 // "PPtr<$" + the class's name (no namespace) + ">"; any length (the name is never cut,
 // so the type-tree builder and the safe reader always agree).
 EngineString BuildScriptPPtrTypeName(MonoClass* klass);

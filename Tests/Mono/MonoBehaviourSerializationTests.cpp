@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -816,6 +817,155 @@ TEST_F(ScriptFieldTest, CurvesAreStoredAsKeysAndWrapKinds)
         EXPECT_EQ(read->GetPostInfinity(), 2);
         EXPECT_EQ(read->GetCache(0).time, std::numeric_limits<float>::infinity());
         EXPECT_EQ(Get<int>(*target, "after"), 1);
+    }
+}
+}
+
+namespace
+{
+GUIStyle* NativeStyle(MonoObject* managed)
+{
+    return managed != nullptr ? static_cast<GUIStyle*>(ScriptingObjectNativePtr(managed)) : nullptr;
+}
+
+// The stream of a default style, put together field by field.
+Bytes DefaultStyleBytes()
+{
+    Bytes out;
+    auto word = [&](uint32_t w) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(w >> (8 * i))); };
+    const uint32_t one = 0x3F800000u;  // 1.0f
+    word(0);                           // empty name
+    for (int state = 0; state < 8; ++state)
+    {
+        word(0); word(0);              // no background: file ID, path ID
+        word(0); word(0); word(0); word(one);  // text colour (0, 0, 0, 1)
+    }
+    for (int i = 0; i < 16; ++i)
+        word(0);                       // border, margin, padding, overflow
+    word(0); word(0);                  // no font
+    word(0); word(0); word(0);         // font size, font style, alignment
+    out.insert(out.end(), { 0, 1, 0, 0 });  // word wrap off, rich text on, padding
+    word(0); word(0);                  // text clipping, image position
+    word(0); word(0);                  // content offset
+    word(0); word(0);                  // fixed width and height
+    out.insert(out.end(), { 1, 0, 0, 0 });  // stretch width on, stretch height off, padding
+    return out;
+}
+
+TEST_F(ScriptFieldTest, StylesAreStoredInTheirSerializedOrder)
+{
+    MonoBehaviour* b = Make("StyleField");
+    TypeTree tree;
+    BuildObjectTree(*b, tree);
+    const TypeTree& node = FindField(tree, "style");
+    EXPECT_EQ(node.m_Type, "GUIStyle");
+    EXPECT_EQ(node.m_MetaFlag & 0x800, 0x800);
+    EXPECT_EQ(ChildNames(node), (Names{ "m_Name", "m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover",
+                                        "m_OnActive", "m_OnFocused", "m_Border", "m_Margin", "m_Padding", "m_Overflow",
+                                        "m_Font", "m_FontSize", "m_FontStyle", "m_Alignment", "m_WordWrap", "m_RichText",
+                                        "m_TextClipping", "m_ImagePosition", "m_ContentOffset", "m_FixedWidth",
+                                        "m_FixedHeight", "m_StretchWidth", "m_StretchHeight" }));
+    const TypeTree& normal = FindField(tree, "style.m_Normal");
+    EXPECT_EQ(normal.m_Type, "GUIStyleState");
+    EXPECT_EQ(FindField(tree, "style.m_Normal.m_Background").m_Type, "PPtr<Texture2D>");
+    EXPECT_EQ(FindField(tree, "style.m_Normal.m_TextColor").m_Type, "ColorRGBA");
+    EXPECT_EQ(FindField(tree, "style.m_Border.m_Left").m_Type, "int");
+    EXPECT_EQ(FindField(tree, "style.m_Font").m_Type, "PPtr<Font>");
+    EXPECT_EQ(FindField(tree, "style.m_WordWrap").m_Type, "bool");
+    EXPECT_EQ(FindField(tree, "styles.Array.data").m_Type, "GUIStyle");
+
+    // References are stored as file ID and path ID here (8 bytes): 276 + 9 x 4 = 312 bytes.
+    const Bytes expected = DefaultStyleBytes();
+    ASSERT_EQ(expected.size(), 312u);
+    const Bytes bytes = ScriptBytes(*b);
+    ASSERT_EQ(bytes.size(), 312u + 4 + 2 * 312 + 4);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 312), expected);
+    EXPECT_EQ(Bytes(bytes.begin() + 316, bytes.begin() + 628), expected);  // null elements written as default styles
+    EXPECT_EQ(Element<MonoObject*>(Get<MonoObject*>(*b, "styles"), 1), nullptr);  // the writer leaves the array alone
+}
+
+TEST_F(ScriptFieldTest, StylesReadBackMemberByMemberAndKeepWhatTheDataLacks)
+{
+    MonoBehaviour* b = Make("StyleField");
+    ReadObject(*b, WriteObject(*b));  // the reader makes the style and the array's elements
+    GUIStyle& style = *NativeStyle(Get<MonoObject*>(*b, "style"));
+    style.m_Name = "box";
+    style.m_States[5].textColor = ColorRGBAf(0.25f, 0.5f, 0.75f, 1);
+    style.m_Border.top = 3;
+    style.m_FontSize = 14;
+    style.m_Alignment = 4;
+    style.m_RichText = false;
+    style.m_ContentOffset = Vector2f(1, -1);
+    style.m_StretchHeight = true;
+    NativeStyle(Element<MonoObject*>(Get<MonoObject*>(*b, "styles"), 1))->m_Padding.right = 9;
+    const ByteArray data = WriteObject(*b);
+    TypeTree tree;
+    BuildObjectTree(*b, tree);
+    size_t consumed = 0;
+    const ByteArray swapped = SwapAlongTypeTree(tree, data, &consumed);
+    ASSERT_EQ(consumed, data.size());
+    for (int reader = 0; reader < 4; ++reader)
+    {
+        MonoBehaviour* target = Make("StyleField");
+        if (reader < 2)
+            EXPECT_EQ(ReadObject(*target, reader == 0 ? data : swapped, reader == 1), data.size());
+        else
+            SafeReadObject(*target, tree, reader == 2 ? data : swapped, reader == 3);
+        const GUIStyle* read = NativeStyle(Get<MonoObject*>(*target, "style"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->m_Name, "box");
+        EXPECT_EQ(read->m_States[5].textColor.g, 0.5f);
+        EXPECT_EQ(read->m_Border.top, 3);
+        EXPECT_EQ(read->m_FontSize, 14);
+        EXPECT_EQ(read->m_Alignment, 4);
+        EXPECT_FALSE(read->m_RichText);
+        EXPECT_EQ(read->m_ContentOffset.y, -1.0f);
+        EXPECT_TRUE(read->m_StretchHeight);
+        EXPECT_TRUE(read->m_StretchWidth);
+        EXPECT_EQ(NativeStyle(Element<MonoObject*>(Get<MonoObject*>(*target, "styles"), 1))->m_Padding.right, 9) << reader;
+        EXPECT_EQ(Get<int>(*target, "after"), 1);
+    }
+
+    // Stored data without "m_RichText": the flag keeps its value.
+    TypeTree lacking = tree;
+    TypeTree& stored = const_cast<TypeTree&>(FindField(lacking, "style"));
+    RemoveField(stored, "m_RichText");
+    // The flag's byte and its padding become the word-wrap byte's padding: the bytes stay.
+    FindField(lacking, "style.m_WordWrap").m_MetaFlag |= kMetaAlignAfter;
+    const ByteArray lackingData = data;
+    MonoBehaviour* target = Make("StyleField");
+    WriteObject(*target);
+    NativeStyle(Get<MonoObject*>(*target, "style"))->m_RichText = true;
+    SafeReadObject(*target, lacking, lackingData);
+    const GUIStyle* read = NativeStyle(Get<MonoObject*>(*target, "style"));
+    EXPECT_TRUE(read->m_RichText);
+    EXPECT_EQ(read->m_FontSize, 14);
+    EXPECT_TRUE(read->m_StretchHeight);
+    EXPECT_EQ(read->m_ContentOffset.y, -1.0f);
+}
+
+TEST_F(ScriptFieldTest, RemappingReplacesStyleTexturesAndFontsOnlyWhenWritingBack)
+{
+    MonoBehaviour* b = Make("StyleField");
+    WriteObject(*b);
+    GUIStyle& style = *NativeStyle(Get<MonoObject*>(*b, "style"));
+    for (int i = 0; i < GUIStyle::kStateCount; ++i)
+        style.m_States[i].background = PPtr<Object>(100 + i);
+    style.m_Font = PPtr<Object>(200);
+    class Shift : public GenerateIDFunctor
+    {
+    public:
+        int GenerateInstanceID(int id, int) override { return id >= 100 ? id + 1000 : id; }
+    } shift;
+    for (int writeBack = 0; writeBack < 2; ++writeBack)
+    {
+        RemapPPtrTransfer remap(0, writeBack != 0);
+        remap.SetGenerateIDFunctor(&shift);
+        b->VirtualRedirectTransfer(remap);
+        const GUIStyle& now = *NativeStyle(Get<MonoObject*>(*b, "style"));
+        for (int i = 0; i < GUIStyle::kStateCount; ++i)
+            EXPECT_EQ(now.m_States[i].background.GetInstanceID(), (writeBack ? 1100 : 100) + i);
+        EXPECT_EQ(now.m_Font.GetInstanceID(), writeBack ? 1200 : 200);
     }
 }
 }

@@ -117,6 +117,7 @@ namespace VornaTests
     public class StringField : MonoBehaviour { public string text; public string[] texts; }
     public class ReferenceField : MonoBehaviour { public GameObject target; public Texture2D texture; }
     public class CurveField : MonoBehaviour { public AnimationCurve curve; public int after = 1; public Gradient gradient; }
+    public class StyleField : MonoBehaviour { public GUIStyle style; public GUIStyle[] styles = new GUIStyle[2]; public int after = 1; }
     public class ListFields : MonoBehaviour
     {
         public List<int> ints; public List<Vector3> points; public List<Item> items;
