@@ -19,6 +19,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingInvocationUtility.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
@@ -308,6 +309,16 @@ void TransferValueTypeField(const ScriptTransferState& state, MonoClassField* fi
             ErrorString(Format("Unsupported enum type: %s", name));
     }
 }
+
+// Invokes VornaEngine.GUIStyle's "Apply" on the instance (exceptions logged; nothing when
+// the engine assembly has no such method).
+void ApplyGUIStyleAfterRead(MonoObject* instance)
+{
+    ScriptingInvocation invocation("VornaEngine", "GUIStyle", "Apply");
+    invocation.object = instance;
+    if (invocation.Check())
+        invocation.Invoke();
+}
 }
 
 // ---------------------------------------------------------------- the walk
@@ -386,6 +397,16 @@ void TransferScriptFields(const ScriptTransferState& state, TransferFunction& tr
         default:
             break;
         }
+    }
+
+    // A style read or remapped as a class of its own applies what it took in.
+    if (state.klass == c.guiStyle && state.instance != nullptr)
+    {
+        bool apply = IsReadingTransfer<TransferFunction>();
+        if constexpr (IsRemap<TransferFunction>())
+            apply = transfer.IsReadingPPtr();
+        if (apply)
+            ApplyGUIStyleAfterRead(state.instance);
     }
 }
 
