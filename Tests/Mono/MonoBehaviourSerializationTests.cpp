@@ -359,8 +359,15 @@ TEST_F(ScriptFieldTest, ReferencesWriteTheirInstanceIDsAndAcceptRelatedStoredTyp
 
     // "PPtr<$GameObject>" reads data stored as "PPtr<GameObject>"; "PPtr<$Texture2D>" as "PPtr<Texture>".
     Vorna::GameObject* live = world.MakeGameObject("Live");
+    Object* texture = Object::Produce(CLASS_Texture2D);
+    ASSERT_NE(texture, nullptr);
+    world.objects.push_back(texture->GetInstanceID());
+    MonoObject* textureWrapper = ObjectToScriptingObjectImpl2(texture);
+    ASSERT_NE(textureWrapper, nullptr);
+    EXPECT_STREQ(mono_class_get_name(mono_object_get_class(textureWrapper)), "Texture2D");
     MonoBehaviour* source = Make("ReferenceField");
     Set<MonoObject*>(*source, "target", ObjectToScriptingObjectImpl2(live));
+    Set<MonoObject*>(*source, "texture", textureWrapper);
     TypeTree stored;
     BuildObjectTree(*source, stored);
     FindField(stored, "target").m_Type = "PPtr<GameObject>";
@@ -368,7 +375,7 @@ TEST_F(ScriptFieldTest, ReferencesWriteTheirInstanceIDsAndAcceptRelatedStoredTyp
     MonoBehaviour* reader = Make("ReferenceField");
     SafeReadObject(*reader, stored, WriteObject(*source));
     EXPECT_EQ(GetScriptingObjectInstanceID(Get<MonoObject*>(*reader, "target")), live->GetInstanceID());
-    EXPECT_EQ(Get<MonoObject*>(*reader, "texture"), nullptr);
+    EXPECT_EQ(Get<MonoObject*>(*reader, "texture"), textureWrapper);
 }
 
 TEST_F(ScriptFieldTest, LongClassNamesBuildTheSameReferenceTypeForBothTransfers)
