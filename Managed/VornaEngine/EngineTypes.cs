@@ -182,21 +182,30 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class GUIStyle
+    // A managed handle of the native style: made by the constructor, freed by the finalizer.
+    public sealed partial class GUIStyle
     {
         internal IntPtr m_Ptr;
+        public GUIStyle() { Init(); }
+        ~GUIStyle() { Cleanup(); }
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationCurve
+    // A managed handle of the native curve: made by the constructor, freed by the finalizer.
+    public sealed partial class AnimationCurve
     {
         internal IntPtr m_Ptr;
+        public AnimationCurve() { Init(); }
+        ~AnimationCurve() { Cleanup(); }
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Gradient
+    // A managed handle of the native gradient: made by the constructor, freed by the finalizer.
+    public sealed partial class Gradient
     {
         internal IntPtr m_Ptr;
+        public Gradient() { Init(); }
+        ~Gradient() { Cleanup(); }
     }
 
     // Fonts tell scripts when their glyph texture was rebuilt.
