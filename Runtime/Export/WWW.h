@@ -10,6 +10,7 @@
 #include <map>
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/URLUtility.h"
 
 class Object;
 class VornaWebStream;
@@ -116,6 +117,3 @@ struct WWWServices
 };
 void SetWWWServices(const WWWServices& services);
 const WWWServices& GetWWWServices();
-
-// The URL with its user information ("user:password@") replaced by "***@", for messages.
-EngineString MaskURLCredentials(const char* url);
