@@ -4,6 +4,7 @@
 #include "Runtime/Export/WWWCurl.h"
 #include <curl/curl.h>
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -341,8 +342,9 @@ size_t WWWCurl::HeaderCallback(char* data, size_t size, size_t count, void* user
     if (StartsWithNoCase(line.c_str(), "Content-Length:"))
     {
         char* end = nullptr;
+        errno = 0;
         const long long length = std::strtoll(line.c_str() + 15, &end, 10);
-        if (end != line.c_str() + 15 && length > 0)
+        if (end != line.c_str() + 15 && errno == 0 && length > 0)
             request.ReserveAnnounced(length);
     }
 

@@ -38,6 +38,19 @@ EngineString GetKnownFolderLocalAppDataLow()
     return *known;
 }
 
+namespace
+{
+// The digest is looked up once: finding it again on every initialisation costs more than hashing a name.
+const EVP_MD* GetSha1Digest()
+{
+    static const EVP_MD* digest = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        return fetched != nullptr ? fetched : EVP_sha1();
+    }();
+    return digest;
+}
+}
+
 EngineString CachingManager::GenerateHash(const void* bytes, size_t length)
 {
     EVP_MD_CTX* context = EVP_MD_CTX_new();
@@ -49,7 +62,7 @@ EngineString CachingManager::GenerateHash(const void* bytes, size_t length)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
     const char* failure = nullptr;
-    if (EVP_DigestInit_ex(context, EVP_sha1(), nullptr) != 1)
+    if (EVP_DigestInit_ex(context, GetSha1Digest(), nullptr) != 1)
         failure = "GenerateHash: failed to create hasher, err=%lx\n";
     else if (EVP_DigestUpdate(context, bytes, length) != 1)
         failure = "GenerateHash: failed to hash data, err=%lx\n";
@@ -61,14 +74,14 @@ EngineString CachingManager::GenerateHash(const void* bytes, size_t length)
         LogPrintf(failure, ERR_get_error());
         return EngineString();
     }
-    EngineString hex;
+    static const char kHexDigits[] = "0123456789abcdef";
+    char hex[2 * EVP_MAX_MD_SIZE];
     for (unsigned int i = 0; i < digestLength; ++i)
     {
-        char pair[3];
-        std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
-        hex += pair;
+        hex[2 * i] = kHexDigits[digest[i] >> 4];
+        hex[2 * i + 1] = kHexDigits[digest[i] & 15];
     }
-    return hex;
+    return EngineString(hex, 2 * digestLength);
 }
 
 // ---- The singleton and the cache-writing streams --------------------------------------

@@ -34,8 +34,14 @@ def release_event(token):
         return RELEASES.setdefault(token, threading.Event())
 
 
+PERIOD = 256 * 251  # (i * 7 + i // 251) & 0xff repeats after this many bytes
+BLOCK = bytes(((i * 7 + i // 251) & 0xFF) for i in range(PERIOD))
+
+
 def pattern(start, count):
-    return bytes(((i * 7 + i // 251) & 0xFF) for i in range(start, start + count))
+    first = start % PERIOD
+    copies = (first + count) // PERIOD + 1
+    return (BLOCK * copies)[first:first + count]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

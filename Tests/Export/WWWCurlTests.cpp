@@ -234,18 +234,26 @@ TEST_F(WWWCurlTest, ErrorTextKeepsItsFirst255Characters)
     EXPECT_EQ(text.substr(0, 255), request.Error());
 }
 
-TEST_F(WWWCurlTest, LyingContentLengthEndsWithAnErrorAndKeepsTheBytes)
+TEST_F(WWWCurlTest, LyingContentLengthKeepsTheBytesThatCame)
 {
-    // Announces more than it sends (once absurdly more): no crash, the bytes that came stay.
-    for (const char* length : {"5000", "1000000000000000"})
+    // Announcing more than is sent (once absurdly more) ends with an error and keeps the bytes
+    // that came; a length beyond 64 bits is no length (read to the end); a negative one is refused.
+    struct Case
     {
-        Request request(Get(URL(std::string("/lie?length=") + length + "&send=3000")));
+        const char* length;
+        bool error;
+        size_t bytes;
+    } cases[] = {{"5000", true, 3000}, {"1000000000000000", true, 3000}, {"99999999999999999999999", false, 3000},
+                 {"-5", true, 0}};
+    for (const Case& c : cases)
+    {
+        Request request(Get(URL(std::string("/lie?length=") + c.length + "&send=3000")));
         request->BlockUntilDone();
-        EXPECT_NE(nullptr, request->GetError()) << length;
+        EXPECT_EQ(request->GetError() != nullptr, c.error) << c.length << ": " << request.Error();
         request->LockPartialData();
         const std::string partial(reinterpret_cast<const char*>(request->GetPartialData()), request->GetPartialSize());
         request->UnlockPartialData();
-        EXPECT_TRUE(partial == Pattern(3000)) << length;
+        EXPECT_TRUE(partial == Pattern(c.bytes)) << c.length;
     }
 }
 

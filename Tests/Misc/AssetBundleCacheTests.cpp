@@ -629,3 +629,20 @@ TEST_F(DownloadCache, CancelUnloadsABundleThatWasNeverHandedOut)
     EXPECT_FALSE(GetPersistentManager().IsFileLoaded(fileName.c_str()));
     EXPECT_TRUE(request->IsDone());
 }
+
+TEST_F(DownloadCache, LoggedURLsHideTheirCredentials)
+{
+    const std::string url = Serve(MakeBundle(UniqueName("CAB-secret"), 12, false));
+    const std::string prefix = "http://";
+    const std::string withCredentials = prefix + "user:secret@" + url.substr(prefix.size());
+    const std::string masked = prefix + "***@" + url.substr(prefix.size());
+    LogCapture log;
+    AssetBundle* bundle = LoadCached(withCredentials, 3);
+    EXPECT_EQ(MainAssetValue(bundle), 12);
+    EXPECT_TRUE(log.Contains(("starting www download: " + masked + "\n").c_str())) << log.Text();
+    EXPECT_TRUE(log.Contains((masked + " cached to ").c_str())) << log.Text();
+    EXPECT_TRUE(log.Contains(("loading from cache: " + masked + "\n").c_str())) << log.Text();
+    EXPECT_FALSE(log.Contains("secret"));
+    ASSERT_NE(bundle, nullptr);
+    UnloadAssetBundle(*bundle, true);
+}
