@@ -408,3 +408,13 @@ TEST(WWWMessages, CredentialsOfURLsAreMasked)
     for (const Case& c : cases)
         EXPECT_EQ(std::string(c.masked), MaskURLCredentials(c.url).c_str()) << c.url;
 }
+
+TEST_F(WWWCurlTest, FileURLsAreRead)
+{
+    const std::string bytes = Pattern(5000);
+    WriteFile("local.bin", Bytes(bytes.begin(), bytes.end()));
+    Request request(Get("file://" + *s_Folder + "/local.bin"));
+    EXPECT_TRUE(request->HasDownloadedOrMayBlock()); // reading a local file may block, never refused
+    EXPECT_TRUE(request.Body() == bytes);
+    EXPECT_EQ(nullptr, request->GetError());
+}

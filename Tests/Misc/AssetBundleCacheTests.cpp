@@ -646,3 +646,25 @@ TEST_F(DownloadCache, LoggedURLsHideTheirCredentials)
     ASSERT_NE(bundle, nullptr);
     UnloadAssetBundle(*bundle, true);
 }
+
+TEST_F(DownloadCache, CancelledCachedDownloadEndsAndLeavesNoCopy)
+{
+    const std::string name = UniqueName("cancelled") + ".vorna3d";
+    const Bytes file = MakeBundle(UniqueName("CAB-cancelled"), 3, false);
+    Serve(file, name);
+    const std::string token = UniqueName("never");
+    const std::string url = s_Server->URL("/hold/" + name + "?first=" + std::to_string(file.size() / 2) +
+                                          "&token=" + token);
+    Request request(CreateWWW(url.c_str(), nullptr, -1, nullptr, true, 1, 0));
+    for (int i = 0; i < 3000 && request->GetWebStream() == nullptr; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(request->GetWebStream(), nullptr);
+    request->Cancel();
+    request->BlockUntilDone();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(std::string(request->GetError()), "WWW request was cancelled");
+    EXPECT_FALSE(GetCachingManager().IsVersionCached(url.c_str(), 1));
+    EXPECT_FALSE(IsDirectoryCreated(DownloadFolder(url, 1).c_str()));
+    Request release(CreateWWW(s_Server->URL("/release?token=" + token).c_str(), nullptr, -1, nullptr, false, 0, 0));
+    release->BlockUntilDone();
+}
