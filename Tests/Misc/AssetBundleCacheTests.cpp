@@ -668,3 +668,37 @@ TEST_F(DownloadCache, CancelledCachedDownloadEndsAndLeavesNoCopy)
     Request release(CreateWWW(s_Server->URL("/release?token=" + token).c_str(), nullptr, -1, nullptr, false, 0, 0));
     release->BlockUntilDone();
 }
+
+TEST_F(DownloadCache, MarkAsUsedIndexAndClean)
+{
+    const std::string url = Serve(MakeBundle(UniqueName("CAB-index"), 2, false));
+    EXPECT_FALSE(GetCachingManager().MarkAsUsed(url.c_str(), 1));
+    Request download(CreateWWW(url.c_str(), nullptr, -1, nullptr, true, 1, 0));
+    download->BlockUntilDone();
+    ASSERT_EQ(download->GetError(), nullptr);
+    const std::string folder = DownloadFolder(url, 1);
+    time_t written = 0;
+    CachedFileNames names;
+    ASSERT_TRUE(ReadCachedFolderInfo(folder.c_str(), written, names));
+    WriteCachedFolderInfo(folder.c_str(), names, std::time(nullptr) - 5000);
+    GetCachingManager().GetActiveCache().MarkFolderUsed(folder.c_str(), std::time(nullptr) - 5000);
+    EXPECT_TRUE(GetCachingManager().MarkAsUsed(url.c_str(), 1));
+    const Cache::CachedFolders records = GetCachingManager().GetActiveCache().GetCachedFolders();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NEAR(double(records[0].lastUsed), double(std::time(nullptr)), 5.0);
+    EXPECT_EQ(records[0].version, 0); // a hashed folder name carries no "@" version
+
+    bool listed = false;
+    for (const CachingManager::CacheIndexEntry& entry : GetCachingManager().GetCacheIndex())
+        if (entry.name == GetCachingManager().GetActiveCache().GetName())
+        {
+            listed = true;
+            EXPECT_EQ(entry.bytesUsed, records[0].size);
+        }
+    EXPECT_TRUE(listed);
+
+    EXPECT_TRUE(GetCachingManager().GetActiveCache().Clean());
+    EXPECT_FALSE(IsDirectoryCreated(CacheFolder().c_str()));
+    EXPECT_EQ(GetCachingManager().GetSpaceUsed(), 0u);
+    EXPECT_FALSE(GetCachingManager().IsVersionCached(url.c_str(), 1));
+}
