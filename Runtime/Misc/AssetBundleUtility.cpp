@@ -8,6 +8,8 @@
 #include "PlatformDependent/CommonWebPlugin/WebStreamHeader.h"
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/WWW.h"
+#include "Runtime/Misc/WWWCached.h"
 #include "Runtime/Misc/AssetBundleServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Format.h"
@@ -223,6 +225,16 @@ AssetBundle* ExtractAssetBundle(VornaWebStream* stream, const char* displayName)
         bundle.SetWebStream(stream);
         stream->SetAssetBundleInstanceID(bundle.GetInstanceID());
     });
+}
+
+AssetBundle* ExtractAssetBundleFromWWW(WWW* request)
+{
+    if (request == nullptr || !request->HasDownloadedOrMayBlock())
+        return nullptr;
+    request->BlockUntilDone();
+    if (request->GetType() == WWW::kTypeCached)
+        return static_cast<WWWCached*>(request)->GetAssetBundle();
+    return ExtractAssetBundle(request->GetWebStream(), MaskURLCredentials(request->GetUrl()).c_str());
 }
 
 AssetBundleCreateRequest* CreateAssetBundleFromMemory(const void* bytes, size_t size)

@@ -14,6 +14,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 
 class VornaWebStream;
+class WWW;
 
 // The request that builds a bundle from bytes in memory: the loading thread waits
 // for the stream's data, the main thread then makes the bundle.
@@ -49,6 +50,10 @@ private:
 // The bundle of a finished web stream, opening its files from the stream's blocks;
 // displayName names the bundle in messages. The stream already made one: that one.
 AssetBundle* ExtractAssetBundle(VornaWebStream* stream, const char* displayName);
+// The bundle of a finished request (waiting for it when it may block): a cached request's
+// own bundle, else ExtractAssetBundle of its stream. Null (logged) while the request
+// still downloads or after it failed.
+AssetBundle* ExtractAssetBundleFromWWW(WWW* request);
 // Copies the bytes. Queued on the background loader; with none installed, the request
 // is performed and integrated at once on the calling thread. The caller owns the one
 // reference of the returned request (never null).
