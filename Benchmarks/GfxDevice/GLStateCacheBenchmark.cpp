@@ -2,10 +2,10 @@
 // through the device's state caches against the same changes sent straight to OpenGL, with the
 // OpenGL calls of each counted.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/GfxDevice/GLBenchmarkDevice.h"
 #include "Platform/Win32/Window.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLGfxDevice.h"
 #include "Tests/GfxDevice/Support/GLCallCounter.h"
 
@@ -50,10 +50,9 @@ bool SetUpDevice()
 {
     if (s_Device != nullptr)
         return true;
-    s_Device = static_cast<GLGfxDevice*>(CreateGLGfxDevice());
+    s_Device = GetBenchmarkGLDevice();
     if (s_Device == nullptr)
         return false;
-    SetGfxDevice(s_Device);
     for (int i = 0; i < 3; ++i)
         s_Materials[i] = MakeMaterial(i);
     return true;

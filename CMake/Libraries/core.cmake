@@ -16,5 +16,6 @@ vorna_library(core SUBSYSTEM 1
         Runtime/Profiler/ProfilerInformation.h Runtime/Profiler/ProfilerInformation.cpp
         Runtime/Profiler/Profiler.h Runtime/Profiler/Profiler.cpp
         Platform/ITT/TraceApi.h Platform/ITT/TraceApi.cpp
-  EXCLUDE Runtime/Allocator/NewDelete.cpp
+  EXCLUDE Runtime/Allocator/NewDelete.cpp Runtime/Geometry/TextureAtlas.h Runtime/Geometry/TextureAtlas.cpp
+          Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp
   PUBLIC_LIBS Threads::Threads)

@@ -1,10 +1,14 @@
 # graphics: subsystem 10 (the texture assets). Its formats and CPU images are compiled
-# into gfx, and Transform in Runtime/Graphics is objects', so the files are listed.
+# into gfx, and Transform in Runtime/Graphics is objects', so the files are listed. The texture
+# atlas packer lies with the geometry helpers but works on Texture2D.
 vorna_library(graphics SUBSYSTEM 10
   FILES Runtime/Graphics/TextureSettings.h Runtime/Graphics/TextureSettings.cpp
         Runtime/Graphics/Texture.h Runtime/Graphics/Texture.cpp
         Runtime/Graphics/Texture2D.h Runtime/Graphics/Texture2D.cpp
         Runtime/Graphics/Texture3D.h Runtime/Graphics/Texture3D.cpp
         Runtime/Graphics/Cubemap.h Runtime/Graphics/Cubemap.cpp
+        Runtime/Graphics/CubemapEdgeFixup.h Runtime/Graphics/CubemapEdgeFixup.cpp
         Runtime/Graphics/RegisterTextureClasses.h Runtime/Graphics/RegisterTextureClasses.cpp
+        Runtime/Geometry/TextureAtlas.h Runtime/Geometry/TextureAtlas.cpp
+        Runtime/Graphics/BuiltinTextures.h Runtime/Graphics/BuiltinTextures.cpp
   DEPS gfx serialize objects core)

@@ -1,5 +1,7 @@
 # player: subsystem 4 (player shell and frame loop). Runtime/Misc is shared with
-# subsystem 3's asset-bundle and resource files, so the files are listed.
+# subsystem 3's asset-bundle and resource files, so the files are listed. PlayerPrefs sits
+# here (over the registry of the platform stand-in) so that the settings and the script
+# bindings above can reach it.
 vorna_library(player SUBSYSTEM 4
   FILES Runtime/Misc/Player.h Runtime/Misc/Player.cpp
         Runtime/Misc/PlayerLoopServices.h Runtime/Misc/PlayerLoopServices.cpp
@@ -14,7 +16,10 @@ vorna_library(player SUBSYSTEM 4
         Runtime/Misc/GarbageCollectSharedAssetsOperation.h Runtime/Misc/GarbageCollectSharedAssetsOperation.cpp
         Runtime/Misc/PreloadData.h Runtime/Misc/PreloadData.cpp
         Runtime/Misc/ReproductionLogStream.h Runtime/Misc/ReproductionLogStream.cpp
-  DEPS serialize objects core)
+        Runtime/Misc/ScreenManager.h Runtime/Misc/ScreenManager.cpp
+        Runtime/Misc/QualitySettings.h Runtime/Misc/QualitySettings.cpp
+        PlatformDependent/WinPlayer/PlayerPrefs.h PlatformDependent/WinPlayer/PlayerPrefs.cpp
+  DEPS serialize objects win32 core)
 # The source revision in the engine's version text (twelve hexadecimal digits, read at configure time).
 execute_process(COMMAND git rev-parse --short=12 HEAD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                 OUTPUT_VARIABLE VORNA_SOURCE_REVISION OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)

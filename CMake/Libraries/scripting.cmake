@@ -1,8 +1,10 @@
 # scripting: the scripting host (subsystem 6): the Mono manager, runtime start-up, script
 # invocation and managed exceptions, the scripting type and method tables, scripts and
 # behaviours, and the engine's binding files (their generated tables and hand-written bodies).
+# The keyframe curve (Runtime/Animation) and the GUI style records (Runtime/IMGUI) compile in
+# here until the animation and GUI libraries exist.
 vorna_library(scripting SUBSYSTEM 6
-  DIRS Runtime/Mono Runtime/Scripting Runtime/ExportGenerated/StandalonePlayer
+  DIRS Runtime/Mono Runtime/Scripting Runtime/ExportGenerated/StandalonePlayer Runtime/Animation Runtime/IMGUI
   DEPS player serialize objects core monoloader)
 target_sources(scripting PRIVATE ${VORNA_ENGINE_BINDINGS_CPP})
 target_include_directories(scripting PRIVATE ${VORNA_GENERATED_DIR})

@@ -5,7 +5,12 @@
 # - object lifecycle code that copies objects through the transfer functions:
 #   cloning (Runtime/GameCode) and the game-object utilities (Runtime/Misc);
 # - Runtime/Misc's asset files: background operations, asset bundles, the
-#   resource manager and built-in resources, and unloading unused assets.
+#   resource manager and built-in resources, unloading unused assets, and the
+#   download cache with its cached requests (SHA-1 through OpenSSL);
+# - the web requests of Runtime/Export (libcurl with OpenSSL; the system proxy
+#   setting comes from the Win32 stand-in).
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
 vorna_library(serialize SUBSYSTEM 3
   DIRS Runtime/Serialize Runtime/Serialize/TransferFunctions
   FILES Runtime/GameCode/CloneObject.h Runtime/GameCode/CloneObject.cpp
@@ -20,4 +25,9 @@ vorna_library(serialize SUBSYSTEM 3
         Runtime/Misc/GarbageCollectSharedAssets.h Runtime/Misc/GarbageCollectSharedAssets.cpp
         Runtime/Misc/GarbageCollectorIDIndex.h Runtime/Misc/GarbageCollectorIDIndex.cpp
         Runtime/Misc/GarbageCollectScriptingServices.h Runtime/Misc/GarbageCollectScriptingServices.cpp
-  DEPS webstream objects core)
+        Runtime/Misc/CachingManager.h Runtime/Misc/CachingManager.cpp Runtime/Misc/Cache.h Runtime/Misc/Cache.cpp
+        Runtime/Misc/AsyncCachedVornaWebStream.h Runtime/Misc/AsyncCachedVornaWebStream.cpp
+        Runtime/Misc/WWWCached.h Runtime/Misc/WWWCached.cpp
+        Runtime/Export/WWW.h Runtime/Export/WWW.cpp Runtime/Export/WWWCurl.h Runtime/Export/WWWCurl.cpp
+  DEPS webstream objects win32 core
+  PUBLIC_LIBS CURL::libcurl OpenSSL::Crypto)

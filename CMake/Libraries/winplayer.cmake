@@ -1,11 +1,14 @@
 # winplayer: the player shell (start-up, main window, message loop, pause and quit, batch-mode
-# window) with the platform layer's plug-in search and single instance.
+# window, screen manager) with the platform layer's plug-in search, single instance and display
+# modes (the display modes place the player window, so they read the shell's window flags).
 # It starts every subsystem, so it sits above all of them in the layer order (its documents'
 # subsystem is 4; the number here is the layer check's place for the top of the program).
 vorna_library(winplayer SUBSYSTEM 24
   DIRS PlatformDependent/WinPlayer
-  EXCLUDE PlatformDependent/WinPlayer/Main.cpp
+  EXCLUDE PlatformDependent/WinPlayer/Main.cpp PlatformDependent/WinPlayer/PlayerPrefs.h
+          PlatformDependent/WinPlayer/PlayerPrefs.cpp
   FILES PlatformDependent/Win/SingleInstance.h PlatformDependent/Win/SingleInstance.cpp
+        PlatformDependent/Win/DisplayModesWin.h PlatformDependent/Win/DisplayModesWin.cpp
         PlatformDependent/Win/NativePluginPath.h PlatformDependent/Win/NativePluginPath.cpp
   DEPS profiler physics scripting monoloader input player platform win32 meshes graphics gfx serialize webstream objects core)
 

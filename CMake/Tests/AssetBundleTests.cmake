@@ -5,4 +5,7 @@ file(GLOB VORNA_ASSET_BUNDLE_TESTS RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPEND
      ${CMAKE_SOURCE_DIR}/Tests/Misc/AssetBundle*Tests.cpp)
 vorna_test(AssetBundleTests
   FILES ${VORNA_ASSET_BUNDLE_TESTS} Tests/Misc/AssetBundleTestEnvironment.cpp Tests/Utilities/LogCapture.cpp
-  LIBS datafolderbuilder serialize)
+        Tests/Export/TestHttpServer.cpp
+  LIBS datafolderbuilder serialize ZLIB::ZLIB)
+# Bundles downloaded from the tests' own HTTP server on 127.0.0.1, and the download cache.
+target_compile_definitions(AssetBundleTests PRIVATE VORNA_TEST_HTTP_SERVER="${CMAKE_SOURCE_DIR}/Tests/Export/TestHttpServer.py")

@@ -10,6 +10,8 @@ set(VORNA_TEST_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaTests.dll)
 vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
   SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TestScripts.cs ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/BehaviourScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CoroutineScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ObjectServiceScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FieldScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".
@@ -29,7 +31,9 @@ target_link_options(FakeMonoMissingThree PRIVATE
   -Wl,--version-script=${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FakeMonoMissingThree.map)
 
 set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mono/lsan.supp")
-vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp LIBS scripting
+vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
+                 Tests/Misc/TypeTreeByteSwap.cpp
+           LIBS scripting datafolderbuilder
            ENV ${VORNA_MONO_TEST_ENV})
 target_sources(MonoTests PRIVATE ${VORNA_PROBE_CPP} ${VORNA_GAME_LOG_CPP})
 target_include_directories(MonoTests PRIVATE ${VORNA_GENERATED_DIR})

@@ -1,5 +1,6 @@
 # Subsystem 10: the texture assets against the recording device, with files from the data-folder writer.
-vorna_test(TextureTests FILES Tests/Graphics/TextureTestEnvironment.cpp Tests/Graphics/TextureTests.cpp
+vorna_test(TextureTests FILES Tests/Graphics/TextureTestEnvironment.cpp Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/Graphics/TextureTests.cpp
            Tests/Graphics/Texture2DTests.cpp Tests/Graphics/Texture3DTests.cpp
-           Tests/Graphics/CubemapTests.cpp Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
+           Tests/Graphics/CubemapTests.cpp Tests/Graphics/TextureAtlasTests.cpp Tests/Graphics/TextureReaderFuzzTests.cpp
+           Tests/Graphics/BuiltinTexturesTests.cpp Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
            LIBS graphics datafolderbuilder gfxtestsupport)

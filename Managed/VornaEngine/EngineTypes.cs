@@ -9,7 +9,11 @@ namespace VornaEngine
 
     public class Texture : Object {}
     public class RenderTexture : Texture {}
+    public class Texture2D : Texture {}
+    // A texture of six faces; unlike the engine's class tree, not a Texture2D.
+    public class Cubemap : Texture {}
     public class Camera : Behaviour {}
+    public sealed class Animation : Behaviour {}
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Resolution
@@ -178,21 +182,30 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class GUIStyle
+    // A managed handle of the native style: made by the constructor, freed by the finalizer.
+    public sealed partial class GUIStyle
     {
         internal IntPtr m_Ptr;
+        public GUIStyle() { Init(); }
+        ~GUIStyle() { Cleanup(); }
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationCurve
+    // A managed handle of the native curve: made by the constructor, freed by the finalizer.
+    public sealed partial class AnimationCurve
     {
         internal IntPtr m_Ptr;
+        public AnimationCurve() { Init(); }
+        ~AnimationCurve() { Cleanup(); }
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Gradient
+    // A managed handle of the native gradient: made by the constructor, freed by the finalizer.
+    public sealed partial class Gradient
     {
         internal IntPtr m_Ptr;
+        public Gradient() { Init(); }
+        ~Gradient() { Cleanup(); }
     }
 
     // Fonts tell scripts when their glyph texture was rebuilt.

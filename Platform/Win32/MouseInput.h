@@ -19,6 +19,15 @@ BOOL ScreenToClient(HWND window, POINT* point);
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 
+// The cursor's display counter (it starts at 0): TRUE adds one, FALSE takes one away; the
+// cursor shows while the counter is 0 or more. Returns the new counter.
+int ShowCursor(BOOL show);
+// Confines the cursor to the rectangle (screen coordinates; the cursor is moved into it);
+// null frees it.
+BOOL ClipCursor(const RECT* rect);
+// The confining rectangle, or the screen's rectangle while the cursor is free.
+BOOL GetClipCursor(RECT* rect);
+
 enum : UINT { SPI_SETMOUSETRAILS = 0x005D, SPI_GETMOUSETRAILS = 0x005E };
 // SPI_GETMOUSETRAILS writes the trail count (an int) to pvParam; SPI_SETMOUSETRAILS sets it
 // from uiParam. Other actions fail with ERROR_INVALID_PARAMETER.

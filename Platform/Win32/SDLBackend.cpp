@@ -123,7 +123,35 @@ public:
         return static_cast<unsigned long>(info.info.x11.window);
     }
 
+    int GetDisplayModeCount() override { return std::max(0, SDL_GetNumDisplayModes(0)); }
+
+    bool GetDisplayMode(int index, Win32DisplayMode& mode) override
+    {
+        SDL_DisplayMode native;
+        if (SDL_GetDisplayMode(0, index, &native) != 0)
+            return false;
+        mode = ToWin32Mode(native);
+        return true;
+    }
+
+    bool GetDesktopDisplayMode(Win32DisplayMode& mode) override
+    {
+        SDL_DisplayMode native;
+        if (SDL_GetDesktopDisplayMode(0, &native) != 0)
+            return false;
+        mode = ToWin32Mode(native);
+        return true;
+    }
+
+    void ShowNativeCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
 private:
+    static Win32DisplayMode ToWin32Mode(const SDL_DisplayMode& native)
+    {
+        // Bits as the display stores a pixel: 32 for the 24-bit colour formats with a padding byte.
+        return {native.w, native.h, int(SDL_BYTESPERPIXEL(native.format)) * 8, native.refresh_rate};
+    }
+
     SDL_Window* Native(HWND window)
     {
         std::lock_guard<std::mutex> guard(m_Lock);

@@ -1,6 +1,7 @@
 #pragma once
 // What backs the stand-in's windows: the headless back end (no native window; tests post
 // messages and read state) or SDL2 (real windows; native events become window messages).
+#include "Platform/Win32/DisplaySettings.h"
 #include "Platform/Win32/Win32Types.h"
 #include "Runtime/Utilities/EngineString.h"
 
@@ -28,6 +29,13 @@ public:
     virtual bool HasClipboardText() = 0;
     // The window's native X window (0 when it has none); its OpenGL contexts draw into it.
     virtual unsigned long GetNativeX11Window(HWND) { return 0; }
+    // The primary display's modes and its desktop mode (false: unknown; the stand-in then
+    // answers with a 1024 x 768, 32-bit, 60 Hz desktop and no further modes).
+    virtual int GetDisplayModeCount() { return 0; }
+    virtual bool GetDisplayMode(int, Win32DisplayMode&) { return false; }
+    virtual bool GetDesktopDisplayMode(Win32DisplayMode&) { return false; }
+    // The system cursor over the back end's windows.
+    virtual void ShowNativeCursor(bool) {}
 };
 
 // The back end in use (headless until another is set). Set it before creating windows; the

@@ -69,6 +69,12 @@ EngineString GetErrorDetails()
     return Details();
 }
 
+void ClearErrorDetails()
+{
+    Mutex::AutoLock guard(DetailsLock());
+    Details().clear();
+}
+
 EngineString FormatErrorDialogText(const char* message, const EngineString& details)
 {
     EngineString text = message != nullptr ? message : "";

@@ -10,6 +10,8 @@
 void AppendErrorDetails(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The details collected so far.
 EngineString GetErrorDetails();
+// Drops the details (a failure that was recovered from; tests).
+void ClearErrorDetails();
 // Ends the process with exit code 1. First writes "Error: " with the message and the details to
 // the process's standard error (and to the log when one is open); unless dialogs are
 // suppressed, also shows them in a message box when a display is there.

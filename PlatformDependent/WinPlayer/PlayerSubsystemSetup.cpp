@@ -5,8 +5,9 @@
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
+#include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
-#include "PlatformDependent/WinPlayer/StartupResolutionGL.h"
+#include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoGarbageCollectServices.h"
@@ -178,6 +180,14 @@ unsigned int BuildSettingsClassHash(int classID)
     const BuildSettings* settings = GetBuildSettingsPtr();
     return settings != nullptr ? settings->GetClassHash(classID) : 0u;
 }
+
+void SetPlayerPrefsInt(const char* key, int value)
+{
+    PlayerPrefs::SetInt(key, value);
+}
+
+void SetTextureAnisotropicFilteringMode(int mode) { Texture::SetAnisotropicFilteringMode(mode); }
+void SetTextureMasterLimit(int limit, bool reload) { Texture::SetMasterTextureLimit(limit, reload); }
 }
 
 void InstallPlayerSubsystems()
@@ -231,7 +241,13 @@ void InstallPlayerSubsystems()
     services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;
-    services.applyStartupResolution = &ApplyStartupResolutionGL;
+    InstallScreenManagerServices();
+    InstallQualitySettingsPlayerLoopServices();
+    QualitySettingsServices quality;
+    quality.setAnisotropicFilteringMode = &SetTextureAnisotropicFilteringMode;
+    quality.setMasterTextureLimit = &SetTextureMasterLimit;
+    SetQualitySettingsServices(quality);
+    services.setPlayerPrefsInt = &SetPlayerPrefsInt;
     InstallPlayerInputServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();

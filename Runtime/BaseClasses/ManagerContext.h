@@ -45,5 +45,11 @@ void ManagerContextInitializeClasses();
 // The slot's manager, null when none is loaded or the slot is out of range.
 Object* GetManagerFromContext(int slot);
 void SetManagerPtrInContext(int slot, Object* manager);
-// True for the whole run of the player.
-inline bool IsWorldPlaying() { return true; }
+// True for the whole run of the player; only tests of the edit-mode paths switch it off.
+inline bool& WorldPlayingFlag()
+{
+    static bool s_Playing = true;
+    return s_Playing;
+}
+inline bool IsWorldPlaying() { return WorldPlayingFlag(); }
+inline void SetWorldPlaying(bool playing) { WorldPlayingFlag() = playing; }

@@ -161,7 +161,7 @@ UInt8* GpuProgramParamList::PrepareValues(const Prismel::PropertyValueSheet* pro
     for (size_t i = 0; i < m_TextureParams.size(); ++i)
     {
         const TextureParameter& t = m_TextureParams[i];
-        const Prismel::TexEnv* env = Prismel::GetTexEnvProperty(properties, t.nameID, t.dim);
+        Prismel::TexEnv* env = Prismel::GetTexEnvProperty(properties, t.nameID, t.dim);
         Prismel::TexEnvData data;
         env->PrepareData(t.index, properties, data);
         std::memcpy(out, &data, sizeof(data));

@@ -1,8 +1,11 @@
 // Cubemap: face checks, the cube upload and mip rebuilding per face.
 #include "Runtime/Graphics/Cubemap.h"
+#include <algorithm>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/CubemapEdgeFixup.h"
 #include "Runtime/Graphics/ImageOperations.h"
+#include "Runtime/Graphics/ImagePixels.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -67,6 +70,45 @@ void Cubemap::RebuildMipMap()
     }
     for (int face = 0; face < 6; ++face)
         CreateMipMap(GetRawImageData(face), m_Width, m_Width, 1, m_TextureFormat);
+}
+
+void Cubemap::SmoothEdges(int width)
+{
+    if (m_ImageData == nullptr || !m_MipMap)
+        return;
+    const int faceSize = m_Width;
+    const size_t faceTexels = size_t(faceSize) * faceSize;
+    dynamic_array<ColorRGBAf> buffer(kMemDefault);
+    if (!buffer.resize_initialized(faceTexels * 6))
+        return;
+    ColorRGBAf* faces[6];
+    for (int f = 0; f < 6; ++f)
+        faces[f] = buffer.data() + faceTexels * f;
+    const int levels = CountMipmaps();
+    for (int level = 0; level < levels; ++level)
+    {
+        const int s = std::max(faceSize >> level, 1);
+        ImageReference images[6];
+        for (int f = 0; f < 6; ++f)
+        {
+            if (!GetWriteImageReference(&images[f], f, level))
+            {
+                ErrorStringObject("Can't draw into cubemap", GetInstanceID());
+                return;
+            }
+            for (int y = 0; y < s; ++y)
+                for (int x = 0; x < s; ++x)
+                {
+                    const PackedColor32 c = GetImagePixel(images[f].GetImageData(), s, s, images[f].GetFormat(), 1, x, y);
+                    faces[f][y * s + x] = ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+                }
+        }
+        CubemapEdgeFixup(faces, s, std::min(s / 2, width));
+        for (int f = 0; f < 6; ++f)
+            for (int y = 0; y < s; ++y)
+                for (int x = 0; x < s; ++x)
+                    SetImagePixel(images[f], x, y, 1, faces[f][y * s + x]);
+    }
 }
 
 template<class TransferFunction>

@@ -26,6 +26,9 @@ public:
     // hold six faces is reported and not uploaded.
     void UploadTexture(bool force) override;
     void RebuildMipMap() override;
+    // Blends texels across the face edges of every mip level, width texels deep; nothing
+    // without data or without mips.
+    void SmoothEdges(int width);
 
     const SourceTextures& GetSourceTextures() const { return m_SourceTextures; }
 

@@ -163,6 +163,14 @@ void Texture::RemoveTexEnvUser(Prismel::TexEnv* user, int index)
     user->SetTextureUser(nullptr, -1);
 }
 
+void Texture::GetTexEnvTexelSize(float out[4]) const
+{
+    out[0] = m_TexelSizeX;
+    out[1] = m_TexelSizeY;
+    out[2] = float(GetGLWidth());
+    out[3] = float(GetGLHeight());
+}
+
 void Texture::NotifyMipBiasChanged()
 {
     for (Prismel::TexEnv* user : m_TexEnvUsers)

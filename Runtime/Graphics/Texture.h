@@ -81,6 +81,7 @@ public:
     int GetTexEnvDimension() const override { return GetDimension(); }
     float GetTexEnvMipBias() const override { return m_TextureSettings.m_MipBias; }
     void GetTexEnvUVScale(float& u, float& v) const override { u = m_UVScaleX; v = m_UVScaleY; }
+    void GetTexEnvTexelSize(float out[4]) const override;
     int GetTexEnvUserCount() const { return int(m_TexEnvUsers.size()); }
     Prismel::TexEnv* GetTexEnvUser(int index) const { return m_TexEnvUsers[index]; }
     void NotifyMipBiasChanged();

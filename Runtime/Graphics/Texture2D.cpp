@@ -155,11 +155,11 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
     const MemLabelId label = GetImageDataLabel();
     UInt8* block = static_cast<UInt8*>(
         VORNA_MALLOC_ALIGNED(label, size_t(total + GetBytesFromTextureFormat(format)), 32));
+    // kKeepPreviousData keeps the device textures; the previous block is freed either way,
+    // since nothing refers to it once the new one is installed.
+    FreeImageData();
     if ((flags & kKeepPreviousData) == 0)
-    {
-        FreeImageData();
         DestroyTextures();
-    }
     m_ImageData = block;
     m_CompleteImageSize = int(frameSize);
     m_InitFlags = flags;

@@ -47,6 +47,7 @@ public:
     int GetTextureFormat() const { return m_Format; }
     UInt32 GetDataSize() const { return m_DataSize; }
     const UInt8* GetData() const { return m_Data; }
+    UInt8* GetWritableData() { return m_Data; }
 
 private:
     // Byte offset of a level (the sum of the levels before it).

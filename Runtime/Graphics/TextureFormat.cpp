@@ -78,7 +78,11 @@ int GetMinimumTextureMipSize(int format)
         return 16;
     if (format == kTexFormatPVRTC_RGB4 || format == kTexFormatPVRTC_RGBA4)
         return 8;
-    return GetTextureFormatBlockSize(format);
+    if (format == kTexFormatETC_RGB4 || IsATCTextureFormat(format))
+        return 4;
+    if (IsOpaqueCompressedTextureFormat(format))
+        return 1;
+    return format >= kTexFormatDXT1 && format <= kTexFormatDXT5 ? 4 : 1;
 }
 
 int CalculateImageSize(int width, int height, int format)

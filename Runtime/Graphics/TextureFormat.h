@@ -47,6 +47,10 @@ inline bool IsCompressedTextureFormat(int format)
     return (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) || (format >= 30 && format <= 36) || (format >= 38 && format <= 40);
 }
 bool HasAlphaTextureFormat(int format);
+// The two ATC formats (35, 36).
+inline bool IsATCTextureFormat(int format) { return format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8; }
+// The compressed formats whose image data counts as 0 bytes (38, 39, 40).
+inline bool IsOpaqueCompressedTextureFormat(int format) { return format >= kTexFormatOpaqueRGB && format <= kTexFormatOpaqueRGB2; }
 // True for the formats that image views and the conversion kit handle: 1-8, 13 and 37.
 bool IsImageViewFormat(int format);
 // True for the depth and shadow-map render-texture formats (1 and 3).

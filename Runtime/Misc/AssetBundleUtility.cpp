@@ -8,6 +8,8 @@
 #include "PlatformDependent/CommonWebPlugin/WebStreamHeader.h"
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/WWW.h"
+#include "Runtime/Misc/WWWCached.h"
 #include "Runtime/Misc/AssetBundleServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Format.h"
@@ -225,6 +227,16 @@ AssetBundle* ExtractAssetBundle(VornaWebStream* stream, const char* displayName)
     });
 }
 
+AssetBundle* ExtractAssetBundleFromWWW(WWW* request)
+{
+    if (request == nullptr || !request->HasDownloadedOrMayBlock())
+        return nullptr;
+    request->BlockUntilDone();
+    if (request->GetType() == WWW::kTypeCached)
+        return static_cast<WWWCached*>(request)->GetAssetBundle();
+    return ExtractAssetBundle(request->GetWebStream(), MaskURLCredentials(request->GetUrl()).c_str());
+}
+
 AssetBundleCreateRequest* CreateAssetBundleFromMemory(const void* bytes, size_t size)
 {
     AssetBundleCreateRequest* request = new AssetBundleCreateRequest();
@@ -415,8 +427,22 @@ bool PreloadAssetRange(AssetBundle& bundle, int index, int size)
     return true;
 }
 
+namespace
+{
+bool IsOfClassID(Object& object, const void* classID)
+{
+    return object.IsDerivedFrom(*static_cast<const int*>(classID));
+}
+}
+
 void LoadAssetsOfType(AssetBundle& bundle, const AssetBundle::AssetRange& range, int classID,
                       AssetBundleLoadResults& results, bool firstOnly)
+{
+    LoadAssetsMatching(bundle, range, &IsOfClassID, &classID, results, firstOnly);
+}
+
+void LoadAssetsMatching(AssetBundle& bundle, const AssetBundle::AssetRange& range, ResourceTypeTest* test,
+                        const void* context, AssetBundleLoadResults& results, bool firstOnly)
 {
     for (AssetBundle::AssetMap::const_iterator it = range.first; it != range.second; ++it)
     {
@@ -424,7 +450,7 @@ void LoadAssetsOfType(AssetBundle& bundle, const AssetBundle::AssetRange& range,
         Object* object = PPtrToObject(info.asset.GetInstanceID());
         if (object == nullptr)
             continue;
-        if (object->IsDerivedFrom(classID))
+        if (test(*object, context))
         {
             PreloadAssetRange(bundle, info.preloadIndex, info.preloadSize);
             results.push_back(object);
@@ -432,13 +458,18 @@ void LoadAssetsOfType(AssetBundle& bundle, const AssetBundle::AssetRange& range,
                 return;
         }
         Vorna::GameObject* gameObject = DynamicObjectCast<Vorna::GameObject>(object);
-        Vorna::Component* component = gameObject != nullptr ? gameObject->QueryComponentImplementation(classID) : nullptr;
-        if (component != nullptr)
+        if (gameObject == nullptr)
+            continue;
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         {
+            Vorna::Component* component = gameObject->GetComponentPtrAtIndex(i);
+            if (component == nullptr || !test(*component, context))
+                continue;
             PreloadAssetRange(bundle, info.preloadIndex, info.preloadSize);
             results.push_back(component);
             if (firstOnly)
                 return;
+            break;
         }
     }
 }

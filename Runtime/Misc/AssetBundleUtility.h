@@ -11,8 +11,10 @@
 #include <vector>
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/ResourceManager.h"
 
 class VornaWebStream;
+class WWW;
 
 // The request that builds a bundle from bytes in memory: the loading thread waits
 // for the stream's data, the main thread then makes the bundle.
@@ -48,6 +50,10 @@ private:
 // The bundle of a finished web stream, opening its files from the stream's blocks;
 // displayName names the bundle in messages. The stream already made one: that one.
 AssetBundle* ExtractAssetBundle(VornaWebStream* stream, const char* displayName);
+// The bundle of a finished request (waiting for it when it may block): a cached request's
+// own bundle, else ExtractAssetBundle of its stream. Null (logged) while the request
+// still downloads or after it failed.
+AssetBundle* ExtractAssetBundleFromWWW(WWW* request);
 // Copies the bytes. Queued on the background loader; with none installed, the request
 // is performed and integrated at once on the calling thread. The caller owns the one
 // reference of the returned request (never null).
@@ -76,6 +82,10 @@ void LoadAllAssetsFromBundle(AssetBundle& bundle, int classID, AssetBundleLoadRe
 // preload range loaded before it is appended.
 void LoadAssetsOfType(AssetBundle& bundle, const AssetBundle::AssetRange& range, int classID,
                       AssetBundleLoadResults& results, bool firstOnly);
+// The same with a type test in place of the class ID (the scripts' managed types): an
+// asset that passes, else the first passing component of a game object.
+void LoadAssetsMatching(AssetBundle& bundle, const AssetBundle::AssetRange& range, ResourceTypeTest* test,
+                        const void* context, AssetBundleLoadResults& results, bool firstOnly);
 // True when [index, index + size) lies inside the bundle's preload table; a range
 // outside it (from a damaged file) is logged.
 bool CheckAssetPreloadRange(const AssetBundle& bundle, int index, int size);

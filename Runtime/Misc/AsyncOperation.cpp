@@ -74,3 +74,9 @@ bool AddToPreloadQueue(AsyncOperation& operation)
     gPreloadQueueServices.addToQueue(operation);
     return true;
 }
+
+void UpdatePreloadQueue()
+{
+    if (gPreloadQueueServices.updatePreloading != nullptr)
+        gPreloadQueueServices.updatePreloading();
+}

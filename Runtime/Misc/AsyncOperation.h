@@ -78,6 +78,9 @@ struct PreloadQueueServices
     void (*addToQueue)(AsyncOperation& operation) = nullptr;
     // The loading thread's priority (engine thread priority, 0..4).
     int (*getThreadPriority)() = nullptr;
+    // Main thread: one step of the loader (integrating what the loading thread finished),
+    // for callers that wait on an operation outside the frame loop.
+    void (*updatePreloading)() = nullptr;
 };
 
 // Installed by the player shell at start-up; a default-constructed table removes it.
@@ -86,3 +89,5 @@ const PreloadQueueServices& GetPreloadQueueServices();
 
 // Queues the operation; false (nothing retained) when no preload manager is installed.
 bool AddToPreloadQueue(AsyncOperation& operation);
+// One step of the loader on the main thread; nothing without one.
+void UpdatePreloadQueue();

@@ -61,6 +61,7 @@ void InstallPreloadManagerServices()
     PreloadQueueServices queue;
     queue.addToQueue = &AddToPreloadManagerQueue;
     queue.getThreadPriority = &PreloadManagerThreadPriority;
+    queue.updatePreloading = &UpdatePreloadManager;
     SetPreloadQueueServices(queue);
 
     AssetBundleServices bundles = GetAssetBundleServices();

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ObjectServices.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -117,6 +118,7 @@ bool InitializeEngineNoGraphics()
 
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
+    RegisterQualitySettingsClass();
     RegisterPreloadDataClass();
     RegisterResourceManagerClass();
     RegisterAssetBundleClass();

@@ -786,13 +786,11 @@ void MonoBehaviour::InitializeClass()
                                                   &MonoBehaviour::CanHandleMessage);
 }
 
-INSTANTIATE_TEMPLATE_TRANSFER(MonoBehaviour)
-
 void RegisterMonoBehaviourClass()
 {
     ClassRegistrationEntry entry;
     entry.classID = CLASS_MonoBehaviour;
-    entry.registerClass = &RegisterClassWithTransferSlots<MonoBehaviour>;
+    entry.registerClass = &MonoBehaviour::RegisterClassWithSlots;
     entry.initializeClass = &MonoBehaviour::InitializeClass;
     SetClassRegistration(entry);
 }

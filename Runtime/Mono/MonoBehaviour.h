@@ -143,9 +143,13 @@ public:
     void CallUpdateMethod(int index);
     void StartIfNeeded();
 
-    // The serialized fields the script-data transfer fills.
+    // The native fields (game object, enabled, script, name), then the script's fields
+    // when there is an instance; a read script goes through SetScript before the fields.
+    // Instantiated for every transfer function but the byte-swapping writer.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Installs the transfer slots of class 114 (the byte-swapping writer keeps Object's).
+    static void RegisterClassWithSlots();
 
 private:
     void RebuildMonoInstance(MonoObject* instance);
@@ -175,19 +179,6 @@ private:
     bool m_UseGUILayout = true;
     bool m_IsDestroying = false;
 };
-
-template<class TransferFunction>
-void MonoBehaviour::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    // Read into a copy: a changed script goes through SetScript and its instance rebuild.
-    PPtr<MonoScript> script = m_Script;
-    transfer.Transfer(script, "m_Script", 0);
-    transfer.Transfer(m_Name, "m_Name", kMetaHidden);
-    transfer.Align();
-    if (script != m_Script)
-        SetScript(script);
-}
 
 // Puts MonoBehaviour in place of the placeholder of class 114; before RegisterAllClasses.
 void RegisterMonoBehaviourClass();

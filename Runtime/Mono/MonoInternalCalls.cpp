@@ -2,18 +2,32 @@
 
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "BaseClassBindings.gen.h"
+#include "VornaEngineAnimationsBindings.gen.h"
+#include "VornaEngineGUIStyleBindings.gen.h"
+#include "VornaEngineGradientBindings.gen.h"
 #include "VornaEngineBehaviourBindings.gen.h"
 #include "VornaEngineMonoBehaviourBindings.gen.h"
 
 namespace
 {
 // Routine numbers of the master table.
-enum { kBaseClassBindingsRoutine = 1, kMonoBehaviourBindingsRoutine = 22, kBehaviourBindingsRoutine = 26 };
+enum
+{
+    kBaseClassBindingsRoutine = 1,
+    kAnimationsBindingsRoutine = 2,
+    kGradientBindingsRoutine = 4,
+    kGUIStyleBindingsRoutine = 11,
+    kMonoBehaviourBindingsRoutine = 22,
+    kBehaviourBindingsRoutine = 26,
+};
 }
 
 void InstallScriptingInternalCalls()
 {
     SetInternalCallTable(kBaseClassBindingsRoutine, GetBaseClassBindingsTable());
+    SetInternalCallTable(kAnimationsBindingsRoutine, GetVornaEngineAnimationsBindingsTable());
+    SetInternalCallTable(kGradientBindingsRoutine, GetVornaEngineGradientBindingsTable());
+    SetInternalCallTable(kGUIStyleBindingsRoutine, GetVornaEngineGUIStyleBindingsTable());
     SetInternalCallTable(kMonoBehaviourBindingsRoutine, GetVornaEngineMonoBehaviourBindingsTable());
     SetInternalCallTable(kBehaviourBindingsRoutine, GetVornaEngineBehaviourBindingsTable());
 }

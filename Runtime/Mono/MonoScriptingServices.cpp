@@ -66,15 +66,6 @@ const char* GetScriptClassName(Object* script)
     return s_Name.c_str();
 }
 
-// The managed class of a System.Type in a required-components array.
-MonoClass* ClassOfType(MonoObject* type)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr && type != nullptr
-               ? manager->GetScriptingTypeTable().ClassFromSystemType(reinterpret_cast<MonoReflectionType*>(type))
-               : nullptr;
-}
-
 void GetScriptRequiredComponents(Object* script, std::vector<ScriptRequirement>& out)
 {
     MonoScript* s = AsScript(script);
@@ -89,7 +80,8 @@ void GetScriptRequiredComponents(Object* script, std::vector<ScriptRequirement>&
     const size_t count = GetScriptingArraySize(types);
     for (size_t i = 0; i < count; ++i)
     {
-        MonoClass* required = ClassOfType(GetScriptingArrayData<MonoObject*>(types)[i]);
+        MonoClass* required =
+            ScriptingClassFromSystemType(reinterpret_cast<MonoReflectionType*>(GetScriptingArrayData<MonoObject*>(types)[i]));
         if (required == nullptr)
             continue;
         if (IsEngineComponentClass(required))

@@ -118,3 +118,9 @@ int ClassIDOfScriptingClass(MonoClass* klass)
     }
     return -1;
 }
+
+MonoClass* ScriptingClassFromSystemType(MonoReflectionType* type)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr && type != nullptr ? manager->GetScriptingTypeTable().ClassFromSystemType(type) : nullptr;
+}

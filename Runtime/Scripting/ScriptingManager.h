@@ -61,3 +61,7 @@ ScriptingManager& GetScriptingManager();
 // "VornaEngine" and is named like a registered engine class ("ScriptableObject" counts as
 // "MonoBehaviour"); -1 when none.
 int ClassIDOfScriptingClass(MonoClass* klass);
+
+// The class behind a System.Type object through the current scripting manager's type
+// table; null for null, for a type without class and while no manager is loaded.
+MonoClass* ScriptingClassFromSystemType(MonoReflectionType* type);

@@ -40,3 +40,10 @@ inline T* GetScriptingArrayData(MonoArray* a)
 {
     return reinterpret_cast<T*>(reinterpret_cast<char*>(a) + kScriptingArrayDataOffset);
 }
+
+// The first field of an engine type that wraps a native object (AnimationCurve, Gradient,
+// GUIStyle: their "m_Ptr"), right after the object header.
+inline void*& ScriptingObjectNativePtr(MonoObject* object)
+{
+    return *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + kScriptingObjectHeaderSize);
+}

@@ -13,6 +13,49 @@
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+// The stored form of a class value: the fewest bytes one takes (bounds of stored counts),
+// and whether its stored bytes are its memory, 32-bit words that byte-swapped data swaps
+// one by one (kKeepByteOrder: the words stay in memory order there too), so that arrays
+// of it are read as one block.
+template<class T>
+struct StoredRecordLayout
+{
+    static constexpr int kMinimumSize = 1;
+    static constexpr bool kBlock = false;
+    static constexpr bool kKeepByteOrder = false;
+};
+
+struct Vector2f;
+struct Vector3f;
+struct Vector4f;
+struct Quaternionf;
+struct ColorRGBAf;
+struct PackedColor32;
+struct Rectf;
+struct BitField;
+class Matrix4x4f;
+class AABB;
+#define VORNA_STORED_RECORD(TYPE, SIZE, BLOCK, KEEP_ORDER)     \
+    template<>                                                \
+    struct StoredRecordLayout<TYPE>                           \
+    {                                                         \
+        static constexpr int kMinimumSize = SIZE;             \
+        static constexpr bool kBlock = BLOCK;                 \
+        static constexpr bool kKeepByteOrder = KEEP_ORDER;    \
+    };
+VORNA_STORED_RECORD(Vector2f, 8, true, false)
+VORNA_STORED_RECORD(Vector3f, 12, true, false)
+VORNA_STORED_RECORD(Vector4f, 16, true, false)
+VORNA_STORED_RECORD(Quaternionf, 16, true, false)
+VORNA_STORED_RECORD(ColorRGBAf, 16, true, false)
+VORNA_STORED_RECORD(Rectf, 16, true, false)
+VORNA_STORED_RECORD(BitField, 4, true, false)
+VORNA_STORED_RECORD(PackedColor32, 4, true, true)
+// Stored row by row over column-major memory: element by element.
+VORNA_STORED_RECORD(Matrix4x4f, 64, false, false)
+VORNA_STORED_RECORD(AABB, 24, true, false)
+#undef VORNA_STORED_RECORD
+
 // Class values: the type's name, its own Transfer.
 template<class T>
 struct SerializeTraits
@@ -20,7 +63,7 @@ struct SerializeTraits
     static const char* GetTypeString() { return T::GetTypeString(); }
     static constexpr bool IsBasicType() { return false; }
     // The fewest bytes one stored element of this type can take (bounds of stored counts).
-    static constexpr int MinimumStoredSize() { return 1; }
+    static constexpr int MinimumStoredSize() { return StoredRecordLayout<T>::kMinimumSize; }
     template<class TransferFunction>
     static void Transfer(T& data, TransferFunction& transfer) { data.Transfer(transfer); }
 };

@@ -4,7 +4,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/EngineString.h"
 
 namespace
 {
@@ -21,7 +23,11 @@ Mutex& GetNameLock()
 }
 NameMap* s_Names = nullptr;
 int s_NextUserID = 0;
+void* s_ShaderLibraryRoot = nullptr;
 }
+
+void SetShaderLibraryAllocationRoot(void* root) { s_ShaderLibraryRoot = root; }
+void* GetShaderLibraryAllocationRoot() { return s_ShaderLibraryRoot; }
 
 void FastPropertyName::Init(const char* name)
 {
@@ -51,10 +57,14 @@ void FastPropertyName::Init(const char* name)
         index = kShaderPropBuiltinTexEnvMask | row;
     else
         index = s_NextUserID++;
+    // The copy belongs to the shader library, not to whatever object is being loaded.
+    const bool pushed = PushAllocationRoot(s_ShaderLibraryRoot, false);
     const size_t length = std::strlen(name);
     char* copy = static_cast<char*>(VORNA_MALLOC(kMemShader, length + 1));
     std::memcpy(copy, name, length + 1);
     s_Names->insert(std::make_pair(copy, index));
+    if (pushed)
+        PopAllocationRoot();
 }
 
 const char* FastPropertyName::GetName() const
@@ -91,3 +101,16 @@ void FastPropertyName::CleanupNames()
     s_Names = nullptr;
     CleanupBuiltinShaderParamNames();
 }
+
+template<class TransferFunction>
+void FastPropertyName::Transfer(TransferFunction& transfer)
+{
+    EngineString name;
+    if (transfer.IsWriting())
+        name = GetName();
+    transfer.Transfer(name, "name");
+    if (transfer.IsReading())
+        Init(name.c_str());
+}
+
+INSTANTIATE_TEMPLATE_TRANSFER(FastPropertyName)

@@ -4,6 +4,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace Prismel
 {
@@ -18,10 +21,30 @@ BuiltinShaderParamValues* GetBuiltins()
 {
     return IsGfxDevice() ? &GetGfxDevice().GetBuiltinParamValues() : nullptr;
 }
-const TexEnv& GetDefaultTexEnv()
+// The library's environment for an unbound property of each dimension: nothing bound, so
+// preparing it shows the default texture of that dimension.
+TexEnv& GetDefaultTexEnv(int dimension)
 {
-    static const TexEnv s_Default;
-    return s_Default;
+    static TexEnv s_Defaults[kTexDimAny + 1] = {
+        TexEnv(kTexDimNone, nullptr, nullptr, kTexGenDisabled), TexEnv(kTexDim1D, nullptr, nullptr, kTexGenDisabled),
+        TexEnv(kTexDim2D, nullptr, nullptr, kTexGenDisabled), TexEnv(kTexDim3D, nullptr, nullptr, kTexGenDisabled),
+        TexEnv(kTexDimCUBE, nullptr, nullptr, kTexGenDisabled), TexEnv(kTexDimAny, nullptr, nullptr, kTexGenDisabled),
+    };
+    return s_Defaults[dimension >= 0 && dimension <= kTexDimAny ? dimension : kTexDimAny];
+}
+TexEnv* BuiltinTexEnv(int nameID)
+{
+    BuiltinShaderParamValues* builtins = GetBuiltins();
+    const int index = GetBuiltinPropIndex(nameID);
+    return builtins && IsShaderPropBuiltinTexEnv(nameID) && index < kShaderTexEnvCount
+               ? &builtins->GetWritableTexEnvParam(index)
+               : nullptr;
+}
+FastPropertyName NameOfID(int nameID)
+{
+    FastPropertyName name;
+    name.index = nameID;
+    return name;
 }
 void SetSource(int* out, int source)
 {
@@ -30,12 +53,44 @@ void SetSource(int* out, int source)
 }
 }
 
-PropertyValueSheet::PropertyValueSheet() {}
+// ---------------------------------------------------------------- setters
+
+PropertyValueSheet::PropertyValueSheet() : m_RefCount(1), m_Owner(nullptr) {}
+
+PropertyValueSheet::PropertyValueSheet(const PropertyValueSheet& o)
+    : m_RefCount(1), m_Floats(o.m_Floats), m_Vectors(o.m_Vectors), m_Matrices(o.m_Matrices),
+      m_MatrixValues(o.m_MatrixValues), m_ColorProperties(o.m_ColorProperties), m_Buffers(o.m_Buffers), m_Owner(nullptr)
+{
+    for (Map<TexEnvRecord>::const_iterator it = o.m_TexEnvs.begin(); it != o.m_TexEnvs.end(); ++it)
+    {
+        TexEnvRecord record = { VORNA_NEW(TexEnv, kMemShader)(*it->second.texEnv), nullptr, nullptr };
+        record.texEnv->SetOwnerSheet(this);
+        TexEnvRecord& stored = m_TexEnvs[it->first] = record;
+        SetTexEnvVectors(it->first, stored, it->second);
+        // The copied environment must keep this sheet's companion in step, not the source's.
+        stored.texEnv->SetScaleOffsetVector(stored.scaleOffset);
+    }
+}
 
 PropertyValueSheet::~PropertyValueSheet()
 {
-    for (Map<TexEnv*>::iterator it = m_TexEnvs.begin(); it != m_TexEnvs.end(); ++it)
-        VORNA_DELETE(it->second, kMemShader);
+    for (Map<TexEnvRecord>::iterator it = m_TexEnvs.begin(); it != m_TexEnvs.end(); ++it)
+        VORNA_DELETE(it->second.texEnv, kMemShader);
+}
+
+void PropertyValueSheet::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        PropertyValueSheet* self = this;
+        VORNA_DELETE(self, kMemShader);
+    }
+}
+
+void PropertyValueSheet::MarkOwnerDirty()
+{
+    if (m_Owner != nullptr)
+        m_Owner->SetPropertiesDirty();
 }
 
 void PropertyValueSheet::SetFloat(FastPropertyName name, float value) { m_Floats[name.index] = value; }
@@ -49,6 +104,16 @@ void PropertyValueSheet::SetVectorFromFloats(FastPropertyName name, float x, flo
 {
     const float v[4] = { x, y, z, w };
     SetVector(name, v);
+}
+
+void PropertyValueSheet::SetVectorComponent(FastPropertyName name, int component, float value)
+{
+    if (component < 0 || component > 3)
+        return;
+    Map<Vector4>::iterator it = m_Vectors.find(name.index);
+    if (it == m_Vectors.end())
+        it = m_Vectors.insert(std::make_pair(name.index, Vector4{ { 0, 0, 0, 0 } })).first;
+    it->second.v[component] = value;
 }
 
 void PropertyValueSheet::SetMatrix(FastPropertyName name, int count, const float* values)
@@ -68,13 +133,153 @@ void PropertyValueSheet::SetMatrix(FastPropertyName name, int count, const float
 
 void PropertyValueSheet::SetBuffer(FastPropertyName name, UInt32 handle) { m_Buffers[name.index] = handle; }
 
-TexEnv& PropertyValueSheet::GetOrCreateTexEnv(FastPropertyName name)
+void PropertyValueSheet::DeclareColorProperty(FastPropertyName name) { m_ColorProperties.insert(name.index); }
+
+// ---------------------------------------------------------------- textures
+
+PropertyValueSheet::TexEnvRecord& PropertyValueSheet::GetOrCreateTexEnvRecord(FastPropertyName name)
 {
-    TexEnv*& env = m_TexEnvs[name.index];
-    if (env == nullptr)
-        env = VORNA_NEW(TexEnv, kMemShader)();
-    return *env;
+    Map<TexEnvRecord>::iterator it = m_TexEnvs.find(name.index);
+    if (it == m_TexEnvs.end())
+    {
+        TexEnvRecord record = { VORNA_NEW(TexEnv, kMemShader)(), nullptr, nullptr };
+        record.texEnv->SetOwnerSheet(this);
+        it = m_TexEnvs.insert(std::make_pair(name.index, record)).first;
+        AddTexEnvVectors(name.index, it->second);
+    }
+    return it->second;
 }
+
+TexEnv& PropertyValueSheet::GetOrCreateTexEnv(FastPropertyName name) { return *GetOrCreateTexEnvRecord(name).texEnv; }
+
+void PropertyValueSheet::AddTexEnvVectors(int nameID, TexEnvRecord& record)
+{
+    if (record.scaleOffset != nullptr && record.texelSize != nullptr)
+        return;
+    const EngineString base = NameOfID(nameID).GetName();
+    const auto companion = [this, &base](const char* suffix, const float init[4]) -> float* {
+        FastPropertyName name((base + suffix).c_str());
+        BuiltinShaderParamValues* builtins = GetBuiltins();
+        if (IsShaderPropBuiltinVector(name.index) && builtins != nullptr &&
+            GetBuiltinPropIndex(name.index) < kShaderVecCount)
+            return builtins->GetWritableVectorParam(GetBuiltinPropIndex(name.index));
+        Map<Vector4>::iterator it = m_Vectors.find(name.index);
+        if (it == m_Vectors.end())
+            it = m_Vectors.insert(std::make_pair(name.index, Vector4{ { init[0], init[1], init[2], init[3] } })).first;
+        return it->second.v;
+    };
+    static const float kScaleOffsetInit[4] = { 1, 1, 0, 0 };
+    static const float kTexelSizeInit[4] = { 1, 1, 1, 1 };
+    if (record.scaleOffset == nullptr)
+        record.scaleOffset = companion("_ST", kScaleOffsetInit);
+    if (record.texelSize == nullptr)
+        record.texelSize = companion("_TexelSize", kTexelSizeInit);
+}
+
+void PropertyValueSheet::SetTexEnvVectors(int nameID, TexEnvRecord& record, const TexEnvRecord& source)
+{
+    AddTexEnvVectors(nameID, record);
+    if (source.scaleOffset != nullptr && source.scaleOffset != record.scaleOffset)
+        std::memcpy(record.scaleOffset, source.scaleOffset, sizeof(float) * 4);
+    if (source.texelSize != nullptr && source.texelSize != record.texelSize)
+        std::memcpy(record.texelSize, source.texelSize, sizeof(float) * 4);
+}
+
+void PropertyValueSheet::UpdateScaleOffset(const TexEnvRecord& record)
+{
+    const TexEnv& env = *record.texEnv;
+    const float* t = env.GetTransform();
+    record.scaleOffset[0] = t[0] * env.GetUVScaleU();
+    record.scaleOffset[1] = t[1] * env.GetUVScaleV();
+    record.scaleOffset[2] = t[2];
+    record.scaleOffset[3] = t[3];
+}
+
+TexEnv& PropertyValueSheet::SetTexture(FastPropertyName name, TexEnvTexture* texture)
+{
+    TexEnvRecord& record = GetOrCreateTexEnvRecord(name);
+    TexEnv& env = *record.texEnv;
+    if (texture != nullptr)
+    {
+        const int dimension = texture->GetTexEnvDimension();
+        env.SetTextureInfo(texture->GetTexEnvTextureID(), dimension, texture, record.scaleOffset);
+        texture->GetTexEnvTexelSize(record.texelSize);
+        const int propertyDimension = env.GetPropertyDimension();
+        if (propertyDimension != kTexDimAny && propertyDimension != dimension)
+            ErrorString(Format("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                               GetTextureDimensionName(dimension), GetTextureDimensionName(propertyDimension),
+                               name.GetName()));
+    }
+    else
+    {
+        env.SetTextureInfo(0, kTexDimNone, nullptr, record.scaleOffset);
+        record.texelSize[0] = record.texelSize[1] = record.texelSize[2] = record.texelSize[3] = 1.0f;
+    }
+    UpdateScaleOffset(record);
+    return env;
+}
+
+TexEnv& PropertyValueSheet::SetTextureWithSize(FastPropertyName name, GfxTextureId textureID, int width, int height,
+                                               float texelWidth, float texelHeight, float uvScaleU, float uvScaleV)
+{
+    if (textureID == 0)
+        return SetTexture(name, nullptr);
+    TexEnvRecord& record = GetOrCreateTexEnvRecord(name);
+    TexEnv& env = *record.texEnv;
+    env.SetTextureInfo(textureID, kTexDim2D, nullptr, record.scaleOffset);
+    env.SetUVScale(uvScaleU, uvScaleV);
+    record.texelSize[0] = texelWidth;
+    record.texelSize[1] = texelHeight;
+    record.texelSize[2] = float(width);
+    record.texelSize[3] = float(height);
+    UpdateScaleOffset(record);
+    return env;
+}
+
+TexEnv& PropertyValueSheet::SetTextureFull(FastPropertyName name, TexEnvTexture* texture, float scaleU, float scaleV,
+                                           float offsetU, float offsetV, float pivotU, float pivotV, float rotation)
+{
+    TexEnv& env = SetTexture(name, texture);
+    env.SetScale(scaleU, scaleV);
+    env.SetOffset(offsetU, offsetV);
+    env.SetPivot(pivotU, pivotV);
+    env.SetRotation(rotation);
+    UpdateScaleOffset(GetOrCreateTexEnvRecord(name));
+    return env;
+}
+
+void PropertyValueSheet::SetTextureOffset(FastPropertyName name, float u, float v)
+{
+    TexEnvRecord& record = GetOrCreateTexEnvRecord(name);
+    record.texEnv->SetOffset(u, v);
+    record.scaleOffset[2] = u;
+    record.scaleOffset[3] = v;
+}
+
+void PropertyValueSheet::SetTextureScale(FastPropertyName name, float u, float v)
+{
+    TexEnvRecord& record = GetOrCreateTexEnvRecord(name);
+    record.texEnv->SetScale(u, v);
+    record.scaleOffset[0] = u * record.texEnv->GetUVScaleU();
+    record.scaleOffset[1] = v * record.texEnv->GetUVScaleV();
+}
+
+void PropertyValueSheet::SetTextureScaleOrOffset(FastPropertyName name, int index, float value)
+{
+    if (index < 0 || index > 3)
+        return;
+    TexEnvRecord& record = GetOrCreateTexEnvRecord(name);
+    record.texEnv->SetScaleOrOffset(index, value);
+    const float uvScale = index == 0 ? record.texEnv->GetUVScaleU() : index == 1 ? record.texEnv->GetUVScaleV() : 1.0f;
+    record.scaleOffset[index] = value * uvScale;
+}
+
+void PropertyValueSheet::SetTextureRotation(FastPropertyName name, float degrees)
+{
+    GetOrCreateTexEnvRecord(name).texEnv->SetRotation(degrees);
+}
+
+// ---------------------------------------------------------------- getters
 
 const float* PropertyValueSheet::FindFloat(int nameID) const
 {
@@ -99,8 +304,8 @@ const float* PropertyValueSheet::FindMatrix(int nameID, int* outCount) const
 
 const TexEnv* PropertyValueSheet::FindTexEnv(int nameID) const
 {
-    Map<TexEnv*>::const_iterator it = m_TexEnvs.find(nameID);
-    return it == m_TexEnvs.end() ? nullptr : it->second;
+    const TexEnvRecord* record = FindTexEnvRecord(nameID);
+    return record ? record->texEnv : nullptr;
 }
 
 bool PropertyValueSheet::FindBuffer(int nameID, UInt32* outHandle) const
@@ -111,6 +316,77 @@ bool PropertyValueSheet::FindBuffer(int nameID, UInt32* outHandle) const
     *outHandle = it->second;
     return true;
 }
+
+const PropertyValueSheet::TexEnvRecord* PropertyValueSheet::FindTexEnvRecord(int nameID) const
+{
+    Map<TexEnvRecord>::const_iterator it = m_TexEnvs.find(nameID);
+    return it == m_TexEnvs.end() ? nullptr : &it->second;
+}
+
+TexEnv* PropertyValueSheet::GetTexEnv(FastPropertyName name) const
+{
+    const TexEnvRecord* record = FindTexEnvRecord(name.index);
+    return record ? record->texEnv : nullptr;
+}
+
+float PropertyValueSheet::GetFloat(FastPropertyName name) const
+{
+    const float* v = FindFloat(name.index);
+    return v ? *v : 0.0f;
+}
+
+const float* PropertyValueSheet::GetVector(FastPropertyName name) const
+{
+    const float* v = FindVector(name.index);
+    return v ? v : kZeroVector;
+}
+
+const float* PropertyValueSheet::GetMatrix(FastPropertyName name, int* outCount) const
+{
+    int count = 0;
+    const float* m = FindMatrix(name.index, &count);
+    *outCount = m ? count : 0;
+    return m;
+}
+
+UInt32 PropertyValueSheet::GetBuffer(FastPropertyName name) const
+{
+    UInt32 handle = 0;
+    return FindBuffer(name.index, &handle) ? handle : 0;
+}
+
+bool PropertyValueSheet::HasProperty(FastPropertyName name) const
+{
+    const int id = name.index;
+    return m_Floats.count(id) || m_Vectors.count(id) || m_Matrices.count(id) || m_TexEnvs.count(id) ||
+           m_Buffers.count(id);
+}
+
+bool PropertyValueSheet::IsColorProperty(FastPropertyName name) const
+{
+    return m_ColorProperties.count(name.index) != 0;
+}
+
+// ---------------------------------------------------------------- whole sheet
+
+void PropertyValueSheet::Lerp(const PropertyValueSheet& from, const PropertyValueSheet& to, float t)
+{
+    for (Map<float>::const_iterator it = from.m_Floats.begin(); it != from.m_Floats.end(); ++it)
+    {
+        const float* target = to.FindFloat(it->first);
+        m_Floats[it->first] = t * (target ? *target : 0.0f) + (1.0f - t) * it->second;
+    }
+    for (Map<Vector4>::const_iterator it = from.m_Vectors.begin(); it != from.m_Vectors.end(); ++it)
+    {
+        const float* target = to.FindVector(it->first);
+        Vector4 result;
+        for (int i = 0; i < 4; ++i)
+            result.v[i] = t * (target ? target[i] : 0.0f) + (1.0f - t) * it->second.v[i];
+        m_Vectors[it->first] = result;
+    }
+}
+
+// ---------------------------------------------------------------- lookups
 
 PropertyValueSheet* GetGlobalProperties() { return s_GlobalProperties; }
 void SetGlobalProperties(PropertyValueSheet* sheet) { s_GlobalProperties = sheet; }
@@ -208,20 +484,14 @@ const float* GetMatrixProperty(const PropertyValueSheet* sheet, int nameID, int 
     return kIdentityMatrix;
 }
 
-const TexEnv* GetTexEnvProperty(const PropertyValueSheet* sheet, int nameID, int dimension, int* outSource)
+TexEnv* GetTexEnvProperty(const PropertyValueSheet* sheet, int nameID, int dimension, int* outSource)
 {
     const auto usable = [dimension](const TexEnv* env) {
         return env && env->HasTexture() && (dimension == kTexDimAny || env->GetTextureDimension() == dimension);
     };
-    const auto builtin = [](int id) -> const TexEnv* {
-        BuiltinShaderParamValues* builtins = GetBuiltins();
-        const int index = GetBuiltinPropIndex(id);
-        return builtins && IsShaderPropBuiltinTexEnv(id) && index < kShaderTexEnvCount ? &builtins->GetTexEnvParam(index)
-                                                                                          : nullptr;
-    };
     if (IsShaderPropBuiltin(nameID))
     {
-        const TexEnv* env = builtin(nameID);
+        TexEnv* env = BuiltinTexEnv(nameID);
         if (usable(env))
         {
             SetSource(outSource, kPropSourceBuiltin);
@@ -230,7 +500,7 @@ const TexEnv* GetTexEnvProperty(const PropertyValueSheet* sheet, int nameID, int
     }
     else if (nameID != -1)
     {
-        const TexEnv* env = sheet ? sheet->FindTexEnv(nameID) : nullptr;
+        TexEnv* env = sheet ? sheet->GetTexEnv(NameOfID(nameID)) : nullptr;
         if (usable(env))
         {
             SetSource(outSource, kPropSourceSheet);
@@ -239,15 +509,16 @@ const TexEnv* GetTexEnvProperty(const PropertyValueSheet* sheet, int nameID, int
         if (env && env->GetDefaultTextureName() != -1)
         {
             const int fallback = env->GetDefaultTextureName();
-            const TexEnv* def = IsShaderPropBuiltin(fallback) ? builtin(fallback)
-                                : s_GlobalProperties ? s_GlobalProperties->FindTexEnv(fallback) : nullptr;
+            TexEnv* def = IsShaderPropBuiltin(fallback) ? BuiltinTexEnv(fallback)
+                          : s_GlobalProperties           ? s_GlobalProperties->GetTexEnv(NameOfID(fallback))
+                                                         : nullptr;
             if (usable(def))
             {
                 SetSource(outSource, IsShaderPropBuiltin(fallback) ? kPropSourceBuiltin : kPropSourceGlobal);
                 return def;
             }
         }
-        env = s_GlobalProperties ? s_GlobalProperties->FindTexEnv(nameID) : nullptr;
+        env = s_GlobalProperties ? s_GlobalProperties->GetTexEnv(NameOfID(nameID)) : nullptr;
         if (usable(env))
         {
             SetSource(outSource, kPropSourceGlobal);
@@ -255,18 +526,38 @@ const TexEnv* GetTexEnvProperty(const PropertyValueSheet* sheet, int nameID, int
         }
     }
     SetSource(outSource, kPropSourceNotFound);
-    return &GetDefaultTexEnv();
+    return &GetDefaultTexEnv(dimension);
+}
+
+void GetTexturePropertyInfo(const PropertyValueSheet* sheet, int nameID, int& outDimension, int& outTexGen)
+{
+    const TexEnv* env = nullptr;
+    if (IsShaderPropBuiltin(nameID))
+        env = BuiltinTexEnv(nameID);
+    else if (nameID != -1)
+    {
+        env = sheet ? sheet->FindTexEnv(nameID) : nullptr;
+        if (env == nullptr && s_GlobalProperties != nullptr)
+            env = s_GlobalProperties->FindTexEnv(nameID);
+    }
+    outDimension = env ? env->GetTextureDimension() : -1;
+    outTexGen = env ? env->GetTexGen() : -1;
 }
 
 UInt32 GetBufferProperty(const PropertyValueSheet* sheet, int nameID, int* outSource)
 {
+    if (nameID == -1)
+    {
+        SetSource(outSource, kPropSourceConstant);
+        return 0;
+    }
     UInt32 handle = 0;
-    if (sheet && sheet->FindBuffer(nameID, &handle))
+    if (sheet && sheet->FindBuffer(nameID, &handle) && handle != 0)
     {
         SetSource(outSource, kPropSourceSheet);
         return handle;
     }
-    if (s_GlobalProperties && s_GlobalProperties->FindBuffer(nameID, &handle))
+    if (s_GlobalProperties && s_GlobalProperties->FindBuffer(nameID, &handle) && handle != 0)
     {
         SetSource(outSource, kPropSourceGlobal);
         return handle;

@@ -48,12 +48,20 @@ EngineString MakeFolderNameSafeLegacy(const EngineString& name)
     return result;
 }
 
+bool GetCompanyAndProductName(EngineString& companyName, EngineString& productName)
+{
+    CompanyAndProductCallback names = s_CompanyAndProduct.load();
+    if (names != nullptr && names(companyName, productName))
+        return true;
+    companyName.clear();
+    productName.clear();
+    return false;
+}
+
 EngineString GetCompanyProductFolder(bool legacy)
 {
     EngineString company, product;
-    CompanyAndProductCallback names = s_CompanyAndProduct.load();
-    if (names == nullptr || !names(company, product))
-        company.clear(), product.clear();
+    GetCompanyAndProductName(company, product);
     if (legacy)
         return AppendPathName(MakeFolderNameSafeLegacy(company), MakeFolderNameSafeLegacy(product));
     return AppendPathName(MakeFolderNameSafe(company), MakeFolderNameSafe(product));

@@ -10,6 +10,9 @@ typedef bool (*CompanyAndProductCallback)(EngineString& companyName, EngineStrin
 // Without callbacks the data folder and both names are empty.
 void SetDataPathCallbacks(DataFolderCallback dataFolder, CompanyAndProductCallback companyAndProduct);
 
+// The player settings' company and product names; both empty (and false) without them.
+bool GetCompanyAndProductName(EngineString& companyName, EngineString& productName);
+
 EngineString GetAppDataPath();
 EngineString GetStreamingAssetsPath();
 // base/company/product below the per-user data folder (created when missing); empty on failure.

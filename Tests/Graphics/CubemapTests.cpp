@@ -87,3 +87,86 @@ TEST_F(CubemapTest, RoundTripsInBothByteOrders)
     EXPECT_EQ("vector", tree.m_Children.back().m_Type);
     DestroySingleObject(source);
 }
+
+namespace
+{
+// Level 0 of face f is the constant colour (40 f, 200 - 20 f, 10 f, 255).
+Cubemap* ConstantFaces(int size, bool mips)
+{
+    Cubemap* cubemap = NewTexture<Cubemap>();
+    EXPECT_TRUE(cubemap->InitTexture(size, size, kTexFormatRGBA32, mips ? Texture2D::kMipmapMask : 0, 6));
+    std::memset(cubemap->GetRawImageData(), 0, size_t(cubemap->GetCompleteImageSize()) * 6);
+    for (int f = 0; f < 6; ++f)
+    {
+        UInt8* p = cubemap->GetRawImageData(f);
+        for (int i = 0; i < size * size; ++i, p += 4)
+        {
+            p[0] = UInt8(40 * f);
+            p[1] = UInt8(200 - 20 * f);
+            p[2] = UInt8(10 * f);
+            p[3] = 255;
+        }
+    }
+    return cubemap;
+}
+
+const UInt8* Texel(Cubemap* cubemap, int face, int size, int x, int y)
+{
+    return cubemap->GetRawImageData(face) + (size_t(y) * size + x) * 4;
+}
+}
+
+TEST_F(CubemapTest, SmoothEdgesBlendsAcrossFaceEdges)
+{
+    // Face +X's column 0 meets face +Z's column 7 (the +X/+Z edge); row 3 lies away from corners.
+    Cubemap* cubemap = ConstantFaces(8, true);
+    cubemap->SmoothEdges(2);
+    const float a[3] = { (0 + 160) / 2.0f, (200 + 120) / 2.0f, (0 + 40) / 2.0f };
+    const float plusX[3] = { 0, 200, 0 }, plusZ[3] = { 160, 120, 40 };
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR(a[c], Texel(cubemap, 0, 8, 0, 3)[c], 1.0f) << c;
+        EXPECT_NEAR(a[c], Texel(cubemap, 4, 8, 7, 3)[c], 1.0f) << c;
+        // One texel in: t = 1/2, w = 1/2, half way to the average.
+        EXPECT_NEAR(plusX[c] - 0.5f * (plusX[c] - a[c]), Texel(cubemap, 0, 8, 1, 3)[c], 1.0f) << c;
+        EXPECT_NEAR(plusZ[c] - 0.5f * (plusZ[c] - a[c]), Texel(cubemap, 4, 8, 6, 3)[c], 1.0f) << c;
+        // Two texels in is beyond the fix-up width.
+        EXPECT_EQ(plusX[c], Texel(cubemap, 0, 8, 2, 3)[c]) << c;
+        EXPECT_EQ(plusZ[c], Texel(cubemap, 4, 8, 5, 3)[c]) << c;
+    }
+    // Face +Y's row 7 meets face +Z's row 0 (the +Y/+Z edge).
+    EXPECT_NEAR((80 + 160) / 2.0f, Texel(cubemap, 2, 8, 3, 7)[0], 1.0f);
+    EXPECT_NEAR((80 + 160) / 2.0f, Texel(cubemap, 4, 8, 3, 0)[0], 1.0f);
+    // The centre of a face keeps its colour.
+    EXPECT_EQ(80, Texel(cubemap, 2, 8, 4, 4)[0]);
+    DestroySingleObject(cubemap);
+}
+
+TEST_F(CubemapTest, SmoothEdgesOfSingleTexelFacesAndRefusals)
+{
+    // 1 x 1 faces all take the average of the six.
+    Cubemap* single = ConstantFaces(1, true);
+    single->SmoothEdges(4);
+    for (int f = 0; f < 6; ++f)
+    {
+        EXPECT_NEAR(100, Texel(single, f, 1, 0, 0)[0], 1.0f) << f;
+        EXPECT_NEAR(150, Texel(single, f, 1, 0, 0)[1], 1.0f) << f;
+        EXPECT_NEAR(25, Texel(single, f, 1, 0, 0)[2], 1.0f) << f;
+    }
+    DestroySingleObject(single);
+
+    // Without mips nothing changes.
+    Cubemap* plain = ConstantFaces(4, false);
+    plain->SmoothEdges(2);
+    EXPECT_EQ(0, Texel(plain, 0, 4, 0, 1)[0]);
+    EXPECT_EQ(160, Texel(plain, 4, 4, 3, 1)[0]);
+    DestroySingleObject(plain);
+
+    // A compressed cubemap cannot be drawn into.
+    Cubemap* compressed = NewTexture<Cubemap>();
+    ASSERT_TRUE(compressed->InitTexture(4, 4, kTexFormatDXT1, Texture2D::kMipmapMask, 6));
+    LogCapture log;
+    compressed->SmoothEdges(2);
+    EXPECT_TRUE(log.Contains("Can't draw into cubemap"));
+    DestroySingleObject(compressed);
+}

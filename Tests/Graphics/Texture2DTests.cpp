@@ -1,6 +1,7 @@
 // Texture2D: initialisation checks, uploads on devices with each level of
 // non-power-of-two support, and the serialized form in both byte orders.
 #include <cstring>
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Graphics/TextureTestSupport.h"
@@ -54,6 +55,22 @@ TEST_F(Texture2DTest, InitTextureChecksSidesAndFormat)
     ASSERT_TRUE(texture->InitTexture(10000, 10000, kTexFormatDXT1, 0, 1));
     EXPECT_EQ(50000000, texture->GetCompleteImageSize());
     ASSERT_TRUE(texture->InitTexture(0, 0, kTexFormatRGBA32, 0, 1));
+    DestroySingleObject(texture);
+}
+
+TEST_F(Texture2DTest, KeepingTheDeviceTexturesStillFreesThePreviousBlock)
+{
+    MemoryManager::ThreadInitialize(); // live-byte counters run from the default set-up on
+    Texture2D* texture = NewTexture<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatRGBA32, 0, 1));
+    texture->UploadTexture(false);
+    const GfxTextureId id = texture->GetTextureID();
+    const size_t before = GetMemoryManager().GetAllocatedMemory(kMemTexture);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatRGBA32, Texture2D::kKeepPreviousData, 1));
+    EXPECT_EQ(before, GetMemoryManager().GetAllocatedMemory(kMemTexture));
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_EQ(id, texture->GetTextureID());
     DestroySingleObject(texture);
 }
 
@@ -301,4 +318,40 @@ TEST_F(Texture2DTest, NonReadableReloadsFromItsFile)
     EXPECT_EQ(kTexFilterNearest, loaded->GetFilterMode());
     EXPECT_EQ(nullptr, loaded->GetRawImageData());
     UnloadObjectWithInstanceID(id);
+}
+
+TEST_F(Texture2DTest, LoadsFromDataFilesOfEitherByteOrder)
+{
+    // RGB565 words and a DXT1 block: both are 16-bit words that the big-endian file stores swapped.
+    struct Case
+    {
+        int format, width;
+    };
+    for (const Case c : { Case{ kTexFormatRGB565, 4 }, Case{ kTexFormatDXT1, 4 } })
+        for (bool bigEndian : { false, true })
+        {
+            Texture2D* source = NewTexture<Texture2D>();
+            ASSERT_TRUE(source->InitTexture(c.width, 4, c.format, 0, 1));
+            const int size = source->GetCompleteImageSize();
+            std::vector<UInt8> pixels(size);
+            for (int i = 0; i < size; ++i)
+                pixels[i] = UInt8(i * 37 + 5);
+            std::memcpy(source->GetRawImageData(), pixels.data(), size);
+            TempFolder folder;
+            const EngineString path = folder.Sub("level0");
+            SerializedFileWriterOptions options;
+            options.bigEndian = bigEndian;
+            SerializedFileWriter writer(options);
+            writer.AddObject(*source, 3);
+            ASSERT_TRUE(writer.WriteToFile(path));
+            DestroySingleObject(source);
+
+            const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 3);
+            Texture2D* loaded = dynamic_cast<Texture2D*>(ReadObjectFromPersistentManager(id));
+            ASSERT_NE(nullptr, loaded) << c.format << " " << bigEndian;
+            ASSERT_EQ(size, loaded->GetCompleteImageSize());
+            EXPECT_EQ(c.format, loaded->GetTextureFormat());
+            EXPECT_EQ(0, std::memcmp(pixels.data(), loaded->GetRawImageData(), size)) << c.format << " " << bigEndian;
+            UnloadObjectWithInstanceID(id);
+        }
 }

@@ -2,6 +2,7 @@
 // uploads by device support and the serialized form.
 #include <cstring>
 #include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/Image.h"
 #include "Tests/Graphics/TextureTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -61,6 +62,36 @@ TEST_F(Texture3DTest, PixelsRunRowByRowThroughSlices)
     EXPECT_FALSE(texture->GetPixels(out, 0));
     EXPECT_TRUE(log.Contains("Texture has no data"));
     EXPECT_TRUE(texture->GetPixels(nullptr, 0));
+    DestroySingleObject(texture);
+}
+
+TEST_F(Texture3DTest, ExtractImageScalesTheFirstSlice)
+{
+    Texture3D* texture = NewTexture<Texture3D>();
+    Image out(4, 4, kTexFormatRGBA32);
+    EXPECT_FALSE(texture->ExtractImage(&out));
+    // Slice 0: texel (x, y) = (x / 3, y / 3, 0.2, 1); slice 1 white.
+    ASSERT_TRUE(texture->InitTexture(4, 4, 2, kTexFormatRGBA32, false));
+    ColorRGBAf colors[32];
+    for (int i = 0; i < 32; ++i)
+        colors[i] = i < 16 ? ColorRGBAf((i % 4) / 3.0f, (i / 4) / 3.0f, 0.2f, 1) : ColorRGBAf(1, 1, 1, 1);
+    texture->SetPixels(colors, 32, 0);
+
+    ASSERT_TRUE(texture->ExtractImage(&out));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const UInt8* px = out.GetImageData() + y * out.GetRowBytes() + x * 4;
+            EXPECT_EQ(x * 85, px[0]) << x << "," << y;
+            EXPECT_EQ(y * 85, px[1]) << x << "," << y;
+            EXPECT_EQ(51, px[2]);
+        }
+    // Scaled to 1 x 1: a blend of slice 0 only, never slice 1's white.
+    Image small(1, 1, kTexFormatRGBA32);
+    ASSERT_TRUE(texture->ExtractImage(&small));
+    EXPECT_LT(small.GetImageData()[0], 255);
+    EXPECT_LT(small.GetImageData()[1], 255);
+    EXPECT_EQ(51, small.GetImageData()[2]);
     DestroySingleObject(texture);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <squish.h>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 #include "Platform/Prophecy/PixelFormat.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -78,6 +79,26 @@ TEST(TextureFormat, PredicatesAndBytesPerPixel)
     EXPECT_TRUE(IsDepthRTFormat(1));
     EXPECT_TRUE(IsDepthRTFormat(3));
     EXPECT_FALSE(IsDepthRTFormat(2));
+}
+
+TEST(TextureFormat, ATCAndOpaqueCompressedGroups)
+{
+    // 0 = neither group, 1 = ATC, 2 = opaque compressed.
+    std::vector<std::pair<int, int>> cases = { { 35, 1 }, { 36, 1 }, { 38, 2 }, { 39, 2 }, { 40, 2 }, { 37, 0 }, { 34, 0 },
+                                               { 0, 0 }, { -1, 0 }, { 41, 0 }, { 1000, 0 } };
+    for (int id = 30; id <= 33; ++id)
+        cases.push_back({ id, 0 });
+    for (int id = 14; id <= 29; ++id)
+        cases.push_back({ id, 0 });
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.second == 1, IsATCTextureFormat(c.first)) << c.first;
+        EXPECT_EQ(c.second == 2, IsOpaqueCompressedTextureFormat(c.first)) << c.first;
+    }
+    // A 2x2 level is raised to the format's minimum side: ATC to 4x4, the opaque formats stay 2x2.
+    EXPECT_EQ(4, std::max(2, GetMinimumTextureMipSize(kTexFormatATC_RGB4)));
+    EXPECT_EQ(2, std::max(2, GetMinimumTextureMipSize(kTexFormatOpaqueRGBA)));
+    EXPECT_EQ(4, GetMinimumTextureMipSize(kTexFormatETC_RGB4));
 }
 
 TEST(TextureFormat, ByteSwappingByFormat)

@@ -75,6 +75,7 @@ TestPreloadQueue::TestPreloadQueue()
     PreloadQueueServices services;
     services.addToQueue = &Add;
     services.getThreadPriority = &GetThreadPriority;
+    services.updatePreloading = &RunAllQueued;
     SetPreloadQueueServices(services);
 }
 
@@ -88,6 +89,12 @@ void TestPreloadQueue::Add(AsyncOperation& operation)
 {
     operation.Retain();
     s_Queued.push_back(&operation);
+}
+
+void TestPreloadQueue::RunAllQueued()
+{
+    while (!s_Queued.empty())
+        RunQueued();
 }
 
 void TestPreloadQueue::RunQueued()

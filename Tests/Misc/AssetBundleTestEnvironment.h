@@ -38,7 +38,10 @@ public:
     TestPreloadQueue();
     ~TestPreloadQueue();
     size_t GetQueuedCount() const { return s_Queued.size(); }
-    void RunQueued();
+    // Runs what is queued now; RunAllQueued also what those operations queue meanwhile
+    // (the loader's main-thread step for waiting callers).
+    static void RunQueued();
+    static void RunAllQueued();
     static int s_LastPriority;  // the loading-thread priority it reports
 
 private:

@@ -100,6 +100,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -143,6 +144,7 @@ void EnsureScriptingWorldClasses()
     RegisterMonoManagerClass();
     RegisterScriptingClasses();
     RegisterAssetBundleClass();
+    RegisterResourceManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
@@ -248,4 +250,18 @@ void ScriptWorld::DestroyAll()
         if (Object* object = Object::IDToPointer(objects[i]))
             DestroyObjectImmediate(object);
     objects.clear();
+}
+
+void ScriptHooks_AddScript(MonoObject* behaviour, ICallString className)
+{
+    Vorna::Component* owner = static_cast<Vorna::Component*>(ScriptingObjectToObjectOfClass(behaviour, CLASS_Component));
+    MonoScript* script = FindMonoScriptByClassName(className.AsUTF8().c_str());
+    if (owner == nullptr || owner->GetGameObjectPtr() == nullptr || script == nullptr)
+        return;
+    MonoBehaviour* added = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
+    added->Reset();
+    added->SetEnabled(true);
+    owner->GetGameObjectPtr()->AddComponentInternal(added);
+    added->SetScript(PPtr<MonoScript>(script));
+    added->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }

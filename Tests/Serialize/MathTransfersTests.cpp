@@ -8,6 +8,7 @@
 #include "Runtime/Math/BitField.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/PackedColor32.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rectf.h"
 #include "Runtime/Math/Vector2.h"
@@ -112,6 +113,38 @@ TEST(MathTransfers, PackedColorKeepsItsByteOrderInBothStreams)
     EXPECT_EQ(c.g, 0x22);
     EXPECT_EQ(c.b, 0x33);
     EXPECT_EQ(c.a, 0x44);
+}
+
+// A value holding one array of records.
+template<class T>
+struct RecordArray
+{
+    std::vector<T> v;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(v, "v"); }
+};
+
+// Arrays of the plain records are read as one block (words swapped one by one, packed
+// colours kept), and a stored count is bounded by the records' real size.
+TEST(MathTransfers, ArraysOfPlainRecordsReadAsOneBlock)
+{
+    const std::initializer_list<uint32_t> pointWords = {2, 0x3F800000, 0xC0000000, 0x3F000000, 0x40000000, 0x3F000000, 0x3F800000};
+    CheckStreamedForms(RecordArray<Vector3f>{{Vector3f(1, -2, 0.5f), Vector3f(2, 0.5f, 1)}}, Words(pointWords, false),
+                       Words(pointWords, true));
+    const std::initializer_list<uint32_t> rectWords = {1, 0x3F800000, 0xC0000000, 0x3F000000, 0x40000000};
+    CheckStreamedForms(RecordArray<Rectf>{{Rectf(1, -2, 0.5f, 2)}}, Words(rectWords, false), Words(rectWords, true));
+    CheckStreamedForms(RecordArray<BitField>{{BitField(0x12345678u), BitField(1u)}}, Words({2, 0x12345678u, 1}, false),
+                       Words({2, 0x12345678u, 1}, true));
+    CheckStreamedForms(RecordArray<PackedColor32>{{PackedColor32(0x11, 0x22, 0x33, 0x44), PackedColor32(1, 2, 3, 4)}},
+                       Raw{2, 0, 0, 0, 0x11, 0x22, 0x33, 0x44, 1, 2, 3, 4}, Raw{0, 0, 0, 2, 0x11, 0x22, 0x33, 0x44, 1, 2, 3, 4});
+
+    // Three points need 36 bytes: 12 left are refused before anything is resized.
+    RecordArray<Vector3f> kept{{Vector3f(7, 7, 7)}};
+    LogCapture log;
+    ReadValue<false>(kept, ToByteArray(Words({3, 0, 0, 0}, false)));
+    EXPECT_NE(log.Take().find("corrupted"), std::string::npos);
+    ASSERT_EQ(kept.v.size(), 1u);
+    EXPECT_EQ(kept.v[0].x, 7.0f);
 }
 
 TEST(MathTransfers, MatrixFieldsAreStoredRowMajor)

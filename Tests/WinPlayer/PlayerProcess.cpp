@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "PlatformDependent/Win/FileSystemServices.h"
 
 bool CopyPlayerExecutable(const std::string& path)
 {
@@ -39,12 +40,18 @@ PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string
     char errName[] = "/tmp/vorna_player_err_XXXXXX";
     const int outFile = mkstemp(outName);
     const int errFile = mkstemp(errName);
+    // The player's per-user files (its registry store) go to a folder of this run alone,
+    // unless the caller names one.
+    char dataHome[] = "/tmp/vorna_player_home_XXXXXX";
+    const bool ownDataHome = mkdtemp(dataHome) != nullptr;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0)
     {
         dup2(outFile, 1);
         dup2(errFile, 2);
+        if (ownDataHome)
+            setenv("XDG_DATA_HOME", dataHome, 1);
         for (const std::string& entry : environment)
         {
             const size_t equals = entry.find('=');
@@ -87,5 +94,7 @@ PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string
     run.errors = ReadTextFile(errName);
     unlink(outName);
     unlink(errName);
+    if (ownDataHome)
+        DeleteFileOrDirectory(dataHome);
     return run;
 }

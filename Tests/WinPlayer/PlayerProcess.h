@@ -16,6 +16,7 @@ struct PlayerRun
 // Copies the built player to path (executable bits kept).
 bool CopyPlayerExecutable(const std::string& path);
 // Runs executable with the arguments; environment entries "NAME=value" are set, "NAME" removed.
+// XDG_DATA_HOME is a fresh folder of the run (removed afterwards) unless an entry sets it.
 // With a time limit above 0 a player still running after that many seconds is stopped.
 PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment = {}, double timeLimitSeconds = 0);

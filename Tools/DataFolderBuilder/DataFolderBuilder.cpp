@@ -6,7 +6,9 @@
 #include <set>
 #include <sstream>
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/ByteArrayCacheReader.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tools/DataFolderBuilder/SerializedFileWriter.h"
@@ -163,7 +165,9 @@ bool EncodeScalar(const TypeTree& node, const std::string& text, std::vector<uns
     switch (node.m_ByteSize)
     {
     case 1:
-        if (!ParseInt(text, isUnsigned ? 0 : -128, isUnsigned ? 255 : 127, v))
+        if (text == "true" || text == "false")
+            v = text == "true" ? 1 : 0;
+        else if (!ParseInt(text, isUnsigned ? 0 : -128, isUnsigned ? 255 : 127, v))
             return false;
         PutValue<uint8_t>(bytes, uint8_t(v));
         return true;
@@ -279,7 +283,20 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
     data.insert(data.begin() + std::ptrdiff_t(range.start), replacement.begin(), replacement.end());
     dynamic_array<unsigned char> bytes;
     bytes.assign(data.data(), data.data() + data.size());
-    ReadObjectFromBytes(&object, bytes, 0);
+    if (object.GetNeedsPerObjectTypeTree())
+    {
+        // The layout follows the data (a behaviour's fields follow its script): the patched
+        // bytes are read by the tree they were written with, so a newly set script finds
+        // its fields missing rather than reading past the bytes.
+        ByteArrayCacheReader reader(bytes);
+        SafeBinaryRead transfer;
+        CachedReader& cache = transfer.Init(tree, 0, bytes.size(), 0);
+        cache.InitRead(reader, 0, bytes.size());
+        object.VirtualRedirectTransfer(transfer);
+        cache.End();
+    }
+    else
+        ReadObjectFromBytes(&object, bytes, 0);
     return true;
 }
 }
@@ -365,6 +382,16 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
                 return fail("label '" + object.label + "' used twice");
             m_Files.back().objects.push_back(object);
         }
+        else if (keyword == "awake")
+        {
+            if (m_Files.empty() || m_Files.back().objects.empty())
+                return fail("awake before any object");
+            if (words.size() != 1)
+                return fail("awake takes no arguments");
+            Field awake{std::string(), std::string(), false, number, false};
+            awake.isAwake = true;
+            m_Files.back().objects.back().fields.push_back(awake);
+        }
         else if (keyword == "set" || keyword == "ref" || keyword == "add")
         {
             if (m_Files.empty() || m_Files.back().objects.empty())
@@ -422,6 +449,11 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
             }
             for (const Field& field : desc.fields)
             {
+                if (field.isAwake)
+                {
+                    objects[f][o]->AwakeFromLoad(kDidLoadFromDisk);
+                    continue;
+                }
                 const int target = field.isReference ? byLabel.at(field.value).object->GetInstanceID() : 0;
                 std::string fieldError;
                 if (!SetField(*objects[f][o], field, target, fieldError))

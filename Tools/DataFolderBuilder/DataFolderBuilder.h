@@ -9,6 +9,13 @@
 //   set <field> <value>                       -- a number, true/false, or "text" for strings
 //   ref <field> <label>                       -- a reference field pointing at a labelled object
 //   add <field> "text"                        -- appends a string to an array of strings
+//   awake                                     -- awakens the object as a load from disk does (a
+//                                                script asset then finds its class, so that a
+//                                                behaviour referencing it next takes its fields)
+// A behaviour's script fields are set by their names once its "m_Script" is set (first:
+// a behaviour read back without a script while the world plays warns that it is missing)
+// ("set speed 2.5", "set enabled true", "ref target player", "set items.Array.data.value 3"
+// is not settable); the runtime with the script's assembly must be running.
 // <field> is a dotted path below the object's root ("m_Ref", "m_Data.Array.size" is not settable).
 #include <string>
 #include <vector>
@@ -30,6 +37,7 @@ public:
         bool isReference;
         int line;
         bool isAppend = false;
+        bool isAwake = false;
     };
     struct ObjectDesc
     {

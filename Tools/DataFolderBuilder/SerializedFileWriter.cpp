@@ -88,12 +88,12 @@ void SerializedFileWriter::MapObject(int instanceID, int localFile, int pathID) 
 void SerializedFileWriter::AddObject(Object& object, int pathID)
 {
     MapObject(object.GetInstanceID(), 0, pathID);
-    m_Entries.push_back(Entry{pathID, object.GetClassID(), &object, dynamic_array<unsigned char>(), false});
+    m_Entries.push_back(Entry{pathID, object.GetClassID(), object.GetClassID(), &object, dynamic_array<unsigned char>(), false});
 }
 
 void SerializedFileWriter::AddRawObject(int pathID, int classID, const std::vector<unsigned char>& data, bool destroyed)
 {
-    m_Entries.push_back(Entry{pathID, classID, nullptr, dynamic_array<unsigned char>(), destroyed});
+    m_Entries.push_back(Entry{pathID, classID, classID, nullptr, dynamic_array<unsigned char>(), destroyed});
     m_Entries.back().data.assign(data.data(), data.data() + data.size());
 }
 
@@ -147,7 +147,25 @@ bool SerializedFileWriter::WriteToBytes(std::vector<unsigned char>& out)
             ErrorString(Format("Could not write object with path ID %d", entry.pathID));
             ok = false;
         }
-        if (m_Options.typeTrees && types.count(entry.classID) == 0)
+        entry.typeID = entry.classID;
+        if (m_Options.typeTrees && entry.object->GetNeedsPerObjectTypeTree())
+        {
+            // Objects whose layout depends on their data (script behaviours) get a type of
+            // their own, numbered -1, -2, ... and shared by objects with an equal tree.
+            TypeTree tree;
+            BuildTypeTreeOf(*entry.object, tree, kTransferTypeTreeForFile);
+            int typeID = 0;
+            for (const auto& type : types)
+                if (type.first < 0 && TypeTreesMatch(type.second, tree))
+                    typeID = type.first;
+            if (typeID == 0)
+            {
+                typeID = types.empty() || types.begin()->first >= 0 ? -1 : types.begin()->first - 1;
+                types[typeID] = tree;
+            }
+            entry.typeID = typeID;
+        }
+        else if (m_Options.typeTrees && types.count(entry.classID) == 0)
             BuildTypeTreeOf(*entry.object, types[entry.classID], kTransferTypeTreeForFile);
     }
     s_ActiveReferences = previous;
@@ -189,7 +207,7 @@ bool SerializedFileWriter::WriteToBytes(std::vector<unsigned char>& out)
             m.Put<int32_t>(entry.pathID);
         m.Put<uint32_t>(starts[i] + dataBase);
         m.Put<uint32_t>(uint32_t(entry.data.size()));
-        m.Put<int32_t>(entry.classID);
+        m.Put<int32_t>(entry.typeID);
         m.Put<int16_t>(int16_t(entry.classID));
         m.Put<uint16_t>(entry.destroyed ? 1 : 0);
     }

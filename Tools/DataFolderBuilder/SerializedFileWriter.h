@@ -48,6 +48,7 @@ private:
     {
         int pathID;
         int classID;
+        int typeID;  // the class ID, or a negative ID of a per-object type tree
         Object* object;
         dynamic_array<unsigned char> data;
         bool destroyed;

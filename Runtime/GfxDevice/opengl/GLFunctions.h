@@ -72,7 +72,20 @@
     X(void, glGetMaterialfv, (GLenum face, GLenum pname, GLfloat* params), (face, pname, params)) \
     X(void, glGetTexParameteriv, (GLenum target, GLenum pname, GLint* params), (target, pname, params)) \
     X(void, glReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels), \
-      (x, y, width, height, format, type, pixels))
+      (x, y, width, height, format, type, pixels)) \
+    X(GLboolean, glIsTexture, (GLuint texture), (texture)) \
+    X(void, glTexSubImage2D, (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height, \
+                              GLenum format, GLenum type, const void* pixels), \
+      (target, level, xoffset, yoffset, width, height, format, type, pixels)) \
+    X(void, glCopyTexSubImage2D, (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, \
+                                  GLsizei width, GLsizei height), \
+      (target, level, xoffset, yoffset, x, y, width, height)) \
+    X(void, glGetTexImage, (GLenum target, GLint level, GLenum format, GLenum type, void* pixels), \
+      (target, level, format, type, pixels)) \
+    X(void, glGetTexLevelParameteriv, (GLenum target, GLint level, GLenum pname, GLint* params), \
+      (target, level, pname, params)) \
+    X(void, glDrawBuffer, (GLenum buffer), (buffer)) \
+    X(void, glReadBuffer, (GLenum buffer), (buffer))
 
 #define VORNA_GL_EXTENSION_FUNCTIONS(X) \
     X(void, glActiveTextureARB, (GLenum texture), (texture)) \
@@ -192,7 +205,9 @@
                                    GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter), \
       (srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter)) \
     X(void, glStencilFuncSeparate, (GLenum face, GLenum func, GLint ref, GLuint mask), (face, func, ref, mask)) \
-    X(void, glStencilOpSeparate, (GLenum face, GLenum sfail, GLenum dpfail, GLenum dppass), (face, sfail, dpfail, dppass))
+    X(void, glStencilOpSeparate, (GLenum face, GLenum sfail, GLenum dpfail, GLenum dppass), (face, sfail, dpfail, dppass)) \
+    X(void, glGetFramebufferAttachmentParameterivEXT, (GLenum target, GLenum attachment, GLenum pname, GLint* params), \
+      (target, attachment, pname, params))
 
 #define VORNA_GL_FUNCTIONS(X) VORNA_GL_CORE_FUNCTIONS(X) VORNA_GL_EXTENSION_FUNCTIONS(X)
 

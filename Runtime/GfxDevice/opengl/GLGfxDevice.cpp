@@ -1,13 +1,17 @@
 // The desktop OpenGL device's state operations. Index: translation tables / construction and
 // invalidation / state objects and render state / clear, culling and matrices / lighting,
-// material and fog / viewport and scissor / texture units / contexts and frames.
+// material and fog / viewport and scissor / texture units / textures and render surfaces /
+// contexts and frames.
 #include "Runtime/GfxDevice/opengl/GLGfxDevice.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
+#include "Runtime/GfxDevice/opengl/TexturesGL.h"
 
 namespace
 {
@@ -60,12 +64,17 @@ GLGfxDevice::GLGfxDevice() : m_WrapModes{GL_REPEAT, GL_CLAMP}, m_DynamicVBO(null
     m_UsesHalfTexelOffset = false;
     InvalidateState();
     m_State.worldMatrix.SetIdentity();
+    ResetActiveRenderTargetsGL();
 }
 
 GLGfxDevice::~GLGfxDevice()
 {
-    // No native plug-in system exists to hear of the shutdown; no framebuffer was made.
+    // No native plug-in system exists to hear of the shutdown.
     VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
+    for (GLuint framebuffer : {m_State.renderFramebuffer, m_State.resolveFramebuffer})
+        if (framebuffer != 0)
+            gGL.glDeleteFramebuffersEXT(1, &framebuffer);
+    ResetActiveRenderTargetsGL();
     DestroyMasterGraphicsContext();
 }
 
@@ -168,8 +177,8 @@ void GLGfxDevice::SetBlendState(const GfxBlendStateObject* state, float alphaRef
     const GfxBlendState& desc = object->sourceState;
     const GraphicsCaps& caps = gGraphicsCaps;
 
-    // A depth-format colour surface writes no colour (render surfaces are not built yet).
-    const int mask = int(desc.renderTargetWriteMask & kColorWriteAll);
+    // A depth-format colour surface writes no colour.
+    const int mask = IsActiveColorSurfaceWritable() ? int(desc.renderTargetWriteMask & kColorWriteAll) : 0;
     if (mask != m_State.colorWriteMask)
     {
         gGL.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
@@ -335,6 +344,8 @@ bool GLGfxDevice::GetSRGBWrite() { return gGL.glIsEnabled(GL_FRAMEBUFFER_SRGB) !
 void GLGfxDevice::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
 {
     GLbitfield bits = 0;
+    if (!IsActiveColorSurfaceWritable())
+        clearFlags &= ~UInt32(kGfxClearColor);
     if (clearFlags & kGfxClearColor)
     {
         if (m_State.colorWriteMask != kColorWriteAll)
@@ -838,6 +849,112 @@ DynamicVBO& GLGfxDevice::GetDynamicVBO()
     if (m_DynamicVBO == nullptr)
         m_DynamicVBO = VORNA_NEW(NullDynamicVBO, kMemGfxDevice)();
     return *m_DynamicVBO;
+}
+
+// ------------------------------------------------------------ textures and render surfaces
+
+void GLGfxDevice::UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* srcData, int, int width, int height,
+                                  int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int usageMode,
+                                  int colorSpace)
+{
+    UploadTexture2DGL(*this, texture, dimension, srcData, width, height, format, mipCount, uploadFlags, skipMipLevels,
+                      usageMode, colorSpace);
+}
+
+void GLGfxDevice::UploadTextureSubData2D(GfxTextureId texture, const UInt8* srcData, int, int mipLevel, int x, int y,
+                                         int width, int height, int format, int)
+{
+    UploadTextureSubData2DGL(*this, texture, srcData, mipLevel, x, y, width, height, format);
+}
+
+void GLGfxDevice::UploadTextureCube(GfxTextureId texture, const UInt8* srcData, int, int faceDataSize, int size,
+                                    int format, int mipCount, UInt32, int colorSpace)
+{
+    UploadTextureCubeGL(*this, texture, srcData, faceDataSize, size, format, mipCount, colorSpace);
+}
+
+void GLGfxDevice::UploadTexture3D(GfxTextureId texture, const UInt8* srcData, int, int width, int height, int depth,
+                                  int format, int mipCount, UInt32)
+{
+    UploadTexture3DGL(*this, texture, srcData, width, height, depth, format, mipCount);
+}
+
+void GLGfxDevice::DeleteTexture(GfxTextureId texture)
+{
+    UnregisterExternalAllocation(TextureMemoryKeyGL(texture), "Runtime/GfxDevice/opengl/GfxDeviceGL", __LINE__);
+    const GLuint name = texture;
+    gGL.glDeleteTextures(1, &name);
+    for (TextureUnitStateGL& unit : m_State.textures)
+        if (unit.texID == int(texture))
+            unit.Invalidate();
+}
+
+GLuint GLGfxDevice::GetRenderFramebuffer()
+{
+    if (m_State.renderFramebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
+        gGL.glGenFramebuffersEXT(1, &m_State.renderFramebuffer);
+    return m_State.renderFramebuffer;
+}
+
+GLuint GLGfxDevice::GetResolveFramebuffer()
+{
+    if (m_State.resolveFramebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
+        gGL.glGenFramebuffersEXT(1, &m_State.resolveFramebuffer);
+    return m_State.resolveFramebuffer;
+}
+
+RenderSurfaceRef GLGfxDevice::CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int, int dim,
+                                                       int format, UInt32 createFlags)
+{
+    return CreateRenderColorSurfaceGL(*this, textureID, width, height, dim, format, createFlags);
+}
+
+RenderSurfaceRef GLGfxDevice::CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int,
+                                                       int depthFormat, UInt32)
+{
+    return CreateRenderDepthSurfaceGL(*this, textureID, width, height, depthFormat);
+}
+
+void GLGfxDevice::DestroyRenderSurface(RenderSurfaceRef& rs) { DestroyRenderSurfaceGL(*this, rs); }
+
+void GLGfxDevice::SetRenderTargets(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle,
+                                   int cubeFace)
+{
+    SetRenderTargetsGL(*this, count, colorHandles, depthHandle, cubeFace, GetRenderFramebuffer());
+    // The colour mask depends on the target: the next blend state applies it again.
+    m_State.currentBlendState = nullptr;
+}
+
+void GLGfxDevice::ResolveDepthIntoTexture(RenderSurfaceRef colorHandle, RenderSurfaceRef depthHandle)
+{
+    GetRenderFramebuffer();
+    GetResolveFramebuffer();
+    ResolveDepthIntoTextureGL(*this, colorHandle, depthHandle);
+}
+
+RenderSurfaceRef GLGfxDevice::GetActiveRenderColorSurface(int index) { return GetActiveRenderColorSurfaceGL(index); }
+RenderSurfaceRef GLGfxDevice::GetActiveRenderDepthSurface() { return GetActiveRenderDepthSurfaceGL(); }
+
+void GLGfxDevice::GetRenderSurfaceSize(RenderSurfaceRef rs, int* outWidth, int* outHeight)
+{
+    GetRenderSurfaceSizeGL(rs, outWidth, outHeight);
+}
+
+void GLGfxDevice::GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef, int x, int y, int width, int height)
+{
+    GrabIntoRenderTextureGL(*this, rs, x, y, width, height);
+}
+
+bool GLGfxDevice::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
+{
+    gGL.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    return true;
+}
+
+bool GLGfxDevice::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                int destY)
+{
+    return ReadPixelsIntoImage(image, left, bottom, width, height, destX, destY);
 }
 
 // ------------------------------------------------------------ contexts and frames

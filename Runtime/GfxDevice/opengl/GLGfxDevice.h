@@ -1,10 +1,10 @@
 #pragma once
 // GLGfxDevice: the desktop OpenGL device. Draws through the master context and the window
 // contexts of GLContext.h; every OpenGL call goes through the function table (GLFunctions.h).
-// This file holds the device object, its state cache and every state operation; the GPU
-// programs, texture combiners, buffers and drawing, texture uploads, render surfaces and
-// readback, and timer queries are not built on this device yet: those operations accept
-// their arguments and do nothing (creation calls answer null).
+// This file holds the device object, its state cache and every state operation; texture
+// uploads live in TexturesGL, render surfaces and readback in RenderTextureGL. The GPU
+// programs, texture combiners, buffers and drawing, and timer queries are not built on this
+// device yet: those operations accept their arguments and do nothing (creation calls answer null).
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/DeviceStateGL.h"
 
@@ -79,20 +79,30 @@ public:
     void DeleteVBO(VBO* vbo) override { DeleteVBOShared(vbo); }
     DynamicVBO& GetDynamicVBO() override;
 
-    RenderSurfaceRef CreateRenderColorSurface(GfxTextureId, int, int, int, int, int, UInt32) override { return nullptr; }
-    RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId, int, int, int, int, UInt32) override { return nullptr; }
-    void DestroyRenderSurface(RenderSurfaceRef& rs) override { rs = nullptr; }
-    void SetRenderTargets(int, RenderSurfaceRef*, RenderSurfaceRef, int) override {}
-    RenderSurfaceRef GetActiveRenderColorSurface(int) override { return nullptr; }
-    RenderSurfaceRef GetActiveRenderDepthSurface() override { return nullptr; }
-    void GetRenderSurfaceSize(RenderSurfaceRef, int*, int*) override {}
+    RenderSurfaceRef CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int depth, int dim,
+                                              int format, UInt32 createFlags) override;
+    RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int dim, int depthFormat,
+                                              UInt32 createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceRef& rs) override;
+    void SetRenderTargets(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle,
+                          int cubeFace) override;
+    void ResolveDepthIntoTexture(RenderSurfaceRef colorHandle, RenderSurfaceRef depthHandle) override;
+    RenderSurfaceRef GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceRef GetActiveRenderDepthSurface() override;
+    void GetRenderSurfaceSize(RenderSurfaceRef rs, int* outWidth, int* outHeight) override;
     void SetSurfaceFlags(RenderSurfaceRef, UInt32, UInt32) override {}
 
-    void UploadTexture2D(GfxTextureId, int, const UInt8*, int, int, int, int, int, UInt32, int, int, int) override {}
-    void UploadTextureSubData2D(GfxTextureId, const UInt8*, int, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(GfxTextureId, const UInt8*, int, int, int, int, int, UInt32, int) override {}
-    void UploadTexture3D(GfxTextureId, const UInt8*, int, int, int, int, int, int, UInt32) override {}
-    void DeleteTexture(GfxTextureId) override {}
+    void UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* srcData, int srcSize, int width, int height,
+                         int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int usageMode,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(GfxTextureId texture, const UInt8* srcData, int srcSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(GfxTextureId texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace) override;
+    void UploadTexture3D(GfxTextureId texture, const UInt8* srcData, int srcSize, int width, int height, int depth,
+                         int format, int mipCount, UInt32 uploadFlags) override;
+    // Frees the texture and its registered memory; texture units that held it become unknown.
+    void DeleteTexture(GfxTextureId texture) override;
 
     int IsRenderingThreaded() const override { return 0; }
     void BeginFrame() override { m_InsideFrame = true; }
@@ -110,9 +120,11 @@ public:
     void ImmediateBegin(GfxPrimitiveType) override {}
     void ImmediateEnd() override {}
 
-    bool CaptureScreenshot(int, int, int, int, UInt8*) override { return false; }
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceRef, RenderSurfaceRef, int, int, int, int) override {}
+    // Reads RGBA bytes from the current read buffer.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width, int height) override;
     void BeforeDrawCall(bool) override {}
     bool IsPositionRequiredForTexGen() const override { return false; }
     bool IsPositionRequiredForTexGen(int) const override { return false; }
@@ -134,6 +146,10 @@ public:
     // buffers of the current context (before and after a context switch).
     void ReleaseContextBindings();
     const DeviceStateGL& GetState() const { return m_State; }
+    // The framebuffers the device renders and resolves through, made on first need (0 without
+    // render-to-texture support).
+    GLuint GetRenderFramebuffer();
+    GLuint GetResolveFramebuffer();
 
 private:
     void ApplyFrontFace();

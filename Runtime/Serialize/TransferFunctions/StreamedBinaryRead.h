@@ -68,17 +68,22 @@ public:
     }
 
     template<class Container>
-    void TransferSTLStyleArray(Container& data, int = 0)
+    void TransferSTLStyleArray(Container& data, int = 0) { ReadArray(data); }
+
+    // The array's count and elements; false (the container untouched, the corruption
+    // reported) when the stored count cannot fit the remaining bytes.
+    template<class Container>
+    bool ReadArray(Container& data)
     {
         typedef typename Container::value_type Element;
         if (m_Cache.IsReadingResourceImage())
         {
             TransferResourceImageArray(data);
-            return;
+            return true;
         }
         const int count = ReadElementCount(SerializeTraits<Element>::MinimumStoredSize());
         if (count < 0)
-            return;
+            return false;
         data.resize(size_t(count));
         if constexpr (IsRawElementArray<Container>() && IsContiguous<Container>::value)
         {
@@ -88,11 +93,30 @@ public:
                 for (auto& e : data)
                     SwapEndianBytes(e);
         }
+        else if constexpr (StoredRecordLayout<Element>::kBlock && IsContiguous<Container>::value)
+        {
+            static_assert(sizeof(Element) == size_t(StoredRecordLayout<Element>::kMinimumSize) && sizeof(Element) % 4 == 0,
+                          "records of 32-bit words without padding");
+            if (count != 0)
+                m_Cache.Read(&*data.begin(), size_t(count) * sizeof(Element));
+            if constexpr (kSwap && !StoredRecordLayout<Element>::kKeepByteOrder)
+            {
+                unsigned char* bytes = reinterpret_cast<unsigned char*>(&*data.begin());
+                for (size_t i = 0, n = size_t(count) * sizeof(Element); i < n; i += 4)
+                {
+                    uint32_t word;
+                    std::memcpy(&word, bytes + i, 4);
+                    SwapEndianBytes(word);
+                    std::memcpy(bytes + i, &word, 4);
+                }
+            }
+        }
         else
         {
             for (auto& e : data)
                 Transfer(e, "data");
         }
+        return true;
     }
 
     void TransferTypeless(unsigned* byteSize, const char* = nullptr, int = 0)

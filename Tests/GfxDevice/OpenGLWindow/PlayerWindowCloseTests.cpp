@@ -21,6 +21,8 @@ TEST(PlayerWindow, ExitsWithZeroWhenItsWindowCloses)
     TempFolder temp;
     const std::string log = std::string(temp.Path().c_str()) + "/player.log";
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // The player's per-user files (its PlayerPrefs) stay in the temporary folder.
+    setenv("XDG_DATA_HOME", temp.Path().c_str(), 1);
     const char* argv[] = {VORNA_PLAYER_EXECUTABLE, "-no-dialogs", "-logfile", log.c_str(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(0, posix_spawn(&pid, VORNA_PLAYER_EXECUTABLE, nullptr, nullptr, const_cast<char**>(argv), environ));

@@ -78,3 +78,22 @@ bool CloseXWindowOfProcess(int pid)
     XCloseDisplay(display);
     return window != 0;
 }
+
+bool GetXWindowSizeOfProcess(int pid, int* width, int* height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XSync(display, False);
+    const Window window = FindMappedWindowOfProcess(display, DefaultRootWindow(display), (unsigned long)pid,
+                                                    XInternAtom(display, "_NET_WM_PID", False));
+    XWindowAttributes attributes;
+    const bool found = window != 0 && XGetWindowAttributes(display, window, &attributes);
+    if (found)
+    {
+        *width = attributes.width;
+        *height = attributes.height;
+    }
+    XCloseDisplay(display);
+    return found;
+}

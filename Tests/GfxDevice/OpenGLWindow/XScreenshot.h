@@ -6,3 +6,5 @@ bool ReadXWindowPixel(unsigned long window, int x, int y, unsigned char rgb[3]);
 // Asks the mapped top-level window of a process (its _NET_WM_PID) to close, as a window manager
 // does (WM_DELETE_WINDOW); false while the process shows no such window.
 bool CloseXWindowOfProcess(int pid);
+// The size of the mapped top-level window of a process; false while it shows none.
+bool GetXWindowSizeOfProcess(int pid, int* width, int* height);

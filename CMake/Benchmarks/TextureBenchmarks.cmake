@@ -1,0 +1,4 @@
+# Texture assets: the scaled and padded upload images against stb_image_resize and memcpy.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+vorna_benchmark(TextureBenchmarks FILES Benchmarks/Graphics/TextureUploadBenchmarks.cpp LIBS graphics PkgConfig::STB)

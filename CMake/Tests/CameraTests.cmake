@@ -1,0 +1,5 @@
+# Subsystem 12: the LOD group, its manager and the LOD utility, on scenes made in code.
+vorna_test(CameraTests DIRS Tests/Camera
+           FILES Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/Utilities/LogCapture.cpp
+                 Tests/BaseClasses/SceneTestSupport.cpp
+           LIBS camera)

@@ -1,0 +1,53 @@
+#pragma once
+// LODGroupManager: one entry per registered, enabled LOD group with its world reference
+// point, switching distances, fade distance and forced-level mask. Entry 0 is reserved
+// (disabled groups point at it) and never belongs to a group. Main thread only.
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/BaseTypes.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class LODGroup;
+
+struct LODGroupEntry
+{
+    Vector3f worldReferencePoint;
+    float maxDistanceSqr;
+    float distances[8];
+    int lodCount;
+    float fadeDistance;
+    LODGroup* group;
+    // Bit i forces level i; 0 forces nothing.
+    int forceLODLevelMask;
+};
+
+class LODGroupManager
+{
+public:
+    LODGroupManager();
+
+    // Appends an entry for the group and gives the group its index.
+    void AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+    // Moves the last entry into the group's place; the group's index becomes -1.
+    void RemoveLODGroup(LODGroup& group);
+    void UpdateLODGroupEntry(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+
+    // Entries including the reserved entry 0.
+    size_t GetEntryCount() const { return m_Entries.size(); }
+    LODGroupEntry& GetEntry(int index) { return m_Entries[index]; }
+
+    float GetLODBias() const { return m_LODBias; }
+    void SetLODBias(float bias) { m_LODBias = bias; }
+    int GetMaximumLODLevel() const { return m_MaximumLODLevel; }
+    void SetMaximumLODLevel(int level) { m_MaximumLODLevel = level; }
+
+private:
+    dynamic_array<UInt8> m_Masks;
+    dynamic_array<float> m_Fades;
+    dynamic_array<LODGroupEntry> m_Entries;
+    float m_LODBias;
+    int m_MaximumLODLevel;
+};
+
+// The global manager; made on first use, freed by CleanupLODGroupManager.
+LODGroupManager& GetLODGroupManager();
+void CleanupLODGroupManager();
