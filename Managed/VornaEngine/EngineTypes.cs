@@ -163,6 +163,12 @@ namespace VornaEngine
     {
         internal IntPtr m_Ptr;
     }
+    // A download of a script; a coroutine that yields it resumes when it is done. Its
+    // properties and its release come with the download bindings.
+    public sealed class WWW
+    {
+        internal IntPtr m_Ptr;
+    }
 
     [StructLayout(LayoutKind.Sequential)]
     public sealed class AssetBundleCreateRequest : AsyncOperation {}

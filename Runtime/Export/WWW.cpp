@@ -110,6 +110,12 @@ void WWW::SetCoroutineCallback(CoroutineCallback* callback, Object* object, void
                 WWWWaitRecord::Cleanup, DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame);
 }
 
+void CancelWWWCoroutineCallbacks(int objectInstanceID)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallDelayed(objectInstanceID, WWWWaitRecord::Poll, nullptr, nullptr);
+}
+
 void ScheduleWaitForWWW(WWW& request, WWW::CoroutineCallback* continuation, Object* object, void* coroutine,
                         WWW::CoroutineCleanup* cleanup)
 {

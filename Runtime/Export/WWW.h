@@ -106,6 +106,10 @@ private:
 WWW* CreateWWW(const char* url, const void* postData, int postLength, const WWWHeaders* headers, bool cached,
                int cacheVersion, uint32_t expectedCRC);
 
+// Cancels the polls of every coroutine of the object that waits for a request; their
+// clean-ups run (releasing the requests and the coroutines), the callbacks do not.
+void CancelWWWCoroutineCallbacks(int objectInstanceID);
+
 // The coroutine wait of the scripting host: request.SetCoroutineCallback(...).
 void ScheduleWaitForWWW(WWW& request, WWW::CoroutineCallback* continuation, Object* object, void* coroutine,
                         WWW::CoroutineCleanup* cleanup);

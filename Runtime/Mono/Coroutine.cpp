@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -268,6 +269,16 @@ void Coroutine::HandleYield(MonoObject* current)
         m_WaitingFor = other;
         return;
     }
+    if (common.www != nullptr && IsOfClass(klass, common.www))
+    {
+        // A handle without a download behind it ends the coroutine: nothing will continue it.
+        WWW* request = FirstField<WWW*>(current);
+        if (request == nullptr)
+            return;
+        ++m_RefCount;
+        ScheduleWaitForWWW(*request, &Coroutine::ContinueCoroutine, m_Behaviour, this, &Coroutine::CleanupCoroutine);
+        return;
+    }
     AsyncOperation* operation = IsOfClass(klass, common.asyncOperation) ? FirstField<AsyncOperation*>(current) : nullptr;
     if (operation != nullptr)
     {
@@ -393,6 +404,7 @@ void MonoBehaviour::StopAllCoroutines()
         return;
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
         calls->CancelCallDelayed(GetInstanceID(), &Coroutine::ContinueCoroutine, nullptr, nullptr);
+    CancelWWWCoroutineCallbacks(GetInstanceID());
     // Every release may finish and unlink other records of the list: take the front each time.
     while (!m_ActiveCoroutines.empty())
     {

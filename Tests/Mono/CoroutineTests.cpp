@@ -1,8 +1,10 @@
 // Coroutines over player-loop frames: the pass each kind of yield resumes in, coroutines
 // that wait for each other, stopping, failures, and the managed handles' lifetime.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/Misc/GarbageCollectScriptingServices.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
@@ -34,6 +36,43 @@ MonoObject* OperationHandle(AsyncOperation* operation)
 {
     MonoObject* handle = mono_object_new(mono_domain_get(), GetCommonScriptingClasses().asyncOperation);
     *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize) = operation;
+    return handle;
+}
+
+// A download the test finishes by hand: done once its (absent) transfer thread is.
+class HandDownload : public WWW
+{
+public:
+    HandDownload() : WWW(false, 0, 0) {}
+    void Finish() { m_Done = true; }
+    bool IsDownloadThreadDone() const override { return m_Done; }
+    const uint8_t* GetData() override { return nullptr; }
+    const uint8_t* GetPartialData() const override { return nullptr; }
+    size_t GetSize() override { return 0; }
+    size_t GetPartialSize() const override { return 0; }
+    double GetETA() const override { return 0; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    void Cancel() override {}
+    float GetProgress() const override { return m_Done ? 1.0f : 0.0f; }
+    float GetUploadProgress() const override { return 1.0f; }
+    const char* GetError() override { return nullptr; }
+    void SetError(const char*) override {}
+    const char* GetUrl() const override { return "http://127.0.0.1/hand"; }
+    EngineString GetResponseHeaders() override { return EngineString(); }
+    bool HasDownloadedOrMayBlock() override { return m_Done; }
+    void BlockUntilDone() override {}
+    int GetType() const override { return kTypeCurl; }
+
+private:
+    bool m_Done = false;
+};
+
+// A managed WWW handle of the download (null for a handle without one).
+MonoObject* DownloadHandle(WWW* request)
+{
+    MonoObject* handle = mono_object_new(mono_domain_get(), GetCommonScriptingClasses().www);
+    *reinterpret_cast<WWW**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize) = request;
     return handle;
 }
 
@@ -168,6 +207,52 @@ TEST_F(CoroutineTest, StoppingACoroutineThatWaitsForAnOperationDropsItsCallback)
     operation->Finish();
     EXPECT_EQ(Take(), Log{ "first waits" });
     operation->Release();
+}
+
+TEST_F(CoroutineTest, YieldingADownloadResumesWhenItIsDone)
+{
+    ASSERT_NE(nullptr, GetCommonScriptingClasses().www);
+    MonoBehaviour* behaviour = StartedBehaviour("DownloadWaiter");
+    HandDownload* download = new HandDownload;
+    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), DownloadHandle(download));
+    EXPECT_TRUE(download->HasCoroutineCallback());
+    EXPECT_EQ(2, download->GetRefCount());
+    // Stopping by name leaves a coroutine that waits for a download alone.
+    behaviour->CallMethodByName("StopNamed");
+    Frame();
+    Frame();
+    EXPECT_EQ(Take(), (Log{ "waits", "FixedUpdate", "Update", "LateUpdate", "FixedUpdate", "Update", "LateUpdate" }));
+    download->Finish();
+    Frame();
+    Frame();
+    const Log log = Take();
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), "resumed")) << ::testing::PrintToString(log);
+    EXPECT_FALSE(behaviour->HasActiveCoroutines());
+    EXPECT_FALSE(download->HasCoroutineCallback());
+    EXPECT_EQ(1, download->GetRefCount());
+    download->Release();
+}
+
+TEST_F(CoroutineTest, StoppingOrLosingADownloadWaitReleasesIt)
+{
+    MonoBehaviour* behaviour = StartedBehaviour("DownloadWaiter");
+    HandDownload* download = new HandDownload;
+    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), DownloadHandle(download));
+    behaviour->CallMethodByName("StopAll");
+    EXPECT_FALSE(behaviour->HasActiveCoroutines());
+    EXPECT_FALSE(download->HasCoroutineCallback());
+    EXPECT_EQ(1, download->GetRefCount());
+    download->Finish();
+    LogCapture capture;
+    Frame();
+    EXPECT_FALSE(capture.Contains("Coroutine continue failure"));
+    const Log afterStop = Take();
+    EXPECT_EQ(0, std::count(afterStop.begin(), afterStop.end(), "resumed")) << ::testing::PrintToString(afterStop);
+
+    // A handle without a download behind it ends the coroutine at once.
+    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), DownloadHandle(nullptr));
+    EXPECT_FALSE(behaviour->HasActiveCoroutines());
+    download->Release();
 }
 
 TEST_F(CoroutineTest, StopCoroutineByNameStopsOnlyThoseStartedByThatName)

@@ -119,6 +119,14 @@ namespace VornaTests
         }
     }
 
+    public class DownloadWaiter : FrameLogger
+    {
+        IEnumerator WaitFor(WWW request) { Log("waits"); yield return request; Log("resumed"); }
+        public void WaitOnce(WWW request) { StartCoroutine("WaitFor", request); }
+        public void StopNamed() { StopCoroutine("WaitFor"); }
+        public void StopAll() { StopAllCoroutines(); }
+    }
+
     // Many short coroutines whose handles are dropped at once, collected while others run.
     public class HandleChurn : MonoBehaviour
     {
