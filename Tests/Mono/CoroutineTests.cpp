@@ -213,7 +213,7 @@ TEST_F(CoroutineTest, YieldingADownloadResumesWhenItIsDone)
 {
     ASSERT_NE(nullptr, GetCommonScriptingClasses().www);
     MonoBehaviour* behaviour = StartedBehaviour("DownloadWaiter");
-    HandDownload* download = new HandDownload;
+    HandDownload* download = VORNA_NEW(HandDownload, kMemCurl)(); // Release frees it with the engine allocator
     behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), DownloadHandle(download));
     EXPECT_TRUE(download->HasCoroutineCallback());
     EXPECT_EQ(2, download->GetRefCount());
@@ -236,7 +236,7 @@ TEST_F(CoroutineTest, YieldingADownloadResumesWhenItIsDone)
 TEST_F(CoroutineTest, StoppingOrLosingADownloadWaitReleasesIt)
 {
     MonoBehaviour* behaviour = StartedBehaviour("DownloadWaiter");
-    HandDownload* download = new HandDownload;
+    HandDownload* download = VORNA_NEW(HandDownload, kMemCurl)(); // Release frees it with the engine allocator
     behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), DownloadHandle(download));
     behaviour->CallMethodByName("StopAll");
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
