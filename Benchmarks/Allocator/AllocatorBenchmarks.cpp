@@ -1,6 +1,8 @@
 // Allocate/free of 16-512 byte blocks through the engine allocator, glibc malloc
 // and mimalloc on 1 and 8 threads; temp allocation against both; pool-backed maps
-// against std::allocator (glibc here: global new is not replaced) and mimalloc's.
+// against std::allocator (glibc here: global new is not replaced) and mimalloc's;
+// a scene-shaped mix of objects, strings and a growing array on the engine heap,
+// glibc and mimalloc.
 #include <benchmark/benchmark.h>
 #include <mimalloc.h>
 #include <cstdlib>
@@ -18,16 +20,24 @@ size_t SizeAt(int i) { return 16 + (size_t(i) * 2654435761u % 497); }
 struct EngineHeap
 {
     static void* Alloc(size_t n) { return malloc_internal(n, 16, kMemDefault, 0, __FILE__, __LINE__); }
+    static void* Realloc(void* p, size_t n) { return realloc_internal(p, n, 16, kMemDefault, 0, __FILE__, __LINE__); }
     static void Free(void* p) { free_alloc_internal(p, kMemDefault); }
+};
+// The engine heap as a running program has it: other blocks stay live in the same
+// pool, so freeing the batch does not return the pool to the system every time.
+struct EngineHeapInUse : EngineHeap
+{
 };
 struct GlibcHeap
 {
     static void* Alloc(size_t n) { return std::malloc(n); }
+    static void* Realloc(void* p, size_t n) { return std::realloc(p, n); }
     static void Free(void* p) { std::free(p); }
 };
 struct MimallocHeap
 {
     static void* Alloc(size_t n) { return mi_malloc(n); }
+    static void* Realloc(void* p, size_t n) { return mi_realloc(p, n); }
     static void Free(void* p) { mi_free(p); }
 };
 
@@ -35,6 +45,14 @@ struct EngineThreadSetup
 {
     EngineThreadSetup() { MemoryManager::ThreadInitialize(); }
 };
+
+// One block that stays live on each engine heap a benchmark thread uses.
+template<class Heap> void KeepResidentBlock() {}
+template<> void KeepResidentBlock<EngineHeapInUse>()
+{
+    thread_local void* resident = malloc_internal(64, 16, kMemDefault, 0, __FILE__, __LINE__);
+    benchmark::DoNotOptimize(resident);
+}
 
 template<class Heap> void BM_AllocFree(benchmark::State& state)
 {
@@ -45,6 +63,7 @@ template<class Heap> void BM_AllocFree(benchmark::State& state)
         MemoryManager::ThreadInitialize();
         threadStarted = true;
     }
+    KeepResidentBlock<Heap>();
     void* blocks[kBatch];
     for (auto _ : state)
     {
@@ -57,6 +76,7 @@ template<class Heap> void BM_AllocFree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK_TEMPLATE(BM_AllocFree, EngineHeap)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_AllocFree, EngineHeapInUse)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_AllocFree, GlibcHeap)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_AllocFree, MimallocHeap)->Threads(1)->Threads(8)->UseRealTime();
 
@@ -112,6 +132,42 @@ typedef std::map<int, int, std::less<int>, memory_pool<std::pair<const int, int>
 BENCHMARK_TEMPLATE(BM_MapInsertErase, StdMap);
 BENCHMARK_TEMPLATE(BM_MapInsertErase, MimallocMap);
 BENCHMARK_TEMPLATE(BM_MapInsertErase, PooledMap);
+}
+
+namespace
+{
+// A scene-shaped frame: objects of 32-288 bytes made and destroyed out of order,
+// short strings built and dropped, and an array grown by doubling to 64 KiB.
+template<class Heap> void BM_SceneMix(benchmark::State& state)
+{
+    static EngineThreadSetup mainSetup;
+    KeepResidentBlock<Heap>();
+    constexpr int kObjects = 512;
+    void* objects[kObjects];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kObjects; ++i)
+            objects[i] = Heap::Alloc(32 + (size_t(i) * 40503u % 257));
+        for (int s = 0; s < 128; ++s)
+        {
+            char* text = static_cast<char*>(Heap::Alloc(16 + size_t(s % 49)));
+            text[0] = char(s);
+            benchmark::DoNotOptimize(text);
+            Heap::Free(text);
+        }
+        void* array = nullptr;
+        for (size_t n = 64; n <= 65536; n *= 2)
+            array = Heap::Realloc(array, n);
+        Heap::Free(array);
+        for (int i = 0; i < kObjects; ++i)
+            Heap::Free(objects[(i * 13) % kObjects]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (kObjects + 128 + 11));
+}
+BENCHMARK_TEMPLATE(BM_SceneMix, EngineHeapInUse);
+BENCHMARK_TEMPLATE(BM_SceneMix, GlibcHeap);
+BENCHMARK_TEMPLATE(BM_SceneMix, MimallocHeap);
 }
 
 BENCHMARK_MAIN();

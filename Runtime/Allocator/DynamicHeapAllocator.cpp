@@ -36,7 +36,7 @@ size_t RoundUp(size_t x, size_t align)
 
 DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorBase(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolSize),
-      m_FirstLargeAllocation(nullptr)
+      m_FirstLargeAllocation(nullptr), m_Cache(nullptr)
 {
     InitList(&m_SmallAllocations);
     InitList(&m_LargeAllocations);
@@ -66,6 +66,92 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
         l = next;
     }
     m_FirstLargeAllocation = nullptr;
+    LowLevelFree(m_Cache);
+    m_Cache = nullptr;
+}
+
+inline __attribute__((always_inline)) int DynamicHeapAllocator::CacheClass(size_t n)
+{
+    const int shift = HighestBit(n) - 5;
+    return shift * 32 + int(n >> shift) - 32;
+}
+
+namespace
+{
+size_t CacheClassSize(int c) { return size_t(32 + (c & 31)) << (c >> 5); }
+}
+
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, char* raw)
+{
+    // The block's own size decides its class (a reallocated block may be smaller
+    // than the padded size of its request); it serves requests up to that class.
+    const size_t usable = tlsf_block_size(raw);
+    if (usable < 32 || usable >= kCacheLimit)
+        return false;
+    if (m_Cache == nullptr && !CreateCache())
+        return false;
+    const int c = CacheClass(usable);
+    const size_t classSize = CacheClassSize(c);
+    if (m_Cache->counts[c] >= kCacheDepth || m_Cache->bytes + classSize > kCacheMaxBytes)
+        return false;
+    CachedBlock* b = reinterpret_cast<CachedBlock*>(raw);
+    b->next = m_Cache->heads[c];
+    b->pool = pool;
+    m_Cache->heads[c] = b;
+    ++m_Cache->counts[c];
+    m_Cache->bytes += classSize;
+    ++pool->cachedCount;
+    return true;
+}
+
+bool DynamicHeapAllocator::CreateCache()
+{
+    m_Cache = static_cast<BlockCache*>(LowLevelAllocate(sizeof(BlockCache)));
+    if (m_Cache != nullptr)
+        std::memset(m_Cache, 0, sizeof(BlockCache));
+    return m_Cache != nullptr;
+}
+
+void DynamicHeapAllocator::DropCachedBlocks(PoolElement* pool)
+{
+    for (int c = 0; c < kCacheClasses && pool->cachedCount > 0; ++c)
+    {
+        for (CachedBlock** link = &m_Cache->heads[c]; *link != nullptr;)
+        {
+            CachedBlock* b = *link;
+            if (b->pool != pool)
+            {
+                link = &b->next;
+                continue;
+            }
+            *link = b->next;
+            --m_Cache->counts[c];
+            m_Cache->bytes -= CacheClassSize(c);
+            --pool->cachedCount;
+        }
+    }
+}
+
+void DynamicHeapAllocator::FlushCache()
+{
+    if (m_Cache == nullptr)
+        return;
+    for (int c = 0; c < kCacheClasses; ++c)
+    {
+        CachedBlock* b = m_Cache->heads[c];
+        while (b != nullptr)
+        {
+            CachedBlock* next = b->next;
+            PoolElement* pool = b->pool;
+            tlsf_free(pool->tlsf, b);
+            --pool->allocationCount;
+            --pool->cachedCount;
+            b = next;
+        }
+        m_Cache->heads[c] = nullptr;
+        m_Cache->counts[c] = 0;
+    }
+    m_Cache->bytes = 0;
 }
 
 inline __attribute__((always_inline)) size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
@@ -136,6 +222,7 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::AddPool(PoolElement& li
     pool->memory = static_cast<char*>(memory);
     pool->size = m;
     pool->allocationCount = 0;
+    pool->cachedCount = 0;
     Mutex::AutoLock lock(m_DHAMutex);
     pool->prev = &list;
     pool->next = list.next;
@@ -162,6 +249,19 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
         return nullptr;
     const size_t n = PaddedSize(size, align);
+    if (m_Cache != nullptr && n < kCacheLimit)
+    {
+        const int c = CacheClass(n);
+        if (CachedBlock* b = m_Cache->heads[c])
+        {
+            m_Cache->heads[c] = b->next;
+            --m_Cache->counts[c];
+            m_Cache->bytes -= CacheClassSize(c);
+            --b->pool->cachedCount;
+            RegisterAllocationData(size, size_t(align) + kOverheadBase);
+            return PlaceBlock(b, size, align);
+        }
+    }
     Lock();
     PoolElement& list = n < m_SplitLimit ? m_SmallAllocations : m_LargeAllocations;
     PoolElement* pool = nullptr;
@@ -285,9 +385,17 @@ bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
     char* raw = RawFromPtr(p);
     if (pool != nullptr)
     {
-        tlsf_free(pool->tlsf, raw);
-        if (--pool->allocationCount == 0)
+        if (m_UseLocking || !CacheBlock(pool, raw))
+        {
+            tlsf_free(pool->tlsf, raw);
+            --pool->allocationCount;
+        }
+        if (pool->allocationCount == pool->cachedCount)
+        {
+            if (pool->cachedCount != 0)
+                DropCachedBlocks(pool);
             ReleasePool(pool);
+        }
     }
     else
     {
@@ -376,6 +484,7 @@ bool DynamicHeapAllocator::Contains(const void* p)
 bool DynamicHeapAllocator::CheckIntegrity()
 {
     Mutex::AutoLock lock(m_DHAMutex);
+    FlushCache();
     bool sound = true;
     for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
         for (PoolElement* pool = list->next; pool != list; pool = pool->next)
@@ -388,6 +497,7 @@ void DynamicHeapAllocator::Histogram(int* counts, int bucketCount, bool used)
 {
     struct Ctx { int* counts; int bucketCount; bool used; } ctx = { counts, bucketCount, used };
     Mutex::AutoLock lock(m_DHAMutex);
+    FlushCache();
     for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
         for (PoolElement* pool = list->next; pool != list; pool = pool->next)
             tlsf_walk_pool(tlsf_get_pool(pool->tlsf), [](void*, size_t size, int isUsed, void* user) {

@@ -7,6 +7,12 @@
 //   next                  u16 low bits of the allocator identifier, u16 0xDFA0 | log2(align)
 //   P - sizeof(ProfilerAllocationHeader)   the memory profiler's header
 //   P + size              u32 guard 0xFDFDFDFD
+// A heap without locking (one thread's own) keeps freed small blocks in
+// per-size-class lists and hands them to the next request of the same padded
+// size without a TLSF search. A cached block has left the statistics; its pool
+// still counts it, and a pool whose live blocks are all gone is released with
+// its cached blocks dropped. Integrity checks and histograms first return the
+// cached blocks to their pools.
 #include "Runtime/Allocator/AllocatorBase.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -56,7 +62,9 @@ private:
         void* tlsf;
         char* memory;
         size_t size;
+        // TLSF blocks handed out; cachedCount of them wait in the block cache.
         int allocationCount;
+        int cachedCount;
         bool Contains(const void* p) const { return p >= memory && p < memory + size; }
     };
     struct LargeAllocation
@@ -66,6 +74,31 @@ private:
         void* userPtr;
         size_t size;
     };
+
+    // Padded sizes below kCacheLimit are cached, in one class per TLSF second-level list.
+    static constexpr size_t kCacheLimit = 2048;
+    static constexpr int kCacheClasses = 6 * 32;
+    static constexpr int kCacheDepth = 32;
+    static constexpr size_t kCacheMaxBytes = 256 * 1024;
+    struct CachedBlock
+    {
+        CachedBlock* next;
+        PoolElement* pool;
+    };
+    struct BlockCache
+    {
+        CachedBlock* heads[kCacheClasses];
+        unsigned char counts[kCacheClasses];
+        size_t bytes;
+    };
+    // n: a padded size (a class size) of at least 32 bytes.
+    static int CacheClass(size_t n);
+    bool CacheBlock(PoolElement* pool, char* raw);
+    bool CreateCache();
+    // Drops the pool's cached blocks (the pool is about to be released).
+    void DropCachedBlocks(PoolElement* pool);
+    // Returns every cached block to its pool.
+    void FlushCache();
 
     static char* RawFromPtr(const void* p);
     void* PlaceBlock(void* raw, size_t size, int align);
@@ -87,4 +120,6 @@ private:
     bool m_UseLocking;
     size_t m_RequestedPoolSize;
     LargeAllocation* m_FirstLargeAllocation;
+    // Made on the first cacheable free of a heap without locking.
+    BlockCache* m_Cache;
 };

@@ -39,6 +39,8 @@ struct BlockHeader
 
 constexpr size_t kBlockHeaderOverhead = sizeof(size_t);
 constexpr size_t kBlockStartOffset = offsetof(BlockHeader, size) + sizeof(size_t);
+// tlsf_block_size (inline in the header) reads the size word right in front of the data.
+static_assert(kBlockStartOffset == offsetof(BlockHeader, size) + sizeof(size_t), "size word precedes the data");
 constexpr size_t kBlockSizeMin = sizeof(BlockHeader) - sizeof(BlockHeader*);
 constexpr size_t kBlockSizeMax = size_t(1) << kFLIndexMax;
 
@@ -378,8 +380,6 @@ void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t size)
     BlockTrimUsed(c, b, adjust);
     return ptr;
 }
-
-size_t tlsf_block_size(void* ptr) { return ptr ? BlockSize(BlockFromPtr(ptr)) : 0; }
 
 void tlsf_walk_pool(pool_t pool, tlsf_walker walker, void* user)
 {

@@ -31,8 +31,12 @@ void tlsf_free(tlsf_t tlsf, void* ptr);
 // Grows in place into a free successor when possible, else allocates, copies and
 // frees. Size 0 frees and returns null. On failure the old block is kept.
 void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t size);
-// Usable bytes of a block returned by tlsf_malloc.
-size_t tlsf_block_size(void* ptr);
+// Usable bytes of a block returned by tlsf_malloc: its size word, the word in
+// front of it, without the two state bits. Inline: the heap reads it on every free.
+inline size_t tlsf_block_size(void* ptr)
+{
+    return ptr ? static_cast<const size_t*>(ptr)[-1] & ~size_t(3) : 0;
+}
 
 typedef void (*tlsf_walker)(void* ptr, size_t size, int used, void* user);
 // Visits every block of the pool; without a walker each block is printed.

@@ -188,9 +188,16 @@ TEST(DynamicHeapAllocator, ReallocInPlaceKeepsDataWhenTheAlignmentChanges)
     }
 }
 
-TEST(DynamicHeapAllocator, RandomTrafficStaysConsistent)
+// Both kinds of heap: with locking (shared) and without (one thread's own,
+// which keeps freed small blocks for reuse). Shrinking reallocations mix in
+// blocks whose TLSF size is below the padded size of their request.
+class DynamicHeapAllocatorTraffic : public testing::TestWithParam<bool>
 {
-    DynamicHeapAllocator heap(256 * 1024, 1024, true, "test");
+};
+
+TEST_P(DynamicHeapAllocatorTraffic, RandomTrafficStaysConsistent)
+{
+    DynamicHeapAllocator heap(256 * 1024, 1024, GetParam(), "test");
     std::mt19937 rng(7);
     std::vector<std::pair<unsigned char*, size_t> > live;
     size_t expectedUsed = 0;
@@ -205,6 +212,17 @@ TEST(DynamicHeapAllocator, RandomTrafficStaysConsistent)
             std::memset(p, int(size & 0xFF), size);
             live.push_back(std::make_pair(p, size));
             expectedUsed += size;
+            if (rng() % 8 == 0 && size > 8)
+            {
+                // Shrink in place, keeping the first bytes.
+                const size_t smaller = size / 2 + 1;
+                unsigned char* q = static_cast<unsigned char*>(heap.Reallocate(p, smaller, align));
+                ASSERT_NE(nullptr, q);
+                ASSERT_EQ((unsigned char)(size & 0xFF), q[smaller - 1]);
+                std::memset(q, int(smaller & 0xFF), smaller);
+                live.back() = std::make_pair(q, smaller);
+                expectedUsed -= size - smaller;
+            }
         }
         else
         {
@@ -217,8 +235,17 @@ TEST(DynamicHeapAllocator, RandomTrafficStaysConsistent)
         }
         if (step % 2000 == 0)
         {
+            ASSERT_EQ(expectedUsed, heap.GetAllocatedMemorySize());
+            ASSERT_EQ(int(live.size()), heap.GetNumberOfAllocations());
             ASSERT_TRUE(heap.CheckIntegrity());
         }
+    }
+    for (auto& b : live)
+    {
+        ASSERT_EQ((unsigned char)(b.second & 0xFF), b.first[0]);
+        uint32_t guard;
+        std::memcpy(&guard, b.first + b.second, 4);
+        ASSERT_EQ(0xFDFDFDFDu, guard);
     }
     EXPECT_EQ(expectedUsed, heap.GetAllocatedMemorySize());
     int freeCounts[32];
@@ -233,6 +260,56 @@ TEST(DynamicHeapAllocator, RandomTrafficStaysConsistent)
         heap.Deallocate(b.first);
     EXPECT_EQ(0, heap.GetPoolCount());
     EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+}
+INSTANTIATE_TEST_SUITE_P(LockingAndUnlocked, DynamicHeapAllocatorTraffic, testing::Bool());
+
+TEST(DynamicHeapAllocator, FreedBlocksOfAnUnlockedHeapAreReusedAndLeaveTheStatistics)
+{
+    DynamicHeapAllocator heap(MiB, 0, false, "test");
+    void* keep = heap.Allocate(200, 16);
+    void* a = heap.Allocate(100, 16);
+    void* b = heap.Allocate(300, 8);
+    heap.Deallocate(a);
+    heap.Deallocate(b);
+    // Freed blocks are out of the figures at once.
+    EXPECT_EQ(200u, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(200u + 16 + DynamicHeapAllocator::kOverheadBase, heap.GetAllocatorSizeTotalUsed());
+    EXPECT_EQ(1, heap.GetNumberOfAllocations());
+    // The same request gets the freed block back, with a fresh header and guard
+    // for the new size and alignment: 100 + 16 and 108 + 8 bytes, each with the
+    // fixed overhead (51 bytes with 8-byte pointers, 27 with 4), round up to the
+    // same class (168 or 144; the 128-255 byte range goes in steps of 4).
+    char* again = static_cast<char*>(heap.Allocate(108, 8));
+    // Same block: at 8-byte alignment the data starts up to 8 bytes earlier than at 16.
+    EXPECT_LE(again, static_cast<char*>(a));
+    EXPECT_LT(static_cast<char*>(a) - again, 16);
+    EXPECT_EQ(108u, heap.GetPtrSize(again));
+    uint32_t guard;
+    std::memcpy(&guard, again + 108, 4);
+    EXPECT_EQ(0xFDFDFDFDu, guard);
+    EXPECT_EQ(308u, heap.GetAllocatedMemorySize());
+    // Histograms and the integrity check see the waiting block (b) as free.
+    int used[32] = {};
+    heap.GetUsedBlockHistogram(used, 32);
+    int usedTotal = 0;
+    for (int c : used)
+        usedTotal += c;
+    EXPECT_EQ(2, usedTotal);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(again);
+    // The last live block goes: the pool is released although freed blocks wait for reuse.
+    heap.Deallocate(keep);
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+    EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
+    // A later request builds a new pool rather than reusing a block of the old one.
+    void* fresh = heap.Allocate(100, 16);
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_EQ(1, heap.GetPoolCount());
+    std::memset(fresh, 0xAB, 100);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(fresh);
+    EXPECT_EQ(0, heap.GetPoolCount());
 }
 
 TEST(DynamicHeapAllocator, CheckIntegrityReportsCorruption)
