@@ -5,3 +5,8 @@ vorna_test(TextureTests FILES Tests/Graphics/TextureTestEnvironment.cpp Tests/Ut
            Tests/Graphics/BuiltinTexturesTests.cpp Tests/Graphics/RenderTextureTests.cpp
            Tests/Graphics/RenderBufferManagerTests.cpp Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
            LIBS graphics datafolderbuilder gfxtestsupport)
+# Render textures on the desktop OpenGL device (Mesa's surfaceless EGL platform, no display needed).
+vorna_test(RenderTextureGLTests FILES Tests/Graphics/RenderTextureGLTests.cpp Tests/Graphics/TextureTestEnvironment.cpp
+           Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
+           LIBS graphics gfxtestsupport
+           ENV LP_NUM_THREADS=1)
