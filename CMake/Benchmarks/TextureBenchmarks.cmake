@@ -2,3 +2,5 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 vorna_benchmark(TextureBenchmarks FILES Benchmarks/Graphics/TextureUploadBenchmarks.cpp LIBS graphics PkgConfig::STB)
+# The temporary render-texture pool against creating and destroying render textures.
+vorna_benchmark(RenderTextureBenchmarks FILES Benchmarks/Graphics/RenderTextureBenchmarks.cpp LIBS graphics)

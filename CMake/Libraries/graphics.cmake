@@ -11,4 +11,6 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/RegisterTextureClasses.h Runtime/Graphics/RegisterTextureClasses.cpp
         Runtime/Geometry/TextureAtlas.h Runtime/Geometry/TextureAtlas.cpp
         Runtime/Graphics/BuiltinTextures.h Runtime/Graphics/BuiltinTextures.cpp
+        Runtime/Graphics/RenderTexture.h Runtime/Graphics/RenderTexture.cpp Runtime/Graphics/RenderTextureServices.h
+        Runtime/Graphics/RenderBufferManager.h Runtime/Graphics/RenderBufferManager.cpp
   DEPS gfx serialize objects core)

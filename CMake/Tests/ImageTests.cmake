@@ -9,7 +9,8 @@ vorna_test(ImageTests DIRS Tests/Graphics Tests/Platform/Prophecy
            EXCLUDE Tests/Graphics/TransformTests.cpp Tests/Graphics/TextureTestEnvironment.cpp
                    Tests/Graphics/TextureTests.cpp Tests/Graphics/Texture2DTests.cpp Tests/Graphics/Texture3DTests.cpp
                    Tests/Graphics/CubemapTests.cpp Tests/Graphics/TextureAtlasTests.cpp Tests/Graphics/TextureReaderFuzzTests.cpp
-                   Tests/Graphics/BuiltinTexturesTests.cpp
+                   Tests/Graphics/BuiltinTexturesTests.cpp Tests/Graphics/RenderTextureTests.cpp
+                   Tests/Graphics/RenderBufferManagerTests.cpp Tests/Graphics/RenderTextureGLTests.cpp
            FILES Tests/Utilities/LogCapture.cpp
            LIBS gfx prophecy core PkgConfig::STB ${VORNA_SQUISH_LIBRARY})
 target_include_directories(ImageTests PRIVATE ${VORNA_SQUISH_INCLUDE})

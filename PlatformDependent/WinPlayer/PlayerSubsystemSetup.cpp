@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -217,8 +219,11 @@ void InstallPlayerSubsystems()
     playerSettings.getActiveColorSpace = &GetActiveColorSpace;
     playerSettings.setActiveColorSpace = &SetActiveColorSpace;
     SetPlayerSettingsServices(playerSettings);
-    // Textures re-upload after a device reset (reload flag 4).
-    GfxDevice::SetReloadResourcesHandlers(&Texture::ReloadAll, nullptr, nullptr);
+    // Textures re-upload after a device reset (reload flag 4); render textures drop their surfaces (flag 1).
+    GfxDevice::SetReloadResourcesHandlers(&Texture::ReloadAll, nullptr, &RenderTexture::ReleaseAll);
+    PlayerLoopTextureServices textureLoop;
+    textureLoop.garbageCollectTemporaryRenderTextures = &GarbageCollectTemporaryRenderTextures;
+    SetPlayerLoopServices(textureLoop);
     InstallPreloadManagerServices();
     InstallProfilerServices();
 
@@ -259,6 +264,9 @@ void InstallPlayerSubsystems()
     engine.doneLoadingManagers = &PersistentManagerDoneLoadingManagers;
     engine.initializeBuiltinResources = &InitializeBuiltinResources;
     engine.isEngineAssemblyLoaded = &IsEngineAssemblyLoaded;
+    engine.createRenderBufferManager = &InitializeRenderBufferManager;
+    engine.deleteRenderBufferManager = &CleanupRenderBufferManager;
+    engine.releaseAllTemporaryRenderTextures = &ReleaseAllTemporaryRenderTextures;
     SetEngineInitializationServices(engine);
 
     AssetBundleServices bundles = GetAssetBundleServices();

@@ -289,6 +289,8 @@ public:
     // Base state -----------------------------------------------------------
     GfxDeviceKind GetRenderer() const { return m_Renderer; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
+    // Render textures come out the same way up as the back buffer (the OpenGL conventions).
+    bool RendersIntoTexturesWithoutFlip() const { return m_UsesOpenGLTextureCoords; }
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
     int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
     bool IsInsideFrame() const { return m_InsideFrame; }

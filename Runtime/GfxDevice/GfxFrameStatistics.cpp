@@ -28,6 +28,7 @@ GfxFrameStatistics::GfxFrameStatistics()
 void GfxFrameStatistics::ResetFrameStats()
 {
     renderTargetChanges = 0;
+    renderTextureGrabs = 0;
     vboUploads = vboUploadBytes = iboUploads = iboUploadBytes = 0;
     calls = tris = trisSent = verts = 0;
     batches = batchedCalls = batchedTris = batchedVerts = 0;
@@ -91,6 +92,7 @@ void GfxFrameStatistics::ComputeScreenBytes()
 void GfxFrameStatistics::CopyFrameCountersFrom(const GfxFrameStatistics& o)
 {
     renderTargetChanges = o.renderTargetChanges;
+    renderTextureGrabs = o.renderTextureGrabs;
     vboUploads = o.vboUploads; vboUploadBytes = o.vboUploadBytes;
     iboUploads = o.iboUploads; iboUploadBytes = o.iboUploadBytes;
     calls = o.calls; tris = o.tris; trisSent = o.trisSent; verts = o.verts;

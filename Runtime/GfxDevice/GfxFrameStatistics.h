@@ -33,6 +33,7 @@ public:
     void AddBatching(int tris, int verts, int calls);
 
     int renderTargetChanges;
+    int renderTextureGrabs;  // copies into render textures this frame
     int vboUploads, vboUploadBytes;
     int iboUploads, iboUploadBytes;
     int calls, tris, trisSent, verts;

@@ -66,6 +66,8 @@ struct GraphicsCaps
     bool hasRenderToTexture;
     bool hasRenderToCubemap;
     bool hasRenderTo3D;
+    bool hasMipMappedRenderTextures;  // render textures may keep a mip chain
+    bool hasSampleableDepthSurface;   // a render texture's depth surface can be bound as a texture
     bool hasRenderTargetStencil;
     bool hasNativeDepthTexture;
     bool hasStencilInDepthTexture;

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -10,4 +11,5 @@ void RegisterTextureClasses()
     SetClassRegistrationWithTransferSlots<Texture2D>();
     SetClassRegistrationWithTransferSlots<Texture3D>();
     SetClassRegistrationWithTransferSlots<Cubemap>();
+    SetClassRegistrationWithTransferSlots<RenderTexture>();
 }

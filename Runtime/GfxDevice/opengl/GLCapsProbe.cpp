@@ -225,6 +225,9 @@ void ProbeGLCapabilities(GraphicsCaps& caps)
 
     caps.hasRenderToTexture = Has("GL_EXT_framebuffer_object");
     caps.hasRenderToCubemap = caps.hasRenderToTexture && caps.hasCubeTextures;
+    // Framebuffer objects render into mipmapped textures and attach depth textures.
+    caps.hasMipMappedRenderTextures = caps.hasRenderToTexture;
+    caps.hasSampleableDepthSurface = caps.hasRenderToTexture;
     caps.hasRenderTargetStencil = Has("GL_EXT_packed_depth_stencil");
     caps.maxMRTs = Has("GL_ARB_draw_buffers") ? std::clamp(GLInteger(GL_MAX_DRAW_BUFFERS_ARB), 1, 4) : 1;
     caps.hasTwoSidedStencil = ver >= 20;

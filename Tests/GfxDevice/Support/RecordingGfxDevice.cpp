@@ -307,17 +307,24 @@ RenderSurfaceRef RecordingGfxDevice::CreateRenderDepthSurface(GfxTextureId textu
 void RecordingGfxDevice::DestroyRenderSurface(RenderSurfaceRef& rs)
 {
     Record("DestroyRenderSurface", static_cast<const void*>(rs));
+    if (rs != nullptr && rs == m_ActiveColor)
+        m_ActiveColor = nullptr;
+    if (rs != nullptr && rs == m_ActiveDepth)
+        m_ActiveDepth = nullptr;
     delete reinterpret_cast<RecordingSurface*>(rs);
     rs = nullptr;
 }
+void RecordingGfxDevice::DiscardContents(RenderSurfaceRef& rs) { Record("DiscardContents", static_cast<const void*>(rs)); }
 void RecordingGfxDevice::SetRenderTargets(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle,
                                           int cubeFace)
 {
     Record("SetRenderTargets", count, static_cast<const void*>(colorHandles ? colorHandles[0] : nullptr),
            static_cast<const void*>(depthHandle), cubeFace);
+    m_ActiveColor = colorHandles ? colorHandles[0] : nullptr;
+    m_ActiveDepth = depthHandle;
 }
-RenderSurfaceRef RecordingGfxDevice::GetActiveRenderColorSurface(int) { return nullptr; }
-RenderSurfaceRef RecordingGfxDevice::GetActiveRenderDepthSurface() { return nullptr; }
+RenderSurfaceRef RecordingGfxDevice::GetActiveRenderColorSurface(int index) { return index == 0 ? m_ActiveColor : nullptr; }
+RenderSurfaceRef RecordingGfxDevice::GetActiveRenderDepthSurface() { return m_ActiveDepth; }
 void RecordingGfxDevice::GetRenderSurfaceSize(RenderSurfaceRef rs, int* outWidth, int* outHeight)
 {
     const RecordingSurface* s = reinterpret_cast<const RecordingSurface*>(rs);

@@ -92,6 +92,7 @@ public:
     RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int dim, int depthFormat,
                                               UInt32 createFlags) override;
     void DestroyRenderSurface(RenderSurfaceRef& rs) override;
+    void DiscardContents(RenderSurfaceRef& rs) override;
     void SetRenderTargets(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle, int cubeFace) override;
     RenderSurfaceRef GetActiveRenderColorSurface(int index) override;
     RenderSurfaceRef GetActiveRenderDepthSurface() override;
@@ -152,6 +153,9 @@ private:
     bool m_InvertProjection = false;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
+    // The targets of the last SetRenderTargets (a destroyed one is forgotten).
+    RenderSurfaceRef m_ActiveColor = nullptr;
+    RenderSurfaceRef m_ActiveDepth = nullptr;
     GfxStateObjectMap<GfxBlendState, GfxBlendStateObject> m_BlendStates;
     GfxStateObjectMap<GfxDepthState, GfxDepthStateObject> m_DepthStates;
     GfxStateObjectMap<GfxStencilState, GfxStencilStateObject> m_StencilStates;
