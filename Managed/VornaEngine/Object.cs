@@ -23,8 +23,18 @@ namespace VornaEngine
         }
     }
 
-    public class Component : Object {}
-    public class Transform : Component {}
+    public partial class Component : Object
+    {
+        public Transform transform { get { return InternalGetTransform(); } }
+    }
+    public partial class Transform : Component
+    {
+        public Vector3 position
+        {
+            get { Vector3 value; INTERNAL_get_position(out value); return value; }
+            set { INTERNAL_set_position(ref value); }
+        }
+    }
     public partial class Behaviour : Component {}
     // The overloads that reach the same internal calls.
     public partial class MonoBehaviour : Behaviour

@@ -500,6 +500,14 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
     if (services.lockPreloading != nullptr)
         services.lockPreloading();
     const EngineStringVector names = bundle.GetFileNames();
+    if (names.empty())
+    {
+        // Its files went with an earlier unload: nothing is left to detach or delete.
+        LogBundleError("Resource file has already been unloaded.", __LINE__);
+        if (services.unlockPreloading != nullptr)
+            services.unlockPreloading();
+        return;
+    }
     const int bundleID = bundle.GetInstanceID();
     PersistentManager& manager = GetPersistentManager();
     for (const EngineString& name : names)

@@ -7,6 +7,9 @@
 #include "VornaEngineGradientBindings.gen.h"
 #include "VornaEngineBehaviourBindings.gen.h"
 #include "VornaEngineMonoBehaviourBindings.gen.h"
+#include "VornaEngineApplicationBindings.gen.h"
+#include "VornaEngineComponentBindings.gen.h"
+#include "VornaEngineTransformBindings.gen.h"
 
 namespace
 {
@@ -19,6 +22,9 @@ enum
     kGUIStyleBindingsRoutine = 11,
     kMonoBehaviourBindingsRoutine = 22,
     kBehaviourBindingsRoutine = 26,
+    kApplicationBindingsRoutine = 27,
+    kComponentBindingsRoutine = 28,
+    kTransformBindingsRoutine = 29,
 };
 }
 
@@ -30,4 +36,7 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kGUIStyleBindingsRoutine, GetVornaEngineGUIStyleBindingsTable());
     SetInternalCallTable(kMonoBehaviourBindingsRoutine, GetVornaEngineMonoBehaviourBindingsTable());
     SetInternalCallTable(kBehaviourBindingsRoutine, GetVornaEngineBehaviourBindingsTable());
+    SetInternalCallTable(kApplicationBindingsRoutine, GetVornaEngineApplicationBindingsTable());
+    SetInternalCallTable(kComponentBindingsRoutine, GetVornaEngineComponentBindingsTable());
+    SetInternalCallTable(kTransformBindingsRoutine, GetVornaEngineTransformBindingsTable());
 }

@@ -332,6 +332,20 @@ TEST(AssetBundleUtility, SameFilesTwiceAreRefusedUntilTheFirstIsUnloaded)
     UnloadAssetBundle(*again, true);
 }
 
+TEST(AssetBundleUtility, ABundleWithoutFilesIsRefusedAndKept)
+{
+    AssetBundle* bundle = static_cast<AssetBundle*>(Object::Produce(CLASS_AssetBundle));
+    ASSERT_NE(bundle, nullptr);
+    const int id = bundle->GetInstanceID();
+    {
+        LogCapture log;
+        UnloadAssetBundle(*bundle, true);
+        EXPECT_EQ(ErrorCount(log, "Resource file has already been unloaded.", kLogTypeError), 1);
+    }
+    EXPECT_EQ(Object::IDToPointer(id), bundle) << "nothing is destroyed";
+    DestroySingleObject(bundle);
+}
+
 TEST(AssetBundleUtility, AFileThatCannotBeOpenedClosesTheOthers)
 {
     BundleOptions o;

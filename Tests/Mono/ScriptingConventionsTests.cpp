@@ -6,8 +6,10 @@
 #include "ConventionProbeBindings.gen.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectServices.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -145,6 +147,31 @@ TEST_F(ScriptingConventionsTest, ArgumentsAndResultsCrossAsTheirNativeForms)
     void* enabledArguments[] = { instance, &off };
     EXPECT_EQ(Call("Enabled", enabledArguments), "True False");
     EXPECT_FALSE(behaviour->GetEnabled());
+}
+
+TEST_F(ScriptingConventionsTest, AComponentMovesItsGameObjectsTransformInWorldSpace)
+{
+    // The parent at x = 10 makes the child's world position 10 + its local 1.5.
+    Vorna::GameObject* parent = world.MakeGameObject("Parent");
+    Vorna::GameObject* child = world.MakeGameObject("Child");
+    parent->QueryComponent<Transform>()->SetLocalPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    Transform* childTransform = child->QueryComponent<Transform>();
+    childTransform->SetParent(parent->QueryComponent<Transform>());
+    childTransform->SetLocalPosition(Vector3f(1.5f, 2.0f, 0.0f));
+    MonoBehaviour* behaviour = world.AddBehaviour(*child, world.MakeScript("BehaviourProbe"));
+    float dx = 0.25f;
+    void* arguments[] = { behaviour->GetInstance(), &dx };
+    EXPECT_EQ(Call("Move", arguments), "11.5 11.75");
+    EXPECT_FLOAT_EQ(childTransform->GetLocalPosition().x, 1.75f);
+    EXPECT_FLOAT_EQ(childTransform->GetLocalPosition().y, 2.0f);
+
+    // A behaviour on no game object has no transform.
+    MonoObject* loose = NewProbeWrapper();
+    MonoBehaviour* unattached = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
+    world.objects.push_back(unattached->GetInstanceID());
+    ConnectScriptingWrapper(loose, unattached);
+    void* looseArguments[] = { loose, &dx };
+    EXPECT_EQ(Call("Move", looseArguments), "VornaException:The component is not attached to any game object!");
 }
 
 TEST_F(ScriptingConventionsTest, UnknownTagsRaiseTheEngineExceptionAndLongTextsAreCut)

@@ -109,7 +109,7 @@ def parse(path):
                 cls = words[1]
                 native = None
                 if len(words) == 4:
-                    if words[2] != "native" or not re.fullmatch(IDENT, words[3]):
+                    if words[2] != "native" or not re.fullmatch(IDENT + r"(?:::" + IDENT + r")*", words[3]):
                         raise BindingError("%s: expected 'class <Name> native <NativeClass>'" % where)
                     native = words[3]
                 continue

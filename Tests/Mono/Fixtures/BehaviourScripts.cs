@@ -131,6 +131,18 @@ namespace VornaTests
             behaviour.enabled = value;
             return before + " " + behaviour.enabled;
         }
+        // Moves the component's transform by dx in x through the world-position calls.
+        public static string Move(Component component, float dx)
+        {
+            try
+            {
+                Transform t = component.transform;
+                Vector3 p = t.position;
+                t.position = new Vector3(p.x + dx, p.y, p.z);
+                return p.x + " " + component.transform.position.x;
+            }
+            catch (VornaException e) { return "VornaException:" + e.Message; }
+        }
         public static string Objects(Behaviour behaviour)
         {
             return ConventionProbe.InstanceIDOf(behaviour) + " " + (ConventionProbe.Same(behaviour) == (object)behaviour) + " " +
