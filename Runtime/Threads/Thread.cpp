@@ -1,4 +1,5 @@
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/AlternateSignalStack.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <cerrno>
@@ -106,6 +107,7 @@ void Thread::Run(EntryFunction entry, void* userData, unsigned stackSize, int)
 void* Thread::RunThreadWrapper(void* p)
 {
     Thread* thread = static_cast<Thread*>(p);
+    SetupAlternateSignalStack(); // crash signals of this thread, stack overflows included, get handled
     if (MemoryHook init = s_ThreadInitializeHook.load())
         init();
     if (thread->m_Name != nullptr)
@@ -119,6 +121,7 @@ void* Thread::RunThreadWrapper(void* p)
     thread->m_Running.store(false, std::memory_order_seq_cst);
     if (MemoryHook cleanup = s_ThreadCleanupHook.load())
         cleanup();
+    ReleaseAlternateSignalStack();
     return exitCode;
 }
 
