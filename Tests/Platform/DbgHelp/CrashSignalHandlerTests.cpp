@@ -52,6 +52,13 @@ void* RecurseOnThread(void*)
     return nullptr;
 }
 
+// The hardware divide fault itself: left uninstrumented, so the undefined-behaviour
+// sanitizer does not report and step over it first.
+__attribute__((no_sanitize_undefined, noinline)) int DivideBy(int divisor)
+{
+    return 7 / divisor;
+}
+
 void RunCrashCase(const std::string& name)
 {
     InstallCrashSignalHandlers();
@@ -61,7 +68,7 @@ void RunCrashCase(const std::string& name)
     else if (name == "read")
         std::printf("%d", *g_Low);
     else if (name == "divide")
-        std::printf("%d", 7 / g_Zero);
+        std::printf("%d", DivideBy(g_Zero));
     else if (name == "abort")
         std::abort();
     else if (name == "overflow")
