@@ -129,6 +129,28 @@ protected:
         return Bytes(data.begin() + NativeBytes(b), data.end());
     }
 
+    // A filled "ValueKinds" behaviour whose references point at `referenced`, its stored
+    // bytes in both byte orders and its layout; consumed: the bytes the swap walked.
+    struct StoredValueKinds
+    {
+        MonoBehaviour* source = nullptr;
+        Vorna::GameObject* referenced = nullptr;
+        ByteArray data, swapped;
+        TypeTree tree;
+        size_t consumed = 0;
+    };
+    StoredValueKinds StoreValueKinds()
+    {
+        StoredValueKinds stored;
+        stored.source = Make("ValueKinds");
+        stored.referenced = world.MakeGameObject("Referenced");
+        Call(stored.source->GetInstance(), "Fill", { ObjectToScriptingObjectImpl2(stored.referenced), nullptr });
+        stored.data = WriteObject(*stored.source);
+        BuildObjectTree(*stored.source, stored.tree);
+        stored.swapped = SwapAlongTypeTree(stored.tree, stored.data, &stored.consumed);
+        return stored;
+    }
+
 private:
     std::vector<std::pair<std::string, MonoScript*> > m_Scripts;
 };
@@ -585,14 +607,12 @@ TEST_F(ScriptFieldTest, ClonesHaveTheScriptAndTheFieldValues)
 TEST_F(ScriptFieldTest, EveryKindRoundTripsThroughEveryReader)
 {
     LogCapture log;
-    MonoBehaviour* source = Make("ValueKinds");
-    Vorna::GameObject* go = world.MakeGameObject("Referenced");
-    Call(source->GetInstance(), "Fill", { ObjectToScriptingObjectImpl2(go), nullptr });
-    const ByteArray data = WriteObject(*source);
-    TypeTree tree;
-    BuildObjectTree(*source, tree);
-    size_t consumed = 0;
-    const ByteArray swapped = SwapAlongTypeTree(tree, data, &consumed);
+    const StoredValueKinds stored = StoreValueKinds();
+    const Vorna::GameObject* go = stored.referenced;
+    const ByteArray& data = stored.data;
+    const ByteArray& swapped = stored.swapped;
+    const TypeTree& tree = stored.tree;
+    const size_t consumed = stored.consumed;
     ASSERT_EQ(consumed, data.size()) << "the writer's order follows the type tree";
 
     for (int reader = 0; reader < 4; ++reader)
@@ -650,14 +670,12 @@ namespace
 TEST_F(ScriptFieldTest, DamagedScriptDataIsReadWithoutCrashing)
 {
     LogCapture log;
-    MonoBehaviour* source = Make("ValueKinds");
-    Vorna::GameObject* go = world.MakeGameObject("Referenced");
-    Call(source->GetInstance(), "Fill", { ObjectToScriptingObjectImpl2(go), nullptr });
-    const ByteArray data = WriteObject(*source);
-    TypeTree tree;
-    BuildObjectTree(*source, tree);
-    size_t consumed = 0;
-    const ByteArray swapped = SwapAlongTypeTree(tree, data, &consumed);
+    const StoredValueKinds stored = StoreValueKinds();
+    MonoBehaviour* source = stored.source;
+    const ByteArray& data = stored.data;
+    const ByteArray& swapped = stored.swapped;
+    const TypeTree& tree = stored.tree;
+    const size_t consumed = stored.consumed;
     ASSERT_EQ(consumed, data.size());
     MonoBehaviour* target = Make("ValueKinds");
     const uint32_t words[] = { 0x7FFFFFFFu, 0xFFFFFFFFu, 0x00100000u };
