@@ -22,6 +22,9 @@ const char* GetSystemErrorText(DWORD code)
     case ERROR_NOT_ENOUGH_MEMORY: return "Out of memory.";
     case ERROR_NO_MORE_FILES: return "No more entries.";
     case ERROR_INVALID_PARAMETER: return "A parameter is not valid.";
+    case ERROR_MOD_NOT_FOUND: return "The library was not found.";
+    case ERROR_PROC_NOT_FOUND: return "The library has no entry point of that name.";
+    case ERROR_BAD_ARGUMENTS: return "An argument is out of range.";
     case ERROR_ALREADY_EXISTS: return "The object exists already.";
     case ERROR_MORE_DATA: return "The buffer is too small for the data.";
     case ERROR_CANNOT_FIND_WND_CLASS: return "No window class of that name.";
@@ -32,6 +35,7 @@ const char* GetSystemErrorText(DWORD code)
     case ERROR_INVALID_WINDOW_HANDLE: return "The window handle is not valid.";
     case ERROR_DLL_INIT_FAILED: return "A library failed to initialise.";
     case ERROR_REGISTRY_CORRUPT: return "The registry store is damaged.";
+    case ERROR_DEVICE_NOT_CONNECTED: return "The device is not connected.";
     default: return GetEGLErrorText(code);
     }
 }

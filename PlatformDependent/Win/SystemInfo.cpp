@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include "Platform/Win32/Modules.h"
 #include "Platform/Win32/SystemFiles.h"
 #include "Platform/Win32/SystemQueries.h"
 #include "Platform/Win32/Wmi.h"
@@ -203,9 +204,16 @@ EngineString GetOSVersionString()
     const char* name = WindowsName(info);
     if (name == nullptr)
         return "unknown Windows version";
+    // Looked up by name: older systems have no such entry point.
     BOOL wow64 = FALSE;
-    if (!IsWow64Process(GetCurrentProcess(), &wow64))
-        wow64 = FALSE;
+    if (HMODULE kernel = LoadLibraryA("kernel32"))
+    {
+        typedef BOOL (*IsWow64ProcessFn)(HANDLE process, BOOL* wow64);
+        IsWow64ProcessFn query = reinterpret_cast<IsWow64ProcessFn>(GetProcAddress(kernel, "IsWow64Process"));
+        if (query == nullptr || !query(GetCurrentProcess(), &wow64))
+            wow64 = FALSE;
+        FreeLibrary(kernel);
+    }
     info.szCSDVersion[sizeof(info.szCSDVersion) - 1] = 0;
     const uintptr_t arguments[6] = {uintptr_t(name), uintptr_t(info.szCSDVersion), info.dwMajorVersion,
                                     info.dwMinorVersion, info.dwBuildNumber & 0xFFFF,
