@@ -7,4 +7,5 @@ vorna_library(platform SUBSYSTEM 5
         PlatformDependent/Win/RegistryHelpers.h PlatformDependent/Win/RegistryHelpers.cpp
         PlatformDependent/Win/SystemInfo.h PlatformDependent/Win/SystemInfo.cpp
         PlatformDependent/Win/XInputLoader.h PlatformDependent/Win/XInputLoader.cpp
+        PlatformDependent/Win/FileVersionInfo.h PlatformDependent/Win/FileVersionInfo.cpp
   DEPS serialize core win32)

@@ -13,6 +13,8 @@ namespace
 {
 VersionQueryFn s_VersionQuery = nullptr;
 Wow64QueryFn s_Wow64Query = nullptr;
+MemoryStatusQueryFn s_MemoryStatusQuery = nullptr;
+HostNameQueryFn s_HostNameQuery = nullptr;
 thread_local int t_CoInitializeCount = 0;
 
 struct LanguageCode
@@ -70,6 +72,8 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status)
 {
     if (status == nullptr || status->dwLength != sizeof(MEMORYSTATUSEX))
         return FALSE;
+    if (s_MemoryStatusQuery != nullptr)
+        return s_MemoryStatusQuery(status);
     struct sysinfo info;
     if (sysinfo(&info) != 0)
         return FALSE;
@@ -79,6 +83,8 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status)
     status->dwMemoryLoad = info.totalram == 0 ? 0 : DWORD(100 - uint64_t(info.freeram) * 100 / info.totalram);
     return TRUE;
 }
+
+void SetMemoryStatusQuery(MemoryStatusQueryFn query) { s_MemoryStatusQuery = query; }
 
 WORD LanguageIDFromLocaleName(const char* locale)
 {
@@ -112,7 +118,8 @@ WORD GetUserDefaultLangID()
 BOOL GetComputerNameW(WCHAR* buffer, DWORD* size)
 {
     char name[256];
-    if (buffer == nullptr || size == nullptr || gethostname(name, sizeof(name)) != 0)
+    const HostNameQueryFn query = s_HostNameQuery != nullptr ? s_HostNameQuery : &gethostname;
+    if (buffer == nullptr || size == nullptr || query(name, sizeof(name)) != 0)
         return FALSE;
     name[sizeof(name) - 1] = 0;
     const size_t length = strlen(name);
@@ -129,6 +136,8 @@ BOOL GetComputerNameW(WCHAR* buffer, DWORD* size)
     *size = DWORD(length);
     return TRUE;
 }
+
+void SetHostNameQuery(HostNameQueryFn query) { s_HostNameQuery = query; }
 
 BOOL GetVersionExA(OSVERSIONINFOA* info)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Machine and user queries of the platform stand-in: memory, language, computer name, version,
 // the per-thread COM mark, GUIDs and message formatting from a template.
+#include <cstddef>
 #include <cstdint>
 #include "Platform/Win32/Win32Types.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -17,6 +18,9 @@ struct MEMORYSTATUSEX
 };
 // Total and available physical memory (sysinfo); FALSE when dwLength is wrong or the query fails.
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
+// Tests replace the answer (called with a checked record); null restores the system's.
+typedef BOOL (*MemoryStatusQueryFn)(MEMORYSTATUSEX* status);
+void SetMemoryStatusQuery(MemoryStatusQueryFn query);
 
 // The user's language: primary ID in the low 10 bits, sublanguage 1, from the first of LC_ALL,
 // LC_MESSAGES and LANG that is set. ISO 639 codes map to their primary IDs ("hr", "sr" and
@@ -29,6 +33,9 @@ WORD LanguageIDFromLocaleName(const char* locale);
 // The host name as UTF-16 into buffer; *size is the capacity in, the length out. FALSE when the
 // host name cannot be read or does not fit.
 BOOL GetComputerNameW(WCHAR* buffer, DWORD* size);
+// Tests replace the host-name source (gethostname's contract); null restores it.
+typedef int (*HostNameQueryFn)(char* name, size_t size);
+void SetHostNameQuery(HostNameQueryFn query);
 
 enum : DWORD { VER_PLATFORM_WIN32_WINDOWS = 1, VER_PLATFORM_WIN32_NT = 2, VER_PLATFORM_WIN32_CE = 3,
                VER_PLATFORM_LINUX = 0x100 };

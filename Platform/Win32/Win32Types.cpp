@@ -22,6 +22,7 @@ const char* GetSystemErrorText(DWORD code)
     case ERROR_NOT_ENOUGH_MEMORY: return "Out of memory.";
     case ERROR_NO_MORE_FILES: return "No more entries.";
     case ERROR_INVALID_PARAMETER: return "A parameter is not valid.";
+    case ERROR_INSUFFICIENT_BUFFER: return "The data area is too small.";
     case ERROR_MOD_NOT_FOUND: return "The library was not found.";
     case ERROR_PROC_NOT_FOUND: return "The library has no entry point of that name.";
     case ERROR_BAD_ARGUMENTS: return "An argument is out of range.";
@@ -36,6 +37,7 @@ const char* GetSystemErrorText(DWORD code)
     case ERROR_DLL_INIT_FAILED: return "A library failed to initialise.";
     case ERROR_REGISTRY_CORRUPT: return "The registry store is damaged.";
     case ERROR_DEVICE_NOT_CONNECTED: return "The device is not connected.";
+    case ERROR_RESOURCE_TYPE_NOT_FOUND: return "The file has no version resource.";
     default: return GetEGLErrorText(code);
     }
 }

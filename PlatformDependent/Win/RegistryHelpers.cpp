@@ -70,6 +70,8 @@ bool ReadRegistryString(HKEY root, const char* key, const char* valueName, Engin
     if (result != ERROR_SUCCESS || size == 0)
         return false;
     data[size] = 0; // stored strings need not carry their terminator
+    if (type == REG_MULTI_SZ && (size < 2 || data[size - 1] != 0 || data[size - 2] != 0))
+        return false; // a multi-string ends with an empty string; without it the list is damaged
     if (type == REG_SZ || type == REG_MULTI_SZ)
         value = data; // a multi-string's first string ends at its first zero
     else if (type == REG_EXPAND_SZ)

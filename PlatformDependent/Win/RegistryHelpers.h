@@ -7,7 +7,7 @@
 bool ReadRegistryDword(HKEY root, const char* key, const char* valueName, int& value);
 // Under HKEY_CURRENT_USER, else HKEY_LOCAL_MACHINE, else the default.
 int GetRegistryDwordValue(const char* key, const char* valueName, int defaultValue);
-// REG_SZ, REG_MULTI_SZ (its first string) or REG_EXPAND_SZ (expanded; unexpanded when expansion
+// REG_SZ, REG_MULTI_SZ (its first string; missing without its closing empty string) or REG_EXPAND_SZ (expanded; unexpanded when expansion
 // fails) of less than 2048 bytes; false for an empty value, another type or a longer value.
 bool ReadRegistryString(HKEY root, const char* key, const char* valueName, EngineString& value);
 // Under HKEY_CURRENT_USER, then HKEY_LOCAL_MACHINE, then HKEY_CLASSES_ROOT, else the default.

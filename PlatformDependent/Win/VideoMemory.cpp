@@ -1,14 +1,83 @@
 #include "PlatformDependent/Win/VideoMemory.h"
+#include "Platform/Win32/DXGI.h"
+#include "Platform/Win32/Modules.h"
+#include "PlatformDependent/Win/FileVersionInfo.h"
+#include "PlatformDependent/Win/PathUnicodeConversion.h"
 #include "PlatformDependent/Win/RegistryHelpers.h"
 #include "Runtime/Utilities/Format.h"
 
 namespace
 {
-AdapterMemoryQueryFn s_AdapterMemoryQuery = nullptr;
-FileVersionReaderFn s_FileVersionReader = nullptr;
 int s_WindowsVersionNumber = 0;
+thread_local bool t_COMInitializedForVideoQuery = false;
 
 const char kVideoMapKey[] = "HARDWARE\\DEVICEMAP\\VIDEO";
+
+struct AdapterMemory
+{
+    UInt64 dedicatedVideo, dedicatedSystem, sharedSystem;
+};
+
+// True when one of the adapter's outputs shows the monitor.
+bool AdapterDrivesMonitor(IDXGIAdapter& adapter, HMONITOR monitor)
+{
+    bool drives = false;
+    IDXGIOutput* output = nullptr;
+    for (UINT i = 0; !drives && adapter.EnumOutputs(i, &output) == S_OK && output != nullptr; ++i)
+    {
+        DXGI_OUTPUT_DESC desc;
+        drives = output->GetDesc(&desc) == S_OK && desc.Monitor == monitor;
+        output->Release();
+        output = nullptr;
+    }
+    return drives;
+}
+
+// The memory of the first adapter that drives the monitor; false without the library, without
+// such an adapter or without its description.
+bool GetAdapterMemoryDXGI(HMONITOR monitor, AdapterMemory& memory)
+{
+    HMODULE library = LoadLibraryA("dxgi.dll");
+    if (library == nullptr)
+        return false;
+    bool found = false;
+    CreateDXGIFactoryFn create = reinterpret_cast<CreateDXGIFactoryFn>(GetProcAddress(library, "CreateDXGIFactory"));
+    void* created = nullptr;
+    if (create != nullptr && create(IID_IDXGIFactory, &created) == S_OK && created != nullptr)
+    {
+        IDXGIFactory* factory = static_cast<IDXGIFactory*>(created);
+        IDXGIAdapter* adapter = nullptr;
+        for (UINT i = 0; factory->EnumAdapters(i, &adapter) == S_OK && adapter != nullptr; ++i)
+        {
+            const bool drives = AdapterDrivesMonitor(*adapter, monitor);
+            DXGI_ADAPTER_DESC desc;
+            if (drives && adapter->GetDesc(&desc) == S_OK)
+            {
+                memory = {UInt64(desc.DedicatedVideoMemory), UInt64(desc.DedicatedSystemMemory),
+                          UInt64(desc.SharedSystemMemory)};
+                found = true;
+            }
+            adapter->Release();
+            adapter = nullptr;
+            if (drives)
+                break;
+        }
+        factory->Release();
+    }
+    FreeLibrary(library);
+    return found;
+}
+
+// COM once per thread for the registry path of the query.
+void InitializeCOMForVideoQuery()
+{
+    if (t_COMInitializedForVideoQuery)
+        return;
+    CoInitialize(nullptr);
+    t_COMInitializedForVideoQuery = true;
+}
+
+int ClampMB(UInt64 mb) { return int(mb > 0x7FFFFFFF ? 0x7FFFFFFF : mb); }
 
 // The driver key that a "\Device\VideoN" value points at: "SYSTEM\" and the value from
 // "CurrentControlSet" on; empty when the value has no such part.
@@ -39,23 +108,24 @@ int GetVideoMemoryFromRegistry()
 
 int GetVideoMemorySizeMB(HMONITOR monitor, const char** method)
 {
-    UInt64 dedicatedVideo = 0, dedicatedSystem = 0, sharedSystem = 0;
-    if (s_AdapterMemoryQuery != nullptr && s_AdapterMemoryQuery(monitor, dedicatedVideo, dedicatedSystem, sharedSystem))
+    AdapterMemory memory = {0, 0, 0};
+    if (GetAdapterMemoryDXGI(monitor, memory))
     {
-        UInt64 mb = dedicatedVideo >> 20;
+        UInt64 mb = memory.dedicatedVideo >> 20;
+        if (mb > 0 && mb < 512)
+            mb += memory.sharedSystem >> 21; // half the shared memory
         if (mb == 0)
-            mb = dedicatedSystem >> 20;
-        else if (mb < 512)
-            mb += sharedSystem >> 21;
+            mb = memory.dedicatedSystem >> 20;
         if (mb == 0)
-            mb = sharedSystem >> 20;
+            mb = memory.sharedSystem >> 20;
         if (mb > 0)
         {
             if (method != nullptr)
                 *method = "DXGI";
-            return int(mb > 0x7FFFFFFF ? 0x7FFFFFFF : mb);
+            return ClampMB(mb);
         }
     }
+    InitializeCOMForVideoQuery();
     const int registry = GetVideoMemoryFromRegistry();
     if (registry > 0)
     {
@@ -80,15 +150,17 @@ bool ReadVideoDriverRegistryInfo(EngineString* keyPath, EngineString* driverName
         return false;
     if (driverName != nullptr)
         *driverName = name;
-    int parts[4] = {0, 0, 0, 0};
-    if (s_FileVersionReader == nullptr || !s_FileVersionReader(name + ".dll", parts) || parts[0] == 0 || parts[1] == 0)
+    WideString file;
+    const EngineString fileName = name + ".dll";
+    ConvertUTF8ToWideString(fileName.c_str(), int(fileName.size()), file);
+    const FileVersionInfo info(file.c_str());
+    const FileVersionInfo::Version fileVersion = info.GetFileVersion();
+    if (!info.IsValid() || fileVersion.major == 0 || fileVersion.minor == 0)
         return false;
-    version[0] = (UInt32(parts[0]) << 16) | UInt32(parts[1] & 0xFFFF);
-    version[1] = (UInt32(parts[2]) << 16) | UInt32(parts[3] & 0xFFFF);
+    version[0] = (UInt32(fileVersion.major) << 16) | fileVersion.minor;
+    version[1] = (UInt32(fileVersion.build) << 16) | fileVersion.revision;
     return true;
 }
 
-void SetAdapterMemoryQuery(AdapterMemoryQueryFn query) { s_AdapterMemoryQuery = query; }
-void SetFileVersionReader(FileVersionReaderFn reader) { s_FileVersionReader = reader; }
 int GetWindowsVersionNumber() { return s_WindowsVersionNumber; }
 void SetWindowsVersionNumberForTesting(int number) { s_WindowsVersionNumber = number; }

@@ -1,5 +1,6 @@
 #include "Tests/GfxDevice/opengl/FakeGLDriver.h"
 #include "Platform/Win32/Registry.h"
+#include "Platform/Win32/VersionInfo.h"
 #include "PlatformDependent/Win/VideoMemory.h"
 #include "Runtime/GfxDevice/opengl/GLCapsProbe.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
@@ -34,10 +35,10 @@ void FakeGetProgramiv(GLenum, GLenum name, GLint* value)
 
 const char* FakeWGLExtensions(HDC) { return s_Driver->wglExtensions.c_str(); }
 
-bool FakeFileVersion(const EngineString&, int parts[4])
+bool FakeVersionResource(const WCHAR*, VersionResource& resource)
 {
-    for (int i = 0; i < 4; ++i)
-        parts[i] = s_VersionParts[i];
+    resource.fixed.dwFileVersionMS = DWORD(s_VersionParts[0]) << 16 | DWORD(s_VersionParts[1] & 0xFFFF);
+    resource.fixed.dwFileVersionLS = DWORD(s_VersionParts[2]) << 16 | DWORD(s_VersionParts[3] & 0xFFFF);
     return true;
 }
 
@@ -66,7 +67,7 @@ FakeGLDriver::~FakeGLDriver()
 {
     gGL = m_Saved;
     ResetGLExtensionCaches();
-    SetFileVersionReader(nullptr);
+    SetVersionResourceSource(nullptr);
     SetRegistryStoreFolder(m_SavedRegistryFolder);
     s_Driver = nullptr;
 }
@@ -96,5 +97,5 @@ void FakeGLDriver::SetDisplayDriver(const std::string& name, int p1, int p2, int
     s_VersionParts[1] = p2;
     s_VersionParts[2] = p3;
     s_VersionParts[3] = p4;
-    SetFileVersionReader(&FakeFileVersion);
+    SetVersionResourceSource(&FakeVersionResource);
 }

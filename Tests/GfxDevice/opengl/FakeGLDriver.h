@@ -27,7 +27,7 @@ struct FakeGLDriver
     std::map<GLenum, int> programLimits;
     GraphicsCaps caps;
 
-    // Writes the primary display driver's registry entry; the file version reader answers parts.
+    // Writes the primary display driver's registry entry; the driver file's version resource holds parts.
     void SetDisplayDriver(const std::string& name, int p1, int p2, int p3, int p4);
 
     TempFolder registry;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include "PlatformDependent/Win/VideoMemory.h"
+#include "Tests/GfxDevice/opengl/FakeDXGI.h"
 #include "Runtime/GfxDevice/opengl/GLCapsProbe.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Tests/GfxDevice/opengl/FakeGLDriver.h"
@@ -244,16 +245,8 @@ TEST(GLDriverWorkarounds, RadeonNeverRendersIntoCubeMaps)
 
 TEST(GLDriverWorkarounds, VideoMemoryFloors)
 {
-    struct MemoryAnswer
-    {
-        static bool FourMB(HMONITOR, UInt64& video, UInt64& system, UInt64& shared)
-        {
-            video = 4ull << 20;
-            system = shared = 0;
-            return true;
-        }
-    };
-    SetAdapterMemoryQuery(&MemoryAnswer::FourMB);
+    FakeDXGI dxgi;
+    dxgi.adapters.push_back({{MonitorFromWindow(GetDesktopWindow(), MONITOR_DEFAULTTOPRIMARY)}, 4ull << 20, 0, 0});
     FakeGLDriver plain;
     plain.Probe();
     EXPECT_EQ(8.0f, plain.caps.videoMemoryMB);
@@ -261,7 +254,6 @@ TEST(GLDriverWorkarounds, VideoMemoryFloors)
     programs.extensions = "GL_ARB_fragment_program";
     programs.Probe();
     EXPECT_EQ(32.0f, programs.caps.videoMemoryMB);
-    SetAdapterMemoryQuery(nullptr);
 }
 
 TEST(GLDriverWorkarounds, SiSMirageIsBroken)

@@ -1,20 +1,16 @@
-// Video memory of the monitor's adapter: an injected adapter query, then the registry entries, then 64 MB.
+// Video memory of the monitor's adapter: a fake graphics infrastructure module, then the registry
+// entries of the display drivers, then 64 MB.
 #include <gtest/gtest.h>
 #include <string>
+#include "Platform/Win32/Modules.h"
 #include "Platform/Win32/Registry.h"
 #include "PlatformDependent/Win/VideoMemory.h"
+#include "Tests/GfxDevice/opengl/FakeDXGI.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
 namespace
 {
-UInt64 s_Video, s_System, s_Shared;
-bool Answer(HMONITOR, UInt64& video, UInt64& system, UInt64& shared)
-{
-    video = s_Video;
-    system = s_System;
-    shared = s_Shared;
-    return true;
-}
+const UInt64 MB = 1ull << 20;
 
 struct RegistryScope
 {
@@ -27,60 +23,102 @@ struct RegistryScope
         RegSetValueExA(handle, name, 0, type, static_cast<const BYTE*>(data), size);
         RegCloseKey(handle);
     }
-    // "\Device\VideoN" pointing at a driver key with that memory size and driver name.
-    void AddAdapter(int index, const std::string& driver, int bytes)
+    // "\Device\VideoN" pointing at a driver key with that memory size and driver value.
+    std::string AddAdapter(int index, const std::string& driver, DWORD bytes, DWORD driverType = REG_SZ)
     {
         const std::string key = "SYSTEM\\CurrentControlSet\\Control\\Video\\{A" + std::to_string(index) + "}\\0000";
         const std::string path = "\\Registry\\Machine\\" + key;
         const std::string name = "\\Device\\Video" + std::to_string(index);
         Set("HARDWARE\\DEVICEMAP\\VIDEO", name.c_str(), REG_SZ, path.c_str(), DWORD(path.size() + 1));
         Set(key.c_str(), "HardwareInformation.MemorySize", REG_DWORD, &bytes, 4);
-        Set(key.c_str(), "InstalledDisplayDrivers", REG_SZ, driver.c_str(), DWORD(driver.size() + 1));
+        Set(key.c_str(), "InstalledDisplayDrivers", driverType, driver.data(), DWORD(driver.size()));
+        return key;
     }
     TempFolder folder;
     EngineString previous;
 };
+
+HMONITOR Primary() { return MonitorFromWindow(GetDesktopWindow(), MONITOR_DEFAULTTOPRIMARY); }
+HMONITOR Other() { return reinterpret_cast<HMONITOR>(uintptr_t(0x5150)); }
 }
 
-TEST(VideoMemory, AdapterAnswers)
+TEST(VideoMemory, AdapterOfTheMonitorAnswers)
 {
-    const UInt64 MB = 1ull << 20;
     struct Case { UInt64 video, system, shared; int mb; } cases[] = {
         {256 * MB, 0, 1024 * MB, 768}, {1024 * MB, 0, 4096 * MB, 1024}, {0, 128 * MB, 512 * MB, 128},
-        {0, 0, 512 * MB, 512},
+        {0, 0, 512 * MB, 512}, {511 * MB, 0, 2 * MB, 512},
     };
     RegistryScope registry;
-    SetAdapterMemoryQuery(&Answer);
     for (const Case& c : cases)
     {
-        s_Video = c.video;
-        s_System = c.system;
-        s_Shared = c.shared;
+        FakeDXGI dxgi;
+        dxgi.adapters.push_back({{Other()}, 8 * MB, 0, 0}); // drives another monitor
+        dxgi.adapters.push_back({{Other(), Primary()}, c.video, c.system, c.shared});
         const char* method = nullptr;
-        EXPECT_EQ(c.mb, GetVideoMemorySizeMB(MonitorFromWindow(nullptr, 0), &method));
+        EXPECT_EQ(c.mb, GetVideoMemorySizeMB(Primary(), &method)) << c.video << " " << c.system;
         EXPECT_STREQ("DXGI", method);
+        EXPECT_EQ(dxgi.live, 0); // every interface released
+        EXPECT_EQ(dxgi.libraryLoads, 1);
     }
-    s_Video = s_System = s_Shared = 0; // an adapter reporting nothing goes on to the registry
+}
+
+TEST(VideoMemory, AdaptersThatCannotAnswerGoOnToTheRegistry)
+{
+    RegistryScope registry;
+    registry.AddAdapter(0, std::string("nv4_disp\0", 9), 512u << 20);
     const char* method = nullptr;
-    EXPECT_EQ(64, GetVideoMemorySizeMB(nullptr, &method));
-    EXPECT_STREQ("fallback", method);
-    SetAdapterMemoryQuery(nullptr);
+    {
+        FakeDXGI dxgi;
+        dxgi.adapters.push_back({{Other()}, 1024 * MB, 0, 0}); // a monitor no adapter drives
+        dxgi.adapters.push_back({{Primary()}, 0, 0, 0, false}); // no description
+        EXPECT_EQ(512, GetVideoMemorySizeMB(Primary(), &method));
+        EXPECT_STREQ("registry", method);
+        dxgi.adapters.back().describes = true; // reports no memory at all
+        EXPECT_EQ(512, GetVideoMemorySizeMB(Primary(), &method));
+        EXPECT_STREQ("registry", method);
+        EXPECT_EQ(dxgi.live, 0);
+    }
+    // The layer has no such library.
+    EXPECT_EQ(512, GetVideoMemorySizeMB(Primary(), &method));
+    EXPECT_STREQ("registry", method);
 }
 
 TEST(VideoMemory, RegistryEntriesSkipTheVGADriver)
 {
     RegistryScope registry;
-    registry.AddAdapter(0, "vga", 512 << 20);
     const char* method = nullptr;
     EXPECT_EQ(64, GetVideoMemorySizeMB(nullptr, &method));
     EXPECT_STREQ("fallback", method);
-    registry.AddAdapter(1, "ati2dvag", 256 << 20);
-    EXPECT_EQ(256, GetVideoMemorySizeMB(nullptr, &method));
+    registry.AddAdapter(0, std::string("vga\0", 4), 512u << 20);
+    registry.AddAdapter(1, std::string("vga\0second\0\0", 12), 256u << 20, REG_MULTI_SZ); // first string counts
+    EXPECT_EQ(64, GetVideoMemorySizeMB(nullptr, &method));
+    EXPECT_STREQ("fallback", method);
+    registry.AddAdapter(2, std::string("ati2dvag\0", 9), 0); // no size: skipped
+    registry.AddAdapter(3, std::string("ati2dvag\0", 9), 128u << 20);
+    EXPECT_EQ(128, GetVideoMemorySizeMB(nullptr, &method));
     EXPECT_STREQ("registry", method);
+}
 
+TEST(VideoMemory, DriverEntryGivesKeyAndNameButNoVersionHere)
+{
+    RegistryScope registry;
     EngineString key, name;
-    UInt32 version[2] = {0, 0};
-    EXPECT_FALSE(ReadVideoDriverRegistryInfo(&key, &name, version)); // no version reader here
-    EXPECT_EQ("SYSTEM\\CurrentControlSet\\Control\\Video\\{A0}\\0000", std::string(key.c_str()));
-    EXPECT_EQ("vga", std::string(name.c_str()));
+    UInt32 version[2] = {7, 7};
+    EXPECT_FALSE(ReadVideoDriverRegistryInfo(&key, &name, version));
+    EXPECT_TRUE(key.empty());
+
+    const std::string driverKey = registry.AddAdapter(0, std::string("ati2dvag\0", 9), 256u << 20);
+    EXPECT_FALSE(ReadVideoDriverRegistryInfo(&key, &name, version)); // ELF files carry no version resource
+    EXPECT_EQ(driverKey, std::string(key.c_str()));
+    EXPECT_EQ("ati2dvag", std::string(name.c_str()));
+    EXPECT_EQ(version[0], 7u);
+
+    // A multi-string without its closing empty string is read as missing.
+    registry.AddAdapter(0, std::string("ati2dvag\0", 9), 256u << 20, REG_MULTI_SZ);
+    name = "unchanged";
+    EXPECT_FALSE(ReadVideoDriverRegistryInfo(&key, &name, version));
+    EXPECT_EQ("unchanged", std::string(name.c_str()));
+    registry.AddAdapter(0, std::string("ati2dvag\0\0", 10), 256u << 20, REG_MULTI_SZ);
+    EXPECT_FALSE(ReadVideoDriverRegistryInfo(&key, &name, version));
+    EXPECT_EQ("ati2dvag", std::string(name.c_str()));
 }

@@ -6,6 +6,8 @@
 #include "Platform/Win32/Registry.h"
 #include "Platform/Win32/SystemFiles.h"
 #include "Platform/Win32/SystemQueries.h"
+#include "Platform/Win32/VersionInfo.h"
+#include "PlatformDependent/Win/FileVersionInfo.h"
 #include "PlatformDependent/Win/SystemInfo.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
@@ -57,6 +59,8 @@ protected:
         SetRegistryStoreFolder(m_OldRegistry);
         SetVersionQuery(nullptr);
         SetWow64Query(nullptr);
+        SetMemoryStatusQuery(nullptr);
+        SetHostNameQuery(nullptr);
         ResetSystemInfoCachesForTesting();
     }
     void Write(const std::string& relative, const std::string& bytes) { WriteFile(m_Temp.Sub("root"), relative, bytes); }
@@ -223,5 +227,96 @@ TEST(FormatMessage, InsertsAndBadTemplates)
     EXPECT_EQ(FormatMessageString("%1!s!-%2!u! 100%%", arguments, 2), "one-42 100%");
     EXPECT_EQ(FormatMessageString("%3!s!", arguments, 2), "");
     EXPECT_EQ(FormatMessageString("%1!x!", arguments, 2), "");
+}
+
+uint64_t s_TotalBytes = 0;
+BOOL InjectedMemory(MEMORYSTATUSEX* status)
+{
+    status->ullTotalPhys = s_TotalBytes;
+    status->ullAvailPhys = 0;
+    return TRUE;
+}
+
+TEST_F(SystemInfoTest, PhysicalMemoryRoundsUpToWholeMegabytes)
+{
+    SetMemoryStatusQuery(InjectedMemory);
+    const struct { uint64_t bytes; int mb; } cases[] = {{1, 1}, {1048576, 1}, {1048577, 2}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        s_TotalBytes = c.bytes;
+        EXPECT_EQ(GetPhysicalMemoryMB(), c.mb) << c.bytes;
+    }
+}
+
+int FailingHostName(char*, size_t) { return -1; }
+int EmptyHostName(char* name, size_t) { name[0] = 0; return 0; }
+int PlainHostName(char* name, size_t size) { return snprintf(name, size, "box-7") > 0 ? 0 : -1; }
+
+TEST_F(SystemInfoTest, ComputerNameFromTheHostNameOrADot)
+{
+    const struct { HostNameQueryFn query; const char* expected; } cases[] = {
+        {FailingHostName, "."}, {EmptyHostName, "."}, {PlainHostName, "box-7"},
+    };
+    for (const auto& c : cases)
+    {
+        SetHostNameQuery(c.query);
+        ResetSystemInfoCachesForTesting();
+        EXPECT_EQ(GetComputerNameString(), c.expected);
+    }
+}
+
+bool DriverResource(const WCHAR* path, VersionResource& resource)
+{
+    if (std::u16string(path) != u"C:\\driver.dll")
+        return false;
+    resource.fixed.dwFileVersionMS = 0x00060001;
+    resource.fixed.dwFileVersionLS = 0x1DB10002;
+    resource.fixed.dwProductVersionMS = 0x00070000;
+    resource.language = 0x0409;
+    resource.codePage = 0x04B0;
+    resource.companyName = "Maker";
+    resource.fileDescription = "Display driver";
+    return true;
+}
+
+struct VersionSourceScope
+{
+    VersionSourceScope() { SetVersionResourceSource(DriverResource); }
+    ~VersionSourceScope() { SetVersionResourceSource(nullptr); }
+};
+
+TEST(FileVersionInfo, ResourceFieldsAndTextCopies)
+{
+    VersionSourceScope source;
+    const FileVersionInfo info(u"C:\\driver.dll");
+    ASSERT_TRUE(info.IsValid());
+    const FileVersionInfo::Version file = info.GetFileVersion();
+    EXPECT_EQ(file.major, 6);
+    EXPECT_EQ(file.minor, 1);
+    EXPECT_EQ(file.build, 7601);
+    EXPECT_EQ(file.revision, 2);
+    EXPECT_EQ(info.GetProductVersion().major, 7);
+    char buffer[8];
+    EXPECT_EQ(info.CopyText(FileVersionInfo::kFileDescription, buffer, sizeof(buffer)), 7u);
+    EXPECT_STREQ(buffer, "Display"); // at most size - 1 characters
+    EXPECT_EQ(info.CopyText(FileVersionInfo::kCompanyName, buffer, sizeof(buffer)), 5u);
+    EXPECT_STREQ(buffer, "Maker");
+    EXPECT_EQ(info.CopyText(FileVersionInfo::kProductName, buffer, sizeof(buffer)), 0u); // missing: empty
+    EXPECT_STREQ(buffer, "");
+    buffer[0] = 'x';
+    EXPECT_EQ(info.CopyText(FileVersionInfo::kCompanyName, buffer, 0), 0u); // size 0: nothing written
+    EXPECT_EQ(buffer[0], 'x');
+}
+
+TEST(FileVersionInfo, LibrariesOfThisPlatformHaveNoResource)
+{
+    const FileVersionInfo plain(u"/usr/lib/x86_64-linux-gnu/libm.so.6");
+    EXPECT_FALSE(plain.IsValid());
+    char buffer[4] = {'a', 'b', 'c', 0};
+    EXPECT_EQ(plain.CopyText(FileVersionInfo::kCompanyName, buffer, sizeof(buffer)), 0u);
+    EXPECT_STREQ(buffer, "");
+    VersionSourceScope source;
+    EXPECT_FALSE(FileVersionInfo(u"C:\\other.dll").IsValid());
+    EXPECT_EQ(FileVersionInfo(u"C:\\other.dll").GetFileVersion().major, 0);
 }
 }
