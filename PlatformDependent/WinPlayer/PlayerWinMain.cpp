@@ -23,6 +23,7 @@
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
+#include "PlatformDependent/WinPlayer/GLESEntryPoints.h"
 #include "PlatformDependent/WinPlayer/PlayerMainWndProc.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -175,8 +176,12 @@ bool ParseCommandLineOptions(int argc, const char* const* argv)
     if (ReadIntegerOption("adapter", value))
         g_AdapterIndex = value;
     ParseGfxDeviceCommandLine(&HasArgument);
-    // The OpenGL ES emulation libraries (forced kinds 7 and 8) do not exist on this platform:
-    // creating those devices fails later and the device choice falls back.
+    // A forced OpenGL ES device draws through the emulation libraries; a missing one shows later
+    // as null entry points when the device starts.
+    if (GetForcedGfxDeviceKind() == kGfxDeviceKindGLES11)
+        LoadGLESLibrary();
+    else if (GetForcedGfxDeviceKind() == kGfxDeviceKindGLES20)
+        LoadGLES2Libraries();
     if (HasArgument("silent-crashes") || HasArgument("no-dialogs"))
         SetDialogsSuppressed(true);
     if (HasArgument("single-instance") && CheckSingleInstance(GetApplicationPath()))
