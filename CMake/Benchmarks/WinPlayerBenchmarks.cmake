@@ -5,3 +5,5 @@ vorna_benchmark(WinPlayerBenchmarks FILES Benchmarks/WinPlayer/MessageLoopBenchm
 # transaction per write.
 find_package(SQLite3 REQUIRED)
 vorna_benchmark(PlayerPrefsBenchmarks FILES Benchmarks/WinPlayer/PlayerPrefsBenchmark.cpp LIBS player SQLite::SQLite3)
+# The OpenGL ES 2.0 loader against a bare dlopen / dlsym loop over the same 558 lookups.
+vorna_benchmark(GLESLoaderBenchmarks FILES Benchmarks/WinPlayer/GLESLoaderBenchmark.cpp LIBS winplayer)

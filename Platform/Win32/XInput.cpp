@@ -46,7 +46,8 @@ void RefreshUsers()
     const int count = SDL_NumJoysticks();
     for (int device = 0; device < count; ++device)
     {
-        if (!SDL_IsGameController(device) || IsAssigned(SDL_JoystickGetDeviceInstanceID(device)))
+        // The assignment check first: SDL's controller check searches its whole mapping list.
+        if (IsAssigned(SDL_JoystickGetDeviceInstanceID(device)) || !SDL_IsGameController(device))
             continue;
         UserSlot* free = nullptr;
         for (UserSlot& slot : s_Users)
