@@ -83,7 +83,7 @@ HMODULE LoadLibraryA(const char* name)
     const char* const* libraries = module->entry != nullptr ? module->entry->libraries : single;
     if (module->entry != nullptr && libraries == nullptr && module->entry->exportCount == 0)
         return Fail(module, ERROR_MOD_NOT_FOUND);
-    for (int i = 0; libraries != nullptr && libraries[i] != nullptr && i < kMaxLibraries; ++i)
+    for (int i = 0; libraries != nullptr && i < kMaxLibraries && libraries[i] != nullptr; ++i)
     {
         void* library = dlopen(libraries[i], RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
