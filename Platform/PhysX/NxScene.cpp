@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Platform/PhysX/KitSimulator.h"
+#include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 
 namespace
@@ -677,4 +678,86 @@ NxU32 NxScene::overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType shap
 bool NxScene::checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapeType, NxU32 activeGroups) const
 {
     return overlapSphereShapes(worldSphere, shapeType, 0, nullptr, nullptr, activeGroups, true) != 0;
+}
+
+NxU32 NxScene::linearCapsuleSweep(const NxCapsule& worldCapsule, const NxVec3& motion, NxU32 flags, void* userData,
+                                  NxU32 nbShapes, NxSweepQueryHit* hits, NxU32 activeGroups) const
+{
+    NX_CHECK_LIVE(0u);
+    KitSweptVolume volume;
+    if (!KitVolumeOfCapsule(worldCapsule, volume) || !motion.isFinite() || (nbShapes > 0 && hits == nullptr))
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER,
+                     "NxScene::linearCapsuleSweep: needs a finite capsule of positive radius, a finite motion and room for the hits");
+        return 0;
+    }
+    return SweepVolumes(&volume, nullptr, 1, motion, flags, userData, nbShapes, hits, activeGroups, nullptr);
+}
+
+NxU32 NxScene::SweepVolumes(const KitSweptVolume* volumes, NxShape* const* sweepShapes, NxU32 volumeCount,
+                            const NxVec3& motion, NxU32 flags, void* userData, NxU32 nbShapes, NxSweepQueryHit* hits,
+                            NxU32 activeGroups, const NxActor* exclude) const
+{
+    const NxU32 kinds = flags & NX_ALL_SHAPES;
+    if (nbShapes == 0 || kinds == 0 || volumeCount == 0)
+        return 0;
+    // The box the volumes cover over the whole motion.
+    NxBounds3 swept = KitVolumeBounds(volumes[0]);
+    for (NxU32 i = 0; i < volumeCount; ++i)
+    {
+        const NxBounds3 b = KitVolumeBounds(volumes[i]);
+        for (int k = 0; k < 3; ++k)
+        {
+            swept.min[k] = std::min(swept.min[k], b.min[k] + std::min(0.0f, motion[k]));
+            swept.max[k] = std::max(swept.max[k], b.max[k] + std::max(0.0f, motion[k]));
+        }
+    }
+    const bool allHits = (flags & NX_SF_ALL_HITS) != 0;
+    KitVector<NxSweepQueryHit> found;
+    for (const NxActor* actor : m_Actors)
+    {
+        if (actor == exclude)
+            continue;
+        for (NxShape* shape : actor->m_Shapes)
+        {
+            if (!ShapeMatches(*shape, NxShapesType(kinds), activeGroups) ||
+                (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
+                continue;
+            NxBounds3 own;
+            shape->BoundsInternal(own);
+            if (!own.intersects(swept))
+                continue;
+            // The earliest touch of any of the volumes is this shape's hit.
+            const KitSweptVolume target = KitVolumeOfShape(*shape);
+            NxSweepQueryHit best;
+            best.t = 2.0f;
+            for (NxU32 i = 0; i < volumeCount; ++i)
+            {
+                KitSweepContact contact;
+                if (!KitSweepVolume(volumes[i], motion, target, contact) || contact.t >= best.t)
+                    continue;
+                best.t = contact.t;
+                best.point = contact.point;
+                best.normal = contact.normal;
+                best.sweepShape = sweepShapes != nullptr ? sweepShapes[i] : nullptr;
+            }
+            if (best.t > 1.0f)
+                continue;
+            best.hitShape = shape;
+            best.userData = userData;
+            if (!allHits && !found.empty())
+            {
+                if (best.t < found[0].t)
+                    found[0] = best;
+                continue;
+            }
+            found.push_back(best);
+        }
+    }
+    // Nearest first; equal fractions keep the scene's order.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const NxSweepQueryHit& a, const NxSweepQueryHit& b) { return a.t < b.t; });
+    const NxU32 count = std::min(nbShapes, NxU32(found.size()));
+    std::copy(found.begin(), found.begin() + count, hits);
+    return count;
 }

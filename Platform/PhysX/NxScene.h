@@ -12,6 +12,7 @@
 
 class NxPhysicsSDK;
 class KitSimulator;
+struct KitSweptVolume;
 
 enum NxSceneFlags
 {
@@ -160,6 +161,11 @@ public:
                             bool accurateCollision = false) const;
     bool checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapeType = NX_ALL_SHAPES,
                             NxU32 activeGroups = 0xFFFFFFFF) const;
+    // The capsule moved by motion (NxSweepFlags): the nearest shape it meets, or with
+    // NX_SF_ALL_HITS every one, nearest first, at most nbShapes into hits. Shapes that do
+    // not take raycasts or scene queries are not met. Returns the hits written.
+    NxU32 linearCapsuleSweep(const NxCapsule& worldCapsule, const NxVec3& motion, NxU32 flags, void* userData,
+                             NxU32 nbShapes, NxSweepQueryHit* hits, NxU32 activeGroups = 0xFFFFFFFF) const;
 
     // Kit-internal.
     NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc, KitSimulator* simulator);
@@ -186,6 +192,11 @@ public:
     void QueueTriggerReport(NxShape& trigger, NxShape& other, NxTriggerFlag status);
     // Drops the shape's queued reports and pair flags (before the shape goes).
     void ForgetShape(const NxShape& shape);
+    // The sweep of volumes (of sweepShapes, when given) over every shape the flags and groups
+    // select except exclude's; see linearCapsuleSweep.
+    NxU32 SweepVolumes(const KitSweptVolume* volumes, NxShape* const* sweepShapes, NxU32 volumeCount,
+                       const NxVec3& motion, NxU32 flags, void* userData, NxU32 nbShapes, NxSweepQueryHit* hits,
+                       NxU32 activeGroups, const NxActor* exclude) const;
     NxU32 m_LastContactPairCount = 0;
 
 private:
