@@ -114,6 +114,8 @@ void NxActor::DestroyShapes()
 
 void NxActor::Changed(int what)
 {
+    if (what & (kKitPoseChanged | kKitShapesChanged))
+        m_Scene->InvalidateShapeTree();
     if (KitSimulator* simulator = m_Scene->GetSimulator())
         simulator->ActorChanged(*this, what);
 }

@@ -321,6 +321,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     }
     NxActor* actor = KitNew<NxActor>(this, desc);
     m_Actors.push_back(actor);
+    InvalidateShapeTree();
     if (m_Simulator)
         m_Simulator->ActorCreated(*actor);
     return actor;
@@ -346,6 +347,7 @@ void NxScene::releaseActor(NxActor& actor)
     if (m_Simulator)
         m_Simulator->ActorReleased(actor);
     m_Actors.erase(it);
+    InvalidateShapeTree();
     KitDelete(&actor);
 }
 
@@ -435,6 +437,7 @@ void NxScene::simulate(NxReal elapsedTime)
     }
     if (m_Simulator == nullptr || elapsedTime == 0.0f)
         return;
+    InvalidateShapeTree();  // the step moves bodies
     if (m_Desc.timeStepMethod == NX_TIMESTEP_FIXED)
     {
         // Whole steps of the maximum time step; the rest waits for the next call.
@@ -573,6 +576,22 @@ bool NxScene::ShapeMatches(const NxShape& shape, NxShapesType shapeType, NxU32 g
            !(shape.FlagsInternal() & NX_SF_DISABLE_SCENE_QUERIES);
 }
 
+const KitShapeTree& NxScene::ShapeTree() const
+{
+    if (m_ShapeTreeDirty.load(std::memory_order_acquire))
+    {
+        std::lock_guard<std::mutex> lock(m_ShapeTreeLock);
+        if (m_ShapeTreeDirty.load(std::memory_order_relaxed))
+        {
+            m_ShapeTree.Build(m_Actors);
+            m_ShapeTreeDirty.store(false, std::memory_order_release);
+        }
+    }
+    return m_ShapeTree;
+}
+
+// The nearest hit; of equal distances the shape last in the scene's order, as a walk over
+// every shape that keeps each hit not farther than the best so far would give.
 NxShape* NxScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapeType, NxRaycastHit& hit, NxU32 groups,
                                       NxReal maxDist, NxU32 hintFlags) const
 {
@@ -580,45 +599,50 @@ NxShape* NxScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapeT
     if (!worldRay.orig.isFinite() || !worldRay.dir.isFinite() || std::isnan(maxDist))
         return nullptr;
     NxShape* best = nullptr;
+    NxU32 bestOrder = 0;
     NxRaycastHit candidate;
-    for (const NxActor* actor : m_Actors)
-    {
-        for (NxShape* shape : actor->m_Shapes)
-        {
-            if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
-                continue;
-            if (shape->RaycastInternal(worldRay, maxDist, hintFlags, candidate))
-            {
-                maxDist = candidate.distance;
-                hit = candidate;
-                best = shape;
-            }
-        }
-    }
+    ShapeTree().Raycast(worldRay.orig, worldRay.dir, maxDist, [&](NxShape* shape, NxU32 order, NxReal& limit) {
+        if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
+            return;
+        if (!shape->RaycastInternal(worldRay, limit, hintFlags, candidate))
+            return;
+        if (best != nullptr && candidate.distance == limit && order < bestOrder)
+            return;
+        limit = candidate.distance;
+        hit = candidate;
+        best = shape;
+        bestOrder = order;
+    });
     return best;
 }
 
+// Every hit within maxDist, reported in the scene's order until the report stops.
 NxU32 NxScene::raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapeType, NxU32 groups,
                                 NxReal maxDist, NxU32 hintFlags) const
 {
     NX_CHECK_LIVE(0u);
     if (!worldRay.orig.isFinite() || !worldRay.dir.isFinite() || std::isnan(maxDist))
         return 0;
-    NxU32 count = 0;
-    NxRaycastHit hit;
-    for (const NxActor* actor : m_Actors)
+    struct OrderedHit
     {
-        for (NxShape* shape : actor->m_Shapes)
-        {
-            if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
-                continue;
-            if (shape->RaycastInternal(worldRay, maxDist, hintFlags, hit))
-            {
-                ++count;
-                if (!report.onHit(hit))
-                    return count;
-            }
-        }
+        NxU32 order;
+        NxRaycastHit hit;
+    };
+    KitVector<OrderedHit> found;
+    NxRaycastHit hit;
+    ShapeTree().Raycast(worldRay.orig, worldRay.dir, maxDist, [&](NxShape* shape, NxU32 order, NxReal&) {
+        if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
+            return;
+        if (shape->RaycastInternal(worldRay, maxDist, hintFlags, hit))
+            found.push_back(OrderedHit{order, hit});
+    });
+    std::sort(found.begin(), found.end(), [](const OrderedHit& a, const OrderedHit& b) { return a.order < b.order; });
+    NxU32 count = 0;
+    for (const OrderedHit& h : found)
+    {
+        ++count;
+        if (!report.onHit(h.hit))
+            return count;
     }
     return count;
 }

@@ -5,7 +5,10 @@
 // fetchResults. With the recording back end nothing moves and the reports a test
 // queued are delivered at the next fetch. Main thread, except the queries, which
 // may run on several threads at once between steps.
+#include <atomic>
+#include <mutex>
 #include "Platform/PhysX/KitContext.h"
+#include "Platform/PhysX/KitShapeTree.h"
 #include "Platform/PhysX/NxActor.h"
 #include "Platform/PhysX/NxMaterial.h"
 #include "Platform/PhysX/NxUserReports.h"
@@ -198,6 +201,8 @@ public:
                        const NxVec3& motion, NxU32 flags, void* userData, NxU32 nbShapes, NxSweepQueryHit* hits,
                        NxU32 activeGroups, const NxActor* exclude) const;
     NxU32 m_LastContactPairCount = 0;
+    // Poses, sizes or the set of shapes changed: the rays' tree is rebuilt before the next ray.
+    void InvalidateShapeTree() { m_ShapeTreeDirty.store(true, std::memory_order_release); }
 
 private:
     bool CheckGroup(NxU32 group, const char* call) const;
@@ -206,6 +211,8 @@ private:
     NxU32 Overlap(const NxBounds3& bounds, const Test& exact, NxShapesType shapeType, NxU32 nbShapes,
                   NxShape** shapes, NxUserEntityReportShapes* report, NxU32 activeGroups) const;
     void DeliverReports();
+    // The tree over the shapes' current bounds; the first reader after a change rebuilds it.
+    const KitShapeTree& ShapeTree() const;
 
     NxPhysicsSDK* m_SDK;
     NxSceneDesc m_Desc;
@@ -227,4 +234,7 @@ private:
     KitVector<QueuedContact> m_QueuedContacts;
     KitVector<QueuedTrigger> m_QueuedTriggers;
     NxReal m_TimeAccumulator = 0.0f;
+    mutable KitShapeTree m_ShapeTree;
+    mutable std::mutex m_ShapeTreeLock;
+    mutable std::atomic<bool> m_ShapeTreeDirty{true};
 };
