@@ -12,7 +12,7 @@ class KitRayTreeTest : public KitTest
 protected:
     NxActor* AddRandomActor(NxScene* scene)
     {
-        std::uniform_real_distribution<float> position(-20.0f, 20.0f), size(0.2f, 2.0f), unit(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> position(-20.0f, 20.0f), size(0.2f, 2.0f);
         NxBoxShapeDesc box;
         NxSphereShapeDesc sphere;
         NxCapsuleShapeDesc capsule;
