@@ -1,3 +1,9 @@
-# Built-in parameter lookup against a hash map; PrepareValues against a memcpy of its bytes.
+# Built-in parameter lookup against a hash map; PrepareValues against a memcpy of its bytes;
+# the batching vertex transform against memcpy; the upload conversion against pixman.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 vorna_benchmark(GfxDeviceBenchmarks FILES Benchmarks/GfxDevice/BuiltinShaderParamsBenchmark.cpp
-                Benchmarks/GfxDevice/GpuProgramParamListBenchmark.cpp LIBS gfx benchmark::benchmark_main)
+                Benchmarks/GfxDevice/GpuProgramParamListBenchmark.cpp
+                Benchmarks/GfxDevice/TransformBatchVerticesBenchmark.cpp
+                Benchmarks/GfxDevice/ConvertTextureLevelBenchmark.cpp
+                LIBS gfx PkgConfig::PIXMAN benchmark::benchmark_main)

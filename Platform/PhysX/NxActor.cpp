@@ -1,6 +1,7 @@
 #include "Platform/PhysX/NxActor.h"
 #include <cmath>
 #include "Platform/PhysX/KitSimulator.h"
+#include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 
 namespace
@@ -113,6 +114,8 @@ void NxActor::DestroyShapes()
 
 void NxActor::Changed(int what)
 {
+    if (what & (kKitPoseChanged | kKitShapesChanged))
+        m_Scene->InvalidateShapeTree();
     if (KitSimulator* simulator = m_Scene->GetSimulator())
         simulator->ActorChanged(*this, what);
 }
@@ -561,5 +564,21 @@ void NxActor::setCCDMotionThreshold(NxReal threshold)
 }
 
 NxReal NxActor::getCCDMotionThreshold() const { NX_CHECK_LIVE(0.0f); return m_CCDMotionThreshold; }
+NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, NxU32 nbShapes, NxSweepQueryHit* hits)
+{
+    NX_CHECK_LIVE(0u);
+    if (!motion.isFinite() || (nbShapes > 0 && hits == nullptr))
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::linearSweep: needs a finite motion and room for the hits");
+        return 0;
+    }
+    KitVector<KitSweptVolume> volumes;
+    volumes.reserve(m_Shapes.size());
+    for (const NxShape* shape : m_Shapes)
+        volumes.push_back(KitVolumeOfShape(*shape));
+    return m_Scene->SweepVolumes(volumes.data(), m_Shapes.data(), NxU32(volumes.size()), motion, flags, userData,
+                                 nbShapes, hits, 0xFFFFFFFF, this);
+}
+
 void NxActor::setContactReportFlags(NxU32 flags) { NX_CHECK_LIVE(); m_ContactReportFlags = flags; }
 NxU32 NxActor::getContactReportFlags() const { NX_CHECK_LIVE(0u); return m_ContactReportFlags; }

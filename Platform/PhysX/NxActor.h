@@ -148,6 +148,9 @@ public:
     NxReal getMaxAngularVelocity() const;
     void setCCDMotionThreshold(NxReal threshold);
     NxReal getCCDMotionThreshold() const;
+    // The actor's shapes moved by motion, as NxScene::linearCapsuleSweep; the actor's own
+    // shapes are not met, collision groups do not apply.
+    NxU32 linearSweep(const NxVec3& motion, NxU32 flags, void* userData, NxU32 nbShapes, NxSweepQueryHit* hits);
     void setContactReportFlags(NxU32 flags);
     NxU32 getContactReportFlags() const;
     const char* getName() const { return m_Name; }

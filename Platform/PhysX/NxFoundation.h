@@ -85,6 +85,17 @@ struct NxSphere
     NxReal radius;
 };
 
+struct NxSegment
+{
+    NxVec3 p0, p1;
+};
+
+// The points within radius of the segment.
+struct NxCapsule : NxSegment
+{
+    NxReal radius;
+};
+
 // The memory interface the kit draws every block from (the engine implements it).
 // Blocks need only 4-byte alignment; the kit aligns further itself.
 class NxUserAllocator

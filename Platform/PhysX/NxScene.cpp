@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Platform/PhysX/KitSimulator.h"
+#include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 
 namespace
@@ -320,6 +321,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     }
     NxActor* actor = KitNew<NxActor>(this, desc);
     m_Actors.push_back(actor);
+    InvalidateShapeTree();
     if (m_Simulator)
         m_Simulator->ActorCreated(*actor);
     return actor;
@@ -345,6 +347,7 @@ void NxScene::releaseActor(NxActor& actor)
     if (m_Simulator)
         m_Simulator->ActorReleased(actor);
     m_Actors.erase(it);
+    InvalidateShapeTree();
     KitDelete(&actor);
 }
 
@@ -434,6 +437,7 @@ void NxScene::simulate(NxReal elapsedTime)
     }
     if (m_Simulator == nullptr || elapsedTime == 0.0f)
         return;
+    InvalidateShapeTree();  // the step moves bodies
     if (m_Desc.timeStepMethod == NX_TIMESTEP_FIXED)
     {
         // Whole steps of the maximum time step; the rest waits for the next call.
@@ -572,6 +576,22 @@ bool NxScene::ShapeMatches(const NxShape& shape, NxShapesType shapeType, NxU32 g
            !(shape.FlagsInternal() & NX_SF_DISABLE_SCENE_QUERIES);
 }
 
+const KitShapeTree& NxScene::ShapeTree() const
+{
+    if (m_ShapeTreeDirty.load(std::memory_order_acquire))
+    {
+        std::lock_guard<std::mutex> lock(m_ShapeTreeLock);
+        if (m_ShapeTreeDirty.load(std::memory_order_relaxed))
+        {
+            m_ShapeTree.Build(m_Actors);
+            m_ShapeTreeDirty.store(false, std::memory_order_release);
+        }
+    }
+    return m_ShapeTree;
+}
+
+// The nearest hit; of equal distances the shape last in the scene's order, as a walk over
+// every shape that keeps each hit not farther than the best so far would give.
 NxShape* NxScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapeType, NxRaycastHit& hit, NxU32 groups,
                                       NxReal maxDist, NxU32 hintFlags) const
 {
@@ -579,45 +599,50 @@ NxShape* NxScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapeT
     if (!worldRay.orig.isFinite() || !worldRay.dir.isFinite() || std::isnan(maxDist))
         return nullptr;
     NxShape* best = nullptr;
+    NxU32 bestOrder = 0;
     NxRaycastHit candidate;
-    for (const NxActor* actor : m_Actors)
-    {
-        for (NxShape* shape : actor->m_Shapes)
-        {
-            if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
-                continue;
-            if (shape->RaycastInternal(worldRay, maxDist, hintFlags, candidate))
-            {
-                maxDist = candidate.distance;
-                hit = candidate;
-                best = shape;
-            }
-        }
-    }
+    ShapeTree().Raycast(worldRay.orig, worldRay.dir, maxDist, [&](NxShape* shape, NxU32 order, NxReal& limit) {
+        if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
+            return;
+        if (!shape->RaycastInternal(worldRay, limit, hintFlags, candidate))
+            return;
+        if (best != nullptr && candidate.distance == limit && order < bestOrder)
+            return;
+        limit = candidate.distance;
+        hit = candidate;
+        best = shape;
+        bestOrder = order;
+    });
     return best;
 }
 
+// Every hit within maxDist, reported in the scene's order until the report stops.
 NxU32 NxScene::raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapeType, NxU32 groups,
                                 NxReal maxDist, NxU32 hintFlags) const
 {
     NX_CHECK_LIVE(0u);
     if (!worldRay.orig.isFinite() || !worldRay.dir.isFinite() || std::isnan(maxDist))
         return 0;
-    NxU32 count = 0;
-    NxRaycastHit hit;
-    for (const NxActor* actor : m_Actors)
+    struct OrderedHit
     {
-        for (NxShape* shape : actor->m_Shapes)
-        {
-            if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
-                continue;
-            if (shape->RaycastInternal(worldRay, maxDist, hintFlags, hit))
-            {
-                ++count;
-                if (!report.onHit(hit))
-                    return count;
-            }
-        }
+        NxU32 order;
+        NxRaycastHit hit;
+    };
+    KitVector<OrderedHit> found;
+    NxRaycastHit hit;
+    ShapeTree().Raycast(worldRay.orig, worldRay.dir, maxDist, [&](NxShape* shape, NxU32 order, NxReal&) {
+        if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
+            return;
+        if (shape->RaycastInternal(worldRay, maxDist, hintFlags, hit))
+            found.push_back(OrderedHit{order, hit});
+    });
+    std::sort(found.begin(), found.end(), [](const OrderedHit& a, const OrderedHit& b) { return a.order < b.order; });
+    NxU32 count = 0;
+    for (const OrderedHit& h : found)
+    {
+        ++count;
+        if (!report.onHit(h.hit))
+            return count;
     }
     return count;
 }
@@ -677,4 +702,86 @@ NxU32 NxScene::overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType shap
 bool NxScene::checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapeType, NxU32 activeGroups) const
 {
     return overlapSphereShapes(worldSphere, shapeType, 0, nullptr, nullptr, activeGroups, true) != 0;
+}
+
+NxU32 NxScene::linearCapsuleSweep(const NxCapsule& worldCapsule, const NxVec3& motion, NxU32 flags, void* userData,
+                                  NxU32 nbShapes, NxSweepQueryHit* hits, NxU32 activeGroups) const
+{
+    NX_CHECK_LIVE(0u);
+    KitSweptVolume volume;
+    if (!KitVolumeOfCapsule(worldCapsule, volume) || !motion.isFinite() || (nbShapes > 0 && hits == nullptr))
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER,
+                     "NxScene::linearCapsuleSweep: needs a finite capsule of positive radius, a finite motion and room for the hits");
+        return 0;
+    }
+    return SweepVolumes(&volume, nullptr, 1, motion, flags, userData, nbShapes, hits, activeGroups, nullptr);
+}
+
+NxU32 NxScene::SweepVolumes(const KitSweptVolume* volumes, NxShape* const* sweepShapes, NxU32 volumeCount,
+                            const NxVec3& motion, NxU32 flags, void* userData, NxU32 nbShapes, NxSweepQueryHit* hits,
+                            NxU32 activeGroups, const NxActor* exclude) const
+{
+    const NxU32 kinds = flags & NX_ALL_SHAPES;
+    if (nbShapes == 0 || kinds == 0 || volumeCount == 0)
+        return 0;
+    // The box the volumes cover over the whole motion.
+    NxBounds3 swept = KitVolumeBounds(volumes[0]);
+    for (NxU32 i = 0; i < volumeCount; ++i)
+    {
+        const NxBounds3 b = KitVolumeBounds(volumes[i]);
+        for (int k = 0; k < 3; ++k)
+        {
+            swept.min[k] = std::min(swept.min[k], b.min[k] + std::min(0.0f, motion[k]));
+            swept.max[k] = std::max(swept.max[k], b.max[k] + std::max(0.0f, motion[k]));
+        }
+    }
+    const bool allHits = (flags & NX_SF_ALL_HITS) != 0;
+    KitVector<NxSweepQueryHit> found;
+    for (const NxActor* actor : m_Actors)
+    {
+        if (actor == exclude)
+            continue;
+        for (NxShape* shape : actor->m_Shapes)
+        {
+            if (!ShapeMatches(*shape, NxShapesType(kinds), activeGroups) ||
+                (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
+                continue;
+            NxBounds3 own;
+            shape->BoundsInternal(own);
+            if (!own.intersects(swept))
+                continue;
+            // The earliest touch of any of the volumes is this shape's hit.
+            const KitSweptVolume target = KitVolumeOfShape(*shape);
+            NxSweepQueryHit best;
+            best.t = 2.0f;
+            for (NxU32 i = 0; i < volumeCount; ++i)
+            {
+                KitSweepContact contact;
+                if (!KitSweepVolume(volumes[i], motion, target, contact) || contact.t >= best.t)
+                    continue;
+                best.t = contact.t;
+                best.point = contact.point;
+                best.normal = contact.normal;
+                best.sweepShape = sweepShapes != nullptr ? sweepShapes[i] : nullptr;
+            }
+            if (best.t > 1.0f)
+                continue;
+            best.hitShape = shape;
+            best.userData = userData;
+            if (!allHits && !found.empty())
+            {
+                if (best.t < found[0].t)
+                    found[0] = best;
+                continue;
+            }
+            found.push_back(best);
+        }
+    }
+    // Nearest first; equal fractions keep the scene's order.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const NxSweepQueryHit& a, const NxSweepQueryHit& b) { return a.t < b.t; });
+    const NxU32 count = std::min(nbShapes, NxU32(found.size()));
+    std::copy(found.begin(), found.begin() + count, hits);
+    return count;
 }

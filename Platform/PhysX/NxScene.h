@@ -5,13 +5,17 @@
 // fetchResults. With the recording back end nothing moves and the reports a test
 // queued are delivered at the next fetch. Main thread, except the queries, which
 // may run on several threads at once between steps.
+#include <atomic>
+#include <mutex>
 #include "Platform/PhysX/KitContext.h"
+#include "Platform/PhysX/KitShapeTree.h"
 #include "Platform/PhysX/NxActor.h"
 #include "Platform/PhysX/NxMaterial.h"
 #include "Platform/PhysX/NxUserReports.h"
 
 class NxPhysicsSDK;
 class KitSimulator;
+struct KitSweptVolume;
 
 enum NxSceneFlags
 {
@@ -160,6 +164,11 @@ public:
                             bool accurateCollision = false) const;
     bool checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapeType = NX_ALL_SHAPES,
                             NxU32 activeGroups = 0xFFFFFFFF) const;
+    // The capsule moved by motion (NxSweepFlags): the nearest shape it meets, or with
+    // NX_SF_ALL_HITS every one, nearest first, at most nbShapes into hits. Shapes that do
+    // not take raycasts or scene queries are not met. Returns the hits written.
+    NxU32 linearCapsuleSweep(const NxCapsule& worldCapsule, const NxVec3& motion, NxU32 flags, void* userData,
+                             NxU32 nbShapes, NxSweepQueryHit* hits, NxU32 activeGroups = 0xFFFFFFFF) const;
 
     // Kit-internal.
     NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc, KitSimulator* simulator);
@@ -186,7 +195,14 @@ public:
     void QueueTriggerReport(NxShape& trigger, NxShape& other, NxTriggerFlag status);
     // Drops the shape's queued reports and pair flags (before the shape goes).
     void ForgetShape(const NxShape& shape);
+    // The sweep of volumes (of sweepShapes, when given) over every shape the flags and groups
+    // select except exclude's; see linearCapsuleSweep.
+    NxU32 SweepVolumes(const KitSweptVolume* volumes, NxShape* const* sweepShapes, NxU32 volumeCount,
+                       const NxVec3& motion, NxU32 flags, void* userData, NxU32 nbShapes, NxSweepQueryHit* hits,
+                       NxU32 activeGroups, const NxActor* exclude) const;
     NxU32 m_LastContactPairCount = 0;
+    // Poses, sizes or the set of shapes changed: the rays' tree is rebuilt before the next ray.
+    void InvalidateShapeTree() { m_ShapeTreeDirty.store(true, std::memory_order_release); }
 
 private:
     bool CheckGroup(NxU32 group, const char* call) const;
@@ -195,6 +211,8 @@ private:
     NxU32 Overlap(const NxBounds3& bounds, const Test& exact, NxShapesType shapeType, NxU32 nbShapes,
                   NxShape** shapes, NxUserEntityReportShapes* report, NxU32 activeGroups) const;
     void DeliverReports();
+    // The tree over the shapes' current bounds; the first reader after a change rebuilds it.
+    const KitShapeTree& ShapeTree() const;
 
     NxPhysicsSDK* m_SDK;
     NxSceneDesc m_Desc;
@@ -216,4 +234,7 @@ private:
     KitVector<QueuedContact> m_QueuedContacts;
     KitVector<QueuedTrigger> m_QueuedTriggers;
     NxReal m_TimeAccumulator = 0.0f;
+    mutable KitShapeTree m_ShapeTree;
+    mutable std::mutex m_ShapeTreeLock;
+    mutable std::atomic<bool> m_ShapeTreeDirty{true};
 };

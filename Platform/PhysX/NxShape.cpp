@@ -1,6 +1,7 @@
 #include "Platform/PhysX/NxShape.h"
 #include <algorithm>
 #include <cmath>
+#include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxActor.h"
 
 namespace
@@ -143,30 +144,7 @@ void NxShape::getWorldBounds(NxBounds3& bounds) const
     BoundsInternal(bounds);
 }
 
-void NxShape::BoundsInternal(NxBounds3& bounds) const
-{
-    const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
-    NxVec3 extent;
-    if (m_Type == NX_SHAPE_BOX)
-    {
-        // Extent of a rotated box: the absolute rotation matrix times the half extents.
-        const NxVec3 ax = pose.q.rotate(NxVec3(1, 0, 0)), ay = pose.q.rotate(NxVec3(0, 1, 0)),
-                     az = pose.q.rotate(NxVec3(0, 0, 1));
-        for (int i = 0; i < 3; ++i)
-            extent[i] = std::fabs(ax[i]) * m_Dimensions.x + std::fabs(ay[i]) * m_Dimensions.y +
-                        std::fabs(az[i]) * m_Dimensions.z;
-    }
-    else if (m_Type == NX_SHAPE_SPHERE)
-        extent = NxVec3(m_Dimensions.x, m_Dimensions.x, m_Dimensions.x);
-    else
-    {
-        const NxVec3 axis = pose.q.rotate(NxVec3(0, m_Dimensions.y * 0.5f, 0));
-        const NxReal r = m_Dimensions.x;
-        extent = NxVec3(std::fabs(axis.x) + r, std::fabs(axis.y) + r, std::fabs(axis.z) + r);
-    }
-    bounds.min = pose.t - extent;
-    bounds.max = pose.t + extent;
-}
+void NxShape::BoundsInternal(NxBounds3& bounds) const { bounds = KitVolumeBounds(KitVolumeOfShape(*this)); }
 
 bool NxShape::raycast(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const
 {

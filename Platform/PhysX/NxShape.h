@@ -66,6 +66,27 @@ struct NxRaycastHit
     NxU32 flags = 0;  // NxRaycastBit: which fields are valid
 };
 
+// What a linear sweep looks for and reports (NX_SF_STATICS | NX_SF_DYNAMICS: every shape).
+enum NxSweepFlags
+{
+    NX_SF_STATICS = 1 << 0,
+    NX_SF_DYNAMICS = 1 << 1,
+    NX_SF_ASYNC = 1 << 2,     // accepted; the sweep always completes at once
+    NX_SF_ALL_HITS = 1 << 3   // every shape met, nearest first; otherwise only the nearest
+};
+
+struct NxSweepQueryHit
+{
+    NxReal t = 0.0f;                 // fraction of the motion at the first touch (0: met at the start)
+    NxShape* hitShape = nullptr;
+    NxShape* sweepShape = nullptr;   // the actor's shape that met it (null for a capsule sweep)
+    void* userData = nullptr;        // as the caller passed it
+    NxU32 internalFaceID = 0;
+    NxU32 faceID = 0;
+    NxVec3 point;                    // the touching point on hitShape
+    NxVec3 normal;                   // hitShape's surface normal there (against the motion at t 0)
+};
+
 // The part common to every shape descriptor; make one of the three below.
 struct NxShapeDesc
 {

@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/DrawUtil.h"
-#include "Runtime/BaseClasses/ObjectServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -12,24 +12,9 @@ namespace
 {
 CurrentCameraViewFn s_CameraSource = nullptr;
 
-// Profiler marker through the profiler seam (nothing until the profiler installs it).
-class MarkerScope
-{
-public:
-    explicit MarkerScope(const char* name) : m_Name(name)
-    {
-        if (GetObjectProfilerServices().beginSampleThreadSafe)
-            GetObjectProfilerServices().beginSampleThreadSafe(m_Name);
-    }
-    ~MarkerScope()
-    {
-        if (GetObjectProfilerServices().endSampleThreadSafe)
-            GetObjectProfilerServices().endSampleThreadSafe(m_Name);
-    }
-
-private:
-    const char* m_Name;
-};
+// The drawing markers; each draw is also marked for the GPU profiler.
+ProfilerInformation gDrawVBOMarker("Mesh.DrawVBO", kProfilerRender);
+ProfilerInformation gDrawProceduralMarker("Graphics.DrawProcedural", kProfilerRender);
 
 void DrawEverySubMesh(DrawableMesh& mesh, const ShaderChannelBindings& channels, int subMesh)
 {
@@ -50,12 +35,13 @@ void SetDrawUtilCameraSource(CurrentCameraViewFn fn) { s_CameraSource = fn; }
 
 void DrawMeshSubset(VBO& vbo, DrawableMesh& mesh, const ShaderChannelBindings& channels, int subMesh)
 {
-    MarkerScope marker("Mesh.DrawVBO");
+    PROFILER_AUTO(gDrawVBOMarker, mesh.GetProfilerContext());
     const int count = mesh.GetSubMeshCount();
     if (count <= 0 || subMesh < 0)
         return;
     const MeshSubMeshRange range = mesh.GetSubMeshRange(subMesh < count ? subMesh : count - 1);
     vbo.DrawVBO(channels, range.firstIndexByte, range.indexCount, range.topology, range.firstVertex, range.vertexCount);
+    profiler_add_gpu_sample();
 }
 
 void DrawMeshRaw(DrawableMesh& mesh, const ShaderChannelBindings& channels, const Matrix4x4f& matrix, int subMesh,
@@ -82,7 +68,7 @@ void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCoun
         ErrorString("Can't do instanced Graphics.DrawProcedural");
         return;
     }
-    MarkerScope marker("Graphics.DrawProcedural");
+    PROFILER_AUTO(gDrawProceduralMarker, nullptr);
     GfxDevice& device = GetGfxDevice();
     device.DrawProcedural(topology, vertexCount, instanceCount);
     GfxFrameStatistics& stats = device.GetFrameStats();
@@ -94,6 +80,7 @@ void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCoun
         stats.trisSent += vertices;
         stats.verts += vertices;
     }
+    profiler_add_gpu_sample();
 }
 
 void DrawProceduralIndirect(GfxPrimitiveType topology, const UInt32* bufferHandle, UInt32 argsOffset)
@@ -108,7 +95,7 @@ void DrawProceduralIndirect(GfxPrimitiveType topology, const UInt32* bufferHandl
         ErrorString("Graphics.DrawProcedural with invalid buffer");
         return;
     }
-    MarkerScope marker("Graphics.DrawProcedural");
+    PROFILER_AUTO(gDrawProceduralMarker, nullptr);
     GfxDevice& device = GetGfxDevice();
     device.DrawProceduralIndirect(topology, *bufferHandle, argsOffset);
     GfxFrameStatistics& stats = device.GetFrameStats();

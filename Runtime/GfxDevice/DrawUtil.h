@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Matrix4x4f;
+class Object;
 class Quaternionf;
 class Vector3f;
 class ShaderChannelBindings;
@@ -28,6 +29,8 @@ public:
     virtual MeshSubMeshRange GetSubMeshRange(int subMesh) const = 0;
     // Creates or updates the mesh's buffer for the channels; null when it has none.
     virtual VBO* GetMeshVBO(UInt32 channelMask) = 0;
+    // The object the "Mesh.DrawVBO" profiler samples name (none by default).
+    virtual const Object* GetProfilerContext() const { return nullptr; }
 };
 
 // The current camera's world-to-camera matrix; false (or no source installed) leaves the view.

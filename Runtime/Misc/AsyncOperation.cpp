@@ -51,11 +51,8 @@ void AsyncOperation::ClearCompletionCallback()
         cleanup(userData);
 }
 
-void AsyncOperation::SetDone()
-{
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_Done.store(true, std::memory_order_release);
-}
+// Sequentially consistent: every write of the operation before it is seen by a reader that finds it done.
+void AsyncOperation::SetDone() { m_Done.store(true, std::memory_order_seq_cst); }
 
 void SetPreloadQueueServices(const PreloadQueueServices& services)
 {

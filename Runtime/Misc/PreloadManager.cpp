@@ -216,7 +216,7 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
         m_InMainThreadStep = true;
         waiting->IntegrateMainThread();
         m_InMainThreadStep = outerStep;
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // The semaphore publishes the step's writes to the loading thread it wakes.
         m_MainThreadStepDone.Signal();
     }
 

@@ -307,13 +307,15 @@ void CommandStreamBuffer::WaitForRoom(size_t& start, size_t& end, bool writer)
     }
 }
 
-// Within a lap the position is published with a plain store between barriers; a lap change
-// publishes position and lap together under the lock, where the other side reads them.
+// Within a lap the position is published with a sequentially consistent store: it releases the bytes
+// written before it, and is ordered before the load of the other side's waiting flag (that side
+// raises the flag, then reloads this position, both sequentially consistent), so a waiter is
+// never missed. A lap change publishes position and lap together under the lock, where the other
+// side reads them.
 void CommandStreamBuffer::Publish(size_t position, int lap, std::atomic<size_t>& publishedPosition,
                                   std::atomic<int>& publishedLap, std::atomic<int>& otherWaiting,
                                   Semaphore* otherSemaphore)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (m_Lock == nullptr || lap == publishedLap.load(std::memory_order_relaxed))
         publishedPosition.store(position);
     else
@@ -322,7 +324,6 @@ void CommandStreamBuffer::Publish(size_t position, int lap, std::atomic<size_t>&
         publishedPosition.store(position);
         publishedLap.store(lap);
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (otherSemaphore != nullptr)
         WakeIfWaiting(otherWaiting, otherSemaphore);
 }

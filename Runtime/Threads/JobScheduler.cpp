@@ -203,10 +203,9 @@ void JobScheduler::RunJob(JobGroup& group, const JobInfo& job)
 {
     const int value = job.function(job.userData);
     if (job.result != nullptr)
-    {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         *job.result = value;
-    }
+    // The release half publishes the result (and the job's writes) to the waiter, whose
+    // acquiring decrement of the same counter reads this one or a later one.
     if (group.pending.fetch_sub(1, std::memory_order_acq_rel) == 1)
         group.done.Signal();
 }

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
@@ -131,5 +132,74 @@ TEST_F(DrawUtilTest, ASubMeshBeyondTheLastDrawsTheLastAndNoVBODrawsNothing)
     mesh.hasVBO = false;
     DrawUtil::DrawMeshWithMatrix(channels, mesh, Matrix4x4f(), 0);
     EXPECT_EQ(mesh.vbo.calls.size(), 1u);
+}
+
+// The samples the drawing functions give the profiler: begin (marker and context), the GPU
+// sample after the draw reached the device or buffer, end. Nothing while the profiler is idle.
+std::vector<std::string>* s_Samples = nullptr;
+std::size_t (*s_DrawsSoFar)() = nullptr;
+
+class DrawUtilProfilerTest : public DrawUtilTest
+{
+protected:
+    void SetUp() override
+    {
+        DrawUtilTest::SetUp();
+        s_Samples = &samples;
+        ProfilerRecorder recorder;
+        recorder.beginSample = [](ProfilerInformation* information, const Object* context) {
+            s_Samples->push_back(std::string("begin ") + information->name + (context != nullptr ? " mesh" : ""));
+        };
+        recorder.endSample = [](UInt64) { s_Samples->push_back("end"); };
+        recorder.addGPUSample = [](void) { s_Samples->push_back("gpu after " + std::to_string(s_DrawsSoFar())); };
+        SetProfilerRecorder(recorder, Thread::GetCurrentThreadID());
+        SetProfilerActive(true);
+    }
+    void TearDown() override
+    {
+        ClearProfilerRecorder();
+        s_Samples = nullptr;
+        s_DrawsSoFar = nullptr;
+        DrawUtilTest::TearDown();
+    }
+    std::vector<std::string> samples;
+};
+
+class NamedMesh : public TwoSubMeshes
+{
+public:
+    const Object* GetProfilerContext() const override { return reinterpret_cast<const Object*>(this); }
+};
+
+NamedMesh* s_Mesh = nullptr;
+RecordingGfxDevice* s_Device = nullptr;
+
+TEST_F(DrawUtilProfilerTest, MeshAndProceduralDrawsGiveAMarkerWithAGpuSampleInside)
+{
+    NamedMesh mesh;
+    s_Mesh = &mesh;
+    s_DrawsSoFar = [] { return s_Mesh->vbo.calls.size(); };
+    DrawUtil::DrawMesh(channels, mesh, 1);
+    DrawUtil::DrawMeshWithMatrix(channels, mesh, Matrix4x4f(), -1);
+    const std::vector<std::string> meshSamples = { "begin Mesh.DrawVBO mesh", "gpu after 1", "end",
+                                                   "begin Mesh.DrawVBO mesh", "gpu after 2", "end",
+                                                   "begin Mesh.DrawVBO mesh", "gpu after 3", "end" };
+    EXPECT_EQ(samples, meshSamples);
+
+    samples.clear();
+    s_Device = &device;
+    s_DrawsSoFar = [] { return s_Device->CallsNamed("DrawProcedural").size(); };
+    gGraphicsCaps.hasInstancing = false;
+    DrawUtil::DrawProcedural(kPrimitiveTriangles, 6, 2); // refused: no marker
+    DrawUtil::DrawProcedural(kPrimitiveTriangles, 6, 1);
+    EXPECT_EQ(samples, (std::vector<std::string>{ "begin Graphics.DrawProcedural", "gpu after 1", "end" }));
+
+    samples.clear();
+    SetProfilerActive(false);
+    DrawUtil::DrawMesh(channels, mesh, 0);
+    DrawUtil::DrawProcedural(kPrimitiveTriangles, 3, 1);
+    EXPECT_TRUE(samples.empty());
+    s_Mesh = nullptr;
+    s_Device = nullptr;
 }
 }

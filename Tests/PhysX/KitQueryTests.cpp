@@ -151,6 +151,8 @@ TEST_F(KitQueryTest, ConcurrentReadersGetTheSerialAnswers)
     std::vector<float> serial[4], parallel[4];
     for (int t = 0; t < 4; ++t)
         work(t, serial[t]);
+    // A pose set again changes no answer but leaves the rays' tree for the readers to rebuild at once.
+    box->getActor().setGlobalPose(box->getActor().getGlobalPose());
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back(work, t, std::ref(parallel[t]));
