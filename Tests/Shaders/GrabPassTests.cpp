@@ -144,3 +144,26 @@ TEST_F(GrabPassTest, WithoutACameraNothingHappens)
     EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
     EXPECT_EQ(nullptr, global.FindTexEnv(FastPropertyName("_PT_NoCamera").index));
 }
+
+TEST_F(ShaderPropertyTest, TextureSetGlobalPropertyBindsAndResetsTheMatrix)
+{
+    Texture2D* texture = NewTexture<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+    const FastPropertyName name("_PT_GlobalTex");
+    Prismel::TexEnv& env = global.GetOrCreateTexEnv(name);
+    env.SetScale(2.0f, 2.0f);
+    env.SetMatrixName(FastPropertyName("_PT_GlobalTexMatrix").index);
+    texture->SetGlobalProperty(name);
+    Prismel::TexEnv* bound = global.GetTexEnv(name);
+    ASSERT_NE(nullptr, bound);
+    EXPECT_EQ(texture->GetTextureID(), bound->GetTextureID());
+    EXPECT_TRUE(bound->IsIdentityMatrix());
+    EXPECT_EQ(-1, bound->GetMatrixName());
+    DestroySingleObject(texture);
+
+    // Before the global sheet exists nothing happens.
+    Prismel::SetGlobalProperties(nullptr);
+    Texture2D* other = NewTexture<Texture2D>();
+    other->SetGlobalProperty(name);
+    DestroySingleObject(other);
+}
