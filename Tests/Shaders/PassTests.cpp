@@ -1,6 +1,7 @@
 // Prismel::Pass: the ten steps of applying a pass, fog modes, the bindings it returns, light-mode
 // tags, support checks (blending, programs, fixed function) and the fixed-function channels.
 #include <string>
+#include "Runtime/GfxDevice/GpuProgramFactory.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/Shaders/PassTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -375,4 +376,69 @@ TEST_F(PassTest, StagesBeyondTheLastSlotBindNothing)
         stageSlots |= 1u << slot;
     EXPECT_EQ((1u << 1) | stageSlots, pass->GetChannels().GetTargetMask());
     EXPECT_EQ(3, pass->GetChannels().GetSourceChannel(28));
+}
+
+TEST_F(PassTest, VectorComponentsAreEvaluatedOneByOne)
+{
+    Prismel::PropertyValueSheet sheet;
+    sheet.SetFloat(FastPropertyName("_PT_Red"), 0.75f);
+    sheet.SetVectorFromFloats(FastPropertyName("_PT_Tint"), 1, 2, 3, 4);
+    Prismel::VectorProperty mixed(0, 0.5f, 0, 1);
+    mixed.SetComponent(0, Prismel::FloatProperty(FastPropertyName("_PT_Red")));
+    float out[4];
+    mixed.Evaluate(&sheet, out);
+    EXPECT_EQ(0.75f, out[0]);
+    EXPECT_EQ(0.5f, out[1]);
+    EXPECT_EQ(1.0f, out[3]);
+    // A vector property wins over the components.
+    Prismel::VectorProperty whole(FastPropertyName("_PT_Tint"));
+    whole.SetComponent(0, Prismel::FloatProperty(9.0f));
+    whole.Evaluate(&sheet, out);
+    EXPECT_EQ(1.0f, out[0]);
+    EXPECT_EQ(4.0f, out[3]);
+}
+
+namespace
+{
+// A program that remembers the list it was applied with.
+class ApplyRecordingProgram : public GpuProgram
+{
+public:
+    void ApplyGpuProgram(const GpuProgramParamList& params, const UInt8*) override { lastParams = &params; }
+    const GpuProgramParamList* lastParams = nullptr;
+};
+GpuProgram* CreateApplyRecordingProgram(GpuProgramSourceKind, GpuProgramType, const char*, Prismel::ProgramVariant& variant,
+                                        GpuProgramCreationOutput&)
+{
+    // Devices set the fog variants and the input bindings while creating the program.
+    variant.SetupFogVariants(true);
+    variant.GetChannels().Bind(0, 1);
+    return new ApplyRecordingProgram();
+}
+}
+
+TEST_F(PassTest, VariantFromTextIsCreatedByTheDeviceAndAppliedPerFogMode)
+{
+    SetGpuProgramCreator(kGfxDeviceKindOpenGL, CreateApplyRecordingProgram);
+    GpuProgramCreationOutput output;
+    Prismel::ProgramVariant* variant = VORNA_NEW(Prismel::ProgramVariant, kMemShader)("!!ARBvp1.0\nEND", output);
+    SetGpuProgramCreator(kGfxDeviceKindOpenGL, nullptr);
+    ASSERT_NE(nullptr, variant->GetGpuProgram());
+    EXPECT_TRUE(variant->HasFogVariants());
+    EXPECT_EQ(0, variant->GetChannels().GetSourceChannel(1));
+    ApplyRecordingProgram* program = static_cast<ApplyRecordingProgram*>(variant->GetGpuProgram());
+    variant->ApplyForFogMode(kFogExp, nullptr);
+    EXPECT_EQ(variant->GetParamsForFogMode(kFogExp), program->lastParams);
+    variant->ApplyForFogMode(-1, nullptr);
+    EXPECT_EQ(variant->GetParamsForFogMode(0), program->lastParams);
+    EXPECT_NE(variant->GetParamsForFogMode(0), variant->GetParamsForFogMode(kFogExp));
+    variant->ReleaseGpuProgram();
+    EXPECT_EQ(nullptr, variant->GetGpuProgram());
+    EXPECT_EQ(1u, device.CallsNamed("DestroyGpuProgram").size());
+
+    // Text the device cannot use leaves the variant without a program.
+    Prismel::ProgramVariant* unusable = VORNA_NEW(Prismel::ProgramVariant, kMemShader)("vs_2_0\n", output);
+    EXPECT_EQ(nullptr, unusable->GetGpuProgram());
+    VORNA_DELETE(unusable, kMemShader);
+    VORNA_DELETE(variant, kMemShader);
 }
