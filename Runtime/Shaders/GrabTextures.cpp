@@ -69,6 +69,9 @@ RenderTexture* AcquireGrabTexture(int nameID, const float pixelRect[4], bool hdr
 
 void ReleaseGrabTextures()
 {
+    // Cameras call this after every rendering; the pool is touched only when something was grabbed.
+    if (s_UnnamedGrabTexture == nullptr && s_NamedGrabTextures.empty())
+        return;
     RenderBufferManager& pool = GetRenderBufferManager();
     if (s_UnnamedGrabTexture != nullptr)
         pool.ReleaseTempBuffer(s_UnnamedGrabTexture);

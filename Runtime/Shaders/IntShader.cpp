@@ -187,10 +187,12 @@ int IntShader::GetGlobalMaximumLOD() { return s_GlobalMaximumLOD; }
 
 int IntShader::GetTag(int tagNameID, bool onlyFirstSupported) const
 {
-    if (m_SubShaders.empty())
-        return -1;
     if (onlyFirstSupported)
-        return m_SubShaders[size_t(m_FirstSupportedSubShader)]->GetTag(tagNameID);
+    {
+        // The index is refreshed by UpdateActiveSubShaders; validation may have shortened the list since.
+        const size_t first = size_t(m_FirstSupportedSubShader);
+        return first < m_SubShaders.size() ? m_SubShaders[first]->GetTag(tagNameID) : -1;
+    }
     for (size_t i = 0; i < m_SubShaders.size(); ++i)
     {
         const int value = m_SubShaders[i]->GetTag(tagNameID);
