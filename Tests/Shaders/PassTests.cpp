@@ -442,3 +442,27 @@ TEST_F(PassTest, VariantFromTextIsCreatedByTheDeviceAndAppliedPerFogMode)
     VORNA_DELETE(unusable, kMemShader);
     VORNA_DELETE(variant, kMemShader);
 }
+
+TEST_F(PassTest, PassWithoutCombinersIsNotSupported)
+{
+    // A device that can make no combiners for the stages (more than it has units, say).
+    class NoCombinerDevice : public RecordingGfxDevice
+    {
+    public:
+        TextureCombinersHandle CreateTextureCombiners(int count, const Prismel::TexStage* stages,
+                                                      const Prismel::PropertyValueSheet* props, bool vertexColor,
+                                                      bool separateSpecular) override
+        {
+            RecordingGfxDevice::CreateTextureCombiners(count, stages, props, vertexColor, separateSpecular);
+            return TextureCombinersHandle();
+        }
+    } local;
+    ScopedGfxDevice scope(&local);
+    Prismel::Pass* pass = NewPass();
+    pass->AddTexStage(Prismel::TexStage());
+    LogCapture log;
+    EXPECT_FALSE(pass->IsSupported(nullptr));
+    EXPECT_FALSE(pass->IsSupported(nullptr));  // asked again, since none was kept
+    EXPECT_EQ(2u, local.CallsNamed("CreateTextureCombiners").size());
+    EXPECT_EQ("", log.Text());
+}
