@@ -2,3 +2,6 @@
 # each against std::unordered_map.
 vorna_benchmark(ShaderBenchmarks FILES Benchmarks/Shaders/PropertyLookupBenchmark.cpp
                 LIBS gfx benchmark::benchmark_main)
+# Program-variant selection among 64 variants, cached and uncached, against std::unordered_map.
+vorna_benchmark(ProgramVariantsBenchmarks FILES Benchmarks/Shaders/ProgramVariantsBenchmark.cpp
+                LIBS shaders benchmark::benchmark_main)

@@ -11,7 +11,8 @@ vorna_library(gfx SUBSYSTEM 7
         Runtime/Shaders/PropertyValueSheet.h Runtime/Shaders/PropertyValueSheet.cpp
         Runtime/Shaders/TexEnv.h Runtime/Shaders/TexEnv.cpp
         Runtime/Shaders/FloatProperty.h Runtime/Shaders/VectorProperty.h
-        Runtime/Shaders/ShaderChannelBindings.h Runtime/Shaders/ProgramVariant.h
+        Runtime/Shaders/ShaderChannelBindings.h Runtime/Shaders/ShaderChannelBindings.cpp
+        Runtime/Shaders/ProgramVariant.h Runtime/Shaders/ProgramVariant.cpp Runtime/Shaders/TexStage.h
         Runtime/Shaders/DynamicVBO.h Runtime/Shaders/VBO.h Runtime/Shaders/VBO.cpp
         Runtime/Graphics/TextureFormat.h Runtime/Graphics/TextureFormat.cpp
         Runtime/Graphics/TextureDecompression.cpp

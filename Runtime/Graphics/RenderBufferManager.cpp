@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -12,6 +13,7 @@ const int kMaxIdleFrames = 15;
 const int kHideAndDontSave = 4;
 const int kWrapClamp = 1;
 RenderBufferManager* s_Manager = nullptr;
+ProfilerInformation gGarbageCollectTemporary("RenderTexture.GarbageCollectTemporary", kProfilerRender);
 }
 
 RenderBufferManager::RenderBufferManager() : m_CreatedCount(0), m_CurrentFrame(0) {}
@@ -116,7 +118,10 @@ void RenderBufferManager::GarbageCollect()
     {
         if (m_CurrentFrame - it->frameReturned > kMaxIdleFrames || m_CurrentFrame < it->frameReturned)
         {
-            DestroySingleObject(it->texture);
+            {
+                PROFILER_AUTO(gGarbageCollectTemporary, nullptr);
+                DestroySingleObject(it->texture);
+            }
             it = m_FreeTextures.erase(it);
         }
         else

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -14,6 +15,8 @@ IMPLEMENT_CLASS(RenderTexture)
 
 namespace
 {
+ProfilerInformation gRenderTextureSetActive("RenderTexture.SetActive", kProfilerRender);
+ProfilerInformation gRenderTextureGrabPixels("RenderTexture.GrabPixels", kProfilerRender);
 enum
 {
     kColorSurfaceMipMaps = 2,
@@ -393,6 +396,7 @@ void RenderTexture::GrabPixels(int x, int y, int width, int height)
         Create();
     if (m_ColorHandle == nullptr)
         return;
+    PROFILER_AUTO(gRenderTextureGrabPixels, this);
     if (x < 0)
     {
         width += x;
@@ -406,6 +410,7 @@ void RenderTexture::GrabPixels(int x, int y, int width, int height)
     GfxDevice& device = GetGfxDevice();
     device.GrabIntoRenderTexture(m_ColorHandle, m_DepthHandle, x, y, std::min(width, m_Width),
                                  std::min(height, m_Height));
+    profiler_add_gpu_sample();
     GfxFrameStatistics& stats = device.GetFrameStats();
     if (stats.active)
         ++stats.renderTextureGrabs;
@@ -459,7 +464,11 @@ bool RenderTexture::SetActiveSurfaces(int count, RenderSurfaceRef* colorSurfaces
     GfxDevice& device = GetGfxDevice();
     const RenderSurfaceRef previousColor = device.GetActiveRenderColorSurface(0);
     const RenderSurfaceRef previousDepth = device.GetActiveRenderDepthSurface();
-    device.SetRenderTargetsWithFlags(count, colorSurfaces, depthSurface, cubeFace, ((flags >> 1) & 3) | (flags & 8));
+    {
+        PROFILER_AUTO(gRenderTextureSetActive, texture);
+        device.SetRenderTargetsWithFlags(count, colorSurfaces, depthSurface, cubeFace, ((flags >> 1) & 3) | (flags & 8));
+        profiler_add_gpu_sample();
+    }
     if (colorSurfaces[0] == previousColor && depthSurface == previousDepth && colorSurfaces[0] != nullptr)
         return false;
     device.SetActiveRenderTexture(texture);

@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Shaders/PropertyValueSheet.h"
 
 IMPLEMENT_ABSTRACT_CLASS(Texture)
 
@@ -169,6 +170,14 @@ void Texture::GetTexEnvTexelSize(float out[4]) const
     out[1] = m_TexelSizeY;
     out[2] = float(GetGLWidth());
     out[3] = float(GetGLHeight());
+}
+
+void Texture::SetGlobalProperty(FastPropertyName name)
+{
+    Prismel::PropertyValueSheet* global = Prismel::GetGlobalProperties();
+    if (global == nullptr)
+        return;
+    global->SetTexture(name, this).ResetMatrix();
 }
 
 void Texture::NotifyMipBiasChanged()

@@ -5,6 +5,7 @@
 // engine-wide anisotropy mode and the master texture limit live here too. Main thread only.
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -85,6 +86,9 @@ public:
     int GetTexEnvUserCount() const { return int(m_TexEnvUsers.size()); }
     Prismel::TexEnv* GetTexEnvUser(int index) const { return m_TexEnvUsers[index]; }
     void NotifyMipBiasChanged();
+    // Binds this texture to the named texture property of the global shader sheet and resets that
+    // property's texture matrix; nothing before the global sheet exists.
+    void SetGlobalProperty(FastPropertyName name);
     void NotifyUVScaleChanged();
 
     // ---------------------------------------------------------------- engine-wide settings

@@ -1,6 +1,6 @@
 #pragma once
-// A float of a pass: a constant, or a property evaluated against a sheet.
-// (Least form for the graphics device layer.)
+// A float of a pass: a constant, or a property evaluated against a sheet (the sheet, then the
+// global sheet, then the device's built-in values).
 #include "Runtime/Shaders/PropertyValueSheet.h"
 
 namespace Prismel

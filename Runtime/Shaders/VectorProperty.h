@@ -1,7 +1,8 @@
 #pragma once
-// A four-float value of a pass (colours included): a constant, or a property
-// evaluated against a sheet. (Least form for the graphics device layer.)
+// A four-float value of a pass (colours included): a vector property evaluated against a sheet,
+// or four components each a constant or a float property of its own.
 #include <cstring>
+#include "Runtime/Shaders/FloatProperty.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 
 namespace Prismel
@@ -9,19 +10,33 @@ namespace Prismel
 class VectorProperty
 {
 public:
-    VectorProperty() : m_Value{0, 0, 0, 0}, m_NameID(-1) {}
-    VectorProperty(float x, float y, float z, float w) : m_Value{x, y, z, w}, m_NameID(-1) {}
-    explicit VectorProperty(FastPropertyName name) : m_Value{0, 0, 0, 0}, m_NameID(name.index) {}
+    VectorProperty() : m_NameID(-1) {}
+    VectorProperty(float x, float y, float z, float w)
+        : m_Components{ FloatProperty(x), FloatProperty(y), FloatProperty(z), FloatProperty(w) }, m_NameID(-1) {}
+    explicit VectorProperty(FastPropertyName name) : m_NameID(name.index) {}
+
+    // Component 0-3 (others are ignored); used while no vector property is set.
+    void SetComponent(int index, const FloatProperty& component)
+    {
+        if (index >= 0 && index < 4)
+            m_Components[index] = component;
+    }
+    const FloatProperty& GetComponent(int index) const { return m_Components[index & 3]; }
 
     void Evaluate(const PropertyValueSheet* properties, float out[4]) const
     {
-        const float* v = m_NameID == -1 ? m_Value : GetVectorProperty(properties, m_NameID);
-        std::memcpy(out, v, sizeof(float) * 4);
+        if (m_NameID != -1)
+        {
+            std::memcpy(out, GetVectorProperty(properties, m_NameID), sizeof(float) * 4);
+            return;
+        }
+        for (int i = 0; i < 4; ++i)
+            out[i] = m_Components[i].Evaluate(properties);
     }
     int GetNameID() const { return m_NameID; }
 
 private:
-    float m_Value[4];
+    FloatProperty m_Components[4];
     int m_NameID;
 };
 }

@@ -1,8 +1,11 @@
 // RenderBufferManager: camera-sized requests, exact-match reuse, wrong releases, the idle-frame
 // collection, invalid cube requests and the names of new textures.
+#include <string>
+#include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextureServices.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Tests/Graphics/TextureTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -124,6 +127,32 @@ TEST_F(RenderBufferManagerTest, IdleTexturesDieSixteenFramesAfterTheirReturn)
     EXPECT_EQ(26, pool.GetCurrentFrame());
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
     EXPECT_EQ(0, pool.GetFreeCount());
+}
+
+namespace
+{
+std::vector<std::string> s_Samples;
+}
+
+TEST_F(RenderBufferManagerTest, EachDestroyedTextureIsOneProfilerSample)
+{
+    ProfilerRecorder recorder;
+    recorder.beginSample = [](ProfilerInformation* information, const Object*) { s_Samples.push_back(information->name); };
+    recorder.endSample = [](UInt64) { s_Samples.push_back("end"); };
+    SetProfilerRecorder(recorder, Thread::GetCurrentThreadID());
+    SetProfilerActive(true);
+    s_Samples.clear();
+    RenderTexture* first = pool.GetTempBuffer(32, 32, 0, 0, 0, 0);
+    RenderTexture* second = pool.GetTempBuffer(64, 64, 0, 0, 0, 0);
+    pool.ReleaseTempBuffer(first);
+    pool.ReleaseTempBuffer(second);
+    for (int i = 0; i < 16; ++i)
+        pool.GarbageCollect();
+    SetProfilerActive(false);
+    ClearProfilerRecorder();
+    const std::vector<std::string> expected = { "RenderTexture.GarbageCollectTemporary", "end",
+                                                "RenderTexture.GarbageCollectTemporary", "end" };
+    EXPECT_EQ(expected, s_Samples);
 }
 
 TEST_F(RenderBufferManagerTest, InvalidCubeRequestsGiveNull)
