@@ -33,8 +33,11 @@ void WriteTextFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment, double timeLimitSeconds)
+namespace
+{
+PlayerRun RunPlayerProcess(const std::string& executable, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment, double timeLimitSeconds,
+                           const std::string& logPath, const std::string& marker)
 {
     char outName[] = "/tmp/vorna_player_out_XXXXXX";
     char errName[] = "/tmp/vorna_player_err_XXXXXX";
@@ -74,14 +77,15 @@ PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string
     {
         while (waitpid(child, &status, WNOHANG) == 0)
         {
-            if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeLimitSeconds)
+            const bool logged = !marker.empty() && ReadTextFile(logPath).find(marker) != std::string::npos;
+            if (logged || std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeLimitSeconds)
             {
                 run.stopped = true;
                 kill(child, SIGTERM);
                 waitpid(child, &status, 0);
                 break;
             }
-            usleep(20000);
+            usleep(marker.empty() ? 20000 : 100000);
         }
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
@@ -97,4 +101,18 @@ PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string
     if (ownDataHome)
         DeleteFileOrDirectory(dataHome);
     return run;
+}
+}
+
+PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, double timeLimitSeconds)
+{
+    return RunPlayerProcess(executable, arguments, environment, timeLimitSeconds, std::string(), std::string());
+}
+
+PlayerRun RunPlayerUntilLogged(const std::string& executable, const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment, const std::string& logPath,
+                               const std::string& marker, double timeLimitSeconds)
+{
+    return RunPlayerProcess(executable, arguments, environment, timeLimitSeconds, logPath, marker);
 }

@@ -20,5 +20,11 @@ bool CopyPlayerExecutable(const std::string& path);
 // With a time limit above 0 a player still running after that many seconds is stopped.
 PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment = {}, double timeLimitSeconds = 0);
+// Like RunPlayer with a time limit, but the player is stopped as soon as the file at logPath
+// holds marker: the run waits for what the test needs to see rather than a fixed time, so a
+// slow, loaded machine changes how long it takes, not what it shows.
+PlayerRun RunPlayerUntilLogged(const std::string& executable, const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment, const std::string& logPath,
+                               const std::string& marker, double timeLimitSeconds);
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);

@@ -62,7 +62,8 @@ TEST(SampleGameRun, StartsAndRunsFramesUntilStopped)
 {
     SampleGameFolder game;
     ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
-    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 4.0);
+    const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay,
+                                               game.Log(), "- Completed reload, in ", 60.0);
     const std::string log = ReadTextFile(game.Log());
     EXPECT_TRUE(run.stopped) << "exit code " << run.exitCode << "\n" << run.errors << log;
     EXPECT_NE(std::string::npos, log.find("Initialize engine version: 4.1.3f3")) << log;
@@ -88,7 +89,9 @@ TEST(SampleGameRun, WindowedStartDrawsThroughOpenGL)
     for (const Case& c : cases)
     {
         std::remove(game.Log().c_str());
-        const PlayerRun run = RunPlayer(game.Executable(), c.arguments, environment, 4.0);
+        // Mono's reload begins after the device's whole start-up block has been logged.
+        const PlayerRun run = RunPlayerUntilLogged(game.Executable(), c.arguments, environment, game.Log(),
+                                                   "Begin MonoManager ReloadAssembly", 60.0);
         const std::string log = ReadTextFile(game.Log());
         EXPECT_TRUE(run.stopped) << "exit code " << run.exitCode << "\n" << run.errors << log;
         EXPECT_EQ(c.forced, log.find("Forcing GfxDevice: 0\n") != std::string::npos) << log;
