@@ -95,7 +95,7 @@ void OpenCleanedLogFile()
     SetCleanedLogFile(stream);
 }
 
-char g_CrashLogSource[4096]; // the default log's path, ready before any crash
+char g_CrashLogSource[4096]; // the path of the log being written, ready before any crash
 
 EngineString GetDataFolderForCallbacks()
 {
@@ -246,12 +246,11 @@ EngineString OpenPlayerLog(const EngineString& dataFolder)
     return GetLogFilePath(); // empty when the log could not be opened
 }
 
-void SetPlayerCrashLogFolder(const EngineString& dataFolder)
+void SetPlayerCrashLogPath(const EngineString& logPath)
 {
-    const EngineString path = AppendPathName(dataFolder, kLogFileName);
     g_CrashLogSource[0] = 0;
-    if (!dataFolder.empty() && path.size() < sizeof(g_CrashLogSource))
-        std::memcpy(g_CrashLogSource, path.c_str(), path.size() + 1);
+    if (logPath.size() < sizeof(g_CrashLogSource))
+        std::memcpy(g_CrashLogSource, logPath.c_str(), logPath.size() + 1);
 }
 
 void PlayerCrashCallback(const char* reportFolder)
@@ -261,16 +260,16 @@ void PlayerCrashCallback(const char* reportFolder)
     static const char kCrashLine[] = "**** Crash! ****\n";
     WriteAll(1, kCrashLine, sizeof(kCrashLine) - 1); // standard output is the log once it is open
     if (reportFolder == nullptr || g_CrashLogSource[0] == 0)
-        return;
+        return; // no log is written ("nolog", or it could not be opened): nothing to copy
     char target[4096];
     const int length = std::snprintf(target, sizeof(target), "%s/%s", reportFolder, kLogFileName);
     if (length <= 0 || size_t(length) >= sizeof(target))
         return;
-    // Always the default log name, whatever "logfile" chose.
     const int source = open(g_CrashLogSource, O_RDONLY | O_CLOEXEC);
     if (source < 0)
         return;
-    const int destination = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The report folder is new: a file or link already in it is not ours to write through.
+    const int destination = open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (destination >= 0)
     {
         char buffer[16384];
@@ -351,9 +350,9 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
         ShowFatalErrorAndExit("Data folder not found");
     }
     SetDataPathCallbacks(&GetDataFolderForCallbacks, &GetCompanyAndProductForCallbacks);
-    SetPlayerCrashLogFolder(dataFolder);
 
     const EngineString logPath = OpenPlayerLog(dataFolder);
+    SetPlayerCrashLogPath(logPath);
 
     if (S().installCrashReporter)
         S().installCrashReporter(applicationFolder, logPath);

@@ -1,0 +1,11 @@
+#pragma once
+// Function names from a module's own symbol table, read from its file with plain reads into
+// fixed buffers (signal-safe: no allocation, no loader lock). The full symbol table is used when
+// the file has one, else the dynamic one. Names are the stored (mangled) names.
+#include "Platform/DbgHelp/ModuleList.h"
+#include <cstddef>
+
+// The function of the module that holds address: its name (cut to nameSize - 1) and the
+// address's distance from the function's start. False when no function symbol holds it.
+bool FindFunctionSymbol(const ModuleInfo& module, uintptr_t address, char* name, size_t nameSize,
+                        uintptr_t& displacement);
