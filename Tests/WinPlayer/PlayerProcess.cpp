@@ -34,7 +34,7 @@ void WriteTextFile(const std::string& path, const std::string& text)
 }
 
 PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment, double timeLimitSeconds)
+                    const std::vector<std::string>& environment, double timeLimitSeconds, int stopSignal)
 {
     char outName[] = "/tmp/vorna_player_out_XXXXXX";
     char errName[] = "/tmp/vorna_player_err_XXXXXX";
@@ -77,7 +77,7 @@ PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string
             if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeLimitSeconds)
             {
                 run.stopped = true;
-                kill(child, SIGTERM);
+                kill(child, stopSignal);
                 waitpid(child, &status, 0);
                 break;
             }
