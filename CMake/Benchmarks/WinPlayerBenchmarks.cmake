@@ -5,3 +5,7 @@ vorna_benchmark(WinPlayerBenchmarks FILES Benchmarks/WinPlayer/MessageLoopBenchm
 # transaction per write.
 find_package(SQLite3 REQUIRED)
 vorna_benchmark(PlayerPrefsBenchmarks FILES Benchmarks/WinPlayer/PlayerPrefsBenchmark.cpp LIBS player SQLite::SQLite3)
+# The crash stack walk over 100 frames against glibc's backtrace; a crashing probe's time to exit
+# with the crash handler (silent, report written) against the same probe without it.
+vorna_benchmark(CrashReportBenchmarks FILES Benchmarks/WinPlayer/CrashReportBenchmark.cpp LIBS winplayer)
+target_compile_options(CrashReportBenchmarks PRIVATE -fno-omit-frame-pointer)

@@ -79,57 +79,102 @@ bool FindSymbolTable(int fd, const Elf64_Ehdr& header, Elf64_Shdr& symbols, Elf6
 }
 }
 
-bool FindFunctionSymbol(const ModuleInfo& module, uintptr_t address, char* name, size_t nameSize,
-                        uintptr_t& displacement)
+void FindFunctionSymbols(const ModuleInfo& module, FunctionSymbolLookup* lookups, int count)
 {
-    if (nameSize == 0 || address < module.base)
-        return false;
+    // The lookups of this module, by ascending address.
+    int order[kMaxSymbolLookups];
+    int wanted = 0;
+    for (int i = 0; i < count && wanted < kMaxSymbolLookups; ++i)
+    {
+        const FunctionSymbolLookup& lookup = lookups[i];
+        if (lookup.found || lookup.nameSize == 0 || lookup.address < module.base ||
+            lookup.address - module.base >= module.size)
+            continue;
+        int at = wanted++;
+        while (at > 0 && lookups[order[at - 1]].address > lookup.address)
+        {
+            order[at] = order[at - 1];
+            --at;
+        }
+        order[at] = i;
+    }
+    if (wanted == 0)
+        return;
     FileCloser file = {open(module.path, O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0)
-        return false;
+        return;
     Elf64_Ehdr header;
     if (!ReadAt(file.fd, 0, &header, sizeof(header)) || header.e_ident[EI_MAG0] != ELFMAG0 ||
         header.e_ident[EI_MAG1] != ELFMAG1 || header.e_ident[EI_MAG2] != ELFMAG2 ||
         header.e_ident[EI_MAG3] != ELFMAG3 || header.e_ident[EI_CLASS] != ELFCLASS64)
-        return false;
+        return;
     uint64_t lowest = 0;
     Elf64_Shdr symbols = {}, strings = {};
     if (!LowestLoadAddress(file.fd, header, lowest) || !FindSymbolTable(file.fd, header, symbols, strings))
-        return false;
-    const uint64_t wanted = uint64_t(address - module.base) + lowest;
+        return;
+    // Each lookup's address as the file's symbol values give it.
+    uint64_t fileAddress[kMaxSymbolLookups];
+    for (int i = 0; i < wanted; ++i)
+        fileAddress[i] = uint64_t(lookups[order[i]].address - module.base) + lowest;
+    uint64_t nameOffset[kMaxSymbolLookups];
+    bool matched[kMaxSymbolLookups] = {};
 
-    const uint64_t count = symbols.sh_size / sizeof(Elf64_Sym);
-    Elf64_Sym chunk[128];
-    bool found = false;
-    Elf64_Sym best = {};
-    for (uint64_t first = 0; first < count && !found; first += 128)
+    const uint64_t total = symbols.sh_size / sizeof(Elf64_Sym);
+    const uint64_t kChunk = 256;
+    Elf64_Sym chunk[kChunk];
+    for (uint64_t first = 0; first < total; first += kChunk)
     {
-        const uint64_t n = count - first < 128 ? count - first : 128;
+        const uint64_t n = total - first < kChunk ? total - first : kChunk;
         if (!ReadAt(file.fd, symbols.sh_offset + first * sizeof(Elf64_Sym), chunk, size_t(n) * sizeof(Elf64_Sym)))
-            return false;
-        for (uint64_t i = 0; i < n; ++i)
+            return;
+        for (uint64_t k = 0; k < n; ++k)
         {
-            const Elf64_Sym& symbol = chunk[i];
-            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_shndx == SHN_UNDEF)
+            const Elf64_Sym& symbol = chunk[k];
+            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_shndx == SHN_UNDEF || symbol.st_size == 0)
                 continue;
-            if (wanted >= symbol.st_value && wanted - symbol.st_value < symbol.st_size)
+            // The first lookup at or above the symbol's start, then every one inside it.
+            int low = 0, high = wanted;
+            while (low < high)
             {
-                best = symbol;
-                found = true;
-                break;
+                const int middle = (low + high) / 2;
+                if (fileAddress[middle] < symbol.st_value)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            for (int i = low; i < wanted && fileAddress[i] - symbol.st_value < symbol.st_size; ++i)
+            {
+                if (matched[i])
+                    continue;
+                matched[i] = true;
+                nameOffset[i] = symbol.st_name;
+                lookups[order[i]].displacement = uintptr_t(fileAddress[i] - symbol.st_value);
             }
         }
     }
-    if (!found || best.st_name >= strings.sh_size)
-        return false;
-    uint64_t available = strings.sh_size - best.st_name;
-    size_t length = nameSize - 1 < available ? nameSize - 1 : size_t(available);
-    if (!ReadAt(file.fd, strings.sh_offset + best.st_name, name, length))
-        return false;
-    size_t end = 0;
-    while (end < length && name[end] != 0)
-        ++end;
-    name[end] = 0;
-    displacement = uintptr_t(wanted - best.st_value);
-    return end > 0;
+    for (int i = 0; i < wanted; ++i)
+    {
+        FunctionSymbolLookup& lookup = lookups[order[i]];
+        if (!matched[i] || nameOffset[i] >= strings.sh_size)
+            continue;
+        const uint64_t available = strings.sh_size - nameOffset[i];
+        const size_t length = lookup.nameSize - 1 < available ? lookup.nameSize - 1 : size_t(available);
+        if (!ReadAt(file.fd, strings.sh_offset + nameOffset[i], lookup.name, length))
+            continue;
+        size_t end = 0;
+        while (end < length && lookup.name[end] != 0)
+            ++end;
+        lookup.name[end] = 0;
+        lookup.found = end > 0;
+    }
+}
+
+bool FindFunctionSymbol(const ModuleInfo& module, uintptr_t address, char* name, size_t nameSize,
+                        uintptr_t& displacement)
+{
+    FunctionSymbolLookup lookup = {address, name, nameSize, 0, false};
+    FindFunctionSymbols(module, &lookup, 1);
+    if (lookup.found)
+        displacement = lookup.displacement;
+    return lookup.found;
 }

@@ -9,3 +9,17 @@
 // address's distance from the function's start. False when no function symbol holds it.
 bool FindFunctionSymbol(const ModuleInfo& module, uintptr_t address, char* name, size_t nameSize,
                         uintptr_t& displacement);
+
+// One address to name; found, name and displacement are filled by FindFunctionSymbols.
+struct FunctionSymbolLookup
+{
+    uintptr_t address;
+    char* name;
+    size_t nameSize;
+    uintptr_t displacement;
+    bool found;
+};
+// Names every lookup that lies in the module and is not found yet, in one pass over the
+// module's symbol table (a walk's frames share few modules). At most kMaxSymbolLookups.
+const int kMaxSymbolLookups = 128;
+void FindFunctionSymbols(const ModuleInfo& module, FunctionSymbolLookup* lookups, int count);

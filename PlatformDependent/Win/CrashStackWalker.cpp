@@ -91,23 +91,38 @@ int WalkCrashStack(CrashStackWalker& walker, const ExceptionContext& context)
 {
     if (!walker.ModulesLoaded())
         walker.LoadModules();
+    // Static like the module table: 100 names of 2048 characters do not belong on a signal stack.
+    static char s_Names[kMaxCrashStackFrames][2048];
+    static FunctionSymbolLookup s_Lookups[kMaxCrashStackFrames];
+    static const ModuleInfo* s_FrameModules[kMaxCrashStackFrames];
     uintptr_t frames[kMaxCrashStackFrames];
     const int count = WalkFramePointerChain(uintptr_t(context.rip), uintptr_t(context.rbp), frames,
                                             kMaxCrashStackFrames);
+    for (int i = 0; i < count; ++i)
+    {
+        // A return address may be the first byte after its call's function: name the call.
+        const uintptr_t lookup = i == 0 || frames[i] == 0 ? frames[i] : frames[i] - 1;
+        s_Lookups[i] = {lookup, s_Names[i], sizeof(s_Names[i]), 0, false};
+        s_FrameModules[i] = walker.FindModule(lookup);
+    }
+    // One pass over each module's symbols for all of its frames.
+    for (int i = 0; i < count; ++i)
+    {
+        bool first = s_FrameModules[i] != nullptr;
+        for (int j = 0; j < i && first; ++j)
+            first = s_FrameModules[j] != s_FrameModules[i];
+        if (first)
+            FindFunctionSymbols(*s_FrameModules[i], s_Lookups, count);
+    }
     int written = 0;
     for (int i = 0; i < count; ++i)
     {
         const uintptr_t address = frames[i];
         if (address == 0)
             continue;
-        // A return address may be the first byte after its call's function: name the call.
-        const uintptr_t lookup = i == 0 ? address : address - 1;
-        const ModuleInfo* module = walker.FindModule(lookup);
-        char function[2048];
-        uintptr_t displacement = 0;
-        bool named = module != nullptr && FindFunctionSymbol(*module, lookup, function, sizeof(function), displacement);
-        if (named && lookup != address)
-            ++displacement;
+        const ModuleInfo* module = s_FrameModules[i];
+        const bool named = s_Lookups[i].found;
+        const uintptr_t displacement = named ? s_Lookups[i].displacement + (address - s_Lookups[i].address) : 0;
         const char* moduleName = module != nullptr ? LastPathComponent(module->path) : "(module-name not available)";
         char* managed = nullptr;
         // No module and no symbol (and there are never source lines): ask the managed runtime.
@@ -117,7 +132,7 @@ int WalkCrashStack(CrashStackWalker& walker, const ExceptionContext& context)
             moduleName = "Mono JIT code";
         SafePrint(walker.GetOutputFd(), "(0x%p) (%s): %s: %s + 0x%0llx\n", reinterpret_cast<void*>(address), moduleName,
                   "(filename not available)",
-                  managed != nullptr ? managed : named ? function : "(function-name not available)",
+                  managed != nullptr ? managed : named ? s_Names[i] : "(function-name not available)",
                   (unsigned long long)displacement);
         if (managed != nullptr && g_free != nullptr)
             g_free(managed);
