@@ -33,7 +33,12 @@ struct FileCloser
     }
 };
 
-const uint16_t kMaxHeaders = 4096; // program and section headers beyond this mark a damaged file
+const uint16_t kMaxHeaders = 4096;
+// Symbols are read in chunks into static storage: the crash handler may run on a small signal
+// stack (the managed runtime's), and one lookup runs at a time (the crash counter keeps a second
+// crash out).
+const uint64_t kChunk = 256;
+Elf64_Sym s_SymbolChunk[kChunk]; // program and section headers beyond this mark a damaged file
 
 // The address the module's first loadable segment asks for: symbol values are relative to it.
 bool LowestLoadAddress(int fd, const Elf64_Ehdr& header, uint64_t& lowest)
@@ -120,8 +125,7 @@ void FindFunctionSymbols(const ModuleInfo& module, FunctionSymbolLookup* lookups
     bool matched[kMaxSymbolLookups] = {};
 
     const uint64_t total = symbols.sh_size / sizeof(Elf64_Sym);
-    const uint64_t kChunk = 256;
-    Elf64_Sym chunk[kChunk];
+    Elf64_Sym* chunk = s_SymbolChunk;
     for (uint64_t first = 0; first < total; first += kChunk)
     {
         const uint64_t n = total - first < kChunk ? total - first : kChunk;

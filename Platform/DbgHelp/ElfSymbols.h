@@ -1,6 +1,7 @@
 #pragma once
 // Function names from a module's own symbol table, read from its file with plain reads into
-// fixed buffers (signal-safe: no allocation, no loader lock). The full symbol table is used when
+// fixed static buffers (signal-safe: no allocation, no loader lock, little stack; one lookup at a
+// time). The full symbol table is used when
 // the file has one, else the dynamic one. Names are the stored (mangled) names.
 #include "Platform/DbgHelp/ModuleList.h"
 #include <cstddef>

@@ -193,13 +193,3 @@ bool SafeWriteText(int fd, const char* text)
         ++length;
     return SafeWriteAll(fd, text, length);
 }
-
-bool SafePrint(int fd, const char* format, ...)
-{
-    char text[4096];
-    va_list arguments;
-    va_start(arguments, format);
-    const size_t length = SafeFormatV(text, sizeof(text), format, arguments);
-    va_end(arguments);
-    return SafeWriteAll(fd, text, length);
-}

@@ -15,5 +15,3 @@ size_t SafeFormatV(char* out, size_t size, const char* format, va_list arguments
 bool SafeWriteAll(int fd, const void* data, size_t size);
 // Writes a terminated text.
 bool SafeWriteText(int fd, const char* text);
-// Formats (at most 4095 bytes) and writes the text to the file descriptor.
-bool SafePrint(int fd, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -3,6 +3,7 @@
 #include "Platform/DbgHelp/FramePointerChain.h"
 #include "Platform/DbgHelp/SafeFormat.h"
 #include "PlatformDependent/Win/MonoLoader.h"
+#include <cstdarg>
 #include <cstdlib>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -25,6 +26,11 @@ const char* LastPathComponent(const char* path)
     return last;
 }
 
+// Static: the crash handler may run on a small signal stack (the managed runtime's).
+char s_Line[4096];
+char s_ExecutableFolder[1040];
+struct utsname s_System;
+
 int ParseNumber(const char*& p)
 {
     int value = 0;
@@ -34,12 +40,20 @@ int ParseNumber(const char*& p)
 }
 }
 
+void CrashStackWalker::Print(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const size_t length = SafeFormatV(s_Line, sizeof(s_Line), format, arguments);
+    va_end(arguments);
+    SafeWriteAll(m_OutputFd, s_Line, length);
+}
+
 void CrashStackWalker::LoadModules()
 {
-    const int fd = m_OutputFd;
     const char* user = getenv("USER"); // reads the environment only
-    char folder[1040];
-    const ssize_t length = readlink("/proc/self/exe", folder, sizeof(folder) - 1);
+    char* folder = s_ExecutableFolder;
+    const ssize_t length = readlink("/proc/self/exe", folder, sizeof(s_ExecutableFolder) - 1);
     folder[length > 0 ? length : 0] = 0;
     char* slash = nullptr;
     for (char* p = folder; *p != 0; ++p)
@@ -48,9 +62,9 @@ void CrashStackWalker::LoadModules()
     if (slash != nullptr)
         *slash = 0;
     // The symbols come from the modules' own files, so the search path is the executable's folder.
-    SafePrint(fd, "SymInit: Symbol-SearchPath: '%s', symOptions: %d, UserName: '%s'\n", folder, 0,
+    Print("SymInit: Symbol-SearchPath: '%s', symOptions: %d, UserName: '%s'\n", folder, 0,
               user != nullptr ? user : "");
-    struct utsname system;
+    struct utsname& system = s_System;
     if (uname(&system) == 0)
     {
         // Kernel release numbers as major.minor.build, the kernel's build text, no suite or product.
@@ -58,7 +72,7 @@ void CrashStackWalker::LoadModules()
         const int major = ParseNumber(p);
         const int minor = *p == '.' ? ParseNumber(++p) : 0;
         const int build = *p == '.' ? ParseNumber(++p) : 0;
-        SafePrint(fd, "OS-Version: %d.%d.%d (%s) 0x%x-0x%x\n", major, minor, build, system.version, 0u, 0u);
+        Print("OS-Version: %d.%d.%d (%s) 0x%x-0x%x\n", major, minor, build, system.version, 0u, 0u);
     }
     s_ModuleCount = 0;
     EnumerateModules(
@@ -72,7 +86,7 @@ void CrashStackWalker::LoadModules()
     for (int i = 0; i < s_ModuleCount; ++i)
     {
         const ModuleInfo& module = s_Modules[i];
-        SafePrint(fd, "%s:%s (%p), size: %d (result: %d), SymType: '%s', PDB: '%s'\n", module.path,
+        Print("%s:%s (%p), size: %d (result: %d), SymType: '%s', PDB: '%s'\n", module.path,
                   LastPathComponent(module.path), reinterpret_cast<void*>(module.base), int(module.size), 0, "ELF",
                   "");
     }
@@ -130,7 +144,7 @@ int WalkCrashStack(CrashStackWalker& walker, const ExceptionContext& context)
             managed = mono_pmip(reinterpret_cast<void*>(address));
         if (managed != nullptr)
             moduleName = "Mono JIT code";
-        SafePrint(walker.GetOutputFd(), "(0x%p) (%s): %s: %s + 0x%0llx\n", reinterpret_cast<void*>(address), moduleName,
+        walker.Print("(0x%p) (%s): %s: %s + 0x%0llx\n", reinterpret_cast<void*>(address), moduleName,
                   "(filename not available)",
                   managed != nullptr ? managed : named ? s_Names[i] : "(function-name not available)",
                   (unsigned long long)displacement);

@@ -19,6 +19,8 @@ public:
     // The loaded module that holds address, or null.
     const ModuleInfo* FindModule(uintptr_t address) const;
     int GetOutputFd() const { return m_OutputFd; }
+    // Formats one line (at most 4095 bytes) into static storage and writes it.
+    void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
     int m_OutputFd;

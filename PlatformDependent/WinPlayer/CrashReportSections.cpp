@@ -171,7 +171,8 @@ void DumpStack(ReportPrinter& out, uintptr_t stackPointer, uintptr_t stackTop)
         wanted = stackTop > stackPointer ? (stackTop - stackPointer) / 4 : 0;
     if (wanted > kMaxWords)
         wanted = kMaxWords;
-    uint32_t words[kMaxWords];
+    // Static: the crash handler may run on a small signal stack (the managed runtime's).
+    static uint32_t words[kMaxWords];
     const size_t readable = ReadMemoryUpTo(stackPointer, words, wanted * 4) / 4;
     for (size_t line = 0; line < readable; line += 4)
     {

@@ -12,6 +12,13 @@ class ReportPrinter
 {
 public:
     explicit ReportPrinter(int fd) : m_Fd(fd) {}
+    // Starts over on another file (the report's printer is static: its buffer does not belong on
+    // a signal stack).
+    void Reset(int fd)
+    {
+        m_Fd = fd;
+        m_Pending = 0;
+    }
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Flush();
 

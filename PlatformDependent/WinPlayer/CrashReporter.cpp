@@ -25,6 +25,20 @@ std::atomic<bool> s_ReportBusy{false};
 
 const int kStderrFd = 2;
 
+// The report's buffers live in static storage: the crash handler may run on a small signal stack
+// (the managed runtime's), and one report is written at a time (the busy flag).
+ReportPrinter s_Printer(-1);
+struct ReportScratch
+{
+    ModuleInfo module;
+    char iniPath[1040 + 32];
+    char logPath[1040 + 32];
+    char entry[1040 + 64];
+    char folderName[1040];
+    char text[2048];
+    char status[4096];
+} s_Scratch;
+
 size_t CopyText(char* out, size_t size, const char* text)
 {
     size_t i = 0;
@@ -96,11 +110,12 @@ bool IsDebuggerAttached()
     const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    char text[4096];
+    char* text = s_Scratch.status;
+    const size_t size = sizeof(s_Scratch.status);
     size_t length = 0;
     for (;;)
     {
-        const ssize_t got = read(fd, text + length, sizeof(text) - 1 - length);
+        const ssize_t got = read(fd, text + length, size - 1 - length);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -223,7 +238,7 @@ bool CrashReporter::WriteReport(ExceptionPointers* exceptionPointers)
         return false;
     const ExceptionRecord& record = *exceptionPointers->exceptionRecord;
 
-    ModuleInfo module;
+    ModuleInfo& module = s_Scratch.module;
     const char* moduleName = "Unknown";
     if (FindModuleForAddress(record.address, module))
         moduleName = LastPathComponent(module.path);
@@ -237,9 +252,10 @@ bool CrashReporter::WriteReport(ExceptionPointers* exceptionPointers)
     if (folderCreated && m_Callback != nullptr)
         m_Callback(m_FolderPath);
 
-    char iniPath[kPathSize + 32], logPath[kPathSize + 32];
-    SafeFormat(iniPath, sizeof(iniPath), "%sreport.ini", m_FolderPath);
-    SafeFormat(logPath, sizeof(logPath), "%serror.log", m_FolderPath);
+    char* iniPath = s_Scratch.iniPath;
+    char* logPath = s_Scratch.logPath;
+    SafeFormat(iniPath, sizeof(s_Scratch.iniPath), "%sreport.ini", m_FolderPath);
+    SafeFormat(logPath, sizeof(s_Scratch.logPath), "%serror.log", m_FolderPath);
     ReportIniFile ini;
     if (folderCreated && ini.Create(iniPath))
     {
@@ -262,17 +278,18 @@ bool CrashReporter::WriteReport(ExceptionPointers* exceptionPointers)
         return false;
     }
 
-    char entry[kPathSize + 64];
+    char* entry = s_Scratch.entry;
     int fileNumber = 1;
     char key[16];
-    SafeFormat(entry, sizeof(entry), "%s|%s", logPath, "Error log");
+    SafeFormat(entry, sizeof(s_Scratch.entry), "%s|%s", logPath, "Error log");
     SafeFormat(key, sizeof(key), "File%02d", fileNumber++);
     ini.WriteString(key, entry);
 
     char crashTime[64];
     FormatReportTime(GetSafeCurrentTime(), GetCapturedLocalTimeOffset(), crashTime, sizeof(crashTime));
     {
-        ReportPrinter out(logFd);
+        ReportPrinter& out = s_Printer;
+        out.Reset(logFd);
         out.Printf("%s [version: %s]\r\n\r\n", m_ApplicationName, m_VersionText);
         out.Printf("%s caused %s (0x%08x)\r\n  in module %s at %04x:%08llx.\r\n\r\n", moduleName,
                    DescribeExceptionCode(record.code), record.code, moduleName,
@@ -308,12 +325,12 @@ bool CrashReporter::WriteReport(ExceptionPointers* exceptionPointers)
     if (!m_Silent)
     {
         // The folder's own name, with its suffix when it got one.
-        char folderName[kPathSize];
-        const size_t length = CopyText(folderName, sizeof(folderName), m_FolderPath);
+        char* folderName = s_Scratch.folderName;
+        const size_t length = CopyText(folderName, sizeof(s_Scratch.folderName), m_FolderPath);
         if (length > 0 && folderName[length - 1] == '/')
             folderName[length - 1] = 0;
-        char text[2048];
-        SafeFormat(text, sizeof(text),
+        char* text = s_Scratch.text;
+        SafeFormat(text, sizeof(s_Scratch.text),
                    "Oops!\nThe game crashed.\nThe crash report folder named \"%s\" next to game executable.\nIt would be "
                    "great if you'd send it to the developer of the game!\n",
                    LastPathComponent(folderName));

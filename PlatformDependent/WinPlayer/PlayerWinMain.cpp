@@ -96,6 +96,9 @@ void OpenCleanedLogFile()
 }
 
 char g_CrashLogSource[4096]; // the path of the log being written, ready before any crash
+// The crash callback's buffers: it may run on a small signal stack (the managed runtime's).
+char g_CrashLogTarget[4096];
+char g_CrashCopyBuffer[16384];
 
 EngineString GetDataFolderForCallbacks()
 {
@@ -261,10 +264,15 @@ void PlayerCrashCallback(const char* reportFolder)
     WriteAll(1, kCrashLine, sizeof(kCrashLine) - 1); // standard output is the log once it is open
     if (reportFolder == nullptr || g_CrashLogSource[0] == 0)
         return; // no log is written ("nolog", or it could not be opened): nothing to copy
-    char target[4096];
-    const int length = std::snprintf(target, sizeof(target), "%s/%s", reportFolder, kLogFileName);
-    if (length <= 0 || size_t(length) >= sizeof(target))
+    char* target = g_CrashLogTarget;
+    const size_t folderLength = std::strlen(reportFolder);
+    if (folderLength + 1 + sizeof(kLogFileName) > sizeof(g_CrashLogTarget))
         return;
+    std::memcpy(target, reportFolder, folderLength);
+    size_t at = folderLength;
+    if (at == 0 || target[at - 1] != '/')
+        target[at++] = '/';
+    std::memcpy(target + at, kLogFileName, sizeof(kLogFileName)); // with its terminator
     const int source = open(g_CrashLogSource, O_RDONLY | O_CLOEXEC);
     if (source < 0)
         return;
@@ -272,10 +280,9 @@ void PlayerCrashCallback(const char* reportFolder)
     const int destination = open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (destination >= 0)
     {
-        char buffer[16384];
         ssize_t got;
-        while ((got = read(source, buffer, sizeof(buffer))) > 0)
-            WriteAll(destination, buffer, size_t(got));
+        while ((got = read(source, g_CrashCopyBuffer, sizeof(g_CrashCopyBuffer))) > 0)
+            WriteAll(destination, g_CrashCopyBuffer, size_t(got));
         close(destination);
     }
     close(source);

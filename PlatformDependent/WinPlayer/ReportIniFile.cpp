@@ -63,10 +63,18 @@ bool ReportIniFile::Create(const char* path)
     return SafeWriteAll(m_Fd, kByteOrderMark, sizeof(kByteOrderMark)) && WriteUtf8AsUtf16("[VornaCrashHandler]\r\n");
 }
 
+namespace
+{
+// Static: the crash handler may run on a small signal stack (the managed runtime's); one report
+// is written at a time.
+unsigned char s_Utf16Bytes[4 * 2200];
+char s_Line[2200];
+}
+
 bool ReportIniFile::WriteUtf8AsUtf16(const char* text)
 {
-    unsigned char bytes[4 * 1100];
-    const size_t length = ConvertUtf8ToUtf16LEBytes(text, bytes, sizeof(bytes));
+    unsigned char* bytes = s_Utf16Bytes;
+    const size_t length = ConvertUtf8ToUtf16LEBytes(text, bytes, sizeof(s_Utf16Bytes));
     return SafeWriteAll(m_Fd, bytes, length);
 }
 
@@ -74,9 +82,8 @@ bool ReportIniFile::WriteString(const char* key, const char* value)
 {
     if (m_Fd < 0)
         return false;
-    char line[2200];
-    SafeFormat(line, sizeof(line), "%s=%s\r\n", key, value);
-    return WriteUtf8AsUtf16(line);
+    SafeFormat(s_Line, sizeof(s_Line), "%s=%s\r\n", key, value);
+    return WriteUtf8AsUtf16(s_Line);
 }
 
 void ReportIniFile::Close()
