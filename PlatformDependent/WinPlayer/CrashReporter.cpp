@@ -4,6 +4,7 @@
 //   3. the report (inside the crash signal handler)
 #include "PlatformDependent/WinPlayer/CrashReporter.h"
 #include "Platform/DbgHelp/CrashSignalHandler.h"
+#include "Platform/DbgHelp/MiniDump.h"
 #include "Platform/DbgHelp/ModuleList.h"
 #include "Platform/DbgHelp/SafeFormat.h"
 #include "Platform/DbgHelp/SafeTime.h"
@@ -32,6 +33,7 @@ struct ReportScratch
 {
     ModuleInfo module;
     char iniPath[1040 + 32];
+    char dumpPath[1040 + 32];
     char logPath[1040 + 32];
     char entry[1040 + 64];
     char folderName[1040];
@@ -197,6 +199,17 @@ bool CrashReporter::AddFile(const EngineString& path, const EngineString& descri
     return true;
 }
 
+bool WriteMiniDump(int fd, ExceptionPointers* exceptionPointers)
+{
+    if (exceptionPointers == nullptr || fd < 0)
+        return false;
+    uintptr_t stackLow = 0, stackHigh = 0;
+    GetCurrentThreadStackBounds(stackLow, stackHigh);
+    const uintptr_t sp = uintptr_t(exceptionPointers->contextRecord->rsp);
+    const bool written = MiniDumpWriteDump(fd, *exceptionPointers, sp >= stackLow && sp < stackHigh ? stackHigh : 0);
+    return written && fsync(fd) == 0;
+}
+
 CrashReporter* CrashReporter::GetActive()
 {
     return s_ActiveReporter.load();
@@ -313,8 +326,23 @@ bool CrashReporter::WriteReport(ExceptionPointers* exceptionPointers)
     fsync(logFd);
     close(logFd);
 
-    // This layer has no minidump writer: no crash.dmp and no index entry for it, as when the
-    // dump library is missing.
+    // The dump is listed only when it was written whole; a failed one is deleted.
+    char* dumpPath = s_Scratch.dumpPath;
+    SafeFormat(dumpPath, sizeof(s_Scratch.dumpPath), "%scrash.dmp", m_FolderPath);
+    const int dumpFd = CreateReportFile(dumpPath);
+    if (dumpFd >= 0)
+    {
+        const bool written = WriteMiniDump(dumpFd, exceptionPointers);
+        close(dumpFd);
+        if (written)
+        {
+            SafeFormat(entry, sizeof(s_Scratch.entry), "%s|%s", dumpPath, "Error dump");
+            SafeFormat(key, sizeof(key), "File%02d", fileNumber++);
+            ini.WriteString(key, entry);
+        }
+        else
+            unlink(dumpPath);
+    }
     for (int i = 0; i < m_ExtraFileCount; ++i)
     {
         SafeFormat(key, sizeof(key), "File%02d", fileNumber++);

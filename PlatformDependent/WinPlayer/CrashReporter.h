@@ -70,3 +70,6 @@ private:
 bool IsSkippedCrashModule(const char* fileName);
 // True when the process's status file shows a tracer (a debugger is attached). Signal-safe.
 bool IsDebuggerAttached();
+// Writes the minidump of the exception (raised on the calling thread) into fd; false when it
+// was not written whole (the caller then deletes the file).
+bool WriteMiniDump(int fd, ExceptionPointers* exceptionPointers);

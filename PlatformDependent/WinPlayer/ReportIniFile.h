@@ -25,7 +25,3 @@ private:
     bool WriteUtf8AsUtf16(const char* text);
     int m_Fd = -1;
 };
-
-// Converts UTF-8 to UTF-16 little-endian bytes; an invalid sequence becomes U+FFFD. Returns the
-// number of bytes written to out (never more than size).
-size_t ConvertUtf8ToUtf16LEBytes(const char* text, unsigned char* out, size_t size);

@@ -12,12 +12,14 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 #include "Platform/DbgHelp/SafeMemory.h"
+#include "Platform/DbgHelp/SafeUtf16.h"
 #include "PlatformDependent/Win/CrashStackWalker.h"
 #include "PlatformDependent/WinPlayer/CrashReportSections.h"
 #include "PlatformDependent/WinPlayer/CrashReporter.h"
@@ -98,6 +100,18 @@ void RunCrashCase(const std::string& name)
             _exit(7);
     }
 
+    if (name == "dumpfail")
+    {
+        // Files may not grow past 68 KB: error.log (at most 8 KB of stack words) fits, the dump
+        // (64 KB of stack after 128 KB used here) does not.
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {68 * 1024, 68 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        volatile char used[128 * 1024];
+        used[0] = 1;
+        used[sizeof(used) - 1] = used[0];
+        *g_Low = used[sizeof(used) - 1];
+    }
     if (name == "write" || name == "logfile" || name == "collision" || name == "inject" || name == "unwritable" ||
         name == "traced" || name == "second" || name == "silent")
         *g_Low = 1;
@@ -290,9 +304,12 @@ TEST(CrashReporter, AWriteTo0x10WritesTheWholeReport)
     const std::string folderPath = run.root + "/" + folder + "/";
     const std::string expected = "\\[VornaCrashHandler\\]\r\nAppName=Vorna Player\r\nInfo=Vorna 4\\.1\\.3f3_[0-9a-f]{12}\r\n"
                                  "FilesPath=" + folderPath + "\r\nFile01=" + folderPath + "error\\.log\\|Error log\r\n"
-                                 "Time=[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{6}\r\nFile02=" + run.root +
+                                 "Time=[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{6}\r\nFile02=" + folderPath +
+                                 "crash\\.dmp\\|Error dump\r\nFile03=" + run.root +
                                  "/Game_Data/output_log\\.txt\\|Output log file\r\n";
     EXPECT_TRUE(std::regex_match(ini, std::regex(expected))) << ini;
+
+    EXPECT_EQ("MDMP", run.Report(0, "crash.dmp").substr(0, 4));
 
     const std::string playerLog = run.Log();
     for (const char* line : {"Crash!!!\n", "**** Crash! ****\n", "SymInit: Symbol-SearchPath: '", "OS-Version: ",
@@ -385,7 +402,22 @@ TEST(CrashReporter, TheReportCopiesTheLogActuallyWritten)
     EXPECT_TRUE(Contains(copied, "Crash!!!\n"));
     EXPECT_FALSE(Contains(copied, "stale log"));
     const std::string ini = Utf16ToUtf8(run.Report(0, "report.ini").substr(2));
-    EXPECT_TRUE(Contains(ini, "\r\nFile02=" + run.root + "/custom.log|Output log file\r\n")) << ini;
+    EXPECT_TRUE(Contains(ini, "\r\nFile03=" + run.root + "/custom.log|Output log file\r\n")) << ini;
+}
+
+TEST(CrashReporter, ADumpThatCouldNotBeWrittenIsDeletedAndNotListed)
+{
+    TempFolder temp;
+    const CrashRun run = RunCrashChild(temp, "dumpfail");
+    EXPECT_EQ(SIGSEGV, run.signal);
+    ASSERT_EQ(1u, run.reportFolders.size());
+    struct stat info;
+    EXPECT_NE(0, stat((run.root + "/" + run.reportFolders[0] + "/crash.dmp").c_str(), &info));
+    const std::string errorLog = run.Report(0, "error.log");
+    EXPECT_TRUE(Contains(errorLog, "== [end of error.log] ==")) << errorLog.size();
+    const std::string ini = Utf16ToUtf8(run.Report(0, "report.ini").substr(2));
+    EXPECT_FALSE(Contains(ini, "crash.dmp")) << ini;
+    EXPECT_TRUE(Contains(ini, "\r\nFile02=" + run.root + "/Game_Data/output_log.txt|Output log file\r\n")) << ini;
 }
 
 TEST(CrashReporter, AFolderOfTheSameNameGetsASuffixInsteadOfBeingWrittenInto)
