@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
-#include <regex>
 #include <signal.h>
 #include <string>
 #include <sys/mman.h>
@@ -235,6 +234,37 @@ size_t Count(const std::string& text, const std::string& piece)
     return count;
 }
 
+// A pattern match where '#' stands for a decimal digit, '%' for a lower-case hex digit and '*'
+// for any run of characters; everything else matches itself.
+bool Like(const char* text, const char* pattern)
+{
+    for (; *pattern != 0; ++pattern, ++text)
+    {
+        if (*pattern == '*')
+        {
+            for (const char* rest = text;; ++rest)
+            {
+                if (Like(rest, pattern + 1))
+                    return true;
+                if (*rest == 0)
+                    return false;
+            }
+        }
+        const bool digit = *text >= '0' && *text <= '9';
+        const bool matches = *pattern == '#'   ? digit
+                             : *pattern == '%' ? digit || (*text >= 'a' && *text <= 'f')
+                                               : *text == *pattern;
+        if (*text == 0 || !matches)
+            return false;
+    }
+    return *text == 0;
+}
+
+bool Like(const std::string& text, const std::string& pattern)
+{
+    return Like(text.c_str(), pattern.c_str());
+}
+
 bool Contains(const std::string& text, const std::string& piece)
 {
     return text.find(piece) != std::string::npos;
@@ -278,13 +308,13 @@ TEST(CrashReporter, AWriteTo0x10WritesTheWholeReport)
     EXPECT_EQ(SIGSEGV, run.signal);
     ASSERT_EQ(1u, run.reportFolders.size());
     const std::string folder = run.reportFolders[0];
-    EXPECT_TRUE(std::regex_match(folder, std::regex("Crash_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{6}"))) << folder;
+    EXPECT_TRUE(Like(folder, "Crash_####-##-##_######")) << folder;
     struct stat info;
     ASSERT_EQ(0, stat((run.root + "/" + folder).c_str(), &info));
     EXPECT_EQ(0700u, info.st_mode & 0777u);
 
     const std::string log = run.Report(0, "error.log");
-    EXPECT_TRUE(std::regex_search(log, std::regex("^Vorna Player \\[version: Vorna 4\\.1\\.3f3_[0-9a-f]{12}\\]\r\n\r\n")))
+    EXPECT_TRUE(Like(log, "Vorna Player [version: Vorna 4.1.3f3_%%%%%%%%%%%%]\r\n\r\n*"))
         << log.substr(0, 200);
     EXPECT_TRUE(Contains(log, "caused an Access Violation (0xc0000005)\r\n  in module WinPlayerTests at "));
     EXPECT_TRUE(Contains(log, "Write to location 00000010 caused an access violation.\r\n"));
@@ -302,12 +332,12 @@ TEST(CrashReporter, AWriteTo0x10WritesTheWholeReport)
     EXPECT_EQ("\xff\xfe", iniBytes.substr(0, 2));
     const std::string ini = Utf16ToUtf8(iniBytes.substr(2));
     const std::string folderPath = run.root + "/" + folder + "/";
-    const std::string expected = "\\[VornaCrashHandler\\]\r\nAppName=Vorna Player\r\nInfo=Vorna 4\\.1\\.3f3_[0-9a-f]{12}\r\n"
-                                 "FilesPath=" + folderPath + "\r\nFile01=" + folderPath + "error\\.log\\|Error log\r\n"
-                                 "Time=[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{6}\r\nFile02=" + folderPath +
-                                 "crash\\.dmp\\|Error dump\r\nFile03=" + run.root +
-                                 "/Game_Data/output_log\\.txt\\|Output log file\r\n";
-    EXPECT_TRUE(std::regex_match(ini, std::regex(expected))) << ini;
+    const std::string expected = "[VornaCrashHandler]\r\nAppName=Vorna Player\r\nInfo=Vorna 4.1.3f3_%%%%%%%%%%%%\r\n"
+                                 "FilesPath=" + folderPath + "\r\nFile01=" + folderPath + "error.log|Error log\r\n"
+                                 "Time=####-##-##_######\r\nFile02=" + folderPath +
+                                 "crash.dmp|Error dump\r\nFile03=" + run.root +
+                                 "/Game_Data/output_log.txt|Output log file\r\n";
+    EXPECT_TRUE(Like(ini, expected)) << ini;
 
     EXPECT_EQ("MDMP", run.Report(0, "crash.dmp").substr(0, 4));
 
@@ -317,8 +347,7 @@ TEST(CrashReporter, AWriteTo0x10WritesTheWholeReport)
         EXPECT_TRUE(Contains(playerLog, line)) << line;
     const std::vector<std::string> frames = FrameLines(playerLog);
     ASSERT_FALSE(frames.empty()) << playerLog;
-    EXPECT_TRUE(std::regex_match(frames[0], std::regex("\\(0x[0-9a-f]{16}\\) \\(WinPlayerTests\\): \\(filename not "
-                                                       "available\\): .*RunCrashCase.* \\+ 0x[0-9a-f]+")))
+    EXPECT_TRUE(Like(frames[0], "(0x%%%%%%%%%%%%%%%%) (WinPlayerTests): (filename not available): *RunCrashCase* + 0x*"))
         << frames[0];
     // The copy holds the log as it was when the report folder was made (the stack is in it).
     const std::string copied = run.Report(0, "output_log.txt");
