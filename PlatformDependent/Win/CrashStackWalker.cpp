@@ -17,15 +17,6 @@ const int kMaxModules = 512;
 ModuleInfo s_Modules[kMaxModules];
 int s_ModuleCount = 0;
 
-const char* LastPathComponent(const char* path)
-{
-    const char* last = path;
-    for (const char* p = path; *p != 0; ++p)
-        if (*p == '/')
-            last = p + 1;
-    return last;
-}
-
 // Static: the crash handler may run on a small signal stack (the managed runtime's).
 char s_Line[4096];
 char s_ExecutableFolder[1040];
@@ -87,7 +78,7 @@ void CrashStackWalker::LoadModules()
     {
         const ModuleInfo& module = s_Modules[i];
         Print("%s:%s (%p), size: %d (result: %d), SymType: '%s', PDB: '%s'\n", module.path,
-                  LastPathComponent(module.path), reinterpret_cast<void*>(module.base), int(module.size), 0, "ELF",
+                  SafeLastPathComponent(module.path), reinterpret_cast<void*>(module.base), int(module.size), 0, "ELF",
                   "");
     }
     m_ModulesLoaded = true;
@@ -137,7 +128,7 @@ int WalkCrashStack(CrashStackWalker& walker, const ExceptionContext& context)
         const ModuleInfo* module = s_FrameModules[i];
         const bool named = s_Lookups[i].found;
         const uintptr_t displacement = named ? s_Lookups[i].displacement + (address - s_Lookups[i].address) : 0;
-        const char* moduleName = module != nullptr ? LastPathComponent(module->path) : "(module-name not available)";
+        const char* moduleName = module != nullptr ? SafeLastPathComponent(module->path) : "(module-name not available)";
         char* managed = nullptr;
         // No module and no symbol (and there are never source lines): ask the managed runtime.
         if (module == nullptr && !named && mono_pmip != nullptr)

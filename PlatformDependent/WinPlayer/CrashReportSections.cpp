@@ -32,14 +32,6 @@ void ReportPrinter::Flush()
 
 namespace
 {
-void CopyText(char* out, size_t size, const char* text)
-{
-    size_t i = 0;
-    for (; text != nullptr && text[i] != 0 && i + 1 < size; ++i)
-        out[i] = text[i];
-    out[i] = 0;
-}
-
 int RoundUpToMegabytes(unsigned long long bytes)
 {
     return int((bytes + (1ull << 20) - 1) >> 20);
@@ -66,14 +58,14 @@ void GatherCrashSystemFacts(CrashSystemFacts& facts)
     const ssize_t length = readlink("/proc/self/exe", facts.executablePath, sizeof(facts.executablePath) - 2);
     facts.executablePath[length > 0 ? length : 0] = 0;
     if (length <= 0)
-        CopyText(facts.executablePath, sizeof(facts.executablePath), "Unknown");
+        SafeCopyText(facts.executablePath, sizeof(facts.executablePath), "Unknown");
     struct passwd entry;
     struct passwd* found = nullptr;
     char buffer[4096];
     if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found != nullptr)
-        CopyText(facts.userName, sizeof(facts.userName) - 1, found->pw_name);
+        SafeCopyText(facts.userName, sizeof(facts.userName) - 1, found->pw_name);
     else
-        CopyText(facts.userName, sizeof(facts.userName), "Unknown");
+        SafeCopyText(facts.userName, sizeof(facts.userName), "Unknown");
 }
 
 const char* DescribeExceptionCode(uint32_t code)

@@ -41,15 +41,6 @@ struct ReportScratch
     char status[4096];
 } s_Scratch;
 
-size_t CopyText(char* out, size_t size, const char* text)
-{
-    size_t i = 0;
-    for (; text[i] != 0 && i + 1 < size; ++i)
-        out[i] = text[i];
-    out[i] = 0;
-    return i;
-}
-
 bool IsAsciiCaseEqual(const char* a, const char* b)
 {
     for (; *a != 0 && *b != 0; ++a, ++b)
@@ -60,15 +51,6 @@ bool IsAsciiCaseEqual(const char* a, const char* b)
             return false;
     }
     return *a == *b;
-}
-
-const char* LastPathComponent(const char* path)
-{
-    const char* last = path;
-    for (const char* p = path; *p != 0; ++p)
-        if (*p == '/')
-            last = p + 1;
-    return last;
 }
 
 // Creates a report file: it must not exist yet and a link in its place is not followed.
@@ -147,12 +129,12 @@ bool IsDebuggerAttached()
 CrashReporter::CrashReporter(const EngineString& applicationName, const EngineString& versionText,
                              const EngineString& baseFolder)
 {
-    CopyText(m_ApplicationName, sizeof(m_ApplicationName), applicationName.c_str());
-    CopyText(m_VersionText, sizeof(m_VersionText), versionText.c_str());
-    CopyText(m_BaseFolder, sizeof(m_BaseFolder), baseFolder.c_str());
+    SafeCopyText(m_ApplicationName, sizeof(m_ApplicationName), applicationName.c_str());
+    SafeCopyText(m_VersionText, sizeof(m_VersionText), versionText.c_str());
+    SafeCopyText(m_BaseFolder, sizeof(m_BaseFolder), baseFolder.c_str());
     m_FolderPath[0] = 0;
     CaptureLocalTimeOffset();
-    const size_t prefix = CopyText(m_FolderName, sizeof(m_FolderName), "Crash_");
+    const size_t prefix = SafeCopyText(m_FolderName, sizeof(m_FolderName), "Crash_");
     FormatReportTime(GetSafeCurrentTime(), GetCapturedLocalTimeOffset(), m_FolderName + prefix,
                      sizeof(m_FolderName) - prefix);
     GatherCrashSystemFacts(m_Facts);
@@ -254,7 +236,7 @@ bool CrashReporter::WriteReport(ExceptionPointers* exceptionPointers)
     ModuleInfo& module = s_Scratch.module;
     const char* moduleName = "Unknown";
     if (FindModuleForAddress(record.address, module))
-        moduleName = LastPathComponent(module.path);
+        moduleName = SafeLastPathComponent(module.path);
     if (IsSkippedCrashModule(moduleName))
     {
         s_ReportBusy = false;
@@ -354,14 +336,14 @@ bool CrashReporter::WriteReport(ExceptionPointers* exceptionPointers)
     {
         // The folder's own name, with its suffix when it got one.
         char* folderName = s_Scratch.folderName;
-        const size_t length = CopyText(folderName, sizeof(s_Scratch.folderName), m_FolderPath);
+        const size_t length = SafeCopyText(folderName, sizeof(s_Scratch.folderName), m_FolderPath);
         if (length > 0 && folderName[length - 1] == '/')
             folderName[length - 1] = 0;
         char* text = s_Scratch.text;
         SafeFormat(text, sizeof(s_Scratch.text),
                    "Oops!\nThe game crashed.\nThe crash report folder named \"%s\" next to game executable.\nIt would be "
                    "great if you'd send it to the developer of the game!\n",
-                   LastPathComponent(folderName));
+                   SafeLastPathComponent(folderName));
         SafeWriteText(kStderrFd, text);
     }
     s_ReportBusy = false;
