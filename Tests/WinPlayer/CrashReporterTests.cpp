@@ -14,7 +14,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <atomic>
+#include <sched.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 #include "Platform/DbgHelp/SafeMemory.h"
@@ -56,6 +59,23 @@ void FaultingCallback(const char*)
     *g_Low = 2;
 }
 
+// Lets the second thread fault while the first crash's report is being written.
+std::atomic<bool> g_SecondThreadGo{false};
+void ReleaseSecondFaultCallback(const char*)
+{
+    g_SecondThreadGo = true;
+    const struct timespec wait = {0, 300 * 1000 * 1000};
+    nanosleep(&wait, nullptr);
+}
+
+void* FaultWhenReleased(void*)
+{
+    while (!g_SecondThreadGo)
+        sched_yield();
+    *g_Low = 3;
+    return nullptr;
+}
+
 void RunCrashCase(const std::string& name)
 {
     char folder[1024];
@@ -90,6 +110,12 @@ void RunCrashCase(const std::string& name)
     }
     if (name == "inject")
         CrashReporter::GetActive()->SetCrashCallback(&FaultingCallback, true);
+    Thread second;
+    if (name == "two-threads")
+    {
+        CrashReporter::GetActive()->SetCrashCallback(&ReleaseSecondFaultCallback, true);
+        second.Run(&FaultWhenReleased, nullptr);
+    }
     if (name == "second")
     {
         ExceptionRecord record = {kExceptionAccessViolation, 0, 2, {1, 0x20}};
@@ -112,7 +138,7 @@ void RunCrashCase(const std::string& name)
         *g_Low = used[sizeof(used) - 1];
     }
     if (name == "write" || name == "logfile" || name == "collision" || name == "inject" || name == "unwritable" ||
-        name == "traced" || name == "second" || name == "silent")
+        name == "traced" || name == "second" || name == "silent" || name == "two-threads")
         *g_Low = 1;
     else if (name == "read")
         std::printf("%d", *g_Low);
@@ -419,6 +445,17 @@ TEST(CrashReporter, AFaultInsideTheHandlerIsLoggedOnce)
     EXPECT_EQ(1u, Count(run.Log(), "Crash in winutils::ProcessInternalCrash(PEXCEPTION_POINTERS pExInfo)\n"))
         << run.Log();
     EXPECT_EQ(1u, Count(run.Log(), "Crash!!!\n"));
+}
+
+TEST(CrashReporter, AnotherThreadCrashingMeanwhileWaitsForTheReport)
+{
+    TempFolder temp;
+    const CrashRun run = RunCrashChild(temp, "two-threads");
+    EXPECT_EQ(SIGSEGV, run.signal);
+    ASSERT_EQ(1u, run.reportFolders.size());
+    EXPECT_TRUE(Contains(run.Report(0, "error.log"), "\r\n== [end of error.log] ==\r\n"));
+    EXPECT_EQ(1u, Count(run.Log(), "Crash!!!\n"));
+    EXPECT_FALSE(Contains(run.Log(), "Crash in winutils::ProcessInternalCrash")) << run.Log();
 }
 
 TEST(CrashReporter, TheReportCopiesTheLogActuallyWritten)
