@@ -258,8 +258,9 @@ void SetPlayerCrashLogPath(const EngineString& logPath)
 
 void PlayerCrashCallback(const char* reportFolder)
 {
-    if (S().releaseCursor)
-        S().releaseCursor();
+    // The cursor is left as it is: releasing it goes through the window system's client library,
+    // which takes locks (the crashed thread may hold them), and the process's end releases any
+    // grab anyway.
     static const char kCrashLine[] = "**** Crash! ****\n";
     WriteAll(1, kCrashLine, sizeof(kCrashLine) - 1); // standard output is the log once it is open
     if (reportFolder == nullptr || g_CrashLogSource[0] == 0)

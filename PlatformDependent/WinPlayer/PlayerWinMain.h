@@ -30,9 +30,9 @@ EngineString GetDataFolder();
 // and opens it. Returns the path of the open log (empty: no log file, also when opening failed).
 EngineString OpenPlayerLog(const EngineString& dataFolder);
 
-// Called by the crash handler while it writes a report: releases the cursor, marks the crash in
-// the log and copies the log being written into the report folder as "output_log.txt" (a new
-// file; nothing when there is no log). Allocates nothing.
+// Called by the crash handler while it writes a report (inside the signal handler): marks the
+// crash in the log and copies the log being written into the report folder as "output_log.txt"
+// (a new file; nothing when there is no log). Allocates nothing; leaves the cursor alone.
 void PlayerCrashCallback(const char* reportFolder);
 // The log a crash report copies: the path OpenPlayerLog settled on (empty: none). Set by start-up.
 void SetPlayerCrashLogPath(const EngineString& logPath);
