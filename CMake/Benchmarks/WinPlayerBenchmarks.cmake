@@ -7,3 +7,7 @@ find_package(SQLite3 REQUIRED)
 vorna_benchmark(PlayerPrefsBenchmarks FILES Benchmarks/WinPlayer/PlayerPrefsBenchmark.cpp LIBS player SQLite::SQLite3)
 # The OpenGL ES 2.0 loader against a bare dlopen / dlsym loop over the same 558 lookups.
 vorna_benchmark(GLESLoaderBenchmarks FILES Benchmarks/WinPlayer/GLESLoaderBenchmark.cpp LIBS winplayer)
+# The crash stack walk over 100 frames against glibc's backtrace; a crashing probe's time to exit
+# with the crash handler (silent, report written) against the same probe without it.
+vorna_benchmark(CrashReportBenchmarks FILES Benchmarks/WinPlayer/CrashReportBenchmark.cpp LIBS winplayer)
+target_compile_options(CrashReportBenchmarks PRIVATE -fno-omit-frame-pointer)

@@ -65,3 +65,20 @@ endif()
 if(VORNA_SANITIZE STREQUAL "thread")
   set_tests_properties(MonoTests MonoStartupTests PROPERTIES DISABLED TRUE)
 endif()
+
+# Crashes with the runtime loaded after the crash handler: a fault inside an internal call is
+# reported with its managed frames; a null reference that managed code catches is not.
+vorna_generate_bindings(VORNA_CRASH_PROBE Tests/Mono/Crash/CrashProbe.bindings)
+set(VORNA_CRASH_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaCrashTests.dll)
+vorna_managed_assembly(VornaCrashScripts OUTPUT ${VORNA_CRASH_SCRIPTS_DLL}
+  SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Crash/CrashScripts.cs ${VORNA_CRASH_PROBE_CS})
+vorna_test(MonoCrashTests DIRS Tests/Mono/Crash LIBS winplayer ENV ${VORNA_MONO_TEST_ENV})
+target_sources(MonoCrashTests PRIVATE ${VORNA_CRASH_PROBE_CPP})
+target_include_directories(MonoCrashTests PRIVATE ${VORNA_GENERATED_DIR})
+target_compile_definitions(MonoCrashTests PRIVATE VORNA_MONO_TEST_DATA="${VORNA_MONO_TEST_DATA}"
+  VORNA_CRASH_SCRIPTS_DLL="${VORNA_CRASH_SCRIPTS_DLL}")
+target_compile_options(MonoCrashTests PRIVATE -fno-omit-frame-pointer)
+add_dependencies(MonoCrashTests MonoTestData VornaCrashScripts)
+if(VORNA_SANITIZE STREQUAL "thread")
+  set_tests_properties(MonoCrashTests PROPERTIES DISABLED TRUE)
+endif()

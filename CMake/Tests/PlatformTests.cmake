@@ -6,3 +6,4 @@ vorna_test(PlatformTests DIRS Tests/Platform/Win32 Tests/PlatformDependent/Win
            FILES Tests/Utilities/LogCapture.cpp Tests/Misc/UTF8Tests.cpp
            LIBS platform win32 core OpenSSL::Crypto
            ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
+target_compile_options(PlatformTests PRIVATE -fno-omit-frame-pointer)

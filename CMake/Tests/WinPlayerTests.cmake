@@ -7,3 +7,12 @@ target_compile_definitions(WinPlayerTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TAR
   VORNA_SAMPLE_DATA_FOLDER="${CMAKE_BINARY_DIR}/VornaPlayer_Data"
   VORNA_SAMPLE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc")
 add_dependencies(WinPlayerTests VornaPlayer DataFolderBuilder)
+# A library named as one of the modules whose crashes get no report (its function faults).
+add_library(CrashTestNtdll SHARED ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Fixtures/CrashingLibrary.cpp)
+set_target_properties(CrashTestNtdll PROPERTIES PREFIX "" OUTPUT_NAME "ntdll" SUFFIX ".dll"
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/CrashTestLibraries)
+target_compile_definitions(WinPlayerTests PRIVATE
+  VORNA_CRASH_TEST_NTDLL="${CMAKE_BINARY_DIR}/CrashTestLibraries/ntdll.dll")
+add_dependencies(WinPlayerTests CrashTestNtdll)
+# The crash cases check the frame-pointer walk through the test's own frames.
+target_compile_options(WinPlayerTests PRIVATE -fno-omit-frame-pointer)

@@ -50,7 +50,11 @@ void CrashSignalHandler(int signalNumber, siginfo_t* info, void* rawContext)
     GetCurrentThreadStackBounds(fault.stackLow, fault.stackHigh);
     record.code = ExceptionCodeForSignal(fault);
     record.address = uintptr_t(registers.rip);
-    if (record.code == kExceptionAccessViolation || record.code == kExceptionStackOverflow)
+    // A signal sent by a process (si_code 0 or below) is no memory fault: it has no fault address.
+    const bool sent = info->si_code <= 0;
+    if (sent && signalNumber == SIGSEGV)
+        record.code = kExceptionAccessViolation;
+    if (!sent && (record.code == kExceptionAccessViolation || record.code == kExceptionStackOverflow))
     {
         // Bit 1 of the page fault's error code is set for writes.
         record.numberParameters = 2;

@@ -46,6 +46,7 @@ struct ModuleWalk
     ModuleVisitor visit;
     void* userData;
     ModuleInfo current;
+    char linePath[sizeof(ModuleInfo::path)];
     bool open;
     bool stopped;
     int count;
@@ -83,9 +84,9 @@ struct ModuleWalk
             Flush(); // an anonymous or special mapping ends the module before it
             return;
         }
-        char path[sizeof(current.path)];
+        char* path = linePath;
         size_t length = 0;
-        for (; p < end && length + 1 < sizeof(path); ++p)
+        for (; p < end && length + 1 < sizeof(linePath); ++p)
             path[length++] = *p;
         path[length] = 0;
         if (open && SamePath(path, current.path) && start >= current.base)
@@ -110,9 +111,14 @@ int EnumerateModules(ModuleVisitor visit, void* userData)
     const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    static_assert(sizeof(ModuleInfo) < 4096, "the walk keeps one module on the stack");
-    ModuleWalk walk = {visit, userData, {}, false, false, 0};
-    char buffer[4096];
+    // Static storage: the crash handler may run on a small signal stack (the managed runtime's).
+    // One enumeration runs at a time (visitors never enumerate again).
+    static ModuleWalk walk;
+    static char buffer[4096];
+    walk.visit = visit;
+    walk.userData = userData;
+    walk.open = walk.stopped = false;
+    walk.count = 0;
     size_t pending = 0;
     for (;;)
     {

@@ -1,6 +1,6 @@
 #pragma once
-// The process's loaded objects, read from procfs's maps file with plain reads into a fixed buffer
-// (signal-safe: no allocation, no loader lock). A module is a file mapped from offset 0 whose
+// The process's loaded objects, read from procfs's maps file with plain reads into a fixed static
+// buffer (signal-safe: no allocation, no loader lock; one enumeration at a time). A module is a file mapped from offset 0 whose
 // first bytes are the ELF magic; its base is that mapping's start and its size runs to the end of
 // the last consecutive mapping of the same file. Modules come in ascending address order.
 #include <cstddef>

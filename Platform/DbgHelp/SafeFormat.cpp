@@ -193,3 +193,23 @@ bool SafeWriteText(int fd, const char* text)
         ++length;
     return SafeWriteAll(fd, text, length);
 }
+
+size_t SafeCopyText(char* out, size_t size, const char* text)
+{
+    if (size == 0)
+        return 0;
+    size_t i = 0;
+    for (; text != nullptr && text[i] != 0 && i + 1 < size; ++i)
+        out[i] = text[i];
+    out[i] = 0;
+    return i;
+}
+
+const char* SafeLastPathComponent(const char* path)
+{
+    const char* last = path;
+    for (const char* p = path; *p != 0; ++p)
+        if (*p == '/')
+            last = p + 1;
+    return last;
+}

@@ -15,3 +15,8 @@ size_t SafeFormatV(char* out, size_t size, const char* format, va_list arguments
 bool SafeWriteAll(int fd, const void* data, size_t size);
 // Writes a terminated text.
 bool SafeWriteText(int fd, const char* text);
+// Copies the terminated text into out (size bytes, always terminated when size > 0, cut when
+// longer). Returns the length copied.
+size_t SafeCopyText(char* out, size_t size, const char* text);
+// The part of a path after its last '/'.
+const char* SafeLastPathComponent(const char* path);

@@ -4,6 +4,7 @@
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
+#include "PlatformDependent/WinPlayer/PlayerCrashReporter.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
@@ -238,6 +239,8 @@ void InstallPlayerSubsystems()
     SetPreloadThreadServices(preloadThread);
 
     PlayerShellServices& services = GetPlayerShellServices();
+    services.installCrashReporter = &InstallPlayerCrashReporter;
+    services.uninstallCrashReporter = &UninstallPlayerCrashReporter;
     services.loadMono = &LoadManagedRuntime;
     services.unloadMono = &UnloadMono;
     services.playerLoop = &RunPlayerLoop;

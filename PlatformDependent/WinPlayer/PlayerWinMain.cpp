@@ -96,7 +96,10 @@ void OpenCleanedLogFile()
     SetCleanedLogFile(stream);
 }
 
-char g_CrashLogSource[4096]; // the default log's path, ready before any crash
+char g_CrashLogSource[4096]; // the path of the log being written, ready before any crash
+// The crash callback's buffers: it may run on a small signal stack (the managed runtime's).
+char g_CrashLogTarget[4096];
+char g_CrashCopyBuffer[16384];
 
 EngineString GetDataFolderForCallbacks()
 {
@@ -251,37 +254,41 @@ EngineString OpenPlayerLog(const EngineString& dataFolder)
     return GetLogFilePath(); // empty when the log could not be opened
 }
 
-void SetPlayerCrashLogFolder(const EngineString& dataFolder)
+void SetPlayerCrashLogPath(const EngineString& logPath)
 {
-    const EngineString path = AppendPathName(dataFolder, kLogFileName);
     g_CrashLogSource[0] = 0;
-    if (!dataFolder.empty() && path.size() < sizeof(g_CrashLogSource))
-        std::memcpy(g_CrashLogSource, path.c_str(), path.size() + 1);
+    if (logPath.size() < sizeof(g_CrashLogSource))
+        std::memcpy(g_CrashLogSource, logPath.c_str(), logPath.size() + 1);
 }
 
 void PlayerCrashCallback(const char* reportFolder)
 {
-    if (S().releaseCursor)
-        S().releaseCursor();
+    // The cursor is left as it is: releasing it goes through the window system's client library,
+    // which takes locks (the crashed thread may hold them), and the process's end releases any
+    // grab anyway.
     static const char kCrashLine[] = "**** Crash! ****\n";
     WriteAll(1, kCrashLine, sizeof(kCrashLine) - 1); // standard output is the log once it is open
     if (reportFolder == nullptr || g_CrashLogSource[0] == 0)
+        return; // no log is written ("nolog", or it could not be opened): nothing to copy
+    char* target = g_CrashLogTarget;
+    const size_t folderLength = std::strlen(reportFolder);
+    if (folderLength + 1 + sizeof(kLogFileName) > sizeof(g_CrashLogTarget))
         return;
-    char target[4096];
-    const int length = std::snprintf(target, sizeof(target), "%s/%s", reportFolder, kLogFileName);
-    if (length <= 0 || size_t(length) >= sizeof(target))
-        return;
-    // Always the default log name, whatever "logfile" chose.
+    std::memcpy(target, reportFolder, folderLength);
+    size_t at = folderLength;
+    if (at == 0 || target[at - 1] != '/')
+        target[at++] = '/';
+    std::memcpy(target + at, kLogFileName, sizeof(kLogFileName)); // with its terminator
     const int source = open(g_CrashLogSource, O_RDONLY | O_CLOEXEC);
     if (source < 0)
         return;
-    const int destination = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The report folder is new: a file or link already in it is not ours to write through.
+    const int destination = open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (destination >= 0)
     {
-        char buffer[16384];
         ssize_t got;
-        while ((got = read(source, buffer, sizeof(buffer))) > 0)
-            WriteAll(destination, buffer, size_t(got));
+        while ((got = read(source, g_CrashCopyBuffer, sizeof(g_CrashCopyBuffer))) > 0)
+            WriteAll(destination, g_CrashCopyBuffer, size_t(got));
         close(destination);
     }
     close(source);
@@ -356,9 +363,9 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
         ShowFatalErrorAndExit("Data folder not found");
     }
     SetDataPathCallbacks(&GetDataFolderForCallbacks, &GetCompanyAndProductForCallbacks);
-    SetPlayerCrashLogFolder(dataFolder);
 
     const EngineString logPath = OpenPlayerLog(dataFolder);
+    SetPlayerCrashLogPath(logPath);
 
     if (S().installCrashReporter)
         S().installCrashReporter(applicationFolder, logPath);

@@ -30,11 +30,12 @@ EngineString GetDataFolder();
 // and opens it. Returns the path of the open log (empty: no log file, also when opening failed).
 EngineString OpenPlayerLog(const EngineString& dataFolder);
 
-// Called by the crash handler while it writes a report: releases the cursor, marks the crash in
-// the log and copies the data folder's "output_log.txt" into the report folder. Allocates nothing.
+// Called by the crash handler while it writes a report (inside the signal handler): marks the
+// crash in the log and copies the log being written into the report folder as "output_log.txt"
+// (a new file; nothing when there is no log). Allocates nothing; leaves the cursor alone.
 void PlayerCrashCallback(const char* reportFolder);
-// The data folder whose "output_log.txt" a crash report copies (set by start-up).
-void SetPlayerCrashLogFolder(const EngineString& dataFolder);
+// The log a crash report copies: the path OpenPlayerLog settled on (empty: none). Set by start-up.
+void SetPlayerCrashLogPath(const EngineString& logPath);
 
 // The command-line state: -1 when not given or out of range.
 int GetCommandLineScreenWidth();

@@ -37,7 +37,7 @@ namespace
 {
 PlayerRun RunPlayerProcess(const std::string& executable, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment, double timeLimitSeconds,
-                           const std::string& logPath, const std::string& marker)
+                           const std::string& logPath, const std::string& marker, int stopSignal)
 {
     char outName[] = "/tmp/vorna_player_out_XXXXXX";
     char errName[] = "/tmp/vorna_player_err_XXXXXX";
@@ -81,7 +81,7 @@ PlayerRun RunPlayerProcess(const std::string& executable, const std::vector<std:
             if (logged || std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeLimitSeconds)
             {
                 run.stopped = true;
-                kill(child, SIGTERM);
+                kill(child, stopSignal);
                 waitpid(child, &status, 0);
                 break;
             }
@@ -105,14 +105,15 @@ PlayerRun RunPlayerProcess(const std::string& executable, const std::vector<std:
 }
 
 PlayerRun RunPlayer(const std::string& executable, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment, double timeLimitSeconds)
+                    const std::vector<std::string>& environment, double timeLimitSeconds, int stopSignal)
 {
-    return RunPlayerProcess(executable, arguments, environment, timeLimitSeconds, std::string(), std::string());
+    return RunPlayerProcess(executable, arguments, environment, timeLimitSeconds, std::string(), std::string(),
+                            stopSignal);
 }
 
 PlayerRun RunPlayerUntilLogged(const std::string& executable, const std::vector<std::string>& arguments,
                                const std::vector<std::string>& environment, const std::string& logPath,
-                               const std::string& marker, double timeLimitSeconds)
+                               const std::string& marker, double timeLimitSeconds, int stopSignal)
 {
-    return RunPlayerProcess(executable, arguments, environment, timeLimitSeconds, logPath, marker);
+    return RunPlayerProcess(executable, arguments, environment, timeLimitSeconds, logPath, marker, stopSignal);
 }

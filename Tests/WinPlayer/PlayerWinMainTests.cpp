@@ -413,17 +413,40 @@ TEST(PlayerStartup, ServicesAreCalledInStartupOrder)
     DeleteFileOrDirectory(g_DataFolderSeen.c_str());
 }
 
-TEST(PlayerStartup, CrashCallbackCopiesTheDefaultLog)
+TEST(PlayerStartup, CrashCallbackCopiesTheLogBeingWritten)
 {
     TempFolder temp;
     const std::string data = std::string(temp.Path().c_str()) + "/Game_Data";
-    const std::string report = std::string(temp.Path().c_str()) + "/Crash_report";
+    const std::string custom = std::string(temp.Path().c_str()) + "/custom.log";
     mkdir(data.c_str(), 0755);
-    mkdir(report.c_str(), 0755);
-    WriteTextFile(data + "/output_log.txt", "the log so far\n");
-    WriteTextFile(report + "/output_log.txt", "older and longer text that must be overwritten\n");
-    SetPlayerCrashLogFolder(data.c_str());
+    WriteTextFile(data + "/output_log.txt", "stale default log\n");
+    WriteTextFile(custom, "the log so far\n");
+    const struct
+    {
+        const char* name;
+        std::string logPath;
+        std::string copied; // "" when nothing may be written
+    } cases[] = {
+        {"custom", custom, "the log so far\n"},
+        {"default", data + "/output_log.txt", "stale default log\n"},
+        {"none", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string report = std::string(temp.Path().c_str()) + "/Crash_" + c.name;
+        mkdir(report.c_str(), 0700);
+        SetPlayerCrashLogPath(c.logPath.c_str());
+        PlayerCrashCallback(report.c_str());
+        EXPECT_EQ(c.copied, ReadTextFile(report + "/output_log.txt")) << c.name;
+    }
+    // A file or link already in the folder is never written through.
+    const std::string report = std::string(temp.Path().c_str()) + "/Crash_link";
+    mkdir(report.c_str(), 0700);
+    const std::string victim = std::string(temp.Path().c_str()) + "/victim.txt";
+    WriteTextFile(victim, "keep\n");
+    ASSERT_EQ(0, symlink(victim.c_str(), (report + "/output_log.txt").c_str()));
+    SetPlayerCrashLogPath(custom.c_str());
     PlayerCrashCallback(report.c_str());
-    EXPECT_EQ("the log so far\n", ReadTextFile(report + "/output_log.txt"));
-    SetPlayerCrashLogFolder("");
+    EXPECT_EQ("keep\n", ReadTextFile(victim));
+    SetPlayerCrashLogPath("");
 }

@@ -3,6 +3,8 @@
 // "mainData" files end start-up with the documents' texts and exit code 1, never a crash.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "PlayerProcess.h"
@@ -75,6 +77,36 @@ TEST(SampleGameRun, StartsAndRunsFramesUntilStopped)
     EXPECT_NE(std::string::npos, log.find("Managed/SampleGame.dll into Vorna Child Domain\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("VornaEditor.dll")) << log;
     EXPECT_NE(std::string::npos, log.find("- Completed reload, in ")) << log;
+}
+
+TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)
+{
+    SampleGameFolder game;
+    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    // A segmentation fault sent to the running player: the managed runtime's handler (installed
+    // after the crash handler) passes it on, the report is written, the player ends by it.
+    const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-silent-crashes"}, kNoDisplay,
+                                               game.Log(), "- Completed reload, in ", 60.0, SIGSEGV);
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(128 + SIGSEGV, run.exitCode) << run.errors;
+    std::string folder;
+    if (DIR* root = opendir(game.Root().c_str()))
+    {
+        while (dirent* entry = readdir(root))
+            if (std::string(entry->d_name).rfind("Crash_", 0) == 0)
+                folder = game.Root() + "/" + entry->d_name;
+        closedir(root);
+    }
+    ASSERT_FALSE(folder.empty());
+    const std::string errorLog = ReadTextFile(folder + "/error.log");
+    EXPECT_EQ(0u, errorLog.find("Vorna Player [version: Vorna 4.1.3f3_")) << errorLog.substr(0, 200);
+    EXPECT_NE(std::string::npos, errorLog.find("caused an Access Violation (0xc0000005)")) << errorLog.substr(0, 400);
+    // A signal sent by another process is no memory fault: no read or write line.
+    EXPECT_EQ(std::string::npos, errorLog.find("caused an access violation.")) << errorLog.substr(0, 800);
+    EXPECT_NE(std::string::npos, ReadTextFile(folder + "/output_log.txt").find("**** Crash! ****\n"));
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_NE(std::string::npos, log.find("Crash!!!\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("========== END OF STACKTRACE ===========")) << log;
 }
 
 TEST(SampleGameRun, WindowedStartDrawsThroughOpenGL)

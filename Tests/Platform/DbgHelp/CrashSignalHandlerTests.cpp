@@ -71,6 +71,8 @@ void RunCrashCase(const std::string& name)
         std::printf("%d", DivideBy(g_Zero));
     else if (name == "abort")
         std::abort();
+    else if (name == "sent")
+        raise(SIGSEGV); // sent, not a fault: no fault address
     else if (name == "overflow")
     {
         Thread thread;
@@ -137,6 +139,7 @@ TEST(CrashSignalHandler, EachFaultReachesTheFilterAndEndsTheProcessByItsSignal)
         {"read", SIGSEGV, "code c0000005 signal 11 parameters 2 0 10\n"},
         {"divide", SIGFPE, "code c0000094 signal 8 parameters 0 0 0\n"},
         {"abort", SIGABRT, "code e06d7363 signal 6 parameters 0 0 0\n"},
+        {"sent", SIGSEGV, "code c0000005 signal 11 parameters 0 0 0\n"},
     };
     for (const auto& c : cases)
     {
