@@ -4,4 +4,5 @@
 vorna_library(shaders SUBSYSTEM 10.5
   FILES Runtime/Shaders/ShaderKeywordSet.h
         Runtime/Shaders/ShaderKeywords.h Runtime/Shaders/ShaderKeywords.cpp
+        Runtime/Shaders/EngineShaderKeywords.h Runtime/Shaders/EngineShaderKeywords.cpp
   DEPS graphics gfx core)
