@@ -37,22 +37,10 @@ void OffsetBlobWriter::Pop()
         --m_Depth;
 }
 
-void OffsetBlobWriter::WriteBytes(const void* bytes, size_t size)
+void OffsetBlobWriter::ReportFieldOutside()
 {
-    if (m_Depth == 0)
-    {
-        AssertString("OffsetBlobWriter: a value written outside any structure");
-        return;
-    }
-    Context& top = m_Contexts[m_Depth - 1];
-    // A structure whose blob size is smaller than its fields: a layout error of the caller.
-    if (top.position + size > top.size || top.offset + top.position + size > m_Output.size())
-    {
-        AssertString("OffsetBlobWriter: a field passes the end of its structure's blob size");
-        return;
-    }
-    std::memcpy(m_Output.data() + top.offset + top.position, bytes, size);
-    top.position += size;
+    AssertString(m_Depth == 0 ? "OffsetBlobWriter: a value written outside any structure"
+                              : "OffsetBlobWriter: a field passes the end of its structure's blob size");
 }
 
 void OffsetBlobWriter::WriteOffset(size_t position, UInt32 low, UInt32 high)

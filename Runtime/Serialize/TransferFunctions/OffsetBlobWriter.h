@@ -71,13 +71,26 @@ private:
     };
     enum { kMaxDepth = 64 };
 
-    void WriteBytes(const void* bytes, size_t size);
+    // Reports a value that does not fit its structure (a blob-size error of the caller).
+    void ReportFieldOutside();
     template<class T>
     void WriteValue(T value)
     {
         if (m_Swap)
             SwapEndianBytes(value);
-        WriteBytes(&value, sizeof(T));
+        if (m_Depth == 0)
+        {
+            ReportFieldOutside();
+            return;
+        }
+        Context& top = m_Contexts[m_Depth - 1];
+        if (top.position + sizeof(T) > top.size || top.offset + top.position + sizeof(T) > m_Output.size())
+        {
+            ReportFieldOutside();
+            return;
+        }
+        std::memcpy(m_Output.data() + top.offset + top.position, &value, sizeof(T));
+        top.position += sizeof(T);
     }
 
     Blob& m_Output;
@@ -145,8 +158,16 @@ void OffsetBlobWriter::Transfer(OffsetPtrArray<T> array, const char*, int)
     if (hasTarget)
     {
         Push(size_t(array.count) * sizeof(T), elements, alignment);
-        for (UInt32 i = 0; i < array.count; ++i)
-            Transfer(elements[i], "data");
+        if (std::is_arithmetic<T>::value && !m_Swap && m_Depth > 0)
+        {
+            // Native-order values: the elements' bytes as they are, in one copy.
+            Context& top = m_Contexts[m_Depth - 1];
+            std::memcpy(m_Output.data() + top.offset, elements, top.size);
+            top.position = top.size;
+        }
+        else
+            for (UInt32 i = 0; i < array.count; ++i)
+                Transfer(elements[i], "data");
         Pop();
     }
     ReduceCopy(record, alignment);
