@@ -96,6 +96,21 @@ struct Arrays
     }
 };
 
+// A pointer to a pointer placed right after a 4-byte array (not 16-aligned).
+struct Chain
+{
+    UInt32 n;
+    OffsetPtr<UInt32> a;
+    OffsetPtr<OffsetPtr<Leaf> > pp;
+    static size_t ComputeBlobSize(size_t p) { return 4 + 2 * p; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& t)
+    {
+        t.Transfer(OffsetPtrArray<UInt32>(n, a), "a");
+        t.Transfer(pp, "pp");
+    }
+};
+
 // The source: every pointer into this one object.
 struct Source
 {
@@ -305,4 +320,32 @@ TEST(OffsetBlobWriter, BuiltBlobReadsBackAnywhere)
     for (const UInt8* p : {reinterpret_cast<const UInt8*>(r.leaf.Get()), reinterpret_cast<const UInt8*>(r.vecs.Get() + 2)})
         EXPECT_TRUE(p >= at && p <= at + size);
 }
+}
+
+TEST(OffsetBlobWriter, PointerToPointerAfterUnalignedArray)
+{
+    struct ChainSource
+    {
+        Chain chain;
+        UInt32 one[1];
+        OffsetPtr<Leaf> inner;
+        Leaf leaf;
+    } source = {};
+    source.one[0] = 5;
+    source.leaf = Leaf{11, 2.0f};
+    source.chain.n = 1;
+    source.chain.a.Set(source.one);
+    source.inner.Set(&source.leaf);
+    source.chain.pp.Set(&source.inner);
+
+    // Chain 0..32, [5] at 32..36, the inner pointer at 36..44, the leaf at 48..64.
+    OffsetBlobWriter::Blob blob(kMemSerialization);
+    OffsetBlobWriter(blob, 0, -2).Transfer(source.chain, "Base");
+    ASSERT_EQ(64u, blob.size());
+    EXPECT_EQ(36 - 12, WordAt(blob, 12));
+    EXPECT_EQ(48 - 36, WordAt(blob, 36));
+    const Chain* read = reinterpret_cast<const Chain*>(blob.data());
+    EXPECT_EQ(5u, read->a[0]);
+    EXPECT_EQ(11, (*read->pp)->a);
+    EXPECT_EQ(2.0f, (*read->pp)->b);
 }

@@ -14,6 +14,19 @@
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+// Where the writer places a pointed-to value: basic values and pointers on 4 bytes,
+// structures on 16.
+template<class T>
+struct OffsetBlobAlignment
+{
+    static constexpr size_t value = std::is_arithmetic<T>::value || std::is_enum<T>::value ? 4 : 16;
+};
+template<class T>
+struct OffsetBlobAlignment<OffsetPtr<T> >
+{
+    static constexpr size_t value = 4;
+};
+
 class OffsetBlobWriter
 {
 public:
@@ -134,8 +147,8 @@ void OffsetBlobWriter::Transfer(OffsetPtr<T>& pointer, const char*, int)
     const bool pushed = m_AllocateNext;
     if (pushed)
         Push((GetPointerSize() + 3) & ~size_t(3), &pointer, 4);
-    // The target lands where its own Push puts it: basic values on 4 bytes, structures on 16.
-    const size_t alignment = std::is_arithmetic<T>::value ? 4 : 16;
+    // The target lands where its own Push puts it.
+    const size_t alignment = OffsetBlobAlignment<T>::value;
     T* target = pointer.Get();
     const PointerRecord record = WritePointer(target != nullptr, alignment);
     if (target != nullptr)
