@@ -229,12 +229,17 @@ TEST(StaticInitializers, ConstantsAndMatrixStacks)
     }
 }
 
-// Runs this program again to print its global random state; returns "" when that fails.
-std::string GlobalRandomStateOfNewProcess()
+// Starts this program again to print its global random state.
+FILE* StartGlobalRandomPrinter()
 {
-    std::string command = "/proc/" + std::to_string(getpid()) + "/exe --gtest_also_run_disabled_tests "
-                          "--gtest_filter=StaticInitializers.DISABLED_PrintGlobalRandomState 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
+    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --gtest_also_run_disabled_tests "
+                                "--gtest_filter=StaticInitializers.DISABLED_PrintGlobalRandomState 2>/dev/null";
+    return popen(command.c_str(), "r");
+}
+
+// The "state: ..." line the printer wrote; "" when it failed.
+std::string ReadGlobalRandomState(FILE* pipe)
+{
     if (pipe == nullptr)
         return "";
     std::string output;
@@ -261,19 +266,22 @@ TEST(StaticInitializers, GlobalRandomSeededFromSecondsOfStart)
     const Rand seeded(1u);
     EXPECT_EQ(1812433254u, seeded.GetWord(1));
 
-    // Two processes started within one second share the state; retried once when the two
-    // starts straddle a second.
-    for (int attempt = 0; attempt < 3; ++attempt)
+    // Two processes started together (within one second) share the state; tried again when
+    // the two starts straddle a second.
+    for (int attempt = 0; attempt < 5; ++attempt)
     {
-        const std::string first = GlobalRandomStateOfNewProcess();
-        const std::string second = GlobalRandomStateOfNewProcess();
+        FILE* firstPipe = StartGlobalRandomPrinter();
+        FILE* secondPipe = StartGlobalRandomPrinter();
+        const std::string first = ReadGlobalRandomState(firstPipe);
+        const std::string second = ReadGlobalRandomState(secondPipe);
         ASSERT_FALSE(first.empty());
+        ASSERT_FALSE(second.empty());
         if (first.substr(0, first.find(' ', 7)) != second.substr(0, second.find(' ', 7)))
             continue;
         EXPECT_EQ(first, second);
         return;
     }
-    ADD_FAILURE() << "three pairs of starts all straddled a second";
+    ADD_FAILURE() << "five pairs of starts all straddled a second";
 }
 
 TEST(StaticInitializers, RegistrationsInTheListsOrderWithNoneDropped)
