@@ -47,7 +47,7 @@ public:
     {
         if (n == 1)
         {
-            // A container destroyed after the pool clean-up (a global at exit) gives nothing back.
+            // A node of a pool the clean-up destroyed went with it: nothing to give back.
             if (MemoryPool* pool = FindMemoryPoolForSize<int(sizeof(T))>(false))
                 pool->Deallocate(p);
         }

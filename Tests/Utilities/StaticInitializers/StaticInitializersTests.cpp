@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "Runtime/Shaders/EngineShaderKeywords.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/memory_pool.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -300,7 +302,8 @@ TEST(StaticInitializers, RegistrationsInTheListsOrderWithNoneDropped)
 }
 
 // In a child process: the shutdown's clean-ups free every registered pool (the test program
-// itself keeps its pools until exit).
+// itself keeps its pools until exit); a pooled container used after them (a global at exit)
+// gets a new pool instead of the destroyed one.
 TEST(StaticInitializers, CleanupFreesTheMemoryPools)
 {
     const pid_t child = fork();
@@ -311,8 +314,16 @@ TEST(StaticInitializers, CleanupFreesTheMemoryPools)
         MemoryPool* pool = CreateMemoryPoolForSize(24);
         ok = ok && pool->Allocate() != nullptr && GetRegisteredMemoryPoolCount() >= 1;
         const unsigned cleanups = GetMemoryPoolCleanupCount();
+        {
+            std::list<int, memory_pool<int> > before;
+            before.push_back(1);
+        }
         RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
         ok = ok && GetRegisteredMemoryPoolCount() == 0 && GetMemoryPoolCleanupCount() == cleanups + 1;
+        std::list<int, memory_pool<int> > later;
+        later.push_back(2);
+        ok = ok && later.front() == 2 && GetRegisteredMemoryPoolCount() == 1;
+        later.pop_front();
         _exit(ok ? 0 : 1);
     }
     int status = 0;
