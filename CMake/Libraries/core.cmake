@@ -15,6 +15,7 @@ vorna_library(core SUBSYSTEM 1
         Runtime/Misc/UTF8.h Runtime/Misc/UTF8.cpp
         Runtime/Profiler/ProfilerInformation.h Runtime/Profiler/ProfilerInformation.cpp
         Runtime/Profiler/Profiler.h Runtime/Profiler/Profiler.cpp
+        Runtime/Profiler/ProfilerMarkers.h Runtime/Profiler/ProfilerMarkers.cpp Runtime/Profiler/ProfilerMarkerList.h
         Platform/ITT/TraceApi.h Platform/ITT/TraceApi.cpp
   EXCLUDE Runtime/Allocator/NewDelete.cpp Runtime/Geometry/TextureAtlas.h Runtime/Geometry/TextureAtlas.cpp
           Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp

@@ -8,6 +8,8 @@
 vorna_library(gfx SUBSYSTEM 7
   DIRS Runtime/GfxDevice Runtime/GfxDevice/null Runtime/GfxDevice/opengl
   FILES Runtime/Shaders/FastPropertyName.h Runtime/Shaders/FastPropertyName.cpp
+        Runtime/Shaders/EnginePropertyNames.h Runtime/Shaders/EnginePropertyNames.cpp
+        Runtime/Shaders/EnginePropertyNameList.h
         Runtime/Shaders/PropertyValueSheet.h Runtime/Shaders/PropertyValueSheet.cpp
         Runtime/Shaders/TexEnv.h Runtime/Shaders/TexEnv.cpp
         Runtime/Shaders/FloatProperty.h Runtime/Shaders/VectorProperty.h

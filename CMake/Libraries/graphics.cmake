@@ -1,6 +1,7 @@
 # graphics: subsystem 10 (the texture assets). Its formats and CPU images are compiled
 # into gfx, and Transform in Runtime/Graphics is objects', so the files are listed. The texture
-# atlas packer lies with the geometry helpers but works on Texture2D.
+# atlas packer lies with the geometry helpers but works on Texture2D. The software cursor
+# draws a texture for the frame loop (player) at the end of each rendered frame.
 vorna_library(graphics SUBSYSTEM 10
   FILES Runtime/Graphics/TextureSettings.h Runtime/Graphics/TextureSettings.cpp
         Runtime/Graphics/Texture.h Runtime/Graphics/Texture.cpp
@@ -13,4 +14,5 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/BuiltinTextures.h Runtime/Graphics/BuiltinTextures.cpp
         Runtime/Graphics/RenderTexture.h Runtime/Graphics/RenderTexture.cpp Runtime/Graphics/RenderTextureServices.h
         Runtime/Graphics/RenderBufferManager.h Runtime/Graphics/RenderBufferManager.cpp
-  DEPS gfx serialize objects core)
+        Runtime/Graphics/SoftwareCursor.h Runtime/Graphics/SoftwareCursor.cpp
+  DEPS gfx serialize player objects core)

@@ -7,4 +7,5 @@ vorna_library(profiler SUBSYSTEM 23
   DIRS Runtime/Profiler
   EXCLUDE Runtime/Profiler/ProfilerInformation.h Runtime/Profiler/ProfilerInformation.cpp
           Runtime/Profiler/Profiler.h Runtime/Profiler/Profiler.cpp
+          Runtime/Profiler/ProfilerMarkers.h Runtime/Profiler/ProfilerMarkers.cpp Runtime/Profiler/ProfilerMarkerList.h
   DEPS gfx scripting player serialize monoloader objects core)

@@ -11,4 +11,5 @@ vorna_library(shaders SUBSYSTEM 10.5
         Runtime/Shaders/Pass.h Runtime/Shaders/Pass.cpp
         Runtime/Shaders/SubShader.h Runtime/Shaders/SubShader.cpp
         Runtime/Shaders/IntShader.h Runtime/Shaders/IntShader.cpp
+        Runtime/Shaders/EngineShaderKeywords.h Runtime/Shaders/EngineShaderKeywords.cpp
   DEPS graphics gfx core)

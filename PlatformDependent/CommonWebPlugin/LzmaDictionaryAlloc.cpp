@@ -48,7 +48,7 @@ void LzmaDictionaryFree(void*, void* ptr)
 
 const lzma_allocator s_Allocator = {LzmaDictionaryAlloc, LzmaDictionaryFree, nullptr};
 
-RegisterRuntimeInitializeAndCleanup s_Cleanup(nullptr, ReleaseLzmaSharedDictionary);
+RegisterRuntimeInitializeAndCleanup s_Cleanup(kRuntimeOrderCompressedFileStream, nullptr, ReleaseLzmaSharedDictionary);
 }
 
 const lzma_allocator* GetLzmaDictionaryAllocator() { return &s_Allocator; }

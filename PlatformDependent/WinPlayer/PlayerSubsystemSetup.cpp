@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/SoftwareCursor.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -191,6 +192,18 @@ void SetPlayerPrefsInt(const char* key, int value)
 
 void SetTextureAnisotropicFilteringMode(int mode) { Texture::SetAnisotropicFilteringMode(mode); }
 void SetTextureMasterLimit(int limit, bool reload) { Texture::SetMasterTextureLimit(limit, reload); }
+
+// The software cursor's inputs that exist today: the mouse and the cursor visibility.
+Vector2f CursorMousePosition()
+{
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr ? Vector2f(input->GetMousePositionX(), input->GetMousePositionY()) : Vector2f(0.0f, 0.0f);
+}
+bool CursorShown()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen == nullptr || screen->GetShowCursor();
+}
 }
 
 void InstallPlayerSubsystems()
@@ -213,6 +226,11 @@ void InstallPlayerSubsystems()
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
     InstallInputManagerPlayerLoopServices();
+    InstallSoftwareCursorPlayerLoopServices();
+    SoftwareCursorServices cursor = GetSoftwareCursorServices();
+    cursor.getMousePosition = &CursorMousePosition;
+    cursor.getShowCursor = &CursorShown;
+    SetSoftwareCursorServices(cursor);
     InstallGfxDevicePlayerLoopServices();
     SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateOpenGLDevice);
     GfxFrameStatistics::SetTimeSource(&GfxStatisticsTime);

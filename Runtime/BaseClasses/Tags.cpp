@@ -38,7 +38,7 @@ void CleanupTagTables()
         name.clear();
 }
 
-RegisterRuntimeInitializeAndCleanup s_TagTablesCallbacks(&InitializeTagTables, &CleanupTagTables);
+RegisterRuntimeInitializeAndCleanup s_TagTablesCallbacks(kRuntimeOrderTags, &InitializeTagTables, &CleanupTagTables);
 
 // The duplicate messages name the TagManager (slot 2) as their context when it exists.
 void LogDuplicate(const EngineString& message)

@@ -1,4 +1,5 @@
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
@@ -209,7 +210,6 @@ void AwakeClonedObjects(TempRemapTable& table)
 
 namespace
 {
-ProfilerInformation gInstantiateMarker("Instantiate", kProfilerOther);
 }
 
 Object* CloneSingleObject(Object& source)

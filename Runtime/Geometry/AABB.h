@@ -15,7 +15,7 @@ public:
     Vector3f m_Extent;
 
     AABB() {}
-    AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
+    constexpr AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
     explicit AABB(const MinMaxBounds& b) { FromMinMaxAABB(b); }
 
     // Serialized as "AABB": "m_Center", "m_Extent" (both "Vector3f"), in this order. The transfer templates are instantiated
@@ -37,7 +37,12 @@ public:
     bool IsInside(const Vector3f& p) const;
     // Corner i takes +extent on x for bit 0 of i, on y for bit 1 and on z for bit 2.
     void GetVertices(Vector3f* out) const;
+
+    // Centre and extent both zero; constant-initialised.
+    static const AABB zero;
 };
+
+constexpr AABB AABB::zero(Vector3f::zero, Vector3f::zero);
 
 // Per output axis r: |m(r,0) e.x| + |m(r,1) e.y| + |m(r,2) e.z|.
 Vector3f RotateExtents(const Vector3f& extent, const Matrix3x3f& m);

@@ -83,7 +83,18 @@ public:
     static const char* GetTypeString() { return "Matrix4x4f"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    // The 4x4 identity; constant-initialised, so static initialisers of any file may read it.
+    static const Matrix4x4f identity;
+
+private:
+    struct IdentityTag
+    {
+    };
+    constexpr explicit Matrix4x4f(IdentityTag) : m_Data{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
 };
+
+constexpr Matrix4x4f Matrix4x4f::identity{Matrix4x4f::IdentityTag()};
 
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon = Vector3f::epsilon);
 

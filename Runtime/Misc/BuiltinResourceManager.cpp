@@ -156,7 +156,7 @@ void DestroyBuiltinResourceManager()
     s_BuiltinResourceManager = nullptr;
 }
 
-RegisterRuntimeInitializeAndCleanup s_BuiltinResourceCallbacks(&CreateBuiltinResourceManager,
+RegisterRuntimeInitializeAndCleanup s_BuiltinResourceCallbacks(kRuntimeOrderResourceManager, &CreateBuiltinResourceManager,
                                                                &DestroyBuiltinResourceManager);
 
 bool ResourceLess(const BuiltinResourceManager::Resource& a, const BuiltinResourceManager::Resource& b)

@@ -1,6 +1,7 @@
 // Sections: services and requirement tables; adding; removing and destroying;
 // finding and broadcasting; creating; display names.
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -45,7 +46,7 @@ void CleanupRequirementTables()
     s_TablesBuilt = false;
 }
 
-RegisterRuntimeInitializeAndCleanup s_RequirementCallbacks(&InitializeRequirementTables, &CleanupRequirementTables);
+RegisterRuntimeInitializeAndCleanup s_RequirementCallbacks(kRuntimeOrderComponentRequirements, &InitializeRequirementTables, &CleanupRequirementTables);
 
 void AddComponentRequirement(const char* className, const char* requiredClassName)
 {
@@ -473,7 +474,6 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
 
 namespace
 {
-ProfilerInformation gDestroyMarker("Destroy", kProfilerOther);
 }
 
 void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)

@@ -1,6 +1,7 @@
 #include "Runtime/Profiler/ProfilerInformation.h"
 #include <cstring>
 #include "Platform/ITT/TraceApi.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 
 namespace
 {
@@ -66,6 +67,10 @@ __itt_string_handle* ProfilerInformation::GetTraceHandle()
 
 ProfilerInformation* ProfilerInformation::FindStatic(const char* markerName)
 {
+    // Names are looked up among the engine's markers: referring to their table links them
+    // into every program that looks markers up.
+    static ProfilerInformation* const* const s_EngineMarkers = GetEngineProfilerMarkers();
+    (void)s_EngineMarkers;
     StaticMarkersLock lock;
     for (ProfilerInformation* m = s_StaticMarkers; m != nullptr; m = m->m_NextStatic)
         if (std::strcmp(m->name, markerName) == 0)

@@ -1,4 +1,5 @@
 #include "Runtime/Profiler/ProfilerServices.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/BaseClasses/ObjectServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
@@ -12,29 +13,8 @@
 
 namespace
 {
-// The engine's static markers among those that the lower subsystems open by name;
-// a name not listed here gets a marker made on first use.
-ProfilerInformation gDevicePresent("Device.Present", kProfilerRender);
-ProfilerInformation gGraphicsPresentAndSync("Graphics.PresentAndSync", kProfilerRender);
-ProfilerInformation gSubstanceUpdate("Substance.Update", kProfilerRender);
-ProfilerInformation gMeshDrawVBO("Mesh.DrawVBO", kProfilerRender);
-ProfilerInformation gGraphicsDrawProcedural("Graphics.DrawProcedural", kProfilerRender);
-ProfilerInformation gWaitForTargetFPS("WaitForTargetFPS", kProfilerVSync);
-ProfilerInformation gUpdatePreloading("Loading.UpdatePreloading", kProfilerPlayerLoop);
-ProfilerInformation gCleanupUnusedCachedData("Cleanup Unused Cached Data", kProfilerPlayerLoop);
-ProfilerInformation gProcessRemoteInput("ProcessRemoteInput", kProfilerOther);
-ProfilerInformation gOnMouse("Monobehaviour.OnMouse_", kProfilerScripts);
-ProfilerInformation gCreateObjectLock("Object.CreateObject mutex lock", kProfilerLoading);
-ProfilerInformation gIntegrateAssets("Application.Integrate Assets in Background", kProfilerLoading);
-ProfilerInformation gWaitForAsync("Application.WaitForAsyncOperationToComplete", kProfilerLoading);
-ProfilerInformation gGarbageCollectAssets("GarbageCollectAssetsProfile", kProfilerLoading);
-ProfilerInformation gFindLiveObjects("GC.FindLiveObjects", kProfilerLoading);
-ProfilerInformation gBuildLiveObjectMaps("GC.BuildLiveObjectMaps", kProfilerLoading);
-ProfilerInformation gMarkDependencies("GC.MarkDependencies", kProfilerLoading);
-ProfilerInformation gDeleteUnusedAssets("GC.DeleteUnusedAssets", kProfilerLoading);
-ProfilerInformation gScriptableObjectOnDestroy("ScriptableObject.OnDestroy", kProfilerLoading);
-ProfilerInformation gBatchDeleteObjectsThread("BatchDeleteObjectsThread", kProfilerLoading);
-
+// Lower subsystems open samples by name: the engine's static markers (ProfilerMarkers.h)
+// answer for their names, any other name gets a marker made on first use.
 // A by-name sample needs its marker only when something listens: the recorder
 // (active, owner thread) or a trace collector.
 ProfilerInformation* MarkerForName(const char* name)

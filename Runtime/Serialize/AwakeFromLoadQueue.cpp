@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -7,7 +8,6 @@
 
 namespace
 {
-ProfilerInformation gQueueAwakeFromLoad("Loading.AwakeFromLoad", kProfilerLoading);
 
 void AwakeItem(const AwakeFromLoadQueue::Item& item, AwakeFromLoadMode mode)
 {

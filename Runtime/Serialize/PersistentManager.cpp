@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 #include <algorithm>
 #include <climits>
 #include "PlatformDependent/Win/FileSystemServices.h"
@@ -21,17 +22,6 @@ const char* const kResourcePath = "library/vorna default resources";
 
 namespace
 {
-ProfilerInformation gLoadFileHeaders("Loading.LoadFileHeaders", kProfilerLoading);
-ProfilerInformation gReadObjectMarker("Loading.ReadObject", kProfilerLoading);
-ProfilerInformation gAwakeFromLoadMarker("Loading.AwakeFromLoad", kProfilerLoading);
-ProfilerInformation gIDRemapping("Loading.IDRemapping", kProfilerLoading);
-ProfilerInformation gMakeObjectUnpersistent("Loading.MakeObjectUnpersistent", kProfilerLoading);
-ProfilerInformation gIsObjectAvailable("Loading.IsObjectAvailaable", kProfilerLoading);
-ProfilerInformation gFindInActivationQueue("Loading.FindInThreadedActivationQueue", kProfilerLoading);
-ProfilerInformation gLockPersistentManager("Loading.LockPersistentManager", kProfilerLoading);
-ProfilerInformation gActivationQueueStalled("Loading.LoadFromActivationQueue stalled [wait for loading operation to finish]",
-                                            kProfilerLoading);
-
 // Takes a mutex; a wait for another thread (a loading batch holds the manager) is sampled.
 class SampledLock
 {

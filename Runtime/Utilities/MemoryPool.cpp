@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,8 @@
 namespace
 {
 dynamic_array<MemoryPool*>* s_MemoryPools = nullptr;
+unsigned s_CleanupCount = 0;
+RegisterRuntimeInitializeAndCleanup s_MemoryPoolCallbacks(kRuntimeOrderMemoryPools, &InitializeMemoryPools, &CleanupMemoryPools);
 }
 
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int allocatorSize, MemLabelId label)
@@ -86,17 +89,25 @@ MemoryPool* CreateMemoryPoolForSize(int size)
     return pool;
 }
 
-void RegisterMemoryPool(MemoryPool* pool)
+void InitializeMemoryPools()
 {
     if (s_MemoryPools == nullptr)
         s_MemoryPools = new (kMemPoolAlloc, false, "Runtime/Utilities/MemoryPool", 11) dynamic_array<MemoryPool*>(kMemPoolAlloc);
+}
+
+void RegisterMemoryPool(MemoryPool* pool)
+{
+    InitializeMemoryPools();
     s_MemoryPools->push_back(pool);
 }
+
+unsigned GetMemoryPoolCleanupCount() { return s_CleanupCount; }
 
 void CleanupMemoryPools()
 {
     if (s_MemoryPools == nullptr)
         return;
+    ++s_CleanupCount;
     for (MemoryPool* pool : *s_MemoryPools)
     {
         pool->~MemoryPool();

@@ -68,6 +68,13 @@ private:
 MemoryPool* CreateMemoryPoolForSize(int size);
 // Enters a pool in the registry that destroys all its pools at shutdown.
 void RegisterMemoryPool(MemoryPool* pool);
-// Registry teardown: every registered pool is emptied and freed, then the registry.
+// Creates the registry (the start-up registration of the pool list; registering a pool
+// before it creates the registry too).
+void InitializeMemoryPools();
+// Registry teardown: every registered pool is emptied and freed, then the registry. Run by
+// the shutdown's clean-ups; pools registered afterwards are not destroyed by it.
 void CleanupMemoryPools();
+// How many times CleanupMemoryPools destroyed the registered pools: holders of a pool
+// pointer compare it to know their pool is gone.
+unsigned GetMemoryPoolCleanupCount();
 size_t GetRegisteredMemoryPoolCount();

@@ -8,16 +8,32 @@ namespace
 RuntimeInitializeRegistry s_Registry;
 }
 
-void RuntimeInitializeRegistry::Register(RuntimeCallback initialize, RuntimeCallback cleanup)
+void RuntimeInitializeRegistry::Register(RuntimeCallback initialize, RuntimeCallback cleanup, int order)
 {
     if (m_Count >= kMaxCallbacks)
     {
         ++m_Rejected;
         return;
     }
-    m_Initialize[m_Count] = initialize;
-    m_Cleanup[m_Count] = cleanup;
+    int index = m_Count;
+    for (; index > 0 && m_Order[index - 1] > order; --index)
+    {
+        m_Initialize[index] = m_Initialize[index - 1];
+        m_Cleanup[index] = m_Cleanup[index - 1];
+        m_Order[index] = m_Order[index - 1];
+    }
+    m_Initialize[index] = initialize;
+    m_Cleanup[index] = cleanup;
+    m_Order[index] = order;
     ++m_Count;
+}
+
+bool RuntimeInitializeRegistry::HasOrder(int order) const
+{
+    for (int i = 0; i < m_Count; ++i)
+        if (m_Order[i] == order)
+            return true;
+    return false;
 }
 
 bool RuntimeInitializeRegistry::ExecuteInitializations()
@@ -47,6 +63,13 @@ RegisterRuntimeInitializeAndCleanup::RegisterRuntimeInitializeAndCleanup(Runtime
                                                                          RuntimeCallback cleanup)
 {
     s_Registry.Register(initialize, cleanup);
+}
+
+RegisterRuntimeInitializeAndCleanup::RegisterRuntimeInitializeAndCleanup(RuntimeInitializeOrder order,
+                                                                         RuntimeCallback initialize,
+                                                                         RuntimeCallback cleanup)
+{
+    s_Registry.Register(initialize, cleanup, order);
 }
 
 bool RegisterRuntimeInitializeAndCleanup::ExecuteInitializations() { return s_Registry.ExecuteInitializations(); }

@@ -6,11 +6,24 @@
 #include <new>
 #include "Runtime/Utilities/MemoryPool.h"
 
-template<int Size> MemoryPool& GetMemoryPoolForSize()
+// The shared pool of a node size, or null when create is false and the pool was destroyed
+// by the shutdown's pool clean-up (its blocks went with it). The first creation is
+// thread-safe; a pool is made again only after that clean-up, at process exit.
+template<int Size> MemoryPool* FindMemoryPoolForSize(bool create)
 {
     static MemoryPool* pool = CreateMemoryPoolForSize(Size);
-    return *pool;
+    static unsigned generation = GetMemoryPoolCleanupCount();
+    if (generation != GetMemoryPoolCleanupCount())
+    {
+        if (!create)
+            return nullptr;
+        pool = CreateMemoryPoolForSize(Size);
+        generation = GetMemoryPoolCleanupCount();
+    }
+    return pool;
 }
+
+template<int Size> MemoryPool& GetMemoryPoolForSize() { return *FindMemoryPoolForSize<Size>(true); }
 
 template<class T>
 class memory_pool
@@ -33,7 +46,11 @@ public:
     void deallocate(T* p, size_t n) noexcept
     {
         if (n == 1)
-            GetMemoryPoolForSize<int(sizeof(T))>().Deallocate(p);
+        {
+            // A node of a pool the clean-up destroyed went with it: nothing to give back.
+            if (MemoryPool* pool = FindMemoryPoolForSize<int(sizeof(T))>(false))
+                pool->Deallocate(p);
+        }
         else
             free_alloc_internal(p, kMemPoolAlloc);
     }

@@ -59,3 +59,26 @@ TEST(RegisterRuntimeInitializeAndCleanup, StaticRegistrationReachesProcessRegist
     EXPECT_TRUE(RegisterRuntimeInitializeAndCleanup::ExecuteInitializations());
     EXPECT_EQ(1, s_StaticInitRuns);
 }
+
+// Registration arrives in link order; the pairs run in the engine list's order whatever it was.
+TEST(RegisterRuntimeInitializeAndCleanup, ListedPairsRunInListOrderWhateverTheArrival)
+{
+    RuntimeInitializeRegistry registry{};
+    registry.Register(InitC, CleanC);                                     // unlisted: after the list
+    registry.Register(InitB, nullptr, kRuntimeOrderMemoryPools);          // 11
+    registry.Register(InitA, CleanA, kRuntimeOrderTags);                  // 4
+    registry.Register(nullptr, CleanC, kRuntimeOrderResourceManager);     // 8
+    ASSERT_EQ(4, registry.GetCount());
+    const int expectedOrders[] = {kRuntimeOrderTags, kRuntimeOrderResourceManager, kRuntimeOrderMemoryPools,
+                                  kRuntimeOrderUnlisted};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(expectedOrders[i], registry.GetOrder(i));
+    EXPECT_TRUE(registry.HasOrder(kRuntimeOrderResourceManager));
+    EXPECT_FALSE(registry.HasOrder(kRuntimeOrderAnimationBinder));
+    s_Calls.clear();
+    EXPECT_TRUE(registry.ExecuteInitializations());
+    EXPECT_EQ("iA iB iC ", s_Calls);
+    s_Calls.clear();
+    registry.ExecuteCleanup();
+    EXPECT_EQ("cC cC cA ", s_Calls);
+}

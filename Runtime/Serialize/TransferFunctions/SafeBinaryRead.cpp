@@ -27,7 +27,7 @@ void DestroyConverters()
     VORNA_DELETE(s_Converters, MemLabelId(kMemSerializationId));
     s_Converters = nullptr;
 }
-RegisterRuntimeInitializeAndCleanup s_ConverterCallbacks(CreateConverters, DestroyConverters);
+RegisterRuntimeInitializeAndCleanup s_ConverterCallbacks(kRuntimeOrderSafeBinaryRead, CreateConverters, DestroyConverters);
 }
 
 void SafeBinaryRead::RegisterConverter(const char* storedType, const char* requestedType, ConversionFunction* converter)

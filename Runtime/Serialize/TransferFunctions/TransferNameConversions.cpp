@@ -8,7 +8,7 @@ TransferNameConversions* s_NameConversions = nullptr;
 
 void CreateNameConversions() { TransferNameConversions::Get(); }
 void DestroyNameConversions() { TransferNameConversions::Destroy(); }
-RegisterRuntimeInitializeAndCleanup s_NameConversionsCallbacks(CreateNameConversions, DestroyNameConversions);
+RegisterRuntimeInitializeAndCleanup s_NameConversionsCallbacks(kRuntimeOrderTransferNameConversions, CreateNameConversions, DestroyNameConversions);
 }
 
 TransferNameConversions& TransferNameConversions::Get()
