@@ -102,6 +102,8 @@ typedef std::vector<LegacyLODData, stl_allocator<LegacyLODData, kMemGeometryId> 
 class Mesh : public NamedObject
 {
     REGISTER_DERIVED_CLASS(Mesh, NamedObject)
+    // Rebuilds the index array, vertex data, skin and bind poses from its record.
+    friend class CompressedMesh;
 public:
     typedef dynamic_array<UInt8> IndexContainer;
     typedef dynamic_array<SubMesh> SubMeshContainer;
