@@ -284,6 +284,27 @@ private:
     void SwapColorBytes();
     void CleanupUsersAndBuffer();
 
+    // Serialized form (MeshTransfer.cpp).
+    template<class TransferFunction>
+    void TransferLegacyLayout(TransferFunction& transfer);
+    // Index bytes, skin, bind poses and vertices: the mesh's own, or empty temporaries (bind poses
+    // excepted) when compressed.
+    template<class TransferFunction>
+    void TransferGeometry(TransferFunction& transfer, bool legacy);
+    // The per-channel arrays that stood for the vertex data in files of class version 5 and older.
+    template<class TransferFunction>
+    void TransferChannelArrays(TransferFunction& transfer);
+    // Compresses first for writers and the safe reader, decompresses after for readers.
+    template<class TransferFunction>
+    void TransferCompressedMesh(TransferFunction& transfer, bool legacy = false);
+    // The conversions of older stored versions (safe reader) and the checks of what was read.
+    template<class TransferFunction>
+    void FinishReading(TransferFunction& transfer, bool strips);
+    // Null when the read data is consistent, else what is wrong with it.
+    const char* CheckLoadedData() const;
+    // Logs the fault with the mesh's name and leaves no geometry.
+    void LoadEmptyAfterFault(const char* fault);
+
     VertexData m_VertexData;
     UInt8 m_MeshCompression;
     UInt8 m_StreamCompression;
