@@ -38,6 +38,7 @@ void Mesh::CleanupUsersAndBuffer()
         user->RemoveFromList();
         user->OnMeshDeleted();
     }
+    m_CollisionMesh.Release();
     if (m_VBO != nullptr)
     {
         GetGfxDevice().DeleteVBO(m_VBO);
@@ -56,6 +57,13 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     ClearSkinCaches();
     FormatVertices();
+    m_CollisionMesh.AwakeFromLoad(mode);
+}
+
+void Mesh::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    m_CollisionMesh.CookAhead(*this);
 }
 
 int Mesh::GetRuntimeMemorySize() const

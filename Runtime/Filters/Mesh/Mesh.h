@@ -9,6 +9,7 @@
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/MeshUserNodes.h"
 #include "Runtime/Filters/Mesh/StrideIterator.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
@@ -120,7 +121,10 @@ public:
 
     // Skin caches dropped, then the vertex data laid out for the layouts and colour order in force.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    // Waits on the fence, sends kDidDeleteMesh, clears the intermediate users, gives the buffer back.
+    // Loading thread: the collision data that m_MeshUsageFlags asks for is cooked ahead.
+    void AwakeFromLoadThreaded() override;
+    // Waits on the fence, sends kDidDeleteMesh, clears the intermediate users, releases the collision
+    // objects, gives the buffer back.
     bool MainThreadCleanup() override;
     // The object's size plus what the buffer holds.
     int GetRuntimeMemorySize() const override;
@@ -158,6 +162,9 @@ public:
     bool GetIndicesDirty() const { return m_IndicesDirty; }
     bool GetIsDynamic() const { return m_IsDynamic; }
     bool GetColorsSwapped() const { return m_ColorsSwapped; }
+
+    // The collision cache; changes of positions or indices mark it dirty.
+    CollisionMeshData& GetCollisionMeshData() { return m_CollisionMesh; }
 
     // ---------------------------------------------------------------- channels
     VertexData& GetVertexData() { return m_VertexData; }
@@ -335,6 +342,7 @@ private:
     bool m_IsDynamic;
     bool m_HideFromRuntimeStats;
     bool m_ColorsSwapped;
+    CollisionMeshData m_CollisionMesh;
 };
 
 // The per-owner copy behind MeshFilter.mesh: shared itself when it already is the owner's copy, else a
