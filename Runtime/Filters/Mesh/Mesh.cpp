@@ -52,20 +52,6 @@ bool Mesh::MainThreadCleanup()
     return true;
 }
 
-void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
-{
-    Super::AwakeFromLoad(mode);
-    ClearSkinCaches();
-    FormatVertices();
-    m_CollisionMesh.AwakeFromLoad(mode);
-}
-
-void Mesh::AwakeFromLoadThreaded()
-{
-    Super::AwakeFromLoadThreaded();
-    m_CollisionMesh.CookAhead(*this);
-}
-
 int Mesh::GetRuntimeMemorySize() const
 {
     return Super::GetRuntimeMemorySize() + (m_VBO != nullptr ? m_VBO->GetRuntimeMemorySize() : 0);

@@ -119,7 +119,9 @@ public:
     // the buffer goes back to the device.
     ~Mesh() override;
 
-    // Skin caches dropped, then the vertex data laid out for the layouts and colour order in force.
+    // Skin caches dropped, the collision cache awoken, the vertex data laid out for the layouts and
+    // colour order in force, an unskinned mesh uploaded; a non-readable unskinned mesh then frees the
+    // vertex bytes and indices that neither its keep flags nor the device's buffer need.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Loading thread: the collision data that m_MeshUsageFlags asks for is cooked ahead.
     void AwakeFromLoadThreaded() override;
@@ -165,6 +167,21 @@ public:
 
     // The collision cache; changes of positions or indices mark it dirty.
     CollisionMeshData& GetCollisionMeshData() { return m_CollisionMesh; }
+
+    // ---------------------------------------------------------------- device buffer
+    // The buffer ready to draw with at least the channels (0 counts as positions); null without index data.
+    VBO* GetSharedVBO(UInt32 requiredChannels);
+    // Creates the buffer when needed and uploads what changed; an empty index buffer gives the buffer back.
+    void UploadMeshData(UInt32 requiredChannels);
+    // The upload record of the vertex data for the channels: a white colour channel is added to the mesh
+    // when colour is asked for and missing; uv2 asked for and missing reads the uv data.
+    void FillVertexUploadDesc(VertexBufferData& out, UInt32 requiredChannels);
+    // The colour part of FillVertexUploadDesc alone.
+    void EnsureColorChannel(UInt32 requiredChannels);
+    // Fills another buffer with this mesh's vertices and indices; false without index data.
+    bool CopyToVBO(UInt32 requiredChannels, VBO* buffer);
+    void SetHideFromRuntimeStats(bool hide) { m_HideFromRuntimeStats = hide; }
+    UInt32 GetChannelsInVBO() const { return m_ChannelsInVBO; }
 
     // ---------------------------------------------------------------- channels
     VertexData& GetVertexData() { return m_VertexData; }
