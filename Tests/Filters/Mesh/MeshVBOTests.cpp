@@ -2,6 +2,8 @@
 // asked for, dynamic meshes, the CPU-copy release of non-readable meshes and the clean-up order.
 #include <gtest/gtest.h>
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
+#include "Runtime/Filters/Mesh/MeshDrawable.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/Filters/Mesh/MeshTestUsers.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
@@ -89,6 +91,18 @@ TEST(MeshVBO, ChannelsAskedForShapeTheUpload)
     d.device.ClearCalls();
     EXPECT_EQ(nullptr, m.mesh->GetSharedVBO(1));
     EXPECT_EQ(1u, d.device.CallsNamed("DeleteVBO").size());
+}
+
+TEST(MeshVBO, TheDrawingFunctionsDrawThroughTheSharedBuffer)
+{
+    RecordingDeviceScope d;
+    MeshWithUser m;
+    FillTriangle(*m.mesh);
+    MeshDrawable drawable(*m.mesh);
+    ShaderChannelBindings channels;
+    DrawUtil::DrawMesh(channels, drawable, 0);
+    RecordingVBO& vbo = Recorded(m.mesh->GetVBO());
+    EXPECT_EQ("DrawVBO(0, 3, 0, 0, 3)", vbo.calls.back());
 }
 
 TEST(MeshVBO, DynamicMeshesUploadAgainAfterALostStream)
