@@ -1,2 +1,4 @@
-# Unpacking packed bit vectors against memcpy of the unpacked bytes.
-vorna_benchmark(MeshBenchmarks FILES Benchmarks/Filters/Mesh/PackedBitVectorBenchmarks.cpp LIBS meshes)
+# Channel copies between stream layouts against memcpy; strip triangles against meshoptimizer; vertex welding
+# against an std::unordered_map weld and meshoptimizer's remap; unpacking packed bit vectors against memcpy.
+vorna_benchmark(MeshBenchmarks FILES Benchmarks/Filters/Mesh/MeshBenchmarks.cpp Benchmarks/Filters/Mesh/MergeEqualVerticesBenchmarks.cpp
+                Benchmarks/Filters/Mesh/PackedBitVectorBenchmarks.cpp LIBS meshes meshoptimizer)

@@ -5,9 +5,10 @@
 find_package(LibLZMA REQUIRED)
 vorna_library(datafolderbuilder SUBSYSTEM 3
   DIRS Tools/DataFolderBuilder
-  EXCLUDE Tools/DataFolderBuilder/main.cpp
+  EXCLUDE Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
-add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp)
-# The tool knows the real manager classes whose fields a description sets.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder scripting input player)
+# The cube filler needs the mesh class, which sits above the writer: the tool compiles it.
+add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp)
+# The tool knows the real manager classes whose fields a description sets, and meshes.
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder scripting input player meshes)

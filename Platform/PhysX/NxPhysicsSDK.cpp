@@ -164,8 +164,93 @@ NxPhysicsSDK::~NxPhysicsSDK()
 {
     while (!m_Scenes.empty())
         releaseScene(*m_Scenes.back());
+    while (!m_TriangleMeshes.empty())
+        releaseTriangleMesh(*m_TriangleMeshes.back());
+    while (!m_ConvexMeshes.empty())
+        releaseConvexMesh(*m_ConvexMeshes.back());
     m_Context->Leave(this);
 }
+
+namespace
+{
+template<class Mesh>
+Mesh* CreateMesh(const NxStream& stream, KitContext* context, KitVector<Mesh*>& meshes, const char* call)
+{
+    Mesh* mesh = KitNew<Mesh>();
+    if (mesh == nullptr || !mesh->Load(stream))
+    {
+        KitDelete(mesh);
+        KitReportError(NXE_INVALID_PARAMETER, __FILE__, __LINE__, "NxPhysicsSDK::%s: the stream holds no cooked mesh", call);
+        return nullptr;
+    }
+    context->Enter(mesh);
+    meshes.push_back(mesh);
+    return mesh;
+}
+
+template<class Mesh>
+void ReleaseMesh(Mesh& mesh, KitContext* context, KitVector<Mesh*>& meshes)
+{
+    auto it = std::find(meshes.begin(), meshes.end(), &mesh);
+    if (it == meshes.end())
+        return;
+    meshes.erase(it);
+    context->Leave(&mesh);
+    KitDelete(&mesh);
+}
+}  // namespace
+
+NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
+{
+    NX_CHECK_LIVE(nullptr);
+    NxTriangleMesh* mesh = CreateMesh(stream, m_Context, m_TriangleMeshes, "createTriangleMesh");
+    if (mesh != nullptr)
+    {
+        NxTriangleMeshDesc d;
+        mesh->saveToDesc(d);
+        NX_RECORD("NxPhysicsSDK::createTriangleMesh(vertices %u, triangles %u, flags 0x%X)", d.numVertices, d.numTriangles,
+                  d.flags);
+    }
+    return mesh;
+}
+
+void NxPhysicsSDK::releaseTriangleMesh(NxTriangleMesh& mesh)
+{
+    NX_CHECK_LIVE();
+    if (!KitCheckLive(&mesh, __func__))
+        return;
+    NX_RECORD("NxPhysicsSDK::releaseTriangleMesh()");
+    ReleaseMesh(mesh, m_Context, m_TriangleMeshes);
+}
+
+NxU32 NxPhysicsSDK::getNbTriangleMeshes() const { NX_CHECK_LIVE(0u); return NxU32(m_TriangleMeshes.size()); }
+
+NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
+{
+    NX_CHECK_LIVE(nullptr);
+    NxConvexMesh* mesh = CreateMesh(stream, m_Context, m_ConvexMeshes, "createConvexMesh");
+    if (mesh != nullptr)
+    {
+        NxConvexMeshDesc d;
+        mesh->saveToDesc(d);
+        NX_RECORD("NxPhysicsSDK::createConvexMesh(vertices %u, triangles %u, flags 0x%X)", d.numVertices, d.numTriangles,
+                  d.flags);
+    }
+    return mesh;
+}
+
+void NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
+{
+    NX_CHECK_LIVE();
+    if (!KitCheckLive(&mesh, __func__))
+        return;
+    NX_RECORD("NxPhysicsSDK::releaseConvexMesh()");
+    ReleaseMesh(mesh, m_Context, m_ConvexMeshes);
+}
+
+NxU32 NxPhysicsSDK::getNbConvexMeshes() const { NX_CHECK_LIVE(0u); return NxU32(m_ConvexMeshes.size()); }
+
+NxPhysicsSDK* NxGetPhysicsSDK() { return s_SDK; }
 
 void NxPhysicsSDK::release()
 {

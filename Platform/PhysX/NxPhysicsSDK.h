@@ -4,6 +4,7 @@
 // recording back end for exact-value tests, or the refusing factory (no SDK). One
 // SDK lives at a time; its allocator serves every block of the kit and of Bullet.
 #include "Platform/PhysX/NxScene.h"
+#include "Platform/PhysX/NxTriangleMesh.h"
 
 #define NX_PHYSICS_SDK_VERSION 0x02080300u
 
@@ -61,6 +62,15 @@ public:
     NxU32 getNbScenes() const;
     NxScene* getScene(NxU32 index) const;
 
+    // Meshes from a cooked stream (read from its current position); null, with a kit error, when the
+    // stream holds no cooked mesh of that kind. The SDK releases those left at its own release.
+    NxTriangleMesh* createTriangleMesh(const NxStream& stream);
+    void releaseTriangleMesh(NxTriangleMesh& mesh);
+    NxU32 getNbTriangleMeshes() const;
+    NxConvexMesh* createConvexMesh(const NxStream& stream);
+    void releaseConvexMesh(NxConvexMesh& mesh);
+    NxU32 getNbConvexMeshes() const;
+
     // Releases every scene, the SDK and the kit's foundation (its allocator hooks).
     void release();
 
@@ -84,7 +94,12 @@ private:
     NxReal m_Parameters[NX_PARAMS_NUM_VALUES];
     bool m_KnownParameter[NX_PARAMS_NUM_VALUES];
     KitVector<NxScene*> m_Scenes;
+    KitVector<NxTriangleMesh*> m_TriangleMeshes;
+    KitVector<NxConvexMesh*> m_ConvexMeshes;
 };
+
+// The live SDK, null while none lives.
+NxPhysicsSDK* NxGetPhysicsSDK();
 
 // The kit's entry points as a factory offers them.
 struct NxKitFactory

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +16,14 @@
 
 namespace
 {
+const char kBuiltinResourceFile[] = "Resources/vorna default resources";
+
+std::map<std::string, DataFolderFiller>& Fillers()
+{
+    static std::map<std::string, DataFolderFiller> fillers;
+    return fillers;
+}
+
 bool IsDigits(const std::string& s, size_t from, size_t to)
 {
     if (from >= to)
@@ -301,9 +310,11 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
 }
 }
 
+void RegisterDataFolderFiller(const char* name, DataFolderFiller filler) { Fillers()[name] = filler; }
+
 bool IsDataFolderFileName(const std::string& name)
 {
-    if (name == "mainData")
+    if (name == "mainData" || name == kBuiltinResourceFile)
         return true;
     if (name.compare(0, 5, "level") == 0)
         return IsDigits(name, 5, name.size());
@@ -337,8 +348,11 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
         const std::string& keyword = words[0];
         if (keyword == "file")
         {
+            // A name with spaces comes in double quotes.
+            if (words.size() >= 2 && words[1].size() >= 2 && words[1].front() == '"')
+                words[1] = words[1].substr(1, words[1].size() - 2);
             if (words.size() < 2 || !IsDataFolderFileName(words[1]))
-                return fail("file needs a name: mainData, level<N> or sharedassets<N>.assets");
+                return fail("file needs a name: mainData, level<N>, sharedassets<N>.assets or Resources/vorna default resources");
             for (const FileDesc& f : m_Files)
                 if (f.name == words[1])
                     return fail("file '" + words[1] + "' given twice");
@@ -391,6 +405,16 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
             Field awake{std::string(), std::string(), false, number, false};
             awake.isAwake = true;
             m_Files.back().objects.back().fields.push_back(awake);
+        }
+        else if (keyword == "fill")
+        {
+            if (m_Files.empty() || m_Files.back().objects.empty())
+                return fail("fill before any object");
+            if (words.size() != 2 || Fillers().count(words[1]) == 0)
+                return fail("fill needs the name of a registered filler");
+            Field fill{std::string(), words[1], false, number, false};
+            fill.isFill = true;
+            m_Files.back().objects.back().fields.push_back(fill);
         }
         else if (keyword == "set" || keyword == "ref" || keyword == "add")
         {
@@ -454,6 +478,17 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
                     objects[f][o]->AwakeFromLoad(kDidLoadFromDisk);
                     continue;
                 }
+                if (field.isFill)
+                {
+                    std::string fillError;
+                    if (!Fillers().at(field.value)(*objects[f][o], fillError))
+                    {
+                        error = "line " + std::to_string(field.line) + ": " + fillError;
+                        ok = false;
+                        break;
+                    }
+                    continue;
+                }
                 const int target = field.isReference ? byLabel.at(field.value).object->GetInstanceID() : 0;
                 std::string fieldError;
                 if (!SetField(*objects[f][o], field, target, fieldError))
@@ -486,6 +521,9 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
         for (size_t o = 0; o < file.objects.size(); ++o)
             writer.AddObject(*objects[f][o], file.objects[o].pathID);
         const std::string path = folder + "/" + file.name;
+        // The built-in resource file lives in its own sub-folder.
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
         if (!writer.WriteToFile(path.c_str()))
         {
             error = "could not write '" + path + "'";

@@ -1,7 +1,8 @@
 #pragma once
 // DataFolderBuilder: writes a player data folder ("mainData", "level%d",
-// "sharedassets%d.assets") from a small text description, with objects made
-// by the class registry and written by SerializedFileWriter.
+// "sharedassets%d.assets" and the built-in resource file "Resources/vorna default resources")
+// from a small text description, with objects made by the class registry and written by
+// SerializedFileWriter.
 //
 // Description, one statement per line ('#' starts a comment):
 //   file <name> [version=<5..9>] [endian=little|big] [typetrees=yes|no]
@@ -9,6 +10,9 @@
 //   set <field> <value>                       -- a number, true/false, or "text" for strings
 //   ref <field> <label>                       -- a reference field pointing at a labelled object
 //   add <field> "text"                        -- appends a string to an array of strings
+//   fill <filler>                             -- fills the object through a registered filler
+//                                                (RegisterDataFolderFiller; the tool registers
+//                                                "cube": a Mesh becomes a unit cube)
 //   awake                                     -- awakens the object as a load from disk does (a
 //                                                script asset then finds its class, so that a
 //                                                behaviour referencing it next takes its fields)
@@ -38,6 +42,7 @@ public:
         int line;
         bool isAppend = false;
         bool isAwake = false;
+        bool isFill = false;
     };
     struct ObjectDesc
     {
@@ -61,5 +66,11 @@ private:
     std::vector<FileDesc> m_Files;
 };
 
-// True for "mainData", "level<N>" and "sharedassets<N>.assets".
+// True for "mainData", "level<N>", "sharedassets<N>.assets" and "Resources/vorna default resources".
 bool IsDataFolderFileName(const std::string& name);
+
+// A filler gives an object content no "set" can (false with a message in error). Registered
+// before parsing; main thread.
+class Object;
+typedef bool (*DataFolderFiller)(Object& object, std::string& error);
+void RegisterDataFolderFiller(const char* name, DataFolderFiller filler);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 int main(int argc, char** argv)
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
     RegisterInputManagerClass();
     RegisterMonoManagerClass();
     RegisterAssetBundleClass();
+    RegisterMeshClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
@@ -55,6 +58,7 @@ int main(int argc, char** argv)
     InstallSceneClassTransferSlots();
     RegisterSafeBinaryReadConverters();
 
+    RegisterDataFolderFiller("cube", &FillCubeMesh);
     DataFolderBuilder builder;
     std::string error;
     if (!builder.Parse(text.str(), error) || !builder.Build(argv[2], error))

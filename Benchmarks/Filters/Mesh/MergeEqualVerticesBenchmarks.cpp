@@ -1,6 +1,8 @@
 // Welding 65,536 vertices (the 16-bit index limit), half of them duplicates of the others, against a
-// weld over std::unordered_map with the same keys.
+// weld over std::unordered_map with the same keys and against meshoptimizer's vertex remap with its
+// compaction of the vertices and rewrite of the indices.
 #include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
 #include <cstring>
 #include <random>
 #include <unordered_map>
@@ -92,4 +94,28 @@ void BM_UnorderedMapWeld(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kWeldVertexCount));
 }
 BENCHMARK(BM_UnorderedMapWeld);
+
+void BM_MeshoptimizerVertexRemap(benchmark::State& state)
+{
+    const WeldInput& input = Input();
+    std::vector<Vector3f> vertices;
+    std::vector<UInt32> indices(input.indices.size()), remap(kWeldVertexCount);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        vertices = input.positions;
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = input.indices[i];
+        state.ResumeTiming();
+        // Without an index buffer every vertex is looked at, as the weld does.
+        const size_t kept = meshopt_generateVertexRemap(remap.data(), nullptr, vertices.size(), vertices.data(),
+                                                        vertices.size(), sizeof(Vector3f));
+        meshopt_remapVertexBuffer(vertices.data(), vertices.data(), vertices.size(), sizeof(Vector3f), remap.data());
+        vertices.resize(kept);
+        meshopt_remapIndexBuffer(indices.data(), indices.data(), indices.size(), remap.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kWeldVertexCount));
+}
+BENCHMARK(BM_MeshoptimizerVertexRemap);
 }

@@ -87,5 +87,3 @@ void BM_MemcpyInts(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyInts);
 }  // namespace
-
-BENCHMARK_MAIN();

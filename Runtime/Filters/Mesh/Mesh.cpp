@@ -1,5 +1,5 @@
 // The mesh model: construction, clean-up, users, Clear, the per-owner copy, the
-// plain serialized form and the class registration.
+// class registration.
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include <type_traits>
 #include "Runtime/BaseClasses/GameObject.h"
@@ -38,6 +38,7 @@ void Mesh::CleanupUsersAndBuffer()
         user->RemoveFromList();
         user->OnMeshDeleted();
     }
+    m_CollisionMesh.Release();
     if (m_VBO != nullptr)
     {
         GetGfxDevice().DeleteVBO(m_VBO);
@@ -49,13 +50,6 @@ bool Mesh::MainThreadCleanup()
 {
     CleanupUsersAndBuffer();
     return true;
-}
-
-void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
-{
-    Super::AwakeFromLoad(mode);
-    ClearSkinCaches();
-    FormatVertices();
 }
 
 int Mesh::GetRuntimeMemorySize() const
@@ -144,101 +138,6 @@ Mesh* InstantiateMesh(Mesh* shared, Object* owner)
     copy->SetInstantiatedFor(ownerID);
     return copy;
 }
-
-// ---------------------------------------------------------------- serialized form
-
-template<class TransferFunction>
-void SubMesh::Transfer(TransferFunction& transfer)
-{
-    transfer.SetVersion(2);
-    transfer.Transfer(firstByte, "firstByte");
-    transfer.Transfer(indexCount, "indexCount");
-    transfer.Transfer(topology, "topology");
-    transfer.Transfer(firstVertex, "firstVertex");
-    transfer.Transfer(vertexCount, "vertexCount");
-    transfer.Transfer(localAABB, "localAABB");
-}
-
-template<class TransferFunction>
-void BoneInfluence::Transfer(TransferFunction& transfer)
-{
-    static const char* const kWeights[4] = { "weight[0]", "weight[1]", "weight[2]", "weight[3]" };
-    static const char* const kIndices[4] = { "boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]" };
-    for (int i = 0; i < 4; ++i)
-        transfer.Transfer(weight[i], kWeights[i]);
-    for (int i = 0; i < 4; ++i)
-        transfer.Transfer(boneIndex[i], kIndices[i]);
-}
-
-template<class TransferFunction>
-void MeshBlendShape::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(name, "name");
-    transfer.Transfer(firstVertex, "firstVertex");
-    transfer.Transfer(vertexCount, "vertexCount");
-    transfer.Transfer(aabbMinDelta, "aabbMinDelta");
-    transfer.Transfer(aabbMaxDelta, "aabbMaxDelta");
-    transfer.Transfer(hasNormals, "hasNormals");
-    transfer.Transfer(hasTangents, "hasTangents");
-}
-
-template<class TransferFunction>
-void MeshBlendShapeVertex::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(vertex, "vertex");
-    transfer.Transfer(normal, "normal");
-    transfer.Transfer(tangent, "tangent");
-    transfer.Transfer(index, "index");
-}
-
-template<class TransferFunction>
-void Mesh::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(8);
-    // Colours are stored r, g, b, a.
-    const bool swappedColors = m_ColorsSwapped;
-    if (swappedColors)
-        SwapColorBytes();
-    transfer.Transfer(m_SubMeshes, "m_SubMeshes", kMetaHidden);
-    transfer.Transfer(m_Shapes, "m_Shapes", kMetaHidden);
-    transfer.Align();
-    transfer.Transfer(m_ShapeVertices, "m_ShapeVertices", kMetaHidden);
-    transfer.Transfer(m_MeshCompression, "m_MeshCompression", kMetaHidden);
-    transfer.Transfer(m_StreamCompression, "m_StreamCompression", kMetaHidden);
-    transfer.Transfer(m_IsReadable, "m_IsReadable", kMetaHidden);
-    transfer.Transfer(m_KeepVertices, "m_KeepVertices", kMetaHidden);
-    transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaHidden);
-    transfer.Align();
-    // Index bytes and the vertex block travel in the file's byte order. Readers of the other order swap
-    // after reading; the safe reader also before, so that a field the stored data lacks keeps its order.
-    // The byte-swapping writer swaps around writing and leaves the mesh as it was.
-    const bool swapWriter = std::is_same<TransferFunction, StreamedBinaryWrite<true> >::value;
-    const bool swapBytes = (transfer.IsReading() && transfer.ConvertEndianess()) || swapWriter;
-    const bool swapTwice = swapBytes && (TransferFunction::IsReadingBackwardsCompatible() || swapWriter);
-    if (swapTwice)
-        SwapIndexBytes();
-    transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kMetaHidden);
-    if (swapBytes)
-        SwapIndexBytes();
-    transfer.Transfer(m_Skin, "m_Skin", kMetaHidden);
-    transfer.Transfer(m_BindPose, "m_BindPose", kMetaHidden);
-    if (swapTwice)
-        m_VertexData.SwapEndianness();
-    transfer.Transfer(m_VertexData, "m_VertexData", kMetaHidden);
-    if (swapBytes)
-        m_VertexData.SwapEndianness();
-    transfer.Align();
-    if (swappedColors)
-    {
-        SwapColorBytes();
-        m_ColorsSwapped = true;
-    }
-    transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaHidden);
-    transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaHidden);
-}
-
-INSTANTIATE_TEMPLATE_TRANSFER(Mesh)
 
 void RegisterMeshClass()
 {

@@ -9,6 +9,7 @@
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/MeshUserNodes.h"
 #include "Runtime/Filters/Mesh/StrideIterator.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
@@ -102,6 +103,8 @@ typedef std::vector<LegacyLODData, stl_allocator<LegacyLODData, kMemGeometryId> 
 class Mesh : public NamedObject
 {
     REGISTER_DERIVED_CLASS(Mesh, NamedObject)
+    // Rebuilds the index array, vertex data, skin and bind poses from its record.
+    friend class CompressedMesh;
 public:
     typedef dynamic_array<UInt8> IndexContainer;
     typedef dynamic_array<SubMesh> SubMeshContainer;
@@ -116,9 +119,14 @@ public:
     // the buffer goes back to the device.
     ~Mesh() override;
 
-    // Skin caches dropped, then the vertex data laid out for the layouts and colour order in force.
+    // Skin caches dropped, the collision cache awoken, the vertex data laid out for the layouts and
+    // colour order in force, an unskinned mesh uploaded; a non-readable unskinned mesh then frees the
+    // vertex bytes and indices that neither its keep flags nor the device's buffer need.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    // Waits on the fence, sends kDidDeleteMesh, clears the intermediate users, gives the buffer back.
+    // Loading thread: the collision data that m_MeshUsageFlags asks for is cooked ahead.
+    void AwakeFromLoadThreaded() override;
+    // Waits on the fence, sends kDidDeleteMesh, clears the intermediate users, releases the collision
+    // objects, gives the buffer back.
     bool MainThreadCleanup() override;
     // The object's size plus what the buffer holds.
     int GetRuntimeMemorySize() const override;
@@ -156,6 +164,24 @@ public:
     bool GetIndicesDirty() const { return m_IndicesDirty; }
     bool GetIsDynamic() const { return m_IsDynamic; }
     bool GetColorsSwapped() const { return m_ColorsSwapped; }
+
+    // The collision cache; changes of positions or indices mark it dirty.
+    CollisionMeshData& GetCollisionMeshData() { return m_CollisionMesh; }
+
+    // ---------------------------------------------------------------- device buffer
+    // The buffer ready to draw with at least the channels (0 counts as positions); null without index data.
+    VBO* GetSharedVBO(UInt32 requiredChannels);
+    // Creates the buffer when needed and uploads what changed; an empty index buffer gives the buffer back.
+    void UploadMeshData(UInt32 requiredChannels);
+    // The upload record of the vertex data for the channels: a white colour channel is added to the mesh
+    // when colour is asked for and missing; uv2 asked for and missing reads the uv data.
+    void FillVertexUploadDesc(VertexBufferData& out, UInt32 requiredChannels);
+    // The colour part of FillVertexUploadDesc alone.
+    void EnsureColorChannel(UInt32 requiredChannels);
+    // Fills another buffer with this mesh's vertices and indices; false without index data.
+    bool CopyToVBO(UInt32 requiredChannels, VBO* buffer);
+    void SetHideFromRuntimeStats(bool hide) { m_HideFromRuntimeStats = hide; }
+    UInt32 GetChannelsInVBO() const { return m_ChannelsInVBO; }
 
     // ---------------------------------------------------------------- channels
     VertexData& GetVertexData() { return m_VertexData; }
@@ -282,6 +308,27 @@ private:
     void SwapColorBytes();
     void CleanupUsersAndBuffer();
 
+    // Serialized form (MeshTransfer.cpp).
+    template<class TransferFunction>
+    void TransferLegacyLayout(TransferFunction& transfer);
+    // Index bytes, skin, bind poses and vertices: the mesh's own, or empty temporaries (bind poses
+    // excepted) when compressed.
+    template<class TransferFunction>
+    void TransferGeometry(TransferFunction& transfer, bool legacy);
+    // The per-channel arrays that stood for the vertex data in files of class version 5 and older.
+    template<class TransferFunction>
+    void TransferChannelArrays(TransferFunction& transfer);
+    // Compresses first for writers and the safe reader, decompresses after for readers.
+    template<class TransferFunction>
+    void TransferCompressedMesh(TransferFunction& transfer, bool legacy = false);
+    // The conversions of older stored versions (safe reader) and the checks of what was read.
+    template<class TransferFunction>
+    void FinishReading(TransferFunction& transfer, bool strips);
+    // Null when the read data is consistent, else what is wrong with it.
+    const char* CheckLoadedData() const;
+    // Logs the fault with the mesh's name and leaves no geometry.
+    void LoadEmptyAfterFault(const char* fault);
+
     VertexData m_VertexData;
     UInt8 m_MeshCompression;
     UInt8 m_StreamCompression;
@@ -312,6 +359,7 @@ private:
     bool m_IsDynamic;
     bool m_HideFromRuntimeStats;
     bool m_ColorsSwapped;
+    CollisionMeshData m_CollisionMesh;
 };
 
 // The per-owner copy behind MeshFilter.mesh: shared itself when it already is the owner's copy, else a

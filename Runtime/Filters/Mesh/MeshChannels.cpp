@@ -267,4 +267,5 @@ void Mesh::FormatVertices()
 void Mesh::PositionsOrIndicesChanged()
 {
     m_CachedBonesAABB.clear();
+    m_CollisionMesh.MarkDirty();
 }

@@ -134,6 +134,13 @@ UInt8* VertexData::GetChannelDataPtr(int channel) const
     return m_Data + m_Streams[info.stream].offset + info.offset;
 }
 
+void VertexData::FreeBlock()
+{
+    if (m_Data != nullptr)
+        VORNA_FREE(kMemVertexData, m_Data);
+    m_Data = nullptr;
+}
+
 void VertexData::Swap(VertexData& other)
 {
     std::swap(m_Channels, other.m_Channels);

@@ -51,6 +51,8 @@ public:
     bool ConformsToChannelsLayout(const VertexChannelsLayout& channels) const;
 
     void Swap(VertexData& other);
+    // Frees the block; the records, counts and data size stay (the data pointer is then null).
+    void FreeBlock();
     // Reverses the bytes of every multi-byte component except colours, in place.
     void SwapEndianness();
 

@@ -1,4 +1,5 @@
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/RecordingVBO.h"
 #include <cstdio>
 #include <cstring>
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -283,7 +284,15 @@ void RecordingGfxDevice::DisableFog()
 VBO* RecordingGfxDevice::CreateVBO()
 {
     Record("CreateVBO");
-    VBO* vbo = VORNA_NEW(NullVBO, kMemVertexData)();
+    VBO* vbo = nullptr;
+    if (createRecordingVBOs)
+    {
+        RecordingVBO* recording = VORNA_NEW(RecordingVBO, kMemVertexData)();
+        recording->usesSourceVertices = recording->usesSourceIndices = recordingVBOsUseSource;
+        vbo = recording;
+    }
+    else
+        vbo = VORNA_NEW(NullVBO, kMemVertexData)();
     RegisterVBO(vbo);
     return vbo;
 }

@@ -82,6 +82,10 @@ public:
     void SetAmbient(const float ambient[4]) override;
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
+    // Null buffers, or RecordingVBOs (which record their uploads) when set.
+    bool createRecordingVBOs = false;
+    // What those buffers answer when asked whether they draw from the caller's bytes.
+    bool recordingVBOsUseSource = false;
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
     // A test may put its own dynamic buffer in place of the null one.

@@ -21,6 +21,35 @@ std::string Line(const char* name, std::initializer_list<UInt32> values)
 
 RecordingVBO::RecordingVBO(UInt32 mappedBytes, bool canMap) : mapped(mappedBytes, 0), mappable(canMap) {}
 
+void RecordingVBO::UpdateVertexData(const VertexBufferData& buffer)
+{
+    lastVertices = buffer;
+    if (buffer.buffer != nullptr)
+        vertexBytes.assign(buffer.buffer, buffer.buffer + buffer.bufferSize);
+    else
+        vertexBytes.clear();
+    lastVertices.buffer = nullptr;  // the caller's bytes may go away
+    calls.push_back(Line("UpdateVertexData", { buffer.vertexCount, buffer.bufferSize, buffer.buffer != nullptr ? 1u : 0u }));
+}
+
+void RecordingVBO::UpdateIndexData(const IndexBufferData& buffer)
+{
+    indices.assign(buffer.indices, buffer.indices + (buffer.indices != nullptr ? buffer.count : 0));
+    calls.push_back(Line("UpdateIndexData", { buffer.count, buffer.hasTopologies }));
+}
+
+void RecordingVBO::SetVertexStreamMode(unsigned stream, VertexStreamMode mode)
+{
+    VBO::SetVertexStreamMode(stream, mode);
+    calls.push_back(Line("SetVertexStreamMode", { stream, UInt32(mode) }));
+}
+
+void RecordingVBO::SetIndicesDynamic(bool dynamic)
+{
+    VBO::SetIndicesDynamic(dynamic);
+    calls.push_back(Line("SetIndicesDynamic", { dynamic ? 1u : 0u }));
+}
+
 void RecordingVBO::DrawVBO(const ShaderChannelBindings&, UInt32 firstIndexByte, UInt32 indexCount,
                            GfxPrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount)
 {

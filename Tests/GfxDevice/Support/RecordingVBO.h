@@ -20,8 +20,20 @@ public:
     int mapCount = 0, unmapCount = 0;
     bool mappable;
 
-    void UpdateVertexData(const VertexBufferData& buffer) override {}
-    void UpdateIndexData(const IndexBufferData& buffer) override {}
+    // What the last uploads gave: the layout, a copy of the vertex bytes (empty for a null buffer)
+    // and the indices.
+    VertexBufferData lastVertices = {};
+    std::vector<UInt8> vertexBytes;
+    std::vector<UInt16> indices;
+    // Answers of the buffer's queries.
+    bool lost = false, usesSourceVertices = false, usesSourceIndices = false;
+
+    void UpdateVertexData(const VertexBufferData& buffer) override;
+    void UpdateIndexData(const IndexBufferData& buffer) override;
+    void SetVertexStreamMode(unsigned stream, VertexStreamMode mode) override;
+    void SetIndicesDynamic(bool dynamic) override;
+    bool IsUsingSourceVertices() const override { return usesSourceVertices; }
+    bool IsUsingSourceIndices() const override { return usesSourceIndices; }
     void DrawVBO(const ShaderChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount,
                  GfxPrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount) override;
     void DrawCustomIndexed(const ShaderChannelBindings& channels, const UInt16* indices, UInt32 indexCount,
@@ -29,7 +41,7 @@ public:
                            UInt32 drawVertexCount) override;
     bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
     void UnmapVertexStream(unsigned stream) override;
-    bool IsVertexBufferLost() const override { return false; }
+    bool IsVertexBufferLost() const override { return lost; }
     int GetRuntimeMemorySize() const override { return 0; }
 };
 

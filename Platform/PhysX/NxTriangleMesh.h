@@ -1,0 +1,35 @@
+#pragma once
+// Cooked meshes as the SDK creates them from a cooked stream: the descriptor's values with
+// the kit's own copies of the points and of the triangles (32-bit indices).
+#include "Platform/PhysX/KitContext.h"
+#include "Platform/PhysX/NxCooking.h"
+
+class NxTriangleMesh
+{
+public:
+    // Fills the descriptor with the mesh's values, its points (stride 12) and triangles (stride 12, 32-bit).
+    bool saveToDesc(NxTriangleMeshDesc& desc) const;
+    NxU32 getReferenceCount() const { return 0; }
+
+    // Kit-internal: reads a cooked triangle mesh; false when the stream does not hold one.
+    bool Load(const NxStream& stream);
+
+private:
+    NxTriangleMeshDesc m_Desc;
+    KitVector<NxVec3> m_Points;
+    KitVector<NxU32> m_Triangles;
+};
+
+class NxConvexMesh
+{
+public:
+    bool saveToDesc(NxConvexMeshDesc& desc) const;
+    NxU32 getReferenceCount() const { return 0; }
+
+    bool Load(const NxStream& stream);
+
+private:
+    NxConvexMeshDesc m_Desc;
+    KitVector<NxVec3> m_Points;
+    KitVector<NxU32> m_Triangles;
+};
