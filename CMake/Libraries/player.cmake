@@ -11,6 +11,8 @@ vorna_library(player SUBSYSTEM 4
         Runtime/Misc/GlobalManagerLoader.h
         Runtime/Misc/EngineInitializationServices.h Runtime/Misc/EngineInitializationServices.cpp
         Runtime/Misc/SaveAndLoadHelper.h Runtime/Misc/SaveAndLoadHelper.cpp
+        Runtime/Misc/LevelLoading.h Runtime/Misc/LevelLoading.cpp Runtime/Misc/LevelIntegration.cpp
+        Runtime/Misc/LevelLoadingServices.h Runtime/Misc/LevelLoadingServices.cpp
         Runtime/Misc/PreloadManager.h Runtime/Misc/PreloadManager.cpp
         Runtime/Misc/PreloadManagerOperation.h Runtime/Misc/PreloadManagerOperation.cpp
         Runtime/Misc/GarbageCollectSharedAssetsOperation.h Runtime/Misc/GarbageCollectSharedAssetsOperation.cpp

@@ -9,6 +9,10 @@
 //   set <field> <value>                       -- a number, true/false, or "text" for strings
 //   ref <field> <label>                       -- a reference field pointing at a labelled object
 //   add <field> "text"                        -- appends a string to an array of strings
+//   add <field> <label>                       -- appends a reference to an array of references
+//   component <label>                         -- appends the labelled component to the component
+//                                                list of the last object, a game object (the
+//                                                component's own "ref m_GameObject" links it back)
 //   awake                                     -- awakens the object as a load from disk does (a
 //                                                script asset then finds its class, so that a
 //                                                behaviour referencing it next takes its fields)
@@ -38,6 +42,7 @@ public:
         int line;
         bool isAppend = false;
         bool isAwake = false;
+        bool isComponent = false;
     };
     struct ObjectDesc
     {
