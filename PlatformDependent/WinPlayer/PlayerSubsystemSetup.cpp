@@ -26,6 +26,8 @@
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/LevelLoadingServices.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -188,6 +190,23 @@ void SetPlayerPrefsInt(const char* key, int value)
     PlayerPrefs::SetInt(key, value);
 }
 
+// Level loads restart or advance the time manager and collect the managed heap.
+void ResetLevelTime()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime();
+}
+void TimeDidLoadLevel()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->DidLoadLevel();
+}
+void CollectAllManagedGarbage()
+{
+    if (mono_gc_collect != nullptr && mono_gc_max_generation != nullptr)
+        mono_gc_collect(mono_gc_max_generation());
+}
+
 void SetTextureAnisotropicFilteringMode(int mode) { Texture::SetAnisotropicFilteringMode(mode); }
 void SetTextureMasterLimit(int limit, bool reload) { Texture::SetMasterTextureLimit(limit, reload); }
 }
@@ -243,6 +262,13 @@ void InstallPlayerSubsystems()
     services.playerLoop = &RunPlayerLoop;
     services.initEngineNoGraphics = &PlayerInitEngineNoGraphics;
     services.initEngineGraphics = &PlayerInitEngineGraphics;
+    services.loadFirstScene = &LoadFirstLevel;
+    LevelLoadingServices levels;
+    levels.resetInput = &ResetInput;
+    levels.resetTime = &ResetLevelTime;
+    levels.didLoadLevel = &TimeDidLoadLevel;
+    levels.collectManagedGarbage = &CollectAllManagedGarbage;
+    SetLevelLoadingServices(levels);
     services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/ByteArrayCacheReader.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
@@ -462,6 +463,9 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
     std::vector<std::vector<Object*>> objects(m_Files.size());
     std::map<std::string, Made> byLabel;
     bool ok = true;
+    // Described managers are data to write: those that enter their slot when made leave it
+    // to the running managers (a running script manager gives behaviours their fields).
+    ManagerContext running = GetManagerContext();
     for (size_t f = 0; f < m_Files.size(); ++f)
         for (const ObjectDesc& desc : m_Files[f].objects)
         {
@@ -472,6 +476,10 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
             if (object != nullptr && !desc.label.empty())
                 byLabel[desc.label] = Made{object, f, desc.pathID};
         }
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+        SetManagerPtrInContext(slot, running.m_Managers[slot]);
+    if (m_ObjectsMade != nullptr)
+        m_ObjectsMade();
     for (size_t f = 0; f < m_Files.size() && ok; ++f)
         for (size_t o = 0; o < m_Files[f].objects.size() && ok; ++o)
         {

@@ -33,6 +33,10 @@ public:
     bool Parse(const std::string& text, std::string& error);
     // Writes every file into folder (which must exist); false with a message in error.
     bool Build(const std::string& folder, std::string& error) const;
+    // Called once every described object is made, before any field is set: a running engine
+    // takes back what the described managers took when they were made (the manager slots
+    // are given back by Build itself).
+    void SetObjectsMadeCallback(void (*callback)()) { m_ObjectsMade = callback; }
 
     struct Field
     {
@@ -64,6 +68,7 @@ public:
 
 private:
     std::vector<FileDesc> m_Files;
+    void (*m_ObjectsMade)() = nullptr;
 };
 
 // True for "mainData", "level<N>" and "sharedassets<N>.assets".
