@@ -65,3 +65,6 @@ endif()
 if(VORNA_SANITIZE STREQUAL "thread")
   set_tests_properties(MonoTests MonoStartupTests PROPERTIES DISABLED TRUE)
 endif()
+# The native plug-in a test script imports (built with PlayerTests' plug-in fixtures).
+add_dependencies(MonoTests VornaTestDevicePlugin)
+target_compile_definitions(MonoTests PRIVATE VORNA_TEST_DEVICE_PLUGIN="$<TARGET_FILE:VornaTestDevicePlugin>")

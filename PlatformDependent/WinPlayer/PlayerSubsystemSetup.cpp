@@ -28,6 +28,8 @@
 #include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/LevelLoadingServices.h"
+#include "Runtime/Misc/NativePlugins.h"
+#include "PlatformDependent/Win/NativePluginPath.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -207,6 +209,11 @@ void CollectAllManagedGarbage()
         mono_gc_collect(mono_gc_max_generation());
 }
 
+// Native plug-ins see the current device.
+void* NativeGfxDevice() { return GetGfxDevice().GetNativeGfxDevice(); }
+int CurrentGfxDeviceKind() { return int(GetGfxDevice().GetRenderer()); }
+void InvalidateGfxDeviceState() { GetGfxDevice().InvalidateState(); }
+
 void SetTextureAnisotropicFilteringMode(int mode) { Texture::SetAnisotropicFilteringMode(mode); }
 void SetTextureMasterLimit(int limit, bool reload) { Texture::SetMasterTextureLimit(limit, reload); }
 }
@@ -269,6 +276,14 @@ void InstallPlayerSubsystems()
     levels.didLoadLevel = &TimeDidLoadLevel;
     levels.collectManagedGarbage = &CollectAllManagedGarbage;
     SetLevelLoadingServices(levels);
+    NativePluginServices plugins;
+    plugins.findNativePluginPath = &FindNativePluginPath;
+    plugins.isGfxDevice = &IsGfxDevice;
+    plugins.getNativeGfxDevice = &NativeGfxDevice;
+    plugins.getGfxDeviceKind = &CurrentGfxDeviceKind;
+    plugins.invalidateGfxDeviceState = &InvalidateGfxDeviceState;
+    SetNativePluginServices(plugins);
+    GfxDevice::SetPluginRenderEventHandler(&PluginRenderEvent);
     services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;
