@@ -2,6 +2,7 @@
 // loader: the constructor runs on the loading thread, where the binding refuses with the
 // main-thread text and its exception; the level's behaviour still loads.
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/PreloadManagerOperation.h"
@@ -79,7 +80,15 @@ TEST(BackgroundLevelLoad, AGuardedBindingInAFieldInitializerIsRefusedOnTheLoadin
     ASSERT_NE(loaded, nullptr);
     EXPECT_NE(loaded->GetInstance(), nullptr);
     DestroySingleObject(loaded);
+    // What the files gave goes with them: the next manager hands out the same instance IDs.
     for (const char* name : {"level4", "sharedassets5.assets"})
+    {
+        std::set<int> loadedIDs;
+        GetPersistentManager().GetLoadedInstanceIDsAtPath(name, loadedIDs);
+        for (int id : loadedIDs)
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
         GetPersistentManager().UnloadStream(name);
+    }
     delete ownManager;
 }
