@@ -2,6 +2,7 @@
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
 #include "PlatformDependent/Win/Input.h"
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "PlatformDependent/Win/NativePluginPath.h"
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
@@ -29,7 +30,6 @@
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/LevelLoadingServices.h"
 #include "Runtime/Misc/NativePlugins.h"
-#include "PlatformDependent/Win/NativePluginPath.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -192,17 +192,7 @@ void SetPlayerPrefsInt(const char* key, int value)
     PlayerPrefs::SetInt(key, value);
 }
 
-// Level loads restart or advance the time manager and collect the managed heap.
-void ResetLevelTime()
-{
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->ResetTime();
-}
-void TimeDidLoadLevel()
-{
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->DidLoadLevel();
-}
+// Single loads collect the whole managed heap.
 void CollectAllManagedGarbage()
 {
     if (mono_gc_collect != nullptr && mono_gc_max_generation != nullptr)
@@ -270,10 +260,8 @@ void InstallPlayerSubsystems()
     services.initEngineNoGraphics = &PlayerInitEngineNoGraphics;
     services.initEngineGraphics = &PlayerInitEngineGraphics;
     services.loadFirstScene = &LoadFirstLevel;
-    LevelLoadingServices levels;
+    LevelLoadingServices levels = GetLevelLoadingServices();
     levels.resetInput = &ResetInput;
-    levels.resetTime = &ResetLevelTime;
-    levels.didLoadLevel = &TimeDidLoadLevel;
     levels.collectManagedGarbage = &CollectAllManagedGarbage;
     SetLevelLoadingServices(levels);
     NativePluginServices plugins;

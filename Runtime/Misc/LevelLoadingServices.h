@@ -11,6 +11,9 @@ struct LevelLoadingServices
     // Time manager: the clock restarted (first scene) and the level-load bookkeeping (single loads).
     void (*resetTime)() = nullptr;
     void (*didLoadLevel)() = nullptr;
+    // The time manager's current time and frame count, for the reproduction log (null: 0).
+    double (*getCurrentTime)() = nullptr;
+    int (*getFrameCount)() = nullptr;
     // Video textures paused before the world is destroyed.
     void (*pauseVideoTextures)() = nullptr;
     // Render textures' device surfaces released (they are made again when next used).

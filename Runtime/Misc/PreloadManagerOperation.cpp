@@ -3,10 +3,12 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/LevelLoadingServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 PreloadManagerOperation::PreloadManagerOperation(const EngineString& debugName, const int* preloadInstanceIDs, int count)
     : m_DebugName(debugName)
@@ -158,6 +160,13 @@ void PreloadManagerOperation::IntegrateMainThread()
     m_AwakeQueue.Clear();
     SetProgress(1.0f);
     SetDone();
+    const PlayerLoopReproductionServices& reproduction = GetPlayerLoopServices().reproduction;
+    if (reproduction.isActive != nullptr && reproduction.isActive())
+    {
+        const LevelLoadingServices& time = GetLevelLoadingServices();
+        LogPrintf("Completed loading level: '%s' (time: %f, frame: %d)\n", m_LevelPath.c_str(),
+                  time.getCurrentTime ? time.getCurrentTime() : 0.0, time.getFrameCount ? time.getFrameCount() : 0);
+    }
 }
 
 void PreloadManagerOperation::Perform()

@@ -498,3 +498,19 @@ TEST_F(LevelTest, ASingleLoadRunsTheSubsystemsPostLoadStepsInOrder)
                                                  "updateAllLegacyEmitters", "updateChangedRendererNodes",
                                                  "updateDelayedCalls 16", "didLoadLevel"}));
 }
+
+TEST_F(LevelTest, WithTheReproductionLogActiveACompletedLevelIsLogged)
+{
+    const PlayerLoopServices loop = GetPlayerLoopServices();
+    PlayerLoopReproductionServices reproduction;
+    reproduction.isActive = [] { return true; };
+    SetPlayerLoopServices(reproduction);
+    LevelLoadingServices services;
+    services.getCurrentTime = [] { return 2.5; };
+    services.getFrameCount = [] { return 7; };
+    SetLevelLoadingServices(services);
+    LogCapture log;
+    LoadLevelNow("Cave", PreloadManagerOperation::kLoadLevelAdditive);
+    SetPlayerLoopServices(loop.reproduction);
+    EXPECT_TRUE(log.Contains("Completed loading level: 'level1' (time: 2.500000, frame: 7)")) << log.Text();
+}
