@@ -37,7 +37,11 @@ void InstallSceneClassTransferSlots()
         if (isImplemented)
             continue;
         Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
-        if (rtti->transfer.safeBinaryRead != nullptr)
+        // A placeholder holds an ancestor's slots (the base classes' pass copied them down).
+        bool ownSlots = rtti->transfer.safeBinaryRead != nullptr;
+        for (Object::RTTI* base = rtti->base; base != nullptr && ownSlots; base = base->base)
+            ownSlots = base->transfer.safeBinaryRead != rtti->transfer.safeBinaryRead;
+        if (ownSlots)
             continue;
         for (Object::RTTI* base = rtti->base; base != nullptr; base = base->base)
             if (base->classID == CLASS_Behaviour || base->classID == CLASS_Component || base->classID == CLASS_Transform)
