@@ -199,10 +199,14 @@ void CollectAllManagedGarbage()
         mono_gc_collect(mono_gc_max_generation());
 }
 
-// Native plug-ins see the current device.
+// Native plug-ins and level loads see the current device.
 void* NativeGfxDevice() { return GetGfxDevice().GetNativeGfxDevice(); }
 int CurrentGfxDeviceKind() { return int(GetGfxDevice().GetRenderer()); }
-void InvalidateGfxDeviceState() { GetGfxDevice().InvalidateState(); }
+void InvalidateGfxDeviceState()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
+}
 
 void SetTextureAnisotropicFilteringMode(int mode) { Texture::SetAnisotropicFilteringMode(mode); }
 void SetTextureMasterLimit(int limit, bool reload) { Texture::SetMasterTextureLimit(limit, reload); }
@@ -263,6 +267,7 @@ void InstallPlayerSubsystems()
     LevelLoadingServices levels = GetLevelLoadingServices();
     levels.resetInput = &ResetInput;
     levels.collectManagedGarbage = &CollectAllManagedGarbage;
+    levels.invalidateDeviceState = &InvalidateGfxDeviceState;
     SetLevelLoadingServices(levels);
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
