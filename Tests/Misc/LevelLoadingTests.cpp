@@ -514,3 +514,25 @@ TEST_F(LevelTest, WithTheReproductionLogActiveACompletedLevelIsLogged)
     SetPlayerLoopServices(loop.reproduction);
     EXPECT_TRUE(log.Contains("Completed loading level: 'level1' (time: 2.500000, frame: 7)")) << log.Text();
 }
+
+TEST_F(LevelTest, DestroyingTheWorldTakesEveryLevelManagerAndLeavesMarkedObjects)
+{
+    // A level manager outside its slot (a duplicate that lost to the first of its class) goes
+    // with the world too: left alive it would win the next level's slot.
+    LoadLevelNow("Forest", PreloadManagerOperation::kLoadLevelSingle);
+    Object* inSlot = GetManagerFromContext(ManagerContext::kRenderSettings);
+    ASSERT_NE(inSlot, nullptr);
+    Object* stray = Object::Produce(CLASS_RenderSettings);
+    const int inSlotID = inSlot->GetInstanceID(), strayID = stray->GetInstanceID();
+    Vorna::GameObject& kept = CreateGameObject("Marked", {"Transform"});
+    kept.SetHideFlagsObjectOnly(kept.GetHideFlags() | kKeepMarkHideFlag);
+
+    DestroyWorld();
+    EXPECT_EQ(Object::IDToPointer(inSlotID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(strayID), nullptr);
+    EXPECT_EQ(GetManagerFromContext(ManagerContext::kRenderSettings), nullptr);
+    EXPECT_EQ(FindGameObject("Tree"), nullptr);
+    EXPECT_EQ(FindGameObject("Branch"), nullptr);
+    EXPECT_EQ(FindGameObject("Marked"), &kept);
+    DestroyObjectImmediate(&kept);
+}
