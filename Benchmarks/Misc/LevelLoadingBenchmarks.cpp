@@ -3,7 +3,12 @@
 // integrated in the main-thread step) against the synchronous load of the same file on the
 // main thread (read, register, awake): the ratio is what the loading thread's hand-over and
 // the frames it waits for cost on top of the reading itself.
+// Per-frame integration: the level's 2,000 shared assets, integrated in the frames of the
+// background load within the budget of the loading thread's priority; the counters give the
+// 99th percentile of a frame's loading step against that budget.
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +27,7 @@
 namespace
 {
 const int kGameObjects = 1000;
+const int kSharedAssets = 2000;
 
 // The engine, a persistent manager and the data folder (the current folder), made once.
 bool PrepareLevel()
@@ -40,6 +46,9 @@ bool PrepareLevel()
                        transform + "\nobject " + std::to_string(2 * i + 2) + " Transform " + transform +
                        "\nref m_GameObject " + go + "\nset m_LocalPosition.x " + std::to_string(i) + "\n";
     }
+    description += "file sharedassets1.assets\n";
+    for (int i = 0; i < kSharedAssets; ++i)
+        description += "object " + std::to_string(i + 1) + " PreloadData\nset m_Name \"asset" + std::to_string(i) + "\"\n";
     const char* base = std::getenv("TMPDIR");
     const std::filesystem::path folder =
         std::filesystem::path(base != nullptr && *base != 0 ? base : "/tmp") / ("vorna-level-bench-" + std::to_string(getpid()));
@@ -118,6 +127,49 @@ void BM_SynchronousLevelLoad(benchmark::State& state)
 }
 }
 
+void BM_FrameIntegrationAgainstBudget(benchmark::State& state)
+{
+    if (!PrepareLevel())
+        return state.SkipWithError("the level could not be written");
+    const ThreadPriority priority = ThreadPriority(state.range(0));
+    std::vector<double> frames;
+    for (auto _ : state)
+    {
+        PreloadManagerOperation* operation = PreloadManagerOperation::LoadLevel(
+            "level0", "sharedassets1.assets", 1, PreloadManagerOperation::kLoadLevelAdditive, false);
+        bool prioritySet = false;
+        while (!operation->IsDone())
+        {
+            const auto start = std::chrono::steady_clock::now();
+            GetPreloadManager().UpdatePreloading();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            // The first step starts the thread (at below normal); the priority is set after it.
+            if (!prioritySet)
+            {
+                GetPreloadManager().SetThreadPriority(priority);
+                prioritySet = true;
+            }
+            else if (GetPersistentManager().HasThreadedObjectsToIntegrate() || seconds > 0.0005)
+                frames.push_back(seconds);
+        }
+        operation->Release();
+        state.PauseTiming();
+        UnloadLevel();
+        GetPersistentManager().UnloadStream("sharedassets1.assets");
+        state.ResumeTiming();
+    }
+    ReleasePreloadManager();
+    if (frames.empty())
+        return;
+    std::sort(frames.begin(), frames.end());
+    const double p99 = frames[std::min(frames.size() - 1, size_t(double(frames.size()) * 0.99))];
+    const double budget = PreloadManager::GetIntegrationBudget(int(priority));
+    state.counters["p99_ms"] = p99 * 1000.0;
+    state.counters["budget_ms"] = budget * 1000.0;
+    state.counters["p99_per_budget"] = p99 / budget;
+}
+
+BENCHMARK(BM_FrameIntegrationAgainstBudget)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackgroundLevelLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SynchronousLevelLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
