@@ -11,6 +11,9 @@ vorna_library(player SUBSYSTEM 4
         Runtime/Misc/GlobalManagerLoader.h
         Runtime/Misc/EngineInitializationServices.h Runtime/Misc/EngineInitializationServices.cpp
         Runtime/Misc/SaveAndLoadHelper.h Runtime/Misc/SaveAndLoadHelper.cpp
+        Runtime/Misc/LevelLoading.h Runtime/Misc/LevelLoading.cpp Runtime/Misc/LevelIntegration.cpp
+        Runtime/Misc/LevelLoadingServices.h Runtime/Misc/LevelLoadingServices.cpp
+        Runtime/Misc/NativePlugins.h Runtime/Misc/NativePlugins.cpp
         Runtime/Misc/PreloadManager.h Runtime/Misc/PreloadManager.cpp
         Runtime/Misc/PreloadManagerOperation.h Runtime/Misc/PreloadManagerOperation.cpp
         Runtime/Misc/GarbageCollectSharedAssetsOperation.h Runtime/Misc/GarbageCollectSharedAssetsOperation.cpp
@@ -19,7 +22,8 @@ vorna_library(player SUBSYSTEM 4
         Runtime/Misc/ScreenManager.h Runtime/Misc/ScreenManager.cpp
         Runtime/Misc/QualitySettings.h Runtime/Misc/QualitySettings.cpp
         PlatformDependent/WinPlayer/PlayerPrefs.h PlatformDependent/WinPlayer/PlayerPrefs.cpp
-  DEPS serialize objects win32 core)
+  DEPS serialize objects win32 core
+  PUBLIC_LIBS ${CMAKE_DL_LIBS})
 # The source revision in the engine's version text (twelve hexadecimal digits, read at configure time).
 execute_process(COMMAND git rev-parse --short=12 HEAD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                 OUTPUT_VARIABLE VORNA_SOURCE_REVISION OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)

@@ -34,10 +34,13 @@ vorna_assemble_mono_data_folder(VornaPlayerManagedRuntime ${CMAKE_BINARY_DIR}/Vo
                                 ASSEMBLIES ${VORNA_SAMPLE_SCRIPTS_DLL} DEPENDS VornaSampleGameScripts)
 add_dependencies(VornaPlayer VornaPlayerManagedRuntime)
 set(VORNA_SAMPLE_DATA ${CMAKE_BINARY_DIR}/VornaPlayer_Data)
+# The tool runs the data folder's managed runtime with the sample's script assembly, so the
+# folder's runtime is assembled first.
 add_custom_command(OUTPUT ${VORNA_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_SAMPLE_DATA}
-  COMMAND DataFolderBuilder ${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc ${VORNA_SAMPLE_DATA}
-  DEPENDS DataFolderBuilder ${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc
+  COMMAND DataFolderBuilder ${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc ${VORNA_SAMPLE_DATA} SampleGame.dll
+  DEPENDS DataFolderBuilder ${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc ${CMAKE_BINARY_DIR}/CMakeFiles/VornaPlayerManagedRuntime.stamp
   COMMENT "Writing the sample game's serialized files")
 add_custom_target(VornaPlayerSampleData ALL DEPENDS ${VORNA_SAMPLE_DATA}/mainData)
+add_dependencies(VornaPlayerSampleData VornaPlayerManagedRuntime)
 add_dependencies(VornaPlayer VornaPlayerSampleData)

@@ -82,3 +82,6 @@ add_dependencies(MonoCrashTests MonoTestData VornaCrashScripts)
 if(VORNA_SANITIZE STREQUAL "thread")
   set_tests_properties(MonoCrashTests PROPERTIES DISABLED TRUE)
 endif()
+# The native plug-in a test script imports (built with PlayerTests' plug-in fixtures).
+add_dependencies(MonoTests VornaTestDevicePlugin)
+target_compile_definitions(MonoTests PRIVATE VORNA_TEST_DEVICE_PLUGIN="$<TARGET_FILE:VornaTestDevicePlugin>")

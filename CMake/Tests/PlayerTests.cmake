@@ -5,6 +5,12 @@ file(GLOB VORNA_PLAYER_TESTS_BUNDLE_FILES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE
 vorna_test(PlayerTests DIRS Tests/Misc FILES Tests/Utilities/LogCapture.cpp
            EXCLUDE Tests/Misc/UTF8Tests.cpp Tests/Misc/GameObjectUtilityTests.cpp Tests/Misc/AsyncOperationTests.cpp
                    Tests/Misc/GarbageCollectSharedAssetsTests.cpp
-                   Tests/Misc/PreloadManagerTests.cpp
+                   Tests/Misc/PreloadManagerTests.cpp Tests/Misc/LevelLoadingTests.cpp
                    ${VORNA_PLAYER_TESTS_BUNDLE_FILES}
            LIBS player)
+# Native plug-in fixtures loaded by the plug-in table's tests.
+add_library(VornaTestDevicePlugin MODULE ${CMAKE_SOURCE_DIR}/Tests/Misc/Fixtures/DevicePlugin.c)
+add_library(VornaTestRenderEventPlugin MODULE ${CMAKE_SOURCE_DIR}/Tests/Misc/Fixtures/RenderEventPlugin.c)
+add_dependencies(PlayerTests VornaTestDevicePlugin VornaTestRenderEventPlugin)
+target_compile_definitions(PlayerTests PRIVATE VORNA_TEST_DEVICE_PLUGIN="$<TARGET_FILE:VornaTestDevicePlugin>"
+                           VORNA_TEST_RENDER_EVENT_PLUGIN="$<TARGET_FILE:VornaTestRenderEventPlugin>")

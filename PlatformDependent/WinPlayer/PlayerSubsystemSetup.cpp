@@ -2,6 +2,7 @@
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
 #include "PlatformDependent/Win/Input.h"
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "PlatformDependent/Win/NativePluginPath.h"
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerCrashReporter.h"
@@ -28,6 +29,9 @@
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/LevelLoadingServices.h"
+#include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -190,6 +194,22 @@ void SetPlayerPrefsInt(const char* key, int value)
     PlayerPrefs::SetInt(key, value);
 }
 
+// Single loads collect the whole managed heap.
+void CollectAllManagedGarbage()
+{
+    if (mono_gc_collect != nullptr && mono_gc_max_generation != nullptr)
+        mono_gc_collect(mono_gc_max_generation());
+}
+
+// Native plug-ins and level loads see the current device.
+void* NativeGfxDevice() { return GetGfxDevice().GetNativeGfxDevice(); }
+int CurrentGfxDeviceKind() { return int(GetGfxDevice().GetRenderer()); }
+void InvalidateGfxDeviceState()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
+}
+
 void SetTextureAnisotropicFilteringMode(int mode) { Texture::SetAnisotropicFilteringMode(mode); }
 void SetTextureMasterLimit(int limit, bool reload) { Texture::SetMasterTextureLimit(limit, reload); }
 
@@ -264,6 +284,20 @@ void InstallPlayerSubsystems()
     services.playerLoop = &RunPlayerLoop;
     services.initEngineNoGraphics = &PlayerInitEngineNoGraphics;
     services.initEngineGraphics = &PlayerInitEngineGraphics;
+    services.loadFirstScene = &LoadFirstLevel;
+    LevelLoadingServices levels = GetLevelLoadingServices();
+    levels.resetInput = &ResetInput;
+    levels.collectManagedGarbage = &CollectAllManagedGarbage;
+    levels.invalidateDeviceState = &InvalidateGfxDeviceState;
+    SetLevelLoadingServices(levels);
+    NativePluginServices plugins;
+    plugins.findNativePluginPath = &FindNativePluginPath;
+    plugins.isGfxDevice = &IsGfxDevice;
+    plugins.getNativeGfxDevice = &NativeGfxDevice;
+    plugins.getGfxDeviceKind = &CurrentGfxDeviceKind;
+    plugins.invalidateGfxDeviceState = &InvalidateGfxDeviceState;
+    SetNativePluginServices(plugins);
+    GfxDevice::SetPluginRenderEventHandler(&PluginRenderEvent);
     services.getCompanyAndProductName = &PlayerSettingsCompanyAndProductName;
     services.stopSubsystemsForQuit = &StopPlayerSubsystemsForQuit;
     services.shutdownEngine = &ShutdownPlayerEngine;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Shaders/DynamicVBO.h"
 #include "Runtime/Shaders/FloatProperty.h"
 #include "Runtime/Shaders/VBO.h"
@@ -255,6 +256,7 @@ void DestroyGfxDevice()
 {
     if (s_GfxDevice == nullptr)
         return;
+    NotifyPluginsDeviceEvent(s_GfxDevice->GetNativeGfxDevice(), int(s_GfxDevice->GetRenderer()), kGfxDeviceEventShutdown);
     VORNA_DELETE(s_GfxDevice, kMemGfxDevice);
     s_GfxDevice = nullptr;
 }

@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -134,6 +135,9 @@ bool InitializeGfxDevice(const GfxDeviceSetupInput& input)
         }
     }
     SetGfxDevice(device);
+    // Plug-ins loaded before the device learn of it now; later ones when they are loaded.
+    if (device != nullptr)
+        NotifyPluginsDeviceEvent(device->GetNativeGfxDevice(), int(device->GetRenderer()), kGfxDeviceEventInitialize);
     if (settings != nullptr)
         SetActiveColorSpace(gGraphicsCaps.hasSRGBReadWrite ? settings->colorSpace : 0);
     return device != nullptr;

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/LevelLoadingServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/Thread.h"
@@ -342,8 +343,27 @@ int DelayedCallFrameCount()
 }
 }
 
+void LevelResetTime()
+{
+    if (TimeManager* manager = GetTimeManagerPtr())
+        manager->ResetTime();
+}
+void LevelDidLoad()
+{
+    if (TimeManager* manager = GetTimeManagerPtr())
+        manager->DidLoadLevel();
+}
+
 void InstallTimeManagerPlayerLoopServices()
 {
+    // Level loads restart the clock (the first scene) or note the load (single loads).
+    LevelLoadingServices levels = GetLevelLoadingServices();
+    levels.resetTime = &LevelResetTime;
+    levels.didLoadLevel = &LevelDidLoad;
+    levels.getCurrentTime = &DelayedCallTime;
+    levels.getFrameCount = &DelayedCallFrameCount;
+    SetLevelLoadingServices(levels);
+
     // The delayed calls run from the frame loop and read this clock.
     DelayedCallTimeServices clock;
     clock.getCurTime = &DelayedCallTime;

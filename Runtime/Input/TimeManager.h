@@ -131,6 +131,6 @@ TimeManager* GetTimeManagerPtr();
 
 // Replaces the placeholder of class 5 with this class; before RegisterAllClasses.
 void RegisterTimeManagerClass();
-// Installs the time manager's player-loop services (start-up, main thread).
+// Installs the time manager's player-loop and level-loading services (start-up, main thread).
 // Also installs the clock of the delayed calls.
 void InstallTimeManagerPlayerLoopServices();

@@ -313,6 +313,15 @@ void PreloadManager::UnlockPreloading()
     m_IntegrationMutex.Unlock();
 }
 
+bool PreloadManager::IsLoading()
+{
+    if (!m_IntegrationMutex.TryLock())
+        return true;
+    m_IntegrationMutex.Unlock();
+    Mutex::AutoLock lock(m_QueueMutex);
+    return m_CurrentOperation != nullptr || !m_Queue.empty();
+}
+
 // ---------------------------------------------------------------- stopping
 
 void PreloadManager::Stop()

@@ -65,6 +65,9 @@ public:
     // nothing is performed anyway: the lock is then only counted, not waited for.
     void LockPreloading();
     void UnlockPreloading();
+    // True while another thread performs an operation (it holds the integration lock),
+    // or an operation is current or queued.
+    bool IsLoading();
 
     // Lets the current operation finish (its main-thread step runs even with scene
     // activation off), ends the thread, resumes the waiters of finished operations and

@@ -1,12 +1,17 @@
 #pragma once
 // PreloadManagerOperation: a load performed by the preload manager's loading thread.
-// The form here is the asset-bundle asset load: the loading thread reads the asset's
-// preload list (the objects it needs, itself included) into the persistent manager's
-// activation queue, waits until the main thread has integrated them and finishes
-// there; there is no main-thread step of its own.
+// - A level load (modes 0-2): the loading thread reads the shared assets' preload list,
+//   the shared-assets file and the level's scene objects; the level then waits at
+//   progress 0.9 for its main-thread step, which integrates it (LevelLoading.h) once
+//   scene activation is allowed.
+// - An asset-bundle asset load (mode 3): the loading thread reads the asset's preload
+//   list (the objects it needs, itself included) into the persistent manager's
+//   activation queue, waits until the main thread has integrated them and finishes
+//   there; there is no main-thread step.
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
 class AssetBundle;
 
@@ -18,7 +23,20 @@ public:
     // Progress while objects are read: this share of 1 over the preload list.
     static constexpr float kMaximumLoadingProgress = 0.9f;
 
+    enum LoadingMode
+    {
+        kLoadLevelSingle = 0,     // Application.LoadLevelAsync
+        kLoadLevelAdditive = 1,   // Application.LoadLevelAsync, additive
+        kLoadMainData = 2,        // the first scene at start-up
+        kLoadAssetBundleAsset = 3
+    };
+
     PreloadManagerOperation(const EngineString& debugName, const int* preloadInstanceIDs, int count);
+
+    // Queues the load of a level file (with its shared-assets file; either may be empty)
+    // named "Loading " + levelPath. Main thread; the caller owns the returned reference.
+    static PreloadManagerOperation* LoadLevel(const EngineString& levelPath, const EngineString& assetsPath,
+                                              int levelIndex, LoadingMode mode, bool mustCompleteNextFrame);
 
     // The asset load of an asset bundle's entry: asset is the entry's instance ID and
     // preloadInstanceIDs its count preload-table IDs. When the asset is already loaded or
@@ -35,11 +53,17 @@ public:
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation; }
     void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation = allow; }
-    // Loading thread: LoadObjectsThreaded of the preload list (progress up to 0.9),
-    // AllowIntegrationAndWait, then progress 1 and done.
+    // Loading thread. Progress runs up to 0.9 over the preload list and the objects read.
+    // Asset load: the preload list read and integrated, then progress 1 and done. Level
+    // load: the shared assets' PreloadData list, the whole shared-assets file and the
+    // level's scene objects (not the global managers; an additive load also leaves out
+    // the level managers but the lightmap settings) read; the scene objects wait in the
+    // operation's awake queue for the main-thread step. Missing or damaged files are
+    // reported by the persistent manager and leave the lists empty.
     void Perform() override;
-    // Only a level load has a main-thread step.
-    bool HasIntegrateMainThread() override { return false; }
+    // Main thread, level loads only: the mode's integration, then progress 1 and done.
+    void IntegrateMainThread() override;
+    bool HasIntegrateMainThread() override { return !m_LevelPath.empty(); }
     bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
     EngineString GetDebugName() override { return m_DebugName; }
 
@@ -47,9 +71,20 @@ protected:
     ~PreloadManagerOperation() override = default;
 
 private:
+    // The scene objects of the level file: its objects but the global managers (and, for
+    // an additive load, the level managers other than the lightmap settings). Loading thread.
+    void CollectSceneObjects(std::vector<int>& pathIDs);
+    void PerformLevel();
+
     bool m_AllowSceneActivation = true;
     InstanceIDList m_PreloadList;
+    int m_LevelIndex = -1;
+    EngineString m_LevelPath;
+    EngineString m_AssetsPath;
+    LoadingMode m_LoadingMode = kLoadAssetBundleAsset;
     bool m_MustCompleteNextFrame = false;
+    // Filled by the loading thread, handed to the main thread with the waiting operation.
+    AwakeFromLoadQueue m_AwakeQueue;
     EngineString m_DebugName;
 };
 

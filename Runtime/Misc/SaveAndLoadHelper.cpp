@@ -18,6 +18,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
+#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -40,8 +41,6 @@ const char kSourceFile[] = "Runtime/Misc/SaveAndLoadHelper";
 const char kMainData[] = "mainData";
 const char kResourcesName[] = "library/vorna default resources";
 const char kResourcesFile[] = "Resources/vorna default resources";
-// The keep mark of level loading: hide-flag bit 2 (bit 17 of the object's flag word).
-const int kKeepMarkHideFlag = 4;
 // The settings managers read before graphics exist.
 const int kPreloadedSlots[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
                                ManagerContext::kBuildSettings, ManagerContext::kRenderManager,

@@ -14,6 +14,7 @@
 #include "PlatformDependent/Win/SpecialFolders.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
@@ -132,6 +133,9 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
     : ScriptingManager(label, mode, this, VORNA_NEW(MonoMethodFactory, kMemScriptManager)())
 {
     ClearScriptingClassTables();
+    // Libraries that scripts import are looked for in the game's plug-in folders.
+    if (mono_set_find_plugin_callback != nullptr)
+        mono_set_find_plugin_callback(&FindAndLoadPlugin);
 }
 
 MonoManager::~MonoManager()

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Misc/NativePlugins.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 
 namespace
@@ -234,4 +236,27 @@ TEST_F(GfxDeviceSelection, BatchModeCreatesTheNullDeviceDirectly)
     for (UInt8 p : pixels)
         EXPECT_EQ(0xAB, p);
     EXPECT_EQ(-1, GetActiveColorSpace()); // no player settings given
+}
+
+TEST_F(GfxDeviceSelection, PluginsLearnOfTheDevicesStartAndShutdown)
+{
+    // Loaded before any device exists, the plug-in hears of the device when it is made and
+    // again when it goes.
+    void* module = dlopen(VORNA_TEST_DEVICE_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr);
+    ASSERT_GE(LoadPluginGraphicsCallbacks(module), 0);
+    int& calls = *static_cast<int*>(dlsym(module, "g_DeviceCalls"));
+    int& lastEvent = *static_cast<int*>(dlsym(module, "g_LastDeviceEvent"));
+    int& lastKind = *static_cast<int*>(dlsym(module, "g_LastDeviceKind"));
+    const int before = calls;
+    s_Succeeds[kGfxDeviceKindOpenGL] = true;
+    bool ok = false;
+    Initialize(GfxDeviceSetupInput{1, false, false, nullptr}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(calls, before + 1);
+    EXPECT_EQ(lastEvent, kGfxDeviceEventInitialize);
+    EXPECT_EQ(lastKind, int(kGfxDeviceKindOpenGL));
+    DestroyGfxDevice();
+    EXPECT_EQ(calls, before + 2);
+    EXPECT_EQ(lastEvent, kGfxDeviceEventShutdown);
 }

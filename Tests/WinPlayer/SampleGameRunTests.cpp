@@ -1,6 +1,7 @@
 // The built player on data folders written by the project's data-folder tool: the bundled
-// sample game starts (global managers, managed runtime, null device) and runs frames; broken
-// "mainData" files end start-up with the documents' texts and exit code 1, never a crash.
+// sample game starts (global managers, managed runtime, null device), loads its first level
+// and its scripted object moves and, in batch mode, quits the player; broken "mainData" files
+// end start-up with the documents' texts and exit code 1, never a crash.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <dirent.h>
@@ -31,12 +32,13 @@ struct SampleGameFolder
     std::string DataFolder() const { return Root() + "/Game_Data"; }
     std::string Log() const { return DataFolder() + "/output_log.txt"; }
 
-    // Writes "mainData" from a description with the data-folder tool.
+    // Writes "mainData" (and the level's shared assets) from a description with the
+    // data-folder tool, which runs the folder's managed runtime with the sample's scripts.
     bool WriteMainData(const std::string& description) const
     {
         const std::string path = Root() + "/game.desc";
         WriteTextFile(path, description);
-        const PlayerRun build = RunPlayer(VORNA_DATA_FOLDER_BUILDER, {path, DataFolder()});
+        const PlayerRun build = RunPlayer(VORNA_DATA_FOLDER_BUILDER, {path, DataFolder(), "SampleGame.dll"});
         return build.exitCode == 0;
     }
     TempFolder temp;
@@ -60,14 +62,14 @@ std::string SampleDescriptionWithout(int localID)
 }
 }
 
-TEST(SampleGameRun, StartsAndRunsFramesUntilStopped)
+TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
 {
     SampleGameFolder game;
     ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
-    const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay,
-                                               game.Log(), "- Completed reload, in ", 60.0);
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 60.0);
     const std::string log = ReadTextFile(game.Log());
-    EXPECT_TRUE(run.stopped) << "exit code " << run.exitCode << "\n" << run.errors << log;
+    EXPECT_FALSE(run.stopped) << "the script's Application.Quit did not end the player\n" << log;
+    EXPECT_EQ(0, run.exitCode) << run.errors << log;
     EXPECT_NE(std::string::npos, log.find("Initialize engine version: 4.1.3f3")) << log;
     EXPECT_NE(std::string::npos, log.find("Forcing GfxDevice: 4\n")) << log;
     EXPECT_NE(std::string::npos, log.find("    Renderer: Null Device\n")) << log;
@@ -77,6 +79,25 @@ TEST(SampleGameRun, StartsAndRunsFramesUntilStopped)
     EXPECT_NE(std::string::npos, log.find("Managed/SampleGame.dll into Vorna Child Domain\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("VornaEditor.dll")) << log;
     EXPECT_NE(std::string::npos, log.find("- Completed reload, in ")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+}
+
+TEST(SampleGameRun, AMoverThatEndsElsewhereLogsItsExceptionAndKeepsRunning)
+{
+    // The scene's step (0.25 from x = 2) takes the mover to 12 in its 40 frames, not to 13.
+    SampleGameFolder game;
+    std::string description = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
+    const size_t expected = description.find("set expectedX 12\n");
+    ASSERT_NE(std::string::npos, expected);
+    description.replace(expected, 16, "set expectedX 13");
+    ASSERT_TRUE(game.WriteMainData(description));
+    const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay,
+                                               game.Log(), "Mover:Update() (at ", 60.0);
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_TRUE(run.stopped) << "exit code " << run.exitCode << "\n" << log;
+    EXPECT_NE(std::string::npos, log.find("InvalidOperationException: Mover stands at x = 12 after 40 frames, expected 13\n"
+                                          "Mover:Update() (at "))
+        << log;
 }
 
 TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/ByteArrayCacheReader.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
@@ -220,7 +222,30 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
     }
     std::vector<unsigned char> replacement;
     const std::string type = range.node->m_Type.c_str();
-    if (field.isAppend)
+    if (field.isAppend && field.isReference)
+    {
+        // A reference array: its element count, then the new element (instance ID, then 0).
+        const TypeTree* array = range.node->IsArray() ? range.node
+                                : range.node->m_Children.size() == 1 && range.node->m_Children.front().IsArray()
+                                    ? &range.node->m_Children.front() : nullptr;
+        if (array == nullptr || array->m_Children.size() != 2 ||
+            array->m_Children.back().m_Type.compare(0, 5, "PPtr<") != 0 || range.end - range.start < 4)
+        {
+            error = "field '" + field.path + "' is not an array of references";
+            return false;
+        }
+        int32_t count = 0;
+        std::memcpy(&count, data.data() + range.start, 4);
+        ++count;
+        replacement.resize(4);
+        std::memcpy(replacement.data(), &count, 4);
+        replacement.insert(replacement.end(), data.begin() + std::ptrdiff_t(range.start + 4),
+                           data.begin() + std::ptrdiff_t(range.end));
+        const size_t at = replacement.size();
+        replacement.resize(at + 8, 0);
+        std::memcpy(replacement.data() + at, &targetInstanceID, 4);
+    }
+    else if (field.isAppend)
     {
         // A string array: its element count, then each element as length, bytes, padding to 4.
         const TypeTree* array = range.node->IsArray() ? range.node
@@ -416,14 +441,25 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
             fill.isFill = true;
             m_Files.back().objects.back().fields.push_back(fill);
         }
+        else if (keyword == "component")
+        {
+            if (m_Files.empty() || m_Files.back().objects.empty() || m_Files.back().objects.back().classID != CLASS_GameObject)
+                return fail("component outside a game object");
+            if (words.size() != 2)
+                return fail("component needs the label of a component");
+            Field component{"m_Component", words[1], true, number, false};
+            component.isComponent = true;
+            m_Files.back().objects.back().fields.push_back(component);
+        }
         else if (keyword == "set" || keyword == "ref" || keyword == "add")
         {
             if (m_Files.empty() || m_Files.back().objects.empty())
                 return fail(keyword + " before any object");
             if (words.size() != 3)
                 return fail(keyword + " needs a field and a value");
-            m_Files.back().objects.back().fields.push_back(
-                Field{words[1], words[2], keyword == "ref", number, keyword == "add"});
+            // "add" with a label (no quotes) appends a reference to an array of references.
+            const bool reference = keyword == "ref" || (keyword == "add" && words[2].front() != '"');
+            m_Files.back().objects.back().fields.push_back(Field{words[1], words[2], reference, number, keyword == "add"});
         }
         else
             return fail("unknown statement '" + keyword + "'");
@@ -451,6 +487,9 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
     std::vector<std::vector<Object*>> objects(m_Files.size());
     std::map<std::string, Made> byLabel;
     bool ok = true;
+    // Described managers are data to write: those that enter their slot when made leave it
+    // to the running managers (a running script manager gives behaviours their fields).
+    ManagerContext running = GetManagerContext();
     for (size_t f = 0; f < m_Files.size(); ++f)
         for (const ObjectDesc& desc : m_Files[f].objects)
         {
@@ -461,6 +500,10 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
             if (object != nullptr && !desc.label.empty())
                 byLabel[desc.label] = Made{object, f, desc.pathID};
         }
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+        SetManagerPtrInContext(slot, running.m_Managers[slot]);
+    if (m_ObjectsMade != nullptr)
+        m_ObjectsMade();
     for (size_t f = 0; f < m_Files.size() && ok; ++f)
         for (size_t o = 0; o < m_Files[f].objects.size() && ok; ++o)
         {
@@ -487,6 +530,20 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
                         ok = false;
                         break;
                     }
+                    continue;
+                }
+                if (field.isComponent)
+                {
+                    Vorna::Component* component = dynamic_cast<Vorna::Component*>(byLabel.at(field.value).object);
+                    if (component == nullptr)
+                    {
+                        error = "line " + std::to_string(field.line) + ": '" + field.value + "' is not a component";
+                        ok = false;
+                        break;
+                    }
+                    static_cast<Vorna::GameObject*>(objects[f][o])
+                        ->GetComponentContainerInternal()
+                        .push_back(Vorna::GameObject::ComponentPair(component->GetClassID(), component));
                     continue;
                 }
                 const int target = field.isReference ? byLabel.at(field.value).object->GetInstanceID() : 0;

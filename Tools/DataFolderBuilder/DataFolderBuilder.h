@@ -13,6 +13,10 @@
 //   fill <filler>                             -- fills the object through a registered filler
 //                                                (RegisterDataFolderFiller; the tool registers
 //                                                "cube": a Mesh becomes a unit cube)
+//   add <field> <label>                       -- appends a reference to an array of references
+//   component <label>                         -- appends the labelled component to the component
+//                                                list of the last object, a game object (the
+//                                                component's own "ref m_GameObject" links it back)
 //   awake                                     -- awakens the object as a load from disk does (a
 //                                                script asset then finds its class, so that a
 //                                                behaviour referencing it next takes its fields)
@@ -33,6 +37,10 @@ public:
     bool Parse(const std::string& text, std::string& error);
     // Writes every file into folder (which must exist); false with a message in error.
     bool Build(const std::string& folder, std::string& error) const;
+    // Called once every described object is made, before any field is set: a running engine
+    // takes back what the described managers took when they were made (the manager slots
+    // are given back by Build itself).
+    void SetObjectsMadeCallback(void (*callback)()) { m_ObjectsMade = callback; }
 
     struct Field
     {
@@ -43,6 +51,7 @@ public:
         bool isAppend = false;
         bool isAwake = false;
         bool isFill = false;
+        bool isComponent = false;
     };
     struct ObjectDesc
     {
@@ -64,6 +73,7 @@ public:
 
 private:
     std::vector<FileDesc> m_Files;
+    void (*m_ObjectsMade)() = nullptr;
 };
 
 // True for "mainData", "level<N>", "sharedassets<N>.assets" and "Resources/vorna default resources".

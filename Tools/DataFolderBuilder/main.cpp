@@ -1,8 +1,13 @@
-// DataFolderBuilder <description file> <output folder>: writes the data folder's
-// serialized files from a description (format in DataFolderBuilder.h).
+// DataFolderBuilder <description file> <output folder> [<script assembly>...]: writes the
+// data folder's serialized files from a description (format in DataFolderBuilder.h).
+// With script assemblies, the managed runtime of the output folder ("Mono", with the
+// engine assembly and the named ones in "Managed") is started first, so that the
+// behaviours' script fields are stored in the layout the player will read them with.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -12,8 +17,13 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptingServices.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -22,11 +32,57 @@
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
+namespace
+{
+MonoManager* s_RunningManager = nullptr;
+
+// A described script manager took the common scripting classes when it was made.
+void RestoreRunningScriptManager()
+{
+    if (s_RunningManager != nullptr)
+        SetCommonScriptingClassesOwner(&s_RunningManager->GetCommonClasses());
+}
+
+// The runtime of the data folder (its current folder from here on) with the engine assembly
+// and the game's script assemblies loaded into a child domain, as the player loads them.
+bool StartScriptingRuntime(const std::string& dataFolder, int count, char** assemblies)
+{
+    InstallMonoDomainStartup();
+    InstallScriptingInternalCalls();
+    InstallScriptingServices();
+    MonoPathList folders;
+    folders.push_back((dataFolder + "/Managed").c_str());
+    folders.push_back((dataFolder + "/Mono/lib").c_str());
+    if (!LoadMono(folders, (dataFolder + "/Mono/etc").c_str(), (dataFolder + "/Mono/" kMonoLibraryFileName).c_str(), "",
+                  false))
+        return false;
+    std::error_code error;
+    std::filesystem::current_path(dataFolder, error);
+    if (error)
+        return false;
+    MonoDomain* domain = mono_domain_create_appdomain(const_cast<char*>("Vorna Child Domain"), nullptr);
+    if (domain == nullptr || !mono_domain_set(domain, 0))
+        return false;
+    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(CLASS_MonoManager));
+    manager->GetAssemblyNames().push_back("VornaEngine.dll");
+    manager->GetAssemblyNames().push_back("");
+    for (int i = 0; i < count; ++i)
+        manager->GetAssemblyNames().push_back(assemblies[i]);
+    SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
+    s_RunningManager = manager;
+    manager->ReloadAssembly(manager->GetAvailableAssemblyMask());
+    for (int i = 0; i < int(manager->GetAssemblyNames().size()); ++i)
+        if (i != 1 && manager->GetAssemblyImage(i) == nullptr)
+            return false;
+    return true;
+}
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
     {
-        std::fprintf(stderr, "usage: %s <description file> <output folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <description file> <output folder> [<script assembly>...]\n", argv[0]);
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -47,21 +103,32 @@ int main(int argc, char** argv)
     RegisterTimeManagerClass();
     RegisterInputManagerClass();
     RegisterMonoManagerClass();
+    RegisterScriptingClasses();
     RegisterAssetBundleClass();
     RegisterMeshClass();
+    RegisterPreloadDataClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
     Object::CallInitializeClass();
+    Vorna::InitializeMessageHandlers();
     InstallBaseClassTransferSlots();
     InstallSceneClassTransferSlots();
     RegisterSafeBinaryReadConverters();
 
     RegisterDataFolderFiller("cube", &FillCubeMesh);
+    std::error_code absoluteError;
+    const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
+    if (argc > 3 && !StartScriptingRuntime(folder, argc - 3, argv + 3))
+    {
+        std::fprintf(stderr, "%s: the managed runtime of '%s' could not load the script assemblies\n", argv[1], argv[2]);
+        return 1;
+    }
     DataFolderBuilder builder;
+    builder.SetObjectsMadeCallback(&RestoreRunningScriptManager);
     std::string error;
-    if (!builder.Parse(text.str(), error) || !builder.Build(argv[2], error))
+    if (!builder.Parse(text.str(), error) || !builder.Build(folder, error))
     {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;

@@ -18,8 +18,9 @@ void InstallSceneClassTransferSlots()
     InstallTransferSlots<Vorna::GameObject>();
     InstallTransferSlots<TagManager>();
 
-    // Components: every registered class below Component takes the slots of its
-    // nearest implemented ancestor (placeholders store no fields of their own).
+    // Components: every placeholder below Component takes the slots of its nearest
+    // implemented ancestor (placeholders store no fields of their own). A class that
+    // installed its own slots (a script behaviour, a camera) keeps them.
     const int implemented[] = {CLASS_Component, CLASS_Behaviour, CLASS_Transform};
     InstallTransferSlots<Vorna::Component>();
     InstallTransferSlots<Behaviour>();
@@ -36,6 +37,12 @@ void InstallSceneClassTransferSlots()
         if (isImplemented)
             continue;
         Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+        // A placeholder holds an ancestor's slots (the base classes' pass copied them down).
+        bool ownSlots = rtti->transfer.safeBinaryRead != nullptr;
+        for (Object::RTTI* base = rtti->base; base != nullptr && ownSlots; base = base->base)
+            ownSlots = base->transfer.safeBinaryRead != rtti->transfer.safeBinaryRead;
+        if (ownSlots)
+            continue;
         for (Object::RTTI* base = rtti->base; base != nullptr; base = base->base)
             if (base->classID == CLASS_Behaviour || base->classID == CLASS_Component || base->classID == CLASS_Transform)
             {

@@ -18,6 +18,8 @@ namespace VornaTests
     public class StaticUpdate : MonoBehaviour { static void Update() {} }
     public class ParameterAwake : MonoBehaviour { void Awake(int x) {} }
     public class VisibleWithParameter : MonoBehaviour { void OnBecameVisible(int x) {} }
+    // Its field initializer calls a guarded binding: refused on a loading thread.
+    public class GuardedInitializer : MonoBehaviour { public int length = ConventionProbe.NameLength("abc"); }
     public class LevelLoaded : MonoBehaviour { void OnLevelWasLoaded(int level) { ScriptHooks.Log("OnLevelWasLoaded " + level); } }
     public class LevelLoadedFloat : MonoBehaviour { void OnLevelWasLoaded(float level) {} }
     public class TwoParameterMessage : MonoBehaviour { void OnLevelWasLoaded(int a, int b) {} }

@@ -3,6 +3,15 @@ using VornaEngine;
 
 namespace VornaTests
 {
+    // A native plug-in imported by its plain name; the player finds it in the plug-in folders.
+    public static class PluginImport
+    {
+        [System.Runtime.InteropServices.DllImport("DevicePlugin")]
+        static extern int VornaTestPluginAnswer(int question);
+
+        public static int Answer(int question) { return VornaTestPluginAnswer(question); }
+    }
+
     // A managed handle of a native support object: the native pointer is its first field.
     [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Sequential)]
     public sealed class SupportHandle

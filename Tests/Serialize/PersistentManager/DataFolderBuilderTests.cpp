@@ -89,6 +89,8 @@ TEST(DataFolderBuilder, RefusesBadDescriptionsWithTheLine)
         {"file mainData\nobject 1 Mesh\nref m_Ref nobody\n", "line 3: unknown label 'nobody'"},
         {"file mainData\nobject 1 Mesh\nset m_Name \"open\n", "line 3: unterminated string"},
         {"frobnicate\n", "line 1: unknown statement 'frobnicate'"},
+        {"file mainData\nobject 1 Mesh a\ncomponent a\n", "line 3: component outside a game object"},
+        {"file mainData\nobject 1 GameObject\ncomponent\n", "line 3: component needs the label of a component"},
     };
     for (const auto& c : cases)
     {
@@ -109,6 +111,8 @@ TEST(DataFolderBuilder, RefusesBadDescriptionsWithTheLine)
         {"file mainData\nobject 1 Mesh\nset m_Name unquoted\n", "line 3: field 'm_Name' needs a quoted string"},
         {"file mainData\nobject 1 Mesh a\nref m_Value a\n", "line 3: field 'm_Value' is not a reference"},
         {"file mainData\nobject 1 Mesh\nset m_Data 1\n", "line 3: field 'm_Data' of type vector cannot be set"},
+        {"file mainData\nobject 1 GameObject\ncomponent m\nobject 2 Mesh m\n", "line 3: 'm' is not a component"},
+        {"file mainData\nobject 1 Mesh a\nadd m_Name a\n", "line 3: field 'm_Name' is not an array of references"},
     };
     for (const auto& c : buildCases)
     {

@@ -1,0 +1,30 @@
+#pragma once
+// The steps of subsystems above the player shell that loading a level runs (the
+// level integrations and the first scene, LevelLoading.h). Each owning subsystem
+// installs its entries at start-up, main thread; a null entry is skipped. The
+// particle, renderer, delayed-call and text-mesh steps use the player loop's and
+// engine initialisation's tables; physics is reached through its manager.
+struct LevelLoadingServices
+{
+    // Input: clears the keys, buttons and axes held before the load.
+    void (*resetInput)() = nullptr;
+    // Time manager: the clock restarted (first scene) and the level-load bookkeeping (single loads).
+    void (*resetTime)() = nullptr;
+    void (*didLoadLevel)() = nullptr;
+    // The time manager's current time and frame count, for the reproduction log (null: 0).
+    double (*getCurrentTime)() = nullptr;
+    int (*getFrameCount)() = nullptr;
+    // Video textures paused before the world is destroyed.
+    void (*pauseVideoTextures)() = nullptr;
+    // Render textures' device surfaces released (they are made again when next used).
+    void (*releaseRenderTextureSurfaces)() = nullptr;
+    // The device's cached render state forgotten.
+    void (*invalidateDeviceState)() = nullptr;
+    // A full collection of the managed heap (the largest generation).
+    void (*collectManagedGarbage)() = nullptr;
+    // The culler's pending lists flushed before the world is destroyed.
+    void (*flushCuller)() = nullptr;
+};
+
+void SetLevelLoadingServices(const LevelLoadingServices& services);
+const LevelLoadingServices& GetLevelLoadingServices();

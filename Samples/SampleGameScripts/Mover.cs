@@ -1,0 +1,32 @@
+using System;
+using VornaEngine;
+
+// The sample's first scripted object: every frame it moves its transform along x by the step
+// that the scene stores. In batch mode it checks, after a fixed number of frames, that it
+// stands where the scene says it should, and quits the player; a wrong position (a step the
+// scene did not give, a move that did not happen) is an exception in the log.
+public class Mover : MonoBehaviour
+{
+    // The scene gives both; these defaults would fail the check.
+    public float step = 1.0f;
+    public float expectedX = 0.0f;
+
+    const int kFramesBeforeCheck = 40;
+    int m_Frames;
+
+    void Update()
+    {
+        Transform moved = transform;
+        Vector3 position = moved.position;
+        position.x += step;
+        moved.position = position;
+        ++m_Frames;
+        if (m_Frames != kFramesBeforeCheck || Array.IndexOf(Environment.GetCommandLineArgs(), "-batchmode") < 0)
+            return;
+        float x = moved.position.x;
+        if (Math.Abs(x - expectedX) > 0.001f)
+            throw new InvalidOperationException(String.Format("Mover stands at x = {0} after {1} frames, expected {2}",
+                                                              x, m_Frames, expectedX));
+        Application.Quit();
+    }
+}
