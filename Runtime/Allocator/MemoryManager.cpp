@@ -391,6 +391,8 @@ void MemoryManager::ThreadCleanup()
         }
     }
     TLSAllocator::ReleaseThreadTable();
+    // Last: the frees above may have gone to the thread's caches.
+    DynamicHeapAllocator::ReturnThreadCaches();
 }
 
 StackAllocator* MemoryManager::GetThreadTempAllocator() const
