@@ -158,16 +158,15 @@ namespace
 size_t CacheClassSize(int c) { return size_t(32 + (c & 31)) << (c >> 5); }
 }
 
-inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, char* raw)
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, char* raw, size_t n)
 {
-    // The block's own size decides its class (a reallocated block may be smaller
-    // than the padded size of its request); it serves requests up to that class.
-    const size_t usable = tlsf_block_size(raw);
-    if (usable < 32 || usable >= kCacheLimit)
+    // n, the padded size of the block's request, is its class: every pool block
+    // is at least that large (reallocations ask for the padded size too).
+    if (n >= kCacheLimit)
         return false;
     if (m_Cache == nullptr && !CreateCache())
         return false;
-    const int c = CacheClass(usable);
+    const int c = CacheClass(n);
     const size_t classSize = CacheClassSize(c);
     if (m_Cache->counts[c] >= kCacheDepth || m_Cache->bytes + classSize > kCacheMaxBytes)
         return false;
@@ -762,11 +761,12 @@ bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
         *freedSize = size;
     uint16_t alignWord;
     std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
-    RegisterDeallocationData(size, (size_t(1) << (alignWord & 0xF)) + kOverheadBase);
+    const int align = 1 << (alignWord & 0xF);
+    RegisterDeallocationData(size, size_t(align) + kOverheadBase);
     char* raw = RawFromPtr(p);
     if (pool != nullptr)
     {
-        if (m_UseLocking || !CacheBlock(pool, raw))
+        if (m_UseLocking || !CacheBlock(pool, raw, PaddedSize(size, align)))
         {
             tlsf_free(pool->tlsf, raw);
             --pool->allocationCount;

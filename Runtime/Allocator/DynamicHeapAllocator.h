@@ -133,7 +133,7 @@ private:
 
     // n: a padded size (a class size) of at least 32 bytes.
     static int CacheClass(size_t n);
-    bool CacheBlock(PoolElement* pool, char* raw);
+    bool CacheBlock(PoolElement* pool, char* raw, size_t n);
     bool CreateCache();
     // Drops the pool's cached blocks (the pool is about to be released).
     void DropCachedBlocks(PoolElement* pool);

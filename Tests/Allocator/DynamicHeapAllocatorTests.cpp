@@ -191,8 +191,8 @@ TEST(DynamicHeapAllocator, ReallocInPlaceKeepsDataWhenTheAlignmentChanges)
 }
 
 // Both kinds of heap: with locking (shared) and without (one thread's own,
-// which keeps freed small blocks for reuse). Shrinking reallocations mix in
-// blocks whose TLSF size is below the padded size of their request.
+// which keeps freed small blocks for reuse). Shrinking reallocations trim
+// blocks in place before they are freed and reused.
 class DynamicHeapAllocatorTraffic : public testing::TestWithParam<bool>
 {
 };
