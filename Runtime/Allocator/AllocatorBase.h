@@ -46,9 +46,9 @@ public:
     // Forwarding allocators bind the given allocator for the calling thread.
     virtual void ThreadInitialize(AllocatorBase* allocator) {}
 
+    virtual int GetNumberOfAllocations() const { return m_NumAllocations; }
+    virtual size_t GetBookKeepingMemoryUsage() const { return m_BookKeepingMemoryUsage; }
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
-    int GetNumberOfAllocations() const { return m_NumAllocations; }
-    size_t GetBookKeepingMemoryUsage() const { return m_BookKeepingMemoryUsage; }
 
 protected:
     void RegisterAllocationData(size_t requestedSize, size_t overhead)

@@ -5,6 +5,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <pthread.h>
+#include <sched.h>
 
 namespace
 {
@@ -34,16 +37,90 @@ size_t RoundUp(size_t x, size_t align)
 }
 }
 
+namespace
+{
+// The live heaps with locking, checked by a thread's end before it touches a
+// cache of its own (the heap may be gone). Taken before any heap's lock.
+pthread_mutex_t s_LockingHeapsMutex = PTHREAD_MUTEX_INITIALIZER;
+DynamicHeapAllocator* s_LockingHeaps = nullptr;
+
+struct LockingHeapsLock
+{
+    LockingHeapsLock() { pthread_mutex_lock(&s_LockingHeapsMutex); }
+    ~LockingHeapsLock() { pthread_mutex_unlock(&s_LockingHeapsMutex); }
+};
+
+// The calling thread's caches: heap, its identifier (a later heap at the same
+// address has another) and the cache.
+struct ThreadCacheSlot
+{
+    DynamicHeapAllocator* heap;
+    int identifier;
+    void* cache;
+};
+constexpr int kThreadCacheSlots = 12;
+__attribute__((tls_model("initial-exec"))) thread_local ThreadCacheSlot t_CacheSlots[kThreadCacheSlots];
+// Set once the thread's end has returned its caches: later frees take the lock.
+__attribute__((tls_model("initial-exec"))) thread_local bool t_CachesRetired = false;
+
+struct ThreadCacheRetirer
+{
+    bool armed = false;
+    ~ThreadCacheRetirer()
+    {
+        if (!armed)
+            return;
+        t_CachesRetired = true;
+        DynamicHeapAllocator::ReturnThreadCaches();
+    }
+};
+thread_local ThreadCacheRetirer t_CacheRetirer;
+
+inline void Pause() { __builtin_ia32_pause(); }
+}
+
 DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorBase(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolSize),
-      m_FirstLargeAllocation(nullptr), m_Cache(nullptr)
+      m_FirstLargeAllocation(nullptr), m_Cache(nullptr), m_ThreadCaches(nullptr), m_PoolSequence(0), m_NextLockingHeap(nullptr)
 {
     InitList(&m_SmallAllocations);
     InitList(&m_LargeAllocations);
+    for (int i = 0; i < kPoolSlots; ++i)
+    {
+        m_SlotBegin[i].store(nullptr, std::memory_order_relaxed);
+        m_SlotEnd[i].store(nullptr, std::memory_order_relaxed);
+        m_SlotPool[i].store(nullptr, std::memory_order_relaxed);
+    }
+    if (m_UseLocking)
+    {
+        LockingHeapsLock heaps;
+        m_NextLockingHeap = s_LockingHeaps;
+        s_LockingHeaps = this;
+    }
 }
 
 DynamicHeapAllocator::~DynamicHeapAllocator()
 {
+    if (m_UseLocking)
+    {
+        // Unlisted first: a thread that ends from now on leaves its cache of
+        // this heap alone, and the caches go with the heap.
+        LockingHeapsLock heaps;
+        for (DynamicHeapAllocator** link = &s_LockingHeaps; *link != nullptr; link = &(*link)->m_NextLockingHeap)
+            if (*link == this)
+            {
+                *link = m_NextLockingHeap;
+                break;
+            }
+        Mutex::AutoLock lock(m_DHAMutex);
+        while (m_ThreadCaches != nullptr)
+        {
+            ThreadCache* next = m_ThreadCaches->next;
+            m_ThreadCaches->~ThreadCache();
+            LowLevelFree(m_ThreadCaches);
+            m_ThreadCaches = next;
+        }
+    }
     Mutex::AutoLock lock(m_DHAMutex);
     for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
     {
@@ -81,16 +158,15 @@ namespace
 size_t CacheClassSize(int c) { return size_t(32 + (c & 31)) << (c >> 5); }
 }
 
-inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, char* raw)
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, char* raw, size_t n)
 {
-    // The block's own size decides its class (a reallocated block may be smaller
-    // than the padded size of its request); it serves requests up to that class.
-    const size_t usable = tlsf_block_size(raw);
-    if (usable < 32 || usable >= kCacheLimit)
+    // n, the padded size of the block's request, is its class: every pool block
+    // is at least that large (reallocations ask for the padded size too).
+    if (n >= kCacheLimit)
         return false;
     if (m_Cache == nullptr && !CreateCache())
         return false;
-    const int c = CacheClass(usable);
+    const int c = CacheClass(n);
     const size_t classSize = CacheClassSize(c);
     if (m_Cache->counts[c] >= kCacheDepth || m_Cache->bytes + classSize > kCacheMaxBytes)
         return false;
@@ -199,6 +275,297 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::PlaceBlock(voi
     return p;
 }
 
+// ---- Threads' caches in front of a heap with locking --------------------------
+
+inline __attribute__((always_inline)) DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::FindThreadCache()
+{
+    for (const ThreadCacheSlot& slot : t_CacheSlots)
+        if (slot.heap == this && slot.identifier == m_AllocatorIdentifier)
+            return static_cast<ThreadCache*>(slot.cache);
+    return nullptr;
+}
+
+DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::CreateThreadCache()
+{
+    if (t_CachesRetired)
+        return nullptr;
+    ThreadCacheSlot* free = nullptr;
+    {
+        // Slots of heaps that are gone are free again (their caches went with them).
+        LockingHeapsLock heaps;
+        for (ThreadCacheSlot& slot : t_CacheSlots)
+        {
+            bool live = false;
+            for (DynamicHeapAllocator* h = s_LockingHeaps; h != nullptr && !live; h = h->m_NextLockingHeap)
+                live = h == slot.heap && h->m_AllocatorIdentifier == slot.identifier;
+            if (!live)
+            {
+                slot = ThreadCacheSlot();
+                if (free == nullptr)
+                    free = &slot;
+            }
+        }
+    }
+    if (free == nullptr)
+        return nullptr;
+    void* memory = LowLevelAllocate(sizeof(ThreadCache));
+    if (memory == nullptr)
+        return nullptr;
+    std::memset(memory, 0, sizeof(ThreadCache));
+    ThreadCache* c = new (memory) ThreadCache();
+    c->busy.store(false, std::memory_order_relaxed);
+    {
+        Mutex::AutoLock lock(m_DHAMutex);
+        c->prev = nullptr;
+        c->next = m_ThreadCaches;
+        if (m_ThreadCaches != nullptr)
+            m_ThreadCaches->prev = c;
+        m_ThreadCaches = c;
+    }
+    free->heap = this;
+    free->identifier = m_AllocatorIdentifier;
+    free->cache = c;
+    t_CacheRetirer.armed = true;
+    return c;
+}
+
+void DynamicHeapAllocator::LockThreadCache(ThreadCache* c)
+{
+    while (c->busy.exchange(true, std::memory_order_acquire))
+    {
+        // Held by a reader folding or emptying the cache (or by its owner, for a
+        // reader): short, but the holder may have been preempted.
+        for (int spins = 0; c->busy.load(std::memory_order_relaxed); ++spins)
+        {
+            if (spins < 64)
+                Pause();
+            else
+                sched_yield();
+        }
+    }
+}
+
+void DynamicHeapAllocator::RemoveThreadCache(ThreadCache* c)
+{
+    (c->prev != nullptr ? c->prev->next : m_ThreadCaches) = c->next;
+    if (c->next != nullptr)
+        c->next->prev = c->prev;
+    c->~ThreadCache();
+    LowLevelFree(c);
+}
+
+void DynamicHeapAllocator::ReturnThreadCaches()
+{
+    LockingHeapsLock heaps;
+    for (ThreadCacheSlot& slot : t_CacheSlots)
+    {
+        if (slot.heap == nullptr)
+            continue;
+        for (DynamicHeapAllocator* h = s_LockingHeaps; h != nullptr; h = h->m_NextLockingHeap)
+        {
+            if (h != slot.heap || h->m_AllocatorIdentifier != slot.identifier)
+                continue;
+            Mutex::AutoLock lock(h->m_DHAMutex);
+            ThreadCache* c = static_cast<ThreadCache*>(slot.cache);
+            LockThreadCache(c);
+            h->EmptyThreadCache(c);
+            UnlockThreadCache(c);
+            h->RemoveThreadCache(c);
+            if (h->m_TotalRequestedBytes > h->m_PeakRequestedBytes)
+                h->m_PeakRequestedBytes = h->m_TotalRequestedBytes;
+            break;
+        }
+        slot = ThreadCacheSlot();
+    }
+}
+
+void DynamicHeapAllocator::FoldThreadStatistics()
+{
+    for (ThreadCache* c = m_ThreadCaches; c != nullptr; c = c->next)
+    {
+        LockThreadCache(c);
+        m_TotalRequestedBytes += size_t(c->requestedBytes);
+        m_BookKeepingMemoryUsage += size_t(c->bookKeeping);
+        m_NumAllocations += c->allocations;
+        c->requestedBytes = 0;
+        c->bookKeeping = 0;
+        c->allocations = 0;
+        UnlockThreadCache(c);
+    }
+    if (m_TotalRequestedBytes > m_PeakRequestedBytes)
+        m_PeakRequestedBytes = m_TotalRequestedBytes;
+}
+
+void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
+{
+    m_TotalRequestedBytes += size_t(c->requestedBytes);
+    m_BookKeepingMemoryUsage += size_t(c->bookKeeping);
+    m_NumAllocations += c->allocations;
+    c->requestedBytes = 0;
+    c->bookKeeping = 0;
+    c->allocations = 0;
+    BlockCache& cache = c->blocks;
+    for (int k = 0; k < kCacheClasses; ++k)
+    {
+        CachedBlock* b = cache.heads[k];
+        while (b != nullptr)
+        {
+            CachedBlock* next = b->next;
+            PoolElement* pool = b->pool;
+            tlsf_free(pool->tlsf, b);
+            if (--pool->allocationCount == 0)
+                ReleasePool(pool);
+            b = next;
+        }
+        cache.heads[k] = nullptr;
+        cache.counts[k] = 0;
+    }
+    cache.bytes = 0;
+}
+
+void DynamicHeapAllocator::EmptyThreadCaches()
+{
+    for (ThreadCache* c = m_ThreadCaches; c != nullptr; c = c->next)
+    {
+        LockThreadCache(c);
+        EmptyThreadCache(c);
+        UnlockThreadCache(c);
+    }
+    if (m_TotalRequestedBytes > m_PeakRequestedBytes)
+        m_PeakRequestedBytes = m_TotalRequestedBytes;
+}
+
+// Pools are published and withdrawn under the heap's lock; a reader retries
+// while a change is under way. A pool found here stays alive while the caller
+// frees one of its blocks: the block keeps it from being released.
+inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPoolWithoutLock(const void* p) const
+{
+    const char* c = static_cast<const char*>(p);
+    for (int tries = 0;; ++tries)
+    {
+        const unsigned before = m_PoolSequence.load(std::memory_order_acquire);
+        if ((before & 1) != 0)
+        {
+            if (tries < 64)
+                Pause();
+            else
+                sched_yield();
+            continue;
+        }
+        PoolElement* found = nullptr;
+        for (int i = 0; i < kPoolSlots; ++i)
+        {
+            const char* begin = m_SlotBegin[i].load(std::memory_order_relaxed);
+            if (begin != nullptr && c >= begin && c < m_SlotEnd[i].load(std::memory_order_relaxed))
+            {
+                found = m_SlotPool[i].load(std::memory_order_relaxed);
+                break;
+            }
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (m_PoolSequence.load(std::memory_order_relaxed) == before)
+            return found;
+    }
+}
+
+void DynamicHeapAllocator::PublishPool(PoolElement* pool, bool add)
+{
+    int slot = pool->slot;
+    if (add)
+    {
+        for (slot = 0; slot < kPoolSlots && m_SlotBegin[slot].load(std::memory_order_relaxed) != nullptr; ++slot)
+        {
+        }
+        if (slot == kPoolSlots)
+            return;
+        pool->slot = slot;
+    }
+    else if (slot < 0)
+        return;
+    const unsigned sequence = m_PoolSequence.load(std::memory_order_relaxed);
+    m_PoolSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    m_SlotBegin[slot].store(add ? pool->memory : nullptr, std::memory_order_relaxed);
+    m_SlotEnd[slot].store(add ? pool->memory + pool->size : nullptr, std::memory_order_relaxed);
+    m_SlotPool[slot].store(add ? pool : nullptr, std::memory_order_relaxed);
+    m_PoolSequence.store(sequence + 2, std::memory_order_release);
+}
+
+bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
+{
+    PoolElement* pool = FindPoolWithoutLock(p);
+    if (pool == nullptr)
+        return false;
+    // The class comes from the block's own header: every block of the heap is at
+    // least the padded size of its request (reallocations ask for it too).
+    const size_t size = RequestedSize(p);
+    uint16_t alignWord;
+    std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
+    const int align = 1 << (alignWord & 0xF);
+    const size_t n = PaddedSize(size, align);
+    if (n >= kCacheLimit)
+        return false;
+    ThreadCache* c = FindThreadCache();
+    if (c == nullptr && (c = CreateThreadCache()) == nullptr)
+        return false;
+    const int k = CacheClass(n);
+    const size_t classSize = CacheClassSize(k);
+    char* raw = RawFromPtr(p);
+    LockThreadCache(c);
+    BlockCache& cache = c->blocks;
+    if (cache.counts[k] >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
+    {
+        UnlockThreadCache(c);
+        return false;
+    }
+    CachedBlock* b = reinterpret_cast<CachedBlock*>(raw);
+    b->next = cache.heads[k];
+    b->pool = pool;
+    cache.heads[k] = b;
+    ++cache.counts[k];
+    cache.bytes += classSize;
+    c->requestedBytes -= ptrdiff_t(size);
+    c->bookKeeping -= ptrdiff_t(size_t(align) + kOverheadBase);
+    --c->allocations;
+    UnlockThreadCache(c);
+    if (freedSize != nullptr)
+        *freedSize = size;
+    return true;
+}
+
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromThreadCache(size_t n, size_t size, int align)
+{
+    ThreadCache* c = FindThreadCache();
+    if (c == nullptr)
+        return nullptr;
+    const int k = CacheClass(n);
+    LockThreadCache(c);
+    BlockCache& cache = c->blocks;
+    CachedBlock* b = cache.heads[k];
+    if (b == nullptr)
+    {
+        UnlockThreadCache(c);
+        return nullptr;
+    }
+    cache.heads[k] = b->next;
+    --cache.counts[k];
+    cache.bytes -= CacheClassSize(k);
+    c->requestedBytes += ptrdiff_t(size);
+    c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
+    ++c->allocations;
+    UnlockThreadCache(c);
+    return PlaceBlock(b, size, align);
+}
+
+int DynamicHeapAllocator::GetThreadCacheCount()
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    int n = 0;
+    for (ThreadCache* c = m_ThreadCaches; c != nullptr; c = c->next)
+        ++n;
+    return n;
+}
+
 DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::AddPool(PoolElement& list, size_t size)
 {
     size_t m = m_RequestedPoolSize;
@@ -223,11 +590,14 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::AddPool(PoolElement& li
     pool->size = m;
     pool->allocationCount = 0;
     pool->cachedCount = 0;
+    pool->slot = -1;
     Mutex::AutoLock lock(m_DHAMutex);
     pool->prev = &list;
     pool->next = list.next;
     list.next->prev = pool;
     list.next = pool;
+    if (m_UseLocking)
+        PublishPool(pool, true);
     return pool;
 }
 
@@ -235,6 +605,8 @@ void DynamicHeapAllocator::ReleasePool(PoolElement* pool)
 {
     {
         Mutex::AutoLock lock(m_DHAMutex);
+        if (m_UseLocking)
+            PublishPool(pool, false);
         pool->prev->next = pool->next;
         pool->next->prev = pool->prev;
     }
@@ -249,7 +621,13 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
         return nullptr;
     const size_t n = PaddedSize(size, align);
-    if (m_Cache != nullptr && n < kCacheLimit)
+    if (m_UseLocking)
+    {
+        if (n < kCacheLimit)
+            if (void* p = AllocateFromThreadCache(n, size, align))
+                return p;
+    }
+    else if (m_Cache != nullptr && n < kCacheLimit)
     {
         const int c = CacheClass(n);
         if (CachedBlock* b = m_Cache->heads[c])
@@ -321,13 +699,13 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     else
     {
         ++pool->allocationCount;
-        RegisterAllocationData(size, size_t(align) + kOverheadBase);
+        Register(size, size_t(align) + kOverheadBase);
         Unlock();
         // The block is this caller's alone now: its header is written outside the lock.
         return PlaceBlock(raw, size, align);
     }
     void* p = PlaceBlock(raw, size, align);
-    RegisterAllocationData(size, size_t(align) + kOverheadBase);
+    Register(size, size_t(align) + kOverheadBase);
     large->userPtr = p;
     Unlock();
     return p;
@@ -365,6 +743,8 @@ void DynamicHeapAllocator::Deallocate(void* p)
 
 bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
 {
+    if (m_UseLocking && CacheFromThread(p, freedSize))
+        return true;
     Lock();
     // The owner is found before anything is read from the block or subtracted
     // from the statistics, so a foreign pointer leaves the heap untouched.
@@ -381,11 +761,12 @@ bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
         *freedSize = size;
     uint16_t alignWord;
     std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
-    RegisterDeallocationData(size, (size_t(1) << (alignWord & 0xF)) + kOverheadBase);
+    const int align = 1 << (alignWord & 0xF);
+    RegisterDeallocationData(size, size_t(align) + kOverheadBase);
     char* raw = RawFromPtr(p);
     if (pool != nullptr)
     {
-        if (m_UseLocking || !CacheBlock(pool, raw))
+        if (m_UseLocking || !CacheBlock(pool, raw, PaddedSize(size, align)))
         {
             tlsf_free(pool->tlsf, raw);
             --pool->allocationCount;
@@ -430,7 +811,8 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
     {
         char* raw = RawFromPtr(p);
         const size_t keep = oldSize < size ? oldSize : size;
-        const size_t request = size + size_t(align) + kOverheadBase;
+        // The padded size, as Allocate asks: a thread's cache classes blocks by it.
+        const size_t request = PaddedSize(size, align);
         size_t dataOffset = size_t(static_cast<char*>(p) - raw);
         // A shrink trims the block in place and writes a free-block header into
         // the cut-off tail: data that reaches past the new end moves first to
@@ -450,7 +832,7 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
             if (size_t(newP - newRaw) != dataOffset)
                 std::memmove(newP, newRaw + dataOffset, keep);
             void* result = PlaceBlock(newRaw, size, align);
-            RegisterAllocationData(size, size_t(align) + kOverheadBase);
+            Register(size, size_t(align) + kOverheadBase);
             Unlock();
             return result;
         }
@@ -485,6 +867,7 @@ bool DynamicHeapAllocator::CheckIntegrity()
 {
     Mutex::AutoLock lock(m_DHAMutex);
     FlushCache();
+    EmptyThreadCaches();
     bool sound = true;
     for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
         for (PoolElement* pool = list->next; pool != list; pool = pool->next)
@@ -498,6 +881,7 @@ void DynamicHeapAllocator::Histogram(int* counts, int bucketCount, bool used)
     struct Ctx { int* counts; int bucketCount; bool used; } ctx = { counts, bucketCount, used };
     Mutex::AutoLock lock(m_DHAMutex);
     FlushCache();
+    EmptyThreadCaches();
     for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
         for (PoolElement* pool = list->next; pool != list; pool = pool->next)
             tlsf_walk_pool(tlsf_get_pool(pool->tlsf), [](void*, size_t size, int isUsed, void* user) {
@@ -536,6 +920,7 @@ ProfilerAllocationHeader* DynamicHeapAllocator::GetProfilerHeader(const void* p)
 int DynamicHeapAllocator::GetPoolCount()
 {
     Mutex::AutoLock lock(m_DHAMutex);
+    EmptyThreadCaches();
     int n = 0;
     for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
         for (PoolElement* pool = list->next; pool != list; pool = pool->next)
@@ -550,4 +935,48 @@ int DynamicHeapAllocator::GetLargeAllocationCount()
     for (LargeAllocation* l = m_FirstLargeAllocation; l != nullptr; l = l->next)
         ++n;
     return n;
+}
+
+template<class Read> inline auto DynamicHeapAllocator::ReadFolded(Read read) const
+{
+    if (!m_UseLocking)
+        return read();
+    Mutex::AutoLock lock(m_DHAMutex);
+    const_cast<DynamicHeapAllocator*>(this)->FoldThreadStatistics();
+    return read();
+}
+
+size_t DynamicHeapAllocator::GetAllocatedMemorySize() const
+{
+    return ReadFolded([this] { return m_TotalRequestedBytes; });
+}
+
+size_t DynamicHeapAllocator::GetAllocatorSizeTotalUsed() const
+{
+    return ReadFolded([this] { return m_TotalRequestedBytes + m_BookKeepingMemoryUsage; });
+}
+
+size_t DynamicHeapAllocator::GetPeakAllocatedMemorySize() const
+{
+    return ReadFolded([this] { return m_PeakRequestedBytes; });
+}
+
+int DynamicHeapAllocator::GetNumberOfAllocations() const
+{
+    return ReadFolded([this] { return m_NumAllocations; });
+}
+
+size_t DynamicHeapAllocator::GetBookKeepingMemoryUsage() const
+{
+    return ReadFolded([this] { return m_BookKeepingMemoryUsage; });
+}
+
+size_t DynamicHeapAllocator::GetReservedSizeTotal() const
+{
+    if (!m_UseLocking)
+        return m_TotalReservedMemory;
+    // Pools whose blocks all wait in threads' caches are released first.
+    Mutex::AutoLock lock(m_DHAMutex);
+    const_cast<DynamicHeapAllocator*>(this)->EmptyThreadCaches();
+    return m_TotalReservedMemory;
 }

@@ -13,8 +13,16 @@
 // still counts it, and a pool whose live blocks are all gone is released with
 // its cached blocks dropped. Integrity checks and histograms first return the
 // cached blocks to their pools.
+// A heap with locking gives every thread that uses it a cache of its own of the
+// same kind, taken without the heap's lock: the thread's statistics changes wait
+// in the cache and are folded in whenever a figure is read, so the figures stay
+// exact. A block in a thread's cache keeps its pool; the pool count, the
+// reserved size, integrity checks and histograms first return every thread's
+// cached blocks (releasing the pools left empty), and a thread returns its
+// caches when it ends.
 #include "Runtime/Allocator/AllocatorBase.h"
 #include "Runtime/Threads/Mutex.h"
+#include <atomic>
 
 class DynamicHeapAllocator final : public AllocatorBase
 {
@@ -48,6 +56,18 @@ public:
     void GetUsedBlockHistogram(int* counts, int bucketCount) override;
     size_t GetPtrSize(const void* p) const override;
     ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override;
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetAllocatorSizeTotalUsed() const override;
+    size_t GetReservedSizeTotal() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
+    int GetNumberOfAllocations() const override;
+    size_t GetBookKeepingMemoryUsage() const override;
+
+    // Number of threads' caches this heap holds (threads that freed into it and
+    // have not ended).
+    int GetThreadCacheCount();
+    // Returns the calling thread's caches of every heap to their heaps.
+    static void ReturnThreadCaches();
 
     // Number of live pools (both lists).
     int GetPoolCount();
@@ -65,6 +85,8 @@ private:
         // TLSF blocks handed out; cachedCount of them wait in the block cache.
         int allocationCount;
         int cachedCount;
+        // Index in the lock-free pool slots, or -1.
+        int slot;
         bool Contains(const void* p) const { return p >= memory && p < memory + size; }
     };
     struct LargeAllocation
@@ -91,14 +113,64 @@ private:
         unsigned char counts[kCacheClasses];
         size_t bytes;
     };
+    // A thread's cache in front of a heap with locking: the lists, the
+    // statistics changes not yet folded into the heap, and a flag that the owner
+    // holds while it uses the cache and a reader while it folds or empties it.
+    struct ThreadCache
+    {
+        BlockCache blocks;
+        std::atomic<bool> busy;
+        ptrdiff_t requestedBytes;
+        ptrdiff_t bookKeeping;
+        int allocations;
+        ThreadCache* prev;
+        ThreadCache* next;
+    };
+    static constexpr size_t kThreadCacheMaxBytes = 128 * 1024;
+    // Pools whose address ranges can be read without the lock (a seqlock): a
+    // thread's free finds its pool there; pools past these slots take the lock.
+    static constexpr int kPoolSlots = 16;
+
     // n: a padded size (a class size) of at least 32 bytes.
     static int CacheClass(size_t n);
-    bool CacheBlock(PoolElement* pool, char* raw);
+    bool CacheBlock(PoolElement* pool, char* raw, size_t n);
     bool CreateCache();
     // Drops the pool's cached blocks (the pool is about to be released).
     void DropCachedBlocks(PoolElement* pool);
     // Returns every cached block to its pool.
     void FlushCache();
+
+    ThreadCache* FindThreadCache();
+    ThreadCache* CreateThreadCache();
+    static void LockThreadCache(ThreadCache* c);
+    static void UnlockThreadCache(ThreadCache* c) { c->busy.store(false, std::memory_order_release); }
+    // Owner thread, without the heap's lock: true when the block went to its cache.
+    bool CacheFromThread(void* p, size_t* freedSize);
+    void* AllocateFromThreadCache(size_t n, size_t size, int align);
+    // Under the heap's lock: adds every thread's statistics changes to the heap's.
+    void FoldThreadStatistics();
+    // Under the heap's lock: returns one thread's (or every thread's) cached
+    // blocks to their pools and releases the pools left empty.
+    void EmptyThreadCache(ThreadCache* c);
+    void EmptyThreadCaches();
+    void RemoveThreadCache(ThreadCache* c);
+    PoolElement* FindPoolWithoutLock(const void* p) const;
+    void PublishPool(PoolElement* pool, bool add);
+    template<class Read> auto ReadFolded(Read read) const;
+    // The statistics of a block from the pools or the large list. While threads'
+    // caches hold changes of their own, the heap's figures are partial and the
+    // peak is taken when they are folded in.
+    void Register(size_t size, size_t overhead)
+    {
+        if (m_ThreadCaches == nullptr)
+        {
+            RegisterAllocationData(size, overhead);
+            return;
+        }
+        m_TotalRequestedBytes += size;
+        m_BookKeepingMemoryUsage += overhead;
+        ++m_NumAllocations;
+    }
 
     static char* RawFromPtr(const void* p);
     void* PlaceBlock(void* raw, size_t size, int align);
@@ -116,10 +188,18 @@ private:
     size_t m_SplitLimit;
     PoolElement m_SmallAllocations;
     PoolElement m_LargeAllocations;
-    Mutex m_DHAMutex;
+    mutable Mutex m_DHAMutex;
     bool m_UseLocking;
     size_t m_RequestedPoolSize;
     LargeAllocation* m_FirstLargeAllocation;
     // Made on the first cacheable free of a heap without locking.
     BlockCache* m_Cache;
+    // Heaps with locking: the threads' caches and the lock-free pool slots.
+    ThreadCache* m_ThreadCaches;
+    std::atomic<unsigned> m_PoolSequence;
+    std::atomic<char*> m_SlotBegin[kPoolSlots];
+    std::atomic<char*> m_SlotEnd[kPoolSlots];
+    std::atomic<PoolElement*> m_SlotPool[kPoolSlots];
+    // The list of live heaps with locking that a thread's end checks its caches against.
+    DynamicHeapAllocator* m_NextLockingHeap;
 };

@@ -1,13 +1,9 @@
-// The labelled allocation entry points: all go through the memory manager.
+// The labelled allocation entry points: all go through the memory manager
+// (malloc_internal and free_alloc_internal are defined with it).
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/IMemoryProfiler.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include <cstring>
-
-void* malloc_internal(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
-{
-    return GetMemoryManager().Allocate(size, align, label, allocateOptions, file, line);
-}
 
 void* calloc_internal(size_t count, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
@@ -22,11 +18,6 @@ void* calloc_internal(size_t count, size_t size, int align, MemLabelId label, in
 void* realloc_internal(void* ptr, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
     return GetMemoryManager().Reallocate(ptr, size, align, label, allocateOptions, file, line);
-}
-
-void free_alloc_internal(void* ptr, MemLabelId label)
-{
-    GetMemoryManager().Deallocate(ptr, label);
 }
 
 void* operator new(size_t size, MemLabelId label, bool track, const char* file, int line)

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/IMemoryProfiler.h"
 #include "Runtime/Allocator/LowLevelDefaultAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Threads/Mutex.h"
@@ -391,6 +392,8 @@ void MemoryManager::ThreadCleanup()
         }
     }
     TLSAllocator::ReleaseThreadTable();
+    // Last: the frees above may have gone to the thread's caches.
+    DynamicHeapAllocator::ReturnThreadCaches();
 }
 
 StackAllocator* MemoryManager::GetThreadTempAllocator() const
@@ -533,7 +536,7 @@ inline void MemoryManager::CountDeallocation(void* p, AllocatorBase* a, MemLabel
     AddLabelBytes(label.label, -ptrdiff_t(s));
 }
 
-void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
     AllocatorBase* a;
     AllocatorBase* target;
@@ -566,10 +569,67 @@ void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allo
     return p;
 }
 
-void MemoryManager::Deallocate(void* ptr, MemLabelId label)
+void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+{
+    return AllocateInline(size, align, label, allocateOptions, file, line);
+}
+
+// The labelled entry points are here so that the manager's paths inline into them.
+void* malloc_internal(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+{
+    return GetMemoryManager().AllocateInline(size, align, label, allocateOptions, file, line);
+}
+
+void free_alloc_internal(void* ptr, MemLabelId label)
+{
+    GetMemoryManager().DeallocateInline(ptr, label);
+}
+
+// The common frees: a heap that owns the block (no profiler listening) or the
+// thread's own temp stack. Everything else, and a free that finds deferred frees
+// to run first, takes the full path, which starts over.
+inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
+#if !VORNA_PLAIN_MALLOC
+    AllocatorBase* a;
+    AllocatorBase* target;
+    TargetKind kind;
+    Resolve(label, a, target, kind);
+    if (a != nullptr && !ShouldProcessPending(a))
+    {
+        if (kind == kTargetStack && !IsCountedLabel(label))
+        {
+            StackAllocator* stack = static_cast<StackAllocator*>(target);
+            if (stack->GetTop() != nullptr && stack->InBlock(ptr))
+            {
+                stack->Deallocate(ptr);
+                return;
+            }
+        }
+        else if (kind == kTargetHeap && s_MemoryProfiler == nullptr)
+        {
+            size_t size;
+            if (static_cast<DynamicHeapAllocator*>(target)->DeallocateIfOwned(ptr, &size))
+            {
+                if (IsCountedLabel(label) && m_IsInitialized)
+                    AddLabelBytes(label.label, -ptrdiff_t(size));
+                return;
+            }
+        }
+    }
+#endif
+    DeallocateSlow(ptr, label);
+}
+
+void MemoryManager::Deallocate(void* ptr, MemLabelId label)
+{
+    DeallocateInline(ptr, label);
+}
+
+void MemoryManager::DeallocateSlow(void* ptr, MemLabelId label)
+{
     AllocatorBase* a;
     AllocatorBase* target;
     TargetKind kind;

@@ -75,6 +75,11 @@ public:
     int GetRegisteredTempAllocatorCount() const;
 
 private:
+    friend void* malloc_internal(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
+    friend void free_alloc_internal(void* ptr, MemLabelId label);
+    void* AllocateInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
+    void DeallocateInline(void* ptr, MemLabelId label);
+    void DeallocateSlow(void* ptr, MemLabelId label);
     template<class Statistic>
     size_t SumOverAllocators(Statistic statistic);
     // Live bytes are kept per thread (see MemoryManager.cpp), not in this table.

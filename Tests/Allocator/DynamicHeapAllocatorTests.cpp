@@ -3,7 +3,9 @@
 #include "Runtime/Allocator/tlsf.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
 #include <cstring>
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -189,8 +191,8 @@ TEST(DynamicHeapAllocator, ReallocInPlaceKeepsDataWhenTheAlignmentChanges)
 }
 
 // Both kinds of heap: with locking (shared) and without (one thread's own,
-// which keeps freed small blocks for reuse). Shrinking reallocations mix in
-// blocks whose TLSF size is below the padded size of their request.
+// which keeps freed small blocks for reuse). Shrinking reallocations trim
+// blocks in place before they are freed and reused.
 class DynamicHeapAllocatorTraffic : public testing::TestWithParam<bool>
 {
 };
@@ -327,4 +329,140 @@ TEST(DynamicHeapAllocator, CheckIntegrityReportsCorruption)
     *tlsfSizeWord = saved;
     EXPECT_TRUE(heap.CheckIntegrity());
     heap.Deallocate(b);
+}
+
+namespace
+{
+// Steps that worker threads and the test's thread go through together: each
+// worker waits until the test thread moves the step past the one it finished.
+struct Steps
+{
+    std::atomic<int> step{0};
+    std::atomic<int> arrived{0};
+    void WorkerDone(int finished)
+    {
+        arrived.fetch_add(1);
+        while (step.load() == finished)
+            std::this_thread::yield();
+    }
+    void WaitForWorkers(int count)
+    {
+        while (arrived.load() < count)
+            std::this_thread::yield();
+        arrived.store(0);
+    }
+};
+}
+
+// Threads free into caches of their own; the heap's figures fold the caches in,
+// its pool count and integrity check empty them (releasing pools whose blocks all
+// wait there, in other threads' caches too), and an ending thread returns them.
+TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
+{
+    DynamicHeapAllocator heap(64 * 1024, 0, true, "test");
+    constexpr int kThreads = 4, kResident = 40, kChurn = 2000;
+    // Thread t keeps kResident blocks of 100 + t bytes at alignment 16.
+    size_t resident = 0;
+    for (int t = 0; t < kThreads; ++t)
+        resident += kResident * size_t(100 + t);
+    const size_t residentUsed = resident + size_t(kThreads * kResident) * (16 + DynamicHeapAllocator::kOverheadBase);
+    std::vector<std::vector<void*> > blocks(kThreads);
+    Steps steps;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kResident; ++i)
+                blocks[t].push_back(heap.Allocate(size_t(100 + t), 16));
+            // Step 0: short-lived blocks of many sizes, each at most 1000 bytes.
+            for (int i = 0; i < kChurn; ++i)
+            {
+                const size_t size = 40 + size_t(i * 37 + t) % 961;
+                char* p = static_cast<char*>(heap.Allocate(size, 16));
+                std::memset(p, t, size);
+                heap.Deallocate(p);
+            }
+            // A freed block is the next one of its size.
+            void* p = heap.Allocate(500, 16);
+            heap.Deallocate(p);
+            EXPECT_EQ(p, heap.Allocate(500, 16));
+            heap.Deallocate(p);
+            steps.WorkerDone(0);
+            // Step 1: every thread frees the next thread's blocks.
+            for (void* q : blocks[(t + 1) % kThreads])
+                heap.Deallocate(q);
+            steps.WorkerDone(1);
+            // Step 2: the caches were emptied under the threads; they serve anew.
+            for (int i = 0; i < 100; ++i)
+            {
+                char* q = static_cast<char*>(heap.Allocate(200, 8));
+                std::memset(q, 0xCD, 200);
+                heap.Deallocate(q);
+            }
+        });
+    // While the threads churn, every reading sees the resident blocks and at most
+    // one short-lived block per thread.
+    int readings = 0;
+    while (steps.arrived.load() < kThreads)
+    {
+        const size_t allocated = heap.GetAllocatedMemorySize();
+        const int count = heap.GetNumberOfAllocations();
+        ASSERT_LE(allocated, resident + kThreads * 1000);
+        ASSERT_LE(count, kThreads * kResident + kThreads);
+        ++readings;
+    }
+    steps.WaitForWorkers(kThreads);
+    EXPECT_GT(readings, 0);
+    EXPECT_EQ(resident, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(residentUsed, heap.GetAllocatorSizeTotalUsed());
+    EXPECT_EQ(kThreads * kResident, heap.GetNumberOfAllocations());
+    EXPECT_GE(heap.GetPeakAllocatedMemorySize(), resident);
+    EXPECT_EQ(kThreads, heap.GetThreadCacheCount());
+    steps.step.store(1);
+    steps.WaitForWorkers(kThreads);
+    // Every block now waits in a cache of a thread that did not allocate it.
+    EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+    EXPECT_TRUE(heap.CheckIntegrity());
+    steps.step.store(2);
+    for (std::thread& t : threads)
+        t.join();
+    // The threads' ends returned their caches, and with them the last pool.
+    EXPECT_EQ(0, heap.GetThreadCacheCount());
+    EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+// A thread whose cache's heap is destroyed first neither touches the cache at
+// its end nor takes it for the cache of a later heap.
+TEST(DynamicHeapAllocatorThreadCaches, HeapDestroyedBeforeTheThreadEnds)
+{
+    DynamicHeapAllocator* first = new DynamicHeapAllocator(MiB, 0, true, "first");
+    DynamicHeapAllocator* second = nullptr;
+    Steps steps;
+    std::thread worker([&] {
+        void* keep = first->Allocate(64, 16);
+        void* p = first->Allocate(300, 16);
+        first->Deallocate(p);
+        EXPECT_EQ(p, first->Allocate(300, 16)); // served by the cache
+        first->Deallocate(p);
+        (void)keep; // left live: the heap's end frees its pool
+        steps.WorkerDone(0);
+        void* q = second->Allocate(300, 16);
+        second->Deallocate(q);
+        EXPECT_EQ(q, second->Allocate(300, 16));
+        second->Deallocate(q);
+    });
+    steps.WaitForWorkers(1);
+    EXPECT_EQ(1, first->GetThreadCacheCount());
+    delete first;
+    second = new DynamicHeapAllocator(MiB, 0, true, "second");
+    steps.step.store(1);
+    worker.join();
+    EXPECT_EQ(0, second->GetThreadCacheCount());
+    EXPECT_EQ(0, second->GetPoolCount());
+    EXPECT_EQ(0, second->GetNumberOfAllocations());
+    delete second;
 }

@@ -145,6 +145,27 @@ TEST(MemoryManager, WorkerThreadAllocatesFromThreadSideHeapsAndOwnTempStack)
     EXPECT_EQ(tempStacks, mm.GetRegisteredTempAllocatorCount());
 }
 
+TEST(MemoryManager, ThreadCleanupReturnsTheThreadsHeapCaches)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    DynamicHeapAllocator* heap = GetMemoryManager().GetThreadSideHeap(1);
+    const int before = heap->GetThreadCacheCount();
+    std::thread t([&] {
+        MemoryManager::ThreadInitialize();
+        void* p = malloc_internal(200, 16, kMemDefault, 0, __FILE__, __LINE__);
+        free_alloc_internal(p, kMemDefault);
+        EXPECT_EQ(before + 1, heap->GetThreadCacheCount());
+        MemoryManager::ThreadCleanup();
+        EXPECT_EQ(before, heap->GetThreadCacheCount());
+        // Past its clean-up the thread still frees into a cache, returned when it ends.
+        p = malloc_internal(200, 16, kMemDefault, 0, __FILE__, __LINE__);
+        free_alloc_internal(p, kMemDefault);
+        EXPECT_EQ(before + 1, heap->GetThreadCacheCount());
+    });
+    t.join();
+    EXPECT_EQ(before, heap->GetThreadCacheCount());
+}
+
 TEST(MemoryManager, TempLabelWithoutTempAllocatorUsesDefault)
 {
     SKIP_IN_PLAIN_MALLOC();
