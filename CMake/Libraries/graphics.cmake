@@ -1,6 +1,11 @@
 # graphics: subsystem 10 (the texture assets). Its formats and CPU images are compiled
 # into gfx, and Transform in Runtime/Graphics is objects', so the files are listed. The texture
-# atlas packer lies with the geometry helpers but works on Texture2D.
+# atlas packer lies with the geometry helpers but works on Texture2D. The image codecs sit on
+# libjpeg, libpng and the stb block encoder.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 vorna_library(graphics SUBSYSTEM 10
   FILES Runtime/Graphics/TextureSettings.h Runtime/Graphics/TextureSettings.cpp
         Runtime/Graphics/Texture.h Runtime/Graphics/Texture.cpp
@@ -13,4 +18,9 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/BuiltinTextures.h Runtime/Graphics/BuiltinTextures.cpp
         Runtime/Graphics/RenderTexture.h Runtime/Graphics/RenderTexture.cpp Runtime/Graphics/RenderTextureServices.h
         Runtime/Graphics/RenderBufferManager.h Runtime/Graphics/RenderBufferManager.cpp
-  DEPS gfx serialize objects core)
+        Runtime/Graphics/DXTCompression.h Runtime/Graphics/DXTCompression.cpp
+        Runtime/Graphics/ImageCodecs.h Runtime/Graphics/ImageCodecs.cpp Runtime/Graphics/ImageDecodeDestination.h
+        Runtime/Graphics/JPEGDecoder.cpp Runtime/Graphics/PNGCodec.cpp
+        Runtime/Graphics/Texture2DPixelAccess.cpp
+  DEPS gfx serialize objects core
+  PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG)

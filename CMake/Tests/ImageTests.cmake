@@ -11,6 +11,8 @@ vorna_test(ImageTests DIRS Tests/Graphics Tests/Platform/Prophecy
                    Tests/Graphics/CubemapTests.cpp Tests/Graphics/TextureAtlasTests.cpp Tests/Graphics/TextureReaderFuzzTests.cpp
                    Tests/Graphics/BuiltinTexturesTests.cpp Tests/Graphics/RenderTextureTests.cpp
                    Tests/Graphics/RenderBufferManagerTests.cpp Tests/Graphics/RenderTextureGLTests.cpp
+                   Tests/Graphics/ImageCodecTests.cpp Tests/Graphics/ImageCodecFixtures.cpp Tests/Graphics/DXTCompressionTests.cpp
+                   Tests/Graphics/Texture2DPixelAccessTests.cpp Tests/Graphics/Texture2DReadPixelsGLTests.cpp
            FILES Tests/Utilities/LogCapture.cpp
            LIBS gfx prophecy core PkgConfig::STB ${VORNA_SQUISH_LIBRARY})
 target_include_directories(ImageTests PRIVATE ${VORNA_SQUISH_INCLUDE})

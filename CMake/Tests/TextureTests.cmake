@@ -3,7 +3,8 @@ vorna_test(TextureTests FILES Tests/Graphics/TextureTestEnvironment.cpp Tests/Ut
            Tests/Graphics/Texture2DTests.cpp Tests/Graphics/Texture3DTests.cpp
            Tests/Graphics/CubemapTests.cpp Tests/Graphics/TextureAtlasTests.cpp Tests/Graphics/TextureReaderFuzzTests.cpp
            Tests/Graphics/BuiltinTexturesTests.cpp Tests/Graphics/RenderTextureTests.cpp
-           Tests/Graphics/RenderBufferManagerTests.cpp Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
+           Tests/Graphics/RenderBufferManagerTests.cpp Tests/Graphics/ImageCodecTests.cpp Tests/Graphics/ImageCodecFixtures.cpp
+           Tests/Graphics/DXTCompressionTests.cpp Tests/Graphics/Texture2DPixelAccessTests.cpp Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
            LIBS graphics datafolderbuilder gfxtestsupport)
 # Render textures on the desktop OpenGL device (Mesa's surfaceless EGL platform, no display needed).
 vorna_test(RenderTextureGLTests FILES Tests/Graphics/RenderTextureGLTests.cpp Tests/Graphics/TextureTestEnvironment.cpp
