@@ -7,7 +7,7 @@ vorna_test(TextureTests FILES Tests/Graphics/TextureTestEnvironment.cpp Tests/Ut
            Tests/Graphics/DXTCompressionTests.cpp Tests/Graphics/Texture2DPixelAccessTests.cpp Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
            LIBS graphics datafolderbuilder gfxtestsupport)
 # Render textures on the desktop OpenGL device (Mesa's surfaceless EGL platform, no display needed).
-vorna_test(RenderTextureGLTests FILES Tests/Graphics/RenderTextureGLTests.cpp Tests/Graphics/TextureTestEnvironment.cpp
+vorna_test(RenderTextureGLTests FILES Tests/Graphics/RenderTextureGLTests.cpp Tests/Graphics/Texture2DReadPixelsGLTests.cpp Tests/Utilities/LogCapture.cpp Tests/Graphics/TextureTestEnvironment.cpp
            Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
            LIBS graphics gfxtestsupport
            ENV LP_NUM_THREADS=1)
