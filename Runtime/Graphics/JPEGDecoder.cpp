@@ -102,10 +102,14 @@ bool DecodeJPEG(jpeg_decompress_struct& info, JPEGErrorManager& errors, jpeg_sou
     while (info.output_scanline < info.output_height)
     {
         const int row = int(info.output_scanline);
-        if (jpeg_read_scanlines(&info, scanline, 1) != 1)
-            break;
-        const UInt8* in = scanline[0];
         UInt8* out = destination.GetRowPtr(height - 1 - row);
+        // Colour into RGB24 is the library's own layout: straight into the row.
+        JSAMPROW direct = out;
+        if (jpeg_read_scanlines(&info, !compress && components == 3 ? &direct : scanline, 1) != 1)
+            break;
+        if (!compress && components == 3)
+            continue;
+        const UInt8* in = scanline[0];
         for (int x = 0; x < width; ++x, out += outBytes)
         {
             const UInt8* pixel = in + x * components;
