@@ -10,6 +10,8 @@
 #include "Tests/Graphics/TextureTestSupport.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 namespace
 {
 class ImageCodecTest : public TextureTest
@@ -353,7 +355,7 @@ TEST_F(ImageCodecTest, WritePNGFileWritesTheEncodedFile)
     EXPECT_FALSE(WritePNGFile(image, folder.Sub("missing/folder/shot.png")));
 }
 
-// Damaged files: every fixture cut short, bit-flipped and overwritten at random places, loaded
+// Damaged files (the fuzz target's corpus): every fixture cut short, bit-flipped and overwritten at random places, loaded
 // with and without compression. Each gives a consistent texture; AddressSanitizer runs catch
 // any read or write past a buffer.
 TEST_F(ImageCodecTest, DamagedFilesLoadWithoutOverrunningAnyBuffer)
@@ -384,5 +386,8 @@ TEST_F(ImageCodecTest, DamagedFilesLoadWithoutOverrunningAnyBuffer)
             const int w = texture->GetDataWidth(), h = texture->GetDataHeight();
             ASSERT_GT(w, 0);
             ASSERT_EQ(CalculateImageSize(w, h, texture->GetTextureFormat()), texture->GetCompleteImageSize());
+            // The fuzz target's own checks, with mips and make-no-longer-readable picked by the first byte.
+            bytes.insert(bytes.begin(), uint8_t(random()));
+            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
         }
 }
