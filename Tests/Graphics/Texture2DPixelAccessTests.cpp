@@ -83,6 +83,19 @@ TEST_F(Texture2DPixelAccessTest, UnreadableTexturesAndMipLevelsAreRefused)
         EXPECT_TRUE(log.Contains("Invalid mip level"));
         EXPECT_TRUE(texture->GetPixels(0, 0, 1, 1, 3, out, 0));
     }
+    // A 5 x 5 texture on a device that pads it to 8 x 8 has 4 device levels but 3 in its data.
+    {
+        gGraphicsCaps.npot = 0;
+        Texture2D* padded = NewTexture<Texture2D>();
+        ASSERT_TRUE(padded->InitTexture(5, 5, kTexFormatRGBA32, Texture2D::kMipmapMask, 1));
+        ASSERT_EQ(4, padded->CountMipmaps());
+        LogCapture log;
+        ColorRGBAf out[1];
+        EXPECT_TRUE(padded->GetPixels(0, 0, 1, 1, 2, out, 0));
+        EXPECT_FALSE(padded->GetPixels(0, 0, 1, 1, 3, out, 0));
+        EXPECT_TRUE(log.Contains("Invalid mip level"));
+        DestroySingleObject(padded);
+    }
     // Level 3 of 8 x 8 is the last: one pixel, after 64 + 16 + 4 pixels.
     ColorRGBAf last;
     ASSERT_TRUE(texture->GetPixels(0, 0, 1, 1, 3, &last, 0));
