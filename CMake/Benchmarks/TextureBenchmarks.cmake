@@ -4,3 +4,8 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 vorna_benchmark(TextureBenchmarks FILES Benchmarks/Graphics/TextureUploadBenchmarks.cpp LIBS graphics PkgConfig::STB)
 # The temporary render-texture pool against creating and destroying render textures.
 vorna_benchmark(RenderTextureBenchmarks FILES Benchmarks/Graphics/RenderTextureBenchmarks.cpp LIBS graphics)
+# Image codecs: PNG encoding against libpng, JPEG decoding against TurboJPEG, DXT compression
+# against the bare block encoder.
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+vorna_benchmark(ImageCodecBenchmarks FILES Benchmarks/Graphics/ImageCodecBenchmarks.cpp Tests/Graphics/ImageCodecFixtures.cpp
+                LIBS graphics PkgConfig::TURBOJPEG)

@@ -1,7 +1,12 @@
 # graphics: subsystem 10 (the texture assets). Its formats and CPU images are compiled
 # into gfx, and Transform in Runtime/Graphics is objects', so the files are listed. The texture
 # atlas packer lies with the geometry helpers but works on Texture2D. The software cursor
-# draws a texture for the frame loop (player) at the end of each rendered frame.
+# draws a texture for the frame loop (player) at the end of each rendered frame. The image
+# codecs sit on libjpeg, libpng and the stb block encoder.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 vorna_library(graphics SUBSYSTEM 10
   FILES Runtime/Graphics/TextureSettings.h Runtime/Graphics/TextureSettings.cpp
         Runtime/Graphics/Texture.h Runtime/Graphics/Texture.cpp
@@ -15,4 +20,9 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/RenderTexture.h Runtime/Graphics/RenderTexture.cpp Runtime/Graphics/RenderTextureServices.h
         Runtime/Graphics/RenderBufferManager.h Runtime/Graphics/RenderBufferManager.cpp
         Runtime/Graphics/SoftwareCursor.h Runtime/Graphics/SoftwareCursor.cpp
-  DEPS gfx serialize player objects core)
+        Runtime/Graphics/DXTCompression.h Runtime/Graphics/DXTCompression.cpp
+        Runtime/Graphics/ImageCodecs.h Runtime/Graphics/ImageCodecs.cpp Runtime/Graphics/ImageDecodeDestination.h
+        Runtime/Graphics/JPEGDecoder.cpp Runtime/Graphics/PNGCodec.cpp
+        Runtime/Graphics/Texture2DPixelAccess.cpp
+  DEPS gfx serialize player objects core
+  PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG)

@@ -12,6 +12,9 @@ vorna_test(ImageTests DIRS Tests/Graphics Tests/Platform/Prophecy
                    Tests/Graphics/BuiltinTexturesTests.cpp Tests/Graphics/RenderTextureTests.cpp
                    Tests/Graphics/RenderBufferManagerTests.cpp Tests/Graphics/RenderTextureGLTests.cpp
                    Tests/Graphics/SoftwareCursorTests.cpp
+                   Tests/Graphics/ImageCodecTests.cpp Tests/Graphics/ImageCodecFixtures.cpp Tests/Graphics/DXTCompressionTests.cpp
+                   Tests/Graphics/Texture2DPixelAccessTests.cpp Tests/Graphics/Texture2DReadPixelsGLTests.cpp
+                   Tests/Graphics/Fuzz/ImageDecoderFuzzTarget.cpp
            FILES Tests/Utilities/LogCapture.cpp
            LIBS gfx prophecy core PkgConfig::STB ${VORNA_SQUISH_LIBRARY})
 target_include_directories(ImageTests PRIVATE ${VORNA_SQUISH_INCLUDE})

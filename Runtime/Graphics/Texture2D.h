@@ -5,6 +5,9 @@
 // device cannot take the size) and drops its pixels after upload when not readable.
 // Main thread only.
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/PackedColor32.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class Texture2D : public Texture
 {
@@ -60,6 +63,32 @@ public:
     bool GetWriteImageReference(ImageReference* image, int frame = 0, int mipLevel = 0);
     // Levels of the data size with mips, else 1.
     int CountDataMipmaps() const;
+
+    // ---------------------------------------------------------------- pixel access and editing
+    // They work on the CPU copy (the device copy changes at the next Apply); a Cubemap passes its
+    // face as the frame. Refusals are logged with the texture's name and leave it as it was.
+    // True when the data block exists; else logs why it cannot be accessed.
+    bool CheckReadable() const;
+    // Level 0 of the frame; white when refused.
+    ColorRGBAf GetPixel(int frame, int x, int y) const;
+    ColorRGBAf GetPixelBilinear(int frame, float u, float v) const;
+    void SetPixel(int frame, int x, int y, const ColorRGBAf& color);
+    // The w x h rectangle of the level into out (w x h colours); true for an empty rectangle.
+    bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* out, int frame = 0) const;
+    void SetPixels(int x, int y, int width, int height, int count, const ColorRGBAf* colors, int mipLevel,
+                   int frame = 0);
+    // The whole level of frame 0 into out, resized to the level (compressed levels are decoded
+    // at least one block in size).
+    bool GetPixels32(int mipLevel, dynamic_array<PackedColor32>& out) const;
+    // Replaces the level of frame 0; a count that is not the level's pixel count does nothing.
+    void SetPixels32(int mipLevel, const PackedColor32* colors, int count);
+    // Reads back the rectangle of the current render target into the frame at (dx, dy).
+    void ReadPixels(int frame, int x, int y, int width, int height, int dx, int dy, bool flip, bool rebuildMips);
+    bool ResizeWithFormat(int width, int height, int format, bool mipMap);
+    void Apply(bool updateMips, bool makeNoLongerReadable);
+    // Uncompressed into DXT1 (DXT5 with alpha); only frame 0 survives.
+    void Compress(bool dither);
+    bool EncodeToPNG(dynamic_array<UInt8>& output) const;
     // Frame into dst: scaled (bilinear) or copied to its corner and padded with the border.
     bool ExtractImageInternal(ImageReference* dst, bool scaleToSize, int frame) const;
 
