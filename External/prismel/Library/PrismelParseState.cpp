@@ -113,6 +113,7 @@ void AddParseMessage(const char* message, bool warning)
 
 void PrismelError(const char* message)
 {
+    GetParseState().parseError = true;
     EngineString text("Parse error: ");
     text += message;
     AddParseMessage(text.c_str(), false);

@@ -21,6 +21,7 @@ struct ParseState
 {
     ShaderErrorList* errors = nullptr;
     GfxDeviceKind renderer = kGfxDeviceKindNull;
+    bool parseError = false; // PrismelError ran: the parse fails even if the grammar accepted
     IntermediateShader* shader = nullptr;
     ShaderVector<StateBlock*> scopes;
     // Under construction (each reset when its construct starts):

@@ -693,5 +693,8 @@ command
 
 int PrismelParse()
 {
-    return prismelparse();
+    GetParseState().parseError = false;
+    const int result = prismelparse();
+    // A scanner error ends the token stream, which the grammar may accept as the end.
+    return result == 0 && GetParseState().parseError ? 1 : result;
 }
