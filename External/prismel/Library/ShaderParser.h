@@ -7,10 +7,13 @@
 #include "External/prismel/Library/ShaderErrorList.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+#include "Runtime/Shaders/IntShader.h"
+
 namespace Prismel
 {
 class PropertyValueSheet;
 class TexEnv;
+class SubShader;
 
 // Once: global maximum LOD, the global property sheet, the six default texture environments
 // (environment d has dimension d). Later calls do nothing.
@@ -37,4 +40,22 @@ bool IsSubProgramSkipped(GfxDeviceKind renderer, const char* tag);
 bool CheckChannelBinding(int source, int target, ShaderErrorList& errors);
 // The checked form the "BindChannels" block uses: binds the named source when the pair is valid.
 void CheckChannelBinding(const char* sourceName, int target, ShaderChannelBindings& bindings, ShaderErrorList& errors);
+
+// Shaders named in a text ("UsePass", "Fallback", "Dependency") are found through this lookup
+// (the shader name registry installs it); null finds nothing.
+void SetReferencedShaderLookup(IntShaderLookupFn lookup);
+IntShader* FindReferencedShader(const char* shaderName);
+
+// The parse entry: clears the parse messages, parses, and builds the runtime shader when the
+// list holds no error. outIntermediate (may be null) receives the intermediate shader, which
+// the caller deletes. Null when parsing failed, errors were reported, or no subshader can run
+// (then, unless the text turned its fallback off, the warning "No subshaders can run on this
+// graphics card"). The result is the caller's (VORNA_DELETE under kMemShader).
+IntShader* ParseShader(const char* text, size_t length, bool isBaked, IntermediateShader** outIntermediate,
+                       ShaderErrorList& errors, GfxDeviceKind renderer);
+// Builds the runtime shader of a parsed text on the current device (never null).
+IntShader* BuildRuntimeShader(IntermediateShader& shader, bool isBaked, ShaderErrorList& errors);
+// Appends to the subshader the passes named by "Shader/Path/PASSNAME" (the first subshader of
+// the referenced shader, exact name); false when it added none.
+bool ResolveUsePass(SubShader& subShader, const char* name, ShaderErrorList& errors);
 }
