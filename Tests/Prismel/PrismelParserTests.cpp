@@ -116,6 +116,16 @@ TEST_F(PrismelParse, ScopesInheritAndTagsKeepTheOuterValue)
     EXPECT_EQ(sub.tags.at(TagNameToID("Queue")), TagNameToID("Transparent"));
     EXPECT_EQ(sub.tags.at(TagNameToID("RenderType")), TagNameToID("Opaque"));
 
+    // A pass repeating its subshader's tag keeps the subshader's value and adds its new tags.
+    PassItem& pass = ParsePass("Tags { \"LightMode\" = \"Vertex\" }");
+    EXPECT_EQ(pass.state.tags.at(TagNameToID("LightMode")), TagNameToID("Vertex"));
+    ASSERT_NE(Parse("Shader \"T\" { SubShader { Tags { \"Queue\" = \"Overlay\" }"
+                    " Pass { Tags { \"Queue\" = \"Geometry\" \"LightMode\" = \"Always\" } } } }"),
+              nullptr);
+    const ShaderTagMap& passTags = shader->subShaders[0]->passes[0]->state.tags;
+    EXPECT_EQ(passTags.at(TagNameToID("Queue")), TagNameToID("Overlay"));
+    EXPECT_EQ(passTags.at(TagNameToID("LightMode")), TagNameToID("Always"));
+
     // A state command after the category applies only inside it: the next subshader is default.
     ASSERT_NE(Parse("Shader \"T\" { Category { ZWrite Off } SubShader { Pass { } } }"), nullptr);
     EXPECT_TRUE(shader->subShaders[0]->passes[0]->state.zWrite);
