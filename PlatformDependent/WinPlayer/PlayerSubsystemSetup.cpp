@@ -27,6 +27,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
+#include "External/prismel/Library/ShaderParser.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -322,6 +323,7 @@ void InstallPlayerSubsystems()
     engine.createRenderBufferManager = &InitializeRenderBufferManager;
     engine.deleteRenderBufferManager = &CleanupRenderBufferManager;
     engine.releaseAllTemporaryRenderTextures = &ReleaseAllTemporaryRenderTextures;
+    engine.initializeShaderParser = &Prismel::InitPrismel;
     SetEngineInitializationServices(engine);
 
     AssetBundleServices bundles = GetAssetBundleServices();

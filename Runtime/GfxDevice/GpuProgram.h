@@ -46,6 +46,8 @@ public:
 
     // False when the backend could not compile it, or the desktop OpenGL device lacks its kind.
     bool IsSupported() const;
+    // Set by the shader build when the program needs more constant vectors than the device has.
+    void SetNotSupported(bool notSupported) { m_NotSupported = notSupported; }
     GpuProgramType GetType() const { return m_Type; }
 
 protected:

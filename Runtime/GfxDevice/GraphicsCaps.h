@@ -72,6 +72,8 @@ struct GraphicsCaps
     bool hasNativeDepthTexture;
     bool hasStencilInDepthTexture;
     bool hasNativeShadowMap;
+    // Value parameters a GPU program may have (the shader build refuses programs with more); 0 = no limit.
+    int maxGpuProgramConstantVectors = 0;
     bool noNativeShadowKeyword;
     bool hasTwoSidedStencil;
     bool threeUnitRenderPath;
