@@ -48,6 +48,11 @@ struct Win32Window
     WideString title;
     std::vector<unsigned char> extra;
     LONG_PTR userData;
+    // A child window's parent (its rect is in the parent's client coordinates); a top-level
+    // window's owner. Null for none.
+    HWND parent = nullptr;
+    bool enabled = true;
+    int controlId = 0; // a child's ID (the menu argument of CreateWindowExW)
 };
 
 // Guards the class and window tables (never held while a window procedure runs). Lock order:
@@ -62,3 +67,5 @@ WNDPROC ProcOfWindow(HWND window);
 // Drops the window's posted messages from its queue (it is being destroyed).
 void DropMessagesFor(HWND window);
 EngineString WideToUTF8(const WCHAR* text);
+// The living children (children true) or owned top-level windows of a window, oldest first.
+std::vector<HWND> GetRelatedWindows(HWND window, bool children);

@@ -5,6 +5,7 @@
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
+#include "PlatformDependent/WinPlayer/ConfigurationDialog.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
@@ -253,6 +254,7 @@ void InstallPlayerSubsystems()
     quality.setMasterTextureLimit = &SetTextureMasterLimit;
     SetQualitySettingsServices(quality);
     services.setPlayerPrefsInt = &SetPlayerPrefsInt;
+    services.showConfigurationDialog = &ShowConfigurationDialog;
     InstallPlayerInputServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();
