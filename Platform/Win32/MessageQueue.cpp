@@ -230,9 +230,9 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD timeoutM
             return WAIT_OBJECT_0 + count;
         if (MessageWaitDriver driver = s_WaitDriver.load())
         {
+            // The driver may have changed state without posting anything: the caller looks again.
             driver(s_WaitDriverUser.load());
-            if (HasQueuedInput(queue))
-                return WAIT_OBJECT_0 + count;
+            return HasQueuedInput(queue) ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
         }
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (timeoutMs != INFINITE && elapsed.count() >= int64_t(timeoutMs))

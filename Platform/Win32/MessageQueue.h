@@ -29,8 +29,8 @@ void PostQuitMessage(int exitCode);
 enum : DWORD { QS_ALLINPUT = 0x04FF };
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, DWORD wakeMask);
 // Stands in for the user in tests: while installed, MsgWaitForMultipleObjects calls it on the
-// waiting thread before each wait of at most 5 ms (it may post input, read windows or end
-// dialogs). Null removes it.
+// waiting thread instead of waiting when no input is queued (it may post input, read windows or
+// end dialogs) and then returns. Null removes it.
 typedef void (*MessageWaitDriver)(void* user);
 void SetMessageWaitDriver(MessageWaitDriver driver, void* user);
 bool HasMessageWaitDriver();

@@ -536,16 +536,6 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
     return int(MAKELONG(dx, dy));
 }
 
-BOOL ScreenToClient(HWND window, POINT* point)
-{
-    return IsWindow(window) && MapWindowPoints(nullptr, window, point, 1) >= 0 ? TRUE : FALSE;
-}
-
-BOOL ClientToScreen(HWND window, POINT* point)
-{
-    return IsWindow(window) && MapWindowPoints(window, nullptr, point, 1) >= 0 ? TRUE : FALSE;
-}
-
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
 {
     bool resized = false;

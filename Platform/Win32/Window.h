@@ -83,8 +83,6 @@ int GetDlgCtrlID(HWND window);
 // Converts points between two windows' client coordinates (null: the screen). The low word of
 // the result is the horizontal offset, the high word the vertical one; 0 for a bad window.
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
-BOOL ScreenToClient(HWND window, POINT* point);
-BOOL ClientToScreen(HWND window, POINT* point);
 // Moves and sizes the window; a changed size sends WM_SIZE (SIZE_RESTORED, width, height).
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL ValidateRect(HWND window, const RECT* rect);
