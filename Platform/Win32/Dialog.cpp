@@ -4,6 +4,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include "Platform/Win32/DialogRenderer.h"
+#include "Platform/Win32/Win32Backend.h"
 #include "Platform/Win32/MessageQueue.h"
 #include "Platform/Win32/WaitableObjects.h"
 #include "Platform/Win32/Win32State.h"
@@ -22,6 +25,28 @@ struct DialogState
     INT_PTR result = 0;
     HWND lastClicked = nullptr; // receives the arrow keys
 };
+
+// Top-level dialogs to draw again before the thread next waits.
+std::set<HWND>& DirtyDialogs()
+{
+    static std::set<HWND>* dirty = new std::set<HWND>();
+    return *dirty;
+}
+
+void PaintPendingDialogs()
+{
+    if (DirtyDialogs().empty())
+        return;
+    const std::set<HWND> dirty = std::move(DirtyDialogs());
+    DirtyDialogs().clear();
+    Win32Backend& backend = GetWin32Backend();
+    if (!backend.HasDisplay())
+        return;
+    static DialogCanvas* canvas = new DialogCanvas(); // reused: a repaint allocates nothing once sized
+    for (HWND dialog : dirty)
+        if (IsWindow(dialog) && IsWindowVisible(dialog) && RenderDialog(dialog, *canvas))
+            backend.PresentNativeWindowPixels(dialog, canvas->pixels.data(), canvas->width, canvas->height);
+}
 
 struct TemplateTable
 {
@@ -61,6 +86,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* name, HWND owner, 
                               DialogState* state)
 {
     RegisterDialogClasses();
+    SetPendingPaintHandler(&PaintPendingDialogs);
     const DialogTemplate* t = FindDialogTemplate(name);
     if (t == nullptr)
     {
@@ -160,6 +186,10 @@ LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     DialogState* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, 0));
+    if (message != WM_DESTROY)
+        MarkDialogForRepaint(dialog);
+    else
+        DirtyDialogs().erase(dialog);
     const INT_PTR handled = state != nullptr && state->proc != nullptr ? state->proc(dialog, message, wParam, lParam) : 0;
     if (message == WM_DESTROY)
     {
@@ -272,6 +302,13 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, const WCHAR* templateName, HWND owne
         return 0;
     }
     return state.result;
+}
+
+void MarkDialogForRepaint(HWND window)
+{
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (root != nullptr && DialogStateOf(root) != nullptr)
+        DirtyDialogs().insert(root);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result)

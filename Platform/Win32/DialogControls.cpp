@@ -304,6 +304,7 @@ LRESULT ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
     DialogControlState* s = StateOf(control);
     if (s == nullptr)
         return DefWindowProcW(control, message, wParam, lParam);
+    MarkDialogForRepaint(control);
     if (message == WM_DESTROY)
     {
         SetWindowLongPtrW(control, 0, 0);

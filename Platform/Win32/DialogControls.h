@@ -119,3 +119,6 @@ void RegisterDialogClasses();
 const DialogControlState* GetDialogControlState(HWND control);
 // A tab's rectangle in the tab control's client coordinates; false for a bad index.
 bool GetTabItemRect(HWND tab, int index, RECT& rect);
+// Notes that the top-level dialog holding the window needs drawing again (the layer's controls
+// call it for every message they get).
+void MarkDialogForRepaint(HWND window);

@@ -197,6 +197,7 @@ namespace
 {
 std::atomic<MessageWaitDriver> s_WaitDriver{nullptr};
 std::atomic<void*> s_WaitDriverUser{nullptr};
+std::atomic<void (*)()> s_PendingPaint{nullptr};
 
 bool HasQueuedInput(ThreadQueue& queue)
 {
@@ -213,6 +214,8 @@ void SetMessageWaitDriver(MessageWaitDriver driver, void* user)
 
 bool HasMessageWaitDriver() { return s_WaitDriver.load() != nullptr; }
 
+void SetPendingPaintHandler(void (*handler)()) { s_PendingPaint.store(handler); }
+
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD timeoutMs, DWORD)
 {
     if (count != 0)
@@ -228,6 +231,8 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD timeoutM
         backend.PumpEvents();
         if (HasQueuedInput(queue))
             return WAIT_OBJECT_0 + count;
+        if (void (*paint)() = s_PendingPaint.load())
+            paint();
         if (MessageWaitDriver driver = s_WaitDriver.load())
         {
             // The driver may have changed state without posting anything: the caller looks again.

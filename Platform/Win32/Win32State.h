@@ -69,3 +69,6 @@ void DropMessagesFor(HWND window);
 EngineString WideToUTF8(const WCHAR* text);
 // The living children (children true) or owned top-level windows of a window, oldest first.
 std::vector<HWND> GetRelatedWindows(HWND window, bool children);
+// Called by MsgWaitForMultipleObjects before it waits: draws what changed in the layer's own
+// dialogs (installed by the dialog layer; null: nothing to draw).
+void SetPendingPaintHandler(void (*handler)());

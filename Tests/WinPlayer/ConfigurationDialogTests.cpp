@@ -16,7 +16,10 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Platform/Win32/DialogRenderer.h"
+#include "Runtime/Utilities/DataPaths.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
+#include "Tests/Utilities/TestBitmaps.h"
 
 namespace
 {
@@ -29,6 +32,7 @@ public:
 
 typedef std::function<void()> Step;
 HWND s_MainDialog = nullptr; // the configuration dialog of the running Run()
+EngineString s_DataFolder;
 
 struct ConfigurationDialogFixture : testing::Test
 {
@@ -333,4 +337,44 @@ TEST(FindMovedJoystickAxis, TakesTheLargestChangeOfAtLeastThreeTenthsOutsideRowZ
     ASSERT_TRUE(FindMovedJoystickAxis(before, after, joystick, axis));
     EXPECT_EQ(2, joystick);
     EXPECT_EQ(3, axis);
+}
+
+TEST_F(ConfigurationDialogFixture, DrawingShowsTheCentredBannerAndTheButtonFrames)
+{
+    s_DataFolder = folder.Path();
+    SetDataPathCallbacks([] { return s_DataFolder; }, nullptr);
+    ASSERT_TRUE(WriteTestBMP(folder.Sub("ScreenSelector.bmp").c_str(), 100, 50, 24, [](int, int) { return 0xFF123456u; }));
+    DialogCanvas canvas;
+    steps = {[&] {
+        ASSERT_TRUE(RenderDialog(Dialog(), canvas));
+        Click(GetDlgItem(Dialog(), IDCANCEL));
+    }};
+    Run();
+    SetDataPathCallbacks(nullptr, nullptr);
+    ASSERT_EQ(464, canvas.width); // 309 x 250 dialog units
+    ASSERT_EQ(406, canvas.height);
+    auto at = [&](int x, int y) { return canvas.pixels[size_t(y * canvas.width + x)]; };
+    // The banner control (9, 9, 291, 100) is (14, 15)-(450, 177) in pixels; shrunk to the 100 x 50
+    // bitmap it sits centred at (182, 71).
+    EXPECT_EQ(0xFF123456u, at(182, 71));
+    EXPECT_EQ(0xFF123456u, at(281, 120));
+    EXPECT_NE(0xFF123456u, at(181, 71));
+    EXPECT_NE(0xFF123456u, at(282, 120));
+    EXPECT_NE(0xFF123456u, at(182, 121));
+    // "Play!" (193, 228, 50, 14) is (290, 371)-(365, 393): the default button's frame; "Quit"
+    // (252, 228, 50, 14) is (378, 371)-(453, 393).
+    EXPECT_EQ(uint32_t(kDialogDefaultFrameColor), at(290, 380));
+    EXPECT_EQ(uint32_t(kDialogDefaultFrameColor), at(364, 380));
+    EXPECT_EQ(uint32_t(kDialogDefaultFrameColor), at(300, 371));
+    EXPECT_EQ(uint32_t(kDialogDefaultFrameColor), at(300, 392));
+    EXPECT_EQ(uint32_t(kDialogFaceColor), at(289, 380));
+    EXPECT_EQ(uint32_t(kDialogFrameColor), at(378, 380));
+    EXPECT_EQ(uint32_t(kDialogFrameColor), at(452, 380));
+    EXPECT_EQ(uint32_t(kDialogFaceColor), at(377, 380));
+    // The captions are drawn: some dark pixels inside each button.
+    int dark = 0;
+    for (int y = 373; y < 391; ++y)
+        for (int x = 380; x < 451; ++x)
+            dark += (at(x, y) & 0xFF) < 0x80 ? 1 : 0;
+    EXPECT_EQ(IsDialogFontLoaded(), dark > 10);
 }

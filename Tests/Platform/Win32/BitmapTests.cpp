@@ -7,6 +7,7 @@
 #include <vector>
 #include "Platform/Win32/Bitmap.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
+#include "Tests/Utilities/TestBitmaps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -20,36 +21,9 @@ void PutU32(Bytes& b, size_t at, uint32_t v)
         b[at + size_t(i)] = (unsigned char)(v >> (8 * i));
 }
 
-// A BMP of width x |height| whose pixel (x, y from the top) is (r, g, b) = (10x, 20y, 7), alpha 0x80.
-Bytes MakeBMP(int width, int height, int bits)
-{
-    const int rows = height < 0 ? -height : height;
-    const size_t stride = (size_t(width) * size_t(bits) + 31) / 32 * 4;
-    Bytes b(54 + stride * size_t(rows), 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    PutU32(b, 2, uint32_t(b.size()));
-    PutU32(b, 10, 54);
-    PutU32(b, 14, 40);
-    PutU32(b, 18, uint32_t(width));
-    PutU32(b, 22, uint32_t(height));
-    b[26] = 1;
-    b[28] = (unsigned char)bits;
-    for (int y = 0; y < rows; ++y)
-    {
-        const int fileRow = height < 0 ? y : rows - 1 - y;
-        for (int x = 0; x < width; ++x)
-        {
-            unsigned char* p = &b[54 + stride * size_t(fileRow) + size_t(x) * size_t(bits / 8)];
-            p[0] = 7;
-            p[1] = (unsigned char)(20 * y);
-            p[2] = (unsigned char)(10 * x);
-            if (bits == 32)
-                p[3] = 0x80;
-        }
-    }
-    return b;
-}
+// Pixel (x, y from the top) is (r, g, b) = (10x, 20y, 7), alpha 0x80.
+uint32_t Gradient(int x, int y) { return 0x80000000u | uint32_t(10 * x) << 16 | uint32_t(20 * y) << 8 | 7u; }
+Bytes MakeBMP(int width, int height, int bits) { return MakeTestBMP(width, height, bits, &Gradient); }
 }
 
 TEST(BitmapReader, DecodesBothDepthsAndRowOrders)
