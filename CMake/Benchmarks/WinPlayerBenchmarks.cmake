@@ -5,3 +5,6 @@ vorna_benchmark(WinPlayerBenchmarks FILES Benchmarks/WinPlayer/MessageLoopBenchm
 # transaction per write.
 find_package(SQLite3 REQUIRED)
 vorna_benchmark(PlayerPrefsBenchmarks FILES Benchmarks/WinPlayer/PlayerPrefsBenchmark.cpp LIBS player SQLite::SQLite3)
+# The configuration dialog and capture prompt left idle for 2 s (processor time) against a bare
+# SDL_WaitEventTimeout loop of 20 ms; one full repaint of the dialog against SDL_FillRect.
+vorna_benchmark(ConfigurationDialogBenchmarks FILES Benchmarks/WinPlayer/ConfigurationDialogBenchmarks.cpp LIBS winplayer)
