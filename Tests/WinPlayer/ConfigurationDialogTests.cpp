@@ -269,7 +269,7 @@ TEST_F(ConfigurationDialogFixture, InputPageListsRowsAndABindingIsCapturedAndSto
     EXPECT_EQ("q", PlayerPrefs::GetString("__Input Key Alt NegMove"));
 }
 
-TEST_F(ConfigurationDialogFixture, JoystickCaptureTakesOnlyAClearMoveAndEscapeCancels)
+TEST_F(ConfigurationDialogFixture, JoystickCaptureTakesOnlyAClearMoveAndEscapeOrTheLeftButtonCancels)
 {
     AddAxes();
     HWND list = nullptr;
@@ -293,6 +293,12 @@ TEST_F(ConfigurationDialogFixture, JoystickCaptureTakesOnlyAClearMoveAndEscapeCa
         },
         [&] {},
         [&] { PostMessage(GetActiveWindow(), WM_KEYDOWN, VK_ESCAPE, 0); },
+        [&] {
+            EXPECT_EQ("Joystick 3 axis 4", Cell(list, 3, 1));
+            openLookPrompt();
+        },
+        [&] {},
+        [&] { PostMessage(GetActiveWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); },
         [&] {
             EXPECT_EQ("Joystick 3 axis 4", Cell(list, 3, 1));
             Click(GetDlgItem(Dialog(), IDCANCEL));
