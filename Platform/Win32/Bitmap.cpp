@@ -84,7 +84,7 @@ HANDLE LoadImageA(HINSTANCE, const char* name, UINT type, int, int, UINT flags)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char, stl_allocator<unsigned char, kMemDefaultId> > bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Win32Bitmap decoded;
     if (!DecodeBMP(bytes.data(), bytes.size(), decoded))
     {

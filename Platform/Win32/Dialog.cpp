@@ -27,9 +27,10 @@ struct DialogState
 };
 
 // Top-level dialogs to draw again before the thread next waits.
-std::set<HWND>& DirtyDialogs()
+typedef std::set<HWND, std::less<HWND>, stl_allocator<HWND, kMemDefaultId> > DialogSet;
+DialogSet& DirtyDialogs()
 {
-    static std::set<HWND>* dirty = new std::set<HWND>();
+    static DialogSet* dirty = VORNA_NEW(DialogSet, kMemDefault)(); // never destroyed: dialogs may outlive statics
     return *dirty;
 }
 
@@ -37,12 +38,12 @@ void PaintPendingDialogs()
 {
     if (DirtyDialogs().empty())
         return;
-    const std::set<HWND> dirty = std::move(DirtyDialogs());
+    const DialogSet dirty = std::move(DirtyDialogs());
     DirtyDialogs().clear();
     Win32Backend& backend = GetWin32Backend();
     if (!backend.HasDisplay())
         return;
-    static DialogCanvas* canvas = new DialogCanvas(); // reused: a repaint allocates nothing once sized
+    static DialogCanvas* canvas = VORNA_NEW(DialogCanvas, kMemDefault)(); // reused: a repaint allocates nothing once sized
     for (HWND dialog : dirty)
         if (IsWindow(dialog) && IsWindowVisible(dialog) && RenderDialog(dialog, *canvas))
             backend.PresentNativeWindowPixels(dialog, canvas->pixels.data(), canvas->width, canvas->height);
@@ -51,12 +52,12 @@ void PaintPendingDialogs()
 struct TemplateTable
 {
     std::mutex lock;
-    std::map<int, const DialogTemplate*> templates;
+    std::map<int, const DialogTemplate*, std::less<int>, stl_allocator<std::pair<const int, const DialogTemplate*>, kMemDefaultId> > templates;
 };
 
 TemplateTable& Templates()
 {
-    static TemplateTable* table = new TemplateTable(); // never destroyed: dialogs may outlive statics
+    static TemplateTable* table = VORNA_NEW(TemplateTable, kMemDefault)(); // never destroyed: dialogs may outlive statics
     return *table;
 }
 
@@ -129,7 +130,7 @@ bool IsGroupBox(HWND window)
 // group boxes let clicks through. Null when none; point becomes the found window's coordinates.
 HWND ControlAt(HWND parent, POINT& point)
 {
-    const std::vector<HWND> children = GetRelatedWindows(parent, true);
+    const WindowList children = GetRelatedWindows(parent, true);
     for (int pass = 0; pass < 2; ++pass)
         for (auto it = children.rbegin(); it != children.rend(); ++it)
         {

@@ -109,8 +109,8 @@ struct DialogControlState
     bool dropped = false;
     DWORD extendedStyle = 0;
     EngineStringVector columnTitles;
-    std::vector<int> columnWidths;
-    std::vector<EngineStringVector> rows; // list items, one text per column
+    std::vector<int, stl_allocator<int, kMemDefaultId> > columnWidths;
+    std::vector<EngineStringVector, stl_allocator<EngineStringVector, kMemDefaultId> > rows; // list items, one text per column
 };
 
 // Registers the control and dialog classes (once; every dialog call does it first).

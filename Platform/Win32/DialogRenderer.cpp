@@ -8,6 +8,7 @@
 #include <mutex>
 #include "Platform/Win32/Dialog.h"
 #include "Platform/Win32/Win32State.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -36,7 +37,7 @@ const DialogFont& GetFont()
     static DialogFont* font = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
-        font = new DialogFont(); // kept for the process: dialogs may be drawn until exit
+        font = VORNA_NEW(DialogFont, kMemDefault)(); // kept for the process: dialogs may be drawn until exit
         FT_Library library = nullptr;
         FT_Face face = nullptr;
         if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kDialogFontPath, 0, &face) != 0 ||

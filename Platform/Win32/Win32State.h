@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 #include "Platform/Win32/Win32Types.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "PlatformDependent/Win/PathUnicodeConversion.h"
 
 struct PendingSend
@@ -68,7 +69,8 @@ WNDPROC ProcOfWindow(HWND window);
 void DropMessagesFor(HWND window);
 EngineString WideToUTF8(const WCHAR* text);
 // The living children (children true) or owned top-level windows of a window, oldest first.
-std::vector<HWND> GetRelatedWindows(HWND window, bool children);
+typedef std::vector<HWND, stl_allocator<HWND, kMemDefaultId> > WindowList;
+WindowList GetRelatedWindows(HWND window, bool children);
 // Called by MsgWaitForMultipleObjects before it waits: draws what changed in the layer's own
 // dialogs (installed by the dialog layer; null: nothing to draw).
 void SetPendingPaintHandler(void (*handler)());

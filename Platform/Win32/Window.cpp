@@ -13,7 +13,7 @@ struct Tables
 {
     std::vector<std::shared_ptr<Win32Class> > classes;
     std::set<HWND> windows;
-    std::vector<HWND> creationOrder; // the same windows, oldest first (child order, z-order)
+    WindowList creationOrder; // the same windows, oldest first (child order, z-order)
 };
 
 Tables& GetTables()
@@ -86,10 +86,10 @@ POINT ScreenOrigin(const Win32Window& w)
 }
 }
 
-std::vector<HWND> GetRelatedWindows(HWND window, bool children)
+WindowList GetRelatedWindows(HWND window, bool children)
 {
     std::lock_guard<std::recursive_mutex> guard(Win32TableLock());
-    std::vector<HWND> related;
+    WindowList related;
     for (HWND w : GetTables().creationOrder)
         if (w->parent == window && ((w->style & WS_CHILD) != 0) == children)
             related.push_back(w);

@@ -4,6 +4,7 @@
 // (the tab control's GWL_USERDATA refers to it as well). Main thread only.
 #include <vector>
 #include "Platform/Win32/Dialog.h"
+#include "Runtime/Allocator/STLAllocator.h"
 
 class DialogTabs
 {
@@ -34,7 +35,7 @@ private:
     HWND m_TabControl = nullptr;
     HWND m_CurrentPage = nullptr;
     int m_CurrentIndex = -1;
-    std::vector<HWND> m_Pages;
+    std::vector<HWND, stl_allocator<HWND, kMemDefaultId> > m_Pages;
     const char* const* m_Titles = nullptr;
     const char* const* m_TemplateNames = nullptr;
     int m_Count = 0;
