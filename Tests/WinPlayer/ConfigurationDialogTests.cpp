@@ -384,3 +384,24 @@ TEST_F(ConfigurationDialogFixture, DrawingShowsTheCentredBannerAndTheButtonFrame
             dark += (at(x, y) & 0xFF) < 0x80 ? 1 : 0;
     EXPECT_EQ(IsDialogFontLoaded(), dark > 10);
 }
+
+TEST_F(ConfigurationDialogFixture, ArrowsMoveTheClickedListAndEnterPlays)
+{
+    steps = {[&] {
+        HWND dialog = Dialog();
+        HWND resolutions = PageItem(0, 1010);
+        ASSERT_EQ(1, SendMessage(resolutions, CB_GETCURSEL, 0, 0)); // 1024 x 768, the defaults
+        // Resolution list at (73, 7) of the page: a click on its edit part opens it, Down moves
+        // the selection, Enter then clicks the default button ("Play!").
+        RECT list;
+        GetWindowRect(resolutions, &list);
+        POINT p = {list.left + 5, list.top + 5};
+        MapWindowPoints(nullptr, dialog, &p, 1);
+        PostMessage(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        PostMessage(dialog, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessage(dialog, WM_KEYDOWN, VK_RETURN, 0);
+    }};
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(768, PlayerPrefs::GetInt("Screenmanager Resolution Width"));
+    EXPECT_EQ(1024, PlayerPrefs::GetInt("Screenmanager Resolution Height"));
+}
