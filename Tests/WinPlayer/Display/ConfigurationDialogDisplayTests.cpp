@@ -76,6 +76,15 @@ struct DialogGameFolder
 struct PlayerChild
 {
     pid_t pid = -1;
+    // A player left running by a failed expectation would hold the display and the output.
+    ~PlayerChild()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
     bool Start(const std::string& executable, const std::string& log)
     {
         const char* argv[] = {executable.c_str(), "-logfile", log.c_str(), nullptr};
@@ -88,11 +97,15 @@ struct PlayerChild
         for (int i = 0; i < int(timeoutSeconds / 0.05); ++i)
         {
             if (waitpid(pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
             Thread::Sleep(0.05);
         }
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
+        pid = -1;
         return -1;
     }
 };
