@@ -141,7 +141,7 @@ HWND ControlAt(HWND parent, POINT& point)
             POINT local = point;
             MapWindowPoints(parent, child, &local, 1);
             const DialogControlState* s = GetDialogControlState(child);
-            if (pass == 0 && (s == nullptr || !s->dropped))
+            if (pass == 0 && (s == nullptr || s->kind != DialogControlState::kComboBox || !s->dropped))
                 continue;
             if (local.x < 0 || local.y < 0 || local.x >= r.right - r.left || local.y >= r.bottom - r.top)
                 continue;
@@ -388,7 +388,8 @@ BOOL IsDialogMessage(HWND dialog, MSG* message)
         for (HWND child : GetRelatedWindows(dialog, true))
         {
             const DialogControlState* s = GetDialogControlState(child);
-            if (child != target && s != nullptr && s->dropped && message->message == WM_LBUTTONDOWN)
+            if (child != target && s != nullptr && s->kind == DialogControlState::kComboBox && s->dropped &&
+                message->message == WM_LBUTTONDOWN)
                 SendMessage(child, CB_SHOWDROPDOWN, FALSE, 0);
         }
         if (target == nullptr)

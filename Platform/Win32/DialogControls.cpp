@@ -52,7 +52,16 @@ LRESULT ButtonMessage(HWND control, DialogControlState& s, UINT message, WPARAM 
     {
     case BM_GETCHECK: return LRESULT(s.check);
     case BM_SETCHECK: s.check = wParam; return 0;
+    case WM_LBUTTONDOWN:
+        s.pressed = type != BS_GROUPBOX;
+        return 0;
     case WM_LBUTTONUP:
+        // Only a release that follows a press on the button clicks it (a stray release, say
+        // from a window that closed under the pointer, does not).
+        if (!s.pressed)
+            return 0;
+        s.pressed = false;
+        [[fallthrough]];
     case BM_CLICK:
         if (type == BS_GROUPBOX)
             return 0;

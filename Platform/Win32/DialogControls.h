@@ -106,7 +106,8 @@ struct DialogControlState
     HBITMAP image = nullptr; // not owned
     EngineStringVector strings; // combo entries or tab titles
     int selection = -1;         // combo entry, current tab or list row
-    bool dropped = false;
+    bool dropped = false; // a drop-down list's list is open
+    bool pressed = false; // a button went down under the mouse (its release clicks it)
     DWORD extendedStyle = 0;
     EngineStringVector columnTitles;
     std::vector<int, stl_allocator<int, kMemDefaultId> > columnWidths;

@@ -141,6 +141,7 @@ struct DialogDisplayFixture : testing::Test
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
         ASSERT_TRUE(game.Prepare());
+        MoveXPointer(0, 0); // away from where the dialog opens
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("XDG_DATA_HOME", game.Root().c_str(), 1);
     }
@@ -153,7 +154,10 @@ TEST_F(DialogDisplayFixture, ShowsTheBannerAndButtonsAndPlayStartsTheGame)
     PlayerChild player;
     ASSERT_TRUE(player.Start(game.Executable(), game.Root() + "/player.log"));
     XWindowShot shot;
-    ASSERT_TRUE(WaitForDialog(shot)) << ReadFile(game.Root() + "/player.log");
+    int screenWidth = 0, screenHeight = 0;
+    GetXScreenSize(screenWidth, screenHeight);
+    ASSERT_TRUE(WaitForDialog(shot)) << "screen " << screenWidth << "x" << screenHeight << "\n"
+                                     << ReadFile(game.Root() + "/player.log");
     // Drawing may trail the window's appearance: look again until the banner shows.
     const int bannerLeft = UnitsX(9), bannerTop = UnitsY(9), bannerWidth = UnitsX(300) - UnitsX(9),
               bannerHeight = UnitsY(109) - UnitsY(9);
@@ -193,8 +197,6 @@ TEST_F(DialogDisplayFixture, ShowsTheBannerAndButtonsAndPlayStartsTheGame)
     }
     EXPECT_TRUE(started) << ReadFile(game.Root() + "/player.log");
     // Xvfb lists a single display mode, its screen size: that is the list's only entry, selected.
-    int screenWidth = 0, screenHeight = 0;
-    ASSERT_TRUE(GetXScreenSize(screenWidth, screenHeight));
     EXPECT_EQ(screenWidth, width);
     EXPECT_EQ(screenHeight, height);
     kill(player.pid, SIGTERM);
