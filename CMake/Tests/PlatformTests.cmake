@@ -3,7 +3,15 @@
 # under SDL's offscreen or dummy video driver, so no display is needed).
 # System information reads fixture roots; digests are checked against OpenSSL directly.
 vorna_test(PlatformTests DIRS Tests/Platform/Win32 Tests/PlatformDependent/Win
-           FILES Tests/Utilities/LogCapture.cpp Tests/Misc/UTF8Tests.cpp
+           FILES Tests/Utilities/LogCapture.cpp Tests/Misc/UTF8Tests.cpp Tests/Platform/Win32/Fuzz/BitmapFuzzTarget.cpp
            LIBS platform win32 core OpenSSL::Crypto
            ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 target_compile_options(PlatformTests PRIVATE -fno-omit-frame-pointer)
+# With -DVORNA_LIBFUZZER=ON (clang) the libFuzzer binary of the BMP reader:
+#   build-fuzz/BitmapFuzzer -max_total_time=60
+if(VORNA_LIBFUZZER)
+  add_executable(BitmapFuzzer Tests/Platform/Win32/Fuzz/BitmapFuzzTarget.cpp)
+  target_compile_options(BitmapFuzzer PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(BitmapFuzzer PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(BitmapFuzzer PRIVATE win32)
+endif()

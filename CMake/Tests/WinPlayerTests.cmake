@@ -16,3 +16,24 @@ target_compile_definitions(WinPlayerTests PRIVATE
 add_dependencies(WinPlayerTests CrashTestNtdll)
 # The crash cases check the frame-pointer walk through the test's own frames.
 target_compile_options(WinPlayerTests PRIVATE -fno-omit-frame-pointer)
+# The configuration dialog of the built player on a real X display (xvfb-run -a when no display
+# is set; the tests skip with a message when there is neither): screenshots through XGetImage,
+# clicks and keys through XTest.
+find_package(X11 REQUIRED)
+if(NOT X11_XTest_FOUND)
+  message(FATAL_ERROR "libxtst-dev is needed (.ci/packages/platform.txt)")
+endif()
+add_executable(WinPlayerDisplayTests Tests/WinPlayer/Display/ConfigurationDialogDisplayTests.cpp
+               Tests/WinPlayer/Display/XDialogDriver.cpp)
+target_link_libraries(WinPlayerDisplayTests PRIVATE core win32 X11::X11 X11::Xtst GTest::gtest GTest::gtest_main Threads::Threads)
+target_compile_definitions(WinPlayerDisplayTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"
+  VORNA_DATA_FOLDER_BUILDER="$<TARGET_FILE:DataFolderBuilder>"
+  VORNA_SAMPLE_DATA_FOLDER="${CMAKE_BINARY_DIR}/VornaPlayer_Data"
+  VORNA_SAMPLE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc")
+add_dependencies(WinPlayerDisplayTests VornaPlayer DataFolderBuilder)
+find_program(VORNA_XVFB_RUN_DIALOG xvfb-run)
+add_test(NAME WinPlayerDisplayTests
+         COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
+                 $<TARGET_FILE:WinPlayerDisplayTests> "${VORNA_XVFB_RUN_DIALOG}")
+# Alone: it starts a display server and whole players.
+set_tests_properties(WinPlayerDisplayTests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)

@@ -1,6 +1,8 @@
 #include "Platform/Win32/MessageQueue.h"
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include "Platform/Win32/WaitableObjects.h"
 #include "Platform/Win32/Win32Backend.h"
 #include "Platform/Win32/Win32State.h"
 #include "Platform/Win32/Window.h"
@@ -189,4 +191,61 @@ void PostQuitMessage(int exitCode)
     queue.quitPosted = true;
     queue.quitCode = exitCode;
     queue.changed.notify_all();
+}
+
+namespace
+{
+std::atomic<MessageWaitDriver> s_WaitDriver{nullptr};
+std::atomic<void*> s_WaitDriverUser{nullptr};
+std::atomic<void (*)()> s_PendingPaint{nullptr};
+
+bool HasQueuedInput(ThreadQueue& queue)
+{
+    std::lock_guard<std::mutex> guard(queue.lock);
+    return !queue.posted.empty() || !queue.sent.empty() || queue.quitPosted;
+}
+}
+
+void SetMessageWaitDriver(MessageWaitDriver driver, void* user)
+{
+    s_WaitDriverUser.store(user);
+    s_WaitDriver.store(driver);
+}
+
+bool HasMessageWaitDriver() { return s_WaitDriver.load() != nullptr; }
+
+void SetPendingPaintHandler(void (*handler)()) { s_PendingPaint.store(handler); }
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD timeoutMs, DWORD)
+{
+    if (count != 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    ThreadQueue& queue = *CurrentThreadQueue();
+    Win32Backend& backend = GetWin32Backend();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        backend.PumpEvents();
+        if (HasQueuedInput(queue))
+            return WAIT_OBJECT_0 + count;
+        if (void (*paint)() = s_PendingPaint.load())
+            paint();
+        if (MessageWaitDriver driver = s_WaitDriver.load())
+        {
+            // The driver may have changed state without posting anything: the caller looks again.
+            driver(s_WaitDriverUser.load());
+            return HasQueuedInput(queue) ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+        }
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (timeoutMs != INFINITE && elapsed.count() >= int64_t(timeoutMs))
+            return WAIT_TIMEOUT;
+        const int64_t remaining = timeoutMs == INFINITE ? 5 : std::min<int64_t>(5, int64_t(timeoutMs) - elapsed.count());
+        std::unique_lock<std::mutex> guard(queue.lock);
+        queue.changed.wait_for(guard, std::chrono::milliseconds(remaining), [&] {
+            return !queue.posted.empty() || !queue.sent.empty() || queue.quitPosted;
+        });
+    }
 }

@@ -22,6 +22,19 @@ BOOL TranslateMessage(const MSG* message);
 // WM_QUIT with the exit code, delivered after the messages already posted.
 void PostQuitMessage(int exitCode);
 
+// Waits until the calling thread's queue holds a posted or sent message or WM_QUIT (native
+// events are pumped while waiting), or until timeoutMs (INFINITE: no limit). Only the queue
+// is waited on here: count must be 0 (WAIT_FAILED otherwise). WAIT_OBJECT_0 + count when input
+// is there, WAIT_TIMEOUT otherwise. The wake mask is taken as QS_ALLINPUT.
+enum : DWORD { QS_ALLINPUT = 0x04FF };
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, DWORD wakeMask);
+// Stands in for the user in tests: while installed, MsgWaitForMultipleObjects calls it on the
+// waiting thread instead of waiting when no input is queued (it may post input, read windows or
+// end dialogs) and then returns. Null removes it.
+typedef void (*MessageWaitDriver)(void* user);
+void SetMessageWaitDriver(MessageWaitDriver driver, void* user);
+bool HasMessageWaitDriver();
+
 inline BOOL PeekMessageA(MSG* m, HWND w, UINT lo, UINT hi, UINT flags) { return PeekMessage(m, w, lo, hi, flags); }
 inline BOOL GetMessageA(MSG* m, HWND w, UINT lo, UINT hi) { return GetMessage(m, w, lo, hi); }
 inline LRESULT DispatchMessageA(const MSG* m) { return DispatchMessage(m); }

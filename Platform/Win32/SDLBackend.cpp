@@ -75,6 +75,28 @@ public:
         }
     }
 
+    void PresentNativeWindowPixels(HWND window, const uint32_t* pixels, int width, int height) override
+    {
+        SDL_Window* native = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            auto it = m_Windows.find(window);
+            if (it == m_Windows.end())
+                return;
+            native = it->second;
+        }
+        SDL_Surface* target = SDL_GetWindowSurface(native);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32, width * 4,
+                                                                 SDL_PIXELFORMAT_ARGB8888);
+        if (target != nullptr && source != nullptr)
+        {
+            SDL_BlitSurface(source, nullptr, target, nullptr);
+            SDL_UpdateWindowSurface(native);
+        }
+        if (source != nullptr)
+            SDL_FreeSurface(source);
+    }
+
     void PumpEvents() override
     {
         SDL_Event event;

@@ -36,6 +36,9 @@ public:
     virtual bool GetDesktopDisplayMode(Win32DisplayMode&) { return false; }
     // The system cursor over the back end's windows.
     virtual void ShowNativeCursor(bool) {}
+    // Shows a drawing of the window's client area (0xAARRGGBB, top row first): the layer's own
+    // dialogs. Back ends without a display ignore it.
+    virtual void PresentNativeWindowPixels(HWND, const uint32_t*, int, int) {}
 };
 
 // The back end in use (headless until another is set). Set it before creating windows; the

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 #include "Platform/Win32/Win32Types.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "PlatformDependent/Win/PathUnicodeConversion.h"
 
 struct PendingSend
@@ -48,6 +49,11 @@ struct Win32Window
     WideString title;
     std::vector<unsigned char> extra;
     LONG_PTR userData;
+    // A child window's parent (its rect is in the parent's client coordinates); a top-level
+    // window's owner. Null for none.
+    HWND parent = nullptr;
+    bool enabled = true;
+    int controlId = 0; // a child's ID (the menu argument of CreateWindowExW)
 };
 
 // Guards the class and window tables (never held while a window procedure runs). Lock order:
@@ -62,3 +68,9 @@ WNDPROC ProcOfWindow(HWND window);
 // Drops the window's posted messages from its queue (it is being destroyed).
 void DropMessagesFor(HWND window);
 EngineString WideToUTF8(const WCHAR* text);
+// The living children (children true) or owned top-level windows of a window, oldest first.
+typedef std::vector<HWND, stl_allocator<HWND, kMemDefaultId> > WindowList;
+WindowList GetRelatedWindows(HWND window, bool children);
+// Called by MsgWaitForMultipleObjects before it waits: draws what changed in the layer's own
+// dialogs (installed by the dialog layer; null: nothing to draw).
+void SetPendingPaintHandler(void (*handler)());

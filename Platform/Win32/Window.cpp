@@ -13,6 +13,7 @@ struct Tables
 {
     std::vector<std::shared_ptr<Win32Class> > classes;
     std::set<HWND> windows;
+    WindowList creationOrder; // the same windows, oldest first (child order, z-order)
 };
 
 Tables& GetTables()
@@ -54,6 +55,45 @@ template<class F> bool WithWindow(HWND window, F f)
 }
 
 bool OwnedByThisThread(HWND window) { return QueueOfWindow(window) == CurrentThreadQueue(); }
+
+// Child windows have no native window: they live inside their top-level window's surface.
+bool HasNativeWindow(const Win32Window& w) { return (w.style & WS_CHILD) == 0; }
+
+// The desktop of the stand-in: the back end's desktop mode (1024 x 768 when unknown) at 0,0.
+RECT DesktopRect()
+{
+    Win32DisplayMode mode = {};
+    if (!GetWin32Backend().GetDesktopDisplayMode(mode) || mode.width <= 0 || mode.height <= 0)
+    {
+        mode.width = 1024;
+        mode.height = 768;
+    }
+    return RECT{0, 0, LONG(mode.width), LONG(mode.height)};
+}
+
+// Screen position of the window's top-left corner (children are placed in their parent's client area).
+POINT ScreenOrigin(const Win32Window& w)
+{
+    POINT origin = {w.rect.left, w.rect.top};
+    const Win32Window* at = &w;
+    while ((at->style & WS_CHILD) && at->parent != nullptr && GetTables().windows.count(at->parent) != 0)
+    {
+        at = at->parent;
+        origin.x += at->rect.left;
+        origin.y += at->rect.top;
+    }
+    return origin;
+}
+}
+
+WindowList GetRelatedWindows(HWND window, bool children)
+{
+    std::lock_guard<std::recursive_mutex> guard(Win32TableLock());
+    WindowList related;
+    for (HWND w : GetTables().creationOrder)
+        if (w->parent == window && ((w->style & WS_CHILD) != 0) == children)
+            related.push_back(w);
+    return related;
 }
 
 std::recursive_mutex& Win32TableLock()
@@ -161,7 +201,11 @@ HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* title, 
         window->title = title != nullptr ? WideString(title) : WideString();
         window->extra.assign(size_t(entry->extraBytes), 0);
         window->userData = 0;
-        if (!GetWin32Backend().CreateNativeWindow(window, WideToUTF8(title), style, window->rect))
+        window->parent = parent;
+        window->enabled = (style & WS_DISABLED) == 0;
+        window->controlId = (style & WS_CHILD) ? int(intptr_t(menu)) : 0;
+        if (HasNativeWindow(*window) &&
+            !GetWin32Backend().CreateNativeWindow(window, WideToUTF8(title), style, window->rect))
         {
             delete window;
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -169,6 +213,7 @@ HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* title, 
         }
         ++entry->windows;
         GetTables().windows.insert(window);
+        GetTables().creationOrder.push_back(window);
     }
     CREATESTRUCTW create = {param, instance, menu, parent, height, width, y, x, LONG(style), title, className, exStyle};
     if (SendMessage(window, WM_CREATE, 0, LPARAM(&create)) == -1)
@@ -186,6 +231,11 @@ BOOL DestroyWindow(HWND window)
 {
     if (!IsWindow(window))
         return FALSE;
+    // Owned windows and children go first, as the platform does it.
+    for (HWND owned : GetRelatedWindows(window, false))
+        DestroyWindow(owned);
+    for (HWND child : GetRelatedWindows(window, true))
+        DestroyWindow(child);
     const std::shared_ptr<ThreadQueue>& queue = CurrentThreadQueue();
     if (queue->active == window)
         SetActiveWindow(nullptr);
@@ -196,7 +246,10 @@ BOOL DestroyWindow(HWND window)
     std::lock_guard<std::recursive_mutex> guard(Win32TableLock());
     if (GetTables().windows.erase(window) == 0)
         return TRUE; // destroyed by its own WM_DESTROY handling
-    GetWin32Backend().DestroyNativeWindow(window);
+    auto& order = GetTables().creationOrder;
+    order.erase(std::find(order.begin(), order.end(), window));
+    if (HasNativeWindow(*window))
+        GetWin32Backend().DestroyNativeWindow(window);
     --window->windowClass->windows;
     DropMessagesFor(window);
     delete window;
@@ -211,17 +264,20 @@ BOOL IsWindow(HWND window)
 
 BOOL ShowWindow(HWND window, int command)
 {
-    bool wasVisible = false;
+    bool wasVisible = false, child = false;
     const bool show = command != SW_HIDE;
     if (!WithWindow(window, [&](Win32Window& w) {
             wasVisible = w.visible;
+            child = (w.style & WS_CHILD) != 0;
             w.visible = show;
-            if (wasVisible != show)
+            if (wasVisible != show && HasNativeWindow(w))
                 GetWin32Backend().ShowNativeWindow(window, show);
         }))
         return FALSE;
     const bool activates = command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE ||
                            command == SW_SHOWDEFAULT || command == SW_SHOWMAXIMIZED;
+    if (child) // children are never the active window
+        return wasVisible ? TRUE : FALSE;
     if (activates && OwnedByThisThread(window))
         SetActiveWindow(window);
     else if (!show && GetActiveWindow() == window)
@@ -369,7 +425,8 @@ BOOL SetWindowTextW(HWND window, const WCHAR* title)
 {
     return WithWindow(window, [&](Win32Window& w) {
         w.title = title != nullptr ? WideString(title) : WideString();
-        GetWin32Backend().SetNativeWindowTitle(window, WideToUTF8(title));
+        if (HasNativeWindow(w))
+            GetWin32Backend().SetNativeWindowTitle(window, WideToUTF8(title));
     }) ? TRUE : FALSE;
 }
 
@@ -388,6 +445,11 @@ int GetWindowTextW(HWND window, WCHAR* buffer, int capacity)
 
 BOOL GetClientRect(HWND window, RECT* rect)
 {
+    if (window == GetDesktopWindow())
+    {
+        *rect = DesktopRect();
+        return TRUE;
+    }
     return WithWindow(window, [&](Win32Window& w) {
         *rect = RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
     }) ? TRUE : FALSE;
@@ -395,7 +457,83 @@ BOOL GetClientRect(HWND window, RECT* rect)
 
 BOOL GetWindowRect(HWND window, RECT* rect)
 {
-    return WithWindow(window, [&](Win32Window& w) { *rect = w.rect; }) ? TRUE : FALSE;
+    if (window == GetDesktopWindow())
+    {
+        *rect = DesktopRect();
+        return TRUE;
+    }
+    return WithWindow(window, [&](Win32Window& w) {
+        const POINT origin = ScreenOrigin(w);
+        *rect = RECT{origin.x, origin.y, origin.x + (w.rect.right - w.rect.left), origin.y + (w.rect.bottom - w.rect.top)};
+    }) ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND window)
+{
+    HWND parent = nullptr;
+    WithWindow(window, [&](Win32Window& w) { parent = w.parent; });
+    return parent;
+}
+
+HWND GetAncestor(HWND window, UINT flags)
+{
+    if (!IsWindow(window))
+        return nullptr;
+    HWND at = window;
+    for (;;)
+    {
+        HWND up = nullptr;
+        bool child = false;
+        WithWindow(at, [&](Win32Window& w) {
+            up = w.parent;
+            child = (w.style & WS_CHILD) != 0;
+        });
+        if (flags == GA_PARENT)
+            return child ? up : GetDesktopWindow();
+        if (up == nullptr || !IsWindow(up) || (flags == GA_ROOT && !child))
+            return at;
+        at = up;
+    }
+}
+
+BOOL EnableWindow(HWND window, BOOL enable)
+{
+    bool wasDisabled = false;
+    WithWindow(window, [&](Win32Window& w) {
+        wasDisabled = !w.enabled;
+        w.enabled = enable != FALSE;
+    });
+    return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window)
+{
+    bool enabled = false;
+    WithWindow(window, [&](Win32Window& w) { enabled = w.enabled; });
+    return enabled ? TRUE : FALSE;
+}
+
+int GetDlgCtrlID(HWND window)
+{
+    int id = 0;
+    WithWindow(window, [&](Win32Window& w) { id = w.controlId; });
+    return id;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
+{
+    RECT fromRect = {}, toRect = {};
+    if (from != nullptr && !GetWindowRect(from, &fromRect))
+        return 0;
+    if (to != nullptr && !GetWindowRect(to, &toRect))
+        return 0;
+    const LONG dx = fromRect.left - toRect.left, dy = fromRect.top - toRect.top;
+    for (UINT i = 0; i < count; ++i)
+    {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return int(MAKELONG(dx, dy));
 }
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
@@ -418,7 +556,8 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
                 rect.bottom = rect.top + std::max(height, 0);
             }
             w.rect = rect;
-            GetWin32Backend().SetNativeWindowRect(window, rect);
+            if (HasNativeWindow(w))
+                GetWin32Backend().SetNativeWindowRect(window, rect);
         }))
         return FALSE;
     if (flags & SWP_SHOWWINDOW)

@@ -64,8 +64,25 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 BOOL SetWindowTextW(HWND window, const WCHAR* title);
 // Characters copied (without the terminator), at most capacity - 1.
 int GetWindowTextW(HWND window, WCHAR* buffer, int capacity);
+// Windows have no non-client area here: the client rectangle is the window's size. The desktop
+// window (GetDesktopWindow) answers with the stand-in's screen: the desktop display mode at 0,0.
 BOOL GetClientRect(HWND window, RECT* rect);
+// Screen coordinates; a child (WS_CHILD) sits at its rectangle inside the parent's client area.
 BOOL GetWindowRect(HWND window, RECT* rect);
+// A child's parent or a top-level window's owner; null for none.
+HWND GetParent(HWND window);
+enum : UINT { GA_PARENT = 1, GA_ROOT = 2, GA_ROOTOWNER = 3 };
+// GA_ROOT: the top-level window above a child; GA_ROOTOWNER: the end of the parent and owner chain.
+HWND GetAncestor(HWND window, UINT flags);
+// Returns whether the window was disabled before. A disabled window gets no mouse or key input
+// from the dialog manager.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+// A child's control ID (given as the menu argument when it was created); 0 for top-level windows.
+int GetDlgCtrlID(HWND window);
+// Converts points between two windows' client coordinates (null: the screen). The low word of
+// the result is the horizontal offset, the high word the vertical one; 0 for a bad window.
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 // Moves and sizes the window; a changed size sends WM_SIZE (SIZE_RESTORED, width, height).
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL ValidateRect(HWND window, const RECT* rect);

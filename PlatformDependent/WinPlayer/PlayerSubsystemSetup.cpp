@@ -7,6 +7,7 @@
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerCrashReporter.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
+#include "PlatformDependent/WinPlayer/ConfigurationDialog.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
@@ -309,6 +310,7 @@ void InstallPlayerSubsystems()
     quality.setMasterTextureLimit = &SetTextureMasterLimit;
     SetQualitySettingsServices(quality);
     services.setPlayerPrefsInt = &SetPlayerPrefsInt;
+    services.showConfigurationDialog = &ShowConfigurationDialog;
     InstallPlayerInputServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();
