@@ -65,7 +65,7 @@ struct DialogGameFolder
             return false;
         description.replace(at, off.size(), "set displayResolutionDialog 1");
         std::ofstream(Root() + "/game.desc") << description;
-        const std::string command = std::string(VORNA_DATA_FOLDER_BUILDER) + " " + Root() + "/game.desc " + DataFolder();
+        const std::string command = std::string(VORNA_DATA_FOLDER_BUILDER) + " " + Root() + "/game.desc " + DataFolder() + " SampleGame.dll";
         if (std::system(command.c_str()) != 0)
             return false;
         return WriteTestBMP((DataFolder() + "/ScreenSelector.bmp").c_str(), 200, 60, 24,
