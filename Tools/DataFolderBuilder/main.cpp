@@ -78,6 +78,13 @@ bool StartScriptingRuntime(const std::string& dataFolder, int count, char** asse
 }
 }
 
+// The managed runtime the tool starts keeps its own allocations until the process ends, as the
+// player's does; the leak checker of sanitizer builds is told so (unused in other builds).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 3)
