@@ -381,4 +381,6 @@ Win32Backend* CreateSDLBackend()
     return new SDLBackend();
 }
 
+const char* SDLBackendStartError() { return SDL_GetError(); }
+
 void DestroySDLBackend(Win32Backend* backend) { delete backend; }

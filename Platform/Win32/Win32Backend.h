@@ -47,4 +47,6 @@ void SetWin32Backend(Win32Backend* backend);
 Win32Backend& GetWin32Backend();
 // The SDL2 back end, or null when SDL's video cannot start (no display and no usable driver).
 Win32Backend* CreateSDLBackend();
+// Why the last CreateSDLBackend gave null (SDL's own text).
+const char* SDLBackendStartError();
 void DestroySDLBackend(Win32Backend* backend);

@@ -398,6 +398,8 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
         // Real windows (and their OpenGL surfaces) when SDL's video starts; headless otherwise.
         if (Win32Backend* sdl = CreateSDLBackend())
             SetWin32Backend(sdl);
+        else if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr)
+            LogPrintf("The window system could not be reached (%s); running without a display.\n", SDLBackendStartError());
         CreateMainWindow();
     }
     HWND window = batchMode ? batchWindow->window : GetMainWindow();

@@ -118,7 +118,7 @@ public:
 
         BuildSettings* settings = static_cast<BuildSettings*>(Object::Produce(CLASS_BuildSettings));
         settings->Reset();
-        settings->m_Levels = {"Assets/Scenes/Intro.unity", "Assets/Scenes/Forest.unity", "Assets/Caves/Cave.unity"};
+        settings->m_Levels = {"Assets/Scenes/Intro.scene", "Assets/Scenes/Forest.scene", "Assets/Caves/Cave.scene"};
         settings->AwakeFromLoad(kDefaultAwakeFromLoad);
         SetManagerPtrInContext(ManagerContext::kBuildSettings, settings);
         AwakeFromLoadQueue none;
@@ -247,7 +247,7 @@ TEST_F(LevelTest, LevelsAreFoundByNameWithoutFolderExtensionOrLetterCaseAndByInd
         const char* message;
     } refused[] = {
         {"Desert", -1, "Level 'Desert' (-1) couldn't be loaded"},
-        {"Forest.unity", -1, "Level 'Forest.unity' (-1) couldn't be loaded"},
+        {"Forest.scene", -1, "Level 'Forest.scene' (-1) couldn't be loaded"},
         {"", 3, "Level '' (3) couldn't be loaded"},
     };
     for (const auto& c : refused)

@@ -110,13 +110,40 @@ struct PlayerChild
     }
 };
 
-bool WaitForDialog(XWindowShot& shot)
+const char kNoDisplayServer[] = "The window system could not be reached";
+
+// False after 60 s, or as soon as the player's log says it runs without a display.
+bool WaitForDialog(XWindowShot& shot, const std::string& log)
 {
     for (int i = 0; i < 1200; ++i) // 60 s on a loaded machine
     {
         if (FindXWindowByTitle(kTitle, shot) && shot.width == UnitsX(309) && CaptureXWindow(shot))
             return true;
+        if (ReadFile(log).find(kNoDisplayServer) != std::string::npos)
+            return false;
         Thread::Sleep(0.05);
+    }
+    return false;
+}
+
+// Starts the player and waits for its dialog. A player that could not reach the display server
+// at all (it logs so and runs headless; seen when several servers start at once on a loaded
+// machine) is stopped and started once more: that is the environment failing, not the dialog.
+bool StartPlayerWithDialog(PlayerChild& player, const std::string& executable, const std::string& log,
+                           XWindowShot& shot)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        std::remove(log.c_str());
+        if (!player.Start(executable, log))
+            return false;
+        if (WaitForDialog(shot, log))
+            return true;
+        if (ReadFile(log).find(kNoDisplayServer) == std::string::npos)
+            return false;
+        kill(player.pid, SIGKILL);
+        waitpid(player.pid, nullptr, 0);
+        player.pid = -1;
     }
     return false;
 }
@@ -152,11 +179,10 @@ struct DialogDisplayFixture : testing::Test
 TEST_F(DialogDisplayFixture, ShowsTheBannerAndButtonsAndPlayStartsTheGame)
 {
     PlayerChild player;
-    ASSERT_TRUE(player.Start(game.Executable(), game.Root() + "/player.log"));
     XWindowShot shot;
     int screenWidth = 0, screenHeight = 0;
     GetXScreenSize(screenWidth, screenHeight);
-    ASSERT_TRUE(WaitForDialog(shot)) << "screen " << screenWidth << "x" << screenHeight << "\n"
+    ASSERT_TRUE(StartPlayerWithDialog(player, game.Executable(), game.Root() + "/player.log", shot)) << "screen " << screenWidth << "x" << screenHeight << "\n"
                                      << ReadFile(game.Root() + "/player.log");
     // Drawing may trail the window's appearance: look again until the banner shows.
     const int bannerLeft = UnitsX(9), bannerTop = UnitsY(9), bannerWidth = UnitsX(300) - UnitsX(9),
@@ -206,9 +232,9 @@ TEST_F(DialogDisplayFixture, ShowsTheBannerAndButtonsAndPlayStartsTheGame)
 TEST_F(DialogDisplayFixture, EscapeEndsThePlayerWithExitCodeZero)
 {
     PlayerChild player;
-    ASSERT_TRUE(player.Start(game.Executable(), game.Root() + "/player.log"));
     XWindowShot shot;
-    ASSERT_TRUE(WaitForDialog(shot)) << ReadFile(game.Root() + "/player.log");
+    ASSERT_TRUE(StartPlayerWithDialog(player, game.Executable(), game.Root() + "/player.log", shot))
+        << ReadFile(game.Root() + "/player.log");
     MoveXPointer(shot.x + UnitsX(20), shot.y + UnitsY(20));
     Thread::Sleep(0.2);
     ASSERT_TRUE(PressXKey("Escape"));
