@@ -63,10 +63,11 @@ TYPES = {
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
 __doc__ += "    struct   const Native& (ref) or Native& (out)\n"
+__doc__ += "    T[]      MonoArray* (results only: an array of any type above, made by the body)\n"
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
-CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r")\s+(" + IDENT + r")\s*\((.*)\)$")
+CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r")\s*\((.*)\)$")
 GUARD_TEXT = ("  can only be called from the main thread.\\n"
               "Constructors and field initializers will be executed from the loading thread when loading a scene.\\n"
               "Don't use this function in the constructor or field initializers, instead move initialization code "
@@ -120,7 +121,10 @@ def parse(path):
                 raise BindingError("%s: a call needs a namespace and a class before it" % where)
             modifiers = m.group(1).split()
             ret, name, params = m.group(2), m.group(3), m.group(4).strip()
-            if ret not in TYPES and ret not in engines:
+            element = ret[:-2] if ret.endswith("[]") else None
+            if element is not None and (element == "void" or element not in TYPES and element not in engines):
+                raise BindingError("%s: unknown array element type '%s'" % (where, element))
+            if element is None and ret not in TYPES and ret not in engines:
                 raise BindingError("%s: unknown type '%s'" % (where, ret))
             args = []
             if params:
@@ -159,6 +163,8 @@ def entry_name(call):
 
 def raw_type(t, engines, mode=None, structs=None):
     """The type the runtime passes or expects."""
+    if t.endswith("[]"):
+        return "MonoArray*"
     if mode is not None:
         return "%s*" % structs[t]
     if t == "string":
@@ -181,6 +187,8 @@ def body_param(mode, t, name, engines, structs):
 
 
 def body_return(t, engines):
+    if t.endswith("[]"):
+        return "MonoArray*"
     if t == "string":
         return "EngineString"
     if t in engines:
@@ -243,6 +251,8 @@ MANAGED_QUALIFIED = set()
 
 
 def managed_type(t):
+    if t.endswith("[]"):
+        return managed_type(t[:-2]) + "[]"
     return "global::VornaEngine." + t if t in MANAGED_QUALIFIED else t
 
 
