@@ -44,6 +44,17 @@ namespace VornaEngine
     public partial class Component : Object
     {
         public Transform transform { get { return InternalGetTransform(); } }
+        public GameObject gameObject { get { return InternalGetGameObject(); } }
+
+        public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
+        public T[] GetComponents<T>() where T : Component { return (T[])GetComponentsWithCorrectReturnType(typeof(T)); }
+
+        public void SendMessageUpwards(string methodName) { SendMessageUpwards(methodName, null, 0); }
+        public void SendMessageUpwards(string methodName, object value) { SendMessageUpwards(methodName, value, 0); }
+        public void SendMessage(string methodName) { SendMessage(methodName, null, 0); }
+        public void SendMessage(string methodName, object value) { SendMessage(methodName, value, 0); }
+        public void BroadcastMessage(string methodName) { BroadcastMessage(methodName, null, 0); }
+        public void BroadcastMessage(string methodName, object value) { BroadcastMessage(methodName, value, 0); }
     }
     public partial class Transform : Component
     {

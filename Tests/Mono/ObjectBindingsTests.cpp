@@ -18,72 +18,16 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Scripting/ScriptingThreads.h"
+#include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
-class ObjectBindingsTest : public testing::Test
+class ObjectBindingsTest : public BindingCallTest
 {
 protected:
-    ScriptWorld world;
-    std::vector<int> m_GameObjectsBefore;
-
-    void SetUp() override { Object::FindAllDerivedObjects(Vorna::GameObject::GetClassIDStatic(), &m_GameObjectsBefore, true); }
-    // Clones made by the scripts are destroyed with the world's own objects.
-    void TearDown() override
-    {
-        std::vector<int> now;
-        Object::FindAllDerivedObjects(Vorna::GameObject::GetClassIDStatic(), &now, true);
-        for (int id : now)
-            if (!std::binary_search(m_GameObjectsBefore.begin(), m_GameObjectsBefore.end(), id))
-                world.objects.push_back(id);
-        world.DestroyAll();
-    }
-
-    MonoObject* Invoke(const char* name, void** arguments)
-    {
-        MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
-        MonoMethod* method = mono_class_get_method_from_name(mono_class_from_name(tests, "VornaTests", "ObjectCalls"), name, -1);
-        EXPECT_NE(method, nullptr) << name;
-        if (method == nullptr)
-            return nullptr;
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
-        EXPECT_EQ(exception, nullptr) << name;
-        return result;
-    }
-    std::string Call(const char* name, void** arguments)
-    {
-        return ScriptingStringToCpp(reinterpret_cast<MonoString*>(Invoke(name, arguments))).c_str();
-    }
-    std::string Call1(const char* name, MonoObject* argument)
-    {
-        void* arguments[] = { argument };
-        return Call(name, arguments);
-    }
-    // A wrapper of the engine class without a native pointer, naming the ID.
-    MonoObject* WrapperOfID(const char* className, int instanceID)
-    {
-        MonoObject* wrapper = mono_object_new(mono_domain_get(), world.manager->FindClass(className, "VornaEngine"));
-        SetScriptingObjectInstanceID(wrapper, instanceID);
-        return wrapper;
-    }
-    MonoObject* Wrap(Object* object) { return ObjectToScriptingObjectImpl2(object); }
-    // The wrapper of a game object destroyed at once: pointer cleared, ID gone.
-    MonoObject* DeadWrapper(const char* name)
-    {
-        Vorna::GameObject* go = world.MakeGameObject(name);
-        MonoObject* wrapper = Wrap(go);
-        DestroyObjectImmediate(go);
-        EXPECT_EQ(GetScriptingObjectCachedPtr(wrapper), nullptr);
-        return wrapper;
-    }
-    MonoObject* TypeOf(const char* nameSpace, const char* name)
-    {
-        MonoClass* klass = world.manager->FindClass(name, nameSpace);
-        return reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
-    }
+    ObjectBindingsTest() : BindingCallTest("ObjectCalls") {}
 };
 
 TEST_F(ObjectBindingsTest, ComparisonTreatsDestroyedObjectsAsNull)

@@ -103,7 +103,8 @@ def parse(path):
             if words[0] == "handle" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
                 TYPES[words[1]] = "MonoObject*"
                 continue
-            if words[0] in ("engine", "struct") and len(words) == 3 and all(re.fullmatch(IDENT, w) for w in words[1:]):
+            if (words[0] in ("engine", "struct") and len(words) == 3 and re.fullmatch(IDENT, words[1])
+                    and re.fullmatch(IDENT + r"(?:::" + IDENT + r")*", words[2])):
                 (engines if words[0] == "engine" else structs)[words[1]] = words[2]
                 continue
             if words[0] == "class" and len(words) in (2, 4) and re.fullmatch(IDENT, words[1]):
