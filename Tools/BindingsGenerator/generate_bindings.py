@@ -21,6 +21,7 @@ Description format (one statement per line, '#' starts a comment):
       static float Scale(float f)            # static call
       unguarded static int Count()           # no main-thread guard
       void INTERNAL_get_position(out Vector3 value)
+      unguarded void .ctor()                 # the managed constructor (body: Class_ctor)
       Transform Find(string name)
     handle Coroutine                         # managed class passed as MonoObject* unchanged
 
@@ -67,7 +68,7 @@ __doc__ += "    T[]      MonoArray* (results only: an array of any type above, m
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
-CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r")\s*\((.*)\)$")
+CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
 GUARD_TEXT = ("  can only be called from the main thread.\\n"
               "Constructors and field initializers will be executed from the loading thread when loading a scene.\\n"
               "Don't use this function in the constructor or field initializers, instead move initialization code "
@@ -142,6 +143,8 @@ def parse(path):
                     if mode is None and (t not in TYPES and t not in engines or t == "void"):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     args.append((mode, t, parts[1]))
+            if name == ".ctor" and (ret != "void" or params or "static" in modifiers or "unguarded" not in modifiers):
+                raise BindingError("%s: a constructor is 'unguarded void .ctor()'" % where)
             key = (namespace, cls, name)
             if key in seen:
                 raise BindingError("%s: %s.%s is declared twice (overloads are not supported)" % (where, cls, name))
@@ -154,12 +157,16 @@ def parse(path):
     return calls, engines, structs, includes
 
 
+def short_name(call):
+    return "ctor" if call["name"] == ".ctor" else call["name"]
+
+
 def body_name(call):
-    return "%s_%s" % (call["class"], call["name"])
+    return "%s_%s" % (call["class"], short_name(call))
 
 
 def entry_name(call):
-    return "%s_%s_ICall" % (call["class"], call["name"])
+    return "%s_%s_ICall" % (call["class"], short_name(call))
 
 
 def raw_type(t, engines, mode=None, structs=None):
@@ -199,7 +206,9 @@ def body_return(t, engines):
 
 def body_params(call, engines, structs):
     params = []
-    if not call["static"]:
+    if call["name"] == ".ctor":
+        params.append("MonoObject* self")
+    elif not call["static"]:
         params.append("%s& self" % call["native"] if call["native"] else "MonoObject* self")
     params += [body_param(mode, t, n, engines, structs) for mode, t, n in call["args"]]
     return ", ".join(params) if params else "void"
@@ -214,7 +223,10 @@ def entry_source(call, engines, structs):
         lines.append("    if (!Thread::CurrentThreadIsMainThread())")
         lines.append("        RaiseOffMainThread(kOffMainThread, __FILE__, __LINE__);")
     args = []
-    if not call["static"]:
+    if call["name"] == ".ctor":
+        # The new managed object as it is: constructors check and resolve nothing.
+        args.append("self_")
+    elif not call["static"]:
         lines.append("    if (self_ == nullptr)")
         lines.append("        RaiseNullExceptionObject(self_);")
         if call["native"]:
@@ -292,6 +304,9 @@ def managed_members(members):
                                                              " ".join(parts)))
             continue
         out.append("        [MethodImpl(MethodImplOptions.InternalCall)]")
+        if c["name"] == ".ctor":
+            out.append("        public extern %s();" % c["class"])
+            continue
         out.append("        public %sextern %s %s(%s);" % ("static " if c["static"] else "", managed_type(c["ret"]), c["name"],
                                                         managed_params(c)))
     return out
