@@ -26,7 +26,7 @@ namespace VornaBenchmarks
     public class TenFields : VornaEngine.MonoBehaviour
     {
         public int count = 1; public float speed = 2; public int level = 3; public float weight = 4;
-        public VornaEngine.Vector3 position = new VornaEngine.Vector3(1, 2, 3); public bool active = true;
+        public VornaEngine.Vector3 position = new VornaEngine.Vector3(1, 2, 3); new public bool active = true;
         public int score = 7; public float ratio = 0.5f; public VornaEngine.Color tint = new VornaEngine.Color(1, 0, 0, 1);
         public int lives = 9;
     }

@@ -11,6 +11,9 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
   SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TestScripts.cs ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/BehaviourScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CoroutineScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ObjectServiceScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ObjectBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ComponentBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/BehaviourBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FieldScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)

@@ -14,6 +14,21 @@ namespace VornaEngine
     public class Cubemap : Texture {}
     public class Camera : Behaviour {}
     public sealed class Animation : Behaviour {}
+    public class Rigidbody : Component {}
+    public sealed class Light : Behaviour {}
+    public class ConstantForce : Behaviour {}
+    public class Renderer : Component {}
+    public class MeshRenderer : Renderer {}
+    public sealed class AudioSource : Behaviour {}
+    public class GUIElement : Behaviour {}
+    public sealed class GUIText : GUIElement {}
+    public sealed class GUITexture : GUIElement {}
+    public sealed class NetworkView : Behaviour {}
+    public class Collider : Component {}
+    public class Joint : Component {}
+    public sealed class HingeJoint : Joint {}
+    public class ParticleEmitter : Component {}
+    public class ParticleSystem : Component {}
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Resolution

@@ -7,7 +7,7 @@ namespace VornaEngine
     // fields at fixed offsets: the instance ID right after the object header, then the
     // cached native pointer (null while unbound or after the object was destroyed).
     [StructLayout(LayoutKind.Sequential)]
-    public class Object
+    public partial class Object
     {
         private int m_InstanceID;
         private IntPtr m_CachedPtr;
@@ -16,16 +16,45 @@ namespace VornaEngine
 
         public override int GetHashCode() { return m_InstanceID; }
 
+        // A destroyed object equals null and every other destroyed object.
         public override bool Equals(object other)
         {
-            Object o = other as Object;
-            return o != null && o.m_InstanceID == m_InstanceID;
+            if (other != null && !(other is Object))
+                return false;
+            return CompareBaseObjectsInternal(this, other);
         }
+
+        public static bool operator ==(Object x, Object y) { return CompareBaseObjectsInternal(x, y); }
+        public static bool operator !=(Object x, Object y) { return !CompareBaseObjectsInternal(x, y); }
+        public static implicit operator bool(Object exists) { return !CompareBaseObjectsInternal(exists, null); }
+
+        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+        {
+            return INTERNAL_CALL_Internal_InstantiateSingle(original, ref position, ref rotation);
+        }
+        public static Object Instantiate(Object original) { return Internal_CloneSingle(original); }
+
+        public static void Destroy(Object obj) { Destroy(obj, 0.0f); }
+        public static void DestroyImmediate(Object obj) { DestroyImmediate(obj, false); }
+        public static void DestroyObject(Object obj) { DestroyObject(obj, 0.0f); }
+
+        public override string ToString() { return ToString(this); }
     }
 
     public partial class Component : Object
     {
         public Transform transform { get { return InternalGetTransform(); } }
+        public GameObject gameObject { get { return InternalGetGameObject(); } }
+
+        public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
+        public T[] GetComponents<T>() where T : Component { return (T[])GetComponentsWithCorrectReturnType(typeof(T)); }
+
+        public void SendMessageUpwards(string methodName) { SendMessageUpwards(methodName, null, 0); }
+        public void SendMessageUpwards(string methodName, object value) { SendMessageUpwards(methodName, value, 0); }
+        public void SendMessage(string methodName) { SendMessage(methodName, null, 0); }
+        public void SendMessage(string methodName, object value) { SendMessage(methodName, value, 0); }
+        public void BroadcastMessage(string methodName) { BroadcastMessage(methodName, null, 0); }
+        public void BroadcastMessage(string methodName, object value) { BroadcastMessage(methodName, value, 0); }
     }
     public partial class Transform : Component
     {

@@ -712,7 +712,7 @@ EngineString GetObjectDescription(Object* object)
         return "null";
     if (object->IsDerivedFrom(CLASS_Component))
         if (Object* script = ScriptOf(static_cast<Component&>(*object)))
-            if (const char* className = s_Services.getScriptClassName != nullptr ? s_Services.getScriptClassName(script) : nullptr)
+            if (const char* className = s_Services.getScriptFullClassName != nullptr ? s_Services.getScriptFullClassName(script) : nullptr)
                 return FormatText("%s (%s)", object->GetName(), className);
     return FormatText("%s (%s)", object->GetName(), ("VornaEngine." + object->GetClassName()).c_str());
 }

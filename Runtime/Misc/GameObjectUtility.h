@@ -36,6 +36,8 @@ struct GameObjectUtilityServices
     Object* (*getBehaviourScript)(Vorna::Component& behaviour) = nullptr;
     // The name of the script's class ("Player"), or null.
     const char* (*getScriptClassName)(Object* script) = nullptr;
+    // The same with its namespace ("Game.Player"; the class name alone without one), or null.
+    const char* (*getScriptFullClassName)(Object* script) = nullptr;
     // The script's required-component types in attribute order, each mapped to a
     // native class ID (script null) or to class 114 with the script of that class.
     void (*getScriptRequiredComponents)(Object* script, std::vector<ScriptRequirement>& out) = nullptr;

@@ -10,6 +10,7 @@
 #include "VornaEngineApplicationBindings.gen.h"
 #include "VornaEngineComponentBindings.gen.h"
 #include "VornaEngineTransformBindings.gen.h"
+#include "VornaEngineObjectBindings.gen.h"
 
 namespace
 {
@@ -20,11 +21,12 @@ enum
     kAnimationsBindingsRoutine = 2,
     kGradientBindingsRoutine = 4,
     kGUIStyleBindingsRoutine = 11,
+    kObjectBindingsRoutine = 17,
+    kComponentBindingsRoutine = 19,
     kMonoBehaviourBindingsRoutine = 22,
+    kTransformBindingsRoutine = 23,
     kBehaviourBindingsRoutine = 26,
-    kApplicationBindingsRoutine = 27,
-    kComponentBindingsRoutine = 28,
-    kTransformBindingsRoutine = 29,
+    kApplicationBindingsRoutine = 32,
 };
 }
 
@@ -34,6 +36,7 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kAnimationsBindingsRoutine, GetVornaEngineAnimationsBindingsTable());
     SetInternalCallTable(kGradientBindingsRoutine, GetVornaEngineGradientBindingsTable());
     SetInternalCallTable(kGUIStyleBindingsRoutine, GetVornaEngineGUIStyleBindingsTable());
+    SetInternalCallTable(kObjectBindingsRoutine, GetVornaEngineObjectBindingsTable());
     SetInternalCallTable(kMonoBehaviourBindingsRoutine, GetVornaEngineMonoBehaviourBindingsTable());
     SetInternalCallTable(kBehaviourBindingsRoutine, GetVornaEngineBehaviourBindingsTable());
     SetInternalCallTable(kApplicationBindingsRoutine, GetVornaEngineApplicationBindingsTable());

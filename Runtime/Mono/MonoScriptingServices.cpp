@@ -66,6 +66,16 @@ const char* GetScriptClassName(Object* script)
     return s_Name.c_str();
 }
 
+const char* GetScriptFullClassName(Object* script)
+{
+    static EngineString s_Name;
+    MonoScript* s = AsScript(script);
+    if (s == nullptr)
+        return nullptr;
+    s_Name = s->GetScriptFullClassName();
+    return s_Name.c_str();
+}
+
 void GetScriptRequiredComponents(Object* script, std::vector<ScriptRequirement>& out)
 {
     MonoScript* s = AsScript(script);
@@ -145,6 +155,7 @@ void InstallScriptingServices()
     utility.findScriptByClassName = &FindScriptByClassName;
     utility.getBehaviourScript = &GetBehaviourScript;
     utility.getScriptClassName = &GetScriptClassName;
+    utility.getScriptFullClassName = &GetScriptFullClassName;
     utility.getScriptRequiredComponents = &GetScriptRequiredComponents;
     utility.componentMatchesRequirement = &ComponentMatchesRequirement;
     SetGameObjectUtilityServices(utility);

@@ -280,6 +280,11 @@ GameObjectUtilityServices FakeScriptingHost()
         return i != s_ScriptOfBehaviour.end() ? i->second : static_cast<Object*>(nullptr);
     };
     services.getScriptClassName = [](Object* script) { return script->GetName(); };
+    services.getScriptFullClassName = [](Object* script) {
+        static std::string s_Full;
+        s_Full = std::string("Game.") + script->GetName();
+        return s_Full.c_str();
+    };
     services.findScriptByClassName = [](const char* name) { return std::string(name) == "Mover" ? s_MoverScript : nullptr; };
     services.getScriptRequiredComponents = [](Object* script, std::vector<ScriptRequirement>& out) {
         if (script == s_MoverScript)
@@ -301,7 +306,7 @@ TEST(GameObjectUtility, ScriptsBringTheirRequirementsAndNameTheirDependents)
     EXPECT_EQ(mover->GetClassID(), CLASS_MonoBehaviour);
     EXPECT_EQ(Count(go, CLASS_Rigidbody), 1) << "the script's required component came first";
     EXPECT_EQ(GetComponentDisplayName(*mover), "Mover (Script)");
-    EXPECT_EQ(GetObjectDescription(mover), "Walker (Mover)");
+    EXPECT_EQ(GetObjectDescription(mover), "Walker (Game.Mover)") << "the description names the class with its namespace";
     Vorna::Component* body = go.QueryComponentImplementation(CLASS_Rigidbody);
     EXPECT_FALSE(CanRemoveComponent(*body, &error));
     EXPECT_EQ(error, "Can't remove Rigidbody because Mover (Script) depends on it");

@@ -21,6 +21,7 @@ Description format (one statement per line, '#' starts a comment):
       static float Scale(float f)            # static call
       unguarded static int Count()           # no main-thread guard
       void INTERNAL_get_position(out Vector3 value)
+      unguarded void .ctor()                 # the managed constructor (body: Class_ctor)
       Transform Find(string name)
     handle Coroutine                         # managed class passed as MonoObject* unchanged
 
@@ -63,10 +64,11 @@ TYPES = {
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
 __doc__ += "    struct   const Native& (ref) or Native& (out)\n"
+__doc__ += "    T[]      MonoArray* (results only: an array of any type above, made by the body)\n"
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
-CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r")\s+(" + IDENT + r")\s*\((.*)\)$")
+CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
 GUARD_TEXT = ("  can only be called from the main thread.\\n"
               "Constructors and field initializers will be executed from the loading thread when loading a scene.\\n"
               "Don't use this function in the constructor or field initializers, instead move initialization code "
@@ -102,7 +104,8 @@ def parse(path):
             if words[0] == "handle" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
                 TYPES[words[1]] = "MonoObject*"
                 continue
-            if words[0] in ("engine", "struct") and len(words) == 3 and all(re.fullmatch(IDENT, w) for w in words[1:]):
+            if (words[0] in ("engine", "struct") and len(words) == 3 and re.fullmatch(IDENT, words[1])
+                    and re.fullmatch(IDENT + r"(?:::" + IDENT + r")*", words[2])):
                 (engines if words[0] == "engine" else structs)[words[1]] = words[2]
                 continue
             if words[0] == "class" and len(words) in (2, 4) and re.fullmatch(IDENT, words[1]):
@@ -120,7 +123,10 @@ def parse(path):
                 raise BindingError("%s: a call needs a namespace and a class before it" % where)
             modifiers = m.group(1).split()
             ret, name, params = m.group(2), m.group(3), m.group(4).strip()
-            if ret not in TYPES and ret not in engines:
+            element = ret[:-2] if ret.endswith("[]") else None
+            if element is not None and (element == "void" or element not in TYPES and element not in engines):
+                raise BindingError("%s: unknown array element type '%s'" % (where, element))
+            if element is None and ret not in TYPES and ret not in engines:
                 raise BindingError("%s: unknown type '%s'" % (where, ret))
             args = []
             if params:
@@ -137,6 +143,8 @@ def parse(path):
                     if mode is None and (t not in TYPES and t not in engines or t == "void"):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     args.append((mode, t, parts[1]))
+            if name == ".ctor" and (ret != "void" or params or "static" in modifiers or "unguarded" not in modifiers):
+                raise BindingError("%s: a constructor is 'unguarded void .ctor()'" % where)
             key = (namespace, cls, name)
             if key in seen:
                 raise BindingError("%s: %s.%s is declared twice (overloads are not supported)" % (where, cls, name))
@@ -149,16 +157,22 @@ def parse(path):
     return calls, engines, structs, includes
 
 
+def short_name(call):
+    return "ctor" if call["name"] == ".ctor" else call["name"]
+
+
 def body_name(call):
-    return "%s_%s" % (call["class"], call["name"])
+    return "%s_%s" % (call["class"], short_name(call))
 
 
 def entry_name(call):
-    return "%s_%s_ICall" % (call["class"], call["name"])
+    return "%s_%s_ICall" % (call["class"], short_name(call))
 
 
 def raw_type(t, engines, mode=None, structs=None):
     """The type the runtime passes or expects."""
+    if t.endswith("[]"):
+        return "MonoArray*"
     if mode is not None:
         return "%s*" % structs[t]
     if t == "string":
@@ -181,6 +195,8 @@ def body_param(mode, t, name, engines, structs):
 
 
 def body_return(t, engines):
+    if t.endswith("[]"):
+        return "MonoArray*"
     if t == "string":
         return "EngineString"
     if t in engines:
@@ -190,7 +206,9 @@ def body_return(t, engines):
 
 def body_params(call, engines, structs):
     params = []
-    if not call["static"]:
+    if call["name"] == ".ctor":
+        params.append("MonoObject* self")
+    elif not call["static"]:
         params.append("%s& self" % call["native"] if call["native"] else "MonoObject* self")
     params += [body_param(mode, t, n, engines, structs) for mode, t, n in call["args"]]
     return ", ".join(params) if params else "void"
@@ -205,7 +223,10 @@ def entry_source(call, engines, structs):
         lines.append("    if (!Thread::CurrentThreadIsMainThread())")
         lines.append("        RaiseOffMainThread(kOffMainThread, __FILE__, __LINE__);")
     args = []
-    if not call["static"]:
+    if call["name"] == ".ctor":
+        # The new managed object as it is: constructors check and resolve nothing.
+        args.append("self_")
+    elif not call["static"]:
         lines.append("    if (self_ == nullptr)")
         lines.append("        RaiseNullExceptionObject(self_);")
         if call["native"]:
@@ -243,6 +264,8 @@ MANAGED_QUALIFIED = set()
 
 
 def managed_type(t):
+    if t.endswith("[]"):
+        return managed_type(t[:-2]) + "[]"
     return "global::VornaEngine." + t if t in MANAGED_QUALIFIED else t
 
 
@@ -281,6 +304,9 @@ def managed_members(members):
                                                              " ".join(parts)))
             continue
         out.append("        [MethodImpl(MethodImplOptions.InternalCall)]")
+        if c["name"] == ".ctor":
+            out.append("        public extern %s();" % c["class"])
+            continue
         out.append("        public %sextern %s %s(%s);" % ("static " if c["static"] else "", managed_type(c["ret"]), c["name"],
                                                         managed_params(c)))
     return out

@@ -3,6 +3,12 @@
 
 #include "Runtime/Scripting/InvokeDelayed.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+
+// Script behaviours get their native object from the engine; `new` leaves them without one.
+void MonoBehaviour_ctor(MonoObject*)
+{
+}
 
 void MonoBehaviour_Internal_CancelInvokeAll(MonoBehaviour& self)
 {
@@ -37,11 +43,15 @@ mono_byte MonoBehaviour_IsInvoking(MonoBehaviour& self, ICallString methodName)
     return IsInvoking(&self, methodName.AsUTF8().c_str()) ? 1 : 0;
 }
 
-MonoObject* MonoBehaviour_StartCoroutine_Auto(MonoBehaviour& self, MonoObject* routine)
+// A null routine raises before self is looked at, so also on a behaviour without native object.
+MonoObject* MonoBehaviour_StartCoroutine_Auto(MonoObject* self, MonoObject* routine)
 {
     if (routine == nullptr)
         RaiseNullException("(null)");
-    return self.StartCoroutineManaged(routine);
+    MonoBehaviour* behaviour = ScriptingObjectToObject<MonoBehaviour>(self);
+    if (behaviour == nullptr)
+        RaiseNullExceptionObject(self);
+    return behaviour->StartCoroutineManaged(routine);
 }
 
 MonoObject* MonoBehaviour_StartCoroutine(MonoBehaviour& self, ICallString methodName, MonoObject* value)

@@ -147,7 +147,7 @@ namespace VornaTests
         }
         public static string Objects(Behaviour behaviour)
         {
-            return ConventionProbe.InstanceIDOf(behaviour) + " " + (ConventionProbe.Same(behaviour) == (object)behaviour) + " " +
+            return ConventionProbe.InstanceIDOf(behaviour) + " " + object.ReferenceEquals(ConventionProbe.Same(behaviour), behaviour) + " " +
                    ConventionProbe.Upper("mixed Case");
         }
     }

@@ -37,7 +37,7 @@ namespace VornaTests
         public static int Twice(int x) { return 2 * x; }
         public static string Join(string a, int b, float c, bool d) { return a + "|" + b + "|" + c.ToString(System.Globalization.CultureInfo.InvariantCulture) + "|" + d; }
         public static bool IsTrue(bool b) { return b; }
-        public static string NameOf(VornaEngine.Component c) { return c == null ? "null" : c.GetType().Name; }
+        public static string NameOf(VornaEngine.Component c) { return (object)c == null ? "null" : c.GetType().Name; }
         public int Instance() { return 11; }
 
         public static void Throw() { Nested(); }
