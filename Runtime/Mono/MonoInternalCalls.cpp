@@ -10,6 +10,7 @@
 #include "VornaEngineApplicationBindings.gen.h"
 #include "VornaEngineComponentBindings.gen.h"
 #include "VornaEngineTransformBindings.gen.h"
+#include "VornaEngineTimeBindings.gen.h"
 
 namespace
 {
@@ -22,9 +23,10 @@ enum
     kGUIStyleBindingsRoutine = 11,
     kMonoBehaviourBindingsRoutine = 22,
     kBehaviourBindingsRoutine = 26,
-    kApplicationBindingsRoutine = 27,
+    kTimeBindingsRoutine = 25,
     kComponentBindingsRoutine = 28,
     kTransformBindingsRoutine = 29,
+    kApplicationBindingsRoutine = 32,
 };
 }
 
@@ -39,4 +41,5 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kApplicationBindingsRoutine, GetVornaEngineApplicationBindingsTable());
     SetInternalCallTable(kComponentBindingsRoutine, GetVornaEngineComponentBindingsTable());
     SetInternalCallTable(kTransformBindingsRoutine, GetVornaEngineTransformBindingsTable());
+    SetInternalCallTable(kTimeBindingsRoutine, GetVornaEngineTimeBindingsTable());
 }

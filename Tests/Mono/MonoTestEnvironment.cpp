@@ -6,6 +6,7 @@
 #include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -145,6 +146,7 @@ void EnsureScriptingWorldClasses()
     RegisterScriptingClasses();
     RegisterAssetBundleClass();
     RegisterResourceManagerClass();
+    RegisterTimeManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
