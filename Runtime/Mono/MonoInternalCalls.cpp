@@ -11,6 +11,8 @@
 #include "VornaEngineComponentBindings.gen.h"
 #include "VornaEngineTransformBindings.gen.h"
 #include "VornaEngineTimeBindings.gen.h"
+#include "VornaEngineDebugBindings.gen.h"
+#include "UtilsBindings.gen.h"
 
 namespace
 {
@@ -24,9 +26,11 @@ enum
     kMonoBehaviourBindingsRoutine = 22,
     kBehaviourBindingsRoutine = 26,
     kTimeBindingsRoutine = 25,
+    kDebugBindingsRoutine = 27,
     kComponentBindingsRoutine = 28,
     kTransformBindingsRoutine = 29,
     kApplicationBindingsRoutine = 32,
+    kUtilsBindingsRoutine = 41,
 };
 }
 
@@ -42,4 +46,6 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kComponentBindingsRoutine, GetVornaEngineComponentBindingsTable());
     SetInternalCallTable(kTransformBindingsRoutine, GetVornaEngineTransformBindingsTable());
     SetInternalCallTable(kTimeBindingsRoutine, GetVornaEngineTimeBindingsTable());
+    SetInternalCallTable(kDebugBindingsRoutine, GetVornaEngineDebugBindingsTable());
+    SetInternalCallTable(kUtilsBindingsRoutine, GetUtilsBindingsTable());
 }
