@@ -13,6 +13,7 @@
 #include "VornaEngineTimeBindings.gen.h"
 #include "VornaEngineDebugBindings.gen.h"
 #include "UtilsBindings.gen.h"
+#include "VornaEngineAsyncOperationBindings.gen.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ enum
     kAnimationsBindingsRoutine = 2,
     kGradientBindingsRoutine = 4,
     kGUIStyleBindingsRoutine = 11,
+    kAsyncOperationBindingsRoutine = 16,
     kMonoBehaviourBindingsRoutine = 22,
     kBehaviourBindingsRoutine = 26,
     kTimeBindingsRoutine = 25,
@@ -48,4 +50,5 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kTimeBindingsRoutine, GetVornaEngineTimeBindingsTable());
     SetInternalCallTable(kDebugBindingsRoutine, GetVornaEngineDebugBindingsTable());
     SetInternalCallTable(kUtilsBindingsRoutine, GetUtilsBindingsTable());
+    SetInternalCallTable(kAsyncOperationBindingsRoutine, GetVornaEngineAsyncOperationBindingsTable());
 }
