@@ -1,7 +1,13 @@
 // VornaEngine.Debug and VornaLogWriter from scripts: the kinds of script log entries, their
 // context and caller, exceptions, the plain log writer, the console entries and the guard.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -12,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/TempDirectory.h"
 
 namespace
 {
@@ -177,5 +184,44 @@ TEST_F(DebugBindingsTest, BreakReturnsOnTheMainThreadAndIsRefusedOnAnother)
     Call("LogOnAnotherThread", arguments);
     EXPECT_TRUE(capture.Contains("worker entry")) << capture.Text();
     EXPECT_EQ(s_Seen.mode, 0x4100);
+}
+
+TEST_F(DebugBindingsTest, TheLogFileIsHandedToTheOpenerAsItsOnlyArgument)
+{
+    const std::string folder = MakeTempDirectory("console-file");
+    ASSERT_FALSE(folder.empty());
+    const std::string record = folder + "/record";
+    const std::string bin = folder + "/bin";
+    ASSERT_EQ(0, mkdir(bin.c_str(), 0700));
+    {
+        // The stand-in opener records its argument count and its arguments, NUL-separated.
+        std::ofstream out((bin + "/xdg-open").c_str());
+        out << "#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > '" << record
+            << ".tmp'\nmv '" << record << ".tmp' '" << record << "'\n";
+    }
+    ASSERT_EQ(0, chmod((bin + "/xdg-open").c_str(), 0700));
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath != nullptr ? oldPath : "";
+    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    const EngineString savedLog = GetLogFilePath();
+    const EngineString log = SetLogFilePath((folder + "/player log; $(touch pwned) 'x'.txt").c_str());
+
+    Call("OpenLog");
+    std::string recorded;
+    for (int i = 0; i < 6000 && recorded.empty(); ++i)
+    {
+        std::ifstream in(record.c_str(), std::ios::binary);
+        if (in)
+        {
+            std::ostringstream text;
+            text << in.rdbuf();
+            recorded = text.str();
+        }
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    SetLogFilePath(savedLog);
+    EXPECT_EQ(recorded, "1\n" + std::string(log.c_str()) + std::string(1, '\0'));
 }
 }

@@ -1,6 +1,9 @@
 // The bodies of VornaEngine.Debug's internal calls.
 #include "VornaEngineDebugBindings.gen.h"
 
+#include "Platform/Win32/Shell.h"
+#include "Platform/Win32/WindowMessages.h"
+#include "PlatformDependent/Win/PathUnicodeConversion.h"
 #include "Runtime/Scripting/LogMonoException.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -47,4 +50,17 @@ mono_byte Debug_get_isDebugBuild()
 {
     const BuildSettings* settings = GetBuildSettingsPtr();
     return settings != nullptr && settings->m_IsDebugBuild;
+}
+
+// The player's log in the desktop's handler: "open" first, "edit" when that fails. The path
+// is the handler's only argument, never part of a command line.
+void Debug_OpenConsoleFile()
+{
+    const EngineString path = GetLogFilePath();
+    WideString widePath;
+    ConvertUTF8ToWideString(path.c_str(), int(path.size()), widePath);
+    const intptr_t opened = reinterpret_cast<intptr_t>(
+        ShellExecuteW(nullptr, u"open", widePath.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (opened <= 32)
+        ShellExecuteW(nullptr, u"edit", widePath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

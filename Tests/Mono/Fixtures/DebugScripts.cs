@@ -26,6 +26,7 @@ namespace VornaTests
             catch (Exception e) { Debug.LogException(e); }
         }
         public static void Write(string text) { VornaLogWriter.WriteStringToVornaLog(text); }
+        public static void OpenLog() { Debug.OpenConsoleFile(); }
         public static string Console(bool visible)
         {
             Debug.developerConsoleVisible = visible;
