@@ -35,3 +35,24 @@ namespace VornaBenchmarks
         public float[] values = new float[1000000];
     }
 }
+
+namespace VornaBenchmarks
+{
+    // Loops of internal calls, each n calls long.
+    public static class BindingLoops
+    {
+        public static int Empty(int n)
+        {
+            for (int i = 0; i < n; i++)
+                BenchmarkProbe.Empty();
+            return n;
+        }
+        public static float DeltaTime(int n)
+        {
+            float sum = 0f;
+            for (int i = 0; i < n; i++)
+                sum += VornaEngine.Time.deltaTime;
+            return sum;
+        }
+    }
+}

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 #include <string>
+#include "BenchmarkProbeBindings.gen.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -28,6 +31,7 @@ bool StartBenchmarkRuntime()
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     RegisterMonoManagerClass();
     RegisterScriptingClasses();
+    RegisterTimeManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
@@ -37,6 +41,8 @@ bool StartBenchmarkRuntime()
     Vorna::InitializeMessageHandlers();
     InstallScriptingServices();
     InstallScriptingInternalCalls();
+    // The benchmarks' own call in the master table's slot without engine calls.
+    SetInternalCallTable(36, GetBenchmarkProbeBindingsTable());
     InstallMonoDomainStartup();
     MonoPathList folders;
     folders.push_back((data + "/Managed").c_str());

@@ -3,14 +3,18 @@
 # of its own; script-data reads against native transfer templates and memcpy.
 set(VORNA_MONO_BENCHMARK_DATA ${CMAKE_BINARY_DIR}/MonoBenchmarkData/Benchmark_Data)
 set(VORNA_BENCHMARK_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaBenchmarks.dll)
+vorna_generate_bindings(VORNA_BENCHMARK_PROBE Benchmarks/Mono/BenchmarkProbe.bindings)
 vorna_managed_assembly(VornaBenchmarkScripts OUTPUT ${VORNA_BENCHMARK_SCRIPTS_DLL}
-  SOURCES ${CMAKE_SOURCE_DIR}/Benchmarks/Mono/BenchmarkScripts.cs
+  SOURCES ${CMAKE_SOURCE_DIR}/Benchmarks/Mono/BenchmarkScripts.cs ${VORNA_BENCHMARK_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 vorna_assemble_mono_data_folder(MonoBenchmarkData ${VORNA_MONO_BENCHMARK_DATA}
   ASSEMBLIES ${VORNA_BENCHMARK_SCRIPTS_DLL} DEPENDS VornaBenchmarkScripts)
 vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmarks.cpp
   Benchmarks/Mono/MonoBenchmarkRuntime.h Benchmarks/Mono/MonoBenchmarkRuntime.cpp
   Benchmarks/Mono/BehaviourUpdateBenchmarks.cpp Benchmarks/Mono/CoroutineBenchmarks.cpp
-  Benchmarks/Mono/FindAllObjectsOfTypeBenchmarks.cpp Benchmarks/Mono/ScriptFieldBenchmarks.cpp LIBS scripting)
+  Benchmarks/Mono/FindAllObjectsOfTypeBenchmarks.cpp Benchmarks/Mono/ScriptFieldBenchmarks.cpp
+  Benchmarks/Mono/TimeBindingBenchmarks.cpp LIBS scripting)
+target_sources(MonoBenchmarks PRIVATE ${VORNA_BENCHMARK_PROBE_CPP})
+target_include_directories(MonoBenchmarks PRIVATE ${VORNA_GENERATED_DIR})
 target_compile_definitions(MonoBenchmarks PRIVATE VORNA_MONO_BENCHMARK_DATA="${VORNA_MONO_BENCHMARK_DATA}")
 add_dependencies(MonoBenchmarks MonoBenchmarkData)

@@ -174,9 +174,15 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public class AsyncOperation : YieldInstruction
+    public partial class AsyncOperation : YieldInstruction
     {
         internal IntPtr m_Ptr;
+        // The handle's reference to its native operation goes with the handle.
+        ~AsyncOperation()
+        {
+            if (m_Ptr != IntPtr.Zero)
+                InternalDestroy();
+        }
     }
     // A download of a script; a coroutine that yields it resumes when it is done. Its
     // properties and its release come with the download bindings.

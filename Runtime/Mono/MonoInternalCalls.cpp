@@ -11,6 +11,10 @@
 #include "VornaEngineComponentBindings.gen.h"
 #include "VornaEngineTransformBindings.gen.h"
 #include "VornaEngineObjectBindings.gen.h"
+#include "VornaEngineTimeBindings.gen.h"
+#include "VornaEngineDebugBindings.gen.h"
+#include "UtilsBindings.gen.h"
+#include "VornaEngineAsyncOperationBindings.gen.h"
 
 namespace
 {
@@ -21,12 +25,16 @@ enum
     kAnimationsBindingsRoutine = 2,
     kGradientBindingsRoutine = 4,
     kGUIStyleBindingsRoutine = 11,
+    kAsyncOperationBindingsRoutine = 16,
     kObjectBindingsRoutine = 17,
     kComponentBindingsRoutine = 19,
     kMonoBehaviourBindingsRoutine = 22,
     kTransformBindingsRoutine = 23,
+    kTimeBindingsRoutine = 25,
     kBehaviourBindingsRoutine = 26,
+    kDebugBindingsRoutine = 27,
     kApplicationBindingsRoutine = 32,
+    kUtilsBindingsRoutine = 41,
 };
 }
 
@@ -42,4 +50,8 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kApplicationBindingsRoutine, GetVornaEngineApplicationBindingsTable());
     SetInternalCallTable(kComponentBindingsRoutine, GetVornaEngineComponentBindingsTable());
     SetInternalCallTable(kTransformBindingsRoutine, GetVornaEngineTransformBindingsTable());
+    SetInternalCallTable(kTimeBindingsRoutine, GetVornaEngineTimeBindingsTable());
+    SetInternalCallTable(kDebugBindingsRoutine, GetVornaEngineDebugBindingsTable());
+    SetInternalCallTable(kUtilsBindingsRoutine, GetUtilsBindingsTable());
+    SetInternalCallTable(kAsyncOperationBindingsRoutine, GetVornaEngineAsyncOperationBindingsTable());
 }

@@ -79,7 +79,8 @@ TEST_F(BundleAssetLoadYieldTest, AYieldedBundleAssetLoadResumesWhenThePreloadMan
     MonoBehaviour* waiter = StartedBehaviour("LoadWaiter");
     PreloadManagerOperation* operation = PreloadManagerOperation::LoadAssetBundleAsset(*bundle, "sword");
     ASSERT_FALSE(operation->IsDone());
-    ASSERT_NE(nullptr, waiter->StartCoroutineByName("WaitFor", RequestHandle(operation)));
+    MonoObject* request = RequestHandle(operation);
+    ASSERT_NE(nullptr, waiter->StartCoroutineByName("WaitFor", request));
     EXPECT_EQ(Log({ "LoadWaiter.waiting" }), Take());
 
     // Frames run until the coroutine resumes; it never does before the load is done, and
@@ -102,6 +103,8 @@ TEST_F(BundleAssetLoadYieldTest, AYieldedBundleAssetLoadResumesWhenThePreloadMan
     }
     EXPECT_TRUE(resumed);
     EXPECT_FALSE(waiter->HasActiveCoroutines());
+    // The test keeps the creator's reference itself: the request's finalizer must not drop it.
+    ScriptingObjectNativePtr(request) = nullptr;
     operation->Release();
     ReleasePreloadManager();
     for (int id : { sword, texture })

@@ -31,7 +31,9 @@ public:
     }
 };
 
-// A managed AsyncOperation handle of the operation.
+// A managed AsyncOperation handle of the operation. The tests keep the operation's reference
+// themselves and clear the handle's pointer before releasing it, so the handle's finalizer
+// leaves the operation alone.
 MonoObject* OperationHandle(AsyncOperation* operation)
 {
     MonoObject* handle = mono_object_new(mono_domain_get(), GetCommonScriptingClasses().asyncOperation);
@@ -177,7 +179,8 @@ TEST_F(CoroutineTest, AnOperationYieldedTwiceResumesTheSecondNextFrameAndTheFirs
     MonoBehaviour* behaviour = StartedBehaviour("OperationWaiter");
     HandOperation* operation = new HandOperation;
     LogCapture capture;
-    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitTwice"), OperationHandle(operation));
+    MonoObject* handle = OperationHandle(operation);
+    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitTwice"), handle);
     EXPECT_TRUE(capture.Contains("This asynchronous operation is already being yielded from another coroutine. An "
                                  "asynchronous operation can only be yielded once."))
         << capture.Text();
@@ -191,6 +194,7 @@ TEST_F(CoroutineTest, AnOperationYieldedTwiceResumesTheSecondNextFrameAndTheFirs
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
     // The waiting coroutine's reference is given back: only the test's own remains.
     EXPECT_EQ(operation->GetRefCount(), 1);
+    ScriptingObjectNativePtr(handle) = nullptr;
     operation->Release();
 }
 
@@ -198,7 +202,8 @@ TEST_F(CoroutineTest, StoppingACoroutineThatWaitsForAnOperationDropsItsCallback)
 {
     MonoBehaviour* behaviour = StartedBehaviour("OperationWaiter");
     HandOperation* operation = new HandOperation;
-    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), OperationHandle(operation));
+    MonoObject* handle = OperationHandle(operation);
+    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), handle);
     EXPECT_EQ(operation->GetRefCount(), 2);
     behaviour->StopAllCoroutines();
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
@@ -206,6 +211,7 @@ TEST_F(CoroutineTest, StoppingACoroutineThatWaitsForAnOperationDropsItsCallback)
     EXPECT_EQ(operation->GetRefCount(), 1);
     operation->Finish();
     EXPECT_EQ(Take(), Log{ "first waits" });
+    ScriptingObjectNativePtr(handle) = nullptr;
     operation->Release();
 }
 

@@ -6,6 +6,8 @@
 #include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -15,6 +17,11 @@ namespace
 {
 std::string gStartupLog;
 
+// The master table's slot without engine calls, and the tests' calls gathered into it.
+const int kEmptyInternalCallTable = 36;
+std::vector<const char*> s_TestCallNames;
+std::vector<const void*> s_TestCallFunctions;
+
 class MonoEnvironment : public testing::Environment
 {
 public:
@@ -22,12 +29,18 @@ public:
     {
         LogCapture capture;
         InstallMonoDomainStartup();
-        // The runtime's start-up registers every installed table (the tests' own in the last slots).
+        // The runtime's start-up registers every installed table; the tests' own share the
+        // master table's one slot that the engine leaves empty.
         InstallScriptingInternalCalls();
-        SetInternalCallTable(kInternalCallTableCount - 3, GetConventionProbeBindingsTable());
-        SetInternalCallTable(kInternalCallTableCount - 2, GetScriptHooksBindingsTable());
-        SetInternalCallTable(kInternalCallTableCount - 1, GetInternalCallProbeBindingsTable());
-        SetInternalCallTable(kInternalCallTableCount, GetGameLogBindingsTable());
+        for (const InternalCallTable& table : { GetConventionProbeBindingsTable(), GetScriptHooksBindingsTable(),
+                                                GetInternalCallProbeBindingsTable(), GetGameLogBindingsTable() })
+            for (int i = 0; table.names[i] != nullptr; ++i)
+            {
+                s_TestCallNames.push_back(table.names[i]);
+                s_TestCallFunctions.push_back(table.functions[i]);
+            }
+        s_TestCallNames.push_back(nullptr);
+        SetInternalCallTable(kEmptyInternalCallTable, { s_TestCallNames.data(), s_TestCallFunctions.data() });
         std::string data = MonoTestDataFolder();
         MonoPathList folders;
         folders.push_back((data + "/Managed").c_str());
@@ -145,6 +158,8 @@ void EnsureScriptingWorldClasses()
     RegisterScriptingClasses();
     RegisterAssetBundleClass();
     RegisterResourceManagerClass();
+    RegisterTimeManagerClass();
+    RegisterBuildSettingsClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
@@ -165,8 +180,11 @@ ScriptWorld::ScriptWorld()
         return;
     folder = (fs::path(pattern) / "Game_Data").string();
     fs::create_directories(fs::path(folder) / "Managed");
-    for (const char* name : { "VornaEngine.dll", "VornaTests.dll" })
-        fs::copy_file(fs::path(MonoTestDataFolder()) / "Managed" / name, fs::path(folder) / "Managed" / name);
+    // With the scripts' symbols, so managed stack traces name the scripts' files and lines
+    // (the engine's frames stay without a place, as for a player whose engine has no symbols).
+    for (const char* name : { "VornaEngine.dll", "VornaTests.dll", "VornaTests.dll.mdb" })
+        if (fs::exists(fs::path(MonoTestDataFolder()) / "Managed" / name))
+            fs::copy_file(fs::path(MonoTestDataFolder()) / "Managed" / name, fs::path(folder) / "Managed" / name);
     m_PreviousDirectory = fs::current_path().string();
     fs::current_path(folder);
     m_Domain = mono_domain_create_appdomain(const_cast<char*>("Vorna Child Domain"), nullptr);
