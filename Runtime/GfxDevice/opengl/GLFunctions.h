@@ -84,6 +84,16 @@
       (target, level, format, type, pixels)) \
     X(void, glGetTexLevelParameteriv, (GLenum target, GLint level, GLenum pname, GLint* params), \
       (target, level, pname, params)) \
+    X(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), \
+      (size, type, stride, pointer)) \
+    X(void, glColorPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), (size, type, stride, pointer)) \
+    X(void, glNormalPointer, (GLenum type, GLsizei stride, const void* pointer), (type, stride, pointer)) \
+    X(void, glTexCoordPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), \
+      (size, type, stride, pointer)) \
+    X(void, glEnableClientState, (GLenum array), (array)) \
+    X(void, glDisableClientState, (GLenum array), (array)) \
+    X(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices), (mode, count, type, indices)) \
+    X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count)) \
     X(void, glDrawBuffer, (GLenum buffer), (buffer)) \
     X(void, glReadBuffer, (GLenum buffer), (buffer))
 

@@ -9,9 +9,11 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/opengl/GLBufferVBO.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
+#include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
 
 namespace
 {
@@ -83,6 +85,7 @@ void GLGfxDevice::InvalidateState()
     m_FogParams.mode = -1;
     m_FogParams.Invalidate();
     m_State.Invalidate();
+    InvalidateVertexArrayStateGL();
 
     const GraphicsCaps& caps = gGraphicsCaps;
     if (caps.gl.hasGLSL)
@@ -108,11 +111,7 @@ void GLGfxDevice::InvalidateState()
         gGL.glTexGenfv(GL_R, GL_EYE_PLANE, kPlaneR);
     }
     ApplyFrontFace();
-    if (caps.gl.hasVertexBufferObject)
-    {
-        gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-    }
+    UnbindBuffersGL();
     m_State.immediateVertices.clear();
     gGL.glFogf(GL_FOG_DENSITY, 0.0f);
     gGL.glDisable(GL_FOG);
@@ -837,11 +836,19 @@ void GLGfxDevice::ReleaseContextBindings()
     }
     Prismel::ProgramVariant* const noPrograms[kShaderTypeCount] = {};
     SetShaders(noPrograms, nullptr);
-    if (caps.gl.hasVertexBufferObject)
-    {
-        gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-    }
+    // The other context's arrays and bindings are unknown: forget the caches, then unbind.
+    InvalidateVertexArrayStateGL();
+    UnbindBuffersGL();
+}
+
+VBO* GLGfxDevice::CreateVBO()
+{
+    // Drivers without buffer objects get no buffer yet (client-memory buffers are not built).
+    if (!gGraphicsCaps.gl.hasVertexBufferObject)
+        return nullptr;
+    VBO* vbo = VORNA_NEW(GLBufferVBO, kMemVertexData)();
+    RegisterVBO(vbo);
+    return vbo;
 }
 
 DynamicVBO& GLGfxDevice::GetDynamicVBO()

@@ -3,8 +3,9 @@
 // contexts of GLContext.h; every OpenGL call goes through the function table (GLFunctions.h).
 // This file holds the device object, its state cache and every state operation; texture
 // uploads live in TexturesGL, render surfaces and readback in RenderTextureGL. The GPU
-// programs, texture combiners, buffers and drawing, and timer queries are not built on this
-// device yet: those operations accept their arguments and do nothing (creation calls answer null).
+// programs, texture combiners, the dynamic buffer, immediate mode and timer queries are not built
+// on this device yet: those operations accept their arguments and do nothing (creation calls
+// answer null). Mesh buffers are GLBufferVBO (GLBufferVBO.h, vertex arrays in VertexArraysGL.h).
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/DeviceStateGL.h"
 
@@ -75,7 +76,8 @@ public:
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
 
-    VBO* CreateVBO() override { return nullptr; }
+    // A GLBufferVBO, registered in the buffer list; null without vertex buffer objects.
+    VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override { DeleteVBOShared(vbo); }
     DynamicVBO& GetDynamicVBO() override;
 

@@ -1,0 +1,198 @@
+#include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
+#include <algorithm>
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+// -1 invalid, 0 off, 1 on.
+struct VertexArrayCacheGL
+{
+    signed char position = -1, color = -1, normal = -1;
+    signed char texCoords[kGLMaxTexCoordArrays] = { -1, -1, -1, -1, -1, -1, -1, -1 };
+    signed char attribs[kGLMaxAttribArrays] = { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
+    GLuint arrayBuffer = 0, elementBuffer = 0;
+};
+
+VertexArrayCacheGL s_Cache;
+UInt32 s_InputMask = 0;
+
+int TexCoordArrayCount()
+{
+    return std::max(0, std::min<int>(gGraphicsCaps.maxTexCoords, kGLMaxTexCoordArrays));
+}
+
+int AttribArrayCount()
+{
+    return std::max(0, std::min<int>(gGraphicsCaps.gl.maxVertexAttribs, kGLMaxAttribArrays));
+}
+
+bool InMask(int input)
+{
+    return (s_InputMask & (1u << input)) != 0;
+}
+
+void SetClientState(GLenum array, bool on)
+{
+    if (on)
+        gGL.glEnableClientState(array);
+    else
+        gGL.glDisableClientState(array);
+}
+
+// Brings every array whose wanted state (in the mask or not) equals `on` and whose cache differs in line.
+void ApplyArrays(bool on)
+{
+    const signed char wanted = on ? 1 : 0;
+    const struct { signed char* cache; int input; GLenum array; } fixedArrays[] = {
+        { &s_Cache.position, kGLInputPosition, GL_VERTEX_ARRAY },
+        { &s_Cache.color, kGLInputColor, GL_COLOR_ARRAY },
+        { &s_Cache.normal, kGLInputNormal, GL_NORMAL_ARRAY },
+    };
+    for (const auto& entry : fixedArrays)
+        if (InMask(entry.input) == on && *entry.cache != wanted)
+        {
+            SetClientState(entry.array, on);
+            *entry.cache = wanted;
+        }
+    const int texCoordCount = TexCoordArrayCount();
+    for (int i = 0; i < texCoordCount; ++i)
+        if (InMask(kGLInputFirstTexCoord + i) == on && s_Cache.texCoords[i] != wanted)
+        {
+            if (texCoordCount > 1)
+                gGL.glClientActiveTextureARB(GL_TEXTURE0 + i);
+            SetClientState(GL_TEXTURE_COORD_ARRAY, on);
+            s_Cache.texCoords[i] = wanted;
+        }
+    const int attribCount = AttribArrayCount();
+    for (int i = 0; i < attribCount; ++i)
+        if (InMask(kGLInputFirstAttrib + i) == on && s_Cache.attribs[i] != wanted)
+        {
+            if (on)
+                gGL.glEnableVertexAttribArrayARB(GLuint(i));
+            else
+                gGL.glDisableVertexAttribArrayARB(GLuint(i));
+            s_Cache.attribs[i] = wanted;
+        }
+}
+}
+
+void InvalidateVertexArrayStateGL()
+{
+    s_Cache = VertexArrayCacheGL();
+    // The bound buffer names are unknown after a state loss: bind again on next use.
+    s_Cache.arrayBuffer = s_Cache.elementBuffer = GLuint(-1);
+}
+
+void ClearVertexArrayMaskGL()
+{
+    s_InputMask = 0;
+}
+
+UInt32 GetVertexArrayMaskGL()
+{
+    return s_InputMask;
+}
+
+void SetVertexArrayPointerGL(int input, GLenum type, const void* pointer, GLsizei stride, GLint components)
+{
+    if (input == kGLInputPosition)
+        gGL.glVertexPointer(components, type, stride, pointer);
+    else if (input == kGLInputColor)
+        gGL.glColorPointer(components, type, stride, pointer);
+    else if (input == kGLInputNormal)
+        gGL.glNormalPointer(type, stride, pointer);
+    else if (input == kGLInputNoArray)
+    {
+        LogString("Warning: unspecified texcoord bound\n");
+        return;
+    }
+    else if (input >= kGLInputFirstTexCoord && input < kGLInputFirstAttrib)
+    {
+        if (TexCoordArrayCount() > 1)
+            gGL.glClientActiveTextureARB(GL_TEXTURE0 + (input - kGLInputFirstTexCoord));
+        gGL.glTexCoordPointer(components, type, stride, pointer);
+    }
+    else if (input >= kGLInputFirstAttrib && input < kGLInputCount)
+    {
+        // Generic attributes feed only vertex programs.
+        if (!gGraphicsCaps.hasVertexPrograms)
+            return;
+        gGL.glVertexAttribPointerARB(GLuint(input - kGLInputFirstAttrib), components, type, GL_TRUE, stride, pointer);
+    }
+    else
+        return;
+    s_InputMask |= 1u << input;
+}
+
+void SetupVertexChannelGL(const ChannelInfo& channel, const StreamInfo* streams, int input, const UInt8* base)
+{
+    static const GLenum kFormatTypes[kVertexFormatCount] = { GL_FLOAT, GL_HALF_FLOAT_ARB, GL_UNSIGNED_BYTE, GL_BYTE };
+    GLenum type = 0;
+    if (channel.format < kVertexFormatCount)
+        type = kFormatTypes[channel.format];
+    else
+        AssertString("Unknown channel format!");
+    const StreamInfo& stream = streams[channel.stream < kMaxVertexStreams ? channel.stream : 0];
+    const UInt8* pointer = base + stream.offset + channel.offset;
+    const GLint components = channel.format == kVertexFormatColor ? 4 : channel.dimension;
+    SetVertexArrayPointerGL(input, type, pointer, stream.stride, components);
+}
+
+void ApplyVertexArrayStateGL()
+{
+    ApplyArrays(false);
+    ApplyArrays(true);
+}
+
+void BindArrayBufferGL(GLuint buffer)
+{
+    if (s_Cache.arrayBuffer == buffer)
+        return;
+    gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+    s_Cache.arrayBuffer = buffer;
+}
+
+void BindElementBufferGL(GLuint buffer)
+{
+    if (s_Cache.elementBuffer == buffer)
+        return;
+    gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer);
+    s_Cache.elementBuffer = buffer;
+}
+
+void UnbindBuffersGL()
+{
+    if (!gGraphicsCaps.gl.hasVertexBufferObject)
+        return;
+    BindArrayBufferGL(0);
+    BindElementBufferGL(0);
+}
+
+void ForgetBufferGL(GLuint buffer)
+{
+    if (s_Cache.arrayBuffer == buffer)
+        s_Cache.arrayBuffer = 0;
+    if (s_Cache.elementBuffer == buffer)
+        s_Cache.elementBuffer = 0;
+}
+
+GLenum GetGLPrimitive(GfxPrimitiveType topology)
+{
+    static const GLenum kPrimitives[] = { GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_QUADS, GL_LINES, GL_LINE_STRIP, GL_POINTS };
+    return unsigned(topology) <= unsigned(kPrimitivePoints) ? kPrimitives[topology] : GL_TRIANGLES;
+}
+
+UInt32 CountPrimitivesGL(GfxPrimitiveType topology, UInt32 indexCount)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles: return indexCount / 3;
+    case kPrimitiveTriangleStripDeprecated: return indexCount >= 2 ? indexCount - 2 : 0;
+    case kPrimitiveQuads: return indexCount / 4;
+    case kPrimitiveLines: return indexCount / 2;
+    case kPrimitiveLineStrip: return indexCount >= 1 ? indexCount - 1 : 0;
+    case kPrimitivePoints: return indexCount;
+    }
+    return 0;
+}
