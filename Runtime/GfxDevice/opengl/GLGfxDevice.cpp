@@ -5,15 +5,17 @@
 #include "Runtime/GfxDevice/opengl/GLGfxDevice.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/opengl/DynamicGLVBO.h"
 #include "Runtime/GfxDevice/opengl/GLBufferVBO.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
 #include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -112,7 +114,7 @@ void GLGfxDevice::InvalidateState()
     }
     ApplyFrontFace();
     UnbindBuffersGL();
-    m_State.immediateVertices.clear();
+    m_State.immediate.Clear();
     gGL.glFogf(GL_FOG_DENSITY, 0.0f);
     gGL.glDisable(GL_FOG);
     m_FogParams.mode = kFogDisabled;
@@ -851,10 +853,71 @@ VBO* GLGfxDevice::CreateVBO()
     return vbo;
 }
 
+void GLGfxDevice::ImmediateEnd()
+{
+    ImmediateModeBatch& batch = m_State.immediate;
+    if (batch.GetVertexCount() == 0)
+    {
+        batch.Clear();
+        return;
+    }
+    UnbindBuffersGL();
+    ClearVertexArrayMaskGL();
+    ApplyVertexArrayStateGL();
+    BeforeDrawCall(true);
+
+    const GraphicsCaps& caps = gGraphicsCaps;
+    const int texCoordSets = std::min<int>(caps.maxTexCoords, ImmediateModeBatch::kMaxTexCoordUnits);
+    gGL.glBegin(GetGLPrimitive(batch.GetType()));
+    const UInt8* at = batch.GetCommands();
+    const UInt8* const end = at + batch.GetCommandBytes();
+    while (at + sizeof(UInt32) <= end)
+    {
+        UInt32 code;
+        std::memcpy(&code, at, sizeof(code));
+        at += sizeof(code);
+        const int floats = code == ImmediateModeBatch::kColor || code == ImmediateModeBatch::kTexCoord ? 4 : 3;
+        float v[4] = {};
+        if (code > ImmediateModeBatch::kTexCoord || at + sizeof(float) * floats > end)
+        {
+            AssertString("Unknown immediate type!");
+            continue; // skips one word
+        }
+        std::memcpy(v, at, sizeof(float) * floats);
+        at += sizeof(float) * floats;
+        switch (code)
+        {
+        case ImmediateModeBatch::kVertex: gGL.glVertex3f(v[0], v[1], v[2]); break;
+        case ImmediateModeBatch::kNormal: gGL.glNormal3f(v[0], v[1], v[2]); break;
+        case ImmediateModeBatch::kColor: gGL.glColor4f(v[0], v[1], v[2], v[3]); break;
+        case ImmediateModeBatch::kTexCoordAll:
+            if (caps.hasMultiTexture)
+            {
+                for (int unit = texCoordSets - 1; unit >= 0; --unit)
+                    if (m_State.textures[unit].texGen <= kTexGenDisabled)
+                        gGL.glMultiTexCoord3fARB(GL_TEXTURE0 + unit, v[0], v[1], v[2]);
+            }
+            else
+                gGL.glTexCoord3f(v[0], v[1], v[2]);
+            break;
+        case ImmediateModeBatch::kTexCoord:
+        {
+            int unit;
+            std::memcpy(&unit, &v[0], sizeof(unit));
+            if (caps.hasMultiTexture)
+                gGL.glMultiTexCoord3fARB(GL_TEXTURE0 + unit, v[1], v[2], v[3]);
+            break;
+        }
+        }
+    }
+    gGL.glEnd();
+    batch.FinishDraw(m_Stats);
+}
+
 DynamicVBO& GLGfxDevice::GetDynamicVBO()
 {
     if (m_DynamicVBO == nullptr)
-        m_DynamicVBO = VORNA_NEW(NullDynamicVBO, kMemGfxDevice)();
+        m_DynamicVBO = VORNA_NEW(DynamicGLVBO, kMemGfxDevice)();
     return *m_DynamicVBO;
 }
 

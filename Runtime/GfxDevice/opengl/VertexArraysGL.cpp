@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
 #include <algorithm>
+#include "Runtime/GfxDevice/GfxBatching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -185,14 +186,6 @@ GLenum GetGLPrimitive(GfxPrimitiveType topology)
 
 UInt32 CountPrimitivesGL(GfxPrimitiveType topology, UInt32 indexCount)
 {
-    switch (topology)
-    {
-    case kPrimitiveTriangles: return indexCount / 3;
-    case kPrimitiveTriangleStripDeprecated: return indexCount >= 2 ? indexCount - 2 : 0;
-    case kPrimitiveQuads: return indexCount / 4;
-    case kPrimitiveLines: return indexCount / 2;
-    case kPrimitiveLineStrip: return indexCount >= 1 ? indexCount - 1 : 0;
-    case kPrimitivePoints: return indexCount;
-    }
-    return 0;
+    // Quads from a mesh buffer count one primitive per quad (the batching count is two triangles).
+    return topology == kPrimitiveQuads ? indexCount / 4 : UInt32(GetPrimitiveCount(indexCount, topology));
 }

@@ -44,6 +44,7 @@ void BindElementBufferGL(GLuint buffer);
 // Forgets a buffer that is being deleted (the cache becomes 0 when it held it).
 void ForgetBufferGL(GLuint buffer);
 
-// The OpenGL primitive of a topology and the primitives drawn by that many indices.
+// The OpenGL primitive of a topology, and the primitives a mesh buffer's draw of that many indices
+// counts (as GetPrimitiveCount, but one per quad).
 GLenum GetGLPrimitive(GfxPrimitiveType topology);
 UInt32 CountPrimitivesGL(GfxPrimitiveType topology, UInt32 indexCount);

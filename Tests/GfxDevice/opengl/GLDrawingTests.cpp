@@ -1,6 +1,6 @@
-// Mesh buffers of the desktop OpenGL device on Mesa: quads drawn into a 64 x 64 window context and
-// read back, the split of large indexed draws and the array and binding caches seen through the
-// calls the driver receives.
+// Drawing on the desktop OpenGL device on Mesa: mesh buffers, the dynamic buffer and immediate
+// mode draw quads into a 64 x 64 window context that are read back; the split of large indexed
+// draws and the array and binding caches are seen through the calls the driver receives.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <utility>
@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Tests/GfxDevice/Support/GLCallCounter.h"
@@ -78,7 +79,7 @@ void ExpectPixelNear(int x, int y, const int expected[4])
 }
 
 // A device, a 64 x 64 window context made current, the viewport over it and a black clear.
-class GLBufferVBOTest : public ::testing::Test
+class GLDrawingTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -127,7 +128,7 @@ void RecordDrawElements(GLenum, GLsizei count, GLenum, const void* indices)
 }
 }
 
-TEST_F(GLBufferVBOTest, QuadShowsItsVertexColoursAtTheCornersEvenWhenMappingFails)
+TEST_F(GLDrawingTest, QuadShowsItsVertexColoursAtTheCornersEvenWhenMappingFails)
 {
     // Index uploads must not depend on a buffer mapping the driver may refuse.
     auto* map = gGL.glMapBufferARB;
@@ -146,7 +147,7 @@ TEST_F(GLBufferVBOTest, QuadShowsItsVertexColoursAtTheCornersEvenWhenMappingFail
     }
 }
 
-TEST_F(GLBufferVBOTest, RepeatedDrawIssuesNoArrayEnableOrBufferBind)
+TEST_F(GLDrawingTest, RepeatedDrawIssuesNoArrayEnableOrBufferBind)
 {
     VBO& quad = MakeQuadVBO();
     quad.DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
@@ -168,7 +169,7 @@ TEST_F(GLBufferVBOTest, RepeatedDrawIssuesNoArrayEnableOrBufferBind)
     EXPECT_TRUE(gGL.glIsEnabled(GL_VERTEX_ARRAY));
 }
 
-TEST_F(GLBufferVBOTest, GenericAttributesAreIgnoredWithoutVertexPrograms)
+TEST_F(GLDrawingTest, GenericAttributesAreIgnoredWithoutVertexPrograms)
 {
     VBO& quad = MakeQuadVBO();
     gGraphicsCaps.hasVertexPrograms = false;
@@ -183,7 +184,7 @@ TEST_F(GLBufferVBOTest, GenericAttributesAreIgnoredWithoutVertexPrograms)
     ExpectPixelNear(40, 20, expected);
 }
 
-TEST_F(GLBufferVBOTest, MappedAndRewrittenStreamChangesThePixels)
+TEST_F(GLDrawingTest, MappedAndRewrittenStreamChangesThePixels)
 {
     VBO& quad = MakeQuadVBO();
     VertexStreamData mapping = {};
@@ -208,7 +209,7 @@ TEST_F(GLBufferVBOTest, MappedAndRewrittenStreamChangesThePixels)
     ExpectPixelNear(50, 10, orange);
 }
 
-TEST_F(GLBufferVBOTest, LargeIndexedDrawsGoOutInPiecesThatContinueStrips)
+TEST_F(GLDrawingTest, LargeIndexedDrawsGoOutInPiecesThatContinueStrips)
 {
     struct Case
     {
@@ -242,7 +243,7 @@ TEST_F(GLBufferVBOTest, LargeIndexedDrawsGoOutInPiecesThatContinueStrips)
     gGL.glDrawElements = draw;
 }
 
-TEST_F(GLBufferVBOTest, DeletingTheBoundBufferForgetsTheCachedBinding)
+TEST_F(GLDrawingTest, DeletingTheBoundBufferForgetsTheCachedBinding)
 {
     VBO& quad = MakeQuadVBO();
     quad.DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
@@ -255,4 +256,109 @@ TEST_F(GLBufferVBOTest, DeletingTheBoundBufferForgetsTheCachedBinding)
     int expected[4];
     ExpectedQuadPixel(20, 40, expected);
     ExpectPixelNear(20, 40, expected);
+}
+
+TEST_F(GLDrawingTest, DynamicChunkDrawsItsVerticesFromClientMemory)
+{
+    DynamicVBO& dynamic = gl.Device().GetDynamicVBO();
+    const UInt32 mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vertices, &indices));
+    // The default layout of position and colour is the test's own vertex: 12 + 4 bytes.
+    std::copy(reinterpret_cast<const UInt8*>(kQuad), reinterpret_cast<const UInt8*>(kQuad + 4),
+              static_cast<UInt8*>(vertices));
+    std::copy(kQuadIndices, kQuadIndices + 6, static_cast<UInt16*>(indices));
+    dynamic.ReleaseChunk(4, 6);
+    gl.Device().GetFrameStats().active = true;
+    dynamic.DrawChunk();
+    EXPECT_EQ(1, gl.Device().GetFrameStats().calls);
+    EXPECT_EQ(2, gl.Device().GetFrameStats().tris);
+    EXPECT_EQ(4, gl.Device().GetFrameStats().verts);
+    for (const auto& at : {std::make_pair(0, 0), std::make_pair(63, 63), std::make_pair(10, 45)})
+    {
+        int expected[4];
+        ExpectedQuadPixel(at.first, at.second, expected);
+        ExpectPixelNear(at.first, at.second, expected);
+    }
+
+    // An indexed chunk released without indices is empty and draws nothing.
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vertices, &indices));
+    dynamic.ReleaseChunk(4, 0);
+    GLCallCounter counter;
+    dynamic.DrawChunk();
+    EXPECT_EQ(0, counter.Total());
+}
+
+TEST_F(GLDrawingTest, ChunkOfNoVerticesStillReservesEight)
+{
+    DynamicVBO& dynamic = gl.Device().GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 0, 0, kDrawTriangleStrip, &vertices, &indices));
+    EXPECT_NE(nullptr, vertices);
+    EXPECT_EQ(8u * 12u, static_cast<NullDynamicVBO&>(dynamic).GetVertexBlockSize());
+    dynamic.ReleaseChunk(0, 0);
+}
+
+TEST_F(GLDrawingTest, QuadsCountOnePrimitiveFromAMeshAndTwoTrianglesThroughDynamicAndImmediateDrawing)
+{
+    const QuadVertex orangeQuad[4] = {
+        {-1.0f, -1.0f, 0.0f, {255, 128, 0, 255}},
+        {1.0f, -1.0f, 0.0f, {255, 128, 0, 255}},
+        {1.0f, 1.0f, 0.0f, {255, 128, 0, 255}},
+        {-1.0f, 1.0f, 0.0f, {255, 128, 0, 255}},
+    };
+    const int orange[4] = {255, 128, 0, 255};
+    GfxFrameStatistics& stats = gl.Device().GetFrameStats();
+    stats.active = true;
+
+    vbo = gl.Device().CreateVBO();
+    vbo->UpdateVertexData(QuadLayout(orangeQuad));
+    const UInt16 quadIndices[8] = {0, 1, 2, 3, 0, 1, 2, 3};
+    IndexBufferData indexData = {quadIndices, 8, 1u << kPrimitiveQuads};
+    vbo->UpdateIndexData(indexData);
+    vbo->DrawVBO(PositionAndColor(), 0, 8, kPrimitiveQuads, 0, 4);
+    EXPECT_EQ(2, stats.tris);
+    ExpectPixelNear(32, 32, orange);
+
+    const float black[4] = {0, 0, 0, 1};
+    gl.Device().Clear(kGfxClearAll, black, 1.0f, 0);
+    DynamicVBO& dynamic = gl.Device().GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk((1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 8, 0, kDrawQuads,
+                                 &vertices, &indices));
+    for (int copy = 0; copy < 2; ++copy)
+        std::copy(reinterpret_cast<const UInt8*>(orangeQuad), reinterpret_cast<const UInt8*>(orangeQuad + 4),
+                  static_cast<UInt8*>(vertices) + copy * sizeof(orangeQuad));
+    dynamic.ReleaseChunk(8, 0);
+    dynamic.DrawChunk();
+    EXPECT_EQ(2 + 4, stats.tris);
+    ExpectPixelNear(32, 32, orange);
+
+    gl.Device().Clear(kGfxClearAll, black, 1.0f, 0);
+    gl.Device().ImmediateBegin(kPrimitiveQuads);
+    gl.Device().ImmediateColor(0.0f, 0.5f, 1.0f, 1.0f);
+    for (int copy = 0; copy < 2; ++copy)
+        for (const QuadVertex& v : orangeQuad)
+            gl.Device().ImmediateVertex(v.x, v.y, v.z);
+    gl.Device().ImmediateEnd();
+    EXPECT_EQ(2 + 4 + 4, stats.tris);
+    EXPECT_EQ(3, stats.calls);
+    EXPECT_EQ(4 + 8 + 8, stats.verts);
+    const int azure[4] = {0, 128, 255, 255};
+    ExpectPixelNear(32, 32, azure);
+    // Immediate drawing leaves every vertex array off.
+    EXPECT_FALSE(gGL.glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(gGL.glIsEnabled(GL_COLOR_ARRAY));
+}
+
+TEST_F(GLDrawingTest, ImmediateEndRightAfterBeginIssuesNoOpenGLCall)
+{
+    gl.Device().ImmediateBegin(kPrimitiveTriangles);
+    gl.Device().ImmediateColor(1, 1, 1, 1);
+    GLCallCounter counter;
+    gl.Device().ImmediateEnd();
+    EXPECT_EQ(0, counter.Total());
 }
