@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/opengl/GLBufferVBO.h"
+#include <algorithm>
 #include <cstring>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
-#include "Runtime/Shaders/ShaderChannelBindings.h"
 
 GLBufferVBO::GLBufferVBO() : m_VertexBuffer(0), m_IndexBuffer(0), m_VertexBytes(0), m_IndexBytes(0), m_VertexCount(0)
 {
@@ -120,16 +120,7 @@ void GLBufferVBO::UnmapVertexStream(unsigned stream)
 void GLBufferVBO::SetupChannels(const ShaderChannelBindings& channels)
 {
     BindArrayBufferGL(m_VertexBuffer);
-    ClearVertexArrayMaskGL();
-    const UInt32 targets = channels.GetTargetMask();
-    for (int input = 0; input < kGLInputCount; ++input)
-    {
-        if ((targets & (1u << input)) == 0)
-            continue;
-        const int source = channels.GetSourceChannel(input);
-        if (source >= 0 && source < kShaderChannelCount && m_Channels[source].dimension != 0)
-            SetupVertexChannelGL(m_Channels[source], m_Streams, input, nullptr);
-    }
+    SetupBoundChannelsGL(channels, m_Channels, m_Streams, nullptr);
     ApplyVertexArrayStateGL();
     GetRealGfxDevice().BeforeDrawCall(false);
 }
@@ -152,21 +143,16 @@ void GLBufferVBO::DrawPieces(const UInt8* indices, UInt32 indexCount, GfxPrimiti
             break;
         start += kMaxIndicesPerDraw - overlap;
     }
-    GfxFrameStatistics& stats = GetRealGfxDevice().GetFrameStats();
-    if (stats.active)
-    {
-        const int primitives = int(CountPrimitivesGL(topology, indexCount));
-        stats.calls += 1;
-        stats.tris += primitives;
-        stats.trisSent += primitives;
-        stats.verts += int(vertexCount);
-    }
+    AddDrawStatisticsGL(topology, indexCount, vertexCount);
 }
 
 void GLBufferVBO::DrawVBO(const ShaderChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount,
                           GfxPrimitiveType topology, UInt32, UInt32 vertexCount)
 {
-    if (m_IndexBuffer == 0 || m_IndexBytes == 0 || m_VertexBuffer == 0 || indexCount == 0)
+    if (m_IndexBuffer == 0 || m_VertexBuffer == 0 || indexCount == 0)
+        return;
+    // A range past the uploaded indices would make the driver read outside the buffer.
+    if (UInt64(firstIndexByte) + UInt64(indexCount) * 2 > m_IndexBytes)
         return;
     BindElementBufferGL(m_IndexBuffer);
     SetupChannels(channels);

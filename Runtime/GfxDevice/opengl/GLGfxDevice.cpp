@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengl/DynamicGLVBO.h"
+#include "Runtime/GfxDevice/opengl/GLArrayVBO.h"
 #include "Runtime/GfxDevice/opengl/GLBufferVBO.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
@@ -845,10 +846,11 @@ void GLGfxDevice::ReleaseContextBindings()
 
 VBO* GLGfxDevice::CreateVBO()
 {
-    // Drivers without buffer objects get no buffer yet (client-memory buffers are not built).
-    if (!gGraphicsCaps.gl.hasVertexBufferObject)
-        return nullptr;
-    VBO* vbo = VORNA_NEW(GLBufferVBO, kMemVertexData)();
+    VBO* vbo;
+    if (gGraphicsCaps.gl.hasVertexBufferObject)
+        vbo = VORNA_NEW(GLBufferVBO, kMemVertexData)();
+    else
+        vbo = VORNA_NEW(GLArrayVBO, kMemVertexData)();
     RegisterVBO(vbo);
     return vbo;
 }

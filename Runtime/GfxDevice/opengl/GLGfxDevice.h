@@ -5,7 +5,7 @@
 // uploads live in TexturesGL, render surfaces and readback in RenderTextureGL. The GPU
 // programs, texture combiners and timer queries are not built on this device yet: those
 // operations accept their arguments and do nothing (creation calls answer null). Mesh buffers are
-// GLBufferVBO, the dynamic buffer DynamicGLVBO (vertex arrays in VertexArraysGL.h).
+// GLBufferVBO (GLArrayVBO without buffer objects), the dynamic buffer DynamicGLVBO (vertex arrays in VertexArraysGL.h).
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/DeviceStateGL.h"
 
@@ -76,7 +76,7 @@ public:
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
 
-    // A GLBufferVBO, registered in the buffer list; null without vertex buffer objects.
+    // A GLBufferVBO, or a GLArrayVBO without vertex buffer objects; registered in the buffer list.
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override { DeleteVBOShared(vbo); }
     DynamicVBO& GetDynamicVBO() override;

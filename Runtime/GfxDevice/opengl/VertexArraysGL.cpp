@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
 #include <algorithm>
 #include "Runtime/GfxDevice/GfxBatching.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -140,6 +142,21 @@ void SetupVertexChannelGL(const ChannelInfo& channel, const StreamInfo* streams,
     SetVertexArrayPointerGL(input, type, pointer, stream.stride, components);
 }
 
+void SetupBoundChannelsGL(const ShaderChannelBindings& bindings, const ChannelInfo* channels,
+                          const StreamInfo* streams, const UInt8* base)
+{
+    s_InputMask = 0;
+    const UInt32 targets = bindings.GetTargetMask();
+    for (int input = 0; input < kGLInputCount; ++input)
+    {
+        if ((targets & (1u << input)) == 0)
+            continue;
+        const int source = bindings.GetSourceChannel(input);
+        if (source >= 0 && source < kShaderChannelCount && channels[source].dimension != 0)
+            SetupVertexChannelGL(channels[source], streams, input, base);
+    }
+}
+
 void ApplyVertexArrayStateGL()
 {
     ApplyArrays(false);
@@ -188,4 +205,16 @@ UInt32 CountPrimitivesGL(GfxPrimitiveType topology, UInt32 indexCount)
 {
     // Quads from a mesh buffer count one primitive per quad (the batching count is two triangles).
     return topology == kPrimitiveQuads ? indexCount / 4 : UInt32(GetPrimitiveCount(indexCount, topology));
+}
+
+void AddDrawStatisticsGL(GfxPrimitiveType topology, UInt32 indexCount, UInt32 vertexCount)
+{
+    GfxFrameStatistics& stats = GetRealGfxDevice().GetFrameStats();
+    if (!stats.active)
+        return;
+    const int primitives = int(CountPrimitivesGL(topology, indexCount));
+    stats.calls += 1;
+    stats.tris += primitives;
+    stats.trisSent += primitives;
+    stats.verts += int(vertexCount);
 }

@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/Shaders/VBO.h"
 
+class ShaderChannelBindings;
+
 enum
 {
     kGLInputPosition = 1,
@@ -34,6 +36,10 @@ void SetVertexArrayPointerGL(int input, GLenum type, const void* pointer, GLsize
 // Sets the input up from one channel record: type from the channel format, pointer = base +
 // stream offset + channel offset, stride of the stream.
 void SetupVertexChannelGL(const ChannelInfo& channel, const StreamInfo* streams, int input, const UInt8* base);
+// Clears the mask and sets up each input of the bindings whose source channel has a dimension,
+// from channel records and streams (base: null for offsets into the bound array buffer).
+void SetupBoundChannelsGL(const ShaderChannelBindings& bindings, const ChannelInfo* channels,
+                          const StreamInfo* streams, const UInt8* base);
 // Disables the arrays outside the mask, then enables those inside it, each only when its cache differs.
 void ApplyVertexArrayStateGL();
 
@@ -48,3 +54,6 @@ void ForgetBufferGL(GLuint buffer);
 // counts (as GetPrimitiveCount, but one per quad).
 GLenum GetGLPrimitive(GfxPrimitiveType topology);
 UInt32 CountPrimitivesGL(GfxPrimitiveType topology, UInt32 indexCount);
+// One draw call in the device's statistics (when collected): CountPrimitivesGL of the indices as
+// triangles, the vertex count as vertices.
+void AddDrawStatisticsGL(GfxPrimitiveType topology, UInt32 indexCount, UInt32 vertexCount);

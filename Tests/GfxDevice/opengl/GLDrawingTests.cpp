@@ -128,22 +128,43 @@ void RecordDrawElements(GLenum, GLsizei count, GLenum, const void* indices)
 }
 }
 
-TEST_F(GLDrawingTest, QuadShowsItsVertexColoursAtTheCornersEvenWhenMappingFails)
+TEST_F(GLDrawingTest, QuadShowsItsVertexColoursAtTheCornersWithAndWithoutBufferObjects)
 {
-    // Index uploads must not depend on a buffer mapping the driver may refuse.
-    auto* map = gGL.glMapBufferARB;
-    gGL.glMapBufferARB = &FailingMap;
-    VBO& quad = MakeQuadVBO();
-    gGL.glMapBufferARB = map;
-    EXPECT_EQ(int(4 * sizeof(QuadVertex) + 12), quad.GetRuntimeMemorySize());
-
-    quad.DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
-    for (const auto& corner : {std::make_pair(0, 0), std::make_pair(63, 0), std::make_pair(63, 63),
-                               std::make_pair(0, 63), std::make_pair(40, 20)})
+    for (bool bufferObjects : {true, false})
     {
-        int expected[4];
-        ExpectedQuadPixel(corner.first, corner.second, expected);
-        ExpectPixelNear(corner.first, corner.second, expected);
+        gGraphicsCaps.gl.hasVertexBufferObject = bufferObjects;
+        const float black[4] = {0, 0, 0, 1};
+        gl.Device().Clear(kGfxClearAll, black, 1.0f, 0);
+        // Index uploads must not depend on a buffer mapping the driver may refuse.
+        auto* map = gGL.glMapBufferARB;
+        gGL.glMapBufferARB = &FailingMap;
+        VBO& quad = MakeQuadVBO();
+        gGL.glMapBufferARB = map;
+        if (bufferObjects)
+        {
+            EXPECT_EQ(int(4 * sizeof(QuadVertex) + 12), quad.GetRuntimeMemorySize());
+        }
+
+        GLCallCounter counter;
+        quad.DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
+        if (!bufferObjects)
+        {
+            EXPECT_EQ(0, counter.Count("glBindBufferARB"));
+        }
+        for (const auto& corner : {std::make_pair(0, 0), std::make_pair(63, 0), std::make_pair(63, 63),
+                                   std::make_pair(0, 63), std::make_pair(40, 20)})
+        {
+            int expected[4];
+            ExpectedQuadPixel(corner.first, corner.second, expected);
+            ExpectPixelNear(corner.first, corner.second, expected);
+        }
+
+        // A range past the indices draws nothing.
+        counter.Reset();
+        quad.DrawVBO(PositionAndColor(), 2, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_EQ(0, counter.Count("glDrawElements")) << bufferObjects;
+        gl.Device().DeleteVBO(vbo);
+        vbo = nullptr;
     }
 }
 
