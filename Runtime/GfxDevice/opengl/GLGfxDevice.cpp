@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
+#include "Runtime/GfxDevice/opengl/TimerQueryGL.h"
 #include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -75,6 +76,7 @@ GLGfxDevice::GLGfxDevice() : m_WrapModes{GL_REPEAT, GL_CLAMP}, m_DynamicVBO(null
 GLGfxDevice::~GLGfxDevice()
 {
     // No native plug-in system exists to hear of the shutdown.
+    ReleaseTimerQueriesGL();
     VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
     for (GLuint framebuffer : {m_State.renderFramebuffer, m_State.resolveFramebuffer})
         if (framebuffer != 0)
@@ -914,6 +916,26 @@ void GLGfxDevice::ImmediateEnd()
     }
     gGL.glEnd();
     batch.FinishDraw(m_Stats);
+}
+
+GfxTimerQuery* GLGfxDevice::CreateTimerQuery()
+{
+    return VORNA_NEW(TimerQueryGL, kMemGfxDevice)();
+}
+
+void GLGfxDevice::DeleteTimerQuery(GfxTimerQuery* query)
+{
+    VORNA_DELETE(query, kMemGfxDevice);
+}
+
+void GLGfxDevice::BeginTimerQueries()
+{
+    BeginTimerQueriesGL();
+}
+
+void GLGfxDevice::EndTimerQueries()
+{
+    EndTimerQueriesGL();
 }
 
 DynamicVBO& GLGfxDevice::GetDynamicVBO()

@@ -3,7 +3,7 @@
 // contexts of GLContext.h; every OpenGL call goes through the function table (GLFunctions.h).
 // This file holds the device object, its state cache and every state operation; texture
 // uploads live in TexturesGL, render surfaces and readback in RenderTextureGL. The GPU
-// programs, texture combiners and timer queries are not built on this device yet: those
+// programs and texture combiners are not built on this device yet: those
 // operations accept their arguments and do nothing (creation calls answer null). Mesh buffers are
 // GLBufferVBO (GLArrayVBO without buffer objects), the dynamic buffer DynamicGLVBO (vertex arrays in VertexArraysGL.h).
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -137,10 +137,11 @@ public:
     // Makes the context (a GraphicsContextHandle) current: only wglMakeCurrent.
     void SetActiveContext(void* context) override;
 
-    GfxTimerQuery* CreateTimerQuery() override { return nullptr; }
-    void DeleteTimerQuery(GfxTimerQuery*) override {}
-    void BeginTimerQueries() override {}
-    void EndTimerQueries() override {}
+    // Timer queries: TimerQueryGL.h.
+    GfxTimerQuery* CreateTimerQuery() override;
+    void DeleteTimerQuery(GfxTimerQuery* query) override;
+    void BeginTimerQueries() override;
+    void EndTimerQueries() override;
     void* GetNativeTexturePointer(GfxTextureId id) override { return reinterpret_cast<void*>(uintptr_t(id)); }
 
     // Makes the current context current on the calling thread (the thread that will own the device).
