@@ -132,6 +132,11 @@ void EndTimerQueriesGL()
     s_Frame.inFrame = false;
 }
 
+bool IsTimerQueryFrameOpenGL()
+{
+    return s_Frame.inFrame;
+}
+
 int GetPooledTimerQueryNameCountGL()
 {
     return s_Pool.count;

@@ -39,6 +39,8 @@ private:
 // Device operations: a frame of timer queries (nothing without hasTimerQuery).
 void BeginTimerQueriesGL();
 void EndTimerQueriesGL();
+// True between BeginTimerQueriesGL and EndTimerQueriesGL.
+bool IsTimerQueryFrameOpenGL();
 // The names in the pool now.
 int GetPooledTimerQueryNameCountGL();
 // The frame-start object the next BeginTimerQueriesGL restarts (null before its first use).

@@ -4,6 +4,8 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "PlatformDependent/Win/GLContextSetup.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/TimerQueryGL.h"
 #include "Tests/GfxDevice/Support/GLCallCounter.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
@@ -110,4 +112,20 @@ TEST(TimerQueryGL, FramesIssueNoCallWithoutTimerQueries)
     gl.Device().EndTimerQueries();
     EXPECT_EQ(0, counter.Total());
     EXPECT_EQ(nullptr, GetNextFrameStartTimerQueryGL());
+}
+
+TEST(TimerQueryGL, AContextSwitchEndsTheFrameAndBeginsANewOne)
+{
+    GLTestDevice gl;
+    REQUIRE_TIMER_QUERIES(gl);
+    HWND window = gl.MakeWindow(16, 16);
+    gl.Device().BeginTimerQueries();
+    GLCallCounter counter;
+    int samples = -1;
+    ASSERT_NE(nullptr, CreateGLContextForWindow(window, 16, 16, 0, &samples));
+    EXPECT_GE(counter.Count("glEndQueryARB"), 1);
+    EXPECT_GE(counter.Count("glBeginQueryARB"), 1);
+    EXPECT_TRUE(IsTimerQueryFrameOpenGL());
+    gl.Device().EndTimerQueries();
+    EXPECT_FALSE(IsTimerQueryFrameOpenGL());
 }
