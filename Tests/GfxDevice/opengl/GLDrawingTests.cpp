@@ -2,6 +2,7 @@
 // mode draw quads into a 64 x 64 window context that are read back; the split of large indexed
 // draws and the array and binding caches are seen through the calls the driver receives.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -382,4 +383,37 @@ TEST_F(GLDrawingTest, ImmediateEndRightAfterBeginIssuesNoOpenGLCall)
     GLCallCounter counter;
     gl.Device().ImmediateEnd();
     EXPECT_EQ(0, counter.Total());
+}
+
+TEST_F(GLDrawingTest, ImmediateTexCoordsSkipUnitsWithGeneratedCoordinates)
+{
+    ASSERT_TRUE(gGraphicsCaps.hasMultiTexture);
+    const int sets = std::min(gGraphicsCaps.maxTexCoords, 8);
+    ASSERT_GE(sets, 3);
+    float identity[16] = {};
+    identity[0] = identity[5] = identity[10] = identity[15] = 1.0f;
+    gl.Device().SetTextureTransform(1, kTexDim2D, kTexGenObject, true, identity);
+    gl.Device().ImmediateBegin(kPrimitiveTriangles);
+    gl.Device().ImmediateTexCoordAll(0.25f, 0.5f, 0.75f);
+    gl.Device().ImmediateTexCoord(2, 0.125f, 0.375f, 0.625f);
+    for (int v = 0; v < 3; ++v)
+        gl.Device().ImmediateVertex(float(v), 0, 0);
+    GLCallCounter counter;
+    gl.Device().ImmediateEnd();
+    EXPECT_EQ((sets - 1) + 1, counter.Count("glMultiTexCoord3fARB"));
+    EXPECT_EQ(3, counter.Count("glVertex3f"));
+    EXPECT_EQ(1, counter.Count("glBegin"));
+    EXPECT_EQ(1, counter.Count("glEnd"));
+
+    const struct { int unit; float s, t, r; } expected[] = {{0, 0.25f, 0.5f, 0.75f}, {2, 0.125f, 0.375f, 0.625f}};
+    for (const auto& e : expected)
+    {
+        gGL.glActiveTextureARB(GL_TEXTURE0 + e.unit);
+        float coords[4] = {};
+        gGL.glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coords);
+        EXPECT_FLOAT_EQ(e.s, coords[0]) << e.unit;
+        EXPECT_FLOAT_EQ(e.t, coords[1]) << e.unit;
+        EXPECT_FLOAT_EQ(e.r, coords[2]) << e.unit;
+    }
+    gl.Device().InvalidateState();
 }
