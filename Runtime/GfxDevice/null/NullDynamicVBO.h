@@ -15,6 +15,8 @@ public:
 
     size_t GetVertexBlockSize() const { return m_VertexData.size(); }
     size_t GetIndexBlockSize() const { return m_IndexData.size(); }
+    const UInt8* GetVertexBlock() const { return m_VertexData.data(); }
+    const UInt8* GetIndexBlock() const { return m_IndexData.data(); }
 
 private:
     std::vector<UInt8, stl_allocator<UInt8, kMemDynamicGeometryId, 32> > m_VertexData;

@@ -12,7 +12,7 @@ void TextureUnitStateGL::Invalidate()
 
 DeviceStateGL::DeviceStateGL()
     : renderFramebuffer(0), resolveFramebuffer(0), appBackfaceMode(false), userBackfaceMode(false), wireframe(false),
-      immediateVertices(kMemGfxDevice), immediateMode(kPrimitiveTriangles), currentBlendState(nullptr),
+      currentBlendState(nullptr),
       currentDepthState(nullptr), currentStencilState(nullptr), stencilRef(-1), currentRasterState(nullptr),
       viewport{0, 0, 0, 0}, scissorRect{0, 0, 0, 0}
 {

@@ -4,6 +4,7 @@
 // the marked ones) forces the next call through.
 #include "Runtime/GfxDevice/GfxDeviceRecords.h"
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
+#include "Runtime/GfxDevice/ImmediateModeBatch.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -84,8 +85,7 @@ struct DeviceStateGL
     int colorWriteMask;         // 8 red, 4 green, 2 blue, 1 alpha
     TextureUnitStateGL textures[kMaxSupportedTextureUnitsGL];
 
-    dynamic_array<UInt8> immediateVertices; // immediate mode (drawing comes with the buffer work)
-    GfxPrimitiveType immediateMode;
+    ImmediateModeBatch immediate;
 
     GfxStateObjectMap<GfxBlendState, DeviceBlendStateGL> blendStates;
     GfxStateObjectMap<GfxDepthState, DeviceDepthStateGL> depthStates;

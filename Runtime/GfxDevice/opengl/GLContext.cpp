@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/TimerQueryGL.h"
 #include "PlatformDependent/Win/GLContextSetup.h"
 #include "Platform/Win32/Window.h"
 #include "PlatformDependent/Win/WinUtils.h"
@@ -69,8 +70,14 @@ bool ActivateGraphicsContext(const GraphicsContextHandle& context, bool suppress
     const bool hasDevice = IsGfxDevice();
     if (mainThread && hasDevice)
         GetGfxDevice().AcquireThreadOwnership();
-    // The GPU timer queries have no frame open yet: they are not built on this device.
+    // A time-elapsed query cannot run across contexts: the frame of queries ends before the
+    // switch and a new one begins after it.
+    const bool timerFrame = hasDevice && IsTimerQueryFrameOpenGL();
+    if (timerFrame)
+        EndTimerQueriesGL();
     const bool result = MakeGraphicsContextCurrent(context, flags);
+    if (timerFrame)
+        BeginTimerQueriesGL();
     if (mainThread && hasDevice)
         GetGfxDevice().ReleaseThreadOwnership();
     if (!suppressNotice && hasDevice && mainThread)

@@ -84,6 +84,22 @@
       (target, level, format, type, pixels)) \
     X(void, glGetTexLevelParameteriv, (GLenum target, GLint level, GLenum pname, GLint* params), \
       (target, level, pname, params)) \
+    X(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), \
+      (size, type, stride, pointer)) \
+    X(void, glColorPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), (size, type, stride, pointer)) \
+    X(void, glNormalPointer, (GLenum type, GLsizei stride, const void* pointer), (type, stride, pointer)) \
+    X(void, glTexCoordPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), \
+      (size, type, stride, pointer)) \
+    X(void, glEnableClientState, (GLenum array), (array)) \
+    X(void, glDisableClientState, (GLenum array), (array)) \
+    X(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices), (mode, count, type, indices)) \
+    X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count)) \
+    X(void, glBegin, (GLenum mode), (mode)) \
+    X(void, glEnd, (), ()) \
+    X(void, glVertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z)) \
+    X(void, glNormal3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z)) \
+    X(void, glColor4f, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a)) \
+    X(void, glTexCoord3f, (GLfloat s, GLfloat t, GLfloat r), (s, t, r)) \
     X(void, glDrawBuffer, (GLenum buffer), (buffer)) \
     X(void, glReadBuffer, (GLenum buffer), (buffer))
 

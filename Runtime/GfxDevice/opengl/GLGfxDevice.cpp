@@ -5,13 +5,19 @@
 #include "Runtime/GfxDevice/opengl/GLGfxDevice.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/opengl/DynamicGLVBO.h"
+#include "Runtime/GfxDevice/opengl/GLArrayVBO.h"
+#include "Runtime/GfxDevice/opengl/GLBufferVBO.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
+#include "Runtime/GfxDevice/opengl/TimerQueryGL.h"
+#include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -70,6 +76,7 @@ GLGfxDevice::GLGfxDevice() : m_WrapModes{GL_REPEAT, GL_CLAMP}, m_DynamicVBO(null
 GLGfxDevice::~GLGfxDevice()
 {
     // No native plug-in system exists to hear of the shutdown.
+    ReleaseTimerQueriesGL();
     VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
     for (GLuint framebuffer : {m_State.renderFramebuffer, m_State.resolveFramebuffer})
         if (framebuffer != 0)
@@ -83,6 +90,7 @@ void GLGfxDevice::InvalidateState()
     m_FogParams.mode = -1;
     m_FogParams.Invalidate();
     m_State.Invalidate();
+    InvalidateVertexArrayStateGL();
 
     const GraphicsCaps& caps = gGraphicsCaps;
     if (caps.gl.hasGLSL)
@@ -108,12 +116,8 @@ void GLGfxDevice::InvalidateState()
         gGL.glTexGenfv(GL_R, GL_EYE_PLANE, kPlaneR);
     }
     ApplyFrontFace();
-    if (caps.gl.hasVertexBufferObject)
-    {
-        gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-    }
-    m_State.immediateVertices.clear();
+    UnbindBuffersGL();
+    m_State.immediate.Clear();
     gGL.glFogf(GL_FOG_DENSITY, 0.0f);
     gGL.glDisable(GL_FOG);
     m_FogParams.mode = kFogDisabled;
@@ -837,17 +841,107 @@ void GLGfxDevice::ReleaseContextBindings()
     }
     Prismel::ProgramVariant* const noPrograms[kShaderTypeCount] = {};
     SetShaders(noPrograms, nullptr);
-    if (caps.gl.hasVertexBufferObject)
+    // The other context's arrays and bindings are unknown: forget the caches, then unbind.
+    InvalidateVertexArrayStateGL();
+    UnbindBuffersGL();
+}
+
+VBO* GLGfxDevice::CreateVBO()
+{
+    VBO* vbo;
+    if (gGraphicsCaps.gl.hasVertexBufferObject)
+        vbo = VORNA_NEW(GLBufferVBO, kMemVertexData)();
+    else
+        vbo = VORNA_NEW(GLArrayVBO, kMemVertexData)();
+    RegisterVBO(vbo);
+    return vbo;
+}
+
+void GLGfxDevice::ImmediateEnd()
+{
+    ImmediateModeBatch& batch = m_State.immediate;
+    if (batch.GetVertexCount() == 0)
     {
-        gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        batch.Clear();
+        return;
     }
+    UnbindBuffersGL();
+    ClearVertexArrayMaskGL();
+    ApplyVertexArrayStateGL();
+    BeforeDrawCall(true);
+
+    const GraphicsCaps& caps = gGraphicsCaps;
+    const int texCoordSets = std::min<int>(caps.maxTexCoords, ImmediateModeBatch::kMaxTexCoordUnits);
+    gGL.glBegin(GetGLPrimitive(batch.GetType()));
+    const UInt8* at = batch.GetCommands();
+    const UInt8* const end = at + batch.GetCommandBytes();
+    while (at + sizeof(UInt32) <= end)
+    {
+        UInt32 code;
+        std::memcpy(&code, at, sizeof(code));
+        at += sizeof(code);
+        const int floats = code == ImmediateModeBatch::kColor || code == ImmediateModeBatch::kTexCoord ? 4 : 3;
+        float v[4] = {};
+        if (code > ImmediateModeBatch::kTexCoord || at + sizeof(float) * floats > end)
+        {
+            AssertString("Unknown immediate type!");
+            continue; // skips one word
+        }
+        std::memcpy(v, at, sizeof(float) * floats);
+        at += sizeof(float) * floats;
+        switch (code)
+        {
+        case ImmediateModeBatch::kVertex: gGL.glVertex3f(v[0], v[1], v[2]); break;
+        case ImmediateModeBatch::kNormal: gGL.glNormal3f(v[0], v[1], v[2]); break;
+        case ImmediateModeBatch::kColor: gGL.glColor4f(v[0], v[1], v[2], v[3]); break;
+        case ImmediateModeBatch::kTexCoordAll:
+            if (caps.hasMultiTexture)
+            {
+                for (int unit = texCoordSets - 1; unit >= 0; --unit)
+                    if (m_State.textures[unit].texGen <= kTexGenDisabled)
+                        gGL.glMultiTexCoord3fARB(GL_TEXTURE0 + unit, v[0], v[1], v[2]);
+            }
+            else
+                gGL.glTexCoord3f(v[0], v[1], v[2]);
+            break;
+        case ImmediateModeBatch::kTexCoord:
+        {
+            int unit;
+            std::memcpy(&unit, &v[0], sizeof(unit));
+            if (caps.hasMultiTexture)
+                gGL.glMultiTexCoord3fARB(GL_TEXTURE0 + unit, v[1], v[2], v[3]);
+            break;
+        }
+        }
+    }
+    gGL.glEnd();
+    batch.FinishDraw(m_Stats);
+}
+
+GfxTimerQuery* GLGfxDevice::CreateTimerQuery()
+{
+    return VORNA_NEW(TimerQueryGL, kMemGfxDevice)();
+}
+
+void GLGfxDevice::DeleteTimerQuery(GfxTimerQuery* query)
+{
+    VORNA_DELETE(query, kMemGfxDevice);
+}
+
+void GLGfxDevice::BeginTimerQueries()
+{
+    BeginTimerQueriesGL();
+}
+
+void GLGfxDevice::EndTimerQueries()
+{
+    EndTimerQueriesGL();
 }
 
 DynamicVBO& GLGfxDevice::GetDynamicVBO()
 {
     if (m_DynamicVBO == nullptr)
-        m_DynamicVBO = VORNA_NEW(NullDynamicVBO, kMemGfxDevice)();
+        m_DynamicVBO = VORNA_NEW(DynamicGLVBO, kMemGfxDevice)();
     return *m_DynamicVBO;
 }
 

@@ -3,8 +3,9 @@
 // contexts of GLContext.h; every OpenGL call goes through the function table (GLFunctions.h).
 // This file holds the device object, its state cache and every state operation; texture
 // uploads live in TexturesGL, render surfaces and readback in RenderTextureGL. The GPU
-// programs, texture combiners, buffers and drawing, and timer queries are not built on this
-// device yet: those operations accept their arguments and do nothing (creation calls answer null).
+// programs and texture combiners are not built on this device yet: those
+// operations accept their arguments and do nothing (creation calls answer null). Mesh buffers are
+// GLBufferVBO (GLArrayVBO without buffer objects), the dynamic buffer DynamicGLVBO (vertex arrays in VertexArraysGL.h).
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/DeviceStateGL.h"
 
@@ -75,7 +76,8 @@ public:
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
 
-    VBO* CreateVBO() override { return nullptr; }
+    // A GLBufferVBO, or a GLArrayVBO without vertex buffer objects; registered in the buffer list.
+    VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override { DeleteVBOShared(vbo); }
     DynamicVBO& GetDynamicVBO() override;
 
@@ -112,13 +114,15 @@ public:
     bool IsValidState() override { return true; }
     void FinishRendering() override;
 
-    void ImmediateVertex(float, float, float) override {}
-    void ImmediateNormal(float, float, float) override {}
-    void ImmediateColor(float, float, float, float) override {}
-    void ImmediateTexCoordAll(float, float, float) override {}
-    void ImmediateTexCoord(int, float, float, float) override {}
-    void ImmediateBegin(GfxPrimitiveType) override {}
-    void ImmediateEnd() override {}
+    void ImmediateVertex(float x, float y, float z) override { m_State.immediate.Vertex(x, y, z); }
+    void ImmediateNormal(float x, float y, float z) override { m_State.immediate.Normal(x, y, z); }
+    void ImmediateColor(float r, float g, float b, float a) override { m_State.immediate.Color(r, g, b, a); }
+    void ImmediateTexCoordAll(float x, float y, float z) override { m_State.immediate.TexCoordAll(x, y, z); }
+    void ImmediateTexCoord(int unit, float x, float y, float z) override { m_State.immediate.TexCoord(unit, x, y, z); }
+    void ImmediateBegin(GfxPrimitiveType type) override { m_State.immediate.Begin(type); }
+    // Draws the collected batch between glBegin and glEnd with every vertex array off; nothing
+    // (no OpenGL call) when it holds no vertex.
+    void ImmediateEnd() override;
 
     // Reads RGBA bytes from the current read buffer.
     bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
@@ -133,10 +137,11 @@ public:
     // Makes the context (a GraphicsContextHandle) current: only wglMakeCurrent.
     void SetActiveContext(void* context) override;
 
-    GfxTimerQuery* CreateTimerQuery() override { return nullptr; }
-    void DeleteTimerQuery(GfxTimerQuery*) override {}
-    void BeginTimerQueries() override {}
-    void EndTimerQueries() override {}
+    // Timer queries: TimerQueryGL.h.
+    GfxTimerQuery* CreateTimerQuery() override;
+    void DeleteTimerQuery(GfxTimerQuery* query) override;
+    void BeginTimerQueries() override;
+    void EndTimerQueries() override;
     void* GetNativeTexturePointer(GfxTextureId id) override { return reinterpret_cast<void*>(uintptr_t(id)); }
 
     // Makes the current context current on the calling thread (the thread that will own the device).
@@ -158,5 +163,5 @@ private:
 
     DeviceStateGL m_State;
     GLenum m_WrapModes[2];
-    NullDynamicVBO* m_DynamicVBO; // draws nothing until the buffer work arrives
+    NullDynamicVBO* m_DynamicVBO; // a DynamicGLVBO, made on first use
 };
