@@ -3,6 +3,7 @@
 #include "PlatformDependent/WinPlayer/PlayerSubsystemSetup.h"
 #include "PlatformDependent/WinPlayer/PlayerWinMain.h"
 #include "Platform/Win32/WindowMessages.h"
+#include "Runtime/Mono/SystemLibraryLeakSuppressions.h"
 
 int main(int argc, char** argv)
 {

@@ -31,6 +31,7 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+#include "Runtime/Mono/SystemLibraryLeakSuppressions.h"
 
 namespace
 {
@@ -76,13 +77,6 @@ bool StartScriptingRuntime(const std::string& dataFolder, int count, char** asse
             return false;
     return true;
 }
-}
-
-// The managed runtime the tool starts keeps its own allocations until the process ends, as the
-// player's does; the leak checker of sanitizer builds is told so (unused in other builds).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
 }
 
 int main(int argc, char** argv)
