@@ -920,6 +920,9 @@ void GLGfxDevice::ImmediateEnd()
 
 GfxTimerQuery* GLGfxDevice::CreateTimerQuery()
 {
+    // Without the query entry points an object could only call through null.
+    if (!gGraphicsCaps.hasTimerQuery)
+        return nullptr;
     return VORNA_NEW(TimerQueryGL, kMemGfxDevice)();
 }
 
