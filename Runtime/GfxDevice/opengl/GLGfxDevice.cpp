@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengl/DynamicGLVBO.h"
@@ -916,6 +917,12 @@ void GLGfxDevice::ImmediateEnd()
     }
     gGL.glEnd();
     batch.FinishDraw(m_Stats);
+}
+
+void GLGfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program != nullptr)
+        VORNA_DELETE(program, kMemShader);
 }
 
 GfxTimerQuery* GLGfxDevice::CreateTimerQuery()

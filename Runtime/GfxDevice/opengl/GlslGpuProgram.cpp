@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -356,4 +357,12 @@ void GlslGpuProgram::ApplyGpuProgram(const GpuProgramParamList& params, const UI
         ++unit;
         buffer += GpuProgramParamList::kTextureBytes;
     }
+}
+
+GpuProgram* CreateGpuProgramGL(GpuProgramSourceKind kind, GpuProgramType type, const char* source,
+                               Prismel::ProgramVariant& variant, GpuProgramCreationOutput& output)
+{
+    if (kind != kGpuProgramSourceGLSL)
+        return nullptr;
+    return VORNA_NEW(GlslGpuProgram, kMemShader)(variant, source, output);
 }

@@ -5,6 +5,7 @@
 // per fog mode built on first use from the text the GLSL fog patcher rewrites.
 #include "Runtime/GfxDevice/GfxDeviceRecords.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramFactory.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 
 class GpuProgramParamList;
@@ -55,3 +56,7 @@ void OutputGLSLShaderError(const char* log, int kind, GpuProgramCreationOutput& 
 // The "_vorna_FogParams" value of a fog record: (density / sqrt(ln 2), density / ln 2, z, w)
 // with z = -s and w = s * end, s = 1 / (end - start), for linear fog, z = w = 0 otherwise.
 void ComputeGlslFogParams(const GfxFogParams& fog, float out[4]);
+// The OpenGL device's program creator: GLSL texts make a GlslGpuProgram (label kMemShader); other
+// kinds make nothing yet.
+GpuProgram* CreateGpuProgramGL(GpuProgramSourceKind kind, GpuProgramType type, const char* source,
+                               Prismel::ProgramVariant& variant, GpuProgramCreationOutput& output);

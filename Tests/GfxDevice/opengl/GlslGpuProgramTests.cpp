@@ -315,3 +315,27 @@ TEST_F(GlslProgramTest, FogVariantIsBuiltOnceAndFogsThePixels)
     }
     gl.Device().DisableFog();
 }
+
+TEST_F(GlslProgramTest, DeviceCreatesGlslProgramsFromTheirTextAndDestroysThem)
+{
+    const std::string glsl = std::string("!!GLSL") + kTintProgram;
+    GpuProgramCreationOutput output;
+    Prismel::ProgramVariant variant(glsl.c_str(), output);
+    ASSERT_NE(nullptr, variant.GetGpuProgram());
+    EXPECT_TRUE(output.errors.empty());
+    EXPECT_EQ(kShaderProgramCombinedGLSL, variant.GetGpuProgram()->GetType());
+    EXPECT_TRUE(variant.GetGpuProgram()->IsSupported());
+    EXPECT_STREQ(kTintProgram, static_cast<GlslGpuProgram*>(variant.GetGpuProgram())->GetSourceCode().c_str());
+    EXPECT_EQ(std::vector<std::string>{"_Tint"}, ValueNames(*variant.GetParamsForFogMode(0)));
+    variant.ReleaseGpuProgram();
+    EXPECT_EQ(nullptr, variant.GetGpuProgram());
+
+    // A malformed text still gives a program, one the shader skips, and its error.
+    GpuProgramCreationOutput badOutput;
+    Prismel::ProgramVariant bad("!!GLSL#ifdef VERTEX\nvoid main() { gl_Position = ; }\n#endif\n", badOutput);
+    ASSERT_NE(nullptr, bad.GetGpuProgram());
+    EXPECT_FALSE(bad.GetGpuProgram()->IsSupported());
+    ASSERT_EQ(1u, badOutput.errors.size());
+    EXPECT_EQ(0, std::strncmp(badOutput.errors[0].message.c_str(), "GLSL Error in Vertex Shader: ", 29));
+    bad.ReleaseGpuProgram();
+}
