@@ -339,3 +339,23 @@ TEST_F(GlslProgramTest, DeviceCreatesGlslProgramsFromTheirTextAndDestroysThem)
     EXPECT_EQ(0, std::strncmp(badOutput.errors[0].message.c_str(), "GLSL Error in Vertex Shader: ", 29));
     bad.ReleaseGpuProgram();
 }
+
+TEST_F(GlslProgramTest, UniformNameLongerThanTheNameBufferIsCutNotOverrun)
+{
+    const std::string longName = "_U" + std::string(1500, 'n');
+    const std::string text = "uniform vec4 " + longName + ";\n"
+                             "#ifdef VERTEX\nvoid main() { gl_Position = gl_Vertex; }\n#endif\n"
+                             "#ifdef FRAGMENT\nvoid main() { gl_FragColor = " + longName + "; }\n#endif\n";
+    Prismel::ProgramVariant owner;
+    GpuProgramCreationOutput errors;
+    GlslGpuProgram program(owner, text.c_str(), errors);
+    if (!program.IsSupported())
+    {
+        // A driver that refuses the identifier reports it.
+        EXPECT_FALSE(errors.errors.empty());
+        return;
+    }
+    const std::vector<std::string> names = ValueNames(*owner.GetParamsForFogMode(0));
+    ASSERT_EQ(1u, names.size());
+    EXPECT_EQ(longName.substr(0, 1023), names[0]);
+}
