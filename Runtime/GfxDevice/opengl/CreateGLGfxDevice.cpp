@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengl/GLCapsProbe.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GLGfxDevice.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 GfxDevice* CreateGLGfxDevice()
@@ -25,5 +26,6 @@ GfxDevice* CreateGLGfxDevice()
         DestroyMasterGraphicsContext();
         return nullptr;
     }
+    SetGpuProgramCreator(kGfxDeviceKindOpenGL, &CreateGpuProgramGL);
     return VORNA_NEW(GLGfxDevice, kMemGfxDevice)();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengl/DynamicGLVBO.h"
@@ -918,8 +919,17 @@ void GLGfxDevice::ImmediateEnd()
     batch.FinishDraw(m_Stats);
 }
 
+void GLGfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program != nullptr)
+        VORNA_DELETE(program, kMemShader);
+}
+
 GfxTimerQuery* GLGfxDevice::CreateTimerQuery()
 {
+    // Without the query entry points an object could only call through null.
+    if (!gGraphicsCaps.hasTimerQuery)
+        return nullptr;
     return VORNA_NEW(TimerQueryGL, kMemGfxDevice)();
 }
 

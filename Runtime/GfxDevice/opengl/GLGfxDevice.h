@@ -68,7 +68,8 @@ public:
 
     void SetShaders(Prismel::ProgramVariant* const[kShaderTypeCount], const Prismel::PropertyValueSheet*) override {}
     bool IsShaderActive(ShaderType type) const override { return m_State.activeGpuProgram[type] != nullptr; }
-    void DestroyGpuProgram(GpuProgram*) override {}
+    // Deletes a program its creator made (with the shader label).
+    void DestroyGpuProgram(GpuProgram* program) override;
 
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;

@@ -110,6 +110,7 @@ TEST(TimerQueryGL, FramesIssueNoCallWithoutTimerQueries)
     GLCallCounter counter;
     gl.Device().BeginTimerQueries();
     gl.Device().EndTimerQueries();
+    EXPECT_EQ(nullptr, gl.Device().CreateTimerQuery());
     EXPECT_EQ(0, counter.Total());
     EXPECT_EQ(nullptr, GetNextFrameStartTimerQueryGL());
 }
