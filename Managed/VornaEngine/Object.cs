@@ -74,7 +74,50 @@ namespace VornaEngine
         public Coroutine StartCoroutine(string methodName) { return StartCoroutine(methodName, null); }
     }
     public class ScriptableObject : Object {}
-    public sealed class GameObject : Object {}
+    public sealed partial class GameObject : Object
+    {
+        public GameObject() { Internal_CreateGameObject(this, null); }
+        public GameObject(string name) { Internal_CreateGameObject(this, name); }
+        public GameObject(string name, params Type[] components)
+        {
+            Internal_CreateGameObject(this, name);
+            foreach (Type t in components)
+                AddComponent(t);
+        }
+
+        public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
+        public Component GetComponent(string type) { return GetComponentByName(type); }
+        public Component GetComponentInChildren(Type type)
+        {
+            Component[] found = GetComponentsInternal(type, false, true, false);
+            return found != null && found.Length > 0 ? found[0] : null;
+        }
+        public T GetComponentInChildren<T>() where T : Component { return GetComponentInChildren(typeof(T)) as T; }
+        public Component[] GetComponents(Type type) { return GetComponentsInternal(type, false, false, true); }
+        public T[] GetComponents<T>() where T : Component { return (T[])GetComponentsInternal(typeof(T), true, false, true); }
+        public Component[] GetComponentsInChildren(Type type) { return GetComponentsInChildren(type, false); }
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive)
+        {
+            return GetComponentsInternal(type, false, true, includeInactive);
+        }
+        public T[] GetComponentsInChildren<T>() where T : Component { return GetComponentsInChildren<T>(false); }
+        public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component
+        {
+            return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive);
+        }
+
+        public Component AddComponent(Type componentType) { return Internal_AddComponentWithType(componentType); }
+        public T AddComponent<T>() where T : Component { return AddComponent(typeof(T)) as T; }
+
+        public static GameObject FindWithTag(string tag) { return FindGameObjectWithTag(tag); }
+
+        public void SendMessageUpwards(string methodName) { SendMessageUpwards(methodName, null, 0); }
+        public void SendMessageUpwards(string methodName, object value) { SendMessageUpwards(methodName, value, 0); }
+        public void SendMessage(string methodName) { SendMessage(methodName, null, 0); }
+        public void SendMessage(string methodName, object value) { SendMessage(methodName, value, 0); }
+        public void BroadcastMessage(string methodName) { BroadcastMessage(methodName, null, 0); }
+        public void BroadcastMessage(string methodName, object value) { BroadcastMessage(methodName, value, 0); }
+    }
 
     // An engine error raised by internal calls.
     public class VornaException : Exception
