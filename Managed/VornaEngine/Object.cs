@@ -63,6 +63,65 @@ namespace VornaEngine
             get { Vector3 value; INTERNAL_get_position(out value); return value; }
             set { INTERNAL_set_position(ref value); }
         }
+        public Vector3 localPosition
+        {
+            get { Vector3 value; INTERNAL_get_localPosition(out value); return value; }
+            set { INTERNAL_set_localPosition(ref value); }
+        }
+        public Vector3 localEulerAngles
+        {
+            get { Vector3 value; INTERNAL_get_localEulerAngles(out value); return value; }
+            set { INTERNAL_set_localEulerAngles(ref value); }
+        }
+        public Quaternion rotation
+        {
+            get { Quaternion value; INTERNAL_get_rotation(out value); return value; }
+            set { INTERNAL_set_rotation(ref value); }
+        }
+        public Quaternion localRotation
+        {
+            get { Quaternion value; INTERNAL_get_localRotation(out value); return value; }
+            set { INTERNAL_set_localRotation(ref value); }
+        }
+        public Vector3 localScale
+        {
+            get { Vector3 value; INTERNAL_get_localScale(out value); return value; }
+            set { INTERNAL_set_localScale(ref value); }
+        }
+        public Vector3 lossyScale { get { Vector3 value; INTERNAL_get_lossyScale(out value); return value; } }
+        public Matrix4x4 worldToLocalMatrix
+        {
+            get { Matrix4x4 value; INTERNAL_get_worldToLocalMatrix(out value); return value; }
+        }
+        public Matrix4x4 localToWorldMatrix
+        {
+            get { Matrix4x4 value; INTERNAL_get_localToWorldMatrix(out value); return value; }
+        }
+
+        public void LookAt(Vector3 worldPosition, Vector3 worldUp) { INTERNAL_CALL_LookAt(ref worldPosition, ref worldUp); }
+        public void LookAt(Vector3 worldPosition) { LookAt(worldPosition, new Vector3(0f, 1f, 0f)); }
+        public void LookAt(Transform target, Vector3 worldUp) { if (target != null) LookAt(target.position, worldUp); }
+        public void LookAt(Transform target) { LookAt(target, new Vector3(0f, 1f, 0f)); }
+
+        public Vector3 TransformDirection(Vector3 direction)
+        {
+            Vector3 value; INTERNAL_CALL_TransformDirection(ref direction, out value); return value;
+        }
+        public Vector3 InverseTransformDirection(Vector3 direction)
+        {
+            Vector3 value; INTERNAL_CALL_InverseTransformDirection(ref direction, out value); return value;
+        }
+        public Vector3 TransformPoint(Vector3 position)
+        {
+            Vector3 value; INTERNAL_CALL_TransformPoint(ref position, out value); return value;
+        }
+        public Vector3 InverseTransformPoint(Vector3 position)
+        {
+            Vector3 value; INTERNAL_CALL_InverseTransformPoint(ref position, out value); return value;
+        }
+
+        public void RotateAround(Vector3 axis, float angle) { INTERNAL_CALL_RotateAround(ref axis, angle); }
+        public void RotateAroundLocal(Vector3 axis, float angle) { INTERNAL_CALL_RotateAroundLocal(ref axis, angle); }
     }
     public partial class Behaviour : Component {}
     // The overloads that reach the same internal calls.
