@@ -13,6 +13,8 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ObjectServiceScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ObjectBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ComponentBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GameObjectBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TransformBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/BehaviourBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FieldScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TimeScripts.cs

@@ -9,6 +9,7 @@
 #include "VornaEngineMonoBehaviourBindings.gen.h"
 #include "VornaEngineApplicationBindings.gen.h"
 #include "VornaEngineComponentBindings.gen.h"
+#include "VornaEngineGameObjectBindings.gen.h"
 #include "VornaEngineTransformBindings.gen.h"
 #include "VornaEngineObjectBindings.gen.h"
 #include "VornaEngineTimeBindings.gen.h"
@@ -28,6 +29,7 @@ enum
     kAsyncOperationBindingsRoutine = 16,
     kObjectBindingsRoutine = 17,
     kComponentBindingsRoutine = 19,
+    kGameObjectBindingsRoutine = 21,
     kMonoBehaviourBindingsRoutine = 22,
     kTransformBindingsRoutine = 23,
     kTimeBindingsRoutine = 25,
@@ -49,6 +51,7 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kBehaviourBindingsRoutine, GetVornaEngineBehaviourBindingsTable());
     SetInternalCallTable(kApplicationBindingsRoutine, GetVornaEngineApplicationBindingsTable());
     SetInternalCallTable(kComponentBindingsRoutine, GetVornaEngineComponentBindingsTable());
+    SetInternalCallTable(kGameObjectBindingsRoutine, GetVornaEngineGameObjectBindingsTable());
     SetInternalCallTable(kTransformBindingsRoutine, GetVornaEngineTransformBindingsTable());
     SetInternalCallTable(kTimeBindingsRoutine, GetVornaEngineTimeBindingsTable());
     SetInternalCallTable(kDebugBindingsRoutine, GetVornaEngineDebugBindingsTable());
