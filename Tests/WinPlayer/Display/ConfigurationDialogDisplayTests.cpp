@@ -180,10 +180,11 @@ TEST_F(DialogDisplayFixture, ShowsTheBannerAndButtonsAndPlayStartsTheGame)
 {
     PlayerChild player;
     XWindowShot shot;
+    ASSERT_TRUE(StartPlayerWithDialog(player, game.Executable(), game.Root() + "/player.log", shot))
+        << ReadFile(game.Root() + "/player.log");
+    // Asked once the dialog shows, when the display server surely answers.
     int screenWidth = 0, screenHeight = 0;
-    GetXScreenSize(screenWidth, screenHeight);
-    ASSERT_TRUE(StartPlayerWithDialog(player, game.Executable(), game.Root() + "/player.log", shot)) << "screen " << screenWidth << "x" << screenHeight << "\n"
-                                     << ReadFile(game.Root() + "/player.log");
+    ASSERT_TRUE(GetXScreenSize(screenWidth, screenHeight));
     // Drawing may trail the window's appearance: look again until the banner shows.
     const int bannerLeft = UnitsX(9), bannerTop = UnitsY(9), bannerWidth = UnitsX(300) - UnitsX(9),
               bannerHeight = UnitsY(109) - UnitsY(9);
