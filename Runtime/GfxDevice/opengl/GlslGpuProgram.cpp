@@ -15,6 +15,16 @@ namespace
 {
 const int kInfoLogSize = 4096;
 const int kNameBufferSize = 1024;
+
+// Ends a name the driver wrote into a kNameBufferSize buffer at the length it reported, never
+// past the buffer whatever length it gave.
+void TerminateReportedName(char* name, GLsizei length)
+{
+    if (length < 0 || length >= kNameBufferSize)
+        length = length < 0 ? 0 : kNameBufferSize - 1;
+    name[length] = '\0';
+}
+
 const char kFogParamsName[] = "_vorna_FogParams";
 const char kFogColorName[] = "_vorna_FogColor";
 
@@ -122,9 +132,7 @@ void EnumerateGlslUniforms(GLhandleARB program, GpuProgramParamList& params)
         GLint size = 0;
         GLenum type = 0;
         gGL.glGetActiveUniformARB(program, GLuint(u), kNameBufferSize, &length, &size, &type, name);
-        if (length < 0 || length >= kNameBufferSize)
-            length = length < 0 ? 0 : kNameBufferSize - 1;
-        name[length] = '\0';
+        TerminateReportedName(name, length);
         if (std::strncmp(name, "gl_", 3) == 0 || std::strcmp(name, kFogParamsName) == 0 ||
             std::strcmp(name, kFogColorName) == 0)
             continue;
@@ -190,9 +198,7 @@ void BindGlslAttributes(GLhandleARB program, ShaderChannelBindings& bindings)
         GLint size = 0;
         GLenum type = 0;
         gGL.glGetActiveAttribARB(program, GLuint(a), kNameBufferSize, &length, &size, &type, name);
-        if (length < 0 || length >= kNameBufferSize)
-            length = length < 0 ? 0 : kNameBufferSize - 1;
-        name[length] = '\0';
+        TerminateReportedName(name, length);
         int input = 0;
         const char* channelName = name;
         if (std::strncmp(name, "gl_", 3) != 0)

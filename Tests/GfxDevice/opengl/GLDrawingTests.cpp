@@ -88,13 +88,7 @@ protected:
         if (!gl.IsValid())
             GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
         ASSERT_TRUE(gGraphicsCaps.gl.hasVertexBufferObject);
-        HWND window = gl.MakeWindow(kSize, kSize);
-        int samples = -1;
-        ASSERT_NE(nullptr, CreateGLContextForWindow(window, kSize, kSize, 0, &samples));
-        gl.Device().InvalidateState();
-        gl.Device().SetViewport(0, 0, kSize, kSize);
-        const float black[4] = {0, 0, 0, 1};
-        gl.Device().Clear(kGfxClearAll, black, 1.0f, 0);
+        ASSERT_TRUE(gl.MakeClearedWindowContext(kSize));
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
+#include "PlatformDependent/Win/GLContextSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
@@ -45,6 +46,19 @@ HWND GLTestDevice::MakeWindow(int width, int height)
     if (window != nullptr && m_WindowCount < 8)
         m_Windows[m_WindowCount++] = window;
     return window;
+}
+
+bool GLTestDevice::MakeClearedWindowContext(int size)
+{
+    HWND window = MakeWindow(size, size);
+    int samples = -1;
+    if (CreateGLContextForWindow(window, size, size, 0, &samples) == nullptr)
+        return false;
+    m_Device->InvalidateState();
+    m_Device->SetViewport(0, 0, size, size);
+    const float black[4] = {0, 0, 0, 1};
+    m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
+    return true;
 }
 
 void ReadPixel(int x, int y, unsigned char rgba[4])

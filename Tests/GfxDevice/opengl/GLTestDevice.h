@@ -15,6 +15,9 @@ public:
     GLGfxDevice& Device() { return *m_Device; }
     // A window of the test class with that client size (destroyed with the fixture).
     HWND MakeWindow(int width, int height);
+    // A size x size window context made current, the viewport over it, state caches reset and
+    // a black clear: the starting point of the drawing tests. False when no context was made.
+    bool MakeClearedWindowContext(int size);
 
 private:
     GLGfxDevice* m_Device;
