@@ -1,4 +1,5 @@
 find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
 # core: subsystem 1 (memory, threads, logging, utilities, math, geometry), with the
 # file, folder, time and processor services of the platform layer that it calls
 # (the platform library of subsystem 5 extends them), and the UTF-8/UTF-16 conversion
@@ -19,4 +20,4 @@ vorna_library(core SUBSYSTEM 1
         Platform/ITT/TraceApi.h Platform/ITT/TraceApi.cpp
   EXCLUDE Runtime/Allocator/NewDelete.cpp Runtime/Geometry/TextureAtlas.h Runtime/Geometry/TextureAtlas.cpp
           Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp
-  PUBLIC_LIBS Threads::Threads)
+  PUBLIC_LIBS Threads::Threads ZLIB::ZLIB)

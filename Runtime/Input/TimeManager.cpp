@@ -1,4 +1,6 @@
 #include "Runtime/Input/TimeManager.h"
+#include <time.h>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include "PlatformDependent/Win/SystemServices.h"
@@ -8,7 +10,6 @@
 #include "Runtime/Misc/LevelLoadingServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(TimeManager)
@@ -26,7 +27,26 @@ const int kSyncReadsPerStallCheck = 1000;
 
 float SafeReciprocal(float x) { return x > 0.00001f ? 1.0f / x : 1.0f; }
 
-void SleepSeconds(double seconds) { Thread::Sleep(seconds); }
+// The limiter's wait: sleeps to the nanosecond on the monotonic clock until
+// kSleepEarlySeconds before the end, leaving Sync's clock loop only the last
+// tens of microseconds to spin (a sleep can overshoot by that much, a spin cannot).
+const double kSleepEarlySeconds = 0.0001;
+
+void SleepSeconds(double seconds)
+{
+    if (!(seconds > kSleepEarlySeconds))
+        return;
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const double capped = seconds < 1e6 ? seconds : 1e6;
+    const long long nanoseconds = (long long)((capped - kSleepEarlySeconds) * 1e9) + deadline.tv_nsec;
+    deadline.tv_sec += time_t(nanoseconds / 1000000000LL);
+    deadline.tv_nsec = long(nanoseconds % 1000000000LL);
+    // An absolute deadline: an interrupted sleep resumes without stretching.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
+    {
+    }
+}
 }
 
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)

@@ -468,6 +468,28 @@ TEST_F(TimeManagerTest, SyncStillWaitsAfterHoursOfUptime)
     EXPECT_NEAR(1.0 / 60.0 - 0.0001 - 0.0005, s_Slept, 1e-9);
 }
 
+TEST(TimeManagerSystemClock, SyncKeepsTheFramePeriodWithTheRealSleep)
+{
+    // The system clock and the limiter's own sleep: every frame lasts at least
+    // one period after its mark, and a mark never comes early.
+    TimeManager time(MemLabelId(kMemManagerId), kCreateObjectDefault);
+    const float rate = 400.0f;
+    const double period = 1.0 / rate - 0.0001;
+    time.Sync(0.0f);
+    const double first = time.GetLastSyncTime();
+    double mark = first;
+    const int frames = 20;
+    for (int i = 0; i < frames; ++i)
+    {
+        time.Sync(rate);
+        const double next = time.GetLastSyncTime();
+        EXPECT_GE(next - mark, period - 1e-9) << "frame " << i;
+        EXPECT_GE(GetTimeSinceStartup(), next) << "frame " << i;
+        mark = next;
+    }
+    EXPECT_GE(GetTimeSinceStartup() - first, frames * period);
+}
+
 TEST(TimeManagerClass, RegisteredAsClassFiveInSlotSeven)
 {
     EXPECT_EQ("TimeManager", std::string(Object::ClassIDToString(CLASS_TimeManager).c_str()));
