@@ -34,28 +34,28 @@ void CachedReader::OutOfBoundsError(size_t position, size_t size)
     if (m_OutOfBoundsRead)
         return;
     const size_t end = position + size;
-    const EngineString path = GetSerializedFilePathName();
-    const char* kMessage = "The file '%s' is corrupted! Remove it and launch vorna again!\n[Position out of bounds! %zu %s %zu]";
     const size_t fileLength = m_Cacher->GetFileLength();
-    // One report: the first failing comparison is logged.
+    // One report: the first failing comparison is logged. The file's name is
+    // only looked up for the report (this check runs on every positioning).
+    const char* relation = ">";
+    size_t limit = fileLength;
     if (end > fileLength || end < position)
-    {
-        ErrorString(Format(kMessage, path.c_str(), end, ">", fileLength));
-        m_OutOfBoundsRead = true;
-    }
+        limit = fileLength;
     else if (end > m_MaximumPosition)
-    {
-        ErrorString(Format(kMessage, path.c_str(), end, ">", m_MaximumPosition));
-        m_OutOfBoundsRead = true;
-    }
+        limit = m_MaximumPosition;
     else if (position < m_MinimumPosition)
     {
-        ErrorString(Format(kMessage, path.c_str(), end, "<", m_MinimumPosition));
-        m_OutOfBoundsRead = true;
+        relation = "<";
+        limit = m_MinimumPosition;
     }
+    else
+        return;
+    const char* kMessage = "The file '%s' is corrupted! Remove it and launch vorna again!\n[Position out of bounds! %zu %s %zu]";
+    ErrorString(Format(kMessage, GetSerializedFilePathName().c_str(), end, relation, limit));
+    m_OutOfBoundsRead = true;
 }
 
-void CachedReader::SetPosition(size_t position)
+void CachedReader::SetPositionSlow(size_t position)
 {
     OutOfBoundsError(position, 0);
     m_RefusedBytes = 0;

@@ -20,7 +20,20 @@ public:
     // Binds the reader to [position, position + size) of the cacher and locks the first block.
     void InitRead(CacheReaderBase& cacher, size_t position, size_t size);
     // Checks the bounds, then positions the reader (locking another block when needed).
-    void SetPosition(size_t position);
+    // A position inside the range and the locked block needs neither.
+    void SetPosition(size_t position)
+    {
+        const size_t blockStart = size_t(m_Block) * size_t(m_CacheSize);
+        if (!m_OutOfBoundsRead && m_CacheStart != nullptr && position >= m_MinimumPosition &&
+            position <= m_MaximumPosition && position >= blockStart &&
+            position - blockStart < size_t(m_CacheEnd - m_CacheStart))
+        {
+            m_RefusedBytes = 0;
+            m_ActivePosition = m_CacheStart + (position - blockStart);
+            return;
+        }
+        SetPositionSlow(position);
+    }
     // Reads refused after the range count as consumed, so End reports the position past it.
     size_t GetPosition() const
     {
@@ -89,6 +102,7 @@ public:
     void SetAbsoluteMemoryPosition(unsigned char* position) { m_ActivePosition = position; }
 
 private:
+    void SetPositionSlow(size_t position);
     void ReadSlow(void* data, size_t size);
     void UpdateReadCache(void* data, size_t size);
     void LockCacheBlockBounded();

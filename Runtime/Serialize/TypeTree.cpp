@@ -42,11 +42,6 @@ TypeTree& TypeTree::AddChild()
     return m_Children.back();
 }
 
-bool TypeTree::IsFixedSizeUnaligned() const
-{
-    return m_ByteSize != -1 && (m_MetaFlag & (kMetaAlignAfter | kMetaChildAligns)) == 0;
-}
-
 bool TypeTreesMatch(const TypeTree& a, const TypeTree& b)
 {
     if (a.m_ByteSize != b.m_ByteSize || a.m_Name != b.m_Name || a.m_Type != b.m_Type || a.m_Version != b.m_Version ||

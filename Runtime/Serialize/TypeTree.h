@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Utilities/EngineString.h"
 
 class TypeTree
@@ -21,7 +22,7 @@ public:
     // Appends a fresh child whose parent is this node.
     TypeTree& AddChild();
     bool IsArray() const { return m_IsArray != 0; }
-    bool IsFixedSizeUnaligned() const;
+    bool IsFixedSizeUnaligned() const { return m_ByteSize != -1 && (m_MetaFlag & (kMetaAlignAfter | kMetaChildAligns)) == 0; }
 
     TypeTreeList m_Children;
     TypeTree* m_Father = nullptr;

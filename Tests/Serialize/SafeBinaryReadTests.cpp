@@ -267,3 +267,58 @@ TEST(SafeBinaryRead, ArrayElementsOfAnotherTypeAreConvertedOneByOne)
     SafeReadValue(value, tree, data);
     EXPECT_EQ(value.v, (std::vector<int>{-1, 2, -3}));
 }
+
+namespace
+{
+// Vectors nested Depth deep: each level takes two reader stack entries and one array entry.
+template<int Depth> struct Nested { typedef std::vector<typename Nested<Depth - 1>::type> type; };
+template<> struct Nested<0> { typedef int type; };
+
+template<int Depth>
+void FillNested(typename Nested<Depth>::type& value, int& next)
+{
+    if constexpr (Depth == 0)
+        value = next++;
+    else
+    {
+        value.resize(2);
+        for (auto& element : value)
+            FillNested<Depth - 1>(element, next);
+    }
+}
+
+struct DeepHolder
+{
+    static const char* GetTypeString() { return "Deep"; }
+    int before = 0;
+    Nested<12>::type deep;
+    int after = 0;
+    template<class T> void Transfer(T& t) { t.Transfer(before, "before"); t.Transfer(deep, "deep"); t.Transfer(after, "after"); }
+};
+struct DeepReordered
+{
+    static const char* GetTypeString() { return "Deep"; }
+    int after = 0;
+    Nested<12>::type deep;
+    int before = 0;
+    template<class T> void Transfer(T& t) { t.Transfer(after, "after"); t.Transfer(deep, "deep"); t.Transfer(before, "before"); }
+};
+}
+
+TEST(SafeBinaryRead, NestingDeeperThanTheReadersInlineStacks)
+{
+    DeepHolder old;
+    old.before = 5;
+    old.after = 9;
+    int next = 1;
+    FillNested<12>(old.deep, next);
+    TypeTree tree;
+    ByteArray data;
+    Store(old, tree, data);
+    DeepReordered value;
+    SafeReadValue(value, tree, data);
+    EXPECT_EQ(5, value.before);
+    EXPECT_EQ(9, value.after);
+    EXPECT_EQ(old.deep, value.deep);
+    EXPECT_EQ(4096, value.deep[1][1][1][1][1][1][1][1][1][1][1][1]);
+}

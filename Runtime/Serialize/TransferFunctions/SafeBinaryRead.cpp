@@ -65,6 +65,16 @@ bool SafeBinaryRead::IsAllowedTypeNameConversion(const char* storedType, const c
 }
 
 // ---------------------------------------------------------------- reading
+namespace
+{
+// Stored names against requested ones: most differ in the first character, so
+// that is compared before the whole text (no length is taken).
+inline bool SameName(const EngineString& stored, const char* name)
+{
+    return stored[0] == name[0] && std::strcmp(stored.c_str(), name) == 0;
+}
+}
+
 CachedReader& SafeBinaryRead::Init(const TypeTree& oldBase, size_t bytePosition, size_t byteSize, int flags)
 {
     m_OldBaseType = &oldBase;
@@ -184,7 +194,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         *converter = nullptr;
     if (m_CurrentStackInfo == nullptr)
     {
-        if (m_OldBaseType->m_Name != name)
+        if (!SameName(m_OldBaseType->m_Name, name))
             ErrorString("name != m_OldBaseType->m_Name");
         PushStack(*m_OldBaseType, typeName, m_BaseBytePosition);
         return 1;
@@ -196,9 +206,9 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     size_t position = info.cachedBytePosition;
     for (; it != node.m_Children.end(); ++it)
     {
-        if (it->m_Name == name)
+        if (SameName(it->m_Name, name))
             break;
-        if (!Walk(*it, &position))
+        if (!WalkNode(*it, &position))
         {
             it = node.m_Children.end();
             break;
@@ -219,9 +229,9 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         position = info.bytePosition;
         for (it = node.m_Children.begin(); it != node.m_Children.end(); ++it)
         {
-            if (it->m_Name == name || (oldNames != nullptr && oldNames->count(it->m_Name) != 0))
+            if (SameName(it->m_Name, name) || (oldNames != nullptr && oldNames->count(it->m_Name) != 0))
                 break;
-            if (!Walk(*it, &position))
+            if (!WalkNode(*it, &position))
             {
                 it = node.m_Children.end();
                 break;
@@ -252,7 +262,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
                 current = array.cachedArrayPosition;
             }
             for (; current < index; ++current)
-                if (!Walk(*it, &position))
+                if (!WalkNode(*it, &position))
                     break;
             array.cachedBytePosition = position;
             array.cachedArrayPosition = index;

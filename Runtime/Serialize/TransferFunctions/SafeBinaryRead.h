@@ -5,6 +5,7 @@
 // their stored type differs; fields the data lacks keep their values. Every
 // position is bounded by the object's byte range, so corrupt counts end the
 // walk instead of stepping past the data.
+#include <algorithm>
 #include <climits>
 #include <vector>
 #include "Runtime/BaseClasses/LocalSerializedObjectIdentifier.h"
@@ -14,6 +15,49 @@
 #include "Runtime/Serialize/TypeTree.h"
 
 class SafeBinaryRead;
+
+// A stack whose first N entries live inside its owner, so the reader made for
+// each object allocates nothing for ordinary nesting; deeper stacks move to the heap.
+template<class T, size_t N>
+class SafeReadStack
+{
+public:
+    SafeReadStack() = default;
+    SafeReadStack(const SafeReadStack&) = delete;
+    SafeReadStack& operator=(const SafeReadStack&) = delete;
+
+    void push_back(const T& value)
+    {
+        if (m_Size == m_Capacity)
+            Grow();
+        m_Data[m_Size++] = value;
+    }
+    void pop_back() { --m_Size; }
+    T& back() { return m_Data[m_Size - 1]; }
+    bool empty() const { return m_Size == 0; }
+    size_t size() const { return m_Size; }
+    void clear() { m_Size = 0; }
+
+private:
+    void Grow()
+    {
+        if (m_Data == m_Inline)
+        {
+            m_Overflow.resize(N * 2);
+            std::copy(m_Inline, m_Inline + m_Size, m_Overflow.begin());
+        }
+        else
+            m_Overflow.resize(m_Overflow.size() * 2);
+        m_Data = m_Overflow.data();
+        m_Capacity = m_Overflow.size();
+    }
+
+    T m_Inline[N];
+    std::vector<T, stl_allocator<T, kMemSerializationTempId, 4> > m_Overflow;
+    T* m_Data = m_Inline;
+    size_t m_Size = 0;
+    size_t m_Capacity = N;
+};
 // Reads the current stored node into data (of the requested type); returns success.
 typedef bool ConversionFunction(void* data, SafeBinaryRead& transfer);
 
@@ -56,6 +100,17 @@ public:
     // Advances position over one stored node; false (position at the range end)
     // when the node does not fit the object's range.
     bool Walk(const TypeTree& node, size_t* position);
+    // Walk with the common case (a fixed-size unaligned node inside the range) inline.
+    bool WalkNode(const TypeTree& node, size_t* position)
+    {
+        const size_t end = GetRangeEnd();
+        if (node.IsFixedSizeUnaligned() && *position <= end && size_t(unsigned(node.m_ByteSize)) <= end - *position)
+        {
+            *position += size_t(unsigned(node.m_ByteSize));
+            return true;
+        }
+        return Walk(node, position);
+    }
 
     template<class T>
     void Transfer(T& data, const char* name, int metaFlags = 0)
@@ -180,8 +235,8 @@ private:
     const TypeTree* m_OldBaseType = nullptr;
     StackedInfo* m_CurrentStackInfo = nullptr;
     int* m_CurrentArrayPosition = nullptr;
-    std::vector<StackedInfo, stl_allocator<StackedInfo, kMemSerializationTempId, 4> > m_PositionInStack;
-    std::vector<ArrayPositionInfo, stl_allocator<ArrayPositionInfo, kMemSerializationTempId, 4> > m_ArrayPositionInStack;
+    SafeReadStack<StackedInfo, 16> m_PositionInStack;
+    SafeReadStack<ArrayPositionInfo, 8> m_ArrayPositionInStack;
     size_t m_TypelessDataPosition = 0;
 };
 
