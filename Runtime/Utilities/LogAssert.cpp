@@ -211,12 +211,6 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
     if (handler != nullptr && (handlerAnyThread || Thread::CurrentThreadIsMainThread()))
         handler(message, strippedStackTrace != nullptr ? strippedStackTrace : "", logType);
 
-    EngineString text(message);
-    if (stackTrace != nullptr)
-    {
-        text += '\n';
-        text += stackTrace;
-    }
 
     if (callbacks)
     {
@@ -229,15 +223,20 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
         }
     }
 
+    // The printed text is the message, then a line break and the stack trace when
+    // there is one; both go to the printer as they are (nothing joined on the heap).
     const int printer = ConsoleTypeFromMode(mode);
-    const bool multiLine = std::strchr(text.c_str(), '\n') != nullptr;
+    const char* separator = stackTrace != nullptr ? "\n" : "";
+    const char* trace = stackTrace != nullptr ? stackTrace : "";
+    const bool multiLine = stackTrace != nullptr || std::strchr(message, '\n') != nullptr;
     if (errorNumber != 0)
         PrintConsole(printer,
-                     multiLine ? "%s \n(Error: %li Filename: %s Line: %li)\n\n" : "%s (Error: %li Filename: %s Line: %li)\n",
-                     text.c_str(), long(errorNumber), file, long(line));
+                     multiLine ? "%s%s%s \n(Error: %li Filename: %s Line: %li)\n\n"
+                               : "%s%s%s (Error: %li Filename: %s Line: %li)\n",
+                     message, separator, trace, long(errorNumber), file, long(line));
     else
-        PrintConsole(printer, multiLine ? "%s \n(Filename: %s Line: %li)\n\n" : "%s (Filename: %s Line: %li)\n",
-                     text.c_str(), file, long(line));
+        PrintConsole(printer, multiLine ? "%s%s%s \n(Filename: %s Line: %li)\n\n" : "%s%s%s (Filename: %s Line: %li)\n",
+                     message, separator, trace, file, long(line));
     t_InsideLog = false;
 }
 
