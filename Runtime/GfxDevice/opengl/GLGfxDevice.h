@@ -2,9 +2,9 @@
 // GLGfxDevice: the desktop OpenGL device. Draws through the master context and the window
 // contexts of GLContext.h; every OpenGL call goes through the function table (GLFunctions.h).
 // This file holds the device object, its state cache and every state operation; texture
-// uploads live in TexturesGL, render surfaces and readback in RenderTextureGL. The GPU
-// programs and texture combiners are not built on this device yet: those
-// operations accept their arguments and do nothing (creation calls answer null). Mesh buffers are
+// uploads live in TexturesGL, render surfaces and readback in RenderTextureGL, GPU program
+// binding and per-draw uploads in GpuProgramsGL. The texture combiners are not built on this
+// device yet: those operations accept their arguments and do nothing (creation answers null). Mesh buffers are
 // GLBufferVBO (GLArrayVBO without buffer objects), the dynamic buffer DynamicGLVBO (vertex arrays in VertexArraysGL.h).
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/DeviceStateGL.h"
@@ -66,9 +66,15 @@ public:
     void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
 
-    void SetShaders(Prismel::ProgramVariant* const[kShaderTypeCount], const Prismel::PropertyValueSheet*) override {}
+    // The shared body: parameters prepared per stage, then SetShadersThreadable.
+    void SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
+                    const Prismel::PropertyValueSheet* props) override
+    {
+        SetShadersShared(programs, props);
+    }
     bool IsShaderActive(ShaderType type) const override { return m_State.activeGpuProgram[type] != nullptr; }
-    // Deletes a program its creator made (with the shader label).
+    // Stages bound to one of the program's variants forget their binding; then the program is
+    // deleted (with the shader label).
     void DestroyGpuProgram(GpuProgram* program) override;
 
     void DisableLights(int startLight) override;
@@ -130,7 +136,8 @@ public:
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width, int height) override;
-    void BeforeDrawCall(bool) override {}
+    // Uploads "_Object2World", "_World2Object" and "vorna_Scale" to the bound programs that use them.
+    void BeforeDrawCall(bool immediateMode) override;
     bool IsPositionRequiredForTexGen() const override { return false; }
     bool IsPositionRequiredForTexGen(int) const override { return false; }
     bool IsNormalRequiredForTexGen() const override { return false; }
@@ -147,6 +154,19 @@ public:
 
     // Makes the current context current on the calling thread (the thread that will own the device).
     void FinishDeviceCreation(bool onWorkerThread) override;
+    // Binds the vertex and fragment programs (a GLSL program on the vertex stage alone) in their
+    // variants for the current fog mode and uploads each stage's parameter values.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParamList* const params[kShaderTypeCount],
+                              UInt8* const paramsBuffer[kShaderTypeCount]) override;
+    // Builds the program's variant for the fog mode and returns its prepared parameter list (the
+    // plain list when the variant could not be built); null without a program.
+    GpuProgramParamList* CreateShaderParameters(Prismel::ProgramVariant* program, int fogMode) override;
+
+    // A program name was bound outside the stage cache: the stage's binding becomes unknown.
+    void ForgetProgramStage(int stage);
+    // The OpenGL device that exists now (one at a time), or null.
+    static GLGfxDevice* GetLiveDevice();
 
     // Disables the enabled texture targets, unbinds GPU programs and the array and element
     // buffers of the current context (before and after a context switch).
@@ -159,6 +179,8 @@ public:
 
 private:
     void ApplyFrontFace();
+    void BindProgramStage(int fogMode, int stage, GpuProgram* program);
+    void UnbindProgramKind(int stage, int kind);
     void DisableTextureTargets(int cachedDim);
     bool IsFragmentProgramBound() const { return m_State.activeGpuProgram[kShaderFragment] != nullptr; }
 
