@@ -88,7 +88,10 @@ bool PatchArbVertexFog(EngineString& text)
 
     size_t insertAt = lineEnd;
     if (insertAt >= text.size())
+    {
         text += '\n';
+        insertAt = text.size();
+    }
     else if (text[insertAt] == '\r' && insertAt + 1 < text.size() && text[insertAt + 1] == '\n')
         insertAt += 2;
     else
