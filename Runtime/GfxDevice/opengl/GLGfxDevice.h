@@ -3,8 +3,7 @@
 // contexts of GLContext.h; every OpenGL call goes through the function table (GLFunctions.h).
 // This file holds the device object, its state cache and every state operation; texture
 // uploads live in TexturesGL, render surfaces and readback in RenderTextureGL, GPU program
-// binding and per-draw uploads in GpuProgramsGL. The texture combiners are not built on this
-// device yet: those operations accept their arguments and do nothing (creation answers null). Mesh buffers are
+// binding and per-draw uploads in GpuProgramsGL, texture combiners in TextureCombinersGL. Mesh buffers are
 // GLBufferVBO (GLArrayVBO without buffer objects), the dynamic buffer DynamicGLVBO (vertex arrays in VertexArraysGL.h).
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/DeviceStateGL.h"
@@ -56,10 +55,13 @@ public:
     bool IsScissorEnabled() const override { return m_State.scissor == 1; }
     void GetScissorRect(int outValues[4]) const override;
 
-    TextureCombinersHandle CreateTextureCombiners(int, const Prismel::TexStage*, const Prismel::PropertyValueSheet*, bool,
-                                                  bool) override { return TextureCombinersHandle(); }
-    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = TextureCombinersHandle(); }
-    void SetTextureCombiners(TextureCombinersHandle, const Prismel::PropertyValueSheet*) override {}
+    // Texture combiners: TextureCombinersGL.h. Null for more stages than units, a colour word the
+    // driver cannot run or (with a sheet) a texture dimension the device lacks.
+    TextureCombinersHandle CreateTextureCombiners(int count, const Prismel::TexStage* stages,
+                                                  const Prismel::PropertyValueSheet* props, bool, bool) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    // Prepares each stage's texture and constant colour, then SetTextureCombinersThreadable.
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Prismel::PropertyValueSheet* props) override;
     void SetTexture(ShaderType shaderType, int unit, int samplerUnit, GfxTextureId texture, int dim, float bias) override;
     void SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
@@ -154,6 +156,11 @@ public:
 
     // Makes the current context current on the calling thread (the thread that will own the device).
     void FinishDeviceCreation(bool onWorkerThread) override;
+    bool IsCombineModeSupported(UInt32 combiner) override;
+    // Applies the stages on their units; units above the stage count lose their texture
+    // enables unless a fragment program is bound.
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* texEnvData,
+                                       const float* texColors) override;
     // Binds the vertex and fragment programs (a GLSL program on the vertex stage alone) in their
     // variants for the current fog mode and uploads each stage's parameter values.
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
