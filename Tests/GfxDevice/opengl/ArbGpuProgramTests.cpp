@@ -97,37 +97,19 @@ protected:
         ASSERT_TRUE(gGraphicsCaps.hasVertexPrograms);
         ASSERT_TRUE(gGraphicsCaps.hasFragmentPrograms);
     }
-    void TearDown() override
-    {
-        GLProgramTest::TearDown();
-        for (Prismel::ProgramVariant* v : made)
-        {
-            v->ReleaseGpuProgram();
-            delete v;
-        }
-    }
-    Prismel::ProgramVariant& Make(const char* text)
-    {
-        GpuProgramCreationOutput output;
-        made.push_back(new Prismel::ProgramVariant(text, output));
-        EXPECT_NE(nullptr, made.back()->GetGpuProgram()) << text;
-        return *made.back();
-    }
     // The fragment program whose local parameter 0 is the sheet's _Color.
     Prismel::ProgramVariant& MakeColourFragment()
     {
-        Prismel::ProgramVariant& v = Make(kLocalColourFragment);
+        Prismel::ProgramVariant& v = MakeVariant(kLocalColourFragment);
         v.GetParamsForFogMode(0)->AddVectorParam("_Color", 0, 4, -1);
         return v;
     }
-
-    std::vector<Prismel::ProgramVariant*> made;
 };
 }
 
 TEST_F(ArbProgramTest, VertexAndFragmentPairDrawsTheSheetColour)
 {
-    Prismel::ProgramVariant& vertex = Make(kPassThroughVertex);
+    Prismel::ProgramVariant& vertex = MakeVariant(kPassThroughVertex);
     Prismel::ProgramVariant& fragment = MakeColourFragment();
     ASSERT_TRUE(vertex.GetGpuProgram()->IsSupported());
     ASSERT_TRUE(fragment.GetGpuProgram()->IsSupported());
@@ -187,7 +169,7 @@ TEST_F(ArbProgramTest, LevelThreeTextsNeedShaderLevel30AndAreRefusedSilentlyBelo
 
 TEST_F(ArbProgramTest, FogModesGiveTheFogFormulaPixels)
 {
-    Prismel::ProgramVariant& vertex = Make(kPassThroughVertex);
+    Prismel::ProgramVariant& vertex = MakeVariant(kPassThroughVertex);
     Prismel::ProgramVariant& fragment = MakeColourFragment();
     Prismel::PropertyValueSheet sheet;
     const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
@@ -238,7 +220,7 @@ TEST_F(ArbProgramTest, FragmentProgramWithItsOwnFogOptionGetsNoVariants)
 
 TEST_F(ArbProgramTest, DestroyingTheBoundFragmentProgramMakesTheNextBindGoThrough)
 {
-    Prismel::ProgramVariant& vertex = Make(kPassThroughVertex);
+    Prismel::ProgramVariant& vertex = MakeVariant(kPassThroughVertex);
     Prismel::ProgramVariant& first = MakeColourFragment();
     Prismel::ProgramVariant& second = MakeColourFragment();
     SetPrograms(&vertex, &first, nullptr);
@@ -260,12 +242,12 @@ TEST_F(ArbProgramTest, DestroyingTheBoundFragmentProgramMakesTheNextBindGoThroug
 TEST_F(ArbProgramTest, ProgramCreatedWhileAGlslProgramIsInUseStillReplacesIt)
 {
     // A GLSL program that draws red is in use on the vertex stage.
-    Prismel::ProgramVariant& glsl = Make(
+    Prismel::ProgramVariant& glsl = MakeVariant(
         "!!GLSL#ifdef VERTEX\nvoid main() { gl_Position = gl_Vertex; }\n#endif\n"
         "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n#endif\n");
     SetPrograms(&glsl, nullptr, nullptr);
     // Creating ARB programs binds their names, which leaves the vertex stage unknown.
-    Prismel::ProgramVariant& vertex = Make(kPassThroughVertex);
+    Prismel::ProgramVariant& vertex = MakeVariant(kPassThroughVertex);
     Prismel::ProgramVariant& fragment = MakeColourFragment();
     Prismel::PropertyValueSheet sheet;
     const float colour[4] = {0.0f, 1.0f, 0.0f, 1.0f};

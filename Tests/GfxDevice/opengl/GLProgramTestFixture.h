@@ -3,6 +3,9 @@
 // through the device and draw a full-window quad with its immediate mode.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "PlatformDependent/Win/GLContextSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
@@ -32,7 +35,21 @@ protected:
         Prismel::ProgramVariant* const none[kShaderTypeCount] = {};
         Device().SetShaders(none, nullptr);
         Device().DisableFog();
+        for (Prismel::ProgramVariant* variant : m_Variants)
+        {
+            variant->ReleaseGpuProgram();
+            VORNA_DELETE(variant, kMemShader);
+        }
         ReleaseWindowGraphicsContext();
+    }
+    // A program variant the device creates from the text, released with the fixture.
+    Prismel::ProgramVariant& MakeVariant(const char* text)
+    {
+        GpuProgramCreationOutput output;
+        m_Variants.push_back(VORNA_NEW(Prismel::ProgramVariant, kMemShader)(text, output));
+        EXPECT_TRUE(output.errors.empty()) << (output.errors.empty() ? "" : output.errors[0].message.c_str());
+        EXPECT_NE(nullptr, m_Variants.back()->GetGpuProgram()) << text;
+        return *m_Variants.back();
     }
     GLGfxDevice& Device() { return gl.Device(); }
     // Binds the vertex (or GLSL) and fragment variants with the sheet's values.
@@ -71,4 +88,7 @@ protected:
     }
 
     GLTestDevice gl;
+
+private:
+    std::vector<Prismel::ProgramVariant*> m_Variants;
 };

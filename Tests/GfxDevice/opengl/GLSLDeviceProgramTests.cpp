@@ -36,32 +36,18 @@ protected:
     }
     void TearDown() override
     {
-        GLProgramTest::TearDown();
-        for (Prismel::ProgramVariant* v : made)
-        {
-            v->ReleaseGpuProgram();
-            delete v;
-        }
-        if (texture != 0)
+        if (gl.IsValid() && texture != 0)
             Device().DeleteTexture(texture);
-    }
-    Prismel::ProgramVariant& Make(const char* text)
-    {
-        GpuProgramCreationOutput output;
-        made.push_back(new Prismel::ProgramVariant(text, output));
-        EXPECT_TRUE(output.errors.empty()) << (output.errors.empty() ? "" : output.errors[0].message.c_str());
-        EXPECT_NE(nullptr, made.back()->GetGpuProgram());
-        return *made.back();
+        GLProgramTest::TearDown();
     }
 
-    std::vector<Prismel::ProgramVariant*> made;
     GfxTextureId texture = 0;
 };
 }
 
 TEST_F(GlslDeviceTest, SetShadersBindsTheProgramWithItsSheetValuesAndTexturesForRealDraws)
 {
-    Prismel::ProgramVariant& variant = Make(kTintedTexture);
+    Prismel::ProgramVariant& variant = MakeVariant(kTintedTexture);
     texture = Device().CreateTextureID();
     const UInt8 texel[4] = {255, 128, 64, 255};
     Device().UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
@@ -92,7 +78,7 @@ TEST_F(GlslDeviceTest, SetShadersBindsTheProgramWithItsSheetValuesAndTexturesFor
 
 TEST_F(GlslDeviceTest, FoggedQuadMatchesTheFogFormulaInEachMode)
 {
-    Prismel::ProgramVariant& variant = Make(kTint);
+    Prismel::ProgramVariant& variant = MakeVariant(kTint);
     EXPECT_TRUE(variant.HasFogVariants());
     Prismel::PropertyValueSheet sheet;
     const float tint[4] = {0.2f, 0.4f, 0.6f, 1.0f};
@@ -134,7 +120,7 @@ TEST_F(GlslDeviceTest, FoggedQuadMatchesTheFogFormulaInEachMode)
 TEST_F(GlslDeviceTest, BeforeDrawCallUploadsWorldMatrixItsInverseAndTheScale)
 {
     // r: _World2Object[0][0], g: its x translation + 0.5, b: _Object2World[0][0] / 4, a: vorna_Scale.w.
-    Prismel::ProgramVariant& variant = Make(
+    Prismel::ProgramVariant& variant = MakeVariant(
         "!!GLSL"
         "uniform mat4 _Object2World;\nuniform mat4 _World2Object;\nuniform vec4 vorna_Scale;\n"
         "#ifdef VERTEX\nvarying vec4 c;\nvoid main() { gl_Position = gl_Vertex;\n"
@@ -167,7 +153,7 @@ TEST_F(GlslDeviceTest, BeforeDrawCallUploadsWorldMatrixItsInverseAndTheScale)
 
 TEST_F(GlslDeviceTest, UnchangedProgramsAreNotBoundAgainAndNoProgramMeansNoUploads)
 {
-    Prismel::ProgramVariant& variant = Make(
+    Prismel::ProgramVariant& variant = MakeVariant(
         "!!GLSL"
         "uniform mat4 _Object2World;\n"
         "#ifdef VERTEX\nvoid main() { gl_Position = _Object2World * gl_Vertex; }\n#endif\n"

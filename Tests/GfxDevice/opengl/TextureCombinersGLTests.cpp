@@ -3,7 +3,6 @@
 // stage count.
 #include <utility>
 #include <vector>
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -208,11 +207,8 @@ TEST_F(TextureCombinersTest, RepeatedStageSetsOnlyItsColourAndUnitsAboveLoseThei
     ASSERT_GT(gGraphicsCaps.maxTexUnits, 1);
     for (bool fragmentProgram : {false, true})
     {
-        Prismel::ProgramVariant* fragment = nullptr;
-        GpuProgramCreationOutput output;
-        Prismel::ProgramVariant program("!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n", output);
-        if (fragmentProgram)
-            fragment = &program;
+        Prismel::ProgramVariant* fragment =
+            fragmentProgram ? &MakeVariant("!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n") : nullptr;
         SetPrograms(nullptr, fragment, nullptr);
         Device().SetTexture(kShaderFragment, 1, 1, texture, kTexDim2D, 0.0f);
         GLCallCounter counter;
@@ -220,6 +216,5 @@ TEST_F(TextureCombinersTest, RepeatedStageSetsOnlyItsColourAndUnitsAboveLoseThei
         EXPECT_EQ(fragmentProgram ? 0 : 1, counter.Count("glDisable")) << fragmentProgram;
         EXPECT_EQ(fragmentProgram ? -1 : int(kTexDimNone), Device().GetState().textures[1].texDim) << fragmentProgram;
         SetPrograms(nullptr, nullptr, nullptr);
-        program.ReleaseGpuProgram();
     }
 }
