@@ -76,6 +76,10 @@ bool PatchArbVertexFog(EngineString& text)
         ++lineEnd;
 
     EngineString line = text.substr(lineStart, lineEnd - lineStart);
+    // The whole-position copy takes ".z" before its closing ';': a line ending otherwise cannot be
+    // rewritten into a valid statement.
+    if (wholePosition && line.back() != ';')
+        return false;
     const size_t targetLength = std::strlen(target);
     for (size_t at = line.find(target); at != EngineString::npos; at = line.find(target, at + sizeof(kFogCoord) - 1))
         line.replace(at, targetLength, kFogCoord);

@@ -47,5 +47,6 @@ GLenum GetArbProgramTarget(int kind);
 bool PatchArbFragmentFog(EngineString& text, int fogMode);
 // Adds, after the first line writing the output position's z (else the whole position), a copy
 // of that line writing result.fogcoord instead; false (text unchanged) when the text already
-// writes result.fogcoord or never writes result.position.
+// writes result.fogcoord, never writes result.position, or writes the whole position on a line
+// that does not end in ';'.
 bool PatchArbVertexFog(EngineString& text);

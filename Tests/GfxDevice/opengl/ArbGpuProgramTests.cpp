@@ -47,6 +47,9 @@ TEST(ArbFogPatch, VertexProgramsWriteTheirPositionDepthAsFogCoordinate)
         {"MOV result.position, R0;", true, "MOV result.position, R0;\nMOV result.fogcoord, R0.z;\n"},
         {"!!ARBvp1.0\nMOV result.fogcoord, R0.z;\nMOV result.position, R0;\nEND\n", false, nullptr},
         {"!!ARBvp1.0\nMOV result.color, R0;\nEND\n", false, nullptr},
+        // The whole position on a line not closed by ';' has no place for ".z".
+        {"!!ARBvp1.0\nMOV result.position, R0 # no end\nEND\n", false, nullptr},
+        {"MOV result.position", false, nullptr},
         {"", false, nullptr},
     };
     for (const PatchCase& c : cases)
