@@ -130,6 +130,22 @@ TEST_F(ArbProgramTest, VertexAndFragmentPairDrawsTheSheetColour)
     ExpectPixel(colour, "program colour");
 }
 
+TEST_F(ArbProgramTest, FragmentProgramSamplesTheSheetTextureOnItsUnit)
+{
+    Prismel::ProgramVariant& vertex = MakeVariant(kPassThroughVertex);
+    Prismel::ProgramVariant& fragment =
+        MakeVariant("!!ARBfp1.0\nTEX result.color, fragment.texcoord[1], texture[1], 2D;\nEND\n");
+    fragment.GetParamsForFogMode(0)->AddTextureParam("_MainTex", 1, -1, kTexDim2D);
+    Prismel::PropertyValueSheet sheet;
+    const UInt8 texel[4] = {32, 96, 160, 255};
+    MakeMainTexture(sheet, texel);
+    SetPrograms(&vertex, &fragment, &sheet);
+    EXPECT_EQ(-1, Device().GetState().textures[1].texDim) << "a bound fragment program leaves the enable unknown";
+    DrawQuad(0.0f);
+    const float expected[4] = {32 / 255.0f, 96 / 255.0f, 160 / 255.0f, 1.0f};
+    ExpectPixel(expected, "texel of unit 1");
+}
+
 TEST_F(ArbProgramTest, RejectedTextIsLoggedWithTheDriverMessageAndNotSupported)
 {
     const char text[] = "!!ARBfp1.0\nMOV result.color, undeclared;\nEND\n";

@@ -6,6 +6,9 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertyValueSheet.h"
 #include "PlatformDependent/Win/GLContextSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
@@ -40,7 +43,19 @@ protected:
             variant->ReleaseGpuProgram();
             VORNA_DELETE(variant, kMemShader);
         }
+        for (GfxTextureId texture : m_Textures)
+            Device().DeleteTexture(texture);
         ReleaseWindowGraphicsContext();
+    }
+    // A 1 x 1 RGBA texture (point sampled) bound to the sheet's _MainTex, deleted with the fixture.
+    GfxTextureId MakeMainTexture(Prismel::PropertyValueSheet& sheet, const UInt8 rgba[4])
+    {
+        const GfxTextureId texture = Device().CreateTextureID();
+        Device().UploadTexture2D(texture, kTexDim2D, rgba, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        Device().SetTextureParams(texture, kTexDim2D, 0, 0, 1, false, 0);
+        sheet.SetTextureWithSize(FastPropertyName("_MainTex"), texture, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+        m_Textures.push_back(texture);
+        return texture;
     }
     // A program variant the device creates from the text, released with the fixture.
     Prismel::ProgramVariant& MakeVariant(const char* text)
@@ -91,4 +106,5 @@ protected:
 
 private:
     std::vector<Prismel::ProgramVariant*> m_Variants;
+    std::vector<GfxTextureId> m_Textures;
 };

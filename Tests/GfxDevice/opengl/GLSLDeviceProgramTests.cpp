@@ -4,7 +4,6 @@
 #include <string>
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/GfxDevice/Support/GLCallCounter.h"
@@ -34,29 +33,17 @@ protected:
             return;
         ASSERT_TRUE(gGraphicsCaps.gl.hasGLSL);
     }
-    void TearDown() override
-    {
-        if (gl.IsValid() && texture != 0)
-            Device().DeleteTexture(texture);
-        GLProgramTest::TearDown();
-    }
-
-    GfxTextureId texture = 0;
 };
 }
 
 TEST_F(GlslDeviceTest, SetShadersBindsTheProgramWithItsSheetValuesAndTexturesForRealDraws)
 {
     Prismel::ProgramVariant& variant = MakeVariant(kTintedTexture);
-    texture = Device().CreateTextureID();
-    const UInt8 texel[4] = {255, 128, 64, 255};
-    Device().UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
-    Device().SetTextureParams(texture, kTexDim2D, 0, 0, 1, false, 0);
-
     Prismel::PropertyValueSheet sheet;
+    const UInt8 texel[4] = {255, 128, 64, 255};
+    MakeMainTexture(sheet, texel);
     const float tint[4] = {1.0f, 0.5f, 1.0f, 1.0f};
     sheet.SetVector(FastPropertyName("_Tint"), tint);
-    sheet.SetTextureWithSize(FastPropertyName("_MainTex"), texture, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
 
     SetPrograms(&variant, nullptr, &sheet);
     EXPECT_TRUE(Device().IsShaderActive(kShaderVertex));

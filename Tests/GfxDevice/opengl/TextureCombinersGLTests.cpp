@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/TexStage.h"
@@ -54,18 +53,8 @@ protected:
         {
             if (combiners.IsValid())
                 Device().DeleteTextureCombiners(combiners);
-            if (texture != 0)
-                Device().DeleteTexture(texture);
         }
         GLProgramTest::TearDown();
-    }
-    // A 1 x 1 texture bound to _MainTex of the sheet.
-    void MakeTexture(const UInt8 rgba[4])
-    {
-        texture = Device().CreateTextureID();
-        Device().UploadTexture2D(texture, kTexDim2D, rgba, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
-        Device().SetTextureParams(texture, kTexDim2D, 0, 0, 1, false, 0);
-        sheet.SetTextureWithSize(FastPropertyName("_MainTex"), texture, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
     }
     Prismel::TexStage Stage(UInt32 colorWord, UInt32 alphaWord)
     {
@@ -78,7 +67,6 @@ protected:
 
     Prismel::PropertyValueSheet sheet;
     TextureCombinersHandle combiners;
-    GfxTextureId texture = 0;
 };
 }
 
@@ -168,7 +156,7 @@ TEST_F(TextureCombinersTest, TooManyStagesOrAnUnsupportedDimensionGiveNoObject)
 TEST_F(TextureCombinersTest, LerpInterpolatesWithTheAlphaOfCOrOneMinusIt)
 {
     const UInt8 texel[4] = {255, 0, 0, 64};
-    MakeTexture(texel);
+    MakeMainTexture(sheet, texel);
     const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     const float a = 64.0f / 255.0f;
     struct Case
@@ -193,7 +181,7 @@ TEST_F(TextureCombinersTest, LerpInterpolatesWithTheAlphaOfCOrOneMinusIt)
 TEST_F(TextureCombinersTest, RepeatedStageSetsOnlyItsColourAndUnitsAboveLoseTheirEnables)
 {
     const UInt8 texel[4] = {255, 255, 255, 255};
-    MakeTexture(texel);
+    const GfxTextureId texture = MakeMainTexture(sheet, texel);
     Prismel::TexStage stage = Stage(kDefaultColorCombiner, kDefaultAlphaCombiner);
     combiners = Device().CreateTextureCombiners(1, &stage, &sheet, false, false);
     ASSERT_TRUE(combiners.IsValid());
