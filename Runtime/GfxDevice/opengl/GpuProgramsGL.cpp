@@ -212,6 +212,15 @@ void GLGfxDevice::DestroyGpuProgram(GpuProgram* program)
             if (m_State.activeGpuProgramHandle[stage] == int(handle) && m_State.activeGpuProgramKind[stage] == kind)
                 ForgetProgramStage(stage);
     }
+    // The built-in records of a stage that ran the program belong to its owner's lists, which
+    // may go with it: later draws must not read them.
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (m_State.activeGpuProgram[stage] == program)
+            ForgetProgramStage(stage);
+        if (m_State.activeGpuProgram[stage] == nullptr)
+            m_BuiltinParamIndices[stage] = &m_NullParamIndices;
+    }
     VORNA_DELETE(program, kMemShader);
 }
 

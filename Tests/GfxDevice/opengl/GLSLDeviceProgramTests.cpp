@@ -159,3 +159,25 @@ TEST_F(GlslDeviceTest, UnchangedProgramsAreNotBoundAgainAndNoProgramMeansNoUploa
     Device().BeforeDrawCall(true);
     EXPECT_EQ(0, counter.Total());
 }
+
+TEST_F(GlslDeviceTest, DestroyingTheBoundProgramLeavesNoBuiltinRecordOfItsOwner)
+{
+    GpuProgramCreationOutput output;
+    Prismel::ProgramVariant* variant = VORNA_NEW(Prismel::ProgramVariant, kMemShader)(
+        "!!GLSL"
+        "uniform mat4 _Object2World;\n"
+        "#ifdef VERTEX\nvoid main() { gl_Position = _Object2World * gl_Vertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n",
+        output);
+    const BuiltinShaderParamIndices* record = &variant->GetParamsForFogMode(0)->GetBuiltinParams();
+    SetPrograms(variant, nullptr, nullptr);
+    EXPECT_EQ(record, &Device().GetBuiltinParamIndices(kShaderVertex));
+    variant->ReleaseGpuProgram();
+    EXPECT_FALSE(Device().IsShaderActive(kShaderVertex));
+    EXPECT_NE(record, &Device().GetBuiltinParamIndices(kShaderVertex));
+    VORNA_DELETE(variant, kMemShader);
+    // A fixed-function draw after the shader is gone uploads nothing.
+    GLCallCounter counter;
+    Device().BeforeDrawCall(false);
+    EXPECT_EQ(0, counter.Total());
+}
