@@ -327,7 +327,7 @@ GLhandleARB GlslGpuProgram::GetForFog(int fogMode)
 
 void GlslGpuProgram::ApplyGpuProgram(const GpuProgramParamList& params, const UInt8* buffer)
 {
-    const GfxFogParams& fog = GetGfxDevice().GetFogParams();
+    const GfxFogParams& fog = GetRealGfxDevice().GetFogParams();
     if (fog.mode > 0 && fog.mode < kFogModes && m_Programs[fog.mode] != 0)
     {
         float fogParams[4];
