@@ -1,9 +1,17 @@
 # The desktop OpenGL device: probe and workarounds against injected driver answers, contexts,
 # state cache and video memory on Mesa's surfaceless EGL platform (no display needed).
+# The ARB fog fuzz target runs inside the tests; with -DVORNA_LIBFUZZER=ON (clang) also as the
+# libFuzzer binary: build-fuzz/ArbFogFuzzer -max_total_time=60
 vorna_test(OpenGLTests DIRS Tests/GfxDevice/opengl
-           FILES Tests/Utilities/LogCapture.cpp
+           FILES Tests/Utilities/LogCapture.cpp Tests/GfxDevice/opengl/Fuzz/ArbFogFuzzTarget.cpp
            LIBS gfx gfxtestsupport
            ENV LP_NUM_THREADS=1)
+if(VORNA_LIBFUZZER)
+  add_executable(ArbFogFuzzer Tests/GfxDevice/opengl/Fuzz/ArbFogFuzzTarget.cpp)
+  target_compile_options(ArbFogFuzzer PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(ArbFogFuzzer PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(ArbFogFuzzer PRIVATE gfx)
+endif()
 # Window contexts and the player's window on a real X display: run under xvfb-run -a when no display is set (the test
 # skips with a message when there is neither a display nor xvfb-run).
 find_package(X11 REQUIRED)

@@ -7,8 +7,10 @@
 namespace
 {
 GfxDevice* MakeRecordingDevice() { return new RecordingGfxDevice(); }
+void DeleteRecordingDevice(GfxDevice* device) { delete device; }
 }
-INSTANTIATE_TEST_SUITE_P(RecordingDevice, ImmediateModeContract, testing::Values(&MakeRecordingDevice));
+INSTANTIATE_TEST_SUITE_P(RecordingDevice, ImmediateModeContract,
+                         testing::Values(ImmediateDeviceMaker{&MakeRecordingDevice, &DeleteRecordingDevice}));
 
 namespace
 {

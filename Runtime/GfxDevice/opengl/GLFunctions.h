@@ -61,6 +61,8 @@
     X(void, glTexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param)) \
     X(void, glTexParameterf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param)) \
     X(void, glTexEnvf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param)) \
+    X(void, glTexEnvi, (GLenum target, GLenum pname, GLint param), (target, pname, param)) \
+    X(void, glTexEnvfv, (GLenum target, GLenum pname, const GLfloat* params), (target, pname, params)) \
     X(void, glTexGeni, (GLenum coord, GLenum pname, GLint param), (coord, pname, param)) \
     X(void, glTexGenfv, (GLenum coord, GLenum pname, const GLfloat* params), (coord, pname, params)) \
     X(void, glFogi, (GLenum pname, GLint param), (pname, param)) \

@@ -64,8 +64,16 @@ void EnableCap(GLenum cap, bool on) { on ? gGL.glEnable(cap) : gGL.glDisable(cap
 
 // ------------------------------------------------------------ construction and invalidation
 
+namespace
+{
+GLGfxDevice* s_LiveDevice = nullptr;
+}
+
+GLGfxDevice* GLGfxDevice::GetLiveDevice() { return s_LiveDevice; }
+
 GLGfxDevice::GLGfxDevice() : m_WrapModes{GL_REPEAT, GL_CLAMP}, m_DynamicVBO(nullptr)
 {
+    s_LiveDevice = this;
     m_Renderer = kGfxDeviceKindOpenGL;
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
@@ -76,6 +84,8 @@ GLGfxDevice::GLGfxDevice() : m_WrapModes{GL_REPEAT, GL_CLAMP}, m_DynamicVBO(null
 
 GLGfxDevice::~GLGfxDevice()
 {
+    if (s_LiveDevice == this)
+        s_LiveDevice = nullptr;
     // No native plug-in system exists to hear of the shutdown.
     ReleaseTimerQueriesGL();
     VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
@@ -917,12 +927,6 @@ void GLGfxDevice::ImmediateEnd()
     }
     gGL.glEnd();
     batch.FinishDraw(m_Stats);
-}
-
-void GLGfxDevice::DestroyGpuProgram(GpuProgram* program)
-{
-    if (program != nullptr)
-        VORNA_DELETE(program, kMemShader);
 }
 
 GfxTimerQuery* GLGfxDevice::CreateTimerQuery()

@@ -2,9 +2,8 @@
 // GLGfxDevice: the desktop OpenGL device. Draws through the master context and the window
 // contexts of GLContext.h; every OpenGL call goes through the function table (GLFunctions.h).
 // This file holds the device object, its state cache and every state operation; texture
-// uploads live in TexturesGL, render surfaces and readback in RenderTextureGL. The GPU
-// programs and texture combiners are not built on this device yet: those
-// operations accept their arguments and do nothing (creation calls answer null). Mesh buffers are
+// uploads live in TexturesGL, render surfaces and readback in RenderTextureGL, GPU program
+// binding and per-draw uploads in GpuProgramsGL, texture combiners in TextureCombinersGL. Mesh buffers are
 // GLBufferVBO (GLArrayVBO without buffer objects), the dynamic buffer DynamicGLVBO (vertex arrays in VertexArraysGL.h).
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/DeviceStateGL.h"
@@ -56,19 +55,28 @@ public:
     bool IsScissorEnabled() const override { return m_State.scissor == 1; }
     void GetScissorRect(int outValues[4]) const override;
 
-    TextureCombinersHandle CreateTextureCombiners(int, const Prismel::TexStage*, const Prismel::PropertyValueSheet*, bool,
-                                                  bool) override { return TextureCombinersHandle(); }
-    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = TextureCombinersHandle(); }
-    void SetTextureCombiners(TextureCombinersHandle, const Prismel::PropertyValueSheet*) override {}
+    // Texture combiners: TextureCombinersGL.h. Null for more stages than units, a colour word the
+    // driver cannot run or (with a sheet) a texture dimension the device lacks.
+    TextureCombinersHandle CreateTextureCombiners(int count, const Prismel::TexStage* stages,
+                                                  const Prismel::PropertyValueSheet* props, bool, bool) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    // Prepares each stage's texture and constant colour, then SetTextureCombinersThreadable.
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Prismel::PropertyValueSheet* props) override;
     void SetTexture(ShaderType shaderType, int unit, int samplerUnit, GfxTextureId texture, int dim, float bias) override;
     void SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
     void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
 
-    void SetShaders(Prismel::ProgramVariant* const[kShaderTypeCount], const Prismel::PropertyValueSheet*) override {}
+    // The shared body: parameters prepared per stage, then SetShadersThreadable.
+    void SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
+                    const Prismel::PropertyValueSheet* props) override
+    {
+        SetShadersShared(programs, props);
+    }
     bool IsShaderActive(ShaderType type) const override { return m_State.activeGpuProgram[type] != nullptr; }
-    // Deletes a program its creator made (with the shader label).
+    // Stages bound to one of the program's variants forget their binding; then the program is
+    // deleted (with the shader label).
     void DestroyGpuProgram(GpuProgram* program) override;
 
     void DisableLights(int startLight) override;
@@ -130,7 +138,8 @@ public:
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width, int height) override;
-    void BeforeDrawCall(bool) override {}
+    // Uploads "_Object2World", "_World2Object" and "vorna_Scale" to the bound programs that use them.
+    void BeforeDrawCall(bool immediateMode) override;
     bool IsPositionRequiredForTexGen() const override { return false; }
     bool IsPositionRequiredForTexGen(int) const override { return false; }
     bool IsNormalRequiredForTexGen() const override { return false; }
@@ -147,6 +156,24 @@ public:
 
     // Makes the current context current on the calling thread (the thread that will own the device).
     void FinishDeviceCreation(bool onWorkerThread) override;
+    bool IsCombineModeSupported(UInt32 combiner) override;
+    // Applies the stages on their units; units above the stage count lose their texture
+    // enables unless a fragment program is bound.
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* texEnvData,
+                                       const float* texColors) override;
+    // Binds the vertex and fragment programs (a GLSL program on the vertex stage alone) in their
+    // variants for the current fog mode and uploads each stage's parameter values.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParamList* const params[kShaderTypeCount],
+                              UInt8* const paramsBuffer[kShaderTypeCount]) override;
+    // Builds the program's variant for the fog mode and returns its prepared parameter list (the
+    // plain list when the variant could not be built); null without a program.
+    GpuProgramParamList* CreateShaderParameters(Prismel::ProgramVariant* program, int fogMode) override;
+
+    // A program name was bound outside the stage cache: the stage's binding becomes unknown.
+    void ForgetProgramStage(int stage);
+    // The OpenGL device that exists now (one at a time), or null.
+    static GLGfxDevice* GetLiveDevice();
 
     // Disables the enabled texture targets, unbinds GPU programs and the array and element
     // buffers of the current context (before and after a context switch).
@@ -159,6 +186,8 @@ public:
 
 private:
     void ApplyFrontFace();
+    void BindProgramStage(int fogMode, int stage, GpuProgram* program);
+    void UnbindProgramKind(int stage, int kind);
     void DisableTextureTargets(int cachedDim);
     bool IsFragmentProgramBound() const { return m_State.activeGpuProgram[kShaderFragment] != nullptr; }
 

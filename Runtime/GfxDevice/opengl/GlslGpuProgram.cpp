@@ -6,8 +6,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
+#include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/GLSLUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -324,7 +327,7 @@ GLhandleARB GlslGpuProgram::GetForFog(int fogMode)
 
 void GlslGpuProgram::ApplyGpuProgram(const GpuProgramParamList& params, const UInt8* buffer)
 {
-    const GfxFogParams& fog = GetGfxDevice().GetFogParams();
+    const GfxFogParams& fog = GetRealGfxDevice().GetFogParams();
     if (fog.mode > 0 && fog.mode < kFogModes && m_Programs[fog.mode] != 0)
     {
         float fogParams[4];
@@ -332,34 +335,30 @@ void GlslGpuProgram::ApplyGpuProgram(const GpuProgramParamList& params, const UI
         gGL.glUniform4fvARB(m_FogColorLocations[fog.mode], 1, fog.color);
         gGL.glUniform4fvARB(m_FogParamsLocations[fog.mode], 1, fogParams);
     }
+    if (buffer == nullptr)
+        return;
     for (const GpuProgramParamList::ValueParameter& param : params.GetValueParams())
     {
         if (param.rowCount == 1)
         {
-            const GLfloat* values = reinterpret_cast<const GLfloat*>(buffer);
-            switch (param.colCount)
-            {
-            case 1: gGL.glUniform1fvARB(param.index, 1, values); break;
-            case 2: gGL.glUniform2fvARB(param.index, 1, values); break;
-            case 3: gGL.glUniform3fvARB(param.index, 1, values); break;
-            default: gGL.glUniform4fvARB(param.index, 1, values); break;
-            }
+            float values[4];
+            std::memcpy(values, buffer, sizeof(values));
+            UploadVectorParamGL(kShaderProgramCombinedGLSL, param.index, values, param.colCount);
             buffer += GpuProgramParamList::kVectorBytes;
         }
         else
         {
-            int count = 0;
-            std::memcpy(&count, buffer, sizeof(count));
-            gGL.glUniformMatrix4fvARB(param.index, 1, GL_FALSE, reinterpret_cast<const GLfloat*>(buffer + 4));
-            buffer += 4 + 4 * count;
+            buffer = UploadMatrixEntryGL(kShaderProgramCombinedGLSL, param.index, buffer);
         }
     }
-    // Samplers read texture units in list order; the texture records that follow are bound by
-    // the texture environment code.
+    // Samplers read texture units in list order; each unit gets its prepared texture.
     GLint unit = 0;
     for (const GpuProgramParamList::TextureParameter& param : params.GetTextureParams())
     {
         gGL.glUniform1ivARB(param.index, 1, &unit);
+        Prismel::TexEnvData data;
+        std::memcpy(&data, buffer, sizeof(data));
+        Prismel::ApplyTexEnvData(unit, unit, data);
         ++unit;
         buffer += GpuProgramParamList::kTextureBytes;
     }
@@ -368,7 +367,11 @@ void GlslGpuProgram::ApplyGpuProgram(const GpuProgramParamList& params, const UI
 GpuProgram* CreateGpuProgramGL(GpuProgramSourceKind kind, GpuProgramType type, const char* source,
                                Prismel::ProgramVariant& variant, GpuProgramCreationOutput& output)
 {
-    if (kind != kGpuProgramSourceGLSL)
-        return nullptr;
-    return VORNA_NEW(GlslGpuProgram, kMemShader)(variant, source, output);
+    switch (kind)
+    {
+    case kGpuProgramSourceGLSL: return VORNA_NEW(GlslGpuProgram, kMemShader)(variant, source, output);
+    case kGpuProgramSourceARBVertex:
+    case kGpuProgramSourceARBFragment: return VORNA_NEW(ArbGpuProgram, kMemShader)(source, type);
+    default: return nullptr;
+    }
 }

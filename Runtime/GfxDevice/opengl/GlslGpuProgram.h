@@ -26,9 +26,12 @@ public:
     // The program object of a fog mode's variant (the plain one for fog off, an empty source or
     // a fog mode whose variant could not be built); builds the variant on first use.
     GLhandleARB GetForFog(int fogMode);
-    // Fog uniforms of the current fog mode, then the value parameters and sampler units.
+    // Fog uniforms of the current fog mode, then the value parameters, then each texture on the
+    // unit its sampler reads (units in list order).
     void ApplyGpuProgram(const GpuProgramParamList& params, const UInt8* buffer) override;
     bool IsFogModeFailed(int fogMode) const { return fogMode >= 0 && fogMode < kFogModes && m_FailedFog[fogMode]; }
+    // The program object of a fog mode's slot (0 = not built).
+    GLhandleARB GetVariantHandle(int fogMode) const { return fogMode >= 0 && fogMode < kFogModes ? m_Programs[fogMode] : 0; }
 
 private:
     bool BuildGlslProgram(const char* text, GpuProgramCreationOutput& errors);
@@ -56,7 +59,7 @@ void OutputGLSLShaderError(const char* log, int kind, GpuProgramCreationOutput& 
 // The "_vorna_FogParams" value of a fog record: (density / sqrt(ln 2), density / ln 2, z, w)
 // with z = -s and w = s * end, s = 1 / (end - start), for linear fog, z = w = 0 otherwise.
 void ComputeGlslFogParams(const GfxFogParams& fog, float out[4]);
-// The OpenGL device's program creator: GLSL texts make a GlslGpuProgram (label kMemShader); other
-// kinds make nothing yet.
+// The OpenGL device's program creator: GLSL texts make a GlslGpuProgram, ARB texts an
+// ArbGpuProgram (label kMemShader); other kinds make nothing.
 GpuProgram* CreateGpuProgramGL(GpuProgramSourceKind kind, GpuProgramType type, const char* source,
                                Prismel::ProgramVariant& variant, GpuProgramCreationOutput& output);

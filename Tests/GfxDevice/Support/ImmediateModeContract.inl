@@ -1,6 +1,7 @@
 // The immediate-mode contract every device keeps, observed through its statistics and the
-// log. A backend's test file defines a DeviceFactory, includes this file once and instantiates
-// INSTANTIATE_TEST_SUITE_P(Name, ImmediateModeContract, testing::Values(factory)).
+// log. A backend's test file defines an ImmediateDeviceMaker, includes this file once and
+// instantiates INSTANTIATE_TEST_SUITE_P(Name, ImmediateModeContract, testing::Values(maker)).
+// A maker that gives no device (no driver on this machine) skips the tests.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -8,14 +9,20 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 
-typedef GfxDevice* (*ImmediateDeviceFactory)();
+struct ImmediateDeviceMaker
+{
+    GfxDevice* (*make)();
+    void (*destroy)(GfxDevice* device);
+};
 
-class ImmediateModeContract : public testing::TestWithParam<ImmediateDeviceFactory>
+class ImmediateModeContract : public testing::TestWithParam<ImmediateDeviceMaker>
 {
 protected:
     void SetUp() override
     {
-        device = GetParam()();
+        device = GetParam().make();
+        if (device == nullptr)
+            GTEST_SKIP() << "no device of this kind can be made here";
         scope = new ScopedGfxDevice(device);
         device->GetFrameStats().active = true;
         ms_Log = &log;
@@ -23,10 +30,12 @@ protected:
     }
     void TearDown() override
     {
+        if (device == nullptr)
+            return;
         SetLogEntryHandler(nullptr, false);
         ms_Log = nullptr;
         delete scope;
-        delete device;
+        GetParam().destroy(device);
     }
     const GfxFrameStatistics& Stats() const { return device->GetFrameStats(); }
 

@@ -1,0 +1,183 @@
+// GLSL programs bound by the OpenGL device: SetShaders binds them with their sheet values and
+// textures for real draws, fogs them in every fog mode, BeforeDrawCall uploads the per-object
+// built-ins, and unchanged programs are not bound again.
+#include <string>
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParamList.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertyValueSheet.h"
+#include "Tests/GfxDevice/Support/GLCallCounter.h"
+#include "Tests/GfxDevice/opengl/GLProgramTestFixture.h"
+
+namespace
+{
+// The fragment colour is _Tint times the texel at the centre of _MainTex.
+const char kTintedTexture[] =
+    "!!GLSL"
+    "#ifdef VERTEX\nvoid main() { gl_Position = ftransform(); }\n#endif\n"
+    "#ifdef FRAGMENT\nuniform vec4 _Tint;\nuniform sampler2D _MainTex;\n"
+    "void main() { gl_FragColor = _Tint * texture2D(_MainTex, vec2(0.5)); }\n#endif\n";
+
+const char kTint[] =
+    "!!GLSL"
+    "#ifdef VERTEX\nvoid main() { gl_Position = ftransform(); }\n#endif\n"
+    "#ifdef FRAGMENT\nuniform vec4 _Tint;\nvoid main() { gl_FragColor = _Tint; }\n#endif\n";
+
+class GlslDeviceTest : public GLProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        GLProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(gGraphicsCaps.gl.hasGLSL);
+    }
+};
+}
+
+TEST_F(GlslDeviceTest, SetShadersBindsTheProgramWithItsSheetValuesAndTexturesForRealDraws)
+{
+    Prismel::ProgramVariant& variant = MakeVariant(kTintedTexture);
+    Prismel::PropertyValueSheet sheet;
+    const UInt8 texel[4] = {255, 128, 64, 255};
+    MakeMainTexture(sheet, texel);
+    const float tint[4] = {1.0f, 0.5f, 1.0f, 1.0f};
+    sheet.SetVector(FastPropertyName("_Tint"), tint);
+
+    SetPrograms(&variant, nullptr, &sheet);
+    EXPECT_TRUE(Device().IsShaderActive(kShaderVertex));
+    EXPECT_FALSE(Device().IsShaderActive(kShaderFragment));
+    DrawQuad(0.0f);
+    // (255, 128 * 0.5, 64, 255) / 255.
+    const float expected[4] = {1.0f, 64.0f / 255.0f, 64.0f / 255.0f, 1.0f};
+    ExpectPixel(expected, "tinted texel");
+
+    // Without programs (and the texture unit off) the fixed-function colour draws again.
+    SetPrograms(nullptr, nullptr, nullptr);
+    Device().SetTexture(kShaderFragment, 0, 0, 0, kTexDimNone, 0.0f);
+    EXPECT_FALSE(Device().IsShaderActive(kShaderVertex));
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    Device().SetColor(green);
+    DrawQuad(0.0f);
+    ExpectPixel(green, "fixed function after the program");
+}
+
+TEST_F(GlslDeviceTest, FoggedQuadMatchesTheFogFormulaInEachMode)
+{
+    Prismel::ProgramVariant& variant = MakeVariant(kTint);
+    EXPECT_TRUE(variant.HasFogVariants());
+    Prismel::PropertyValueSheet sheet;
+    const float tint[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    sheet.SetVector(FastPropertyName("_Tint"), tint);
+    struct Case
+    {
+        int mode;
+        float start, end, density;
+        float factor; // at clip depth z = 0.5
+    };
+    const Case cases[] = {
+        {kFogLinear, 0.0f, 1.0f, 0.0f, 0.5f},           // (end - z) / (end - start)
+        {kFogLinear, 0.25f, 2.25f, 0.0f, 0.875f},
+        {kFogExp, 0.0f, 0.0f, 2.0f, 0.36787944f},        // exp(-density z)
+        {kFogExp2, 0.0f, 0.0f, 1.0f, 0.77880078f},       // exp(-(density z)^2)
+    };
+    const float fogColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    for (const Case& c : cases)
+    {
+        GfxFogParams fog;
+        fog.mode = c.mode;
+        fog.start = c.start;
+        fog.end = c.end;
+        fog.density = c.density;
+        std::copy(fogColour, fogColour + 4, fog.color);
+        Device().EnableFog(fog);
+        SetPrograms(&variant, nullptr, &sheet);
+        DrawQuad(0.5f);
+        float expected[4];
+        Fogged(tint, fogColour, c.factor, expected);
+        ExpectPixel(expected, ("fog mode " + std::to_string(c.mode)).c_str());
+    }
+    Device().DisableFog();
+    SetPrograms(&variant, nullptr, &sheet);
+    DrawQuad(0.5f);
+    ExpectPixel(tint, "fog off");
+}
+
+TEST_F(GlslDeviceTest, BeforeDrawCallUploadsWorldMatrixItsInverseAndTheScale)
+{
+    // r: _World2Object[0][0], g: its x translation + 0.5, b: _Object2World[0][0] / 4, a: vorna_Scale.w.
+    Prismel::ProgramVariant& variant = MakeVariant(
+        "!!GLSL"
+        "uniform mat4 _Object2World;\nuniform mat4 _World2Object;\nuniform vec4 vorna_Scale;\n"
+        "#ifdef VERTEX\nvarying vec4 c;\nvoid main() { gl_Position = gl_Vertex;\n"
+        "  c = vec4(_World2Object[0][0], _World2Object[3][0] + 0.5, _Object2World[0][0] * 0.25, vorna_Scale.w); }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\nvarying vec4 c;\nvoid main() { gl_FragColor = c; }\n#endif\n");
+    // World: uniform scale 2, translation x 0.4.
+    const float world[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0.4f, 0, 0, 1};
+    struct Case
+    {
+        int normalization;
+        float expected[4];
+    };
+    const Case cases[] = {
+        // Inverse of the world: scale 0.5, translation -0.2.
+        {0, {0.5f, 0.3f, 0.5f, 0.5f}},
+        // Upper 3 x 3 times the inverse scale 0.5 first: identity, translation -0.4.
+        {1, {1.0f, 0.1f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        Device().SetWorldMatrix(world);
+        Device().SetNormalizationBackface(c.normalization, false);
+        Device().SetInverseScale(0.5f);
+        SetPrograms(&variant, nullptr, nullptr);
+        DrawQuad(0.0f);
+        ExpectPixel(c.expected, ("normalization " + std::to_string(c.normalization)).c_str());
+    }
+}
+
+TEST_F(GlslDeviceTest, UnchangedProgramsAreNotBoundAgainAndNoProgramMeansNoUploads)
+{
+    Prismel::ProgramVariant& variant = MakeVariant(
+        "!!GLSL"
+        "uniform mat4 _Object2World;\n"
+        "#ifdef VERTEX\nvoid main() { gl_Position = _Object2World * gl_Vertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n");
+    SetPrograms(&variant, nullptr, nullptr);
+    {
+        GLCallCounter counter;
+        SetPrograms(&variant, nullptr, nullptr);
+        EXPECT_EQ(0, counter.Count("glUseProgramObjectARB"));
+        Device().BeforeDrawCall(false);
+        EXPECT_EQ(1, counter.Count("glUniformMatrix4fvARB"));
+    }
+    SetPrograms(nullptr, nullptr, nullptr);
+    GLCallCounter counter;
+    Device().BeforeDrawCall(false);
+    Device().BeforeDrawCall(true);
+    EXPECT_EQ(0, counter.Total());
+}
+
+TEST_F(GlslDeviceTest, DestroyingTheBoundProgramLeavesNoBuiltinRecordOfItsOwner)
+{
+    GpuProgramCreationOutput output;
+    Prismel::ProgramVariant* variant = VORNA_NEW(Prismel::ProgramVariant, kMemShader)(
+        "!!GLSL"
+        "uniform mat4 _Object2World;\n"
+        "#ifdef VERTEX\nvoid main() { gl_Position = _Object2World * gl_Vertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n",
+        output);
+    const BuiltinShaderParamIndices* record = &variant->GetParamsForFogMode(0)->GetBuiltinParams();
+    SetPrograms(variant, nullptr, nullptr);
+    EXPECT_EQ(record, &Device().GetBuiltinParamIndices(kShaderVertex));
+    variant->ReleaseGpuProgram();
+    EXPECT_FALSE(Device().IsShaderActive(kShaderVertex));
+    EXPECT_NE(record, &Device().GetBuiltinParamIndices(kShaderVertex));
+    VORNA_DELETE(variant, kMemShader);
+    // A fixed-function draw after the shader is gone uploads nothing.
+    GLCallCounter counter;
+    Device().BeforeDrawCall(false);
+    EXPECT_EQ(0, counter.Total());
+}
