@@ -6,3 +6,4 @@ vorna_test(ShaderTests DIRS Tests/Shaders
                  Tests/Utilities/LogCapture.cpp
                  Tests/Misc/ObjectTransferTestSupport.cpp
            LIBS shaders graphics datafolderbuilder gfxtestsupport)
+target_compile_definitions(ShaderTests PRIVATE VORNA_SAMPLE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc")

@@ -1,6 +1,8 @@
 // Shader assets: parsing on awake (once after a threaded load), the error shader for texts that
 // cannot run, the built-in text, reload, LOD and queues, light-mode look-up, pass bounds, the
 // serialized form.
+#include <fstream>
+#include <map>
 #include <thread>
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramFactory.h"
@@ -265,4 +267,49 @@ TEST_F(ShaderAsset, CGProgramTransfersExactlyAsATextAsset)
     Object* read = Track(Object::Produce(109));
     EXPECT_EQ(ReadObject(*read, programBytes), programBytes.size());
     EXPECT_EQ(static_cast<TextAsset*>(read)->GetScript(), EngineString("float4 main() : COLOR { return 1; }"));
+}
+
+namespace
+{
+// The texts of the shaders the sample game's description writes, by label (its quoted-text
+// escapes undone).
+std::map<std::string, std::string> SampleShaderTexts()
+{
+    std::ifstream in(VORNA_SAMPLE_DESCRIPTION);
+    std::map<std::string, std::string> texts;
+    std::string line, label;
+    const std::string scriptPrefix = "set m_Script \"";
+    while (std::getline(in, line))
+    {
+        if (line.compare(0, 7, "object ") == 0)
+            label = line.find(" Shader ") != std::string::npos ? line.substr(line.rfind(' ') + 1) : std::string();
+        else if (!label.empty() && line.compare(0, scriptPrefix.size(), scriptPrefix) == 0)
+        {
+            std::string text;
+            for (size_t i = scriptPrefix.size(); i + 1 < line.size(); ++i)
+                text.push_back(line[i] == '\\' ? (line[++i] == 'n' ? '\n' : line[i]) : line[i]);
+            texts[label] = text;
+        }
+    }
+    return texts;
+}
+}
+
+TEST_F(ShaderAsset, SampleAndBuiltinResourceShadersParseAndTheClearShaderHasFourPasses)
+{
+    const std::map<std::string, std::string> texts = SampleShaderTexts();
+    ASSERT_EQ(texts.count("builtinClear"), 1u);
+    ASSERT_EQ(texts.count("builtinDiffuse"), 1u);
+    ASSERT_EQ(texts.count("sampleShader"), 1u);
+    LogCapture log;
+    for (const auto& entry : texts)
+    {
+        Shader* shader = MakeShader(entry.second);
+        EXPECT_TRUE(shader->IsSupported()) << entry.first;
+    }
+    EXPECT_FALSE(log.Contains("Unsupported")) << log.Text();
+    Material* clear = MakeMaterial(MakeShader(texts.at("builtinClear")));
+    EXPECT_EQ(clear->GetPassCount(), 4);
+    for (int pass = 0; pass < 4; ++pass)
+        EXPECT_NE(clear->SetPass(pass, 0), nullptr) << pass;
 }
