@@ -590,12 +590,8 @@ Material* Material::CreateMaterialCopy(const Material& source, int hideFlags)
 
 Material* Material::CreateMaterialFromShaderText(const char* text, int hideFlags)
 {
-    Shader* shader = CreateObjectFromCode<Shader>();
-    if (shader == nullptr)
-        return nullptr;
-    shader->SetHideFlags(hideFlags);
-    shader->SetScript(EngineString(text != nullptr ? text : ""));
-    return CreateMaterial(*shader, hideFlags);
+    Shader* shader = CreateShaderFromText(text, hideFlags);
+    return shader != nullptr ? CreateMaterial(*shader, hideFlags) : nullptr;
 }
 
 Material* Material::GetInstantiatedMaterial(Material* material, Object* owner, bool quiet)

@@ -366,6 +366,20 @@ Shader* GetDefaultShader()
 
 Shader* GetClearShader() { return s_ClearShader; }
 
+Shader* CreateShaderFromText(const char* text, int hideFlags)
+{
+    Object* object = Shader::PRODUCE(kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    Object::AllocateAndAssignInstanceID(object);
+    object->Reset();
+    object->SetHideFlags(hideFlags);
+    Shader* shader = static_cast<Shader*>(object);
+    shader->SetScriptDontDirty(EngineString(text != nullptr ? text : ""));
+    shader->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return shader;
+}
+
 void Shader::LoadDefaultShaders()
 {
     GetDefaultShader();

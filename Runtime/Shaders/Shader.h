@@ -130,6 +130,8 @@ Prismel::Pass* FindPassWithLightMode(const Prismel::IntShader* shader, int light
 void EnsureShaderParsed(Shader* shader);
 // The hidden (flags 13) shader whose parsed form is the shared error shader.
 Shader* GetDefaultShader();
+// A shader made from code with the text and hide flags, awoken (so parsed once).
+Shader* CreateShaderFromText(const char* text, int hideFlags);
 // The built-in "Internal-Clear.shader" on Direct3D 11, else null.
 Shader* GetClearShader();
 // Drops and re-parses every live shader except the default one (the error shader is kept).

@@ -92,15 +92,7 @@ protected:
         return object;
     }
     // A shader from code: produced, given the text, awoken (parsed once).
-    Shader* MakeShader(const std::string& text)
-    {
-        Shader* shader = static_cast<Shader*>(Shader::PRODUCE(kMemBaseObject, kCreateObjectDefault));
-        Object::AllocateAndAssignInstanceID(shader);
-        shader->Reset();
-        shader->SetScriptDontDirty(EngineString(text.c_str()));
-        shader->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        return Track(shader);
-    }
+    Shader* MakeShader(const std::string& text) { return Track(CreateShaderFromText(text.c_str(), 0)); }
     Shader* MakeRegisteredShader(const std::string& text, const char* registeredName = nullptr)
     {
         Shader* shader = MakeShader(text);
