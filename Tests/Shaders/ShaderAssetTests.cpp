@@ -7,7 +7,11 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramFactory.h"
 #include "Runtime/Shaders/ProgramVariant.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/SubShader.h"
+#include "Runtime/Threads/Thread.h"
+#include "Tests/Utilities/TempDirectory.h"
+#include "Tools/DataFolderBuilder/SerializedFileWriter.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 #include "Tests/Shaders/ShaderAssetTestSupport.h"
@@ -74,6 +78,54 @@ TEST_F(ShaderAsset, ThreadedLoadIsParsedOnceOnTheMainThread)
     EXPECT_FALSE(loaded->GetNeedsParsing());
     EnsureShaderParsed(loaded); // nothing left to parse
     EXPECT_EQ(CountOccurrences(log.Text(), "Unsupported: "), 1);
+}
+
+namespace
+{
+struct LoadJob
+{
+    int instanceID;
+};
+void* LoadOnLoadingThread(void* data)
+{
+    LoadJob& job = *static_cast<LoadJob*>(data);
+    GetPersistentManager().LoadObjectsThreaded(&job.instanceID, 1, nullptr);
+    GetPersistentManager().AllowIntegrationAndWait();
+    return nullptr;
+}
+}
+
+TEST_F(ShaderAsset, ShaderReadByTheLoadingThreadIsParsedOnceWhenIntegrated)
+{
+    const std::string folder = MakeTempDirectory("shaderload");
+    ASSERT_FALSE(folder.empty());
+    const EngineString path((folder + "/shaders").c_str());
+    {
+        Shader* source = CreateShaderFromText(kUnrunnable, 0);
+        SerializedFileWriter writer;
+        writer.AddObject(*source, 1);
+        ASSERT_TRUE(writer.WriteToFile(path));
+        DestroySingleObject(source);
+    }
+    LoadJob job = { GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1) };
+    LogCapture log;
+    Thread thread;
+    thread.SetName("VornaPreload");
+    thread.Run(&LoadOnLoadingThread, &job);
+    for (int i = 0; i < 20000 && Object::IDToPointer(job.instanceID) == nullptr; ++i)
+    {
+        GetPersistentManager().IntegrateThreadedObjects(1.0f);
+        Thread::Sleep(0.001);
+    }
+    thread.WaitForExit();
+    Shader* loaded = dynamic_cast<Shader*>(Object::IDToPointer(job.instanceID));
+    ASSERT_NE(loaded, nullptr);
+    Track(loaded);
+    EXPECT_EQ(CountOccurrences(log.Text(), "Unsupported: Broken/Unrunnable\n"), 1) << log.Text();
+    EXPECT_FALSE(loaded->GetNeedsParsing());
+    EXPECT_FALSE(loaded->IsSupported());
+    EXPECT_STREQ(loaded->GetName(), "Broken/Unrunnable");
+    GetPersistentManager().UnloadStream(path);
 }
 
 TEST_F(ShaderAsset, MissingFallbackAndNoRunnableSubshaderGiveTheErrorShader)
