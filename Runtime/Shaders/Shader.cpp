@@ -67,9 +67,9 @@ void Shader::InitShaderErrorShader()
         return;
     if (s_PrismelRoot == nullptr)
     {
-        bool pushed = false;
-        s_PrismelRoot = AllocateObjectRoot(sizeof(void*), int(alignof(void*)), kMemShader, &pushed, __FILE__, __LINE__);
-        EndObjectConstruction(pushed);
+        // The memory profiler's root "Prismel": the shader library's allocations are charged to it.
+        s_PrismelRoot = operator new(sizeof(void*), kMemShader, true, __FILE__, __LINE__);
+        PopAndRegisterAllocationRoot(s_PrismelRoot, kMemShader, "Prismel", nullptr);
         SetShaderLibraryAllocationRoot(s_PrismelRoot);
     }
     Prismel::InitPrismel();
