@@ -300,3 +300,29 @@ TEST_F(MaterialTest, VersionThreeRoundTripsAndAKeyReadTwiceKeepsItsFirstValue)
     EXPECT_TRUE(twice->GetSavedProperties().m_Colors.empty()); // reading cleared the old maps
     (void)once;
 }
+
+TEST_F(MaterialTest, RuntimeMemoryCountsTheSheetsEntries)
+{
+    Material* material = MakeMaterial(ColoredShader());
+    material->GetProperties();
+    const int withSheet = material->GetRuntimeMemorySize();
+    material->InvalidateRuntimeState();
+    const int withoutSheet = material->GetRuntimeMemorySize();
+    // One float (_Gloss), one colour id (_Color), one texture (_MainTex) and three vectors
+    // (_Color and the texture's _ST and _TexelSize companions): 8 * (16 + 1 + 1 + 0 + 2) + 20 * 3.
+    EXPECT_EQ(withSheet - withoutSheet, 220);
+}
+
+TEST_F(MaterialTest, PerShaderLODRefreshesTheQueuesOfItsMaterials)
+{
+    Shader* shader = MakeShader("Shader \"Lod2\" { SubShader { LOD 300 Tags { \"Queue\" = \"Overlay\" } Pass { } } "
+                                "SubShader { LOD 100 Pass { } } }");
+    Material* following = MakeMaterial(shader);
+    EXPECT_EQ(following->GetRenderQueue(), 4000);
+    shader->SetMaximumLOD(150);
+    EXPECT_EQ(shader->GetMaximumLOD(), 150);
+    EXPECT_EQ(shader->GetActiveSubShaderIndex(), 1);
+    EXPECT_EQ(following->GetRenderQueue(), 2000);
+    shader->SetMaximumLOD(-1);
+    EXPECT_EQ(following->GetRenderQueue(), 4000);
+}
