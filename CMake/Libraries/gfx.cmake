@@ -16,6 +16,7 @@ vorna_library(gfx SUBSYSTEM 7
         Runtime/Shaders/ShaderChannelBindings.h Runtime/Shaders/ShaderChannelBindings.cpp
         Runtime/Shaders/ProgramVariant.h Runtime/Shaders/ProgramVariant.cpp Runtime/Shaders/TexStage.h
         Runtime/Shaders/DynamicVBO.h Runtime/Shaders/VBO.h Runtime/Shaders/VBO.cpp
+        Runtime/Shaders/MaterialPropertyBlock.h Runtime/Shaders/MaterialPropertyBlock.cpp
         Runtime/Graphics/TextureFormat.h Runtime/Graphics/TextureFormat.cpp
         Runtime/Graphics/TextureDecompression.cpp
         Runtime/Graphics/Image.h Runtime/Graphics/Image.cpp

@@ -51,6 +51,9 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Shaders/RegisterShaderClasses.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderServices.h"
 
 namespace
 {
@@ -240,6 +243,7 @@ void InstallPlayerSubsystems()
     RegisterPhysicsClasses();
     RegisterTextureClasses();
     RegisterScriptingClasses();
+    RegisterShaderClasses();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
@@ -260,8 +264,9 @@ void InstallPlayerSubsystems()
     playerSettings.getActiveColorSpace = &GetActiveColorSpace;
     playerSettings.setActiveColorSpace = &SetActiveColorSpace;
     SetPlayerSettingsServices(playerSettings);
-    // Textures re-upload after a device reset (reload flag 4); render textures drop their surfaces (flag 1).
-    GfxDevice::SetReloadResourcesHandlers(&Texture::ReloadAll, nullptr, &RenderTexture::ReleaseAll);
+    // Textures re-upload after a device reset (reload flag 4), shaders are parsed anew (flag 2);
+    // render textures drop their surfaces (flag 1).
+    GfxDevice::SetReloadResourcesHandlers(&Texture::ReloadAll, &ReloadAllShaders, &RenderTexture::ReleaseAll);
     PlayerLoopTextureServices textureLoop;
     textureLoop.garbageCollectTemporaryRenderTextures = &GarbageCollectTemporaryRenderTextures;
     SetPlayerLoopServices(textureLoop);
@@ -327,6 +332,7 @@ void InstallPlayerSubsystems()
     engine.releaseAllTemporaryRenderTextures = &ReleaseAllTemporaryRenderTextures;
     engine.initializeShaderParser = &Prismel::InitPrismel;
     SetEngineInitializationServices(engine);
+    InstallShaderServices();
 
     AssetBundleServices bundles = GetAssetBundleServices();
     bundles.getRuntimeClassHash = &BuildSettingsClassHash;

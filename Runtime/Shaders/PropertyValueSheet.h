@@ -123,6 +123,43 @@ public:
     bool HasProperty(FastPropertyName name) const;
     bool IsColorProperty(FastPropertyName name) const;
 
+    // ---------------------------------------------------------------- iteration (in id order)
+    template<class F> void VisitFloats(F f) const
+    {
+        for (const auto& entry : m_Floats)
+            f(entry.first, entry.second);
+    }
+    // Companion vectors of textures are visited too (IsTexEnvCompanion tells them apart).
+    template<class F> void VisitVectors(F f) const
+    {
+        for (const auto& entry : m_Vectors)
+            f(entry.first, entry.second.v);
+    }
+    template<class F> void VisitTexEnvs(F f) const
+    {
+        for (const auto& entry : m_TexEnvs)
+            f(entry.first, *entry.second.texEnv);
+    }
+    // Matrix entries with their float counts.
+    template<class F> void VisitMatrices(F f) const
+    {
+        for (const auto& entry : m_Matrices)
+            f(entry.first, entry.second.count);
+    }
+    template<class F> void VisitBuffers(F f) const
+    {
+        for (const auto& entry : m_Buffers)
+            f(entry.first);
+    }
+    // Whether a vector of this sheet is a texture's "_ST" or "_TexelSize" companion.
+    bool IsTexEnvCompanion(const float* vector) const
+    {
+        for (const auto& entry : m_TexEnvs)
+            if (entry.second.scaleOffset == vector || entry.second.texelSize == vector)
+                return true;
+        return false;
+    }
+
     // ---------------------------------------------------------------- whole sheet
     // For every float and vector of from: t * (to's value, 0 when to lacks it) + (1 - t) * from's.
     void Lerp(const PropertyValueSheet& from, const PropertyValueSheet& to, float t);

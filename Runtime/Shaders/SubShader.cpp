@@ -49,6 +49,15 @@ void SubShader::AddPass(Pass* pass)
     ++m_PassCount;
 }
 
+void SubShader::InsertSharedPassInFront(Pass* pass)
+{
+    if (pass == nullptr)
+        return;
+    pass->Retain();
+    m_Passes.insert(m_Passes.begin(), pass);
+    ++m_PassCount;
+}
+
 int SubShader::GetTag(int tagNameID) const
 {
     ShaderTagMap::const_iterator it = m_Tags.find(tagNameID);

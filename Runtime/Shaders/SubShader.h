@@ -36,6 +36,8 @@ public:
 
     // Takes over the caller's reference; the pass count grows by one.
     void AddPass(Pass* pass);
+    // Puts a pass shared with another subshader (it gains a reference) in front; the pass count grows by one.
+    void InsertSharedPassInFront(Pass* pass);
     // The passes the renderer iterates (unsupported shadow passes stay listed beyond it).
     int GetPassCount() const { return m_PassCount; }
     int GetListedPassCount() const { return int(m_Passes.size()); }

@@ -48,14 +48,18 @@ std::string SampleDescriptionWithout(int localID)
 {
     const std::string sample = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
     const std::string line = "object " + std::to_string(localID) + " ";
+    // Only the first such line: the global manager's (later files reuse path IDs).
     std::string out;
     size_t start = 0;
+    bool removed = false;
     while (start < sample.size())
     {
         size_t end = sample.find('\n', start);
         end = end == std::string::npos ? sample.size() : end + 1;
-        if (sample.compare(start, line.size(), line) != 0)
+        if (removed || sample.compare(start, line.size(), line) != 0)
             out.append(sample, start, end - start);
+        else
+            removed = true;
         start = end;
     }
     return out;
@@ -80,6 +84,25 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     EXPECT_EQ(std::string::npos, log.find("VornaEditor.dll")) << log;
     EXPECT_NE(std::string::npos, log.find("- Completed reload, in ")) << log;
     EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    // The level's shader and material load and parse on the null device.
+    EXPECT_EQ(std::string::npos, log.find("Unsupported: ")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Default Shader has errors! Something is wrong.")) << log;
+}
+
+TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)
+{
+    // The same scene with its shader's text cut short: the player says so when the level loads.
+    SampleGameFolder game;
+    std::string description = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
+    const std::string pass = "SubShader { Pass { Color [_Color] } }";
+    const size_t at = description.find(pass);
+    ASSERT_NE(std::string::npos, at);
+    description.replace(at, pass.size(), "SubShader { Pass { Color [_Color }");
+    ASSERT_TRUE(game.WriteMainData(description));
+    const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay,
+                                               game.Log(), "Unsupported: Sample/Color\n", 60.0);
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_NE(std::string::npos, log.find("Unsupported: Sample/Color\n")) << log;
 }
 
 TEST(SampleGameRun, AMoverThatEndsElsewhereLogsItsExceptionAndKeepsRunning)

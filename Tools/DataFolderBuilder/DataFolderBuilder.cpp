@@ -49,7 +49,8 @@ bool ParseInt(const std::string& text, long long minimum, long long maximum, lon
     return true;
 }
 
-// Splits a line into words; a word in double quotes may hold spaces (no escapes).
+// Splits a line into words; a word in double quotes may hold spaces, and inside it \" stands for
+// a quote, \\ for a backslash and \n for a line break (shader texts quote their names).
 bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error)
 {
     size_t i = 0;
@@ -64,14 +65,25 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
             break;
         if (line[i] == '"')
         {
-            const size_t close = line.find('"', i + 1);
-            if (close == std::string::npos)
+            std::string word = "\"";
+            size_t j = i + 1;
+            for (; j < line.size() && line[j] != '"'; ++j)
+            {
+                if (line[j] == '\\' && j + 1 < line.size())
+                {
+                    const char next = line[++j];
+                    word.push_back(next == 'n' ? '\n' : next);
+                }
+                else
+                    word.push_back(line[j]);
+            }
+            if (j >= line.size())
             {
                 error = "unterminated string";
                 return false;
             }
-            words.push_back(line.substr(i, close + 1 - i));
-            i = close + 1;
+            words.push_back(word + "\"");
+            i = j + 1;
             continue;
         }
         size_t j = i;

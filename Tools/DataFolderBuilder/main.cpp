@@ -12,6 +12,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
@@ -25,6 +28,7 @@
 #include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
+#include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/Thread.h"
@@ -108,6 +112,8 @@ int main(int argc, char** argv)
     RegisterAssetBundleClass();
     RegisterMeshClass();
     RegisterPreloadDataClass();
+    RegisterTextureClasses();
+    RegisterShaderClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
@@ -118,6 +124,8 @@ int main(int argc, char** argv)
     InstallSceneClassTransferSlots();
     RegisterSafeBinaryReadConverters();
 
+    // Shaders parse when they are made and awoken: on the null device, as a batch-mode player would.
+    SetGfxDevice(CreateNullGfxDevice());
     RegisterDataFolderFiller("cube", &FillCubeMesh);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();

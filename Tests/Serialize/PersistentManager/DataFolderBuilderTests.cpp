@@ -69,6 +69,21 @@ TEST(DataFolderBuilder, WritesAFolderThatTheEngineReadsBack)
     PM().UnloadUnusedSerializedFiles();
 }
 
+TEST(DataFolderBuilder, QuotedTextsTakeEscapedQuotesBackslashesAndLineBreaks)
+{
+    const std::string folder = MakeTempDirectory("dfbescape");
+    DataFolderBuilder builder;
+    std::string error;
+    ASSERT_TRUE(builder.Parse("file level7\nobject 5 Mesh\nset m_Name \"say \\\"hi\\\" \\\\ \\n# kept\"\n", error)) << error;
+    ASSERT_TRUE(builder.Build(folder, error)) << error;
+    RemapFolder(folder, {"level7"});
+    Mesh* mesh = dynamic_cast<Mesh*>(ReadBack("level7", 5));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetName(), "say \"hi\" \\ \n# kept");
+    UnloadObjectWithInstanceID(mesh->GetInstanceID());
+    PM().UnloadUnusedSerializedFiles();
+}
+
 TEST(DataFolderBuilder, RefusesBadDescriptionsWithTheLine)
 {
     struct
