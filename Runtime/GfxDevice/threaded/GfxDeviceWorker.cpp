@@ -1,0 +1,558 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include <cstdlib>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/ClientDeviceObjects.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/Threads/CommandStreamBuffer.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+// Index: construction and device creation / thread body and loop / command decoder /
+// waits and signals.
+
+namespace
+{
+const char* const kWorkerThreadName = "VornaGfxDeviceWorker";
+const char* const kWorkerSourceFile = "Runtime/GfxDevice/threaded/GfxDeviceWorker";
+const int kUnhandledCommandLine = 1628;
+}
+
+GfxDeviceWorker::GfxDeviceWorker(int maxPlaybackDepth, CommandStreamBuffer* mainStream)
+    : m_PlaybackDepth(0), m_MaxPlaybackDepth(maxPlaybackDepth), m_Thread(nullptr), m_CurrentStream(mainStream),
+      m_MainStream(mainStream), m_Scratch(nullptr), m_ScratchSize(0), m_DoneSemaphore(nullptr), m_CompletedFences(0),
+      m_LastPresented(0), m_RealDevice(nullptr), m_Quit(false), m_LastCommand(0), m_ReadWaitAtFrameStart(0.0)
+{
+    for (Semaphore*& semaphore : m_Semaphores)
+        semaphore = VORNA_NEW(Semaphore, kMemGfxThread)();
+    m_DoneSemaphore = VORNA_NEW(Semaphore, kMemGfxThread)();
+    // The client's first BeginTimerQueries finds one count and does not wait.
+    m_Semaphores[kTimerQuerySemaphore]->Signal();
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    if (m_Thread != nullptr)
+    {
+        m_Thread->WaitForExit(true);
+        VORNA_DELETE(m_Thread, kMemGfxThread);
+        m_Thread = nullptr;
+    }
+    if (m_RealDevice != nullptr)
+    {
+        SetGfxDeviceThread();
+        DestroyRealGfxDevice();
+        m_RealDevice = nullptr;
+    }
+    VORNA_FREE(kMemDynamicArray, m_Scratch);
+    for (Semaphore* semaphore : m_Semaphores)
+        VORNA_DELETE(semaphore, kMemGfxThread);
+    VORNA_DELETE(m_DoneSemaphore, kMemGfxThread);
+}
+
+GfxDevice* GfxDeviceWorker::CreateRealDevice(int kind, bool threaded, bool useRef)
+{
+    GfxDevice* real = CreateRealGfxDevice(kind, useRef);
+    if (real == nullptr)
+        return nullptr;
+    // Every backend derives from GfxThreadableDevice, which adds the operations the worker calls.
+    m_RealDevice = static_cast<GfxThreadableDevice*>(real);
+    SetRealGfxDevice(real);
+    if (!threaded)
+        return real;
+    m_Thread = VORNA_NEW(Thread, kMemGfxThread)();
+    m_Thread->SetName(kWorkerThreadName);
+    m_RealDevice->ReleaseThreadOwnership();
+    m_Thread->Run(&GfxDeviceWorker::ThreadEntry, this);
+    // Direct3D 11 presents one frame later: the main thread may run one more frame ahead.
+    if (kind == kGfxDeviceKindD3D11)
+        m_Semaphores[kPresentSemaphore]->Signal();
+    return real;
+}
+
+void* GfxDeviceWorker::ThreadEntry(void* data)
+{
+    GfxDeviceWorker& worker = *static_cast<GfxDeviceWorker*>(data);
+    worker.m_RealDevice->AcquireThreadOwnership();
+    SetGfxDeviceThread();
+    worker.m_RealDevice->FinishDeviceCreation(true);
+    worker.Run();
+    return nullptr;
+}
+
+void GfxDeviceWorker::Run()
+{
+    while (!m_Quit)
+        RunCommand(*m_CurrentStream);
+    while (m_CurrentStream->HasDataToRead())
+        RunCommand(*m_CurrentStream);
+    // The quit command's done signal comes last, so the client may free the ring once it has it.
+    m_DoneSemaphore->Signal();
+}
+
+void GfxDeviceWorker::WaitForDone() { m_DoneSemaphore->WaitForSignal(); }
+void GfxDeviceWorker::WaitOnSemaphore(int index) { m_Semaphores[index]->WaitForSignal(); }
+void GfxDeviceWorker::SignalSemaphore(int index) { m_Semaphores[index]->Signal(); }
+
+void GfxDeviceWorker::WaitForFence(UInt32 fence) const
+{
+    while (SInt32(fence - GetCompletedFences()) > 0)
+        Thread::Sleep(0.001);
+}
+
+void GfxDeviceWorker::CopySharedStats(GfxFrameStatistics& destination)
+{
+    Mutex::AutoLock lock(m_StatsLock);
+    destination = m_SharedStats;
+}
+
+const UInt8* GfxDeviceWorker::ReadDataBlock(CommandStreamBuffer& stream, size_t size)
+{
+    return ReadGfxDataBlock(stream, size, IsPlayingRecordedList(), m_Scratch, m_ScratchSize);
+}
+
+const UInt8* GfxDeviceWorker::ReadStreamedIntoScratch(CommandStreamBuffer& stream, size_t size)
+{
+    if (m_ScratchSize < size)
+    {
+        m_Scratch = static_cast<UInt8*>(VORNA_REALLOC(kMemDynamicArray, m_Scratch, size));
+        m_ScratchSize = size;
+    }
+    stream.ReadStreamingData(m_Scratch, size, kGfxCommandFieldAlignment, kGfxCommandStreamChunkSize);
+    return size != 0 ? m_Scratch : nullptr;
+}
+
+void GfxDeviceWorker::ReportUnhandledCommand(int command, int lastCommand)
+{
+    DebugStringToFile(Format("Gfx command not handled: %d (Last command: %d)", command, lastCommand), 0,
+                      kWorkerSourceFile, kUnhandledCommandLine, kError);
+    // The bytes behind an unknown identifier have no known layout: running on would execute
+    // arguments as commands and pointers. Both sides are built from one table, so this is a
+    // broken invariant and the process stops.
+    std::abort();
+}
+
+void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
+{
+    const SInt32 command = ReadGfxCommandValue<SInt32>(stream);
+    const int previousCommand = m_LastCommand;
+    // Stored before the command runs, so that a done signal also publishes it.
+    m_LastCommand = command;
+    GfxThreadableDevice& device = *m_RealDevice;
+    switch (command)
+    {
+    case GfxCmdInvalidateState:
+        device.InvalidateState();
+        break;
+    case GfxCmdSetMaxBufferedFrames:
+        device.SetMaxBufferedFrames(ReadGfxCommandValue<SInt32>(stream));
+        break;
+    case GfxCmdClear:
+    {
+        const GfxCmdClearBlock* clear = ReadGfxCommandField<GfxCmdClearBlock>(stream);
+        device.Clear(clear->clearFlags, clear->color, clear->depth, clear->stencil);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdSetInvertCulling:
+        device.SetInvertCulling(ReadGfxCommandBool(stream));
+        break;
+    case GfxCmdSetInvertProjectionMatrix:
+        device.SetInvertProjectionMatrix(ReadGfxCommandBool(stream));
+        break;
+    case GfxCmdCreateBlendState:
+    {
+        ClientBlendState* state = ReadGfxCommandValue<ClientBlendState*>(stream);
+        state->realState = device.CreateBlendState(state->sourceState);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdCreateDepthState:
+    {
+        ClientDepthState* state = ReadGfxCommandValue<ClientDepthState*>(stream);
+        state->realState = device.CreateDepthState(state->sourceState);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdCreateStencilState:
+    {
+        ClientStencilState* state = ReadGfxCommandValue<ClientStencilState*>(stream);
+        state->realState = device.CreateStencilState(state->sourceState);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdCreateRasterState:
+    {
+        ClientRasterState* state = ReadGfxCommandValue<ClientRasterState*>(stream);
+        state->realState = device.CreateRasterState(state->sourceState);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdSetBlendState:
+    {
+        const ClientBlendState* state = ReadGfxCommandValue<const ClientBlendState*>(stream);
+        const float alphaRef = ReadGfxCommandValue<float>(stream);
+        device.SetBlendState(state ? state->realState : nullptr, alphaRef);
+        break;
+    }
+    case GfxCmdSetDepthState:
+    {
+        const ClientDepthState* state = ReadGfxCommandValue<const ClientDepthState*>(stream);
+        device.SetDepthState(state ? state->realState : nullptr);
+        break;
+    }
+    case GfxCmdSetStencilState:
+    {
+        const ClientStencilState* state = ReadGfxCommandValue<const ClientStencilState*>(stream);
+        const SInt32 stencilRef = ReadGfxCommandValue<SInt32>(stream);
+        device.SetStencilState(state ? state->realState : nullptr, stencilRef);
+        break;
+    }
+    case GfxCmdSetRasterState:
+    {
+        const ClientRasterState* state = ReadGfxCommandValue<const ClientRasterState*>(stream);
+        device.SetRasterState(state ? state->realState : nullptr);
+        break;
+    }
+    case GfxCmdSetSRGBWrite:
+        device.SetSRGBWrite(ReadGfxCommandBool(stream));
+        break;
+    case GfxCmdSetWorldMatrix:
+        device.SetWorldMatrix(ReadGfxCommandField<GfxCmdMatrixBlock>(stream)->m);
+        break;
+    case GfxCmdSetViewMatrix:
+        device.SetViewMatrix(ReadGfxCommandField<GfxCmdMatrixBlock>(stream)->m);
+        break;
+    case GfxCmdSetProjectionMatrix:
+        device.SetProjectionMatrix(ReadGfxCommandField<GfxCmdMatrixBlock>(stream)->m);
+        break;
+    case GfxCmdSetInverseScale:
+        device.SetInverseScale(ReadGfxCommandValue<float>(stream));
+        break;
+    case GfxCmdSetNormalizationBackface:
+    {
+        const GfxCmdNormalizationBackfaceBlock* block = ReadGfxCommandField<GfxCmdNormalizationBackfaceBlock>(stream);
+        device.SetNormalizationBackface(block->mode, block->backface != 0);
+        break;
+    }
+    case GfxCmdSetFixedFunctionLighting:
+    {
+        const GfxCmdFixedFunctionLightingBlock* block = ReadGfxCommandField<GfxCmdFixedFunctionLightingBlock>(stream);
+        device.SetFixedFunctionLighting(block->on != 0, block->separateSpecular != 0, block->colorMaterial);
+        break;
+    }
+    case GfxCmdSetMaterial:
+    {
+        const GfxCmdMaterialBlock* block = ReadGfxCommandField<GfxCmdMaterialBlock>(stream);
+        device.SetMaterial(block->ambient, block->diffuse, block->specular, block->emissive, block->shininess);
+        break;
+    }
+    case GfxCmdSetColor:
+        device.SetColor(ReadGfxCommandField<GfxCmdVectorBlock>(stream)->v);
+        break;
+    case GfxCmdSetViewport:
+    {
+        const GfxCmdRectBlock* r = ReadGfxCommandField<GfxCmdRectBlock>(stream);
+        device.SetViewport(r->x, r->y, r->width, r->height);
+        break;
+    }
+    case GfxCmdSetScissorRect:
+    {
+        const GfxCmdRectBlock* r = ReadGfxCommandField<GfxCmdRectBlock>(stream);
+        device.SetScissorRect(r->x, r->y, r->width, r->height);
+        break;
+    }
+    case GfxCmdDisableScissor:
+        device.DisableScissor();
+        break;
+    case GfxCmdSetWireframe:
+        device.SetWireframe(ReadGfxCommandBool(stream));
+        break;
+    case GfxCmdSetTexture:
+    {
+        const GfxCmdSetTextureBlock* b = ReadGfxCommandField<GfxCmdSetTextureBlock>(stream);
+        device.SetTexture(ShaderType(b->shaderType), b->unit, b->samplerUnit, b->texture, b->dimension, b->bias);
+        break;
+    }
+    case GfxCmdSetTextureParams:
+    {
+        const GfxCmdSetTextureParamsBlock* b = ReadGfxCommandField<GfxCmdSetTextureParamsBlock>(stream);
+        device.SetTextureParams(b->texture, b->dimension, b->filter, b->wrap, b->anisoLevel, b->hasMipMap != 0,
+                                b->colorSpace);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdSetTextureTransform:
+    {
+        const GfxCmdSetTextureTransformBlock* b = ReadGfxCommandField<GfxCmdSetTextureTransformBlock>(stream);
+        device.SetTextureTransform(b->unit, b->dimension, b->texGen, b->identity != 0, b->matrix);
+        break;
+    }
+    case GfxCmdDestroyGpuProgram:
+        device.DestroyGpuProgram(ReadGfxCommandValue<GpuProgram*>(stream));
+        break;
+    case GfxCmdSetConstantBufferInfo:
+    {
+        const SInt32 id = ReadGfxCommandValue<SInt32>(stream);
+        device.SetConstantBufferInfo(id, ReadGfxCommandValue<SInt32>(stream));
+        break;
+    }
+    case GfxCmdDisableLights:
+        device.DisableLights(ReadGfxCommandValue<SInt32>(stream));
+        break;
+    case GfxCmdSetLight:
+    {
+        const SInt32 index = ReadGfxCommandValue<SInt32>(stream);
+        device.SetLight(index, *ReadGfxCommandField<GfxVertexLight>(stream));
+        break;
+    }
+    case GfxCmdSetAmbient:
+        device.SetAmbient(ReadGfxCommandField<GfxCmdVectorBlock>(stream)->v);
+        break;
+    case GfxCmdEnableFog:
+        device.EnableFog(*ReadGfxCommandField<GfxFogParams>(stream));
+        break;
+    case GfxCmdDisableFog:
+        device.DisableFog();
+        break;
+    case GfxCmdUploadTexture2D:
+    {
+        const GfxCmdUploadTexture2DBlock b = ReadGfxCommandValue<GfxCmdUploadTexture2DBlock>(stream);
+        const UInt8* data = ReadDataBlock(stream, size_t(b.dataSize));
+        device.UploadTexture2D(b.texture, b.dimension, data, b.dataSize, b.width, b.height, b.format, b.mipCount,
+                               b.uploadFlags, b.skipMipLevels, b.usageMode, b.colorSpace);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdUploadTextureSubData2D:
+    {
+        const GfxCmdUploadTextureSubData2DBlock b = ReadGfxCommandValue<GfxCmdUploadTextureSubData2DBlock>(stream);
+        const UInt8* data = ReadDataBlock(stream, size_t(b.dataSize));
+        device.UploadTextureSubData2D(b.texture, data, b.dataSize, b.mipLevel, b.x, b.y, b.width, b.height, b.format,
+                                      b.colorSpace);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdUploadTextureCube:
+    {
+        const GfxCmdUploadTextureCubeBlock b = ReadGfxCommandValue<GfxCmdUploadTextureCubeBlock>(stream);
+        const UInt8* data = ReadDataBlock(stream, size_t(b.dataSize));
+        device.UploadTextureCube(b.texture, data, b.dataSize, b.faceDataSize, b.size, b.format, b.mipCount,
+                                 b.uploadFlags, b.colorSpace);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdUploadTexture3D:
+    {
+        const GfxCmdUploadTexture3DBlock b = ReadGfxCommandValue<GfxCmdUploadTexture3DBlock>(stream);
+        const UInt8* data = ReadDataBlock(stream, size_t(b.dataSize));
+        device.UploadTexture3D(b.texture, data, b.dataSize, b.width, b.height, b.depth, b.format, b.mipCount,
+                               b.uploadFlags);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdDeleteTexture:
+        device.DeleteTexture(ReadGfxCommandValue<UInt32>(stream));
+        stream.SubmitReads();
+        break;
+    case GfxCmdBeginFrame:
+        device.BeginFrame();
+        break;
+    case GfxCmdEndFrame:
+        device.EndFrame();
+        break;
+    case GfxCmdPresentFrame:
+    {
+        const GfxCmdPresentBlock present = ReadGfxCommandValue<GfxCmdPresentBlock>(stream);
+        device.PresentFrame();
+        if (present.signal != 0)
+            m_Semaphores[kPresentSemaphore]->Signal();
+        m_LastPresented.store(present.presentNumber, std::memory_order_seq_cst);
+        break;
+    }
+    case GfxCmdFinishRendering:
+        device.FinishRendering();
+        m_DoneSemaphore->Signal();
+        break;
+    case GfxCmdInsertCPUFence:
+        stream.SubmitReads();
+        m_CompletedFences.fetch_add(1, std::memory_order_release);
+        break;
+    case GfxCmdImmediateVertex:
+    {
+        const GfxCmdVec3Block v = ReadGfxCommandValue<GfxCmdVec3Block>(stream);
+        device.ImmediateVertex(v.x, v.y, v.z);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdImmediateNormal:
+    {
+        const GfxCmdVec3Block v = ReadGfxCommandValue<GfxCmdVec3Block>(stream);
+        device.ImmediateNormal(v.x, v.y, v.z);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdImmediateColor:
+    {
+        const GfxCmdColorBlock c = ReadGfxCommandValue<GfxCmdColorBlock>(stream);
+        device.ImmediateColor(c.r, c.g, c.b, c.a);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdImmediateTexCoordAll:
+    {
+        const GfxCmdVec3Block v = ReadGfxCommandValue<GfxCmdVec3Block>(stream);
+        device.ImmediateTexCoordAll(v.x, v.y, v.z);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdImmediateTexCoord:
+    {
+        const GfxCmdTexCoordBlock t = ReadGfxCommandValue<GfxCmdTexCoordBlock>(stream);
+        device.ImmediateTexCoord(t.unit, t.x, t.y, t.z);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdImmediateBegin:
+        device.ImmediateBegin(GfxPrimitiveType(ReadGfxCommandValue<SInt32>(stream)));
+        break;
+    case GfxCmdImmediateEnd:
+        device.ImmediateEnd();
+        stream.SubmitReads();
+        break;
+    case GfxCmdCaptureScreenshot:
+    {
+        const GfxCmdReadRectBlock r = ReadGfxCommandValue<GfxCmdReadRectBlock>(stream);
+        UInt8* destination = ReadGfxCommandValue<UInt8*>(stream);
+        bool* result = ReadGfxCommandValue<bool*>(stream);
+        *result = device.CaptureScreenshot(r.left, r.bottom, r.width, r.height, destination);
+        stream.SubmitReads();
+        m_DoneSemaphore->Signal();
+        break;
+    }
+    case GfxCmdReadbackImage:
+    {
+        ImageReference* image = ReadGfxCommandValue<ImageReference*>(stream);
+        const GfxCmdReadRectBlock r = ReadGfxCommandValue<GfxCmdReadRectBlock>(stream);
+        const SInt32 destX = ReadGfxCommandValue<SInt32>(stream);
+        const SInt32 destY = ReadGfxCommandValue<SInt32>(stream);
+        bool* result = ReadGfxCommandValue<bool*>(stream);
+        *result = device.ReadbackImage(*image, r.left, r.bottom, r.width, r.height, destX, destY);
+        stream.SubmitReads();
+        m_DoneSemaphore->Signal();
+        break;
+    }
+    case GfxCmdSetActiveContext:
+        device.SetActiveContext(ReadGfxCommandValue<void*>(stream));
+        m_DoneSemaphore->Signal();
+        break;
+    case GfxCmdResetFrameStats:
+        device.ResetFrameStats();
+        break;
+    case GfxCmdBeginFrameStats:
+        device.GetFrameStats().BeginFrameStats();
+        m_ReadWaitAtFrameStart = stream.GetReadWaitTime();
+        break;
+    case GfxCmdEndFrameStats:
+    {
+        GfxFrameStatistics& stats = device.GetFrameStats();
+        stats.EndRenderFrameStats();
+        stats.renderFrameTime -= float(stream.GetReadWaitTime() - m_ReadWaitAtFrameStart);
+        break;
+    }
+    case GfxCmdSaveFrameStats:
+        device.SaveFrameStats();
+        break;
+    case GfxCmdRestoreFrameStats:
+        device.RestoreFrameStats();
+        break;
+    case GfxCmdSynchronizeStats:
+    {
+        Mutex::AutoLock lock(m_StatsLock);
+        device.GetFrameStats().ComputeUsedTextures();
+        m_SharedStats = device.GetFrameStats();
+        break;
+    }
+    case GfxCmdQuit:
+        // The done signal follows once the published rest has run (Run).
+        m_Quit = true;
+        break;
+    case GfxCmdAcquireThreadOwnership:
+        device.AcquireThreadOwnership();
+        SetGfxDeviceThread();
+        m_DoneSemaphore->Signal();
+        break;
+    case GfxCmdReleaseThreadOwnership:
+        device.ReleaseThreadOwnership();
+        m_DoneSemaphore->Signal();
+        break;
+    case GfxCmdBeginProfileEvent:
+        device.BeginProfileEvent(ReadGfxCommandValue<const char*>(stream));
+        break;
+    case GfxCmdEndProfileEvent:
+        device.EndProfileEvent();
+        break;
+    case GfxCmdIssuePluginEvent:
+        device.IssuePluginEvent(ReadGfxCommandValue<SInt32>(stream));
+        break;
+    case GfxCmdSetComputeBufferData:
+    {
+        const UInt32 buffer = ReadGfxCommandValue<UInt32>(stream);
+        const SInt32 size = ReadGfxCommandValue<SInt32>(stream);
+        const UInt8* data = ReadStreamedIntoScratch(stream, size_t(size));
+        device.SetComputeBufferData(buffer, data, size);
+        break;
+    }
+    case GfxCmdGetComputeBufferData:
+    {
+        const UInt32 buffer = ReadGfxCommandValue<UInt32>(stream);
+        const SInt32 size = ReadGfxCommandValue<SInt32>(stream);
+        void* destination = ReadGfxCommandValue<void*>(stream);
+        device.GetComputeBufferData(buffer, destination, size);
+        stream.SubmitReads();
+        m_DoneSemaphore->Signal();
+        break;
+    }
+    case GfxCmdCopyComputeBufferCount:
+    {
+        const GfxCmdThreeWordBlock b = ReadGfxCommandValue<GfxCmdThreeWordBlock>(stream);
+        device.CopyComputeBufferCount(b.a, b.b, b.c);
+        break;
+    }
+    case GfxCmdSetRandomWriteTargetBuffer:
+    {
+        const SInt32 index = ReadGfxCommandValue<SInt32>(stream);
+        device.SetRandomWriteTargetBuffer(index, ReadGfxCommandValue<UInt32>(stream));
+        break;
+    }
+    case GfxCmdClearRandomWriteTargets:
+        device.ClearRandomWriteTargets();
+        break;
+    case GfxCmdCreateComputeBuffer:
+    {
+        const GfxCmdFourWordBlock b = ReadGfxCommandValue<GfxCmdFourWordBlock>(stream);
+        device.CreateComputeBuffer(b.a, b.b, b.c, b.d);
+        break;
+    }
+    case GfxCmdDestroyComputeBuffer:
+        device.DestroyComputeBuffer(ReadGfxCommandValue<UInt32>(stream));
+        break;
+    case GfxCmdDrawProcedural:
+    {
+        const GfxCmdThreeWordBlock b = ReadGfxCommandValue<GfxCmdThreeWordBlock>(stream);
+        device.DrawProcedural(GfxPrimitiveType(b.a), int(b.b), int(b.c));
+        break;
+    }
+    case GfxCmdDrawProceduralIndirect:
+    {
+        const GfxCmdThreeWordBlock b = ReadGfxCommandValue<GfxCmdThreeWordBlock>(stream);
+        device.DrawProceduralIndirect(GfxPrimitiveType(b.a), b.b, b.c);
+        break;
+    }
+    default:
+        ReportUnhandledCommand(command, previousCommand);
+    }
+}
