@@ -10,8 +10,12 @@
 // chunks; otherwise it is one aligned reservation of its size rounded up to 4.
 #include <cstddef>
 #include <cstring>
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Threads/CommandStreamBuffer.h"
 #include "Runtime/Utilities/BaseTypes.h"
+
+struct VBOHandleCell;
 
 enum GfxCommand
 {
@@ -329,4 +333,52 @@ struct GfxCmdThreeWordBlock
 struct GfxCmdFourWordBlock
 {
     UInt32 a, b, c, d;
+};
+
+// Render surfaces: the creation arguments of 10055 and 10056, and the targets of 10059/10060.
+struct GfxCmdCreateColorSurfaceBlock
+{
+    UInt32 textureID;
+    SInt32 width, height, depth, dimension, format;
+    UInt32 createFlags;
+};
+struct GfxCmdCreateDepthSurfaceBlock
+{
+    UInt32 textureID;
+    SInt32 width, height, dimension, depthFormat;
+    UInt32 createFlags;
+};
+struct GfxCmdSetRenderTargetsBlock
+{
+    RenderSurfaceBase* colorSurfaces[4];  // client surfaces
+    RenderSurfaceBase* depthSurface;
+    SInt32 count;
+    SInt32 cubeFace;
+};
+struct GfxCmdSurfaceRectBlock
+{
+    SInt32 x, y, width, height;
+};
+
+// Buffers: the draw records of 10097 and 10098 and the chunk header of 10110.
+struct GfxCmdDrawVBOBlock
+{
+    VBOHandleCell* cell;
+    ShaderChannelBindings channels;
+    UInt32 firstIndexByte, indexCount;
+    SInt32 topology;
+    UInt32 firstVertex, vertexCount;
+};
+struct GfxCmdDrawCustomIndexedBlock
+{
+    VBOHandleCell* cell;
+    ShaderChannelBindings channels;
+    UInt32 indexCount;
+    SInt32 topology;
+    UInt32 vertexRangeBegin, vertexRangeEnd, drawVertexCount;
+};
+struct GfxCmdReleaseChunkBlock
+{
+    UInt32 channelMask, stride, vertexCount, indexCount;
+    SInt32 renderMode;
 };

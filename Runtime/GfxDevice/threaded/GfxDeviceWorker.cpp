@@ -3,6 +3,11 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxTimerQuery.h"
+#include "Runtime/GfxDevice/SkinningJobData.h"
+#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/Shaders/VBO.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceObjects.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/Threads/CommandStreamBuffer.h"
@@ -23,7 +28,7 @@ const int kUnhandledCommandLine = 1628;
 
 GfxDeviceWorker::GfxDeviceWorker(int maxPlaybackDepth, CommandStreamBuffer* mainStream)
     : m_PlaybackDepth(0), m_MaxPlaybackDepth(maxPlaybackDepth), m_Thread(nullptr), m_CurrentStream(mainStream),
-      m_MainStream(mainStream), m_Scratch(nullptr), m_ScratchSize(0), m_DoneSemaphore(nullptr), m_CompletedFences(0),
+      m_MainStream(mainStream), m_Scratch(nullptr), m_ScratchSize(0), m_SkinJobGroup(-1), m_DoneSemaphore(nullptr), m_CompletedFences(0),
       m_LastPresented(0), m_RealDevice(nullptr), m_Quit(false), m_LastCommand(0), m_ReadWaitAtFrameStart(0.0)
 {
     for (Semaphore*& semaphore : m_Semaphores)
@@ -123,6 +128,77 @@ const UInt8* GfxDeviceWorker::ReadStreamedIntoScratch(CommandStreamBuffer& strea
     }
     stream.ReadStreamingData(m_Scratch, size, kGfxCommandFieldAlignment, kGfxCommandStreamChunkSize);
     return size != 0 ? m_Scratch : nullptr;
+}
+
+UInt32 GfxDeviceWorker::ReadComputeCount(CommandStreamBuffer& stream, int command)
+{
+    const UInt32 count = ReadGfxCommandValue<UInt32>(stream);
+    if (count > kGfxMaxComputeListCount)
+    {
+        // The client refuses such lists; the entries behind this count cannot be placed.
+        DebugStringToFile(Format("Gfx command %d carries %u entries (at most %d)", command, count,
+                                 int(kGfxMaxComputeListCount)),
+                          0, kWorkerSourceFile, __LINE__, kError);
+        std::abort();
+    }
+    return count;
+}
+
+void GfxDeviceWorker::BeginSkinning(int count)
+{
+    m_SkinJobs.clear();
+    m_SkinTargets.clear();
+    m_SkinJobs.reserve(size_t(count > 0 ? count : 0));
+    JobScheduler* scheduler = GetJobScheduler();
+    m_SkinJobGroup = scheduler != nullptr && count > 0 ? scheduler->BeginGroup(count) : -1;
+}
+
+void GfxDeviceWorker::SkinMesh(const SkinningJobData& job, VBO* target)
+{
+    // The records were reserved for the announced count: job pointers must not move while jobs run.
+    if (m_SkinJobs.size() >= m_SkinJobs.capacity())
+    {
+        SkinningJobData extra = job;
+        extra.Release();
+        return;
+    }
+    m_SkinJobs.push_back(job);
+    VertexStreamData mapped;
+    if (target == nullptr || !target->MapVertexStream(mapped, 0))
+        return;
+    SkinningJobData* record = &m_SkinJobs.back();
+    record->outVertices = mapped.buffer;
+    m_SkinTargets.push_back(target);
+    JobScheduler* scheduler = GetJobScheduler();
+    if (m_SkinJobGroup < 0 || !scheduler->SubmitJob(m_SkinJobGroup, DeformSkinnedMeshJob, record, nullptr))
+        DeformSkinnedMeshJob(record);
+}
+
+void GfxDeviceWorker::EndSkinning()
+{
+    if (m_SkinJobGroup >= 0)
+        GetJobScheduler()->WaitForGroup(m_SkinJobGroup);
+    m_SkinJobGroup = -1;
+    for (SkinningJobData& job : m_SkinJobs)
+        job.Release();
+    m_SkinJobs.clear();
+    for (VBO* target : m_SkinTargets)
+        target->UnmapVertexStream(0);
+    m_SkinTargets.clear();
+}
+
+bool GfxDeviceWorker::CollectOldestTimerQuery(UInt32 queryFlags)
+{
+    if (m_PendingTimerQueries.empty())
+        return false;
+    TimerQueryRecord* record = m_PendingTimerQueries.front();
+    const UInt64 elapsed = record->realQuery->GetElapsed(queryFlags);
+    if (elapsed == GfxTimerQuery::kInvalidTime)
+        return false;
+    m_PendingTimerQueries.pop_front();
+    record->elapsed.store(elapsed);
+    record->pending.store(false);
+    return true;
 }
 
 void GfxDeviceWorker::ReportUnhandledCommand(int command, int lastCommand)
@@ -550,6 +626,395 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
     {
         const GfxCmdThreeWordBlock b = ReadGfxCommandValue<GfxCmdThreeWordBlock>(stream);
         device.DrawProceduralIndirect(GfxPrimitiveType(b.a), b.b, b.c);
+        break;
+    }
+    case GfxCmdCreateRenderColorSurface:
+    {
+        ClientRenderSurface* surface = ReadGfxCommandValue<ClientRenderSurface*>(stream);
+        const GfxCmdCreateColorSurfaceBlock b = ReadGfxCommandValue<GfxCmdCreateColorSurfaceBlock>(stream);
+        surface->realSurface = device.CreateRenderColorSurface(b.textureID, b.width, b.height, b.depth, b.dimension,
+                                                               b.format, b.createFlags);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdCreateRenderDepthSurface:
+    {
+        ClientRenderSurface* surface = ReadGfxCommandValue<ClientRenderSurface*>(stream);
+        const GfxCmdCreateDepthSurfaceBlock b = ReadGfxCommandValue<GfxCmdCreateDepthSurfaceBlock>(stream);
+        surface->realSurface =
+            device.CreateRenderDepthSurface(b.textureID, b.width, b.height, b.dimension, b.depthFormat, b.createFlags);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdDestroyRenderSurface:
+    {
+        ClientRenderSurface* surface = ReadGfxCommandValue<ClientRenderSurface*>(stream);
+        device.DestroyRenderSurface(surface->realSurface);
+        VORNA_DELETE(surface, kMemGfxThread);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdDiscardContents:
+    {
+        ClientRenderSurface* surface = ReadGfxCommandValue<ClientRenderSurface*>(stream);
+        device.DiscardContents(surface->realSurface);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdSetRenderTargets:
+    case GfxCmdSetRenderTargetsWithFlags:
+    {
+        const GfxCmdSetRenderTargetsBlock b = ReadGfxCommandValue<GfxCmdSetRenderTargetsBlock>(stream);
+        const UInt32 flags = command == GfxCmdSetRenderTargetsWithFlags ? ReadGfxCommandValue<UInt32>(stream) : 0;
+        RenderSurfaceRef colors[4] = {};
+        const int count = b.count < 0 ? 0 : b.count > 4 ? 4 : b.count;
+        for (int i = 0; i < count; ++i)
+            colors[i] = RealSurfaceOf(b.colorSurfaces[i]);
+        if (command == GfxCmdSetRenderTargets)
+            device.SetRenderTargets(count, colors, RealSurfaceOf(b.depthSurface), b.cubeFace);
+        else
+            device.SetRenderTargetsWithFlags(count, colors, RealSurfaceOf(b.depthSurface), b.cubeFace, flags);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdResolveDepthIntoTexture:
+    {
+        RenderSurfaceRef color = ReadGfxCommandValue<RenderSurfaceRef>(stream);
+        RenderSurfaceRef depth = ReadGfxCommandValue<RenderSurfaceRef>(stream);
+        device.ResolveDepthIntoTexture(RealSurfaceOf(color), RealSurfaceOf(depth));
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdSetSurfaceFlags:
+    {
+        RenderSurfaceRef surface = ReadGfxCommandValue<RenderSurfaceRef>(stream);
+        const UInt32 flags = ReadGfxCommandValue<UInt32>(stream);
+        const UInt32 keepFlags = ReadGfxCommandValue<UInt32>(stream);
+        device.SetSurfaceFlags(RealSurfaceOf(surface), flags, keepFlags);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdGrabIntoRenderTexture:
+    {
+        RenderSurfaceRef color = ReadGfxCommandValue<RenderSurfaceRef>(stream);
+        RenderSurfaceRef depth = ReadGfxCommandValue<RenderSurfaceRef>(stream);
+        const GfxCmdSurfaceRectBlock r = ReadGfxCommandValue<GfxCmdSurfaceRectBlock>(stream);
+        device.GrabIntoRenderTexture(RealSurfaceOf(color), depth, r.x, r.y, r.width, r.height);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdCreateVBO:
+        ReadGfxCommandValue<VBOHandleCell*>(stream)->real = device.CreateVBO();
+        break;
+    case GfxCmdDeleteVBO:
+    {
+        VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
+        if (cell->real != nullptr)
+            device.DeleteVBO(cell->real);
+        VORNA_DELETE(cell, kMemGfxThread);
+        break;
+    }
+    case GfxCmdVBOUpdateVertexData:
+    {
+        VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
+        VertexBufferData data = ReadGfxCommandValue<VertexBufferData>(stream);
+        if (data.buffer != nullptr)
+            data.buffer = ReadDataBlock(stream, data.bufferSize);
+        if (cell->real != nullptr)
+            cell->real->UpdateVertexData(data);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdVBOUpdateIndexData:
+    {
+        VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
+        IndexBufferData data;
+        data.count = ReadGfxCommandValue<UInt32>(stream);
+        data.hasTopologies = ReadGfxCommandValue<UInt32>(stream);
+        data.indices = reinterpret_cast<const UInt16*>(ReadDataBlock(stream, size_t(data.count) * 2));
+        if (cell->real != nullptr)
+            cell->real->UpdateIndexData(data);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdVBODraw:
+    {
+        const GfxCmdDrawVBOBlock* b = ReadGfxCommandField<GfxCmdDrawVBOBlock>(stream);
+        if (b->cell->real != nullptr)
+            b->cell->real->DrawVBO(b->channels, b->firstIndexByte, b->indexCount, GfxPrimitiveType(b->topology),
+                                   b->firstVertex, b->vertexCount);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdVBODrawCustomIndexed:
+    {
+        const GfxCmdDrawCustomIndexedBlock b = ReadGfxCommandValue<GfxCmdDrawCustomIndexedBlock>(stream);
+        const UInt16* indices =
+            reinterpret_cast<const UInt16*>(ReadStreamedIntoScratch(stream, size_t(b.indexCount) * 2));
+        if (b.cell->real != nullptr)
+            b.cell->real->DrawCustomIndexed(b.channels, indices, b.indexCount, GfxPrimitiveType(b.topology),
+                                            b.vertexRangeBegin, b.vertexRangeEnd, b.drawVertexCount);
+        break;
+    }
+    case GfxCmdVBORecreate:
+    {
+        VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
+        if (cell->real != nullptr)
+            cell->real->Recreate();
+        break;
+    }
+    case GfxCmdVBOUnmapVertexStream:
+    {
+        VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
+        const UInt32 streamIndex = ReadGfxCommandValue<UInt32>(stream);
+        const UInt32 size = ReadGfxCommandValue<UInt32>(stream);
+        stream.SubmitReads();
+        VertexStreamData mapped = {};
+        bool isMapped = false;
+        if (cell->real != nullptr && streamIndex < kMaxVertexStreams && device.IsValidState())
+        {
+            isMapped = cell->real->MapVertexStream(mapped, streamIndex);
+            if (!isMapped)
+                ErrorString("Failed to map vertex stream!");
+        }
+        const UInt8* bytes = ReadStreamedIntoScratch(stream, size);
+        if (isMapped)
+        {
+            // Never past the mapping, whatever the stream's size on the main thread was.
+            const size_t room = size_t(mapped.stride) * mapped.vertexCount;
+            if (bytes != nullptr && mapped.buffer != nullptr)
+                std::memcpy(mapped.buffer, bytes, size < room ? size : room);
+            cell->real->UnmapVertexStream(streamIndex);
+        }
+        break;
+    }
+    case GfxCmdVBOSetVertexStreamMode:
+    {
+        VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
+        const UInt32 streamIndex = ReadGfxCommandValue<UInt32>(stream);
+        const SInt32 mode = ReadGfxCommandValue<SInt32>(stream);
+        if (cell->real != nullptr && streamIndex < kMaxVertexStreams)
+            cell->real->SetVertexStreamMode(streamIndex, VertexStreamMode(mode));
+        break;
+    }
+    case GfxCmdVBOSetIndicesDynamic:
+    {
+        VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
+        const bool dynamic = ReadGfxCommandBool(stream);
+        if (cell->real != nullptr)
+            cell->real->SetIndicesDynamic(dynamic);
+        break;
+    }
+    case GfxCmdDynVBOReleaseChunk:
+    {
+        const GfxCmdReleaseChunkBlock b = ReadGfxCommandValue<GfxCmdReleaseChunkBlock>(stream);
+        DynamicVBO& dynamic = device.GetDynamicVBO();
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        const bool granted = dynamic.GetChunk(b.channelMask, b.vertexCount, b.indexCount,
+                                              DynamicVBORenderMode(b.renderMode), &vertices,
+                                              b.indexCount > 0 ? &indices : nullptr);
+        stream.ReadStreamingData(granted ? vertices : nullptr, size_t(b.vertexCount) * b.stride,
+                                 kGfxCommandFieldAlignment, kGfxCommandStreamChunkSize);
+        if (b.indexCount > 0)
+            stream.ReadStreamingData(granted ? indices : nullptr, size_t(b.indexCount) * 2, kGfxCommandFieldAlignment,
+                                     kGfxCommandStreamChunkSize);
+        if (granted)
+            dynamic.ReleaseChunk(b.vertexCount, b.indexCount);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdDynVBODrawChunk:
+        device.GetDynamicVBO().DrawChunk();
+        stream.SubmitReads();
+        break;
+    case GfxCmdBeginSkinning:
+        BeginSkinning(ReadGfxCommandValue<SInt32>(stream));
+        break;
+    case GfxCmdSkinMesh:
+    {
+        const SkinningJobData job = ReadGfxCommandValue<SkinningJobData>(stream);
+        VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
+        stream.SubmitReads();
+        SkinMesh(job, cell->real);
+        break;
+    }
+    case GfxCmdEndSkinning:
+        EndSkinning();
+        break;
+    case GfxCmdBeginTimerQueries:
+        device.BeginTimerQueries();
+        while (CollectOldestTimerQuery(0))
+        {
+        }
+        break;
+    case GfxCmdEndTimerQueries:
+        device.EndTimerQueries();
+        stream.SubmitReads();
+        m_Semaphores[kTimerQuerySemaphore]->Signal();
+        break;
+    case GfxCmdCreateTimerQuery:
+    {
+        TimerQueryRecord* record = ReadGfxCommandValue<TimerQueryRecord*>(stream);
+        record->realQuery = device.CreateTimerQuery();
+        break;
+    }
+    case GfxCmdDeleteTimerQuery:
+    {
+        TimerQueryRecord* record = ReadGfxCommandValue<TimerQueryRecord*>(stream);
+        for (size_t i = 0; i < m_PendingTimerQueries.size(); ++i)
+            if (m_PendingTimerQueries[i] == record)
+            {
+                m_PendingTimerQueries.erase(m_PendingTimerQueries.begin() + std::ptrdiff_t(i));
+                break;
+            }
+        if (record->realQuery != nullptr)
+            device.DeleteTimerQuery(record->realQuery);
+        VORNA_DELETE(record, kMemGfxThread);
+        break;
+    }
+    case GfxCmdTimerQueryMeasure:
+    {
+        TimerQueryRecord* record = ReadGfxCommandValue<TimerQueryRecord*>(stream);
+        if (record->realQuery != nullptr)
+        {
+            record->pending.store(true);
+            record->realQuery->Measure();
+            m_PendingTimerQueries.push_back(record);
+        }
+        break;
+    }
+    case GfxCmdTimerQueryGetElapsed:
+    {
+        TimerQueryRecord* record = ReadGfxCommandValue<TimerQueryRecord*>(stream);
+        const UInt32 flags = ReadGfxCommandValue<UInt32>(stream);
+        // Without the wait flag a result that is not ready ends the loop (it would never progress).
+        const UInt32 queryFlags = (flags & 1) ? GfxTimerQuery::kWaitAll : 0;
+        while (record->pending.load() && CollectOldestTimerQuery(queryFlags))
+        {
+        }
+        if (flags & 2)
+            m_DoneSemaphore->Signal();
+        break;
+    }
+    case GfxCmdSetRandomWriteTargetTexture:
+    {
+        const SInt32 index = ReadGfxCommandValue<SInt32>(stream);
+        device.SetRandomWriteTargetTexture(index, RealSurfaceOf(ReadGfxCommandValue<RenderSurfaceRef>(stream)));
+        break;
+    }
+    case GfxCmdCreateComputeProgram:
+    {
+        ComputeProgramCell* cell = ReadGfxCommandValue<ComputeProgramCell*>(stream);
+        const UInt32 size = ReadGfxCommandValue<UInt32>(stream);
+        const UInt8* code = ReadStreamedIntoScratch(stream, size);
+        cell->program = device.CreateComputeProgram(code, size);
+        break;
+    }
+    case GfxCmdDestroyComputeProgram:
+    {
+        ComputeProgramCell* cell = ReadGfxCommandValue<ComputeProgramCell*>(stream);
+        device.DestroyComputeProgram(cell->program);
+        VORNA_DELETE(cell, kMemGfxThread);
+        break;
+    }
+    case GfxCmdCreateComputeConstantBuffers:
+    {
+        const UInt32 count = ReadComputeCount(stream, command);
+        ComputeConstantBufferCell* cells[kGfxMaxComputeListCount] = {};
+        UInt32 sizes[kGfxMaxComputeListCount] = {};
+        UInt32 handles[kGfxMaxComputeListCount] = {};
+        for (UInt32 i = 0; i < count; ++i)
+        {
+            cells[i] = ReadGfxCommandValue<ComputeConstantBufferCell*>(stream);
+            sizes[i] = cells[i] ? cells[i]->size : 0;
+        }
+        device.CreateComputeConstantBuffers(count, sizes, handles);
+        for (UInt32 i = 0; i < count; ++i)
+            if (cells[i] != nullptr)
+                cells[i]->handle = handles[i];
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdDestroyComputeConstantBuffers:
+    {
+        const UInt32 count = ReadComputeCount(stream, command);
+        UInt32 handles[kGfxMaxComputeListCount] = {};
+        for (UInt32 i = 0; i < count; ++i)
+        {
+            ComputeConstantBufferCell* cell = ReadGfxCommandValue<ComputeConstantBufferCell*>(stream);
+            handles[i] = cell ? cell->handle : 0;
+            VORNA_DELETE(cell, kMemGfxThread);
+        }
+        device.DestroyComputeConstantBuffers(count, handles);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdUpdateComputeConstantBuffers:
+    {
+        const UInt32 count = ReadComputeCount(stream, command);
+        const UInt32 dirty = ReadGfxCommandValue<UInt32>(stream);
+        UInt32 handles[kGfxMaxComputeListCount] = {};
+        UInt32 sizes[kGfxMaxComputeListCount] = {};
+        UInt32 offsets[kGfxMaxComputeListCount] = {};
+        int bindPoints[kGfxMaxComputeListCount] = {};
+        for (UInt32 i = 0; i < count; ++i)
+        {
+            const ComputeConstantBufferCell* cell = ReadGfxCommandValue<const ComputeConstantBufferCell*>(stream);
+            handles[i] = cell ? cell->handle : 0;
+            sizes[i] = ReadGfxCommandValue<UInt32>(stream);
+            offsets[i] = ReadGfxCommandValue<UInt32>(stream);
+            bindPoints[i] = ReadGfxCommandValue<SInt32>(stream);
+        }
+        const UInt32 dataSize = ReadGfxCommandValue<UInt32>(stream);
+        const UInt8* data = ReadStreamedIntoScratch(stream, dataSize);
+        device.UpdateComputeConstantBuffers(count, handles, dirty, dataSize, data, sizes, offsets, bindPoints);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdUpdateComputeResources:
+    {
+        GfxTextureId textures[kGfxMaxComputeListCount] = {};
+        int textureBindPoints[kGfxMaxComputeListCount] = {};
+        unsigned samplers[kGfxMaxComputeListCount] = {};
+        UInt32 inBuffers[kGfxMaxComputeListCount] = {};
+        int inBindPoints[kGfxMaxComputeListCount] = {};
+        UInt32 outBuffers[kGfxMaxComputeListCount] = {};
+        int outBindPoints[kGfxMaxComputeListCount] = {};
+        UInt32 outCounterFlags[kGfxMaxComputeListCount] = {};
+        const UInt32 textureCount = ReadComputeCount(stream, command);
+        for (UInt32 i = 0; i < textureCount; ++i)
+        {
+            textures[i] = ReadGfxCommandValue<UInt32>(stream);
+            textureBindPoints[i] = ReadGfxCommandValue<SInt32>(stream);
+        }
+        const UInt32 samplerCount = ReadComputeCount(stream, command);
+        for (UInt32 i = 0; i < samplerCount; ++i)
+            samplers[i] = ReadGfxCommandValue<UInt32>(stream);
+        const UInt32 inCount = ReadComputeCount(stream, command);
+        for (UInt32 i = 0; i < inCount; ++i)
+        {
+            inBuffers[i] = ReadGfxCommandValue<UInt32>(stream);
+            inBindPoints[i] = ReadGfxCommandValue<SInt32>(stream);
+        }
+        const UInt32 outCount = ReadComputeCount(stream, command);
+        for (UInt32 i = 0; i < outCount; ++i)
+        {
+            outBuffers[i] = ReadGfxCommandValue<UInt32>(stream);
+            outBindPoints[i] = ReadGfxCommandValue<SInt32>(stream);
+            outCounterFlags[i] = ReadGfxCommandValue<UInt32>(stream);
+        }
+        device.UpdateComputeResources(textureCount, textures, textureBindPoints, samplerCount, samplers, inCount,
+                                      inBuffers, inBindPoints, outCount, outBuffers, outBindPoints, outCounterFlags);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdDispatchComputeProgram:
+    {
+        const ComputeProgramCell* cell = ReadGfxCommandValue<const ComputeProgramCell*>(stream);
+        const GfxCmdThreeWordBlock b = ReadGfxCommandValue<GfxCmdThreeWordBlock>(stream);
+        if (cell != nullptr)
+            device.DispatchComputeProgram(cell->program, b.a, b.b, b.c);
         break;
     }
     default:

@@ -8,6 +8,10 @@
 // thread polls (completed CPU fences, last presented frame; stored with release, read
 // with acquire).
 #include <atomic>
+#include <deque>
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/GfxDevice/SkinningJobData.h"
 #include "Runtime/GfxDevice/GfxFrameStatistics.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/BaseTypes.h"
@@ -17,6 +21,8 @@ class GfxDevice;
 class GfxThreadableDevice;
 class Semaphore;
 class Thread;
+class VBO;
+struct TimerQueryRecord;
 
 class GfxDeviceWorker
 {
@@ -63,6 +69,14 @@ private:
     // Reads size streamed bytes into scratch; null for 0.
     const UInt8* ReadStreamedIntoScratch(CommandStreamBuffer& stream, size_t size);
     [[noreturn]] void ReportUnhandledCommand(int command, int lastCommand);
+    // The count of a compute list; a count above kGfxMaxComputeListCount is a broken invariant.
+    UInt32 ReadComputeCount(CommandStreamBuffer& stream, int command);
+    void BeginSkinning(int count);
+    // Maps stream 0 of the target and submits the job; an unmappable target leaves the job unrun.
+    void SkinMesh(const SkinningJobData& job, VBO* target);
+    void EndSkinning();
+    // Takes the oldest pending query when its result is ready (asked with queryFlags); false otherwise.
+    bool CollectOldestTimerQuery(UInt32 queryFlags);
 
     int m_PlaybackDepth;
     int m_MaxPlaybackDepth;
@@ -71,6 +85,10 @@ private:
     CommandStreamBuffer* m_MainStream;
     UInt8* m_Scratch;
     size_t m_ScratchSize;
+    std::vector<SkinningJobData, stl_allocator<SkinningJobData, kMemDynamicArrayId> > m_SkinJobs;
+    std::vector<VBO*, stl_allocator<VBO*, kMemDynamicArrayId> > m_SkinTargets;
+    int m_SkinJobGroup;
+    std::deque<TimerQueryRecord*, stl_allocator<TimerQueryRecord*, kMemGfxThreadId> > m_PendingTimerQueries;
     Semaphore* m_Semaphores[kSemaphoreCount];
     Semaphore* m_DoneSemaphore;
     std::atomic<UInt32> m_CompletedFences;
