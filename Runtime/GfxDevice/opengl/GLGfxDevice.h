@@ -147,6 +147,10 @@ public:
 
     // Makes the current context current on the calling thread (the thread that will own the device).
     void FinishDeviceCreation(bool onWorkerThread) override;
+    // Behind the threaded client only (otherwise nothing): a context is current on one thread at a
+    // time, so the giving thread releases it and the taking thread makes the current context current.
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
 
     // Disables the enabled texture targets, unbinds GPU programs and the array and element
     // buffers of the current context (before and after a context switch).
