@@ -38,6 +38,19 @@ inline RenderSurfaceRef RealSurfaceOf(RenderSurfaceRef rs) { return rs ? ToClien
 
 class VBO;
 class GfxTimerQuery;
+namespace Prismel
+{
+struct TexStage;
+}
+
+// Handed out as a TextureCombinersHandle; the stage copies (label GfxThread) are what the worker
+// creates the real combiners from.
+struct ClientTextureCombiners
+{
+    TextureCombinersHandle real;
+    Prismel::TexStage* stages = nullptr;
+    int count = 0;
+};
 
 // The cell through which every buffer command reaches the real buffer (label GfxThread). It exists
 // before the real buffer does, so commands can be written before the worker has created it.

@@ -16,6 +16,8 @@
 #include "Runtime/Utilities/BaseTypes.h"
 
 struct VBOHandleCell;
+class GpuProgram;
+class GpuProgramParamList;
 
 enum GfxCommand
 {
@@ -203,6 +205,17 @@ template<class T> T ReadGfxCommandValue(CommandStreamBuffer& stream)
 }
 inline bool ReadGfxCommandBool(CommandStreamBuffer& stream) { return ReadGfxCommandValue<UInt32>(stream) != 0; }
 
+// Space for size bytes right at the write position (no alignment): the parameter buffers of
+// SetShaders lie back to back; the next field aligns again.
+inline void* ReserveGfxCommandBytes(CommandStreamBuffer& stream, size_t size)
+{
+    return stream.GetWriteDataPointer(size, 1);
+}
+inline const void* ReadGfxCommandBytes(CommandStreamBuffer& stream, size_t size)
+{
+    return stream.GetReadDataPointer(size, 1);
+}
+
 // True when a payload of size bytes travels as streamed chunks: above half the stream's buffer
 // and written straight to the reader (not into a recording, not played back from one).
 inline bool IsGfxPayloadStreamed(const CommandStreamBuffer& stream, size_t size, bool recordedStream)
@@ -382,3 +395,15 @@ struct GfxCmdReleaseChunkBlock
     UInt32 channelMask, stride, vertexCount, indexCount;
     SInt32 renderMode;
 };
+
+// SetShaders: the programs with the parameter lists their values were prepared for (the real
+// device binds both), and the byte size of each stage's values that follow the header.
+struct GfxCmdSetShadersHeader
+{
+    GpuProgram* programs[kShaderTypeCount];
+    const GpuProgramParamList* params[kShaderTypeCount];
+    SInt32 bufferSizes[kShaderTypeCount];
+};
+// Texture combiners: per stage the prepared 80-byte texture environment (a 16-byte texture
+// record, then the 64-byte texture matrix), then per stage the constant colour.
+enum { kGfxTexEnvRecordBytes = 80, kGfxTexEnvColorBytes = 16 };

@@ -1017,6 +1017,65 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
             device.DispatchComputeProgram(cell->program, b.a, b.b, b.c);
         break;
     }
+    case GfxCmdCreateTextureCombiners:
+    {
+        ClientTextureCombiners* combiners = ReadGfxCommandValue<ClientTextureCombiners*>(stream);
+        const SInt32 count = ReadGfxCommandValue<SInt32>(stream);
+        const UInt32 options = ReadGfxCommandValue<UInt32>(stream);
+        combiners->real = device.CreateTextureCombiners(count, combiners->stages, nullptr, (options & 0xFF) != 0,
+                                                        ((options >> 8) & 0xFF) != 0);
+        break;
+    }
+    case GfxCmdDeleteTextureCombiners:
+    {
+        ClientTextureCombiners* combiners = ReadGfxCommandValue<ClientTextureCombiners*>(stream);
+        if (combiners->real.IsValid())
+            device.DeleteTextureCombiners(combiners->real);
+        VORNA_FREE(kMemGfxThread, combiners->stages);
+        VORNA_DELETE(combiners, kMemGfxThread);
+        break;
+    }
+    case GfxCmdSetTextureCombiners:
+    {
+        const ClientTextureCombiners* combiners = ReadGfxCommandValue<const ClientTextureCombiners*>(stream);
+        const size_t count = size_t(combiners->count);
+        const void* texEnvs = stream.GetReadDataPointer(count * kGfxTexEnvRecordBytes, kGfxCommandFieldAlignment);
+        const float* colors = static_cast<const float*>(
+            stream.GetReadDataPointer(count * kGfxTexEnvColorBytes, kGfxCommandFieldAlignment));
+        if (combiners->real.IsValid())
+            device.SetTextureCombinersThreadable(combiners->real, texEnvs, colors);
+        stream.SubmitReads();
+        break;
+    }
+    case GfxCmdCreateGpuProgram:
+    {
+        Prismel::ProgramVariant* variant = ReadGfxCommandValue<Prismel::ProgramVariant*>(stream);
+        const char* source = ReadGfxCommandValue<const char*>(stream);
+        GpuProgramCreationOutput* output = ReadGfxCommandValue<GpuProgramCreationOutput*>(stream);
+        GpuProgram** result = ReadGfxCommandValue<GpuProgram**>(stream);
+        *result = device.CreateGpuProgram(*variant, source, *output);
+        stream.SubmitReads();
+        m_DoneSemaphore->Signal();
+        break;
+    }
+    case GfxCmdSetShaders:
+    {
+        const GfxCmdSetShadersHeader* header = ReadGfxCommandField<GfxCmdSetShadersHeader>(stream);
+        UInt8* buffers[kShaderTypeCount] = {};
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            if (header->bufferSizes[stage] > 0)
+                buffers[stage] = const_cast<UInt8*>(
+                    static_cast<const UInt8*>(ReadGfxCommandBytes(stream, size_t(header->bufferSizes[stage]))));
+        device.SetShadersThreadable(header->programs, header->params, buffers);
+        break;
+    }
+    case GfxCmdCreateShaderParameters:
+    {
+        Prismel::ProgramVariant* variant = ReadGfxCommandValue<Prismel::ProgramVariant*>(stream);
+        device.CreateShaderParameters(variant, ReadGfxCommandValue<SInt32>(stream));
+        m_DoneSemaphore->Signal();
+        break;
+    }
     default:
         ReportUnhandledCommand(command, previousCommand);
     }

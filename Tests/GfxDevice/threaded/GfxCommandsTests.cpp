@@ -112,3 +112,25 @@ TEST(GfxCommandLayout, UploadsLargerThanTheRingArriveIntactThroughTheWorker)
     }
 }
 }
+
+namespace
+{
+TEST(GfxCommandLayout, SetShadersBuffersLieBackToBackAndTheNextIdentifierIsAligned)
+{
+    CommandStreamBuffer s;
+    s.Create(CommandStreamBuffer::kModeGrowable, 0);
+    WriteGfxCommand(s, GfxCmdSetShaders);
+    GfxCmdSetShadersHeader header = {};
+    header.bufferSizes[kShaderVertex] = 6;
+    header.bufferSizes[kShaderFragment] = 10;
+    WriteGfxCommandField(s, header);
+    UInt8* first = static_cast<UInt8*>(ReserveGfxCommandBytes(s, 6));
+    UInt8* second = static_cast<UInt8*>(ReserveGfxCommandBytes(s, 10));
+    WriteGfxCommand(s, GfxCmdDisableFog);
+    const size_t headerEnd = 8 + sizeof(GfxCmdSetShadersHeader); // the header is pointer-aligned after the id
+    EXPECT_EQ(OffsetIn(s, first), headerEnd);
+    EXPECT_EQ(second, first + 6);
+    // 16 bytes of values end at headerEnd + 16; the identifier starts at the next multiple of 4.
+    EXPECT_EQ(s.GetAllocatedSize(), (headerEnd + 16 + 3) / 4 * 4 + 4);
+}
+}

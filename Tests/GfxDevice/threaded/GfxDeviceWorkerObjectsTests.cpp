@@ -3,6 +3,8 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
+#include "Runtime/GfxDevice/GpuProgramParamList.h"
+#include "Runtime/Shaders/TexStage.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceObjects.h"
 #include "Tests/GfxDevice/Support/RecordingVBO.h"
 #include "Tests/GfxDevice/threaded/ThreadedTestWorker.h"
@@ -201,5 +203,62 @@ TEST(GfxDeviceWorkerTimerQueries, PendingQueriesAreCollectedOldestFirstAndDelete
     worker.Finish();
     EXPECT_EQ(worker.Device().CallsNamed("DeleteTimerQuery").size(), 3u);
     EXPECT_EQ(worker.Device().CallsNamed("BeginTimerQueries").size(), 1u);
+}
+}
+
+
+namespace
+{
+TEST(GfxDeviceWorkerPrograms, SetShadersPassesEachStagesValuesFromTheStream)
+{
+    ThreadedTestWorker worker;
+    GpuProgramParamList vertexParams, fragmentParams;
+    vertexParams.AddVectorParam("_A", 0, 4, -1);
+    fragmentParams.AddVectorParam("_B", 0, 4, -1);
+    fragmentParams.AddVectorParam("_C", 16, 2, -1);
+    const int vertexSize = vertexParams.GetValuesSize(), fragmentSize = fragmentParams.GetValuesSize();
+    ASSERT_GT(vertexSize, 0);
+    ASSERT_GT(fragmentSize, 0);
+    CommandStreamBuffer& s = worker.Stream();
+    WriteGfxCommand(s, GfxCmdSetShaders);
+    GfxCmdSetShadersHeader header = {};
+    header.params[kShaderVertex] = &vertexParams;
+    header.params[kShaderFragment] = &fragmentParams;
+    header.bufferSizes[kShaderVertex] = vertexSize;
+    header.bufferSizes[kShaderFragment] = fragmentSize;
+    WriteGfxCommandField(s, header);
+    std::vector<UInt8> vertexBytes(static_cast<size_t>(vertexSize)), fragmentBytes(static_cast<size_t>(fragmentSize));
+    for (size_t i = 0; i < vertexBytes.size(); ++i)
+        vertexBytes[i] = UInt8(i + 1);
+    for (size_t i = 0; i < fragmentBytes.size(); ++i)
+        fragmentBytes[i] = UInt8(200 - i);
+    std::memcpy(ReserveGfxCommandBytes(s, vertexBytes.size()), vertexBytes.data(), vertexBytes.size());
+    std::memcpy(ReserveGfxCommandBytes(s, fragmentBytes.size()), fragmentBytes.data(), fragmentBytes.size());
+    worker.Finish();
+    EXPECT_EQ(worker.Device().lastParamBuffers[kShaderVertex], vertexBytes);
+    EXPECT_EQ(worker.Device().lastParamBuffers[kShaderFragment], fragmentBytes);
+    EXPECT_TRUE(worker.Device().lastParamBuffers[kShaderGeometry].empty());
+}
+
+TEST(GfxDeviceWorkerPrograms, CombinersAreCreatedFromTheStageCopiesAndDeletedWithThem)
+{
+    ThreadedTestWorker worker;
+    ClientTextureCombiners* combiners = VORNA_NEW(ClientTextureCombiners, kMemGfxThread)();
+    combiners->count = 2;
+    combiners->stages = static_cast<Prismel::TexStage*>(VORNA_MALLOC(kMemGfxThread, 2 * sizeof(Prismel::TexStage)));
+    CommandStreamBuffer& s = worker.Stream();
+    WriteGfxCommand(s, GfxCmdCreateTextureCombiners);
+    WriteGfxCommandField(s, combiners);
+    WriteGfxCommandField(s, SInt32(2));
+    WriteGfxCommandField(s, UInt32(0x0001)); // first option set, second not
+    worker.Finish();
+    ASSERT_TRUE(combiners->real.IsValid());
+    const std::vector<std::string> created = worker.Device().CallsNamed("CreateTextureCombiners");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0], "CreateTextureCombiners(2, ptr, null, true, false)");
+    WriteGfxCommand(s, GfxCmdDeleteTextureCombiners);
+    WriteGfxCommandField(s, combiners); // the worker frees the copies and the object
+    worker.Finish();
+    EXPECT_EQ(worker.Device().CallsNamed("DeleteTextureCombiners").size(), 1u);
 }
 }
