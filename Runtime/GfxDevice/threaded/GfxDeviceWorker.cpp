@@ -10,6 +10,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceObjects.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/RecordedCommandList.h"
 #include "Runtime/Threads/CommandStreamBuffer.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -31,6 +32,11 @@ GfxDeviceWorker::GfxDeviceWorker(int maxPlaybackDepth, CommandStreamBuffer* main
       m_MainStream(mainStream), m_Scratch(nullptr), m_ScratchSize(0), m_SkinJobGroup(-1), m_DoneSemaphore(nullptr), m_CompletedFences(0),
       m_LastPresented(0), m_RealDevice(nullptr), m_Quit(false), m_LastCommand(0), m_ReadWaitAtFrameStart(0.0)
 {
+    for (int level = 0; level < maxPlaybackDepth; ++level)
+    {
+        m_PlaybackStreams.push_back(VORNA_NEW(CommandStreamBuffer, kMemGfxThread)());
+        m_PlaybackLists.push_back(nullptr);
+    }
     for (Semaphore*& semaphore : m_Semaphores)
         semaphore = VORNA_NEW(Semaphore, kMemGfxThread)();
     m_DoneSemaphore = VORNA_NEW(Semaphore, kMemGfxThread)();
@@ -51,6 +57,12 @@ GfxDeviceWorker::~GfxDeviceWorker()
         SetGfxDeviceThread();
         DestroyRealGfxDevice();
         m_RealDevice = nullptr;
+    }
+    for (size_t level = 0; level < m_PlaybackStreams.size(); ++level)
+    {
+        if (m_PlaybackLists[level] != nullptr)
+            m_PlaybackLists[level]->Release();
+        VORNA_DELETE(m_PlaybackStreams[level], kMemGfxThread);
     }
     VORNA_FREE(kMemDynamicArray, m_Scratch);
     for (Semaphore* semaphore : m_Semaphores)
@@ -112,6 +124,80 @@ void GfxDeviceWorker::CopySharedStats(GfxFrameStatistics& destination)
 {
     Mutex::AutoLock lock(m_StatsLock);
     destination = m_SharedStats;
+}
+
+void GfxDeviceWorker::PushPlayback(RecordedCommandList& list)
+{
+    if (m_PlaybackDepth >= m_MaxPlaybackDepth)
+    {
+        // Lists nest at most maxPlaybackDepth deep: the recording side never makes deeper calls.
+        DebugStringToFile(Format("Recorded command lists nested deeper than %d", m_MaxPlaybackDepth), 0,
+                          kWorkerSourceFile, __LINE__, kError);
+        std::abort();
+    }
+    m_PlaybackLists[size_t(m_PlaybackDepth)] = &list;
+    CommandStreamBuffer* stream = m_PlaybackStreams[size_t(m_PlaybackDepth)];
+    stream->CreateReadOnly(list.GetCommands().data(), list.GetCommands().size());
+    m_CurrentStream = stream;
+    ++m_PlaybackDepth;
+}
+
+void GfxDeviceWorker::PopPlayback()
+{
+    if (m_PlaybackDepth == 0)
+        return;
+    --m_PlaybackDepth;
+    RecordedCommandList* list = m_PlaybackLists[size_t(m_PlaybackDepth)];
+    m_PlaybackLists[size_t(m_PlaybackDepth)] = nullptr;
+    m_CurrentStream = m_PlaybackDepth == 0 ? m_MainStream : m_PlaybackStreams[size_t(m_PlaybackDepth - 1)];
+    list->Release();
+}
+
+void GfxDeviceWorker::ReadPatchValues(CommandStreamBuffer& stream, RecordedCommandList& list)
+{
+    const PropertyPatchSet& patches = list.GetPatches();
+    for (const PropertyPatch& patch : patches.floats)
+        list.WriteAt(patch.offset, stream.GetReadDataPointer(kPatchFloatBytes, kGfxCommandFieldAlignment),
+                     kPatchFloatBytes);
+    for (const PropertyPatch& patch : patches.vectors)
+        list.WriteAt(patch.offset, stream.GetReadDataPointer(kPatchVectorBytes, kGfxCommandFieldAlignment),
+                     kPatchVectorBytes);
+    for (const PropertyPatch& patch : patches.matrices)
+        list.WriteAt(patch.offset, stream.GetReadDataPointer(kPatchMatrixBytes, kGfxCommandFieldAlignment),
+                     kPatchMatrixBytes);
+    for (const TexEnvPatch& patch : patches.texEnvs)
+    {
+        if (patch.flags & TexEnvPatch::kPatchTextureRecord)
+        {
+            UInt32 record[4] = {};
+            if (const void* value = stream.GetReadDataPointer(kPatchTexEnvRecordBytes, kGfxCommandFieldAlignment))
+                std::memcpy(record, value, sizeof(record));
+            RecordedCommandList::ByteArray& commands = list.GetCommands();
+            if (patch.offset >= 0 && size_t(patch.offset) + sizeof(record) <= commands.size())
+            {
+                UInt32 recorded = 0;
+                std::memcpy(&recorded, commands.data() + patch.offset + 12, sizeof(recorded));
+                record[3] = (record[3] & ~UInt32(kPatchTexEnvKeptBit)) | (recorded & kPatchTexEnvKeptBit);
+            }
+            list.WriteAt(patch.offset, record, sizeof(record));
+        }
+        if (patch.flags & TexEnvPatch::kPatchTextureMatrix)
+            list.WriteAt(patch.offset + kPatchTexEnvRecordBytes,
+                         stream.GetReadDataPointer(kPatchTexEnvMatrixBytes, kGfxCommandFieldAlignment),
+                         kPatchTexEnvMatrixBytes);
+    }
+    for (const PropertyPatch& patch : patches.textures)
+        list.WriteAt(patch.offset, stream.GetReadDataPointer(kPatchTextureBytes, kGfxCommandFieldAlignment),
+                     kPatchTextureBytes);
+}
+
+void GfxDeviceWorker::PlayRecordedListNow(RecordedCommandList& list)
+{
+    list.AddReference();
+    const int outerDepth = m_PlaybackDepth;
+    PushPlayback(list);
+    while (m_PlaybackDepth > outerDepth)
+        RunCommand(*m_CurrentStream);
 }
 
 const UInt8* GfxDeviceWorker::ReadDataBlock(CommandStreamBuffer& stream, size_t size)
@@ -1076,6 +1162,16 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         m_DoneSemaphore->Signal();
         break;
     }
+    case GfxCmdCallRecordedList:
+    {
+        RecordedCommandList* list = ReadGfxCommandValue<RecordedCommandList*>(stream);
+        ReadPatchValues(stream, *list);
+        PushPlayback(*list);
+        break;
+    }
+    case GfxCmdEndRecordedList:
+        PopPlayback();
+        break;
     default:
         ReportUnhandledCommand(command, previousCommand);
     }

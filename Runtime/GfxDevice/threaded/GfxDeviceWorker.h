@@ -23,6 +23,7 @@ class Semaphore;
 class Thread;
 class VBO;
 struct TimerQueryRecord;
+class RecordedCommandList;
 
 class GfxDeviceWorker
 {
@@ -44,6 +45,11 @@ public:
     void RunCommand(CommandStreamBuffer& stream);
     // The thread's loop: commands until quit, then what is already published.
     void Run();
+
+    // Same-thread playback: runs the list's commands (its patch values already written) on the
+    // calling thread until it has ended.
+    void PlayRecordedListNow(RecordedCommandList& list);
+    int GetPlaybackDepth() const { return m_PlaybackDepth; }
 
     // Main thread: blocks until the worker has executed the next command the client waits for.
     void WaitForDone();
@@ -71,6 +77,11 @@ private:
     [[noreturn]] void ReportUnhandledCommand(int command, int lastCommand);
     // The count of a compute list; a count above kGfxMaxComputeListCount is a broken invariant.
     UInt32 ReadComputeCount(CommandStreamBuffer& stream, int command);
+    // Makes the list the stream commands are read from (one playback level deeper).
+    void PushPlayback(RecordedCommandList& list);
+    // Reads a call command's patch values and writes them into the list's commands.
+    void ReadPatchValues(CommandStreamBuffer& stream, RecordedCommandList& list);
+    void PopPlayback();
     void BeginSkinning(int count);
     // Maps stream 0 of the target and submits the job; an unmappable target leaves the job unrun.
     void SkinMesh(const SkinningJobData& job, VBO* target);
@@ -83,6 +94,8 @@ private:
     Thread* m_Thread;
     CommandStreamBuffer* m_CurrentStream;
     CommandStreamBuffer* m_MainStream;
+    std::vector<CommandStreamBuffer*, stl_allocator<CommandStreamBuffer*, kMemGfxThreadId> > m_PlaybackStreams;
+    std::vector<RecordedCommandList*, stl_allocator<RecordedCommandList*, kMemGfxThreadId> > m_PlaybackLists;
     UInt8* m_Scratch;
     size_t m_ScratchSize;
     std::vector<SkinningJobData, stl_allocator<SkinningJobData, kMemDynamicArrayId> > m_SkinJobs;
