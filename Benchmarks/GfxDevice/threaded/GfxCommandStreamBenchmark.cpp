@@ -52,13 +52,13 @@ typedef boost::lockfree::spsc_queue<UInt8, boost::lockfree::capacity<kGfxCommand
 struct QueuePipe
 {
     ByteQueue queue;
-    size_t piece = 0;
+    size_t chunkBytes = 0;
 };
 
 void* QueueReader(void* data)
 {
     QueuePipe* pipe = static_cast<QueuePipe*>(data);
-    std::vector<UInt8> sink(pipe->piece);
+    std::vector<UInt8> sink(pipe->chunkBytes);
     for (size_t done = 0; done < kTotalBytes;)
     {
         const size_t n = pipe->queue.pop(sink.data(), sink.size());
@@ -69,17 +69,17 @@ void* QueueReader(void* data)
 
 void BM_SpscQueueTwoThreads(benchmark::State& state)
 {
-    const size_t piece = size_t(state.range(0));
-    std::vector<UInt8> source(piece, 7);
+    const size_t chunkBytes = size_t(state.range(0));
+    std::vector<UInt8> source(chunkBytes, 7);
     QueuePipe* pipe = new QueuePipe;
-    pipe->piece = piece;
+    pipe->chunkBytes = chunkBytes;
     for (auto _ : state)
     {
         Thread reader;
         reader.Run(QueueReader, pipe);
         for (size_t done = 0; done < kTotalBytes;)
         {
-            const size_t want = kTotalBytes - done < piece ? kTotalBytes - done : piece;
+            const size_t want = kTotalBytes - done < chunkBytes ? kTotalBytes - done : chunkBytes;
             done += pipe->queue.push(source.data(), want);
         }
         reader.WaitForExit();
