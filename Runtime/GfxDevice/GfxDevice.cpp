@@ -16,7 +16,8 @@ namespace
 {
 GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
-ThreadID s_GfxDeviceThread;
+// Written by the thread that takes the device (the graphics worker among them), read by any.
+std::atomic<ThreadID> s_GfxDeviceThread;
 GfxThreadingMode s_GfxThreadingMode = kGfxThreadingModeDirect;
 int s_ActiveColorSpace = -1;
 std::atomic<UInt32> s_TextureIDCounter(10);
@@ -241,7 +242,7 @@ GfxDevice& GetRealGfxDevice()
 
 bool IsGfxDeviceOwnedByOtherThread()
 {
-    return s_RealGfxDevice != nullptr && !Thread::EqualsCurrentThreadID(s_GfxDeviceThread);
+    return s_RealGfxDevice != nullptr && !Thread::EqualsCurrentThreadID(s_GfxDeviceThread.load());
 }
 
 void SetRealGfxDevice(GfxDevice* device)

@@ -223,6 +223,15 @@ bool CommandStreamBuffer::WaitForReadData(size_t& start, size_t& end)
     return true;
 }
 
+bool CommandStreamBuffer::HasDataToRead() const
+{
+    if (m_Mode == kModeRing)
+        return m_ReadPos != m_WritePosPublished.load() || m_ReadLap != m_WriteLapPublished.load();
+    if (m_Mode == kModeGrowable)
+        return m_ReadPos < m_WritePosPublished.load();
+    return m_ReadPos < m_BufferSize;
+}
+
 void CommandStreamBuffer::SubmitReads()
 {
     Publish(m_ReadPos, m_ReadLap, m_ReadPosPublished, m_ReadLapPublished, m_WriterWaiting, m_WriterSemaphore);

@@ -69,6 +69,9 @@ public:
     // Reads what WriteStreamingData wrote with the same size, alignment and chunk size; destination may be null.
     bool ReadStreamingData(void* destination, size_t size, size_t alignment, size_t chunkSize);
     bool WaitForReadData(size_t& start, size_t& end);
+    // Reader side: true while published data remains unread (ring mode), or written data (growable
+    // mode, once submitted) or bytes (read-only mode) remain past the read position. Never waits.
+    bool HasDataToRead() const;
 
     // Seconds each side spent blocked.
     double GetReadWaitTime() const { return m_ReadWaitTime; }

@@ -1077,6 +1077,21 @@ void GLGfxDevice::SetActiveContext(void* context)
                                    kGLContextNoInvalidate | kGLContextNoReleaseBindings);
 }
 
+void GLGfxDevice::AcquireThreadOwnership()
+{
+    if (GetGfxThreadingMode() != kGfxThreadingModeThreaded)
+        return;
+    if (GraphicsContextHandle* context = GetCurrentGraphicsContext())
+        MakeGraphicsContextCurrent(*context, kGLContextNoInvalidate | kGLContextNoReleaseBindings);
+}
+
+void GLGfxDevice::ReleaseThreadOwnership()
+{
+    if (GetGfxThreadingMode() != kGfxThreadingModeThreaded)
+        return;
+    wglMakeCurrent(nullptr, nullptr);
+}
+
 void GLGfxDevice::FinishDeviceCreation(bool)
 {
     if (GraphicsContextHandle* context = GetCurrentGraphicsContext())

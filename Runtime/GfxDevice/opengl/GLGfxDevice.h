@@ -174,6 +174,10 @@ public:
     void ForgetProgramStage(int stage);
     // The OpenGL device that exists now (one at a time), or null.
     static GLGfxDevice* GetLiveDevice();
+    // Behind the threaded client only (otherwise nothing): a context is current on one thread at a
+    // time, so the giving thread releases it and the taking thread makes the current context current.
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
 
     // Disables the enabled texture targets, unbinds GPU programs and the array and element
     // buffers of the current context (before and after a context switch).

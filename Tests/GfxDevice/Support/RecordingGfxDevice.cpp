@@ -344,16 +344,18 @@ void RecordingGfxDevice::SetSurfaceFlags(RenderSurfaceRef surf, UInt32 flags, UI
 {
     Record("SetSurfaceFlags", static_cast<const void*>(surf), flags, keepFlags);
 }
-void RecordingGfxDevice::UploadTexture2D(GfxTextureId texture, int dimension, const UInt8*, int srcSize, int width,
-                                         int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
-                                         int usageMode, int colorSpace)
+void RecordingGfxDevice::UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* srcData, int srcSize,
+                                         int width, int height, int format, int mipCount, UInt32 uploadFlags,
+                                         int skipMipLevels, int usageMode, int colorSpace)
 {
+    lastUploadData.assign(srcData, srcData != nullptr && srcSize > 0 ? srcData + srcSize : srcData);
     Record("UploadTexture2D", unsigned(texture), dimension, srcSize, width, height, format, mipCount, uploadFlags,
            skipMipLevels, usageMode, colorSpace);
 }
-void RecordingGfxDevice::UploadTextureSubData2D(GfxTextureId texture, const UInt8*, int srcSize, int mipLevel, int x,
-                                                int y, int width, int height, int format, int colorSpace)
+void RecordingGfxDevice::UploadTextureSubData2D(GfxTextureId texture, const UInt8* srcData, int srcSize, int mipLevel,
+                                                int x, int y, int width, int height, int format, int colorSpace)
 {
+    lastUploadData.assign(srcData, srcData != nullptr && srcSize > 0 ? srcData + srcSize : srcData);
     Record("UploadTextureSubData2D", unsigned(texture), srcSize, mipLevel, x, y, width, height, format, colorSpace);
 }
 void RecordingGfxDevice::UploadTextureCube(GfxTextureId texture, const UInt8*, int srcSize, int faceDataSize, int size,

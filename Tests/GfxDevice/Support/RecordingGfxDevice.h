@@ -25,6 +25,8 @@ public:
     GpuProgram* lastPrograms[kShaderTypeCount] = {};
     std::vector<UInt8> lastParamBuffers[kShaderTypeCount];
     int createShaderParametersCalls = 0;
+    // The pixel bytes of the last texture upload (empty when it came without data).
+    std::vector<UInt8> lastUploadData;
     bool validState = true;
 
     void InvalidateState() override;

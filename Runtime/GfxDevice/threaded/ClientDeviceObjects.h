@@ -1,0 +1,80 @@
+#pragma once
+// The threaded client's stand-ins for device objects that must exist before the worker
+// has made the real one. Each starts like the interface type it is handed out as; the
+// worker stores the real object in it exactly once, when it runs the creating command.
+#include <atomic>
+#include "Runtime/GfxDevice/GfxDeviceRecords.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+struct ClientBlendState : GfxBlendStateObject
+{
+    GfxBlendStateObject* realState = nullptr;
+};
+struct ClientDepthState : GfxDepthStateObject
+{
+    GfxDepthStateObject* realState = nullptr;
+};
+struct ClientStencilState : GfxStencilStateObject
+{
+    GfxStencilStateObject* realState = nullptr;
+};
+struct ClientRasterState : GfxRasterStateObject
+{
+    GfxRasterStateObject* realState = nullptr;
+};
+
+// Handed out as a RenderSurfaceRef; width and height answer GetRenderSurfaceSize on the main thread.
+struct ClientRenderSurface
+{
+    RenderSurfaceRef realSurface = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+inline ClientRenderSurface* ToClientSurface(RenderSurfaceRef rs) { return reinterpret_cast<ClientRenderSurface*>(rs); }
+inline RenderSurfaceRef ToSurfaceRef(ClientRenderSurface* surface) { return reinterpret_cast<RenderSurfaceRef>(surface); }
+// The real surface behind a client surface; null stays null.
+inline RenderSurfaceRef RealSurfaceOf(RenderSurfaceRef rs) { return rs ? ToClientSurface(rs)->realSurface : nullptr; }
+
+class VBO;
+class GfxTimerQuery;
+namespace Prismel
+{
+struct TexStage;
+}
+
+// Handed out as a TextureCombinersHandle; the stage copies (label GfxThread) are what the worker
+// creates the real combiners from.
+struct ClientTextureCombiners
+{
+    TextureCombinersHandle real;
+    Prismel::TexStage* stages = nullptr;
+    int count = 0;
+};
+
+// The cell through which every buffer command reaches the real buffer (label GfxThread). It exists
+// before the real buffer does, so commands can be written before the worker has created it.
+struct VBOHandleCell
+{
+    VBO* real = nullptr;
+};
+
+// Shared by a threaded timer query and the worker. The worker stores elapsed before it clears
+// pending (sequentially consistent), so a reader that sees pending false also sees the time.
+struct TimerQueryRecord
+{
+    GfxTimerQuery* realQuery = nullptr;
+    std::atomic<UInt64> elapsed{ ~UInt64(0) };
+    std::atomic<bool> pending{ false };
+};
+
+// Compute handles of the client (label GfxThread): the worker fills in the real handle.
+struct ComputeProgramCell
+{
+    UInt32 program = 0;
+};
+struct ComputeConstantBufferCell
+{
+    UInt32 handle = 0;
+    UInt32 size = 0;
+};
