@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -292,6 +293,7 @@ void InstallPlayerSubsystems()
     levels.collectManagedGarbage = &CollectAllManagedGarbage;
     levels.invalidateDeviceState = &InvalidateGfxDeviceState;
     SetLevelLoadingServices(levels);
+    InstallLightmapSettingsLevelLoadingServices();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;
