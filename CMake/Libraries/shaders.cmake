@@ -12,6 +12,8 @@ vorna_library(shaders SUBSYSTEM 10.5
         Runtime/Shaders/SubShader.h Runtime/Shaders/SubShader.cpp
         Runtime/Shaders/IntShader.h Runtime/Shaders/IntShader.cpp
         Runtime/Shaders/EngineShaderKeywords.h Runtime/Shaders/EngineShaderKeywords.cpp
+        Runtime/Shaders/ComputeShader.h Runtime/Shaders/ComputeShader.cpp
+        Runtime/Shaders/ComputeBuffer.h Runtime/Shaders/ComputeBuffer.cpp
         External/prismel/Library/PrismelIntermediate.h External/prismel/Library/PrismelIntermediate.cpp
         External/prismel/Library/PrismelParseState.h External/prismel/Library/PrismelParseState.cpp
         External/prismel/Library/ShaderErrorList.h External/prismel/Library/ShaderErrorList.cpp

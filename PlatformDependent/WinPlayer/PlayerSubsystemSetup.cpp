@@ -49,6 +49,7 @@
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -240,6 +241,7 @@ void InstallPlayerSubsystems()
     RegisterMeshClass();
     RegisterPhysicsClasses();
     RegisterTextureClasses();
+    RegisterComputeShaderClass();
     RegisterScriptingClasses();
 
     InstallMonoDomainStartup();
