@@ -5,9 +5,9 @@
 
 StripBuilder::StripBuilder()
     : m_Built(false), m_Tags(kMemGeometryTemp), m_ScratchTags(kMemGeometryTemp),
-      m_Attempts{ { dynamic_array<UInt32>(kMemGeometryTemp), dynamic_array<UInt32>(kMemGeometryTemp), 0, 0 },
-                  { dynamic_array<UInt32>(kMemGeometryTemp), dynamic_array<UInt32>(kMemGeometryTemp), 0, 0 },
-                  { dynamic_array<UInt32>(kMemGeometryTemp), dynamic_array<UInt32>(kMemGeometryTemp), 0, 0 } },
+      m_Attempts{ { dynamic_array<UInt32>(kMemGeometryTemp), dynamic_array<UInt32>(kMemGeometryTemp), 0, 0, 0, 0 },
+                  { dynamic_array<UInt32>(kMemGeometryTemp), dynamic_array<UInt32>(kMemGeometryTemp), 0, 0, 0, 0 },
+                  { dynamic_array<UInt32>(kMemGeometryTemp), dynamic_array<UInt32>(kMemGeometryTemp), 0, 0, 0, 0 } },
       m_StripCount(0), m_JoinedLength(0)
 {
 }
@@ -22,9 +22,15 @@ bool StripBuilder::PrepareScratch(UInt32 faceCount)
 {
     // A strip of every face plus the winding fix's duplicate fits faceCount + 5 indices.
     for (Attempt& attempt : m_Attempts)
+    {
         if (!attempt.indices.resize_uninitialized(size_t(faceCount) + 5) || !attempt.faces.resize_uninitialized(size_t(faceCount) + 2))
             return false;
-    return m_ScratchTags.resize_uninitialized(faceCount);
+        std::fill(attempt.indices.begin(), attempt.indices.end(), 0xFFFFFFFFu);
+        std::fill(attempt.faces.begin(), attempt.faces.end(), 0xFFFFFFFFu);
+        attempt.usedIndices = attempt.usedFaces = 0;
+    }
+    // A copy of the face tags (all clear at the start), kept equal to them between attempts.
+    return m_ScratchTags.resize_initialized(faceCount);
 }
 
 UInt32 StripBuilder::Walk(UInt32 f, UInt32 a, UInt32 b, UInt32* indices, UInt32* faces, bool reverse)
@@ -64,9 +70,10 @@ UInt32 StripBuilder::BuildBestStrip(UInt32 seed)
     for (int i = 0; i < 3; ++i)
     {
         Attempt& attempt = m_Attempts[i];
-        std::fill(attempt.indices.begin(), attempt.indices.end(), 0xFFFFFFFFu);
-        std::fill(attempt.faces.begin(), attempt.faces.end(), 0xFFFFFFFFu);
-        std::memcpy(m_ScratchTags.data(), m_Tags.data(), m_Tags.size());
+        // Only what the previous seed wrote needs resetting: this keeps each seed's cost to the
+        // length of its strips instead of the face count.
+        std::fill(attempt.indices.begin(), attempt.indices.begin() + attempt.usedIndices, 0xFFFFFFFFu);
+        std::fill(attempt.faces.begin(), attempt.faces.begin() + attempt.usedFaces, 0xFFFFFFFFu);
         UInt32* indices = attempt.indices.data();
         UInt32* faces = attempt.faces.data();
         const UInt32 forward = Walk(seed, starts[i][0], starts[i][1], indices, faces, false);
@@ -77,6 +84,12 @@ UInt32 StripBuilder::BuildBestStrip(UInt32 seed)
         const UInt32 backward = Walk(seed, indices[backStart], indices[backStart + 1], indices + backStart, faces + backStart, true);
         attempt.forwardLength = forward;
         attempt.length = backward + forward - 3;
+        // The winding fix may add one index.
+        attempt.usedIndices = std::max(forward, attempt.length) + 1;
+        attempt.usedFaces = attempt.length - 2;
+        // The scratch tags go back to the placed faces' tags: the walks entered untagged faces only.
+        for (UInt32 f = 0; f < attempt.usedFaces; ++f)
+            m_ScratchTags[faces[f]] = 0;
         if (i > 0 && attempt.length > m_Attempts[best].length)
             best = i;
     }
@@ -84,7 +97,7 @@ UInt32 StripBuilder::BuildBestStrip(UInt32 seed)
     Attempt& kept = m_Attempts[best];
     const UInt32 faceCount = kept.length - 2;
     for (UInt32 i = 0; i < faceCount; ++i)
-        m_Tags[kept.faces[i]] = 1;
+        m_Tags[kept.faces[i]] = m_ScratchTags[kept.faces[i]] = 1;
     UInt32* indices = kept.indices.data();
     UInt32 length = kept.length;
     // With an odd forward length the seed sits at an even position in reversed order: the strip's

@@ -33,6 +33,9 @@ private:
         dynamic_array<UInt32> faces;
         UInt32 length;
         UInt32 forwardLength;
+        // The entries the last attempt wrote, reset before the next one.
+        UInt32 usedIndices;
+        UInt32 usedFaces;
     };
     bool PrepareScratch(UInt32 faceCount);
     // Appends the best strip from the seed and returns its face count.
