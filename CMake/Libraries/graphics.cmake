@@ -24,5 +24,7 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/ImageCodecs.h Runtime/Graphics/ImageCodecs.cpp Runtime/Graphics/ImageDecodeDestination.h
         Runtime/Graphics/JPEGDecoder.cpp Runtime/Graphics/PNGCodec.cpp
         Runtime/Graphics/Texture2DPixelAccess.cpp
+        Runtime/Graphics/LightmapSettings.h Runtime/Graphics/LightmapSettings.cpp
+        Runtime/Graphics/LightProbeGroup.h Runtime/Graphics/LightProbeGroup.cpp
   DEPS gfx serialize player objects core
   PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG)

@@ -18,6 +18,8 @@ vorna_library(shaders SUBSYSTEM 10.5
         Runtime/Shaders/CGProgram.h
         Runtime/Shaders/RegisterShaderClasses.h Runtime/Shaders/RegisterShaderClasses.cpp
         Runtime/Shaders/ShaderServices.h Runtime/Shaders/ShaderServices.cpp
+        Runtime/Shaders/ComputeShader.h Runtime/Shaders/ComputeShader.cpp
+        Runtime/Shaders/ComputeBuffer.h Runtime/Shaders/ComputeBuffer.cpp
         External/prismel/Library/PrismelIntermediate.h External/prismel/Library/PrismelIntermediate.cpp
         External/prismel/Library/PrismelParseState.h External/prismel/Library/PrismelParseState.cpp
         External/prismel/Library/ShaderErrorList.h External/prismel/Library/ShaderErrorList.cpp

@@ -14,6 +14,7 @@ vorna_test(ImageTests DIRS Tests/Graphics Tests/Platform/Prophecy
                    Tests/Graphics/SoftwareCursorTests.cpp
                    Tests/Graphics/ImageCodecTests.cpp Tests/Graphics/ImageCodecFixtures.cpp Tests/Graphics/DXTCompressionTests.cpp
                    Tests/Graphics/Texture2DPixelAccessTests.cpp Tests/Graphics/Texture2DReadPixelsGLTests.cpp
+                   Tests/Graphics/LightmapSettingsTests.cpp
                    Tests/Graphics/Fuzz/ImageDecoderFuzzTarget.cpp
            FILES Tests/Utilities/LogCapture.cpp
            LIBS gfx prophecy core PkgConfig::STB ${VORNA_SQUISH_LIBRARY})

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -48,6 +49,7 @@
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -242,6 +244,7 @@ void InstallPlayerSubsystems()
     RegisterMeshClass();
     RegisterPhysicsClasses();
     RegisterTextureClasses();
+    RegisterComputeShaderClass();
     RegisterScriptingClasses();
     RegisterShaderClasses();
 
@@ -297,6 +300,7 @@ void InstallPlayerSubsystems()
     levels.collectManagedGarbage = &CollectAllManagedGarbage;
     levels.invalidateDeviceState = &InvalidateGfxDeviceState;
     SetLevelLoadingServices(levels);
+    InstallLightmapSettingsLevelLoadingServices();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/LightProbeGroup.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -12,4 +14,6 @@ void RegisterTextureClasses()
     SetClassRegistrationWithTransferSlots<Texture3D>();
     SetClassRegistrationWithTransferSlots<Cubemap>();
     SetClassRegistrationWithTransferSlots<RenderTexture>();
+    SetClassRegistrationWithTransferSlots<LightmapSettings>();
+    SetClassRegistrationWithTransferSlots<LightProbeGroup>();
 }

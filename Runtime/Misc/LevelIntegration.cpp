@@ -16,6 +16,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -50,6 +51,12 @@ void UnloadLevelFile(const EngineString& path)
     PersistentManager& manager = GetPersistentManager();
     if (!manager.IsStreamLoaded(path))
         manager.UnloadStream(path);
+}
+
+const char* LightmapsModeName(int mode)
+{
+    static const char* const kNames[] = {"Single Lightmaps", "Dual Lightmaps", "Directional Lightmaps", "RNM"};
+    return mode >= 0 && mode < 4 ? kNames[mode] : "";
 }
 
 GameManager* PhysicsManager() { return dynamic_cast<GameManager*>(GetManagerFromContext(ManagerContext::kPhysicsManager)); }
@@ -130,11 +137,29 @@ void CheckLightmapSettings(AwakeFromLoadQueue& objects)
         {
             if (item.classID != CLASS_LightmapSettings)
                 continue;
-            // The lightmap-settings class is not built yet: its stored lightmaps are not
-            // read, so there are none to merge, and the loaded settings object goes (the
-            // current level's settings stay in their slot).
-            if (Object* settings = Object::IDToPointer(item.instanceID))
-                DestroyObjectImmediate(settings);
+            Object* loaded = Object::IDToPointer(item.instanceID);
+            if (loaded == nullptr)
+                return;
+            // Without the lightmap subsystem no lightmaps are read, so there are none to merge.
+            const LevelLoadingServices& services = S();
+            const int loadedCount = services.getLightmapCount ? services.getLightmapCount(loaded) : 0;
+            Object* current = GetManagerFromContext(ManagerContext::kLightmapSettings);
+            if (loadedCount > 0 && current != nullptr && current != loaded)
+            {
+                const int currentMode = services.getLightmapsMode ? services.getLightmapsMode(current) : 0;
+                const int loadedMode = services.getLightmapsMode ? services.getLightmapsMode(loaded) : 0;
+                if (currentMode != loadedMode)
+                    DebugStringToFile(Format("The loaded level has a different lightmaps mode than the current one. "
+                                             "Current: %s. Loaded: %s. Will use: %s.",
+                                             LightmapsModeName(currentMode), LightmapsModeName(loadedMode),
+                                             LightmapsModeName(currentMode)),
+                                      0, kSaveAndLoadSourceFile, 855, kScriptingWarning);
+                if (services.appendLightmaps)
+                    services.appendLightmaps(loaded);
+            }
+            // The current level's settings stay in their slot; the loaded object goes.
+            if (loaded != current)
+                DestroyObjectImmediate(loaded);
             return;
         }
 }

@@ -4,6 +4,8 @@
 // installs its entries at start-up, main thread; a null entry is skipped. The
 // particle, renderer, delayed-call and text-mesh steps use the player loop's and
 // engine initialisation's tables; physics is reached through its manager.
+class Object;
+
 struct LevelLoadingServices
 {
     // Input: clears the keys, buttons and axes held before the load.
@@ -24,6 +26,11 @@ struct LevelLoadingServices
     void (*collectManagedGarbage)() = nullptr;
     // The culler's pending lists flushed before the world is destroyed.
     void (*flushCuller)() = nullptr;
+    // Lightmap settings (class 157): the lightmap count and mode of a settings object, and the
+    // loaded settings' lightmaps appended to the current ones (an additive load).
+    int (*getLightmapCount)(Object* settings) = nullptr;
+    int (*getLightmapsMode)(Object* settings) = nullptr;
+    void (*appendLightmaps)(Object* loadedSettings) = nullptr;
 };
 
 void SetLevelLoadingServices(const LevelLoadingServices& services);

@@ -84,6 +84,14 @@ void profiler_end_mono_method()
         s_Recorder.endMonoMethod();
 }
 
+namespace
+{
+int s_GPUTimeCategory = 0;
+}
+
+void SetProfilerGPUTimeCategory(int category) { s_GPUTimeCategory = category; }
+int GetProfilerGPUTimeCategory() { return s_GPUTimeCategory; }
+
 void profiler_add_gpu_sample()
 {
     if (s_Active.load(std::memory_order_relaxed) && s_Recorder.addGPUSample != nullptr)

@@ -26,6 +26,10 @@ void profiler_begin_mono_method(MonoMethod* method, MonoClass* ownerClass, MonoO
 void profiler_end_mono_method();
 // A GPU timing sample for the draw that follows (while the profiler is active).
 void profiler_add_gpu_sample();
+// The GPU time category that GPU samples are charged to; the render pipeline sets it around
+// its passes (main thread).
+void SetProfilerGPUTimeCategory(int category);
+int GetProfilerGPUTimeCategory();
 
 // A sample scope: begins in the constructor, ends in the destructor.
 class ProfilerAutoSample

@@ -19,7 +19,6 @@ namespace
 {
 ProfilerManager* s_ProfilerManager = nullptr;
 ProfilerFrameServices s_FrameServices;
-int s_GPUTimeCategory = 0;
 
 ProfilerInformation gGCCollectMarker("GC.Collect", kProfilerGC);
 ProfilerInformation gOverheadMarker("Overhead", kProfilerOverhead);
@@ -58,8 +57,6 @@ size_t SkipSubtree(const ProfilerSampleRecord* samples, size_t index, size_t end
 
 void SetProfilerFrameServices(const ProfilerFrameServices& services) { s_FrameServices = services; }
 const ProfilerFrameServices& GetProfilerFrameServices() { return s_FrameServices; }
-void SetProfilerGPUTimeCategory(int category) { s_GPUTimeCategory = category; }
-int GetProfilerGPUTimeCategory() { return s_GPUTimeCategory; }
 
 // ---- lifecycle ---------------------------------------------------------------
 
@@ -491,7 +488,7 @@ void ProfilerManager::AddGPUSample()
     if (query == nullptr)
         return;
     query->Measure();
-    ProfilerGPUSample sample = { CurrentSampleIndex(), query, -1, SInt32(s_GPUTimeCategory) };
+    ProfilerGPUSample sample = { CurrentSampleIndex(), query, -1, SInt32(GetProfilerGPUTimeCategory()) };
     m_GPUSamples.push_back(sample);
 }
 

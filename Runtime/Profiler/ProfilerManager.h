@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerInformation.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -181,6 +182,3 @@ ProfilerManager* GetProfilerManagerPtr();
 // The pooled timer queries go back to the device (player quit); nothing without a profiler.
 void ReleaseAllTimerQueries();
 
-// The GPU time category that the render pipeline sets around its passes.
-void SetProfilerGPUTimeCategory(int category);
-int GetProfilerGPUTimeCategory();

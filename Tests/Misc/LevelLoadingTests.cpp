@@ -13,6 +13,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
@@ -70,6 +73,10 @@ object 4 Transform branchTransform
 ref m_GameObject branch
 object 5 RenderSettings firstSettings
 object 6 RenderSettings secondSettings
+object 7 Texture2D forestLight
+set m_Name "ForestLight0"
+object 8 LightmapSettings forestLightmaps
+fill forestLightmaps
 
 file level1
 object 1 GameObject rock
@@ -79,6 +86,12 @@ component rockTransform
 object 2 Transform rockTransform
 ref m_GameObject rock
 object 3 RenderSettings caveSettings
+object 4 Texture2D caveLight0
+set m_Name "CaveLight0"
+object 5 Texture2D caveLight1
+set m_Name "CaveLight1"
+object 6 LightmapSettings caveLightmaps
+fill caveLightmaps
 )";
 
 std::string s_Folder;
@@ -92,12 +105,38 @@ void OnLevelWasLoaded(void* receiver, int, MessageData& data)
     s_LevelWasLoaded.emplace_back(transform->GetGameObject().GetName(), data.GetInt());
 }
 
+// The lightmap entries of a level's settings: its 2D textures named prefix0, prefix1, ... as
+// direct lightmaps (the textures are described before the settings).
+bool FillLightmaps(Object& object, const char* prefix, int count, int mode, std::string& error)
+{
+    std::vector<Object*> textures;
+    Object::FindObjectsOfType(CLASS_Texture2D, &textures);
+    std::vector<LightmapData> entries(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        for (Object* texture : textures)
+            if (std::string(texture->GetName()) == prefix + std::to_string(i))
+                entries[size_t(i)].m_Lightmap = PPtr<Texture2D>(texture->GetInstanceID());
+    for (const LightmapData& entry : entries)
+        if (entry.m_Lightmap.IsNull())
+        {
+            error = std::string("no texture ") + prefix;
+            return false;
+        }
+    LightmapSettings& settings = static_cast<LightmapSettings&>(object);
+    settings.SetLightmaps(entries.data(), entries.size());
+    settings.SetLightmapsMode(mode);
+    return true;
+}
+bool FillForestLightmaps(Object& object, std::string& error) { return FillLightmaps(object, "ForestLight", 1, 1, error); }
+bool FillCaveLightmaps(Object& object, std::string& error) { return FillLightmaps(object, "CaveLight", 2, 0, error); }
+
 class LevelEnvironment : public testing::Environment
 {
 public:
     void SetUp() override
     {
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        RegisterTextureClasses();
         InitializeEngineNoGraphics();
         Vorna::RegisterMessageHandler(CLASS_Transform, kLevelWasLoaded, &OnLevelWasLoaded, kIntMessageParameter);
         Vorna::InitializeMessageHandlers();
@@ -108,6 +147,8 @@ public:
         buffer.push_back(0);
         ASSERT_NE(mkdtemp(buffer.data()), nullptr);
         s_Folder = buffer.data();
+        RegisterDataFolderFiller("forestLightmaps", &FillForestLightmaps);
+        RegisterDataFolderFiller("caveLightmaps", &FillCaveLightmaps);
         DataFolderBuilder builder;
         std::string error;
         ASSERT_TRUE(builder.Parse(kDataFolder, error)) << error;
@@ -360,6 +401,44 @@ TEST_F(LevelTest, AdditiveLoadKeepsTheLevelItsManagersAndSendsNoLevelMessage)
     EXPECT_EQ(GetManagerFromContext(ManagerContext::kRenderSettings), settings);
     const int caveSettings = GetPersistentManager().GetInstanceIDFromPathAndFileID("level1", 3);
     EXPECT_EQ(Object::IDToPointer(caveSettings), nullptr) << "an additive load leaves the level managers out";
+}
+
+TEST_F(LevelTest, AdditiveLoadAppendsTheLoadedLevelsLightmapsAndWarnsOfAnotherMode)
+{
+    LoadLevelNow("Forest", PreloadManagerOperation::kLoadLevelSingle);
+    InstallLightmapSettingsLevelLoadingServices();
+    LightmapSettings* current = GetLightmapSettingsPtr();
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(current->GetLightmaps().size(), 1u);
+
+    LogCapture log;
+    LoadLevelNow("Cave", PreloadManagerOperation::kLoadLevelAdditive);
+    EXPECT_TRUE(log.Contains("The loaded level has a different lightmaps mode than the current one. Current: Dual "
+                             "Lightmaps. Loaded: Single Lightmaps. Will use: Dual Lightmaps."))
+        << log.Text();
+    ASSERT_EQ(GetLightmapSettingsPtr(), current) << "the current settings keep their slot";
+    const LightmapSettings::Lightmaps& lightmaps = current->GetLightmaps();
+    ASSERT_EQ(lightmaps.size(), 3u);
+    const char* const names[] = {"ForestLight0", "CaveLight0", "CaveLight1"};
+    for (int i = 0; i < 3; ++i)
+    {
+        const Object* texture = Object::IDToPointer(lightmaps[size_t(i)].m_Lightmap.GetInstanceID());
+        ASSERT_NE(texture, nullptr) << i;
+        EXPECT_EQ(std::string(texture->GetName()), names[i]);
+    }
+    EXPECT_EQ(current->GetLightmapTextureCount(), 3);
+    EXPECT_EQ(current->GetLightmapsMode(), 1);
+    std::vector<Object*> settings;
+    Object::FindObjectsOfType(CLASS_LightmapSettings, &settings);
+    EXPECT_EQ(settings.size(), 1u) << "the loaded settings are destroyed";
+
+    // Without the lightmap steps (no texture subsystem) the loaded settings only go.
+    SetLevelLoadingServices(LevelLoadingServices());
+    LoadLevelNow("Cave", PreloadManagerOperation::kLoadLevelAdditive);
+    EXPECT_EQ(current->GetLightmaps().size(), 3u);
+    settings.clear();
+    Object::FindObjectsOfType(CLASS_LightmapSettings, &settings);
+    EXPECT_EQ(settings.size(), 1u);
 }
 
 TEST_F(LevelTest, TheFirstSceneLoadsMainDataAsLevelZeroAndRestartsTheClock)
