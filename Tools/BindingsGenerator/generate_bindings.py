@@ -24,6 +24,7 @@ Description format (one statement per line, '#' starts a comment):
       unguarded void .ctor()                 # the managed constructor (body: Class_ctor)
       Transform Find(string name)
     handle Coroutine                         # managed class passed as MonoObject* unchanged
+    enum ThreadPriority                      # managed enumeration passed as its int value
 
 Each generated entry point runs, in order: the main-thread guard (unless
 "unguarded": the error line naming the method and System.ArgumentException with
@@ -66,6 +67,7 @@ __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
 __doc__ += "    struct   const Native& (ref) or Native& (out)\n"
 __doc__ += "    T[]      MonoArray* (results only: an array of any type above, made by the body)\n"
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
+__doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
 CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
@@ -80,6 +82,7 @@ class BindingError(Exception):
 
 
 def parse(path):
+    ENUMS.clear()
     namespace = None
     cls = None
     native = None
@@ -103,6 +106,10 @@ def parse(path):
                 continue
             if words[0] == "handle" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
                 TYPES[words[1]] = "MonoObject*"
+                continue
+            if words[0] == "enum" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
+                TYPES[words[1]] = "int32_t"
+                ENUMS.add(words[1])
                 continue
             if (words[0] in ("engine", "struct") and len(words) == 3 and re.fullmatch(IDENT, words[1])
                     and re.fullmatch(IDENT + r"(?:::" + IDENT + r")*", words[2])):
@@ -259,8 +266,9 @@ def entry_source(call, engines, structs):
     return lines
 
 
-# Engine classes and value types are named whole in the managed declarations.
+# Engine classes, value types and enumerations are named whole in the managed declarations.
 MANAGED_QUALIFIED = set()
+ENUMS = set()
 
 
 def managed_type(t):
@@ -324,7 +332,7 @@ def write_if_changed(path, text):
 def generate(desc, out_dir):
     calls, engines, structs, includes = parse(desc)
     MANAGED_QUALIFIED.clear()
-    MANAGED_QUALIFIED.update(engines.keys(), structs.keys())
+    MANAGED_QUALIFIED.update(engines.keys(), structs.keys(), ENUMS)
     base = os.path.splitext(os.path.basename(desc))[0]
     table = base + "Bindings"
     source = os.path.basename(desc)
