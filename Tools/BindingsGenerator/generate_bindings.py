@@ -17,6 +17,7 @@ Description format (one statement per line, '#' starts a comment):
     engine Transform Transform               # managed engine class -> native class
     struct Vector3 Vector3f                  # managed value type -> native type
     class Transform native Transform         # instances of this class are Transforms
+    class Touch struct                       # the managed side is a value type
       int GetChildCount()                    # instance call
       static float Scale(float f)            # static call
       unguarded static int Count()           # no main-thread guard
@@ -83,6 +84,7 @@ class BindingError(Exception):
 
 def parse(path):
     ENUMS.clear()
+    VALUE_CLASSES.clear()
     namespace = None
     cls = None
     native = None
@@ -114,6 +116,11 @@ def parse(path):
             if (words[0] in ("engine", "struct") and len(words) == 3 and re.fullmatch(IDENT, words[1])
                     and re.fullmatch(IDENT + r"(?:::" + IDENT + r")*", words[2])):
                 (engines if words[0] == "engine" else structs)[words[1]] = words[2]
+                continue
+            if words[0] == "class" and len(words) == 3 and words[2] == "struct" and re.fullmatch(IDENT, words[1]):
+                cls = words[1]
+                native = None
+                VALUE_CLASSES.add(cls)
                 continue
             if words[0] == "class" and len(words) in (2, 4) and re.fullmatch(IDENT, words[1]):
                 cls = words[1]
@@ -269,6 +276,7 @@ def entry_source(call, engines, structs):
 # Engine classes, value types and enumerations are named whole in the managed declarations.
 MANAGED_QUALIFIED = set()
 ENUMS = set()
+VALUE_CLASSES = set()
 
 
 def managed_type(t):
@@ -374,7 +382,8 @@ def generate(desc, out_dir):
     for c in calls:
         by_class.setdefault((c["namespace"], c["class"]), []).append(c)
     for (ns, cls), members in by_class.items():
-        cs += ["namespace %s" % ns, "{", "    public partial class %s" % cls, "    {"]
+        kind = "struct" if cls in VALUE_CLASSES else "class"
+        cs += ["namespace %s" % ns, "{", "    public partial %s %s" % (kind, cls), "    {"]
         cs += managed_members(members)
         cs += ["    }", "}", ""]
 
