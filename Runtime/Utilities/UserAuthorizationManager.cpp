@@ -1,5 +1,9 @@
 #include "Runtime/Utilities/UserAuthorizationManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -50,6 +54,33 @@ bool UserAuthorizationManager::ReplyToUserAuthorizationRequest(bool granted)
     operation->InvokeCompletionCallback();
     operation->Release();
     return true;
+}
+
+Vorna::Component* UserAuthorizationManager::GetAuthorizationDialog()
+{
+    Object* object = Object::IDToPointer(m_DialogInstanceID);
+    Vorna::GameObject* dialog =
+        object != nullptr && object->GetClassID() == CLASS_GameObject ? static_cast<Vorna::GameObject*>(object) : nullptr;
+    if (m_RequestedMode == 0)
+    {
+        if (dialog != nullptr)
+            DestroyObjectImmediate(dialog);
+        m_DialogInstanceID = 0;
+        return nullptr;
+    }
+    if (dialog == nullptr)
+    {
+        // The engine's own script, never a game's class of the same name.
+        MonoScript* script = FindMonoScriptByFullName("UserAuthorizationDialog", "VornaEngine", "VornaEngine.dll");
+        if (script == nullptr)
+            return nullptr;
+        dialog = &CreateGameObjectWithHideFlags("", true, 1, { "Transform" });
+        m_DialogInstanceID = dialog->GetInstanceID();
+        EngineString error;
+        if (AddComponentWithChecks(*dialog, CLASS_MonoBehaviour, script, &error) == nullptr)
+            ErrorString(error);
+    }
+    return dialog->QueryComponentImplementation(CLASS_MonoBehaviour);
 }
 
 UserAuthorizationManager& GetUserAuthorizationManager()

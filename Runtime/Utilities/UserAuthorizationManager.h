@@ -1,9 +1,10 @@
 #pragma once
-// Which devices the user allowed scripts to use (1 webcam, 2 microphone) and the one request
-// that may wait for the user's answer. Main thread only.
+// Which devices the user allowed scripts to use (1 webcam, 2 microphone), the one request
+// that may wait for the user's answer and the hidden dialog object that asks it. Main thread only.
 #include <cstdint>
 
 class AsyncOperation;
+namespace Vorna { class Component; }
 
 enum UserAuthorizationMode
 {
@@ -27,6 +28,11 @@ public:
     // The user's answer: a grant allows the waiting mode. The waiting operation completes
     // (its waiter resumes) and is released. False, with nothing changed, while no request waits.
     bool ReplyToUserAuthorizationRequest(bool granted);
+    // The dialog's "UserAuthorizationDialog" script component while a request waits, made on
+    // the first call (a game object with an empty name and hide flags 1); once no request
+    // waits, the dialog is destroyed and null returned. Null when the engine's dialog script
+    // is not loaded.
+    Vorna::Component* GetAuthorizationDialog();
     // Allows modes without asking (the player's start-up).
     void Authorize(uint32_t mode) { m_AuthorizedMode |= mode; }
 
@@ -40,6 +46,7 @@ private:
     uint32_t m_AuthorizedMode = 0;
     uint32_t m_RequestedMode = 0;
     AsyncOperation* m_PendingOperation = nullptr;   // one reference held while a request waits
+    int m_DialogInstanceID = 0;
 };
 
 UserAuthorizationManager& GetUserAuthorizationManager();

@@ -197,10 +197,11 @@ TEST_F(ApplicationBindingsTest, ThePlayerAllowsBothDevicesFromTheStart)
     // As the player's start-up leaves the manager.
     GetUserAuthorizationManager().Authorize(kAuthorizeWebCam | kAuthorizeMicrophone);
     EXPECT_EQ(Call("Authorized", nullptr), "True True True True True 0");
-    // Nothing waits: a reply is refused and changes nothing.
+    // A script's reply is refused and changes nothing.
     LogCapture capture;
     EXPECT_EQ(*static_cast<mono_byte*>(mono_object_unbox(InvokeWith("Reply", mono_byte(1)))), 1);
-    EXPECT_TRUE(capture.Contains("ReplyToUserAuthorizationRequest ignored: no RequestUserAuthorization is pending."))
+    EXPECT_TRUE(capture.Contains("ReplyToUserAuthorizationRequest ignored: only the user authorization dialog answers "
+                                 "a request."))
         << capture.Text();
     EXPECT_EQ(GetUserAuthorizationManager().GetRequestedMode(), 0u);
 }

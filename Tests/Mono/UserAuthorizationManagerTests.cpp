@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Utilities/UserAuthorizationManager.h"
@@ -105,6 +109,87 @@ TEST(UserAuthorizationManagerTest, ACoroutineWaitingForTheRequestResumesWithTheR
     ScriptingObjectNativePtr(handle) = nullptr;
     operation->Release();
     EXPECT_EQ(operation->GetRefCount(), 1);
+    operation->Release();
+    world.DestroyAll();
+}
+
+// The engine's dialog script as the built-in resources give it to the player.
+MonoScript* MakeDialogScript(ScriptWorld& world)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(CLASS_MonoScript));
+    script->Reset();
+    script->SetName("UserAuthorizationDialog");
+    script->SetNames("UserAuthorizationDialog", "VornaEngine", "VornaEngine.dll");
+    world.manager->RegisterScript(PPtr<MonoScript>(script));
+    script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    world.objects.push_back(script->GetInstanceID());
+    return script;
+}
+
+// The dialog's answer, as its buttons give it.
+void Answer(Vorna::Component& dialog, bool allowed)
+{
+    MonoObject* instance = static_cast<MonoBehaviour&>(dialog).GetInstance();
+    ASSERT_NE(instance, nullptr);
+    MonoMethod* answer = mono_class_get_method_from_name(mono_object_get_class(instance), "Answer", 1);
+    ASSERT_NE(answer, nullptr);
+    mono_byte flag = allowed;
+    void* arguments[] = { &flag };
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(answer, instance, arguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+}
+
+// A script's own reply, through the public call.
+void ScriptReply(ScriptWorld& world, bool allowed)
+{
+    MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
+    MonoMethod* reply =
+        mono_class_get_method_from_name(mono_class_from_name(tests, "VornaTests", "ApplicationCalls"), "Reply", 1);
+    ASSERT_NE(reply, nullptr);
+    mono_byte flag = allowed;
+    void* arguments[] = { &flag };
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(reply, nullptr, arguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+}
+
+// Mode 4 names no device, so no other test allows it: the process's manager asks for it each time.
+TEST(UserAuthorizationDialogTest, OnlyTheDialogAnswersAndItGoesOnceAnswered)
+{
+    ScriptWorld world;
+    MakeDialogScript(world);
+    UserAuthorizationManager& manager = GetUserAuthorizationManager();
+    const uint32_t kNoDevice = 4;
+    EXPECT_EQ(manager.GetAuthorizationDialog(), nullptr);
+    AsyncOperation* operation = manager.RequestUserAuthorization(kNoDevice);
+    ASSERT_FALSE(operation->IsDone());
+    {
+        LogCapture capture;
+        ScriptReply(world, true);
+        EXPECT_TRUE(capture.Contains("ReplyToUserAuthorizationRequest ignored: only the user authorization dialog "
+                                     "answers a request."))
+            << capture.Text();
+    }
+    EXPECT_EQ(manager.GetRequestedMode(), kNoDevice);
+
+    Vorna::Component* dialog = manager.GetAuthorizationDialog();
+    ASSERT_NE(dialog, nullptr);
+    Vorna::GameObject& go = dialog->GetGameObject();
+    const int dialogID = go.GetInstanceID();
+    EXPECT_EQ(std::string(go.GetName()), "");
+    EXPECT_EQ(go.GetHideFlags(), 1);
+    EXPECT_NE(go.QueryComponentImplementation(CLASS_Transform), nullptr);
+    EXPECT_EQ(manager.GetAuthorizationDialog(), dialog);
+
+    Answer(*dialog, false);
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(manager.GetRequestedMode(), 0u);
+    EXPECT_FALSE(manager.HasUserAuthorization(kNoDevice));
+    EXPECT_NE(Object::IDToPointer(dialogID), nullptr);
+    // The next ask after the answer takes the dialog away.
+    EXPECT_EQ(manager.GetAuthorizationDialog(), nullptr);
+    EXPECT_EQ(Object::IDToPointer(dialogID), nullptr);
     operation->Release();
     world.DestroyAll();
 }

@@ -4,6 +4,7 @@
 #include "VornaEngineApplicationBindings.gen.h"
 
 #include <cstdlib>
+#include <cstring>
 #include "Platform/Win32/Shell.h"
 #include "Platform/Win32/WindowMessages.h"
 #include "PlatformDependent/Win/FileSystemServices.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/PreloadManagerOperation.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ApplicationShellServices.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptLogCallback.h"
@@ -60,6 +62,20 @@ bool LevelFileExists(const EngineString& path)
         return true;
     const PersistentManager* persistent = GetPersistentManagerPtr();
     return IsFileCreated(persistent != nullptr ? persistent->RemapToAbsolutePath(path) : path);
+}
+
+// True when the managed caller is the engine's own authorization dialog (a game's class of the
+// same name lives in another image).
+bool CalledFromAuthorizationDialog()
+{
+    MonoMethod* caller = mono_method_get_last_managed();
+    const MonoManager* manager = GetMonoManagerPtr();
+    if (caller == nullptr || manager == nullptr)
+        return false;
+    MonoClass* klass = mono_method_get_class(caller);
+    return klass != nullptr && mono_class_get_image(klass) == manager->GetAssemblyImage(MonoManager::kEngineAssembly) &&
+           std::strcmp(mono_class_get_name(klass), "UserAuthorizationDialog") == 0 &&
+           std::strcmp(mono_class_get_namespace(klass), "VornaEngine") == 0;
 }
 
 EngineString PlayerSettingsString(EngineString PlayerSettings::*field)
@@ -246,10 +262,13 @@ mono_byte Application_HasUserAuthorization(int32_t mode)
     return GetUserAuthorizationManager().HasUserAuthorization(uint32_t(mode));
 }
 
-// Only an outstanding request is answered; a reply without one is reported and ignored.
+// Only the user answers: a reply is taken from the engine's dialog while a request is
+// outstanding; any other is reported and ignored, so no script can allow itself a device.
 void Application_ReplyToUserAuthorizationRequest(mono_byte reply, mono_byte)
 {
-    if (!GetUserAuthorizationManager().ReplyToUserAuthorizationRequest(reply != 0))
+    if (!CalledFromAuthorizationDialog())
+        ErrorString("ReplyToUserAuthorizationRequest ignored: only the user authorization dialog answers a request.");
+    else if (!GetUserAuthorizationManager().ReplyToUserAuthorizationRequest(reply != 0))
         ErrorString("ReplyToUserAuthorizationRequest ignored: no RequestUserAuthorization is pending.");
 }
 
