@@ -20,6 +20,12 @@ void SetScriptLogCallbackDefined(bool defined, bool threaded)
     SetLogEntryHandler(defined ? &CallScriptLogCallback : nullptr, threaded);
 }
 
+void RemoveScriptLogCallback()
+{
+    if (s_CallbackDomain.exchange(nullptr) != nullptr)
+        SetLogEntryHandler(nullptr, false);
+}
+
 void CallScriptLogCallback(const char* message, const char* stackTrace, int logType)
 {
     if (GetMonoManagerPtr() == nullptr)

@@ -10,3 +10,5 @@ void SetScriptLogCallbackDefined(bool defined, bool threaded);
 // manager; a thread the runtime does not know is attached for the call, and the entry
 // is skipped when it cannot be.
 void CallScriptLogCallback(const char* message, const char* stackTrace, int logType);
+// The scripts' classes are going (reload, unload): a callback they installed goes with them.
+void RemoveScriptLogCallback();
