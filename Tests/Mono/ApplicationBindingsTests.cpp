@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Scripting/ApplicationShellServices.h"
+#include "Runtime/Scripting/ScriptingThreads.h"
 #include "Runtime/Utilities/DataPaths.h"
 #include "Runtime/Utilities/UserAuthorizationManager.h"
 #include "Tests/Mono/BindingCallTest.h"
@@ -296,5 +300,45 @@ TEST_F(LogCallbackTest, EntriesOfOtherThreadsArriveOnlyWhenRegisteredThreaded)
     LogOnANativeThread();
     // Stack traces are taken on the main thread only.
     EXPECT_EQ(Entries(), "managed|[]|Warning;native|[]|Warning");
+}
+
+TEST_F(LogCallbackTest, AThreadThatCannotJoinTheRuntimeSkipsTheCallback)
+{
+    Register(true);
+    // Every entry of the runtime's thread table is taken by threads that wait.
+    MonoDomain* domain = mono_domain_get();
+    std::mutex lock;
+    std::condition_variable changed;
+    int entered = 0;
+    bool release = false;
+    std::vector<std::thread> holders;
+    for (int i = 0; i < kMaxScriptingThreads; ++i)
+        holders.emplace_back([&] {
+            const bool attached = ScriptingThreadEnter(domain) != 0;
+            std::unique_lock<std::mutex> guard(lock);
+            entered += attached ? 1 : 100;
+            changed.notify_all();
+            changed.wait(guard, [&] { return release; });
+            guard.unlock();
+            if (attached)
+                ScriptingThreadLeave();
+        });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return entered >= kMaxScriptingThreads; });
+    }
+    EXPECT_EQ(entered, kMaxScriptingThreads);
+    LogOnANativeThread();
+    EXPECT_EQ(Entries(), "");
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    changed.notify_all();
+    for (std::thread& holder : holders)
+        holder.join();
+    // With a free entry the next native entry arrives again.
+    LogOnANativeThread();
+    EXPECT_EQ(Entries(), "native|[]|Warning");
 }
 }
