@@ -54,5 +54,13 @@ namespace VornaBenchmarks
                 sum += VornaEngine.Time.deltaTime;
             return sum;
         }
+        public static int GetKeySpace(int n)
+        {
+            int held = 0;
+            for (int i = 0; i < n; i++)
+                if (VornaEngine.Input.GetKey(VornaEngine.KeyCode.Space))
+                    held++;
+            return held;
+        }
     }
 }

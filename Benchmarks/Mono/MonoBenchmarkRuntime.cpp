@@ -5,6 +5,7 @@
 #include "BenchmarkProbeBindings.gen.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -32,6 +33,7 @@ bool StartBenchmarkRuntime()
     RegisterMonoManagerClass();
     RegisterScriptingClasses();
     RegisterTimeManagerClass();
+    RegisterInputManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

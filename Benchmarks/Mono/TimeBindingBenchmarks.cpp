@@ -1,9 +1,10 @@
-// Time.deltaTime read from C# against an empty guarded internal call in the same loop, to
-// show what reading the time manager adds to the call itself.
+// Time.deltaTime and Input.GetKey(KeyCode.Space) from C# against an empty guarded internal
+// call in the same loop, to show what reading the time and input managers adds to the call.
 #include <benchmark/benchmark.h>
 #include "BenchmarkProbeBindings.gen.h"
 #include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 
 void BenchmarkProbe_Empty() {}
@@ -15,12 +16,21 @@ const int kCallsPerLoop = 1000;
 MonoMethod* Loop(const char* name)
 {
     static TimeManager* s_Time = nullptr;
+    static InputManager* s_Input = nullptr;
     if (!StartBenchmarkRuntime())
         return nullptr;
     if (s_Time == nullptr)
     {
         s_Time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager));
         SetManagerPtrInContext(ManagerContext::kTimeManager, s_Time);
+    }
+    if (s_Input == nullptr)
+    {
+        // Space held: the call reads the key sets as in a game.
+        s_Input = static_cast<InputManager*>(Object::Produce(CLASS_InputManager));
+        if (s_Input != nullptr)
+            s_Input->SetKeyState(32, true);
+        SetManagerPtrInContext(ManagerContext::kInputManager, s_Input);
     }
     MonoClass* loops = GetBenchmarkClass("BindingLoops");
     return loops != nullptr ? mono_class_get_method_from_name(loops, name, 1) : nullptr;
@@ -46,4 +56,7 @@ BENCHMARK(BM_EmptyInternalCall);
 
 void BM_TimeDeltaTime(benchmark::State& state) { RunLoop(state, "DeltaTime"); }
 BENCHMARK(BM_TimeDeltaTime);
+
+void BM_InputGetKeySpace(benchmark::State& state) { RunLoop(state, "GetKeySpace"); }
+BENCHMARK(BM_InputGetKeySpace);
 }

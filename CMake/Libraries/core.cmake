@@ -20,4 +20,5 @@ vorna_library(core SUBSYSTEM 1
         Platform/ITT/TraceApi.h Platform/ITT/TraceApi.cpp
   EXCLUDE Runtime/Allocator/NewDelete.cpp Runtime/Geometry/TextureAtlas.h Runtime/Geometry/TextureAtlas.cpp
           Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp
+          Runtime/Utilities/UserAuthorizationManager.h Runtime/Utilities/UserAuthorizationManager.cpp
   PUBLIC_LIBS Threads::Threads ZLIB::ZLIB)

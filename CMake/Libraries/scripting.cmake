@@ -2,9 +2,11 @@
 # invocation and managed exceptions, the scripting type and method tables, scripts and
 # behaviours, and the engine's binding files (their generated tables and hand-written bodies).
 # The keyframe curve (Runtime/Animation) and the GUI style records (Runtime/IMGUI) compile in
-# here until the animation and GUI libraries exist.
+# here until the animation and GUI libraries exist. The user-authorization manager makes
+# asynchronous operations (serialize), so it sits here too.
 vorna_library(scripting SUBSYSTEM 6
   DIRS Runtime/Mono Runtime/Scripting Runtime/ExportGenerated/StandalonePlayer Runtime/Animation Runtime/IMGUI
+  FILES Runtime/Utilities/UserAuthorizationManager.h Runtime/Utilities/UserAuthorizationManager.cpp
   DEPS input player serialize objects win32 core monoloader)
 target_sources(scripting PRIVATE ${VORNA_ENGINE_BINDINGS_CPP})
 target_include_directories(scripting PRIVATE ${VORNA_GENERATED_DIR})

@@ -5,6 +5,7 @@
 #include "PlatformDependent/Win/NativePluginPath.h"
 #include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/Win/WinUtils.h"
+#include "PlatformDependent/WinPlayer/PlayerApplicationServices.h"
 #include "PlatformDependent/WinPlayer/PlayerCrashReporter.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/ConfigurationDialog.h"
@@ -321,6 +322,7 @@ void InstallPlayerSubsystems()
     services.setPlayerPrefsInt = &SetPlayerPrefsInt;
     services.showConfigurationDialog = &ShowConfigurationDialog;
     InstallPlayerInputServices();
+    InstallPlayerApplicationServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.appendErrorDetails = &AppendEngineErrorDetails;

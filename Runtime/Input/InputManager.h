@@ -9,6 +9,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Input/InputAxis.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class InputManager : public GlobalGameManager
@@ -90,6 +91,13 @@ public:
     void SetIMECompositionMode(int mode) { m_IMECompositionMode = mode; }
     bool ShouldEnableIME() const;
     bool GetIMEIsSelected() const { return m_IMEIsSelected; }
+    // The input method's cursor within the composition string, as scripts set it.
+    Vector2f GetCompositionCursorPos() const { return Vector2f(m_CompositionCursorPos[0], m_CompositionCursorPos[1]); }
+    void SetCompositionCursorPos(const Vector2f& position)
+    {
+        m_CompositionCursorPos[0] = position.x;
+        m_CompositionCursorPos[1] = position.y;
+    }
     void SetIMEIsSelected(bool value) { m_IMEIsSelected = value; }
 
     // Set by Application.Quit and by the shell's quit notification, cleared by CancelQuit.

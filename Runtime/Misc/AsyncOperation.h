@@ -27,7 +27,7 @@ public:
     int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
     virtual bool IsDone() { return m_Done.load(std::memory_order_acquire); }
-    virtual float GetProgress() { return m_Progress; }
+    virtual float GetProgress() { return m_Progress.load(std::memory_order_relaxed); }
     // Set by scripts on the main thread while the loading thread compares priorities.
     virtual int GetPriority() { return m_Priority.load(std::memory_order_relaxed); }
     virtual void SetPriority(int priority) { m_Priority.store(priority, std::memory_order_relaxed); }
@@ -56,10 +56,10 @@ protected:
     virtual ~AsyncOperation();
     // Progress, then a full fence, then done: whoever sees done sees the progress.
     void SetDone();
-    void SetProgress(float progress) { m_Progress = progress; }
-    // The progress float itself, for the persistent manager's progress record
-    // (written by the loading thread while it reads objects).
-    float* GetProgressRecordTarget() { return &m_Progress; }
+    void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_relaxed); }
+    // The progress itself, for the persistent manager's progress record (written by the
+    // loading thread while it reads objects, read by scripts at the same time).
+    std::atomic<float>* GetProgressRecordTarget() { return &m_Progress; }
 
 private:
     std::atomic<int> m_RefCount{1};
@@ -69,7 +69,7 @@ private:
     int m_CompletionTarget = 0;
     std::atomic<int> m_Priority{0};
     std::atomic<bool> m_Done{false};
-    float m_Progress = 0.0f;
+    std::atomic<float> m_Progress{0.0f};
 };
 
 struct PreloadQueueServices

@@ -16,6 +16,7 @@
 #include "VornaEngineDebugBindings.gen.h"
 #include "UtilsBindings.gen.h"
 #include "VornaEngineAsyncOperationBindings.gen.h"
+#include "VornaEngineInputBindings.gen.h"
 
 namespace
 {
@@ -35,6 +36,7 @@ enum
     kTimeBindingsRoutine = 25,
     kBehaviourBindingsRoutine = 26,
     kDebugBindingsRoutine = 27,
+    kInputBindingsRoutine = 31,
     kApplicationBindingsRoutine = 32,
     kUtilsBindingsRoutine = 41,
 };
@@ -57,4 +59,5 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kDebugBindingsRoutine, GetVornaEngineDebugBindingsTable());
     SetInternalCallTable(kUtilsBindingsRoutine, GetUtilsBindingsTable());
     SetInternalCallTable(kAsyncOperationBindingsRoutine, GetVornaEngineAsyncOperationBindingsTable());
+    SetInternalCallTable(kInputBindingsRoutine, GetVornaEngineInputBindingsTable());
 }

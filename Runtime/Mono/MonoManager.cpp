@@ -26,6 +26,7 @@
 #include "Runtime/Scripting/LogMonoException.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/ScriptLogCallback.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -276,6 +277,7 @@ int MonoManager::ReloadAssembly(const AssemblyMask& mask)
         ErrorString("Reload Assembly may not be called multiple times in the player");
 
     DetachScriptingObjects();
+    RemoveScriptLogCallback();
     ClearCommonScriptingClasses();
     GetScriptingMethodTable().Clear();
     GetScriptingTypeTable().Clear();
@@ -355,6 +357,7 @@ void MonoManager::ClearScriptingClassTables()
     ClearClassIDTables();
     m_ScriptingClassVTables.clear();
     SetGlobalVTables(nullptr, 0);
+    RemoveScriptLogCallback();
     ClearCommonScriptingClasses();
 }
 

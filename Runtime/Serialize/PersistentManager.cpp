@@ -94,7 +94,7 @@ void LoadProgress::ItemProcessed()
 {
     processedItems = std::min(processedItems + 1.0f, totalItems);
     if (progress != nullptr)
-        *progress = totalItems == 0.0f ? 1.0f : weight * processedItems / totalItems;
+        progress->store(totalItems == 0.0f ? 1.0f : weight * processedItems / totalItems, std::memory_order_relaxed);
 }
 
 PersistentManager& GetPersistentManager() { return *s_Manager; }

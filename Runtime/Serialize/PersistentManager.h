@@ -4,6 +4,7 @@
 // objects to instance IDs through its Remapper, reads objects when their IDs
 // are dereferenced, and lets the loading thread read objects ahead into the
 // activation queue, which the main thread integrates.
+#include <atomic>
 #include <deque>
 #include <list>
 #include <map>
@@ -22,9 +23,10 @@ class TypeTree;
 // The path of the built-in resources file; opened with kTransferBuiltinResources.
 extern const char* const kResourcePath;
 
+// The loading thread writes the progress while the main thread reads it.
 struct LoadProgress
 {
-    float* progress = nullptr;
+    std::atomic<float>* progress = nullptr;
     float weight = 1.0f;
     float totalItems = 0.0f;
     float processedItems = 0.0f;

@@ -6,7 +6,9 @@
 #include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
@@ -159,6 +161,8 @@ void EnsureScriptingWorldClasses()
     RegisterAssetBundleClass();
     RegisterResourceManagerClass();
     RegisterTimeManagerClass();
+    RegisterInputManagerClass();
+    RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();

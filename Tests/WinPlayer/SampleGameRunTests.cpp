@@ -4,6 +4,7 @@
 // end start-up with the documents' texts and exit code 1, never a crash.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,13 +20,34 @@ const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "VORN
 // "Game" beside "Game_Data", whose runtime folders are those of the built sample.
 struct SampleGameFolder
 {
-    SampleGameFolder()
+    // With an extra assembly, "Managed" holds the sample's assemblies and that one.
+    explicit SampleGameFolder(const char* extraAssembly = nullptr)
     {
         CopyPlayerExecutable(Executable());
         mkdir(DataFolder().c_str(), 0755);
-        for (const char* folder : {"Mono", "Managed"})
-            EXPECT_EQ(0, symlink((std::string(VORNA_SAMPLE_DATA_FOLDER) + "/" + folder).c_str(),
-                                 (DataFolder() + "/" + folder).c_str()));
+        const std::string sample = VORNA_SAMPLE_DATA_FOLDER;
+        EXPECT_EQ(0, symlink((sample + "/Mono").c_str(), (DataFolder() + "/Mono").c_str()));
+        if (extraAssembly == nullptr)
+        {
+            EXPECT_EQ(0, symlink((sample + "/Managed").c_str(), (DataFolder() + "/Managed").c_str()));
+            return;
+        }
+        const std::string managed = DataFolder() + "/Managed";
+        mkdir(managed.c_str(), 0755);
+        if (DIR* folder = opendir((sample + "/Managed").c_str()))
+        {
+            while (dirent* entry = readdir(folder))
+            {
+                if (entry->d_name[0] != '.')
+                {
+                    EXPECT_EQ(0, symlink((sample + "/Managed/" + entry->d_name).c_str(),
+                                         (managed + "/" + entry->d_name).c_str()));
+                }
+            }
+            closedir(folder);
+        }
+        const std::string extra = extraAssembly;
+        EXPECT_EQ(0, symlink(extra.c_str(), (managed + "/" + extra.substr(extra.rfind('/') + 1)).c_str()));
     }
     std::string Root() const { return std::string(temp.Path().c_str()); }
     std::string Executable() const { return Root() + "/Game"; }
@@ -34,11 +56,15 @@ struct SampleGameFolder
 
     // Writes "mainData" (and the level's shared assets) from a description with the
     // data-folder tool, which runs the folder's managed runtime with the sample's scripts.
-    bool WriteMainData(const std::string& description) const
+    bool WriteMainData(const std::string& description,
+                       const std::vector<std::string>& assemblies = {"SampleGame.dll"}) const
     {
         const std::string path = Root() + "/game.desc";
         WriteTextFile(path, description);
-        const PlayerRun build = RunPlayer(VORNA_DATA_FOLDER_BUILDER, {path, DataFolder(), "SampleGame.dll"});
+        std::vector<std::string> arguments = {path, DataFolder()};
+        arguments.insert(arguments.end(), assemblies.begin(), assemblies.end());
+        const PlayerRun build = RunPlayer(VORNA_DATA_FOLDER_BUILDER, arguments);
+        EXPECT_EQ(build.exitCode, 0) << build.errors;
         return build.exitCode == 0;
     }
     TempFolder temp;
@@ -121,6 +147,53 @@ TEST(SampleGameRun, AMoverThatEndsElsewhereLogsItsExceptionAndKeepsRunning)
     EXPECT_NE(std::string::npos, log.find("InvalidOperationException: Mover stands at x = 12 after 40 frames, expected 13\n"
                                           "Mover:Update() (at "))
         << log;
+}
+
+// The sample's scene with its scripted object running the quit canceller instead of the mover.
+std::string QuitCancellerDescription()
+{
+    std::string description = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
+    const struct
+    {
+        const char* from;
+        const char* to;
+    } edits[] = {
+        { "set m_ClassName \"Mover\"\n", "set m_ClassName \"QuitCanceller\"\n" },
+        { "set m_AssemblyName \"SampleGame.dll\"\n", "set m_AssemblyName \"QuitTests.dll\"\n" },
+        { "add m_AssemblyNames \"SampleGame.dll\"\n",
+          "add m_AssemblyNames \"SampleGame.dll\"\nadd m_AssemblyNames \"QuitTests.dll\"\n" },
+        { "set step 0.25\n", "" },
+        { "set expectedX 12\n", "" },
+    };
+    for (const auto& edit : edits)
+    {
+        const size_t at = description.find(edit.from);
+        EXPECT_NE(std::string::npos, at) << edit.from;
+        if (at != std::string::npos)
+            description.replace(at, std::strlen(edit.from), edit.to);
+    }
+    return description;
+}
+
+TEST(SampleGameRun, AQuitCancelledInOnApplicationQuitKeepsThePlayerRunningAndTheNextQuitAsksAgain)
+{
+    SampleGameFolder game(VORNA_QUIT_SCRIPTS_DLL);
+    ASSERT_TRUE(game.WriteMainData(QuitCancellerDescription(), {"SampleGame.dll", "QuitTests.dll"}));
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 60.0);
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_FALSE(run.stopped) << "the second Application.Quit did not end the player\n" << log;
+    EXPECT_EQ(0, run.exitCode) << run.errors << log;
+    size_t at = 0;
+    for (const char* line : { "Quit asked in frame 5\n", "OnApplicationQuit 1 after frame 5\n",
+                              "Quit asked in frame 10\n", "OnApplicationQuit 2 after frame 10\n" })
+    {
+        at = log.find(line, at);
+        EXPECT_NE(std::string::npos, at) << line << log;
+        if (at == std::string::npos)
+            break;
+    }
+    EXPECT_EQ(std::string::npos, log.find("OnApplicationQuit 3")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
 }
 
 TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)

@@ -17,6 +17,7 @@ Description format (one statement per line, '#' starts a comment):
     engine Transform Transform               # managed engine class -> native class
     struct Vector3 Vector3f                  # managed value type -> native type
     class Transform native Transform         # instances of this class are Transforms
+    class Touch struct                       # the managed side is a value type
       int GetChildCount()                    # instance call
       static float Scale(float f)            # static call
       unguarded static int Count()           # no main-thread guard
@@ -24,6 +25,7 @@ Description format (one statement per line, '#' starts a comment):
       unguarded void .ctor()                 # the managed constructor (body: Class_ctor)
       Transform Find(string name)
     handle Coroutine                         # managed class passed as MonoObject* unchanged
+    enum ThreadPriority                      # managed enumeration passed as its int value
 
 Each generated entry point runs, in order: the main-thread guard (unless
 "unguarded": the error line naming the method and System.ArgumentException with
@@ -66,6 +68,7 @@ __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
 __doc__ += "    struct   const Native& (ref) or Native& (out)\n"
 __doc__ += "    T[]      MonoArray* (results only: an array of any type above, made by the body)\n"
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
+__doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
 CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
@@ -80,6 +83,8 @@ class BindingError(Exception):
 
 
 def parse(path):
+    ENUMS.clear()
+    VALUE_CLASSES.clear()
     namespace = None
     cls = None
     native = None
@@ -104,9 +109,18 @@ def parse(path):
             if words[0] == "handle" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
                 TYPES[words[1]] = "MonoObject*"
                 continue
+            if words[0] == "enum" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
+                TYPES[words[1]] = "int32_t"
+                ENUMS.add(words[1])
+                continue
             if (words[0] in ("engine", "struct") and len(words) == 3 and re.fullmatch(IDENT, words[1])
                     and re.fullmatch(IDENT + r"(?:::" + IDENT + r")*", words[2])):
                 (engines if words[0] == "engine" else structs)[words[1]] = words[2]
+                continue
+            if words[0] == "class" and len(words) == 3 and words[2] == "struct" and re.fullmatch(IDENT, words[1]):
+                cls = words[1]
+                native = None
+                VALUE_CLASSES.add(cls)
                 continue
             if words[0] == "class" and len(words) in (2, 4) and re.fullmatch(IDENT, words[1]):
                 cls = words[1]
@@ -259,8 +273,10 @@ def entry_source(call, engines, structs):
     return lines
 
 
-# Engine classes and value types are named whole in the managed declarations.
+# Engine classes, value types and enumerations are named whole in the managed declarations.
 MANAGED_QUALIFIED = set()
+ENUMS = set()
+VALUE_CLASSES = set()
 
 
 def managed_type(t):
@@ -324,7 +340,7 @@ def write_if_changed(path, text):
 def generate(desc, out_dir):
     calls, engines, structs, includes = parse(desc)
     MANAGED_QUALIFIED.clear()
-    MANAGED_QUALIFIED.update(engines.keys(), structs.keys())
+    MANAGED_QUALIFIED.update(engines.keys(), structs.keys(), ENUMS)
     base = os.path.splitext(os.path.basename(desc))[0]
     table = base + "Bindings"
     source = os.path.basename(desc)
@@ -366,7 +382,8 @@ def generate(desc, out_dir):
     for c in calls:
         by_class.setdefault((c["namespace"], c["class"]), []).append(c)
     for (ns, cls), members in by_class.items():
-        cs += ["namespace %s" % ns, "{", "    public partial class %s" % cls, "    {"]
+        kind = "struct" if cls in VALUE_CLASSES else "class"
+        cs += ["namespace %s" % ns, "{", "    public partial %s %s" % (kind, cls), "    {"]
         cs += managed_members(members)
         cs += ["    }", "}", ""]
 

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <thread>
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "PlatformDependent/Win/FileSystemServices.h"
@@ -47,7 +48,7 @@ struct SceneJob
     std::vector<int> instanceIDs;
     AwakeFromLoadQueue queue;
     LoadProgress progress;
-    float progressValue = 0.0f;
+    std::atomic<float> progressValue{0.0f};
     int result = -1;
 };
 
@@ -121,7 +122,7 @@ TEST_F(BackgroundLoading, SceneUsesPreallocatedIDsOnTheLoadingThread)
     ASSERT_EQ(job.result, 0);
     EXPECT_EQ(job.instanceIDs, (std::vector<int>{idOf(1), idOf(2), idOf(4), idOf(5)}));  // the destroyed entry is left out
     EXPECT_EQ(job.progress.totalItems, 4.0f);
-    EXPECT_EQ(job.progressValue, 1.0f);
+    EXPECT_EQ(job.progressValue.load(), 1.0f);
     EXPECT_FALSE(PM().HasThreadedObjectsToIntegrate());
     EXPECT_EQ(Object::IDToPointer(idOf(1)), nullptr);  // not registered before integration
 
@@ -285,12 +286,12 @@ TEST_F(BackgroundLoading, ThreadedReadIsTakenOverByTheMainThread)
     const int second = PM().GetInstanceIDFromPathAndFileID(Path("ondemand"), 2);
     int ids[] = {read.instanceID, second};  // the first is live already and is skipped
     LoadProgress progress;
-    float value = 0.0f;
+    std::atomic<float> value{0.0f};
     progress.progress = &value;
     progress.totalItems = 2.0f;
     progress.weight = 0.5f;
     PM().LoadObjectsThreaded(ids, 2, &progress);
-    EXPECT_EQ(value, 0.5f);
+    EXPECT_EQ(value.load(), 0.5f);
     AwakeLog().clear();
     PM().IntegrateAllThreadedObjects();
     ASSERT_EQ(AwakeLog().size(), 1u);
@@ -299,4 +300,32 @@ TEST_F(BackgroundLoading, ThreadedReadIsTakenOverByTheMainThread)
     EXPECT_FALSE(PM().HasThreadedObjectsToIntegrate());
     UnloadObjectWithInstanceID(read.instanceID);
     UnloadObjectWithInstanceID(second);
+}
+
+// A script reads an operation's progress while the loading thread advances it: every read
+// sees a whole value, never less than the one before.
+TEST(LoadProgressTest, TheProgressIsReadWhileTheLoadingThreadWritesIt)
+{
+    std::atomic<float> value{0.0f};
+    LoadProgress progress;
+    progress.progress = &value;
+    progress.totalItems = 2000.0f;
+    progress.weight = 0.9f;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i)
+            progress.ItemProcessed();
+        done.store(true);
+    });
+    float last = 0.0f;
+    bool ordered = true;
+    while (!done.load())
+    {
+        const float now = value.load();
+        ordered = ordered && now >= last && now <= 0.9f + 1e-6f;
+        last = now;
+    }
+    writer.join();
+    EXPECT_TRUE(ordered);
+    EXPECT_FLOAT_EQ(value.load(), 0.9f);
 }
