@@ -12,6 +12,8 @@ namespace VornaEngine
     public class Texture2D : Texture {}
     // A texture of six faces; unlike the engine's class tree, not a Texture2D.
     public class Cubemap : Texture {}
+    public class Motion : Object {}
+    public sealed class AnimationClip : Motion {}
     public class Camera : Behaviour {}
     public sealed class Animation : Behaviour {}
     public class Rigidbody : Component {}
