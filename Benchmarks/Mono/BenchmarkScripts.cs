@@ -56,3 +56,43 @@ namespace VornaBenchmarks
         }
     }
 }
+
+namespace VornaBenchmarks
+{
+    // Transform and component access from C#, each loop n steps long, with the same
+    // loop over a managed field as the peer.
+    public static class ObjectLoops
+    {
+        class Holder { public VornaEngine.Vector3 position; }
+        static readonly Holder s_Holder = new Holder();
+
+        public static float TransformPosition(VornaEngine.Transform transform, int n)
+        {
+            for (int i = 0; i < n; i++)
+            {
+                VornaEngine.Vector3 p = transform.position;
+                p.x += 1f;
+                transform.position = p;
+            }
+            return transform.position.x;
+        }
+        public static float FieldPosition(int n)
+        {
+            Holder holder = s_Holder;
+            for (int i = 0; i < n; i++)
+            {
+                VornaEngine.Vector3 p = holder.position;
+                p.x += 1f;
+                holder.position = p;
+            }
+            return holder.position.x;
+        }
+        public static object GetLight(VornaEngine.GameObject go, int n)
+        {
+            object found = null;
+            for (int i = 0; i < n; i++)
+                found = go.GetComponent<VornaEngine.Light>();
+            return found;
+        }
+    }
+}
