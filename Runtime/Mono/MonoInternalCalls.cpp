@@ -16,6 +16,8 @@
 #include "VornaEngineDebugBindings.gen.h"
 #include "UtilsBindings.gen.h"
 #include "VornaEngineAsyncOperationBindings.gen.h"
+#include "MathBindings.gen.h"
+#include "VornaEngineRandomBindings.gen.h"
 
 namespace
 {
@@ -26,6 +28,7 @@ enum
     kAnimationsBindingsRoutine = 2,
     kGradientBindingsRoutine = 4,
     kGUIStyleBindingsRoutine = 11,
+    kMathBindingsRoutine = 14,
     kAsyncOperationBindingsRoutine = 16,
     kObjectBindingsRoutine = 17,
     kComponentBindingsRoutine = 19,
@@ -35,6 +38,7 @@ enum
     kTimeBindingsRoutine = 25,
     kBehaviourBindingsRoutine = 26,
     kDebugBindingsRoutine = 27,
+    kRandomBindingsRoutine = 30,
     kApplicationBindingsRoutine = 32,
     kUtilsBindingsRoutine = 41,
 };
@@ -57,4 +61,6 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kDebugBindingsRoutine, GetVornaEngineDebugBindingsTable());
     SetInternalCallTable(kUtilsBindingsRoutine, GetUtilsBindingsTable());
     SetInternalCallTable(kAsyncOperationBindingsRoutine, GetVornaEngineAsyncOperationBindingsTable());
+    SetInternalCallTable(kMathBindingsRoutine, GetMathBindingsTable());
+    SetInternalCallTable(kRandomBindingsRoutine, GetVornaEngineRandomBindingsTable());
 }
