@@ -50,10 +50,12 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct LayerMask
+    public partial struct LayerMask
     {
         private int m_Mask;
         public int value { get { return m_Mask; } set { m_Mask = value; } }
+        public static implicit operator int(LayerMask mask) { return mask.m_Mask; }
+        public static implicit operator LayerMask(int intVal) { LayerMask mask; mask.m_Mask = intVal; return mask; }
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -63,6 +63,8 @@ TYPES = {
     "object": "MonoObject*",
     "Object": "MonoObject*",
     "Type": "MonoReflectionType*",
+    # A managed string passed and returned unchanged, so that the body can answer null.
+    "nullablestring": "MonoString*",
 }
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
@@ -286,6 +288,8 @@ MANAGED_QUALIFIED = set()
 def managed_type(t):
     if t.endswith("[]"):
         return managed_type(t[:-2]) + "[]"
+    if t == "nullablestring":
+        return "string"
     return "global::VornaEngine." + t if t in MANAGED_QUALIFIED else t
 
 
