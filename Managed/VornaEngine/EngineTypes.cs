@@ -196,7 +196,7 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AssetBundleCreateRequest : AsyncOperation {}
+    public sealed partial class AssetBundleCreateRequest : AsyncOperation {}
 
     [StructLayout(LayoutKind.Sequential)]
     public sealed class AssetBundleRequest : AsyncOperation

@@ -18,6 +18,7 @@
 #include "VornaEngineAsyncOperationBindings.gen.h"
 #include "MathBindings.gen.h"
 #include "VornaEngineRandomBindings.gen.h"
+#include "ScriptAssetsBindings.gen.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ enum
     kDebugBindingsRoutine = 27,
     kRandomBindingsRoutine = 30,
     kApplicationBindingsRoutine = 32,
+    kScriptAssetsBindingsRoutine = 39,
     kUtilsBindingsRoutine = 41,
 };
 }
@@ -63,4 +65,5 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kAsyncOperationBindingsRoutine, GetVornaEngineAsyncOperationBindingsTable());
     SetInternalCallTable(kMathBindingsRoutine, GetMathBindingsTable());
     SetInternalCallTable(kRandomBindingsRoutine, GetVornaEngineRandomBindingsTable());
+    SetInternalCallTable(kScriptAssetsBindingsRoutine, GetScriptAssetsBindingsTable());
 }

@@ -114,7 +114,11 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
         "LayerMask::LayerToName", "LayerMask::NameToLayer", "PlayerPrefs::TrySetInt", "PlayerPrefs::TrySetFloat",
         "PlayerPrefs::TrySetSetString", "PlayerPrefs::GetInt", "PlayerPrefs::GetFloat", "PlayerPrefs::GetString",
         "PlayerPrefs::HasKey", "PlayerPrefs::DeleteKey", "PlayerPrefs::DeleteAll", "PlayerPrefs::Save",
-        "Coroutine::ReleaseCoroutine",
+        "Coroutine::ReleaseCoroutine", "ScriptableObject::CreateInstance", "ScriptableObject::CreateInstanceFromType",
+        "ScriptableObject::Internal_CreateScriptableObject", "Resources::FindObjectsOfTypeAll",
+        "Resources::GetBuiltinResource", "Resources::LoadAssetAtPath", "Resources::Load", "Resources::LoadAll",
+        "Resources::UnloadAsset", "Resources::UnloadUnusedAssets", "AssetBundleCreateRequest::get_assetBundle",
+        "AssetBundle::CreateFromMemory", "AssetBundle::CreateFromFile",
     };
     const InternalCallTable& table = GetInternalCallTable(1);
     size_t count = 0;

@@ -69,7 +69,7 @@ TYPES = {
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
 __doc__ += "    struct   const Native& (ref) or Native& (out, inout; also for the number types)\n"
-__doc__ += "    T[]      MonoArray* (results only: an array of any type above, made by the body)\n"
+__doc__ += "    T[]      MonoArray* (results: an array of any type above, made by the body; arguments: arrays of numbers)\n"
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
@@ -150,6 +150,9 @@ def parse(path):
                     if len(parts) != 2 or not re.fullmatch(IDENT, parts[1]):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     t = parts[0]
+                    if mode is None and t.endswith("[]") and t[:-2] in NUMBERS:
+                        args.append((mode, t, parts[1]))
+                        continue
                     if mode is not None and t not in structs and (mode == "ref" or t not in NUMBERS):
                         raise BindingError("%s: '%s' needs a struct type" % (where, p.strip()))
                     if mode is None and (t not in TYPES and t not in engines or t == "void"):
@@ -205,6 +208,8 @@ def raw_type(t, engines, mode=None, structs=None):
 
 
 def body_param(mode, t, name, engines, structs):
+    if t.endswith("[]"):
+        return "MonoArray* %s" % name
     if mode == "ref":
         return "const %s& %s" % (structs[t], name)
     if mode in ("out", "inout"):

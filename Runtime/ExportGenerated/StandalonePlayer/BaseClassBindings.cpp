@@ -1,7 +1,20 @@
 // The bodies of the general binding file's internal calls.
 #include "BaseClassBindings.gen.h"
+#include <vector>
+#include "PlatformDependent/Win/MonoLoader.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Misc/AssetBundleUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssetsOperation.h"
+#include "Runtime/Mono/FindAllObjectsOfType.h"
+#include "Runtime/Mono/ScriptableObjectCreation.h"
+#include "Runtime/Mono/ScriptObjectDestruction.h"
+#include "Runtime/Mono/ScriptResourceLookup.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 // Layers outside 0-31 (negative ones too) log "Layer index out of bounds" and give "".
 EngineString LayerMask_LayerToName(int32_t layer) { return LayerToString(uint32_t(layer)); }
@@ -31,3 +44,89 @@ void Coroutine_ReleaseCoroutine(MonoObject* self)
 {
     Coroutine::CleanupCoroutineGC(GetCoroutineOfHandle(self));
 }
+
+MonoObject* ScriptableObject_CreateInstance(ICallString className)
+{
+    return CreateScriptableObjectFromName(className.AsUTF8().c_str());
+}
+MonoObject* ScriptableObject_CreateInstanceFromType(MonoReflectionType* type) { return CreateScriptableObjectFromType(type); }
+void ScriptableObject_Internal_CreateScriptableObject(MonoObject* self) { CreateNativeScriptableObject(self); }
+
+namespace
+{
+// A null type raises here, before any engine string of the path exists.
+void CheckType(MonoReflectionType* type)
+{
+    if (type == nullptr)
+        RaiseNullException("(null)");
+}
+
+// A new managed handle that owns the operation's reference (its finalizer releases it).
+MonoObject* NewOperationHandle(MonoClass* klass, AsyncOperation* operation)
+{
+    MonoObject* handle = mono_object_new(mono_domain_get(), klass);
+    ScriptingObjectNativePtr(handle) = operation;
+    return handle;
+}
+}
+
+MonoArray* Resources_FindObjectsOfTypeAll(MonoReflectionType* type) { return FindAllObjectsOfType(type, kFindObjectsOfTypeAll); }
+
+MonoObject* Resources_GetBuiltinResource(MonoReflectionType* type, ICallString path)
+{
+    CheckType(type);
+    bool empty = true;
+    {
+        const EngineString text = path.AsUTF8();
+        empty = text.empty();
+    }
+    // Raised once the path's string is gone.
+    if (empty)
+        RaiseArgumentException("Invalid path");
+    return GetBuiltinResourceFromScript(path.AsUTF8().c_str(), type);
+}
+
+// A player has no source assets.
+MonoObject* Resources_LoadAssetAtPath(ICallString, MonoReflectionType*) { return nullptr; }
+
+MonoObject* Resources_Load(ICallString path, MonoReflectionType* systemTypeInstance)
+{
+    CheckType(systemTypeInstance);
+    return ObjectToScriptingObjectImpl2(LoadResourceOfType(path.AsUTF8(), systemTypeInstance));
+}
+
+MonoArray* Resources_LoadAll(ICallString path, MonoReflectionType* systemTypeInstance)
+{
+    CheckType(systemTypeInstance);
+    std::vector<Object*> found;
+    LoadAllResourcesOfType(path.AsUTF8(), systemTypeInstance, found);
+    return ObjectArrayToScriptingArray(found.data(), found.size(),
+                                       GetScriptingManager().ClassIDToScriptingClass(CLASS_Object));
+}
+
+void Resources_UnloadAsset(MonoObject* assetToUnload)
+{
+    UnloadAssetFromScript(ScriptingObjectToObject<Object>(assetToUnload));
+}
+
+MonoObject* Resources_UnloadUnusedAssets()
+{
+    return NewOperationHandle(GetCommonScriptingClasses().asyncOperation, QueueGarbageCollectSharedAssets());
+}
+
+AssetBundle* AssetBundleCreateRequest_get_assetBundle(MonoObject* self)
+{
+    AssetBundleCreateRequest* request = static_cast<AssetBundleCreateRequest*>(ScriptingObjectNativePtr(self));
+    return request != nullptr ? request->GetAssetBundle() : nullptr;
+}
+
+MonoObject* AssetBundle_CreateFromMemory(MonoArray* binary)
+{
+    if (binary == nullptr)
+        return nullptr;
+    AssetBundleCreateRequest* request =
+        CreateAssetBundleFromMemory(GetScriptingArrayData<uint8_t>(binary), GetScriptingArraySize(binary));
+    return NewOperationHandle(GetCommonScriptingClasses().assetBundleCreateRequest, request);
+}
+
+AssetBundle* AssetBundle_CreateFromFile(ICallString path) { return CreateAssetBundleFromFile(path.AsUTF8()); }

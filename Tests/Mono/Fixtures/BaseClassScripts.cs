@@ -2,6 +2,7 @@
 // test compares, exceptions as "<class>:<message>".
 using System;
 using VornaEngine;
+using Object = VornaEngine.Object;
 
 namespace VornaTests
 {
@@ -54,6 +55,50 @@ namespace VornaTests
             t.Start();
             t.Join();
             return result;
+        }
+
+        static string Name(Object o) { return (object)o == null ? "null" : o.GetType().Name + " " + o.GetInstanceID(); }
+        static string Names(Object[] objects)
+        {
+            if (objects == null)
+                return "null";
+            string text = objects.GetType().GetElementType().Name + "[" + objects.Length + "]";
+            foreach (Object o in objects)
+                text += " " + Name(o);
+            return text;
+        }
+
+        public static string Load(string path, Type type) { return Try(() => Name(Resources.Load(path, type))); }
+        public static string LoadAll(string path, Type type) { return Try(() => Names(Resources.LoadAll(path, type))); }
+        public static string LoadTexture(string path) { return Try(() => Name(Resources.Load<Texture2D>(path))); }
+        public static string LoadAllTextures(string path) { return Try(() => Resources.LoadAll<Texture2D>(path).Length.ToString()); }
+        public static string Builtin(Type type, string path) { return Try(() => Name(Resources.GetBuiltinResource(type, path))); }
+        public static string AtPath(string path) { return Try(() => Name(Resources.LoadAssetAtPath(path, typeof(Object)))); }
+        public static string Unload(Object asset) { return Try(() => { Resources.UnloadAsset(asset); return "ok"; }); }
+        public static AsyncOperation UnloadUnused() { return Resources.UnloadUnusedAssets(); }
+        public static string OfTypeAll(Type type) { return Try(() => Names(Resources.FindObjectsOfTypeAll(type))); }
+
+        public static string FromMemory(byte[] data)
+        {
+            return Try(() => {
+                AssetBundleCreateRequest request = AssetBundle.CreateFromMemory(data);
+                return request == null ? "null" : "request " + request.isDone + " " + Name(request.assetBundle);
+            });
+        }
+        public static string FromFile(string path) { return Try(() => Name(AssetBundle.CreateFromFile(path))); }
+        public static string CreateByName(string name) { return Try(() => Name(ScriptableObject.CreateInstance(name))); }
+        public static string CreateByType(Type type) { return Try(() => Name(ScriptableObject.CreateInstance(type))); }
+
+        public static string Text(TextAsset asset) { return Try(() => asset.text.Length + " '" + asset.text + "'"); }
+        public static string Bytes(TextAsset asset)
+        {
+            return Try(() => {
+                byte[] bytes = asset.bytes;
+                string text = bytes.Length.ToString();
+                foreach (byte b in bytes)
+                    text += " " + b;
+                return text;
+            });
         }
 
         public static string LayerToName(int layer) { return Try(() => "'" + LayerMask.LayerToName(layer) + "'"); }
