@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <string>
+#include <vector>
 #include "Platform/Win32/Registry.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -114,18 +115,38 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
         "LayerMask::LayerToName", "LayerMask::NameToLayer", "PlayerPrefs::TrySetInt", "PlayerPrefs::TrySetFloat",
         "PlayerPrefs::TrySetSetString", "PlayerPrefs::GetInt", "PlayerPrefs::GetFloat", "PlayerPrefs::GetString",
         "PlayerPrefs::HasKey", "PlayerPrefs::DeleteKey", "PlayerPrefs::DeleteAll", "PlayerPrefs::Save",
+    };
+    const char* const systemInfo[] = {
+        "get_operatingSystem", "get_processorType", "get_processorCount", "get_systemMemorySize",
+        "get_graphicsMemorySize", "get_graphicsDeviceName", "get_graphicsDeviceVendor", "get_graphicsDeviceID",
+        "get_graphicsDeviceVendorID", "get_graphicsDeviceVersion", "get_graphicsShaderLevel",
+        "get_graphicsPixelFillrate", "get_supportsShadows", "get_supportsRenderTextures", "get_supportsImageEffects",
+        "get_supports3DTextures", "get_supportsComputeShaders", "get_supportsInstancing",
+        "get_supportedRenderTargetCount", "get_supportsVertexPrograms", "SupportsRenderTextureFormat",
+        "get_npotSupport", "get_deviceUniqueIdentifier", "get_deviceName", "get_deviceModel",
+        "get_supportsAccelerometer", "get_supportsGyroscope", "get_supportsLocationService", "get_supportsVibration",
+        "get_deviceType", "get_maxTextureSize",
+    };
+    const char* const after[] = {
         "Coroutine::ReleaseCoroutine", "ScriptableObject::CreateInstance", "ScriptableObject::CreateInstanceFromType",
         "ScriptableObject::Internal_CreateScriptableObject", "Resources::FindObjectsOfTypeAll",
         "Resources::GetBuiltinResource", "Resources::LoadAssetAtPath", "Resources::Load", "Resources::LoadAll",
         "Resources::UnloadAsset", "Resources::UnloadUnusedAssets", "AssetBundleCreateRequest::get_assetBundle",
         "AssetBundle::CreateFromMemory", "AssetBundle::CreateFromFile",
     };
+    std::vector<std::string> all;
+    for (const char* name : expected)
+        all.push_back(std::string("VornaEngine.") + name);
+    for (const char* name : systemInfo)
+        all.push_back(std::string("VornaEngine.SystemInfo::") + name);
+    for (const char* name : after)
+        all.push_back(std::string("VornaEngine.") + name);
     const InternalCallTable& table = GetInternalCallTable(1);
     size_t count = 0;
     while (table.names != nullptr && table.names[count] != nullptr)
         ++count;
-    ASSERT_EQ(count, sizeof(expected) / sizeof(expected[0]));
+    ASSERT_EQ(count, all.size());
     for (size_t i = 0; i < count; ++i)
-        EXPECT_EQ(std::string(table.names[i]), std::string("VornaEngine.") + expected[i]);
+        EXPECT_EQ(std::string(table.names[i]), all[i]);
 }
 }

@@ -2,6 +2,8 @@
 #include "BaseClassBindings.gen.h"
 #include <vector>
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "PlatformDependent/Win/SystemInfo.h"
+#include "PlatformDependent/Win/SystemServices.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingSystemInfoServices.h"
 
 // Layers outside 0-31 (negative ones too) log "Layer index out of bounds" and give "".
 EngineString LayerMask_LayerToName(int32_t layer) { return LayerToString(uint32_t(layer)); }
@@ -38,6 +41,83 @@ void PlayerPrefs_DeleteKey(ICallString key) { PlayerPrefs::DeleteKey(key.AsUTF8(
 void PlayerPrefs_DeleteAll() { PlayerPrefs::DeleteAll(); }
 // Every change is written when it is made.
 void PlayerPrefs_Save() {}
+
+namespace
+{
+// Render textures are available when the device renders to textures and they are not
+// switched off engine-wide.
+bool RenderTexturesAvailable(const SystemInfoGraphicsFacts& facts)
+{
+    return facts.renderToTexture && facts.renderTexturesEnabled;
+}
+}
+
+EngineString SystemInfo_get_operatingSystem() { return GetOSVersionString(); }
+EngineString SystemInfo_get_processorType() { return GetProcessorName(); }
+int32_t SystemInfo_get_processorCount() { return GetProcessorCount(); }
+int32_t SystemInfo_get_systemMemorySize() { return GetPhysicalMemoryMB(); }
+int32_t SystemInfo_get_graphicsMemorySize() { return int32_t(GetSystemInfoGraphicsFacts().videoMemoryMB); }
+EngineString SystemInfo_get_graphicsDeviceName() { return GetSystemInfoGraphicsFacts().deviceName; }
+EngineString SystemInfo_get_graphicsDeviceVendor() { return GetSystemInfoGraphicsFacts().deviceVendor; }
+int32_t SystemInfo_get_graphicsDeviceID() { return GetSystemInfoGraphicsFacts().deviceID; }
+int32_t SystemInfo_get_graphicsDeviceVendorID() { return GetSystemInfoGraphicsFacts().vendorID; }
+EngineString SystemInfo_get_graphicsDeviceVersion() { return GetSystemInfoGraphicsFacts().deviceVersion; }
+int32_t SystemInfo_get_graphicsShaderLevel() { return GetSystemInfoGraphicsFacts().shaderLevel; }
+
+int32_t SystemInfo_get_graphicsPixelFillrate()
+{
+    const ScriptingSystemInfoServices& services = GetScriptingSystemInfoServices();
+    if (services.lookupPixelFillrate == nullptr)
+        return -1;
+    const SystemInfoGraphicsFacts facts = GetSystemInfoGraphicsFacts();
+    return services.lookupPixelFillrate(facts.vendorID, facts.deviceID);
+}
+
+mono_byte SystemInfo_get_supportsShadows()
+{
+    const SystemInfoGraphicsFacts facts = GetSystemInfoGraphicsFacts();
+    return RenderTexturesAvailable(facts) && facts.fragmentPrograms && facts.renderTextureFormats[1];
+}
+
+mono_byte SystemInfo_get_supportsRenderTextures() { return RenderTexturesAvailable(GetSystemInfoGraphicsFacts()); }
+
+mono_byte SystemInfo_get_supportsImageEffects()
+{
+    const SystemInfoGraphicsFacts facts = GetSystemInfoGraphicsFacts();
+    return RenderTexturesAvailable(facts) && facts.npotRenderTextureSupport >= 1;
+}
+
+mono_byte SystemInfo_get_supports3DTextures() { return GetSystemInfoGraphicsFacts().textures3D; }
+mono_byte SystemInfo_get_supportsComputeShaders() { return GetSystemInfoGraphicsFacts().computeShaders; }
+mono_byte SystemInfo_get_supportsInstancing() { return GetSystemInfoGraphicsFacts().instancing; }
+
+int32_t SystemInfo_get_supportedRenderTargetCount()
+{
+    const SystemInfoGraphicsFacts facts = GetSystemInfoGraphicsFacts();
+    return RenderTexturesAvailable(facts) ? facts.maxRenderTargets : 0;
+}
+
+mono_byte SystemInfo_get_supportsVertexPrograms() { return GetSystemInfoGraphicsFacts().vertexPrograms; }
+
+// A format outside the engine's render-texture formats answers false (never read outside the flags).
+mono_byte SystemInfo_SupportsRenderTextureFormat(int32_t format)
+{
+    const SystemInfoGraphicsFacts facts = GetSystemInfoGraphicsFacts();
+    return RenderTexturesAvailable(facts) && format >= 0 && format < kSystemInfoRenderTextureFormatCount &&
+           facts.renderTextureFormats[format];
+}
+
+int32_t SystemInfo_get_npotSupport() { return GetSystemInfoGraphicsFacts().npotSupport; }
+EngineString SystemInfo_get_deviceUniqueIdentifier() { return GetDeviceUniqueIdentifier(); }
+EngineString SystemInfo_get_deviceName() { return GetComputerNameString(); }
+EngineString SystemInfo_get_deviceModel() { return GetProcessorTypeString(); }
+// A desktop computer has none of the handheld sensors.
+mono_byte SystemInfo_get_supportsAccelerometer() { return false; }
+mono_byte SystemInfo_get_supportsGyroscope() { return false; }
+mono_byte SystemInfo_get_supportsLocationService() { return false; }
+mono_byte SystemInfo_get_supportsVibration() { return false; }
+int32_t SystemInfo_get_deviceType() { return 3; }
+int32_t SystemInfo_get_maxTextureSize() { return GetSystemInfoGraphicsFacts().maxTextureSize; }
 
 // The handle's finalizer: may run on the collector's thread (CleanupCoroutineGC locks).
 void Coroutine_ReleaseCoroutine(MonoObject* self)

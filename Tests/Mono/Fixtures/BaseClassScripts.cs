@@ -105,3 +105,35 @@ namespace VornaTests
         public static int NameToLayer(string name) { return LayerMask.NameToLayer(name); }
     }
 }
+
+namespace VornaTests
+{
+    public static class SystemInfoCalls
+    {
+        public static string Graphics()
+        {
+            return SystemInfo.graphicsDeviceName + "|" + SystemInfo.graphicsDeviceVendor + "|" + SystemInfo.graphicsDeviceVersion +
+                   "|" + SystemInfo.graphicsDeviceID + " " + SystemInfo.graphicsDeviceVendorID + " " + SystemInfo.graphicsShaderLevel +
+                   " " + SystemInfo.graphicsMemorySize + " " + SystemInfo.maxTextureSize + " " + SystemInfo.npotSupport +
+                   " " + SystemInfo.graphicsPixelFillrate;
+        }
+        public static string Support()
+        {
+            return SystemInfo.supportsShadows + " " + SystemInfo.supportsRenderTextures + " " + SystemInfo.supportsImageEffects +
+                   " " + SystemInfo.supports3DTextures + " " + SystemInfo.supportsComputeShaders + " " + SystemInfo.supportsInstancing +
+                   " " + SystemInfo.supportedRenderTargetCount + " " + SystemInfo.supportsVertexPrograms;
+        }
+        public static bool Format(int format) { return SystemInfo.SupportsRenderTextureFormat(format); }
+        public static string Device()
+        {
+            return SystemInfo.deviceType + " " + SystemInfo.supportsAccelerometer + " " + SystemInfo.supportsGyroscope + " " +
+                   SystemInfo.supportsLocationService + " " + SystemInfo.supportsVibration;
+        }
+        public static string Machine()
+        {
+            return SystemInfo.operatingSystem + "|" + SystemInfo.processorType + "|" + SystemInfo.processorCount + "|" +
+                   SystemInfo.systemMemorySize + "|" + SystemInfo.deviceUniqueIdentifier + "|" + SystemInfo.deviceName + "|" +
+                   SystemInfo.deviceModel;
+        }
+    }
+}
