@@ -96,3 +96,51 @@ namespace VornaBenchmarks
         }
     }
 }
+
+namespace VornaBenchmarks
+{
+    // The scripts' random numbers, noise and resource loads, each loop n steps long.
+    public static class MathLoops
+    {
+        static readonly System.Random s_Random = new System.Random(1);
+        static string[] s_Paths;
+
+        public static float RandomValue(int n)
+        {
+            float sum = 0f;
+            for (int i = 0; i < n; i++)
+                sum += VornaEngine.Random.value;
+            return sum;
+        }
+        public static double SystemRandom(int n)
+        {
+            double sum = 0.0;
+            for (int i = 0; i < n; i++)
+                sum += s_Random.NextDouble();
+            return sum;
+        }
+        public static float Perlin(int n)
+        {
+            float sum = 0f;
+            for (int i = 0; i < n; i++)
+                sum += VornaEngine.Mathf.PerlinNoise(i * 0.37f, i * 0.11f);
+            return sum;
+        }
+        // Loads "r/<k>" for every k below n, the paths made once.
+        public static int LoadEach(int n)
+        {
+            if (s_Paths == null || s_Paths.Length != n)
+            {
+                s_Paths = new string[n];
+                for (int i = 0; i < n; i++)
+                    s_Paths[i] = "r/" + i;
+            }
+            int found = 0;
+            System.Type type = typeof(VornaEngine.Texture2D);
+            for (int i = 0; i < n; i++)
+                if ((object)VornaEngine.Resources.Load(s_Paths[i], type) != null)
+                    found++;
+            return found;
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -32,6 +33,7 @@ bool StartBenchmarkRuntime()
     RegisterMonoManagerClass();
     RegisterScriptingClasses();
     RegisterTimeManagerClass();
+    RegisterResourceManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
