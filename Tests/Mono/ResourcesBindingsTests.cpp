@@ -124,6 +124,12 @@ TEST_F(ResourcesBindingsTest, UnloadingAndTheUnusedAssetsOperation)
     EXPECT_EQ(Call1("Unload", Wrap(texture)), "ok");
     EXPECT_EQ(Object::IDToPointer(id), nullptr);
     EXPECT_EQ(Call1("Unload", nullptr), "ok");
+    // Nothing refers to this texture; the one kept loaded (hide flag 4) survives the pass.
+    Object* unused = Object::Produce(CLASS_Texture2D);
+    unused->Reset();
+    const int unusedID = unused->GetInstanceID();
+    Object* kept = Make(CLASS_Texture2D);
+    kept->SetHideFlags(4);
     MonoObject* operation = Invoke("UnloadUnused", nullptr);
     ASSERT_NE(operation, nullptr);
     AsyncOperation* native = static_cast<AsyncOperation*>(ScriptingObjectNativePtr(operation));
@@ -135,6 +141,8 @@ TEST_F(ResourcesBindingsTest, UnloadingAndTheUnusedAssetsOperation)
         usleep(1000);
     }
     EXPECT_TRUE(native->IsDone());
+    EXPECT_EQ(Object::IDToPointer(unusedID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(kept->GetInstanceID()), kept);
 }
 
 TEST_F(ResourcesBindingsTest, BundlesFromMemoryAndFiles)
