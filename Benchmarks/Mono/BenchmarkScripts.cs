@@ -64,3 +64,91 @@ namespace VornaBenchmarks
         }
     }
 }
+
+namespace VornaBenchmarks
+{
+    // Transform and component access from C#, each loop n steps long, with the same
+    // loop over a managed field as the peer.
+    public static class ObjectLoops
+    {
+        class Holder { public VornaEngine.Vector3 position; }
+        static readonly Holder s_Holder = new Holder();
+
+        public static float TransformPosition(VornaEngine.Transform transform, int n)
+        {
+            for (int i = 0; i < n; i++)
+            {
+                VornaEngine.Vector3 p = transform.position;
+                p.x += 1f;
+                transform.position = p;
+            }
+            return transform.position.x;
+        }
+        public static float FieldPosition(int n)
+        {
+            Holder holder = s_Holder;
+            for (int i = 0; i < n; i++)
+            {
+                VornaEngine.Vector3 p = holder.position;
+                p.x += 1f;
+                holder.position = p;
+            }
+            return holder.position.x;
+        }
+        public static object GetLight(VornaEngine.GameObject go, int n)
+        {
+            object found = null;
+            for (int i = 0; i < n; i++)
+                found = go.GetComponent<VornaEngine.Light>();
+            return found;
+        }
+    }
+}
+
+namespace VornaBenchmarks
+{
+    // The scripts' random numbers, noise and resource loads, each loop n steps long.
+    public static class MathLoops
+    {
+        static readonly System.Random s_Random = new System.Random(1);
+        static string[] s_Paths;
+
+        public static float RandomValue(int n)
+        {
+            float sum = 0f;
+            for (int i = 0; i < n; i++)
+                sum += VornaEngine.Random.value;
+            return sum;
+        }
+        public static double SystemRandom(int n)
+        {
+            double sum = 0.0;
+            for (int i = 0; i < n; i++)
+                sum += s_Random.NextDouble();
+            return sum;
+        }
+        public static float Perlin(int n)
+        {
+            float sum = 0f;
+            for (int i = 0; i < n; i++)
+                sum += VornaEngine.Mathf.PerlinNoise(i * 0.37f, i * 0.11f);
+            return sum;
+        }
+        // Loads "r/<k>" for every k below n, the paths made once.
+        public static int LoadEach(int n)
+        {
+            if (s_Paths == null || s_Paths.Length != n)
+            {
+                s_Paths = new string[n];
+                for (int i = 0; i < n; i++)
+                    s_Paths[i] = "r/" + i;
+            }
+            int found = 0;
+            System.Type type = typeof(VornaEngine.Texture2D);
+            for (int i = 0; i < n; i++)
+                if ((object)VornaEngine.Resources.Load(s_Paths[i], type) != null)
+                    found++;
+            return found;
+        }
+    }
+}

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -34,6 +35,7 @@ bool StartBenchmarkRuntime()
     RegisterScriptingClasses();
     RegisterTimeManagerClass();
     RegisterInputManagerClass();
+    RegisterResourceManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

@@ -12,6 +12,8 @@ namespace VornaEngine
     public class Texture2D : Texture {}
     // A texture of six faces; unlike the engine's class tree, not a Texture2D.
     public class Cubemap : Texture {}
+    public class Motion : Object {}
+    public sealed class AnimationClip : Motion {}
     public class Camera : Behaviour {}
     public sealed class Animation : Behaviour {}
     public class Rigidbody : Component {}
@@ -48,10 +50,12 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct LayerMask
+    public partial struct LayerMask
     {
         private int m_Mask;
         public int value { get { return m_Mask; } set { m_Mask = value; } }
+        public static implicit operator int(LayerMask mask) { return mask.m_Mask; }
+        public static implicit operator LayerMask(int intVal) { LayerMask mask; mask.m_Mask = intVal; return mask; }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -192,7 +196,7 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AssetBundleCreateRequest : AsyncOperation {}
+    public sealed partial class AssetBundleCreateRequest : AsyncOperation {}
 
     [StructLayout(LayoutKind.Sequential)]
     public sealed class AssetBundleRequest : AsyncOperation

@@ -11,7 +11,7 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Vector3
+    public partial struct Vector3
     {
         public float x, y, z;
         public Vector3(float x, float y, float z) { this.x = x; this.y = y; this.z = z; }
@@ -25,7 +25,7 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Quaternion
+    public partial struct Quaternion
     {
         public float x, y, z, w;
         public Quaternion(float x, float y, float z, float w) { this.x = x; this.y = y; this.z = z; this.w = w; }
@@ -33,7 +33,7 @@ namespace VornaEngine
 
     // Column-major: m<row><column>, stored column after column.
     [StructLayout(LayoutKind.Sequential)]
-    public struct Matrix4x4
+    public partial struct Matrix4x4
     {
         public float m00, m10, m20, m30;
         public float m01, m11, m21, m31;
@@ -57,7 +57,7 @@ namespace VornaEngine
 
     // A box as centre and extents (half sizes).
     [StructLayout(LayoutKind.Sequential)]
-    public struct Bounds
+    public partial struct Bounds
     {
         private Vector3 m_Center, m_Extents;
         public Bounds(Vector3 center, Vector3 size)

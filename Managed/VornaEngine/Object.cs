@@ -132,7 +132,12 @@ namespace VornaEngine
         public Coroutine StartCoroutine(System.Collections.IEnumerator routine) { return StartCoroutine_Auto(routine); }
         public Coroutine StartCoroutine(string methodName) { return StartCoroutine(methodName, null); }
     }
-    public class ScriptableObject : Object {}
+    public partial class ScriptableObject : Object
+    {
+        public ScriptableObject() { Internal_CreateScriptableObject(this); }
+        public static T CreateInstance<T>() where T : ScriptableObject { return (T)CreateInstanceFromType(typeof(T)); }
+        public static ScriptableObject CreateInstance(Type type) { return CreateInstanceFromType(type); }
+    }
     public sealed partial class GameObject : Object
     {
         public GameObject() { Internal_CreateGameObject(this, null); }

@@ -157,23 +157,30 @@ float PlayerPrefs::GetFloat(const EngineString& key, float defaultValue)
     return TryGetFloat(key, value) ? value : defaultValue;
 }
 
-EngineString PlayerPrefs::GetString(const EngineString& key, const EngineString& defaultValue)
+bool PlayerPrefs::TryGetString(const EngineString& key, EngineString& value)
 {
     PlayerPrefsKey prefs(false);
     EngineString name;
     DWORD type = 0, size = 0;
     if (!prefs.IsOpen() || !FindValue(prefs.Get(), key, name, type, size) || type != REG_SZ || size == 0)
-        return defaultValue;
+        return false;
     EngineString data(size, '\0');
     DWORD readSize = size;
     if (RegQueryValueExA(prefs.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &readSize) !=
             ERROR_SUCCESS ||
         readSize > size)
-        return defaultValue;
+        return false;
     // Up to the first NUL; a stored text without one ends with its last stored byte.
     const size_t length = strnlen(data.c_str(), readSize);
     data.resize(length);
-    return data;
+    value = data;
+    return true;
+}
+
+EngineString PlayerPrefs::GetString(const EngineString& key, const EngineString& defaultValue)
+{
+    EngineString value = defaultValue;
+    return TryGetString(key, value) ? value : defaultValue;
 }
 
 bool PlayerPrefs::HasKey(const EngineString& key)

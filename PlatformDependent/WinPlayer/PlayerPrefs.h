@@ -23,6 +23,8 @@ public:
     // Whether an int (a float) was found; value is left alone otherwise.
     static bool TryGetInt(const EngineString& key, int& value);
     static bool TryGetFloat(const EngineString& key, float& value);
+    // Whether a string was found (up to its first NUL); value is left alone otherwise.
+    static bool TryGetString(const EngineString& key, EngineString& value);
 
     // True when the hashed or the plain value exists, of any kind.
     static bool HasKey(const EngineString& key);

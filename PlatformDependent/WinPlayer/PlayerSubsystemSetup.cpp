@@ -10,6 +10,7 @@
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/ConfigurationDialog.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
+#include "PlatformDependent/WinPlayer/PlayerSystemInfoServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -253,6 +254,7 @@ void InstallPlayerSubsystems()
     InstallMonoGarbageCollectServices();
     InstallScriptingServices();
     InstallScriptingInternalCalls();
+    InstallPlayerSystemInfoServices();
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
     InstallInputManagerPlayerLoopServices();

@@ -17,6 +17,9 @@
 #include "UtilsBindings.gen.h"
 #include "VornaEngineAsyncOperationBindings.gen.h"
 #include "VornaEngineInputBindings.gen.h"
+#include "MathBindings.gen.h"
+#include "VornaEngineRandomBindings.gen.h"
+#include "ScriptAssetsBindings.gen.h"
 
 namespace
 {
@@ -27,6 +30,7 @@ enum
     kAnimationsBindingsRoutine = 2,
     kGradientBindingsRoutine = 4,
     kGUIStyleBindingsRoutine = 11,
+    kMathBindingsRoutine = 14,
     kAsyncOperationBindingsRoutine = 16,
     kObjectBindingsRoutine = 17,
     kComponentBindingsRoutine = 19,
@@ -37,7 +41,9 @@ enum
     kBehaviourBindingsRoutine = 26,
     kDebugBindingsRoutine = 27,
     kInputBindingsRoutine = 31,
+    kRandomBindingsRoutine = 30,
     kApplicationBindingsRoutine = 32,
+    kScriptAssetsBindingsRoutine = 39,
     kUtilsBindingsRoutine = 41,
 };
 }
@@ -60,4 +66,7 @@ void InstallScriptingInternalCalls()
     SetInternalCallTable(kUtilsBindingsRoutine, GetUtilsBindingsTable());
     SetInternalCallTable(kAsyncOperationBindingsRoutine, GetVornaEngineAsyncOperationBindingsTable());
     SetInternalCallTable(kInputBindingsRoutine, GetVornaEngineInputBindingsTable());
+    SetInternalCallTable(kMathBindingsRoutine, GetMathBindingsTable());
+    SetInternalCallTable(kRandomBindingsRoutine, GetVornaEngineRandomBindingsTable());
+    SetInternalCallTable(kScriptAssetsBindingsRoutine, GetScriptAssetsBindingsTable());
 }

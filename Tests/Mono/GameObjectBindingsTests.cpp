@@ -2,11 +2,13 @@
 // path, layer, tag and activity, the shortcut properties, lookups, additions and messages.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingAnimationServices.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -207,6 +209,66 @@ TEST_F(GameObjectBindingsTest, MessagesReachTheGameObjectsScripts)
     EXPECT_TRUE(log.Lines().empty()) << log.Text();
 }
 
+// What the animation runtime was asked to pose.
+struct SampleRecord
+{
+    int gameObject, clip, wrapMode;
+    float time;
+};
+std::vector<SampleRecord> s_Samples;
+
+TEST_F(GameObjectBindingsTest, SampleAnimationChecksTheClipFirstAndPassesItsWrapMode)
+{
+    s_Samples.clear();
+    ScriptingAnimationServices services;
+    services.getClipWrapMode = [](Object&) { return 4; };
+    services.sampleAnimation = [](Vorna::GameObject& go, Object& clip, float time, int wrapMode) {
+        s_Samples.push_back({ go.GetInstanceID(), clip.GetInstanceID(), wrapMode, time });
+    };
+    SetScriptingAnimationServices(services);
+    Vorna::GameObject* go = world.MakeGameObject("Posed");
+    Object* clip = Object::Produce(CLASS_AnimationClip);
+    clip->Reset();
+    world.objects.push_back(clip->GetInstanceID());
+    MonoObject* self = Wrap(go);
+    MonoObject* clipWrapper = Wrap(clip);
+    MonoObject* dead = DeadWrapper("Gone");
+    float time = 1.25f;
+    struct Case { MonoObject* self; MonoObject* clip; const char* expected; };
+    const Case cases[] = {
+        { self, nullptr, "NullReferenceException:" },
+        { dead, nullptr, "NullReferenceException:" },
+        { dead, clipWrapper, "NullReferenceException:" },
+        { self, clipWrapper, "ok" },
+    };
+    for (const Case& c : cases)
+    {
+        void* arguments[] = { c.self, c.clip, &time };
+        EXPECT_EQ(Call("Sample", arguments), c.expected);
+    }
+    ASSERT_EQ(s_Samples.size(), 1u);
+    EXPECT_EQ(s_Samples[0].gameObject, go->GetInstanceID());
+    EXPECT_EQ(s_Samples[0].clip, clip->GetInstanceID());
+    EXPECT_EQ(s_Samples[0].wrapMode, 4);
+    EXPECT_EQ(s_Samples[0].time, 1.25f);
+    // Without an animation runtime there is nothing to pose, and nothing is raised.
+    SetScriptingAnimationServices(ScriptingAnimationServices());
+    void* arguments[] = { self, clipWrapper, &time };
+    EXPECT_EQ(Call("Sample", arguments), "ok");
+    EXPECT_EQ(s_Samples.size(), 1u);
+}
+
+TEST_F(GameObjectBindingsTest, PlayAndStopAnimationOnlyLogTheirDeprecation)
+{
+    for (MonoObject* self : { Wrap(world.MakeGameObject("Old")), DeadWrapper("Gone") })
+    {
+        LogCapture log;
+        EXPECT_EQ(Call1("PlayAndStop", self), "ok");
+        EXPECT_TRUE(log.Contains("gameObject.PlayAnimation(); is not supported anymore. Use animation.Play();"));
+        EXPECT_TRUE(log.Contains("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();"));
+    }
+}
+
 TEST_F(GameObjectBindingsTest, TheTableHoldsTheCallsInRegistrationOrder)
 {
     const char* const expected[] = {
@@ -217,7 +279,8 @@ TEST_F(GameObjectBindingsTest, TheTableHoldsTheCallsInRegistrationOrder)
         "get_particleSystem", "get_layer", "set_layer", "get_active", "set_active", "SetActive", "get_activeSelf",
         "get_activeInHierarchy", "SetActiveRecursively", "get_tag", "set_tag", "CompareTag", "FindGameObjectWithTag",
         "FindGameObjectsWithTag", "SendMessageUpwards", "SendMessage", "BroadcastMessage", "AddComponent",
-        "Internal_AddComponentWithType", "Internal_CreateGameObject", "Find",
+        "Internal_AddComponentWithType", "Internal_CreateGameObject", "SampleAnimation", "PlayAnimation",
+        "StopAnimation", "Find",
     };
     const InternalCallTable& table = GetInternalCallTable(21);
     size_t count = 0;

@@ -179,10 +179,10 @@ TEST_F(ScriptObjectServicesTest, NewOfAScriptableObjectWarnsAndStillBindsAWorkin
     world.MakeScript("CountingAsset");
     MonoClass* klass = world.manager->FindClass("CountingAsset", "VornaTests");
     MonoObject* made = mono_object_new(mono_domain_get(), klass);
-    mono_runtime_object_init(made);
     ScriptLog().clear();
     LogCapture log;
-    CreateNativeScriptableObject(made);
+    // The managed constructor calls the native side.
+    mono_runtime_object_init(made);
     Keep(made);
     EXPECT_TRUE(log.Contains("VornaTests.CountingAsset must be instantiated using the ScriptableObject.CreateInstance "
                              "method instead of new CountingAsset."))

@@ -17,11 +17,13 @@ Description format (one statement per line, '#' starts a comment):
     engine Transform Transform               # managed engine class -> native class
     struct Vector3 Vector3f                  # managed value type -> native type
     class Transform native Transform         # instances of this class are Transforms
-    class Touch struct                       # the managed side is a value type
+    class Quaternion value                   # a managed value type (static calls only)
       int GetChildCount()                    # instance call
       static float Scale(float f)            # static call
       unguarded static int Count()           # no main-thread guard
       void INTERNAL_get_position(out Vector3 value)
+    static void OrthoNormalize(inout Vector3 a)  # a managed ref the body may change
+    static bool Invert(out float angle)          # out and inout also take the number types
       unguarded void .ctor()                 # the managed constructor (body: Class_ctor)
       Transform Find(string name)
     handle Coroutine                         # managed class passed as MonoObject* unchanged
@@ -62,11 +64,13 @@ TYPES = {
     "object": "MonoObject*",
     "Object": "MonoObject*",
     "Type": "MonoReflectionType*",
+    # A managed string passed and returned unchanged, so that the body can answer null.
+    "nullablestring": "MonoString*",
 }
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
-__doc__ += "    struct   const Native& (ref) or Native& (out)\n"
-__doc__ += "    T[]      MonoArray* (results only: an array of any type above, made by the body)\n"
+__doc__ += "    struct   const Native& (ref) or Native& (out, inout; also for the number types)\n"
+__doc__ += "    T[]      MonoArray* (results: an array of any type above, made by the body; arguments: arrays of numbers)\n"
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 __doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
@@ -84,10 +88,10 @@ class BindingError(Exception):
 
 def parse(path):
     ENUMS.clear()
-    VALUE_CLASSES.clear()
     namespace = None
     cls = None
     native = None
+    value = False
     engines = {}
     structs = {}
     includes = []
@@ -117,14 +121,15 @@ def parse(path):
                     and re.fullmatch(IDENT + r"(?:::" + IDENT + r")*", words[2])):
                 (engines if words[0] == "engine" else structs)[words[1]] = words[2]
                 continue
-            if words[0] == "class" and len(words) == 3 and words[2] == "struct" and re.fullmatch(IDENT, words[1]):
+            if words[0] == "class" and len(words) == 3 and words[2] == "value" and re.fullmatch(IDENT, words[1]):
                 cls = words[1]
                 native = None
-                VALUE_CLASSES.add(cls)
+                value = True
                 continue
             if words[0] == "class" and len(words) in (2, 4) and re.fullmatch(IDENT, words[1]):
                 cls = words[1]
                 native = None
+                value = False
                 if len(words) == 4:
                     if words[2] != "native" or not re.fullmatch(IDENT + r"(?:::" + IDENT + r")*", words[3]):
                         raise BindingError("%s: expected 'class <Name> native <NativeClass>'" % where)
@@ -147,16 +152,21 @@ def parse(path):
                 for p in params.split(","):
                     parts = p.split()
                     mode = None
-                    if len(parts) == 3 and parts[0] in ("ref", "out"):
+                    if len(parts) == 3 and parts[0] in ("ref", "out", "inout"):
                         mode = parts.pop(0)
                     if len(parts) != 2 or not re.fullmatch(IDENT, parts[1]):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     t = parts[0]
-                    if mode is not None and t not in structs:
+                    if mode is None and t.endswith("[]") and t[:-2] in NUMBERS:
+                        args.append((mode, t, parts[1]))
+                        continue
+                    if mode is not None and t not in structs and (mode == "ref" or t not in NUMBERS):
                         raise BindingError("%s: '%s' needs a struct type" % (where, p.strip()))
                     if mode is None and (t not in TYPES and t not in engines or t == "void"):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     args.append((mode, t, parts[1]))
+            if value and "static" not in modifiers:
+                raise BindingError("%s: a value type's calls are static" % where)
             if name == ".ctor" and (ret != "void" or params or "static" in modifiers or "unguarded" not in modifiers):
                 raise BindingError("%s: a constructor is 'unguarded void .ctor()'" % where)
             key = (namespace, cls, name)
@@ -164,7 +174,7 @@ def parse(path):
                 raise BindingError("%s: %s.%s is declared twice (overloads are not supported)" % (where, cls, name))
             seen.add(key)
             calls.append({"namespace": namespace, "class": cls, "name": name, "native": native,
-                          "static": "static" in modifiers, "guarded": "unguarded" not in modifiers,
+                          "static": "static" in modifiers, "guarded": "unguarded" not in modifiers, "value": value,
                           "ret": ret, "args": args})
     if not calls:
         raise BindingError("%s: no internal calls" % path)
@@ -183,12 +193,20 @@ def entry_name(call):
     return "%s_%s_ICall" % (call["class"], short_name(call))
 
 
+# Types that out and inout also pass by pointer.
+NUMBERS = ("bool", "int", "uint", "long", "ulong", "short", "ushort", "byte", "float", "double")
+
+
+def pointee(t, structs):
+    return structs[t] if t in structs else TYPES[t]
+
+
 def raw_type(t, engines, mode=None, structs=None):
     """The type the runtime passes or expects."""
     if t.endswith("[]"):
         return "MonoArray*"
     if mode is not None:
-        return "%s*" % structs[t]
+        return "%s*" % pointee(t, structs)
     if t == "string":
         return "MonoString*"
     if t in engines:
@@ -197,10 +215,12 @@ def raw_type(t, engines, mode=None, structs=None):
 
 
 def body_param(mode, t, name, engines, structs):
+    if t.endswith("[]"):
+        return "MonoArray* %s" % name
     if mode == "ref":
         return "const %s& %s" % (structs[t], name)
-    if mode == "out":
-        return "%s& %s" % (structs[t], name)
+    if mode in ("out", "inout"):
+        return "%s& %s" % (pointee(t, structs), name)
     if t == "string":
         return "ICallString %s" % name
     if t in engines:
@@ -276,19 +296,21 @@ def entry_source(call, engines, structs):
 # Engine classes, value types and enumerations are named whole in the managed declarations.
 MANAGED_QUALIFIED = set()
 ENUMS = set()
-VALUE_CLASSES = set()
 
 
 def managed_type(t):
     if t.endswith("[]"):
         return managed_type(t[:-2]) + "[]"
+    if t == "nullablestring":
+        return "string"
     return "global::VornaEngine." + t if t in MANAGED_QUALIFIED else t
 
 
 def managed_params(call):
     out = []
     for mode, t, n in call["args"]:
-        out.append(("%s %s %s" % (mode, managed_type(t), n)) if mode else ("%s %s" % (managed_type(t), n)))
+        keyword = "ref" if mode == "inout" else mode
+        out.append(("%s %s %s" % (keyword, managed_type(t), n)) if mode else ("%s %s" % (managed_type(t), n)))
     return ", ".join(out)
 
 
@@ -382,7 +404,7 @@ def generate(desc, out_dir):
     for c in calls:
         by_class.setdefault((c["namespace"], c["class"]), []).append(c)
     for (ns, cls), members in by_class.items():
-        kind = "struct" if cls in VALUE_CLASSES else "class"
+        kind = "struct" if members[0]["value"] else "class"
         cs += ["namespace %s" % ns, "{", "    public partial %s %s" % (kind, cls), "    {"]
         cs += managed_members(members)
         cs += ["    }", "}", ""]

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/Scripting/ScriptingAnimationServices.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -189,6 +190,31 @@ void GameObject_Internal_CreateGameObject(MonoObject* mono, ICallString name)
     Vorna::GameObject& go = CreateGameObject(text.c_str(), {"Transform"});
     if (mono != nullptr)
         ConnectScriptingWrapper(mono, &go);
+}
+
+// A null, dead or wrongly typed clip raises before self is looked at.
+void GameObject_SampleAnimation(MonoObject* self, NamedObject* animation, float time)
+{
+    if (animation == nullptr || !animation->IsDerivedFrom(CLASS_AnimationClip))
+        RaiseNullExceptionObject(nullptr);
+    Vorna::GameObject* go = ScriptingObjectToObject<Vorna::GameObject>(self);
+    if (go == nullptr)
+        RaiseNullExceptionObject(self);
+    const ScriptingAnimationServices& animations = GetScriptingAnimationServices();
+    if (animations.sampleAnimation == nullptr)
+        return;
+    const int wrapMode = animations.getClipWrapMode != nullptr ? animations.getClipWrapMode(*animation) : 0;
+    animations.sampleAnimation(*go, *animation, time, wrapMode);
+}
+
+void GameObject_PlayAnimation(MonoObject*, MonoObject*)
+{
+    ErrorString("gameObject.PlayAnimation(); is not supported anymore. Use animation.Play();");
+}
+
+void GameObject_StopAnimation(MonoObject*)
+{
+    ErrorString("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();");
 }
 
 Vorna::GameObject* GameObject_Find(ICallString name)

@@ -55,6 +55,15 @@ namespace VornaTests
         public static string SetTag(GameObject go, string tag) { return Try(() => { go.tag = tag; return "ok " + go.tag; }); }
         public static string CompareTag(GameObject go, string tag) { return Try(() => go.CompareTag(tag).ToString()); }
 
+        public static string Sample(GameObject go, AnimationClip clip, float time)
+        {
+            return Try(() => { go.SampleAnimation(clip, time); return "ok"; });
+        }
+        public static string PlayAndStop(GameObject go)
+        {
+            return Try(() => { go.PlayAnimation(null); go.StopAnimation(); return "ok"; });
+        }
+
         public static string SetLayer(GameObject go, int layer) { return Try(() => { go.layer = layer; return go.layer.ToString(); }); }
 
         public static string Activity(GameObject go) { return Try(() => go.activeSelf + " " + go.activeInHierarchy + " " + go.active); }

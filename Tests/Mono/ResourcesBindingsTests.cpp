@@ -1,0 +1,211 @@
+// Resources, ScriptableObject, AssetBundle and TextAsset calls reached from C#: loads by
+// path and folder with managed types, null types, built-in paths, unloading, bundles from
+// memory, scriptable objects by name, and the text and bytes of a text asset.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstring>
+#include <string>
+#include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Tests/Mono/BindingCallTest.h"
+#include "Tests/Utilities/LogCapture.h"
+
+namespace
+{
+class ResourcesBindingsTest : public BindingCallTest
+{
+protected:
+    ResourcesBindingsTest() : BindingCallTest("BaseClassCalls") {}
+
+    ResourceManager* resources = nullptr;
+
+    void SetUp() override
+    {
+        BindingCallTest::SetUp();
+        resources = static_cast<ResourceManager*>(Make(CLASS_ResourceManager));
+        SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+        BindingCallTest::TearDown();
+    }
+    Object* Make(int classID)
+    {
+        Object* object = Object::Produce(classID);
+        object->Reset();
+        world.objects.push_back(object->GetInstanceID());
+        return object;
+    }
+    void Store(const char* path, int instanceID)
+    {
+        resources->m_Container.insert(std::make_pair(EngineString(path), PPtr<Object>(instanceID)));
+    }
+    MonoObject* Text(const char* text) { return reinterpret_cast<MonoObject*>(CreateScriptingString(text)); }
+    std::string PathAndType(const char* name, const char* path, MonoObject* type)
+    {
+        void* arguments[] = { Text(path), type };
+        return Call(name, arguments);
+    }
+    static std::string Named(const char* className, const Object* object)
+    {
+        return std::string(className) + " " + std::to_string(object->GetInstanceID());
+    }
+};
+
+TEST_F(ResourcesBindingsTest, LoadFindsTheLowerCasedPathAndTheComponentOfAGameObject)
+{
+    Object* texture = Make(CLASS_Texture2D);
+    Vorna::GameObject* prefab = world.MakeGameObject("Prefab");
+    MonoBehaviour* finder = world.AddBehaviour(*prefab, world.MakeScript("DerivedFinder"));
+    // Entries whose object cannot be had come first and are passed over.
+    Store("a/b", 0);
+    Store("a/b", 987654321);
+    Store("a/b", texture->GetInstanceID());
+    Store("prefab", prefab->GetInstanceID());
+    MonoObject* texture2D = TypeOf("VornaEngine", "Texture2D");
+    EXPECT_EQ(PathAndType("Load", "A/B", texture2D), Named("Texture2D", texture));
+    EXPECT_EQ(PathAndType("Load", "a/b", TypeOf("VornaEngine", "Object")), Named("Texture2D", texture));
+    EXPECT_EQ(PathAndType("Load", "a/b", TypeOf("VornaEngine", "Cubemap")), "null");
+    EXPECT_EQ(PathAndType("Load", "Prefab", TypeOf("VornaTests", "BaseFinder")), Named("DerivedFinder", finder));
+    EXPECT_EQ(PathAndType("Load", "prefab", TypeOf("VornaTests", "OtherFinder")), "null");
+    EXPECT_EQ(PathAndType("Load", "nothing", texture2D), "null");
+    EXPECT_EQ(PathAndType("Load", "a/b", nullptr), "NullReferenceException:(null)");
+    EXPECT_EQ(Call1("LoadTexture", Text("a/b")), Named("Texture2D", texture));
+}
+
+TEST_F(ResourcesBindingsTest, LoadAllTakesAFolderAndEverythingBelowIt)
+{
+    Object* a = Make(CLASS_Texture2D);
+    Object* ax = Make(CLASS_Texture2D);
+    Object* axy = Make(CLASS_Texture2D);
+    Object* ab = Make(CLASS_Texture2D);
+    Object* cube = Make(CLASS_Cubemap);
+    Store("a", a->GetInstanceID());
+    Store("a/x", ax->GetInstanceID());
+    Store("a/x/y", axy->GetInstanceID());
+    Store("ab", ab->GetInstanceID());
+    Store("a/cube", cube->GetInstanceID());
+    Store("a/gone", 0);
+    MonoObject* texture2D = TypeOf("VornaEngine", "Texture2D");
+    EXPECT_EQ(PathAndType("LoadAll", "A", texture2D),
+              "Object[3] " + Named("Texture2D", a) + " " + Named("Texture2D", ax) + " " + Named("Texture2D", axy));
+    EXPECT_EQ(PathAndType("LoadAll", "", texture2D), "Object[4] " + Named("Texture2D", a) + " " +
+                                                         Named("Texture2D", ax) + " " + Named("Texture2D", axy) +
+                                                         " " + Named("Texture2D", ab));
+    EXPECT_EQ(PathAndType("LoadAll", "a", TypeOf("VornaEngine", "Texture")).substr(0, 9), "Object[4]");
+    EXPECT_EQ(PathAndType("LoadAll", "none", texture2D), "Object[0]");
+    EXPECT_EQ(PathAndType("LoadAll", "a", nullptr), "NullReferenceException:(null)");
+    EXPECT_EQ(Call1("LoadAllTextures", Text("a/x")), "2");
+}
+
+TEST_F(ResourcesBindingsTest, BuiltinPathsAndSourceAssets)
+{
+    void* nullType[] = { nullptr, Text("x.png") };
+    EXPECT_EQ(Call("Builtin", nullType), "NullReferenceException:(null)");
+    void* emptyPath[] = { TypeOf("VornaEngine", "Texture2D"), Text("") };
+    EXPECT_EQ(Call("Builtin", emptyPath), "ArgumentException:Invalid path");
+    void* unknown[] = { TypeOf("VornaEngine", "Texture2D"), Text("NoSuchBuiltin.png") };
+    EXPECT_EQ(Call("Builtin", unknown), "null");
+    EXPECT_EQ(Call1("AtPath", Text("Assets/Anything.png")), "null");
+}
+
+TEST_F(ResourcesBindingsTest, UnloadingAndTheUnusedAssetsOperation)
+{
+    Object* texture = Object::Produce(CLASS_Texture2D);
+    texture->Reset();
+    const int id = texture->GetInstanceID();
+    EXPECT_EQ(Call1("Unload", Wrap(texture)), "ok");
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    EXPECT_EQ(Call1("Unload", nullptr), "ok");
+    // Nothing refers to this texture; the one kept loaded (hide flag 4) survives the pass.
+    Object* unused = Object::Produce(CLASS_Texture2D);
+    unused->Reset();
+    const int unusedID = unused->GetInstanceID();
+    Object* kept = Make(CLASS_Texture2D);
+    kept->SetHideFlags(4);
+    MonoObject* operation = Invoke("UnloadUnused", nullptr);
+    ASSERT_NE(operation, nullptr);
+    AsyncOperation* native = static_cast<AsyncOperation*>(ScriptingObjectNativePtr(operation));
+    ASSERT_NE(native, nullptr);
+    // The loading thread hands the operation to the main thread's step.
+    for (int i = 0; i < 5000 && !native->IsDone(); ++i)
+    {
+        GetPreloadManager().UpdatePreloading();
+        usleep(1000);
+    }
+    EXPECT_TRUE(native->IsDone());
+    EXPECT_EQ(Object::IDToPointer(unusedID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(kept->GetInstanceID()), kept);
+}
+
+TEST_F(ResourcesBindingsTest, BundlesFromMemoryAndFiles)
+{
+    {
+        LogCapture log;
+        EXPECT_EQ(Call1("FromMemory", nullptr), "null");
+        EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    }
+    struct Case { std::string bytes; const char* message; };
+    const Case cases[] = {
+        { std::string("NotABundle\0\x01\x02\x03junk", 18), "Error parsing asset bundle" },
+        { std::string("VornaRaw\0\0\0", 11), "Asset bundle is incomplete" },
+    };
+    for (const Case& c : cases)
+    {
+        MonoArray* bytes = mono_array_new(mono_domain_get(), mono_get_byte_class(), c.bytes.size());
+        std::memcpy(GetScriptingArrayData<uint8_t>(bytes), c.bytes.data(), c.bytes.size());
+        LogCapture log;
+        // Without a background loader the request is performed at once: done, and no bundle.
+        EXPECT_EQ(Call1("FromMemory", reinterpret_cast<MonoObject*>(bytes)), "request True null") << c.message;
+        EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+    }
+    EXPECT_EQ(Call1("FromFile", Text("/nonexistent/bundle.vorna")), "null");
+}
+
+TEST_F(ResourcesBindingsTest, ScriptableObjectsByNameLogWhenThereIsNoScript)
+{
+    LogCapture log;
+    EXPECT_EQ(Call1("CreateByName", Text("Nope")), "null");
+    EXPECT_TRUE(log.Contains("Instance of Nope couldn't be created because there is no script with that name."))
+        << log.Text();
+    world.MakeScript("CountingAsset");
+    const std::string made = Call1("CreateByName", Text("CountingAsset"));
+    EXPECT_EQ(made.substr(0, 14), "CountingAsset ") << made;
+    const int id = std::stoi(made.substr(14));
+    EXPECT_NE(Object::IDToPointer(id), nullptr);
+    world.objects.push_back(id);
+}
+
+TEST_F(ResourcesBindingsTest, TextStopsAtTheFirstZeroByteAndBytesKeepEveryByte)
+{
+    TextAsset* asset = static_cast<TextAsset*>(Make(CLASS_TextAsset));
+    asset->SetScriptDontDirty(EngineString("ab\0cd", 5));
+    EXPECT_EQ(Call1("Text", Wrap(asset)), "2 'ab'");
+    EXPECT_EQ(Call1("Bytes", Wrap(asset)), "5 97 98 0 99 100");
+    TextAsset* empty = static_cast<TextAsset*>(Make(CLASS_TextAsset));
+    EXPECT_EQ(Call1("Text", Wrap(empty)), "0 ''");
+    EXPECT_EQ(Call1("Bytes", Wrap(empty)), "0");
+    TextAsset* gone = static_cast<TextAsset*>(Object::Produce(CLASS_TextAsset));
+    gone->Reset();
+    MonoObject* dead = Wrap(gone);
+    DestroySingleObject(gone);
+    EXPECT_EQ(Call1("Text", dead), "NullReferenceException:");
+    EXPECT_EQ(Call1("Bytes", dead), "NullReferenceException:");
+}
+
+TEST_F(ResourcesBindingsTest, TheTextAssetTableHoldsItsTwoCalls)
+{
+    const InternalCallTable& table = GetInternalCallTable(39);
+    ASSERT_NE(table.names, nullptr);
+    EXPECT_EQ(std::string(table.names[0]), "VornaEngine.TextAsset::get_text");
+    EXPECT_EQ(std::string(table.names[1]), "VornaEngine.TextAsset::get_bytes");
+    EXPECT_EQ(table.names[2], nullptr);
+}
+}
