@@ -372,12 +372,14 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         return false;
     }
     // Each shape's mass: its own mass, else density x volume (the call's density, else the shape's).
+    // Trigger shapes have none.
     KitVector<NxReal> masses;
     NxReal sum = 0.0f;
     for (const NxShape* shape : m_Shapes)
     {
-        const NxReal m = density > 0.0f ? density * shape->Volume()
-                                        : (shape->m_Mass > 0.0f ? shape->m_Mass : shape->m_Density * shape->Volume());
+        const NxReal m = (shape->FlagsInternal() & NX_TRIGGER_ENABLE) ? 0.0f
+                         : density > 0.0f ? density * shape->Volume()
+                                          : (shape->m_Mass > 0.0f ? shape->m_Mass : shape->m_Density * shape->Volume());
         masses.push_back(m);
         sum += m;
     }
