@@ -278,6 +278,7 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
 {
     if (!CheckBody(__func__))
         return;
+    NX_RECORD("NxActor::addTorque(%s, %.9g, %.9g, %.9g, %d)", m_Name ? m_Name : "", torque.x, torque.y, torque.z, int(mode));
     if (!torque.isFinite() || unsigned(mode) > NX_ACCELERATION)
     {
         NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::addTorque: torque must be finite and the mode known");
