@@ -10,5 +10,6 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
   PUBLIC_LIBS LibLZMA::LibLZMA)
 # The cube filler needs the mesh class, which sits above the writer: the tool compiles it.
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp)
-# The tool knows the real manager classes whose fields a description sets, and meshes.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder scripting input player meshes)
+# The tool knows the real manager classes whose fields a description sets, meshes and the
+# physics classes.
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder scripting input player meshes physics)
