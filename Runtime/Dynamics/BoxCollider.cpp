@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
+#include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RendererBounds.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Graphics/Transform.h"
@@ -24,6 +26,20 @@ void BoxCollider::Reset()
     Super::Reset();
     m_Center = Vector3f(0.0f, 0.0f, 0.0f);
     m_Size = Vector3f(1.0f, 1.0f, 1.0f);
+}
+
+void BoxCollider::SmartReset()
+{
+    Super::SmartReset();
+    AABB bounds;
+    if (GetGameObjectPtr() != nullptr && CalculateLocalAABB(GetGameObject(), bounds))
+    {
+        m_Size = bounds.GetExtent() * 2.0f;
+        m_Center = bounds.GetCenter();
+        return;
+    }
+    m_Size = Vector3f(1.0f, 1.0f, 1.0f);
+    m_Center = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 void BoxCollider::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -9,6 +9,8 @@ public:
     BoxCollider(MemLabelId label, ObjectCreationMode mode);
 
     void Reset() override;
+    // Fits the collider to the game object's local bounds (the reset values without bounds).
+    void SmartReset() override;
     // Re-applies size and centre to an existing shape, then the base.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Version 2: the collider's fields, alignment, "m_Size" (2048), "m_Center"; version 1

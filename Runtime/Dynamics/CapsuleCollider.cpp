@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RendererBounds.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Graphics/Transform.h"
@@ -56,6 +57,24 @@ CapsuleCollider::CapsuleCollider(MemLabelId label, ObjectCreationMode mode)
 void CapsuleCollider::Reset()
 {
     Super::Reset();
+    m_Radius = 0.5f;
+    m_Height = 1.0f;
+    m_Direction = 1;
+    m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void CapsuleCollider::SmartReset()
+{
+    Super::SmartReset();
+    AABB bounds;
+    if (GetGameObjectPtr() != nullptr && CalculateLocalAABB(GetGameObject(), bounds))
+    {
+        const Vector3f& e = bounds.GetExtent();
+        m_Radius = std::max(e.x, e.z);
+        m_Height = e.y * 2.0f;
+        m_Center = bounds.GetCenter();
+        return;
+    }
     m_Radius = 0.5f;
     m_Height = 1.0f;
     m_Direction = 1;

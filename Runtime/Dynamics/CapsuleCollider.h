@@ -11,6 +11,8 @@ public:
     CapsuleCollider(MemLabelId label, ObjectCreationMode mode);
 
     void Reset() override;
+    // Fits the collider to the game object's local bounds (the reset values without bounds).
+    void SmartReset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // The collider's fields, alignment, "m_Radius", "m_Height" (2048), "m_Direction", "m_Center".
     template<class TransferFunction>

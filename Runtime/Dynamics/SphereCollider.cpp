@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RendererBounds.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Graphics/Transform.h"
@@ -24,6 +25,21 @@ SphereCollider::SphereCollider(MemLabelId label, ObjectCreationMode mode)
 void SphereCollider::Reset()
 {
     Super::Reset();
+    m_Radius = 0.5f;
+    m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void SphereCollider::SmartReset()
+{
+    Super::SmartReset();
+    AABB bounds;
+    if (GetGameObjectPtr() != nullptr && CalculateLocalAABB(GetGameObject(), bounds))
+    {
+        const Vector3f& e = bounds.GetExtent();
+        m_Radius = std::max(e.x, std::max(e.y, e.z));
+        m_Center = bounds.GetCenter();
+        return;
+    }
     m_Radius = 0.5f;
     m_Center = Vector3f(0.0f, 0.0f, 0.0f);
 }

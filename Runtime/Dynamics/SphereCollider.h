@@ -10,6 +10,8 @@ public:
     SphereCollider(MemLabelId label, ObjectCreationMode mode);
 
     void Reset() override;
+    // Fits the collider to the game object's local bounds (the reset values without bounds).
+    void SmartReset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Version 2: the collider's fields, alignment, "m_Radius" (2048), "m_Center".
     template<class TransferFunction>

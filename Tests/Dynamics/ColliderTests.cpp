@@ -2,6 +2,7 @@
 // state on the shape, and the refusals the documents name.
 #include <cmath>
 #include <limits>
+#include "Runtime/Camera/RendererBounds.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -246,5 +247,42 @@ TEST_F(BulletBodyTest, IllegalParameterMessageNamesTheCollider)
     box.SetEnabled(false);
     box.SetEnabled(true);
     EXPECT_NE(box.GetShapeIfExists(), nullptr);
+}
+}
+
+namespace
+{
+bool StubBounds(Vorna::GameObject& go, AABB& bounds)
+{
+    if (std::string(go.GetName()) != "Statue")
+        return false;
+    bounds = AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 2, 1.5f));
+    return true;
+}
+
+TEST_F(RecordedBodyTest, SmartResetFitsTheLocalBounds)
+{
+    RendererBoundsServices services;
+    services.calculateLocalAABB = &StubBounds;
+    SetRendererBoundsServices(services);
+    Vorna::GameObject& statue = Make("Statue");
+    Vorna::GameObject& plain = Make("Plain");
+    BoxCollider& box = Add<BoxCollider>(statue);
+    SphereCollider& sphere = Add<SphereCollider>(statue);
+    CapsuleCollider& capsule = Add<CapsuleCollider>(statue);
+    CapsuleCollider& fallback = Add<CapsuleCollider>(plain, [](CapsuleCollider& k) { k.SetRadius(3); });
+    box.SmartReset();
+    sphere.SmartReset();
+    capsule.SmartReset();
+    fallback.SmartReset();
+    SetRendererBoundsServices(RendererBoundsServices());
+    ExpectNear(box.GetSize(), Vector3f(1, 4, 3), 0.0f);
+    ExpectNear(box.GetCenter(), Vector3f(0, 1, 0), 0.0f);
+    EXPECT_EQ(sphere.GetRadius(), 2.0f);
+    ExpectNear(sphere.GetCenter(), Vector3f(0, 1, 0), 0.0f);
+    EXPECT_EQ(capsule.GetRadius(), 1.5f);
+    EXPECT_EQ(capsule.GetHeight(), 4.0f);
+    EXPECT_EQ(fallback.GetRadius(), 0.5f);
+    EXPECT_EQ(fallback.GetHeight(), 1.0f);
 }
 }
