@@ -133,6 +133,9 @@ TEST_F(BulletBodyTest, DeactivatedBodyKeepsItsMotion)
     go.Deactivate();
     EXPECT_FALSE(body.IsInMainScene());
     EXPECT_FALSE(body.GetDepthNode().IsInList());
+    // The sphere went with its game object instead of staying behind as a static shape.
+    EXPECT_EQ(GetDynamicsScene()->getNbStaticShapes(), 0u);
+    EXPECT_EQ(GetDynamicsScene()->getNbActors(), 0u);
     go.Activate();
     EXPECT_TRUE(body.IsInMainScene());
     EXPECT_TRUE(body.GetDepthNode().IsInList());
