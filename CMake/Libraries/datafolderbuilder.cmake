@@ -11,5 +11,5 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
 # The cube filler needs the mesh class, which sits above the writer: the tool compiles it.
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
-# shaders and materials.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder scripting input player meshes shaders graphics gfx)
+# shaders, materials and the physics classes.
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder scripting input player meshes shaders graphics gfx physics)

@@ -1,5 +1,5 @@
-# physics: subsystem 15 (Runtime/Dynamics): the physics manager, physic materials and
+# physics: subsystem 15 (Runtime/Dynamics): the physics manager, rigid bodies, colliders, constant force, physic materials and
 # the engine's allocator, output stream and reports for the kit (Platform/PhysX).
 vorna_library(physics SUBSYSTEM 15
   DIRS Runtime/Dynamics
-  DEPS physx serialize objects core)
+  DEPS camera input physx serialize objects core)

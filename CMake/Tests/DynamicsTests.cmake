@@ -1,2 +1,3 @@
-# Subsystem 15: the physics manager and physic materials over the recording and Bullet kits.
-vorna_test(DynamicsTests DIRS Tests/Dynamics LIBS physics)
+# Subsystem 15: the physics manager, physic materials, rigid bodies, colliders, the fixed step
+# and constant force over the recording and Bullet kits, on scenes made in code.
+vorna_test(DynamicsTests DIRS Tests/Dynamics FILES Tests/BaseClasses/SceneTestSupport.cpp LIBS physics)

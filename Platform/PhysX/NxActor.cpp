@@ -278,6 +278,7 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
 {
     if (!CheckBody(__func__))
         return;
+    NX_RECORD("NxActor::addTorque(%s, %.9g, %.9g, %.9g, %d)", m_Name ? m_Name : "", torque.x, torque.y, torque.z, int(mode));
     if (!torque.isFinite() || unsigned(mode) > NX_ACCELERATION)
     {
         NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::addTorque: torque must be finite and the mode known");
@@ -372,12 +373,14 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         return false;
     }
     // Each shape's mass: its own mass, else density x volume (the call's density, else the shape's).
+    // Trigger shapes have none.
     KitVector<NxReal> masses;
     NxReal sum = 0.0f;
     for (const NxShape* shape : m_Shapes)
     {
-        const NxReal m = density > 0.0f ? density * shape->Volume()
-                                        : (shape->m_Mass > 0.0f ? shape->m_Mass : shape->m_Density * shape->Volume());
+        const NxReal m = (shape->FlagsInternal() & NX_TRIGGER_ENABLE) ? 0.0f
+                         : density > 0.0f ? density * shape->Volume()
+                                          : (shape->m_Mass > 0.0f ? shape->m_Mass : shape->m_Density * shape->Volume());
         masses.push_back(m);
         sum += m;
     }

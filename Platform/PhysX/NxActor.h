@@ -117,8 +117,8 @@ public:
     void setCMassOffsetLocalPosition(const NxVec3& offset);
     NxVec3 getCMassLocalPosition() const;
     NxVec3 getCMassGlobalPosition() const;
-    // Mass, centre and inertia from the shapes: density > 0 uses it with the volumes,
-    // else totalMass > 0 is spread by volume. False, with a kit error, otherwise.
+    // Mass, centre and inertia from the solid shapes (triggers have no mass): density > 0 uses
+    // it with the volumes, else totalMass > 0 is spread by volume. False, with a kit error, otherwise.
     bool updateMassFromShapes(NxReal density, NxReal totalMass);
 
     void wakeUp(NxReal wakeCounterValue = 0.4f);

@@ -168,6 +168,8 @@ NxPhysicsSDK::~NxPhysicsSDK()
         releaseTriangleMesh(*m_TriangleMeshes.back());
     while (!m_ConvexMeshes.empty())
         releaseConvexMesh(*m_ConvexMeshes.back());
+    while (!m_CCDSkeletons.empty())
+        releaseCCDSkeleton(*m_CCDSkeletons.back());
     m_Context->Leave(this);
 }
 
@@ -249,6 +251,32 @@ void NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
 }
 
 NxU32 NxPhysicsSDK::getNbConvexMeshes() const { NX_CHECK_LIVE(0u); return NxU32(m_ConvexMeshes.size()); }
+
+NxCCDSkeleton* NxPhysicsSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)
+{
+    NX_CHECK_LIVE(nullptr);
+    if (!mesh.isValid())
+    {
+        KitReportError(NXE_INVALID_PARAMETER, __FILE__, __LINE__, "NxPhysicsSDK::createCCDSkeleton: invalid mesh");
+        return nullptr;
+    }
+    NX_RECORD("NxPhysicsSDK::createCCDSkeleton(vertices %u, triangles %u)", mesh.numVertices, mesh.numTriangles);
+    NxCCDSkeleton* skeleton = KitNew<NxCCDSkeleton>(mesh);
+    m_Context->Enter(skeleton);
+    m_CCDSkeletons.push_back(skeleton);
+    return skeleton;
+}
+
+void NxPhysicsSDK::releaseCCDSkeleton(NxCCDSkeleton& skeleton)
+{
+    NX_CHECK_LIVE();
+    if (!KitCheckLive(&skeleton, __func__))
+        return;
+    NX_RECORD("NxPhysicsSDK::releaseCCDSkeleton()");
+    ReleaseMesh(skeleton, m_Context, m_CCDSkeletons);
+}
+
+NxU32 NxPhysicsSDK::getNbCCDSkeletons() const { NX_CHECK_LIVE(0u); return NxU32(m_CCDSkeletons.size()); }
 
 NxPhysicsSDK* NxGetPhysicsSDK() { return s_SDK; }
 

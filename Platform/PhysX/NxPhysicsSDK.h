@@ -3,6 +3,7 @@
 // is chosen at start-up (NxSetKitFactory): the Bullet back end (the default), the
 // recording back end for exact-value tests, or the refusing factory (no SDK). One
 // SDK lives at a time; its allocator serves every block of the kit and of Bullet.
+#include "Platform/PhysX/NxCCDSkeleton.h"
 #include "Platform/PhysX/NxScene.h"
 #include "Platform/PhysX/NxTriangleMesh.h"
 
@@ -70,6 +71,11 @@ public:
     NxConvexMesh* createConvexMesh(const NxStream& stream);
     void releaseConvexMesh(NxConvexMesh& mesh);
     NxU32 getNbConvexMeshes() const;
+    // A skeleton from a copy of the points and triangles; null, with a kit error, for an invalid description.
+    // The SDK releases those left at its own release.
+    NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
+    void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
+    NxU32 getNbCCDSkeletons() const;
 
     // Releases every scene, the SDK and the kit's foundation (its allocator hooks).
     void release();
@@ -96,6 +102,7 @@ private:
     KitVector<NxScene*> m_Scenes;
     KitVector<NxTriangleMesh*> m_TriangleMeshes;
     KitVector<NxConvexMesh*> m_ConvexMeshes;
+    KitVector<NxCCDSkeleton*> m_CCDSkeletons;
 };
 
 // The live SDK, null while none lives.

@@ -59,7 +59,7 @@ bool NxShapeDesc::isValid() const
 NxShape::NxShape(NxActor* actor, const NxShapeDesc& desc)
     : m_Density(desc.density), m_Mass(desc.mass), m_Actor(actor), m_Type(desc.type), m_LocalPose(desc.localPose),
       m_Flags(desc.shapeFlags), m_Group(desc.group), m_Material(desc.materialIndex), m_SkinWidth(desc.skinWidth),
-      m_Name(desc.name)
+      m_Name(desc.name), m_CCDSkeleton(desc.ccdSkeleton)
 {
     userData = desc.userData;
     if (desc.type == NX_SHAPE_BOX)
@@ -109,6 +109,15 @@ void NxShape::setMaterial(NxMaterialIndex index)
 }
 
 NxMaterialIndex NxShape::getMaterial() const { NX_CHECK_LIVE(0); return m_Material; }
+
+void NxShape::setCCDSkeleton(NxCCDSkeleton* skeleton)
+{
+    NX_CHECK_LIVE();
+    NX_RECORD("NxShape::setCCDSkeleton(%s, %s)", m_Name ? m_Name : "", skeleton ? "skeleton" : "none");
+    m_CCDSkeleton = skeleton;
+}
+
+NxCCDSkeleton* NxShape::getCCDSkeleton() const { NX_CHECK_LIVE(nullptr); return m_CCDSkeleton; }
 
 void NxShape::setLocalPose(const NxMat34& pose)
 {

@@ -10,6 +10,7 @@ class NxShape;
 class NxBoxShape;
 class NxSphereShape;
 class NxCapsuleShape;
+class NxCCDSkeleton;
 
 enum NxShapeType
 {
@@ -98,6 +99,7 @@ struct NxShapeDesc
     NxReal density = 1.0f;
     NxReal mass = -1.0f;       // above 0: this mass instead of density x volume
     NxReal skinWidth = -1.0f;  // below 0: the SDK's skin width
+    NxCCDSkeleton* ccdSkeleton = nullptr;  // kept with the shape; the SDK owns it
     void* userData = nullptr;
     const char* name = nullptr;
 
@@ -151,6 +153,8 @@ public:
     NxReal getSkinWidth() const;
     const char* getName() const { return m_Name; }
     void setName(const char* name) { m_Name = name; }
+    void setCCDSkeleton(NxCCDSkeleton* skeleton);
+    NxCCDSkeleton* getCCDSkeleton() const;
 
     // World box around the shape at its current pose.
     void getWorldBounds(NxBounds3& bounds) const;
@@ -192,6 +196,7 @@ private:
     NxMaterialIndex m_Material;
     NxReal m_SkinWidth;
     const char* m_Name;
+    NxCCDSkeleton* m_CCDSkeleton;
 };
 
 class NxBoxShape : public NxShape

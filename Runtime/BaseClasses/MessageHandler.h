@@ -34,6 +34,22 @@ public:
         m_Forwarder[size_t(classID)].HandleMessage(receiver, messageID, data);
     }
     bool WillHandleMessage(void* receiver, int classID, int messageID) const;
+    // Switches delivery of one message to one class off or on (the class's handler stays
+    // registered; on takes effect only where the class has a handler). Out-of-range IDs do nothing.
+    void SetMessageEnabled(int classID, int messageID, bool enabled)
+    {
+        if (unsigned(classID) >= unsigned(m_ClassCount) || unsigned(messageID) >= unsigned(m_MessageCount))
+            return;
+        const unsigned index = unsigned(messageID) * unsigned(m_ClassCount) + unsigned(classID);
+        const MessageForwarder& forwarder = m_Forwarder[size_t(classID)];
+        const bool handles = forwarder.GetMessageCallback(messageID) != nullptr ||
+                             (forwarder.GetGeneralMessage() != nullptr &&
+                              (m_MessageIDToIdentifier[size_t(messageID)].options & MessageIdentifier::kSendToScripts));
+        if (enabled && handles)
+            m_SupportedMessages[index >> 5] |= 1u << (index & 31);
+        else
+            m_SupportedMessages[index >> 5] &= ~(1u << (index & 31));
+    }
 
     const char* MessageIDToName(int messageID) const;
     int MessageIDToParameter(int messageID) const;

@@ -7,7 +7,19 @@
 #include "PlatformDependent/Win/SystemServices.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Dynamics/PhysicsAllocator.h"
 #include "Runtime/Dynamics/PhysicsOutputStream.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -31,15 +43,20 @@ NxScene* s_MainScene = nullptr;
 NxScene* s_DisabledScene = nullptr;
 std::vector<NxScene*, stl_allocator<NxScene*, kMemPhysicsId> > s_ClothScenes;
 PhysicsStartupHooks s_Hooks;
-// The report the manager installed on the main scene (owned here, one at a time).
+// The reports the manager installed on the main scene (owned here, one set at a time).
 PhysicsTriggerReport* s_TriggerReport = nullptr;
+PhysicsContactReport* s_ContactReport = nullptr;
 
 void ReleaseInstalledReports()
 {
     if (s_MainScene != nullptr && s_MainScene->getUserTriggerReport() == s_TriggerReport)
         s_MainScene->setUserTriggerReport(nullptr);
+    if (s_MainScene != nullptr && s_MainScene->getUserContactReport() == s_ContactReport)
+        s_MainScene->setUserContactReport(nullptr);
     VORNA_DELETE(s_TriggerReport, MemLabelId(kMemPhysicsId));
+    VORNA_DELETE(s_ContactReport, MemLabelId(kMemPhysicsId));
     s_TriggerReport = nullptr;
+    s_ContactReport = nullptr;
 }
 
 void LogPhysicsError(const char* message, int mode, int line)
@@ -212,6 +229,8 @@ void PhysicsManager::SetupReports()
         return;
     s_TriggerReport = VORNA_NEW(PhysicsTriggerReport, MemLabelId(kMemPhysicsId))(m_TriggerQueue);
     s_MainScene->setUserTriggerReport(s_TriggerReport);
+    s_ContactReport = VORNA_NEW(PhysicsContactReport, MemLabelId(kMemPhysicsId))(m_ContactQueue);
+    s_MainScene->setUserContactReport(s_ContactReport);
 }
 
 // A manager going away takes off only the reports bound to its own queues.
@@ -451,4 +470,18 @@ void RegisterPhysicsClasses()
     manager.cleanupClass = &PhysicsManager::CleanupPhysics;
     SetClassRegistration(manager);
     RegisterPhysicMaterialClass();
+    ClassRegistrationEntry rigidbody;
+    rigidbody.classID = Rigidbody::GetClassIDStatic();
+    rigidbody.registerClass = &RegisterClassWithTransferSlots<Rigidbody>;
+    rigidbody.initializeClass = &Rigidbody::InitializeClass;
+    SetClassRegistration(rigidbody);
+    ClassRegistrationEntry collider;
+    collider.classID = Collider::GetClassIDStatic();
+    collider.registerClass = &RegisterClassWithTransferSlots<Collider>;
+    collider.initializeClass = &Collider::InitializeClass;
+    SetClassRegistration(collider);
+    SetClassRegistrationWithTransferSlots<BoxCollider>();
+    SetClassRegistrationWithTransferSlots<SphereCollider>();
+    SetClassRegistrationWithTransferSlots<CapsuleCollider>();
+    SetClassRegistrationWithTransferSlots<ConstantForce>();
 }

@@ -9,11 +9,26 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/PhysicsContactReport.h"
 #include "Runtime/Dynamics/PhysicsTriggerReport.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class PhysicMaterial;
+class Rigidbody;
+class Collider;
+
+// One interpolated body of the main scene (mode 1 or 2), in the manager's interpolated list.
+// While the skip flag is set (at creation and after every teleport, cleared by each fixed
+// step) the body is not interpolated.
+struct InterpolationNode : public ListNode
+{
+    Vector3f previousPosition;
+    Quaternionf previousRotation;
+    Rigidbody* body = nullptr;
+    uint32_t skip = 1;
+};
 
 // What other physics parts plug into start-up and clean-up (all may be null).
 struct PhysicsStartupHooks
@@ -51,6 +66,15 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Replaces the main scene when it is empty (after a scene's objects were destroyed).
     void PhysicsRecreateScene() override;
+    // The fixed step: simulate by the fixed time step, write the poses back, deliver the
+    // trigger, contact and joint-break messages ("Physics.Simulate").
+    void PhysicsFixedUpdate() override;
+    // Interpolates or extrapolates the interpolated bodies ("Physics.Interpolation").
+    void PhysicsDynamicUpdate() override;
+    // Puts the interpolated bodies back to their simulated poses before the fixed steps.
+    void PhysicsResetInterpolatedTransformPosition() override;
+    // A zero-length simulation while time stands still.
+    void PhysicsRefreshWhenPaused() override;
 
     // Class start-up and clean-up (registered with class 55).
     static void InitializePhysics();
@@ -77,6 +101,8 @@ public:
     bool GetPhysicsTransformMessages() const { return m_PhysicsTransformMessages; }
     void SetPhysicsTransformMessages(bool enabled) { m_PhysicsTransformMessages = enabled; }
 
+    // Sets or clears the kit's ignore flag of the two colliders' shapes; logs when either has none.
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
     // Layers 0..31; any other number logs "layer numbers must be between 0 and 32" and changes nothing.
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
@@ -96,6 +122,12 @@ public:
 
     PhysicsPerformanceStats GetPerformanceStats() const;
     TriggerQueue& GetTriggerQueue() { return m_TriggerQueue; }
+    CollisionQueue& GetContactQueue() { return m_ContactQueue; }
+    JointBreakQueue& GetJointBreakQueue() { return m_JointBreakQueue; }
+    List& GetInterpolatedBodies() { return m_InterpolatedBodies; }
+    // Switches kTransformChanged off or on for the collider classes (and Rigidbody when asked);
+    // also sets the physics-transform-messages flag.
+    void SetTransformMessagesEnabled(bool enabled, bool includeRigidbody);
     const std::vector<int>& GetColliderClasses() const { return m_ColliderClasses; }
 
 private:
@@ -107,6 +139,10 @@ private:
     void WriteKitSettings(const KitSettings& settings);
     void SetupReports();
     void ReleaseReports();
+    void WriteBackPoses();
+    void DeliverTriggerMessages();
+    void DeliverContactMessages();
+    void DeliverJointBreakMessages();
 
     Vector3f m_Gravity;
     bool m_RaycastsHitTriggers;
@@ -114,6 +150,9 @@ private:
     PPtr<PhysicMaterial> m_DefaultMaterial;
     PhysicMaterial* m_CachedDefaultMaterial;
     TriggerQueue m_TriggerQueue;
+    CollisionQueue m_ContactQueue;
+    JointBreakQueue m_JointBreakQueue;
+    List m_InterpolatedBodies;
     int m_SolverIterationCount;
     std::vector<int> m_ColliderClasses;
     float m_SmoothedFrameTime;

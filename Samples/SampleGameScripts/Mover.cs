@@ -3,8 +3,8 @@ using VornaEngine;
 
 // The sample's first scripted object: every frame it moves its transform along x by the step
 // that the scene stores. In batch mode it checks, after a fixed number of frames, that it
-// stands where the scene says it should, and quits the player; a wrong position (a step the
-// scene did not give, a move that did not happen) is an exception in the log.
+// stands where the scene says it should; a wrong position (a step the scene did not give, a
+// move that did not happen) is an exception in the log. The physics level's watcher quits.
 public class Mover : MonoBehaviour
 {
     // The scene gives both; these defaults would fail the check.
@@ -27,6 +27,5 @@ public class Mover : MonoBehaviour
         if (Math.Abs(x - expectedX) > 0.001f)
             throw new InvalidOperationException(String.Format("Mover stands at x = {0} after {1} frames, expected {2}",
                                                               x, m_Frames, expectedX));
-        Application.Quit();
     }
 }

@@ -2,14 +2,18 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Tests/Dynamics/PhysicsMessageRecorder.h"
 
 namespace
 {
 std::vector<LoggedMessage> s_Messages;
 
-void CaptureMessage(const EngineString& message, EngineString&, EngineString&, int, EngineString&, int&, int mode, int)
+void CaptureMessage(const EngineString& message, EngineString&, EngineString&, int, EngineString&, int&, int mode,
+                    int instanceID)
 {
-    s_Messages.push_back(LoggedMessage{std::string(message.c_str()), mode});
+    s_Messages.push_back(LoggedMessage{std::string(message.c_str()), mode, instanceID});
 }
 
 class PhysicsEnvironment : public testing::Environment
@@ -19,6 +23,7 @@ public:
     {
         MemoryManager::ThreadInitialize();  // live bytes per label are counted from here on
         RegisterPhysicsClasses();
+        RegisterTimeManagerClass();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         Vorna::InitializeMessageIdentifiers();
@@ -26,6 +31,9 @@ public:
         // The class start-up runs with the refusing factory; each case starts its own kit.
         NxSetKitFactory(NxGetRefusingKitFactory());
         Object::CallInitializeClass();
+        InstallBaseClassTransferSlots();
+        PhysicsMessageRecorder::RegisterHandlers();
+        Vorna::InitializeMessageHandlers();
         SetLogPreprocessHook(&CaptureMessage);
     }
 };
@@ -42,12 +50,22 @@ bool WasLogged(const char* text, int mode)
     return false;
 }
 
+int LoggedInstanceID(const char* text)
+{
+    for (const LoggedMessage& m : s_Messages)
+        if (m.text == text)
+            return m.instanceID;
+    return 0;
+}
+
 void PhysicsTest::StartPhysics(const NxKitFactory& factory)
 {
     PhysicsManager::CleanupPhysics();
     s_Messages.clear();
     NxSetKitFactory(factory);
     PhysicsManager::InitializePhysics();
+    timeManager = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, timeManager);
     manager = CreateObjectFromCode<PhysicsManager>(kDefaultAwakeFromLoad);
     SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
     manager->AwakeFromLoad(kDefaultAwakeFromLoad);
@@ -60,6 +78,9 @@ void PhysicsTest::TearDown()
     materials.clear();
     DestroySingleObject(manager);
     manager = nullptr;
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(timeManager);
+    timeManager = nullptr;
     PhysicsManager::CleanupPhysics();
     NxSetKitFactory(NxGetRefusingKitFactory());
     EXPECT_EQ(GetDynamicsSDK(), nullptr);

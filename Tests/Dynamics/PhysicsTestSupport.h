@@ -14,11 +14,16 @@ struct LoggedMessage
 {
     std::string text;
     int mode;
+    int instanceID;
 };
 
 // Every message logged while the fixture runs, with its mode bits.
 std::vector<LoggedMessage>& LoggedMessages();
 bool WasLogged(const char* text, int mode = -1);
+// The instance ID logged with the first message of that text, 0 when none.
+int LoggedInstanceID(const char* text);
+
+class TimeManager;
 
 class PhysicsTest : public testing::Test
 {
@@ -29,6 +34,7 @@ protected:
     void Step(float dt = 1.0f / 60.0f);
 
     PhysicsManager* manager = nullptr;
+    TimeManager* timeManager = nullptr;
     std::vector<PhysicMaterial*> materials;
 };
 

@@ -131,6 +131,41 @@ TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)
     EXPECT_NE(std::string::npos, log.find("Unsupported: Sample/Color\n")) << log;
 }
 
+// The lines of the log that start with prefix, in order.
+std::vector<std::string> LinesStartingWith(const std::string& log, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    for (size_t start = log.find(prefix); start != std::string::npos; start = log.find(prefix, start + 1))
+        if (start == 0 || log[start - 1] == '\n')
+            lines.push_back(log.substr(start, log.find('\n', start) - start));
+    return lines;
+}
+
+TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEveryRun)
+{
+    // The level's watcher checks the fall and the resting heights itself (an exception
+    // otherwise) and quits after 300 fixed steps; the simulation is the same on every run.
+    std::vector<std::string> previous;
+    for (int run = 0; run < 2; ++run)
+    {
+        SampleGameFolder game;
+        ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+        const PlayerRun player = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 60.0);
+        const std::string log = ReadTextFile(game.Log());
+        EXPECT_EQ(0, player.exitCode) << log;
+        EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+        EXPECT_EQ(LinesStartingWith(log, "Trigger entered by "), std::vector<std::string>{"Trigger entered by Ball"});
+        const std::vector<std::string> positions = LinesStartingWith(log, "Physics after ");
+        ASSERT_EQ(positions.size(), 2u) << log;
+        EXPECT_EQ(0u, positions[0].find("Physics after 20 steps: LowerBox (0.000000000, 2.17596"));
+        if (run == 1)
+        {
+            EXPECT_EQ(positions, previous);
+        }
+        previous = positions;
+    }
+}
+
 TEST(SampleGameRun, AMoverThatEndsElsewhereLogsItsExceptionAndKeepsRunning)
 {
     // The scene's step (0.25 from x = 2) takes the mover to 12 in its 40 frames, not to 13.
