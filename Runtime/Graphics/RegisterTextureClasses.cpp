@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/MovieTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -12,4 +13,5 @@ void RegisterTextureClasses()
     SetClassRegistrationWithTransferSlots<Texture3D>();
     SetClassRegistrationWithTransferSlots<Cubemap>();
     SetClassRegistrationWithTransferSlots<RenderTexture>();
+    SetClassRegistrationWithTransferSlots<MovieTexture>();
 }

@@ -1,4 +1,4 @@
 #pragma once
-// Puts the texture classes (Texture, Texture2D, Texture3D, Cubemap) in place of their placeholders, with
+// Puts the texture classes (Texture, Texture2D, Texture3D, Cubemap, RenderTexture, MovieTexture) in place of their placeholders, with
 // their transfer slots; called before the class registry is built.
 void RegisterTextureClasses();
