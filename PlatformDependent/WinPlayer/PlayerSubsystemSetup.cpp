@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
+#include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -164,6 +165,7 @@ void DetachLoadingThread(void*)
 // What an accepted quit stops before the engine goes.
 void StopPlayerSubsystemsForQuit()
 {
+    BaseVideoTexture::StopAllVideoTextures();
     StopPreloadManager();
 }
 
@@ -264,6 +266,7 @@ void InstallPlayerSubsystems()
     GfxDevice::SetReloadResourcesHandlers(&Texture::ReloadAll, nullptr, &RenderTexture::ReleaseAll);
     PlayerLoopTextureServices textureLoop;
     textureLoop.garbageCollectTemporaryRenderTextures = &GarbageCollectTemporaryRenderTextures;
+    textureLoop.updateVideoTextures = &BaseVideoTexture::UpdateAllVideoTextures;
     SetPlayerLoopServices(textureLoop);
     InstallPreloadManagerServices();
     InstallProfilerServices();
@@ -291,6 +294,7 @@ void InstallPlayerSubsystems()
     levels.resetInput = &ResetInput;
     levels.collectManagedGarbage = &CollectAllManagedGarbage;
     levels.invalidateDeviceState = &InvalidateGfxDeviceState;
+    levels.pauseVideoTextures = &BaseVideoTexture::PauseAllVideoTextures;
     SetLevelLoadingServices(levels);
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;

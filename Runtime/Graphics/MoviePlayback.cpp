@@ -17,11 +17,6 @@ namespace
 {
 MovieAudioServices s_MovieAudioServices;
 
-// Frame times are compared with this slack: a clock stepped by a rounded frame length (a
-// capture frame rate) meets a frame's end time only up to rounding, and a frame due exactly
-// now must neither count as late nor wait for the next update.
-const double kFrameTimeTolerance = 0.001;
-
 // The "DURATION" comment tag read with "%f"; duration unchanged without it.
 void ReadDurationTag(const char* value, float& duration)
 {
@@ -295,6 +290,11 @@ bool MoviePlayback::LoadMovieData(const UInt8* data, int size)
         vorbis_comment_clear(&m_VorbisComment);
     }
 
+    // Pages that arrived with the headers' chunks but hold no header: without this they would
+    // wait in the sync layer until the next chunk, which a short file never has.
+    while (ogg_sync_pageout(&m_SyncState, &m_Page) > 0)
+        QueuePage(&m_Page);
+
     m_VideoBufTime = 0.0;
     m_LastClockTime = 0.0;
     m_StateFlag = false;
@@ -332,6 +332,12 @@ bool MoviePlayback::LoadMovieData(WWW* download)
 
 // ---------------------------------------------------------------- clocks
 
+double MoviePlayback::FrameDuration() const
+{
+    // The decoder refuses headers with a zero frame rate.
+    return double(m_TheoraInfo.fps_denominator) / double(m_TheoraInfo.fps_numerator);
+}
+
 double MoviePlayback::RealTime()
 {
     if (TimeManager* time = GetTimeManagerPtr())
@@ -345,8 +351,12 @@ double MoviePlayback::PlaybackTime(bool useAudioClock)
     {
         const double rate = double(m_VorbisInfo.rate);
         const double latency = double(kMovieAudioLatencyBytes) / (double(m_VorbisInfo.channels) * 2.0 * rate);
-        const double decoded = m_AudioBufGranulePos >= 0 ? double(m_AudioBufGranulePos) / rate : 0.0;
-        m_LastClockTime = (RealTime() - m_LastAudioRealtime) + decoded - latency;
+        // Before the first sound is decoded nothing has played: the clock stands at minus the
+        // latency (the real time since an unset last decode would count every second since start-up).
+        const bool decodedAny = m_AudioBufGranulePos >= 0;
+        const double decoded = decodedAny ? double(m_AudioBufGranulePos) / rate : 0.0;
+        const double sinceDecode = decodedAny ? RealTime() - m_LastAudioRealtime : 0.0;
+        m_LastClockTime = sinceDecode + decoded - latency;
         return m_LastClockTime;
     }
     TimeManager* time = GetTimeManagerPtr();
@@ -375,7 +385,9 @@ void MoviePlayback::ConvertAudio()
             *out++ = ToPCM16(pcm[c][i]);
     vorbis_synthesis_read(&m_VorbisDsp, count);
     m_AudioBufFill += count * channels * 2;
-    if (m_AudioBufFill == kMovieAudioBufferBytes)
+    // Full when no further sample frame fits: exactly 16,384 bytes for one, two or four
+    // channels; a few bytes short for channel counts that do not divide it.
+    if (m_AudioBufFill + 2 * channels > kMovieAudioBufferBytes)
         m_AudioBufReady = true;
     if (m_VorbisDsp.granulepos >= 0)
         m_AudioBufGranulePos = m_VorbisDsp.granulepos - available + count;
@@ -417,6 +429,12 @@ bool MoviePlayback::DecodeStep()
 
     for (;;)
     {
+        // Whether this pass changed anything. A pass that did not would repeat forever: all
+        // data read, the sound used up before its buffer filled, and a frame waiting for a
+        // clock that only moves between updates. The next update goes on from here.
+        bool progress = false;
+        const bool wasStateFlag = m_StateFlag;
+
         // Sound: fill the buffer from decoded PCM, decoding packets as needed.
         while (m_AudioActive && audioPlaying && !m_AudioBufReady)
         {
@@ -424,11 +442,13 @@ bool MoviePlayback::DecodeStep()
             if (vorbis_synthesis_pcmout(&m_VorbisDsp, &pcm) > 0)
             {
                 ConvertAudio();
+                progress = true;
                 continue;
             }
             ogg_packet packet;
             if (ogg_stream_packetout(&m_VorbisStream, &packet) <= 0)
                 break;
+            progress = true;
             if (vorbis_synthesis(&m_VorbisBlock, &packet) == 0)
                 vorbis_synthesis_blockin(&m_VorbisDsp, &m_VorbisBlock);
         }
@@ -439,10 +459,11 @@ bool MoviePlayback::DecodeStep()
             ogg_packet packet;
             if (ogg_stream_packetout(&m_TheoraStream, &packet) <= 0)
                 break;
+            progress = true;
             ogg_int64_t granulePos = 0;
             const int decoded = th_decode_packetin(m_TheoraDecoder, &packet, &granulePos);
             m_VideoBufTime = th_granule_time(m_TheoraDecoder, granulePos);
-            if (decoded >= 0 && PlaybackTime(audioPlaying) <= m_VideoBufTime + kFrameTimeTolerance)
+            if (decoded >= 0 && PlaybackTime(audioPlaying) <= m_VideoBufTime)
                 m_VideoBufReady = true;
         }
 
@@ -461,6 +482,7 @@ bool MoviePlayback::DecodeStep()
             readChunk = !m_AudioBufReady && m_AudioActive && audioPlaying;
         if (readChunk && BufferData() > 0)
         {
+            progress = true;
             while (ogg_sync_pageout(&m_SyncState, &m_Page) > 0)
             {
                 QueuePage(&m_Page);
@@ -471,12 +493,16 @@ bool MoviePlayback::DecodeStep()
         if (m_StateFlag)
         {
             if (m_AudioActive && audioPlaying && m_AudioBufReady &&
-                m_Clip->QueueAudioData(m_AudioBuf, kMovieAudioBufferBytes))
+                m_Clip->QueueAudioData(m_AudioBuf, unsigned(m_AudioBufFill)))
             {
+                progress = true;
                 m_AudioBufFill = 0;
                 m_AudioBufReady = false;
             }
-            if (m_VideoBufReady && PlaybackTime(audioPlaying) >= m_VideoBufTime - kFrameTimeTolerance)
+            // The granule time is the end of the frame's display interval; the frame is due from
+            // its start. Waiting for the end would show each frame one frame late and, with
+            // updates at the frame rate, make every second frame late before it is decoded.
+            if (m_VideoBufReady && PlaybackTime(audioPlaying) >= m_VideoBufTime - FrameDuration())
             {
                 ShowFrame();
                 frameShown = true;
@@ -491,6 +517,8 @@ bool MoviePlayback::DecodeStep()
             m_StateFlag = true;
         if (frameShown)
             return true;
+        if (!progress && wasStateFlag == m_StateFlag)
+            return false;
     }
 }
 

@@ -80,6 +80,8 @@ private:
     bool DecodeStep();
     void ShowFrame();
     static double RealTime();
+    // Seconds per video frame.
+    double FrameDuration() const;
 
     ogg_sync_state m_SyncState;
     ogg_page m_Page;

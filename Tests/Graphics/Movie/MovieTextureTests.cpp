@@ -2,6 +2,8 @@
 // sizes, the YUV conversion, edge replication, uploads, frame timing under a capture
 // frame rate, every decoded frame's colour, the registry and the serialized form.
 #include <climits>
+#include "Runtime/Audio/AudioChannel.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Graphics/MovieTexture.h"
 #include "Tests/Graphics/Movie/MovieTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
@@ -383,5 +385,76 @@ TEST_F(MovieTextureTest, SerializedFormRoundTrips)
     EXPECT_EQ(64, copy->GetVideoWidth());
     EXPECT_TRUE(copy->GetMoviePlayback().IsVideoActive());
     DestroySingleObject(copy);
+    DestroySingleObject(texture);
+}
+
+TEST_F(MovieTextureTest, SoundShorterThanThePictureFollowsTheAudioClockToTheEnd)
+{
+    // All data read, the sound used up before its buffer filled, a frame waiting for the
+    // audio clock: each update returns, and the clock (real time since the last sound)
+    // brings the frames in turn. Three channels leave a buffer 4 bytes short of 16,384.
+    struct Case { int channels; unsigned bufferBytes; };
+    const Case cases[] = {{1, 16384}, {3, 16380}};
+    for (const Case& c : cases)
+    {
+        MovieFixtureOptions o;
+        o.audio = true;
+        o.channels = c.channels;
+        o.audioSeconds = 0.6;
+        const MovieFixture movie = EncodeMovie(o);
+        AudioClip clip;
+        AudioChannel channel;
+        channel.Start();
+        MovieTexture* texture = NewMovie(nullptr);
+        texture->GetMoviePlayback().SetMovieAudioClip(&clip);
+        texture->SetMovieData(movie.bytes.data(), movie.bytes.size());
+        texture->InitStream();
+        texture->GetMoviePlayback().SetAudioChannel(&channel);
+        texture->Play();
+        device.uploads.clear();
+        unsigned queued = 0;
+        for (int i = 0; i < 150 && texture->GetMoviePlayback().IsPlaying(); ++i)
+        {
+            g_MovieTestNow += 0.04;
+            BaseVideoTexture::UpdateAllVideoTextures();
+            const unsigned bytes = clip.GetQueuedBytes();
+            EXPECT_EQ(0u, bytes % c.bufferBytes) << c.channels;
+            SInt16 drain[65536 / 2];
+            queued += clip.ReadQueue(drain, sizeof(drain));
+        }
+        // Frames run to the last one (the first may be late when the sound is decoded ahead:
+        // the clock assumes 65,536 bytes in flight).
+        ASSERT_GE(device.uploads.size(), 6u) << c.channels;
+        const UInt32* last = reinterpret_cast<const UInt32*>(device.uploads.back().bytes.data());
+        ExpectNear(ExpectedRgb(MovieFrameColour(7)), PixelAt(last, 64, 8, 8), 3, "last frame");
+        // 0.6 s of sound: at least one whole buffer went to the clip.
+        EXPECT_GE(queued, c.bufferBytes) << c.channels;
+        EXPECT_FALSE(texture->GetMoviePlayback().IsPlaying());
+        texture->GetMoviePlayback().SetAudioChannel(nullptr);
+        DestroySingleObject(texture);
+    }
+}
+
+TEST_F(MovieTextureTest, FileReadWholeWithItsHeadersStillPlays)
+{
+    // The first chunk holds the whole file: its frames wait in the sync layer after the headers.
+    MovieFixtureOptions o;
+    o.width = 16;
+    o.height = 16;
+    o.frames = 3;
+    const MovieFixture movie = EncodeMovie(o);
+    ASSERT_LT(movie.bytes.size(), size_t(kMovieReadChunkBytes));
+    MovieTexture* texture = NewMovie(&movie);
+    time->SetCaptureFramerate(25);
+    texture->Play();
+    device.uploads.clear();
+    for (int i = 0; i < 5; ++i)
+    {
+        time->Update();
+        BaseVideoTexture::UpdateAllVideoTextures();
+    }
+    ASSERT_EQ(3u, device.uploads.size());
+    const UInt32* last = reinterpret_cast<const UInt32*>(device.uploads.back().bytes.data());
+    ExpectNear(ExpectedRgb(MovieFrameColour(2)), PixelAt(last, 16, 4, 4), 3, "last frame");
     DestroySingleObject(texture);
 }
