@@ -34,6 +34,8 @@ unsigned AudioClip::ReadQueue(void* out, unsigned length)
 {
     Mutex::AutoLock lock(m_QueueLock);
     const unsigned taken = unsigned(std::min<size_t>(length, m_Queue.size()));
+    if (taken == 0)
+        return 0;
     std::memcpy(out, m_Queue.data(), taken);
     m_Queue.erase(m_Queue.begin(), m_Queue.begin() + taken);
     return taken;

@@ -52,10 +52,11 @@ MoviePlayback::MoviePlayback()
     std::memset(&m_VorbisStream, 0, sizeof(m_VorbisStream));
     std::memset(&m_VorbisDsp, 0, sizeof(m_VorbisDsp));
     std::memset(&m_VorbisBlock, 0, sizeof(m_VorbisBlock));
-    th_info_init(&m_TheoraInfo);
-    th_comment_init(&m_TheoraComment);
-    vorbis_info_init(&m_VorbisInfo);
-    vorbis_comment_init(&m_VorbisComment);
+    // The codec records are set up by each load and released by Cleanup.
+    std::memset(&m_TheoraInfo, 0, sizeof(m_TheoraInfo));
+    std::memset(&m_TheoraComment, 0, sizeof(m_TheoraComment));
+    std::memset(&m_VorbisInfo, 0, sizeof(m_VorbisInfo));
+    std::memset(&m_VorbisComment, 0, sizeof(m_VorbisComment));
     m_AudioBuf = static_cast<SInt16*>(VORNA_MALLOC(kMemAudioData, kMovieAudioBufferBytes));
     ogg_sync_init(&m_SyncState);
 }

@@ -284,7 +284,7 @@ TEST_F(MoviePlaybackTest, DownloadLoadsFromSixteenKilobytesAndEndsOnlyWhenComple
     o.height = 120;
     const MovieFixture movie = EncodeMovie(o);
     ASSERT_GT(movie.bytes.size(), 20000u);
-    FakeDownload* download = new FakeDownload(movie.bytes);
+    FakeDownload* download = NewFakeDownload(movie.bytes);
     MoviePlayback playback;
 
     download->SetReceived(10000, false);

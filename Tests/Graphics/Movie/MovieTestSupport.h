@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/MovieAudio.h"
@@ -86,6 +87,9 @@ private:
     float m_Progress = 0.0f;
     double m_ETA = 0.0;
 };
+
+// Allocated as requests are (their last Release deletes them).
+inline FakeDownload* NewFakeDownload(std::vector<UInt8> body) { return VORNA_NEW(FakeDownload, kMemCurl)(std::move(body)); }
 
 // The colour the conversion gives a flat frame (R, G, B), worked out in double precision
 // from the BT.601 studio-range formulas and rounded down as each table term is.

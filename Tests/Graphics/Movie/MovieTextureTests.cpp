@@ -325,7 +325,7 @@ TEST_F(MovieTextureTest, DownloadIsReadyWhenItOutrunsPlayback)
     o.frames = 20;
     o.lumaNoise = true;
     const MovieFixture movie = EncodeMovie(o);
-    FakeDownload* download = new FakeDownload(movie.bytes);
+    FakeDownload* download = NewFakeDownload(movie.bytes);
     MovieTexture* texture = NewMovie(nullptr);
     texture->SetMovieStream(download);
     download->SetReceived(1000, false);
@@ -347,7 +347,7 @@ TEST_F(MovieTextureTest, DownloadIsReadyWhenItOutrunsPlayback)
     // A "DURATION" tag is used as it is; a movie without download is always ready.
     o.theoraDuration = "4";
     const MovieFixture tagged = EncodeMovie(o);
-    download = new FakeDownload(tagged.bytes);
+    download = NewFakeDownload(tagged.bytes);
     texture = NewMovie(nullptr);
     texture->SetMovieStream(download);
     download->SetReceived(tagged.bytes.size(), false);
