@@ -1,4 +1,4 @@
-// Damaged movies through a movie texture that plays them with sound: truncations, and
+// Damaged movies through the fuzz target (a movie texture playing them with sound): truncations, and
 // page bodies mutated with their checksums made valid again so that the damage reaches
 // the decoders (header fields such as picture sizes and offsets included). Every input
 // must load or be refused and play without reading or writing outside the decoder's
@@ -6,11 +6,10 @@
 #include <cstring>
 #include <ogg/ogg.h>
 #include <random>
-#include "Runtime/Audio/AudioChannel.h"
-#include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Graphics/MovieTexture.h"
 #include "Tests/Graphics/Movie/MovieTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
@@ -52,34 +51,9 @@ void ResealPage(std::vector<UInt8>& bytes, const PageSpan& span)
     ogg_page_checksum_set(&page);
 }
 
-void PlayOne(const std::vector<UInt8>& bytes, TimeManager& time, MovieUploadDevice& device)
+void PlayOne(const std::vector<UInt8>& bytes, MovieUploadDevice& device)
 {
-    AudioClip clip;
-    AudioChannel channel;
-    channel.Start();
-    MovieTexture* texture = CreateObjectFromCode<MovieTexture>();
-    texture->GetMoviePlayback().SetMovieAudioClip(&clip);
-    texture->SetMovieData(bytes.data(), bytes.size());
-    texture->InitStream();
-    texture->GetMoviePlayback().SetAudioChannel(&channel);
-    texture->SetLoop(true);
-    texture->Play();
-    for (int frame = 0; frame < 12; ++frame)
-    {
-        time.Update();
-        BaseVideoTexture::UpdateAllVideoTextures();
-        SInt16 drain[8192];
-        clip.ReadQueue(drain, sizeof(drain));
-    }
-    if (const UInt32* buffer = texture->GetImageBuffer())
-    {
-        // The whole buffer, spare row included, belongs to the allocation.
-        volatile UInt32 sum = 0;
-        for (int i = -texture->GetBufferWidth(); i < texture->GetBufferWidth() * texture->GetBufferHeight(); ++i)
-            sum = sum + buffer[i];
-    }
-    texture->GetMoviePlayback().SetAudioChannel(nullptr);
-    DestroySingleObject(texture);
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     device.uploads.clear();
 }
 }
@@ -119,7 +93,7 @@ TEST_F(MovieDataFuzzTest, DamagedMoviesNeverCrash)
     int played = 0;
     for (const MovieFixture& seed : seeds)
     {
-        PlayOne(seed.bytes, *time, device);
+        PlayOne(seed.bytes, device);
         // Truncations at and around every page boundary of the headers and a few inside data.
         for (size_t i = 0; i < seed.pageEnds.size() && i < 10; ++i)
             for (long delta : {-7L, 0L, 5L})
@@ -127,7 +101,7 @@ TEST_F(MovieDataFuzzTest, DamagedMoviesNeverCrash)
                 const long cut = long(seed.pageEnds[i]) + delta;
                 if (cut <= 0 || size_t(cut) >= seed.bytes.size())
                     continue;
-                PlayOne(std::vector<UInt8>(seed.bytes.begin(), seed.bytes.begin() + cut), *time, device);
+                PlayOne(std::vector<UInt8>(seed.bytes.begin(), seed.bytes.begin() + cut), device);
                 ++played;
             }
         // Mutated page bodies, resealed.
@@ -146,7 +120,7 @@ TEST_F(MovieDataFuzzTest, DamagedMoviesNeverCrash)
                 bytes[at] = UInt8(random() % 3 == 0 ? bytes[at] ^ (1u << (random() % 8)) : random());
             }
             ResealPage(bytes, page);
-            PlayOne(bytes, *time, device);
+            PlayOne(bytes, device);
             ++played;
         }
     }
