@@ -2,9 +2,13 @@
 # into gfx, and Transform in Runtime/Graphics is objects', so the files are listed. The texture
 # atlas packer lies with the geometry helpers but works on Texture2D. The software cursor
 # draws a texture for the frame loop (player) at the end of each rendered frame. The image
-# codecs sit on libjpeg, libpng and the stb block encoder.
+# codecs sit on libjpeg, libpng and the stb block encoder; movie textures on libogg, libtheora's
+# decoder and libvorbis, with the time manager (input) for their clock and downloads (serialize).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
+pkg_check_modules(THEORADEC REQUIRED IMPORTED_TARGET theoradec)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 vorna_library(graphics SUBSYSTEM 10
@@ -26,5 +30,8 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/Texture2DPixelAccess.cpp
         Runtime/Graphics/LightmapSettings.h Runtime/Graphics/LightmapSettings.cpp
         Runtime/Graphics/LightProbeGroup.h Runtime/Graphics/LightProbeGroup.cpp
-  DEPS gfx serialize player objects core
-  PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG)
+        Runtime/Graphics/MovieAudio.h Runtime/Graphics/MoviePlayback.h Runtime/Graphics/MoviePlayback.cpp
+        Runtime/Graphics/BaseVideoTexture.h Runtime/Graphics/BaseVideoTexture.cpp
+        Runtime/Graphics/MovieTexture.h Runtime/Graphics/MovieTexture.cpp
+  DEPS gfx input serialize player objects core
+  PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG PkgConfig::OGG PkgConfig::THEORADEC PkgConfig::VORBIS)

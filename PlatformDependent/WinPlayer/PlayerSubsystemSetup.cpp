@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
+#include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -171,6 +172,7 @@ void DetachLoadingThread(void*)
 // What an accepted quit stops before the engine goes.
 void StopPlayerSubsystemsForQuit()
 {
+    BaseVideoTexture::StopAllVideoTextures();
     StopPreloadManager();
 }
 
@@ -275,6 +277,7 @@ void InstallPlayerSubsystems()
     GfxDevice::SetReloadResourcesHandlers(&Texture::ReloadAll, &ReloadAllShaders, &RenderTexture::ReleaseAll);
     PlayerLoopTextureServices textureLoop;
     textureLoop.garbageCollectTemporaryRenderTextures = &GarbageCollectTemporaryRenderTextures;
+    textureLoop.updateVideoTextures = &BaseVideoTexture::UpdateAllVideoTextures;
     SetPlayerLoopServices(textureLoop);
     InstallPreloadManagerServices();
     InstallProfilerServices();
@@ -302,6 +305,7 @@ void InstallPlayerSubsystems()
     levels.resetInput = &ResetInput;
     levels.collectManagedGarbage = &CollectAllManagedGarbage;
     levels.invalidateDeviceState = &InvalidateGfxDeviceState;
+    levels.pauseVideoTextures = &BaseVideoTexture::PauseAllVideoTextures;
     SetLevelLoadingServices(levels);
     InstallLightmapSettingsLevelLoadingServices();
     NativePluginServices plugins;

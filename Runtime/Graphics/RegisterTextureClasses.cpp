@@ -2,6 +2,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LightProbeGroup.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/MovieTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -16,4 +17,5 @@ void RegisterTextureClasses()
     SetClassRegistrationWithTransferSlots<RenderTexture>();
     SetClassRegistrationWithTransferSlots<LightmapSettings>();
     SetClassRegistrationWithTransferSlots<LightProbeGroup>();
+    SetClassRegistrationWithTransferSlots<MovieTexture>();
 }
