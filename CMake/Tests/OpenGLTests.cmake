@@ -13,7 +13,8 @@ if(VORNA_LIBFUZZER)
   target_link_libraries(ArbFogFuzzer PRIVATE gfx)
 endif()
 # Window contexts and the player's window on a real X display: run under xvfb-run -a when no display is set (the test
-# skips with a message when there is neither a display nor xvfb-run).
+# skips with a message when there is neither a display nor xvfb-run). The server is kept from resetting when its
+# last client leaves: a player started in that moment would find no display.
 find_package(X11 REQUIRED)
 file(GLOB VORNA_GL_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/*.cpp)
 add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_SOURCES})
@@ -26,7 +27,7 @@ if(NOT VORNA_XVFB_RUN)
   set(VORNA_XVFB_RUN "")
 endif()
 add_test(NAME OpenGLWindowTests
-         COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
+         COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a -s \"-screen 0 1280x1024x24 -noreset\" \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
                  $<TARGET_FILE:OpenGLWindowTests> "${VORNA_XVFB_RUN}")
 # Alone: it starts a display server and a whole player, which other suites running
 # beside it slow down past any fair bound.

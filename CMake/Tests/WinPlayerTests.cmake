@@ -41,7 +41,7 @@ target_compile_definitions(WinPlayerDisplayTests PRIVATE VORNA_PLAYER_EXECUTABLE
 add_dependencies(WinPlayerDisplayTests VornaPlayer DataFolderBuilder)
 find_program(VORNA_XVFB_RUN_DIALOG xvfb-run)
 add_test(NAME WinPlayerDisplayTests
-         COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
+         COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a -s \"-screen 0 1280x1024x24 -noreset\" \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
                  $<TARGET_FILE:WinPlayerDisplayTests> "${VORNA_XVFB_RUN_DIALOG}")
 # Alone: it starts a display server and whole players.
 set_tests_properties(WinPlayerDisplayTests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
