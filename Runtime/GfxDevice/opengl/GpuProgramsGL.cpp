@@ -242,7 +242,8 @@ void GLGfxDevice::UploadMaterialProperties()
         // Only the first element of an array property; missing components are 0.
         float value[16] = {};
         const size_t wanted = isMatrix ? 16 : std::min<size_t>(property->cols, 4);
-        std::copy(values + offset, values + offset + std::min(wanted, available), value);
+        if (available > 0)
+            std::copy(values + offset, values + offset + std::min(wanted, available), value);
         for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
         {
             // The list is only read: FindParam prepares its name index, which CreateShaderParameters has done.

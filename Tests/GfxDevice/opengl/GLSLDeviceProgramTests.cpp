@@ -163,12 +163,12 @@ TEST_F(GlslDeviceTest, UnchangedProgramsAreNotBoundAgainAndNoProgramMeansNoUploa
 
 TEST_F(GlslDeviceTest, PropertyBlockOverridesTheSheetForTheNextDrawAndIsEmptiedByIt)
 {
-    // r: _Tint.r, g: _Level, b: _Offsets[1][0] (the fifth value, column-major), a: 1.
+    // r: _Tint.r, g: _Level, b: _Offsets[1][0] (the fifth value, column-major) + _Pair.y, a: 1.
     Prismel::ProgramVariant& variant = MakeVariant(
         "!!GLSL"
         "#ifdef VERTEX\nvoid main() { gl_Position = ftransform(); }\n#endif\n"
-        "#ifdef FRAGMENT\nuniform vec4 _Tint;\nuniform float _Level;\nuniform mat4 _Offsets;\n"
-        "void main() { gl_FragColor = vec4(_Tint.r, _Level, _Offsets[1][0], 1.0); }\n#endif\n");
+        "#ifdef FRAGMENT\nuniform vec4 _Tint;\nuniform float _Level;\nuniform mat4 _Offsets;\nuniform vec2 _Pair;\n"
+        "void main() { gl_FragColor = vec4(_Tint.r, _Level, _Offsets[1][0] + _Pair.y, 1.0); }\n#endif\n");
     Prismel::PropertyValueSheet sheet;
     const float sheetTint[4] = {0.2f, 0.0f, 0.0f, 1.0f};
     float sheetOffsets[16] = {};
@@ -176,6 +176,7 @@ TEST_F(GlslDeviceTest, PropertyBlockOverridesTheSheetForTheNextDrawAndIsEmptiedB
     sheet.SetVector(FastPropertyName("_Tint"), sheetTint);
     sheet.SetFloat(FastPropertyName("_Level"), 0.3f);
     sheet.SetMatrix(FastPropertyName("_Offsets"), 16, sheetOffsets);
+    sheet.SetVectorFromFloats(FastPropertyName("_Pair"), 0.0f, 0.0f, 0.0f, 0.0f);
     const float fromSheet[4] = {0.2f, 0.3f, 0.4f, 1.0f};
 
     MaterialPropertyBlock block;
@@ -185,8 +186,11 @@ TEST_F(GlslDeviceTest, PropertyBlockOverridesTheSheetForTheNextDrawAndIsEmptiedB
     block.AddPropertyVector(FastPropertyName("_Tint"), blockTint);
     block.AddPropertyFloat(FastPropertyName("_Level"), 0.6f);
     block.AddPropertyMatrix(FastPropertyName("_Offsets"), blockOffsets);
+    // Both components of a two-column vector arrive.
+    const float pair[2] = {0.0f, 0.05f};
+    block.AddProperty(FastPropertyName("_Pair"), pair, 1, 2, 1);
     block.AddPropertyFloat(FastPropertyName("_NotInTheProgram"), 1.0f);
-    const float fromBlock[4] = {0.8f, 0.6f, 0.9f, 1.0f};
+    const float fromBlock[4] = {0.8f, 0.6f, 0.95f, 1.0f};
 
     SetPrograms(&variant, nullptr, &sheet);
     DrawQuad(0.0f);

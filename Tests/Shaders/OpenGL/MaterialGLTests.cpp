@@ -1,6 +1,7 @@
 // Materials on the desktop OpenGL device on Mesa (surfaceless EGL, no display needed): a
 // full-screen quad mesh drawn through its shared buffer with the bindings Material::SetPass
-// returns shows the pass's colour; a shader that does not parse draws with the error shader.
+// returns shows the pass's colour, also after the shaders were reloaded for a new window
+// context; a shader that does not parse draws with the error shader.
 // A failing case writes its frame as a PNG into the test's temporary folder and names it.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -77,20 +78,28 @@ protected:
         ReleaseWindowGraphicsContext();
     }
 
-    // Clears to black, draws the quad with the first pass of the active subshader of a material
-    // of the text and reads the frame back. A pixel more than 2 off the expected colour fails
-    // the case and writes the frame to a PNG named in the failure.
-    void ExpectQuadColour(const char* what, const char* text, const unsigned char expected[4])
+    // A material of a shader made from the text; both destroyed with the fixture.
+    Material* MakeMaterial(const char* text)
     {
-        const float black[4] = {0, 0, 0, 0};
-        gl.Device().Clear(kGfxClearAll, black, 1.0f, 0);
         Shader* shader = CreateShaderFromText(text, 0);
-        ASSERT_NE(shader, nullptr) << what;
+        if (shader == nullptr)
+            return nullptr;
         objects.push_back(shader);
         Material* material = Material::CreateMaterial(*shader, 0);
+        if (material != nullptr)
+            objects.push_back(material);
+        return material;
+    }
+
+    // Clears to black, draws the quad with the first pass of the active subshader of the
+    // material and reads the frame back. A pixel more than 2 off the expected colour fails the
+    // case and writes the frame to a PNG named in the failure.
+    void ExpectQuadColour(const char* what, Material* material, const unsigned char expected[4])
+    {
         ASSERT_NE(material, nullptr) << what;
-        objects.push_back(material);
-        const ShaderChannelBindings* bindings = material->SetPass(0, shader->GetActiveSubShaderIndex());
+        const float black[4] = {0, 0, 0, 0};
+        gl.Device().Clear(kGfxClearAll, black, 1.0f, 0);
+        const ShaderChannelBindings* bindings = material->SetPass(0, material->GetShader()->GetActiveSubShaderIndex());
         ASSERT_NE(bindings, nullptr) << what;
         VBO* vbo = mesh->GetSharedVBO(bindings->GetSourceMask());
         ASSERT_NE(vbo, nullptr) << what;
@@ -124,17 +133,30 @@ protected:
 };
 }
 
+const char kRedText[] = "Shader \"GL/Red\" { SubShader { Pass { Cull Off "
+                       "SetTexture [_Dummy] { ConstantColor (1, 0, 0, 1) combine constant } } } }";
+const unsigned char kRed[4] = {255, 0, 0, 255};
+
 TEST_F(MaterialGL, ConstantColourPassDrawsRedAndAShaderThatDoesNotParseDrawsMagenta)
 {
-    const unsigned char red[4] = {255, 0, 0, 255};
-    ExpectQuadColour("red", "Shader \"GL/Red\" { SubShader { Pass { Cull Off "
-                     "SetTexture [_Dummy] { ConstantColor (1, 0, 0, 1) combine constant } } } }",
-                     red);
+    ExpectQuadColour("red", MakeMaterial(kRedText), kRed);
 
     // The closing brace of the shader is missing.
     LogCapture log;
     const unsigned char magenta[4] = {255, 0, 255, 255};
-    ExpectQuadColour("broken", "Shader \"GL/Broken\" { SubShader { Pass { Cull Off } }", magenta);
-    EXPECT_FALSE(static_cast<Shader*>(objects[objects.size() - 2])->IsSupported());
+    Material* broken = MakeMaterial("Shader \"GL/Broken\" { SubShader { Pass { Cull Off } }");
+    ExpectQuadColour("broken", broken, magenta);
+    EXPECT_FALSE(broken->GetShader()->IsSupported());
     EXPECT_TRUE(log.Contains("Unsupported: GL/Broken")) << log.Text();
+}
+
+TEST_F(MaterialGL, MaterialsDrawAgainAfterTheShadersAreReloadedForANewWindowContext)
+{
+    Material* red = MakeMaterial(kRedText);
+    ExpectQuadColour("before the reload", red, kRed);
+    // As after a display change: a new window context, then every shader parsed again.
+    ASSERT_TRUE(gl.MakeClearedWindowContext(kSize));
+    ReloadAllShaders();
+    EXPECT_TRUE(red->GetShader()->IsSupported());
+    ExpectQuadColour("after the reload", red, kRed);
 }
