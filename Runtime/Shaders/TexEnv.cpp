@@ -293,13 +293,15 @@ void TexEnv::GetMatrix(const PropertyValueSheet* sheet, float outMatrix[16], boo
 void TexEnv::PrepareData(int stage, const PropertyValueSheet* sheet, TexEnvData& out)
 {
     std::memset(&out, 0, sizeof(out));
+    // Without a texture of its own the environment shows the current default, looked up on each
+    // call: the defaults are destroyed and made again with the built-in textures.
+    out.textureID = m_TextureID;
     if (m_TextureID == 0)
     {
-        m_TextureID = GetDefaultTextureIDForDimension(m_PropertyDimension);
+        out.textureID = GetDefaultTextureIDForDimension(m_PropertyDimension);
         if (m_TextureDimension == kTexDimNone || m_TextureDimension == kTexDimAny)
             m_TextureDimension = kTexDim2D;
     }
-    out.textureID = m_TextureID;
     out.textureStage = stage;
     out.mipBias = m_MipBias;
     out.flags = UInt32(m_TextureDimension & 15) | (UInt32(m_TexGen & 15) << 4);

@@ -180,6 +180,16 @@ TEST_F(TexEnvTest, UnboundPropertiesApplyTheDefaultTextureAs2D)
         EXPECT_EQ(c.id, data.textureID) << c.dimension;
         EXPECT_EQ(c.applied, data.GetDimension()) << c.dimension;
     }
+    // Defaults made again (a new device's built-in textures): environments without a texture
+    // of their own show the new ones, not the destroyed ones they showed before.
+    SetDefaultTextureIDForDimension(kTexDim2D, 601);
+    SetDefaultTextureIDForDimension(kTexDimAny, 601);
+    SetDefaultTextureIDForDimension(kTexDim3D, 603);
+    TexEnvData data;
+    Prismel::GetTexEnvProperty(nullptr, FastPropertyName("_EnvNowhere").index, kTexDim2D)->PrepareData(0, nullptr, data);
+    EXPECT_EQ(601u, data.textureID);
+    Prismel::GetTexEnvProperty(nullptr, FastPropertyName("_EnvNowhere").index, kTexDim3D)->PrepareData(0, nullptr, data);
+    EXPECT_EQ(603u, data.textureID);
 }
 
 TEST_F(TexEnvTest, DefaultNameShowsTheGlobalOrBuiltInTexture)

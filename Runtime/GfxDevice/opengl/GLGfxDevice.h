@@ -7,6 +7,7 @@
 // GLBufferVBO (GLArrayVBO without buffer objects), the dynamic buffer DynamicGLVBO (vertex arrays in VertexArraysGL.h).
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/DeviceStateGL.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 class NullDynamicVBO;
 
@@ -66,7 +67,9 @@ public:
     void SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
     void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
-    void SetMaterialProperties(const MaterialPropertyBlock&) override {}
+    // Kept until the next draw: BeforeDrawCall uploads the block's values to the bound programs'
+    // parameters of the same names, then empties it.
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override { m_MaterialProperties = block; }
 
     // The shared body: parameters prepared per stage, then SetShadersThreadable.
     void SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
@@ -193,9 +196,13 @@ private:
     void BindProgramStage(int fogMode, int stage, GpuProgram* program);
     void UnbindProgramKind(int stage, int kind);
     void DisableTextureTargets(int cachedDim);
+    void UploadMaterialProperties();
     bool IsFragmentProgramBound() const { return m_State.activeGpuProgram[kShaderFragment] != nullptr; }
 
     DeviceStateGL m_State;
     GLenum m_WrapModes[2];
     NullDynamicVBO* m_DynamicVBO; // a DynamicGLVBO, made on first use
+    // Each stage's parameter list as SetShadersThreadable applied it (null without a program).
+    const GpuProgramParamList* m_StageParams[kShaderTypeCount] = {};
+    MaterialPropertyBlock m_MaterialProperties; // pending until the next BeforeDrawCall
 };

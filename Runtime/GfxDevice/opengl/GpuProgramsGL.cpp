@@ -171,10 +171,12 @@ void GLGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCou
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
         m_BuiltinParamIndices[stage] = &m_NullParamIndices;
+        m_StageParams[stage] = nullptr;
         if (programs[stage] == nullptr || params[stage] == nullptr)
             continue;
         programs[stage]->ApplyGpuProgram(*params[stage], paramsBuffer[stage]);
         m_BuiltinParamIndices[stage] = &params[stage]->GetBuiltinParams();
+        m_StageParams[stage] = params[stage];
     }
 }
 
@@ -219,14 +221,50 @@ void GLGfxDevice::DestroyGpuProgram(GpuProgram* program)
         if (m_State.activeGpuProgram[stage] == program)
             ForgetProgramStage(stage);
         if (m_State.activeGpuProgram[stage] == nullptr)
+        {
             m_BuiltinParamIndices[stage] = &m_NullParamIndices;
+            m_StageParams[stage] = nullptr;
+        }
     }
     VORNA_DELETE(program, kMemShader);
 }
 
+void GLGfxDevice::UploadMaterialProperties()
+{
+    const float* values = m_MaterialProperties.GetBufferBegin();
+    const size_t valueCount = m_MaterialProperties.GetBufferSize();
+    for (const MaterialPropertyBlock::Property* property = m_MaterialProperties.GetPropertiesBegin();
+         property != m_MaterialProperties.GetPropertiesEnd(); ++property)
+    {
+        const size_t offset = size_t(std::max<SInt32>(property->offset, 0));
+        const size_t available = offset < valueCount ? valueCount - offset : 0;
+        const bool isMatrix = property->rows > 1;
+        // Only the first element of an array property; missing components are 0.
+        float value[16] = {};
+        const size_t wanted = isMatrix ? 16 : std::min<size_t>(property->cols, 4);
+        if (available > 0)
+            std::copy(values + offset, values + offset + std::min(wanted, available), value);
+        for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+        {
+            // The list is only read: FindParam prepares its name index, which CreateShaderParameters has done.
+            GpuProgramParamList* list = const_cast<GpuProgramParamList*>(m_StageParams[stage]);
+            if (list == nullptr || m_State.activeGpuProgram[stage] == nullptr)
+                continue;
+            const GpuProgramParamList::ValueParameter* param = list->FindParam(property->name.index, nullptr);
+            if (param == nullptr)
+                continue;
+            const int kind = m_State.activeGpuProgramKind[stage];
+            if (isMatrix)
+                UploadMatrixParamGL(kind, param->index, value);
+            else
+                UploadVectorParamGL(kind, param->index, value, param->colCount);
+        }
+    }
+    m_MaterialProperties.Clear();
+}
+
 void GLGfxDevice::BeforeDrawCall(bool)
 {
-    // Material property blocks are uploaded here once the device receives them.
     const int stages[2] = {kShaderVertex, kShaderFragment};
     const float* world = m_State.worldMatrix.GetPtr();
     bool wantsInverse = false;
@@ -266,4 +304,5 @@ void GLGfxDevice::BeforeDrawCall(bool)
             UploadVectorParamGL(m_State.activeGpuProgramKind[stage], scale.gpuIndex,
                                 m_BuiltinParamValues.GetInstanceVectorParam(), scale.dim);
     }
+    UploadMaterialProperties();
 }

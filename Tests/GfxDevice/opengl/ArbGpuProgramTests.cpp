@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/GfxDevice/Support/GLCallCounter.h"
 #include "Tests/GfxDevice/opengl/GLProgramTestFixture.h"
@@ -128,6 +129,30 @@ TEST_F(ArbProgramTest, VertexAndFragmentPairDrawsTheSheetColour)
     EXPECT_TRUE(Device().IsShaderActive(kShaderFragment));
     DrawQuad(0.0f);
     ExpectPixel(colour, "program colour");
+}
+
+TEST_F(ArbProgramTest, PropertyBlockReachesTheFragmentProgramsLocalParameterForOneDraw)
+{
+    Prismel::ProgramVariant& vertex = MakeVariant(kPassThroughVertex);
+    Prismel::ProgramVariant& fragment = MakeColourFragment();
+    Prismel::PropertyValueSheet sheet;
+    const float sheetColour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    sheet.SetVector(FastPropertyName("_Color"), sheetColour);
+    MaterialPropertyBlock block;
+    const float blockColour[4] = {1.0f, 0.0f, 0.5f, 1.0f};
+    block.AddPropertyVector(FastPropertyName("_Color"), blockColour);
+
+    SetPrograms(&vertex, &fragment, &sheet);
+    Device().SetMaterialProperties(block);
+    {
+        GLCallCounter counter;
+        DrawQuad(0.0f);
+        EXPECT_EQ(1, counter.Count("glProgramLocalParameter4fvARB"));
+    }
+    ExpectPixel(blockColour, "block colour");
+    SetPrograms(&vertex, &fragment, &sheet);
+    DrawQuad(0.0f);
+    ExpectPixel(sheetColour, "sheet colour after the block's draw");
 }
 
 TEST_F(ArbProgramTest, FragmentProgramSamplesTheSheetTextureOnItsUnit)

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/GfxDevice/Support/GLCallCounter.h"
 #include "Tests/GfxDevice/opengl/GLProgramTestFixture.h"
@@ -158,6 +159,68 @@ TEST_F(GlslDeviceTest, UnchangedProgramsAreNotBoundAgainAndNoProgramMeansNoUploa
     Device().BeforeDrawCall(false);
     Device().BeforeDrawCall(true);
     EXPECT_EQ(0, counter.Total());
+}
+
+TEST_F(GlslDeviceTest, PropertyBlockOverridesTheSheetForTheNextDrawAndIsEmptiedByIt)
+{
+    // r: _Tint.r, g: _Level, b: _Offsets[1][0] (the fifth value, column-major) + _Pair.y, a: 1.
+    Prismel::ProgramVariant& variant = MakeVariant(
+        "!!GLSL"
+        "#ifdef VERTEX\nvoid main() { gl_Position = ftransform(); }\n#endif\n"
+        "#ifdef FRAGMENT\nuniform vec4 _Tint;\nuniform float _Level;\nuniform mat4 _Offsets;\nuniform vec2 _Pair;\n"
+        "void main() { gl_FragColor = vec4(_Tint.r, _Level, _Offsets[1][0] + _Pair.y, 1.0); }\n#endif\n");
+    Prismel::PropertyValueSheet sheet;
+    const float sheetTint[4] = {0.2f, 0.0f, 0.0f, 1.0f};
+    float sheetOffsets[16] = {};
+    sheetOffsets[4] = 0.4f;
+    sheet.SetVector(FastPropertyName("_Tint"), sheetTint);
+    sheet.SetFloat(FastPropertyName("_Level"), 0.3f);
+    sheet.SetMatrix(FastPropertyName("_Offsets"), 16, sheetOffsets);
+    sheet.SetVectorFromFloats(FastPropertyName("_Pair"), 0.0f, 0.0f, 0.0f, 0.0f);
+    const float fromSheet[4] = {0.2f, 0.3f, 0.4f, 1.0f};
+
+    MaterialPropertyBlock block;
+    const float blockTint[4] = {0.8f, 0.0f, 0.0f, 1.0f};
+    float blockOffsets[16] = {};
+    blockOffsets[4] = 0.9f;
+    block.AddPropertyVector(FastPropertyName("_Tint"), blockTint);
+    block.AddPropertyFloat(FastPropertyName("_Level"), 0.6f);
+    block.AddPropertyMatrix(FastPropertyName("_Offsets"), blockOffsets);
+    // Both components of a two-column vector arrive.
+    const float pair[2] = {0.0f, 0.05f};
+    block.AddProperty(FastPropertyName("_Pair"), pair, 1, 2, 1);
+    block.AddPropertyFloat(FastPropertyName("_NotInTheProgram"), 1.0f);
+    const float fromBlock[4] = {0.8f, 0.6f, 0.95f, 1.0f};
+
+    SetPrograms(&variant, nullptr, &sheet);
+    DrawQuad(0.0f);
+    ExpectPixel(fromSheet, "sheet values");
+    Device().SetMaterialProperties(block);
+    DrawQuad(0.0f);
+    ExpectPixel(fromBlock, "block values over the sheet's");
+    {
+        // The block went with that draw: the next one uploads nothing of it.
+        GLCallCounter counter;
+        DrawQuad(0.0f);
+        EXPECT_EQ(0, counter.Count("glUniform4fvARB"));
+        EXPECT_EQ(0, counter.Count("glUniform1fvARB"));
+        EXPECT_EQ(0, counter.Count("glUniformMatrix4fvARB"));
+    }
+    SetPrograms(&variant, nullptr, &sheet);
+    DrawQuad(0.0f);
+    ExpectPixel(fromSheet, "sheet values once the block is gone");
+
+    // Without a program the block is uploaded nowhere but still emptied.
+    SetPrograms(nullptr, nullptr, nullptr);
+    Device().SetMaterialProperties(block);
+    {
+        GLCallCounter counter;
+        Device().BeforeDrawCall(false);
+        EXPECT_EQ(0, counter.Total());
+    }
+    SetPrograms(&variant, nullptr, &sheet);
+    DrawQuad(0.0f);
+    ExpectPixel(fromSheet, "a block handed over without a program does not reach the next one");
 }
 
 TEST_F(GlslDeviceTest, DestroyingTheBoundProgramLeavesNoBuiltinRecordOfItsOwner)
