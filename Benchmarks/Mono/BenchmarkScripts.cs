@@ -69,6 +69,8 @@ namespace VornaBenchmarks
 {
     // Transform and component access from C#, each loop n steps long, with the same
     // loop over a managed field as the peer.
+    public partial class GetterProbe : VornaEngine.Behaviour {}
+
     public static class ObjectLoops
     {
         class Holder { public VornaEngine.Vector3 position; }
@@ -94,6 +96,23 @@ namespace VornaBenchmarks
                 holder.position = p;
             }
             return holder.position.x;
+        }
+        class IDHolder { public int ownID = 7; }
+        static readonly IDHolder s_IDHolder = new IDHolder();
+        public static int GetterID(GetterProbe probe, int n)
+        {
+            int sum = 0;
+            for (int i = 0; i < n; i++)
+                sum += probe.ownID;
+            return sum;
+        }
+        public static int FieldID(int n)
+        {
+            IDHolder holder = s_IDHolder;
+            int sum = 0;
+            for (int i = 0; i < n; i++)
+                sum += holder.ownID;
+            return sum;
         }
         public static object GetLight(VornaEngine.GameObject go, int n)
         {

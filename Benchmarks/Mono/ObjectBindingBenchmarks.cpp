@@ -1,15 +1,22 @@
 // Script access to engine objects: 1,000,000 transform.position get-and-set pairs from C#
 // against the same loop on a managed field, and GetComponent<T> on a game object with 50
-// components (the match last) against the native query of the same class.
+// components (the match last) against the native query of the same class; a trivial getter
+// through a bound wrapper (cached pointer) and an unbound one (instance ID and class test)
+// against a managed field read.
 #include <benchmark/benchmark.h>
 #include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
+#include "BenchmarkProbeBindings.gen.h"
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+int32_t GetterProbe_get_ownID(Behaviour& self) { return self.GetInstanceID(); }
+
 namespace
 {
 const int kPositionPairs = 1000000;
+const int kGetterCalls = 1000000;
 const int kQueriesPerLoop = 1000;
 const int kComponentCount = 50;
 
@@ -109,4 +116,43 @@ void BM_QueryComponentNative(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kQueriesPerLoop);
 }
 BENCHMARK(BM_QueryComponentNative);
+
+// Getter loops on one light (a behaviour), its wrapper bound (cached pointer) or naming it by ID only.
+void RunGetter(benchmark::State& state, bool bound)
+{
+    MonoClass* probeClass = StartBenchmarkRuntime() ? GetBenchmarkClass("GetterProbe") : nullptr;
+    MonoMethod* loop = Loop("GetterID", 2);
+    if (probeClass == nullptr || loop == nullptr)
+        return state.SkipWithError("runtime did not start");
+    static Object* s_Behaviour = Object::Produce(CLASS_Light);
+    MonoObject* wrapper = mono_object_new(mono_domain_get(), probeClass);
+    if (bound)
+        wrapper = ConnectScriptingWrapper(wrapper, s_Behaviour);
+    else
+        SetScriptingObjectInstanceID(wrapper, s_Behaviour->GetInstanceID());
+    const uint32_t handle = mono_gchandle_new(wrapper, 1);
+    int count = kGetterCalls;
+    void* arguments[] = { wrapper, &count };
+    Invoke(state, loop, arguments);
+    mono_gchandle_free(handle);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kGetterCalls);
+}
+
+void BM_GetterBoundWrapper(benchmark::State& state) { RunGetter(state, true); }
+BENCHMARK(BM_GetterBoundWrapper)->Unit(benchmark::kMillisecond);
+
+void BM_GetterUnboundWrapper(benchmark::State& state) { RunGetter(state, false); }
+BENCHMARK(BM_GetterUnboundWrapper)->Unit(benchmark::kMillisecond);
+
+void BM_ManagedFieldGetter(benchmark::State& state)
+{
+    MonoMethod* loop = StartBenchmarkRuntime() ? Loop("FieldID", 1) : nullptr;
+    if (loop == nullptr)
+        return state.SkipWithError("runtime did not start");
+    int count = kGetterCalls;
+    void* arguments[] = { &count };
+    Invoke(state, loop, arguments);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kGetterCalls);
+}
+BENCHMARK(BM_ManagedFieldGetter)->Unit(benchmark::kMillisecond);
 }

@@ -2,7 +2,8 @@
 # Update pass of script behaviours against the same calls made directly, on a data folder
 # of its own; script-data reads against native transfer templates and memcpy; transform and
 # component access from C# against a managed field and the native query; random numbers,
-# noise and resource loads from C# against their managed and native peers.
+# noise and resource loads from C# against their managed and native peers; strided vertex
+# arrays made into managed arrays against memcpy.
 set(VORNA_MONO_BENCHMARK_DATA ${CMAKE_BINARY_DIR}/MonoBenchmarkData/Benchmark_Data)
 set(VORNA_BENCHMARK_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaBenchmarks.dll)
 vorna_generate_bindings(VORNA_BENCHMARK_PROBE Benchmarks/Mono/BenchmarkProbe.bindings)
@@ -16,7 +17,7 @@ vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmar
   Benchmarks/Mono/BehaviourUpdateBenchmarks.cpp Benchmarks/Mono/CoroutineBenchmarks.cpp
   Benchmarks/Mono/FindAllObjectsOfTypeBenchmarks.cpp Benchmarks/Mono/ScriptFieldBenchmarks.cpp
   Benchmarks/Mono/TimeBindingBenchmarks.cpp Benchmarks/Mono/ObjectBindingBenchmarks.cpp
-  Benchmarks/Mono/MathBindingBenchmarks.cpp LIBS scripting)
+  Benchmarks/Mono/MathBindingBenchmarks.cpp Benchmarks/Mono/ScriptingArrayBenchmarks.cpp LIBS scripting)
 target_sources(MonoBenchmarks PRIVATE ${VORNA_BENCHMARK_PROBE_CPP})
 target_include_directories(MonoBenchmarks PRIVATE ${VORNA_GENERATED_DIR})
 target_compile_definitions(MonoBenchmarks PRIVATE VORNA_MONO_BENCHMARK_DATA="${VORNA_MONO_BENCHMARK_DATA}")

@@ -67,11 +67,16 @@ endfunction()
 file(GLOB VORNA_ENGINE_BINDINGS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
      ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/StandalonePlayer/*.bindings)
 vorna_generate_bindings(VORNA_ENGINE_BINDINGS ${VORNA_ENGINE_BINDINGS})
+# The binding files of the subsystems above scripting (rendering, physics): their tables join
+# the scriptbindings library.
+file(GLOB VORNA_SUBSYSTEM_BINDINGS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+     ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/StandalonePlayer/Subsystems/*.bindings)
+vorna_generate_bindings(VORNA_SUBSYSTEM_BINDINGS ${VORNA_SUBSYSTEM_BINDINGS})
 
 file(GLOB VORNA_ENGINE_CS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Managed/VornaEngine/*.cs)
 set(VORNA_ENGINE_DLL ${CMAKE_BINARY_DIR}/Managed/VornaEngine.dll)
 vorna_managed_assembly(VornaEngineAssembly OUTPUT ${VORNA_ENGINE_DLL}
-  SOURCES ${VORNA_ENGINE_CS} ${VORNA_ENGINE_BINDINGS_CS})
+  SOURCES ${VORNA_ENGINE_CS} ${VORNA_ENGINE_BINDINGS_CS} ${VORNA_SUBSYSTEM_BINDINGS_CS})
 
 # vorna_assemble_mono_data_folder(<target> <data folder> [ASSEMBLIES <dll>...] [DEPENDS <target>...])
 # Writes <data folder>/Mono (runtime library and private runtime folder) and

@@ -41,6 +41,20 @@ namespace VornaEngine
         public int refreshRate { get { return m_RefreshRate; } set { m_RefreshRate = value; } }
     }
 
+    // A colour or depth surface: the render texture's instance ID and the native surface
+    // handle (0 and null for the screen).
+    [StructLayout(LayoutKind.Sequential)]
+    public struct RenderBuffer
+    {
+        internal int m_RenderTextureInstanceID;
+        internal IntPtr m_BufferPtr;
+        internal RenderBuffer(int renderTextureInstanceID, IntPtr bufferPtr)
+        {
+            m_RenderTextureInstanceID = renderTextureInstanceID;
+            m_BufferPtr = bufferPtr;
+        }
+    }
+
     [StructLayout(LayoutKind.Sequential)]
     public struct Particle
     {

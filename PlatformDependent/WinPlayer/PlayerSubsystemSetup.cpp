@@ -14,6 +14,7 @@
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
@@ -256,6 +257,7 @@ void InstallPlayerSubsystems()
     InstallMonoGarbageCollectServices();
     InstallScriptingServices();
     InstallScriptingInternalCalls();
+    InstallSubsystemInternalCalls();
     InstallPlayerSystemInfoServices();
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();

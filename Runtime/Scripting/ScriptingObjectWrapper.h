@@ -6,6 +6,7 @@
 #include "PlatformDependent/Win/MonoFunctions.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 
 class Behaviour;
@@ -60,6 +61,17 @@ template<class T>
 T* ScriptingObjectToObject(MonoObject* wrapper)
 {
     return static_cast<T*>(ScriptingObjectToObjectOfClass(wrapper, T::GetClassIDStatic()));
+}
+// The wrapper's native object of class T, as ScriptingObjectToObject resolves it; a null
+// wrapper or no such object raises System.NullReferenceException with an empty message.
+// Raises: call only from a binding's outer frame.
+template<class T>
+T& GetNativeObjectOrThrow(MonoObject* wrapper)
+{
+    T* object = ScriptingObjectToObject<T>(wrapper);
+    if (object == nullptr)
+        RaiseNullExceptionObject(wrapper);
+    return *object;
 }
 Behaviour* CastPPtrToBehaviour(MonoObject* wrapper);
 Vorna::GameObject* CastPPtrToGameObject(MonoObject* wrapper);

@@ -1,6 +1,7 @@
 // The conventions of generated internal calls against the real runtime: the main-thread
 // guard, self and argument resolution, the exceptions and their texts, the wrappers.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <thread>
 #include "ConventionProbeBindings.gen.h"
@@ -33,6 +34,14 @@ EngineString ConventionProbe_Upper(ICallString text)
     return s;
 }
 int32_t BehaviourProbe_GetOwnID(Behaviour& self) { return self.GetInstanceID(); }
+// Counts its runs, so that a refused call shows that its body never ran.
+static int s_OtherTextRuns = 0;
+int32_t ConventionProbe_OtherText(int32_t value)
+{
+    ++s_OtherTextRuns;
+    return value;
+}
+int32_t ConventionProbe_OwnerID(MonoObject* wrapper) { return GetNativeObjectOrThrow<Behaviour>(wrapper).GetInstanceID(); }
 
 namespace
 {
@@ -92,6 +101,59 @@ TEST_F(ScriptingConventionsTest, AConstructorOnAnotherThreadIsRefusedWithTheMain
     EXPECT_EQ(CallOnOtherThread("Construct"), std::string("ArgumentException:") + kGuardText);
     EXPECT_TRUE(capture.Contains(kGuardText)) << capture.Text();
     EXPECT_EQ(CallOnOtherThread("Unguarded"), "ok 4");
+}
+
+TEST_F(ScriptingConventionsTest, ACallMarkedWithAnotherMembersTextIsRefusedWithThatText)
+{
+    const std::string otherText = std::string(kGuardText).replace(0, std::strlen("NameLength"), "get_gravity");
+    s_OtherTextRuns = 0;
+    EXPECT_EQ(Call("OtherText"), "ok 5");
+    EXPECT_EQ(s_OtherTextRuns, 1);
+    LogCapture capture;
+    EXPECT_EQ(CallOnOtherThread("OtherText"), "ArgumentException:" + otherText);
+    EXPECT_EQ(s_OtherTextRuns, 1);
+    // One error line (mode 1 prints as an error) with the full text.
+    int errors = 0;
+    for (const CapturedLine& line : capture.Lines())
+        if (line.text.find(otherText) != std::string::npos)
+        {
+            ++errors;
+            EXPECT_EQ(line.type, kLogTypeError);
+        }
+    EXPECT_EQ(errors, 1) << capture.Text();
+}
+
+TEST_F(ScriptingConventionsTest, AnUnboundWrapperNamingAnObjectOfAnotherClassResolvesToNothing)
+{
+    // A live transform and a live behaviour, named by wrappers that hold only their IDs.
+    Vorna::GameObject* go = world.MakeGameObject("Named");
+    const int transformID = go->QueryComponent<Transform>()->GetInstanceID();
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
+    world.objects.push_back(behaviour->GetInstanceID());
+    struct Case
+    {
+        int instanceID;
+        std::string argument, self, owner;
+    };
+    const std::string behaviourID = std::to_string(behaviour->GetInstanceID());
+    const Case cases[] = {
+        { transformID, "id -1", "NullReferenceException:", "NullReferenceException:" },
+        { behaviour->GetInstanceID(), "id " + behaviourID, "id " + behaviourID, "id " + behaviourID },
+        { 0, "id -1", "NullReferenceException:", "NullReferenceException:" },
+    };
+    for (const Case& c : cases)
+    {
+        MonoObject* wrapper = NewProbeWrapper();
+        SetScriptingObjectInstanceID(wrapper, c.instanceID);
+        ASSERT_EQ(GetScriptingObjectCachedPtr(wrapper), nullptr);
+        void* arguments[] = { wrapper };
+        EXPECT_EQ(Call("ArgumentID", arguments), c.argument) << c.instanceID;
+        EXPECT_EQ(Call("OwnID", arguments), c.self) << c.instanceID;
+        EXPECT_EQ(Call("Owner", arguments), c.owner) << c.instanceID;
+    }
+    void* none[] = { nullptr };
+    EXPECT_EQ(Call("Owner", none), "NullReferenceException:");
+    EXPECT_EQ(Call("ArgumentID", none), "id -1");
 }
 
 TEST_F(ScriptingConventionsTest, SelfIsResolvedFromTheCachedPointerOrTheInstanceID)

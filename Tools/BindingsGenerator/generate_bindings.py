@@ -13,6 +13,8 @@ with one extern declaration per call; get_X/set_X pairs become the property X).
 Description format (one statement per line, '#' starts a comment):
 
     namespace VornaEngine
+    table Camera                             # routine names RegisterCameraBindings, GetCameraBindingsTable
+                                             # (default: the file's name); a named table may hold no calls
     include Runtime/Graphics/Transform.h     # headers the bodies' types need
     engine Transform Transform               # managed engine class -> native class
     struct Vector3 Vector3f                  # managed value type -> native type
@@ -21,6 +23,7 @@ Description format (one statement per line, '#' starts a comment):
       int GetChildCount()                    # instance call
       static float Scale(float f)            # static call
       unguarded static int Count()           # no main-thread guard
+      guard=get_gravity static void INTERNAL_set_gravity(ref Vector3 value)  # guard text of another member
       void INTERNAL_get_position(out Vector3 value)
     static void OrthoNormalize(inout Vector3 a)  # a managed ref the body may change
     static bool Invert(out float angle)          # out and inout also take the number types
@@ -75,7 +78,7 @@ __doc__ += "    handle   MonoObject* (a managed class that is no engine object, 
 __doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
-CALL = re.compile(r"^((?:(?:static|unguarded)\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
+CALL = re.compile(r"^((?:(?:static|unguarded|guard=" + IDENT + r")\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
 GUARD_TEXT = ("  can only be called from the main thread.\\n"
               "Constructors and field initializers will be executed from the loading thread when loading a scene.\\n"
               "Don't use this function in the constructor or field initializers, instead move initialization code "
@@ -97,6 +100,7 @@ def parse(path):
     includes = []
     calls = []
     seen = set()
+    table = None
     with open(path, encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
             line = raw.split("#", 1)[0].strip()
@@ -106,6 +110,9 @@ def parse(path):
             words = line.split()
             if words[0] == "namespace" and len(words) == 2:
                 namespace = words[1]
+                continue
+            if words[0] == "table" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
+                table = words[1]
                 continue
             if words[0] == "include" and len(words) == 2:
                 includes.append(words[1])
@@ -141,6 +148,9 @@ def parse(path):
             if namespace is None or cls is None:
                 raise BindingError("%s: a call needs a namespace and a class before it" % where)
             modifiers = m.group(1).split()
+            guard_names = [w[len("guard="):] for w in modifiers if w.startswith("guard=")]
+            if len(guard_names) > 1 or guard_names and "unguarded" in modifiers:
+                raise BindingError("%s: one guard per call" % where)
             ret, name, params = m.group(2), m.group(3), m.group(4).strip()
             element = ret[:-2] if ret.endswith("[]") else None
             if element is not None and (element == "void" or element not in TYPES and element not in engines):
@@ -174,11 +184,12 @@ def parse(path):
                 raise BindingError("%s: %s.%s is declared twice (overloads are not supported)" % (where, cls, name))
             seen.add(key)
             calls.append({"namespace": namespace, "class": cls, "name": name, "native": native,
-                          "static": "static" in modifiers, "guarded": "unguarded" not in modifiers, "value": value,
+                          "static": "static" in modifiers, "guarded": "unguarded" not in modifiers,
+                          "guard_name": guard_names[0] if guard_names else name, "value": value,
                           "ret": ret, "args": args})
-    if not calls:
+    if not calls and table is None:
         raise BindingError("%s: no internal calls" % path)
-    return calls, engines, structs, includes
+    return calls, engines, structs, includes, table
 
 
 def short_name(call):
@@ -253,7 +264,7 @@ def entry_source(call, engines, structs):
     params += ["%s %s_" % (raw_type(t, engines, mode, structs), n) for mode, t, n in call["args"]]
     lines = ["static %s %s(%s)" % (raw_type(call["ret"], engines), entry_name(call), ", ".join(params) or "void"), "{"]
     if call["guarded"]:
-        lines.append('    static const char kOffMainThread[] = "%s%s";' % (call["name"], GUARD_TEXT))
+        lines.append('    static const char kOffMainThread[] = "%s%s";' % (call["guard_name"], GUARD_TEXT))
         lines.append("    if (!Thread::CurrentThreadIsMainThread())")
         lines.append("        RaiseOffMainThread(kOffMainThread, __FILE__, __LINE__);")
     args = []
@@ -360,11 +371,12 @@ def write_if_changed(path, text):
 
 
 def generate(desc, out_dir):
-    calls, engines, structs, includes = parse(desc)
+    calls, engines, structs, includes, routine = parse(desc)
     MANAGED_QUALIFIED.clear()
     MANAGED_QUALIFIED.update(engines.keys(), structs.keys(), ENUMS)
     base = os.path.splitext(os.path.basename(desc))[0]
-    table = base + "Bindings"
+    table = (routine or base) + "Bindings"
+    output = base + "Bindings"
     source = os.path.basename(desc)
 
     h = ["#pragma once", "// Generated from %s; edit the description, not this file." % source,
@@ -381,7 +393,7 @@ def generate(desc, out_dir):
           "const InternalCallTable& Get%sTable();" % table, ""]
 
     cpp = ["// Generated from %s; edit the description, not this file." % source,
-           '#include "%s.gen.h"' % table, '#include "PlatformDependent/Win/MonoLoader.h"',
+           '#include "%s.gen.h"' % output, '#include "PlatformDependent/Win/MonoLoader.h"',
            '#include "Runtime/Scripting/ScriptingBindingGuard.h"',
            '#include "Runtime/Scripting/ScriptingExceptions.h"',
            '#include "Runtime/Scripting/ScriptingObjectWrapper.h"', '#include "Runtime/Threads/Thread.h"', ""]
@@ -391,6 +403,8 @@ def generate(desc, out_dir):
     cpp += ['    "%s.%s::%s",' % (c["namespace"], c["class"], c["name"]) for c in calls]
     cpp += ["    nullptr,", "};", "", "static const void* const k%sFunctions[] = {" % table]
     cpp += ["    reinterpret_cast<const void*>(&%s)," % entry_name(c) for c in calls]
+    if not calls:
+        cpp += ["    nullptr,  // a table without calls still has its terminator's slot"]
     cpp += ["};", "", "void Register%s()" % table, "{",
             "    for (int i = 0; k%sNames[i] != nullptr; ++i)" % table,
             "        mono_add_internal_call(k%sNames[i], k%sFunctions[i]);" % (table, table), "}", "",
@@ -410,9 +424,9 @@ def generate(desc, out_dir):
         cs += ["    }", "}", ""]
 
     os.makedirs(out_dir, exist_ok=True)
-    write_if_changed(os.path.join(out_dir, table + ".gen.h"), "\n".join(h))
-    write_if_changed(os.path.join(out_dir, table + ".gen.cpp"), "\n".join(cpp))
-    write_if_changed(os.path.join(out_dir, table + ".gen.cs"), "\n".join(cs))
+    write_if_changed(os.path.join(out_dir, output + ".gen.h"), "\n".join(h))
+    write_if_changed(os.path.join(out_dir, output + ".gen.cpp"), "\n".join(cpp))
+    write_if_changed(os.path.join(out_dir, output + ".gen.cs"), "\n".join(cs))
 
 
 def main(argv):

@@ -109,6 +109,13 @@ namespace VornaTests
         public ConstructorCaller() { length = ConventionProbe.NameLength("abc"); }
     }
 
+    // A managed record of two words, as the lightmap records cross.
+    public sealed class ArrayRecord
+    {
+        public int first;
+        public int second;
+    }
+
     public static class ConventionCalls
     {
         public static string Construct()
@@ -117,6 +124,29 @@ namespace VornaTests
             catch (ArgumentException e) { return "ArgumentException:" + e.Message; }
         }
         public static string Unguarded() { return "ok " + ConventionProbe.UnguardedLength("abcd"); }
+        public static string OtherText()
+        {
+            try { return "ok " + ConventionProbe.OtherText(5); }
+            catch (ArgumentException e) { return "ArgumentException:" + e.Message; }
+        }
+        public static string ArgumentID(Behaviour behaviour) { return "id " + ConventionProbe.InstanceIDOf(behaviour); }
+        public static string Owner(object wrapper)
+        {
+            try { return "id " + ConventionProbe.OwnerID(wrapper); }
+            catch (NullReferenceException e) { return "NullReferenceException:" + e.Message; }
+        }
+        // Records (first, second) = (i, 10 i) for i = 1..count, with element nullAt left null.
+        public static string Records(int count, int nullAt)
+        {
+            if (count < 0)
+                return "sum " + ConventionProbe.RecordSum(null);
+            ArrayRecord[] records = new ArrayRecord[count];
+            for (int i = 0; i < count; ++i)
+                if (i != nullAt)
+                    records[i] = new ArrayRecord { first = i + 1, second = 10 * (i + 1) };
+            try { return "sum " + ConventionProbe.RecordSum(records); }
+            catch (NullReferenceException e) { return "NullReferenceException:" + e.Message; }
+        }
         public static string OwnID(BehaviourProbe probe)
         {
             try { return "id " + probe.GetOwnID(); }

@@ -1,0 +1,73 @@
+// A 65,000-element Vector3 array made from a 40-byte-stride vertex buffer
+// (CreateScriptingArrayStride, the managed array included) against memcpy of the same
+// 12-byte elements from the same strided buffer, against one memcpy of the packed bytes, and
+// the managed array's allocation alone.
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
+#include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingArrays.h"
+
+namespace
+{
+const size_t kVertexCount = 65000;
+const size_t kStride = 40;
+
+std::vector<unsigned char>& Vertices()
+{
+    static std::vector<unsigned char> vertices(kVertexCount * kStride, 0x3F);
+    return vertices;
+}
+
+void BM_StridedVector3ToScriptingArray(benchmark::State& state)
+{
+    MonoClass* vector3 = StartBenchmarkRuntime() ? GetCommonScriptingClasses().vector3 : nullptr;
+    if (vector3 == nullptr)
+        return state.SkipWithError("runtime did not start");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CreateScriptingArrayStride<Vector3f>(Vertices().data(), kVertexCount, vector3, kStride));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
+}
+BENCHMARK(BM_StridedVector3ToScriptingArray);
+
+// The managed array alone: what the runtime's allocation (a large-object block) costs.
+void BM_NewScriptingVector3Array(benchmark::State& state)
+{
+    MonoClass* vector3 = StartBenchmarkRuntime() ? GetCommonScriptingClasses().vector3 : nullptr;
+    if (vector3 == nullptr)
+        return state.SkipWithError("runtime did not start");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mono_array_new(mono_domain_get(), vector3, kVertexCount));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
+}
+BENCHMARK(BM_NewScriptingVector3Array);
+
+void BM_StridedMemcpyToPackedBuffer(benchmark::State& state)
+{
+    std::vector<Vector3f> packed(kVertexCount);
+    for (auto _ : state)
+    {
+        const unsigned char* source = Vertices().data();
+        for (size_t i = 0; i < kVertexCount; ++i)
+            std::memcpy(&packed[i], source + i * kStride, sizeof(Vector3f));
+        benchmark::DoNotOptimize(packed.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
+}
+BENCHMARK(BM_StridedMemcpyToPackedBuffer);
+
+void BM_PackedMemcpy(benchmark::State& state)
+{
+    std::vector<Vector3f> packed(kVertexCount);
+    for (auto _ : state)
+    {
+        std::memcpy(packed.data(), Vertices().data(), kVertexCount * sizeof(Vector3f));
+        benchmark::DoNotOptimize(packed.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
+}
+BENCHMARK(BM_PackedMemcpy);
+}

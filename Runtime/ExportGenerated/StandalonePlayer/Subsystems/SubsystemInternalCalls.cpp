@@ -1,0 +1,51 @@
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
+
+#include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "CursorBindingsBindings.gen.h"
+#include "GraphicsBindings.gen.h"
+#include "LODBindingsBindings.gen.h"
+#include "LightProbeBindingsBindings.gen.h"
+#include "NewDynamicsBindings.gen.h"
+#include "ParticleSystemBindingsBindings.gen.h"
+#include "SubstanceUtilityBindings.gen.h"
+#include "VornaEngineCameraBindings.gen.h"
+#include "VornaEngineComputeShaderBindings.gen.h"
+#include "VornaEngineDisplayBindings.gen.h"
+#include "VornaEngineLightBindings.gen.h"
+#include "VornaEngineWebCamTextureBindings.gen.h"
+
+namespace
+{
+// Routine numbers of the master table.
+enum
+{
+    kGraphicsBindingsRoutine = 6,
+    kParticleSystemBindingsRoutine = 15,
+    kCameraBindingsRoutine = 18,
+    kComputeShaderBindingsRoutine = 20,
+    kLODBindingsRoutine = 24,
+    kDisplayBindingsRoutine = 28,
+    kLightBindingsRoutine = 29,
+    kWebCamTextureBindingsRoutine = 33,
+    kLightProbeBindingsRoutine = 34,
+    kCursorBindingsRoutine = 35,
+    kNewDynamicsBindingsRoutine = 38,
+    kSubstanceBindingsRoutine = 42,
+};
+}
+
+void InstallSubsystemInternalCalls()
+{
+    SetInternalCallTable(kGraphicsBindingsRoutine, GetGraphicsBindingsTable());
+    SetInternalCallTable(kParticleSystemBindingsRoutine, GetParticleSystemBindingsTable());
+    SetInternalCallTable(kCameraBindingsRoutine, GetCameraBindingsTable());
+    SetInternalCallTable(kComputeShaderBindingsRoutine, GetComputeShaderBindingsTable());
+    SetInternalCallTable(kLODBindingsRoutine, GetLODBindingsTable());
+    SetInternalCallTable(kDisplayBindingsRoutine, GetDisplayBindingsTable());
+    SetInternalCallTable(kLightBindingsRoutine, GetLightBindingsTable());
+    SetInternalCallTable(kWebCamTextureBindingsRoutine, GetWebCamTextureBindingsTable());
+    SetInternalCallTable(kLightProbeBindingsRoutine, GetLightProbeBindingsTable());
+    SetInternalCallTable(kCursorBindingsRoutine, GetCursorBindingsTable());
+    SetInternalCallTable(kNewDynamicsBindingsRoutine, GetNewDynamicsBindingsTable());
+    SetInternalCallTable(kSubstanceBindingsRoutine, GetSubstanceBindingsTable());
+}

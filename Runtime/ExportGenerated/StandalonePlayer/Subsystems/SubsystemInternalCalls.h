@@ -1,0 +1,5 @@
+#pragma once
+// The binding tables of the rendering and physics subsystems, which the scripting host cannot
+// link: the player installs them in their slots of the master table before the runtime starts
+// (its start-up registers every installed table once).
+void InstallSubsystemInternalCalls();

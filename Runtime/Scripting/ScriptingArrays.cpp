@@ -1,0 +1,44 @@
+#include "Runtime/Scripting/ScriptingArrays.h"
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+
+MonoArray* CreateScriptingArrayFromBytes(const void* data, size_t count, MonoClass* elementClass)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, data != nullptr ? count : 0);
+    if (array != nullptr && data != nullptr && count != 0)
+        std::memcpy(GetScriptingArrayData<char>(array), data, count);
+    return array;
+}
+
+template<class T>
+MonoArray* CreateScriptingArrayStride(const void* data, size_t count, MonoClass* elementClass, size_t strideBytes)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, data != nullptr ? count : 0);
+    if (array == nullptr || data == nullptr)
+        return array;
+    T* elements = GetScriptingArrayData<T>(array);
+    const char* source = static_cast<const char*>(data);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(&elements[i], source + i * strideBytes, sizeof(T));
+    return array;
+}
+
+template MonoArray* CreateScriptingArrayStride<Vector2f>(const void*, size_t, MonoClass*, size_t);
+template MonoArray* CreateScriptingArrayStride<Vector3f>(const void*, size_t, MonoClass*, size_t);
+template MonoArray* CreateScriptingArrayStride<Vector4f>(const void*, size_t, MonoClass*, size_t);
+
+MonoArray* PPtrArrayToScriptingObjectArray(const dynamic_array<int>& instanceIDs, int classID)
+{
+    MonoClass* klass = GetScriptingManager().ClassIDToScriptingClass(classID);
+    if (klass == nullptr)
+        return nullptr;
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, instanceIDs.size());
+    if (array == nullptr)
+        return nullptr;
+    MonoObject** elements = GetScriptingArrayData<MonoObject*>(array);
+    for (size_t i = 0; i < instanceIDs.size(); ++i)
+        StoreScriptingArrayReference(array, &elements[i], ObjectToScriptingObjectImpl2(PPtrToObject(instanceIDs[i])));
+    return array;
+}

@@ -1,0 +1,158 @@
+// The rendering and physics binding tables: where the player installs them in the master
+// table, that start-up registers every name once in table order, and that each table lists
+// its classes in the documented order.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+#include "CursorBindingsBindings.gen.h"
+#include "GraphicsBindings.gen.h"
+#include "LODBindingsBindings.gen.h"
+#include "LightProbeBindingsBindings.gen.h"
+#include "NewDynamicsBindings.gen.h"
+#include "ParticleSystemBindingsBindings.gen.h"
+#include "SubstanceUtilityBindings.gen.h"
+#include "VornaEngineCameraBindings.gen.h"
+#include "VornaEngineComputeShaderBindings.gen.h"
+#include "VornaEngineDisplayBindings.gen.h"
+#include "VornaEngineLightBindings.gen.h"
+#include "VornaEngineWebCamTextureBindings.gen.h"
+#include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
+
+namespace
+{
+struct TableCase
+{
+    int routine;
+    const InternalCallTable& (*table)();
+    // The managed classes of the table in the order their calls are registered.
+    std::vector<std::string> classes;
+};
+
+// Test data: the master-table routine of each binding file and the order of its classes.
+std::vector<TableCase> Tables()
+{
+    return {
+        { 6, &GetGraphicsBindingsTable,
+          { "OcclusionArea", "OcclusionPortal", "RenderSettings", "QualitySettings", "Shader", "Texture", "Texture2D",
+            "Cubemap", "Texture3D", "MeshFilter", "CombineInstance", "Mesh", "SkinnedMeshRenderer", "Material",
+            "LensFlare", "Renderer", "Projector", "Skybox", "TextMesh", "ParticleEmitter", "ParticleAnimator",
+            "TrailRenderer", "ParticleRenderer", "LineRenderer", "MaterialPropertyBlock", "Graphics", "LightProbes",
+            "LightmapSettings", "GeometryUtility", "Screen", "RenderTexture", "MovieTexture", "GL", "GUIElement",
+            "GUITexture", "GUIText", "Font", "GUILayer", "StaticBatchingUtility" } },
+        { 15, &GetParticleSystemBindingsTable, { "ParticleSystem", "ParticleSystemRenderer" } },
+        { 18, &GetCameraBindingsTable, { "Camera" } },
+        { 20, &GetComputeShaderBindingsTable, { "ComputeShader", "ComputeBuffer" } },
+        { 24, &GetLODBindingsTable, { "LODGroup" } },
+        { 28, &GetDisplayBindingsTable, { "Display" } },
+        { 29, &GetLightBindingsTable, { "Light" } },
+        { 33, &GetWebCamTextureBindingsTable, { "WebCamTexture" } },
+        { 34, &GetLightProbeBindingsTable, { "LightProbeGroup" } },
+        { 35, &GetCursorBindingsTable, { "Cursor" } },
+        { 38, &GetNewDynamicsBindingsTable,
+          { "Physics", "Rigidbody", "Joint", "HingeJoint", "SpringJoint", "CharacterJoint", "ConfigurableJoint",
+            "ConstantForce", "Collider", "BoxCollider", "SphereCollider", "MeshCollider", "CapsuleCollider",
+            "RaycastCollider", "WheelCollider", "RaycastHit", "PhysicMaterial", "CharacterController", "Cloth",
+            "InteractiveCloth", "SkinnedCloth", "ClothRenderer" } },
+        { 42, &GetSubstanceBindingsTable, { "ProceduralMaterial", "ProceduralTexture" } },
+    };
+}
+
+std::vector<std::pair<std::string, const void*>>* s_Added = nullptr;
+void RecordAdd(const char* name, const void* function) { s_Added->emplace_back(name, function); }
+
+class SubsystemInternalCallsTest : public testing::Test
+{
+protected:
+    InternalCallTable saved[kInternalCallTableCount];
+    void SetUp() override
+    {
+        for (int i = 1; i <= kInternalCallTableCount; ++i)
+            saved[i - 1] = GetInternalCallTable(i);
+    }
+    void TearDown() override
+    {
+        for (int i = 1; i <= kInternalCallTableCount; ++i)
+            SetInternalCallTable(i, saved[i - 1]);
+        SetAddInternalCallFunction(nullptr);
+    }
+};
+
+TEST_F(SubsystemInternalCallsTest, TheTablesGoToTheirRoutinesAndNoOtherSlotChanges)
+{
+    // A marker in every slot shows which ones the installation replaces.
+    static const char* const kMarkerNames[] = { nullptr };
+    const InternalCallTable marker = { kMarkerNames, nullptr };
+    for (int i = 1; i <= kInternalCallTableCount; ++i)
+        SetInternalCallTable(i, marker);
+    InstallSubsystemInternalCalls();
+    std::map<int, const InternalCallTable*> expected;
+    for (const TableCase& c : Tables())
+        expected[c.routine] = &c.table();
+    for (int i = 1; i <= kInternalCallTableCount; ++i)
+    {
+        const InternalCallTable& slot = GetInternalCallTable(i);
+        if (expected.count(i))
+        {
+            EXPECT_EQ(slot.names, expected[i]->names) << i;
+            EXPECT_EQ(slot.functions, expected[i]->functions) << i;
+            EXPECT_NE(slot.names, kMarkerNames) << i;
+        }
+        else
+            EXPECT_EQ(slot.names, kMarkerNames) << i;
+    }
+}
+
+TEST_F(SubsystemInternalCallsTest, StartUpRegistersEachNameOnceInTableOrder)
+{
+    static const char* const kEmpty[] = { nullptr };
+    for (int i = 1; i <= kInternalCallTableCount; ++i)
+        SetInternalCallTable(i, InternalCallTable{ kEmpty, nullptr });
+    InstallSubsystemInternalCalls();
+    std::vector<std::pair<std::string, const void*>> added;
+    s_Added = &added;
+    SetAddInternalCallFunction(&RecordAdd);
+    RegisterAllInternalCalls();
+
+    std::vector<std::pair<std::string, const void*>> expected;
+    for (int i = 1; i <= kInternalCallTableCount; ++i)
+    {
+        const InternalCallTable& table = GetInternalCallTable(i);
+        for (int k = 0; table.names[k] != nullptr; ++k)
+            expected.emplace_back(table.names[k], table.functions[k]);
+    }
+    // The modules' own calls follow the tables.
+    added.resize(std::min(added.size(), expected.size()));
+    EXPECT_EQ(added, expected);
+    std::set<std::string> unique;
+    for (const auto& entry : expected)
+        EXPECT_TRUE(unique.insert(entry.first).second) << entry.first << " registered twice";
+    s_Added = nullptr;
+}
+
+TEST_F(SubsystemInternalCallsTest, EachTableListsItsClassesInTheirOrder)
+{
+    for (const TableCase& c : Tables())
+    {
+        const InternalCallTable& table = c.table();
+        ASSERT_NE(table.names, nullptr) << c.routine;
+        size_t place = 0;
+        for (int k = 0; table.names[k] != nullptr; ++k)
+        {
+            const std::string name = table.names[k];
+            EXPECT_NE(table.functions[k], nullptr) << name;
+            const size_t dot = name.find('.'), colons = name.find("::");
+            ASSERT_TRUE(dot != std::string::npos && colons != std::string::npos) << name;
+            EXPECT_EQ(name.substr(0, dot), "VornaEngine") << name;
+            const std::string cls = name.substr(dot + 1, colons - dot - 1);
+            // Later classes only: a class's calls stay together, in the table's class order.
+            while (place < c.classes.size() && c.classes[place] != cls)
+                ++place;
+            EXPECT_LT(place, c.classes.size()) << name << " is out of its table's class order";
+        }
+    }
+}
+}
