@@ -646,15 +646,6 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     return p;
 }
 
-inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
-{
-    for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
-        for (PoolElement* pool = list->next; pool != list; pool = pool->next)
-            if (pool->Contains(p))
-                return pool;
-    return nullptr;
-}
-
 inline __attribute__((always_inline)) DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation(const void* p, LargeAllocation** prev)
 {
     LargeAllocation* before = nullptr;

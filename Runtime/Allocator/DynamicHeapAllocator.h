@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 class DynamicHeapAllocator final : public AllocatorBase
 {
@@ -55,9 +56,9 @@ public:
     // The common case of a heap without locking, inline in its callers. A block of
     // the request's class from the cache, or null (nothing changed: Allocate).
     void* AllocateCached(size_t size, int align);
-    // A block of the heap's first pool of either list into the cache: false
-    // (nothing changed) for any other block, a full class or the pool's last
-    // live block (DeallocateIfOwned frees those).
+    // A block of one of the heap's pools into the cache: false (nothing changed)
+    // for any other block, a full class or the pool's last live block
+    // (DeallocateIfOwned frees those).
     bool DeallocateCached(void* p, size_t* size);
     bool Contains(const void* p) override;
     bool CheckIntegrity() override;
@@ -213,7 +214,7 @@ private:
     }
     static char* RawFromPtr(const void* p);
     void* PlaceBlock(void* raw, size_t size, int align);
-    PoolElement* FindPool(const void* p);
+    PoolElement* FindPool(const void* p) const;
     LargeAllocation* FindLargeAllocation(const void* p, LargeAllocation** prev);
     PoolElement* AddPool(PoolElement& list, size_t size);
     void ReleasePool(PoolElement* pool);
@@ -294,6 +295,15 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::PlaceBlock(voi
     return p;
 }
 
+inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p) const
+{
+    for (const PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
+        for (PoolElement* pool = list->next; pool != list; pool = pool->next)
+            if (pool->Contains(p))
+                return pool;
+    return nullptr;
+}
+
 inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached(size_t size, int align)
 {
     // Only heaps without locking make m_Cache; the size test first keeps the
@@ -323,13 +333,9 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     if (cache == nullptr)
         return false;
     // The owner is found before anything is read from the block.
-    PoolElement* pool = m_SmallAllocations.next;
-    if (pool == &m_SmallAllocations || !pool->Contains(p))
-    {
-        pool = m_LargeAllocations.next;
-        if (pool == &m_LargeAllocations || !pool->Contains(p))
-            return false;
-    }
+    PoolElement* pool = FindPool(p);
+    if (pool == nullptr)
+        return false;
     const size_t size = RequestedSize(p);
     const int align = BlockAlign(p);
     const size_t unrounded = size + size_t(align) + kOverheadBase;

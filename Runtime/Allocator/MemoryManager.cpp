@@ -578,12 +578,16 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
         const bool counted = IsCountedLabel(label) && m_IsInitialized;
         ThreadLabelBytes* t = t_LabelBytes;
         if (s_MemoryProfiler == nullptr && (t != nullptr || !counted) && !HasPendingFrees())
-            if (void* p = heap->AllocateCached(size, RoundAlignment(align)))
+        {
+            align = RoundAlignment(align);
+            if (void* p = heap->AllocateCached(size, align))
             {
                 if (counted)
                     AddThreadLabelBytes(t, label.label, ptrdiff_t(size));
                 return p;
             }
+            return AllocateFromHeap(heap, size, align, label, allocateOptions, file, line);
+        }
     }
     else if (StackAllocator* stack = BoundStack(label))
     {
@@ -598,6 +602,21 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
 __attribute__((noinline)) void* MemoryManager::AllocateOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
     return GetMemoryManager().AllocateFull(size, align, label, allocateOptions, file, line);
+}
+
+__attribute__((noinline)) void* MemoryManager::AllocateFromHeap(DynamicHeapAllocator* heap, size_t size, int align, MemLabelId label,
+                                                                 int allocateOptions, const char* file, int line)
+{
+    void* p = size < kMaxRequestSize ? heap->Allocate(size, align) : nullptr;
+    if (p == nullptr)
+    {
+        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return nullptr;
+    }
+    if (IsCountedLabel(label) && m_IsInitialized)
+        AddLabelBytes(label.label, ptrdiff_t(size));
+    return p;
 }
 
 void* MemoryManager::AllocateFull(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
@@ -662,11 +681,16 @@ inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void*
     {
         const bool counted = IsCountedLabel(label) && m_IsInitialized;
         ThreadLabelBytes* t = t_LabelBytes;
-        size_t size;
-        if (s_MemoryProfiler == nullptr && (t != nullptr || !counted) && !HasPendingFrees() && heap->DeallocateCached(ptr, &size))
+        if (s_MemoryProfiler == nullptr && (t != nullptr || !counted) && !HasPendingFrees())
         {
-            if (counted)
-                AddThreadLabelBytes(t, label.label, -ptrdiff_t(size));
+            size_t size;
+            if (heap->DeallocateCached(ptr, &size))
+            {
+                if (counted)
+                    AddThreadLabelBytes(t, label.label, -ptrdiff_t(size));
+                return;
+            }
+            DeallocateFromHeap(heap, ptr, label);
             return;
         }
     }
@@ -682,6 +706,18 @@ inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void*
 void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
     DeallocateInline(ptr, label);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateFromHeap(DynamicHeapAllocator* heap, void* ptr, MemLabelId label)
+{
+    size_t size;
+    if (heap->DeallocateIfOwned(ptr, &size))
+    {
+        if (IsCountedLabel(label) && m_IsInitialized)
+            AddLabelBytes(label.label, -ptrdiff_t(size));
+        return;
+    }
+    DeallocateSlow(ptr, label);
 }
 
 void MemoryManager::DeallocateSlow(void* ptr, MemLabelId label)

@@ -85,6 +85,12 @@ private:
     // so the inline path ends in a jump and keeps no registers of its own.
     static void* AllocateOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
     void DeallocateSlow(void* ptr, MemLabelId label);
+    // A heap's allocation that its cache did not serve (no profiler listening,
+    // no deferred frees waiting).
+    void* AllocateFromHeap(DynamicHeapAllocator* heap, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
+    // A heap's free that its cache did not take; the full path when the heap does
+    // not own the block.
+    void DeallocateFromHeap(DynamicHeapAllocator* heap, void* ptr, MemLabelId label);
     // The allocator that serves a label on this thread without any look-up beyond
     // the label table and the thread's forwarding table: a heap (or null), the
     // thread's temp stack (or null).
