@@ -1,6 +1,6 @@
 // Allocate/free of 16-512 byte blocks through the engine allocator, glibc malloc
 // and mimalloc on 1 and 8 threads; temp allocation against both; pool-backed maps
-// against std::allocator (glibc here: global new is not replaced) and mimalloc's;
+// against std::allocator (global new is not replaced; its malloc is the linked mimalloc's) and mimalloc's;
 // a scene-shaped mix of objects, strings and a growing array on the engine heap,
 // glibc and mimalloc.
 #include <benchmark/benchmark.h>
@@ -9,6 +9,10 @@
 #include <map>
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/memory_pool.h"
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_realloc(void* p, size_t size);
+extern "C" void __libc_free(void* p);
 
 namespace
 {
@@ -28,11 +32,13 @@ struct EngineHeap
 struct EngineHeapInUse : EngineHeap
 {
 };
+// glibc's own entry points: the mimalloc library linked here exports malloc and
+// free too and would otherwise serve std::malloc.
 struct GlibcHeap
 {
-    static void* Alloc(size_t n) { return std::malloc(n); }
-    static void* Realloc(void* p, size_t n) { return std::realloc(p, n); }
-    static void Free(void* p) { std::free(p); }
+    static void* Alloc(size_t n) { return __libc_malloc(n); }
+    static void* Realloc(void* p, size_t n) { return __libc_realloc(p, n); }
+    static void Free(void* p) { __libc_free(p); }
 };
 struct MimallocHeap
 {

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <memory>
 #include <vector>
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -30,8 +31,11 @@ PhysicsManager& Engine()
     static PhysicsManager* s_Manager = nullptr;
     if (s_Manager != nullptr)
         return *s_Manager;
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    // As the player starts: the main thread's memory set-up first, so the objects
+    // come from the engine's main-thread heaps and not from the start-up heap.
     Thread::mainThreadId = Thread::GetCurrentThreadID();
+    MemoryManager::ThreadInitialize();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     RegisterPhysicsClasses();
     RegisterTimeManagerClass();
     RegisterAllClasses();

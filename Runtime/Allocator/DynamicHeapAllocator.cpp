@@ -11,29 +11,11 @@
 
 namespace
 {
-int HighestBit(size_t v) { return int(sizeof(size_t) * 8 - 1 - __builtin_clzl(v)); }
-
 void InitList(void* sentinel)
 {
     struct Links { void* prev; void* next; };
     Links* l = static_cast<Links*>(sentinel);
     l->prev = l->next = sentinel;
-}
-
-// The size word of a block's header.
-size_t RequestedSize(const void* p)
-{
-    size_t sizeWord;
-    std::memcpy(&sizeWord, static_cast<const char*>(p) - DynamicHeapAllocator::kHeaderSize, sizeof(sizeWord));
-    return sizeWord >> 1;
-}
-
-int Log2Align(int align) { return HighestBit(size_t(align)); }
-
-// Alignments are powers of two; anything else is rounded by division.
-size_t RoundUp(size_t x, size_t align)
-{
-    return (align & (align - 1)) == 0 ? (x + align - 1) & ~(align - 1) : (x + align - 1) / align * align;
 }
 }
 
@@ -147,16 +129,27 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
     m_Cache = nullptr;
 }
 
-inline __attribute__((always_inline)) int DynamicHeapAllocator::CacheClass(size_t n)
-{
-    const int shift = HighestBit(n) - 5;
-    return shift * 32 + int(n >> shift) - 32;
-}
-
 namespace
 {
 size_t CacheClassSize(int c) { return size_t(32 + (c & 31)) << (c >> 5); }
 }
+
+constexpr DynamicHeapAllocator::ClassTable::ClassTable() : classOf(), classSize()
+{
+    // The same rounding as PaddedSize and CacheClass; sizes from 32 up (every
+    // real one is above kOverheadBase).
+    for (size_t n = 32; n <= kLargestCachedClass; ++n)
+    {
+        const int shift = int(sizeof(size_t) * 8 - 1 - __builtin_clzl(n)) - 5;
+        const size_t granularity = size_t(1) << shift;
+        const size_t rounded = (n + granularity - 1) & ~(granularity - 1);
+        const int roundedShift = int(sizeof(size_t) * 8 - 1 - __builtin_clzl(rounded)) - 5;
+        const int c = roundedShift * 32 + int(rounded >> roundedShift) - 32;
+        classOf[n] = static_cast<unsigned char>(c);
+        classSize[c] = static_cast<uint16_t>(rounded);
+    }
+}
+constexpr DynamicHeapAllocator::ClassTable DynamicHeapAllocator::s_Classes;
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, char* raw, size_t n)
 {
@@ -167,7 +160,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(Pool
     if (m_Cache == nullptr && !CreateCache())
         return false;
     const int c = CacheClass(n);
-    const size_t classSize = CacheClassSize(c);
+    const size_t classSize = n;
     if (m_Cache->counts[c] >= kCacheDepth || m_Cache->bytes + classSize > kCacheMaxBytes)
         return false;
     CachedBlock* b = reinterpret_cast<CachedBlock*>(raw);
@@ -228,51 +221,6 @@ void DynamicHeapAllocator::FlushCache()
         m_Cache->counts[c] = 0;
     }
     m_Cache->bytes = 0;
-}
-
-inline __attribute__((always_inline)) size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
-{
-    size_t n = size + size_t(align) + kOverheadBase;
-    // Round to the granularity of the TLSF second-level class n falls in, so a
-    // freed block serves any later request of the same class.
-    if (n > 32)
-    {
-        const size_t granularity = size_t(1) << (HighestBit(n) - 5);
-        n = (n + granularity - 1) & ~(granularity - 1);
-    }
-    return n;
-}
-
-inline __attribute__((always_inline)) char* DynamicHeapAllocator::RawFromPtr(const void* p)
-{
-    const char* header = static_cast<const char*>(p) - kHeaderSize;
-    size_t sizeWord;
-    std::memcpy(&sizeWord, header, sizeof(sizeWord));
-    if ((sizeWord & 1) == 0)
-        return const_cast<char*>(header);
-    uint32_t padding;
-    std::memcpy(&padding, header - 4, 4);
-    return const_cast<char*>(header) - padding;
-}
-
-inline __attribute__((always_inline)) void* DynamicHeapAllocator::PlaceBlock(void* raw, size_t size, int align)
-{
-    char* r = static_cast<char*>(raw);
-    char* p = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(r) + kHeaderSize, size_t(align)));
-    char* header = p - kHeaderSize;
-    const uint32_t padding = uint32_t(header - r);
-    if (padding != 0)
-        std::memcpy(header - 4, &padding, 4);
-    const size_t sizeWord = (size << 1) | (padding != 0 ? 1 : 0);
-    std::memcpy(header, &sizeWord, sizeof(sizeWord));
-    const uint16_t id = uint16_t(m_AllocatorIdentifier & 0xFFFF);
-    const uint16_t alignWord = uint16_t(0xDFA0 | Log2Align(align));
-    std::memcpy(header + kSizeWordBytes, &id, 2);
-    std::memcpy(header + kSizeWordBytes + 2, &alignWord, 2);
-    std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
-    const uint32_t guard = kGuard;
-    std::memcpy(p + size, &guard, 4);
-    return p;
 }
 
 // ---- Threads' caches in front of a heap with locking --------------------------
@@ -499,9 +447,7 @@ bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
     // The class comes from the block's own header: every block of the heap is at
     // least the padded size of its request (reallocations ask for it too).
     const size_t size = RequestedSize(p);
-    uint16_t alignWord;
-    std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
-    const int align = 1 << (alignWord & 0xF);
+    const int align = BlockAlign(p);
     const size_t n = PaddedSize(size, align);
     if (n >= kCacheLimit)
         return false;
@@ -509,7 +455,7 @@ bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
     if (c == nullptr && (c = CreateThreadCache()) == nullptr)
         return false;
     const int k = CacheClass(n);
-    const size_t classSize = CacheClassSize(k);
+    const size_t classSize = n;
     char* raw = RawFromPtr(p);
     LockThreadCache(c);
     BlockCache& cache = c->blocks;
@@ -549,7 +495,7 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromTh
     }
     cache.heads[k] = b->next;
     --cache.counts[k];
-    cache.bytes -= CacheClassSize(k);
+    cache.bytes -= n;
     c->requestedBytes += ptrdiff_t(size);
     c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
     ++c->allocations;
@@ -627,19 +573,8 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
             if (void* p = AllocateFromThreadCache(n, size, align))
                 return p;
     }
-    else if (m_Cache != nullptr && n < kCacheLimit)
-    {
-        const int c = CacheClass(n);
-        if (CachedBlock* b = m_Cache->heads[c])
-        {
-            m_Cache->heads[c] = b->next;
-            --m_Cache->counts[c];
-            m_Cache->bytes -= CacheClassSize(c);
-            --b->pool->cachedCount;
-            RegisterAllocationData(size, size_t(align) + kOverheadBase);
-            return PlaceBlock(b, size, align);
-        }
-    }
+    else if (void* p = AllocateCached(size, align))
+        return p;
     Lock();
     PoolElement& list = n < m_SplitLimit ? m_SmallAllocations : m_LargeAllocations;
     PoolElement* pool = nullptr;
@@ -711,15 +646,6 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     return p;
 }
 
-inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
-{
-    for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
-        for (PoolElement* pool = list->next; pool != list; pool = pool->next)
-            if (pool->Contains(p))
-                return pool;
-    return nullptr;
-}
-
 inline __attribute__((always_inline)) DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation(const void* p, LargeAllocation** prev)
 {
     LargeAllocation* before = nullptr;
@@ -759,9 +685,7 @@ bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
     const size_t size = RequestedSize(p);
     if (freedSize != nullptr)
         *freedSize = size;
-    uint16_t alignWord;
-    std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
-    const int align = 1 << (alignWord & 0xF);
+    const int align = BlockAlign(p);
     RegisterDeallocationData(size, size_t(align) + kOverheadBase);
     char* raw = RawFromPtr(p);
     if (pool != nullptr)
@@ -804,9 +728,7 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
     Lock();
     PoolElement* pool = FindPool(p);
     const size_t oldSize = RequestedSize(p);
-    uint16_t alignWord;
-    std::memcpy(&alignWord, static_cast<char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
-    const size_t oldOverhead = (size_t(1) << (alignWord & 0xF)) + kOverheadBase;
+    const size_t oldOverhead = size_t(BlockAlign(p)) + kOverheadBase;
     if (pool != nullptr)
     {
         char* raw = RawFromPtr(p);

@@ -23,6 +23,9 @@
 #include "Runtime/Allocator/AllocatorBase.h"
 #include "Runtime/Threads/Mutex.h"
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 class DynamicHeapAllocator final : public AllocatorBase
 {
@@ -50,6 +53,13 @@ public:
     // Deallocate for a block this heap owns: false (nothing changed, nothing logged)
     // for any other pointer; size receives the freed block's requested size.
     bool DeallocateIfOwned(void* p, size_t* size);
+    // The common case of a heap without locking, inline in its callers. A block of
+    // the request's class from the cache, or null (nothing changed: Allocate).
+    void* AllocateCached(size_t size, int align);
+    // A block of one of the heap's pools into the cache: false (nothing changed)
+    // for any other block, a full class or the pool's last live block
+    // (DeallocateIfOwned frees those).
+    bool DeallocateCached(void* p, size_t* size);
     bool Contains(const void* p) override;
     bool CheckIntegrity() override;
     void GetFreeBlockHistogram(int* counts, int bucketCount) override;
@@ -126,12 +136,22 @@ private:
         ThreadCache* prev;
         ThreadCache* next;
     };
+    // Class and padded size of every unrounded padded size (request, alignment and
+    // overhead) up to the largest class below kCacheLimit; larger ones are not cached.
+    static constexpr size_t kLargestCachedClass = kCacheLimit - kCacheLimit / 64;
+    struct ClassTable
+    {
+        unsigned char classOf[kLargestCachedClass + 1];
+        uint16_t classSize[kCacheClasses];
+        constexpr ClassTable();
+    };
+    static const ClassTable s_Classes;
     static constexpr size_t kThreadCacheMaxBytes = 128 * 1024;
     // Pools whose address ranges can be read without the lock (a seqlock): a
     // thread's free finds its pool there; pools past these slots take the lock.
     static constexpr int kPoolSlots = 16;
 
-    // n: a padded size (a class size) of at least 32 bytes.
+    // n: a padded size of at least 32 bytes; a padded size is its class's size.
     static int CacheClass(size_t n);
     bool CacheBlock(PoolElement* pool, char* raw, size_t n);
     bool CreateCache();
@@ -172,9 +192,29 @@ private:
         ++m_NumAllocations;
     }
 
+    static int HighestBit(size_t v) { return int(sizeof(size_t) * 8 - 1 - __builtin_clzl(v)); }
+    // Alignments are powers of two; anything else is rounded by division.
+    static size_t RoundUp(size_t x, size_t align)
+    {
+        return (align & (align - 1)) == 0 ? (x + align - 1) & ~(align - 1) : (x + align - 1) / align * align;
+    }
+    // The size word of a block's header.
+    static size_t RequestedSize(const void* p)
+    {
+        size_t sizeWord;
+        std::memcpy(&sizeWord, static_cast<const char*>(p) - kHeaderSize, sizeof(sizeWord));
+        return sizeWord >> 1;
+    }
+    // The alignment recorded in a block's header.
+    static int BlockAlign(const void* p)
+    {
+        uint16_t alignWord;
+        std::memcpy(&alignWord, static_cast<const char*>(p) - kHeaderSize + kSizeWordBytes + 2, 2);
+        return 1 << (alignWord & 0xF);
+    }
     static char* RawFromPtr(const void* p);
     void* PlaceBlock(void* raw, size_t size, int align);
-    PoolElement* FindPool(const void* p);
+    PoolElement* FindPool(const void* p) const;
     LargeAllocation* FindLargeAllocation(const void* p, LargeAllocation** prev);
     PoolElement* AddPool(PoolElement& list, size_t size);
     void ReleasePool(PoolElement* pool);
@@ -203,3 +243,116 @@ private:
     // The list of live heaps with locking that a thread's end checks its caches against.
     DynamicHeapAllocator* m_NextLockingHeap;
 };
+
+inline __attribute__((always_inline)) int DynamicHeapAllocator::CacheClass(size_t n)
+{
+    const int shift = HighestBit(n) - 5;
+    return shift * 32 + int(n >> shift) - 32;
+}
+
+inline __attribute__((always_inline)) size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
+{
+    size_t n = size + size_t(align) + kOverheadBase;
+    // Round to the granularity of the TLSF second-level class n falls in, so a
+    // freed block serves any later request of the same class.
+    if (n > 32)
+    {
+        const size_t granularity = size_t(1) << (HighestBit(n) - 5);
+        n = (n + granularity - 1) & ~(granularity - 1);
+    }
+    return n;
+}
+
+inline __attribute__((always_inline)) char* DynamicHeapAllocator::RawFromPtr(const void* p)
+{
+    const char* header = static_cast<const char*>(p) - kHeaderSize;
+    size_t sizeWord;
+    std::memcpy(&sizeWord, header, sizeof(sizeWord));
+    if ((sizeWord & 1) == 0)
+        return const_cast<char*>(header);
+    uint32_t padding;
+    std::memcpy(&padding, header - 4, 4);
+    return const_cast<char*>(header) - padding;
+}
+
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::PlaceBlock(void* raw, size_t size, int align)
+{
+    char* r = static_cast<char*>(raw);
+    char* p = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(r) + kHeaderSize, size_t(align)));
+    char* header = p - kHeaderSize;
+    const uint32_t padding = uint32_t(header - r);
+    if (padding != 0)
+        std::memcpy(header - 4, &padding, 4);
+    const size_t sizeWord = (size << 1) | (padding != 0 ? 1 : 0);
+    std::memcpy(header, &sizeWord, sizeof(sizeWord));
+    const uint16_t id = uint16_t(m_AllocatorIdentifier & 0xFFFF);
+    const uint16_t alignWord = uint16_t(0xDFA0 | HighestBit(size_t(align)));
+    std::memcpy(header + kSizeWordBytes, &id, 2);
+    std::memcpy(header + kSizeWordBytes + 2, &alignWord, 2);
+    std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+    const uint32_t guard = kGuard;
+    std::memcpy(p + size, &guard, 4);
+    return p;
+}
+
+inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p) const
+{
+    for (const PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
+        for (PoolElement* pool = list->next; pool != list; pool = pool->next)
+            if (pool->Contains(p))
+                return pool;
+    return nullptr;
+}
+
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached(size_t size, int align)
+{
+    // Only heaps without locking make m_Cache; the size test first keeps the
+    // padded size from wrapping.
+    BlockCache* cache = m_Cache;
+    if (cache == nullptr || size > kLargestCachedClass)
+        return nullptr;
+    const size_t unrounded = size + size_t(align) + kOverheadBase;
+    if (unrounded > kLargestCachedClass)
+        return nullptr;
+    const int c = s_Classes.classOf[unrounded];
+    const size_t n = s_Classes.classSize[c];
+    CachedBlock* b = cache->heads[c];
+    if (b == nullptr)
+        return nullptr;
+    cache->heads[c] = b->next;
+    --cache->counts[c];
+    cache->bytes -= n;
+    --b->pool->cachedCount;
+    RegisterAllocationData(size, size_t(align) + kOverheadBase);
+    return PlaceBlock(b, size, align);
+}
+
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCached(void* p, size_t* freedSize)
+{
+    BlockCache* cache = m_Cache;
+    if (cache == nullptr)
+        return false;
+    // The owner is found before anything is read from the block.
+    PoolElement* pool = FindPool(p);
+    if (pool == nullptr)
+        return false;
+    const size_t size = RequestedSize(p);
+    const int align = BlockAlign(p);
+    const size_t unrounded = size + size_t(align) + kOverheadBase;
+    if (unrounded > kLargestCachedClass)
+        return false;
+    const int c = s_Classes.classOf[unrounded];
+    const size_t n = s_Classes.classSize[c];
+    if (cache->counts[c] >= kCacheDepth || cache->bytes + n > kCacheMaxBytes || pool->allocationCount == pool->cachedCount + 1)
+        return false;
+    RegisterDeallocationData(size, size_t(align) + kOverheadBase);
+    CachedBlock* b = reinterpret_cast<CachedBlock*>(RawFromPtr(p));
+    b->next = cache->heads[c];
+    b->pool = pool;
+    cache->heads[c] = b;
+    ++cache->counts[c];
+    cache->bytes += n;
+    ++pool->cachedCount;
+    *freedSize = size;
+    return true;
+}

@@ -142,12 +142,17 @@ __attribute__((noinline)) void AddLabelBytesSlow(int label, ptrdiff_t delta)
     s_SharedLabelBytes[label].fetch_add(delta, std::memory_order_relaxed);
 }
 
+inline void AddThreadLabelBytes(ThreadLabelBytes* t, int label, ptrdiff_t delta)
+{
+    std::atomic<ptrdiff_t>& c = t->bytes[label];
+    c.store(c.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+
 inline void AddLabelBytes(int label, ptrdiff_t delta)
 {
     if (ThreadLabelBytes* t = t_LabelBytes)
     {
-        std::atomic<ptrdiff_t>& c = t->bytes[label];
-        c.store(c.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        AddThreadLabelBytes(t, label, delta);
         return;
     }
     AddLabelBytesSlow(label, delta);
@@ -536,7 +541,85 @@ inline void MemoryManager::CountDeallocation(void* p, AllocatorBase* a, MemLabel
     AddLabelBytes(label.label, -ptrdiff_t(s));
 }
 
+inline DynamicHeapAllocator* MemoryManager::BoundHeap(MemLabelId label) const
+{
+    if (unsigned(label.label) >= unsigned(kMemLabelCount))
+        return nullptr;
+    const LabelInfo& e = m_AllocatorMap[label.label];
+    // The label table holds no direct allocator but heaps; forwarding index 0 is the temp allocator.
+    if (e.forwardIndex < 0)
+        return static_cast<DynamicHeapAllocator*>(e.alloc);
+    AllocatorBase** table = t_ForwardingTable;
+    return e.forwardIndex != 0 && table != nullptr ? static_cast<DynamicHeapAllocator*>(table[e.forwardIndex]) : nullptr;
+}
+
+inline StackAllocator* MemoryManager::BoundStack(MemLabelId label) const
+{
+    if (unsigned(label.label) >= unsigned(kMemLabelCount) || m_AllocatorMap[label.label].forwardIndex != 0)
+        return nullptr;
+    AllocatorBase** table = t_ForwardingTable;
+    return table != nullptr ? static_cast<StackAllocator*>(table[0]) : nullptr;
+}
+
+inline bool MemoryManager::HasPendingFrees() const
+{
+    const PendingFreeList* list = m_PendingFreeList;
+    return list != nullptr && list->pending.load(std::memory_order_acquire);
+}
+
+// The common allocations, with no call: a cached block of a heap bound on this
+// thread (no profiler listening, no deferred frees waiting, the thread's own
+// label counters made), or a bump of the thread's temp stack for an uncounted label.
 inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+{
+#if !VORNA_PLAIN_MALLOC
+    if (DynamicHeapAllocator* heap = BoundHeap(label))
+    {
+        const bool counted = IsCountedLabel(label) && m_IsInitialized;
+        ThreadLabelBytes* t = t_LabelBytes;
+        if (s_MemoryProfiler == nullptr && (t != nullptr || !counted) && !HasPendingFrees())
+        {
+            align = RoundAlignment(align);
+            if (void* p = heap->AllocateCached(size, align))
+            {
+                if (counted)
+                    AddThreadLabelBytes(t, label.label, ptrdiff_t(size));
+                return p;
+            }
+            return AllocateFromHeap(heap, size, align, label, allocateOptions, file, line);
+        }
+    }
+    else if (StackAllocator* stack = BoundStack(label))
+    {
+        if (!IsCountedLabel(label))
+            if (void* p = stack->AllocateInBlock(size, RoundAlignment(align)))
+                return p;
+    }
+#endif
+    return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
+}
+
+__attribute__((noinline)) void* MemoryManager::AllocateOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+{
+    return GetMemoryManager().AllocateFull(size, align, label, allocateOptions, file, line);
+}
+
+__attribute__((noinline)) void* MemoryManager::AllocateFromHeap(DynamicHeapAllocator* heap, size_t size, int align, MemLabelId label,
+                                                                 int allocateOptions, const char* file, int line)
+{
+    void* p = size < kMaxRequestSize ? heap->Allocate(size, align) : nullptr;
+    if (p == nullptr)
+    {
+        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return nullptr;
+    }
+    if (IsCountedLabel(label) && m_IsInitialized)
+        AddLabelBytes(label.label, ptrdiff_t(size));
+    return p;
+}
+
+void* MemoryManager::AllocateFull(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
     AllocatorBase* a;
     AllocatorBase* target;
@@ -585,39 +668,36 @@ void free_alloc_internal(void* ptr, MemLabelId label)
     GetMemoryManager().DeallocateInline(ptr, label);
 }
 
-// The common frees: a heap that owns the block (no profiler listening) or the
-// thread's own temp stack. Everything else, and a free that finds deferred frees
-// to run first, takes the full path, which starts over.
+// The common frees, with no call: into the cache of a heap bound on this thread
+// (no profiler listening, no deferred frees to run first, the thread's own label
+// counters made), or the pop of the top of the thread's own temp stack.
+// Everything else takes the full path, which starts over.
 inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
 #if !VORNA_PLAIN_MALLOC
-    AllocatorBase* a;
-    AllocatorBase* target;
-    TargetKind kind;
-    Resolve(label, a, target, kind);
-    if (a != nullptr && !ShouldProcessPending(a))
+    if (DynamicHeapAllocator* heap = BoundHeap(label))
     {
-        if (kind == kTargetStack && !IsCountedLabel(label))
-        {
-            StackAllocator* stack = static_cast<StackAllocator*>(target);
-            if (stack->GetTop() != nullptr && stack->InBlock(ptr))
-            {
-                stack->Deallocate(ptr);
-                return;
-            }
-        }
-        else if (kind == kTargetHeap && s_MemoryProfiler == nullptr)
+        const bool counted = IsCountedLabel(label) && m_IsInitialized;
+        ThreadLabelBytes* t = t_LabelBytes;
+        if (s_MemoryProfiler == nullptr && (t != nullptr || !counted) && !HasPendingFrees())
         {
             size_t size;
-            if (static_cast<DynamicHeapAllocator*>(target)->DeallocateIfOwned(ptr, &size))
+            if (heap->DeallocateCached(ptr, &size))
             {
-                if (IsCountedLabel(label) && m_IsInitialized)
-                    AddLabelBytes(label.label, -ptrdiff_t(size));
+                if (counted)
+                    AddThreadLabelBytes(t, label.label, -ptrdiff_t(size));
                 return;
             }
+            DeallocateFromHeap(heap, ptr, label);
+            return;
         }
+    }
+    else if (StackAllocator* stack = BoundStack(label))
+    {
+        if (!IsCountedLabel(label) && stack->DeallocateTop(ptr))
+            return;
     }
 #endif
     DeallocateSlow(ptr, label);
@@ -626,6 +706,18 @@ inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void*
 void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
     DeallocateInline(ptr, label);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateFromHeap(DynamicHeapAllocator* heap, void* ptr, MemLabelId label)
+{
+    size_t size;
+    if (heap->DeallocateIfOwned(ptr, &size))
+    {
+        if (IsCountedLabel(label) && m_IsInitialized)
+            AddLabelBytes(label.label, -ptrdiff_t(size));
+        return;
+    }
+    DeallocateSlow(ptr, label);
 }
 
 void MemoryManager::DeallocateSlow(void* ptr, MemLabelId label)

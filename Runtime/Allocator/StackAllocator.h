@@ -22,6 +22,13 @@ public:
     // out-of-order frees take the out-of-line paths.
     void* Allocate(size_t size, int align) override
     {
+        if (void* p = AllocateInBlock(size, align))
+            return p;
+        return AllocateSlow(size, align);
+    }
+    // The inline bump alone: null (nothing changed) when it does not apply.
+    void* AllocateInBlock(size_t size, int align)
+    {
         // Headers hold pointers: at least pointer alignment (4 in 32-bit builds).
         const size_t a = size_t(align) < sizeof(void*) ? sizeof(void*) : size_t(align);
         if (size < (size_t(1) << (sizeof(size_t) * 8 - 2)) && (a & (a - 1)) == 0)
@@ -41,10 +48,16 @@ public:
                 return p;
             }
         }
-        return AllocateSlow(size, align);
+        return nullptr;
     }
     void* Reallocate(void* p, size_t size, int align) override;
     void Deallocate(void* p) override
+    {
+        if (!DeallocateTop(p))
+            DeallocateSlow(p);
+    }
+    // The inline pop of the top block alone: false (nothing changed) when it does not apply.
+    bool DeallocateTop(void* p)
     {
         char* top = m_LastAlloc;
         if (p != nullptr && p == top && InBlock(top))
@@ -55,10 +68,10 @@ public:
             {
                 RegisterDeallocationData(header->sizeWord >> 1, kHeaderSize);
                 m_LastAlloc = below;
-                return;
+                return true;
             }
         }
-        DeallocateSlow(p);
+        return false;
     }
     bool Contains(const void* p) override;
     size_t GetPtrSize(const void* p) const override;

@@ -393,3 +393,61 @@ TEST(MemoryManager, LiveBytesOutlastTheThreadsThatCountedThem)
     freer.join();
     EXPECT_EQ(before, mm.GetAllocatedMemory(kMemThread));
 }
+
+// Main-thread traffic through the labelled entry points on a heap nothing else
+// uses: reused blocks keep their contents apart, the heap's figures and the
+// label's live bytes stay exact at every step, and the pool goes when its last
+// block comes back, even though the earlier ones sit in the heap's cache.
+TEST(MemoryManager, MainThreadTrafficKeepsFiguresAndReleasesThePool)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    MemoryManager& mm = GetMemoryManager();
+    DynamicHeapAllocator* heap = mm.GetMainThreadHeap(4);
+    ASSERT_STREQ("ALLOC_TYPETREE_MAIN", heap->GetName());
+    ASSERT_EQ(0, heap->GetPoolCount());
+    const size_t heapBefore = heap->GetAllocatedMemorySize();
+    const int countBefore = heap->GetNumberOfAllocations();
+    const size_t labelBefore = mm.GetAllocatedMemory(kMemTypeTree);
+
+    struct Block { unsigned char* p; size_t size; unsigned char fill; };
+    std::vector<Block> live;
+    size_t liveBytes = 0;
+    unsigned state = 12345;
+    auto next = [&state] { state = state * 1103515245u + 12345u; return state >> 8; };
+    const int aligns[] = { 4, 8, 16, 32, 64 };
+    for (int round = 0; round < 2000; ++round)
+    {
+        if (live.size() < 40 && (live.empty() || next() % 3 != 0))
+        {
+            const size_t size = 1 + next() % 1500;
+            const int align = aligns[next() % 5];
+            Block b{ static_cast<unsigned char*>(malloc_internal(size, align, kMemTypeTree, 0, __FILE__, __LINE__)), size,
+                     static_cast<unsigned char>(round) };
+            ASSERT_NE(nullptr, b.p);
+            ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(b.p) % size_t(align));
+            std::memset(b.p, b.fill, size);
+            live.push_back(b);
+            liveBytes += size;
+        }
+        else
+        {
+            const size_t i = next() % live.size();
+            const Block b = live[i];
+            for (size_t k = 0; k < b.size; ++k)
+                ASSERT_EQ(b.fill, b.p[k]);
+            free_alloc_internal(b.p, kMemTypeTree);
+            live.erase(live.begin() + std::ptrdiff_t(i));
+            liveBytes -= b.size;
+        }
+        ASSERT_EQ(heapBefore + liveBytes, heap->GetAllocatedMemorySize());
+        ASSERT_EQ(countBefore + int(live.size()), heap->GetNumberOfAllocations());
+        ASSERT_EQ(labelBefore + liveBytes, mm.GetAllocatedMemory(kMemTypeTree));
+    }
+    EXPECT_TRUE(heap->CheckIntegrity());
+    for (const Block& b : live)
+        free_alloc_internal(b.p, kMemTypeTree);
+    EXPECT_EQ(heapBefore, heap->GetAllocatedMemorySize());
+    EXPECT_EQ(countBefore, heap->GetNumberOfAllocations());
+    EXPECT_EQ(labelBefore, mm.GetAllocatedMemory(kMemTypeTree));
+    EXPECT_EQ(0, heap->GetPoolCount());
+}
