@@ -1,9 +1,21 @@
-// Start-up of the object model with the LOD group class for the camera tests.
+// Start-up of the object model with the LOD group, mesh, texture and shader classes for the
+// camera tests.
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
 namespace
 {
+void RegisterCameraTestClasses()
+{
+    RegisterLODGroupClass();
+    RegisterMeshClass();
+    RegisterTextureClasses();
+    RegisterShaderClasses();
+}
+
 testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterLODGroupClass));
+    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterCameraTestClasses));
 }
