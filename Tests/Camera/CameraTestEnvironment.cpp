@@ -1,6 +1,8 @@
-// Start-up of the object model with the LOD group, mesh, texture and shader classes for the
+// Start-up of the object model with the LOD group, camera, render manager, mesh, texture and shader classes for the
 // camera tests.
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
@@ -11,6 +13,8 @@ namespace
 void RegisterCameraTestClasses()
 {
     RegisterLODGroupClass();
+    RegisterCameraClass();
+    RegisterRenderManagerClass();
     RegisterMeshClass();
     RegisterTextureClasses();
     RegisterShaderClasses();
