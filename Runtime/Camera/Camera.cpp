@@ -6,8 +6,12 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Shaders/Shader.h"
@@ -124,6 +128,18 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
     ResetAspectIfImplicit();
+    if (m_HDR)
+    {
+        if (GetCurrentAntiAliasing() > 0 && CalculateRenderingPath() == kRenderPathForward)
+            WarningStringObject("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
+                                "will render without HDR buffers. Disable Antialiasing in the Quality settings if you "
+                                "want to use HDR.",
+                                GetInstanceID());
+        if (!gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDefaultHDR])
+            WarningStringObject("HDR RenderTexture format is not supported on this platform. This camera will render "
+                                "without HDR buffers.",
+                                GetInstanceID());
+    }
 }
 
 void Camera::AddToManager()
@@ -449,6 +465,42 @@ bool Camera::IsValidToRender() const
     if (m_Orthographic)
         return std::fabs(m_OrthographicSize) >= 1e-6f;
     return m_Near > 0.0f && std::fabs(m_FieldOfView) >= 1e-6f;
+}
+
+int Camera::CalculateRenderingPath() const
+{
+    int path = m_RenderingPath;
+    if (path == kRenderPathUsePlayerSettings)
+    {
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        path = settings != nullptr ? settings->m_RenderingPath : int(kRenderPathForward);
+    }
+    const GraphicsCaps& caps = gGraphicsCaps;
+    if (path == kRenderPathPrePass)
+    {
+        if (!m_Orthographic && caps.shaderCaps >= 30 && RenderTexture::IsAvailable() &&
+            caps.supportsRenderTextureFormat[kRTFormatDepth] && caps.hasRenderTargetStencil)
+            return kRenderPathPrePass;
+        path = kRenderPathForward;
+    }
+    if (path == kRenderPathForward)
+        return caps.shaderCaps >= 20 && caps.hasFragmentPrograms ? int(kRenderPathForward) : int(kRenderPathVertex);
+    return path;
+}
+
+bool Camera::CalculateUsingHDR() const
+{
+    return m_HDR && gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDefaultHDR] &&
+           (GetCurrentAntiAliasing() == 0 || CalculateRenderingPath() == kRenderPathPrePass);
+}
+
+bool Camera::NeedsBackBufferGrab(bool needsIntermediate) const
+{
+    if (needsIntermediate || !m_TargetTexture.IsNull() || m_TargetColorBuffer != nullptr)
+        return false;
+    if (gGraphicsCaps.hasMultiSample && GetCurrentAntiAliasing() > 1)
+        return true;
+    return m_ClearFlags != kSkybox && m_ClearFlags != kSolidColor;
 }
 
 // ---------------------------------------------------------------- targets and state

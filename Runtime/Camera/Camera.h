@@ -124,6 +124,15 @@ public:
     // False for an empty or off-target viewport, near >= far, a perspective near <= 0, or a
     // field of view / orthographic size below 1e-6 (NaN settings included).
     bool IsValidToRender() const;
+    // The path the device can give this frame: -1 reads the player settings' path; the light
+    // pre-pass (2) needs a perspective camera, shader level 3.0, render textures with a depth format
+    // and a stencil buffer, else it falls to forward; forward (1) needs shader level 2.0 and
+    // fragment programs, else vertex-lit (0).
+    int CalculateRenderingPath() const;
+    // HDR requested, an HDR render-texture format, and no antialiasing unless on the pre-pass path.
+    bool CalculateUsingHDR() const;
+    // Whether the frame must be copied from the back buffer before image effects run.
+    bool NeedsBackBufferGrab(bool needsIntermediate) const;
 
     // ---- targets and state
     RenderTexture* GetTargetTexture() const;

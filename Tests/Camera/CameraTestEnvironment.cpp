@@ -5,6 +5,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
@@ -18,6 +20,8 @@ void RegisterCameraTestClasses()
     RegisterMeshClass();
     RegisterTextureClasses();
     RegisterShaderClasses();
+    RegisterPlayerSettingsClass();
+    RegisterQualitySettingsClass();
 }
 
 testing::Environment* const s_Environment =
