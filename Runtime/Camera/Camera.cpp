@@ -173,8 +173,12 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
 
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
+    const Matrix4x4f& view = GetWorldToCameraMatrix();
     Matrix4x4f m;
-    InvertMatrix4x4Full(GetWorldToCameraMatrix().GetPtr(), m.GetPtr());
+    // The view is affine unless set explicitly otherwise; the affine inverse is far cheaper.
+    const bool affine = view.Get(3, 0) == 0.0f && view.Get(3, 1) == 0.0f && view.Get(3, 2) == 0.0f && view.Get(3, 3) == 1.0f;
+    if (!affine || !InvertAffineMatrix4x4(view.GetPtr(), m.GetPtr()))
+        InvertMatrix4x4Full(view.GetPtr(), m.GetPtr());
     return m;
 }
 
