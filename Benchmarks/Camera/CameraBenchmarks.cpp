@@ -32,50 +32,32 @@ void BM_IntermediateRendererPool(benchmark::State& state)
 }
 BENCHMARK(BM_IntermediateRendererPool);
 
-// The same objects constructed in glibc blocks.
-void BM_IntermediateRendererMalloc(benchmark::State& state)
+// The same objects constructed in blocks of another allocator.
+template<void* (*Allocate)(size_t), void (*Free)(void*)>
+void BM_IntermediateRendererWith(benchmark::State& state)
 {
     std::vector<IntermediateRenderer*> made(kRendererCount);
     const Matrix4x4f identity;
     for (auto _ : state)
     {
         for (IntermediateRenderer*& r : made)
-        {
-            void* block = std::malloc(sizeof(IntermediateRenderer));
-            r = ::new (block) IntermediateRenderer(identity, nullptr, PPtr<Material>(), 0, true, true, 0);
-        }
+            r = ::new (Allocate(sizeof(IntermediateRenderer)))
+                IntermediateRenderer(identity, nullptr, PPtr<Material>(), 0, true, true, 0);
         benchmark::DoNotOptimize(made.data());
         for (IntermediateRenderer* r : made)
         {
             r->~IntermediateRenderer();
-            std::free(r);
+            Free(r);
         }
     }
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
-BENCHMARK(BM_IntermediateRendererMalloc);
-
-void BM_IntermediateRendererMimalloc(benchmark::State& state)
-{
-    std::vector<IntermediateRenderer*> made(kRendererCount);
-    const Matrix4x4f identity;
-    for (auto _ : state)
-    {
-        for (IntermediateRenderer*& r : made)
-        {
-            void* block = mi_malloc(sizeof(IntermediateRenderer));
-            r = ::new (block) IntermediateRenderer(identity, nullptr, PPtr<Material>(), 0, true, true, 0);
-        }
-        benchmark::DoNotOptimize(made.data());
-        for (IntermediateRenderer* r : made)
-        {
-            r->~IntermediateRenderer();
-            mi_free(r);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kRendererCount);
-}
-BENCHMARK(BM_IntermediateRendererMimalloc);
+void* GlibcMalloc(size_t size) { return std::malloc(size); }
+void GlibcFree(void* p) { std::free(p); }
+void* MiMalloc(size_t size) { return mi_malloc(size); }
+void MiFree(void* p) { mi_free(p); }
+BENCHMARK_TEMPLATE(BM_IntermediateRendererWith, &GlibcMalloc, &GlibcFree)->Name("BM_IntermediateRendererMalloc");
+BENCHMARK_TEMPLATE(BM_IntermediateRendererWith, &MiMalloc, &MiFree)->Name("BM_IntermediateRendererMimalloc");
 
 std::vector<Vector3f> MakePoints()
 {
