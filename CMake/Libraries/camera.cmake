@@ -1,6 +1,7 @@
 # camera: subsystem 12 (cameras, renderers and the render pipeline). So far the LOD group
-# with its manager, the renderer-bounds seam and the LOD utility that works on them.
+# with its manager, the renderer-bounds seam, the LOD utility, the base renderer and the
+# intermediate renderers with their pool, the render manager's camera lists and the camera.
 vorna_library(camera SUBSYSTEM 12
   DIRS Runtime/Camera
   FILES Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp
-  DEPS graphics serialize objects core)
+  DEPS meshes shaders graphics gfx player serialize objects core)

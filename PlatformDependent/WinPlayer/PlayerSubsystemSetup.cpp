@@ -19,6 +19,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -252,6 +254,8 @@ void InstallPlayerSubsystems()
     RegisterComputeShaderClass();
     RegisterScriptingClasses();
     RegisterShaderClasses();
+    RegisterCameraClass();
+    RegisterRenderManagerClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();

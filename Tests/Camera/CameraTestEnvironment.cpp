@@ -1,9 +1,29 @@
-// Start-up of the object model with the LOD group class for the camera tests.
+// Start-up of the object model with the LOD group, camera, render manager, mesh, texture and shader classes for the
+// camera tests.
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
 namespace
 {
+void RegisterCameraTestClasses()
+{
+    RegisterLODGroupClass();
+    RegisterCameraClass();
+    RegisterRenderManagerClass();
+    RegisterMeshClass();
+    RegisterTextureClasses();
+    RegisterShaderClasses();
+    RegisterPlayerSettingsClass();
+    RegisterQualitySettingsClass();
+}
+
 testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterLODGroupClass));
+    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterCameraTestClasses));
 }

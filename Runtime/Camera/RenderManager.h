@@ -1,0 +1,83 @@
+#pragma once
+// RenderManager (class 30, manager slot 6): every enabled camera in two lists ordered by depth,
+// the off-screen cameras (those with a target texture) and the on-screen ones; equal depths keep
+// the order of enabling. While a list is walked, membership changes are queued and applied after
+// the walk, removals first. Also the current camera, the window rect, the current pixel viewport
+// and the camera renderables by render queue. Main thread only.
+#include <list>
+#include <map>
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/GlobalGameManager.h"
+#include "Runtime/Math/Rectf.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+
+class Camera;
+
+// Something the render loops draw for the current camera when its queue comes up.
+class Renderable
+{
+public:
+    virtual ~Renderable() {}
+    virtual void RenderRenderable() = 0;
+};
+
+class RenderManager : public GlobalGameManager
+{
+    REGISTER_DERIVED_CLASS(RenderManager, GlobalGameManager)
+public:
+    typedef std::list<int, stl_allocator<int, kMemRendererId> > CameraContainer;
+    typedef std::multimap<int, Renderable*, std::less<int>, stl_allocator<std::pair<const int, Renderable*>, kMemRendererId> >
+        Renderables;
+
+    RenderManager(MemLabelId label, ObjectCreationMode mode);
+
+    // Nothing stored of its own.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+
+    // Enters the camera in the list its target chooses, after every camera of the same depth;
+    // queued while a list is being walked.
+    void AddCamera(Camera* camera);
+    // Leaves both lists (queued while walking); a current camera gives way to the first
+    // on-screen camera.
+    void RemoveCamera(Camera* camera);
+    // The queued removals, then the queued additions.
+    void AddRemoveCamerasDelayed();
+
+    const CameraContainer& GetOnscreenCameras() const { return m_Cameras; }
+    const CameraContainer& GetOffscreenCameras() const { return m_OffScreenCameras; }
+    bool IsInsideRendering() const { return m_InsideRenderOrCull; }
+    // Set by the camera walks; exposed for the cameras' render steps.
+    void SetInsideRendering(bool inside) { m_InsideRenderOrCull = inside; }
+
+    Camera* GetCurrentCameraPtr() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+
+    const Rectf& GetWindowRect() const { return m_WindowRect; }
+    // Stores the rect; every on-screen camera with an implicit aspect follows it.
+    void SetWindowRect(const Rectf& rect);
+    const int* GetCurrentViewPort() const { return m_CurrentViewPort; }
+    int* GetCurrentViewPortWriteable() { return m_CurrentViewPort; }
+
+    // Equal queues keep the order of insertion.
+    void AddCameraRenderable(Renderable* renderable, int queue);
+    // Every entry of the renderable.
+    void RemoveCameraRenderable(Renderable* renderable);
+    const Renderables& GetRenderables() const { return m_Renderables; }
+
+private:
+    Camera* m_CurrentCamera;
+    CameraContainer m_Cameras;
+    CameraContainer m_OffScreenCameras;
+    CameraContainer m_CamerasToAdd;
+    CameraContainer m_CamerasToRemove;
+    bool m_InsideRenderOrCull;
+    Rectf m_WindowRect;
+    int m_CurrentViewPort[4];
+    Renderables m_Renderables;
+};
+
+RenderManager& GetRenderManager();
+// Null when no render manager is loaded.
+RenderManager* GetRenderManagerPtr();
+void RegisterRenderManagerClass();
