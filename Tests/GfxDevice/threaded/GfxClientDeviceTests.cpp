@@ -382,3 +382,19 @@ TEST(GfxClientDevice, RenderTargetsSetTheTargetSizeAndMismatchedDepthIsReported)
     EXPECT_EQ(fixture.Real().CallsNamed("DestroyRenderSurface").size(), 2u);
 }
 }
+
+namespace
+{
+TEST(GfxClientDevice, FinishAllRenderingWaitsUntilTheWorkerHasRunEverythingWritten)
+{
+    FinishAllRendering();  // no device: nothing
+    ClientOverRecording fixture(kGfxCreateDeviceThreaded);
+    SetGfxDevice(fixture.client);
+    fixture.client->SetViewport(0, 0, 9, 9);
+    FinishAllRendering();
+    // Read only after the wait: the worker's writes come before its done signal.
+    const std::vector<std::string> calls = fixture.Real().calls;
+    SetGfxDevice(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{ "SetViewport(0, 0, 9, 9)", "FinishRendering()" }));
+}
+}
