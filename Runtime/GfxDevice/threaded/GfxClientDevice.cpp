@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ImmediateShapes.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -61,7 +62,8 @@ GfxDevice* CreateGfxClientDevice(int kind, UInt32 flags)
 }
 
 GfxClientDevice::GfxClientDevice(bool threaded)
-    : m_Worker(nullptr), m_RealDevice(nullptr), m_Threaded(threaded), m_Serialize(threaded), m_InvertProjection(false),
+    : m_Worker(nullptr), m_RealDevice(nullptr), m_Threaded(threaded), m_Serialize(threaded), m_DynamicVBO(nullptr),
+      m_InvertProjection(false),
       m_ScissorState(-1), m_ActiveColorSurfaces{}, m_ActiveDepthSurface(nullptr), m_CurrentTargetWidth(0),
       m_CurrentTargetHeight(0), m_WindowWidth(0), m_WindowHeight(0), m_OwnershipCount(0), m_CPUFenceCounter(0),
       m_PresentCounter(0), m_PresentPending(false), m_Wireframe(false), m_SRGBWrite(false),
@@ -70,7 +72,10 @@ GfxClientDevice::GfxClientDevice(bool threaded)
     std::memset(m_Viewport, 0, sizeof(m_Viewport));
     std::memset(m_ScissorRect, 0, sizeof(m_ScissorRect));
     if (threaded)
+    {
         m_MainStream.Create(CommandStreamBuffer::kModeRing, kGfxCommandRingSize);
+        m_DynamicVBO = VORNA_NEW(ThreadedDynamicVBO, kMemGfxDevice)(*this);
+    }
     m_Worker = VORNA_NEW(GfxDeviceWorker, kMemGfxDevice)(4, &m_MainStream);
 }
 
@@ -82,6 +87,7 @@ GfxClientDevice::~GfxClientDevice()
         WriteCommand(GfxCmdQuit);
         PublishAndWait();
     }
+    VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
     VORNA_DELETE(m_Worker, kMemGfxDevice);
     m_MainStream.Destroy();
 }
@@ -630,31 +636,46 @@ bool GfxClientDevice::IsShaderActive(ShaderType type) const { return m_RealDevic
 
 VBO* GfxClientDevice::CreateVBO()
 {
-    RealDeviceCallScope scope(*this);
-    VBO* vbo = m_RealDevice->CreateVBO();
-    // The buffer is listed on the client; the real device's list must not delete it a second time.
-    m_RealDevice->UnregisterVBO(vbo);
+    VBO* vbo = VORNA_NEW(ThreadedVBO, kMemVertexData)(*this);
     RegisterVBO(vbo);
     return vbo;
 }
 
-DynamicVBO& GfxClientDevice::GetDynamicVBO() { return m_RealDevice->GetDynamicVBO(); }
+DynamicVBO& GfxClientDevice::GetDynamicVBO()
+{
+    if (m_DynamicVBO != nullptr)
+        return *m_DynamicVBO;
+    return m_RealDevice->GetDynamicVBO();
+}
 
 void GfxClientDevice::BeginSkinning(int count)
 {
-    RealDeviceCallScope scope(*this);
+    if (m_Threaded)
+    {
+        WriteCommand(GfxCmdBeginSkinning);
+        Write(SInt32(count));
+    }
     GfxDevice::BeginSkinning(count);
 }
 
 bool GfxClientDevice::SkinMesh(const SkinningJobData& info, VBO* vbo)
 {
-    RealDeviceCallScope scope(*this);
+    if (m_Threaded && info.outVertices == nullptr)
+    {
+        // The worker maps the real buffer and runs the job into it.
+        WriteCommand(GfxCmdSkinMesh);
+        Write(info);
+        Write(vbo != nullptr ? static_cast<ThreadedVBO*>(vbo)->GetCell() : static_cast<VBOHandleCell*>(nullptr));
+        Publish();
+        return true;
+    }
     return GfxDevice::SkinMesh(info, vbo);
 }
 
 void GfxClientDevice::EndSkinning()
 {
-    RealDeviceCallScope scope(*this);
+    if (m_Threaded)
+        WriteCommand(GfxCmdEndSkinning);
     GfxDevice::EndSkinning();
 }
 

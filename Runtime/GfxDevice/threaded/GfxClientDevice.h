@@ -13,6 +13,7 @@
 #include "Runtime/Threads/CommandStreamBuffer.h"
 
 class GfxDeviceWorker;
+class ThreadedDynamicVBO;
 
 // The client factory installed with SetClientGfxDeviceFactory: flags bit 0 threaded, bit 1 the
 // backend's creation flag, bit 2 the real device alone. Null when the backend cannot be created.
@@ -30,6 +31,8 @@ public:
     GfxDeviceWorker& GetWorker() { return *m_Worker; }
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialize; }
+    // Where the buffer proxies write their commands.
+    CommandStreamBuffer& GetCommandStream() { return m_MainStream; }
 
     void InvalidateState() override;
     void SetMaxBufferedFrames(int frames) override;
@@ -220,6 +223,7 @@ private:
     bool m_Threaded;
     bool m_Serialize;
     CommandStreamBuffer m_MainStream;
+    ThreadedDynamicVBO* m_DynamicVBO;
     bool m_InvertProjection;
     GfxStateObjectMap<GfxBlendState, ClientBlendState> m_BlendStates;
     GfxStateObjectMap<GfxDepthState, ClientDepthState> m_DepthStates;

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
-#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/threaded/ClientOverRecording.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
@@ -15,53 +15,6 @@ namespace
 const float kMatrix[16] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
 const float kView[16] = { 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1 };
 const float kColor[4] = { 0.25f, 0.5f, 0.75f, 1.0f };
-
-// Also records the hand-over calls, which tell on which side of the client they were made.
-class OwnershipRecordingDevice : public RecordingGfxDevice
-{
-public:
-    OwnershipRecordingDevice() : RecordingGfxDevice(kGfxDeviceKindNull) {}
-    void AcquireThreadOwnership() override { calls.push_back("AcquireThreadOwnership()"); }
-    void ReleaseThreadOwnership() override { calls.push_back("ReleaseThreadOwnership()"); }
-};
-GfxDevice* CreateRecordingBackend(bool) { return VORNA_NEW(OwnershipRecordingDevice, kMemGfxDevice)(); }
-GfxDevice* CreateNullBackend(bool) { return CreateNullGfxDevice(); }
-
-// A client over a recording device standing in for the null backend.
-class ClientOverRecording
-{
-public:
-    explicit ClientOverRecording(UInt32 flags)
-    {
-        SetRealGfxDeviceCreator(kGfxDeviceKindNull, &CreateRecordingBackend);
-        device = CreateGfxClientDevice(kGfxDeviceKindNull, flags);
-        client = dynamic_cast<GfxClientDevice*>(device);
-        if (client != nullptr)
-            Real().ClearCalls();
-    }
-    ~ClientOverRecording()
-    {
-        if (client != nullptr)
-            VORNA_DELETE(client, kMemGfxDevice);
-        else if (device != nullptr)
-            VORNA_DELETE(device, kMemGfxDevice);
-        SetRealGfxDeviceCreator(kGfxDeviceKindNull, &CreateNullBackend);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-    }
-    RecordingGfxDevice& Real() { return static_cast<RecordingGfxDevice&>(client->GetRealDevice()); }
-    // The real device's calls once the worker has run everything written (the wait orders its writes first).
-    std::vector<std::string> Calls()
-    {
-        client->FinishRendering();
-        std::vector<std::string> calls = Real().calls;
-        if (!calls.empty() && calls.back() == "FinishRendering()")
-            calls.pop_back();
-        return calls;
-    }
-
-    GfxDevice* device = nullptr;
-    GfxClientDevice* client = nullptr;
-};
 
 // Operations the client forwards: the real device behind it sees the same calls as a device
 // called directly, in both modes.
