@@ -70,6 +70,7 @@ GfxClientDevice::GfxClientDevice(bool threaded)
       m_WriteWaitAtFrameStart(0.0)
 {
     std::memset(m_Viewport, 0, sizeof(m_Viewport));
+    std::memset(m_ShaderActive, 0, sizeof(m_ShaderActive));
     std::memset(m_ScissorRect, 0, sizeof(m_ScissorRect));
     if (threaded)
     {
@@ -629,10 +630,17 @@ void GfxClientDevice::SetShaders(Prismel::ProgramVariant* const programs[kShader
     RealDeviceCallScope scope(*this);
     m_RealDevice->SetShaders(programs, props);
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
         m_BuiltinParamIndices[stage] = &m_RealDevice->GetBuiltinParamIndices(stage);
+        m_ShaderActive[stage] = m_RealDevice->IsShaderActive(ShaderType(stage));
+    }
 }
 
-bool GfxClientDevice::IsShaderActive(ShaderType type) const { return m_RealDevice->IsShaderActive(type); }
+// Answered from the main-thread copy: the real device's state belongs to the worker.
+bool GfxClientDevice::IsShaderActive(ShaderType type) const
+{
+    return type >= 0 && type < kShaderTypeCount && m_ShaderActive[type];
+}
 
 VBO* GfxClientDevice::CreateVBO()
 {

@@ -246,4 +246,6 @@ private:
     bool m_Wireframe;
     bool m_SRGBWrite;
     double m_WriteWaitAtFrameStart;
+    // The real device's answer for each stage right after the last SetShaders.
+    bool m_ShaderActive[kShaderTypeCount];
 };
