@@ -340,6 +340,7 @@ void InstallPlayerSubsystems()
     engine.appendErrorDetails = &AppendEngineErrorDetails;
     engine.initializeGfxDevice = &InitializePlayerGfxDevice;
     engine.isGfxDevice = &IsGfxDevice;
+    engine.finishAllRendering = &FinishAllRendering;
     engine.createPersistentManager = &CreatePlayerPersistentManager;
     engine.setPathRemap = &SetPersistentPathRemap;
     engine.doneLoadingManagers = &PersistentManagerDoneLoadingManagers;

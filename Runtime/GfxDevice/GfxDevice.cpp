@@ -231,6 +231,11 @@ GfxDevice& GetGfxDevice()
     return *s_GfxDevice;
 }
 bool IsGfxDevice() { return s_GfxDevice != nullptr; }
+void FinishAllRendering()
+{
+    if (s_GfxDevice != nullptr)
+        s_GfxDevice->FinishRendering();
+}
 void SetGfxDevice(GfxDevice* device) { s_GfxDevice = device; }
 
 GfxDevice& GetRealGfxDevice()

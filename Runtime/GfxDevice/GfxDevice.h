@@ -380,6 +380,8 @@ void CalculateDeviceProjectionMatrix(float matrix[16], bool usesOpenGLConvention
 // Registry ----------------------------------------------------------------
 GfxDevice& GetGfxDevice();
 bool IsGfxDevice();
+// Waits until the registered device has executed every operation given to it (nothing without one).
+void FinishAllRendering();
 void SetGfxDevice(GfxDevice* device);
 // The real device behind a client; the current device when none is registered.
 GfxDevice& GetRealGfxDevice();

@@ -54,9 +54,12 @@ struct ClientTextureCombiners
 
 // The cell through which every buffer command reaches the real buffer (label GfxThread). It exists
 // before the real buffer does, so commands can be written before the worker has created it.
+// The worker stores the buffer once (release); the main thread may ask whether it exists yet (acquire).
 struct VBOHandleCell
 {
-    VBO* real = nullptr;
+    std::atomic<VBO*> real{ nullptr };
+    VBO* Get() const { return real.load(std::memory_order_acquire); }
+    void Set(VBO* vbo) { real.store(vbo, std::memory_order_release); }
 };
 
 // Shared by a threaded timer query and the worker. The worker stores elapsed before it clears

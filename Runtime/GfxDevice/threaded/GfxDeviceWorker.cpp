@@ -790,13 +790,13 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         break;
     }
     case GfxCmdCreateVBO:
-        ReadGfxCommandValue<VBOHandleCell*>(stream)->real = device.CreateVBO();
+        ReadGfxCommandValue<VBOHandleCell*>(stream)->Set(device.CreateVBO());
         break;
     case GfxCmdDeleteVBO:
     {
         VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
-        if (cell->real != nullptr)
-            device.DeleteVBO(cell->real);
+        if (cell->Get() != nullptr)
+            device.DeleteVBO(cell->Get());
         VORNA_DELETE(cell, kMemGfxThread);
         break;
     }
@@ -806,8 +806,8 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         VertexBufferData data = ReadGfxCommandValue<VertexBufferData>(stream);
         if (data.buffer != nullptr)
             data.buffer = ReadDataBlock(stream, data.bufferSize);
-        if (cell->real != nullptr)
-            cell->real->UpdateVertexData(data);
+        if (cell->Get() != nullptr)
+            cell->Get()->UpdateVertexData(data);
         stream.SubmitReads();
         break;
     }
@@ -818,16 +818,16 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         data.count = ReadGfxCommandValue<UInt32>(stream);
         data.hasTopologies = ReadGfxCommandValue<UInt32>(stream);
         data.indices = reinterpret_cast<const UInt16*>(ReadDataBlock(stream, size_t(data.count) * 2));
-        if (cell->real != nullptr)
-            cell->real->UpdateIndexData(data);
+        if (cell->Get() != nullptr)
+            cell->Get()->UpdateIndexData(data);
         stream.SubmitReads();
         break;
     }
     case GfxCmdVBODraw:
     {
         const GfxCmdDrawVBOBlock* b = ReadGfxCommandField<GfxCmdDrawVBOBlock>(stream);
-        if (b->cell->real != nullptr)
-            b->cell->real->DrawVBO(b->channels, b->firstIndexByte, b->indexCount, GfxPrimitiveType(b->topology),
+        if (b->cell->Get() != nullptr)
+            b->cell->Get()->DrawVBO(b->channels, b->firstIndexByte, b->indexCount, GfxPrimitiveType(b->topology),
                                    b->firstVertex, b->vertexCount);
         stream.SubmitReads();
         break;
@@ -837,16 +837,16 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         const GfxCmdDrawCustomIndexedBlock b = ReadGfxCommandValue<GfxCmdDrawCustomIndexedBlock>(stream);
         const UInt16* indices =
             reinterpret_cast<const UInt16*>(ReadStreamedIntoScratch(stream, size_t(b.indexCount) * 2));
-        if (b.cell->real != nullptr)
-            b.cell->real->DrawCustomIndexed(b.channels, indices, b.indexCount, GfxPrimitiveType(b.topology),
+        if (b.cell->Get() != nullptr)
+            b.cell->Get()->DrawCustomIndexed(b.channels, indices, b.indexCount, GfxPrimitiveType(b.topology),
                                             b.vertexRangeBegin, b.vertexRangeEnd, b.drawVertexCount);
         break;
     }
     case GfxCmdVBORecreate:
     {
         VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
-        if (cell->real != nullptr)
-            cell->real->Recreate();
+        if (cell->Get() != nullptr)
+            cell->Get()->Recreate();
         break;
     }
     case GfxCmdVBOUnmapVertexStream:
@@ -857,9 +857,9 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         stream.SubmitReads();
         VertexStreamData mapped = {};
         bool isMapped = false;
-        if (cell->real != nullptr && streamIndex < kMaxVertexStreams && device.IsValidState())
+        if (cell->Get() != nullptr && streamIndex < kMaxVertexStreams && device.IsValidState())
         {
-            isMapped = cell->real->MapVertexStream(mapped, streamIndex);
+            isMapped = cell->Get()->MapVertexStream(mapped, streamIndex);
             if (!isMapped)
                 ErrorString("Failed to map vertex stream!");
         }
@@ -870,7 +870,7 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
             const size_t room = size_t(mapped.stride) * mapped.vertexCount;
             if (bytes != nullptr && mapped.buffer != nullptr)
                 std::memcpy(mapped.buffer, bytes, size < room ? size : room);
-            cell->real->UnmapVertexStream(streamIndex);
+            cell->Get()->UnmapVertexStream(streamIndex);
         }
         break;
     }
@@ -879,16 +879,16 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
         const UInt32 streamIndex = ReadGfxCommandValue<UInt32>(stream);
         const SInt32 mode = ReadGfxCommandValue<SInt32>(stream);
-        if (cell->real != nullptr && streamIndex < kMaxVertexStreams)
-            cell->real->SetVertexStreamMode(streamIndex, VertexStreamMode(mode));
+        if (cell->Get() != nullptr && streamIndex < kMaxVertexStreams)
+            cell->Get()->SetVertexStreamMode(streamIndex, VertexStreamMode(mode));
         break;
     }
     case GfxCmdVBOSetIndicesDynamic:
     {
         VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
         const bool dynamic = ReadGfxCommandBool(stream);
-        if (cell->real != nullptr)
-            cell->real->SetIndicesDynamic(dynamic);
+        if (cell->Get() != nullptr)
+            cell->Get()->SetIndicesDynamic(dynamic);
         break;
     }
     case GfxCmdDynVBOReleaseChunk:
@@ -922,7 +922,7 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         const SkinningJobData job = ReadGfxCommandValue<SkinningJobData>(stream);
         VBOHandleCell* cell = ReadGfxCommandValue<VBOHandleCell*>(stream);
         stream.SubmitReads();
-        SkinMesh(job, cell->real);
+        SkinMesh(job, cell != nullptr ? cell->Get() : nullptr);
         break;
     }
     case GfxCmdEndSkinning:

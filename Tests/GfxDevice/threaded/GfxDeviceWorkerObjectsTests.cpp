@@ -55,8 +55,8 @@ TEST(GfxDeviceWorkerBuffers, BufferCommandsReachTheRealBufferThroughItsCell)
     s.WriteStreamingData(indices, sizeof(indices), kGfxCommandFieldAlignment, kGfxCommandStreamChunkSize);
     worker.Finish();
 
-    ASSERT_NE(cell->real, nullptr);
-    RecordingVBO& real = *static_cast<RecordingVBO*>(cell->real);
+    ASSERT_NE(cell->Get(), nullptr);
+    RecordingVBO& real = *static_cast<RecordingVBO*>(cell->Get());
     EXPECT_EQ(real.vertexBytes, std::vector<UInt8>(vertices, vertices + 24));
     EXPECT_TRUE(real.indices.empty());
     ASSERT_EQ(real.calls.size(), 6u);
@@ -76,8 +76,8 @@ TEST(GfxDeviceWorkerBuffers, AnUnmappableSkinTargetLeavesTheOtherJobsAndOnlyMapp
     ThreadedTestWorker worker;
     RecordingVBO mappable(64, true), unmappable(64, false);
     VBOHandleCell cells[2];
-    cells[0].real = &unmappable;
-    cells[1].real = &mappable;
+    cells[0].Set(&unmappable);
+    cells[1].Set(&mappable);
     CommandStreamBuffer& s = worker.Stream();
     Cmd(s, GfxCmdBeginSkinning);
     Put(s, SInt32(2));

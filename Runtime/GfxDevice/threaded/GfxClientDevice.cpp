@@ -1,0 +1,1413 @@
+#include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
+#include <cstring>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ImmediateShapes.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+// Index: creation and destruction / state and transforms / lights and fog / objects handed over
+// to the real device / surfaces and textures / frames, fences and ownership / readbacks and
+// statistics / compute.
+
+namespace
+{
+const float kIdentity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+const float kZero[4] = { 0, 0, 0, 0 };
+
+// While the worker owns the device, the main thread takes it for the duration of one call.
+class RealDeviceCallScope
+{
+public:
+    explicit RealDeviceCallScope(GfxClientDevice& client) : m_Client(client), m_Took(client.IsSerializing())
+    {
+        if (m_Took)
+            m_Client.AcquireThreadOwnership();
+    }
+    ~RealDeviceCallScope()
+    {
+        if (m_Took)
+            m_Client.ReleaseThreadOwnership();
+    }
+    RealDeviceCallScope(const RealDeviceCallScope&) = delete;
+    RealDeviceCallScope& operator=(const RealDeviceCallScope&) = delete;
+
+private:
+    GfxClientDevice& m_Client;
+    bool m_Took;
+};
+}
+
+GfxDevice* CreateGfxClientDevice(int kind, UInt32 flags)
+{
+    const bool useRef = (flags & kGfxCreateDeviceUseRef) != 0;
+    if (flags & kGfxCreateDeviceDirect)
+        return CreateRealGfxDevice(kind, useRef);
+    const bool threaded = (flags & kGfxCreateDeviceThreaded) != 0;
+    LogPrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
+    GfxClientDevice* client = VORNA_NEW(GfxClientDevice, kMemGfxDevice)(threaded);
+    if (!client->CreateRealDevice(kind, useRef))
+    {
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        VORNA_DELETE(client, kMemGfxDevice);
+        return nullptr;
+    }
+    client->AcquireThreadOwnership();
+    client->GetRealDevice().FinishDeviceCreation(false);
+    client->ReleaseThreadOwnership();
+    return client;
+}
+
+GfxClientDevice::GfxClientDevice(bool threaded)
+    : m_Worker(nullptr), m_RealDevice(nullptr), m_Threaded(threaded), m_Serialize(threaded), m_DynamicVBO(nullptr),
+      m_InvertProjection(false),
+      m_ScissorState(-1), m_ActiveColorSurfaces{}, m_ActiveDepthSurface(nullptr), m_CurrentTargetWidth(0),
+      m_CurrentTargetHeight(0), m_WindowWidth(0), m_WindowHeight(0), m_OwnershipCount(0), m_CPUFenceCounter(0),
+      m_PresentCounter(0), m_PresentPending(false), m_Wireframe(false), m_SRGBWrite(false),
+      m_WriteWaitAtFrameStart(0.0)
+{
+    std::memset(m_Viewport, 0, sizeof(m_Viewport));
+    std::memset(m_ShaderActive, 0, sizeof(m_ShaderActive));
+    std::memset(m_ScissorRect, 0, sizeof(m_ScissorRect));
+    if (threaded)
+    {
+        m_MainStream.Create(CommandStreamBuffer::kModeRing, kGfxCommandRingSize);
+        m_DynamicVBO = VORNA_NEW(ThreadedDynamicVBO, kMemGfxDevice)(*this);
+    }
+    m_Worker = VORNA_NEW(GfxDeviceWorker, kMemGfxDevice)(4, &m_MainStream);
+}
+
+GfxClientDevice::~GfxClientDevice()
+{
+    if (m_Threaded && m_RealDevice != nullptr)
+    {
+        // The ring is freed below: the worker must have read all of it.
+        WriteCommand(GfxCmdQuit);
+        PublishAndWait();
+    }
+    VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
+    VORNA_DELETE(m_Worker, kMemGfxDevice);
+    m_MainStream.Destroy();
+}
+
+bool GfxClientDevice::CreateRealDevice(int kind, bool useRef)
+{
+    GfxDevice* real = m_Worker->CreateRealDevice(kind, m_Threaded, useRef);
+    if (real == nullptr)
+        return false;
+    m_RealDevice = static_cast<GfxThreadableDevice*>(real);
+    m_Renderer = real->GetRenderer();
+    m_UsesOpenGLTextureCoords = real->UsesOpenGLTextureCoords();
+    m_UsesHalfTexelOffset = real->UsesHalfTexelOffset();
+    m_MaxBufferedFrames = real->GetMaxBufferedFrames();
+    m_CurrentTargetWidth = m_WindowWidth = real->GetCurrentTargetWidth();
+    m_CurrentTargetHeight = m_WindowHeight = real->GetCurrentTargetHeight();
+    return true;
+}
+
+void GfxClientDevice::PublishAndWait()
+{
+    Publish();
+    m_Worker->WaitForDone();
+}
+
+void GfxClientDevice::WriteMatrixCommand(GfxCommand command, const float matrix[16])
+{
+    WriteCommand(command);
+    GfxCmdMatrixBlock block;
+    std::memcpy(block.m, matrix, sizeof(block.m));
+    Write(block);
+}
+
+void GfxClientDevice::WriteVectorCommand(GfxCommand command, const float vector[4])
+{
+    WriteCommand(command);
+    GfxCmdVectorBlock block;
+    std::memcpy(block.v, vector, sizeof(block.v));
+    Write(block);
+}
+
+void GfxClientDevice::WriteRectCommand(GfxCommand command, int x, int y, int width, int height)
+{
+    WriteCommand(command);
+    Write(GfxCmdRectBlock{ x, y, width, height });
+}
+
+// State and transforms -----------------------------------------------------------------------
+
+void GfxClientDevice::InvalidateState()
+{
+    m_Transform.Invalidate();
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, kIdentity);
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, kIdentity);
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, kIdentity);
+    m_FogParams.mode = -1;
+    for (float& c : m_FogParams.color)
+        c = -1.0f;
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
+    if (!m_Serialize)
+        return m_RealDevice->InvalidateState();
+    WriteCommand(GfxCmdInvalidateState);
+}
+
+void GfxClientDevice::SetMaxBufferedFrames(int frames)
+{
+    m_MaxBufferedFrames = frames;
+    if (!m_Serialize)
+        return m_RealDevice->SetMaxBufferedFrames(frames);
+    WriteCommand(GfxCmdSetMaxBufferedFrames);
+    Write(SInt32(frames));
+}
+
+void GfxClientDevice::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
+{
+    const bool fullTarget = m_Viewport[0] == 0 && m_Viewport[1] == 0 && m_Viewport[2] == m_CurrentTargetWidth &&
+                            m_Viewport[3] == m_CurrentTargetHeight;
+    if (!fullTarget)
+        return ClearWithQuad(clearFlags, color, depth);
+    if (!m_Serialize)
+        return m_RealDevice->Clear(clearFlags, color, depth, stencil);
+    WriteCommand(GfxCmdClear);
+    GfxCmdClearBlock block;
+    block.clearFlags = clearFlags;
+    std::memcpy(block.color, color, sizeof(block.color));
+    block.depth = depth;
+    block.stencil = stencil;
+    Write(block);
+    Publish();
+}
+
+void GfxClientDevice::SetInvertProjectionMatrix(bool enable)
+{
+    m_InvertProjection = enable;
+    if (!m_Serialize)
+        return m_RealDevice->SetInvertProjectionMatrix(enable);
+    WriteCommand(GfxCmdSetInvertProjectionMatrix);
+    WriteBool(enable);
+}
+
+GfxBlendStateObject* GfxClientDevice::CreateBlendState(const GfxBlendState& state)
+{
+    bool inserted = false;
+    ClientBlendState* object = m_BlendStates.GetOrCreate(state, &inserted);
+    if (!inserted)
+        return object;
+    if (!m_Serialize)
+        object->realState = m_RealDevice->CreateBlendState(state);
+    else
+    {
+        WriteCommand(GfxCmdCreateBlendState);
+        Write(object);
+        Publish();
+    }
+    return object;
+}
+
+GfxDepthStateObject* GfxClientDevice::CreateDepthState(const GfxDepthState& state)
+{
+    bool inserted = false;
+    ClientDepthState* object = m_DepthStates.GetOrCreate(state, &inserted);
+    if (!inserted)
+        return object;
+    if (!m_Serialize)
+        object->realState = m_RealDevice->CreateDepthState(state);
+    else
+    {
+        WriteCommand(GfxCmdCreateDepthState);
+        Write(object);
+        Publish();
+    }
+    return object;
+}
+
+GfxStencilStateObject* GfxClientDevice::CreateStencilState(const GfxStencilState& state)
+{
+    bool inserted = false;
+    ClientStencilState* object = m_StencilStates.GetOrCreate(state, &inserted);
+    if (!inserted)
+        return object;
+    if (!m_Serialize)
+        object->realState = m_RealDevice->CreateStencilState(state);
+    else
+    {
+        WriteCommand(GfxCmdCreateStencilState);
+        Write(object);
+        Publish();
+    }
+    return object;
+}
+
+GfxRasterStateObject* GfxClientDevice::CreateRasterState(const GfxRasterState& state)
+{
+    bool inserted = false;
+    ClientRasterState* object = m_RasterStates.GetOrCreate(state, &inserted);
+    if (!inserted)
+        return object;
+    if (!m_Serialize)
+        object->realState = m_RealDevice->CreateRasterState(state);
+    else
+    {
+        WriteCommand(GfxCmdCreateRasterState);
+        Write(object);
+        Publish();
+    }
+    return object;
+}
+
+void GfxClientDevice::SetBlendState(const GfxBlendStateObject* state, float alphaRef)
+{
+    const ClientBlendState* client = static_cast<const ClientBlendState*>(state);
+    if (!m_Serialize)
+        return m_RealDevice->SetBlendState(client ? client->realState : nullptr, alphaRef);
+    WriteCommand(GfxCmdSetBlendState);
+    Write(client);
+    Write(alphaRef);
+}
+
+void GfxClientDevice::SetRasterState(const GfxRasterStateObject* state)
+{
+    const ClientRasterState* client = static_cast<const ClientRasterState*>(state);
+    if (!m_Serialize)
+        return m_RealDevice->SetRasterState(client ? client->realState : nullptr);
+    WriteCommand(GfxCmdSetRasterState);
+    Write(client);
+}
+
+void GfxClientDevice::SetDepthState(const GfxDepthStateObject* state)
+{
+    const ClientDepthState* client = static_cast<const ClientDepthState*>(state);
+    if (!m_Serialize)
+        return m_RealDevice->SetDepthState(client ? client->realState : nullptr);
+    WriteCommand(GfxCmdSetDepthState);
+    Write(client);
+}
+
+void GfxClientDevice::SetStencilState(const GfxStencilStateObject* state, int stencilRef)
+{
+    const ClientStencilState* client = static_cast<const ClientStencilState*>(state);
+    if (!m_Serialize)
+        return m_RealDevice->SetStencilState(client ? client->realState : nullptr, stencilRef);
+    WriteCommand(GfxCmdSetStencilState);
+    Write(client);
+    Write(SInt32(stencilRef));
+}
+
+void GfxClientDevice::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    if (!m_Serialize)
+        return m_RealDevice->SetSRGBWrite(enable);
+    WriteCommand(GfxCmdSetSRGBWrite);
+    WriteBool(enable);
+}
+
+void GfxClientDevice::SetInvertCulling(bool invert)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetInvertCulling(invert);
+    WriteCommand(GfxCmdSetInvertCulling);
+    WriteBool(invert);
+}
+
+void GfxClientDevice::SetWireframe(bool wire)
+{
+    m_Wireframe = wire;
+    if (!m_Serialize)
+        return m_RealDevice->SetWireframe(wire);
+    WriteCommand(GfxCmdSetWireframe);
+    WriteBool(wire);
+}
+
+void GfxClientDevice::SetWorldMatrix(const float matrix[16])
+{
+    std::memcpy(m_Transform.worldMatrix, matrix, sizeof(m_Transform.worldMatrix));
+    m_Transform.dirtyFlags |= TransformState::kWorldDirty;
+    if (!m_Serialize)
+        return m_RealDevice->SetWorldMatrix(matrix);
+    WriteMatrixCommand(GfxCmdSetWorldMatrix, matrix);
+}
+
+void GfxClientDevice::SetViewMatrix(const float matrix[16])
+{
+    m_Transform.SetViewMatrix(matrix, m_BuiltinParamValues);
+    const float* view = m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
+    if (!m_Serialize)
+        return m_RealDevice->SetViewMatrix(view);
+    WriteMatrixCommand(GfxCmdSetViewMatrix, view);
+}
+
+void GfxClientDevice::SetProjectionMatrix(const float matrix[16])
+{
+    m_Transform.dirtyFlags |= TransformState::kProjDirty;
+    std::memcpy(m_Transform.projectionMatrixOriginal, matrix, sizeof(m_Transform.projectionMatrixOriginal));
+    float* device = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj);
+    std::memcpy(device, matrix, 16 * sizeof(float));
+    CalculateDeviceProjectionMatrix(device, m_UsesOpenGLTextureCoords, m_InvertProjection);
+    if (!m_Serialize)
+        return m_RealDevice->SetProjectionMatrix(matrix);
+    WriteMatrixCommand(GfxCmdSetProjectionMatrix, matrix);
+}
+
+void GfxClientDevice::GetWorldViewMatrix(float outMatrix[16]) const
+{
+    // The cache is the client's own; refreshing it does not change what callers can observe.
+    TransformState& transform = const_cast<TransformState&>(m_Transform);
+    transform.UpdateWorldViewMatrix(m_BuiltinParamValues);
+    std::memcpy(outMatrix, transform.worldViewMatrix, sizeof(transform.worldViewMatrix));
+}
+
+const float* GfxClientDevice::GetViewMatrix() const { return m_BuiltinParamValues.GetMatrixParam(kShaderMatView); }
+const float* GfxClientDevice::GetDeviceProjectionMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrixParam(kShaderMatProj);
+}
+
+void GfxClientDevice::SetInverseScale(float invScale)
+{
+    GfxDevice::SetInverseScale(invScale);
+    if (!m_Serialize)
+        return m_RealDevice->SetInverseScale(invScale);
+    WriteCommand(GfxCmdSetInverseScale);
+    Write(invScale);
+}
+
+void GfxClientDevice::SetNormalizationBackface(int mode, bool backface)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetNormalizationBackface(mode, backface);
+    WriteCommand(GfxCmdSetNormalizationBackface);
+    GfxCmdNormalizationBackfaceBlock block = {};
+    block.mode = mode;
+    block.backface = backface ? 1 : 0;
+    Write(block);
+}
+
+void GfxClientDevice::SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetFixedFunctionLighting(on, separateSpecular, colorMaterial);
+    WriteCommand(GfxCmdSetFixedFunctionLighting);
+    GfxCmdFixedFunctionLightingBlock block = {};
+    block.on = on ? 1 : 0;
+    block.separateSpecular = separateSpecular ? 1 : 0;
+    block.colorMaterial = colorMaterial;
+    Write(block);
+}
+
+void GfxClientDevice::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                  const float emissive[4], float shininess)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetMaterial(ambient, diffuse, specular, emissive, shininess);
+    WriteCommand(GfxCmdSetMaterial);
+    GfxCmdMaterialBlock block;
+    std::memcpy(block.ambient, ambient, sizeof(block.ambient));
+    std::memcpy(block.diffuse, diffuse, sizeof(block.diffuse));
+    std::memcpy(block.specular, specular, sizeof(block.specular));
+    std::memcpy(block.emissive, emissive, sizeof(block.emissive));
+    block.shininess = shininess;
+    Write(block);
+}
+
+void GfxClientDevice::SetColor(const float color[4])
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetColor(color);
+    WriteVectorCommand(GfxCmdSetColor, color);
+}
+
+void GfxClientDevice::SetViewport(int x, int y, int width, int height)
+{
+    m_Viewport[0] = x;
+    m_Viewport[1] = y;
+    m_Viewport[2] = width;
+    m_Viewport[3] = height;
+    if (!m_Serialize)
+        return m_RealDevice->SetViewport(x, y, width, height);
+    WriteRectCommand(GfxCmdSetViewport, x, y, width, height);
+}
+
+void GfxClientDevice::GetViewport(int outValues[4]) const { std::memcpy(outValues, m_Viewport, sizeof(m_Viewport)); }
+
+void GfxClientDevice::SetScissorRect(int x, int y, int width, int height)
+{
+    m_ScissorRect[0] = x;
+    m_ScissorRect[1] = y;
+    m_ScissorRect[2] = width;
+    m_ScissorRect[3] = height;
+    m_ScissorState = 1;
+    if (!m_Serialize)
+        return m_RealDevice->SetScissorRect(x, y, width, height);
+    WriteRectCommand(GfxCmdSetScissorRect, x, y, width, height);
+}
+
+void GfxClientDevice::DisableScissor()
+{
+    m_ScissorState = 0;
+    if (!m_Serialize)
+        return m_RealDevice->DisableScissor();
+    WriteCommand(GfxCmdDisableScissor);
+}
+
+void GfxClientDevice::GetScissorRect(int outValues[4]) const
+{
+    std::memcpy(outValues, m_ScissorRect, sizeof(m_ScissorRect));
+}
+
+void GfxClientDevice::SetTexture(ShaderType shaderType, int unit, int samplerUnit, GfxTextureId texture, int dim,
+                                 float bias)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetTexture(shaderType, unit, samplerUnit, texture, dim, bias);
+    WriteCommand(GfxCmdSetTexture);
+    Write(GfxCmdSetTextureBlock{ SInt32(shaderType), unit, samplerUnit, texture, dim, bias });
+}
+
+void GfxClientDevice::SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel,
+                                       bool hasMipMap, int colorSpace)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
+    WriteCommand(GfxCmdSetTextureParams);
+    GfxCmdSetTextureParamsBlock block = {};
+    block.texture = texture;
+    block.dimension = texDim;
+    block.filter = filter;
+    block.wrap = wrap;
+    block.anisoLevel = anisoLevel;
+    block.hasMipMap = hasMipMap ? 1 : 0;
+    block.colorSpace = colorSpace;
+    Write(block);
+    Publish();
+}
+
+void GfxClientDevice::SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16])
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureTransform(unit, dim, texGen, identity, matrix);
+    WriteCommand(GfxCmdSetTextureTransform);
+    GfxCmdSetTextureTransformBlock block = {};
+    block.unit = unit;
+    block.dimension = dim;
+    block.texGen = texGen;
+    block.identity = identity ? 1 : 0;
+    std::memcpy(block.matrix, matrix, sizeof(block.matrix));
+    Write(block);
+}
+
+void GfxClientDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    // The block refers to main-thread memory: the real device takes it while the main thread owns it.
+    RealDeviceCallScope scope(*this);
+    m_RealDevice->SetMaterialProperties(block);
+}
+
+GpuProgram* GfxClientDevice::CreateGpuProgram(Prismel::ProgramVariant& variant, const char* source,
+                                              GpuProgramCreationOutput& output)
+{
+    if (!m_Serialize)
+        return m_RealDevice->CreateGpuProgram(variant, source, output);
+    GpuProgram* result = nullptr;
+    WriteCommand(GfxCmdCreateGpuProgram);
+    Write(&variant);
+    Write(source);
+    Write(&output);
+    Write(&result);
+    PublishAndWait();
+    return result;
+}
+
+void GfxClientDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DestroyGpuProgram(program);
+    WriteCommand(GfxCmdDestroyGpuProgram);
+    Write(program);
+}
+
+void GfxClientDevice::SetConstantBufferInfo(int id, int size)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetConstantBufferInfo(id, size);
+    WriteCommand(GfxCmdSetConstantBufferInfo);
+    Write(SInt32(id));
+    Write(SInt32(size));
+}
+
+// Lights and fog -----------------------------------------------------------------------------
+
+void GfxClientDevice::DisableLights(int startLight)
+{
+    for (int light = startLight < 0 ? 0 : startLight; light < 4; ++light)
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + light, kZero);
+    if (!m_Serialize)
+        return m_RealDevice->DisableLights(startLight);
+    WriteCommand(GfxCmdDisableLights);
+    Write(SInt32(startLight));
+}
+
+void GfxClientDevice::SetLight(int light, const GfxVertexLight& data)
+{
+    if (light >= 0 && light < 4)
+    {
+        const float* view = m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
+        float position[4];
+        const bool directional = data.type == kLightDirectional;
+        const float* v = data.position;
+        const float w = directional ? 0.0f : 1.0f;
+        for (int row = 0; row < 4; ++row)
+        {
+            const float p = view[row] * v[0] + view[4 + row] * v[1] + view[8 + row] * v[2] + view[12 + row] * w;
+            position[row] = directional ? -p : p;
+        }
+        position[3] = w;
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + light, data.color);
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightPosition0 + light, position);
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightAtten0 + light, -1.0f, 1.0f, data.quadAtten,
+                                            data.range * data.range);
+    }
+    if (!m_Serialize)
+        return m_RealDevice->SetLight(light, data);
+    WriteCommand(GfxCmdSetLight);
+    Write(SInt32(light));
+    Write(data);
+}
+
+void GfxClientDevice::SetAmbient(const float ambient[4])
+{
+    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient, ambient);
+    if (!m_Serialize)
+        return m_RealDevice->SetAmbient(ambient);
+    WriteVectorCommand(GfxCmdSetAmbient, ambient);
+}
+
+void GfxClientDevice::EnableFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+    if (!m_Serialize)
+        return m_RealDevice->EnableFog(fog);
+    WriteCommand(GfxCmdEnableFog);
+    Write(fog);
+}
+
+void GfxClientDevice::DisableFog()
+{
+    m_FogParams.mode = kFogDisabled;
+    if (!m_Serialize)
+        return m_RealDevice->DisableFog();
+    WriteCommand(GfxCmdDisableFog);
+}
+
+// Objects the real device makes and uses while the main thread holds it ------------------------
+
+TextureCombinersHandle GfxClientDevice::CreateTextureCombiners(int count, const Prismel::TexStage* stages,
+                                                               const Prismel::PropertyValueSheet* props,
+                                                               bool hasVertexColorOrLighting, bool usesAddSpecular)
+{
+    RealDeviceCallScope scope(*this);
+    return m_RealDevice->CreateTextureCombiners(count, stages, props, hasVertexColorOrLighting, usesAddSpecular);
+}
+
+void GfxClientDevice::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
+{
+    RealDeviceCallScope scope(*this);
+    m_RealDevice->DeleteTextureCombiners(textureCombiners);
+}
+
+void GfxClientDevice::SetTextureCombiners(TextureCombinersHandle textureCombiners,
+                                          const Prismel::PropertyValueSheet* props)
+{
+    RealDeviceCallScope scope(*this);
+    m_RealDevice->SetTextureCombiners(textureCombiners, props);
+}
+
+void GfxClientDevice::SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
+                                 const Prismel::PropertyValueSheet* props)
+{
+    RealDeviceCallScope scope(*this);
+    m_RealDevice->SetShaders(programs, props);
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        m_BuiltinParamIndices[stage] = &m_RealDevice->GetBuiltinParamIndices(stage);
+        m_ShaderActive[stage] = m_RealDevice->IsShaderActive(ShaderType(stage));
+    }
+}
+
+// Answered from the main-thread copy: the real device's state belongs to the worker.
+bool GfxClientDevice::IsShaderActive(ShaderType type) const
+{
+    return type >= 0 && type < kShaderTypeCount && m_ShaderActive[type];
+}
+
+VBO* GfxClientDevice::CreateVBO()
+{
+    VBO* vbo = VORNA_NEW(ThreadedVBO, kMemVertexData)(*this);
+    RegisterVBO(vbo);
+    return vbo;
+}
+
+DynamicVBO& GfxClientDevice::GetDynamicVBO()
+{
+    if (m_DynamicVBO != nullptr)
+        return *m_DynamicVBO;
+    return m_RealDevice->GetDynamicVBO();
+}
+
+void GfxClientDevice::BeginSkinning(int count)
+{
+    if (m_Threaded)
+    {
+        WriteCommand(GfxCmdBeginSkinning);
+        Write(SInt32(count));
+    }
+    GfxDevice::BeginSkinning(count);
+}
+
+bool GfxClientDevice::SkinMesh(const SkinningJobData& info, VBO* vbo)
+{
+    if (m_Threaded && info.outVertices == nullptr)
+    {
+        // The worker maps the real buffer and runs the job into it.
+        WriteCommand(GfxCmdSkinMesh);
+        Write(info);
+        Write(vbo != nullptr ? static_cast<ThreadedVBO*>(vbo)->GetCell() : static_cast<VBOHandleCell*>(nullptr));
+        Publish();
+        return true;
+    }
+    return GfxDevice::SkinMesh(info, vbo);
+}
+
+void GfxClientDevice::EndSkinning()
+{
+    if (m_Threaded)
+        WriteCommand(GfxCmdEndSkinning);
+    GfxDevice::EndSkinning();
+}
+
+GfxTimerQuery* GfxClientDevice::CreateTimerQuery()
+{
+    RealDeviceCallScope scope(*this);
+    return m_RealDevice->CreateTimerQuery();
+}
+
+void GfxClientDevice::DeleteTimerQuery(GfxTimerQuery* query)
+{
+    RealDeviceCallScope scope(*this);
+    m_RealDevice->DeleteTimerQuery(query);
+}
+
+void GfxClientDevice::BeginTimerQueries()
+{
+    RealDeviceCallScope scope(*this);
+    m_RealDevice->BeginTimerQueries();
+}
+
+void GfxClientDevice::EndTimerQueries()
+{
+    RealDeviceCallScope scope(*this);
+    m_RealDevice->EndTimerQueries();
+}
+
+// Surfaces and textures ----------------------------------------------------------------------
+
+RenderSurfaceRef GfxClientDevice::CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int depth,
+                                                           int dim, int format, UInt32 createFlags)
+{
+    ClientRenderSurface* surface = VORNA_NEW(ClientRenderSurface, kMemGfxThread)();
+    surface->width = width;
+    surface->height = height;
+    if (!m_Serialize)
+        surface->realSurface =
+            m_RealDevice->CreateRenderColorSurface(textureID, width, height, depth, dim, format, createFlags);
+    else
+    {
+        WriteCommand(GfxCmdCreateRenderColorSurface);
+        Write(surface);
+        Write(GfxCmdCreateColorSurfaceBlock{ textureID, width, height, depth, dim, format, createFlags });
+        Publish();
+    }
+    return ToSurfaceRef(surface);
+}
+
+RenderSurfaceRef GfxClientDevice::CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int dim,
+                                                           int depthFormat, UInt32 createFlags)
+{
+    ClientRenderSurface* surface = VORNA_NEW(ClientRenderSurface, kMemGfxThread)();
+    surface->width = width;
+    surface->height = height;
+    if (!m_Serialize)
+        surface->realSurface =
+            m_RealDevice->CreateRenderDepthSurface(textureID, width, height, dim, depthFormat, createFlags);
+    else
+    {
+        WriteCommand(GfxCmdCreateRenderDepthSurface);
+        Write(surface);
+        Write(GfxCmdCreateDepthSurfaceBlock{ textureID, width, height, dim, depthFormat, createFlags });
+        Publish();
+    }
+    return ToSurfaceRef(surface);
+}
+
+void GfxClientDevice::DestroyRenderSurface(RenderSurfaceRef& rs)
+{
+    if (rs == nullptr)
+        return;
+    for (RenderSurfaceRef& active : m_ActiveColorSurfaces)
+        if (active == rs)
+            active = nullptr;
+    if (m_ActiveDepthSurface == rs)
+        m_ActiveDepthSurface = nullptr;
+    ClientRenderSurface* surface = ToClientSurface(rs);
+    rs = nullptr;
+    if (!m_Serialize)
+    {
+        m_RealDevice->DestroyRenderSurface(surface->realSurface);
+        VORNA_DELETE(surface, kMemGfxThread);
+        return;
+    }
+    // The worker frees the client surface after destroying the real one.
+    WriteCommand(GfxCmdDestroyRenderSurface);
+    Write(surface);
+    Publish();
+}
+
+void GfxClientDevice::UpdateRenderTargetCopies(int count, const RenderSurfaceRef* colorHandles,
+                                               RenderSurfaceRef depthHandle)
+{
+    for (int i = 0; i < 4; ++i)
+        m_ActiveColorSurfaces[i] = i < count ? colorHandles[i] : nullptr;
+    m_ActiveDepthSurface = depthHandle;
+    const ClientRenderSurface* color = count > 0 ? ToClientSurface(colorHandles[0]) : nullptr;
+    if (color == nullptr)
+    {
+        m_CurrentTargetWidth = m_WindowWidth;
+        m_CurrentTargetHeight = m_WindowHeight;
+        return;
+    }
+    const ClientRenderSurface* depth = ToClientSurface(depthHandle);
+    if (depth != nullptr && (depth->width != color->width || depth->height != color->height))
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
+    m_CurrentTargetWidth = color->width;
+    m_CurrentTargetHeight = color->height;
+}
+
+void GfxClientDevice::SetRenderTargetsWithFlags(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle,
+                                                int cubeFace, UInt32 flags)
+{
+    count = count < 0 ? 0 : count > 4 ? 4 : count;
+    UpdateRenderTargetCopies(count, colorHandles, depthHandle);
+    if (!m_Serialize)
+    {
+        RenderSurfaceRef colors[4] = {};
+        for (int i = 0; i < count; ++i)
+            colors[i] = RealSurfaceOf(colorHandles[i]);
+        return m_RealDevice->SetRenderTargetsWithFlags(count, colors, RealSurfaceOf(depthHandle), cubeFace, flags);
+    }
+    WriteCommand(GfxCmdSetRenderTargetsWithFlags);
+    GfxCmdSetRenderTargetsBlock block = {};
+    for (int i = 0; i < count; ++i)
+        block.colorSurfaces[i] = colorHandles[i];
+    block.depthSurface = depthHandle;
+    block.count = count;
+    block.cubeFace = cubeFace;
+    Write(block);
+    Write(flags);
+    Publish();
+}
+
+void GfxClientDevice::SetRenderTargets(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle,
+                                       int cubeFace)
+{
+    count = count < 0 ? 0 : count > 4 ? 4 : count;
+    UpdateRenderTargetCopies(count, colorHandles, depthHandle);
+    if (!m_Serialize)
+    {
+        RenderSurfaceRef colors[4] = {};
+        for (int i = 0; i < count; ++i)
+            colors[i] = RealSurfaceOf(colorHandles[i]);
+        return m_RealDevice->SetRenderTargets(count, colors, RealSurfaceOf(depthHandle), cubeFace);
+    }
+    WriteCommand(GfxCmdSetRenderTargets);
+    GfxCmdSetRenderTargetsBlock block = {};
+    for (int i = 0; i < count; ++i)
+        block.colorSurfaces[i] = colorHandles[i];
+    block.depthSurface = depthHandle;
+    block.count = count;
+    block.cubeFace = cubeFace;
+    Write(block);
+    Publish();
+}
+
+void GfxClientDevice::DiscardContents(RenderSurfaceRef& rs)
+{
+    if (rs == nullptr)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->DiscardContents(ToClientSurface(rs)->realSurface);
+    WriteCommand(GfxCmdDiscardContents);
+    Write(ToClientSurface(rs));
+    Publish();
+}
+
+void GfxClientDevice::ResolveDepthIntoTexture(RenderSurfaceRef colorHandle, RenderSurfaceRef depthHandle)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ResolveDepthIntoTexture(RealSurfaceOf(colorHandle), RealSurfaceOf(depthHandle));
+    WriteCommand(GfxCmdResolveDepthIntoTexture);
+    Write(colorHandle);
+    Write(depthHandle);
+    Publish();
+}
+
+RenderSurfaceRef GfxClientDevice::GetActiveRenderColorSurface(int index)
+{
+    return index >= 0 && index < 4 ? m_ActiveColorSurfaces[index] : nullptr;
+}
+
+void GfxClientDevice::GetRenderSurfaceSize(RenderSurfaceRef rs, int* outWidth, int* outHeight)
+{
+    const ClientRenderSurface* surface = ToClientSurface(rs);
+    if (outWidth)
+        *outWidth = surface ? surface->width : 0;
+    if (outHeight)
+        *outHeight = surface ? surface->height : 0;
+}
+
+bool GfxClientDevice::IsRenderTextureSizeSupported(int width, int height, int format, int depthFormat)
+{
+    return m_RealDevice->IsRenderTextureSizeSupported(width, height, format, depthFormat);
+}
+
+void GfxClientDevice::SetSurfaceFlags(RenderSurfaceRef surf, UInt32 flags, UInt32 keepFlags)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetSurfaceFlags(RealSurfaceOf(surf), flags, keepFlags);
+    WriteCommand(GfxCmdSetSurfaceFlags);
+    Write(surf);
+    Write(flags);
+    Write(keepFlags);
+    Publish();
+}
+
+void GfxClientDevice::GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width,
+                                            int height)
+{
+    if (!m_Serialize)
+        return m_RealDevice->GrabIntoRenderTexture(RealSurfaceOf(rs), rd, x, y, width, height);
+    WriteCommand(GfxCmdGrabIntoRenderTexture);
+    Write(rs);
+    Write(rd);
+    Write(GfxCmdSurfaceRectBlock{ x, y, width, height });
+    Publish();
+}
+
+void GfxClientDevice::UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* srcData, int srcSize, int width,
+                                      int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                                      int usageMode, int colorSpace)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount,
+                                             uploadFlags, skipMipLevels, usageMode, colorSpace);
+    WriteCommand(GfxCmdUploadTexture2D);
+    Write(GfxCmdUploadTexture2DBlock{ texture, dimension, srcSize, width, height, format, mipCount, uploadFlags,
+                                      skipMipLevels, usageMode, colorSpace });
+    WriteGfxDataBlock(Stream(), srcData, size_t(srcSize > 0 ? srcSize : 0), false);
+    Publish();
+}
+
+void GfxClientDevice::UploadTextureSubData2D(GfxTextureId texture, const UInt8* srcData, int srcSize, int mipLevel,
+                                             int x, int y, int width, int height, int format, int colorSpace)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format,
+                                                    colorSpace);
+    WriteCommand(GfxCmdUploadTextureSubData2D);
+    Write(GfxCmdUploadTextureSubData2DBlock{ texture, srcSize, mipLevel, x, y, width, height, format, colorSpace });
+    WriteGfxDataBlock(Stream(), srcData, size_t(srcSize > 0 ? srcSize : 0), false);
+    Publish();
+}
+
+void GfxClientDevice::UploadTextureCube(GfxTextureId texture, const UInt8* srcData, int srcSize, int faceDataSize,
+                                        int size, int format, int mipCount, UInt32 uploadFlags, int colorSpace)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UploadTextureCube(texture, srcData, srcSize, faceDataSize, size, format, mipCount,
+                                               uploadFlags, colorSpace);
+    WriteCommand(GfxCmdUploadTextureCube);
+    Write(GfxCmdUploadTextureCubeBlock{ texture, srcSize, faceDataSize, size, format, mipCount, uploadFlags,
+                                        colorSpace });
+    WriteGfxDataBlock(Stream(), srcData, size_t(srcSize > 0 ? srcSize : 0), false);
+    Publish();
+}
+
+void GfxClientDevice::UploadTexture3D(GfxTextureId texture, const UInt8* srcData, int srcSize, int width, int height,
+                                      int depth, int format, int mipCount, UInt32 uploadFlags)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount,
+                                             uploadFlags);
+    WriteCommand(GfxCmdUploadTexture3D);
+    Write(GfxCmdUploadTexture3DBlock{ texture, srcSize, width, height, depth, format, mipCount, uploadFlags });
+    WriteGfxDataBlock(Stream(), srcData, size_t(srcSize > 0 ? srcSize : 0), false);
+    Publish();
+}
+
+void GfxClientDevice::DeleteTexture(GfxTextureId texture)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DeleteTexture(texture);
+    WriteCommand(GfxCmdDeleteTexture);
+    Write(texture);
+    Publish();
+}
+
+// Frames, fences and ownership ---------------------------------------------------------------
+
+int GfxClientDevice::IsRenderingThreaded() const
+{
+    if (m_Threaded)
+        return m_RealDevice->GetRenderer() == kGfxDeviceKindD3D11 ? 0 : 1;
+    return m_RealDevice->IsRenderingThreaded();
+}
+
+void GfxClientDevice::BeginFrame()
+{
+    m_InsideFrame = true;
+    if (m_Serialize && m_PresentPending)
+    {
+        m_Worker->WaitOnSemaphore(GfxDeviceWorker::kPresentSemaphore);
+        m_PresentPending = false;
+    }
+    if (!m_Serialize)
+        return m_RealDevice->BeginFrame();
+    WriteCommand(GfxCmdBeginFrame);
+}
+
+void GfxClientDevice::EndFrame()
+{
+    if (!m_InsideFrame)
+        return;
+    m_InsideFrame = false;
+    if (!m_Serialize)
+        return m_RealDevice->EndFrame();
+    WriteCommand(GfxCmdEndFrame);
+}
+
+void GfxClientDevice::PresentFrame()
+{
+    if (!m_Serialize)
+        return m_RealDevice->PresentFrame();
+    const bool signal = !m_PresentPending;
+    ++m_PresentCounter;
+    m_PresentPending = true;
+    WriteCommand(GfxCmdPresentFrame);
+    Write(GfxCmdPresentBlock{ signal ? 1u : 0u, m_PresentCounter });
+    Publish();
+}
+
+bool GfxClientDevice::IsReadyToBeginFrame()
+{
+    if (m_Threaded && m_RealDevice->GetRenderer() == kGfxDeviceKindD3D11)
+        return m_Worker->IsPresented(m_PresentCounter);
+    return true;
+}
+
+bool GfxClientDevice::IsValidState() { return m_RealDevice->IsValidState(); }
+
+bool GfxClientDevice::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    ResetAllDynamicVBOStreams();
+    ReloadResources(kReloadRenderTextures);
+    const bool frameWasOpen = m_InsideFrame;
+    if (frameWasOpen)
+        EndFrame();
+    AcquireThreadOwnership();
+    const bool result = m_RealDevice->HandleInvalidState();
+    ReleaseThreadOwnership();
+    if (result && frameWasOpen)
+        BeginFrame();
+    return result;
+}
+
+void GfxClientDevice::ResetDynamicResources()
+{
+    ResetAllDynamicVBOStreams();
+    m_RealDevice->ResetDynamicResources();
+}
+
+void GfxClientDevice::FinishRendering()
+{
+    if (!m_Serialize)
+        return m_RealDevice->FinishRendering();
+    WriteCommand(GfxCmdFinishRendering);
+    PublishAndWait();
+}
+
+UInt32 GfxClientDevice::InsertCPUFence()
+{
+    if (!m_Threaded)
+        return 0;
+    WriteCommand(GfxCmdInsertCPUFence);
+    Publish();
+    return ++m_CPUFenceCounter;
+}
+
+UInt32 GfxClientDevice::GetNextCPUFence() { return m_Threaded ? m_CPUFenceCounter + 1 : 0; }
+
+void GfxClientDevice::WaitOnCPUFence(UInt32 fence)
+{
+    if (!m_Threaded)
+        return;
+    if (SInt32(fence - m_CPUFenceCounter) > 0)
+    {
+        ErrorString("CPU fence is invalid or very old!");
+        return;
+    }
+    m_Worker->WaitForFence(fence);
+}
+
+void GfxClientDevice::AcquireThreadOwnership()
+{
+    if (!m_Threaded)
+        return;
+    if (++m_OwnershipCount != 1)
+        return;
+    WriteCommand(GfxCmdReleaseThreadOwnership);
+    PublishAndWait();
+    m_RealDevice->AcquireThreadOwnership();
+    SetGfxDeviceThread();
+    m_Serialize = false;
+}
+
+void GfxClientDevice::ReleaseThreadOwnership()
+{
+    if (!m_Threaded)
+        return;
+    if (--m_OwnershipCount > 0)
+        return;
+    m_OwnershipCount = 0;
+    m_RealDevice->ReleaseThreadOwnership();
+    m_Serialize = true;
+    WriteCommand(GfxCmdAcquireThreadOwnership);
+    PublishAndWait();
+}
+
+void GfxClientDevice::ImmediateVertex(float x, float y, float z)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateVertex(x, y, z);
+    WriteCommand(GfxCmdImmediateVertex);
+    Write(GfxCmdVec3Block{ x, y, z });
+}
+
+void GfxClientDevice::ImmediateNormal(float x, float y, float z)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateNormal(x, y, z);
+    WriteCommand(GfxCmdImmediateNormal);
+    Write(GfxCmdVec3Block{ x, y, z });
+}
+
+void GfxClientDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateColor(r, g, b, a);
+    WriteCommand(GfxCmdImmediateColor);
+    Write(GfxCmdColorBlock{ r, g, b, a });
+}
+
+void GfxClientDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateTexCoordAll(x, y, z);
+    WriteCommand(GfxCmdImmediateTexCoordAll);
+    Write(GfxCmdVec3Block{ x, y, z });
+}
+
+void GfxClientDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateTexCoord(unit, x, y, z);
+    WriteCommand(GfxCmdImmediateTexCoord);
+    Write(GfxCmdTexCoordBlock{ unit, x, y, z });
+}
+
+void GfxClientDevice::ImmediateBegin(GfxPrimitiveType type)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateBegin(type);
+    WriteCommand(GfxCmdImmediateBegin);
+    Write(SInt32(type));
+}
+
+void GfxClientDevice::ImmediateEnd()
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateEnd();
+    WriteCommand(GfxCmdImmediateEnd);
+    Publish();
+}
+
+// Readbacks and statistics -------------------------------------------------------------------
+
+bool GfxClientDevice::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
+{
+    if (!m_Serialize)
+        return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
+    bool result = false;
+    WriteCommand(GfxCmdCaptureScreenshot);
+    Write(GfxCmdReadRectBlock{ left, bottom, width, height });
+    Write(rgba32);
+    Write(&result);
+    PublishAndWait();
+    return result;
+}
+
+bool GfxClientDevice::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                    int destY)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    bool result = false;
+    WriteCommand(GfxCmdReadbackImage);
+    Write(&image);
+    Write(GfxCmdReadRectBlock{ left, bottom, width, height });
+    Write(SInt32(destX));
+    Write(SInt32(destY));
+    Write(&result);
+    PublishAndWait();
+    return result;
+}
+
+void GfxClientDevice::BeforeDrawCall(bool) { ErrorString("BeforeDrawCall should be called on real device"); }
+
+bool GfxClientDevice::IsPositionRequiredForTexGen() const { return m_RealDevice->IsPositionRequiredForTexGen(); }
+bool GfxClientDevice::IsPositionRequiredForTexGen(int texStageIndex) const
+{
+    return m_RealDevice->IsPositionRequiredForTexGen(texStageIndex);
+}
+bool GfxClientDevice::IsNormalRequiredForTexGen() const { return m_RealDevice->IsNormalRequiredForTexGen(); }
+bool GfxClientDevice::IsNormalRequiredForTexGen(int texStageIndex) const
+{
+    return m_RealDevice->IsNormalRequiredForTexGen(texStageIndex);
+}
+
+void GfxClientDevice::SetActiveContext(void* context)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetActiveContext(context);
+    WriteCommand(GfxCmdSetActiveContext);
+    Write(context);
+    PublishAndWait();
+}
+
+// The client's share of its statistics is its own CPU time; the counters come from the real
+// device through SynchronizeStats.
+void GfxClientDevice::ResetFrameStats()
+{
+    m_Stats.clientFrameTime = 0.0f;
+    if (!m_Serialize)
+        return m_RealDevice->ResetFrameStats();
+    WriteCommand(GfxCmdResetFrameStats);
+}
+
+void GfxClientDevice::BeginFrameStats()
+{
+    m_Stats.BeginFrameStats();
+    // Time spent waiting for room in the ring is the worker's, not the main thread's work.
+    m_WriteWaitAtFrameStart = m_MainStream.GetWriteWaitTime();
+    if (!m_Serialize)
+        return m_RealDevice->BeginFrameStats();
+    WriteCommand(GfxCmdBeginFrameStats);
+}
+
+void GfxClientDevice::EndFrameStats()
+{
+    m_Stats.EndFrameStats();
+    if (m_Serialize)
+        m_Stats.clientFrameTime -= float(m_MainStream.GetWriteWaitTime() - m_WriteWaitAtFrameStart);
+    if (!m_Serialize)
+        return m_RealDevice->EndFrameStats();
+    WriteCommand(GfxCmdEndFrameStats);
+}
+
+void GfxClientDevice::SaveFrameStats()
+{
+    m_SavedStats.clientFrameTime = m_Stats.clientFrameTime;
+    if (!m_Serialize)
+        return m_RealDevice->SaveFrameStats();
+    WriteCommand(GfxCmdSaveFrameStats);
+}
+
+void GfxClientDevice::RestoreFrameStats()
+{
+    m_Stats.clientFrameTime = m_SavedStats.clientFrameTime;
+    if (!m_Serialize)
+        return m_RealDevice->RestoreFrameStats();
+    WriteCommand(GfxCmdRestoreFrameStats);
+}
+
+// The render-side counters and time come from the real device; the client keeps its CPU time.
+static void CopyRenderStats(GfxFrameStatistics& destination, const GfxFrameStatistics& source)
+{
+    const float clientTime = destination.clientFrameTime;
+    const bool active = destination.active;
+    const double timerStart = destination.timerStart;
+    destination.CopyFrameCountersFrom(source);
+    destination.clientFrameTime = clientTime;
+    destination.active = active;
+    destination.timerStart = timerStart;
+}
+
+void GfxClientDevice::SynchronizeStats()
+{
+    if (!m_Threaded)
+    {
+        CopyRenderStats(m_Stats, m_RealDevice->GetFrameStats());
+        return;
+    }
+    GfxFrameStatistics shared;
+    m_Worker->CopySharedStats(shared);
+    CopyRenderStats(m_Stats, shared);
+    WriteCommand(GfxCmdSynchronizeStats);
+}
+
+void GfxClientDevice::BeginProfileEvent(const char* name)
+{
+    if (!m_Serialize)
+        return m_RealDevice->BeginProfileEvent(name);
+    WriteCommand(GfxCmdBeginProfileEvent);
+    Write(name);
+}
+
+void GfxClientDevice::EndProfileEvent()
+{
+    if (!m_Serialize)
+        return m_RealDevice->EndProfileEvent();
+    WriteCommand(GfxCmdEndProfileEvent);
+}
+
+void GfxClientDevice::SetCurrentTargetSize(int width, int height)
+{
+    m_CurrentTargetWidth = width;
+    m_CurrentTargetHeight = height;
+}
+
+void GfxClientDevice::SetCurrentWindowSize(int width, int height)
+{
+    m_WindowWidth = m_CurrentTargetWidth = width;
+    m_WindowHeight = m_CurrentTargetHeight = height;
+}
+
+int GfxClientDevice::GetDefaultRTFormat() const { return m_RealDevice->GetDefaultRTFormat(); }
+int GfxClientDevice::GetDefaultHDRRTFormat() const { return m_RealDevice->GetDefaultHDRRTFormat(); }
+
+void* GfxClientDevice::GetNativeGfxDevice()
+{
+    AcquireThreadOwnership();
+    void* result = m_RealDevice->GetNativeGfxDevice();
+    ReleaseThreadOwnership();
+    return result;
+}
+
+void* GfxClientDevice::GetNativeTexturePointer(GfxTextureId id)
+{
+    AcquireThreadOwnership();
+    void* result = m_RealDevice->GetNativeTexturePointer(id);
+    ReleaseThreadOwnership();
+    return result;
+}
+
+void GfxClientDevice::IssuePluginEvent(int eventID)
+{
+    if (!m_Serialize)
+        return m_RealDevice->IssuePluginEvent(eventID);
+    WriteCommand(GfxCmdIssuePluginEvent);
+    Write(SInt32(eventID));
+}
+
+// Compute ------------------------------------------------------------------------------------
+
+void GfxClientDevice::SetComputeBufferData(UInt32 bufferHandle, const void* data, int size)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetComputeBufferData(bufferHandle, data, size);
+    WriteCommand(GfxCmdSetComputeBufferData);
+    Write(bufferHandle);
+    Write(SInt32(size));
+    Stream().WriteStreamingData(data, size_t(size > 0 ? size : 0), kGfxCommandFieldAlignment,
+                                kGfxCommandStreamChunkSize);
+    Publish();
+}
+
+void GfxClientDevice::GetComputeBufferData(UInt32 bufferHandle, void* dest, int destSize)
+{
+    if (!m_Serialize)
+        return m_RealDevice->GetComputeBufferData(bufferHandle, dest, destSize);
+    WriteCommand(GfxCmdGetComputeBufferData);
+    Write(bufferHandle);
+    Write(SInt32(destSize));
+    Write(dest);
+    PublishAndWait();
+}
+
+void GfxClientDevice::CopyComputeBufferCount(UInt32 srcBuffer, UInt32 dstBuffer, UInt32 dstOffset)
+{
+    if (!m_Serialize)
+        return m_RealDevice->CopyComputeBufferCount(srcBuffer, dstBuffer, dstOffset);
+    WriteCommand(GfxCmdCopyComputeBufferCount);
+    Write(GfxCmdThreeWordBlock{ srcBuffer, dstBuffer, dstOffset });
+}
+
+void GfxClientDevice::SetRandomWriteTargetBuffer(int index, UInt32 bufferHandle)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetRandomWriteTargetBuffer(index, bufferHandle);
+    WriteCommand(GfxCmdSetRandomWriteTargetBuffer);
+    Write(SInt32(index));
+    Write(bufferHandle);
+}
+
+void GfxClientDevice::ClearRandomWriteTargets()
+{
+    if (!m_Serialize)
+        return m_RealDevice->ClearRandomWriteTargets();
+    WriteCommand(GfxCmdClearRandomWriteTargets);
+}
+
+void GfxClientDevice::CreateComputeBuffer(UInt32 bufferHandle, size_t count, size_t stride, UInt32 flags)
+{
+    if (!m_Serialize)
+        return m_RealDevice->CreateComputeBuffer(bufferHandle, count, stride, flags);
+    WriteCommand(GfxCmdCreateComputeBuffer);
+    Write(GfxCmdFourWordBlock{ bufferHandle, UInt32(count), UInt32(stride), flags });
+}
+
+void GfxClientDevice::DestroyComputeBuffer(UInt32 bufferHandle)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DestroyComputeBuffer(bufferHandle);
+    WriteCommand(GfxCmdDestroyComputeBuffer);
+    Write(bufferHandle);
+}
+
+void GfxClientDevice::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DrawProcedural(topology, vertexCount, instanceCount);
+    WriteCommand(GfxCmdDrawProcedural);
+    Write(GfxCmdThreeWordBlock{ UInt32(topology), UInt32(vertexCount), UInt32(instanceCount) });
+}
+
+void GfxClientDevice::DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DrawProceduralIndirect(topology, bufferHandle, argsOffset);
+    WriteCommand(GfxCmdDrawProceduralIndirect);
+    Write(GfxCmdThreeWordBlock{ UInt32(topology), bufferHandle, argsOffset });
+}
