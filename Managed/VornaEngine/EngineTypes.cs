@@ -10,6 +10,8 @@ namespace VornaEngine
     public class Texture : Object {}
     public class RenderTexture : Texture {}
     public class Texture2D : Texture {}
+    public sealed class MovieTexture : Texture {}
+    public sealed class AudioClip : Object {}
     // A texture of six faces; unlike the engine's class tree, not a Texture2D.
     public class Cubemap : Texture {}
     public class Motion : Object {}
@@ -187,12 +189,6 @@ namespace VornaEngine
             if (m_Ptr != IntPtr.Zero)
                 InternalDestroy();
         }
-    }
-    // A download of a script; a coroutine that yields it resumes when it is done. Its
-    // properties and its release come with the download bindings.
-    public sealed class WWW
-    {
-        internal IntPtr m_Ptr;
     }
 
     [StructLayout(LayoutKind.Sequential)]

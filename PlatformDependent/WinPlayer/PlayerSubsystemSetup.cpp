@@ -11,6 +11,7 @@
 #include "PlatformDependent/WinPlayer/ConfigurationDialog.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "PlatformDependent/WinPlayer/PlayerSystemInfoServices.h"
+#include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -257,6 +258,7 @@ void InstallPlayerSubsystems()
     InstallScriptingServices();
     InstallScriptingInternalCalls();
     InstallPlayerSystemInfoServices();
+    InstallPlayerWWWServices();
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
     InstallInputManagerPlayerLoopServices();
