@@ -23,7 +23,7 @@ namespace VornaEngine
     public class ConstantForce : Behaviour {}
     public class Renderer : Component {}
     public class MeshRenderer : Renderer {}
-    public sealed class AudioSource : Behaviour {}
+    public sealed partial class AudioSource : Behaviour {}
     public class GUIElement : Behaviour {}
     public sealed class GUIText : GUIElement {}
     public sealed class GUITexture : GUIElement {}

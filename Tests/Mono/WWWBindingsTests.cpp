@@ -4,7 +4,10 @@
 // download cache below a temporary home folder.
 #include <png.h>
 #include <cstdlib>
+#include <atomic>
 #include <fstream>
+#include <thread>
+#include "UtilsBindings.gen.h"
 #include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -24,6 +27,15 @@
 
 namespace
 {
+// The user data folder, and with it the download cache, is found once per process: the
+// temporary home is set before any test of this executable asks for it.
+const bool s_TemporaryHome = [] {
+    const std::string home = MakeTempDirectory("www-home");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    return true;
+}();
+
 const char kDisposed[] = "NullReferenceException:WWW class has already been disposed.";
 
 // A finished request whose data may be read but whose access policy refuses it.
@@ -31,6 +43,8 @@ class RefusingRequest : public WWW
 {
 public:
     explicit RefusingRequest(std::vector<uint8_t> body) : WWW(false, 0, 0), m_Body(std::move(body)) {}
+    ~RefusingRequest() override { s_Deleted.fetch_add(1); }
+    static std::atomic<int> s_Deleted;
     const uint8_t* GetData() override { return m_Body.data(); }
     const uint8_t* GetPartialData() const override { return m_Body.data(); }
     size_t GetSize() override { return m_Body.size(); }
@@ -54,6 +68,8 @@ public:
 private:
     std::vector<uint8_t> m_Body;
 };
+
+std::atomic<int> RefusingRequest::s_Deleted{ 0 };
 
 std::vector<uint8_t> ImagePNG(int width, int height)
 {
@@ -83,9 +99,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        static const std::string home = MakeTempDirectory("www-home");
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        ASSERT_TRUE(s_TemporaryHome);
         ClearProxyEnvironment();
         s_Files = new std::string(MakeTempDirectory("www-files"));
         WriteFile(*s_Files + "/image.png", ImagePNG(5, 3));
@@ -366,5 +380,56 @@ TEST_F(WWWBindingsTest, CachingSettingsAndQueries)
         void* clean[] = { Str(name) };
         EXPECT_EQ(Call("CleanNamed", clean), "False") << name;
     }
+}
+
+// A script's Dispose and the finalizer may release the same handle at once: the request is
+// released once, whichever thread takes it.
+TEST_F(WWWBindingsTest, RacingReleasesOfOneHandleReleaseTheRequestOnce)
+{
+    for (int round = 0; round < 200; ++round)
+    {
+        RefusingRequest::s_Deleted = 0;
+        MonoObject* handle = Handle(VORNA_NEW(RefusingRequest, kMemCurl)(std::vector<uint8_t>()));
+        std::atomic<bool> go{ false };
+        auto release = [&] {
+            while (!go.load())
+                std::this_thread::yield();
+            WWW_DestroyWWW(handle, round % 2);
+        };
+        std::thread a(release), b(release);
+        go = true;
+        a.join();
+        b.join();
+        ASSERT_EQ(RefusingRequest::s_Deleted.load(), 1) << round;
+        EXPECT_EQ(ScriptingObjectNativePtr(handle), nullptr);
+    }
+}
+
+TEST_F(WWWBindingsTest, TheUtilityTableHoldsTheCallsInOrder)
+{
+    const char* const www[] = {
+        "DestroyWWW", "InitWWW", "get_responseHeadersString", "get_bytes", "get_size", "get_error", "GetTexture",
+        "GetAudioClip", "get_movie", "LoadImageIntoTexture", "get_isDone", "GetURL", "get_progress",
+        "get_uploadProgress", "LoadVornaWeb", "get_oggVorbis", "get_url", "get_assetBundle", "get_threadPriority",
+        "set_threadPriority", ".ctor",
+    };
+    const char* const caching[] = {
+        "CleanCache", "CleanNamedCache", "DeleteFromCache", "GetVersionFromCache", "IsVersionCached", "MarkAsUsed",
+        "get_index", "get_spaceFree", "get_maximumAvailableDiskSpace", "set_maximumAvailableDiskSpace",
+        "get_spaceOccupied", "get_spaceAvailable", "get_spaceUsed", "get_expirationDelay", "set_expirationDelay",
+        "get_enabled", "set_enabled", "get_ready",
+    };
+    std::vector<std::string> all = { "VornaEngine.VornaLogWriter::WriteStringToVornaLog" };
+    for (const char* name : www)
+        all.push_back(std::string("VornaEngine.WWW::") + name);
+    for (const char* name : caching)
+        all.push_back(std::string("VornaEngine.Caching::") + name);
+    const InternalCallTable& table = GetUtilsBindingsTable();
+    size_t count = 0;
+    while (table.names[count] != nullptr)
+        ++count;
+    ASSERT_EQ(count, all.size());
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(std::string(table.names[i]), all[i]);
 }
 }
