@@ -11,7 +11,8 @@ namespace VornaEngine
     public class RenderTexture : Texture {}
     public class Texture2D : Texture {}
     public sealed class MovieTexture : Texture {}
-    public sealed class AudioClip : Object {}
+    public sealed partial class AudioClip : Object {}
+    public sealed partial class AudioListener : Behaviour {}
     // A texture of six faces; unlike the engine's class tree, not a Texture2D.
     public class Cubemap : Texture {}
     public class Motion : Object {}

@@ -133,7 +133,13 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
         "Resources::GetBuiltinResource", "Resources::LoadAssetAtPath", "Resources::Load", "Resources::LoadAll",
         "Resources::UnloadAsset", "Resources::UnloadUnusedAssets", "AssetBundleCreateRequest::get_assetBundle",
         "AssetBundle::CreateFromMemory", "AssetBundle::CreateFromFile",
-        "AudioSource::get_minVolume", "AudioSource::set_minVolume", "AudioSource::get_maxVolume",
+        "AudioSettings::get_driverCaps", "AudioSettings::get_speakerMode", "AudioSettings::set_speakerMode",
+        "AudioSettings::get_dspTime", "AudioSettings::get_outputSampleRate", "AudioSettings::set_outputSampleRate",
+        "AudioSettings::SetDSPBufferSize", "AudioSettings::GetDSPBufferSize", "AudioListener::get_volume",
+        "AudioListener::set_volume", "AudioListener::get_pause", "AudioListener::set_pause",
+        "AudioListener::GetOutputDataHelper", "AudioListener::GetSpectrumDataHelper", "Microphone::Start",
+        "Microphone::End", "Microphone::IsRecording", "Microphone::GetPosition", "Microphone::GetDeviceCaps",
+        "AudioClip::Construct_Internal", "AudioSource::get_minVolume", "AudioSource::set_minVolume", "AudioSource::get_maxVolume",
         "AudioSource::set_maxVolume", "AudioSource::get_rolloffFactor", "AudioSource::set_rolloffFactor",
     };
     std::vector<std::string> all;
