@@ -17,7 +17,8 @@ vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmar
   Benchmarks/Mono/BehaviourUpdateBenchmarks.cpp Benchmarks/Mono/CoroutineBenchmarks.cpp
   Benchmarks/Mono/FindAllObjectsOfTypeBenchmarks.cpp Benchmarks/Mono/ScriptFieldBenchmarks.cpp
   Benchmarks/Mono/TimeBindingBenchmarks.cpp Benchmarks/Mono/ObjectBindingBenchmarks.cpp
-  Benchmarks/Mono/MathBindingBenchmarks.cpp Benchmarks/Mono/ScriptingArrayBenchmarks.cpp LIBS scripting)
+  Benchmarks/Mono/MathBindingBenchmarks.cpp Benchmarks/Mono/ScriptingArrayBenchmarks.cpp
+  Benchmarks/Mono/WWWBindingBenchmarks.cpp LIBS scripting)
 target_sources(MonoBenchmarks PRIVATE ${VORNA_BENCHMARK_PROBE_CPP})
 target_include_directories(MonoBenchmarks PRIVATE ${VORNA_GENERATED_DIR})
 target_compile_definitions(MonoBenchmarks PRIVATE VORNA_MONO_BENCHMARK_DATA="${VORNA_MONO_BENCHMARK_DATA}")

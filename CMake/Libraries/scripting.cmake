@@ -7,6 +7,6 @@
 vorna_library(scripting SUBSYSTEM 6
   DIRS Runtime/Mono Runtime/Scripting Runtime/ExportGenerated/StandalonePlayer Runtime/Animation Runtime/IMGUI
   FILES Runtime/Utilities/UserAuthorizationManager.h Runtime/Utilities/UserAuthorizationManager.cpp
-  DEPS input platform player serialize objects win32 core monoloader)
+  DEPS input platform player serialize objects win32 fmod core monoloader)
 target_sources(scripting PRIVATE ${VORNA_ENGINE_BINDINGS_CPP})
 target_include_directories(scripting PRIVATE ${VORNA_GENERATED_DIR})

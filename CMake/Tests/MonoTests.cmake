@@ -24,6 +24,8 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/InputScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/MathScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/BaseClassScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/WWWScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AudioScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".
@@ -44,11 +46,13 @@ target_link_options(FakeMonoMissingThree PRIVATE
 
 set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mono/lsan.supp")
 vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
-                 Tests/Misc/TypeTreeByteSwap.cpp
-           LIBS scripting datafolderbuilder gfx
+                 Tests/Misc/TypeTreeByteSwap.cpp Tests/Export/TestHttpServer.cpp Tests/Graphics/ImageCodecFixtures.cpp
+           LIBS winplayer scripting datafolderbuilder graphics gfxtestsupport gfx
            ENV ${VORNA_MONO_TEST_ENV})
 target_sources(MonoTests PRIVATE ${VORNA_PROBE_CPP} ${VORNA_GAME_LOG_CPP})
 target_include_directories(MonoTests PRIVATE ${VORNA_GENERATED_DIR})
+# Web requests of scripts go to the tests' own HTTP server on 127.0.0.1.
+target_compile_definitions(MonoTests PRIVATE VORNA_TEST_HTTP_SERVER="${CMAKE_SOURCE_DIR}/Tests/Export/TestHttpServer.py")
 target_compile_definitions(MonoTests PRIVATE VORNA_MONO_TEST_DATA="${VORNA_MONO_TEST_DATA}"
   VORNA_FAKE_MONO_FULL="$<TARGET_FILE:FakeMonoFull>" VORNA_FAKE_MONO_MISSING_THREE="$<TARGET_FILE:FakeMonoMissingThree>")
 add_dependencies(MonoTests MonoTestData FakeMonoFull FakeMonoMissingThree)

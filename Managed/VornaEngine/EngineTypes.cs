@@ -10,6 +10,9 @@ namespace VornaEngine
     public class Texture : Object {}
     public class RenderTexture : Texture {}
     public class Texture2D : Texture {}
+    public sealed class MovieTexture : Texture {}
+    public sealed partial class AudioClip : Object {}
+    public sealed partial class AudioListener : Behaviour {}
     // A texture of six faces; unlike the engine's class tree, not a Texture2D.
     public class Cubemap : Texture {}
     public class Motion : Object {}
@@ -21,7 +24,7 @@ namespace VornaEngine
     public class ConstantForce : Behaviour {}
     public class Renderer : Component {}
     public class MeshRenderer : Renderer {}
-    public sealed class AudioSource : Behaviour {}
+    public sealed partial class AudioSource : Behaviour {}
     public class GUIElement : Behaviour {}
     public sealed class GUIText : GUIElement {}
     public sealed class GUITexture : GUIElement {}
@@ -201,12 +204,6 @@ namespace VornaEngine
             if (m_Ptr != IntPtr.Zero)
                 InternalDestroy();
         }
-    }
-    // A download of a script; a coroutine that yields it resumes when it is done. Its
-    // properties and its release come with the download bindings.
-    public sealed class WWW
-    {
-        internal IntPtr m_Ptr;
     }
 
     [StructLayout(LayoutKind.Sequential)]

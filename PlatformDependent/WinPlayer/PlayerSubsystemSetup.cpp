@@ -11,6 +11,7 @@
 #include "PlatformDependent/WinPlayer/ConfigurationDialog.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "PlatformDependent/WinPlayer/PlayerSystemInfoServices.h"
+#include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -263,6 +264,7 @@ void InstallPlayerSubsystems()
     InstallScriptingInternalCalls();
     InstallSubsystemInternalCalls();
     InstallPlayerSystemInfoServices();
+    InstallPlayerWWWServices();
     InstallObjectPlayerLoopServices();
     InstallTimeManagerPlayerLoopServices();
     InstallInputManagerPlayerLoopServices();

@@ -8,6 +8,7 @@ Prints "PORT <n>" on its first line of standard output once it listens. Paths:
   /slow?chunks=<n>&delay=<s>  chunked: n chunks of 1000 bytes, one every delay seconds
   /echo                       POST: the body back, with X-Got-Content-Length
   /count                      the number of requests served before this one
+  /headers                    the request's header lines ("Name: value"), one a line
   /files/<name>               a file of the folder given with --files
   /hold/<name>?first=<n>&token=<t>  the file's first n bytes, then the rest once /release?token=<t>
                               was asked (at most 60 s later)
@@ -113,6 +114,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = self.rfile.read(length) if length > 0 else b""
             extra["X-Got-Content-Length"] = self.headers.get("Content-Length", "none")
             self.send_body(200, body, extra=extra)
+        elif head == "headers":
+            text = "".join("%s: %s\n" % (name, value) for name, value in self.headers.items())
+            self.send_body(200, text.encode(), "text/plain", extra)
         elif head == "count":
             with LOCK:
                 text = "%d %d" % (served, COUNTER["proxied"])

@@ -133,6 +133,14 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
         "Resources::GetBuiltinResource", "Resources::LoadAssetAtPath", "Resources::Load", "Resources::LoadAll",
         "Resources::UnloadAsset", "Resources::UnloadUnusedAssets", "AssetBundleCreateRequest::get_assetBundle",
         "AssetBundle::CreateFromMemory", "AssetBundle::CreateFromFile",
+        "AudioSettings::get_driverCaps", "AudioSettings::get_speakerMode", "AudioSettings::set_speakerMode",
+        "AudioSettings::get_dspTime", "AudioSettings::get_outputSampleRate", "AudioSettings::set_outputSampleRate",
+        "AudioSettings::SetDSPBufferSize", "AudioSettings::GetDSPBufferSize", "AudioListener::get_volume",
+        "AudioListener::set_volume", "AudioListener::get_pause", "AudioListener::set_pause",
+        "AudioListener::GetOutputDataHelper", "AudioListener::GetSpectrumDataHelper", "Microphone::Start",
+        "Microphone::End", "Microphone::IsRecording", "Microphone::GetPosition", "Microphone::GetDeviceCaps",
+        "AudioClip::Construct_Internal", "AudioSource::get_minVolume", "AudioSource::set_minVolume", "AudioSource::get_maxVolume",
+        "AudioSource::set_maxVolume", "AudioSource::get_rolloffFactor", "AudioSource::set_rolloffFactor",
     };
     std::vector<std::string> all;
     for (const char* name : expected)
@@ -148,5 +156,23 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
     ASSERT_EQ(count, all.size());
     for (size_t i = 0; i < count; ++i)
         EXPECT_EQ(std::string(table.names[i]), all[i]);
+}
+
+// The obsolete properties only report; reads give 0 and writes change nothing.
+TEST_F(BaseClassBindingsTest, ObsoleteAudioSourcePropertiesReportOncePerCall)
+{
+    MonoObject* source = mono_object_new(mono_domain_get(), world.manager->FindClass("AudioSource", "VornaEngine"));
+    LogCapture capture;
+    void* arguments[] = { source };
+    EXPECT_EQ(Call("ObsoleteAudioSource", arguments), "0 0 0 0");
+    for (const char* property : { "minVolume", "maxVolume", "rolloffFactor" })
+    {
+        const std::string message =
+            std::string(property) + " is not supported anymore. Use min-, maxDistance and rolloffMode instead.";
+        int reports = 0;
+        for (const CapturedLine& line : capture.Lines())
+            reports += line.text.find(message) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(reports, std::string(property) == "rolloffFactor" ? 3 : 2) << property;
+    }
 }
 }

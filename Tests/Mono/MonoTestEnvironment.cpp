@@ -124,6 +124,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Graphics/RegisterTextureClasses.h"
 
 namespace fs = std::filesystem;
 
@@ -164,6 +165,7 @@ void EnsureScriptingWorldClasses()
     RegisterInputManagerClass();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
+    RegisterTextureClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

@@ -28,6 +28,7 @@ Description format (one statement per line, '#' starts a comment):
     static void OrthoNormalize(inout Vector3 a)  # a managed ref the body may change
     static bool Invert(out float angle)          # out and inout also take the number types
       unguarded void .ctor()                 # the managed constructor (body: Class_ctor)
+      void .ctor(string url, int version)    # one with arguments, which may be guarded
       Transform Find(string name)
     handle Coroutine                         # managed class passed as MonoObject* unchanged
     enum ThreadPriority                      # managed enumeration passed as its int value
@@ -73,7 +74,7 @@ TYPES = {
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
 __doc__ += "    struct   const Native& (ref) or Native& (out, inout; also for the number types)\n"
-__doc__ += "    T[]      MonoArray* (results: an array of any type above, made by the body; arguments: arrays of numbers)\n"
+__doc__ += "    T[]      MonoArray* (results: an array of any type above, made by the body; arguments: arrays of numbers or strings)\n"
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 __doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
@@ -167,7 +168,7 @@ def parse(path):
                     if len(parts) != 2 or not re.fullmatch(IDENT, parts[1]):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     t = parts[0]
-                    if mode is None and t.endswith("[]") and t[:-2] in NUMBERS:
+                    if mode is None and t.endswith("[]") and (t[:-2] in NUMBERS or t[:-2] == "string"):
                         args.append((mode, t, parts[1]))
                         continue
                     if mode is not None and t not in structs and (mode == "ref" or t not in NUMBERS):
@@ -177,8 +178,8 @@ def parse(path):
                     args.append((mode, t, parts[1]))
             if value and "static" not in modifiers:
                 raise BindingError("%s: a value type's calls are static" % where)
-            if name == ".ctor" and (ret != "void" or params or "static" in modifiers or "unguarded" not in modifiers):
-                raise BindingError("%s: a constructor is 'unguarded void .ctor()'" % where)
+            if name == ".ctor" and (ret != "void" or "static" in modifiers or ("unguarded" not in modifiers and not params)):
+                raise BindingError("%s: a constructor is 'unguarded void .ctor()' or 'void .ctor(<arguments>)'" % where)
             key = (namespace, cls, name)
             if key in seen:
                 raise BindingError("%s: %s.%s is declared twice (overloads are not supported)" % (where, cls, name))
@@ -354,7 +355,7 @@ def managed_members(members):
             continue
         out.append("        [MethodImpl(MethodImplOptions.InternalCall)]")
         if c["name"] == ".ctor":
-            out.append("        public extern %s();" % c["class"])
+            out.append("        public extern %s(%s);" % (c["class"], managed_params(c)))
             continue
         out.append("        public %sextern %s %s(%s);" % ("static " if c["static"] else "", managed_type(c["ret"]), c["name"],
                                                         managed_params(c)))

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingSystemInfoServices.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 // Layers outside 0-31 (negative ones too) log "Layer index out of bounds" and give "".
 EngineString LayerMask_LayerToName(int32_t layer) { return LayerToString(uint32_t(layer)); }
@@ -210,3 +211,33 @@ MonoObject* AssetBundle_CreateFromMemory(MonoArray* binary)
 }
 
 AssetBundle* AssetBundle_CreateFromFile(ICallString path) { return CreateAssetBundleFromFile(path.AsUTF8()); }
+
+// ---- Obsolete audio-source properties ------------------------------------------------------
+
+float AudioSource_get_minVolume(MonoObject*)
+{
+    ErrorString("minVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.");
+    return 0.0f;
+}
+void AudioSource_set_minVolume(MonoObject*, float)
+{
+    ErrorString("minVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.");
+}
+float AudioSource_get_maxVolume(MonoObject*)
+{
+    ErrorString("maxVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.");
+    return 0.0f;
+}
+void AudioSource_set_maxVolume(MonoObject*, float)
+{
+    ErrorString("maxVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.");
+}
+float AudioSource_get_rolloffFactor(MonoObject*)
+{
+    ErrorString("rolloffFactor is not supported anymore. Use min-, maxDistance and rolloffMode instead.");
+    return 0.0f;
+}
+void AudioSource_set_rolloffFactor(MonoObject*, float)
+{
+    ErrorString("rolloffFactor is not supported anymore. Use min-, maxDistance and rolloffMode instead.");
+}

@@ -8,6 +8,16 @@ namespace VornaTests
 {
     public static class BaseClassCalls
     {
+        public static string ObsoleteAudioSource(AudioSource source)
+        {
+            float min = source.minVolume;
+            source.minVolume = 1;
+            float max = source.maxVolume;
+            source.maxVolume = 1;
+            float before = source.rolloffFactor;
+            source.rolloffFactor = 2;
+            return min + " " + max + " " + before + " " + source.rolloffFactor;
+        }
         delegate string Step();
 
         static string Try(Step step)
