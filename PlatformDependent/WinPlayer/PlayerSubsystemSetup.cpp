@@ -30,6 +30,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleServices.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "External/prismel/Library/ShaderParser.h"
@@ -261,6 +262,7 @@ void InstallPlayerSubsystems()
     InstallTimeManagerPlayerLoopServices();
     InstallInputManagerPlayerLoopServices();
     InstallSoftwareCursorPlayerLoopServices();
+    InstallCaptureScreenshotServices();
     SoftwareCursorServices cursor = GetSoftwareCursorServices();
     cursor.getMousePosition = &CursorMousePosition;
     cursor.getShowCursor = &CursorShown;
