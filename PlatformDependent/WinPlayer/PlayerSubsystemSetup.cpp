@@ -31,6 +31,7 @@
 #include "Runtime/Misc/AssetBundleServices.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "External/prismel/Library/ShaderParser.h"
@@ -263,6 +264,7 @@ void InstallPlayerSubsystems()
     InstallInputManagerPlayerLoopServices();
     InstallSoftwareCursorPlayerLoopServices();
     InstallCaptureScreenshotServices();
+    InstallDeveloperConsoleServices();
     SoftwareCursorServices cursor = GetSoftwareCursorServices();
     cursor.getMousePosition = &CursorMousePosition;
     cursor.getShowCursor = &CursorShown;

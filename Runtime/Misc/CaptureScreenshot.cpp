@@ -92,8 +92,11 @@ bool CaptureSuperSize(int n, int x, int y, int w, int h, Image& result)
     if ((long long)w * n > INT_MAX || (long long)h * n > INT_MAX)
         return false;
     result.Reformat(w * n, h * n, kTexFormatRGBA32, true);
-    Image tile(w, h, kTexFormatRGBA32);
-    if (result.IsEmpty() || tile.IsEmpty())
+    if (result.IsEmpty())
+        return false;
+    // One row of renders is kept and interleaved at once, so the result is written row by row.
+    Image rowTiles(w, h * n, kTexFormatRGBA32);
+    if (rowTiles.IsEmpty())
     {
         result.Reformat(0, 0, kTexFormatRGBA32, true);
         return false;
@@ -135,10 +138,10 @@ bool CaptureSuperSize(int n, int x, int y, int w, int h, Image& result)
                 loop.camera.renderCameras();
             if (loop.gui.repaintAll != nullptr)
                 loop.gui.repaintAll();
-            readAll = GetGfxDevice().CaptureScreenshot(x, y, w, h, tile.GetImageData());
-            if (readAll)
-                InterleaveScreenshotTile(tile, result, n, row, column);
+            readAll = GetGfxDevice().CaptureScreenshot(x, y, w, h, rowTiles.GetRowPtr(column * h));
         }
+        if (readAll)
+            InterleaveScreenshotRow(rowTiles, result, n, row);
     }
 
     Texture::SetGlobalAnisoLimits(savedMinAniso, savedMaxAniso);
@@ -184,16 +187,19 @@ void InstallCaptureScreenshotServices()
 
 bool IsScreenshotPending() { return gPendingScreenshot.pending; }
 
-void InterleaveScreenshotTile(const ImageReference& tile, ImageReference& result, int n, int row, int column)
+void InterleaveScreenshotRow(const ImageReference& rowTiles, ImageReference& result, int n, int row)
 {
-    const int w = tile.GetWidth();
-    const int h = tile.GetHeight();
+    const int w = rowTiles.GetWidth();
+    const int h = rowTiles.GetHeight() / n;
     for (int py = 0; py < h; ++py)
     {
-        const UInt32* source = reinterpret_cast<const UInt32*>(tile.GetRowPtr(py));
-        UInt32* destination = reinterpret_cast<UInt32*>(result.GetRowPtr(py * n + row)) + column;
-        for (int px = 0; px < w; ++px)
-            destination[px * n] = source[px];
+        UInt32* destination = reinterpret_cast<UInt32*>(result.GetRowPtr(py * n + row));
+        for (int j = 0; j < n; ++j)
+        {
+            const UInt32* source = reinterpret_cast<const UInt32*>(rowTiles.GetRowPtr(j * h + py));
+            for (int px = 0; px < w; ++px)
+                destination[px * n + j] = source[px];
+        }
     }
 }
 

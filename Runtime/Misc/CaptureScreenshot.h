@@ -47,6 +47,7 @@ void UpdateCaptureScreenshot();
 // false, and image left empty, when a read or the allocation failed. Cameras and textures
 // are restored in every case.
 bool CaptureScreenshotImage(int superSize, Image& image);
-// Interleaves a w x h tile into a result of n times its size: the tile's (px, py) becomes the
-// result's (px x n + column, py x n + row). Both images are RGBA32.
-void InterleaveScreenshotTile(const ImageReference& tile, ImageReference& result, int n, int row, int column);
+// Interleaves the n tiles of one row of renders, stacked in one RGBA32 image of w x (h x n)
+// (tile j in rows j x h ..), into the result of n times a tile's size: tile j's (px, py)
+// becomes the result's (px x n + j, py x n + row). Writes whole result rows in order.
+void InterleaveScreenshotRow(const ImageReference& rowTiles, ImageReference& result, int n, int row);
