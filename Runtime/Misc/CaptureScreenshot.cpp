@@ -57,7 +57,7 @@ void ResetCameraProjection(int instanceID)
 }
 
 // Moves each camera's projection by the sub-pixel offset of tile (row, column).
-void OffsetCameraProjections(const std::vector<SavedCamera>& cameras, int n, int row, int column)
+void OffsetCameraProjections(const dynamic_array<SavedCamera>& cameras, int n, int row, int column)
 {
     const ScreenshotCameraServices& s = gScreenshotCameras;
     for (const SavedCamera& camera : cameras)
@@ -102,26 +102,30 @@ bool CaptureSuperSize(int n, int x, int y, int w, int h, Image& result)
         return false;
     }
 
-    std::vector<SavedCamera> cameras;
+    dynamic_array<SavedCamera> cameras(kMemTextureTemp);
     if (s.getOnScreenCameras != nullptr)
     {
         dynamic_array<int> ids(kMemTextureTemp);
         s.getOnScreenCameras(ids);
         for (int id : ids)
-            cameras.push_back({ id, s.getNormalizedViewportRect != nullptr ? s.getNormalizedViewportRect(id) : Rectf() });
+        {
+            const SavedCamera saved = { id, s.getNormalizedViewportRect != nullptr ? s.getNormalizedViewportRect(id) : Rectf() };
+            cameras.push_back(saved);
+        }
     }
 
     const float bias = float(-std::log(double(n)) / std::log(2.0) - 1.0);
     int savedMinAniso = 0, savedMaxAniso = 0;
     Texture::GetGlobalAnisoLimits(savedMinAniso, savedMaxAniso);
     Texture::SetGlobalAnisoLimits(16, 16);
-    std::vector<SavedTexture> textures;
+    dynamic_array<SavedTexture> textures(kMemTextureTemp);
     std::vector<Object*> found;
     Object::FindObjectsOfType(ClassID(Texture), &found);
     for (Object* object : found)
     {
         Texture& texture = static_cast<Texture&>(*object);
-        textures.push_back({ texture.GetInstanceID(), texture.GetSettings().m_MipBias });
+        const SavedTexture saved = { texture.GetInstanceID(), texture.GetSettings().m_MipBias };
+        textures.push_back(saved);
         if (texture.HasMipMap())
             texture.GetSettings().m_MipBias += bias;
         texture.ApplySettings();
