@@ -4,6 +4,8 @@
 # draws a texture for the frame loop (player) at the end of each rendered frame. The image
 # codecs sit on libjpeg, libpng and the stb block encoder; movie textures on libogg, libtheora's
 # decoder and libvorbis, with the time manager (input) for their clock and downloads (serialize).
+# The frame loop's screenshots (Runtime/Misc) read the device and change texture settings, so
+# they sit here too; cameras reach them through their own seam.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
@@ -33,5 +35,6 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/MovieAudio.h Runtime/Graphics/MoviePlayback.h Runtime/Graphics/MoviePlayback.cpp
         Runtime/Graphics/BaseVideoTexture.h Runtime/Graphics/BaseVideoTexture.cpp
         Runtime/Graphics/MovieTexture.h Runtime/Graphics/MovieTexture.cpp
+        Runtime/Misc/CaptureScreenshot.h Runtime/Misc/CaptureScreenshot.cpp
   DEPS gfx input serialize player objects core
   PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG PkgConfig::OGG PkgConfig::THEORADEC PkgConfig::VORBIS)

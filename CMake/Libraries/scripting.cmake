@@ -3,10 +3,12 @@
 # behaviours, and the engine's binding files (their generated tables and hand-written bodies).
 # The keyframe curve (Runtime/Animation) and the GUI style records (Runtime/IMGUI) compile in
 # here until the animation and GUI libraries exist. The user-authorization manager makes
-# asynchronous operations (serialize), so it sits here too.
+# asynchronous operations (serialize), so it sits here too, and the development console
+# (Runtime/Misc), whose styles are the GUI style records.
 vorna_library(scripting SUBSYSTEM 6
   DIRS Runtime/Mono Runtime/Scripting Runtime/ExportGenerated/StandalonePlayer Runtime/Animation Runtime/IMGUI
   FILES Runtime/Utilities/UserAuthorizationManager.h Runtime/Utilities/UserAuthorizationManager.cpp
+        Runtime/Misc/DeveloperConsole.h Runtime/Misc/DeveloperConsole.cpp
   DEPS input platform player serialize objects win32 fmod core monoloader)
 target_sources(scripting PRIVATE ${VORNA_ENGINE_BINDINGS_CPP})
 target_include_directories(scripting PRIVATE ${VORNA_GENERATED_DIR})

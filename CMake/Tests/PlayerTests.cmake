@@ -5,6 +5,7 @@ file(GLOB VORNA_PLAYER_TESTS_BUNDLE_FILES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE
 vorna_test(PlayerTests DIRS Tests/Misc FILES Tests/Utilities/LogCapture.cpp
            EXCLUDE Tests/Misc/UTF8Tests.cpp Tests/Misc/GameObjectUtilityTests.cpp Tests/Misc/AsyncOperationTests.cpp
                    Tests/Misc/GarbageCollectSharedAssetsTests.cpp
+                   Tests/Misc/CaptureScreenshotTests.cpp Tests/Misc/CaptureScreenshotGLTests.cpp Tests/Misc/ScreenshotPNG.cpp Tests/Misc/DeveloperConsoleTests.cpp
                    Tests/Misc/PreloadManagerTests.cpp Tests/Misc/LevelLoadingTests.cpp
                    ${VORNA_PLAYER_TESTS_BUNDLE_FILES}
            LIBS player)

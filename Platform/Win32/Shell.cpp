@@ -29,7 +29,7 @@ HINSTANCE ShellResult(intptr_t value) { return reinterpret_cast<HINSTANCE>(value
 
 HINSTANCE ShellExecuteW(HWND, const WCHAR* verb, const WCHAR* file, const WCHAR* parameters, const WCHAR*, int)
 {
-    if (verb != nullptr && verb[0] != 0 && !EqualsNoCase(WideToUTF8(verb), "open"))
+    if (verb != nullptr && verb[0] != 0 && !EqualsNoCase(WideToUTF8(verb), "open") && !EqualsNoCase(WideToUTF8(verb), "edit"))
         return ShellResult(SE_ERR_NOASSOC);
     const EngineString program = file != nullptr ? WideToUTF8(file) : EngineString();
     EngineString target = program;

@@ -6,7 +6,8 @@
 
 enum : int { SE_ERR_ACCESSDENIED = 5, SE_ERR_NOASSOC = 31 };
 
-// verb "open" (or null) with file the document to open, or with file "rundll32.exe" and
+// verb "open" or "edit" (or null) with file the document to open (both hand it to the same
+// handler), or with file "rundll32.exe" and
 // parameters "url.dll,FileProtocolHandler " + URL to open that URL. Returns a value above 32
 // when the handler was started; otherwise ERROR_FILE_NOT_FOUND (no handler program, or an
 // empty target), SE_ERR_ACCESSDENIED (it could not be started) or SE_ERR_NOASSOC (any other

@@ -4,6 +4,7 @@
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/ApplicationShellServices.h"
@@ -58,6 +59,7 @@ void InstallPlayerApplicationServices()
 
     ApplicationShellServices application;
     application.setRunInBackground = &SetPlayerRunInBackground;
+    application.queueScreenshot = &QueueScreenshot;
     SetApplicationShellServices(application);
 
     GetUserAuthorizationManager().Authorize(kAuthorizeWebCam | kAuthorizeMicrophone);

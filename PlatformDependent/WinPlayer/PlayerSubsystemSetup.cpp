@@ -34,6 +34,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleServices.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "External/prismel/Library/ShaderParser.h"
@@ -269,6 +271,8 @@ void InstallPlayerSubsystems()
     InstallTimeManagerPlayerLoopServices();
     InstallInputManagerPlayerLoopServices();
     InstallSoftwareCursorPlayerLoopServices();
+    InstallCaptureScreenshotServices();
+    InstallDeveloperConsoleServices();
     SoftwareCursorServices cursor = GetSoftwareCursorServices();
     cursor.getMousePosition = &CursorMousePosition;
     cursor.getShowCursor = &CursorShown;
