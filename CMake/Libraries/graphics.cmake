@@ -1,7 +1,8 @@
 # graphics: subsystem 10 (the texture assets). Its formats and CPU images are compiled
 # into gfx, and Transform in Runtime/Graphics is objects', so the files are listed. The texture
 # atlas packer lies with the geometry helpers but works on Texture2D. The software cursor
-# draws a texture for the frame loop (player) at the end of each rendered frame. The image
+# draws a texture for the frame loop (player) at the end of each rendered frame; the cursor
+# manager turns textures into the stand-in's (win32) hardware cursors. The image
 # codecs sit on libjpeg, libpng and the stb block encoder; movie textures on libogg, libtheora's
 # decoder and libvorbis, with the time manager (input) for their clock and downloads (serialize).
 find_package(PkgConfig REQUIRED)
@@ -33,5 +34,6 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/MovieAudio.h Runtime/Graphics/MoviePlayback.h Runtime/Graphics/MoviePlayback.cpp
         Runtime/Graphics/BaseVideoTexture.h Runtime/Graphics/BaseVideoTexture.cpp
         Runtime/Graphics/MovieTexture.h Runtime/Graphics/MovieTexture.cpp
-  DEPS gfx input serialize player objects core
+        PlatformDependent/Win/Cursor.h PlatformDependent/Win/Cursor.cpp
+  DEPS gfx input serialize player objects win32 core
   PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG PkgConfig::OGG PkgConfig::THEORADEC PkgConfig::VORBIS)

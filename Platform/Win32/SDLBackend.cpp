@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include "Platform/Win32/Cursor.h"
 #include "Platform/Win32/KeyboardState.h"
 #include "Platform/Win32/MessageQueue.h"
 #include "Platform/Win32/MouseInput.h"
@@ -22,6 +23,8 @@ public:
     {
         for (auto& entry : m_Windows)
             SDL_DestroyWindow(entry.second);
+        SDL_FreeCursor(m_Arrow);
+        SDL_FreeCursor(m_Hidden);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -167,7 +170,58 @@ public:
 
     void ShowNativeCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+    // A colour cursor from the record's picture (0xAARRGGBB words are SDL's ARGB8888), its
+    // alpha as the shape.
+    void CreateNativeCursor(Win32Cursor& cursor) override
+    {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(cursor.pixels.data(), cursor.width, cursor.height, 32,
+                                                                  cursor.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (surface == nullptr)
+            return;
+        cursor.native = SDL_CreateColorCursor(surface, cursor.hotspotX, cursor.hotspotY);
+        SDL_FreeSurface(surface);
+    }
+
+    void DestroyNativeCursor(Win32Cursor& cursor) override
+    {
+        if (cursor.native != nullptr && SDL_GetCursor() == cursor.native)
+            SDL_SetCursor(SystemArrow());
+        SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor.native));
+        cursor.native = nullptr;
+    }
+
+    void SetNativeCursor(const Win32Cursor* cursor) override
+    {
+        SDL_Cursor* native = cursor == nullptr ? HiddenCursor()
+                             : cursor->systemArrow ? SystemArrow()
+                                                   : static_cast<SDL_Cursor*>(cursor->native);
+        if (native != nullptr)
+            SDL_SetCursor(native);
+    }
+
 private:
+    SDL_Cursor* SystemArrow()
+    {
+        if (m_Arrow == nullptr)
+            m_Arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        return m_Arrow;
+    }
+
+    // One transparent pixel: no cursor is seen, while the visibility set by ShowNativeCursor stays.
+    SDL_Cursor* HiddenCursor()
+    {
+        if (m_Hidden == nullptr)
+        {
+            static uint32_t transparent = 0;
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(&transparent, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
+            if (surface == nullptr)
+                return nullptr;
+            m_Hidden = SDL_CreateColorCursor(surface, 0, 0);
+            SDL_FreeSurface(surface);
+        }
+        return m_Hidden;
+    }
+
     static Win32DisplayMode ToWin32Mode(const SDL_DisplayMode& native)
     {
         // Bits as the display stores a pixel: 32 for the 24-bit colour formats with a padding byte.
@@ -360,6 +414,8 @@ private:
     std::mutex m_Lock;
     std::map<HWND, SDL_Window*> m_Windows;
     bool m_AltGrHeld = false; // events are translated on the pumping thread only
+    SDL_Cursor* m_Arrow = nullptr;  // made on first use, on the thread that owns the windows
+    SDL_Cursor* m_Hidden = nullptr;
 };
 }
 
