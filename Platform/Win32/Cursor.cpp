@@ -1,5 +1,6 @@
 #include "Platform/Win32/Cursor.h"
 #include "Platform/Win32/Win32Backend.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include <algorithm>
 #include <mutex>
 #include <set>

@@ -44,6 +44,8 @@ public:
     virtual void CreateNativeCursor(Win32Cursor&) {}
     virtual void DestroyNativeCursor(Win32Cursor&) {}
     virtual void SetNativeCursor(const Win32Cursor*) {}
+    // Text input (and the input method's composition) for the window on or off.
+    virtual void SetNativeTextInput(HWND, bool) {}
     // Shows a drawing of the window's client area (0xAARRGGBB, top row first): the layer's own
     // dialogs. Back ends without a display ignore it.
     virtual void PresentNativeWindowPixels(HWND, const uint32_t*, int, int) {}
