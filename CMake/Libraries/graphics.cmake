@@ -2,7 +2,8 @@
 # into gfx, and Transform in Runtime/Graphics is objects', so the files are listed. The texture
 # atlas packer lies with the geometry helpers but works on Texture2D. The software cursor
 # draws a texture for the frame loop (player) at the end of each rendered frame; the cursor
-# manager turns textures into the stand-in's (win32) hardware cursors. The image
+# manager turns textures into the stand-in's (win32) hardware cursors; webcam textures capture
+# through the capture kit's stand-in (videoinput) once the user authorized them (scripting). The image
 # codecs sit on libjpeg, libpng and the stb block encoder; movie textures on libogg, libtheora's
 # decoder and libvorbis, with the time manager (input) for their clock and downloads (serialize).
 find_package(PkgConfig REQUIRED)
@@ -35,5 +36,6 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/BaseVideoTexture.h Runtime/Graphics/BaseVideoTexture.cpp
         Runtime/Graphics/MovieTexture.h Runtime/Graphics/MovieTexture.cpp
         PlatformDependent/Win/Cursor.h PlatformDependent/Win/Cursor.cpp
-  DEPS gfx input serialize player objects win32 core
+        PlatformDependent/Win/WebCamTexture.h PlatformDependent/Win/WebCamTexture.cpp
+  DEPS gfx scripting input serialize player objects win32 videoinput core
   PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG PkgConfig::OGG PkgConfig::THEORADEC PkgConfig::VORBIS)
