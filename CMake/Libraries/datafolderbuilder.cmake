@@ -6,10 +6,13 @@ find_package(LibLZMA REQUIRED)
 vorna_library(datafolderbuilder SUBSYSTEM 3
   DIRS Tools/DataFolderBuilder
   EXCLUDE Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
+          Tools/DataFolderBuilder/CursorTextureFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
-# The cube filler needs the mesh class, which sits above the writer: the tool compiles it.
-add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp)
+# The cube and cursor fillers need the mesh and texture classes, which sit above the writer:
+# the tool compiles them.
+add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
+               Tools/DataFolderBuilder/CursorTextureFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials and the physics classes.
 target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder scripting input player meshes shaders graphics gfx physics)

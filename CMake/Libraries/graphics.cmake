@@ -1,7 +1,9 @@
 # graphics: subsystem 10 (the texture assets). Its formats and CPU images are compiled
 # into gfx, and Transform in Runtime/Graphics is objects', so the files are listed. The texture
 # atlas packer lies with the geometry helpers but works on Texture2D. The software cursor
-# draws a texture for the frame loop (player) at the end of each rendered frame. The image
+# draws a texture for the frame loop (player) at the end of each rendered frame; the cursor
+# manager turns textures into the stand-in's (win32) hardware cursors; webcam textures capture
+# through the capture kit's stand-in (videoinput) once the user authorized them (scripting). The image
 # codecs sit on libjpeg, libpng and the stb block encoder; movie textures on libogg, libtheora's
 # decoder and libvorbis, with the time manager (input) for their clock and downloads (serialize).
 # The frame loop's screenshots (Runtime/Misc) read the device and change texture settings, so
@@ -36,5 +38,7 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/BaseVideoTexture.h Runtime/Graphics/BaseVideoTexture.cpp
         Runtime/Graphics/MovieTexture.h Runtime/Graphics/MovieTexture.cpp
         Runtime/Misc/CaptureScreenshot.h Runtime/Misc/CaptureScreenshot.cpp
-  DEPS gfx input serialize player objects core
+        PlatformDependent/Win/Cursor.h PlatformDependent/Win/Cursor.cpp
+        PlatformDependent/Win/WebCamTexture.h PlatformDependent/Win/WebCamTexture.cpp
+  DEPS gfx scripting input serialize player objects win32 videoinput core
   PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG PkgConfig::OGG PkgConfig::THEORADEC PkgConfig::VORBIS)

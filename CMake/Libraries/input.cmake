@@ -4,4 +4,5 @@
 vorna_library(input SUBSYSTEM 5
   DIRS Runtime/Input PlatformDependent/Win/RawInput
   FILES PlatformDependent/Win/Input.h PlatformDependent/Win/Input.cpp
+        PlatformDependent/Win/IMEHandler.h PlatformDependent/Win/IMEHandler.cpp
   DEPS platform win32 player serialize objects core)

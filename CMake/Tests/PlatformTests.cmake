@@ -4,6 +4,9 @@
 # System information reads fixture roots; digests are checked against OpenSSL directly.
 vorna_test(PlatformTests DIRS Tests/Platform/Win32 Tests/PlatformDependent/Win
            FILES Tests/Utilities/LogCapture.cpp Tests/Misc/UTF8Tests.cpp Tests/Platform/Win32/Fuzz/BitmapFuzzTarget.cpp
+           # The cursor, IME and webcam cases need textures and the input manager: TextureTests, InputTests.
+           EXCLUDE Tests/PlatformDependent/Win/CursorTests.cpp Tests/PlatformDependent/Win/WebCamTextureTests.cpp
+                   Tests/PlatformDependent/Win/IMEHandlerTests.cpp
            LIBS platform win32 core OpenSSL::Crypto
            ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 target_compile_options(PlatformTests PRIVATE -fno-omit-frame-pointer)

@@ -4,7 +4,7 @@ vorna_test(TextureTests FILES Tests/Graphics/TextureTestEnvironment.cpp Tests/Ut
            Tests/Graphics/CubemapTests.cpp Tests/Graphics/TextureAtlasTests.cpp Tests/Graphics/TextureReaderFuzzTests.cpp
            Tests/Graphics/BuiltinTexturesTests.cpp Tests/Graphics/RenderTextureTests.cpp
            Tests/Graphics/RenderBufferManagerTests.cpp Tests/Graphics/SoftwareCursorTests.cpp Tests/Graphics/ImageCodecTests.cpp Tests/Graphics/ImageCodecFixtures.cpp
-           Tests/Graphics/DXTCompressionTests.cpp Tests/Graphics/Texture2DPixelAccessTests.cpp Tests/Graphics/LightmapSettingsTests.cpp Tests/Graphics/Fuzz/ImageDecoderFuzzTarget.cpp
+           Tests/PlatformDependent/Win/CursorTests.cpp Tests/PlatformDependent/Win/WebCamTextureTests.cpp Tests/Graphics/DXTCompressionTests.cpp Tests/Graphics/Texture2DPixelAccessTests.cpp Tests/Graphics/LightmapSettingsTests.cpp Tests/Graphics/Fuzz/ImageDecoderFuzzTarget.cpp
            Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
            LIBS graphics datafolderbuilder gfxtestsupport)
 # Render textures on the desktop OpenGL device (Mesa's surfaceless EGL platform, no display needed).

@@ -26,14 +26,18 @@ add_dependencies(WinPlayerTests CrashTestNtdll)
 target_compile_options(WinPlayerTests PRIVATE -fno-omit-frame-pointer)
 # The configuration dialog of the built player on a real X display (xvfb-run -a when no display
 # is set; the tests skip with a message when there is neither): screenshots through XGetImage,
-# clicks and keys through XTest.
+# clicks and keys through XTest, the cursor image through XFixes.
 find_package(X11 REQUIRED)
 if(NOT X11_XTest_FOUND)
   message(FATAL_ERROR "libxtst-dev is needed (.ci/packages/platform.txt)")
 endif()
+if(NOT X11_Xfixes_FOUND)
+  message(FATAL_ERROR "libxfixes-dev is needed (.ci/packages/platform.txt)")
+endif()
 add_executable(WinPlayerDisplayTests Tests/WinPlayer/Display/ConfigurationDialogDisplayTests.cpp
+               Tests/WinPlayer/Display/CursorDisplayTests.cpp Tests/WinPlayer/Display/PlayerChild.cpp
                Tests/WinPlayer/Display/XDialogDriver.cpp)
-target_link_libraries(WinPlayerDisplayTests PRIVATE core win32 X11::X11 X11::Xtst GTest::gtest GTest::gtest_main Threads::Threads)
+target_link_libraries(WinPlayerDisplayTests PRIVATE core win32 X11::X11 X11::Xtst X11::Xfixes GTest::gtest GTest::gtest_main Threads::Threads)
 target_compile_definitions(WinPlayerDisplayTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"
   VORNA_DATA_FOLDER_BUILDER="$<TARGET_FILE:DataFolderBuilder>"
   VORNA_SAMPLE_DATA_FOLDER="${CMAKE_BINARY_DIR}/VornaPlayer_Data"

@@ -119,7 +119,44 @@ int GetObjectW(HGDIOBJ object, int bufferSize, void* buffer)
     if (object == nullptr || buffer == nullptr || bufferSize < int(sizeof(BITMAP)))
         return 0;
     Win32Bitmap* bitmap = static_cast<Win32Bitmap*>(object);
-    BITMAP info = {0, LONG(bitmap->width), LONG(bitmap->height), LONG(bitmap->width * 4), 1, 32, bitmap->pixels.data()};
+    BITMAP info = {0, LONG(bitmap->width), LONG(bitmap->height), LONG(bitmap->width * bitmap->bitsPerPixel / 8), 1,
+                   WORD(bitmap->bitsPerPixel), bitmap->pixels.empty() ? nullptr : bitmap->pixels.data()};
     std::memcpy(buffer, &info, sizeof(info));
     return int(sizeof(info));
+}
+
+HBITMAP CreateDIBSection(Win32DeviceContext*, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD)
+{
+    const BITMAPV5HEADER* header = reinterpret_cast<const BITMAPV5HEADER*>(info);
+    if (bits != nullptr)
+        *bits = nullptr;
+    const LONG height = header != nullptr ? (header->bV5Height < 0 ? -header->bV5Height : header->bV5Height) : 0;
+    if (header == nullptr || bits == nullptr || header->bV5Planes != 1 || header->bV5BitCount != 32 ||
+        (header->bV5Compression != BI_BITFIELDS && header->bV5Compression != BI_RGB) || header->bV5Width <= 0 ||
+        header->bV5Width > 32768 || height <= 0 || height > 32768)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Win32Bitmap* bitmap = VORNA_NEW(Win32Bitmap, kMemDefault)();
+    bitmap->width = int(header->bV5Width);
+    bitmap->height = int(height);
+    bitmap->bottomUp = header->bV5Height > 0;
+    bitmap->pixels.assign(size_t(bitmap->width) * size_t(bitmap->height), 0);
+    *bits = bitmap->pixels.data();
+    return bitmap;
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void*)
+{
+    if (width <= 0 || height <= 0 || width > 32768 || height > 32768 || planes != 1 || bitsPerPixel != 1)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Win32Bitmap* bitmap = VORNA_NEW(Win32Bitmap, kMemDefault)();
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->bitsPerPixel = 1;
+    return bitmap;
 }

@@ -12,6 +12,10 @@ struct Win32Bitmap
 {
     int width = 0, height = 0;
     std::vector<uint32_t, stl_allocator<uint32_t, kMemDefaultId> > pixels; // width * height, top row first; alpha 0xFF for 24-bit files
+    // A DIB section of a positive height keeps its rows bottom-up, as its caller writes them.
+    bool bottomUp = false;
+    // 32, or 1 for a monochrome bitmap of CreateBitmap (which holds no pixels here).
+    int bitsPerPixel = 32;
 };
 typedef Win32Bitmap* HBITMAP;
 typedef void* HGDIOBJ;
@@ -42,3 +46,31 @@ BOOL DeleteObject(HGDIOBJ object);
 // the buffer is too small or the object is null.
 int GetObjectW(HGDIOBJ object, int bufferSize, void* buffer);
 enum : DWORD { ERROR_BAD_FORMAT = 11 };
+
+// Device-independent bitmap sections: a 32-bit BI_BITFIELDS (or BI_RGB) header; the caller
+// writes the pixels through the returned bits (each a little-endian 0xAARRGGBB word for the
+// usual masks). A positive height is bottom-up, a negative one top-down.
+enum : DWORD { BI_RGB = 0, BI_BITFIELDS = 3 };
+enum : UINT { DIB_RGB_COLORS = 0 };
+struct BITMAPV5HEADER
+{
+    DWORD bV5Size;
+    LONG bV5Width, bV5Height;
+    WORD bV5Planes, bV5BitCount;
+    DWORD bV5Compression, bV5SizeImage;
+    LONG bV5XPelsPerMeter, bV5YPelsPerMeter;
+    DWORD bV5ClrUsed, bV5ClrImportant;
+    DWORD bV5RedMask, bV5GreenMask, bV5BlueMask, bV5AlphaMask;
+    DWORD bV5CSType;
+    LONG bV5Endpoints[9];
+    DWORD bV5GammaRed, bV5GammaGreen, bV5GammaBlue;
+    DWORD bV5Intent, bV5ProfileData, bV5ProfileSize, bV5Reserved;
+};
+struct BITMAPINFO;
+struct Win32DeviceContext;
+// Null (ERROR_INVALID_PARAMETER) for anything but one plane of 32 bits, a width or height of 0
+// or beyond 32768 sides; the bitmap is freed with DeleteObject. The device context is unused.
+HBITMAP CreateDIBSection(Win32DeviceContext* dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
+// A monochrome bitmap (1 plane, 1 bit): its contents are not kept. Null for any other request.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);

@@ -1,4 +1,5 @@
 #include "Platform/Win32/DisplaySettings.h"
+#include "Platform/Win32/Cursor.h"
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -140,6 +141,8 @@ int GetSystemMetrics(int index)
     case SM_YVIRTUALSCREEN: return virtualScreen.top;
     case SM_CXVIRTUALSCREEN: return virtualScreen.right - virtualScreen.left;
     case SM_CYVIRTUALSCREEN: return virtualScreen.bottom - virtualScreen.top;
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return kSystemCursorSize;
     default: return 0;
     }
 }

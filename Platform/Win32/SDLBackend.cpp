@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include "Platform/Win32/Cursor.h"
+#include "Platform/Win32/Imm.h"
 #include "Platform/Win32/KeyboardState.h"
 #include "Platform/Win32/MessageQueue.h"
 #include "Platform/Win32/MouseInput.h"
@@ -22,6 +24,8 @@ public:
     {
         for (auto& entry : m_Windows)
             SDL_DestroyWindow(entry.second);
+        SDL_FreeCursor(m_Arrow);
+        SDL_FreeCursor(m_Hidden);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -167,7 +171,67 @@ public:
 
     void ShowNativeCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+    // A colour cursor from the record's picture (0xAARRGGBB words are SDL's ARGB8888), its
+    // alpha as the shape.
+    void CreateNativeCursor(Win32Cursor& cursor) override
+    {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(cursor.pixels.data(), cursor.width, cursor.height, 32,
+                                                                  cursor.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (surface == nullptr)
+            return;
+        cursor.native = SDL_CreateColorCursor(surface, cursor.hotspotX, cursor.hotspotY);
+        SDL_FreeSurface(surface);
+    }
+
+    void DestroyNativeCursor(Win32Cursor& cursor) override
+    {
+        if (cursor.native != nullptr && SDL_GetCursor() == cursor.native)
+            SDL_SetCursor(SystemArrow());
+        SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor.native));
+        cursor.native = nullptr;
+    }
+
+    // SDL's text input is one switch for every window.
+    void SetNativeTextInput(HWND, bool enabled) override
+    {
+        if (enabled)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+
+    void SetNativeCursor(const Win32Cursor* cursor) override
+    {
+        SDL_Cursor* native = cursor == nullptr ? HiddenCursor()
+                             : cursor->systemArrow ? SystemArrow()
+                                                   : static_cast<SDL_Cursor*>(cursor->native);
+        if (native != nullptr)
+            SDL_SetCursor(native);
+    }
+
 private:
+    SDL_Cursor* SystemArrow()
+    {
+        if (m_Arrow == nullptr)
+            m_Arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        return m_Arrow;
+    }
+
+    // One transparent pixel: no cursor is seen, while the visibility set by ShowNativeCursor stays.
+    SDL_Cursor* HiddenCursor()
+    {
+        if (m_Hidden == nullptr)
+        {
+            static uint32_t transparent = 0;
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(&transparent, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
+            if (surface == nullptr)
+                return nullptr;
+            m_Hidden = SDL_CreateColorCursor(surface, 0, 0);
+            SDL_FreeSurface(surface);
+        }
+        return m_Hidden;
+    }
+
     static Win32DisplayMode ToWin32Mode(const SDL_DisplayMode& native)
     {
         // Bits as the display stores a pixel: 32 for the 24-bit colour formats with a padding byte.
@@ -234,17 +298,65 @@ private:
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: TranslateKey(event.key); break;
+        case SDL_TEXTEDITING:
+            if (HWND w = WindowOf(event.edit.windowID))
+                TranslateTextEditing(w, event.edit.text);
+            break;
         case SDL_TEXTINPUT:
             if (HWND w = WindowOf(event.text.windowID))
             {
                 WideString units;
                 ConvertUTF8ToWideString(event.text.text, int(SDL_strlen(event.text.text)), units);
-                for (char16_t unit : units)
-                    PostMessage(w, WM_CHAR, WPARAM(unit), 1);
+                if (m_Composing == w)
+                {
+                    // Text committed by the input method ends its composition.
+                    SetInputContextComposition(w, WideString());
+                    SetInputContextResult(w, units);
+                    PostMessage(w, WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
+                    PostMessage(w, WM_IME_ENDCOMPOSITION, 0, 0);
+                    m_Composing = nullptr;
+                }
+                else
+                    for (char16_t unit : units)
+                        PostMessage(w, WM_CHAR, WPARAM(unit), 1);
             }
             break;
         default: break;
         }
+    }
+
+    // The composition in progress: a start message before its first text, then the text as the
+    // window's composition string; an empty text ends it. The window is asked where the caret
+    // is (screen coordinates), which becomes the input method's text rectangle.
+    void TranslateTextEditing(HWND w, const char* utf8)
+    {
+        WideString units;
+        ConvertUTF8ToWideString(utf8, int(SDL_strlen(utf8)), units);
+        if (units.empty())
+        {
+            if (m_Composing == w)
+            {
+                SetInputContextComposition(w, WideString());
+                PostMessage(w, WM_IME_ENDCOMPOSITION, 0, 0);
+                m_Composing = nullptr;
+            }
+            return;
+        }
+        if (m_Composing != w)
+        {
+            PostMessage(w, WM_IME_STARTCOMPOSITION, 0, 0);
+            m_Composing = w;
+        }
+        SetInputContextComposition(w, units);
+        IMECHARPOSITION position = {};
+        position.dwSize = sizeof(position);
+        RECT windowRect;
+        if (SendMessage(w, WM_IME_REQUEST, IMR_QUERYCHARPOSITION, LPARAM(&position)) != 0 && GetWindowRect(w, &windowRect))
+        {
+            SDL_Rect caret = {int(position.pt.x - windowRect.left), int(position.pt.y - windowRect.top), 1, 1};
+            SDL_SetTextInputRect(&caret);
+        }
+        PostMessage(w, WM_IME_COMPOSITION, 0, GCS_COMPSTR);
     }
 
     void TranslateWindowEvent(const SDL_WindowEvent& e)
@@ -360,6 +472,9 @@ private:
     std::mutex m_Lock;
     std::map<HWND, SDL_Window*> m_Windows;
     bool m_AltGrHeld = false; // events are translated on the pumping thread only
+    HWND m_Composing = nullptr;     // the window whose composition is in progress
+    SDL_Cursor* m_Arrow = nullptr;  // made on first use, on the thread that owns the windows
+    SDL_Cursor* m_Hidden = nullptr;
 };
 }
 

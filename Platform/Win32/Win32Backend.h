@@ -5,6 +5,8 @@
 #include "Platform/Win32/Win32Types.h"
 #include "Runtime/Utilities/EngineString.h"
 
+struct Win32Cursor;
+
 class Win32Backend
 {
 public:
@@ -36,6 +38,14 @@ public:
     virtual bool GetDesktopDisplayMode(Win32DisplayMode&) { return false; }
     // The system cursor over the back end's windows.
     virtual void ShowNativeCursor(bool) {}
+    // Native cursors: made for a new cursor record (into its native field), freed before the
+    // record goes, and set over the back end's windows (null: a hidden cursor; the arrow record:
+    // the system arrow). Called on the thread that owns the windows.
+    virtual void CreateNativeCursor(Win32Cursor&) {}
+    virtual void DestroyNativeCursor(Win32Cursor&) {}
+    virtual void SetNativeCursor(const Win32Cursor*) {}
+    // Text input (and the input method's composition) for the window on or off.
+    virtual void SetNativeTextInput(HWND, bool) {}
     // Shows a drawing of the window's client area (0xAARRGGBB, top row first): the layer's own
     // dialogs. Back ends without a display ignore it.
     virtual void PresentNativeWindowPixels(HWND, const uint32_t*, int, int) {}

@@ -1,4 +1,5 @@
 #include "Platform/Win32/Window.h"
+#include "Platform/Win32/Imm.h"
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -243,6 +244,7 @@ BOOL DestroyWindow(HWND window)
         SetFocus(nullptr);
     SendMessage(window, WM_DESTROY, 0, 0);
     ReleaseWindowDeviceContext(window); // its surface goes before the native window
+    ReleaseWindowInputContext(window);
     std::lock_guard<std::recursive_mutex> guard(Win32TableLock());
     if (GetTables().windows.erase(window) == 0)
         return TRUE; // destroyed by its own WM_DESTROY handling

@@ -1,6 +1,7 @@
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/Win/Input.h"
 #include "PlatformDependent/WinPlayer/PlayerMainWndProc.h"
+#include "PlatformDependent/Win/IMEHandler.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "Runtime/Input/InputManager.h"
 
@@ -49,6 +50,7 @@ void InstallPlayerInputServices()
     services.inputSetFullscreen = &InputSetFullscreen;
     services.processInputMessage = &ProcessPlayerInputMessage;
     services.sendGUIEventForMessage = &SendGUIEventForMessage;
+    services.handleIMEMessage = &HandleIMEMessage;
     services.activateInput = &ActivateInput;
     services.deactivateInput = &DeactivateInput;
     services.pollInputBackend = &PollPlayerInputBackend;

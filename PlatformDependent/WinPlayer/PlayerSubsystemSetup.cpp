@@ -7,6 +7,8 @@
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/PlayerApplicationServices.h"
 #include "PlatformDependent/WinPlayer/PlayerCrashReporter.h"
+#include "PlatformDependent/WinPlayer/PlayerCursorServices.h"
+#include "PlatformDependent/Win/Cursor.h"
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/ConfigurationDialog.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
@@ -283,6 +285,7 @@ void InstallPlayerSubsystems()
     PlayerSettingsServices playerSettings;
     playerSettings.getActiveColorSpace = &GetActiveColorSpace;
     playerSettings.setActiveColorSpace = &SetActiveColorSpace;
+    playerSettings.initializeCursor = &CursorManager::InitializeCursor;
     SetPlayerSettingsServices(playerSettings);
     // Textures re-upload after a device reset (reload flag 4), shaders are parsed anew (flag 2);
     // render textures drop their surfaces (flag 1).
@@ -340,6 +343,7 @@ void InstallPlayerSubsystems()
     services.setPlayerPrefsInt = &SetPlayerPrefsInt;
     services.showConfigurationDialog = &ShowConfigurationDialog;
     InstallPlayerInputServices();
+    InstallPlayerCursorServices();
     InstallPlayerApplicationServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/LightProbeGroup.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/MovieTexture.h"
+#include "PlatformDependent/Win/WebCamTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -18,4 +19,5 @@ void RegisterTextureClasses()
     SetClassRegistrationWithTransferSlots<LightmapSettings>();
     SetClassRegistrationWithTransferSlots<LightProbeGroup>();
     SetClassRegistrationWithTransferSlots<MovieTexture>();
+    SetClassRegistrationWithTransferSlots<WebCamTexture>();
 }

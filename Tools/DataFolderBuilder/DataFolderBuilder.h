@@ -12,7 +12,8 @@
 //   add <field> "text"                        -- appends a string to an array of strings
 //   fill <filler>                             -- fills the object through a registered filler
 //                                                (RegisterDataFolderFiller; the tool registers
-//                                                "cube": a Mesh becomes a unit cube)
+//                                                "cube": a Mesh becomes a unit cube;
+//                                                "cursorPattern": a 32 x 32 cursor picture)
 //   add <field> <label>                       -- appends a reference to an array of references
 //   component <label>                         -- appends the labelled component to the component
 //                                                list of the last object, a game object (the

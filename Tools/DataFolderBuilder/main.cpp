@@ -35,6 +35,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
+#include "Tools/DataFolderBuilder/CursorTextureFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Runtime/Mono/SystemLibraryLeakSuppressions.h"
 
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
     // Shaders parse when they are made and awoken: on the null device, as a batch-mode player would.
     SetGfxDevice(CreateNullGfxDevice());
     RegisterDataFolderFiller("cube", &FillCubeMesh);
+    RegisterDataFolderFiller("cursorPattern", &FillCursorPatternTexture);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
     if (argc > 3 && !StartScriptingRuntime(folder, argc - 3, argv + 3))

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -17,9 +16,8 @@
 #include "Runtime/Threads/Thread.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 #include "Tests/Utilities/TestBitmaps.h"
+#include "Tests/WinPlayer/Display/PlayerChild.h"
 #include "Tests/WinPlayer/Display/XDialogDriver.h"
-
-extern char** environ;
 
 namespace
 {
@@ -30,83 +28,15 @@ const uint32_t kBannerColor = 0x20A040;
 int UnitsX(int units) { return (units * 6 + 2) / 4; }
 int UnitsY(int units) { return (units * 13 + 4) / 8; }
 
-std::string ReadFile(const std::string& path)
+// The sample with the dialog switched on, and a generated banner.
+struct DialogGameFolder : GameFolder
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// "Game" beside "Game_Data": the built sample's runtime folders, its description with the
-// dialog switched on, and a generated banner.
-struct DialogGameFolder
-{
-    TempFolder temp;
-    std::string Root() const { return temp.Path().c_str(); }
-    std::string Executable() const { return Root() + "/Game"; }
-    std::string DataFolder() const { return Root() + "/Game_Data"; }
-
     bool Prepare()
     {
-        std::ifstream player(VORNA_PLAYER_EXECUTABLE, std::ios::binary);
-        std::ofstream copy(Executable(), std::ios::binary);
-        copy << player.rdbuf();
-        copy.close();
-        chmod(Executable().c_str(), 0755);
-        mkdir(DataFolder().c_str(), 0755);
-        for (const char* folder : {"Mono", "Managed"})
-            if (symlink((std::string(VORNA_SAMPLE_DATA_FOLDER) + "/" + folder).c_str(), (DataFolder() + "/" + folder).c_str()) != 0)
-                return false;
-        std::string description = ReadFile(VORNA_SAMPLE_DESCRIPTION);
-        const std::string off = "set displayResolutionDialog 0";
-        const size_t at = description.find(off);
-        if (at == std::string::npos)
-            return false;
-        description.replace(at, off.size(), "set displayResolutionDialog 1");
-        std::ofstream(Root() + "/game.desc") << description;
-        const std::string command = std::string(VORNA_DATA_FOLDER_BUILDER) + " " + Root() + "/game.desc " + DataFolder() + " SampleGame.dll";
-        if (std::system(command.c_str()) != 0)
-            return false;
-        return WriteTestBMP((DataFolder() + "/ScreenSelector.bmp").c_str(), 200, 60, 24,
+        const Edit dialogOn = {"set displayResolutionDialog 0", "set displayResolutionDialog 1"};
+        return GameFolder::Prepare(&dialogOn, 1) &&
+               WriteTestBMP((DataFolder() + "/ScreenSelector.bmp").c_str(), 200, 60, 24,
                             [](int, int) { return 0xFF000000u | kBannerColor; });
-    }
-};
-
-struct PlayerChild
-{
-    pid_t pid = -1;
-    // A player left running by a failed expectation would hold the display and the output.
-    ~PlayerChild()
-    {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    bool Start(const std::string& executable, const std::string& log)
-    {
-        const char* argv[] = {executable.c_str(), "-logfile", log.c_str(), nullptr};
-        return posix_spawn(&pid, executable.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
-    }
-    // The exit code, or -1 when the player had to be killed after timeoutSeconds.
-    int Wait(double timeoutSeconds)
-    {
-        int status = 0;
-        for (int i = 0; i < int(timeoutSeconds / 0.05); ++i)
-        {
-            if (waitpid(pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            Thread::Sleep(0.05);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return -1;
     }
 };
 
@@ -119,7 +49,7 @@ bool WaitForDialog(XWindowShot& shot, const std::string& log)
     {
         if (FindXWindowByTitle(kTitle, shot) && shot.width == UnitsX(309) && CaptureXWindow(shot))
             return true;
-        if (ReadFile(log).find(kNoDisplayServer) != std::string::npos)
+        if (ReadWholeFile(log).find(kNoDisplayServer) != std::string::npos)
             return false;
         Thread::Sleep(0.05);
     }
@@ -139,7 +69,7 @@ bool StartPlayerWithDialog(PlayerChild& player, const std::string& executable, c
             return false;
         if (WaitForDialog(shot, log))
             return true;
-        if (ReadFile(log).find(kNoDisplayServer) == std::string::npos)
+        if (ReadWholeFile(log).find(kNoDisplayServer) == std::string::npos)
             return false;
         kill(player.pid, SIGKILL);
         waitpid(player.pid, nullptr, 0);
@@ -181,7 +111,7 @@ TEST_F(DialogDisplayFixture, ShowsTheBannerAndButtonsAndPlayStartsTheGame)
     PlayerChild player;
     XWindowShot shot;
     ASSERT_TRUE(StartPlayerWithDialog(player, game.Executable(), game.Root() + "/player.log", shot))
-        << ReadFile(game.Root() + "/player.log");
+        << ReadWholeFile(game.Root() + "/player.log");
     // Asked once the dialog shows, when the display server surely answers.
     int screenWidth = 0, screenHeight = 0;
     ASSERT_TRUE(GetXScreenSize(screenWidth, screenHeight));
@@ -222,7 +152,7 @@ TEST_F(DialogDisplayFixture, ShowsTheBannerAndButtonsAndPlayStartsTheGame)
         if (!started)
             Thread::Sleep(0.05);
     }
-    EXPECT_TRUE(started) << ReadFile(game.Root() + "/player.log");
+    EXPECT_TRUE(started) << ReadWholeFile(game.Root() + "/player.log");
     // Xvfb lists a single display mode, its screen size: that is the list's only entry, selected.
     EXPECT_EQ(screenWidth, width);
     EXPECT_EQ(screenHeight, height);
@@ -235,9 +165,9 @@ TEST_F(DialogDisplayFixture, EscapeEndsThePlayerWithExitCodeZero)
     PlayerChild player;
     XWindowShot shot;
     ASSERT_TRUE(StartPlayerWithDialog(player, game.Executable(), game.Root() + "/player.log", shot))
-        << ReadFile(game.Root() + "/player.log");
+        << ReadWholeFile(game.Root() + "/player.log");
     MoveXPointer(shot.x + UnitsX(20), shot.y + UnitsY(20));
     Thread::Sleep(0.2);
     ASSERT_TRUE(PressXKey("Escape"));
-    EXPECT_EQ(0, player.Wait(60)) << ReadFile(game.Root() + "/player.log");
+    EXPECT_EQ(0, player.Wait(60)) << ReadWholeFile(game.Root() + "/player.log");
 }

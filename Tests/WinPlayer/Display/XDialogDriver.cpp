@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <functional>
 
 namespace
@@ -181,4 +182,26 @@ bool FindOtherXWindowOfProcess(int pid, const std::string& excludedTitle, int& w
     });
     XCloseDisplay(display);
     return found;
+}
+
+bool GetXCursorImage(XCursorShot& shot)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    int eventBase = 0, errorBase = 0;
+    XFixesCursorImage* image = XFixesQueryExtension(display, &eventBase, &errorBase) ? XFixesGetCursorImage(display) : nullptr;
+    if (image != nullptr)
+    {
+        shot.width = image->width;
+        shot.height = image->height;
+        shot.hotspotX = image->xhot;
+        shot.hotspotY = image->yhot;
+        shot.pixels.assign(size_t(image->width) * size_t(image->height), 0);
+        for (size_t i = 0; i < shot.pixels.size(); ++i)
+            shot.pixels[i] = uint32_t(image->pixels[i]); // one 32-bit ARGB value per unsigned long
+        XFree(image);
+    }
+    XCloseDisplay(display);
+    return image != nullptr;
 }

@@ -13,6 +13,14 @@ struct XWindowShot
     std::vector<uint32_t> pixels;            // 0x00RRGGBB, top row first
 };
 
+// The X server's current cursor image (XFixes).
+struct XCursorShot
+{
+    int width = 0, height = 0, hotspotX = 0, hotspotY = 0;
+    std::vector<uint32_t> pixels; // 0xAARRGGBB, top row first
+};
+bool GetXCursorImage(XCursorShot& shot);
+
 // The mapped window whose name is title; false while there is none (or no display).
 bool FindXWindowByTitle(const std::string& title, XWindowShot& found);
 // Reads the window's pixels into shot (position and size refreshed); false on failure.
