@@ -191,70 +191,22 @@ void GfxClientDevice::SetInvertProjectionMatrix(bool enable)
 
 GfxBlendStateObject* GfxClientDevice::CreateBlendState(const GfxBlendState& state)
 {
-    bool inserted = false;
-    ClientBlendState* object = m_BlendStates.GetOrCreate(state, &inserted);
-    if (!inserted)
-        return object;
-    if (!m_Serialize)
-        object->realState = m_RealDevice->CreateBlendState(state);
-    else
-    {
-        WriteCommand(GfxCmdCreateBlendState);
-        Write(object);
-        Publish();
-    }
-    return object;
+    return CreateClientState(m_BlendStates, state, GfxCmdCreateBlendState, &GfxDevice::CreateBlendState);
 }
 
 GfxDepthStateObject* GfxClientDevice::CreateDepthState(const GfxDepthState& state)
 {
-    bool inserted = false;
-    ClientDepthState* object = m_DepthStates.GetOrCreate(state, &inserted);
-    if (!inserted)
-        return object;
-    if (!m_Serialize)
-        object->realState = m_RealDevice->CreateDepthState(state);
-    else
-    {
-        WriteCommand(GfxCmdCreateDepthState);
-        Write(object);
-        Publish();
-    }
-    return object;
+    return CreateClientState(m_DepthStates, state, GfxCmdCreateDepthState, &GfxDevice::CreateDepthState);
 }
 
 GfxStencilStateObject* GfxClientDevice::CreateStencilState(const GfxStencilState& state)
 {
-    bool inserted = false;
-    ClientStencilState* object = m_StencilStates.GetOrCreate(state, &inserted);
-    if (!inserted)
-        return object;
-    if (!m_Serialize)
-        object->realState = m_RealDevice->CreateStencilState(state);
-    else
-    {
-        WriteCommand(GfxCmdCreateStencilState);
-        Write(object);
-        Publish();
-    }
-    return object;
+    return CreateClientState(m_StencilStates, state, GfxCmdCreateStencilState, &GfxDevice::CreateStencilState);
 }
 
 GfxRasterStateObject* GfxClientDevice::CreateRasterState(const GfxRasterState& state)
 {
-    bool inserted = false;
-    ClientRasterState* object = m_RasterStates.GetOrCreate(state, &inserted);
-    if (!inserted)
-        return object;
-    if (!m_Serialize)
-        object->realState = m_RealDevice->CreateRasterState(state);
-    else
-    {
-        WriteCommand(GfxCmdCreateRasterState);
-        Write(object);
-        Publish();
-    }
-    return object;
+    return CreateClientState(m_RasterStates, state, GfxCmdCreateRasterState, &GfxDevice::CreateRasterState);
 }
 
 void GfxClientDevice::SetBlendState(const GfxBlendStateObject* state, float alphaRef)

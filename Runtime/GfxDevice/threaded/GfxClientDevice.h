@@ -216,6 +216,26 @@ private:
     void WriteRectCommand(GfxCommand command, int x, int y, int width, int height);
     // Publishes and blocks until the worker has run the command just written.
     void PublishAndWait();
+    // A state object made once per descriptor: directly on the real device, or by a command that
+    // hands the worker the client object to fill.
+    template<class State, class ClientState, class Creator>
+    ClientState* CreateClientState(GfxStateObjectMap<State, ClientState>& states, const State& state,
+                                   GfxCommand command, Creator createReal)
+    {
+        bool inserted = false;
+        ClientState* object = states.GetOrCreate(state, &inserted);
+        if (!inserted)
+            return object;
+        if (!m_Serialize)
+            object->realState = (m_RealDevice->*createReal)(state);
+        else
+        {
+            WriteCommand(command);
+            Write(object);
+            Publish();
+        }
+        return object;
+    }
     void UpdateRenderTargetCopies(int count, const RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle);
 
     GfxDeviceWorker* m_Worker;
