@@ -20,30 +20,28 @@ namespace
 {
 std::mutex s_ContextLock;
 
-std::map<HWND, Win32InputContext*, std::less<HWND>, stl_allocator<std::pair<const HWND, Win32InputContext*>, kMemDefaultId> >&
-Contexts()
+// The contexts live in the map's nodes (stable addresses): a context goes with its entry.
+typedef std::map<HWND, Win32InputContext, std::less<HWND>,
+                 stl_allocator<std::pair<const HWND, Win32InputContext>, kMemDefaultId> > ContextMap;
+
+ContextMap& Contexts()
 {
-    static std::map<HWND, Win32InputContext*, std::less<HWND>,
-                    stl_allocator<std::pair<const HWND, Win32InputContext*>, kMemDefaultId> > contexts;
+    static ContextMap contexts;
     return contexts;
 }
 
 // The window's record, made on first use; the caller holds the lock.
 Win32InputContext& ContextOf(HWND window)
 {
-    Win32InputContext*& context = Contexts()[window];
-    if (context == nullptr)
-    {
-        context = VORNA_NEW(Win32InputContext, kMemDefault)();
-        context->window = window;
-    }
-    return *context;
+    Win32InputContext& context = Contexts()[window];
+    context.window = window;
+    return context;
 }
 
 bool IsLiveContext(HIMC context)
 {
     for (const auto& entry : Contexts())
-        if (entry.second == context)
+        if (&entry.second == context)
             return true;
     return false;
 }
@@ -164,15 +162,11 @@ bool IsInputContextAssociated(HWND window)
 {
     std::lock_guard<std::mutex> guard(s_ContextLock);
     auto found = Contexts().find(window);
-    return found == Contexts().end() || found->second->associated;
+    return found == Contexts().end() || found->second.associated;
 }
 
 void ReleaseWindowInputContext(HWND window)
 {
     std::lock_guard<std::mutex> guard(s_ContextLock);
-    auto found = Contexts().find(window);
-    if (found == Contexts().end())
-        return;
-    VORNA_DELETE(found->second, kMemDefault);
-    Contexts().erase(found);
+    Contexts().erase(window);
 }

@@ -438,6 +438,12 @@ void CleanupShaders()
         s_DefaultShader->UnloadParsedShader();
     if (s_ErrorShader != nullptr)
     {
+        // Shaders still alive that fell back to the shared error shader must not keep it once freed.
+        std::vector<Object*> shaders;
+        Object::FindObjectsOfType(CLASS_Shader, &shaders);
+        for (Object* object : shaders)
+            if (static_cast<Shader*>(object)->GetShader() == s_ErrorShader)
+                static_cast<Shader*>(object)->UnloadParsedShader();
         s_ErrorShader->ReleaseDeviceResources();
         VORNA_DELETE(s_ErrorShader, kMemShader);
         s_ErrorShader = nullptr;

@@ -18,7 +18,8 @@ struct FakeString
         char* bytes = reinterpret_cast<char*>(storage.data());
         const int32_t length = int32_t(units.size());
         std::memcpy(bytes + kScriptingStringLengthOffset, &length, sizeof(length));
-        std::memcpy(bytes + kScriptingStringCharsOffset, units.data(), 2 * units.size());
+        if (!units.empty())
+            std::memcpy(bytes + kScriptingStringCharsOffset, units.data(), 2 * units.size());
     }
     MonoString* get() { return reinterpret_cast<MonoString*>(storage.data()); }
 };

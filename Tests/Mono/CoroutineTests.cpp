@@ -71,11 +71,18 @@ private:
 };
 
 // A managed WWW handle of the download (null for a handle without one).
+// A managed download handle over a request the test owns: it takes no reference, so the test
+// takes the request back (ForgetDownload) before releasing it, or the handle's finalizer would
+// release it a second time.
 MonoObject* DownloadHandle(WWW* request)
 {
     MonoObject* handle = mono_object_new(mono_domain_get(), GetCommonScriptingClasses().www);
     *reinterpret_cast<WWW**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize) = request;
     return handle;
+}
+void ForgetDownload(MonoObject* handle)
+{
+    *reinterpret_cast<WWW**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize) = nullptr;
 }
 
 TEST_F(CoroutineTest, YieldingNullStepsOncePerFrameAfterUpdateFromTheFrameAfterTheStart)
@@ -220,7 +227,8 @@ TEST_F(CoroutineTest, YieldingADownloadResumesWhenItIsDone)
     ASSERT_NE(nullptr, GetCommonScriptingClasses().www);
     MonoBehaviour* behaviour = StartedBehaviour("DownloadWaiter");
     HandDownload* download = VORNA_NEW(HandDownload, kMemCurl)(); // Release frees it with the engine allocator
-    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), DownloadHandle(download));
+    MonoObject* handle = DownloadHandle(download);
+    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), handle);
     EXPECT_TRUE(download->HasCoroutineCallback());
     EXPECT_EQ(2, download->GetRefCount());
     // Stopping by name leaves a coroutine that waits for a download alone.
@@ -236,6 +244,7 @@ TEST_F(CoroutineTest, YieldingADownloadResumesWhenItIsDone)
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
     EXPECT_FALSE(download->HasCoroutineCallback());
     EXPECT_EQ(1, download->GetRefCount());
+    ForgetDownload(handle);
     download->Release();
 }
 
@@ -243,7 +252,8 @@ TEST_F(CoroutineTest, StoppingOrLosingADownloadWaitReleasesIt)
 {
     MonoBehaviour* behaviour = StartedBehaviour("DownloadWaiter");
     HandDownload* download = VORNA_NEW(HandDownload, kMemCurl)(); // Release frees it with the engine allocator
-    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), DownloadHandle(download));
+    MonoObject* handle = DownloadHandle(download);
+    behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), handle);
     behaviour->CallMethodByName("StopAll");
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
     EXPECT_FALSE(download->HasCoroutineCallback());
@@ -258,6 +268,7 @@ TEST_F(CoroutineTest, StoppingOrLosingADownloadWaitReleasesIt)
     // A handle without a download behind it ends the coroutine at once.
     behaviour->CallMethodOrCoroutine(behaviour->FindMethod("WaitOnce"), DownloadHandle(nullptr));
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
+    ForgetDownload(handle);
     download->Release();
 }
 

@@ -223,17 +223,20 @@ TEST(GfxClientDevice, AFullTargetClearIsACommandAndAnyOtherViewportIsNot)
 
 TEST(GfxClientDevice, FencesCountFromOneAndAFenceNotHandedOutIsRefused)
 {
-    ClientOverRecording fixture(kGfxCreateDeviceThreaded);
-    GfxClientDevice& c = *fixture.client;
-    EXPECT_EQ(c.GetNextCPUFence(), 1u);
-    EXPECT_EQ(c.InsertCPUFence(), 1u);
-    EXPECT_EQ(c.InsertCPUFence(), 2u);
-    EXPECT_EQ(c.InsertCPUFence(), 3u);
-    c.WaitOnCPUFence(3);
-    EXPECT_EQ(c.GetWorker().GetCompletedFences(), 3u);
-    LogCapture log;
-    c.WaitOnCPUFence(4);  // returns at once
-    EXPECT_TRUE(log.Contains("CPU fence is invalid or very old!"));
+    {
+        // One device at a time, as in the player: the threaded client goes before the other comes.
+        ClientOverRecording fixture(kGfxCreateDeviceThreaded);
+        GfxClientDevice& c = *fixture.client;
+        EXPECT_EQ(c.GetNextCPUFence(), 1u);
+        EXPECT_EQ(c.InsertCPUFence(), 1u);
+        EXPECT_EQ(c.InsertCPUFence(), 2u);
+        EXPECT_EQ(c.InsertCPUFence(), 3u);
+        c.WaitOnCPUFence(3);
+        EXPECT_EQ(c.GetWorker().GetCompletedFences(), 3u);
+        LogCapture log;
+        c.WaitOnCPUFence(4);  // returns at once
+        EXPECT_TRUE(log.Contains("CPU fence is invalid or very old!"));
+    }
 
     ClientOverRecording sameThread(0);
     EXPECT_EQ(sameThread.client->InsertCPUFence(), 0u);

@@ -154,7 +154,8 @@ TEST_F(MaterialGL, MaterialsDrawAgainAfterTheShadersAreReloadedForANewWindowCont
 {
     Material* red = MakeMaterial(kRedText);
     ExpectQuadColour("before the reload", red, kRed);
-    // As after a display change: a new window context, then every shader parsed again.
+    // As after a display change: the window context is replaced, then every shader parsed again.
+    ReleaseWindowGraphicsContext();
     ASSERT_TRUE(gl.MakeClearedWindowContext(kSize));
     ReloadAllShaders();
     EXPECT_TRUE(red->GetShader()->IsSupported());
