@@ -61,6 +61,12 @@ protected:
 // One sequence: the table belongs to the process and only grows, so each fixture is added once.
 TEST_F(NativePluginsTest, PluginsAreEnteredOnceWithTheirCallbacksAndReceiveDeviceAndRenderEvents)
 {
+    // The plug-ins stay in the process's table, so the sequence can only run once per process
+    // (a repeated run would find every row already there).
+    static bool s_Ran = false;
+    if (s_Ran)
+        GTEST_SKIP() << "the plug-in table belongs to the process: this sequence runs once in it";
+    s_Ran = true;
     // A plug-in without the device callback still gets a row, for its render events.
     const int before = GetNativePluginCount();
     s_HasDevice = false;
