@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/Mutex.h"
 
 namespace
 {
@@ -62,7 +64,22 @@ struct LookupList
 };
 
 LookupList s_InstanceMatrices, s_InstanceVectors, s_Vectors, s_Matrices, s_Textures;
-bool s_Initialized = false;
+std::atomic<bool> s_Initialized{false};
+
+Mutex& GetListsLock()
+{
+    static Mutex s_Lock;
+    return s_Lock;
+}
+
+// A program's parameters can be enumerated before any property name exists: every lookup
+// builds the lists first, so a built-in is never taken for a plain value.
+const LookupList& Built(const LookupList& list)
+{
+    if (!s_Initialized.load(std::memory_order_acquire))
+        InitializeBuiltinShaderParamNames();
+    return list;
+}
 
 template<int N> const char* NameAt(const char* const (&table)[N], int index)
 {
@@ -76,15 +93,16 @@ const char* GetBuiltinTextureParamName(int index) { return NameAt(kBuiltinTextur
 const char* GetBuiltinInstanceMatrixParamName(int index) { return NameAt(kBuiltinInstanceMatrixNames, index); }
 const char* GetBuiltinInstanceVectorParamName(int index) { return NameAt(kBuiltinInstanceVectorNames, index); }
 
-bool FindBuiltinInstanceMatrixParam(const char* name, int* outIndex) { return s_InstanceMatrices.Find(name, outIndex); }
-bool FindBuiltinInstanceVectorParam(const char* name, int* outIndex) { return s_InstanceVectors.Find(name, outIndex); }
-bool FindBuiltinVectorParam(const char* name, int* outIndex) { return s_Vectors.Find(name, outIndex); }
-bool FindBuiltinMatrixParam(const char* name, int* outIndex) { return s_Matrices.Find(name, outIndex); }
-bool FindBuiltinTextureParam(const char* name, int* outIndex) { return s_Textures.Find(name, outIndex); }
+bool FindBuiltinInstanceMatrixParam(const char* name, int* outIndex) { return Built(s_InstanceMatrices).Find(name, outIndex); }
+bool FindBuiltinInstanceVectorParam(const char* name, int* outIndex) { return Built(s_InstanceVectors).Find(name, outIndex); }
+bool FindBuiltinVectorParam(const char* name, int* outIndex) { return Built(s_Vectors).Find(name, outIndex); }
+bool FindBuiltinMatrixParam(const char* name, int* outIndex) { return Built(s_Matrices).Find(name, outIndex); }
+bool FindBuiltinTextureParam(const char* name, int* outIndex) { return Built(s_Textures).Find(name, outIndex); }
 
 void InitializeBuiltinShaderParamNames()
 {
-    if (s_Initialized)
+    Mutex::AutoLock lock(GetListsLock());
+    if (s_Initialized.load(std::memory_order_relaxed))
         return;
     s_InstanceMatrices.Build(kBuiltinInstanceMatrixNames, kShaderInstanceMatCount, nullptr, 0);
     s_InstanceVectors.Build(kBuiltinInstanceVectorNames, kShaderInstanceVecCount, nullptr, 0);
@@ -93,15 +111,16 @@ void InitializeBuiltinShaderParamNames()
     s_Matrices.Build(kBuiltinMatrixNames, kShaderMatCount, kBuiltinMatrixAliases,
                      int(sizeof(kBuiltinMatrixAliases) / sizeof(kBuiltinMatrixAliases[0])));
     s_Textures.Build(kBuiltinTextureNames, kShaderTexEnvCount, nullptr, 0);
-    s_Initialized = true;
+    s_Initialized.store(true, std::memory_order_release);
 }
 
 void CleanupBuiltinShaderParamNames()
 {
+    Mutex::AutoLock lock(GetListsLock());
+    s_Initialized.store(false, std::memory_order_release);
     s_InstanceMatrices.Free();
     s_InstanceVectors.Free();
     s_Vectors.Free();
     s_Matrices.Free();
     s_Textures.Free();
-    s_Initialized = false;
 }

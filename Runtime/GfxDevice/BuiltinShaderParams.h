@@ -1,9 +1,9 @@
 #pragma once
 // Built-in shader parameters: fixed name tables whose positions are their
 // indices, the tag bits their property IDs carry, and name lookups.
-// The lookup lists exist between InitializeBuiltinShaderParamNames (run by the
-// property-name registry when it interns its first name) and
-// CleanupBuiltinShaderParamNames; lookups before that find nothing.
+// The lookup lists are built by InitializeBuiltinShaderParamNames (run by the
+// property-name registry when it interns its first name, or by the first lookup)
+// and freed by CleanupBuiltinShaderParamNames.
 
 enum
 {

@@ -116,3 +116,17 @@ TEST(BuiltinShaderParamIndices, RecordsPerObjectPlaces)
     EXPECT_EQ(9, indices.vec[0].gpuIndex);
     EXPECT_FALSE(indices.CheckVectorParam("vorna_Ambient", 0, 4, -1));
 }
+
+// A GLSL program's uniforms can be enumerated before any property name was interned: the
+// first lookup builds the lists, so "_Object2World" is still recorded as the world matrix.
+TEST(BuiltinShaderParamIndices, FirstLookupBeforeAnyPropertyNameFindsTheBuiltins)
+{
+    CleanupBuiltinShaderParamNames();
+    BuiltinShaderParamIndices indices;
+    EXPECT_TRUE(indices.CheckMatrixParam("_Object2World", 0, 4, 4, -1));
+    EXPECT_EQ(0, indices.mat[kShaderInstanceMatM].gpuIndex);
+    int index = -1;
+    EXPECT_TRUE(FindBuiltinVectorParam("_glesFogParams", &index));
+    EXPECT_EQ(117, index);
+    EXPECT_EQ(int(0xC0000000u | 7), FastPropertyName("bump").index);
+}
