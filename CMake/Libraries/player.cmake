@@ -19,6 +19,7 @@ vorna_library(player SUBSYSTEM 4
         Runtime/Misc/GarbageCollectSharedAssetsOperation.h Runtime/Misc/GarbageCollectSharedAssetsOperation.cpp
         Runtime/Misc/PreloadData.h Runtime/Misc/PreloadData.cpp
         Runtime/Misc/ReproductionLogStream.h Runtime/Misc/ReproductionLogStream.cpp
+        Runtime/Misc/ReproductionLog.h Runtime/Misc/ReproductionLog.cpp
         Runtime/Misc/ScreenManager.h Runtime/Misc/ScreenManager.cpp
         Runtime/Misc/QualitySettings.h Runtime/Misc/QualitySettings.cpp
         PlatformDependent/WinPlayer/PlayerPrefs.h PlatformDependent/WinPlayer/PlayerPrefs.cpp

@@ -8,6 +8,7 @@
 #include "PlatformDependent/Win/SingleInstance.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/ReproductionLog.h"
 
 namespace
 {
@@ -154,7 +155,8 @@ bool GetPlayerRunInBackground()
 {
     if (!S().getRunInBackground)
         return false;
-    return S().getRunInBackground() == 1;
+    const int stored = S().getRunInBackground();
+    return stored == 1 || (stored == 0 && IsReproductionLogActive());
 }
 
 void SetPlayerRunInBackground(bool value)
@@ -404,6 +406,12 @@ int RunMainMessageLoop()
             S().pollInputBackend();
         if (S().playerLoop)
             S().playerLoop(g_BatchMode, true);
+        if (ReproductionEndReached())
+        {
+            LogReproductionEnd(false);
+            PlayerRequestQuit(false);
+            ReproductionExit(0, false);
+        }
     }
     return int(msg.wParam);
 }

@@ -12,6 +12,7 @@
 #include "PlatformDependent/WinPlayer/PlayerInputServices.h"
 #include "PlatformDependent/WinPlayer/ConfigurationDialog.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
+#include "PlatformDependent/WinPlayer/PlayerReproductionServices.h"
 #include "PlatformDependent/WinPlayer/PlayerSystemInfoServices.h"
 #include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
@@ -106,11 +107,11 @@ bool InitializePlayerGfxDevice()
 
 GfxDevice* CreateOpenGLDevice(bool) { return CreateGLGfxDevice(); }
 
-// The frame statistics run on the time manager's real clock once it exists.
+// The frame statistics run on the process clock: the time manager's real time is a
+// reproduction-log record.
 double GfxStatisticsTime()
 {
-    TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? time->GetRealtime() : GetTimeSinceStartup();
+    return GetTimeSinceStartup();
 }
 
 // Engine initialisation reads the global managers of "mainData" through the persistent manager.
@@ -366,4 +367,5 @@ void InstallPlayerSubsystems()
     AssetBundleServices bundles = GetAssetBundleServices();
     bundles.getRuntimeClassHash = &BuildSettingsClassHash;
     SetAssetBundleServices(bundles);
+    InstallPlayerReproductionServices();
 }

@@ -29,6 +29,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Math/CPUFeatures.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
@@ -420,7 +421,7 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
     bool runLoop = true;
     if (!batchMode)
     {
-        runLoop = !S().showConfigurationDialog || S().showConfigurationDialog();
+        runLoop = IsReproductionLogActive() || !S().showConfigurationDialog || S().showConfigurationDialog();
         if (runLoop)
         {
             StoreCommandLineOverrides();

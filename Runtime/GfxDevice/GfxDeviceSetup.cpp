@@ -57,6 +57,7 @@ int GetForcedGfxDeviceKind() { return s_ForcedGfxDeviceKind; }
 void SetForcedGfxDeviceKind(int kind) { s_ForcedGfxDeviceKind = kind; }
 int GetGfxThreadingOverride() { return s_ThreadingOverride; }
 bool GetForceD3D9RefDevice() { return s_ForceRef; }
+void SetForceD3D9RefDevice() { s_ForceRef = true; }
 
 void ResetGfxDeviceSelection()
 {

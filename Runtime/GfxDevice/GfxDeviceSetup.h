@@ -50,6 +50,8 @@ int GetForcedGfxDeviceKind();              // -1 = none
 void SetForcedGfxDeviceKind(int kind);     // batch mode forces 4
 int GetGfxThreadingOverride();
 bool GetForceD3D9RefDevice();
+// Sets the flag as "force-d3d9-ref" does (the reproduction log's instruction of that name).
+void SetForceD3D9RefDevice();
 // Back to the initial values (-1, 3, false).
 void ResetGfxDeviceSelection();
 

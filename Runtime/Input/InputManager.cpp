@@ -419,6 +419,26 @@ bool PlayerLoopKeyOrKeyDown(int code)
     const InputManager* input = GetInputManagerPtr();
     return input != nullptr && input->GetKey(code);
 }
+void ReproductionWriteInput(std::ostream& out)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->WriteReproductionInput(out);
+}
+void ReproductionReadInput(std::istream& in, int version)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->ReadReproductionInput(in, version);
+}
+void ReproductionSetKeyState(int code, bool down)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(code, down);
+}
+bool ReproductionKeyDown(int code)
+{
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetKeyDown(code);
+}
 int ReproductionFrameCount()
 {
     const TimeManager* time = GetTimeManagerPtr();
@@ -438,5 +458,10 @@ void InstallInputManagerPlayerLoopServices()
 
     ReproductionLogServices reproduction = GetReproductionLogServices();
     reproduction.getFrameCount = &ReproductionFrameCount;
+    reproduction.writeInput = &ReproductionWriteInput;
+    reproduction.readInput = &ReproductionReadInput;
+    reproduction.setKeyState = &ReproductionSetKeyState;
+    reproduction.getKey = &PlayerLoopKeyOrKeyDown;
+    reproduction.getKeyDown = &ReproductionKeyDown;
     SetReproductionLogServices(reproduction);
 }

@@ -2,13 +2,16 @@
 #include <time.h>
 #include <cerrno>
 #include <cmath>
+#include <istream>
 #include <limits>
+#include <ostream>
 #include "PlatformDependent/Win/SystemServices.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/LevelLoadingServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -298,7 +301,73 @@ void TimeManager::Sync(float targetFrameRate)
     m_LastSyncTime += frameTime;
 }
 
-double TimeManager::GetRealtime() { return Now() - m_StartTime; }
+double TimeManager::GetRealtime()
+{
+    const int version = GetReproductionVersion();
+    if (IsReproductionLogActive() && (version == 1 || version == 2))
+        return m_RealtimeStartOfFrame;
+    if (GetReproductionMode() != kReproductionPlayback)
+    {
+        double now = Now() - m_StartTime;
+        if (std::ostream* out = GetReproductionOutStream())
+        {
+            *out << "RealTime ";
+            WriteReproductionRealtime(*out, now);
+            *out << '\n';
+        }
+        return now;
+    }
+    // After the end of the log there is nothing left to read: the frame's real time.
+    std::istream* in = GetReproductionInStream();
+    if (in == nullptr)
+        return m_RealtimeStartOfFrame;
+    double recorded = 0.0;
+    if (ReadReproductionTag("RealTime", *in))
+    {
+        if (ReadReproductionRealtime(*in, recorded))
+            return recorded;
+        AbortReproduction("Error reading reproduce log");
+        return m_RealtimeStartOfFrame;
+    }
+    ErrorString("Grabbing realtime but there are no realtime calls recorded");
+    return m_RealtimeStartOfFrame;
+}
+
+void TimeManager::WriteReproductionTime(std::ostream& out)
+{
+    TimeHolder& t = m_DynamicTime;
+    out << '\n' << "Time" << '\n';
+    WriteReproductionDouble(out, t.m_CurFrameTime);
+    out << ' ';
+    WriteReproductionDouble(out, t.m_LastFrameTime);
+    out << ' ';
+    WriteReproductionFloat(out, t.m_DeltaTime);
+    out << ' ';
+    WriteReproductionFloat(out, t.m_SmoothDeltaTime);
+    out << ' ';
+    WriteReproductionFloat(out, t.m_InvDeltaTime);
+    out << ' ';
+    WriteReproductionDouble(out, m_RealtimeStartOfFrame);
+    out << '\n';
+    m_ActiveTime = m_DynamicTime;
+}
+
+void TimeManager::ReadReproductionTime(std::istream& in)
+{
+    TimeHolder t = m_DynamicTime;
+    double realtime = 0.0;
+    if (!ReadReproductionTag("Time", in) || !ReadReproductionDouble(in, t.m_CurFrameTime) ||
+        !ReadReproductionDouble(in, t.m_LastFrameTime) || !ReadReproductionFloat(in, t.m_DeltaTime) ||
+        !ReadReproductionFloat(in, t.m_SmoothDeltaTime) || !ReadReproductionFloat(in, t.m_InvDeltaTime) ||
+        !ReadReproductionDouble(in, realtime))
+    {
+        AbortReproduction("Error reading reproduce log");
+        return;
+    }
+    m_DynamicTime = t;
+    m_RealtimeStartOfFrame = realtime;
+    m_ActiveTime = m_DynamicTime;
+}
 
 TimeManager* GetTimeManagerPtr()
 {
@@ -361,6 +430,16 @@ int DelayedCallFrameCount()
     TimeManager* manager = GetTimeManagerPtr();
     return manager != nullptr ? manager->GetFrameCount() : 0;
 }
+void WriteTimeRecord(std::ostream& out)
+{
+    if (TimeManager* manager = GetTimeManagerPtr())
+        manager->WriteReproductionTime(out);
+}
+void ReadTimeRecord(std::istream& in)
+{
+    if (TimeManager* manager = GetTimeManagerPtr())
+        manager->ReadReproductionTime(in);
+}
 }
 
 void LevelResetTime()
@@ -389,6 +468,11 @@ void InstallTimeManagerPlayerLoopServices()
     clock.getCurTime = &DelayedCallTime;
     clock.getFrameCount = &DelayedCallFrameCount;
     SetDelayedCallTimeServices(clock);
+
+    ReproductionLogServices reproduction = GetReproductionLogServices();
+    reproduction.writeTime = &WriteTimeRecord;
+    reproduction.readTime = &ReadTimeRecord;
+    SetReproductionLogServices(reproduction);
 
     PlayerLoopTimeServices services;
     services.sync = &PlayerLoopSync;

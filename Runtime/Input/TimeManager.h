@@ -5,6 +5,7 @@
 // clock inside a fixed step, else the frame clock). Also the frame-rate limiter
 // and the real time since start-up. Global manager of context slot 7, class 5.
 // Main thread only. Times in seconds.
+#include <iosfwd>
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 
 // The record of one clock.
@@ -64,8 +65,14 @@ public:
     void SetCaptureFramerate(int rate) { m_CaptureFramerate = rate; }
     int GetCaptureFramerate() const { return m_CaptureFramerate; }
 
-    // The real time since the last ResetTime.
+    // The real time since the last ResetTime. While a reproduction log records, every call
+    // writes a "RealTime" entry; while one plays back, every call reads one (a missing entry
+    // logs an error and answers the frame's real time, as do logs of versions 1 and 2).
     double GetRealtime();
+    // The reproduction log's "Time" record of the frame clock. Writing replaces each live
+    // value by its quantised form; reading a frame without the record ends playback.
+    void WriteReproductionTime(std::ostream& out);
+    void ReadReproductionTime(std::istream& in);
 
     // Values the scripts read.
     double GetCurTime() const { return m_ActiveTime.m_CurFrameTime; }

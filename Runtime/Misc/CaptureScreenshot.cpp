@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Misc/ReproductionLogStream.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -182,11 +183,20 @@ void QueueScreenshot(const EngineString& path, int superSize)
     gPendingScreenshot.pending = true;
 }
 
+namespace
+{
+// The reproduction log's screenshots are never super-sampled.
+void QueueReproductionScreenshot(const EngineString& path) { QueueScreenshot(path, 0); }
+}
+
 void InstallCaptureScreenshotServices()
 {
     PlayerLoopLoadingServices loading = GetPlayerLoopServices().loading;
     loading.updateCaptureScreenshot = &UpdateCaptureScreenshot;
     SetPlayerLoopServices(loading);
+    ReproductionLogServices reproduction = GetReproductionLogServices();
+    reproduction.queueScreenshot = &QueueReproductionScreenshot;
+    SetReproductionLogServices(reproduction);
 }
 
 bool IsScreenshotPending() { return gPendingScreenshot.pending; }

@@ -14,12 +14,63 @@ ReproductionLogServices s_Services;
 void SetReproductionLogServices(const ReproductionLogServices& services) { s_Services = services; }
 const ReproductionLogServices& GetReproductionLogServices() { return s_Services; }
 
+namespace
+{
+// q rounded down in single precision: negative values step below before truncation.
+long long FloorOfSingle(float q)
+{
+    return q >= 0.0f ? (long long)(q) : (long long)(float(q - 0.99999994f));
+}
+
+// A quantised value fits the integer form (NaN and out-of-range values count as 0).
+long long ClampedFloor(float q, long long limit)
+{
+    if (!(q > -float(limit) && q < float(limit)))
+        return 0;
+    return FloorOfSingle(q);
+}
+
+const long long kIntLimit = 2147483647LL;
+const long long kInt64Limit = 9000000000000000000LL;
+}
+
 void WriteReproductionFloat(std::ostream& out, float& value)
 {
-    const float q = float(value * 1000.0f) + 0.5f;
-    const int n = q >= 0.0f ? int(q) : int(q - 0.99999994f);
+    const int n = int(ClampedFloor(float(value * 1000.0f) + 0.5f, kIntLimit));
     out << n;
     value = float(n) / 1000.0f;
+}
+
+void WriteReproductionDouble(std::ostream& out, double& value)
+{
+    const int n = int(ClampedFloor(float(value * 1000.0) + 0.5f, kIntLimit));
+    out << n;
+    value = double(n) / 1000.0;
+}
+
+bool ReadReproductionDouble(std::istream& in, double& value)
+{
+    int n = 0;
+    if (!(in >> n))
+        return false;
+    value = double(n) / 1000.0;
+    return true;
+}
+
+void WriteReproductionRealtime(std::ostream& out, double& value)
+{
+    const long long n = ClampedFloor(float(value * 1000000.0) + 0.5f, kInt64Limit);
+    out << n;
+    value = double(n) / 1000000.0;
+}
+
+bool ReadReproductionRealtime(std::istream& in, double& value)
+{
+    long long n = 0;
+    if (!(in >> n))
+        return false;
+    value = double(n) / 1000000.0;
+    return true;
 }
 
 bool ReadReproductionFloat(std::istream& in, float& value)
@@ -46,6 +97,17 @@ bool ReadReproductionString(std::istream& in, EngineString& text)
     int length = 0;
     if (!(in >> length) || length < 0)
         return false;
+    // Every byte is at least a blank and a digit: a length the rest of the stream cannot
+    // hold is damage, refused before anything is read.
+    const std::streampos here = in.tellg();
+    if (here != std::streampos(-1) && length > 0)
+    {
+        in.seekg(0, std::ios::end);
+        const std::streamoff left = in.tellg() - here;
+        in.seekg(here);
+        if (left < std::streamoff(length) * 2)
+            return false;
+    }
     // Byte by byte: a damaged length costs no allocation beyond what the stream holds.
     for (int i = 0; i < length; ++i)
     {

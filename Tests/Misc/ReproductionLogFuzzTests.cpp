@@ -1,0 +1,61 @@
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <gtest/gtest.h>
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ReproductionLog.h"
+#include "Tests/Misc/ReproductionLogTestSupport.h"
+#include "Tests/Utilities/LogCapture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace
+{
+// Three recorded frames with real-time queries, held keys and typed text.
+std::string RecordSeed()
+{
+    ReproductionLogFixture run;
+    run.SetUp();
+    run.WriteInstructions("-recordInput\n");
+    InitializeReproductionLog();
+    run.Input().SetKeyState(97, true);
+    run.Input().AppendInputString("ok");
+    for (int frame = 1; frame <= 3; ++frame)
+        run.RunFrame(frame * 0.05, [&] { run.Time().GetRealtime(); });
+    CloseReproductionLog();
+    std::ostringstream text;
+    text << std::ifstream((run.Folder() + "/Reproduction.log").c_str()).rdbuf();
+    run.TearDown();
+    return text.str();
+}
+}
+
+TEST(ReproductionLogFuzz, PlaybackSurvivesSeedsAndMutations)
+{
+    const std::string seed = RecordSeed();
+    ASSERT_GT(seed.size(), 40u);
+    LogCapture quiet;  // damaged logs log by design
+    EXPECT_EQ(0, LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()));
+    const char* const tokens[] = {" 2147483647 ", " -1 ", " 99999999999999999999 ", " EndOfFrame ", " Time ",
+                                  " RealTime ", "\n", " Input ", " x ", " 1900000000 65"};
+    std::mt19937 random(20);
+    for (int round = 0; round < 400; ++round)
+    {
+        std::string mutated = seed;
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits && !mutated.empty(); ++e)
+        {
+            const size_t at = random() % mutated.size();
+            switch (random() % 4)
+            {
+            case 0: mutated[at] = char(random()); break;
+            case 1: mutated.resize(at); break;
+            case 2: mutated.insert(at, tokens[random() % 10]); break;
+            default: mutated.erase(at, 1 + random() % 8); break;
+            }
+        }
+        EXPECT_EQ(0, LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(mutated.data()), mutated.size()));
+    }
+}
