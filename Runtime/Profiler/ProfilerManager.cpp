@@ -61,7 +61,8 @@ const ProfilerFrameServices& GetProfilerFrameServices() { return s_FrameServices
 // ---- lifecycle ---------------------------------------------------------------
 
 ProfilerManager::ProfilerManager()
-    : m_Enabled(false), m_Active(false), m_RegionDepth(0), m_Samples(kMemProfiler), m_UsedSamples(0),
+    : m_Enabled(false), m_Active(false), m_BinaryLog(false), m_LogFile(nullptr), m_DataFile(nullptr),
+      m_WrittenFrames(0), m_RegionDepth(0), m_Samples(kMemProfiler), m_UsedSamples(0),
       m_IndexStack(kMemProfiler), m_StartTimeStack(kMemProfiler), m_GPUSamples(kMemProfiler),
       m_ManagedAllocations(kMemProfiler), m_OutOfSamples(false), m_MismatchReported(false),
       m_RequestedFlags(kProfilerPlayerLoopRegion), m_FrameFlags(kProfilerPlayerLoopRegion),
@@ -73,6 +74,7 @@ ProfilerManager::ProfilerManager()
 
 ProfilerManager::~ProfilerManager()
 {
+    CloseLogFiles();
     SetActive(false);
     ReturnFrameTimerQueries();
     ReleaseAllTimerQueries();
@@ -125,6 +127,29 @@ void ProfilerManager::SetActive(bool active)
 void ProfilerManager::SetEnabled(bool enabled)
 {
     m_RequestedFlags = enabled ? (m_RequestedFlags | kProfilerEnabled) : (m_RequestedFlags & ~UInt32(kProfilerEnabled));
+}
+
+void ProfilerManager::CloseLogFiles()
+{
+    if (m_LogFile != nullptr)
+        std::fclose(m_LogFile);
+    if (m_DataFile != nullptr)
+        std::fclose(m_DataFile);
+    m_LogFile = nullptr;
+    m_DataFile = nullptr;
+}
+
+void ProfilerManager::SetLogFile(const EngineString& path)
+{
+    if (path == m_LogPath)
+        return;
+    m_LogPath = path;
+    CloseLogFiles();
+    if (path.empty())
+        return;
+    m_LogFile = std::fopen(path.c_str(), "wb");
+    m_DataFile = std::fopen((path + ".data").c_str(), "wb");
+    m_WrittenFrames = 0;
 }
 
 // ---- frames and regions ------------------------------------------------------

@@ -4,12 +4,14 @@
 // samples in pre-order, with garbage-collection time, managed allocations and GPU
 // timer samples, and hands every well-formed frame to the frame-data services.
 // Everything runs on the owner (main) thread; nothing is locked.
+#include <cstdio>
 #include <map>
 #include <string>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerInformation.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Object;
@@ -96,6 +98,17 @@ public:
     bool IsEnabledThisFrame() const { return m_Enabled; }
     bool IsActive() const { return m_Active; }
 
+    // Whether frames also go to the binary log file (stored only until frames are written).
+    void SetBinaryLog(bool enabled) { m_BinaryLog = enabled; }
+    bool GetBinaryLog() const { return m_BinaryLog; }
+    // A path other than the stored one is stored; a non-empty one (re)opens the log file at the
+    // path and the binary data file at the path + ".data" and restarts the written-frame count,
+    // an empty one closes both. The stored path again changes nothing.
+    void SetLogFile(const EngineString& path);
+    const EngineString& GetLogFile() const { return m_LogPath; }
+    bool IsLogFileOpen() const { return m_LogFile != nullptr && m_DataFile != nullptr; }
+    int GetWrittenFrameCount() const { return m_WrittenFrames; }
+
     // Managed methods (scripting host, owner thread).
     void BeginMonoMethod(MonoMethod* method, MonoClass* ownerClass, MonoObject* target);
     // The method's marker, made on first use; method names come from the runtime.
@@ -135,6 +148,7 @@ private:
     void* AllocateMarkerMemory(size_t size);
     void ReturnFrameTimerQueries();
     void ResetFrame();
+    void CloseLogFiles();
 
     typedef std::map<MonoMethod*, ProfilerInformation*, std::less<MonoMethod*>,
                      stl_allocator<std::pair<MonoMethod* const, ProfilerInformation*>, kMemProfilerId, sizeof(void*)> >
@@ -149,6 +163,11 @@ private:
 
     bool m_Enabled;
     bool m_Active;
+    bool m_BinaryLog;
+    EngineString m_LogPath;
+    FILE* m_LogFile;
+    FILE* m_DataFile;
+    int m_WrittenFrames;
     int m_RegionDepth;
     dynamic_array<ProfilerSampleRecord> m_Samples;
     size_t m_UsedSamples;

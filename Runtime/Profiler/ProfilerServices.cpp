@@ -10,6 +10,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Scripting/ScriptingProfilerServices.h"
+#include "Runtime/Threads/HighResolutionTimer.h"
 
 namespace
 {
@@ -172,11 +173,72 @@ void InstallProfilerServices()
     scripting.installRuntimeCallbacks = &InstallManagedRuntimeCallbacks;
     scripting.assembliesReloaded = &ForgetMethodMarkers;
     SetScriptingProfilerServices(scripting);
+    InstallProfilerScriptServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.createProfiler = &CreateProfilers;
     engine.deleteMemoryProfilerStats = &CleanupMemoryProfilerStats;
     SetEngineInitializationServices(engine);
+}
+
+namespace
+{
+bool ScriptProfilerEnabled()
+{
+    const ProfilerManager* manager = GetProfilerManagerPtr();
+    return manager != nullptr && manager->GetEnabled();
+}
+void SetScriptProfilerEnabled(bool enabled)
+{
+    if (ProfilerManager* manager = GetProfilerManagerPtr())
+        manager->SetEnabled(enabled);
+}
+bool ScriptProfilerBinaryLog()
+{
+    const ProfilerManager* manager = GetProfilerManagerPtr();
+    return manager != nullptr && manager->GetBinaryLog();
+}
+void SetScriptProfilerBinaryLog(bool enabled)
+{
+    if (ProfilerManager* manager = GetProfilerManagerPtr())
+        manager->SetBinaryLog(enabled);
+}
+EngineString ScriptProfilerLogFile()
+{
+    const ProfilerManager* manager = GetProfilerManagerPtr();
+    return manager != nullptr ? manager->GetLogFile() : EngineString();
+}
+void SetScriptProfilerLogFile(const EngineString& path)
+{
+    if (ProfilerManager* manager = GetProfilerManagerPtr())
+        manager->SetLogFile(path);
+}
+void BeginScriptSample(const char* name, const Object* context)
+{
+    ProfilerManager* manager = GetProfilerManagerPtr();
+    if (manager != nullptr && manager->IsActive())
+        manager->BeginSampleDynamic(name, context);
+}
+void EndScriptSample()
+{
+    ProfilerManager* manager = GetProfilerManagerPtr();
+    if (manager != nullptr && manager->IsActive())
+        manager->EndSample(GetHighResolutionTicks());
+}
+}
+
+void InstallProfilerScriptServices()
+{
+    ScriptingProfilerServices scripting = GetScriptingProfilerServices();
+    scripting.getEnabled = &ScriptProfilerEnabled;
+    scripting.setEnabled = &SetScriptProfilerEnabled;
+    scripting.getBinaryLog = &ScriptProfilerBinaryLog;
+    scripting.setBinaryLog = &SetScriptProfilerBinaryLog;
+    scripting.getLogFile = &ScriptProfilerLogFile;
+    scripting.setLogFile = &SetScriptProfilerLogFile;
+    scripting.beginSample = &BeginScriptSample;
+    scripting.endSample = &EndScriptSample;
+    SetScriptingProfilerServices(scripting);
 }
 
 void InstallManagedRuntimeCallbacks()

@@ -4,6 +4,8 @@
 // the engine start-up's profiler creation, and object sizes from the memory
 // profiler. Main thread, at start-up.
 void InstallProfilerServices();
+// The scripts' Profiler calls alone (part of InstallProfilerServices).
+void InstallProfilerScriptServices();
 
 // The managed runtime's collection and allocation callbacks; before the runtime starts.
 void InstallManagedRuntimeCallbacks();
