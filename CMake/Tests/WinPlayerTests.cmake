@@ -7,11 +7,13 @@ target_compile_definitions(WinPlayerTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TAR
   VORNA_SAMPLE_DATA_FOLDER="${CMAKE_BINARY_DIR}/VornaPlayer_Data"
   VORNA_SAMPLE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc")
 add_dependencies(WinPlayerTests VornaPlayer DataFolderBuilder)
-# A game script assembly that cancels the first quit (beside the sample's assemblies).
+# A game script assembly that cancels the first quit, and the reproduction log's probe
+# (beside the sample's assemblies).
 set(VORNA_QUIT_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/QuitTestScripts/QuitTests.dll)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/QuitTestScripts)
 vorna_managed_assembly(VornaQuitTestScripts OUTPUT ${VORNA_QUIT_SCRIPTS_DLL}
-  SOURCES ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Fixtures/QuitScripts.cs REFERENCES ${VORNA_ENGINE_DLL}
+  SOURCES ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Fixtures/QuitScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Fixtures/ReproductionScripts.cs REFERENCES ${VORNA_ENGINE_DLL}
   DEPENDS VornaEngineAssembly)
 add_dependencies(WinPlayerTests VornaQuitTestScripts)
 target_compile_definitions(WinPlayerTests PRIVATE VORNA_QUIT_SCRIPTS_DLL="${VORNA_QUIT_SCRIPTS_DLL}")

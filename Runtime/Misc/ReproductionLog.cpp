@@ -383,7 +383,9 @@ void ReproductionEndOfFrame()
 {
     if (s_State.out != nullptr)
     {
+        // Each frame reaches the file whole: a quit or a crash keeps every recorded frame.
         *s_State.out << kEndOfFrameTag;
+        s_State.out->flush();
         return;
     }
     if (s_State.in == nullptr)

@@ -15,6 +15,12 @@
 
 namespace
 {
+bool FileExists(const std::string& path)
+{
+    struct stat info = {};
+    return stat(path.c_str(), &info) == 0;
+}
+
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "VORNA_LOG_FILE"};
 
 // "Game" beside "Game_Data", whose runtime folders are those of the built sample.
@@ -184,8 +190,8 @@ TEST(SampleGameRun, AMoverThatEndsElsewhereLogsItsExceptionAndKeepsRunning)
         << log;
 }
 
-// The sample's scene with its scripted object running the quit canceller instead of the mover.
-std::string QuitCancellerDescription()
+// The sample's scene with its scripted object running a class of the test scripts instead of the mover.
+std::string TestScriptDescription(const char* className)
 {
     std::string description = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
     const struct
@@ -193,19 +199,20 @@ std::string QuitCancellerDescription()
         const char* from;
         const char* to;
     } edits[] = {
-        { "set m_ClassName \"Mover\"\n", "set m_ClassName \"QuitCanceller\"\n" },
+        { "set m_ClassName \"Mover\"\n", nullptr },
         { "set m_AssemblyName \"SampleGame.dll\"\n", "set m_AssemblyName \"QuitTests.dll\"\n" },
         { "add m_AssemblyNames \"SampleGame.dll\"\n",
           "add m_AssemblyNames \"SampleGame.dll\"\nadd m_AssemblyNames \"QuitTests.dll\"\n" },
         { "set step 0.25\n", "" },
         { "set expectedX 12\n", "" },
     };
+    const std::string script = std::string("set m_ClassName \"") + className + "\"\n";
     for (const auto& edit : edits)
     {
         const size_t at = description.find(edit.from);
         EXPECT_NE(std::string::npos, at) << edit.from;
         if (at != std::string::npos)
-            description.replace(at, std::strlen(edit.from), edit.to);
+            description.replace(at, std::strlen(edit.from), edit.to != nullptr ? edit.to : script.c_str());
     }
     return description;
 }
@@ -213,7 +220,7 @@ std::string QuitCancellerDescription()
 TEST(SampleGameRun, AQuitCancelledInOnApplicationQuitKeepsThePlayerRunningAndTheNextQuitAsksAgain)
 {
     SampleGameFolder game(VORNA_QUIT_SCRIPTS_DLL);
-    ASSERT_TRUE(game.WriteMainData(QuitCancellerDescription(), {"SampleGame.dll", "QuitTests.dll"}));
+    ASSERT_TRUE(game.WriteMainData(TestScriptDescription("QuitCanceller"), {"SampleGame.dll", "QuitTests.dll"}));
     const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 60.0);
     const std::string log = ReadTextFile(game.Log());
     EXPECT_FALSE(run.stopped) << "the second Application.Quit did not end the player\n" << log;
@@ -229,6 +236,94 @@ TEST(SampleGameRun, AQuitCancelledInOnApplicationQuitKeepsThePlayerRunningAndThe
     }
     EXPECT_EQ(std::string::npos, log.find("OnApplicationQuit 3")) << log;
     EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+}
+
+namespace
+{
+// The probe's lines of a log, in order.
+std::vector<std::string> ProbeLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = log.find("Probe ", at)) != std::string::npos)
+    {
+        const size_t end = log.find('\n', at);
+        lines.push_back(log.substr(at, end - at));
+        at = end;
+    }
+    return lines;
+}
+
+// A reproduction run of the player with a private TEMP holding the instructions.
+PlayerRun RunReproduction(const SampleGameFolder& game, const std::string& folder, const std::string& options)
+{
+    const std::string instructions = game.Root() + "/temp/VornaGlobalPlaybackInstructions.log";
+    mkdir((game.Root() + "/temp").c_str(), 0700);
+    WriteTextFile(instructions, folder + "\n" + options);
+    chmod(instructions.c_str(), 0600);
+    std::vector<std::string> environment = kNoDisplay;
+    environment.push_back("TEMP=" + game.Root() + "/temp");
+    return RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, environment, 90.0);
+}
+
+int CountFiles(const std::string& folder)
+{
+    int count = 0;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+            count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count;
+}
+}
+
+TEST(SampleGameRun, AReproductionLogRecordsTheRunAndPlaysItBackFrameByFrame)
+{
+    SampleGameFolder game(VORNA_QUIT_SCRIPTS_DLL);
+    ASSERT_TRUE(game.WriteMainData(TestScriptDescription("ReproductionProbe"), {"SampleGame.dll", "QuitTests.dll"}));
+    const std::string folder = game.Root() + "/reproduction";
+    mkdir(folder.c_str(), 0755);
+    mkdir((folder + "/Images").c_str(), 0755);
+
+    const PlayerRun record = RunReproduction(game, folder, "-recordInput\n");
+    const std::string recorded = ReadTextFile(folder + "/PlayerComplete.log");
+    EXPECT_FALSE(record.stopped) << recorded;
+    EXPECT_EQ(0, record.exitCode) << record.errors << recorded;
+    EXPECT_FALSE(FileExists(game.Root() + "/temp/VornaGlobalPlaybackInstructions.log"));
+    EXPECT_NE(std::string::npos, recorded.find("Begin MonoManager ReloadAssembly")) << "the log from start-up on";
+    const std::string stream = ReadTextFile(folder + "/Reproduction.log");
+    EXPECT_EQ("Version 6\n", stream.substr(0, 10));
+    EXPECT_NE(std::string::npos, stream.find("RealTime ")) << stream.substr(0, 400);
+    const std::vector<std::string> recordedProbes = ProbeLines(recorded);
+    ASSERT_EQ(20u, recordedProbes.size()) << recorded;
+
+    // The input of frame 5 is edited to hold space down: playback shows the edited input.
+    std::string edited = stream;
+    size_t frame = 0;
+    for (int i = 0; i < 4; ++i)
+        frame = edited.find("EndOfFrame", frame) + 1;
+    const size_t input = edited.find("Input\n", frame);
+    const size_t keys = edited.find('\n', input + 6) + 1;
+    ASSERT_EQ("0 \n", edited.substr(keys, 3)) << edited.substr(input, 200);
+    edited.replace(keys, 3, "1 32 \n");
+    WriteTextFile(folder + "/Reproduction.log", edited);
+
+    const PlayerRun playback = RunReproduction(game, folder, "-reproduceInput\n-disableScreenshots\n");
+    const std::string played = ReadTextFile(folder + "/PlayerComplete.log");
+    EXPECT_FALSE(playback.stopped) << played;
+    EXPECT_EQ(0, playback.exitCode) << playback.errors << played;
+    EXPECT_NE(std::string::npos, played.find("Successfully reached end of reproduction log")) << played;
+    EXPECT_TRUE(FileExists(folder + "/Reproduction.log"));
+    std::vector<std::string> expected = recordedProbes;
+    const size_t flag = expected[4].find(" False ");
+    ASSERT_NE(std::string::npos, flag) << expected[4];
+    expected[4].replace(flag, 7, " True ");
+    EXPECT_EQ(expected, ProbeLines(played)) << played;
+    EXPECT_EQ(std::string::npos, played.find("Exception")) << played;
+    EXPECT_EQ(std::string::npos, played.find("Error reading reproduce")) << played;
+    EXPECT_LE(CountFiles(folder + "/Images"), 1) << "-disableScreenshots leaves only the script's request";
 }
 
 TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)
