@@ -4,3 +4,6 @@ vorna_benchmark(InputBenchmarks FILES Benchmarks/Input/TimeManagerBenchmarks.cpp
 vorna_benchmark(InputManagerBenchmarks FILES Benchmarks/Input/InputManagerBenchmarks.cpp LIBS input)
 # The key-message path from SDL key events to SetKeyState against a bare SDL_PollEvent loop.
 vorna_benchmark(InputMessageBenchmarks FILES Benchmarks/PlatformDependent/InputMessageBenchmarks.cpp LIBS input)
+# The reproduction log: one recorded frame against fprintf of its tokens; playback of frames
+# through the owners' readers against plain std::istream token extraction.
+vorna_benchmark(ReproductionLogBenchmarks FILES Benchmarks/Misc/ReproductionLogBenchmarks.cpp LIBS input)
