@@ -7,6 +7,8 @@ vorna_test(PlayerTests DIRS Tests/Misc FILES Tests/Utilities/LogCapture.cpp
                    Tests/Misc/GarbageCollectSharedAssetsTests.cpp
                    Tests/Misc/CaptureScreenshotTests.cpp Tests/Misc/CaptureScreenshotGLTests.cpp Tests/Misc/ScreenshotPNG.cpp Tests/Misc/DeveloperConsoleTests.cpp
                    Tests/Misc/PreloadManagerTests.cpp Tests/Misc/LevelLoadingTests.cpp
+                   Tests/Misc/ReproductionLogTests.cpp Tests/Misc/ReproductionLogTestSupport.cpp
+                   Tests/Misc/ReproductionLogFuzzTests.cpp
                    ${VORNA_PLAYER_TESTS_BUNDLE_FILES}
            LIBS player)
 # Native plug-in fixtures loaded by the plug-in table's tests.
