@@ -149,6 +149,11 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
         all.push_back(std::string("VornaEngine.SystemInfo::") + name);
     for (const char* name : after)
         all.push_back(std::string("VornaEngine.") + name);
+    for (const char* name : {"get_enabled", "set_enabled", "get_enableBinaryLog", "set_enableBinaryLog", "get_logFile",
+                             "set_logFile", "AddFramesFromFile", "BeginSample", "BeginSampleOnly", "EndSample",
+                             "get_usedHeapSize", "GetMonoHeapSize", "GetMonoUsedSize"})
+        all.push_back(std::string("VornaEngine.Profiler::") + name);
+    all.push_back("VornaEngineInternal.Reproduction::CaptureScreenshot");
     const InternalCallTable& table = GetInternalCallTable(1);
     size_t count = 0;
     while (table.names != nullptr && table.names[count] != nullptr)

@@ -299,6 +299,13 @@ TEST(SampleGameRun, AReproductionLogRecordsTheRunAndPlaysItBackFrameByFrame)
     const std::vector<std::string> recordedProbes = ProbeLines(recorded);
     ASSERT_EQ(20u, recordedProbes.size()) << recorded;
 
+    // The automatic screenshots and the script's one; the playback starts on an empty folder.
+    const int recordedImages = CountFiles(folder + "/Images");
+    EXPECT_GE(recordedImages, 1);
+    for (int i = 0; i < recordedImages; ++i)
+        unlink((folder + "/Images/" + std::to_string(i) + ".png").c_str());
+    EXPECT_EQ(0, CountFiles(folder + "/Images"));
+
     // The input of frame 5 is edited to hold space down: playback shows the edited input.
     std::string edited = stream;
     size_t frame = 0;
@@ -323,7 +330,8 @@ TEST(SampleGameRun, AReproductionLogRecordsTheRunAndPlaysItBackFrameByFrame)
     EXPECT_EQ(expected, ProbeLines(played)) << played;
     EXPECT_EQ(std::string::npos, played.find("Exception")) << played;
     EXPECT_EQ(std::string::npos, played.find("Error reading reproduce")) << played;
-    EXPECT_LE(CountFiles(folder + "/Images"), 1) << "-disableScreenshots leaves only the script's request";
+    EXPECT_EQ(1, CountFiles(folder + "/Images")) << "-disableScreenshots leaves only the script's request";
+    EXPECT_TRUE(FileExists(folder + "/Images/0.png"));
 }
 
 TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)
