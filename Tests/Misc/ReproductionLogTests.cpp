@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,6 +65,8 @@ TEST(ReproductionLogNumbers, FormsWriteQuantiseAndReadBack)
         {0, 0.12349, "123", 0.123}, {0, -0.5, "-500", -0.5},   {0, 2.0005, "2001", 2.001},
         {1, 0.12349, "123", 0.123}, {1, -0.0004, "0", 0.0},    {1, 1234.5678, "1234568", 1234.568},
         {2, 1.5, "1500000", 1.5},   {2, 0.0000014, "1", 0.000001}, {2, -0.25, "-250000", -0.25},
+        // Values without an int form are written as 0 (the conversion would be undefined).
+        {0, std::nan(""), "0", 0.0}, {1, 1e12, "0", 0.0}, {2, -1e30, "0", 0.0},
     };
     for (const auto& c : cases)
     {
