@@ -24,6 +24,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererSceneServices.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -261,6 +263,7 @@ void InstallPlayerSubsystems()
     RegisterShaderClasses();
     RegisterCameraClass();
     RegisterRenderManagerClass();
+    RegisterRendererClasses();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
@@ -323,6 +326,7 @@ void InstallPlayerSubsystems()
     levels.pauseVideoTextures = &BaseVideoTexture::PauseAllVideoTextures;
     SetLevelLoadingServices(levels);
     InstallLightmapSettingsLevelLoadingServices();
+    InstallRendererSceneServices();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;

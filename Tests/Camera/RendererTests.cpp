@@ -1,7 +1,12 @@
 // The Renderer component: its scene registration states, visibility events and messages, materials
 // and subset indices, GameObject bounds, and its stored form.
 #include <gtest/gtest.h>
+#include "Runtime/Camera/CullingSetup.h"
+#include "Runtime/Camera/RendererBounds.h"
+#include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/Filters/Pipeline.h"
+#include "Runtime/Misc/LevelLoadingServices.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateIDFunctor.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Shaders/Material.h"
@@ -251,4 +256,37 @@ TEST_F(RendererComponentTest, PointerRemappingVisitsEveryMaterialTheRootAndTheAn
     EXPECT_EQ(0, functor.ids[2].second & 1);
     EXPECT_EQ(1, functor.ids[3].second & 1);  // the static-batch root with meta flag 1
     EXPECT_EQ(0, functor.ids[4].second & 1);
+}
+
+TEST_F(RendererComponentTest, InstalledServicesRunTheRendererUpdateTheSceneStepsAndTheFlush)
+{
+    const PlayerLoopCameraServices savedLoop = GetPlayerLoopServices().camera;
+    const LevelLoadingServices savedLevels = GetLevelLoadingServices();
+    InstallRendererSceneServices();
+    TestRenderer* renderer = MakeRenderer("R", Vector3f(0, 0, 0), false);
+    GetPlayerLoopServices().camera.updateChangedRendererNodes();
+    EXPECT_EQ(0, renderer->GetSceneHandle());
+
+    Matrix4x4f at;
+    at.SetIdentity();
+    GetScene().AddIntermediateRenderer(
+        new IntermediateRenderer(at, nullptr, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), PPtr<Material>(), 0, true, true, 0));
+    GetPlayerLoopServices().camera.sceneEndFrame();
+    EXPECT_EQ(0u, GetScene().GetIntermediateRenderers().size());
+
+    // Seen by a pass this frame, then a level change: the states start over.
+    CullingSetup setup;
+    setup.cullingMask = ~0u;
+    GetScene().CullScene(setup, [](void*, const SceneRendererSlot&, const AABB&) { return true; }, nullptr, nullptr);
+    ASSERT_EQ(kVisibleThisFrame | kBecameVisibleSent, GetScene().GetVisibilityState(0));
+    GetLevelLoadingServices().flushCuller();
+    EXPECT_EQ(0, GetScene().GetVisibilityState(0));
+
+    AABB bounds;
+    EXPECT_TRUE(::CalculateLocalAABB(renderer->GetGameObject(), bounds));
+    EXPECT_EQ(renderer->GetGameObject().QueryComponent<Transform>(), GetRenderTransform(*renderer));
+
+    SetPlayerLoopServices(savedLoop);
+    SetLevelLoadingServices(savedLevels);
+    SetRendererBoundsServices(RendererBoundsServices());
 }
