@@ -292,3 +292,72 @@ TEST_F(VornaSceneTest, VisibilityIsCountedOncePerFrameOverEveryPass)
     EXPECT_EQ(0, scene.GetVisibilityState(0));
     EXPECT_FALSE(seen->IsVisibleInScene());
 }
+
+namespace
+{
+// A bounds client's owner with a fixed box on a game object's layer; logs what the scene tells it.
+class BoundsOwner : public SceneBoundsOwner
+{
+public:
+    BoundsOwner(Vorna::GameObject* go, const char* name, const AABB& box) : m_GameObject(go), m_Name(name), m_Box(box) {}
+    Vorna::GameObject* GetBoundsGameObject() override { return m_GameObject; }
+    void GetWorldCullingBounds(AABB& bounds) override { bounds = m_Box; }
+    void SetVisible(bool visible) override { RenderLog().push_back(m_Name + (visible ? ":visible" : ":hidden")); }
+    SceneBoundsClient client;
+
+private:
+    Vorna::GameObject* m_GameObject;
+    std::string m_Name;
+    AABB m_Box;
+};
+}  // namespace
+
+TEST_F(VornaSceneTest, BoundsClientsAreToldOncePerFrameWhetherSomePassSawThem)
+{
+    Vorna::GameObject* go = MakeGameObject("Animated");
+    made.push_back(go);
+    go->SetLayer(2);
+    BoundsOwner inside(go, "Inside", AABB(Vector3f(1, 0, 0), Vector3f(1, 1, 1)));
+    BoundsOwner outside(go, "Outside", AABB(Vector3f(-5, 0, 0), Vector3f(1, 1, 1)));
+    VornaScene& scene = GetScene();
+    scene.AddBoundsClient(inside.client, inside);
+    scene.AddBoundsClient(outside.client, outside);
+
+    CullingSetup setup = OpenSetup();
+    setup.planes[0] = Plane(1.0f, 0.0f, 0.0f, 0.0f);
+    PassRecorder pass;
+    RunPass(pass, setup);
+    RunPass(pass, setup);  // seen already: not told again
+    scene.NotifyBecameInvisible();
+    EXPECT_EQ((std::vector<std::string>{"Inside:visible", "Outside:hidden"}), RenderLog());
+
+    // A pass whose mask leaves the layer out sees neither; the end of frame hides both, oldest first.
+    RenderLog().clear();
+    setup.cullingMask = ~(1u << 2);
+    RunPass(pass, setup);
+    scene.NotifyBecameInvisible();
+    EXPECT_EQ((std::vector<std::string>{"Inside:hidden", "Outside:hidden"}), RenderLog());
+    inside.client.RemoveFromList();
+    outside.client.RemoveFromList();
+}
+
+TEST_F(VornaSceneTest, TransformAndLayerChangesReachTheSlotBeforeTheNextPass)
+{
+    TestRenderer* renderer = MakeRenderer("Moving", Vector3f(1, 0, 0));
+    VornaScene& scene = GetScene();
+    CullingSetup setup = OpenSetup();
+    setup.planes[0] = Plane(1.0f, 0.0f, 0.0f, 0.0f);
+    PassRecorder first;
+    RunPass(first, setup);
+    ASSERT_EQ(1u, first.offered.size());
+
+    renderer->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(-5, 0, 0));
+    EXPECT_EQ(1, scene.GetRendererNode(0).boundsDirty);
+    PassRecorder second;
+    RunPass(second, setup);
+    EXPECT_TRUE(second.offered.empty());
+    EXPECT_FLOAT_EQ(-5.0f, scene.GetRendererAABB(0).GetCenter().x);
+
+    renderer->GetGameObject().SetLayer(9);
+    EXPECT_EQ(9, scene.GetRendererNode(0).layer);
+}
