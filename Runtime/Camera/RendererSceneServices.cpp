@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererBounds.h"
 #include "Runtime/Camera/VornaScene.h"
 #include "Runtime/Filters/Renderer.h"
@@ -11,6 +12,18 @@ namespace
 {
 void SceneBeginFrame() { GetScene().NotifyBecameInvisible(); }
 void SceneEndFrame() { GetScene().ClearIntermediateRenderers(); }
+
+void RenderOffscreenCameras()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderOffscreenCameras();
+}
+
+void RenderCameras()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderCameras();
+}
 
 bool RendererLocalBounds(Vorna::GameObject& gameObject, AABB& bounds) { return CalculateLocalAABB(gameObject, &bounds); }
 
@@ -28,6 +41,8 @@ void InstallRendererSceneServices()
     camera.sceneBeginFrame = &SceneBeginFrame;
     camera.sceneEndFrame = &SceneEndFrame;
     camera.updateChangedRendererNodes = &UpdateAllRenderers;
+    camera.renderOffscreenCameras = &RenderOffscreenCameras;
+    camera.renderCameras = &RenderCameras;
     SetPlayerLoopServices(camera);
 
     LevelLoadingServices levels = GetLevelLoadingServices();

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Camera/RendererTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -256,4 +257,81 @@ TEST_F(CameraCullingTest, CullersLeaveTheGlobalSetWithTheirCamera)
     made.erase(std::find(made.begin(), made.end(), go));
     DestroyHierarchy(go);
     EXPECT_EQ(before, GetCullerCount());
+}
+
+namespace
+{
+std::vector<std::string>& RenderedCameras()
+{
+    static std::vector<std::string> s_Names;
+    return s_Names;
+}
+void RecordRender(Camera& camera) { RenderedCameras().push_back(camera.GetName()); }
+}  // namespace
+
+TEST_F(CameraCullingTest, CameraWalksCullRenderAndApplyTheRemovalsOfEachCamera)
+{
+    // A second on-screen camera drawn after the first, and an off-screen one drawn before both.
+    Vorna::GameObject* secondGo = MakeGameObject("Second");
+    made.push_back(secondGo);
+    Camera* second = NewTestObject<Camera>();
+    second->Reset();
+    second->SetDepth(1.0f);
+    secondGo->AddComponentInternal(second);
+    second->SetEnabled(true);
+    secondGo->AddComponentInternal(NewTestObject<RenderMessageLogger>());
+    Vorna::GameObject* offGo = MakeGameObject("Off");
+    made.push_back(offGo);
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    Camera* off = NewTestObject<Camera>();
+    off->Reset();
+    offGo->AddComponentInternal(off);
+    off->SetEnabled(true);
+    off->SetTargetTexture(target);
+    offGo->AddComponentInternal(NewTestObject<RenderMessageLogger>());
+
+    TestRenderer* a = MakeRenderer("A", Vector3f(0, 0, 10));
+    TestRenderer* b = MakeRenderer("B", Vector3f(1, 0, 10));
+    TestRenderer* c = MakeRenderer("C", Vector3f(2, 0, 10));
+    AddLogger(a, true);
+    Forget(b);
+    Forget(c);
+    Vorna::GameObject* goB = &b->GetGameObject();
+    Vorna::GameObject* goC = &c->GetGameObject();
+    int willRenderCalls = 0;
+    // The off-screen camera's pass destroys B, the first on-screen camera's pass destroys C.
+    RenderHooks().push_back({"OnWillRenderObject:A", [&] {
+                                 if (++willRenderCalls == 1)
+                                     DestroyHierarchy(goB);
+                                 else if (willRenderCalls == 2)
+                                     DestroyHierarchy(goC);
+                             }});
+    RenderManager::SetCameraRenderFunction(&RecordRender);
+    RenderedCameras().clear();
+    GetScene().ResetOcclusion();
+
+    manager->RenderOffscreenCameras();
+    EXPECT_TRUE(GetScene().GetPendingRemovals().empty());
+    EXPECT_EQ(2, GetScene().GetRendererNodeCount());
+    manager->RenderCameras();
+    RenderManager::SetCameraRenderFunction(nullptr);
+
+    EXPECT_EQ((std::vector<std::string>{"Off", "Camera", "Second"}), RenderedCameras());
+    EXPECT_FALSE(GetScene().IsOcclusionSetupRequested());
+    EXPECT_TRUE(GetScene().GetPendingRemovals().empty());
+    EXPECT_EQ(1, GetScene().GetRendererNodeCount());
+    EXPECT_EQ(0, a->GetSceneHandle());
+    EXPECT_EQ((std::vector<const BaseRenderer*>{a}), std::vector<const BaseRenderer*>{second->GetVisibleRenderers()[0].renderer});
+    EXPECT_EQ(3, willRenderCalls);
+    EXPECT_FALSE(manager->IsInsideRendering());
+    const std::vector<std::string> preCulls = [] {
+        std::vector<std::string> out;
+        for (const std::string& line : RenderLog())
+            if (line.rfind("OnPreCull:", 0) == 0)
+                out.push_back(line);
+        return out;
+    }();
+    EXPECT_EQ((std::vector<std::string>{"OnPreCull:Off", "OnPreCull:Camera", "OnPreCull:Second"}), preCulls);
+    off->SetTargetTexture(nullptr);
+    DestroySingleObject(target);
 }
