@@ -51,6 +51,10 @@ Renderer::Renderer(UInt8 rendererType, MemLabelId label, ObjectCreationMode mode
 
 Renderer::~Renderer()
 {
+    // Destroyed without leaving the scene first: its slot must not keep the pointer.
+    if (m_SceneHandle != -1)
+        if (VornaScene* scene = GetScenePtr())
+            scene->RemoveRenderer(m_SceneHandle);
     ClearPropertyBlock();
     m_LODGroup = nullptr;
     m_UpdateListNode.RemoveFromList();

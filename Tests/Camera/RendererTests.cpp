@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Camera/RendererTestSupport.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -136,6 +138,8 @@ TEST_F(RendererComponentTest, MaterialListsAndSubsetIndicesFollowTheCount)
 
 TEST_F(RendererComponentTest, InstantiatedMaterialReplacesTheSharedEntry)
 {
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope(&device);
     TestRenderer* renderer = MakeRenderer("R", Vector3f(0, 0, 0));
     Material* shared = CreateObjectFromCode<Material>();
     renderer->SetMaterialCount(2);
@@ -289,4 +293,15 @@ TEST_F(RendererComponentTest, InstalledServicesRunTheRendererUpdateTheSceneSteps
     SetPlayerLoopServices(savedLoop);
     SetLevelLoadingServices(savedLevels);
     SetRendererBoundsServices(RendererBoundsServices());
+}
+
+TEST_F(RendererComponentTest, ARendererDestroyedWithoutDeactivationLeavesItsSlot)
+{
+    TestRenderer* first = MakeRenderer("First", Vector3f(0, 0, 0));
+    TestRenderer* second = MakeRenderer("Second", Vector3f(1, 0, 0));
+    Vorna::GameObject::RemoveComponentFromGameObjectInternal(*first);
+    DestroySingleObject(first);
+    ASSERT_EQ(1, GetScene().GetRendererNodeCount());
+    EXPECT_EQ(second, GetScene().GetRendererNode(0).renderer);
+    EXPECT_EQ(0, second->GetSceneHandle());
 }
