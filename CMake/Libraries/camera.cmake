@@ -1,7 +1,9 @@
 # camera: subsystem 12 (cameras, renderers and the render pipeline). So far the LOD group
 # with its manager, the renderer-bounds seam, the LOD utility, the base renderer and the
-# intermediate renderers with their pool, the render manager's camera lists and the camera.
+# intermediate renderers with their pool, the render manager's camera lists and the camera,
+# the Renderer component with Pipeline, the scene visibility structure and camera culling.
 vorna_library(camera SUBSYSTEM 12
   DIRS Runtime/Camera
   FILES Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp
-  DEPS meshes shaders graphics gfx player serialize objects core)
+        Runtime/Filters/Renderer.h Runtime/Filters/Renderer.cpp Runtime/Filters/Pipeline.h Runtime/Filters/Pipeline.cpp
+  DEPS meshes shaders graphics gfx scripting player serialize objects core)

@@ -25,6 +25,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererSceneServices.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -262,6 +264,7 @@ void InstallPlayerSubsystems()
     RegisterShaderClasses();
     RegisterCameraClass();
     RegisterRenderManagerClass();
+    RegisterRendererClasses();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
@@ -324,6 +327,7 @@ void InstallPlayerSubsystems()
     levels.pauseVideoTextures = &BaseVideoTexture::PauseAllVideoTextures;
     SetLevelLoadingServices(levels);
     InstallLightmapSettingsLevelLoadingServices();
+    InstallRendererSceneServices();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;

@@ -49,6 +49,7 @@ public:
     const RendererTransformRecord& GetTransformInfo() const { return m_TransformInfo; }
     void SetTransformDirty() { m_TransformDirty = true; }
     void SetBoundsDirty() { m_BoundsDirty = true; }
+    void ClearDirtyFlags() { m_TransformDirty = m_BoundsDirty = false; }
     bool IsTransformDirty() const { return m_TransformDirty; }
     bool IsBoundsDirty() const { return m_BoundsDirty; }
 

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -51,7 +52,7 @@ Vector3f CameraForward(const Camera& camera)
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_TargetColorBuffer(nullptr), m_TargetDepthBuffer(nullptr),
       m_TargetBuffersOriginatedFrom(nullptr), m_DepthTexture(nullptr), m_DepthNormalsTexture(nullptr),
-      m_CurrentTargetTexture(nullptr), m_ClearFlags(kSkybox), m_BackGroundColor(kDefaultBackgroundColor),
+      m_CurrentTargetTexture(nullptr), m_VisibleRenderers(kMemRenderer), m_Culler(nullptr), m_ClearFlags(kSkybox), m_BackGroundColor(kDefaultBackgroundColor),
       m_NormalizedViewPortRect(0.0f, 0.0f, 1.0f, 1.0f), m_CullingMask(0xFFFFFFFFu), m_EventMask(0xFFFFFFFFu),
       m_Depth(0.0f), m_Velocity(0.0f, 0.0f, 0.0f), m_LastPosition(0.0f, 0.0f, 0.0f), m_OrthographicSize(100.0f),
       m_FieldOfView(60.0f), m_Near(0.3f), m_Far(1000.0f), m_RenderingPath(kRenderPathUsePlayerSettings),
@@ -63,10 +64,13 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 {
     for (float& d : m_LayerCullDistances)
         d = 0.0f;
+    m_VisibleRenderers.reserve(200);
 }
 
 Camera::~Camera()
 {
+    // The Culler flushes the visible list it points at: it goes first.
+    VORNA_DELETE(m_Culler, kMemRenderer);
     ClearIntermediateRenderers(m_IntermediateRenderers);
 }
 
@@ -155,6 +159,8 @@ void Camera::RemoveFromManager()
 {
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
+    if (m_Culler != nullptr)
+        m_Culler->Flush();
 }
 
 // ---------------------------------------------------------------- matrices

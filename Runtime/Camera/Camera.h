@@ -10,6 +10,7 @@
 // conversions; decisions; targets and state.
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/VisibleRendererRecord.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/BitField.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -18,8 +19,11 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/EngineString.h"
 
+class Culler;
 class RenderTexture;
 class Shader;
+struct CullingSetup;
+struct Plane;
 
 // A ray with a unit direction.
 struct CameraRay
@@ -175,6 +179,31 @@ public:
 
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
+    // ---- culling (CameraCulling.cpp)
+    // CustomCull(false, the camera's occlusion flag): the render manager's per-frame pass.
+    void Cull();
+    // One culling pass into the visible list: OnPreCull, the setup, the managed terrain culling, the
+    // scene through the camera's Culler. A camera that is not valid to render gets an empty list and
+    // no messages; a disabled camera (or one on an inactive object) an empty list unless forced
+    // (stand-alone and cube-map renders).
+    void CustomCull(bool force, bool useOcclusionCulling);
+    void CalculateCullingParameters(CullingSetup& out, bool useOcclusionCulling) const;
+    // Everything but the world-to-clip matrix, the trailing position and the layer distances, from
+    // the camera and the planes given (shadow-caster culling passes its own).
+    void SetupCullingSetup(CullingSetup& out, bool useOcclusionCulling, const Vector3f& position, const Plane* planes,
+                           int planeCount) const;
+    // The clip planes of worldToClip with the near and far planes rebuilt from the Transform (far at
+    // farDistance) when the world-to-camera matrix is implicit or forceRebuild is set; baseFarDistance
+    // is the far plane's distance term without the far distance.
+    void CalculateFrustumPlanes(Plane out[6], const Matrix4x4f& worldToClip, float farDistance, float& baseFarDistance,
+                                bool forceRebuild) const;
+    // Per layer: baseFarDistance + the layer's distance (the far clip distance for 0).
+    void CalculateFarCullDistances(float* out32, float baseFarDistance) const;
+    // The renderers of the last pass; valid until the next pass or a flush.
+    VisibleRendererRecords& GetVisibleRenderers() { return m_VisibleRenderers; }
+    // Null before the first pass that reached the scene.
+    Culler* GetCuller() const { return m_Culler; }
+
 private:
     void SetProjectionDirty();
 
@@ -191,6 +220,8 @@ private:
     PPtr<Shader> m_ReplacementShader;
     EngineString m_ReplacementTag;
     IntermediateRenderers m_IntermediateRenderers;
+    VisibleRendererRecords m_VisibleRenderers;
+    Culler* m_Culler;
     UInt32 m_ClearFlags;
     ColorRGBAf m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;

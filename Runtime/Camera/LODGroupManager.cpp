@@ -1,4 +1,6 @@
 #include "Runtime/Camera/LODGroupManager.h"
+#include <cmath>
+#include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/LODGroup.h"
 
 namespace
@@ -81,6 +83,95 @@ void LODGroupManager::UpdateLODGroupEntry(int index, LODGroup& group, const Vect
     }
     else
         entry.fadeDistance = 0.0f;
+}
+
+const UInt8* LODGroupManager::ComputeLOD(const CullingSetup& setup)
+{
+    const float h = setup.isOrthographic ? setup.orthographicSize
+                                         : std::tan(setup.fieldOfView * 2.0f * 3.14159265358979f / 360.0f * 0.5f);
+    const float k = 2.0f * h / m_LODBias;
+    const int firstLevel = m_MaximumLODLevel;
+    for (size_t e = 1; e < m_Entries.size(); ++e)
+    {
+        const LODGroupEntry& entry = m_Entries[e];
+        UInt32 mask = 0;
+        float fade = 0.0f;
+        if (entry.forceLODLevelMask != 0)
+        {
+            mask = UInt32(entry.forceLODLevelMask) & 0xFF;
+            fade = 1.0f;
+        }
+        else if (setup.isOrthographic)
+        {
+            UInt32 bit = 1u << firstLevel;
+            for (int i = firstLevel; i < entry.lodCount; ++i, bit <<= 1)
+            {
+                if (k < entry.distances[i])
+                {
+                    const float f = entry.distances[i] - k;
+                    if (entry.fadeDistance > f)
+                    {
+                        mask = bit | (bit << 1);
+                        fade = f / entry.fadeDistance;
+                    }
+                    else
+                    {
+                        mask = bit;
+                        fade = 1.0f;
+                    }
+                    break;
+                }
+            }
+        }
+        else
+        {
+            const float d2 = k * k * SqrMagnitude(setup.position - entry.worldReferencePoint);
+            if (entry.maxDistanceSqr >= d2)
+            {
+                UInt32 bit = 1u << firstLevel;
+                for (int i = firstLevel; i < entry.lodCount; ++i, bit <<= 1)
+                {
+                    if (d2 < entry.distances[i] * entry.distances[i])
+                    {
+                        mask = bit;
+                        fade = 1.0f;
+                        if (entry.fadeDistance != 0.0f)
+                        {
+                            const float f = entry.distances[i] - std::sqrt(d2);
+                            if (entry.fadeDistance > f)
+                            {
+                                mask = bit | (bit << 1);
+                                fade = f / entry.fadeDistance;
+                            }
+                        }
+                        break;
+                    }
+                }
+            }
+        }
+        m_Masks[e] = UInt8(mask);
+        m_Fades[e] = fade;
+    }
+    return m_Masks.data();
+}
+
+float LODGroupManager::GetLODFade(int groupIndex, UInt32 lodMask) const
+{
+    if (lodMask == 0 || groupIndex < 0 || size_t(groupIndex) >= m_Masks.size())
+        return 0.999f;
+    const UInt32 m = m_Masks[groupIndex];
+    if ((m & lodMask) == m)
+        return 0.999f;
+    UInt32 top = m | (m >> 1) | (m >> 2) | (m >> 3);
+    top |= top >> 4;
+    top = (top + 1) >> 1;
+    const UInt32 bit = (m & (m - 1)) != 0 ? top >> 1 : top;
+    float x = (bit & lodMask) != 0 ? m_Fades[groupIndex] : 1.0f - m_Fades[groupIndex];
+    if (x < 0.0f)
+        x = 0.0f;
+    if (x > 0.999f)
+        x = 0.999f;
+    return x;
 }
 
 LODGroupManager& GetLODGroupManager()

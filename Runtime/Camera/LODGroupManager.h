@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class LODGroup;
+struct CullingSetup;
 
 struct LODGroupEntry
 {
@@ -34,6 +35,12 @@ public:
     // Entries including the reserved entry 0.
     size_t GetEntryCount() const { return m_Entries.size(); }
     LODGroupEntry& GetEntry(int index) { return m_Entries[index]; }
+
+    // One mask and one fade per entry for the pass's camera (entry 0 stays 0); the masks array,
+    // valid until the next pass.
+    const UInt8* ComputeLOD(const CullingSetup& setup);
+    // The renderer's cross-fade in [0, 0.999]; 0.999 when it draws every selected level.
+    float GetLODFade(int groupIndex, UInt32 lodMask) const;
 
     float GetLODBias() const { return m_LODBias; }
     void SetLODBias(float bias) { m_LODBias = bias; }

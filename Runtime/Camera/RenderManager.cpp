@@ -2,12 +2,69 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/VornaScene.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
 
 IMPLEMENT_CLASS(RenderManager)
 
 namespace
 {
 Camera* ResolveCamera(int instanceID) { return dynamic_cast<Camera*>(Object::IDToPointer(instanceID)); }
+
+RenderManager::CameraRenderFunction* s_RenderCamera = nullptr;
+
+// Culls the camera and, while it stays enabled, renders it.
+void CullAndRender(Camera& camera)
+{
+    if (!camera.GetEnabled())
+        return;
+    camera.Cull();
+    if (camera.GetEnabled() && s_RenderCamera != nullptr)
+        s_RenderCamera(camera);
+}
+}
+
+void RenderManager::SetCameraRenderFunction(CameraRenderFunction* function) { s_RenderCamera = function; }
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InsideRenderOrCull = true;
+    int savedViewport[4];
+    for (int i = 0; i < 4; ++i)
+        savedViewport[i] = m_CurrentViewPort[i];
+    for (int id : m_OffScreenCameras)
+    {
+        Camera* camera = ResolveCamera(id);
+        PlayerLoopProfilerSample sample("Camera.Render");
+        m_CurrentCamera = camera;
+        if (camera != nullptr)
+            CullAndRender(*camera);
+        // Removals deferred by this camera's callbacks: left waiting, a later immediate removal
+        // could move their slots.
+        GetScene().ApplyPendingRemovals();
+    }
+    for (int i = 0; i < 4; ++i)
+        m_CurrentViewPort[i] = savedViewport[i];
+    m_InsideRenderOrCull = false;
+    AddRemoveCamerasDelayed();
+}
+
+void RenderManager::RenderCameras()
+{
+    m_InsideRenderOrCull = true;
+    for (int id : m_Cameras)
+    {
+        Camera* camera = ResolveCamera(id);
+        PlayerLoopProfilerSample sample("Camera.Render");
+        VornaScene& scene = GetScene();
+        scene.ApplyPendingOcclusionSetup();
+        m_CurrentCamera = camera;
+        if (camera != nullptr)
+            CullAndRender(*camera);
+        scene.ApplyPendingRemovals();
+    }
+    m_InsideRenderOrCull = false;
+    AddRemoveCamerasDelayed();
 }
 
 RenderManager::RenderManager(MemLabelId label, ObjectCreationMode mode)

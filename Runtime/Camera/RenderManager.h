@@ -44,6 +44,15 @@ public:
     // The queued removals, then the queued additions.
     void AddRemoveCamerasDelayed();
 
+    // Culls and renders every enabled off-screen camera in list order, the current viewport kept;
+    // renderer removals deferred during a camera are applied after it.
+    void RenderOffscreenCameras();
+    // The same over the on-screen list, each camera after a requested occlusion set-up.
+    void RenderCameras();
+    // The drawing step of one culled camera; null: cameras are culled and draw nothing.
+    typedef void CameraRenderFunction(Camera& camera);
+    static void SetCameraRenderFunction(CameraRenderFunction* function);
+
     const CameraContainer& GetOnscreenCameras() const { return m_Cameras; }
     const CameraContainer& GetOffscreenCameras() const { return m_OffScreenCameras; }
     bool IsInsideRendering() const { return m_InsideRenderOrCull; }

@@ -1,13 +1,15 @@
-// Start-up of the object model with the LOD group, camera, render manager, mesh, texture and shader classes for the
+// Start-up of the object model with the LOD group, camera, render manager, renderer, mesh, texture and shader classes for the
 // camera tests.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
+#include "Tests/Camera/RendererTestSupport.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
 namespace
@@ -22,8 +24,9 @@ void RegisterCameraTestClasses()
     RegisterShaderClasses();
     RegisterPlayerSettingsClass();
     RegisterQualitySettingsClass();
+    RegisterRendererClasses();
 }
 
 testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterCameraTestClasses));
+    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterCameraTestClasses, &RegisterRenderMessageLogger));
 }

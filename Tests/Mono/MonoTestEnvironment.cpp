@@ -125,6 +125,9 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Renderer.h"
 
 namespace fs = std::filesystem;
 
@@ -166,6 +169,9 @@ void EnsureScriptingWorldClasses()
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterTextureClasses();
+    RegisterCameraClass();
+    RegisterRenderManagerClass();
+    RegisterRendererClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

@@ -43,6 +43,14 @@ namespace VornaTests
     public class RecorderB : Recorder {}
     public class RecorderC : Recorder {}
 
+    // ---- render messages of a renderer's game object
+    public class VisibilityRecorder : MonoBehaviour
+    {
+        void OnWillRenderObject() { ScriptHooks.Log("OnWillRenderObject"); }
+        void OnBecameVisible() { ScriptHooks.Log("OnBecameVisible"); }
+        void OnBecameInvisible() { ScriptHooks.Log("OnBecameInvisible"); }
+    }
+
     public class DestroyInAwake : MonoBehaviour
     {
         void Awake() { ScriptHooks.Log("DestroyInAwake.Awake"); ScriptHooks.DestroyGameObjectOf(this); }

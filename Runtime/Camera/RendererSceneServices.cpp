@@ -1,0 +1,56 @@
+#include "Runtime/Camera/RendererSceneServices.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererBounds.h"
+#include "Runtime/Camera/VornaScene.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Misc/LevelLoadingServices.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
+
+namespace
+{
+void SceneBeginFrame() { GetScene().NotifyBecameInvisible(); }
+void SceneEndFrame() { GetScene().ClearIntermediateRenderers(); }
+
+void RenderOffscreenCameras()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderOffscreenCameras();
+}
+
+void RenderCameras()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderCameras();
+}
+
+bool RendererLocalBounds(Vorna::GameObject& gameObject, AABB& bounds) { return CalculateLocalAABB(gameObject, &bounds); }
+
+Transform* RendererRenderTransform(Vorna::Component& component)
+{
+    if (!component.IsDerivedFrom(ClassID(Renderer)) || component.GetGameObjectPtr() == nullptr)
+        return nullptr;
+    return &static_cast<Renderer&>(component).GetRenderTransform();
+}
+}  // namespace
+
+void InstallRendererSceneServices()
+{
+    PlayerLoopCameraServices camera = GetPlayerLoopServices().camera;
+    camera.sceneBeginFrame = &SceneBeginFrame;
+    camera.sceneEndFrame = &SceneEndFrame;
+    camera.updateChangedRendererNodes = &UpdateAllRenderers;
+    camera.renderOffscreenCameras = &RenderOffscreenCameras;
+    camera.renderCameras = &RenderCameras;
+    SetPlayerLoopServices(camera);
+
+    LevelLoadingServices levels = GetLevelLoadingServices();
+    levels.flushCuller = &FlushAllCullers;
+    SetLevelLoadingServices(levels);
+
+    RendererBoundsServices bounds;
+    bounds.calculateLocalAABB = &RendererLocalBounds;
+    bounds.getRenderTransform = &RendererRenderTransform;
+    SetRendererBoundsServices(bounds);
+}

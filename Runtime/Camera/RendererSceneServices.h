@@ -1,0 +1,6 @@
+#pragma once
+// Puts the renderers and the scene into the seams of the lower subsystems: the player loop's
+// renderer update, the camera walks and its two scene steps (end-of-frame invisibility at the start of a frame, the
+// scene's one-frame renderers deleted at its end), the level loader's culler flush, and the
+// renderer bounds that the LOD utility and the colliders ask for. Main thread, at start-up.
+void InstallRendererSceneServices();
