@@ -11,13 +11,12 @@ namespace
 const GLenum kCompareFunctions[] = {GL_ALWAYS, GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kStencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR, GL_DECR};
-// BlendMode as a source and as a destination factor; 0: not supported there.
-const GLenum kSourceFactors[] = {GL_ZERO,      GL_ONE,       GL_DST_COLOR,           0,
-                                 GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA, 0, GL_DST_ALPHA,
-                                 GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
-const GLenum kDestinationFactors[] = {GL_ZERO,      GL_ONE,       0, GL_SRC_COLOR, 0, GL_SRC_ALPHA,
-                                      GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, 0,
-                                      GL_ONE_MINUS_SRC_ALPHA};
+// BlendMode as a source and as a destination factor (GL_ZERO is 0, so "not supported" has its own value).
+const GLenum kNo = kGLES11UnsupportedBlendFactor;
+const GLenum kSourceFactors[] = {GL_ZERO, GL_ONE, GL_DST_COLOR, kNo, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA, kNo,
+                                 GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kDestinationFactors[] = {GL_ZERO, GL_ONE, kNo, GL_SRC_COLOR, kNo, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR,
+                                      GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, kNo, GL_ONE_MINUS_SRC_ALPHA};
 const GLenum kFogModes[] = {0, GL_LINEAR, GL_EXP, GL_EXP2};
 
 template<size_t N> GLenum Lookup(const GLenum (&table)[N], UInt32 index, GLenum outside)
@@ -42,8 +41,8 @@ void SetCapability(GLenum capability, bool on)
 
 GLenum GLES11CompareFunction(UInt32 function) { return Lookup(kCompareFunctions, function, GL_ALWAYS); }
 GLenum GLES11StencilOp(UInt32 op) { return Lookup(kStencilOps, op, GL_KEEP); }
-GLenum GLES11SourceBlendFactor(UInt32 mode) { return Lookup(kSourceFactors, mode, 0); }
-GLenum GLES11DestinationBlendFactor(UInt32 mode) { return Lookup(kDestinationFactors, mode, 0); }
+GLenum GLES11SourceBlendFactor(UInt32 mode) { return Lookup(kSourceFactors, mode, kNo); }
+GLenum GLES11DestinationBlendFactor(UInt32 mode) { return Lookup(kDestinationFactors, mode, kNo); }
 
 void TextureUnitStateGLES11::Reset()
 {
@@ -219,17 +218,17 @@ void DeviceStateGLES11::SetBlendState(const GfxBlendStateObject* state, float re
         colorMask = mask;
     }
 
-    const int src = int(GLES11SourceBlendFactor(desc.srcBlend)), dst = int(GLES11DestinationBlendFactor(desc.dstBlend));
-    const int srcA = int(GLES11SourceBlendFactor(desc.srcBlendAlpha));
-    const int dstA = int(GLES11DestinationBlendFactor(desc.dstBlendAlpha));
+    const GLenum src = GLES11SourceBlendFactor(desc.srcBlend), dst = GLES11DestinationBlendFactor(desc.dstBlend);
+    const GLenum srcA = GLES11SourceBlendFactor(desc.srcBlendAlpha);
+    const GLenum dstA = GLES11DestinationBlendFactor(desc.dstBlendAlpha);
     bool blend = true;
-    if (src == 0)
+    if (src == kNo)
     {
-        ErrorString(dst == 0 ? "Blend mode not supported by OpenGLES! Check destination factor"
+        ErrorString(dst == kNo ? "Blend mode not supported by OpenGLES! Check destination factor"
                              : "Blend mode not supported by OpenGLES! Check source factor");
         blend = false;
     }
-    else if (dst == 0)
+    else if (dst == kNo)
     {
         ErrorString("Blend mode not supported by OpenGLES! Check destination factor");
         blend = false;
@@ -246,13 +245,13 @@ void DeviceStateGLES11::SetBlendState(const GfxBlendStateObject* state, float re
     }
     else
     {
-        if (src != srcBlend || dst != dstBlend || srcA != srcBlendAlpha || dstA != dstBlendAlpha)
+        if (int(src) != srcBlend || int(dst) != dstBlend || int(srcA) != srcBlendAlpha || int(dstA) != dstBlendAlpha)
         {
-            gl.glBlendFunc(GLenum(src), GLenum(dst));
-            srcBlend = src;
-            dstBlend = dst;
-            srcBlendAlpha = srcA;
-            dstBlendAlpha = dstA;
+            gl.glBlendFunc(src, dst);
+            srcBlend = int(src);
+            dstBlend = int(dst);
+            srcBlendAlpha = int(srcA);
+            dstBlendAlpha = int(dstA);
         }
         if (blendEnabled != 1)
         {

@@ -48,7 +48,8 @@ enum { kGLES11MaxTextureUnits = 8, kGLES11MaxLights = 8 };
 // Translation tables shared by the state objects (index: CompareFunction, StencilOp, BlendMode).
 GLenum GLES11CompareFunction(UInt32 function);
 GLenum GLES11StencilOp(UInt32 op);
-// 0 when the factor is not supported in that position.
+// kGLES11UnsupportedBlendFactor when the factor is not supported in that position.
+const GLenum kGLES11UnsupportedBlendFactor = 0xFFFFFFFFu;
 GLenum GLES11SourceBlendFactor(UInt32 mode);
 GLenum GLES11DestinationBlendFactor(UInt32 mode);
 
