@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/gles11/GLES11Functions.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+namespace Prismel { class PropertyValueSheet; }
+
 struct DeviceBlendStateGLES11 : GfxBlendStateObject
 {
     GLenum alphaFunc = GL_ALWAYS;
@@ -98,6 +100,25 @@ public:
     bool IsScissorEnabled() const { return scissorEnabled == 1; }
     void GetScissorRect(int out[4]) const;
 
+    // Texture units (TextureCombinersGLES11.cpp). SetTexture binds the texture on the unit and
+    // enables it; a +infinity bias never changes the unit's bias.
+    void SetTexture(int unit, GfxTextureId texture, float mipBias);
+    void SetTextureParams(GfxTextureId texture, int filter, int wrap, int anisoLevel, bool hasMipMaps);
+    void SetTextureTransform(int unit, int texGen, bool identity, const float matrix[16]);
+    bool IsPositionRequiredForTexGen() const { return texGenPositionMask != 0; }
+    bool IsNormalRequiredForTexGen() const { return texGenNormalMask != 0; }
+    bool IsPositionRequiredForTexGen(int unit) const;
+    bool IsNormalRequiredForTexGen(int unit) const;
+    // Loads each enabled unit's texture matrix, emulating texgen from the position or normal
+    // arrays (run before every draw).
+    void ApplyTextureMatrices();
+    // Applies the stages of a combiner object (TextureCombinersGLES11) on their units and
+    // disables the units above them.
+    void SetTextureCombiners(const void* combiners, const Prismel::PropertyValueSheet* props);
+    void InvalidateCachedTextureCombiners() { lastCombiners = lastProperties = nullptr; }
+    // Makes the unit active when it is not.
+    void ActivateUnit(int unit);
+
     // Disables every client array (position, colour, normal, each unit's coordinates) and
     // forgets which were on.
     void DisableAllClientArrays();
@@ -149,6 +170,7 @@ public:
 
 private:
     void ApplyFrontFace();
+    void UpdateTexGenMasks(int unit);
     void InvalidateCaches();
 
     GfxFogParams& m_Fog;

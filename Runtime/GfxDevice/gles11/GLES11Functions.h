@@ -73,6 +73,11 @@
     X(void, glGenTextures, (GLsizei n, GLuint* textures), (n, textures)) \
     X(void, glDeleteTextures, (GLsizei n, const GLuint* textures), (n, textures)) \
     X(void, glTexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param)) \
+    X(void, glTexParameterf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param)) \
+    X(void, glTexEnvi, (GLenum target, GLenum pname, GLint param), (target, pname, param)) \
+    X(void, glTexEnvf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param)) \
+    X(void, glTexEnvfv, (GLenum target, GLenum pname, const GLfloat* params), (target, pname, params)) \
+    X(void, glGetTexEnviv, (GLenum target, GLenum pname, GLint* params), (target, pname, params)) \
     X(void, glTexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, \
                            GLint border, GLenum format, GLenum type, const void* pixels), \
       (target, level, internalFormat, width, height, border, format, type, pixels)) \
