@@ -88,7 +88,15 @@
     X(void, glDisableClientState, (GLenum array), (array)) \
     X(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), (size, type, stride, pointer)) \
     X(void, glNormalPointer, (GLenum type, GLsizei stride, const void* pointer), (type, stride, pointer)) \
-    X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
+    X(void, glColorPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), (size, type, stride, pointer)) \
+    X(void, glTexCoordPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), \
+      (size, type, stride, pointer)) \
+    X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count)) \
+    X(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices), (mode, count, type, indices)) \
+    X(void, glBindBuffer, (GLenum target, GLuint buffer), (target, buffer)) \
+    X(void, glGenBuffers, (GLsizei n, GLuint* buffers), (n, buffers)) \
+    X(void, glDeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers)) \
+    X(void, glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage), (target, size, data, usage))
 
 // The OES framebuffer-object entry points: no ES library exports them, the platform's
 // eglGetProcAddress does.
