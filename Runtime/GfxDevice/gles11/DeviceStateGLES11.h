@@ -9,6 +9,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace Prismel { class PropertyValueSheet; }
+class ImageReference;
 
 struct DeviceBlendStateGLES11 : GfxBlendStateObject
 {
@@ -118,6 +119,15 @@ public:
     void InvalidateCachedTextureCombiners() { lastCombiners = lastProperties = nullptr; }
     // Makes the unit active when it is not.
     void ActivateUnit(int unit);
+
+    // Textures (TexturesGLES11.cpp): the engine's texture IDs are the ES texture names.
+    void UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* data, int dataSize, int width, int height,
+                         int format, int mipCount, int skipMipLevels);
+    void UploadTextureSubData2D(GfxTextureId texture, const UInt8* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format);
+    // Frees the name and its registered memory; units that had it bound become unknown.
+    void DeleteTexture(GfxTextureId texture);
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
 
     // Disables every client array (position, colour, normal, each unit's coordinates) and
     // forgets which were on.

@@ -81,6 +81,15 @@
     X(void, glTexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, \
                            GLint border, GLenum format, GLenum type, const void* pixels), \
       (target, level, internalFormat, width, height, border, format, type, pixels)) \
+    X(void, glCompressedTexImage2D, (GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height, \
+                                     GLint border, GLsizei imageSize, const void* data), \
+      (target, level, internalFormat, width, height, border, imageSize, data)) \
+    X(void, glTexSubImage2D, (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, \
+                              GLenum format, GLenum type, const void* pixels), \
+      (target, level, x, y, width, height, format, type, pixels)) \
+    X(void, glCopyTexSubImage2D, (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, \
+                                  GLsizei width, GLsizei height), \
+      (target, level, xoffset, yoffset, x, y, width, height)) \
     X(void, glPixelStorei, (GLenum pname, GLint param), (pname, param)) \
     X(void, glReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels), \
       (x, y, width, height, format, type, pixels)) \
@@ -113,7 +122,8 @@
     X(void, glFramebufferTexture2DOES, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level), \
       (target, attachment, textarget, texture, level)) \
     X(void, glFramebufferRenderbufferOES, (GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer), \
-      (target, attachment, rbtarget, renderbuffer))
+      (target, attachment, rbtarget, renderbuffer)) \
+    X(void, glGenerateMipmapOES, (GLenum target), (target))
 
 #define VORNA_GLES11_FUNCTIONS(X) VORNA_GLES11_EGL_FUNCTIONS(X) VORNA_GLES11_GL_FUNCTIONS(X) VORNA_GLES11_OES_FUNCTIONS(X)
 
