@@ -33,12 +33,15 @@ EGLDisplay EGLAPIENTRY LayerGetDisplay(EGLNativeDisplayType native)
 {
     Win32DeviceContext* dc = EGLConnection::Lookup(reinterpret_cast<HDC>(native));
     if (dc == nullptr)
-        return EGL_NO_DISPLAY;
+        return eglGetDisplay(native); // a native display of the platform's own
     s_Window = dc->window;
     return EGLConnection::GetDisplay(dc->window);
 }
 
-EGLBoolean EGLAPIENTRY LayerTerminate(EGLDisplay) { return EGL_TRUE; }
+EGLBoolean EGLAPIENTRY LayerTerminate(EGLDisplay display)
+{
+    return display == EGLConnection::CurrentDisplay() ? EGL_TRUE : eglTerminate(display);
+}
 
 EGLBoolean EGLAPIENTRY LayerChooseConfig(EGLDisplay display, const EGLint* attributes, EGLConfig* configs,
                                          EGLint size, EGLint* count)

@@ -6,7 +6,8 @@
 // client version 2 with a context on which no fixed-function call works), a window surface is
 // made on the window's native X window with a config of that window's visual (another one fails
 // with EGL_BAD_MATCH), or on a pbuffer of its client size without X. The display belongs to the
-// connection: terminating it does nothing.
+// connection: terminating it does nothing. A native display that is no device context goes to
+// the system's EGL as it is.
 #include "Platform/Win32/Modules.h"
 
 constexpr size_t kGLES1EGLExportCount = 5;
