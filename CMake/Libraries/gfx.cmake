@@ -1,12 +1,12 @@
 # gfx: subsystem 7 (graphics device interface, selection, built-in parameters,
-# GPU programs, the null device, the desktop OpenGL device with the platform's OpenGL
+# GPU programs, the null device, the OpenGL ES 1.1 device (through its entry-point table), the desktop OpenGL device with the platform's OpenGL
 # context set-up and video-memory query, which only it calls). The shader-, texture- and buffer-side types the
 # interface needs are compiled here in their least form until their libraries exist.
 # Texture formats and CPU images live here in full: the device layer sizes, decodes,
 # blits and pads images itself (through the conversion kit, prophecy).
 # It sits on the player library to hand the player loop its frame operations.
 vorna_library(gfx SUBSYSTEM 7
-  DIRS Runtime/GfxDevice Runtime/GfxDevice/null Runtime/GfxDevice/opengl Runtime/GfxDevice/threaded
+  DIRS Runtime/GfxDevice Runtime/GfxDevice/null Runtime/GfxDevice/opengl Runtime/GfxDevice/gles11 Runtime/GfxDevice/threaded
   FILES Runtime/Shaders/FastPropertyName.h Runtime/Shaders/FastPropertyName.cpp
         Runtime/Shaders/EnginePropertyNames.h Runtime/Shaders/EnginePropertyNames.cpp
         Runtime/Shaders/EnginePropertyNameList.h

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <cstring>
 #include <strings.h>
+#include "Platform/Win32/GLESEGLLayer.h"
 #include "Platform/Win32/Shell.h"
 #include "Platform/Win32/SystemQueries.h"
 #include "Platform/Win32/XInput.h"
@@ -31,7 +32,7 @@ const ModuleExport kKernelExports[] = {{"IsWow64Process", Export(&IsWow64Process
 // The Direct3D adapter library has no counterpart here: "dxgi.dll" is absent.
 const ModuleMapEntry kLayerModules[] = {
     {"xinput1_3.dll", nullptr, kXInputExports, 1, &OpenXInputModule, &CloseXInputModule},
-    {"libGLES_CM.dll", kGLES1Libraries, nullptr, 0, nullptr, nullptr},
+    {"libGLES_CM.dll", kGLES1Libraries, kGLES1EGLExports, kGLES1EGLExportCount, nullptr, nullptr},
     {"libGLESv2.dll", kGLES2Libraries, nullptr, 0, nullptr, nullptr},
     {"libEGL.dll", kEGLLibraries, nullptr, 0, nullptr, nullptr},
     {"shell32.dll", nullptr, kShellExports, 1, nullptr, nullptr},

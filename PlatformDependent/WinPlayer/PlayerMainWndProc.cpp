@@ -108,6 +108,7 @@ LRESULT CommonTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 bool IsPlayerRunning() { return g_PlayerRunning; }
 void SetPlayerRunning(bool running) { g_PlayerRunning = running; }
 bool IsPlayerQuitting() { return g_Quitting; }
+void SetPlayerQuitting(bool quitting) { g_Quitting = quitting; }
 bool IsPlayerCleanupDone() { return g_CleanupDone; }
 bool IsPlayerWindowActive() { return g_WindowActive; }
 bool IsUserResizingWindow() { return g_UserResize; }

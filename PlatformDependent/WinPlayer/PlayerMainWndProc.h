@@ -33,6 +33,8 @@ void OnWindowResized(int width, int height);
 bool IsPlayerRunning();
 void SetPlayerRunning(bool running);
 bool IsPlayerQuitting();
+// Held set while a device sets up its context (no frame runs meanwhile).
+void SetPlayerQuitting(bool quitting);
 bool IsPlayerCleanupDone();
 bool IsPlayerWindowActive();
 // True while a window-driven resize is forwarded to the screen manager.

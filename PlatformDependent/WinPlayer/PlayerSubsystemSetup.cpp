@@ -1,4 +1,5 @@
 #include "PlatformDependent/WinPlayer/PlayerSubsystemSetup.h"
+#include "PlatformDependent/WinPlayer/PlayerGLES11Device.h"
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
 #include "PlatformDependent/Win/Input.h"
 #include "PlatformDependent/Win/MonoLoader.h"
@@ -285,6 +286,7 @@ void InstallPlayerSubsystems()
     SetSoftwareCursorServices(cursor);
     InstallGfxDevicePlayerLoopServices();
     SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateOpenGLDevice);
+    SetRealGfxDeviceCreator(kGfxDeviceKindGLES11, &CreateOpenGLES11Device);
     GfxFrameStatistics::SetTimeSource(&GfxStatisticsTime);
     PlayerSettingsServices playerSettings;
     playerSettings.getActiveColorSpace = &GetActiveColorSpace;

@@ -109,6 +109,16 @@ struct GraphicsCaps
         bool workaroundFlags[6] = {};
     } gl;
 
+    // OpenGL ES 1.1 section, written only by that device's probe.
+    struct GLES11Caps
+    {
+        bool hasVertexArrayObject = false; // GL_OES_vertex_array_object (nothing reads it)
+        bool hasDepth24 = false;           // depth render buffers use 24-bit depth
+        bool isPowerVR = false;            // the renderer string names "PowerVR" (alpha-test rule)
+        bool isMali = false;               // "Mali" (nothing reads it)
+        bool isAdreno = false;             // "Adreno" (every mesh buffer gets a buffer object)
+    } gles11;
+
     // Direct3D 11 section: feature-level index 0 = 9_1 ... 2 = 9_3, 3 = 10_0, 4 = 10_1, 5 = 11_0.
     struct D3D11Caps
     {

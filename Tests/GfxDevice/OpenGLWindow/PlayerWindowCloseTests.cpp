@@ -1,5 +1,5 @@
 // The built player on the sample game, on a real X display: it opens its window, draws through
-// OpenGL and exits with 0 when its window is closed.
+// OpenGL (or, forced, OpenGL ES 1.1) and exits with 0 when its window is closed.
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
@@ -14,18 +14,21 @@
 
 extern char** environ;
 
-TEST(PlayerWindow, ExitsWithZeroWhenItsWindowCloses)
+namespace
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+// Runs the player with the extra option (or none) until its window is closed; returns its log.
+std::string RunPlayerAndCloseItsWindow(const char* option)
+{
     TempFolder temp;
     const std::string log = std::string(temp.Path().c_str()) + "/player.log";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     // The player's per-user files (its PlayerPrefs) stay in the temporary folder.
     setenv("XDG_DATA_HOME", temp.Path().c_str(), 1);
-    const char* argv[] = {VORNA_PLAYER_EXECUTABLE, "-no-dialogs", "-logfile", log.c_str(), nullptr};
+    const char* argv[] = {VORNA_PLAYER_EXECUTABLE, "-no-dialogs", "-logfile", log.c_str(), option, nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(0, posix_spawn(&pid, VORNA_PLAYER_EXECUTABLE, nullptr, nullptr, const_cast<char**>(argv), environ));
+    EXPECT_EQ(0, posix_spawn(&pid, VORNA_PLAYER_EXECUTABLE, nullptr, nullptr, const_cast<char**>(argv), environ));
+    if (pid == 0)
+        return std::string();
 
     // Wait (bounded: 60 s, a loaded machine starts the runtime and Mesa slowly) for the
     // window to be shown, then close it as a window manager would.
@@ -61,4 +64,24 @@ TEST(PlayerWindow, ExitsWithZeroWhenItsWindowCloses)
     EXPECT_TRUE(closed) << "the player showed no window; its log:\n" << playerLog;
     EXPECT_TRUE(ended) << "the player did not end after its window closed";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    return playerLog;
+}
+}
+
+TEST(PlayerWindow, ExitsWithZeroWhenItsWindowCloses)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    RunPlayerAndCloseItsWindow(nullptr);
+}
+
+TEST(PlayerWindow, ForcedOpenGLES11DeviceDrawsInTheWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    const std::string log = RunPlayerAndCloseItsWindow("-force-gles11");
+    EXPECT_NE(std::string::npos, log.find("Forcing GfxDevice: 7\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Version:  OpenGL ES-CM 1.1 Mesa "));
+    EXPECT_NE(std::string::npos, log.find("Creating OpenGLES1.x graphics device\n"));
+    EXPECT_EQ(std::string::npos, log.find("trying OpenGL"));
 }

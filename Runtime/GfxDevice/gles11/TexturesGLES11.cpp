@@ -1,0 +1,262 @@
+// Texture uploads, deletion and framebuffer readback of the OpenGL ES 1.1 device.
+#include "Runtime/GfxDevice/gles11/TexturesGLES11.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureUploadUtils.h"
+#include "Runtime/GfxDevice/gles11/DeviceStateGLES11.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const char kSourceFile[] = "Runtime/GfxDevice/gles11/TexturesGLES11";
+// Names of the ES extensions whose headers lack them.
+const GLint kDXT3 = 0x83F2, kDXT5 = 0x83F3;
+
+const TextureFormatGLES11 kNone = {0, 0, 0, 0};
+TextureFormatGLES11 Row(int format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8: return {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 0};
+    case kTexFormatARGB4444: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
+    case kTexFormatRGB24: return {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 0};
+    case kTexFormatRGBA32: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 0};
+    case kTexFormatARGB32: return {-1, 0, 0, kTexFormatRGBA32};
+    case kTexFormatARGBFloat: return {0, 0, 0, kTexFormatRGBA32};
+    case kTexFormatRGB565: return {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 0};
+    case kTexFormatBGR24: return {-1, 0, 0, kTexFormatRGB24};
+    case kTexFormatAlpha16: return {-1, 0, 0, kTexFormatAlpha8};
+    case kTexFormatDXT1: return {GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 0, 0, 0};
+    case kTexFormatDXT3: return {kDXT3, 0, 0, 0};
+    case kTexFormatDXT5: return {kDXT5, 0, 0, 0};
+    case kTexFormatRGBA4444: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
+    case kTexFormatPVRTC_RGB2: return {GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, 0, 0, 0};
+    case kTexFormatPVRTC_RGBA2: return {GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, 0, 0, 0};
+    case kTexFormatPVRTC_RGB4: return {GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, 0, 0, 0};
+    case kTexFormatPVRTC_RGBA4: return {GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, 0, 0, 0};
+    case kTexFormatETC_RGB4: return {GL_ETC1_RGB8_OES, 0, 0, 0};
+    case kTexFormatATC_RGB4: return {GL_ATC_RGB_AMD, 0, 0, 0};
+    case kTexFormatATC_RGBA8: return {GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD, 0, 0, 0};
+    case kTexFormatBGRA32: return {-1, 0, 0, 0};
+    default: return kNone;
+    }
+}
+
+struct FormatTable
+{
+    TextureFormatGLES11 rows[kTexFormatTotalCount];
+    FormatTable()
+    {
+        for (int format = 0; format < kTexFormatTotalCount; ++format)
+            rows[format] = Row(format);
+    }
+};
+
+const void* MemoryKey(GfxTextureId texture) { return reinterpret_cast<const void*>(uintptr_t(texture)); }
+
+ImageReference ViewOf(const UInt8* pixels, int width, int height, int format, int rowBytes = 0)
+{
+    return ImageReference(width, height, rowBytes != 0 ? rowBytes : GetRowBytesFromWidthAndFormat(width, format),
+                          format, const_cast<UInt8*>(pixels));
+}
+
+UInt8* Reserve(TextureUploadBuffer& buffer, size_t size)
+{
+    if (buffer.size() < size)
+        buffer.assign(size, 0);
+    return buffer.data();
+}
+
+// Source pixels in the upload format. The image kit has no 16-bit alpha layout: those keep
+// the high byte of each little-endian value.
+const UInt8* ConvertLevel(const UInt8* pixels, int width, int height, int format, int upload,
+                          TextureUploadBuffer& buffer)
+{
+    UInt8* converted = Reserve(buffer, size_t(std::max(0, CalculateImageSize(width, height, upload))));
+    if (format == kTexFormatAlpha16 && upload == kTexFormatAlpha8)
+    {
+        for (int i = 0; i < width * height; ++i)
+            converted[i] = pixels[2 * i + 1];
+        return converted;
+    }
+    ImageReference destination = ViewOf(converted, width, height, upload);
+    destination.BlitImage(ViewOf(pixels, width, height, format), ImageReference::kBlitCopy);
+    return converted;
+}
+
+int Half(int value) { return value > 1 ? value / 2 : 1; }
+
+// Bytes a level of that size and format takes in the caller's data; 0 for a format without a size.
+size_t LevelBytes(int width, int height, int format) { return size_t(std::max(0, CalculateImageSize(width, height, format))); }
+}
+
+const TextureFormatGLES11& GetTextureFormatGLES11(int format)
+{
+    static const FormatTable table; // built on first use, whatever calls first
+    return format >= 0 && format < kTexFormatTotalCount ? table.rows[format] : kNone;
+}
+
+int ChooseGLES11UploadFormat(int format, bool& outCompressed, bool& outDecompress)
+{
+    outCompressed = IsCompressedTextureFormat(format);
+    outDecompress = false;
+    const TextureFormatGLES11& row = GetTextureFormatGLES11(format);
+    if (row.internalFormat > 0 && format >= 0 && format < kTexFormatTotalCount &&
+        gGraphicsCaps.supportsTextureFormat[format])
+        return format;
+    if (outCompressed)
+    {
+        outCompressed = false;
+        outDecompress = true;
+        if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
+            LogPrintf("WARNING: DXT texture format is not supported, decompressing texture\n");
+        else if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
+            LogPrintf("WARNING: PVRTC texture format is not supported, decompressing texture\n");
+        else if (format == kTexFormatETC_RGB4)
+            LogPrintf("WARNING: ETC texture format is not supported, decompressing texture\n");
+        else if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
+            LogPrintf("WARNING: ATC texture format is not supported, decompressing texture\n");
+    }
+    return row.fallback > 0 ? row.fallback : kTexFormatRGBA32;
+}
+
+void DeviceStateGLES11::UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* data, int dataSize,
+                                        int width, int height, int format, int mipCount, int skipMipLevels)
+{
+    if (dimension != kTexDim2D)
+    {
+        ErrorString(Format("Incorrect texture dimension! (dimension = %d)", dimension));
+        return;
+    }
+    bool compressed = false, decompress = false;
+    const int upload = ChooseGLES11UploadFormat(format, compressed, decompress);
+    const TextureFormatGLES11& row = GetTextureFormatGLES11(upload);
+    UnregisterExternalAllocation(MemoryKey(texture), kSourceFile, __LINE__);
+    SetTexture(0, texture, std::numeric_limits<float>::infinity());
+    gGLES11.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    const int maxLevel = mipCount - 1;
+    const int skip = std::max(0, std::min(maxLevel, skipMipLevels));
+    const int maxSize = gGraphicsCaps.maxTextureSize;
+    const int maxGLLevel = maxSize > 0 ? int(std::log(double(maxSize)) / std::log(2.0)) : 0;
+    TextureUploadBuffer buffer;
+    size_t total = 0, offset = 0;
+    const size_t available = dataSize > 0 ? size_t(dataSize) : 0;
+    int glLevel = 0;
+    int w = width, h = height;
+    for (int level = 0; level <= maxLevel; ++level)
+    {
+        const size_t bytes = LevelBytes(w, h, format);
+        // A level too large for the driver is skipped like the quality levels, so that ES
+        // level 0 is always the largest level that was uploaded.
+        const bool fits = w <= maxSize && h <= maxSize;
+        if (level >= skip && fits && glLevel <= maxGLLevel && data != nullptr && offset + bytes <= available)
+        {
+            const UInt8* pixels = data + offset;
+            if (decompress)
+            {
+                int rowBytes = 0;
+                UInt8* decoded = DecompressTextureLevel(w, h, format, pixels, buffer, rowBytes, 0);
+                // The decoder writes at least 4 x 4 pixels; a smaller level is packed tight.
+                const int tight = w * 4;
+                for (int y = 1; y < h && rowBytes != tight; ++y)
+                    std::memmove(decoded + y * tight, decoded + y * rowBytes, size_t(tight));
+                pixels = decoded;
+            }
+            else if (upload != format)
+                pixels = ConvertLevel(pixels, w, h, format, upload, buffer);
+            if (row.internalFormat <= 0)
+            {
+                ErrorString(Format("Format not supported: %d!", upload));
+                break;
+            }
+            if (compressed)
+                gGLES11.glCompressedTexImage2D(GL_TEXTURE_2D, glLevel, GLenum(row.internalFormat), w, h, 0,
+                                               GLsizei(LevelBytes(w, h, upload)), pixels);
+            else
+                gGLES11.glTexImage2D(GL_TEXTURE_2D, glLevel, row.internalFormat, w, h, 0, row.format, row.type,
+                                     pixels);
+            ++glLevel;
+        }
+        total += bytes;
+        offset += bytes;
+        w = Half(w);
+        h = Half(h);
+    }
+    RegisterExternalAllocation(MemoryKey(texture), total, MemoryKey(texture), kSourceFile, __LINE__);
+}
+
+void DeviceStateGLES11::UploadTextureSubData2D(GfxTextureId texture, const UInt8* data, int dataSize, int mipLevel,
+                                               int x, int y, int width, int height, int format)
+{
+    bool compressed = false, decompress = false;
+    const int upload = ChooseGLES11UploadFormat(format, compressed, decompress);
+    const TextureFormatGLES11& row = GetTextureFormatGLES11(upload);
+    if (data == nullptr || dataSize < 0 || LevelBytes(width, height, format) > size_t(dataSize) || compressed ||
+        decompress)
+        return; // sub-rectangles of block-compressed data have no upload here
+    SetTexture(0, texture, std::numeric_limits<float>::infinity());
+    ActivateUnit(0);
+    gGLES11.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    TextureUploadBuffer buffer;
+    const UInt8* pixels = data;
+    if (upload != format)
+        pixels = ConvertLevel(data, width, height, format, upload, buffer);
+    gGLES11.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, row.format, row.type, pixels);
+}
+
+void DeviceStateGLES11::DeleteTexture(GfxTextureId texture)
+{
+    UnregisterExternalAllocation(MemoryKey(texture), kSourceFile, __LINE__);
+    const GLuint name = texture;
+    gGLES11.glDeleteTextures(1, &name);
+    for (TextureUnitStateGLES11& unit : units)
+        if (unit.texture == int(texture))
+            unit.Reset();
+}
+
+bool DeviceStateGLES11::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                      int destY)
+{
+    const int format = image.GetFormat();
+    int pixelBytes = 0;
+    switch (format)
+    {
+    case kTexFormatAlpha8: pixelBytes = 1; break;
+    case kTexFormatRGB24: pixelBytes = 3; break;
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32: pixelBytes = 4; break;
+    case kTexFormatRGB565: pixelBytes = 2; break;
+    default: return false;
+    }
+    // The rectangle must lie inside the image: nothing is written past its rows.
+    if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > image.GetWidth() ||
+        destY + height > image.GetHeight() || image.GetImageData() == nullptr)
+        return false;
+    const GLES11Functions& gl = gGLES11;
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    UInt8* destination = image.GetImageData() + destY * image.GetRowBytes() + destX * pixelBytes;
+    GLint readFormat = 0, readType = 0;
+    gl.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT_OES, &readFormat);
+    gl.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE_OES, &readType);
+    const TextureFormatGLES11& row = GetTextureFormatGLES11(format);
+    if (row.internalFormat > 0 && GLenum(readFormat) == row.format && GLenum(readType) == row.type &&
+        width == image.GetWidth())
+    {
+        gl.glReadPixels(left, bottom, width, height, row.format, row.type, destination);
+        return true;
+    }
+    TextureUploadBuffer buffer;
+    UInt8* rgba = Reserve(buffer, size_t(width) * size_t(height) * 4);
+    gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    ImageReference target(width, height, image.GetRowBytes(), format, destination);
+    target.BlitImage(ViewOf(rgba, width, height, kTexFormatRGBA32), ImageReference::kBlitCopy);
+    return true;
+}
