@@ -704,6 +704,18 @@ bool NxScene::checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shape
     return overlapSphereShapes(worldSphere, shapeType, 0, nullptr, nullptr, activeGroups, true) != 0;
 }
 
+bool NxScene::checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapeType, NxU32 activeGroups) const
+{
+    NX_CHECK_LIVE(false);
+    KitSweptVolume volume;
+    if (!KitVolumeOfCapsule(worldCapsule, volume))
+        return false;
+    // A sweep without motion meets exactly the shapes the capsule already overlaps.
+    KitSweepContact contact;
+    auto overlaps = [&](const NxShape& s) { return KitSweepVolume(volume, NxVec3(), KitVolumeOfShape(s), contact); };
+    return Overlap(KitVolumeBounds(volume), overlaps, shapeType, 1, nullptr, nullptr, activeGroups) != 0;
+}
+
 NxU32 NxScene::linearCapsuleSweep(const NxCapsule& worldCapsule, const NxVec3& motion, NxU32 flags, void* userData,
                                   NxU32 nbShapes, NxSweepQueryHit* hits, NxU32 activeGroups) const
 {
