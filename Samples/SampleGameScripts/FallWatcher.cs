@@ -4,7 +4,8 @@ using VornaEngine;
 // The sample's physics level: two boxes fall onto a static ground and stack, a ball falls
 // through a trigger volume onto the ground. This script sits on the trigger volume. It logs
 // the bodies' positions at fixed step counts, logs who enters the volume, checks the fall
-// against semi-implicit Euler and the resting heights, and in batch mode quits the player
+// against semi-implicit Euler and the resting heights, casts a ray down onto the resting
+// stack, and in batch mode quits the player
 // after its last check; a wrong result is an exception in the log.
 public class FallWatcher : MonoBehaviour
 {
@@ -49,6 +50,12 @@ public class FallWatcher : MonoBehaviour
         ExpectNoDrift("LowerBox", m_Lower.position, m_LowerStart);
         ExpectNoDrift("UpperBox", m_Upper.position, m_UpperStart);
         ExpectNoDrift("Ball", m_Ball.position, m_BallStart);
+        // From above the stack a ray down meets the upper box's top face at y = 2.
+        RaycastHit hit;
+        if (!Physics.Raycast(new Vector3(0, 10, 0), new Vector3(0, -1, 0), out hit))
+            throw new InvalidOperationException("The ray down met nothing");
+        Debug.Log(String.Format("Raycast down hit {0} at distance {1:F3}", hit.collider.name, hit.distance));
+        Expect("The ray's hit", 10.0f - hit.distance, 2.0f, 0.02f);
         if (m_Entries != 1)
             throw new InvalidOperationException(String.Format("The trigger was entered {0} times, expected once", m_Entries));
         if (Array.IndexOf(Environment.GetCommandLineArgs(), "-batchmode") >= 0)
