@@ -712,7 +712,10 @@ bool NxScene::checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType sh
         return false;
     // A sweep without motion meets exactly the shapes the capsule already overlaps.
     KitSweepContact contact;
-    auto overlaps = [&](const NxShape& s) { return KitSweepVolume(volume, NxVec3(), KitVolumeOfShape(s), contact); };
+    // Mesh shapes are not tested against capsules.
+    auto overlaps = [&](const NxShape& s) {
+        return !s.IsMesh() && KitSweepVolume(volume, NxVec3(), KitVolumeOfShape(s), contact);
+    };
     return Overlap(KitVolumeBounds(volume), overlaps, shapeType, 1, nullptr, nullptr, activeGroups) != 0;
 }
 
@@ -757,7 +760,7 @@ NxU32 NxScene::SweepVolumes(const KitSweptVolume* volumes, NxShape* const* sweep
         for (NxShape* shape : actor->m_Shapes)
         {
             if (!ShapeMatches(*shape, NxShapesType(kinds), activeGroups) ||
-                (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
+                (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING) || shape->IsMesh())
                 continue;
             NxBounds3 own;
             shape->BoundsInternal(own);

@@ -1,5 +1,6 @@
 // Cooked triangle and convex meshes read back from their stream.
 #include "Platform/PhysX/NxTriangleMesh.h"
+#include <LinearMath/btConvexHullComputer.h>
 #include <cstring>
 #include "Platform/PhysX/KitCookedFormat.h"
 
@@ -63,6 +64,11 @@ bool NxTriangleMesh::saveToDesc(NxTriangleMeshDesc& desc) const
     return true;
 }
 
+namespace
+{
+void ComputeHull(const KitVector<NxVec3>& points, KitVector<NxVec3>& hullPoints, KitVector<NxU32>& hullTriangles);
+}
+
 bool NxConvexMesh::Load(const NxStream& stream)
 {
     NxU32 f[kCookedConvexMeshFields];
@@ -72,7 +78,60 @@ bool NxConvexMesh::Load(const NxStream& stream)
     d.numVertices = f[0];
     d.numTriangles = f[1];
     d.flags = f[2];
-    return LoadArrays(stream, d.numVertices, d.numTriangles, m_Points, m_Triangles);
+    if (!LoadArrays(stream, d.numVertices, d.numTriangles, m_Points, m_Triangles))
+        return false;
+    ComputeHull(m_Points, m_HullPoints, m_HullTriangles);
+    return true;
+}
+
+KitMeshGeometry NxTriangleMesh::Geometry() const
+{
+    KitMeshGeometry g;
+    g.points = &m_Points;
+    g.triangles = &m_Triangles;
+    g.flip = (m_Desc.flags & NX_MF_FLIPNORMALS) != 0;
+    return g;
+}
+
+namespace
+{
+// The convex hull of the points as outward triangles (fans of the hull's faces).
+void ComputeHull(const KitVector<NxVec3>& points, KitVector<NxVec3>& hullPoints, KitVector<NxU32>& hullTriangles)
+{
+    hullPoints.clear();
+    hullTriangles.clear();
+    btConvexHullComputer hull;
+    if (points.size() < 4 || hull.compute(&points[0].x, sizeof(NxVec3), int(points.size()), 0.0f, 0.0f) < 0.0f)
+        return;
+    for (int i = 0; i < hull.vertices.size(); ++i)
+    {
+        const btVector3& v = hull.vertices[i];
+        hullPoints.push_back(NxVec3(NxReal(v.x()), NxReal(v.y()), NxReal(v.z())));
+    }
+    for (int f = 0; f < hull.faces.size(); ++f)
+    {
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+        const NxU32 a = NxU32(first->getSourceVertex());
+        const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
+        NxU32 b = NxU32(edge->getSourceVertex());
+        for (edge = edge->getNextEdgeOfFace(); edge != first; edge = edge->getNextEdgeOfFace())
+        {
+            const NxU32 c = NxU32(edge->getSourceVertex());
+            hullTriangles.push_back(a);
+            hullTriangles.push_back(b);
+            hullTriangles.push_back(c);
+            b = c;
+        }
+    }
+}
+}  // namespace
+
+KitMeshGeometry NxConvexMesh::Geometry() const
+{
+    KitMeshGeometry g;
+    g.points = &m_HullPoints;
+    g.triangles = &m_HullTriangles;
+    return g;
 }
 
 bool NxConvexMesh::saveToDesc(NxConvexMeshDesc& desc) const
