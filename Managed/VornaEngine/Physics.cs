@@ -82,7 +82,7 @@ namespace VornaEngine
 
     // One hit of a query, as the native record: the collider word holds the managed collider.
     [StructLayout(LayoutKind.Sequential)]
-    public struct RaycastHit
+    public partial struct RaycastHit
     {
         private Vector3 m_Point;
         private Vector3 m_Normal;
@@ -102,6 +102,15 @@ namespace VornaEngine
         public int triangleIndex { get { return m_FaceID; } }
         public Collider collider { get { return m_Collider; } }
         public Transform transform { get { return m_Collider != null ? m_Collider.transform : null; } }
+        public Vector2 textureCoord { get { return TexCoord(0); } }
+        public Vector2 textureCoord2 { get { return TexCoord(1); } }
+
+        Vector2 TexCoord(int channel)
+        {
+            Vector2 value;
+            INTERNAL_CALL_CalculateRaycastTexCoord(m_Collider, ref m_UV, ref m_Point, m_FaceID, channel, out value);
+            return value;
+        }
     }
 
     // One contact of a collision as the receiver sees it.

@@ -18,6 +18,12 @@ struct RaycastHit
     Vector2f barycentricCoordinate;  // u, v of the hit in its triangle (0 for sweeps)
     Collider* collider;
 
+    // The texture coordinate at a hit: for a mesh collider the mesh's uv channel (the second when
+    // channel is 1 and the mesh has it, else the first) interpolated over the face's corners by
+    // the barycentric weights (u, v of corners 1 and 2); (0, 0) for a missing collider, face or
+    // channel. Terrain colliders join when the terrain does; any other collider gives (0, 0).
+    static Vector2f CalculateRaycastTexCoord(Collider* collider, const Vector2f& uv, const Vector3f& point, UInt32 face,
+                                             int textureChannel);
 };
 
 typedef std::vector<RaycastHit, stl_allocator<RaycastHit, kMemPhysicsId> > RaycastHits;

@@ -150,3 +150,34 @@ TEST_F(BulletMeshColliderTest, ABallRestsOnTheCookedGroundAtItsRadius)
         FixedStep();
     EXPECT_NEAR(0.5f, TransformOf(ball).GetPosition().y, 0.02f);
 }
+
+TEST_F(MeshColliderTest, HitTextureCoordinatesInterpolateTheMeshesChannels)
+{
+    MeshCollider& c = Ground("Ground", Vector3f(0, 0, 0));
+    // The first channel maps x, z in -5..5 to 0..1; the second is twice the first.
+    const Vector2f first[4] = { Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0) };
+    const Vector2f second[4] = { Vector2f(0, 0), Vector2f(0, 2), Vector2f(2, 2), Vector2f(2, 0) };
+    mesh->SetUv(0, first, 4);
+    RaycastHit hit;
+    ASSERT_TRUE(manager->Raycast(Ray(Vector3f(1, 3, -2), Vector3f(0, -1, 0)), kInf, hit, -1));
+    struct Case { Collider* collider; UInt32 face; int channel; Vector2f expected; };
+    BoxCollider& box = Add<BoxCollider>(Make("Box", Vector3f(0, 20, 0)));
+    const Case withoutSecond[] = {
+        { &c, hit.faceID, 0, Vector2f(0.6f, 0.3f) },  // ((1 + 5) / 10, (-2 + 5) / 10)
+        { &c, hit.faceID, 1, Vector2f(0.6f, 0.3f) },  // no second channel: the first
+        { &c, 2, 0, Vector2f(0, 0) },                 // past the mesh's two faces
+        { &box, hit.faceID, 0, Vector2f(0, 0) },
+        { nullptr, hit.faceID, 0, Vector2f(0, 0) },
+    };
+    for (const Case& k : withoutSecond)
+    {
+        const Vector2f uv = RaycastHit::CalculateRaycastTexCoord(k.collider, hit.barycentricCoordinate, hit.point, k.face,
+                                                                 k.channel);
+        EXPECT_NEAR(k.expected.x, uv.x, 1e-5f) << k.face << " " << k.channel;
+        EXPECT_NEAR(k.expected.y, uv.y, 1e-5f) << k.face << " " << k.channel;
+    }
+    mesh->SetUv(1, second, 4);
+    const Vector2f uv = RaycastHit::CalculateRaycastTexCoord(&c, hit.barycentricCoordinate, hit.point, hit.faceID, 1);
+    EXPECT_NEAR(1.2f, uv.x, 1e-5f);
+    EXPECT_NEAR(0.6f, uv.y, 1e-5f);
+}

@@ -129,6 +129,7 @@ TEST_F(PhysicsBindingsTest, HitArraysAreCopiesAndQueriesGiveManagedColliders)
     Add<SphereCollider>(At("Ball", Vector3f(2, 3, 0)));
     // The capsule sweep with a zero direction gives an empty array; the overlap's array is of Collider.
     EXPECT_EQ(Call("Queries", nullptr), "True A 1.25 (-1 0 0); 0: ; 1 A Collider; True False True");
+    EXPECT_EQ(Call("DefaultHitTexCoord", nullptr), "0 0");
 }
 
 TEST_F(PhysicsBindingsTest, SettingsAndTheGravityOffTheMainThread)

@@ -69,6 +69,14 @@ namespace VornaTests
                    Physics.CheckCapsule(new Vector3(2, 0, 0), new Vector3(2, 3, 0), 0.1f);
         }
 
+        // A hit made by the script: no collider, any face.
+        public static string DefaultHitTexCoord()
+        {
+            RaycastHit hit = new RaycastHit();
+            hit.barycentricCoordinate = new Vector3(0.2f, 0.3f, 0.5f);
+            return Try(() => F(hit.textureCoord.x) + " " + F(hit.textureCoord2.y));
+        }
+
         public static string Settings()
         {
             Physics.penetrationPenaltyForce = 5.0f;

@@ -345,6 +345,14 @@ MonoArray* Rigidbody_INTERNAL_CALL_SweepTestAll(MonoObject* self, const Vector3f
     return ToManaged(body.SweepTestAll(unit, distance));
 }
 
+// ---- VornaEngine.RaycastHit
+
+void RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord(Collider* col, const Vector2f& uv, const Vector3f& point,
+                                                       int32_t face, int32_t textureChannel, Vector2f& value)
+{
+    value = RaycastHit::CalculateRaycastTexCoord(col, uv, point, UInt32(face), textureChannel);
+}
+
 // ---- VornaEngine.PhysicMaterial
 
 void PhysicMaterial_Internal_CreateDynamicsMaterial(MonoObject* mat, ICallString name)
