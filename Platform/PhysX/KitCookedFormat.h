@@ -7,10 +7,12 @@
 
 const NxU32 kCookedTriangleMeshTag = 0x314D5443u;  // "CTM1"
 const NxU32 kCookedConvexMeshTag = 0x314D4343u;    // "CCM1"
+const NxU32 kCookedClothMeshTag = 0x314C4343u;     // "CCL1"
 const NxU32 kCookedVersion = 2;
 const NxU32 kCookedEndMark = 0x444E4543u;          // "CEND"
 const NxU32 kCookedTriangleMeshFields = 7;
 const NxU32 kCookedConvexMeshFields = 3;
+const NxU32 kCookedClothMeshFields = 4;
 // Counts past this are not a cooked mesh of this kit.
 const NxU32 kMaxCookedElements = 1u << 22;
 

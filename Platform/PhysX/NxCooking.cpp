@@ -1,5 +1,6 @@
 // Cooking into the kit's cooked form.
 #include "Platform/PhysX/NxCooking.h"
+#include <cmath>
 #include <cstring>
 #include "Platform/PhysX/KitCookedFormat.h"
 
@@ -96,6 +97,27 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
         return false;
     StoreHeader(stream, kCookedConvexMeshTag, kCookedConvexMeshFields, desc.numVertices, desc.numTriangles);
     stream.storeDword(desc.numVertices).storeDword(desc.numTriangles).storeDword(desc.flags);
+    StoreArrays(stream, desc.points, desc.numVertices, desc.pointStrideBytes, desc.triangles, desc.numTriangles,
+                desc.triangleStrideBytes, sixteenBit);
+    return true;
+}
+
+bool NxClothMeshDesc::isValid() const
+{
+    const bool sixteenBit = (flags & NX_MF_16_BIT_INDICES) != 0;
+    return numTriangles != 0 &&
+           StridesValid(numVertices, points, pointStrideBytes, numTriangles, triangles, triangleStrideBytes, sixteenBit) &&
+           std::isfinite(weldingDistance);
+}
+
+bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& stream)
+{
+    const bool sixteenBit = (desc.flags & NX_MF_16_BIT_INDICES) != 0;
+    if (!desc.isValid() ||
+        !IndicesWithin(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, sixteenBit, desc.numVertices))
+        return false;
+    StoreHeader(stream, kCookedClothMeshTag, kCookedClothMeshFields, desc.numVertices, desc.numTriangles);
+    stream.storeDword(desc.numVertices).storeDword(desc.numTriangles).storeDword(desc.flags).storeFloat(desc.weldingDistance);
     StoreArrays(stream, desc.points, desc.numVertices, desc.pointStrideBytes, desc.triangles, desc.numTriangles,
                 desc.triangleStrideBytes, sixteenBit);
     return true;

@@ -74,8 +74,33 @@ struct NxConvexMeshDesc
     bool isValid() const;
 };
 
+enum NxClothMeshFlags
+{
+    NX_CLOTH_MESH_TEARABLE = 1 << 8,
+    NX_CLOTH_MESH_WELD_VERTICES = 1 << 9
+};
+
+// A cloth mesh: points and triangles (with NX_MF_16_BIT_INDICES in flags for 16-bit ones).
+struct NxClothMeshDesc
+{
+    NxU32 numVertices = 0;
+    NxU32 numTriangles = 0;
+    NxU32 pointStrideBytes = 0;
+    NxU32 triangleStrideBytes = 0;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    NxU32 flags = 0;
+    NxU32 vertexMassStrideBytes = 0;
+    NxU32 vertexFlagStrideBytes = 0;
+    const void* vertexMasses = nullptr;
+    const void* vertexFlags = nullptr;
+    NxReal weldingDistance = 0.0f;
+    bool isValid() const;
+};
+
 // False, with nothing written, for an invalid descriptor or indices past the points. The cooked
 // form: tag, version, payload byte count, the descriptor's values and counts, the points
 // (12 bytes each), the triangles (three 32-bit indices each), the end mark.
 bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream);
 bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream);
+bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& stream);

@@ -144,3 +144,26 @@ bool NxConvexMesh::saveToDesc(NxConvexMeshDesc& desc) const
     desc.flags &= ~NxU32(NX_CF_16_BIT_INDICES);
     return true;
 }
+
+bool NxClothMesh::Load(const NxStream& stream)
+{
+    NxU32 f[kCookedClothMeshFields];
+    if (!LoadHeader(stream, kCookedClothMeshTag, kCookedClothMeshFields, f))
+        return false;
+    m_Desc.numVertices = f[0];
+    m_Desc.numTriangles = f[1];
+    m_Desc.flags = f[2];
+    std::memcpy(&m_Desc.weldingDistance, &f[3], 4);
+    return LoadArrays(stream, m_Desc.numVertices, m_Desc.numTriangles, m_Points, m_Triangles);
+}
+
+bool NxClothMesh::saveToDesc(NxClothMeshDesc& desc) const
+{
+    desc = m_Desc;
+    desc.points = m_Points.data();
+    desc.pointStrideBytes = 12;
+    desc.triangles = m_Triangles.data();
+    desc.triangleStrideBytes = 12;
+    desc.flags &= ~NxU32(NX_MF_16_BIT_INDICES);
+    return true;
+}

@@ -40,3 +40,18 @@ private:
     KitVector<NxVec3> m_HullPoints;
     KitVector<NxU32> m_HullTriangles;
 };
+
+// A cloth mesh: the descriptor's values (16-bit indices read back 32-bit) and its arrays.
+class NxClothMesh
+{
+public:
+    bool saveToDesc(NxClothMeshDesc& desc) const;
+    NxU32 getReferenceCount() const { return 0; }
+
+    bool Load(const NxStream& stream);
+
+private:
+    NxClothMeshDesc m_Desc;
+    KitVector<NxVec3> m_Points;
+    KitVector<NxU32> m_Triangles;
+};
