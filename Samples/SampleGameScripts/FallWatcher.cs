@@ -16,8 +16,8 @@ public class FallWatcher : MonoBehaviour
     // FixedUpdate runs before the physics step: call n sees n - 1 steps done.
     int m_Calls;
     int m_Entries;
-    Transform m_Lower, m_Upper, m_Ball;
-    Vector3 m_LowerStart, m_UpperStart, m_BallStart;
+    Transform m_Lower, m_Upper, m_Ball, m_MeshBox;
+    Vector3 m_LowerStart, m_UpperStart, m_BallStart, m_MeshBoxStart;
 
     void FixedUpdate()
     {
@@ -26,6 +26,8 @@ public class FallWatcher : MonoBehaviour
             m_Lower = GameObject.Find("LowerBox").transform;
             m_Upper = GameObject.Find("UpperBox").transform;
             m_Ball = GameObject.Find("Ball").transform;
+            m_MeshBox = GameObject.Find("MeshBox").transform;
+            m_MeshBoxStart = m_MeshBox.position;
             m_LowerStart = m_Lower.position;
             m_UpperStart = m_Upper.position;
             m_BallStart = m_Ball.position;
@@ -50,6 +52,11 @@ public class FallWatcher : MonoBehaviour
         ExpectNoDrift("LowerBox", m_Lower.position, m_LowerStart);
         ExpectNoDrift("UpperBox", m_Upper.position, m_UpperStart);
         ExpectNoDrift("Ball", m_Ball.position, m_BallStart);
+        // The small box on the mesh collider's cube rests on its top face.
+        Debug.Log(String.Format("MeshBox rests at {0}", Text(m_MeshBox.position)));
+        Expect("MeshBox", m_MeshBox.position.y, 1.25f, 0.02f);
+        // Landing on the faces' shared diagonal edge nudges it sideways a little.
+        ExpectNoDrift("MeshBox", m_MeshBox.position, m_MeshBoxStart, 0.1);
         // From above the stack a ray down meets the upper box's top face at y = 2.
         RaycastHit hit;
         if (!Physics.Raycast(new Vector3(0, 10, 0), new Vector3(0, -1, 0), out hit))
@@ -80,10 +87,10 @@ public class FallWatcher : MonoBehaviour
                                                               expected, tolerance));
     }
 
-    static void ExpectNoDrift(string name, Vector3 now, Vector3 start)
+    static void ExpectNoDrift(string name, Vector3 now, Vector3 start, double tolerance = 0.01)
     {
         float dx = now.x - start.x, dz = now.z - start.z;
-        if (Math.Sqrt(dx * dx + dz * dz) >= 0.01)
+        if (Math.Sqrt(dx * dx + dz * dz) >= tolerance)
             throw new InvalidOperationException(String.Format("{0} drifted by ({1}, {2})", name, dx, dz));
     }
 }

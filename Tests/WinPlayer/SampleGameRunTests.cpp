@@ -159,6 +159,8 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
         EXPECT_EQ(LinesStartingWith(log, "Collision entered by "),
                   std::vector<std::string>{"Collision entered by LowerBox: 4 contacts, normal (0.000, 1.000, 0.000)"})
             << log;
+        // The box dropped on the mesh collider's cube rests on its top (the script checks 0.02).
+        EXPECT_EQ(1u, LinesStartingWith(log, "MeshBox rests at (").size()) << log;
         // A ray down from y = 10 meets the upper box's top at y = 2 (the script checks 0.02).
         const std::vector<std::string> ray = LinesStartingWith(log, "Raycast down hit ");
         ASSERT_EQ(ray.size(), 1u) << log;
