@@ -2,4 +2,4 @@
 # the engine's allocator, output stream and reports for the kit (Platform/PhysX).
 vorna_library(physics SUBSYSTEM 15
   DIRS Runtime/Dynamics
-  DEPS camera input physx serialize objects core)
+  DEPS camera input meshes physx serialize objects core)

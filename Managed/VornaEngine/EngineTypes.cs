@@ -19,7 +19,7 @@ namespace VornaEngine
     public sealed class AnimationClip : Motion {}
     public class Camera : Behaviour {}
     public sealed class Animation : Behaviour {}
-    public class Rigidbody : Component {}
+    public partial class Rigidbody : Component {}
     public sealed class Light : Behaviour {}
     public class ConstantForce : Behaviour {}
     public class Renderer : Component {}

@@ -77,10 +77,70 @@ struct ActorMirror
     KitVector<Trigger> triggers;
 };
 
+// A triangle mesh shape that owns the index arrays it reads; flipped meshes reverse the winding.
+class KitTriangleMeshShape : public btBvhTriangleMeshShape
+{
+public:
+    static KitTriangleMeshShape* Make(const KitMeshGeometry& g)
+    {
+        btTriangleIndexVertexArray* arrays = new btTriangleIndexVertexArray();
+        KitTriangleMeshShape* shape = nullptr;
+        btIndexedMesh part;
+        KitVector<int>* indices = new KitVector<int>(g.triangles->begin(), g.triangles->end());
+        if (g.flip)
+            for (size_t i = 0; i + 2 < indices->size(); i += 3)
+                std::swap((*indices)[i + 1], (*indices)[i + 2]);
+        KitVector<btScalar>* points = new KitVector<btScalar>();
+        for (const NxVec3& p : *g.points)
+        {
+            points->push_back(p.x);
+            points->push_back(p.y);
+            points->push_back(p.z);
+        }
+        part.m_numTriangles = int(indices->size() / 3);
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices->data());
+        part.m_triangleIndexStride = 3 * sizeof(int);
+        part.m_numVertices = int(g.points->size());
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(points->data());
+        part.m_vertexStride = 3 * sizeof(btScalar);
+        part.m_indexType = PHY_INTEGER;
+        part.m_vertexType = PHY_FLOAT;
+        arrays->addIndexedMesh(part, PHY_INTEGER);
+        shape = new KitTriangleMeshShape(arrays, indices, points);
+        return shape;
+    }
+    ~KitTriangleMeshShape() override
+    {
+        delete m_Arrays;
+        delete m_Indices;
+        delete m_Points;
+    }
+
+private:
+    KitTriangleMeshShape(btTriangleIndexVertexArray* arrays, KitVector<int>* indices, KitVector<btScalar>* points)
+        : btBvhTriangleMeshShape(arrays, true), m_Arrays(arrays), m_Indices(indices), m_Points(points) {}
+    btTriangleIndexVertexArray* m_Arrays;
+    KitVector<int>* m_Indices;
+    KitVector<btScalar>* m_Points;
+};
+
 btCollisionShape* MakeShape(const NxShape& shape)
 {
     switch (shape.getType())
     {
+    case NX_SHAPE_MESH:
+        if (shape.m_Geometry.triangles->empty())
+            return new btEmptyShape();
+        return KitTriangleMeshShape::Make(shape.m_Geometry);
+    case NX_SHAPE_CONVEX:
+    {
+        btConvexHullShape* hull = new btConvexHullShape();
+        for (const NxVec3& p : *shape.m_Geometry.points)
+            hull->addPoint(btVector3(p.x, p.y, p.z), false);
+        hull->recalcLocalAabb();
+        hull->setMargin(0.0f);
+        return hull;
+    }
     case NX_SHAPE_BOX:
     {
         btBoxShape* box = new btBoxShape(ToBt(shape.m_Dimensions));
@@ -256,7 +316,8 @@ void BulletSimulator::Build(NxActor& actor)
         compound->addChildShape(ToBt(toCentre * shape->LocalPoseInternal()), child);
         mirror->entry.solidShapes.push_back(shape);
         const NxVec3& d = shape->m_Dimensions;
-        innerRadius = std::min(innerRadius, shape->getType() == NX_SHAPE_BOX ? std::min(d.x, std::min(d.y, d.z)) : d.x);
+        if (!shape->IsMesh())
+            innerRadius = std::min(innerRadius, shape->getType() == NX_SHAPE_BOX ? std::min(d.x, std::min(d.y, d.z)) : d.x);
     }
     mirror->rootShape = compound != nullptr ? static_cast<btCollisionShape*>(compound) : new btEmptyShape();
     const bool moving = actor.isDynamic() && !(actor.m_BodyFlags & NX_BF_KINEMATIC);

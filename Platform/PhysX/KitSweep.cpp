@@ -134,16 +134,19 @@ bool KitSweepVolume(const KitSweptVolume& moving, const NxVec3& motion, const Ki
     ConvexVolume a(moving), b(target);
     const btVector3 start = a.Transform().getOrigin();
     const btVector3 step = ToBullet(motion);
-    // Touching within float resolution of the coordinates involved.
-    const NxReal scale = std::max({1.0f, std::fabs(moving.pose.t.x), std::fabs(moving.pose.t.y),
-                                   std::fabs(moving.pose.t.z), std::fabs(target.pose.t.x), std::fabs(target.pose.t.y),
-                                   std::fabs(target.pose.t.z), motion.magnitude()});
-    const NxReal touch = 1e-5f * scale;
+    // Touching within float resolution of the coordinates involved where the volumes are: the
+    // length of the whole motion does not widen it (a sweep of a million units still meets a
+    // face a unit away at its distance).
+    const NxReal targetScale = std::max({1.0f, std::fabs(target.pose.t.x), std::fabs(target.pose.t.y),
+                                         std::fabs(target.pose.t.z)});
     const int kMaxSteps = 64;
     NxReal t = 0.0f;
     for (int i = 0; i < kMaxSteps; ++i)
     {
-        a.Transform().setOrigin(start + step * t);
+        const btVector3 at = start + step * t;
+        a.Transform().setOrigin(at);
+        const NxReal touch = 1e-5f * std::max({targetScale, NxReal(std::fabs(at.x())), NxReal(std::fabs(at.y())),
+                                               NxReal(std::fabs(at.z()))});
         btPointCollector c;
         if (!Separation(a, a.Transform(), b, b.Transform(), c))
             return false;

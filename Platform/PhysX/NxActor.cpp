@@ -3,6 +3,7 @@
 #include "Platform/PhysX/KitSimulator.h"
 #include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
+#include "Platform/PhysX/NxTriangleMesh.h"
 
 namespace
 {
@@ -22,6 +23,8 @@ NxShape* MakeShape(NxActor* actor, const NxShapeDesc& desc)
     {
     case NX_SHAPE_BOX: return KitNew<NxBoxShape>(actor, desc);
     case NX_SHAPE_SPHERE: return KitNew<NxSphereShape>(actor, desc);
+    case NX_SHAPE_MESH: return KitNew<NxTriangleMeshShape>(actor, static_cast<const NxTriangleMeshShapeDesc&>(desc));
+    case NX_SHAPE_CONVEX: return KitNew<NxConvexShape>(actor, static_cast<const NxConvexShapeDesc&>(desc));
     default: return KitNew<NxCapsuleShape>(actor, desc);
     }
 }
@@ -32,6 +35,8 @@ void DeleteShape(NxShape* shape)
     {
     case NX_SHAPE_BOX: KitDelete(static_cast<NxBoxShape*>(shape)); break;
     case NX_SHAPE_SPHERE: KitDelete(static_cast<NxSphereShape*>(shape)); break;
+    case NX_SHAPE_MESH: KitDelete(static_cast<NxTriangleMeshShape*>(shape)); break;
+    case NX_SHAPE_CONVEX: KitDelete(static_cast<NxConvexShape*>(shape)); break;
     default: KitDelete(static_cast<NxCapsuleShape*>(shape)); break;
     }
 }
@@ -575,12 +580,18 @@ NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, Nx
         NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::linearSweep: needs a finite motion and room for the hits");
         return 0;
     }
+    // Mesh shapes are not swept.
     KitVector<KitSweptVolume> volumes;
+    KitVector<NxShape*> swept;
     volumes.reserve(m_Shapes.size());
-    for (const NxShape* shape : m_Shapes)
-        volumes.push_back(KitVolumeOfShape(*shape));
-    return m_Scene->SweepVolumes(volumes.data(), m_Shapes.data(), NxU32(volumes.size()), motion, flags, userData,
-                                 nbShapes, hits, 0xFFFFFFFF, this);
+    for (NxShape* shape : m_Shapes)
+        if (!shape->IsMesh())
+        {
+            volumes.push_back(KitVolumeOfShape(*shape));
+            swept.push_back(shape);
+        }
+    return m_Scene->SweepVolumes(volumes.data(), swept.data(), NxU32(volumes.size()), motion, flags, userData, nbShapes,
+                                 hits, 0xFFFFFFFF, this);
 }
 
 void NxActor::setContactReportFlags(NxU32 flags) { NX_CHECK_LIVE(); m_ContactReportFlags = flags; }

@@ -1,12 +1,11 @@
-// Cooking into the kit's cooked form and the in-memory stream.
+// Cooking into the kit's cooked form.
 #include "Platform/PhysX/NxCooking.h"
+#include <cmath>
 #include <cstring>
-#include "Platform/PhysX/KitContext.h"
+#include "Platform/PhysX/KitCookedFormat.h"
 
 namespace
 {
-const NxU32 kTriangleMeshTag = 0x314D5443u;  // "CTM1"
-const NxU32 kConvexMeshTag = 0x314D4343u;    // "CCM1"
 
 NxU32 ReadIndex(const void* triangles, NxU32 stride, bool sixteenBit, NxU32 triangle, int corner)
 {
@@ -31,6 +30,12 @@ bool IndicesWithin(const void* triangles, NxU32 count, NxU32 stride, bool sixtee
     return true;
 }
 
+void StoreHeader(NxStream& stream, NxU32 tag, NxU32 fieldCount, NxU32 numVertices, NxU32 numTriangles)
+{
+    stream.storeDword(tag).storeDword(kCookedVersion);
+    stream.storeDword(NxU32(KitCookedPayloadBytes(fieldCount, numVertices, numTriangles)));
+}
+
 void StoreArrays(NxStream& stream, const void* points, NxU32 numVertices, NxU32 pointStride, const void* triangles,
                  NxU32 numTriangles, NxU32 triangleStride, bool sixteenBit)
 {
@@ -39,11 +44,14 @@ void StoreArrays(NxStream& stream, const void* points, NxU32 numVertices, NxU32 
     for (NxU32 t = 0; t < numTriangles; ++t)
         for (int c = 0; c < 3; ++c)
             stream.storeDword(ReadIndex(triangles, triangleStride, sixteenBit, t, c));
+    stream.storeDword(kCookedEndMark);
 }
 
 bool StridesValid(NxU32 numVertices, const void* points, NxU32 pointStride, NxU32 numTriangles, const void* triangles,
                   NxU32 triangleStride, bool sixteenBit)
 {
+    if (numVertices > kMaxCookedElements || numTriangles > kMaxCookedElements)
+        return false;
     if (numVertices == 0 || points == nullptr || pointStride < 12)
         return false;
     return numTriangles == 0 || (triangles != nullptr && triangleStride >= (sixteenBit ? 6u : 12u));
@@ -72,7 +80,8 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream)
     if (!desc.isValid() ||
         !IndicesWithin(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, sixteenBit, desc.numVertices))
         return false;
-    stream.storeDword(kTriangleMeshTag).storeDword(desc.numVertices).storeDword(desc.numTriangles).storeDword(desc.flags);
+    StoreHeader(stream, kCookedTriangleMeshTag, kCookedTriangleMeshFields, desc.numVertices, desc.numTriangles);
+    stream.storeDword(desc.numVertices).storeDword(desc.numTriangles).storeDword(desc.flags);
     stream.storeDword(desc.materialIndexStride).storeDword(desc.heightFieldVerticalAxis);
     stream.storeFloat(desc.heightFieldVerticalExtent).storeFloat(desc.convexEdgeThreshold);
     StoreArrays(stream, desc.points, desc.numVertices, desc.pointStrideBytes, desc.triangles, desc.numTriangles,
@@ -86,46 +95,30 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
     if (!desc.isValid() ||
         !IndicesWithin(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, sixteenBit, desc.numVertices))
         return false;
-    stream.storeDword(kConvexMeshTag).storeDword(desc.numVertices).storeDword(desc.numTriangles).storeDword(desc.flags);
+    StoreHeader(stream, kCookedConvexMeshTag, kCookedConvexMeshFields, desc.numVertices, desc.numTriangles);
+    stream.storeDword(desc.numVertices).storeDword(desc.numTriangles).storeDword(desc.flags);
     StoreArrays(stream, desc.points, desc.numVertices, desc.pointStrideBytes, desc.triangles, desc.numTriangles,
                 desc.triangleStrideBytes, sixteenBit);
     return true;
 }
 
-MemoryStream::MemoryStream() {}
-
-MemoryStream::~MemoryStream() { KitFree(m_Data); }
-
-bool MemoryStream::readBuffer(void* buffer, NxU32 size) const
+bool NxClothMeshDesc::isValid() const
 {
-    if (size > m_Size - m_ReadPosition)
-    {
-        std::memset(buffer, 0, size);
-        m_ReadPosition = m_Size;
-        return false;
-    }
-    std::memcpy(buffer, m_Data + m_ReadPosition, size);
-    m_ReadPosition += size;
-    return true;
+    const bool sixteenBit = (flags & NX_MF_16_BIT_INDICES) != 0;
+    return numTriangles != 0 &&
+           StridesValid(numVertices, points, pointStrideBytes, numTriangles, triangles, triangleStrideBytes, sixteenBit) &&
+           std::isfinite(weldingDistance);
 }
 
-NxStream& MemoryStream::storeBuffer(const void* buffer, NxU32 size)
+bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& stream)
 {
-    if (size > m_Capacity - m_Size)
-    {
-        NxU32 capacity = m_Capacity == 0 ? 256 : m_Capacity;
-        while (capacity - m_Size < size)
-            capacity *= 2;
-        NxU8* grown = static_cast<NxU8*>(KitAllocate(capacity));
-        if (grown == nullptr)
-            return *this;
-        if (m_Size != 0)
-            std::memcpy(grown, m_Data, m_Size);
-        KitFree(m_Data);
-        m_Data = grown;
-        m_Capacity = capacity;
-    }
-    std::memcpy(m_Data + m_Size, buffer, size);
-    m_Size += size;
-    return *this;
+    const bool sixteenBit = (desc.flags & NX_MF_16_BIT_INDICES) != 0;
+    if (!desc.isValid() ||
+        !IndicesWithin(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, sixteenBit, desc.numVertices))
+        return false;
+    StoreHeader(stream, kCookedClothMeshTag, kCookedClothMeshFields, desc.numVertices, desc.numTriangles);
+    stream.storeDword(desc.numVertices).storeDword(desc.numTriangles).storeDword(desc.flags).storeFloat(desc.weldingDistance);
+    StoreArrays(stream, desc.points, desc.numVertices, desc.pointStrideBytes, desc.triangles, desc.numTriangles,
+                desc.triangleStrideBytes, sixteenBit);
+    return true;
 }

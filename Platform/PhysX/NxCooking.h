@@ -5,19 +5,25 @@
 // indices widened to 32 bits. Cooking may run on any thread; it records nothing.
 #include "Platform/PhysX/NxFoundation.h"
 
-// A byte stream cooking writes into and mesh creation reads from.
+// The stream cooking writes into and mesh creation reads from: raw host-order values. The
+// kit never asks how much is left; a stream yields zeros past its end, so the cooked form
+// carries its own length and end mark (see NxCookTriangleMesh).
 class NxStream
 {
 public:
     virtual ~NxStream() {}
-    // False (the buffer zeroed) when fewer than size bytes remain.
-    virtual bool readBuffer(void* buffer, NxU32 size) const = 0;
+    virtual NxU8 readByte() const = 0;
+    virtual NxU16 readWord() const = 0;
+    virtual NxU32 readDword() const = 0;
+    virtual NxReal readFloat() const = 0;
+    virtual double readDouble() const = 0;
+    virtual void readBuffer(void* buffer, NxU32 size) const = 0;
+    virtual NxStream& storeByte(NxU8 value) = 0;
+    virtual NxStream& storeWord(NxU16 value) = 0;
+    virtual NxStream& storeDword(NxU32 value) = 0;
+    virtual NxStream& storeFloat(NxReal value) = 0;
+    virtual NxStream& storeDouble(double value) = 0;
     virtual NxStream& storeBuffer(const void* buffer, NxU32 size) = 0;
-
-    NxStream& storeDword(NxU32 value) { return storeBuffer(&value, 4); }
-    NxStream& storeFloat(NxReal value) { return storeBuffer(&value, 4); }
-    bool readDword(NxU32& value) const { return readBuffer(&value, 4); }
-    bool readFloat(NxReal& value) const { return readBuffer(&value, 4); }
 };
 
 enum NxMeshFlags
@@ -68,27 +74,33 @@ struct NxConvexMeshDesc
     bool isValid() const;
 };
 
-// False, with nothing written, for an invalid descriptor or indices past the points.
+enum NxClothMeshFlags
+{
+    NX_CLOTH_MESH_TEARABLE = 1 << 8,
+    NX_CLOTH_MESH_WELD_VERTICES = 1 << 9
+};
+
+// A cloth mesh: points and triangles (with NX_MF_16_BIT_INDICES in flags for 16-bit ones).
+struct NxClothMeshDesc
+{
+    NxU32 numVertices = 0;
+    NxU32 numTriangles = 0;
+    NxU32 pointStrideBytes = 0;
+    NxU32 triangleStrideBytes = 0;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    NxU32 flags = 0;
+    NxU32 vertexMassStrideBytes = 0;
+    NxU32 vertexFlagStrideBytes = 0;
+    const void* vertexMasses = nullptr;
+    const void* vertexFlags = nullptr;
+    NxReal weldingDistance = 0.0f;
+    bool isValid() const;
+};
+
+// False, with nothing written, for an invalid descriptor or indices past the points. The cooked
+// form: tag, version, payload byte count, the descriptor's values and counts, the points
+// (12 bytes each), the triangles (three 32-bit indices each), the end mark.
 bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream);
 bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream);
-
-// A growable in-memory stream; reads start at the beginning.
-class MemoryStream : public NxStream
-{
-public:
-    MemoryStream();
-    ~MemoryStream() override;
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-
-    bool readBuffer(void* buffer, NxU32 size) const override;
-    NxStream& storeBuffer(const void* buffer, NxU32 size) override;
-    const NxU8* getData() const { return m_Data; }
-    NxU32 getSize() const { return m_Size; }
-
-private:
-    NxU8* m_Data = nullptr;
-    NxU32 m_Size = 0;
-    NxU32 m_Capacity = 0;
-    mutable NxU32 m_ReadPosition = 0;
-};
+bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& stream);

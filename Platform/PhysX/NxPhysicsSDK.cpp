@@ -168,6 +168,8 @@ NxPhysicsSDK::~NxPhysicsSDK()
         releaseTriangleMesh(*m_TriangleMeshes.back());
     while (!m_ConvexMeshes.empty())
         releaseConvexMesh(*m_ConvexMeshes.back());
+    while (!m_ClothMeshes.empty())
+        releaseClothMesh(*m_ClothMeshes.back());
     while (!m_CCDSkeletons.empty())
         releaseCCDSkeleton(*m_CCDSkeletons.back());
     m_Context->Leave(this);
@@ -251,6 +253,31 @@ void NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
 }
 
 NxU32 NxPhysicsSDK::getNbConvexMeshes() const { NX_CHECK_LIVE(0u); return NxU32(m_ConvexMeshes.size()); }
+
+NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
+{
+    NX_CHECK_LIVE(nullptr);
+    NxClothMesh* mesh = CreateMesh(stream, m_Context, m_ClothMeshes, "createClothMesh");
+    if (mesh != nullptr)
+    {
+        NxClothMeshDesc d;
+        mesh->saveToDesc(d);
+        NX_RECORD("NxPhysicsSDK::createClothMesh(vertices %u, triangles %u, flags 0x%X)", d.numVertices, d.numTriangles,
+                  d.flags);
+    }
+    return mesh;
+}
+
+void NxPhysicsSDK::releaseClothMesh(NxClothMesh& mesh)
+{
+    NX_CHECK_LIVE();
+    if (!KitCheckLive(&mesh, __func__))
+        return;
+    NX_RECORD("NxPhysicsSDK::releaseClothMesh()");
+    ReleaseMesh(mesh, m_Context, m_ClothMeshes);
+}
+
+NxU32 NxPhysicsSDK::getNbClothMeshes() const { NX_CHECK_LIVE(0u); return NxU32(m_ClothMeshes.size()); }
 
 NxCCDSkeleton* NxPhysicsSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)
 {

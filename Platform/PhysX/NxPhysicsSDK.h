@@ -71,6 +71,9 @@ public:
     NxConvexMesh* createConvexMesh(const NxStream& stream);
     void releaseConvexMesh(NxConvexMesh& mesh);
     NxU32 getNbConvexMeshes() const;
+    NxClothMesh* createClothMesh(const NxStream& stream);
+    void releaseClothMesh(NxClothMesh& mesh);
+    NxU32 getNbClothMeshes() const;
     // A skeleton from a copy of the points and triangles; null, with a kit error, for an invalid description.
     // The SDK releases those left at its own release.
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
@@ -102,6 +105,7 @@ private:
     KitVector<NxScene*> m_Scenes;
     KitVector<NxTriangleMesh*> m_TriangleMeshes;
     KitVector<NxConvexMesh*> m_ConvexMeshes;
+    KitVector<NxClothMesh*> m_ClothMeshes;
     KitVector<NxCCDSkeleton*> m_CCDSkeletons;
 };
 

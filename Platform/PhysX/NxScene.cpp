@@ -704,6 +704,21 @@ bool NxScene::checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shape
     return overlapSphereShapes(worldSphere, shapeType, 0, nullptr, nullptr, activeGroups, true) != 0;
 }
 
+bool NxScene::checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapeType, NxU32 activeGroups) const
+{
+    NX_CHECK_LIVE(false);
+    KitSweptVolume volume;
+    if (!KitVolumeOfCapsule(worldCapsule, volume))
+        return false;
+    // A sweep without motion meets exactly the shapes the capsule already overlaps.
+    KitSweepContact contact;
+    // Mesh shapes are not tested against capsules.
+    auto overlaps = [&](const NxShape& s) {
+        return !s.IsMesh() && KitSweepVolume(volume, NxVec3(), KitVolumeOfShape(s), contact);
+    };
+    return Overlap(KitVolumeBounds(volume), overlaps, shapeType, 1, nullptr, nullptr, activeGroups) != 0;
+}
+
 NxU32 NxScene::linearCapsuleSweep(const NxCapsule& worldCapsule, const NxVec3& motion, NxU32 flags, void* userData,
                                   NxU32 nbShapes, NxSweepQueryHit* hits, NxU32 activeGroups) const
 {
@@ -745,7 +760,7 @@ NxU32 NxScene::SweepVolumes(const KitSweptVolume* volumes, NxShape* const* sweep
         for (NxShape* shape : actor->m_Shapes)
         {
             if (!ShapeMatches(*shape, NxShapesType(kinds), activeGroups) ||
-                (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
+                (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING) || shape->IsMesh())
                 continue;
             NxBounds3 own;
             shape->BoundsInternal(own);

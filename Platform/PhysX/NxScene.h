@@ -164,6 +164,9 @@ public:
                             bool accurateCollision = false) const;
     bool checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapeType = NX_ALL_SHAPES,
                             NxU32 activeGroups = 0xFFFFFFFF) const;
+    // Whether a shape's volume meets the capsule (boxes, spheres and capsules exactly).
+    bool checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapeType = NX_ALL_SHAPES,
+                             NxU32 activeGroups = 0xFFFFFFFF) const;
     // The capsule moved by motion (NxSweepFlags): the nearest shape it meets, or with
     // NX_SF_ALL_HITS every one, nearest first, at most nbShapes into hits. Shapes that do
     // not take raycasts or scene queries are not met. Returns the hits written.

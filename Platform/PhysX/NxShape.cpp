@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxActor.h"
+#include "Platform/PhysX/NxTriangleMesh.h"
 
 namespace
 {
@@ -23,8 +24,108 @@ bool FiniteSizes(const NxShapeDesc& desc)
         const NxCapsuleShapeDesc& c = static_cast<const NxCapsuleShapeDesc&>(desc);
         return KitFinitePositive(c.radius) && KitFiniteNonNegative(c.height);
     }
+    case NX_SHAPE_MESH: return static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData != nullptr;
+    case NX_SHAPE_CONVEX: return static_cast<const NxConvexShapeDesc&>(desc).meshData != nullptr;
     default: return false;
     }
+}
+
+NxVec3 Corner(const KitMeshGeometry& g, NxU32 triangle, int corner)
+{
+    return (*g.points)[(*g.triangles)[size_t(triangle) * 3 + size_t(corner)]];
+}
+
+NxU32 TriangleCount(const KitMeshGeometry& g) { return g.triangles ? NxU32(g.triangles->size() / 3) : 0u; }
+
+// The triangle's normal by its winding (reversed when the mesh flips normals); zero when degenerate.
+NxVec3 FaceNormal(const KitMeshGeometry& g, NxU32 triangle)
+{
+    const NxVec3 a = Corner(g, triangle, 0), b = Corner(g, triangle, 1), c = Corner(g, triangle, 2);
+    NxVec3 n = (b - a).cross(c - a);
+    const NxReal length = n.magnitude();
+    if (length <= 0.0f)
+        return NxVec3();
+    n = n * (1.0f / length);
+    return g.flip ? -n : n;
+}
+
+// Ray against one triangle from either side: distance and the barycentric weights of corners 1 and 2.
+bool RayTriangle(const NxVec3& o, const NxVec3& d, const NxVec3& a, const NxVec3& b, const NxVec3& c, NxReal& t,
+                 NxReal& u, NxReal& v)
+{
+    const NxVec3 e1 = b - a, e2 = c - a;
+    const NxVec3 p = d.cross(e2);
+    const NxReal det = e1.dot(p);
+    if (std::fabs(det) < 1e-12f)
+        return false;
+    const NxReal inv = 1.0f / det;
+    const NxVec3 s = o - a;
+    u = s.dot(p) * inv;
+    if (u < 0.0f || u > 1.0f)
+        return false;
+    const NxVec3 q = s.cross(e1);
+    v = d.dot(q) * inv;
+    if (v < 0.0f || u + v > 1.0f)
+        return false;
+    t = e2.dot(q) * inv;
+    return t >= 0.0f;
+}
+
+// The point of the triangle nearest to p.
+NxVec3 ClosestOnTriangle(const NxVec3& p, const NxVec3& a, const NxVec3& b, const NxVec3& c)
+{
+    const NxVec3 ab = b - a, ac = c - a, ap = p - a;
+    const NxReal d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0.0f && d2 <= 0.0f)
+        return a;
+    const NxVec3 bp = p - b;
+    const NxReal d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0.0f && d4 <= d3)
+        return b;
+    const NxReal vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+        return a + ab * (d1 / (d1 - d3));
+    const NxVec3 cp = p - c;
+    const NxReal d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0.0f && d5 <= d6)
+        return c;
+    const NxReal vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+        return a + ac * (d2 / (d2 - d6));
+    const NxReal va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const NxReal denom = 1.0f / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// Inside a convex hull: behind every face plane.
+bool InsideHull(const KitMeshGeometry& g, const NxVec3& p)
+{
+    const NxU32 count = TriangleCount(g);
+    if (count == 0)
+        return false;
+    for (NxU32 i = 0; i < count; ++i)
+    {
+        const NxVec3 n = FaceNormal(g, i);
+        if (n.dot(p - Corner(g, i, 0)) > 0.0f)
+            return false;
+    }
+    return true;
+}
+
+void LocalMeshBounds(const KitMeshGeometry& g, NxVec3& lo, NxVec3& hi)
+{
+    lo = NxVec3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
+    hi = -lo;
+    if (g.points == nullptr)
+        return;
+    for (const NxVec3& p : *g.points)
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
 }
 
 // Ray against a sphere at the origin: the entry distance (0 when the origin is inside).
@@ -70,6 +171,50 @@ NxShape::NxShape(NxActor* actor, const NxShapeDesc& desc)
         m_Dimensions = NxVec3(static_cast<const NxCapsuleShapeDesc&>(desc).radius,
                               static_cast<const NxCapsuleShapeDesc&>(desc).height, 0.0f);
 }
+
+NxTriangleMeshShape::NxTriangleMeshShape(NxActor* actor, const NxTriangleMeshShapeDesc& desc) : NxShape(actor, desc)
+{
+    m_MeshData = desc.meshData;
+    m_Geometry = desc.meshData->Geometry();
+    m_MeshFlags = desc.meshFlags;
+}
+
+void NxTriangleMeshShape::saveToDesc(NxTriangleMeshShapeDesc& desc) const
+{
+    NX_CHECK_LIVE();
+    desc.meshData = static_cast<NxTriangleMesh*>(m_MeshData);
+    desc.meshFlags = m_MeshFlags;
+    desc.localPose = LocalPoseInternal();
+    desc.shapeFlags = FlagsInternal();
+    desc.group = GroupInternal();
+    desc.materialIndex = MaterialInternal();
+    desc.userData = userData;
+}
+
+NxConvexShape::NxConvexShape(NxActor* actor, const NxConvexShapeDesc& desc) : NxShape(actor, desc)
+{
+    m_MeshData = desc.meshData;
+    m_Geometry = desc.meshData->Geometry();
+    m_MeshFlags = desc.meshFlags;
+}
+
+void NxConvexShape::saveToDesc(NxConvexShapeDesc& desc) const
+{
+    NX_CHECK_LIVE();
+    desc.meshData = static_cast<NxConvexMesh*>(m_MeshData);
+    desc.meshFlags = m_MeshFlags;
+    desc.localPose = LocalPoseInternal();
+    desc.shapeFlags = FlagsInternal();
+    desc.group = GroupInternal();
+    desc.materialIndex = MaterialInternal();
+    desc.userData = userData;
+}
+
+NxTriangleMeshShape* NxShape::isTriangleMesh()
+{
+    return m_Type == NX_SHAPE_MESH ? static_cast<NxTriangleMeshShape*>(this) : nullptr;
+}
+NxConvexShape* NxShape::isConvexMesh() { return m_Type == NX_SHAPE_CONVEX ? static_cast<NxConvexShape*>(this) : nullptr; }
 
 NxBoxShape* NxShape::isBox() { return m_Type == NX_SHAPE_BOX ? static_cast<NxBoxShape*>(this) : nullptr; }
 NxSphereShape* NxShape::isSphere() { return m_Type == NX_SHAPE_SPHERE ? static_cast<NxSphereShape*>(this) : nullptr; }
@@ -153,7 +298,28 @@ void NxShape::getWorldBounds(NxBounds3& bounds) const
     BoundsInternal(bounds);
 }
 
-void NxShape::BoundsInternal(NxBounds3& bounds) const { bounds = KitVolumeBounds(KitVolumeOfShape(*this)); }
+void NxShape::BoundsInternal(NxBounds3& bounds) const
+{
+    if (!IsMesh())
+    {
+        bounds = KitVolumeBounds(KitVolumeOfShape(*this));
+        return;
+    }
+    const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
+    bounds.min = NxVec3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
+    bounds.max = -bounds.min;
+    for (const NxVec3& p : *m_Geometry.points)
+    {
+        const NxVec3 w = pose.transform(p);
+        for (int k = 0; k < 3; ++k)
+        {
+            bounds.min[k] = std::min(bounds.min[k], w[k]);
+            bounds.max[k] = std::max(bounds.max[k], w[k]);
+        }
+    }
+    if (m_Geometry.points->empty())
+        bounds.min = bounds.max = pose.t;
+}
 
 bool NxShape::raycast(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const
 {
@@ -168,7 +334,41 @@ bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintF
     const NxVec3 d = pose.q.rotateInverse(worldRay.dir);
     NxReal t = 0.0f;
     NxVec3 localNormal;
-    if (m_Type == NX_SHAPE_BOX)
+    NxU32 face = 0;
+    NxReal hitU = 0.0f, hitV = 0.0f;
+    if (IsMesh())
+    {
+        // The nearest triangle; a convex hull that holds the origin is hit at 0.
+        if (m_Type == NX_SHAPE_CONVEX && InsideHull(m_Geometry, o))
+        {
+            t = 0.0f;
+            localNormal = -d;
+        }
+        else
+        {
+            NxReal best = 3.4028235e38f;
+            bool found = false;
+            const NxU32 count = TriangleCount(m_Geometry);
+            for (NxU32 i = 0; i < count; ++i)
+            {
+                NxReal ti, ui, vi;
+                if (RayTriangle(o, d, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2), ti, ui, vi) &&
+                    ti < best)
+                {
+                    best = ti;
+                    face = i;
+                    hitU = ui;
+                    hitV = vi;
+                    found = true;
+                }
+            }
+            if (!found)
+                return false;
+            t = best;
+            localNormal = FaceNormal(m_Geometry, face);
+        }
+    }
+    else if (m_Type == NX_SHAPE_BOX)
     {
         // Slabs: the last entry before the first exit.
         NxReal tEnter = -3.4028235e38f, tExit = 3.4028235e38f;
@@ -265,10 +465,13 @@ bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintF
     hit.worldImpact = worldRay.orig + worldRay.dir * t;
     hit.worldNormal = pose.q.rotate(localNormal);
     hit.materialIndex = m_Material;
-    hit.faceID = hit.internalFaceID = 0;
-    hit.u = hit.v = 0.0f;
-    hit.flags = (NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_MATERIAL) &
-                (hintFlags | NX_RAYCAST_SHAPE);
+    hit.faceID = hit.internalFaceID = face;
+    hit.u = hitU;
+    hit.v = hitV;
+    NxU32 valid = NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_MATERIAL;
+    if (IsMesh())
+        valid |= NX_RAYCAST_FACE_INDEX | NX_RAYCAST_UV;
+    hit.flags = valid & (hintFlags | NX_RAYCAST_SHAPE);
     return true;
 }
 
@@ -283,6 +486,17 @@ bool NxShape::OverlapSphereInternal(const NxSphere& worldSphere) const
     const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
     const NxVec3 c = pose.inverseTransform(worldSphere.center);
     const NxReal r = worldSphere.radius;
+    if (IsMesh())
+    {
+        if (m_Type == NX_SHAPE_CONVEX && InsideHull(m_Geometry, c))
+            return true;
+        const NxU32 count = TriangleCount(m_Geometry);
+        for (NxU32 i = 0; i < count; ++i)
+            if ((c - ClosestOnTriangle(c, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2)))
+                    .magnitudeSquared() <= r * r)
+                return true;
+        return false;
+    }
     if (m_Type == NX_SHAPE_BOX)
     {
         NxVec3 closest;
@@ -314,12 +528,28 @@ NxReal NxShape::Volume() const
         const NxReal r = m_Dimensions.x;
         return kPi * r * r * (m_Dimensions.y + 4.0f / 3.0f * r);
     }
+    case NX_SHAPE_CONVEX:
+    {
+        // The hull's box: a convex mesh's mass is spread over its bounds.
+        NxVec3 lo, hi;
+        LocalMeshBounds(m_Geometry, lo, hi);
+        return m_Geometry.points->empty() ? 0.0f : (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z);
+    }
     default: return 0.0f;
     }
 }
 
 NxVec3 NxShape::LocalInertia(NxReal mass) const
 {
+    if (IsMesh())
+    {
+        NxVec3 lo, hi;
+        LocalMeshBounds(m_Geometry, lo, hi);
+        if (m_Geometry.points->empty())
+            return NxVec3();
+        const NxReal x = hi.x - lo.x, y = hi.y - lo.y, z = hi.z - lo.z;
+        return NxVec3(mass / 12.0f * (y * y + z * z), mass / 12.0f * (x * x + z * z), mass / 12.0f * (x * x + y * y));
+    }
     if (m_Type == NX_SHAPE_BOX)
     {
         const NxReal x = 2.0f * m_Dimensions.x, y = 2.0f * m_Dimensions.y, z = 2.0f * m_Dimensions.z;

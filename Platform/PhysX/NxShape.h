@@ -3,7 +3,7 @@
 // collision group (0..31), flags, material index and the engine's user data; its
 // pose is relative to the actor. Queries on one shape (bounds, ray, overlap) are
 // safe for concurrent readers between steps.
-#include "Platform/PhysX/NxFoundation.h"
+#include "Platform/PhysX/KitContext.h"
 
 class NxActor;
 class NxShape;
@@ -11,6 +11,25 @@ class NxBoxShape;
 class NxSphereShape;
 class NxCapsuleShape;
 class NxCCDSkeleton;
+class NxTriangleMesh;
+class NxConvexMesh;
+class NxTriangleMeshShape;
+class NxConvexShape;
+
+// The triangles a mesh shape collides with, in the mesh's local space: points and three
+// indices per triangle (face index = triangle order); flip reverses the faces' normals.
+struct KitMeshGeometry
+{
+    const KitVector<NxVec3>* points = nullptr;
+    const KitVector<NxU32>* triangles = nullptr;
+    bool flip = false;
+};
+
+enum NxMeshShapeFlag
+{
+    NX_MESH_SMOOTH_SPHERE_COLLISIONS = 1 << 0,
+    NX_MESH_DOUBLE_SIDED = 1 << 1
+};
 
 enum NxShapeType
 {
@@ -130,6 +149,21 @@ struct NxCapsuleShapeDesc : NxShapeDesc
     NxCapsuleShapeDesc() : NxShapeDesc(NX_SHAPE_CAPSULE) {}
 };
 
+// A triangle mesh (static actors) or a convex mesh; the SDK's mesh must outlive the shape.
+struct NxTriangleMeshShapeDesc : NxShapeDesc
+{
+    NxTriangleMesh* meshData = nullptr;
+    NxU32 meshFlags = 0;  // NxMeshShapeFlag
+    NxTriangleMeshShapeDesc() : NxShapeDesc(NX_SHAPE_MESH) {}
+};
+
+struct NxConvexShapeDesc : NxShapeDesc
+{
+    NxConvexMesh* meshData = nullptr;
+    NxU32 meshFlags = 0;
+    NxConvexShapeDesc() : NxShapeDesc(NX_SHAPE_CONVEX) {}
+};
+
 class NxShape
 {
 public:
@@ -138,6 +172,8 @@ public:
     NxBoxShape* isBox();
     NxSphereShape* isSphere();
     NxCapsuleShape* isCapsule();
+    NxTriangleMeshShape* isTriangleMesh();
+    NxConvexShape* isConvexMesh();
 
     void setGroup(NxCollisionGroup group);
     NxCollisionGroup getGroup() const;
@@ -183,6 +219,11 @@ public:
     NxReal m_Density;
     NxReal m_Mass;
     void* m_BackendData = nullptr;
+    // Mesh shapes: the SDK's mesh, its triangles and the shape's mesh flags.
+    void* m_MeshData = nullptr;
+    KitMeshGeometry m_Geometry;
+    NxU32 m_MeshFlags = 0;
+    bool IsMesh() const { return m_Type == NX_SHAPE_MESH || m_Type == NX_SHAPE_CONVEX; }
 
 protected:
     bool CheckSize(NxReal value, const char* call);
@@ -224,4 +265,21 @@ public:
     NxReal getRadius() const;
     void setHeight(NxReal height);
     NxReal getHeight() const;
+};
+
+class NxTriangleMeshShape : public NxShape
+{
+public:
+    NxTriangleMeshShape(NxActor* actor, const NxTriangleMeshShapeDesc& desc);
+    NxTriangleMesh& getTriangleMesh() const { return *static_cast<NxTriangleMesh*>(m_MeshData); }
+    // The descriptor's mesh and mesh flags (the common fields as the shape holds them).
+    void saveToDesc(NxTriangleMeshShapeDesc& desc) const;
+};
+
+class NxConvexShape : public NxShape
+{
+public:
+    NxConvexShape(NxActor* actor, const NxConvexShapeDesc& desc);
+    NxConvexMesh& getConvexMesh() const { return *static_cast<NxConvexMesh*>(m_MeshData); }
+    void saveToDesc(NxConvexShapeDesc& desc) const;
 };

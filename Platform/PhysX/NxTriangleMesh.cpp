@@ -1,49 +1,55 @@
 // Cooked triangle and convex meshes read back from their stream.
 #include "Platform/PhysX/NxTriangleMesh.h"
+#include <LinearMath/btConvexHullComputer.h>
+#include <cstring>
+#include "Platform/PhysX/KitCookedFormat.h"
 
 namespace
 {
-const NxU32 kTriangleMeshTag = 0x314D5443u;  // "CTM1"
-const NxU32 kConvexMeshTag = 0x314D4343u;    // "CCM1"
-// Counts past these are not a cooked mesh of this kit.
-const NxU32 kMaxCookedElements = 1u << 24;
+// Tag, version and payload length; fields are then read into the caller's dwords.
+bool LoadHeader(const NxStream& stream, NxU32 tag, NxU32 fieldCount, NxU32* fields)
+{
+    if (stream.readDword() != tag || stream.readDword() != kCookedVersion)
+        return false;
+    const NxU32 payload = stream.readDword();
+    for (NxU32 i = 0; i < fieldCount; ++i)
+        fields[i] = stream.readDword();
+    // fields[0] and fields[1] are the vertex and triangle counts.
+    return fields[0] <= kMaxCookedElements && fields[1] <= kMaxCookedElements &&
+           payload == KitCookedPayloadBytes(fieldCount, fields[0], fields[1]);
+}
 
-// The points and 3 x numTriangles indices, each below numVertices; elements are read one at a
-// time, so a stream shorter than its counts ends the read without a large allocation.
+// The points and 3 x numTriangles indices, each below numVertices, then the end mark.
 bool LoadArrays(const NxStream& stream, NxU32 numVertices, NxU32 numTriangles, KitVector<NxVec3>& points,
                 KitVector<NxU32>& triangles)
 {
-    if (numVertices > kMaxCookedElements || numTriangles > kMaxCookedElements)
-        return false;
-    points.clear();
-    triangles.clear();
-    for (NxU32 v = 0; v < numVertices; ++v)
+    points.resize(numVertices);
+    triangles.resize(size_t(numTriangles) * 3);
+    if (numVertices != 0)
+        stream.readBuffer(points.data(), numVertices * 12);
+    for (NxU32& index : triangles)
     {
-        NxVec3 p;
-        if (!stream.readFloat(p.x) || !stream.readFloat(p.y) || !stream.readFloat(p.z))
+        index = stream.readDword();
+        if (index >= numVertices)
             return false;
-        points.push_back(p);
     }
-    for (NxU32 i = 0; i < numTriangles * 3; ++i)
-    {
-        NxU32 index;
-        if (!stream.readDword(index) || index >= numVertices)
-            return false;
-        triangles.push_back(index);
-    }
-    return true;
+    return stream.readDword() == kCookedEndMark;
 }
 }  // namespace
 
 bool NxTriangleMesh::Load(const NxStream& stream)
 {
-    NxU32 tag = 0;
-    NxTriangleMeshDesc& d = m_Desc;
-    if (!stream.readDword(tag) || tag != kTriangleMeshTag || !stream.readDword(d.numVertices) ||
-        !stream.readDword(d.numTriangles) || !stream.readDword(d.flags) || !stream.readDword(d.materialIndexStride) ||
-        !stream.readDword(d.heightFieldVerticalAxis) || !stream.readFloat(d.heightFieldVerticalExtent) ||
-        !stream.readFloat(d.convexEdgeThreshold))
+    NxU32 f[kCookedTriangleMeshFields];
+    if (!LoadHeader(stream, kCookedTriangleMeshTag, kCookedTriangleMeshFields, f))
         return false;
+    NxTriangleMeshDesc& d = m_Desc;
+    d.numVertices = f[0];
+    d.numTriangles = f[1];
+    d.flags = f[2];
+    d.materialIndexStride = f[3];
+    d.heightFieldVerticalAxis = f[4];
+    std::memcpy(&d.heightFieldVerticalExtent, &f[5], 4);
+    std::memcpy(&d.convexEdgeThreshold, &f[6], 4);
     return LoadArrays(stream, d.numVertices, d.numTriangles, m_Points, m_Triangles);
 }
 
@@ -58,14 +64,74 @@ bool NxTriangleMesh::saveToDesc(NxTriangleMeshDesc& desc) const
     return true;
 }
 
+namespace
+{
+void ComputeHull(const KitVector<NxVec3>& points, KitVector<NxVec3>& hullPoints, KitVector<NxU32>& hullTriangles);
+}
+
 bool NxConvexMesh::Load(const NxStream& stream)
 {
-    NxU32 tag = 0;
-    NxConvexMeshDesc& d = m_Desc;
-    if (!stream.readDword(tag) || tag != kConvexMeshTag || !stream.readDword(d.numVertices) ||
-        !stream.readDword(d.numTriangles) || !stream.readDword(d.flags))
+    NxU32 f[kCookedConvexMeshFields];
+    if (!LoadHeader(stream, kCookedConvexMeshTag, kCookedConvexMeshFields, f))
         return false;
-    return LoadArrays(stream, d.numVertices, d.numTriangles, m_Points, m_Triangles);
+    NxConvexMeshDesc& d = m_Desc;
+    d.numVertices = f[0];
+    d.numTriangles = f[1];
+    d.flags = f[2];
+    if (!LoadArrays(stream, d.numVertices, d.numTriangles, m_Points, m_Triangles))
+        return false;
+    ComputeHull(m_Points, m_HullPoints, m_HullTriangles);
+    return true;
+}
+
+KitMeshGeometry NxTriangleMesh::Geometry() const
+{
+    KitMeshGeometry g;
+    g.points = &m_Points;
+    g.triangles = &m_Triangles;
+    g.flip = (m_Desc.flags & NX_MF_FLIPNORMALS) != 0;
+    return g;
+}
+
+namespace
+{
+// The convex hull of the points as outward triangles (fans of the hull's faces).
+void ComputeHull(const KitVector<NxVec3>& points, KitVector<NxVec3>& hullPoints, KitVector<NxU32>& hullTriangles)
+{
+    hullPoints.clear();
+    hullTriangles.clear();
+    btConvexHullComputer hull;
+    if (points.size() < 4 || hull.compute(&points[0].x, sizeof(NxVec3), int(points.size()), 0.0f, 0.0f) < 0.0f)
+        return;
+    for (int i = 0; i < hull.vertices.size(); ++i)
+    {
+        const btVector3& v = hull.vertices[i];
+        hullPoints.push_back(NxVec3(NxReal(v.x()), NxReal(v.y()), NxReal(v.z())));
+    }
+    for (int f = 0; f < hull.faces.size(); ++f)
+    {
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+        const NxU32 a = NxU32(first->getSourceVertex());
+        const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
+        NxU32 b = NxU32(edge->getSourceVertex());
+        for (edge = edge->getNextEdgeOfFace(); edge != first; edge = edge->getNextEdgeOfFace())
+        {
+            const NxU32 c = NxU32(edge->getSourceVertex());
+            hullTriangles.push_back(a);
+            hullTriangles.push_back(b);
+            hullTriangles.push_back(c);
+            b = c;
+        }
+    }
+}
+}  // namespace
+
+KitMeshGeometry NxConvexMesh::Geometry() const
+{
+    KitMeshGeometry g;
+    g.points = &m_HullPoints;
+    g.triangles = &m_HullTriangles;
+    return g;
 }
 
 bool NxConvexMesh::saveToDesc(NxConvexMeshDesc& desc) const
@@ -76,5 +142,28 @@ bool NxConvexMesh::saveToDesc(NxConvexMeshDesc& desc) const
     desc.triangles = m_Triangles.data();
     desc.triangleStrideBytes = 12;
     desc.flags &= ~NxU32(NX_CF_16_BIT_INDICES);
+    return true;
+}
+
+bool NxClothMesh::Load(const NxStream& stream)
+{
+    NxU32 f[kCookedClothMeshFields];
+    if (!LoadHeader(stream, kCookedClothMeshTag, kCookedClothMeshFields, f))
+        return false;
+    m_Desc.numVertices = f[0];
+    m_Desc.numTriangles = f[1];
+    m_Desc.flags = f[2];
+    std::memcpy(&m_Desc.weldingDistance, &f[3], 4);
+    return LoadArrays(stream, m_Desc.numVertices, m_Desc.numTriangles, m_Points, m_Triangles);
+}
+
+bool NxClothMesh::saveToDesc(NxClothMeshDesc& desc) const
+{
+    desc = m_Desc;
+    desc.points = m_Points.data();
+    desc.pointStrideBytes = 12;
+    desc.triangles = m_Triangles.data();
+    desc.triangleStrideBytes = 12;
+    desc.flags &= ~NxU32(NX_MF_16_BIT_INDICES);
     return true;
 }

@@ -3,6 +3,7 @@
 // the kit's own copies of the points and of the triangles (32-bit indices).
 #include "Platform/PhysX/KitContext.h"
 #include "Platform/PhysX/NxCooking.h"
+#include "Platform/PhysX/NxShape.h"
 
 class NxTriangleMesh
 {
@@ -13,6 +14,7 @@ public:
 
     // Kit-internal: reads a cooked triangle mesh; false when the stream does not hold one.
     bool Load(const NxStream& stream);
+    KitMeshGeometry Geometry() const;
 
 private:
     NxTriangleMeshDesc m_Desc;
@@ -26,10 +28,30 @@ public:
     bool saveToDesc(NxConvexMeshDesc& desc) const;
     NxU32 getReferenceCount() const { return 0; }
 
+    // Kit-internal: reads a cooked convex mesh; the hull of the points when it has no triangles.
     bool Load(const NxStream& stream);
+    // The hull's points and outward triangles.
+    KitMeshGeometry Geometry() const;
 
 private:
     NxConvexMeshDesc m_Desc;
+    KitVector<NxVec3> m_Points;
+    KitVector<NxU32> m_Triangles;
+    KitVector<NxVec3> m_HullPoints;
+    KitVector<NxU32> m_HullTriangles;
+};
+
+// A cloth mesh: the descriptor's values (16-bit indices read back 32-bit) and its arrays.
+class NxClothMesh
+{
+public:
+    bool saveToDesc(NxClothMeshDesc& desc) const;
+    NxU32 getReferenceCount() const { return 0; }
+
+    bool Load(const NxStream& stream);
+
+private:
+    NxClothMeshDesc m_Desc;
     KitVector<NxVec3> m_Points;
     KitVector<NxU32> m_Triangles;
 };

@@ -152,9 +152,11 @@ void Collider::FinalizeCreate(NxShapeDesc& desc, bool assignMaterial, const Rigi
     if (body != nullptr)
     {
         PROFILER_AUTO(gDynamicColliderCreate, this);
-        if (body->GetCollisionDetectionMode() != 0)
+        // Modes outside 0-2 (a script may store any int) build as discrete.
+        const int detection = body->GetCollisionDetectionMode();
+        if (detection == 1 || detection == 2)
         {
-            if (body->GetCollisionDetectionMode() == 2)
+            if (detection == 2)
                 desc.shapeFlags |= NX_SF_DYNAMIC_DYNAMIC_CCD;
             desc.ccdSkeleton = CreateCCDSkeleton(0.5f);
         }

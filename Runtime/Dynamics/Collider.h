@@ -13,6 +13,8 @@ class PhysicMaterial;
 class Rigidbody;
 class Transform;
 class NxCCDSkeleton;
+struct Ray;
+struct RaycastHit;
 
 class Collider : public Vorna::Component
 {
@@ -70,6 +72,8 @@ public:
     int GetMaterialIndex() const;
     void UpdateRigidbodyMass();
     Vector3f ClosestPointOnBounds(const Vector3f& position, float& sqrDistance);
+    // This collider's shape alone; false without a shape.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit);
     bool GetRelativeToParentMatrixWithCenter(Transform& colliderTransform, Transform& bodyTransform,
                                              const Vector3f& center, NxMat34& pose);
     void FetchPoseFromTransformWithCenter(const Vector3f& center);

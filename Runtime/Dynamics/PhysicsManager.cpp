@@ -12,6 +12,8 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -483,5 +485,6 @@ void RegisterPhysicsClasses()
     SetClassRegistrationWithTransferSlots<BoxCollider>();
     SetClassRegistrationWithTransferSlots<SphereCollider>();
     SetClassRegistrationWithTransferSlots<CapsuleCollider>();
+    SetClassRegistrationWithTransferSlots<MeshCollider>(&MeshCollider::InitializeClass);
     SetClassRegistrationWithTransferSlots<ConstantForce>();
 }

@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/PhysicsContactReport.h"
 #include "Runtime/Dynamics/PhysicsTriggerReport.h"
+#include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -108,6 +110,32 @@ public:
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
     const LayerMatrix& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
 
+    // Scene queries of the main scene. The layer mask selects the shapes' groups (bit n: layer n);
+    // an infinite ray distance reaches the kit as the largest float, an infinite sweep distance
+    // as 1000000. The vectors returned are shared and refilled by the next call of the same query.
+    typedef std::vector<Collider*, stl_allocator<Collider*, kMemPhysicsId> > ColliderList;
+    bool RaycastTest(const Ray& ray, float distance, int layerMask);
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, int layerMask);
+    // Every hit along the ray, in the kit's report order.
+    const RaycastHits& RaycastAll(const Ray& ray, float distance, int layerMask);
+    bool SphereTest(const Vector3f& center, float radius, int layerMask);
+    bool CapsuleTest(const Vector3f& start, const Vector3f& end, float radius, int layerMask);
+    // The colliders whose shapes overlap the sphere exactly (a collider once per such shape).
+    const ColliderList& OverlapSphere(const Vector3f& center, float radius, int layerMask);
+    // The capsule (segment start..end, radius) moved by direction x distance; at most 128 hits.
+    bool CapsuleCast(const Vector3f& start, const Vector3f& end, float radius, const Vector3f& direction, float distance,
+                     RaycastHit& hit, int layerMask);
+    const RaycastHits& CapsuleCastAll(const Vector3f& start, const Vector3f& end, float radius, const Vector3f& direction,
+                                      float distance, int layerMask);
+    // The shared result vector of RaycastAll, CapsuleCastAll or Rigidbody::SweepTestAll.
+    enum QueryHits { kRaycastAllHits, kCapsuleCastAllHits, kSweepTestAllHits, kQueryHitsCount };
+    RaycastHits& GetQueryHits(QueryHits which) { return m_QueryHits[which]; }
+    // The GameManager slot other subsystems ask.
+    bool PhysicsRaycastTest(const Ray& ray, float distance, int layerMask) override
+    {
+        return RaycastTest(ray, distance, layerMask);
+    }
+
     PhysicMaterial* GetCachedDefaultMaterial() const { return m_CachedDefaultMaterial; }
     void SetDefaultMaterial(PhysicMaterial* material);
     // Forgets the cached default material (it is being destroyed).
@@ -158,7 +186,17 @@ private:
     float m_SmoothedFrameTime;
     List m_DepthLists[kDepthListCount];
     LayerMatrix m_LayerCollisionMatrix;
+    ColliderList m_OverlapColliders;
+    RaycastHits m_QueryHits[kQueryHitsCount];
 };
+
+// The kit's ray and sweep hits as the engine's records.
+void NxHitToRaycastHit(const NxRaycastHit& in, RaycastHit& out);
+void NxSweepHitToRaycastHit(const NxSweepQueryHit& in, float distance, RaycastHit& out);
+// +infinity as the kit's largest float (rays) or 1000000 (sweeps).
+float FiniteRayDistance(float distance);
+float FiniteSweepDistance(float distance);
+enum { kMaxSweepHits = 128 };
 
 PhysicsManager& GetPhysicsManager();
 PhysicsManager* GetPhysicsManagerPtr();

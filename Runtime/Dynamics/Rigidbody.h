@@ -10,6 +10,7 @@
 // actor) getters answer the defaults below and setters store only the fields.
 #include "Platform/PhysX/NxActor.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -121,6 +122,10 @@ public:
     void AddRelativeTorque(const Vector3f& torque, int mode);
     void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode);
     void AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier, int mode);
+    // The body's shapes moved by direction x distance (no layer mask; its own shapes are not
+    // met): the first hit, or every hit up to 128 in a vector the next call refills.
+    bool SweepTest(const Vector3f& direction, float distance, RaycastHit& hit);
+    const RaycastHits& SweepTestAll(const Vector3f& direction, float distance);
     // The closest point of the shapes' world boxes to position and its squared distance.
     Vector3f ClosestPointOnBounds(const Vector3f& position, float& sqrDistance) const;
     Vector3f GetPointVelocity(const Vector3f& worldPoint) const;

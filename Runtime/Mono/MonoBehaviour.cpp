@@ -32,6 +32,7 @@ IMPLEMENT_CLASS(MonoBehaviour)
 namespace
 {
 MonoBehaviourHostServices gHostServices;
+CollisionToScriptingFunction gCollisionToScripting = nullptr;
 thread_local int tInConstructor = 0;
 
 enum { kDelayedStartMode = 7, kGUIEventUsed = 12 };
@@ -61,6 +62,8 @@ bool MethodHasAttribute(ScriptingMethod* method, MonoClass* attribute)
     return has;
 }
 }
+
+void SetCollisionToScripting(CollisionToScriptingFunction convert) { gCollisionToScripting = convert; }
 
 void SetMonoBehaviourHostServices(const MonoBehaviourHostServices& services) { gHostServices = services; }
 int GetMonoBehaviourInConstructor() { return tInConstructor; }
@@ -672,8 +675,7 @@ void MonoBehaviour::ForwardMessage(void* receiver, int messageID, MessageData& d
             break;
         }
         case kCollisionMessageParameter:
-            // The managed Collision comes with the physics subsystem; until then none.
-            invocation.AddObject(nullptr);
+            invocation.AddObject(gCollisionToScripting != nullptr ? gCollisionToScripting(data.GetPointer()) : nullptr);
             break;
         default:
             invocation.AddObject(ObjectToScriptingObjectImpl2(static_cast<Object*>(data.GetPointer())));

@@ -42,6 +42,11 @@ struct MonoBehaviourHostServices
 };
 void SetMonoBehaviourHostServices(const MonoBehaviourHostServices& services);
 
+// The managed argument of a collision message (parameter type 100004) from its native record;
+// installed by the physics bindings. Without one scripts receive null.
+typedef MonoObject* (*CollisionToScriptingFunction)(const void* record);
+void SetCollisionToScripting(CollisionToScriptingFunction convert);
+
 // Non-zero while a script constructor runs on the calling thread.
 int GetMonoBehaviourInConstructor();
 

@@ -4,7 +4,8 @@ using VornaEngine;
 // The sample's physics level: two boxes fall onto a static ground and stack, a ball falls
 // through a trigger volume onto the ground. This script sits on the trigger volume. It logs
 // the bodies' positions at fixed step counts, logs who enters the volume, checks the fall
-// against semi-implicit Euler and the resting heights, and in batch mode quits the player
+// against semi-implicit Euler and the resting heights, casts a ray down onto the resting
+// stack, and in batch mode quits the player
 // after its last check; a wrong result is an exception in the log.
 public class FallWatcher : MonoBehaviour
 {
@@ -15,8 +16,8 @@ public class FallWatcher : MonoBehaviour
     // FixedUpdate runs before the physics step: call n sees n - 1 steps done.
     int m_Calls;
     int m_Entries;
-    Transform m_Lower, m_Upper, m_Ball;
-    Vector3 m_LowerStart, m_UpperStart, m_BallStart;
+    Transform m_Lower, m_Upper, m_Ball, m_MeshBox;
+    Vector3 m_LowerStart, m_UpperStart, m_BallStart, m_MeshBoxStart;
 
     void FixedUpdate()
     {
@@ -25,6 +26,8 @@ public class FallWatcher : MonoBehaviour
             m_Lower = GameObject.Find("LowerBox").transform;
             m_Upper = GameObject.Find("UpperBox").transform;
             m_Ball = GameObject.Find("Ball").transform;
+            m_MeshBox = GameObject.Find("MeshBox").transform;
+            m_MeshBoxStart = m_MeshBox.position;
             m_LowerStart = m_Lower.position;
             m_UpperStart = m_Upper.position;
             m_BallStart = m_Ball.position;
@@ -49,6 +52,17 @@ public class FallWatcher : MonoBehaviour
         ExpectNoDrift("LowerBox", m_Lower.position, m_LowerStart);
         ExpectNoDrift("UpperBox", m_Upper.position, m_UpperStart);
         ExpectNoDrift("Ball", m_Ball.position, m_BallStart);
+        // The small box on the mesh collider's cube rests on its top face.
+        Debug.Log(String.Format("MeshBox rests at {0}", Text(m_MeshBox.position)));
+        Expect("MeshBox", m_MeshBox.position.y, 1.25f, 0.02f);
+        // Landing on the faces' shared diagonal edge nudges it sideways a little.
+        ExpectNoDrift("MeshBox", m_MeshBox.position, m_MeshBoxStart, 0.1);
+        // From above the stack a ray down meets the upper box's top face at y = 2.
+        RaycastHit hit;
+        if (!Physics.Raycast(new Vector3(0, 10, 0), new Vector3(0, -1, 0), out hit))
+            throw new InvalidOperationException("The ray down met nothing");
+        Debug.Log(String.Format("Raycast down hit {0} at distance {1:F3}", hit.collider.name, hit.distance));
+        Expect("The ray's hit", 10.0f - hit.distance, 2.0f, 0.02f);
         if (m_Entries != 1)
             throw new InvalidOperationException(String.Format("The trigger was entered {0} times, expected once", m_Entries));
         if (Array.IndexOf(Environment.GetCommandLineArgs(), "-batchmode") >= 0)
@@ -73,10 +87,10 @@ public class FallWatcher : MonoBehaviour
                                                               expected, tolerance));
     }
 
-    static void ExpectNoDrift(string name, Vector3 now, Vector3 start)
+    static void ExpectNoDrift(string name, Vector3 now, Vector3 start, double tolerance = 0.01)
     {
         float dx = now.x - start.x, dz = now.z - start.z;
-        if (Math.Sqrt(dx * dx + dz * dz) >= 0.01)
+        if (Math.Sqrt(dx * dx + dz * dz) >= tolerance)
             throw new InvalidOperationException(String.Format("{0} drifted by ({1}, {2})", name, dx, dz));
     }
 }

@@ -179,6 +179,18 @@ TEST_F(BulletBodyTest, ContinuousBodiesGiveTheirShapesTheDocumentedSkeletons)
     EXPECT_EQ(GetDynamicsSDK()->getNbCCDSkeletons(), 3u);
     box.SetEnabled(false);
     EXPECT_EQ(GetDynamicsSDK()->getNbCCDSkeletons(), 2u);
+
+    // A mode outside 0-2 keeps its value but builds as discrete.
+    for (int mode : { 3, 7, -1 })
+    {
+        Vorna::GameObject& odd = Make("Odd", Vector3f(30.0f + float(mode) * 5.0f, 0, 0));
+        Rigidbody& body = Add<Rigidbody>(odd, [mode](Rigidbody& b) { b.SetCollisionDetectionMode(mode); });
+        BoxCollider& plain = Add<BoxCollider>(odd);
+        EXPECT_EQ(mode, body.GetCollisionDetectionMode());
+        EXPECT_EQ(nullptr, plain.GetShapeIfExists()->getCCDSkeleton()) << mode;
+        EXPECT_EQ(plain.GetShapeIfExists()->getFlags() & NX_SF_DYNAMIC_DYNAMIC_CCD, 0u) << mode;
+    }
+    EXPECT_EQ(GetDynamicsSDK()->getNbCCDSkeletons(), 2u);
 }
 
 TEST_F(BulletBodyTest, TriggerAndLayerStateReachTheShape)

@@ -2,6 +2,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Tests/Dynamics/PhysicsMessageRecorder.h"
@@ -23,6 +24,7 @@ public:
     {
         MemoryManager::ThreadInitialize();  // live bytes per label are counted from here on
         RegisterPhysicsClasses();
+        RegisterMeshClass();
         RegisterTimeManagerClass();
         RegisterAllClasses();
         Object::InitializeAllClasses();

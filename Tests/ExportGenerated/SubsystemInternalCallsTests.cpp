@@ -156,3 +156,22 @@ TEST_F(SubsystemInternalCallsTest, EachTableListsItsClassesInTheirOrder)
     }
 }
 }
+
+TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
+{
+    // Physics holds 27 calls and Rigidbody 62; the hit's call and the material's creation follow
+    // until the classes between them join the table.
+    const InternalCallTable& table = GetNewDynamicsBindingsTable();
+    struct Case { int index; const char* name; };
+    const Case cases[] = {
+        { 0, "VornaEngine.Physics::INTERNAL_get_gravity" },
+        { 26, "VornaEngine.Physics::INTERNAL_CALL_OverlapSphere" },
+        { 27, "VornaEngine.Rigidbody::INTERNAL_get_velocity" },
+        { 88, "VornaEngine.Rigidbody::INTERNAL_CALL_SweepTestAll" },
+        { 89, "VornaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord" },
+        { 90, "VornaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial" },
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.name, table.names[c.index]) << c.index;
+    EXPECT_EQ(nullptr, table.names[91]);
+}

@@ -6,6 +6,7 @@
 #include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -34,6 +35,7 @@ public:
         // The runtime's start-up registers every installed table; the tests' own share the
         // master table's one slot that the engine leaves empty.
         InstallScriptingInternalCalls();
+        InstallSubsystemInternalCalls();
         for (const InternalCallTable& table : { GetConventionProbeBindingsTable(), GetScriptHooksBindingsTable(),
                                                 GetInternalCallProbeBindingsTable(), GetGameLogBindingsTable() })
             for (int i = 0; table.names[i] != nullptr; ++i)
@@ -110,6 +112,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/AssetBundle.h"
@@ -172,6 +175,7 @@ void EnsureScriptingWorldClasses()
     RegisterCameraClass();
     RegisterRenderManagerClass();
     RegisterRendererClasses();
+    RegisterPhysicsClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

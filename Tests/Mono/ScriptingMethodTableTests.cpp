@@ -212,8 +212,10 @@ TEST_F(ScriptingMethodTableTest, CommonScriptingClassesAreFilledAndCleared)
         EXPECT_NE(c.invokeStatic, nullptr);
         EXPECT_NE(c.getRequiredComponents, nullptr);
         EXPECT_NE(c.checkIsEditorScript, nullptr);
+        EXPECT_NE(c.raycastHit, nullptr);
+        EXPECT_NE(c.collision, nullptr);
+        EXPECT_NE(c.contactPoint, nullptr);
         // Parts of the engine assembly that are not there: quiet entries stay null silently.
-        EXPECT_EQ(c.raycastHit, nullptr);
         EXPECT_EQ(c.networkViewID, nullptr);
         EXPECT_EQ(c.cullAllTerrains, nullptr);
         EXPECT_EQ(c.unused0, nullptr);

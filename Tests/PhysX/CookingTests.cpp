@@ -24,7 +24,7 @@ NxTriangleMeshDesc TriangleDesc()
 TEST_F(KitTest, CookedMeshesComeBackWithTheirDescriptors)
 {
     MakeSDK(NxGetRecordingKitFactory());
-    MemoryStream stream;
+    KitTestStream stream;
     ASSERT_TRUE(NxCookTriangleMesh(TriangleDesc(), stream));
     NxTriangleMesh* mesh = sdk->createTriangleMesh(stream);
     ASSERT_NE(nullptr, mesh);
@@ -40,7 +40,7 @@ TEST_F(KitTest, CookedMeshesComeBackWithTheirDescriptors)
     EXPECT_EQ(1.0f, static_cast<const float*>(back.points)[11]);
     EXPECT_EQ(1u, sdk->getNbTriangleMeshes());
 
-    MemoryStream convexStream;
+    KitTestStream convexStream;
     NxConvexMeshDesc convex;
     convex.numVertices = 4;
     convex.pointStrideBytes = 12;
@@ -78,15 +78,15 @@ TEST_F(KitTest, BadDescriptorsAndStreamsAreRefused)
     {
         NxTriangleMeshDesc d = TriangleDesc();
         c.change(d, pastTheVertices);
-        MemoryStream stream;
+        KitTestStream stream;
         EXPECT_FALSE(NxCookTriangleMesh(d, stream)) << c.name;
-        EXPECT_EQ(0u, stream.getSize()) << c.name;
+        EXPECT_EQ(0u, stream.bytes.size()) << c.name;
     }
     // A stream cut short, and a triangle mesh asked for as a convex one.
-    MemoryStream whole;
+    KitTestStream whole;
     ASSERT_TRUE(NxCookTriangleMesh(TriangleDesc(), whole));
-    MemoryStream cut;
-    cut.storeBuffer(whole.getData(), whole.getSize() - 4);
+    KitTestStream cut;
+    cut.bytes.assign(whole.bytes.begin(), whole.bytes.end() - 4);
     EXPECT_EQ(nullptr, sdk->createTriangleMesh(cut));
     EXPECT_EQ(nullptr, sdk->createConvexMesh(whole));
     EXPECT_EQ(2u, output.errors.size());

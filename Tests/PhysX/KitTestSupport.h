@@ -8,7 +8,49 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Platform/PhysX/NxCooking.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
+
+// The kit's stream over a vector, for cooking without the engine's stream: zeros past the end.
+class KitTestStream : public NxStream
+{
+public:
+    NxU8 readByte() const override { return Read<NxU8>(); }
+    NxU16 readWord() const override { return Read<NxU16>(); }
+    NxU32 readDword() const override { return Read<NxU32>(); }
+    NxReal readFloat() const override { return Read<NxReal>(); }
+    double readDouble() const override { return Read<double>(); }
+    void readBuffer(void* buffer, NxU32 size) const override
+    {
+        if (size > bytes.size() - position)
+            return;
+        if (size != 0)
+            std::memcpy(buffer, bytes.data() + position, size);
+        position += size;
+    }
+    NxStream& storeByte(NxU8 value) override { return storeBuffer(&value, 1); }
+    NxStream& storeWord(NxU16 value) override { return storeBuffer(&value, 2); }
+    NxStream& storeDword(NxU32 value) override { return storeBuffer(&value, 4); }
+    NxStream& storeFloat(NxReal value) override { return storeBuffer(&value, 4); }
+    NxStream& storeDouble(double value) override { return storeBuffer(&value, 8); }
+    NxStream& storeBuffer(const void* buffer, NxU32 size) override
+    {
+        const NxU8* from = static_cast<const NxU8*>(buffer);
+        bytes.insert(bytes.end(), from, from + size);
+        return *this;
+    }
+    std::vector<NxU8> bytes;
+    mutable size_t position = 0;
+
+private:
+    template<class T>
+    T Read() const
+    {
+        T value{};
+        readBuffer(&value, sizeof(T));
+        return value;
+    }
+};
 
 class CountingAllocator : public NxUserAllocator
 {

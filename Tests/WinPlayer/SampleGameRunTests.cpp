@@ -161,6 +161,16 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
         EXPECT_EQ(0, player.exitCode) << log;
         EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
         EXPECT_EQ(LinesStartingWith(log, "Trigger entered by "), std::vector<std::string>{"Trigger entered by Ball"});
+        // The upper box lands on the lower one (the normal up at it within 0.001, checked by the script).
+        EXPECT_EQ(LinesStartingWith(log, "Collision entered by "),
+                  std::vector<std::string>{"Collision entered by LowerBox: 4 contacts, normal (0.000, 1.000, 0.000)"})
+            << log;
+        // The box dropped on the mesh collider's cube rests on its top (the script checks 0.02).
+        EXPECT_EQ(1u, LinesStartingWith(log, "MeshBox rests at (").size()) << log;
+        // A ray down from y = 10 meets the upper box's top at y = 2 (the script checks 0.02).
+        const std::vector<std::string> ray = LinesStartingWith(log, "Raycast down hit ");
+        ASSERT_EQ(ray.size(), 1u) << log;
+        EXPECT_EQ(0u, ray[0].find("Raycast down hit UpperBox at distance 8.0")) << ray[0];
         const std::vector<std::string> positions = LinesStartingWith(log, "Physics after ");
         ASSERT_EQ(positions.size(), 2u) << log;
         EXPECT_EQ(0u, positions[0].find("Physics after 20 steps: LowerBox (0.000000000, 2.17596"));

@@ -4,6 +4,7 @@
 #include "Platform/PhysX/NxCooking.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Filters/Mesh/MemoryStream.h"
 #include "Runtime/Filters/Mesh/MergeEqualVertices.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/TriangleStrips.h"

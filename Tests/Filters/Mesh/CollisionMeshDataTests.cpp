@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
+#include "Runtime/Filters/Mesh/MemoryStream.h"
 #include "Tests/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/Filters/Mesh/MeshTestUsers.h"
 #include "Tests/PhysX/KitTestSupport.h"

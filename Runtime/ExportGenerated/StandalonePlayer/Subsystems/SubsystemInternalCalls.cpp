@@ -1,6 +1,9 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Dynamics/PhysicsContactReport.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/PhysicsScriptingConversions.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "CursorBindingsBindings.gen.h"
 #include "GraphicsBindings.gen.h"
 #include "LODBindingsBindings.gen.h"
@@ -32,6 +35,8 @@ enum
     kNewDynamicsBindingsRoutine = 38,
     kSubstanceBindingsRoutine = 42,
 };
+
+MonoObject* CollisionRecordToScripting(const void* record) { return CollisionToScripting(*static_cast<const Collision*>(record)); }
 }
 
 void InstallSubsystemInternalCalls()
@@ -48,4 +53,5 @@ void InstallSubsystemInternalCalls()
     SetInternalCallTable(kCursorBindingsRoutine, GetCursorBindingsTable());
     SetInternalCallTable(kNewDynamicsBindingsRoutine, GetNewDynamicsBindingsTable());
     SetInternalCallTable(kSubstanceBindingsRoutine, GetSubstanceBindingsTable());
+    SetCollisionToScripting(&CollisionRecordToScripting);
 }

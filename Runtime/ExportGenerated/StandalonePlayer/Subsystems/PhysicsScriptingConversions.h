@@ -1,0 +1,21 @@
+#pragma once
+// Conversions the physics internal calls share: the query direction test, hit records into
+// managed RaycastHit arrays and a contact record into the managed Collision of a script's
+// collision message.
+#include <cstddef>
+#include "PlatformDependent/Win/MonoFunctions.h"
+#include "Runtime/Dynamics/RaycastHit.h"
+
+struct Collision;
+
+// The unit direction, when the length (computed in floats) is above 0.00001; false for
+// shorter directions and for a NaN length.
+bool NormalizeQueryDirection(const Vector3f& direction, Vector3f& out);
+// Replaces the hit's native collider pointer by the collider's managed wrapper.
+void StoreHitColliderWrapper(RaycastHit& hit);
+// A managed RaycastHit array of the records, each collider word replaced by its wrapper; an
+// empty list gives an empty array.
+MonoArray* ConvertNativeRaycastHitsToManaged(const RaycastHit* hits, size_t count);
+// The managed Collision of one delivery of the record (see Collision in PhysicsContactReport.h);
+// null when the managed classes are not loaded.
+MonoObject* CollisionToScripting(const Collision& record);
