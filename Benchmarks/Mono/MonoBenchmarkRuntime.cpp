@@ -5,6 +5,9 @@
 #include "BenchmarkProbeBindings.gen.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -36,6 +39,8 @@ bool StartBenchmarkRuntime()
     RegisterTimeManagerClass();
     RegisterInputManagerClass();
     RegisterResourceManagerClass();
+    RegisterCameraClass();
+    RegisterRenderManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
@@ -45,6 +50,7 @@ bool StartBenchmarkRuntime()
     Vorna::InitializeMessageHandlers();
     InstallScriptingServices();
     InstallScriptingInternalCalls();
+    InstallSubsystemInternalCalls();
     // The benchmarks' own call in the master table's slot without engine calls.
     SetInternalCallTable(36, GetBenchmarkProbeBindingsTable());
     InstallMonoDomainStartup();

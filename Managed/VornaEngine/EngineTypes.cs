@@ -17,7 +17,8 @@ namespace VornaEngine
     public class Cubemap : Texture {}
     public class Motion : Object {}
     public sealed class AnimationClip : Motion {}
-    public class Camera : Behaviour {}
+    public partial class Camera : Behaviour {}
+    public sealed partial class Shader : Object {}
     public sealed class Animation : Behaviour {}
     public class Rigidbody : Component {}
     public sealed class Light : Behaviour {}

@@ -6,6 +6,9 @@
 #include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -34,6 +37,7 @@ public:
         // The runtime's start-up registers every installed table; the tests' own share the
         // master table's one slot that the engine leaves empty.
         InstallScriptingInternalCalls();
+        InstallSubsystemInternalCalls();
         for (const InternalCallTable& table : { GetConventionProbeBindingsTable(), GetScriptHooksBindingsTable(),
                                                 GetInternalCallProbeBindingsTable(), GetGameLogBindingsTable() })
             for (int i = 0; table.names[i] != nullptr; ++i)
@@ -166,6 +170,8 @@ void EnsureScriptingWorldClasses()
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterTextureClasses();
+    RegisterCameraClass();
+    RegisterRenderManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
