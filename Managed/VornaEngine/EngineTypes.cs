@@ -150,6 +150,7 @@ namespace VornaEngine
         internal string m_Name;
         internal int m_Flags;
         public string name { get { return m_Name; } }
+        public bool isFrontFacing { get { return (m_Flags & 1) != 0; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -155,12 +155,12 @@ TEST_F(SubsystemInternalCallsTest, EachTableListsItsClassesInTheirOrder)
         }
     }
 }
-// Test data: VornaEngine.Camera's members in the documented order, without the rendering calls
-// (Render, RenderWithShader, RenderDontRestore, DoClear, the two cube-map renders, SetupCurrent)
-// that wait for the camera's render loop.
-TEST_F(SubsystemInternalCallsTest, TheCameraTableHoldsItsMembersInTheirOrder)
+// Test data: the members of the landed classes in the documented order. The camera waits for
+// its render loop with Render, RenderWithShader, RenderDontRestore, DoClear, the two cube-map
+// renders and SetupCurrent.
+TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 {
-    const char* const members[] = {
+    const char* const camera[] = {
         "get_fieldOfView", "set_fieldOfView", "get_nearClipPlane", "set_nearClipPlane", "get_farClipPlane",
         "set_farClipPlane", "get_renderingPath", "set_renderingPath", "get_actualRenderingPath", "get_hdr", "set_hdr",
         "get_orthographicSize", "set_orthographicSize", "get_orthographic", "set_orthographic",
@@ -179,12 +179,27 @@ TEST_F(SubsystemInternalCallsTest, TheCameraTableHoldsItsMembersInTheirOrder)
         "INTERNAL_CALL_ScreenPointToRay", "SetReplacementShader", "INTERNAL_CALL_ResetReplacementShader", "get_main",
         "get_current", "get_allCameras", "GetScreenWidth", "GetScreenHeight", "IsFiltered",
     };
-    std::vector<std::string> expected, actual;
-    for (const char* member : members)
-        expected.push_back(std::string("VornaEngine.Camera::") + member);
-    const InternalCallTable& table = GetCameraBindingsTable();
-    for (int k = 0; table.names[k] != nullptr; ++k)
-        actual.push_back(table.names[k]);
-    EXPECT_EQ(actual, expected);
+    const char* const webCam[] = {
+        "Internal_CreateWebCamTexture", "get_devices", "INTERNAL_CALL_Play", "INTERNAL_CALL_Pause", "INTERNAL_CALL_Stop",
+        "get_isPlaying", "get_deviceName", "set_deviceName", "get_requestedFPS", "set_requestedFPS", "get_requestedWidth",
+        "set_requestedWidth", "get_requestedHeight", "set_requestedHeight", "GetPixel", "GetPixels", "GetPixels32",
+        "get_videoRotationAngle", "get_didUpdateThisFrame",
+    };
+    const char* const cursor[] = { "INTERNAL_CALL_SetCursor" };
+    struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
+    const Case cases[] = {
+        { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
+        { GetWebCamTextureBindingsTable(), "WebCamTexture", { std::begin(webCam), std::end(webCam) } },
+        { GetCursorBindingsTable(), "Cursor", { std::begin(cursor), std::end(cursor) } },
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> expected, actual;
+        for (const char* member : c.members)
+            expected.push_back(std::string("VornaEngine.") + c.cls + "::" + member);
+        for (int k = 0; c.table.names[k] != nullptr; ++k)
+            actual.push_back(c.table.names[k]);
+        EXPECT_EQ(actual, expected) << c.cls;
+    }
 }
 }

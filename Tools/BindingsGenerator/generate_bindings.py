@@ -76,7 +76,8 @@ TYPES = {
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
 __doc__ += "    struct   const Native& (ref) or Native& (out, inout; also for the number types)\n"
-__doc__ += "    T[]      MonoArray* (results: an array of any type above, made by the body; arguments: arrays of numbers or strings)\n"
+__doc__ += ("    T[]      MonoArray* (results: an array of any type above, made by the body; arguments: arrays of numbers,\n"
+            "             strings or structs)\n")
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 __doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
@@ -156,7 +157,8 @@ def parse(path):
                 raise BindingError("%s: one guard per call" % where)
             ret, name, params = m.group(2), m.group(3), m.group(4).strip()
             element = ret[:-2] if ret.endswith("[]") else None
-            if element is not None and (element == "void" or element not in TYPES and element not in engines):
+            if element is not None and (element == "void" or element not in TYPES and element not in engines
+                                        and element not in structs):
                 raise BindingError("%s: unknown array element type '%s'" % (where, element))
             if element is None and ret not in TYPES and ret not in engines:
                 raise BindingError("%s: unknown type '%s'" % (where, ret))
@@ -170,7 +172,7 @@ def parse(path):
                     if len(parts) != 2 or not re.fullmatch(IDENT, parts[1]):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     t = parts[0]
-                    if mode is None and t.endswith("[]") and (t[:-2] in NUMBERS or t[:-2] == "string"):
+                    if mode is None and t.endswith("[]") and (t[:-2] in NUMBERS or t[:-2] == "string" or t[:-2] in structs):
                         args.append((mode, t, parts[1]))
                         continue
                     if mode is not None and t not in structs and (mode == "ref" or t not in NUMBERS):
