@@ -44,18 +44,6 @@ Camera* GetBenchmarkCamera()
     return s_Camera;
 }
 
-void Invoke(benchmark::State& state, MonoMethod* method, void** arguments)
-{
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-            return state.SkipWithError("the loop raised");
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRays);
-}
-
 void BM_ScreenPointToRayFromScript(benchmark::State& state)
 {
     Camera* camera = GetBenchmarkCamera();
@@ -64,7 +52,8 @@ void BM_ScreenPointToRayFromScript(benchmark::State& state)
         return state.SkipWithError("runtime did not start");
     int count = kRays;
     void* arguments[] = { ObjectToScriptingObjectImpl2(camera), &count };
-    Invoke(state, loop, arguments);
+    InvokeBenchmarkLoop(state, loop, arguments);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRays);
 }
 BENCHMARK(BM_ScreenPointToRayFromScript)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +74,8 @@ void BM_ScreenPointToRayManagedArithmetic(benchmark::State& state)
     float width = 1920.0f, height = 1080.0f, nearPlane = camera->GetNear();
     int count = kRays;
     void* arguments[] = { rows, &width, &height, &nearPlane, &count };
-    Invoke(state, loop, arguments);
+    InvokeBenchmarkLoop(state, loop, arguments);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRays);
 }
 BENCHMARK(BM_ScreenPointToRayManagedArithmetic)->Unit(benchmark::kMillisecond);
 }

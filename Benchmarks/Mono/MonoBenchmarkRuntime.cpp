@@ -1,6 +1,7 @@
 #include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
 
 #include <unistd.h>
+#include <benchmark/benchmark.h>
 #include <string>
 #include "BenchmarkProbeBindings.gen.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -82,4 +83,15 @@ MonoClass* GetBenchmarkClass(const char* name)
 {
     MonoImage* image = gManager != nullptr ? gManager->GetAssemblyImage(MonoManager::kFirstGameAssembly) : nullptr;
     return image != nullptr ? mono_class_from_name(image, "VornaBenchmarks", name) : nullptr;
+}
+
+void InvokeBenchmarkLoop(benchmark::State& state, MonoMethod* method, void** arguments)
+{
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
+        if (exception != nullptr)
+            return state.SkipWithError("the loop raised");
+    }
 }

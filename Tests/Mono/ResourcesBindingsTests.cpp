@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstring>
-#include <set>
 #include <string>
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -255,15 +254,7 @@ protected:
     {
         SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
         BindingCallTest::TearDown();
-        for (const char* name : { "mainData", "sharedassets0.assets" })
-        {
-            std::set<int> loaded;
-            GetPersistentManager().GetLoadedInstanceIDsAtPath(EngineString(name), loaded);
-            for (int id : loaded)
-                if (Object* object = Object::IDToPointer(id))
-                    DestroySingleObject(object);
-            GetPersistentManager().UnloadStream(EngineString(name));
-        }
+        ScriptWorld::UnloadFiles({ "mainData", "sharedassets0.assets" });
         delete ownManager;
     }
     int IDOf(const char* file, int pathID)
