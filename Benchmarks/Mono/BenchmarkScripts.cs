@@ -171,3 +171,54 @@ namespace VornaBenchmarks
         }
     }
 }
+
+namespace VornaBenchmarks
+{
+    // A camera's screen-point rays through the binding against the same unprojection in C#
+    // over the camera's inverse world-to-clip matrix (row-major, 16 floats) and pixel rectangle.
+    public static class CameraLoops
+    {
+        public static float BoundRays(VornaEngine.Camera camera, int n)
+        {
+            float sum = 0f;
+            for (int i = 0; i < n; i++)
+            {
+                VornaEngine.Ray r = camera.ScreenPointToRay(new VornaEngine.Vector3(i % 1920, i % 1080, 0f));
+                sum += r.direction.x;
+            }
+            return sum;
+        }
+
+        static bool Unproject(float[] m, float x, float y, float z, out float ox, out float oy, out float oz)
+        {
+            float w = m[12] * x + m[13] * y + m[14] * z + m[15];
+            ox = oy = oz = 0f;
+            if (System.Math.Abs(w) < 1e-5f)
+                return false;
+            float inv = 1f / w;
+            ox = (m[0] * x + m[1] * y + m[2] * z + m[3]) * inv;
+            oy = (m[4] * x + m[5] * y + m[6] * z + m[7]) * inv;
+            oz = (m[8] * x + m[9] * y + m[10] * z + m[11]) * inv;
+            return true;
+        }
+
+        // The ray's two points: the screen point at depth 0.95, scaled to the near plane and one
+        // unit beyond it along the forward axis (+Z for a camera at the origin).
+        public static float ManagedRays(float[] inverse, float width, float height, float near, int n)
+        {
+            float sum = 0f;
+            for (int i = 0; i < n; i++)
+            {
+                float nx = (i % 1920) / width * 2f - 1f, ny = (i % 1080) / height * 2f - 1f;
+                float px, py, pz;
+                if (!Unproject(inverse, nx, ny, 0.95f, out px, out py, out pz) || System.Math.Abs(pz) < 1e-6f)
+                    continue;
+                float a = near / pz, b = (near + 1f) / pz;
+                float dx = px * (b - a), dy = py * (b - a), dz = pz * (b - a);
+                float length = (float)System.Math.Sqrt(dx * dx + dy * dy + dz * dz);
+                sum += dx / length;
+            }
+            return sum;
+        }
+    }
+}

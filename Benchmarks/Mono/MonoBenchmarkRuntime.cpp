@@ -1,10 +1,14 @@
 #include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
 
 #include <unistd.h>
+#include <benchmark/benchmark.h>
 #include <string>
 #include "BenchmarkProbeBindings.gen.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -36,6 +40,8 @@ bool StartBenchmarkRuntime()
     RegisterTimeManagerClass();
     RegisterInputManagerClass();
     RegisterResourceManagerClass();
+    RegisterCameraClass();
+    RegisterRenderManagerClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
@@ -45,6 +51,7 @@ bool StartBenchmarkRuntime()
     Vorna::InitializeMessageHandlers();
     InstallScriptingServices();
     InstallScriptingInternalCalls();
+    InstallSubsystemInternalCalls();
     // The benchmarks' own call in the master table's slot without engine calls.
     SetInternalCallTable(36, GetBenchmarkProbeBindingsTable());
     InstallMonoDomainStartup();
@@ -76,4 +83,15 @@ MonoClass* GetBenchmarkClass(const char* name)
 {
     MonoImage* image = gManager != nullptr ? gManager->GetAssemblyImage(MonoManager::kFirstGameAssembly) : nullptr;
     return image != nullptr ? mono_class_from_name(image, "VornaBenchmarks", name) : nullptr;
+}
+
+void InvokeBenchmarkLoop(benchmark::State& state, MonoMethod* method, void** arguments)
+{
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
+        if (exception != nullptr)
+            return state.SkipWithError("the loop raised");
+    }
 }

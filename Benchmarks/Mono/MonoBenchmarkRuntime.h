@@ -5,9 +5,13 @@
 #include "PlatformDependent/Win/MonoLoader.h"
 
 class MonoManager;
+namespace benchmark { class State; }
 
 // False when the runtime or the assemblies did not load.
 bool StartBenchmarkRuntime();
 MonoManager& GetBenchmarkMonoManager();
 // A class of the benchmark scripts (namespace VornaBenchmarks).
 MonoClass* GetBenchmarkClass(const char* name);
+// Runs the static method with the arguments once per iteration; a raise ends the benchmark
+// with an error.
+void InvokeBenchmarkLoop(benchmark::State& state, MonoMethod* method, void** arguments);

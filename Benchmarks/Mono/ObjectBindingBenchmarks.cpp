@@ -49,17 +49,6 @@ Vorna::GameObject* GetCrowdedGameObject()
     return go;
 }
 
-void Invoke(benchmark::State& state, MonoMethod* method, void** arguments)
-{
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-            return state.SkipWithError("the loop raised");
-    }
-}
-
 void BM_TransformPositionFromScript(benchmark::State& state)
 {
     Vorna::GameObject* go = GetCrowdedGameObject();
@@ -68,7 +57,7 @@ void BM_TransformPositionFromScript(benchmark::State& state)
         return state.SkipWithError("runtime did not start");
     int count = kPositionPairs;
     void* arguments[] = { ObjectToScriptingObjectImpl2(go->QueryComponent<Transform>()), &count };
-    Invoke(state, loop, arguments);
+    InvokeBenchmarkLoop(state, loop, arguments);
     state.SetItemsProcessed(int64_t(state.iterations()) * kPositionPairs);
 }
 BENCHMARK(BM_TransformPositionFromScript)->Unit(benchmark::kMillisecond);
@@ -80,7 +69,7 @@ void BM_ManagedFieldPosition(benchmark::State& state)
         return state.SkipWithError("runtime did not start");
     int count = kPositionPairs;
     void* arguments[] = { &count };
-    Invoke(state, loop, arguments);
+    InvokeBenchmarkLoop(state, loop, arguments);
     state.SetItemsProcessed(int64_t(state.iterations()) * kPositionPairs);
 }
 BENCHMARK(BM_ManagedFieldPosition)->Unit(benchmark::kMillisecond);
@@ -97,7 +86,7 @@ void BM_GetComponentFromScript(benchmark::State& state)
     if (ScriptingObjectToObject<Vorna::Component>(mono_runtime_invoke(loop, nullptr, arguments, &exception)) !=
         go->QueryComponentImplementation(CLASS_Light))
         return state.SkipWithError("the script did not find the light");
-    Invoke(state, loop, arguments);
+    InvokeBenchmarkLoop(state, loop, arguments);
     state.SetItemsProcessed(int64_t(state.iterations()) * kQueriesPerLoop);
 }
 BENCHMARK(BM_GetComponentFromScript);
@@ -133,7 +122,7 @@ void RunGetter(benchmark::State& state, bool bound)
     const uint32_t handle = mono_gchandle_new(wrapper, 1);
     int count = kGetterCalls;
     void* arguments[] = { wrapper, &count };
-    Invoke(state, loop, arguments);
+    InvokeBenchmarkLoop(state, loop, arguments);
     mono_gchandle_free(handle);
     state.SetItemsProcessed(int64_t(state.iterations()) * kGetterCalls);
 }
@@ -151,7 +140,7 @@ void BM_ManagedFieldGetter(benchmark::State& state)
         return state.SkipWithError("runtime did not start");
     int count = kGetterCalls;
     void* arguments[] = { &count };
-    Invoke(state, loop, arguments);
+    InvokeBenchmarkLoop(state, loop, arguments);
     state.SetItemsProcessed(int64_t(state.iterations()) * kGetterCalls);
 }
 BENCHMARK(BM_ManagedFieldGetter)->Unit(benchmark::kMillisecond);

@@ -28,6 +28,8 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AudioScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ProfilerScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/PhysicsBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CameraBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/WebCamBindingScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".
@@ -49,7 +51,7 @@ target_link_options(FakeMonoMissingThree PRIVATE
 set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mono/lsan.supp")
 vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
                  Tests/Misc/TypeTreeByteSwap.cpp Tests/Export/TestHttpServer.cpp Tests/Graphics/ImageCodecFixtures.cpp
-           LIBS winplayer scripting datafolderbuilder graphics gfxtestsupport gfx
+           LIBS winplayer scriptbindings camera scripting datafolderbuilder graphics gfxtestsupport gfx
            ENV ${VORNA_MONO_TEST_ENV})
 target_sources(MonoTests PRIVATE ${VORNA_PROBE_CPP} ${VORNA_GAME_LOG_CPP})
 target_include_directories(MonoTests PRIVATE ${VORNA_GENERATED_DIR})

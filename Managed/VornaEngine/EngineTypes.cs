@@ -17,7 +17,8 @@ namespace VornaEngine
     public class Cubemap : Texture {}
     public class Motion : Object {}
     public sealed class AnimationClip : Motion {}
-    public class Camera : Behaviour {}
+    public partial class Camera : Behaviour {}
+    public sealed partial class Shader : Object {}
     public sealed class Animation : Behaviour {}
     public partial class Rigidbody : Component {}
     public sealed class Light : Behaviour {}
@@ -149,6 +150,7 @@ namespace VornaEngine
         internal string m_Name;
         internal int m_Flags;
         public string name { get { return m_Name; } }
+        public bool isFrontFacing { get { return (m_Flags & 1) != 0; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -114,6 +114,15 @@ void WebCamTexture::StartCapture()
     }
 }
 
+EngineString WebCamTexture::GetDeviceName() const
+{
+    if (!m_DeviceName.empty())
+        return m_DeviceName;
+    WebCamDeviceList devices;
+    GetWebCamDevices(devices, false);
+    return devices.empty() ? EngineString("no camera available.") : devices.front().name;
+}
+
 void WebCamTexture::Play()
 {
     if (!m_Capturing)

@@ -36,6 +36,12 @@ public:
 
     void SetDevice(const EngineString& name) { m_DeviceName = name; }
     const EngineString& GetDevice() const { return m_DeviceName; }
+    // The stored name; when empty the first listed device's name (without counting the devices
+    // again), or "no camera available." without devices.
+    EngineString GetDeviceName() const;
+    int GetRequestedWidth() const { return m_RequestedWidth; }
+    int GetRequestedHeight() const { return m_RequestedHeight; }
+    float GetRequestedFPS() const { return m_RequestedFPS; }
     void SetRequestedWidth(int width) { m_RequestedWidth = width; }
     void SetRequestedHeight(int height) { m_RequestedHeight = height; }
     void SetRequestedFPS(float fps) { m_RequestedFPS = fps; }

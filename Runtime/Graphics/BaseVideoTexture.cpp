@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImagePixels.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -246,6 +247,59 @@ bool BaseVideoTexture::ExtractImage(ImageReference* dst, int) const
     ImageReference source(m_VideoWidth, m_VideoHeight, m_BufferWidth * 4, kTexFormatARGB32, m_ImageBuffer);
     dst->BlitImage(source, ImageReference::kBlitCopy);
     return true;
+}
+
+// ---------------------------------------------------------------- pixel reads
+
+namespace
+{
+// A coordinate in 0..size-1: clamped to the edge, or repeated (wrap mode 0).
+int WrapCoordinate(int c, int size, bool clamp)
+{
+    if (clamp)
+        return std::min(std::max(c, 0), size - 1);
+    const int r = c % size;
+    return r < 0 ? r + size : r;
+}
+}
+
+bool BaseVideoTexture::GetPixel(int x, int y, ColorRGBAf& out) const
+{
+    if (m_ImageBuffer == nullptr || m_VideoWidth <= 0 || m_VideoHeight <= 0)
+        return false;
+    const bool clamp = GetWrapMode() != 0;
+    const int px = WrapCoordinate(x, m_VideoWidth, clamp), py = WrapCoordinate(y, m_VideoHeight, clamp);
+    const UInt8* argb = reinterpret_cast<const UInt8*>(m_ImageBuffer + size_t(py) * m_BufferWidth + px);
+    out = ColorRGBAf(argb[1] / 255.0f, argb[2] / 255.0f, argb[3] / 255.0f, argb[0] / 255.0f);
+    return true;
+}
+
+bool BaseVideoTexture::GetPixels(int x, int y, int blockWidth, int blockHeight, ColorRGBAf* out) const
+{
+    if (m_ImageBuffer == nullptr)
+        return false;
+    // The picture packed row by row, as the image reads expect.
+    dynamic_array<UInt8> picture(kMemTexture);
+    if (!picture.resize_uninitialized(size_t(m_VideoWidth) * size_t(m_VideoHeight) * 4))
+        return false;
+    ImageReference packed(m_VideoWidth, m_VideoHeight, m_VideoWidth * 4, kTexFormatARGB32, picture.data());
+    if (!ExtractImage(&packed))
+        return false;
+    return GetImagePixels(picture.data(), m_VideoWidth, m_VideoHeight, kTexFormatARGB32, x, y, blockWidth, blockHeight,
+                          out);
+}
+
+bool BaseVideoTexture::GetPixels32(UInt8* out, size_t bytes) const
+{
+    if (m_ImageBuffer == nullptr)
+        return false;
+    if (bytes < size_t(m_VideoWidth) * size_t(m_VideoHeight) * 4)
+    {
+        ErrorString("Buffer is too small to get image data");
+        return false;
+    }
+    ImageReference view(m_VideoWidth, m_VideoHeight, m_VideoWidth * 4, kTexFormatRGBA32, out);
+    return ExtractImage(&view);
 }
 
 // ---------------------------------------------------------------- registry

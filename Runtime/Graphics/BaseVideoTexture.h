@@ -6,6 +6,7 @@
 // player loop drives. Main thread only.
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/ColorRGBAf.h"
 
 // One decoded frame: three planes with the picture inside them.
 struct YuvFrame
@@ -73,6 +74,17 @@ public:
     int GetBufferWidth() const { return m_BufferWidth; }
     int GetBufferHeight() const { return m_BufferHeight; }
     bool IsUpdatedThisFrame() const { return m_UpdatedThisFrame; }
+
+    // ---------------------------------------------------------------- pixel reads of the picture
+    // (videoWidth x videoHeight, bottom row first); each answers false without buffer.
+    // One pixel with the texture's wrap mode (clamped or repeated into the picture), as bytes / 255.
+    bool GetPixel(int x, int y, ColorRGBAf& out) const;
+    // The blockWidth x blockHeight rectangle at (x, y), row-major from row y up, with the bounds
+    // rules of the 2D texture's pixel reads.
+    bool GetPixels(int x, int y, int blockWidth, int blockHeight, ColorRGBAf* out) const;
+    // The picture as RGBA32 into `out` of `bytes` bytes; a buffer below the picture's size logs
+    // "Buffer is too small to get image data" and is left alone.
+    bool GetPixels32(UInt8* out, size_t bytes) const;
 
     // ---------------------------------------------------------------- registry (player shell)
     // Once per frame: clears every texture's updated flag and updates the playing ones.

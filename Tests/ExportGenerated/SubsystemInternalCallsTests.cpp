@@ -155,6 +155,53 @@ TEST_F(SubsystemInternalCallsTest, EachTableListsItsClassesInTheirOrder)
         }
     }
 }
+// Test data: the members of the landed classes in the documented order. The camera waits for
+// its render loop with Render, RenderWithShader, RenderDontRestore, DoClear, the two cube-map
+// renders and SetupCurrent.
+TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
+{
+    const char* const camera[] = {
+        "get_fieldOfView", "set_fieldOfView", "get_nearClipPlane", "set_nearClipPlane", "get_farClipPlane",
+        "set_farClipPlane", "get_renderingPath", "set_renderingPath", "get_actualRenderingPath", "get_hdr", "set_hdr",
+        "get_orthographicSize", "set_orthographicSize", "get_orthographic", "set_orthographic",
+        "get_transparencySortMode", "set_transparencySortMode", "get_depth", "set_depth", "get_aspect", "set_aspect",
+        "INTERNAL_CALL_ResetAspect", "get_cullingMask", "set_cullingMask", "get_eventMask", "set_eventMask",
+        "INTERNAL_get_backgroundColor", "INTERNAL_set_backgroundColor", "INTERNAL_get_rect", "INTERNAL_set_rect",
+        "INTERNAL_get_pixelRect", "INTERNAL_set_pixelRect", "get_pixelWidth", "get_pixelHeight", "get_clearFlags",
+        "set_clearFlags", "INTERNAL_get_velocity", "get_useOcclusionCulling", "set_useOcclusionCulling",
+        "get_layerCullSpherical", "set_layerCullSpherical", "get_depthTextureMode", "set_depthTextureMode",
+        "get_layerCullDistances", "set_layerCullDistances", "get_targetTexture", "set_targetTexture",
+        "SetTargetBuffersImpl", "CopyFrom", "INTERNAL_get_cameraToWorldMatrix", "INTERNAL_get_worldToCameraMatrix",
+        "INTERNAL_set_worldToCameraMatrix", "INTERNAL_CALL_ResetWorldToCameraMatrix", "INTERNAL_get_projectionMatrix",
+        "INTERNAL_set_projectionMatrix", "INTERNAL_CALL_ResetProjectionMatrix", "INTERNAL_CALL_WorldToScreenPoint",
+        "INTERNAL_CALL_WorldToViewportPoint", "INTERNAL_CALL_ViewportToWorldPoint", "INTERNAL_CALL_ScreenToWorldPoint",
+        "INTERNAL_CALL_ScreenToViewportPoint", "INTERNAL_CALL_ViewportToScreenPoint", "INTERNAL_CALL_ViewportPointToRay",
+        "INTERNAL_CALL_ScreenPointToRay", "SetReplacementShader", "INTERNAL_CALL_ResetReplacementShader", "get_main",
+        "get_current", "get_allCameras", "GetScreenWidth", "GetScreenHeight", "IsFiltered",
+    };
+    const char* const webCam[] = {
+        "Internal_CreateWebCamTexture", "get_devices", "INTERNAL_CALL_Play", "INTERNAL_CALL_Pause", "INTERNAL_CALL_Stop",
+        "get_isPlaying", "get_deviceName", "set_deviceName", "get_requestedFPS", "set_requestedFPS", "get_requestedWidth",
+        "set_requestedWidth", "get_requestedHeight", "set_requestedHeight", "GetPixel", "GetPixels", "GetPixels32",
+        "get_videoRotationAngle", "get_didUpdateThisFrame",
+    };
+    const char* const cursor[] = { "INTERNAL_CALL_SetCursor" };
+    struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
+    const Case cases[] = {
+        { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
+        { GetWebCamTextureBindingsTable(), "WebCamTexture", { std::begin(webCam), std::end(webCam) } },
+        { GetCursorBindingsTable(), "Cursor", { std::begin(cursor), std::end(cursor) } },
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> expected, actual;
+        for (const char* member : c.members)
+            expected.push_back(std::string("VornaEngine.") + c.cls + "::" + member);
+        for (int k = 0; c.table.names[k] != nullptr; ++k)
+            actual.push_back(c.table.names[k]);
+        EXPECT_EQ(actual, expected) << c.cls;
+    }
+}
 }
 
 TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)

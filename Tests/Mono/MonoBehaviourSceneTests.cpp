@@ -58,15 +58,7 @@ protected:
     void TearDown() override
     {
         world.DestroyAll();
-        for (const char* name : { "level0", "sharedassets0.assets" })
-        {
-            std::set<int> loaded;
-            GetPersistentManager().GetLoadedInstanceIDsAtPath(Path(name), loaded);
-            for (int id : loaded)
-                if (Object* object = Object::IDToPointer(id))
-                    DestroySingleObject(object);
-            GetPersistentManager().UnloadStream(Path(name));
-        }
+        ScriptWorld::UnloadFiles({ "level0", "sharedassets0.assets" });
         delete ownManager;
     }
     // Files are named as the player names them, relative to the data folder (the current folder).

@@ -6,6 +6,8 @@
 #include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -107,6 +109,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 // ---- the scripting world
 
 #include <unistd.h>
+#include <set>
 #include <filesystem>
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -125,6 +128,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
@@ -284,6 +288,19 @@ void ScriptWorld::DestroyAll()
         if (Object* object = Object::IDToPointer(objects[i]))
             DestroyObjectImmediate(object);
     objects.clear();
+}
+
+void ScriptWorld::UnloadFiles(const std::vector<const char*>& names)
+{
+    for (const char* name : names)
+    {
+        std::set<int> loaded;
+        GetPersistentManager().GetLoadedInstanceIDsAtPath(EngineString(name), loaded);
+        for (int id : loaded)
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        GetPersistentManager().UnloadStream(EngineString(name));
+    }
 }
 
 void ScriptHooks_AddScript(MonoObject* behaviour, ICallString className)

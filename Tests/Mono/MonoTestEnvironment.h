@@ -67,6 +67,9 @@ public:
     MonoBehaviour* AddBehaviour(Vorna::GameObject& go, MonoScript* script, bool enabled = true);
     // Destroys what is still alive of the world's objects.
     void DestroyAll();
+    // Destroys the objects loaded from the folder's files (named as the player names them,
+    // relative to the folder) and closes the files.
+    static void UnloadFiles(const std::vector<const char*>& names);
 
     MonoManager* manager = nullptr;
     std::string folder;

@@ -1,6 +1,7 @@
 // Resources, ScriptableObject, AssetBundle and TextAsset calls reached from C#: loads by
 // path and folder with managed types, null types, built-in paths, unloading, bundles from
-// memory, scriptable objects by name, and the text and bytes of a text asset.
+// memory, scriptable objects by name, the text and bytes of a text asset, and a container read
+// from a data folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstring>
@@ -13,8 +14,10 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace
 {
@@ -207,5 +210,79 @@ TEST_F(ResourcesBindingsTest, TheTextAssetTableHoldsItsTwoCalls)
     EXPECT_EQ(std::string(table.names[0]), "VornaEngine.TextAsset::get_text");
     EXPECT_EQ(std::string(table.names[1]), "VornaEngine.TextAsset::get_bytes");
     EXPECT_EQ(table.names[2], nullptr);
+}
+
+// A container as the player reads it: the resource manager in "mainData", its text assets in
+// "sharedassets0.assets", written by the data-folder tool.
+const char kResourceFolder[] = R"(
+file sharedassets0.assets
+object 1 TextAsset hello
+set m_Name "Hello"
+set m_Script "hello text"
+object 2 TextAsset inner
+object 3 TextAsset other
+object 4 TextAsset capital
+file mainData
+object 1 ResourceManager
+entry m_Container "a" other
+entry m_Container "a/b" hello
+entry m_Container "a/x/y" inner
+entry m_Container "ab" other
+entry m_Container "prefab" capital
+)";
+
+class ResourcesFromDataFolderTest : public ResourcesBindingsTest
+{
+protected:
+    PlayerPersistentManager* ownManager = nullptr;
+
+    void SetUp() override
+    {
+        BindingCallTest::SetUp();
+        if (GetPersistentManagerPtr() == nullptr)
+            ownManager = new PlayerPersistentManager(2);
+        DataFolderBuilder builder;
+        std::string error;
+        ASSERT_TRUE(builder.Parse(kResourceFolder, error)) << error;
+        ASSERT_TRUE(builder.Build(world.folder, error)) << error;
+        // Files are named as the player names them, relative to the data folder (the current folder).
+        resources = dynamic_cast<ResourceManager*>(PPtr<Object>(IDOf("mainData", 1)).operator->());
+        ASSERT_NE(resources, nullptr);
+        SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+        BindingCallTest::TearDown();
+        ScriptWorld::UnloadFiles({ "mainData", "sharedassets0.assets" });
+        delete ownManager;
+    }
+    int IDOf(const char* file, int pathID)
+    {
+        return GetPersistentManager().GetInstanceIDFromPathAndFileID(EngineString(file), pathID);
+    }
+    std::string Asset(const char* className, int pathID)
+    {
+        return std::string(className) + " " + std::to_string(IDOf("sharedassets0.assets", pathID));
+    }
+};
+
+TEST_F(ResourcesFromDataFolderTest, LoadAndLoadAllSearchTheStoredContainer)
+{
+    ASSERT_EQ(resources->m_Container.size(), 5u);
+    MonoObject* textAsset = TypeOf("VornaEngine", "TextAsset");
+    // Loaded from the file on first use.
+    EXPECT_EQ(PathAndType("Load", "A/B", textAsset), Asset("TextAsset", 1));
+    TextAsset* hello = dynamic_cast<TextAsset*>(Object::IDToPointer(IDOf("sharedassets0.assets", 1)));
+    ASSERT_NE(hello, nullptr);
+    EXPECT_EQ(Call1("Text", Wrap(hello)), "10 'hello text'");
+    EXPECT_EQ(PathAndType("LoadAll", "A", textAsset),
+              "Object[3] " + Asset("TextAsset", 3) + " " + Asset("TextAsset", 1) + " " + Asset("TextAsset", 2));
+    // Everything in key order; an asset stored under two paths comes twice.
+    EXPECT_EQ(PathAndType("LoadAll", "", textAsset), "Object[5] " + Asset("TextAsset", 3) + " " + Asset("TextAsset", 1) +
+                                                         " " + Asset("TextAsset", 2) + " " + Asset("TextAsset", 3) + " " +
+                                                         Asset("TextAsset", 4));
+    EXPECT_EQ(PathAndType("Load", "PREFAB", textAsset), Asset("TextAsset", 4));
+    EXPECT_EQ(PathAndType("Load", "prefab", TypeOf("VornaEngine", "Texture2D")), "null");
 }
 }

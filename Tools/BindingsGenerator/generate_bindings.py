@@ -24,6 +24,8 @@ Description format (one statement per line, '#' starts a comment):
       static float Scale(float f)            # static call
       unguarded static int Count()           # no main-thread guard
       guard=get_gravity static void INTERNAL_set_gravity(ref Vector3 value)  # guard text of another member
+      selflast void CopyFrom(Camera other)   # self unresolved (MonoObject*): the body checks its
+                                             # arguments first, then GetNativeObjectOrThrow
       void INTERNAL_get_position(out Vector3 value)
     static void OrthoNormalize(inout Vector3 a)  # a managed ref the body may change
     static bool Invert(out float angle)          # out and inout also take the number types
@@ -74,12 +76,13 @@ TYPES = {
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
 __doc__ += "    struct   const Native& (ref) or Native& (out, inout; also for the number types)\n"
-__doc__ += "    T[]      MonoArray* (results: an array of any type above or of a struct, made by the body; arguments: arrays of numbers or strings)\n"
+__doc__ += ("    T[]      MonoArray* (results: an array of any type above or of a struct, made by the body; arguments: arrays\n"
+            "             of numbers, strings or structs)\n")
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 __doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
-CALL = re.compile(r"^((?:(?:static|unguarded|guard=" + IDENT + r")\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
+CALL = re.compile(r"^((?:(?:static|unguarded|selflast|guard=" + IDENT + r")\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
 GUARD_TEXT = ("  can only be called from the main thread.\\n"
               "Constructors and field initializers will be executed from the loading thread when loading a scene.\\n"
               "Don't use this function in the constructor or field initializers, instead move initialization code "
@@ -169,7 +172,7 @@ def parse(path):
                     if len(parts) != 2 or not re.fullmatch(IDENT, parts[1]):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     t = parts[0]
-                    if mode is None and t.endswith("[]") and (t[:-2] in NUMBERS or t[:-2] == "string"):
+                    if mode is None and t.endswith("[]") and (t[:-2] in NUMBERS or t[:-2] == "string" or t[:-2] in structs):
                         args.append((mode, t, parts[1]))
                         continue
                     if mode is not None and t not in structs and (mode == "ref" or t not in NUMBERS):
@@ -177,6 +180,8 @@ def parse(path):
                     if mode is None and (t not in TYPES and t not in engines or t == "void"):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     args.append((mode, t, parts[1]))
+            if "selflast" in modifiers and ("static" in modifiers or native is None or name == ".ctor"):
+                raise BindingError("%s: 'selflast' is for instance calls of a native class" % where)
             if value and "static" not in modifiers:
                 raise BindingError("%s: a value type's calls are static" % where)
             if name == ".ctor" and (ret != "void" or "static" in modifiers or ("unguarded" not in modifiers and not params)):
@@ -186,7 +191,7 @@ def parse(path):
                 raise BindingError("%s: %s.%s is declared twice (overloads are not supported)" % (where, cls, name))
             seen.add(key)
             calls.append({"namespace": namespace, "class": cls, "name": name, "native": native,
-                          "static": "static" in modifiers, "guarded": "unguarded" not in modifiers,
+                          "static": "static" in modifiers, "selflast": "selflast" in modifiers, "guarded": "unguarded" not in modifiers,
                           "guard_name": guard_names[0] if guard_names else name, "value": value,
                           "ret": ret, "args": args})
     if not calls and table is None:
@@ -256,7 +261,7 @@ def body_params(call, engines, structs):
     if call["name"] == ".ctor":
         params.append("MonoObject* self")
     elif not call["static"]:
-        params.append("%s& self" % call["native"] if call["native"] else "MonoObject* self")
+        params.append("%s& self" % call["native"] if call["native"] and not call["selflast"] else "MonoObject* self")
     params += [body_param(mode, t, n, engines, structs) for mode, t, n in call["args"]]
     return ", ".join(params) if params else "void"
 
@@ -272,6 +277,9 @@ def entry_source(call, engines, structs):
     args = []
     if call["name"] == ".ctor":
         # The new managed object as it is: constructors check and resolve nothing.
+        args.append("self_")
+    elif call["selflast"]:
+        # The body checks its arguments before it resolves self, and raises itself.
         args.append("self_")
     elif not call["static"]:
         lines.append("    if (self_ == nullptr)")

@@ -160,6 +160,45 @@ void PutValue(std::vector<unsigned char>& bytes, T value)
     std::memcpy(bytes.data(), &value, sizeof(T));
 }
 
+// The array node of a field (the field itself, or its one array child); null for any other field.
+const TypeTree* ArrayNodeOf(const TypeTree& node)
+{
+    if (node.IsArray())
+        return &node;
+    return node.m_Children.size() == 1 && node.m_Children.front().IsArray() ? &node.m_Children.front() : nullptr;
+}
+
+// The array's bytes with its element count raised by one, ready for the new element.
+std::vector<unsigned char> GrownArray(const std::vector<unsigned char>& data, const NodeRange& range)
+{
+    std::vector<unsigned char> grown(data.begin() + std::ptrdiff_t(range.start), data.begin() + std::ptrdiff_t(range.end));
+    int32_t count = 0;
+    std::memcpy(&count, grown.data(), 4);
+    ++count;
+    std::memcpy(grown.data(), &count, 4);
+    return grown;
+}
+
+// A string element: length, bytes, padding to 4.
+void AppendStringElement(std::vector<unsigned char>& bytes, const std::string& text)
+{
+    const int32_t length = int32_t(text.size());
+    const size_t at = bytes.size();
+    bytes.resize(at + 4);
+    std::memcpy(bytes.data() + at, &length, 4);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    while (bytes.size() % 4 != 0)
+        bytes.push_back(0);
+}
+
+// A reference element: the instance ID, then 0.
+void AppendReferenceElement(std::vector<unsigned char>& bytes, int instanceID)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + 8, 0);
+    std::memcpy(bytes.data() + at, &instanceID, 4);
+}
+
 bool EncodeScalar(const TypeTree& node, const std::string& text, std::vector<unsigned char>& bytes)
 {
     const std::string type = node.m_Type.c_str();
@@ -234,56 +273,44 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
     }
     std::vector<unsigned char> replacement;
     const std::string type = range.node->m_Type.c_str();
-    if (field.isAppend && field.isReference)
+    if (field.isEntry)
     {
-        // A reference array: its element count, then the new element (instance ID, then 0).
-        const TypeTree* array = range.node->IsArray() ? range.node
-                                : range.node->m_Children.size() == 1 && range.node->m_Children.front().IsArray()
-                                    ? &range.node->m_Children.front() : nullptr;
+        // A map of strings to references: one more pair (key, reference).
+        const TypeTree* array = ArrayNodeOf(*range.node);
+        const TypeTree* pair = array != nullptr && array->m_Children.size() == 2 ? &array->m_Children.back() : nullptr;
+        if (pair == nullptr || pair->m_Children.size() != 2 || pair->m_Children.front().m_Type != "string" ||
+            pair->m_Children.back().m_Type.compare(0, 5, "PPtr<") != 0 || range.end - range.start < 4)
+        {
+            error = "field '" + field.path + "' is not a map of strings to references";
+            return false;
+        }
+        replacement = GrownArray(data, range);
+        AppendStringElement(replacement, field.key);
+        AppendReferenceElement(replacement, targetInstanceID);
+    }
+    else if (field.isAppend && field.isReference)
+    {
+        const TypeTree* array = ArrayNodeOf(*range.node);
         if (array == nullptr || array->m_Children.size() != 2 ||
             array->m_Children.back().m_Type.compare(0, 5, "PPtr<") != 0 || range.end - range.start < 4)
         {
             error = "field '" + field.path + "' is not an array of references";
             return false;
         }
-        int32_t count = 0;
-        std::memcpy(&count, data.data() + range.start, 4);
-        ++count;
-        replacement.resize(4);
-        std::memcpy(replacement.data(), &count, 4);
-        replacement.insert(replacement.end(), data.begin() + std::ptrdiff_t(range.start + 4),
-                           data.begin() + std::ptrdiff_t(range.end));
-        const size_t at = replacement.size();
-        replacement.resize(at + 8, 0);
-        std::memcpy(replacement.data() + at, &targetInstanceID, 4);
+        replacement = GrownArray(data, range);
+        AppendReferenceElement(replacement, targetInstanceID);
     }
     else if (field.isAppend)
     {
-        // A string array: its element count, then each element as length, bytes, padding to 4.
-        const TypeTree* array = range.node->IsArray() ? range.node
-                                : range.node->m_Children.size() == 1 && range.node->m_Children.front().IsArray()
-                                    ? &range.node->m_Children.front() : nullptr;
+        const TypeTree* array = ArrayNodeOf(*range.node);
         if (array == nullptr || array->m_Children.size() != 2 || array->m_Children.back().m_Type != "string" ||
             field.value.size() < 2 || field.value.front() != '"' || range.end - range.start < 4)
         {
             error = "field '" + field.path + "' is not an array of strings, or the value is not a quoted string";
             return false;
         }
-        int32_t count = 0;
-        std::memcpy(&count, data.data() + range.start, 4);
-        ++count;
-        replacement.resize(4);
-        std::memcpy(replacement.data(), &count, 4);
-        replacement.insert(replacement.end(), data.begin() + std::ptrdiff_t(range.start + 4),
-                           data.begin() + std::ptrdiff_t(range.end));
-        const std::string text = field.value.substr(1, field.value.size() - 2);
-        const int32_t length = int32_t(text.size());
-        const size_t at = replacement.size();
-        replacement.resize(at + 4);
-        std::memcpy(replacement.data() + at, &length, 4);
-        replacement.insert(replacement.end(), text.begin(), text.end());
-        while (replacement.size() % 4 != 0)
-            replacement.push_back(0);
+        replacement = GrownArray(data, range);
+        AppendStringElement(replacement, field.value.substr(1, field.value.size() - 2));
     }
     else if (field.isReference)
     {
@@ -462,6 +489,17 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
             Field component{"m_Component", words[1], true, number, false};
             component.isComponent = true;
             m_Files.back().objects.back().fields.push_back(component);
+        }
+        else if (keyword == "entry")
+        {
+            if (m_Files.empty() || m_Files.back().objects.empty())
+                return fail("entry before any object");
+            if (words.size() != 4 || words[2].size() < 2 || words[2].front() != '"' || words[2].back() != '"')
+                return fail("entry needs a field, a quoted key and a label");
+            Field entry{words[1], words[3], true, number, true};
+            entry.isEntry = true;
+            entry.key = words[2].substr(1, words[2].size() - 2);
+            m_Files.back().objects.back().fields.push_back(entry);
         }
         else if (keyword == "set" || keyword == "ref" || keyword == "add")
         {

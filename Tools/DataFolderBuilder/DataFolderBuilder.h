@@ -15,6 +15,8 @@
 //                                                "cube": a Mesh becomes a unit cube;
 //                                                "cursorPattern": a 32 x 32 cursor picture)
 //   add <field> <label>                       -- appends a reference to an array of references
+//   entry <field> "key" <label>               -- appends the pair (key, reference) to a map of
+//                                                strings to references (a resource container)
 //   component <label>                         -- appends the labelled component to the component
 //                                                list of the last object, a game object (the
 //                                                component's own "ref m_GameObject" links it back)
@@ -53,6 +55,8 @@ public:
         bool isAwake = false;
         bool isFill = false;
         bool isComponent = false;
+        bool isEntry = false;
+        std::string key = std::string(); // the entry's key, without its quotes
     };
     struct ObjectDesc
     {

@@ -106,6 +106,9 @@ TEST(DataFolderBuilder, RefusesBadDescriptionsWithTheLine)
         {"frobnicate\n", "line 1: unknown statement 'frobnicate'"},
         {"file mainData\nobject 1 Mesh a\ncomponent a\n", "line 3: component outside a game object"},
         {"file mainData\nobject 1 GameObject\ncomponent\n", "line 3: component needs the label of a component"},
+        {"file mainData\nobject 1 Mesh a\nentry m_Data key a\n", "line 3: entry needs a field, a quoted key and a label"},
+        {"file mainData\nobject 1 Mesh a\nentry m_Data \"key\"\n", "line 3: entry needs a field, a quoted key and a label"},
+        {"file mainData\nobject 1 Mesh\nentry m_Data \"key\" nobody\n", "line 3: unknown label 'nobody'"},
     };
     for (const auto& c : cases)
     {
@@ -128,6 +131,7 @@ TEST(DataFolderBuilder, RefusesBadDescriptionsWithTheLine)
         {"file mainData\nobject 1 Mesh\nset m_Data 1\n", "line 3: field 'm_Data' of type vector cannot be set"},
         {"file mainData\nobject 1 GameObject\ncomponent m\nobject 2 Mesh m\n", "line 3: 'm' is not a component"},
         {"file mainData\nobject 1 Mesh a\nadd m_Name a\n", "line 3: field 'm_Name' is not an array of references"},
+        {"file mainData\nobject 1 Mesh a\nentry m_Data \"k\" a\n", "line 3: field 'm_Data' is not a map of strings to references"},
     };
     for (const auto& c : buildCases)
     {
