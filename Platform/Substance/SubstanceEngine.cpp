@@ -39,6 +39,7 @@ struct Handle
     // The seed of each output of the last Start, by output index.
     std::vector<uint32_t, stl_allocator<uint32_t, kMemSubstanceId> > seeds;
     ResourceRecord resources = {};
+    int startCount = 0;
 };
 
 namespace
@@ -68,11 +69,25 @@ size_t ImageInputBytes(const InputImageDesc& desc)
 }
 }
 
+namespace
+{
+// Spreads every bit of h over all bits of the result.
+uint32_t Mix(uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+}
+
 uint32_t OutputSeed(uint32_t outputUID, const uint32_t* words, size_t wordCount)
 {
-    uint32_t seed = 2166136261u ^ outputUID;
+    uint32_t seed = Mix(2166136261u ^ outputUID);
     for (size_t i = 0; i < wordCount; ++i)
-        seed = (seed ^ words[i]) * 16777619u;
+        seed = Mix(seed ^ words[i]);
     return seed;
 }
 
@@ -191,6 +206,7 @@ int Start(Handle* handle, int)
 {
     if (handle == nullptr || Fails(kSubstanceStart))
         return 1;
+    ++handle->startCount;
     Context* context = handle->context;
     std::vector<uint32_t, stl_allocator<uint32_t, kMemSubstanceId> > words(handle->values);
     for (size_t i = 0; i < handle->desc.inputs.size(); ++i)
@@ -267,4 +283,7 @@ int GetOutputImage(Handle* handle, int, uint32_t outputUID, int, OutputImage* ou
     outImage->spare = 0;
     return 0;
 }
+
+const ResourceRecord& GetHandleResources(const Handle* handle) { return handle->resources; }
+int GetHandleStartCount(const Handle* handle) { return handle->startCount; }
 }

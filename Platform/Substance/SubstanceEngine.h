@@ -102,6 +102,11 @@ int Start(Handle* handle, int reserved);
 int Flush(Handle* handle);
 int GetOutputImage(Handle* handle, int mode, uint32_t outputUID, int count, OutputImage* outImage);
 
+// Inspection: the record of the handle's last successful SetResources (zeros before one), and
+// how many Start calls the handle has run.
+const ResourceRecord& GetHandleResources(const Handle* handle);
+int GetHandleStartCount(const Handle* handle);
+
 // The value of texel byte `byte` (0-3 of a raw texel, 0-15 of a block) at (x, y) of a level,
 // for a seed made of the output UID, the pushed input values and the image inputs' pixels.
 uint8_t TexelByte(uint32_t seed, int level, int x, int y, int byte);

@@ -106,6 +106,13 @@ ProceduralMaterial::~ProceduralMaterial()
     if (GetSubstanceSystem() != nullptr)
         GetSubstanceSystem()->RemoveMaterial(this);
     ReleaseLinkedHandle();
+    // Textures that outlive the material must not keep pointing at it.
+    for (const PPtr<ProceduralTexture>& ref : m_Textures)
+    {
+        Object* object = Object::IDToPointer(ref.GetInstanceID());
+        if (object != nullptr && object->IsDerivedFrom(ProceduralTexture::GetClassIDStatic()))
+            static_cast<ProceduralTexture*>(object)->ForgetOwner(this);
+    }
     for (SubstanceTextureInput* input : m_TextureInputs)
     {
         if (input->buffer != nullptr)

@@ -65,6 +65,12 @@ public:
     void ResetUploadState();
     void SetOwner(ProceduralMaterial* owner);
     ProceduralMaterial* GetOwner() const { return m_Owner; }
+    // The owner's destruction: a texture that outlives its material forgets it.
+    void ForgetOwner(const ProceduralMaterial* owner)
+    {
+        if (m_Owner == owner)
+            m_Owner = nullptr;
+    }
     void SetOutputUID(UInt32 uid) { m_SubstanceTextureUID = (m_SubstanceTextureUID & 0xFFFFFFFF00000000ull) | uid; }
     UInt32 GetOutputUID() const { return UInt32(m_SubstanceTextureUID); }
     UInt32 GetPackageUID() const { return UInt32(m_SubstanceTextureUID >> 32); }

@@ -611,8 +611,9 @@ void SubstanceSystem::WaitForLoadBatch(LoadProgress* progress)
         }
         Thread::Sleep(0.001);
     }
+    // Materials linked after the last look (or before the first) count too.
     if (progress != nullptr)
-        progress->Advance(0.0f);
+        progress->Advance(float(remaining) - float(GetWaitingForLinkCount()));
     m_IsWaiting = false;
 }
 
