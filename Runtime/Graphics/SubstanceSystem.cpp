@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/ProceduralTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -737,4 +738,20 @@ void InstallSubstanceSystemServices()
     };
     SetPlayerLoopServices(textures);
     Texture::SetAfterReloadAllCallback(&ProceduralMaterial::ReloadAll);
+
+    PreloadSubstanceServices loader;
+    loader.beginLoadBatch = [] {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->IncrementLoadBatchStamp();
+    };
+    loader.waitForLoadBatch = [](LoadProgress* progress) {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->WaitForLoadBatch(progress);
+    };
+    loader.isLoadBatchDone = [] { return GetSubstanceSystem() == nullptr || GetSubstanceSystem()->IsLoadBatchDone(); };
+    loader.update = [](bool flush) {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->Update(flush);
+    };
+    SetPreloadSubstanceServices(loader);
 }
