@@ -1,5 +1,5 @@
-// The procedural-texture engine's stand-in: packages, handles, computation through the
-// callbacks, determinism and the failure switches.
+// The procedural-texture engine's and linker's stand-in: packages, handles, computation through
+// the callbacks, determinism, renumbering, shuffling, selection and linking, the failure switches.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <functional>
@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 #include "Platform/Substance/SubstanceEngine.h"
+#include "Platform/Substance/SubstanceLinker.h"
 #include "Platform/Substance/SubstancePackage.h"
 
 using namespace SubstanceEngine;
@@ -242,5 +243,129 @@ TEST_F(SubstanceEngineTest, EverySwitchedOperationFails)
     }
     EXPECT_EQ(nullptr, other);
     EXPECT_EQ(nullptr, newHandle);
+}
+}
+
+// ---------------------------------------------------------------- the linker
+
+namespace
+{
+using namespace SubstanceLinker;
+
+struct UIDChange
+{
+    int kind;
+    uint32_t oldUID, newUID;
+    bool operator==(const UIDChange& o) const { return kind == o.kind && oldUID == o.oldUID && newUID == o.newUID; }
+};
+std::vector<UIDChange> s_Changes;
+void OnUIDChanged(void*, int kind, uint32_t oldUID, uint32_t newUID) { s_Changes.push_back({kind, oldUID, newUID}); }
+
+class SubstanceLinkerTest : public SubstanceEngineTest
+{
+protected:
+    SubstanceLinkerTest()
+    {
+        s_Changes.clear();
+        EXPECT_EQ(0, CreateLinkerContext(&linkerContext, 0x10001, 19));
+        EXPECT_EQ(0, SetLinkerCallback(linkerContext, kCallbackUIDChanged, &OnUIDChanged));
+        EXPECT_EQ(0, CreateLinkerHandle(&linker, linkerContext));
+    }
+    ~SubstanceLinkerTest() override
+    {
+        ReleaseLinkerHandle(linker);
+        ReleaseLinkerContext(linkerContext);
+    }
+    ShuffleSources Sources(uint32_t uid) const
+    {
+        ShuffleSources sources = {};
+        for (uint32_t c = 0; c < 4; ++c)
+            sources.channels[c] = ChannelSource{uid, c, 0.0f, 1.0f};
+        return sources;
+    }
+    LinkerContext* linkerContext = nullptr;
+    LinkerHandle* linker = nullptr;
+};
+
+TEST_F(SubstanceLinkerTest, SecondPackageWithTheSameUIDsIsRenumbered)
+{
+    ASSERT_EQ(0, substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()));
+    EXPECT_TRUE(s_Changes.empty());
+    ASSERT_EQ(0, substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()));
+    EXPECT_EQ((std::vector<UIDChange>{{kUIDInput, 7, 0x10000}, {kUIDInput, 8, 0x10001}, {kUIDOutput, 30, 0x10002},
+                                      {kUIDOutput, 31, 0x10003}}),
+              s_Changes);
+    SubstanceBytes bad = package;
+    bad[0] = 'X';
+    EXPECT_NE(0, substanceLinkerHandlePushAssemblyMemory(linker, bad.data(), bad.size()));
+}
+
+TEST_F(SubstanceLinkerTest, LinkedDataHoldsTheSelectedOutputsAndTheUnfrozenInputs)
+{
+    ASSERT_EQ(0, substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()));
+    uint32_t shuffled = 0;
+    const ShuffleSources sources = Sources(30);
+    ASSERT_EQ(0, ShuffleOutput(linker, &shuffled, 17, 0, 2, &sources));
+    EXPECT_NE(30u, shuffled);
+    const ShuffleSources unknown = Sources(99);
+    uint32_t none = 0;
+    EXPECT_NE(0, ShuffleOutput(linker, &none, 0, 0, 2, &unknown));
+    const int32_t constant[4] = {1, 0, 0, 0};
+    EXPECT_EQ(0, SetConstantInput(linker, 7, constant));
+    EXPECT_NE(0, SetConstantInput(linker, 99, constant));
+    const void* data = nullptr;
+    size_t size = 0;
+    EXPECT_NE(0, substanceLinkerHandleLink(linker, &data, &size)); // nothing selected
+    EXPECT_EQ(0, substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_UnselectAll, 0));
+    EXPECT_EQ(0, substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_Select, shuffled));
+    EXPECT_NE(0, substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_Select, 99));
+    ASSERT_EQ(0, substanceLinkerHandleLink(linker, &data, &size));
+    // The engine makes a handle of it: input 8 only, and the DXT5 copy of output 30 (8 x 4, full chain).
+    Handle* handle = nullptr;
+    ASSERT_EQ(0, substanceHandleInit(&handle, context, data, size, nullptr));
+    handles.push_back(handle);
+    InputDesc input;
+    ASSERT_EQ(0, GetInputDesc(handle, 0, &input));
+    EXPECT_EQ(8u, input.uid);
+    EXPECT_NE(0, GetInputDesc(handle, 1, &input));
+    OutputDesc output;
+    ASSERT_EQ(0, GetOutputDesc(handle, 0, &output));
+    EXPECT_EQ(shuffled, output.uid);
+    EXPECT_EQ(uint32_t(kSubstanceOutputDXT5), output.format);
+    EXPECT_EQ(8u, output.width);
+    EXPECT_EQ(4u, output.height);
+    EXPECT_NE(0, GetOutputDesc(handle, 1, &output));
+}
+
+TEST_F(SubstanceLinkerTest, EverySwitchedOperationFails)
+{
+    ASSERT_EQ(0, substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()));
+    LinkerContext* otherContext = nullptr;
+    LinkerHandle* otherHandle = nullptr;
+    uint32_t uid = 0;
+    const ShuffleSources sources = Sources(30);
+    const int32_t constant[4] = {0, 0, 0, 0};
+    const void* data = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(0, substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_Select, 30));
+    struct Case { SubstanceOperation operation; std::function<int()> call; } cases[] = {
+        {kSubstanceCreateLinkerContext, [&] { return CreateLinkerContext(&otherContext, 0x10001, 19); }},
+        {kSubstanceSetLinkerCallback, [&] { return SetLinkerCallback(linkerContext, kCallbackUIDChanged, &OnUIDChanged); }},
+        {kSubstanceCreateLinkerHandle, [&] { return CreateLinkerHandle(&otherHandle, linkerContext); }},
+        {kSubstancePushAssemblyMemory, [&] { return substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()); }},
+        {kSubstanceShuffleOutput, [&] { return ShuffleOutput(linker, &uid, 0, 0, 2, &sources); }},
+        {kSubstanceSetConstantInput, [&] { return SetConstantInput(linker, 7, constant); }},
+        {kSubstanceSelectOutputs, [&] { return substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_Select, 30); }},
+        {kSubstanceLink, [&] { return substanceLinkerHandleLink(linker, &data, &size); }},
+    };
+    for (const Case& c : cases)
+    {
+        SetSubstanceOperationFails(c.operation, true);
+        EXPECT_NE(0, c.call()) << c.operation;
+        SetSubstanceOperationFails(c.operation, false);
+        EXPECT_EQ(0, c.call()) << c.operation;
+    }
+    ReleaseLinkerContext(otherContext);
+    ReleaseLinkerHandle(otherHandle);
 }
 }
