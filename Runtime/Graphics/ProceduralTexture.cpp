@@ -67,6 +67,19 @@ void ProceduralTexture::Transfer(TransferFunction& transfer)
 
 INSTANTIATE_TEMPLATE_TRANSFER(ProceduralTexture)
 
+bool ProceduralTexture::HasUsableBakedData() const
+{
+    // Stored parameters come from the file: the bytes must cover the chain they describe.
+    const TextureParameters& p = m_BakedParameters;
+    const int kMaximumSide = 16384;
+    if (p.width <= 0 || p.height <= 0 || p.width > kMaximumSide || p.height > kMaximumSide || p.mipLevels < 1 ||
+        p.mipLevels > CalculateMipMapCount3D(p.width, p.height, 1) || !IsValidTextureFormat(p.textureFormat) ||
+        IsOpaqueCompressedTextureFormat(p.textureFormat))
+        return false;
+    const int size = CalculateImageMipMapSize(p.width, p.height, p.textureFormat, p.mipLevels);
+    return size > 0 && m_BakedData.size() >= size_t(size);
+}
+
 void ProceduralTexture::SetOwner(ProceduralMaterial* owner)
 {
     if (m_Owner == nullptr)
@@ -192,7 +205,8 @@ void ProceduralTexture::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if (mode != kDidLoadThreaded)
         (void)static_cast<ProceduralMaterial*>(m_SubstanceMaterial);
-    if (m_BakedParameters.width != 0 && !m_BakedData.empty())
+    // Baked bytes that do not cover what their parameters describe are not uploaded.
+    if (m_BakedParameters.width != 0 && !m_BakedData.empty() && HasUsableBakedData())
     {
         if (m_State < 2)
             UploadBakedData();
@@ -207,7 +221,12 @@ void ProceduralTexture::ReloadToGfxDevice()
     if (m_BakedParameters.width == 0)
         return;
     if (!m_BakedData.empty())
-        UploadBakedData();
+    {
+        if (HasUsableBakedData())
+            UploadBakedData();
+        else
+            UploadPlaceholder();
+    }
     else if (IsPersistent() && GetPersistentManagerPtr() != nullptr)
         GetPersistentManager().ReloadFromDisk(this);
 }

@@ -102,6 +102,8 @@ public:
     GfxTextureId GetReplacedTextureID() const { return m_ReplacedTextureID; }
 
 private:
+    // Whether m_BakedData holds the whole chain m_BakedParameters describe, in a format that has bytes.
+    bool HasUsableBakedData() const;
     void UploadWhole(const UInt8* data, int size, int width, int height, int format, int mipCount, int colorSpace);
 
     PPtr<ProceduralMaterial> m_SubstanceMaterial;

@@ -208,4 +208,29 @@ TEST_F(ProceduralTextureTest, AwakeUploadsBakedPixels)
     EXPECT_TRUE(texture->GetBakedData().empty());
     EXPECT_EQ(2, texture->GetDataWidth());
 }
+
+TEST_F(ProceduralTextureTest, BakedPixelsThatDoNotCoverTheirParametersAreNotUploaded)
+{
+    const TextureParameters cases[] = {
+        {4, 4, 1, kTexFormatARGB32},  // 64 bytes needed
+        {2, 2, 3, kTexFormatARGB32},  // more levels than 2 x 2 has
+        {2, 2, 1, 99},                // no such format
+        {-2, 2, 1, kTexFormatARGB32},
+    };
+    for (const TextureParameters& parameters : cases)
+    {
+        ProceduralTexture* texture = static_cast<ProceduralTexture*>(ProceduralTexture::PRODUCE(kMemBaseObject, kCreateObjectDefault));
+        Object::AllocateAndAssignInstanceID(texture);
+        texture->Reset();
+        m_Objects.push_back(texture);
+        const UInt8 pixels[16] = {};
+        texture->GetBakedData().assign(pixels, pixels + 16);
+        texture->GetBakedParameters() = parameters;
+        device.calls.clear();
+        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ((std::vector<std::string>{Upload(texture->GetTextureID(), 4, 1, 1, kTexFormatARGB32, 1, 1)}), Uploads())
+            << parameters.width << " " << parameters.mipLevels << " " << parameters.textureFormat;
+        EXPECT_EQ(ProceduralTexture::kStatePlaceholder, texture->GetUploadState());
+    }
+}
 }
