@@ -102,6 +102,23 @@ TEST_F(SubstanceSystemTest, MaterialIsPendingInEveryStage)
     EXPECT_TRUE(System().IsMaterialPending(material)); // queued
 }
 
+TEST_F(SubstanceSystemTest, RemovedMaterialLeavesNoRequestBehind)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    ProceduralMaterial* other = MakeMaterial(1, "Other");
+    Link(material);
+    Link(other);
+    material->SetProceduralFloat("count", 1.0f); // an unclaimed change
+    other->SetProceduralFloat("count", 1.0f);
+    System().IncrementLoadBatchStamp();
+    ProceduralMaterial* current = MakeMaterial(1, "Current");
+    System().QueueForLink(current);
+    System().RemoveMaterial(current);
+    System().RemoveMaterial(material);
+    EXPECT_EQ(1u, System().GetPendingInputChangeCount()); // only the other material's
+    EXPECT_TRUE(System().IsLoadBatchDone());
+}
+
 TEST_F(SubstanceSystemTest, FailedGenerationDropsTheRequest)
 {
     ProceduralMaterial* material = MakeMaterial();
