@@ -122,8 +122,7 @@ ProceduralTest::ProceduralTest()
     services.packSubstances = &RecordPack;
     services.processRequest = &RecordProcess;
     SetProceduralGenerationServices(services);
-    m_Package = Object::Produce(184);
-    Object::AllocateAndAssignInstanceID(m_Package);
+    m_Package = Object::Produce(184); // with its instance ID
 }
 
 ProceduralTest::~ProceduralTest()
