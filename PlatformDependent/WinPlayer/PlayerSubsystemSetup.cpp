@@ -31,7 +31,9 @@
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RegisterProceduralClasses.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SoftwareCursor.h"
@@ -263,6 +265,7 @@ void InstallPlayerSubsystems()
     RegisterComputeShaderClass();
     RegisterScriptingClasses();
     RegisterShaderClasses();
+    RegisterProceduralClasses();
     RegisterCameraClass();
     RegisterRenderManagerClass();
     RegisterRendererClasses();
@@ -300,6 +303,7 @@ void InstallPlayerSubsystems()
     textureLoop.garbageCollectTemporaryRenderTextures = &GarbageCollectTemporaryRenderTextures;
     textureLoop.updateVideoTextures = &BaseVideoTexture::UpdateAllVideoTextures;
     SetPlayerLoopServices(textureLoop);
+    InstallSubstanceSystemServices();
     InstallPreloadManagerServices();
     InstallProfilerServices();
 

@@ -16,6 +16,8 @@ int s_UserMaxAniso = 16;
 int s_MasterTextureLimit = 0;
 
 // Every texture, loading those not in memory, told to re-create its device texture.
+void (*s_AfterReloadAll)() = nullptr;
+
 void ReloadAllTexturesToDevice()
 {
     std::vector<int> ids;
@@ -28,6 +30,8 @@ void ReloadAllTexturesToDevice()
         if (Texture* texture = dynamic_cast<Texture*>(object))
             texture->ReloadToGfxDevice();
     }
+    if (s_AfterReloadAll != nullptr)
+        s_AfterReloadAll();
 }
 }
 
@@ -244,3 +248,5 @@ void Texture::SetMasterTextureLimit(int limit, bool reload)
 int Texture::GetMasterTextureLimit() { return s_MasterTextureLimit; }
 
 void Texture::ReloadAll() { ReloadAllTexturesToDevice(); }
+
+void Texture::SetAfterReloadAllCallback(void (*callback)()) { s_AfterReloadAll = callback; }

@@ -107,6 +107,9 @@ public:
     static int GetMasterTextureLimit();
     // ReloadToGfxDevice on every texture, loading those not in memory (after a device reset).
     static void ReloadAll();
+    // Runs after every texture was reloaded to the device (ReloadAll and a master texture limit
+    // change): the procedural materials bring their generated textures back. Null: nothing.
+    static void SetAfterReloadAllCallback(void (*callback)());
 
 protected:
     // Sets the UV scale and tells the users when it changed.

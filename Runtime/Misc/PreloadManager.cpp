@@ -31,6 +31,13 @@ void UnlockPreloadManager() { GetPreloadManager().UnlockPreloading(); }
 
 void SetPreloadThreadServices(const PreloadThreadServices& services) { s_ThreadServices = services; }
 
+namespace
+{
+PreloadSubstanceServices s_SubstanceServices;
+}
+void SetPreloadSubstanceServices(const PreloadSubstanceServices& services) { s_SubstanceServices = services; }
+const PreloadSubstanceServices& GetPreloadSubstanceServices() { return s_SubstanceServices; }
+
 PreloadManager& GetPreloadManager()
 {
     if (s_PreloadManager == nullptr)
@@ -146,6 +153,8 @@ void PreloadManager::Run()
 
         // Held over the whole operation: the main thread reads "an operation is in flight" from it.
         m_IntegrationMutex.Lock();
+        if (s_SubstanceServices.beginLoadBatch != nullptr)
+            s_SubstanceServices.beginLoadBatch();
         operation->Perform();
         if (operation->HasIntegrateMainThread())
         {
@@ -205,6 +214,10 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
     }
 
     IntegrateThreadedObjects(GetIntegrationBudget(m_Thread.GetPriority()));
+    // The loading thread may wait for the batch's procedural textures, which only the main thread integrates.
+    if (s_SubstanceServices.update != nullptr && s_SubstanceServices.isLoadBatchDone != nullptr &&
+        !s_SubstanceServices.isLoadBatchDone())
+        s_SubstanceServices.update(stopping);
 
     // While stopping, the step runs regardless of scene activation: the thread could
     // never end otherwise.
@@ -331,6 +344,8 @@ void PreloadManager::Stop()
     {
         PlayerLoopProfilerSample sample("Application.Integrate Assets in Background");
         UpdatePreloadingSingleStep(true);
+        if (s_SubstanceServices.update != nullptr)
+            s_SubstanceServices.update(true);
         Thread::Sleep(kStopPollSeconds);
     }
     m_Thread.WaitForExit();

@@ -18,6 +18,7 @@
 #include "Runtime/Threads/Thread.h"
 
 class AsyncOperation;
+struct LoadProgress;
 
 // How the loading thread joins the scripting runtime while it runs (objects it reads
 // may create managed instances). Installed by the player once the runtime can be
@@ -34,6 +35,22 @@ struct PreloadThreadServices
 };
 // Set while no loading thread runs; a default-constructed table removes the hooks.
 void SetPreloadThreadServices(const PreloadThreadServices& services);
+
+// What the procedural-texture system does around background loads (installed by it); a null
+// entry skips its step.
+struct PreloadSubstanceServices
+{
+    // Loading thread, before each operation performs: a new load batch begins.
+    void (*beginLoadBatch)() = nullptr;
+    // Loading thread, after an operation read its objects: waits until the batch's materials
+    // are linked and generated, moving the progress record as they link.
+    void (*waitForLoadBatch)(LoadProgress* progress) = nullptr;
+    // Main thread: whether the current batch is done (null: done), and the system's update.
+    bool (*isLoadBatchDone)() = nullptr;
+    void (*update)(bool flush) = nullptr;
+};
+void SetPreloadSubstanceServices(const PreloadSubstanceServices& services);
+const PreloadSubstanceServices& GetPreloadSubstanceServices();
 
 class PreloadManager
 {

@@ -139,6 +139,8 @@ void PreloadManagerOperation::PerformLevel()
         manager.LoadFileCompletelyThreaded(m_LevelPath, &scenePathIDs, &sceneInstanceIDs, true, &progress);
     manager.ExtractAwakeFromLoadQueue(m_AwakeQueue);
     manager.Unlock();
+    if (GetPreloadSubstanceServices().waitForLoadBatch != nullptr)
+        GetPreloadSubstanceServices().waitForLoadBatch(&progress);
     SetProgress(kMaximumLoadingProgress);
 }
 
@@ -184,6 +186,8 @@ void PreloadManagerOperation::Perform()
     manager.LoadObjectsThreaded(m_PreloadList.data(), int(m_PreloadList.size()), &progress);
     // The main thread integrates the objects meanwhile (UpdatePreloading).
     manager.AllowIntegrationAndWait();
+    if (GetPreloadSubstanceServices().waitForLoadBatch != nullptr)
+        GetPreloadSubstanceServices().waitForLoadBatch(&progress);
     SetProgress(1.0f);
     SetDone();
 }

@@ -90,9 +90,9 @@ private:
 };
 }
 
-void LoadProgress::ItemProcessed()
+void LoadProgress::Advance(float count)
 {
-    processedItems = std::min(processedItems + 1.0f, totalItems);
+    processedItems = std::min(processedItems + count, totalItems);
     if (progress != nullptr)
         progress->store(totalItems == 0.0f ? 1.0f : weight * processedItems / totalItems, std::memory_order_relaxed);
 }

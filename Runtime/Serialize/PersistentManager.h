@@ -30,7 +30,9 @@ struct LoadProgress
     float weight = 1.0f;
     float totalItems = 0.0f;
     float processedItems = 0.0f;
-    void ItemProcessed();
+    void ItemProcessed() { Advance(1.0f); }
+    // processed = min(processed + count, total); the output gets 1 when total is 0, else weight x processed / total.
+    void Advance(float count);
 };
 
 struct ActivationEntry

@@ -27,3 +27,14 @@ void Semaphore::WaitForSignal()
     }
     m_Count.fetch_sub(1);
 }
+
+int Semaphore::Drain()
+{
+    int taken = 0;
+    while (sem_trywait(&m_Semaphore) == 0)
+    {
+        m_Count.fetch_sub(1);
+        ++taken;
+    }
+    return taken;
+}

@@ -14,6 +14,8 @@ public:
     bool Signal();
     // Waits without time-out until the semaphore is taken; an interrupted wait sleeps 1 ms and waits again.
     void WaitForSignal();
+    // Takes every signal pending now without waiting; returns how many were taken.
+    int Drain();
 
     Semaphore(const Semaphore&) = delete;
     Semaphore& operator=(const Semaphore&) = delete;

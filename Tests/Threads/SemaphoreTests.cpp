@@ -49,3 +49,18 @@ TEST(Semaphore, WakesWaiterOfAnotherThread)
     }
     thread.WaitForExit();
 }
+
+TEST(Semaphore, DrainTakesEveryPendingSignalWithoutWaiting)
+{
+    Semaphore semaphore;
+    EXPECT_EQ(0, semaphore.Drain());
+    for (int i = 0; i < 3; ++i)
+        semaphore.Signal();
+    EXPECT_EQ(3, semaphore.Drain());
+    EXPECT_EQ(0, semaphore.Drain());
+    // The count went back to 0: all 256 signals fit again.
+    for (int i = 0; i < Semaphore::kMaxCount; ++i)
+        EXPECT_TRUE(semaphore.Signal());
+    EXPECT_FALSE(semaphore.Signal());
+    EXPECT_EQ(Semaphore::kMaxCount, semaphore.Drain());
+}

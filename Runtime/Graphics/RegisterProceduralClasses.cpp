@@ -1,0 +1,19 @@
+#include "Runtime/Graphics/RegisterProceduralClasses.h"
+#include "Runtime/Graphics/ProceduralMaterial.h"
+#include "Runtime/Graphics/ProceduralTexture.h"
+#include "Runtime/Graphics/SubstanceSystem.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+
+void RegisterProceduralClasses()
+{
+    SetClassRegistrationWithTransferSlots<ProceduralMaterial>();
+    SetClassRegistrationWithTransferSlots<ProceduralTexture>();
+    const int kSubstanceArchiveClassID = 184;
+    if (const ClassRegistrationEntry* archive = GetClassRegistration(kSubstanceArchiveClassID))
+    {
+        ClassRegistrationEntry entry = *archive;
+        entry.postInitializeClass = &CreateSubstanceSystem;
+        entry.cleanupClass = &DestroySubstanceSystem;
+        SetClassRegistration(entry);
+    }
+}
