@@ -4,4 +4,4 @@
 vorna_library(camera SUBSYSTEM 12
   DIRS Runtime/Camera
   FILES Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp
-  DEPS meshes shaders graphics gfx player serialize objects core)
+  DEPS occlusion meshes shaders graphics gfx player serialize objects core)

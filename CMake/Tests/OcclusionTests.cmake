@@ -1,0 +1,14 @@
+# Subsystem 13: loading and checking occlusion data written by the project's own writer, the
+# implicit trees, the query object, the query camera and the raster projections in both builds.
+vorna_test(OcclusionTests DIRS Tests/Camera/Occlusion FILES Tests/Camera/Occlusion/Fuzz/OcclusionDataFuzzTarget.cpp LIBS occlusiontestsupport occlusion)
+
+# Fuzz target for CreateOcclusionData (clang-14 with libFuzzer), seeded by the fixtures:
+#   CXX=clang++-14 CC=clang-14 cmake -S . -B build-fuzz -G Ninja -DVORNA_LIBFUZZER=ON &&
+#   cmake --build build-fuzz --target OcclusionDataFuzzer &&
+#   build-fuzz/OcclusionDataFuzzer -max_total_time=60 <corpus folder>  (OcclusionTests --write-fuzz-corpus=<folder> fills it with the fixtures)
+if(VORNA_LIBFUZZER)
+  add_executable(OcclusionDataFuzzer ${CMAKE_SOURCE_DIR}/Tests/Camera/Occlusion/Fuzz/OcclusionDataFuzzTarget.cpp)
+  target_link_libraries(OcclusionDataFuzzer PRIVATE occlusiontestsupport occlusion)
+  target_compile_options(OcclusionDataFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(OcclusionDataFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+endif()
