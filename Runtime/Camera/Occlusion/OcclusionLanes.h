@@ -19,8 +19,11 @@ struct ScalarLanes
     static F Set(float a, float b, float c, float d) { return {{a, b, c, d}}; }
     static F Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
     static I SetI(int32_t a) { return {{a, a, a, a}}; }
+    // Each operation is spelled out lane by lane: no loop for the optimiser to turn into
+    // vector code, so this build stays the plain one-lane-at-a-time reference.
+#define VORNA_LANE(i, expr) [&] { const auto x = a.v[i]; const auto y = b.v[i]; return (expr); }()
 #define VORNA_LANES_F(name, expr) \
-    static F name(F a, F b) { F r; for (int i = 0; i < 4; ++i) { float x = a.v[i], y = b.v[i]; r.v[i] = (expr); } return r; }
+    static F name(F a, F b) { return {{VORNA_LANE(0, expr), VORNA_LANE(1, expr), VORNA_LANE(2, expr), VORNA_LANE(3, expr)}}; }
     VORNA_LANES_F(Add, x + y)
     VORNA_LANES_F(Sub, x - y)
     VORNA_LANES_F(Mul, x * y)
@@ -28,13 +31,21 @@ struct ScalarLanes
     VORNA_LANES_F(Max, x > y ? x : y)
 #undef VORNA_LANES_F
 #define VORNA_LANES_CMP(name, expr) \
-    static I name(F a, F b) { I r; for (int i = 0; i < 4; ++i) { float x = a.v[i], y = b.v[i]; r.v[i] = (expr) ? -1 : 0; } return r; }
+    static I name(F a, F b) \
+    { \
+        return {{VORNA_LANE(0, (expr) ? -1 : 0), VORNA_LANE(1, (expr) ? -1 : 0), VORNA_LANE(2, (expr) ? -1 : 0), \
+                 VORNA_LANE(3, (expr) ? -1 : 0)}}; \
+    }
     VORNA_LANES_CMP(CmpGE, x >= y)
     VORNA_LANES_CMP(CmpLE, x <= y)
     VORNA_LANES_CMP(CmpGT, x > y)
 #undef VORNA_LANES_CMP
 #define VORNA_LANES_I(name, expr) \
-    static I name(I a, I b) { I r; for (int i = 0; i < 4; ++i) { int32_t x = a.v[i], y = b.v[i]; r.v[i] = (expr); } return r; }
+    static I name(I a, I b) \
+    { \
+        return {{int32_t(VORNA_LANE(0, expr)), int32_t(VORNA_LANE(1, expr)), int32_t(VORNA_LANE(2, expr)), \
+                 int32_t(VORNA_LANE(3, expr))}}; \
+    }
     VORNA_LANES_I(And, x & y)
     VORNA_LANES_I(AndNot, ~x & y)
     VORNA_LANES_I(Or, x | y)
@@ -42,32 +53,26 @@ struct ScalarLanes
     VORNA_LANES_I(MinI, x < y ? x : y)
     VORNA_LANES_I(MaxI, x > y ? x : y)
 #undef VORNA_LANES_I
-    // Bits of a float mask used as a float (selectors).
+#undef VORNA_LANE
+    static float TruncLane(float x)
+    {
+        x = x < kLaneTruncLimit ? x : kLaneTruncLimit;
+        return x > -kLaneTruncLimit ? x : -kLaneTruncLimit;
+    }
     static F AndF(I mask, F a)
     {
-        F r;
-        for (int i = 0; i < 4; ++i)
-            r.v[i] = mask.v[i] != 0 ? a.v[i] : 0.0f;
-        return r;
+        return {{mask.v[0] != 0 ? a.v[0] : 0.0f, mask.v[1] != 0 ? a.v[1] : 0.0f, mask.v[2] != 0 ? a.v[2] : 0.0f,
+                 mask.v[3] != 0 ? a.v[3] : 0.0f}};
     }
+    static float ReciprocalLane(float w) { return w == 0.0f ? 1.0f : 1.0f / w; }
     static F Reciprocal(F w)
     {
-        F r;
-        for (int i = 0; i < 4; ++i)
-            r.v[i] = w.v[i] == 0.0f ? 1.0f : 1.0f / w.v[i];
-        return r;
+        return {{ReciprocalLane(w.v[0]), ReciprocalLane(w.v[1]), ReciprocalLane(w.v[2]), ReciprocalLane(w.v[3])}};
     }
     static I Trunc(F a)
     {
-        I r;
-        for (int i = 0; i < 4; ++i)
-        {
-            float x = a.v[i];
-            x = x < kLaneTruncLimit ? x : kLaneTruncLimit;
-            x = x > -kLaneTruncLimit ? x : -kLaneTruncLimit;
-            r.v[i] = int32_t(x);
-        }
-        return r;
+        return {{int32_t(TruncLane(a.v[0])), int32_t(TruncLane(a.v[1])), int32_t(TruncLane(a.v[2])),
+                 int32_t(TruncLane(a.v[3]))}};
     }
     static int SignMask(F a)
     {

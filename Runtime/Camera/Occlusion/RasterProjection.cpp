@@ -6,6 +6,11 @@
 #include "Runtime/Camera/Occlusion/OcclusionProcessor.h"
 #include "Runtime/Camera/Occlusion/QueryCamera.h"
 
+// Every step is inlined into its projection, so each projection is one straight run of lane
+// operations (and GCC 12's inter-procedural summaries of the small helpers, which dropped
+// stores to their arguments, never come into play).
+#define VORNA_LANES_INLINE inline __attribute__((always_inline))
+
 namespace
 {
 enum : int32_t
@@ -27,14 +32,20 @@ struct ClipGroup
 };
 
 template<class L>
-ClipGroup<L> ToClip(const float* m, typename L::F px, typename L::F py, typename L::F pz)
+VORNA_LANES_INLINE typename L::F ClipRow(const float* row, typename L::F px, typename L::F py, typename L::F pz)
+{
+    return L::Add(L::Add(L::Add(L::Mul(L::Set(row[0]), px), L::Mul(L::Set(row[1]), py)), L::Mul(L::Set(row[2]), pz)),
+                  L::Set(row[3]));
+}
+
+template<class L>
+VORNA_LANES_INLINE ClipGroup<L> ToClip(const float* m, typename L::F px, typename L::F py, typename L::F pz)
 {
     ClipGroup<L> g;
-    typename L::F* out[4] = {&g.x, &g.y, &g.z, &g.w};
-    for (int r = 0; r < 4; ++r)
-        *out[r] = L::Add(L::Add(L::Add(L::Mul(L::Set(m[4 * r]), px), L::Mul(L::Set(m[4 * r + 1]), py)),
-                                L::Mul(L::Set(m[4 * r + 2]), pz)),
-                         L::Set(m[4 * r + 3]));
+    g.x = ClipRow<L>(m, px, py, pz);
+    g.y = ClipRow<L>(m + 4, px, py, pz);
+    g.z = ClipRow<L>(m + 8, px, py, pz);
+    g.w = ClipRow<L>(m + 12, px, py, pz);
     return g;
 }
 
@@ -46,7 +57,7 @@ struct SideTests
 };
 
 template<class L>
-SideTests<L> Sides(const ClipGroup<L>& g)
+VORNA_LANES_INLINE SideTests<L> Sides(const ClipGroup<L>& g)
 {
     const typename L::F zero = L::Set(0.0f);
     SideTests<L> s;
@@ -58,7 +69,7 @@ SideTests<L> Sides(const ClipGroup<L>& g)
 }
 
 template<class L>
-typename L::I SideMask(const ClipGroup<L>& g, const SideTests<L>& s, bool portalNear)
+VORNA_LANES_INLINE typename L::I SideMask(const ClipGroup<L>& g, const SideTests<L>& s, bool portalNear)
 {
     const typename L::F zero = L::Set(0.0f);
     typename L::I m = L::And(s.left, L::SetI(kSideLeft));
@@ -72,7 +83,7 @@ typename L::I SideMask(const ClipGroup<L>& g, const SideTests<L>& s, bool portal
 
 // Raster coordinates: (v / w) * 63.5 + 63.5 with the build's reciprocal.
 template<class L>
-void RasterCoordinates(const ClipGroup<L>& g, typename L::F& sx, typename L::F& sy)
+VORNA_LANES_INLINE void RasterCoordinates(const ClipGroup<L>& g, typename L::F& sx, typename L::F& sy)
 {
     const typename L::F iw = L::Reciprocal(g.w);
     const typename L::F half = L::Set(63.5f);
@@ -82,7 +93,7 @@ void RasterCoordinates(const ClipGroup<L>& g, typename L::F& sx, typename L::F& 
 
 // value where mask is set, other where it is not.
 template<class L>
-typename L::I Select(typename L::I mask, typename L::I value, typename L::I other)
+VORNA_LANES_INLINE typename L::I Select(typename L::I mask, typename L::I value, typename L::I other)
 {
     return L::Or(L::And(mask, value), L::AndNot(mask, other));
 }
@@ -95,29 +106,32 @@ struct RectBounds
 };
 
 template<class L>
-void Contribute(RectBounds<L>& b, bool first, const SideTests<L>& s, typename L::F sx, typename L::F sy, int32_t edge,
-                int32_t highOffset)
+VORNA_LANES_INLINE RectBounds<L> Contributions(const SideTests<L>& s, typename L::F sx, typename L::F sy, int32_t edge, int32_t highOffset)
 {
     const typename L::I px = L::Trunc(sx), py = L::Trunc(sy);
     const typename L::I zero = L::SetI(0), far = L::SetI(edge), offset = L::SetI(highOffset);
     // Low: 0 when failing the low side, the pixel when passing the high side, else the edge.
-    const typename L::I lowX = Select<L>(s.left, Select<L>(s.right, px, far), zero);
-    const typename L::I highX = Select<L>(s.right, Select<L>(s.left, L::AddI(px, offset), zero), far);
-    const typename L::I lowY = Select<L>(s.bottom, Select<L>(s.top, py, far), zero);
-    const typename L::I highY = Select<L>(s.top, Select<L>(s.bottom, L::AddI(py, offset), zero), far);
-    if (first)
-    {
-        b = {lowX, lowY, highX, highY};
-        return;
-    }
-    b.lowX = L::MinI(b.lowX, lowX);
-    b.lowY = L::MinI(b.lowY, lowY);
-    b.highX = L::MaxI(b.highX, highX);
-    b.highY = L::MaxI(b.highY, highY);
+    RectBounds<L> b;
+    b.lowX = Select<L>(s.left, Select<L>(s.right, px, far), zero);
+    b.highX = Select<L>(s.right, Select<L>(s.left, L::AddI(px, offset), zero), far);
+    b.lowY = Select<L>(s.bottom, Select<L>(s.top, py, far), zero);
+    b.highY = Select<L>(s.top, Select<L>(s.bottom, L::AddI(py, offset), zero), far);
+    return b;
 }
 
 template<class L>
-void WriteRect(RasterRect& rect, const RectBounds<L>& b)
+VORNA_LANES_INLINE RectBounds<L> Merge(const RectBounds<L>& a, const RectBounds<L>& b)
+{
+    RectBounds<L> m;
+    m.lowX = L::MinI(a.lowX, b.lowX);
+    m.lowY = L::MinI(a.lowY, b.lowY);
+    m.highX = L::MaxI(a.highX, b.highX);
+    m.highY = L::MaxI(a.highY, b.highY);
+    return m;
+}
+
+template<class L>
+VORNA_LANES_INLINE void WriteRect(RasterRect& rect, const RectBounds<L>& b)
 {
     const int32_t x0 = L::HMinI(b.lowX), y0 = L::HMinI(b.lowY);
     const int32_t x1 = L::HMaxI(b.highX), y1 = L::HMaxI(b.highY);
@@ -130,7 +144,7 @@ void WriteRect(RasterRect& rect, const RectBounds<L>& b)
 // The two corner groups of a box: z = min.z and z = max.z, lanes (min, min), (max, min),
 // (min, max), (max, max) in x and y.
 template<class L>
-void BoxGroups(const float* m, const float boxMin[4], const float boxMax[4], ClipGroup<L>& a, ClipGroup<L>& b)
+VORNA_LANES_INLINE void BoxGroups(const float* m, const float boxMin[4], const float boxMax[4], ClipGroup<L>& a, ClipGroup<L>& b)
 {
     const typename L::F x = L::Set(boxMin[0], boxMax[0], boxMin[0], boxMax[0]);
     const typename L::F y = L::Set(boxMin[1], boxMin[1], boxMax[1], boxMax[1]);
@@ -140,7 +154,7 @@ void BoxGroups(const float* m, const float boxMin[4], const float boxMax[4], Cli
 
 // Extra planes: the distance of the box corner farthest along each plane's normal, summed in
 // lane order; exactly 0 passes. Shared by both builds.
-bool PassesExtraPlanes(const QueryCamera& camera, const float boxMin[4], const float boxMax[4])
+VORNA_LANES_INLINE bool PassesExtraPlanes(const QueryCamera& camera, const float boxMin[4], const float boxMax[4])
 {
     for (int i = QueryCamera::kFrustumPlanes; i < camera.planeCount; ++i)
     {
@@ -156,7 +170,7 @@ bool PassesExtraPlanes(const QueryCamera& camera, const float boxMin[4], const f
 }
 
 template<class L>
-bool ProjectBoxLanes(const QueryCamera& camera, RasterRect& rect, const float boxMin[4], const float boxMax[4])
+VORNA_LANES_INLINE bool ProjectBoxLanes(const QueryCamera& camera, RasterRect& rect, const float boxMin[4], const float boxMax[4])
 {
     ClipGroup<L> a, b;
     BoxGroups<L>(camera.clipMatrix, boxMin, boxMax, a, b);
@@ -165,18 +179,15 @@ bool ProjectBoxLanes(const QueryCamera& camera, RasterRect& rect, const float bo
         return false;
     if (!PassesExtraPlanes(camera, boxMin, boxMax))
         return false;
-    typename L::F sx, sy;
-    RectBounds<L> bounds;
-    RasterCoordinates<L>(a, sx, sy);
-    Contribute<L>(bounds, true, sa, sx, sy, 127, 0);
-    RasterCoordinates<L>(b, sx, sy);
-    Contribute<L>(bounds, false, sb, sx, sy, 127, 0);
-    WriteRect<L>(rect, bounds);
+    typename L::F ax, ay, bx, by;
+    RasterCoordinates<L>(a, ax, ay);
+    RasterCoordinates<L>(b, bx, by);
+    WriteRect<L>(rect, Merge<L>(Contributions<L>(sa, ax, ay, 127, 0), Contributions<L>(sb, bx, by, 127, 0)));
     return true;
 }
 
 template<class L>
-bool ProjectPortalLanes(const QueryCamera& camera, RasterRect& rect, float& key, const uint32_t record[4],
+VORNA_LANES_INLINE bool ProjectPortalLanes(const QueryCamera& camera, RasterRect& rect, float& key, const uint32_t record[4],
                         const PortalDequantFrame& frame)
 {
     const uint32_t axisBits = record[0] >> 30;
@@ -198,15 +209,13 @@ bool ProjectPortalLanes(const QueryCamera& camera, RasterRect& rect, float& key,
     const float wSum = L::HSum(g.w);
     key = wSum > 0.0f ? wSum : 0.0f;
     typename L::F sx, sy;
-    RectBounds<L> bounds;
     RasterCoordinates<L>(g, sx, sy);
-    Contribute<L>(bounds, true, s, sx, sy, 127, 0);
-    WriteRect<L>(rect, bounds);
+    WriteRect<L>(rect, Contributions<L>(s, sx, sy, 127, 0));
     return true;
 }
 
 template<class L>
-int ProjectBoxForDepthTestLanes(const QueryCamera& camera, RasterRect& rect, const float boxMin[4],
+VORNA_LANES_INLINE int ProjectBoxForDepthTestLanes(const QueryCamera& camera, RasterRect& rect, const float boxMin[4],
                                 const float boxMax[4])
 {
     ClipGroup<L> a, b;
@@ -224,10 +233,7 @@ int ProjectBoxForDepthTestLanes(const QueryCamera& camera, RasterRect& rect, con
         rect = {v[0], v[1], v[2], v[3]};
         return 1;
     }
-    RectBounds<L> bounds;
-    Contribute<L>(bounds, true, Sides<L>(a), ax, ay, 128, 1);
-    Contribute<L>(bounds, false, Sides<L>(b), bx, by, 128, 1);
-    WriteRect<L>(rect, bounds);
+    WriteRect<L>(rect, Merge<L>(Contributions<L>(Sides<L>(a), ax, ay, 128, 1), Contributions<L>(Sides<L>(b), bx, by, 128, 1)));
     return 2;
 }
 }
