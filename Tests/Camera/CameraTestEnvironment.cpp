@@ -2,7 +2,10 @@
 // camera tests.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -17,6 +20,9 @@ void RegisterCameraTestClasses()
     RegisterLODGroupClass();
     RegisterCameraClass();
     RegisterRenderManagerClass();
+    RegisterSceneSettingsClass();
+    RegisterOcclusionPortalClass();
+    RegisterOcclusionAreaClass();
     RegisterMeshClass();
     RegisterTextureClasses();
     RegisterShaderClasses();
