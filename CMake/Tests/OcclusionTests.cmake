@@ -5,7 +5,8 @@ vorna_test(OcclusionTests DIRS Tests/Camera/Occlusion FILES Tests/Camera/Occlusi
 # Fuzz target for CreateOcclusionData (clang-14 with libFuzzer), seeded by the fixtures:
 #   CXX=clang++-14 CC=clang-14 cmake -S . -B build-fuzz -G Ninja -DVORNA_LIBFUZZER=ON &&
 #   cmake --build build-fuzz --target OcclusionDataFuzzer &&
-#   build-fuzz/OcclusionDataFuzzer -max_total_time=60 <corpus folder>  (OcclusionTests --write-fuzz-corpus=<folder> fills it with the fixtures)
+#   build-fuzz/OcclusionDataFuzzer -max_total_time=60 Tests/Camera/Occlusion/Fuzz/corpus
+# (the corpus: the three fixtures in both byte orders, as the writer makes them)
 if(VORNA_LIBFUZZER)
   add_executable(OcclusionDataFuzzer ${CMAKE_SOURCE_DIR}/Tests/Camera/Occlusion/Fuzz/OcclusionDataFuzzTarget.cpp)
   target_link_libraries(OcclusionDataFuzzer PRIVATE occlusiontestsupport occlusion)

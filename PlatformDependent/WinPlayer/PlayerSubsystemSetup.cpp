@@ -23,7 +23,10 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -261,6 +264,9 @@ void InstallPlayerSubsystems()
     RegisterShaderClasses();
     RegisterCameraClass();
     RegisterRenderManagerClass();
+    RegisterSceneSettingsClass();
+    RegisterOcclusionPortalClass();
+    RegisterOcclusionAreaClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();

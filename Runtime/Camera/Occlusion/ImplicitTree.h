@@ -24,6 +24,8 @@ struct ImplicitTree
     uint32_t Rank(uint32_t i) const;
     uint32_t Child(uint32_t i, bool upper) const { return 2 * Rank(i) - (upper ? 0 : 1); }
     uint32_t LeafNumber(uint32_t i) const { return i - Rank(i); }
+    // Leaves of the tree; 0 without codes or nodes.
+    uint32_t LeafCount() const { return codes == nullptr || nodeCount == 0 ? 0 : nodeCount - Rank(nodeCount - 1); }
 };
 
 // Writes the rank directory of n nodes whose code words are codes into directory

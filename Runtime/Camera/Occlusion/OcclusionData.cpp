@@ -29,14 +29,10 @@ uint32_t ReadPackedEntry(const uint32_t* table, uint32_t tableWords, uint32_t in
 
 uint32_t OcclusionTile::CountLeaves() const
 {
-    const uint32_t n = GetCellTreeNodeCount();
-    const uint32_t* codes = Table(kTileCellTree);
-    if (codes == nullptr || n == 0)
-        return 0;
     ImplicitTree tree;
-    tree.nodeCount = n;
-    tree.codes = codes;
-    return n - tree.Rank(n - 1);
+    tree.nodeCount = GetCellTreeNodeCount();
+    tree.codes = Table(kTileCellTree);
+    return tree.LeafCount();
 }
 
 uint32_t OcclusionTile::LeafToRowWidth() const

@@ -104,7 +104,7 @@ bool ValidateTree(const BlockRange& block, uint32_t nodeField, uint32_t treeFiel
 {
     const uint32_t n = block.Word(nodeField);
     if (block.Word(treeField) == 0)
-        return !required && true;
+        return !required;
     if (n == 0)
         return false;
     if (!block.TableFits(treeField, uint64_t(ImplicitTree::TotalWords(n)) * 4, true))
@@ -115,12 +115,9 @@ bool ValidateTree(const BlockRange& block, uint32_t nodeField, uint32_t treeFiel
         return false;
     // Recompute the directory word by word and compare.
     const uint32_t* directory = codes + codeWords;
-    const uint32_t dirWords = ImplicitTree::DirectoryWords(n);
     {
         const uint32_t l1 = ImplicitTree::Level1Words(n), l2 = ImplicitTree::Level2Words(n);
         uint32_t running = 0, last65536 = 0, last256 = 0;
-        uint32_t expectL2 = 0, expectL3 = 0;
-        uint32_t l2Index = 0, l3Index = 0;
         for (uint32_t k = 1; 16ull * k <= n; ++k)
         {
             const uint32_t w = codes[k - 1];
@@ -146,11 +143,6 @@ bool ValidateTree(const BlockRange& block, uint32_t nodeField, uint32_t treeFiel
                     return false;
             }
         }
-        (void)expectL2;
-        (void)expectL3;
-        (void)l2Index;
-        (void)l3Index;
-        (void)dirWords;
     }
     ImplicitTree tree;
     tree.nodeCount = n;
@@ -186,14 +178,10 @@ bool ValidateTree(const BlockRange& block, uint32_t nodeField, uint32_t treeFiel
 
 uint32_t CountTreeLeaves(const BlockRange& block, uint32_t nodeField, uint32_t treeField)
 {
-    const uint32_t* codes = block.Table(treeField);
-    const uint32_t n = block.Word(nodeField);
-    if (codes == nullptr || n == 0)
-        return 0;
     ImplicitTree tree;
-    tree.nodeCount = n;
-    tree.codes = codes;
-    return n - tree.Rank(n - 1);
+    tree.nodeCount = block.Word(nodeField);
+    tree.codes = block.Table(treeField);
+    return tree.LeafCount();
 }
 
 // A packed or plain table of entries at field whose values (other than none) are below limit.
@@ -233,7 +221,7 @@ bool ValidateLeafTable(const BlockRange& tile, uint32_t field, uint32_t skipWord
 }
 
 bool ValidateTile(const BlockRange& data, uint32_t offset, uint32_t objectCount, uint32_t portalCount,
-                  uint32_t tileCount, uint32_t cellBoxVersion)
+                  uint32_t tileCount)
 {
     if ((offset & 15) != 0 || offset < kTopHeaderSize || uint64_t(offset) + kTileSize > data.size)
         return false;
@@ -314,7 +302,8 @@ bool ValidateTile(const BlockRange& data, uint32_t offset, uint32_t objectCount,
             !tile.TableFits(kTileRows, uint64_t(rows) * ((uint64_t(columns) + 31) / 32) * 4, rows != 0 && columns != 0))
             return false;
     }
-    if (cellBoxVersion >= 5 && !tile.TableFits(kTileCellBoxes, uint64_t(cells) * kCellBoxSize, false))
+    // The boxes are read whenever the table is there (data of version 5 has them).
+    if (!tile.TableFits(kTileCellBoxes, uint64_t(cells) * kCellBoxSize, false))
         return false;
     return true;
 }
@@ -354,7 +343,6 @@ bool ValidateOcclusionData(const uint8_t* block, size_t size)
     const uint32_t portals = info.Word(kInfoPortalCount);
     const uint32_t tiles = info.Word(kInfoTileCount);
     const uint32_t stored = info.Word(kInfoStoredTileCount);
-    const uint32_t version = info.Word(kInfoCellBoxVersion);
     if (!data.TableFits(kTopObjectUserIndices, uint64_t(objects) * 4, true) ||
         !data.TableFits(kTopPortalUserIndices, uint64_t(portals) * 4, true) ||
         !data.TableFits(kTopTileOffsets, uint64_t(stored) * 4, true))
@@ -391,7 +379,7 @@ bool ValidateOcclusionData(const uint8_t* block, size_t size)
 
     const uint32_t* tileOffsets = data.Table(kTopTileOffsets);
     for (uint32_t t = 0; t < stored; ++t)
-        if (tileOffsets[t] != 0 && !ValidateTile(data, tileOffsets[t], objects, portals, tiles, version))
+        if (tileOffsets[t] != 0 && !ValidateTile(data, tileOffsets[t], objects, portals, tiles))
             return false;
     return true;
 }

@@ -158,6 +158,10 @@ TEST(OcclusionDataLoad, InconsistentDataIsRefused)
         {"rows absent", [](OcclusionDataDesc& d) { d.tiles[0].rowWords.clear(); }, nullptr},
         {"split planes absent", [](OcclusionDataDesc& d) { d.tiles[0].splitPlanes.clear(); }, nullptr},
         {"split node whose children lie outside the tree", [](OcclusionDataDesc& d) { d.tiles[0].cellTree.codes = {0, 0, 3}; }, nullptr},
+        {"cell boxes shorter than the cells (older box version)", [](OcclusionDataDesc& d) {
+             d.cellBoxVersion = 4;
+             d.tiles[0].cellBoxes.resize(3);
+         }, nullptr},
         {"cell-less object at or above N", [](OcclusionDataDesc& d) { d.cellLessObjects = {3}; }, nullptr},
         {"info block offset beyond the size word", nullptr, [](std::vector<uint8_t>& b) { SetWord(b, 8, uint32_t(b.size())); }},
         {"misaligned tile offset", nullptr, [](std::vector<uint8_t>& b) {
