@@ -8,6 +8,8 @@ vorna_test(OcclusionTests DIRS Tests/Camera/Occlusion FILES Tests/Camera/Occlusi
 #   build-fuzz/OcclusionDataFuzzer -max_total_time=60 Tests/Camera/Occlusion/Fuzz/corpus
 # (the corpus: the three fixtures in both byte orders, as the writer makes them)
 if(VORNA_LIBFUZZER)
+  # Coverage feedback from the loading checks and the accessors, not only from the target.
+  target_compile_options(occlusion PRIVATE -fsanitize=fuzzer-no-link,address)
   add_executable(OcclusionDataFuzzer ${CMAKE_SOURCE_DIR}/Tests/Camera/Occlusion/Fuzz/OcclusionDataFuzzTarget.cpp)
   target_link_libraries(OcclusionDataFuzzer PRIVATE occlusiontestsupport occlusion)
   target_compile_options(OcclusionDataFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
