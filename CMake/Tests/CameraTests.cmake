@@ -3,4 +3,4 @@
 vorna_test(CameraTests DIRS Tests/Camera
            FILES Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/Utilities/LogCapture.cpp
                  Tests/BaseClasses/SceneTestSupport.cpp Tests/Misc/ObjectTransferTestSupport.cpp
-           LIBS camera gfxtestsupport)
+           LIBS camera occlusiontestsupport gfxtestsupport)

@@ -25,9 +25,12 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -269,6 +272,9 @@ void InstallPlayerSubsystems()
     RegisterCameraClass();
     RegisterRenderManagerClass();
     RegisterRendererClasses();
+    RegisterSceneSettingsClass();
+    RegisterOcclusionPortalClass();
+    RegisterOcclusionAreaClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();

@@ -2,7 +2,10 @@
 // camera tests.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
@@ -19,6 +22,9 @@ void RegisterCameraTestClasses()
     RegisterLODGroupClass();
     RegisterCameraClass();
     RegisterRenderManagerClass();
+    RegisterSceneSettingsClass();
+    RegisterOcclusionPortalClass();
+    RegisterOcclusionAreaClass();
     RegisterMeshClass();
     RegisterTextureClasses();
     RegisterShaderClasses();

@@ -1,0 +1,17 @@
+# Subsystem 13: loading and checking occlusion data written by the project's own writer, the
+# implicit trees, the query object, the query camera and the raster projections in both builds.
+vorna_test(OcclusionTests DIRS Tests/Camera/Occlusion FILES Tests/Camera/Occlusion/Fuzz/OcclusionDataFuzzTarget.cpp LIBS occlusiontestsupport occlusion)
+
+# Fuzz target for CreateOcclusionData (clang-14 with libFuzzer), seeded by the fixtures:
+#   CXX=clang++-14 CC=clang-14 cmake -S . -B build-fuzz -G Ninja -DVORNA_LIBFUZZER=ON &&
+#   cmake --build build-fuzz --target OcclusionDataFuzzer &&
+#   build-fuzz/OcclusionDataFuzzer -max_total_time=60 Tests/Camera/Occlusion/Fuzz/corpus
+# (the corpus: the three fixtures in both byte orders, as the writer makes them)
+if(VORNA_LIBFUZZER)
+  # Coverage feedback from the loading checks and the accessors, not only from the target.
+  target_compile_options(occlusion PRIVATE -fsanitize=fuzzer-no-link,address)
+  add_executable(OcclusionDataFuzzer ${CMAKE_SOURCE_DIR}/Tests/Camera/Occlusion/Fuzz/OcclusionDataFuzzTarget.cpp)
+  target_link_libraries(OcclusionDataFuzzer PRIVATE occlusiontestsupport occlusion)
+  target_compile_options(OcclusionDataFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(OcclusionDataFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+endif()

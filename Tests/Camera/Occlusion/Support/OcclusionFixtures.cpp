@@ -1,0 +1,139 @@
+#include "Tests/Camera/Occlusion/Support/OcclusionFixtures.h"
+
+#include <cstddef>
+#include <deque>
+
+namespace
+{
+void SetBox(float dst[3], float x, float y, float z)
+{
+    dst[0] = x;
+    dst[1] = y;
+    dst[2] = z;
+}
+}
+
+OcclusionDataDesc OneTileTwoCellsFixture()
+{
+    OcclusionDataDesc d;
+    SetBox(d.boundsMin, 0, 0, 0);
+    SetBox(d.boundsMax, 10, 10, 10);
+    d.tileTree.codes = {3};
+    OcclusionTileDesc t;
+    SetBox(t.boundsMin, 0, 0, 0);
+    SetBox(t.boundsMax, 10, 10, 10);
+    t.flags = 9;
+    t.cellTree.codes = {0, 3, 3};
+    t.splitPlanes = {-4.0f, 0.0f, 0.0f};
+    t.rowCount = 2;
+    t.columnCount = 3;
+    t.leafRows = {0, 1};
+    t.rowWords = {0x3, 0x4};
+    // Cell 0: x 0 ... 26214/65535 of the tile, cell 1 from there to the top.
+    t.cellBoxes = {0x00000000u, 0x00006666u, 0xFFFFFFFFu, 0x66660000u, 0x0000FFFFu, 0xFFFFFFFFu};
+    d.tiles.push_back(t);
+    d.objectCount = 3;
+    d.objectUserIndices = {0, 1, 2};
+    for (int o = 0; o < 3; ++o)
+    {
+        const float x = 1.0f + 3.0f * float(o);
+        d.objectBounds.insert(d.objectBounds.end(), {x, 1, 1, 1, x + 1, 2, 2, 1});
+    }
+    return d;
+}
+
+OcclusionDataDesc TwoTilesFourCellsFixture()
+{
+    OcclusionDataDesc d;
+    SetBox(d.boundsMin, 0, 0, 0);
+    SetBox(d.boundsMax, 20, 10, 10);
+    d.tileTree.codes = {0, 3, 3};
+    for (int i = 0; i < 2; ++i)
+    {
+        OcclusionTileDesc t;
+        SetBox(t.boundsMin, 10.0f * float(i), 0, 0);
+        SetBox(t.boundsMax, 10.0f * float(i + 1), 10, 10);
+        t.flags = 0;
+        t.cellTree.codes = {1, 3, 3};
+        t.cellCount = 2;
+        t.leafCells = {0, 2};
+        t.objectLists = {uint32_t(2 * i), uint32_t(2 * i + 1)};
+        if (i == 0)
+        {
+            t.cells = {{0, 1, 0, 1}, {1, 1, 1, 1}};
+            OcclusionPortalRecordDesc toCell1;
+            toCell1.words[0] = 1u << 30 | 1u;
+            toCell1.words[1] = 32767u | 1u << 16;
+            toCell1.words[2] = 0x0000FFFFu;
+            toCell1.words[3] = 0x0000FFFFu;
+            OcclusionPortalRecordDesc toTile1;
+            toTile1.words[0] = 1u << 27 | 1u << 26 | 1u;
+            toTile1.words[1] = 65535u | 1u << 16;
+            toTile1.words[2] = 0;
+            toTile1.words[3] = 0x0000FFFFu;
+            t.portals = {toCell1, toTile1};
+        }
+        else
+            t.cells = {{0, 0, 0, 1}, {0, 0, 1, 1}};
+        d.tiles.push_back(t);
+    }
+    d.objectCount = 4;
+    d.objectUserIndices = {0, 1, 2, 3};
+    d.portalCount = 1;
+    d.portalUserIndices = {4};
+    return d;
+}
+
+OcclusionDataDesc CorridorFixture(std::vector<uint32_t>* leafOfCell)
+{
+    OcclusionDataDesc d;
+    SetBox(d.boundsMin, 0, 0, 0);
+    SetBox(d.boundsMax, float(kCorridorCells), 1, 1);
+    d.tileTree.codes = {3};
+    OcclusionTileDesc t;
+    SetBox(t.boundsMin, 0, 0, 0);
+    SetBox(t.boundsMax, float(kCorridorCells), 1, 1);
+    t.flags = 9;
+    // Breadth-first over cell ranges [lo, hi), split at the middle cell boundary.
+    struct Range { uint32_t lo, hi; };
+    std::deque<Range> queue = {{0, kCorridorCells}};
+    std::vector<uint32_t> cellOfLeaf;
+    while (!queue.empty())
+    {
+        const Range r = queue.front();
+        queue.pop_front();
+        if (r.hi - r.lo == 1)
+        {
+            t.cellTree.codes.push_back(3);
+            t.splitPlanes.push_back(0.0f);
+            cellOfLeaf.push_back(r.lo);
+            continue;
+        }
+        const uint32_t mid = (r.lo + r.hi) / 2;
+        t.cellTree.codes.push_back(0);
+        t.splitPlanes.push_back(-float(mid));
+        queue.push_back({r.lo, mid});
+        queue.push_back({mid, r.hi});
+    }
+    t.rowCount = kCorridorCells;
+    t.columnCount = kCorridorCells;
+    const uint32_t rowWords = (kCorridorCells + 31) / 32;
+    t.rowWords.assign(size_t(kCorridorCells) * rowWords, 0);
+    for (uint32_t k = 0; k < kCorridorCells; ++k)
+        for (int o = int(k) - 1; o <= int(k) + 1; ++o)
+            if (o >= 0 && o < kCorridorCells)
+                t.rowWords[k * rowWords + uint32_t(o) / 32] |= 1u << (uint32_t(o) % 32);
+    if (leafOfCell != nullptr)
+        leafOfCell->assign(kCorridorCells, 0);
+    for (uint32_t leaf = 0; leaf < cellOfLeaf.size(); ++leaf)
+    {
+        t.leafRows.push_back(int32_t(cellOfLeaf[leaf]));
+        if (leafOfCell != nullptr)
+            (*leafOfCell)[cellOfLeaf[leaf]] = leaf;
+    }
+    d.tiles.push_back(t);
+    d.objectCount = kCorridorCells;
+    for (uint32_t o = 0; o < kCorridorCells; ++o)
+        d.objectUserIndices.push_back(o);
+    return d;
+}
