@@ -1,7 +1,7 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/SceneOcclusionServices.h"
+#include "Runtime/Camera/OcclusionSceneServices.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 
 IMPLEMENT_CLASS(OcclusionPortal)
@@ -23,7 +23,7 @@ void OcclusionPortal::Transfer(TransferFunction& transfer)
 
 void OcclusionPortal::WriteState(bool open) const
 {
-    const SceneOcclusionServices& services = GetSceneOcclusionServices();
+    const OcclusionSceneServices& services = GetOcclusionSceneServices();
     if (m_PortalIndex != -1 && services.setPortalOpen != nullptr)
         services.setPortalOpen(m_PortalIndex, open);
 }

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Occlusion/OcclusionInterface.h"
 #include "Runtime/Camera/OcclusionPortal.h"
-#include "Runtime/Camera/SceneOcclusionServices.h"
+#include "Runtime/Camera/OcclusionSceneServices.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 
@@ -28,7 +28,7 @@ void SceneSettings::FreeOcclusionData()
 {
     if (m_OcclusionData == nullptr)
         return;
-    const SceneOcclusionServices& services = GetSceneOcclusionServices();
+    const OcclusionSceneServices& services = GetOcclusionSceneServices();
     // The scene must never query freed data: it drops its state before the data goes.
     if (services.usesOcclusionData != nullptr && services.usesOcclusionData(m_OcclusionData) &&
         services.resetOcclusion != nullptr)
@@ -69,7 +69,7 @@ void SceneSettings::Transfer(TransferFunction& transfer)
 
 void SceneSettings::AwakeFromLoad(AwakeFromLoadMode)
 {
-    const SceneOcclusionServices& services = GetSceneOcclusionServices();
+    const OcclusionSceneServices& services = GetOcclusionSceneServices();
     if (services.resetOcclusion != nullptr)
         services.resetOcclusion();
 }
@@ -83,14 +83,14 @@ namespace
 {
 void InitializeSceneSettingsClass()
 {
-    const SceneOcclusionServices& services = GetSceneOcclusionServices();
+    const OcclusionSceneServices& services = GetOcclusionSceneServices();
     if (services.createScene != nullptr)
         services.createScene();
 }
 
 void CleanupSceneSettingsClass()
 {
-    const SceneOcclusionServices& services = GetSceneOcclusionServices();
+    const OcclusionSceneServices& services = GetOcclusionSceneServices();
     if (services.destroyScene != nullptr)
         services.destroyScene();
 }

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Occlusion/OcclusionQuery.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
-#include "Runtime/Camera/SceneOcclusionServices.h"
+#include "Runtime/Camera/OcclusionSceneServices.h"
 #include "Runtime/Camera/SceneOcclusionState.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -67,11 +67,11 @@ protected:
     {
         gTable = &table;
         gState = &state;
-        SceneOcclusionServices services;
+        OcclusionSceneServices services;
         services.resetOcclusion = [] { gState->ResetOcclusion(*gTable); };
         services.setPortalOpen = [](int index, bool open) { gState->SetPortalOpen(index, open); };
         services.usesOcclusionData = [](const OcclusionData* data) { return gState->GetData() == data; };
-        SetSceneOcclusionServices(services);
+        SetOcclusionSceneServices(services);
         settings = NewTestObject<SceneSettings>();
         SetManagerPtrInContext(ManagerContext::kSceneSettings, settings);
     }
@@ -83,7 +83,7 @@ protected:
         SetManagerPtrInContext(ManagerContext::kSceneSettings, nullptr);
         for (Vorna::GameObject* go : made)
             DestroyHierarchy(go);
-        SetSceneOcclusionServices(SceneOcclusionServices());
+        SetOcclusionSceneServices(OcclusionSceneServices());
         gTable = nullptr;
         gState = nullptr;
     }

@@ -5,7 +5,7 @@
 // Main thread only.
 struct OcclusionData;
 
-struct SceneOcclusionServices
+struct OcclusionSceneServices
 {
     // VornaScene::ResetOcclusion: drop the scene's occlusion state and request a set-up
     // before the next on-screen camera is culled.
@@ -20,5 +20,5 @@ struct SceneOcclusionServices
     void (*destroyScene)() = nullptr;
 };
 
-void SetSceneOcclusionServices(const SceneOcclusionServices& services);
-const SceneOcclusionServices& GetSceneOcclusionServices();
+void SetOcclusionSceneServices(const OcclusionSceneServices& services);
+const OcclusionSceneServices& GetOcclusionSceneServices();
