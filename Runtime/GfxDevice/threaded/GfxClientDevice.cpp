@@ -1,10 +1,18 @@
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include <cstring>
+#include <type_traits>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParamList.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateShapes.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/Shaders/ProgramVariant.h"
+#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/TexStage.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -559,33 +567,154 @@ TextureCombinersHandle GfxClientDevice::CreateTextureCombiners(int count, const 
                                                                const Prismel::PropertyValueSheet* props,
                                                                bool hasVertexColorOrLighting, bool usesAddSpecular)
 {
-    RealDeviceCallScope scope(*this);
-    return m_RealDevice->CreateTextureCombiners(count, stages, props, hasVertexColorOrLighting, usesAddSpecular);
+    // Refusals are decided here, so nothing is written for a combination the device cannot run.
+    if (count < 0 || count > gGraphicsCaps.maxTexUnits || (count > 0 && stages == nullptr))
+        return TextureCombinersHandle();
+    for (int i = 0; i < count; ++i)
+        if (!m_RealDevice->IsCombineModeSupported(stages[i].colorCombiner))
+            return TextureCombinersHandle();
+    if (props != nullptr)
+        for (int i = 0; i < count; ++i)
+        {
+            int dimension = -1, texGen = -1;
+            Prismel::GetTexEnvDimensionAndTexGen(stages[i].texture, props, dimension, texGen);
+            if (!Prismel::IsTextureDimensionSupported(dimension))
+                return TextureCombinersHandle();
+        }
+    static_assert(std::is_trivially_copyable<Prismel::TexStage>::value, "stage copies are freed without destructors");
+    ClientTextureCombiners* combiners = VORNA_NEW(ClientTextureCombiners, kMemGfxThread)();
+    combiners->count = count;
+    if (count > 0)
+    {
+        combiners->stages =
+            static_cast<Prismel::TexStage*>(VORNA_MALLOC(kMemGfxThread, sizeof(Prismel::TexStage) * size_t(count)));
+        std::memcpy(static_cast<void*>(combiners->stages), stages, sizeof(Prismel::TexStage) * size_t(count));
+    }
+    if (!m_Serialize)
+    {
+        combiners->real = m_RealDevice->CreateTextureCombiners(count, combiners->stages, props,
+                                                               hasVertexColorOrLighting, usesAddSpecular);
+        return TextureCombinersHandle(combiners);
+    }
+    WriteCommand(GfxCmdCreateTextureCombiners);
+    Write(combiners);
+    Write(SInt32(count));
+    Write(UInt32((hasVertexColorOrLighting ? 1u : 0u) | (usesAddSpecular ? 0x100u : 0u)));
+    Publish();
+    return TextureCombinersHandle(combiners);
 }
 
 void GfxClientDevice::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->DeleteTextureCombiners(textureCombiners);
+    ClientTextureCombiners* combiners = static_cast<ClientTextureCombiners*>(textureCombiners.object);
+    textureCombiners = TextureCombinersHandle();
+    if (combiners == nullptr)
+        return;
+    if (m_Serialize)
+    {
+        // The worker deletes the real combiners, then the copies and the object.
+        WriteCommand(GfxCmdDeleteTextureCombiners);
+        Write(combiners);
+        Publish();
+        return;
+    }
+    if (combiners->real.IsValid())
+        m_RealDevice->DeleteTextureCombiners(combiners->real);
+    VORNA_FREE(kMemGfxThread, combiners->stages);
+    VORNA_DELETE(combiners, kMemGfxThread);
 }
 
 void GfxClientDevice::SetTextureCombiners(TextureCombinersHandle textureCombiners,
                                           const Prismel::PropertyValueSheet* props)
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->SetTextureCombiners(textureCombiners, props);
+    const ClientTextureCombiners* combiners = static_cast<const ClientTextureCombiners*>(textureCombiners.object);
+    if (combiners == nullptr)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureCombiners(combiners->real, props);
+    // The properties belong to the main thread: each stage's texture record and colour are taken here.
+    static_assert(sizeof(Prismel::TexEnvData) == kGfxTexEnvRecordBytes, "prepared record size");
+    WriteCommand(GfxCmdSetTextureCombiners);
+    Write(combiners);
+    const size_t count = size_t(combiners->count);
+    Prismel::TexEnvData* records = static_cast<Prismel::TexEnvData*>(
+        Stream().GetWriteDataPointer(count * kGfxTexEnvRecordBytes, kGfxCommandFieldAlignment));
+    for (size_t i = 0; i < count; ++i)
+    {
+        records[i] = Prismel::TexEnvData();
+        if (Prismel::TexEnv* env = Prismel::GetTexEnvForBinding(combiners->stages[i].texture, props))
+            env->PrepareData(int(i), props, records[i]);
+    }
+    float* colors =
+        static_cast<float*>(Stream().GetWriteDataPointer(count * kGfxTexEnvColorBytes, kGfxCommandFieldAlignment));
+    for (size_t i = 0; i < count; ++i)
+        combiners->stages[i].constantColor.Evaluate(props, colors + 4 * i);
+    Publish();
+}
+
+GpuProgramParamList* GfxClientDevice::PrepareShaderParameters(Prismel::ProgramVariant* program, int fogMode)
+{
+    // Always through the ring and waited for: the list is shared with the main thread.
+    GpuProgramParamList* result = nullptr;
+    WriteCommand(GfxCmdCreateShaderParameters);
+    Write(program);
+    Write(SInt32(fogMode));
+    Write(&result);
+    PublishAndWait();
+    return result;
 }
 
 void GfxClientDevice::SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
                                  const Prismel::PropertyValueSheet* props)
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->SetShaders(programs, props);
+    if (!m_Serialize)
+    {
+        // The main thread holds the real device: it prepares and binds, and its answers are read back.
+        m_RealDevice->SetShaders(programs, props);
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            m_BuiltinParamIndices[stage] = &m_RealDevice->GetBuiltinParamIndices(stage);
+            m_ShaderActive[stage] = m_RealDevice->IsShaderActive(ShaderType(stage));
+        }
+        return;
+    }
+    // The values are taken here from the properties and the client's built-in values; the worker
+    // binds the programs with them.
+    const int fogMode = m_FogParams.mode;
+    const int fogIndex = fogMode < 0 ? 0 : fogMode;
+    GfxCmdSetShadersHeader header = {};
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
-        m_BuiltinParamIndices[stage] = &m_RealDevice->GetBuiltinParamIndices(stage);
-        m_ShaderActive[stage] = m_RealDevice->IsShaderActive(ShaderType(stage));
+        m_ShaderActive[stage] = false;
+        m_BuiltinParamIndices[stage] = &m_NullParamIndices;
     }
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        Prismel::ProgramVariant* program = programs[stage];
+        if (program == nullptr)
+            continue;
+        GpuProgramParamList* list = program->GetParamsForFogMode(fogIndex);
+        if (!list->IsPrepared())
+            if (GpuProgramParamList* prepared = PrepareShaderParameters(program, fogMode))
+                list = prepared;
+        GpuProgram* gpuProgram = program->GetGpuProgram();
+        header.programs[stage] = gpuProgram;
+        header.params[stage] = list;
+        header.bufferSizes[stage] = list->GetValuesSize();
+        m_BuiltinParamIndices[stage] = &list->GetBuiltinParams();
+        // A program covering vertex and fragment makes both stages active.
+        const int kind = gpuProgram != nullptr ? gpuProgram->GetType() : kShaderProgramUnknown;
+        if (kind == stage)
+            m_ShaderActive[stage] = true;
+        else if (kind == kShaderProgramCombinedGLSL)
+            m_ShaderActive[kShaderVertex] = m_ShaderActive[kShaderFragment] = true;
+    }
+    WriteCommand(GfxCmdSetShaders);
+    Write(header);
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (header.bufferSizes[stage] > 0)
+            header.params[stage]->PrepareValues(
+                props, static_cast<UInt8*>(ReserveGfxCommandBytes(Stream(), size_t(header.bufferSizes[stage]))));
 }
 
 // Answered from the main-thread copy: the real device's state belongs to the worker.
@@ -639,28 +768,29 @@ void GfxClientDevice::EndSkinning()
     GfxDevice::EndSkinning();
 }
 
-GfxTimerQuery* GfxClientDevice::CreateTimerQuery()
-{
-    RealDeviceCallScope scope(*this);
-    return m_RealDevice->CreateTimerQuery();
-}
+GfxTimerQuery* GfxClientDevice::CreateTimerQuery() { return VORNA_NEW(ThreadedTimerQuery, kMemGfxDevice)(*this); }
 
 void GfxClientDevice::DeleteTimerQuery(GfxTimerQuery* query)
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->DeleteTimerQuery(query);
+    ThreadedTimerQuery* threaded = static_cast<ThreadedTimerQuery*>(query);
+    VORNA_DELETE(threaded, kMemGfxDevice);
 }
 
 void GfxClientDevice::BeginTimerQueries()
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->BeginTimerQueries();
+    if (!m_Serialize)
+        return m_RealDevice->BeginTimerQueries();
+    // The worker signals when it has ended the previous frame's queries (the first call finds a count).
+    m_Worker->WaitOnSemaphore(GfxDeviceWorker::kTimerQuerySemaphore);
+    WriteCommand(GfxCmdBeginTimerQueries);
 }
 
 void GfxClientDevice::EndTimerQueries()
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->EndTimerQueries();
+    if (!m_Serialize)
+        return m_RealDevice->EndTimerQueries();
+    WriteCommand(GfxCmdEndTimerQueries);
+    Publish();
 }
 
 // Surfaces and textures ----------------------------------------------------------------------
@@ -1362,4 +1492,202 @@ void GfxClientDevice::DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 b
         return m_RealDevice->DrawProceduralIndirect(topology, bufferHandle, argsOffset);
     WriteCommand(GfxCmdDrawProceduralIndirect);
     Write(GfxCmdThreeWordBlock{ UInt32(topology), bufferHandle, argsOffset });
+}
+
+void GfxClientDevice::SetRandomWriteTargetTexture(int index, RenderSurfaceRef rs)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetRandomWriteTargetTexture(index, RealSurfaceOf(rs));
+    WriteCommand(GfxCmdSetRandomWriteTargetTexture);
+    Write(SInt32(index));
+    Write(rs);
+}
+
+bool GfxClientDevice::CheckComputeCount(unsigned count, const char* operation)
+{
+    if (count <= kGfxMaxComputeListCount)
+        return true;
+    ErrorString(Format("%s: %u entries given, at most %d are supported", operation, count,
+                       int(kGfxMaxComputeListCount)));
+    return false;
+}
+
+UInt32 GfxClientDevice::CreateComputeProgram(const UInt8* code, size_t codeSize)
+{
+    ComputeProgramCell* cell = VORNA_NEW(ComputeProgramCell, kMemGfxThread)();
+    const UInt32 handle = m_ComputePrograms.Add(cell);
+    if (!m_Serialize)
+    {
+        cell->program = m_RealDevice->CreateComputeProgram(code, codeSize);
+        return handle;
+    }
+    WriteCommand(GfxCmdCreateComputeProgram);
+    Write(cell);
+    Write(UInt32(codeSize));
+    Stream().WriteStreamingData(code, codeSize, kGfxCommandFieldAlignment, kGfxCommandStreamChunkSize);
+    Publish();
+    return handle;
+}
+
+void GfxClientDevice::DestroyComputeProgram(UInt32& programHandle)
+{
+    ComputeProgramCell* cell = m_ComputePrograms.Remove(programHandle);
+    programHandle = 0;
+    if (cell == nullptr)
+        return;
+    if (m_Serialize)
+    {
+        // The worker destroys the real program and frees the cell.
+        WriteCommand(GfxCmdDestroyComputeProgram);
+        Write(cell);
+        Publish();
+        return;
+    }
+    m_RealDevice->DestroyComputeProgram(cell->program);
+    VORNA_DELETE(cell, kMemGfxThread);
+}
+
+void GfxClientDevice::CreateComputeConstantBuffers(unsigned count, const UInt32* sizes, UInt32* outCBs)
+{
+    if (!CheckComputeCount(count, "CreateComputeConstantBuffers"))
+    {
+        for (unsigned i = 0; i < count; ++i)
+            outCBs[i] = 0;
+        return;
+    }
+    ComputeConstantBufferCell* cells[kGfxMaxComputeListCount] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        cells[i] = VORNA_NEW(ComputeConstantBufferCell, kMemGfxThread)();
+        cells[i]->size = sizes[i];
+        outCBs[i] = m_ComputeConstantBuffers.Add(cells[i]);
+    }
+    if (!m_Serialize)
+    {
+        UInt32 handles[kGfxMaxComputeListCount] = {};
+        m_RealDevice->CreateComputeConstantBuffers(count, sizes, handles);
+        for (unsigned i = 0; i < count; ++i)
+            cells[i]->handle = handles[i];
+        return;
+    }
+    WriteCommand(GfxCmdCreateComputeConstantBuffers);
+    Write(UInt32(count));
+    for (unsigned i = 0; i < count; ++i)
+        Write(cells[i]);
+    Publish();
+}
+
+void GfxClientDevice::DestroyComputeConstantBuffers(unsigned count, UInt32* cbs)
+{
+    if (!CheckComputeCount(count, "DestroyComputeConstantBuffers"))
+        return;
+    ComputeConstantBufferCell* cells[kGfxMaxComputeListCount] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        cells[i] = m_ComputeConstantBuffers.Remove(cbs[i]);
+        cbs[i] = 0;
+    }
+    if (m_Serialize)
+    {
+        // The worker collects the real handles, frees the cells and destroys the buffers.
+        WriteCommand(GfxCmdDestroyComputeConstantBuffers);
+        Write(UInt32(count));
+        for (unsigned i = 0; i < count; ++i)
+            Write(cells[i]);
+        Publish();
+        return;
+    }
+    UInt32 handles[kGfxMaxComputeListCount] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        handles[i] = cells[i] != nullptr ? cells[i]->handle : 0;
+        VORNA_DELETE(cells[i], kMemGfxThread);
+    }
+    m_RealDevice->DestroyComputeConstantBuffers(count, handles);
+}
+
+void GfxClientDevice::UpdateComputeConstantBuffers(unsigned count, const UInt32* cbs, UInt32 cbDirty, size_t dataSize,
+                                                   const UInt8* data, const UInt32* cbSizes, const UInt32* cbOffsets,
+                                                   const int* bindPoints)
+{
+    if (!CheckComputeCount(count, "UpdateComputeConstantBuffers"))
+        return;
+    if (!m_Serialize)
+    {
+        UInt32 handles[kGfxMaxComputeListCount] = {};
+        for (unsigned i = 0; i < count; ++i)
+        {
+            const ComputeConstantBufferCell* cell = m_ComputeConstantBuffers.Get(cbs[i]);
+            handles[i] = cell != nullptr ? cell->handle : 0;
+        }
+        return m_RealDevice->UpdateComputeConstantBuffers(count, handles, cbDirty, dataSize, data, cbSizes, cbOffsets,
+                                                          bindPoints);
+    }
+    WriteCommand(GfxCmdUpdateComputeConstantBuffers);
+    Write(UInt32(count));
+    Write(cbDirty);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        Write(m_ComputeConstantBuffers.Get(cbs[i]));
+        Write(cbSizes[i]);
+        Write(cbOffsets[i]);
+        Write(SInt32(bindPoints[i]));
+    }
+    Write(UInt32(dataSize));
+    Stream().WriteStreamingData(data, dataSize, kGfxCommandFieldAlignment, kGfxCommandStreamChunkSize);
+    Publish();
+}
+
+void GfxClientDevice::UpdateComputeResources(unsigned texCount, const GfxTextureId* textures, const int* texBindPoints,
+                                             unsigned samplerCount, const unsigned* samplers, unsigned inBufferCount,
+                                             const UInt32* inBuffers, const int* inBufferBindPoints,
+                                             unsigned outBufferCount, const UInt32* outBuffers,
+                                             const int* outBufferBindPoints, const UInt32* outBufferCounterFlags)
+{
+    if (!CheckComputeCount(texCount, "UpdateComputeResources") ||
+        !CheckComputeCount(samplerCount, "UpdateComputeResources") ||
+        !CheckComputeCount(inBufferCount, "UpdateComputeResources") ||
+        !CheckComputeCount(outBufferCount, "UpdateComputeResources"))
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->UpdateComputeResources(texCount, textures, texBindPoints, samplerCount, samplers,
+                                                    inBufferCount, inBuffers, inBufferBindPoints, outBufferCount,
+                                                    outBuffers, outBufferBindPoints, outBufferCounterFlags);
+    WriteCommand(GfxCmdUpdateComputeResources);
+    Write(UInt32(texCount));
+    for (unsigned i = 0; i < texCount; ++i)
+    {
+        Write(UInt32(textures[i]));
+        Write(SInt32(texBindPoints[i]));
+    }
+    Write(UInt32(samplerCount));
+    for (unsigned i = 0; i < samplerCount; ++i)
+        Write(UInt32(samplers[i]));
+    Write(UInt32(inBufferCount));
+    for (unsigned i = 0; i < inBufferCount; ++i)
+    {
+        Write(inBuffers[i]);
+        Write(SInt32(inBufferBindPoints[i]));
+    }
+    Write(UInt32(outBufferCount));
+    for (unsigned i = 0; i < outBufferCount; ++i)
+    {
+        Write(outBuffers[i]);
+        Write(SInt32(outBufferBindPoints[i]));
+        Write(outBufferCounterFlags[i]);
+    }
+    Publish();
+}
+
+void GfxClientDevice::DispatchComputeProgram(UInt32 programHandle, unsigned threadsX, unsigned threadsY,
+                                             unsigned threadsZ)
+{
+    const ComputeProgramCell* cell = m_ComputePrograms.Get(programHandle);
+    if (cell == nullptr)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->DispatchComputeProgram(cell->program, threadsX, threadsY, threadsZ);
+    WriteCommand(GfxCmdDispatchComputeProgram);
+    Write(cell);
+    Write(GfxCmdThreeWordBlock{ threadsX, threadsY, threadsZ });
 }

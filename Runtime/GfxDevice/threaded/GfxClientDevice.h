@@ -201,6 +201,22 @@ public:
     void ClearRandomWriteTargets() override;
     void CreateComputeBuffer(UInt32 bufferHandle, size_t count, size_t stride, UInt32 flags) override;
     void DestroyComputeBuffer(UInt32 bufferHandle) override;
+    void SetRandomWriteTargetTexture(int index, RenderSurfaceRef rs) override;
+    // Compute handles are the client's: numbers for cells the worker fills with the real handles.
+    UInt32 CreateComputeProgram(const UInt8* code, size_t codeSize) override;
+    void DestroyComputeProgram(UInt32& programHandle) override;
+    void CreateComputeConstantBuffers(unsigned count, const UInt32* sizes, UInt32* outCBs) override;
+    void DestroyComputeConstantBuffers(unsigned count, UInt32* cbs) override;
+    void UpdateComputeConstantBuffers(unsigned count, const UInt32* cbs, UInt32 cbDirty, size_t dataSize,
+                                      const UInt8* data, const UInt32* cbSizes, const UInt32* cbOffsets,
+                                      const int* bindPoints) override;
+    void UpdateComputeResources(unsigned texCount, const GfxTextureId* textures, const int* texBindPoints,
+                                unsigned samplerCount, const unsigned* samplers, unsigned inBufferCount,
+                                const UInt32* inBuffers, const int* inBufferBindPoints, unsigned outBufferCount,
+                                const UInt32* outBuffers, const int* outBufferBindPoints,
+                                const UInt32* outBufferCounterFlags) override;
+    void DispatchComputeProgram(UInt32 programHandle, unsigned threadsX, unsigned threadsY,
+                                unsigned threadsZ) override;
     void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset) override;
 
@@ -236,6 +252,10 @@ private:
         }
         return object;
     }
+    // Has the real device prepare a program's parameter list for a fog mode; the list it prepared.
+    GpuProgramParamList* PrepareShaderParameters(Prismel::ProgramVariant* program, int fogMode);
+    // False, with an error naming the operation, for a compute list longer than the worker takes.
+    static bool CheckComputeCount(unsigned count, const char* operation);
     void UpdateRenderTargetCopies(int count, const RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle);
 
     GfxDeviceWorker* m_Worker;
@@ -266,6 +286,8 @@ private:
     bool m_Wireframe;
     bool m_SRGBWrite;
     double m_WriteWaitAtFrameStart;
+    ClientHandleTable<ComputeProgramCell> m_ComputePrograms;
+    ClientHandleTable<ComputeConstantBufferCell> m_ComputeConstantBuffers;
     // The real device's answer for each stage right after the last SetShaders.
     bool m_ShaderActive[kShaderTypeCount];
 };

@@ -1158,7 +1158,12 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
     case GfxCmdCreateShaderParameters:
     {
         Prismel::ProgramVariant* variant = ReadGfxCommandValue<Prismel::ProgramVariant*>(stream);
-        device.CreateShaderParameters(variant, ReadGfxCommandValue<SInt32>(stream));
+        const SInt32 fogMode = ReadGfxCommandValue<SInt32>(stream);
+        GpuProgramParamList** result = ReadGfxCommandValue<GpuProgramParamList**>(stream);
+        GpuProgramParamList* prepared = device.CreateShaderParameters(variant, fogMode);
+        if (result != nullptr)
+            *result = prepared;
+        stream.SubmitReads();
         m_DoneSemaphore->Signal();
         break;
     }

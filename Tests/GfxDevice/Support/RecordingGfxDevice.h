@@ -28,6 +28,11 @@ public:
     // The pixel bytes of the last texture upload (empty when it came without data).
     std::vector<UInt8> lastUploadData;
     bool validState = true;
+    // IsCombineModeSupported refuses this combiner word (every other word is supported).
+    UInt32 unsupportedCombiner = 0;
+    // Copies of the last SetTextureCombinersThreadable's prepared records and colours.
+    std::vector<UInt8> lastTexEnvRecords;
+    std::vector<float> lastCombinerColors;
 
     void InvalidateState() override;
     void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
@@ -147,6 +152,9 @@ public:
                               const GpuProgramParamList* const params[kShaderTypeCount],
                               UInt8* const paramsBuffer[kShaderTypeCount]) override;
     GpuProgramParamList* CreateShaderParameters(Prismel::ProgramVariant* program, int fogMode) override;
+    bool IsCombineModeSupported(UInt32 combiner) override { return combiner != unsupportedCombiner; }
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const void* texEnvData,
+                                       const float* texColors) override;
 
 private:
     template<class... Args> void Record(const char* name, const Args&... args);
@@ -156,6 +164,7 @@ private:
     int m_Viewport[4] = { 0, 0, 0, 0 };
     int m_Scissor[4] = { 0, 0, 0, 0 };
     bool m_ScissorEnabled = false;
+    int m_CombinerCount = 0;  // of the last CreateTextureCombiners
     bool m_InvertProjection = false;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
