@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 #include "Runtime/Shaders/FloatProperty.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/TexEnv.h"
@@ -499,9 +500,27 @@ void GfxClientDevice::SetTextureTransform(int unit, int dim, int texGen, bool id
 
 void GfxClientDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
-    // The block refers to main-thread memory: the real device takes it while the main thread owns it.
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->SetMaterialProperties(block);
+    if (!m_Serialize)
+        return m_RealDevice->SetMaterialProperties(block);
+    const size_t propertyBytes = block.GetPropertyCount() * sizeof(MaterialPropertyBlock::Property);
+    const size_t valueBytes = block.GetBufferSize() * sizeof(float);
+    if (propertyBytes + valueBytes > kGfxMaxMaterialPropertyBytes)
+    {
+        // Too large for one reservation: the real device takes it while the main thread holds it.
+        UnrecordedScope unrecorded(*this);
+        RealDeviceCallScope scope(*this);
+        return m_RealDevice->SetMaterialProperties(block);
+    }
+    // The worker reads the block as a view over these bytes.
+    WriteCommand(GfxCmdSetMaterialProperties);
+    Write(SInt32(block.GetPropertyCount()));
+    Write(SInt32(block.GetBufferSize()));
+    if (propertyBytes > 0)
+        std::memcpy(Stream().GetWriteDataPointer(propertyBytes, kGfxCommandFieldAlignment), block.GetPropertiesBegin(),
+                    propertyBytes);
+    if (valueBytes > 0)
+        std::memcpy(Stream().GetWriteDataPointer(valueBytes, kGfxCommandFieldAlignment), block.GetBufferBegin(),
+                    valueBytes);
 }
 
 GpuProgram* GfxClientDevice::CreateGpuProgram(Prismel::ProgramVariant& variant, const char* source,
@@ -1448,16 +1467,21 @@ void GfxClientDevice::RestoreFrameStats()
     WriteCommand(GfxCmdRestoreFrameStats);
 }
 
-// The render-side counters and time come from the real device; the client keeps its CPU time.
+// The render-side counters and time come from the real device; the client keeps its CPU time and
+// its batching counters.
 static void CopyRenderStats(GfxFrameStatistics& destination, const GfxFrameStatistics& source)
 {
-    const float clientTime = destination.clientFrameTime;
-    const bool active = destination.active;
-    const double timerStart = destination.timerStart;
+    // Batching runs on the main thread (its results are needed at once): its counters are the client's.
+    const GfxFrameStatistics client = destination;
     destination.CopyFrameCountersFrom(source);
-    destination.clientFrameTime = clientTime;
-    destination.active = active;
-    destination.timerStart = timerStart;
+    destination.clientFrameTime = client.clientFrameTime;
+    destination.active = client.active;
+    destination.timerStart = client.timerStart;
+    destination.batches = client.batches;
+    destination.batchedCalls = client.batchedCalls;
+    destination.batchedTris = client.batchedTris;
+    destination.batchedVerts = client.batchedVerts;
+    destination.batchTime = client.batchTime;
 }
 
 void GfxClientDevice::SynchronizeStats()

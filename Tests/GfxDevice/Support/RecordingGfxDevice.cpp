@@ -250,6 +250,7 @@ void RecordingGfxDevice::SetTextureTransform(int unit, int dim, int texGen, bool
 }
 void RecordingGfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
+    lastMaterialProperties = block;
     Record("SetMaterialProperties", static_cast<const void*>(&block));
 }
 void RecordingGfxDevice::SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],

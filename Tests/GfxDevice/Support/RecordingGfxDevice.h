@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
 #include "Runtime/GfxDevice/ImmediateModeBatch.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 class RecordingGfxDevice : public GfxThreadableDevice
 {
@@ -28,6 +29,8 @@ public:
     // The pixel bytes of the last texture upload (empty when it came without data).
     std::vector<UInt8> lastUploadData;
     bool validState = true;
+    // A copy of the last SetMaterialProperties block.
+    MaterialPropertyBlock lastMaterialProperties;
     // IsCombineModeSupported refuses this combiner word (every other word is supported).
     UInt32 unsupportedCombiner = 0;
     // Copies of the last SetTextureCombinersThreadable's prepared records and colours.

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/TexEnv.h"
@@ -413,4 +414,49 @@ TEST_P(ClientCompute, ListsLongerThanTheWorkerTakesAreRefusedAtTheClient)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClientCompute, testing::Bool(), ModeName);
+
+// Per-draw properties and batch counters ---------------------------------------------------------
+
+class ClientMaterialPropertiesAndStats : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ClientMaterialPropertiesAndStats, ABlockReachesTheDeviceWithItsRecordsAndValues)
+{
+    ClientOverRecording fixture(Flags(GetParam()));
+    ASSERT_NE(fixture.client, nullptr);
+    MaterialPropertyBlock block;
+    const float tint[4] = { 0.5f, 0.25f, 0.125f, 1.0f };
+    const FastPropertyName tintName("_BlockTint"), scaleName("_BlockScale");
+    block.AddPropertyVector(tintName, tint);
+    block.AddPropertyFloat(scaleName, 3.0f);
+    fixture.client->SetMaterialProperties(block);
+    block.Clear();  // the client took what it needed at the call
+    ASSERT_EQ(fixture.Calls().size(), 1u);
+    const MaterialPropertyBlock& seen = fixture.Real().lastMaterialProperties;
+    ASSERT_EQ(seen.GetPropertyCount(), 2u);
+    EXPECT_EQ(seen.GetPropertiesBegin()[0].name.index, tintName.index);
+    EXPECT_EQ(seen.GetPropertiesBegin()[0].cols, 4);
+    EXPECT_EQ(seen.GetPropertiesBegin()[1].name.index, scaleName.index);
+    EXPECT_EQ(seen.GetPropertiesBegin()[1].offset, 4);
+    const std::vector<float> values(seen.GetBufferBegin(), seen.GetBufferBegin() + seen.GetBufferSize());
+    EXPECT_EQ(values, (std::vector<float>{ 0.5f, 0.25f, 0.125f, 1.0f, 3.0f }));
+}
+
+// Batching runs on the main thread: its counters survive the statistics taken from the real device.
+TEST_P(ClientMaterialPropertiesAndStats, BatchCountersOfTheMainThreadSurviveSynchronization)
+{
+    ClientOverRecording fixture(Flags(GetParam()));
+    ASSERT_NE(fixture.client, nullptr);
+    fixture.client->BeginFrameStats();
+    fixture.client->AddBatchingStats(10, 20, 3);
+    fixture.client->FinishRendering();
+    fixture.client->SynchronizeStats();
+    EXPECT_EQ(fixture.client->GetFrameStats().batchedTris, 10);
+    EXPECT_EQ(fixture.client->GetFrameStats().batchedVerts, 20);
+    EXPECT_EQ(fixture.client->GetFrameStats().batchedCalls, 3);
+    fixture.client->EndFrameStats();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClientMaterialPropertiesAndStats, testing::Bool(), ModeName);
 }
