@@ -25,6 +25,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
@@ -281,6 +282,8 @@ void InstallPlayerSubsystems()
     SetSoftwareCursorServices(cursor);
     InstallGfxDevicePlayerLoopServices();
     SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateOpenGLDevice);
+    // The device is made behind the client (threaded unless the settings or command line say otherwise).
+    SetClientGfxDeviceFactory(&CreateGfxClientDevice);
     GfxFrameStatistics::SetTimeSource(&GfxStatisticsTime);
     PlayerSettingsServices playerSettings;
     playerSettings.getActiveColorSpace = &GetActiveColorSpace;
