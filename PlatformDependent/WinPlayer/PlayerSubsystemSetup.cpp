@@ -32,6 +32,7 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RegisterProceduralClasses.h"
@@ -296,6 +297,8 @@ void InstallPlayerSubsystems()
     InstallGfxDevicePlayerLoopServices();
     SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateOpenGLDevice);
     SetRealGfxDeviceCreator(kGfxDeviceKindGLES11, &CreateOpenGLES11Device);
+    // The device is made behind the client (threaded unless the settings or command line say otherwise).
+    SetClientGfxDeviceFactory(&CreateGfxClientDevice);
     GfxFrameStatistics::SetTimeSource(&GfxStatisticsTime);
     PlayerSettingsServices playerSettings;
     playerSettings.getActiveColorSpace = &GetActiveColorSpace;

@@ -119,20 +119,25 @@ const GpuProgramParamList::ValueParameter* GpuProgramParamList::FindParam(int na
 namespace
 {
 UInt8* PrepareValueParams(const GpuProgramParamList::Array<GpuProgramParamList::ValueParameter>& params,
-                          const Prismel::PropertyValueSheet* properties, UInt8* out)
+                          const Prismel::PropertyValueSheet* properties, UInt8* out, GpuProgramValueSink* sink)
 {
     for (size_t i = 0; i < params.size(); ++i)
     {
         const GpuProgramParamList::ValueParameter& p = params[i];
+        int source = Prismel::kPropSourceSheet;
         if (p.rowCount == 1 && p.colCount == 1 && p.arraySize == 1)
         {
-            const float v[4] = { Prismel::GetFloatProperty(properties, p.nameID), 0.0f, 0.0f, 0.0f };
+            const float v[4] = { Prismel::GetFloatProperty(properties, p.nameID, &source), 0.0f, 0.0f, 0.0f };
             std::memcpy(out, v, sizeof(v));
+            if (sink)
+                sink->OnPreparedValue(GpuProgramValueSink::kFloat, p.nameID, source, out, 1, 0);
             out += sizeof(v);
         }
         else if (p.rowCount == 1 && p.arraySize == 1)
         {
-            std::memcpy(out, Prismel::GetVectorProperty(properties, p.nameID), sizeof(float) * 4);
+            std::memcpy(out, Prismel::GetVectorProperty(properties, p.nameID, &source), sizeof(float) * 4);
+            if (sink)
+                sink->OnPreparedValue(GpuProgramValueSink::kVector, p.nameID, source, out, 4, 0);
             out += sizeof(float) * 4;
         }
         else
@@ -140,12 +145,15 @@ UInt8* PrepareValueParams(const GpuProgramParamList::Array<GpuProgramParamList::
             // Shapes were checked when added, so count <= 16 and the entry fits its 68 bytes.
             const int count = p.arraySize * p.rowCount * p.colCount;
             int available = 0;
-            const float* m = Prismel::GetMatrixProperty(properties, p.nameID, std::max(count, 16), &available);
+            const float* m =
+                Prismel::GetMatrixProperty(properties, p.nameID, std::max(count, 16), &available, &source);
             float values[16] = { 0 };
             std::memcpy(values, m, sizeof(float) * std::min(available, 16));
             const SInt32 stored = count;
             std::memcpy(out, &stored, sizeof(stored));
             std::memcpy(out + sizeof(stored), values, sizeof(float) * count);
+            if (sink)
+                sink->OnPreparedValue(GpuProgramValueSink::kMatrix, p.nameID, source, out + sizeof(stored), count, 0);
             out += sizeof(stored) + sizeof(float) * count;
         }
     }
@@ -153,24 +161,31 @@ UInt8* PrepareValueParams(const GpuProgramParamList::Array<GpuProgramParamList::
 }
 }
 
-UInt8* GpuProgramParamList::PrepareValues(const Prismel::PropertyValueSheet* properties, UInt8* buffer) const
+UInt8* GpuProgramParamList::PrepareValues(const Prismel::PropertyValueSheet* properties, UInt8* buffer,
+                                          GpuProgramValueSink* sink) const
 {
-    UInt8* out = PrepareValueParams(m_ValueParams, properties, buffer);
+    UInt8* out = PrepareValueParams(m_ValueParams, properties, buffer, sink);
     for (size_t cb = 0; cb < m_ConstantBuffers.size(); ++cb)
-        out = PrepareValueParams(m_ConstantBuffers[cb].valueParams, properties, out);
+        out = PrepareValueParams(m_ConstantBuffers[cb].valueParams, properties, out, sink);
     for (size_t i = 0; i < m_TextureParams.size(); ++i)
     {
         const TextureParameter& t = m_TextureParams[i];
-        Prismel::TexEnv* env = Prismel::GetTexEnvProperty(properties, t.nameID, t.dim);
+        int source = Prismel::kPropSourceSheet;
+        Prismel::TexEnv* env = Prismel::GetTexEnvProperty(properties, t.nameID, t.dim, &source);
         Prismel::TexEnvData data;
         env->PrepareData(t.index, properties, data);
         std::memcpy(out, &data, sizeof(data));
+        if (sink)
+            sink->OnPreparedValue(GpuProgramValueSink::kTexture, t.nameID, source, out, t.dim, t.index);
         out += sizeof(data);
     }
     for (size_t i = 0; i < m_BufferParams.size(); ++i)
     {
-        const UInt32 handle = Prismel::GetBufferProperty(properties, m_BufferParams[i].nameID);
+        int source = Prismel::kPropSourceSheet;
+        const UInt32 handle = Prismel::GetBufferProperty(properties, m_BufferParams[i].nameID, &source);
         std::memcpy(out, &handle, sizeof(handle));
+        if (sink)
+            sink->OnPreparedValue(GpuProgramValueSink::kBuffer, m_BufferParams[i].nameID, source, out, 1, 0);
         out += sizeof(handle);
     }
     return out;

@@ -9,6 +9,20 @@
 
 namespace Prismel { class PropertyValueSheet; }
 
+// Told, for each value PrepareValues writes, where it went and where it came from (a
+// Prismel::PropertySource), so that a recording device can refresh it at replay.
+class GpuProgramValueSink
+{
+public:
+    enum Kind { kFloat, kVector, kMatrix, kTexture, kBuffer };
+    // count: floats written at at (1 for a float, 4 for a vector, the matrix's count); a texture
+    // gives its dimension as count and its stage, at pointing to its 80-byte record.
+    virtual void OnPreparedValue(Kind kind, int nameID, int source, UInt8* at, int count, int stage) = 0;
+
+protected:
+    ~GpuProgramValueSink() {}
+};
+
 class GpuProgramParamList
 {
 public:
@@ -66,7 +80,8 @@ public:
     const ValueParameter* FindParam(int nameID, int* outCBIndex);
 
     // Fills buffer (at least GetValuesSize bytes) and returns the end of what was written.
-    UInt8* PrepareValues(const Prismel::PropertyValueSheet* properties, UInt8* buffer) const;
+    UInt8* PrepareValues(const Prismel::PropertyValueSheet* properties, UInt8* buffer,
+                         GpuProgramValueSink* sink = nullptr) const;
 
     void Clear();
 

@@ -514,7 +514,8 @@ const ShaderChannelBindings* Material::SetPass(int passIndex, int subShaderIndex
             entry->displayList = nullptr;
         }
         if (!shader->IsGrabPass(subShaderIndex, passIndex))
-            recording = device.BeginRecording(0);
+            // The list runs once when the recording ends: the pass is set up now as well.
+            recording = device.BeginRecording(1);
     }
     const ShaderChannelBindings* bindings = shader->SetPass(subShaderIndex, passIndex, &GetProperties());
     if (recording && device.EndRecording(&entry->displayList))

@@ -319,9 +319,9 @@ void ApplyTexEnvData(int unit, int samplerUnit, const TexEnvData& data)
         device.SetTextureTransform(unit, data.GetDimension(), data.GetTexGen(), data.IsIdentityMatrix(), data.matrix);
 }
 
-TexEnv* GetTexEnvForBinding(const TextureBinding& binding, const PropertyValueSheet* sheet)
+TexEnv* GetTexEnvForBinding(const TextureBinding& binding, const PropertyValueSheet* sheet, int* outSource)
 {
-    TexEnv* env = GetTexEnvProperty(sheet, binding.texName, kTexDimAny);
+    TexEnv* env = GetTexEnvProperty(sheet, binding.texName, kTexDimAny, outSource);
     if (binding.matrixName != -1)
         env->SetMatrixName(binding.matrixName);
     return env;

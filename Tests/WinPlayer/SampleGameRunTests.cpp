@@ -404,6 +404,26 @@ TEST(SampleGameRun, WindowedStartDrawsThroughOpenGL)
     }
 }
 
+// Forced onto the threaded client: the OpenGL device runs on the worker and the level plays its
+// frames until the physics watcher has logged its 300th step (the windowed player is stopped then).
+TEST(SampleGameRun, TheForcedThreadedDevicePlaysTheLevel)
+{
+    SampleGameFolder game;
+    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    const std::vector<std::string> environment = {"DISPLAY", "WAYLAND_DISPLAY", "VORNA_LOG_FILE",
+                                                  "SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=1"};
+    const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-no-dialogs", "-force-gfx-mt"}, environment,
+                                               game.Log(), "Physics after 300 steps", 60.0);
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_TRUE(run.stopped) << "exit code " << run.exitCode << "\n" << run.errors << log;
+    EXPECT_NE(std::string::npos, log.find("GfxDevice: creating device client; threaded=1\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("    Renderer: llvmpipe")) << log;
+    EXPECT_EQ(LinesStartingWith(log, "Physics after ").size(), 2u) << log;
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    EXPECT_EQ(std::string::npos, log.find("BeforeDrawCall should be called on real device")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Gfx command not handled")) << log;
+}
+
 TEST(SampleGameRun, MissingGlobalManagerEndsStartUp)
 {
     SampleGameFolder game;

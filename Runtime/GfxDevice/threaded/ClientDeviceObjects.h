@@ -3,6 +3,8 @@
 // has made the real one. Each starts like the interface type it is handed out as; the
 // worker stores the real object in it exactly once, when it runs the creating command.
 #include <atomic>
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceRecords.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -80,4 +82,40 @@ struct ComputeConstantBufferCell
 {
     UInt32 handle = 0;
     UInt32 size = 0;
+};
+
+// The compute handles a client hands out: 32-bit numbers standing for cells (handle = slot + 1).
+// Main thread only; a removed handle's slot is reused.
+template<class Cell> class ClientHandleTable
+{
+public:
+    UInt32 Add(Cell* cell)
+    {
+        if (!m_Free.empty())
+        {
+            const UInt32 handle = m_Free.back();
+            m_Free.pop_back();
+            m_Cells[handle - 1] = cell;
+            return handle;
+        }
+        m_Cells.push_back(cell);
+        return UInt32(m_Cells.size());
+    }
+    // Null for 0 and for handles not handed out.
+    Cell* Get(UInt32 handle) const { return handle > 0 && handle <= m_Cells.size() ? m_Cells[handle - 1] : nullptr; }
+    // The cell of the handle, which may be handed out again; null as Get.
+    Cell* Remove(UInt32 handle)
+    {
+        Cell* cell = Get(handle);
+        if (cell != nullptr)
+        {
+            m_Cells[handle - 1] = nullptr;
+            m_Free.push_back(handle);
+        }
+        return cell;
+    }
+
+private:
+    std::vector<Cell*, stl_allocator<Cell*, kMemDynamicArrayId> > m_Cells;
+    std::vector<UInt32, stl_allocator<UInt32, kMemDynamicArrayId> > m_Free;
 };

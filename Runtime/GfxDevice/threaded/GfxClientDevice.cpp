@@ -1,10 +1,22 @@
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include <cstring>
+#include <type_traits>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParamList.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateShapes.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/Shaders/FloatProperty.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ProgramVariant.h"
+#include "Runtime/Shaders/PropertyValueSheet.h"
+#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/TexStage.h"
+#include "Runtime/Shaders/VectorProperty.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -40,6 +52,35 @@ private:
 };
 }
 
+// Operations that wait for the worker, make or free objects, or hand the device over never go into
+// a recording: they run as if none were open (a threaded client writes them to the ring).
+class UnrecordedScope
+{
+public:
+    explicit UnrecordedScope(GfxClientDevice& client) : m_Client(client), m_Active(client.m_Recording)
+    {
+        if (!m_Active)
+            return;
+        m_Client.m_Recording = false;
+        m_Client.m_CurrentStream = &m_Client.m_MainStream;
+        m_Client.m_Serialize = m_Client.m_Threaded && m_Client.m_OwnershipCount == 0;
+    }
+    ~UnrecordedScope()
+    {
+        if (!m_Active)
+            return;
+        m_Client.m_Recording = true;
+        m_Client.m_CurrentStream = &m_Client.m_RecordStream;
+        m_Client.m_Serialize = true;
+    }
+    UnrecordedScope(const UnrecordedScope&) = delete;
+    UnrecordedScope& operator=(const UnrecordedScope&) = delete;
+
+private:
+    GfxClientDevice& m_Client;
+    bool m_Active;
+};
+
 GfxDevice* CreateGfxClientDevice(int kind, UInt32 flags)
 {
     const bool useRef = (flags & kGfxCreateDeviceUseRef) != 0;
@@ -67,8 +108,10 @@ GfxClientDevice::GfxClientDevice(bool threaded)
       m_ScissorState(-1), m_ActiveColorSurfaces{}, m_ActiveDepthSurface(nullptr), m_CurrentTargetWidth(0),
       m_CurrentTargetHeight(0), m_WindowWidth(0), m_WindowHeight(0), m_OwnershipCount(0), m_CPUFenceCounter(0),
       m_PresentCounter(0), m_PresentPending(false), m_Wireframe(false), m_SRGBWrite(false),
-      m_WriteWaitAtFrameStart(0.0)
+      m_WriteWaitAtFrameStart(0.0), m_Recording(false), m_CallAfterRecording(false), m_CurrentStream(&m_MainStream),
+      m_StageActive(m_ShaderActive)
 {
+    m_RecordStream.Create(CommandStreamBuffer::kModeGrowable, 0);
     std::memset(m_Viewport, 0, sizeof(m_Viewport));
     std::memset(m_ShaderActive, 0, sizeof(m_ShaderActive));
     std::memset(m_ScissorRect, 0, sizeof(m_ScissorRect));
@@ -91,6 +134,7 @@ GfxClientDevice::~GfxClientDevice()
     VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
     VORNA_DELETE(m_Worker, kMemGfxDevice);
     m_MainStream.Destroy();
+    m_RecordStream.Destroy();
 }
 
 bool GfxClientDevice::CreateRealDevice(int kind, bool useRef)
@@ -191,21 +235,25 @@ void GfxClientDevice::SetInvertProjectionMatrix(bool enable)
 
 GfxBlendStateObject* GfxClientDevice::CreateBlendState(const GfxBlendState& state)
 {
+    UnrecordedScope unrecorded(*this);
     return CreateClientState(m_BlendStates, state, GfxCmdCreateBlendState, &GfxDevice::CreateBlendState);
 }
 
 GfxDepthStateObject* GfxClientDevice::CreateDepthState(const GfxDepthState& state)
 {
+    UnrecordedScope unrecorded(*this);
     return CreateClientState(m_DepthStates, state, GfxCmdCreateDepthState, &GfxDevice::CreateDepthState);
 }
 
 GfxStencilStateObject* GfxClientDevice::CreateStencilState(const GfxStencilState& state)
 {
+    UnrecordedScope unrecorded(*this);
     return CreateClientState(m_StencilStates, state, GfxCmdCreateStencilState, &GfxDevice::CreateStencilState);
 }
 
 GfxRasterStateObject* GfxClientDevice::CreateRasterState(const GfxRasterState& state)
 {
+    UnrecordedScope unrecorded(*this);
     return CreateClientState(m_RasterStates, state, GfxCmdCreateRasterState, &GfxDevice::CreateRasterState);
 }
 
@@ -452,14 +500,33 @@ void GfxClientDevice::SetTextureTransform(int unit, int dim, int texGen, bool id
 
 void GfxClientDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
-    // The block refers to main-thread memory: the real device takes it while the main thread owns it.
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->SetMaterialProperties(block);
+    if (!m_Serialize)
+        return m_RealDevice->SetMaterialProperties(block);
+    const size_t propertyBytes = block.GetPropertyCount() * sizeof(MaterialPropertyBlock::Property);
+    const size_t valueBytes = block.GetBufferSize() * sizeof(float);
+    if (propertyBytes + valueBytes > kGfxMaxMaterialPropertyBytes)
+    {
+        // Too large for one reservation: the real device takes it while the main thread holds it.
+        UnrecordedScope unrecorded(*this);
+        RealDeviceCallScope scope(*this);
+        return m_RealDevice->SetMaterialProperties(block);
+    }
+    // The worker reads the block as a view over these bytes.
+    WriteCommand(GfxCmdSetMaterialProperties);
+    Write(SInt32(block.GetPropertyCount()));
+    Write(SInt32(block.GetBufferSize()));
+    if (propertyBytes > 0)
+        std::memcpy(Stream().GetWriteDataPointer(propertyBytes, kGfxCommandFieldAlignment), block.GetPropertiesBegin(),
+                    propertyBytes);
+    if (valueBytes > 0)
+        std::memcpy(Stream().GetWriteDataPointer(valueBytes, kGfxCommandFieldAlignment), block.GetBufferBegin(),
+                    valueBytes);
 }
 
 GpuProgram* GfxClientDevice::CreateGpuProgram(Prismel::ProgramVariant& variant, const char* source,
                                               GpuProgramCreationOutput& output)
 {
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->CreateGpuProgram(variant, source, output);
     GpuProgram* result = nullptr;
@@ -542,7 +609,10 @@ void GfxClientDevice::EnableFog(const GfxFogParams& fog)
     if (!m_Serialize)
         return m_RealDevice->EnableFog(fog);
     WriteCommand(GfxCmdEnableFog);
-    Write(fog);
+    GfxFogParams* record = ReserveGfxCommandField<GfxFogParams>(Stream());
+    *record = fog;
+    if (m_Recording)
+        m_Context.fogPosition = RecordOffset(record);
 }
 
 void GfxClientDevice::DisableFog()
@@ -551,6 +621,8 @@ void GfxClientDevice::DisableFog()
     if (!m_Serialize)
         return m_RealDevice->DisableFog();
     WriteCommand(GfxCmdDisableFog);
+    if (m_Recording)
+        m_Context.fogPosition = RecordedCommandList::kFogDisabledLast;
 }
 
 // Objects the real device makes and uses while the main thread holds it ------------------------
@@ -559,43 +631,207 @@ TextureCombinersHandle GfxClientDevice::CreateTextureCombiners(int count, const 
                                                                const Prismel::PropertyValueSheet* props,
                                                                bool hasVertexColorOrLighting, bool usesAddSpecular)
 {
-    RealDeviceCallScope scope(*this);
-    return m_RealDevice->CreateTextureCombiners(count, stages, props, hasVertexColorOrLighting, usesAddSpecular);
+    // Cannot be replayed: the recording fails, and the operation runs now.
+    MarkRecordingFailed();
+    UnrecordedScope unrecorded(*this);
+    // Refusals are decided here, so nothing is written for a combination the device cannot run.
+    if (count < 0 || count > gGraphicsCaps.maxTexUnits || (count > 0 && stages == nullptr))
+        return TextureCombinersHandle();
+    for (int i = 0; i < count; ++i)
+        if (!m_RealDevice->IsCombineModeSupported(stages[i].colorCombiner))
+            return TextureCombinersHandle();
+    if (props != nullptr)
+        for (int i = 0; i < count; ++i)
+        {
+            int dimension = -1, texGen = -1;
+            Prismel::GetTexEnvDimensionAndTexGen(stages[i].texture, props, dimension, texGen);
+            if (!Prismel::IsTextureDimensionSupported(dimension))
+                return TextureCombinersHandle();
+        }
+    static_assert(std::is_trivially_copyable<Prismel::TexStage>::value, "stage copies are freed without destructors");
+    ClientTextureCombiners* combiners = VORNA_NEW(ClientTextureCombiners, kMemGfxThread)();
+    combiners->count = count;
+    if (count > 0)
+    {
+        combiners->stages =
+            static_cast<Prismel::TexStage*>(VORNA_MALLOC(kMemGfxThread, sizeof(Prismel::TexStage) * size_t(count)));
+        std::memcpy(static_cast<void*>(combiners->stages), stages, sizeof(Prismel::TexStage) * size_t(count));
+    }
+    if (!m_Serialize)
+    {
+        combiners->real = m_RealDevice->CreateTextureCombiners(count, combiners->stages, props,
+                                                               hasVertexColorOrLighting, usesAddSpecular);
+        return TextureCombinersHandle(combiners);
+    }
+    WriteCommand(GfxCmdCreateTextureCombiners);
+    Write(combiners);
+    Write(SInt32(count));
+    Write(UInt32((hasVertexColorOrLighting ? 1u : 0u) | (usesAddSpecular ? 0x100u : 0u)));
+    Publish();
+    return TextureCombinersHandle(combiners);
 }
 
 void GfxClientDevice::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->DeleteTextureCombiners(textureCombiners);
+    UnrecordedScope unrecorded(*this);
+    ClientTextureCombiners* combiners = static_cast<ClientTextureCombiners*>(textureCombiners.object);
+    textureCombiners = TextureCombinersHandle();
+    if (combiners == nullptr)
+        return;
+    if (m_Serialize)
+    {
+        // The worker deletes the real combiners, then the copies and the object.
+        WriteCommand(GfxCmdDeleteTextureCombiners);
+        Write(combiners);
+        Publish();
+        return;
+    }
+    if (combiners->real.IsValid())
+        m_RealDevice->DeleteTextureCombiners(combiners->real);
+    VORNA_FREE(kMemGfxThread, combiners->stages);
+    VORNA_DELETE(combiners, kMemGfxThread);
 }
 
 void GfxClientDevice::SetTextureCombiners(TextureCombinersHandle textureCombiners,
                                           const Prismel::PropertyValueSheet* props)
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->SetTextureCombiners(textureCombiners, props);
+    const ClientTextureCombiners* combiners = static_cast<const ClientTextureCombiners*>(textureCombiners.object);
+    if (combiners == nullptr)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureCombiners(combiners->real, props);
+    // The properties belong to the main thread: each stage's texture record and colour are taken here.
+    static_assert(sizeof(Prismel::TexEnvData) == kGfxTexEnvRecordBytes, "prepared record size");
+    WriteCommand(GfxCmdSetTextureCombiners);
+    Write(combiners);
+    const size_t count = size_t(combiners->count);
+    Prismel::TexEnvData* records = static_cast<Prismel::TexEnvData*>(
+        Stream().GetWriteDataPointer(count * kGfxTexEnvRecordBytes, kGfxCommandFieldAlignment));
+    for (size_t i = 0; i < count; ++i)
+    {
+        records[i] = Prismel::TexEnvData();
+        const Prismel::TextureBinding& binding = combiners->stages[i].texture;
+        int source = Prismel::kPropSourceSheet;
+        if (Prismel::TexEnv* env = Prismel::GetTexEnvForBinding(binding, props, &source))
+            env->PrepareData(int(i), props, records[i]);
+        NoteTexEnvPatch(binding.texName, source, kTexDimAny, int(i), &records[i]);
+    }
+    float* colors =
+        static_cast<float*>(Stream().GetWriteDataPointer(count * kGfxTexEnvColorBytes, kGfxCommandFieldAlignment));
+    for (size_t i = 0; i < count; ++i)
+        EvaluateVector(combiners->stages[i].constantColor, props, colors + 4 * i);
+    Publish();
 }
+
+GpuProgramParamList* GfxClientDevice::PrepareShaderParameters(Prismel::ProgramVariant* program, int fogMode)
+{
+    UnrecordedScope unrecorded(*this);
+    if (!m_Threaded)
+        return m_RealDevice->CreateShaderParameters(program, fogMode);
+    // Always through the ring and waited for: the list is shared with the main thread.
+    GpuProgramParamList* result = nullptr;
+    WriteCommand(GfxCmdCreateShaderParameters);
+    Write(program);
+    Write(SInt32(fogMode));
+    Write(&result);
+    PublishAndWait();
+    return result;
+}
+
+// Notes the program values that came from the global or built-in values as patches of the
+// recording; a value replay could not refresh fails it.
+class RecordedValueSink : public GpuProgramValueSink
+{
+public:
+    explicit RecordedValueSink(GfxClientDevice& client) : m_Client(client) {}
+    void OnPreparedValue(Kind kind, int nameID, int source, UInt8* at, int count, int stage) override
+    {
+        if (!GfxClientDevice::IsPatchedSource(source))
+            return;
+        PropertyPatchSet& patches = m_Client.m_Context.patches;
+        switch (kind)
+        {
+        case kFloat: return m_Client.NotePatch(patches.floats, nameID, source, at);
+        case kVector: return m_Client.NotePatch(patches.vectors, nameID, source, at);
+        case kMatrix:
+            if (count == 16)
+                return m_Client.NotePatch(patches.matrices, nameID, source, at);
+            return m_Client.MarkRecordingFailed();
+        case kTexture: return m_Client.NoteTexEnvPatch(nameID, source, count, stage, at);
+        case kBuffer: return m_Client.MarkRecordingFailed();
+        }
+    }
+
+private:
+    GfxClientDevice& m_Client;
+};
 
 void GfxClientDevice::SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
                                  const Prismel::PropertyValueSheet* props)
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->SetShaders(programs, props);
+    if (!m_Serialize)
+    {
+        // The main thread holds the real device: it prepares and binds, and its answers are read back.
+        m_RealDevice->SetShaders(programs, props);
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            m_BuiltinParamIndices[stage] = &m_RealDevice->GetBuiltinParamIndices(stage);
+            m_ShaderActive[stage] = m_RealDevice->IsShaderActive(ShaderType(stage));
+        }
+        return;
+    }
+    // The values are taken here from the properties and the client's built-in values; the worker
+    // binds the programs with them.
+    const int fogMode = m_FogParams.mode;
+    const int fogIndex = fogMode < 0 ? 0 : fogMode;
+    GfxCmdSetShadersHeader header = {};
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
-        m_BuiltinParamIndices[stage] = &m_RealDevice->GetBuiltinParamIndices(stage);
-        m_ShaderActive[stage] = m_RealDevice->IsShaderActive(ShaderType(stage));
+        m_StageActive[stage] = false;
+        m_BuiltinParamIndices[stage] = &m_NullParamIndices;
     }
+    if (m_Recording)
+        m_Context.shadersSet = true;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        Prismel::ProgramVariant* program = programs[stage];
+        if (program == nullptr)
+            continue;
+        GpuProgramParamList* list = program->GetParamsForFogMode(fogIndex);
+        if (!list->IsPrepared())
+            if (GpuProgramParamList* prepared = PrepareShaderParameters(program, fogMode))
+                list = prepared;
+        GpuProgram* gpuProgram = program->GetGpuProgram();
+        header.programs[stage] = gpuProgram;
+        header.params[stage] = list;
+        header.bufferSizes[stage] = list->GetValuesSize();
+        m_BuiltinParamIndices[stage] = &list->GetBuiltinParams();
+        // A program covering vertex and fragment makes both stages active.
+        const int kind = gpuProgram != nullptr ? gpuProgram->GetType() : kShaderProgramUnknown;
+        if (kind == stage)
+            m_StageActive[stage] = true;
+        else if (kind == kShaderProgramCombinedGLSL)
+            m_StageActive[kShaderVertex] = m_StageActive[kShaderFragment] = true;
+    }
+    WriteCommand(GfxCmdSetShaders);
+    Write(header);
+    RecordedValueSink sink(*this);
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (header.bufferSizes[stage] > 0)
+            header.params[stage]->PrepareValues(
+                props, static_cast<UInt8*>(ReserveGfxCommandBytes(Stream(), size_t(header.bufferSizes[stage]))),
+                m_Recording ? &sink : nullptr);
 }
 
 // Answered from the main-thread copy: the real device's state belongs to the worker.
 bool GfxClientDevice::IsShaderActive(ShaderType type) const
 {
-    return type >= 0 && type < kShaderTypeCount && m_ShaderActive[type];
+    return type >= 0 && type < kShaderTypeCount && m_StageActive[type];
 }
 
 VBO* GfxClientDevice::CreateVBO()
 {
+    UnrecordedScope unrecorded(*this);
     VBO* vbo = VORNA_NEW(ThreadedVBO, kMemVertexData)(*this);
     RegisterVBO(vbo);
     return vbo;
@@ -641,26 +877,32 @@ void GfxClientDevice::EndSkinning()
 
 GfxTimerQuery* GfxClientDevice::CreateTimerQuery()
 {
-    RealDeviceCallScope scope(*this);
-    return m_RealDevice->CreateTimerQuery();
+    UnrecordedScope unrecorded(*this);
+    return VORNA_NEW(ThreadedTimerQuery, kMemGfxDevice)(*this);
 }
 
 void GfxClientDevice::DeleteTimerQuery(GfxTimerQuery* query)
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->DeleteTimerQuery(query);
+    UnrecordedScope unrecorded(*this);
+    ThreadedTimerQuery* threaded = static_cast<ThreadedTimerQuery*>(query);
+    VORNA_DELETE(threaded, kMemGfxDevice);
 }
 
 void GfxClientDevice::BeginTimerQueries()
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->BeginTimerQueries();
+    if (!m_Serialize)
+        return m_RealDevice->BeginTimerQueries();
+    // The worker signals when it has ended the previous frame's queries (the first call finds a count).
+    m_Worker->WaitOnSemaphore(GfxDeviceWorker::kTimerQuerySemaphore);
+    WriteCommand(GfxCmdBeginTimerQueries);
 }
 
 void GfxClientDevice::EndTimerQueries()
 {
-    RealDeviceCallScope scope(*this);
-    m_RealDevice->EndTimerQueries();
+    if (!m_Serialize)
+        return m_RealDevice->EndTimerQueries();
+    WriteCommand(GfxCmdEndTimerQueries);
+    Publish();
 }
 
 // Surfaces and textures ----------------------------------------------------------------------
@@ -668,6 +910,7 @@ void GfxClientDevice::EndTimerQueries()
 RenderSurfaceRef GfxClientDevice::CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int depth,
                                                            int dim, int format, UInt32 createFlags)
 {
+    UnrecordedScope unrecorded(*this);
     ClientRenderSurface* surface = VORNA_NEW(ClientRenderSurface, kMemGfxThread)();
     surface->width = width;
     surface->height = height;
@@ -687,6 +930,7 @@ RenderSurfaceRef GfxClientDevice::CreateRenderColorSurface(GfxTextureId textureI
 RenderSurfaceRef GfxClientDevice::CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int dim,
                                                            int depthFormat, UInt32 createFlags)
 {
+    UnrecordedScope unrecorded(*this);
     ClientRenderSurface* surface = VORNA_NEW(ClientRenderSurface, kMemGfxThread)();
     surface->width = width;
     surface->height = height;
@@ -705,6 +949,7 @@ RenderSurfaceRef GfxClientDevice::CreateRenderDepthSurface(GfxTextureId textureI
 
 void GfxClientDevice::DestroyRenderSurface(RenderSurfaceRef& rs)
 {
+    UnrecordedScope unrecorded(*this);
     if (rs == nullptr)
         return;
     for (RenderSurfaceRef& active : m_ActiveColorSurfaces)
@@ -860,6 +1105,9 @@ void GfxClientDevice::UploadTexture2D(GfxTextureId texture, int dimension, const
                                       int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
                                       int usageMode, int colorSpace)
 {
+    // Cannot be replayed: the recording fails, and the operation runs now.
+    MarkRecordingFailed();
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount,
                                              uploadFlags, skipMipLevels, usageMode, colorSpace);
@@ -873,6 +1121,9 @@ void GfxClientDevice::UploadTexture2D(GfxTextureId texture, int dimension, const
 void GfxClientDevice::UploadTextureSubData2D(GfxTextureId texture, const UInt8* srcData, int srcSize, int mipLevel,
                                              int x, int y, int width, int height, int format, int colorSpace)
 {
+    // Cannot be replayed: the recording fails, and the operation runs now.
+    MarkRecordingFailed();
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format,
                                                     colorSpace);
@@ -885,6 +1136,9 @@ void GfxClientDevice::UploadTextureSubData2D(GfxTextureId texture, const UInt8* 
 void GfxClientDevice::UploadTextureCube(GfxTextureId texture, const UInt8* srcData, int srcSize, int faceDataSize,
                                         int size, int format, int mipCount, UInt32 uploadFlags, int colorSpace)
 {
+    // Cannot be replayed: the recording fails, and the operation runs now.
+    MarkRecordingFailed();
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->UploadTextureCube(texture, srcData, srcSize, faceDataSize, size, format, mipCount,
                                                uploadFlags, colorSpace);
@@ -898,6 +1152,9 @@ void GfxClientDevice::UploadTextureCube(GfxTextureId texture, const UInt8* srcDa
 void GfxClientDevice::UploadTexture3D(GfxTextureId texture, const UInt8* srcData, int srcSize, int width, int height,
                                       int depth, int format, int mipCount, UInt32 uploadFlags)
 {
+    // Cannot be replayed: the recording fails, and the operation runs now.
+    MarkRecordingFailed();
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->UploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount,
                                              uploadFlags);
@@ -994,6 +1251,7 @@ void GfxClientDevice::ResetDynamicResources()
 
 void GfxClientDevice::FinishRendering()
 {
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->FinishRendering();
     WriteCommand(GfxCmdFinishRendering);
@@ -1025,6 +1283,7 @@ void GfxClientDevice::WaitOnCPUFence(UInt32 fence)
 
 void GfxClientDevice::AcquireThreadOwnership()
 {
+    UnrecordedScope unrecorded(*this);
     if (!m_Threaded)
         return;
     if (++m_OwnershipCount != 1)
@@ -1038,6 +1297,7 @@ void GfxClientDevice::AcquireThreadOwnership()
 
 void GfxClientDevice::ReleaseThreadOwnership()
 {
+    UnrecordedScope unrecorded(*this);
     if (!m_Threaded)
         return;
     if (--m_OwnershipCount > 0)
@@ -1109,6 +1369,7 @@ void GfxClientDevice::ImmediateEnd()
 
 bool GfxClientDevice::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
 {
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
     bool result = false;
@@ -1123,6 +1384,7 @@ bool GfxClientDevice::CaptureScreenshot(int left, int bottom, int width, int hei
 bool GfxClientDevice::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                     int destY)
 {
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
     bool result = false;
@@ -1151,6 +1413,7 @@ bool GfxClientDevice::IsNormalRequiredForTexGen(int texStageIndex) const
 
 void GfxClientDevice::SetActiveContext(void* context)
 {
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->SetActiveContext(context);
     WriteCommand(GfxCmdSetActiveContext);
@@ -1204,16 +1467,21 @@ void GfxClientDevice::RestoreFrameStats()
     WriteCommand(GfxCmdRestoreFrameStats);
 }
 
-// The render-side counters and time come from the real device; the client keeps its CPU time.
+// The render-side counters and time come from the real device; the client keeps its CPU time and
+// its batching counters.
 static void CopyRenderStats(GfxFrameStatistics& destination, const GfxFrameStatistics& source)
 {
-    const float clientTime = destination.clientFrameTime;
-    const bool active = destination.active;
-    const double timerStart = destination.timerStart;
+    // Batching runs on the main thread (its results are needed at once): its counters are the client's.
+    const GfxFrameStatistics client = destination;
     destination.CopyFrameCountersFrom(source);
-    destination.clientFrameTime = clientTime;
-    destination.active = active;
-    destination.timerStart = timerStart;
+    destination.clientFrameTime = client.clientFrameTime;
+    destination.active = client.active;
+    destination.timerStart = client.timerStart;
+    destination.batches = client.batches;
+    destination.batchedCalls = client.batchedCalls;
+    destination.batchedTris = client.batchedTris;
+    destination.batchedVerts = client.batchedVerts;
+    destination.batchTime = client.batchTime;
 }
 
 void GfxClientDevice::SynchronizeStats()
@@ -1287,6 +1555,9 @@ void GfxClientDevice::IssuePluginEvent(int eventID)
 
 void GfxClientDevice::SetComputeBufferData(UInt32 bufferHandle, const void* data, int size)
 {
+    // Cannot be replayed: the recording fails, and the operation runs now.
+    MarkRecordingFailed();
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->SetComputeBufferData(bufferHandle, data, size);
     WriteCommand(GfxCmdSetComputeBufferData);
@@ -1299,6 +1570,7 @@ void GfxClientDevice::SetComputeBufferData(UInt32 bufferHandle, const void* data
 
 void GfxClientDevice::GetComputeBufferData(UInt32 bufferHandle, void* dest, int destSize)
 {
+    UnrecordedScope unrecorded(*this);
     if (!m_Serialize)
         return m_RealDevice->GetComputeBufferData(bufferHandle, dest, destSize);
     WriteCommand(GfxCmdGetComputeBufferData);
@@ -1362,4 +1634,547 @@ void GfxClientDevice::DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 b
         return m_RealDevice->DrawProceduralIndirect(topology, bufferHandle, argsOffset);
     WriteCommand(GfxCmdDrawProceduralIndirect);
     Write(GfxCmdThreeWordBlock{ UInt32(topology), bufferHandle, argsOffset });
+}
+
+void GfxClientDevice::SetRandomWriteTargetTexture(int index, RenderSurfaceRef rs)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetRandomWriteTargetTexture(index, RealSurfaceOf(rs));
+    WriteCommand(GfxCmdSetRandomWriteTargetTexture);
+    Write(SInt32(index));
+    Write(rs);
+}
+
+bool GfxClientDevice::CheckComputeCount(unsigned count, const char* operation)
+{
+    if (count <= kGfxMaxComputeListCount)
+        return true;
+    ErrorString(Format("%s: %u entries given, at most %d are supported", operation, count,
+                       int(kGfxMaxComputeListCount)));
+    return false;
+}
+
+UInt32 GfxClientDevice::CreateComputeProgram(const UInt8* code, size_t codeSize)
+{
+    // Cannot be replayed: the recording fails, and the operation runs now.
+    MarkRecordingFailed();
+    UnrecordedScope unrecorded(*this);
+    ComputeProgramCell* cell = VORNA_NEW(ComputeProgramCell, kMemGfxThread)();
+    const UInt32 handle = m_ComputePrograms.Add(cell);
+    if (!m_Serialize)
+    {
+        cell->program = m_RealDevice->CreateComputeProgram(code, codeSize);
+        return handle;
+    }
+    WriteCommand(GfxCmdCreateComputeProgram);
+    Write(cell);
+    Write(UInt32(codeSize));
+    Stream().WriteStreamingData(code, codeSize, kGfxCommandFieldAlignment, kGfxCommandStreamChunkSize);
+    Publish();
+    return handle;
+}
+
+void GfxClientDevice::DestroyComputeProgram(UInt32& programHandle)
+{
+    UnrecordedScope unrecorded(*this);
+    ComputeProgramCell* cell = m_ComputePrograms.Remove(programHandle);
+    programHandle = 0;
+    if (cell == nullptr)
+        return;
+    if (m_Serialize)
+    {
+        // The worker destroys the real program and frees the cell.
+        WriteCommand(GfxCmdDestroyComputeProgram);
+        Write(cell);
+        Publish();
+        return;
+    }
+    m_RealDevice->DestroyComputeProgram(cell->program);
+    VORNA_DELETE(cell, kMemGfxThread);
+}
+
+void GfxClientDevice::CreateComputeConstantBuffers(unsigned count, const UInt32* sizes, UInt32* outCBs)
+{
+    UnrecordedScope unrecorded(*this);
+    if (!CheckComputeCount(count, "CreateComputeConstantBuffers"))
+    {
+        for (unsigned i = 0; i < count; ++i)
+            outCBs[i] = 0;
+        return;
+    }
+    ComputeConstantBufferCell* cells[kGfxMaxComputeListCount] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        cells[i] = VORNA_NEW(ComputeConstantBufferCell, kMemGfxThread)();
+        cells[i]->size = sizes[i];
+        outCBs[i] = m_ComputeConstantBuffers.Add(cells[i]);
+    }
+    if (!m_Serialize)
+    {
+        UInt32 handles[kGfxMaxComputeListCount] = {};
+        m_RealDevice->CreateComputeConstantBuffers(count, sizes, handles);
+        for (unsigned i = 0; i < count; ++i)
+            cells[i]->handle = handles[i];
+        return;
+    }
+    WriteCommand(GfxCmdCreateComputeConstantBuffers);
+    Write(UInt32(count));
+    for (unsigned i = 0; i < count; ++i)
+        Write(cells[i]);
+    Publish();
+}
+
+void GfxClientDevice::DestroyComputeConstantBuffers(unsigned count, UInt32* cbs)
+{
+    UnrecordedScope unrecorded(*this);
+    if (!CheckComputeCount(count, "DestroyComputeConstantBuffers"))
+        return;
+    ComputeConstantBufferCell* cells[kGfxMaxComputeListCount] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        cells[i] = m_ComputeConstantBuffers.Remove(cbs[i]);
+        cbs[i] = 0;
+    }
+    if (m_Serialize)
+    {
+        // The worker collects the real handles, frees the cells and destroys the buffers.
+        WriteCommand(GfxCmdDestroyComputeConstantBuffers);
+        Write(UInt32(count));
+        for (unsigned i = 0; i < count; ++i)
+            Write(cells[i]);
+        Publish();
+        return;
+    }
+    UInt32 handles[kGfxMaxComputeListCount] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        handles[i] = cells[i] != nullptr ? cells[i]->handle : 0;
+        VORNA_DELETE(cells[i], kMemGfxThread);
+    }
+    m_RealDevice->DestroyComputeConstantBuffers(count, handles);
+}
+
+void GfxClientDevice::UpdateComputeConstantBuffers(unsigned count, const UInt32* cbs, UInt32 cbDirty, size_t dataSize,
+                                                   const UInt8* data, const UInt32* cbSizes, const UInt32* cbOffsets,
+                                                   const int* bindPoints)
+{
+    if (!CheckComputeCount(count, "UpdateComputeConstantBuffers"))
+        return;
+    if (!m_Serialize)
+    {
+        UInt32 handles[kGfxMaxComputeListCount] = {};
+        for (unsigned i = 0; i < count; ++i)
+        {
+            const ComputeConstantBufferCell* cell = m_ComputeConstantBuffers.Get(cbs[i]);
+            handles[i] = cell != nullptr ? cell->handle : 0;
+        }
+        return m_RealDevice->UpdateComputeConstantBuffers(count, handles, cbDirty, dataSize, data, cbSizes, cbOffsets,
+                                                          bindPoints);
+    }
+    WriteCommand(GfxCmdUpdateComputeConstantBuffers);
+    Write(UInt32(count));
+    Write(cbDirty);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        Write(m_ComputeConstantBuffers.Get(cbs[i]));
+        Write(cbSizes[i]);
+        Write(cbOffsets[i]);
+        Write(SInt32(bindPoints[i]));
+    }
+    Write(UInt32(dataSize));
+    Stream().WriteStreamingData(data, dataSize, kGfxCommandFieldAlignment, kGfxCommandStreamChunkSize);
+    Publish();
+}
+
+void GfxClientDevice::UpdateComputeResources(unsigned texCount, const GfxTextureId* textures, const int* texBindPoints,
+                                             unsigned samplerCount, const unsigned* samplers, unsigned inBufferCount,
+                                             const UInt32* inBuffers, const int* inBufferBindPoints,
+                                             unsigned outBufferCount, const UInt32* outBuffers,
+                                             const int* outBufferBindPoints, const UInt32* outBufferCounterFlags)
+{
+    if (!CheckComputeCount(texCount, "UpdateComputeResources") ||
+        !CheckComputeCount(samplerCount, "UpdateComputeResources") ||
+        !CheckComputeCount(inBufferCount, "UpdateComputeResources") ||
+        !CheckComputeCount(outBufferCount, "UpdateComputeResources"))
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->UpdateComputeResources(texCount, textures, texBindPoints, samplerCount, samplers,
+                                                    inBufferCount, inBuffers, inBufferBindPoints, outBufferCount,
+                                                    outBuffers, outBufferBindPoints, outBufferCounterFlags);
+    WriteCommand(GfxCmdUpdateComputeResources);
+    Write(UInt32(texCount));
+    for (unsigned i = 0; i < texCount; ++i)
+    {
+        Write(UInt32(textures[i]));
+        Write(SInt32(texBindPoints[i]));
+    }
+    Write(UInt32(samplerCount));
+    for (unsigned i = 0; i < samplerCount; ++i)
+        Write(UInt32(samplers[i]));
+    Write(UInt32(inBufferCount));
+    for (unsigned i = 0; i < inBufferCount; ++i)
+    {
+        Write(inBuffers[i]);
+        Write(SInt32(inBufferBindPoints[i]));
+    }
+    Write(UInt32(outBufferCount));
+    for (unsigned i = 0; i < outBufferCount; ++i)
+    {
+        Write(outBuffers[i]);
+        Write(SInt32(outBufferBindPoints[i]));
+        Write(outBufferCounterFlags[i]);
+    }
+    Publish();
+}
+
+void GfxClientDevice::DispatchComputeProgram(UInt32 programHandle, unsigned threadsX, unsigned threadsY,
+                                             unsigned threadsZ)
+{
+    const ComputeProgramCell* cell = m_ComputePrograms.Get(programHandle);
+    if (cell == nullptr)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->DispatchComputeProgram(cell->program, threadsX, threadsY, threadsZ);
+    WriteCommand(GfxCmdDispatchComputeProgram);
+    Write(cell);
+    Write(GfxCmdThreeWordBlock{ threadsX, threadsY, threadsZ });
+}
+
+// Recording ------------------------------------------------------------------------------------
+
+void GfxClientDevice::DeleteVBO(VBO* vbo)
+{
+    UnrecordedScope unrecorded(*this);
+    DeleteVBOShared(vbo);
+}
+
+bool GfxClientDevice::IsPatchedSource(int source)
+{
+    return source == Prismel::kPropSourceGlobal || source == Prismel::kPropSourceBuiltin ||
+           source == Prismel::kPropSourceNotFound;
+}
+
+void GfxClientDevice::NotePatch(PropertyPatchSet::PatchList& patches, int nameID, int source, const void* at)
+{
+    if (m_Recording && IsPatchedSource(source))
+        patches.push_back(PropertyPatch{ nameID, nullptr, RecordOffset(at) });
+}
+
+void GfxClientDevice::NoteTexEnvPatch(int nameID, int source, int dimension, int stage, const void* at)
+{
+    if (!m_Recording || !IsPatchedSource(source))
+        return;
+    TexEnvPatch patch = {};
+    patch.nameID = nameID;
+    patch.textureStage = stage;
+    patch.dimension = dimension;
+    patch.offset = RecordOffset(at);
+    patch.flags = TexEnvPatch::kPatchTextureRecord | TexEnvPatch::kPatchTextureMatrix;
+    m_Context.patches.texEnvs.push_back(patch);
+}
+
+void GfxClientDevice::EvaluateFloat(const Prismel::FloatProperty& property, const Prismel::PropertyValueSheet* props,
+                                    float* at)
+{
+    if (property.GetNameID() == -1)
+    {
+        *at = property.Evaluate(props);
+        return;
+    }
+    int source = Prismel::kPropSourceSheet;
+    *at = Prismel::GetFloatProperty(props, property.GetNameID(), &source);
+    NotePatch(m_Context.patches.floats, property.GetNameID(), source, at);
+}
+
+void GfxClientDevice::EvaluateVector(const Prismel::VectorProperty& property, const Prismel::PropertyValueSheet* props,
+                                     float* at)
+{
+    if (property.GetNameID() == -1)
+    {
+        for (int i = 0; i < 4; ++i)
+            EvaluateFloat(property.GetComponent(i), props, at + i);
+        return;
+    }
+    int source = Prismel::kPropSourceSheet;
+    std::memcpy(at, Prismel::GetVectorProperty(props, property.GetNameID(), &source), 4 * sizeof(float));
+    NotePatch(m_Context.patches.vectors, property.GetNameID(), source, at);
+}
+
+void GfxClientDevice::SetBlendStateWithProperty(const GfxBlendStateObject* state,
+                                                const Prismel::FloatProperty& alphaRef,
+                                                const Prismel::PropertyValueSheet* props)
+{
+    if (!m_Recording)
+        return GfxDevice::SetBlendStateWithProperty(state, alphaRef, props);
+    WriteCommand(GfxCmdSetBlendState);
+    Write(static_cast<const ClientBlendState*>(state));
+    EvaluateFloat(alphaRef, props, ReserveGfxCommandField<float>(Stream()));
+}
+
+void GfxClientDevice::SetMaterialFromProperties(const Prismel::VectorProperty& ambient,
+                                                const Prismel::VectorProperty& diffuse,
+                                                const Prismel::VectorProperty& specular,
+                                                const Prismel::VectorProperty& emissive,
+                                                const Prismel::FloatProperty& shininess,
+                                                const Prismel::PropertyValueSheet* props)
+{
+    if (!m_Recording)
+        return GfxDevice::SetMaterialFromProperties(ambient, diffuse, specular, emissive, shininess, props);
+    WriteCommand(GfxCmdSetMaterial);
+    GfxCmdMaterialBlock* block = ReserveGfxCommandField<GfxCmdMaterialBlock>(Stream());
+    EvaluateVector(ambient, props, block->ambient);
+    EvaluateVector(diffuse, props, block->diffuse);
+    EvaluateVector(specular, props, block->specular);
+    EvaluateVector(emissive, props, block->emissive);
+    EvaluateFloat(shininess, props, &block->shininess);
+}
+
+void GfxClientDevice::SetColorFromProperty(const Prismel::VectorProperty& color, const Prismel::PropertyValueSheet* props)
+{
+    if (!m_Recording)
+        return GfxDevice::SetColorFromProperty(color, props);
+    WriteCommand(GfxCmdSetColor);
+    EvaluateVector(color, props, ReserveGfxCommandField<GfxCmdVectorBlock>(Stream())->v);
+}
+
+void GfxClientDevice::EnableFogFromProperties(int fogMode, const Prismel::FloatProperty& start,
+                                              const Prismel::FloatProperty& end, const Prismel::FloatProperty& density,
+                                              const Prismel::VectorProperty& color,
+                                              const Prismel::PropertyValueSheet* props)
+{
+    if (!m_Recording)
+        return GfxDevice::EnableFogFromProperties(fogMode, start, end, density, color, props);
+    WriteCommand(GfxCmdEnableFog);
+    GfxFogParams* record = ReserveGfxCommandField<GfxFogParams>(Stream());
+    *record = GfxFogParams();
+    record->mode = fogMode;
+    EvaluateVector(color, props, record->color);
+    EvaluateFloat(start, props, &record->start);
+    EvaluateFloat(end, props, &record->end);
+    EvaluateFloat(density, props, &record->density);
+    m_FogParams = *record;
+    m_Context.fogPosition = RecordOffset(record);
+}
+
+bool GfxClientDevice::BeginRecording(UInt32 flags)
+{
+    if (m_Recording)
+        return false;
+    m_Context.Reset();
+    std::memcpy(m_Context.stageActive, m_ShaderActive, sizeof(m_ShaderActive));
+    m_RecordStream.Reset();
+    m_Recording = true;
+    m_CallAfterRecording = flags != 0;
+    m_CurrentStream = &m_RecordStream;
+    m_StageActive = m_Context.stageActive;
+    m_Serialize = true;
+    return true;
+}
+
+namespace
+{
+// The patches of a list that lie inside [begin, begin + size) of its bytes, offsets made relative to begin.
+void CopyPatchesInside(const PropertyPatchSet::PatchList& from, int begin, int size, PropertyPatchSet::PatchList& to)
+{
+    for (const PropertyPatch& patch : from)
+        if (patch.offset >= begin && patch.offset < begin + size)
+            to.push_back(PropertyPatch{ patch.nameID, patch.value, patch.offset - begin });
+}
+}
+
+bool GfxClientDevice::EndRecording(GfxDisplayList** outDisplayList)
+{
+    *outDisplayList = nullptr;
+    if (!m_Recording)
+        return false;
+    WriteCommand(GfxCmdEndRecordedList);
+    RecordedCommandList* list = VORNA_NEW(RecordedCommandList, kMemGfxThread)(
+        m_RecordStream.GetBuffer(), m_RecordStream.GetAllocatedSize(), this);
+    list->GetPatches() = m_Context.patches;
+    list->shadersSet = m_Context.shadersSet;
+    std::memcpy(list->stageActive, m_Context.stageActive, sizeof(list->stageActive));
+    list->calledLists = m_Context.calledLists;
+    const bool failed = m_Context.failed;
+    const int fogPosition = m_Context.fogPosition;
+    if (fogPosition < 0)
+        list->fogState = fogPosition;
+    else
+    {
+        const int size = int(sizeof(GfxFogParams));
+        const UInt8* record = m_RecordStream.GetBuffer() + fogPosition;
+        list->fogBlock.assign(record, record + size);
+        const PropertyPatchSet& patches = m_Context.patches;
+        CopyPatchesInside(patches.floats, fogPosition, size, list->fogPatches.floats);
+        CopyPatchesInside(patches.vectors, fogPosition, size, list->fogPatches.vectors);
+        CopyPatchesInside(patches.matrices, fogPosition, size, list->fogPatches.matrices);
+        CopyPatchesInside(patches.textures, fogPosition, size, list->fogPatches.textures);
+        list->fogState = 0;
+    }
+    m_Context.Reset();
+    m_RecordStream.Reset();
+    m_Recording = false;
+    m_CurrentStream = &m_MainStream;
+    m_StageActive = m_ShaderActive;
+    m_Serialize = m_Threaded && m_OwnershipCount == 0;
+    if (m_CallAfterRecording)
+        CallRecordedList(*list);
+    m_CallAfterRecording = false;
+    if (failed)
+    {
+        list->Release();
+        return false;
+    }
+    *outDisplayList = list;
+    return true;
+}
+
+namespace
+{
+const float* CurrentFloats(const PropertyPatch& patch, int kind, int* outCount)
+{
+    *outCount = kind == 0 ? 1 : kind == 1 ? 4 : 16;
+    if (patch.value != nullptr)
+        return static_cast<const float*>(patch.value);
+    if (kind == 0)
+        return nullptr;
+    if (kind == 1)
+        return Prismel::GetVectorProperty(nullptr, patch.nameID);
+    int available = 0;
+    const float* matrix = Prismel::GetMatrixProperty(nullptr, patch.nameID, 16, &available);
+    return available >= 16 ? matrix : kIdentity;
+}
+
+void RefreshFogBlock(RecordedCommandList& list)
+{
+    for (const PropertyPatch& patch : list.fogPatches.floats)
+    {
+        const float value = patch.value ? *static_cast<const float*>(patch.value)
+                                        : Prismel::GetFloatProperty(nullptr, patch.nameID);
+        std::memcpy(list.fogBlock.data() + patch.offset, &value, sizeof(value));
+    }
+    for (const PropertyPatch& patch : list.fogPatches.vectors)
+    {
+        int count = 0;
+        std::memcpy(list.fogBlock.data() + patch.offset, CurrentFloats(patch, 1, &count), 4 * sizeof(float));
+    }
+}
+
+// Each inner call of a list drops one reference at its end command when the list is played.
+void AddReplayReferences(RecordedCommandList& list)
+{
+    for (RecordedCommandList* called : list.calledLists)
+    {
+        called->AddReference();
+        AddReplayReferences(*called);
+    }
+}
+}
+
+void GfxClientDevice::WritePatchValues(CommandStreamBuffer& stream, const PropertyPatchSet& patches)
+{
+    const bool intoRecording = m_Recording && &stream == &m_RecordStream;
+    for (const PropertyPatch& patch : patches.floats)
+    {
+        float* at = static_cast<float*>(stream.GetWriteDataPointer(kPatchFloatBytes, kGfxCommandFieldAlignment));
+        *at = patch.value ? *static_cast<const float*>(patch.value) : Prismel::GetFloatProperty(nullptr, patch.nameID);
+        if (intoRecording)
+            m_Context.patches.floats.push_back(PropertyPatch{ patch.nameID, patch.value, RecordOffset(at) });
+    }
+    const std::pair<const PropertyPatchSet::PatchList*, PropertyPatchSet::PatchList*> lists[2] = {
+        { &patches.vectors, &m_Context.patches.vectors }, { &patches.matrices, &m_Context.patches.matrices }
+    };
+    for (int kind = 1; kind <= 2; ++kind)
+        for (const PropertyPatch& patch : *lists[kind - 1].first)
+        {
+            int count = 0;
+            const float* value = CurrentFloats(patch, kind, &count);
+            void* at = stream.GetWriteDataPointer(count * sizeof(float), kGfxCommandFieldAlignment);
+            std::memcpy(at, value, count * sizeof(float));
+            if (intoRecording)
+                lists[kind - 1].second->push_back(PropertyPatch{ patch.nameID, patch.value, RecordOffset(at) });
+        }
+    for (const TexEnvPatch& patch : patches.texEnvs)
+    {
+        Prismel::TexEnvData data;
+        if (Prismel::TexEnv* env = Prismel::GetTexEnvProperty(nullptr, patch.nameID, patch.dimension))
+            env->PrepareData(patch.textureStage, nullptr, data);
+        const UInt8* bytes = reinterpret_cast<const UInt8*>(&data);
+        int offset = -1;
+        if (patch.flags & TexEnvPatch::kPatchTextureRecord)
+        {
+            void* at = stream.GetWriteDataPointer(kPatchTexEnvRecordBytes, kGfxCommandFieldAlignment);
+            std::memcpy(at, bytes, kPatchTexEnvRecordBytes);
+            offset = RecordOffset(at);
+        }
+        if (patch.flags & TexEnvPatch::kPatchTextureMatrix)
+        {
+            void* at = stream.GetWriteDataPointer(kPatchTexEnvMatrixBytes, kGfxCommandFieldAlignment);
+            std::memcpy(at, bytes + kPatchTexEnvRecordBytes, kPatchTexEnvMatrixBytes);
+            if (offset < 0)
+                offset = RecordOffset(at) - kPatchTexEnvRecordBytes;
+        }
+        if (intoRecording)
+        {
+            TexEnvPatch noted = patch;
+            noted.offset = offset;
+            m_Context.patches.texEnvs.push_back(noted);
+        }
+    }
+    for (const PropertyPatch& patch : patches.textures)
+    {
+        GfxTextureId* at = static_cast<GfxTextureId*>(
+            stream.GetWriteDataPointer(kPatchTextureBytes, kGfxCommandFieldAlignment));
+        const Prismel::TexEnv* env = Prismel::GetTexEnvProperty(nullptr, patch.nameID, kTexDimAny);
+        *at = env != nullptr ? env->GetTextureID() : GfxTextureId(0);
+        if (intoRecording)
+            m_Context.patches.textures.push_back(PropertyPatch{ patch.nameID, patch.value, RecordOffset(at) });
+    }
+}
+
+void GfxClientDevice::CallRecordedList(RecordedCommandList& list)
+{
+    if (m_Recording)
+    {
+        // The recording holds a reference on the list for its lifetime; its replays add the rest.
+        list.AddReference();
+        m_Context.calledLists.push_back(&list);
+        WriteCommand(GfxCmdCallRecordedList);
+        Write(&list);
+        WritePatchValues(Stream(), list.GetPatches());
+    }
+    else if (m_Serialize)
+    {
+        list.AddReference();
+        AddReplayReferences(list);
+        WriteCommand(GfxCmdCallRecordedList);
+        Write(&list);
+        WritePatchValues(Stream(), list.GetPatches());
+        Publish();
+    }
+    else
+    {
+        // The calling thread holds the device: the values go straight into the list, which plays now.
+        CommandStreamBuffer values;
+        values.Create(CommandStreamBuffer::kModeGrowable, 0);
+        WritePatchValues(values, list.GetPatches());
+        CommandStreamBuffer reader;
+        reader.CreateReadOnly(values.GetBuffer(), values.GetAllocatedSize());
+        m_Worker->ReadPatchValues(reader, list);
+        values.Destroy();
+        AddReplayReferences(list);
+        m_Worker->PlayRecordedListNow(list);
+    }
+    UpdateAfterCall(list);
+}
+
+void GfxClientDevice::UpdateAfterCall(RecordedCommandList& list)
+{
+    if (!list.fogBlock.empty())
+        RefreshFogBlock(list);
+    if (list.fogState == RecordedCommandList::kFogDisabledLast)
+        m_FogParams.mode = kFogDisabled;
+    else if (list.fogState >= 0)
+        std::memcpy(&m_FogParams, list.fogBlock.data() + list.fogState, sizeof(m_FogParams));
+    if (list.shadersSet)
+        std::memcpy(m_StageActive, list.stageActive, sizeof(list.stageActive));
 }

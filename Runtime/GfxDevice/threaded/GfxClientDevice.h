@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceObjects.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/RecordedCommandList.h"
 #include "Runtime/Threads/CommandStreamBuffer.h"
 
 class GfxDeviceWorker;
@@ -31,8 +32,26 @@ public:
     GfxDeviceWorker& GetWorker() { return *m_Worker; }
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialize; }
-    // Where the buffer proxies write their commands.
-    CommandStreamBuffer& GetCommandStream() { return m_MainStream; }
+    bool IsRecording() const { return m_Recording; }
+    // Where the buffer proxies write their commands: the recording while one is made, else the ring.
+    CommandStreamBuffer& GetCommandStream() { return *m_CurrentStream; }
+    // The ring, for commands that never go into a recording (buffer creation and deletion).
+    CommandStreamBuffer& GetMainStream() { return m_MainStream; }
+
+    // Recording (both modes): commands go into a list until EndRecording; flags != 0 calls the
+    // list once when it ends. Recordings do not nest.
+    bool BeginRecording(UInt32 flags) override;
+    // The list (one reference, the caller's), or false and null when the recording cannot be replayed.
+    bool EndRecording(GfxDisplayList** outDisplayList) override;
+    // Replays a list: its property values refreshed, then played by the worker (threaded or while
+    // recording, through a call command) or at once on this thread.
+    void CallRecordedList(RecordedCommandList& list);
+    // The current recording (if any) cannot be replayed.
+    void MarkRecordingFailed()
+    {
+        if (m_Recording)
+            m_Context.failed = true;
+    }
 
     void InvalidateState() override;
     void SetMaxBufferedFrames(int frames) override;
@@ -45,6 +64,16 @@ public:
     GfxStencilStateObject* CreateStencilState(const GfxStencilState& state) override;
     GfxRasterStateObject* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const GfxBlendStateObject* state, float alphaRef) override;
+    void SetBlendStateWithProperty(const GfxBlendStateObject* state, const Prismel::FloatProperty& alphaRef,
+                                   const Prismel::PropertyValueSheet* props) override;
+    void SetMaterialFromProperties(const Prismel::VectorProperty& ambient, const Prismel::VectorProperty& diffuse,
+                                   const Prismel::VectorProperty& specular, const Prismel::VectorProperty& emissive,
+                                   const Prismel::FloatProperty& shininess,
+                                   const Prismel::PropertyValueSheet* props) override;
+    void SetColorFromProperty(const Prismel::VectorProperty& color, const Prismel::PropertyValueSheet* props) override;
+    void EnableFogFromProperties(int fogMode, const Prismel::FloatProperty& start, const Prismel::FloatProperty& end,
+                                 const Prismel::FloatProperty& density, const Prismel::VectorProperty& color,
+                                 const Prismel::PropertyValueSheet* props) override;
     void SetRasterState(const GfxRasterStateObject* state) override;
     void SetDepthState(const GfxDepthStateObject* state) override;
     void SetStencilState(const GfxStencilStateObject* state, int stencilRef) override;
@@ -102,7 +131,7 @@ public:
     void DisableFog() override;
 
     VBO* CreateVBO() override;
-    void DeleteVBO(VBO* vbo) override { DeleteVBOShared(vbo); }
+    void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
 
     void BeginSkinning(int count) override;
@@ -201,16 +230,34 @@ public:
     void ClearRandomWriteTargets() override;
     void CreateComputeBuffer(UInt32 bufferHandle, size_t count, size_t stride, UInt32 flags) override;
     void DestroyComputeBuffer(UInt32 bufferHandle) override;
+    void SetRandomWriteTargetTexture(int index, RenderSurfaceRef rs) override;
+    // Compute handles are the client's: numbers for cells the worker fills with the real handles.
+    UInt32 CreateComputeProgram(const UInt8* code, size_t codeSize) override;
+    void DestroyComputeProgram(UInt32& programHandle) override;
+    void CreateComputeConstantBuffers(unsigned count, const UInt32* sizes, UInt32* outCBs) override;
+    void DestroyComputeConstantBuffers(unsigned count, UInt32* cbs) override;
+    void UpdateComputeConstantBuffers(unsigned count, const UInt32* cbs, UInt32 cbDirty, size_t dataSize,
+                                      const UInt8* data, const UInt32* cbSizes, const UInt32* cbOffsets,
+                                      const int* bindPoints) override;
+    void UpdateComputeResources(unsigned texCount, const GfxTextureId* textures, const int* texBindPoints,
+                                unsigned samplerCount, const unsigned* samplers, unsigned inBufferCount,
+                                const UInt32* inBuffers, const int* inBufferBindPoints, unsigned outBufferCount,
+                                const UInt32* outBuffers, const int* outBufferBindPoints,
+                                const UInt32* outBufferCounterFlags) override;
+    void DispatchComputeProgram(UInt32 programHandle, unsigned threadsX, unsigned threadsY,
+                                unsigned threadsZ) override;
     void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset) override;
 
 private:
+    friend class UnrecordedScope;
+    friend class RecordedValueSink;
     // The stream commands are written to, and publication of what was written.
-    CommandStreamBuffer& Stream() { return m_MainStream; }
-    void Publish() { m_MainStream.SubmitWrites(); }
-    void WriteCommand(GfxCommand command) { WriteGfxCommand(m_MainStream, command); }
-    template<class T> void Write(const T& value) { WriteGfxCommandField(m_MainStream, value); }
-    void WriteBool(bool value) { WriteGfxCommandBool(m_MainStream, value); }
+    CommandStreamBuffer& Stream() { return *m_CurrentStream; }
+    void Publish() { m_CurrentStream->SubmitWrites(); }
+    void WriteCommand(GfxCommand command) { WriteGfxCommand(*m_CurrentStream, command); }
+    template<class T> void Write(const T& value) { WriteGfxCommandField(*m_CurrentStream, value); }
+    void WriteBool(bool value) { WriteGfxCommandBool(*m_CurrentStream, value); }
     void WriteMatrixCommand(GfxCommand command, const float matrix[16]);
     void WriteVectorCommand(GfxCommand command, const float vector[4]);
     void WriteRectCommand(GfxCommand command, int x, int y, int width, int height);
@@ -236,6 +283,24 @@ private:
         }
         return object;
     }
+    // Has the real device prepare a program's parameter list for a fog mode; the list it prepared.
+    GpuProgramParamList* PrepareShaderParameters(Prismel::ProgramVariant* program, int fogMode);
+    // Recording: values written at a place of the recording stream that came from the global or
+    // built-in values (or were not found) are refreshed at every replay.
+    static bool IsPatchedSource(int source);
+    int RecordOffset(const void* at) const { return int(static_cast<const UInt8*>(at) - m_RecordStream.GetBuffer()); }
+    void NotePatch(PropertyPatchSet::PatchList& patches, int nameID, int source, const void* at);
+    void NoteTexEnvPatch(int nameID, int source, int dimension, int stage, const void* at);
+    // Writes a property's value at at, noting a patch while recording.
+    void EvaluateFloat(const Prismel::FloatProperty& property, const Prismel::PropertyValueSheet* props, float* at);
+    void EvaluateVector(const Prismel::VectorProperty& property, const Prismel::PropertyValueSheet* props, float* at);
+    // The current values of a list's patches, in the call command's order, into stream (noted as
+    // patches of the current recording when stream is the recording).
+    void WritePatchValues(CommandStreamBuffer& stream, const PropertyPatchSet& patches);
+    // The client's copies after a list ran: fog and the stages with a program.
+    void UpdateAfterCall(RecordedCommandList& list);
+    // False, with an error naming the operation, for a compute list longer than the worker takes.
+    static bool CheckComputeCount(unsigned count, const char* operation);
     void UpdateRenderTargetCopies(int count, const RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle);
 
     GfxDeviceWorker* m_Worker;
@@ -266,6 +331,16 @@ private:
     bool m_Wireframe;
     bool m_SRGBWrite;
     double m_WriteWaitAtFrameStart;
+    // Recording: the level-1 context and its stream; m_CurrentStream is that or the ring;
+    // m_StageActive the stage flags of the current level (m_ShaderActive at level 0).
+    bool m_Recording;
+    bool m_CallAfterRecording;
+    RecordingContext m_Context;
+    CommandStreamBuffer m_RecordStream;
+    CommandStreamBuffer* m_CurrentStream;
+    bool* m_StageActive;
+    ClientHandleTable<ComputeProgramCell> m_ComputePrograms;
+    ClientHandleTable<ComputeConstantBufferCell> m_ComputeConstantBuffers;
     // The real device's answer for each stage right after the last SetShaders.
     bool m_ShaderActive[kShaderTypeCount];
 };

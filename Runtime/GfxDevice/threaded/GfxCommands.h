@@ -407,3 +407,6 @@ struct GfxCmdSetShadersHeader
 // Texture combiners: per stage the prepared 80-byte texture environment (a 16-byte texture
 // record, then the 64-byte texture matrix), then per stage the constant colour.
 enum { kGfxTexEnvRecordBytes = 80, kGfxTexEnvColorBytes = 16 };
+// SetMaterialProperties: the property records, then the values, each one reservation; larger
+// blocks are handed to the real device under an ownership hand-over instead.
+enum { kGfxMaxMaterialPropertyBytes = 64 * 1024 };

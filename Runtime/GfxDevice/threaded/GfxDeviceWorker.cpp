@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
 #include "Runtime/GfxDevice/SkinningJobData.h"
 #include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceObjects.h"
@@ -1133,6 +1134,24 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         stream.SubmitReads();
         break;
     }
+    case GfxCmdSetMaterialProperties:
+    {
+        const SInt32 propertyCount = ReadGfxCommandValue<SInt32>(stream);
+        const SInt32 valueCount = ReadGfxCommandValue<SInt32>(stream);
+        typedef MaterialPropertyBlock::Property Property;
+        const size_t propertyBytes = size_t(propertyCount > 0 ? propertyCount : 0) * sizeof(Property);
+        const size_t valueBytes = size_t(valueCount > 0 ? valueCount : 0) * sizeof(float);
+        const void* properties =
+            propertyBytes ? stream.GetReadDataPointer(propertyBytes, kGfxCommandFieldAlignment) : nullptr;
+        const void* values = valueBytes ? stream.GetReadDataPointer(valueBytes, kGfxCommandFieldAlignment) : nullptr;
+        // A view: the block neither owns nor changes the stream's bytes.
+        const MaterialPropertyBlock block(static_cast<Property*>(const_cast<void*>(properties)),
+                                          propertyBytes / sizeof(Property),
+                                          static_cast<float*>(const_cast<void*>(values)), valueBytes / sizeof(float));
+        device.SetMaterialProperties(block);
+        stream.SubmitReads();
+        break;
+    }
     case GfxCmdCreateGpuProgram:
     {
         Prismel::ProgramVariant* variant = ReadGfxCommandValue<Prismel::ProgramVariant*>(stream);
@@ -1158,7 +1177,12 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
     case GfxCmdCreateShaderParameters:
     {
         Prismel::ProgramVariant* variant = ReadGfxCommandValue<Prismel::ProgramVariant*>(stream);
-        device.CreateShaderParameters(variant, ReadGfxCommandValue<SInt32>(stream));
+        const SInt32 fogMode = ReadGfxCommandValue<SInt32>(stream);
+        GpuProgramParamList** result = ReadGfxCommandValue<GpuProgramParamList**>(stream);
+        GpuProgramParamList* prepared = device.CreateShaderParameters(variant, fogMode);
+        if (result != nullptr)
+            *result = prepared;
+        stream.SubmitReads();
         m_DoneSemaphore->Signal();
         break;
     }

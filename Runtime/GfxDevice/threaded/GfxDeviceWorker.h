@@ -65,6 +65,10 @@ public:
     // The identifier of the last command executed (0 before the first).
     int GetLastCommand() const { return m_LastCommand; }
 
+    // Reads a call command's patch values and writes them into the list's commands (also how a
+    // same-thread client refreshes a list before playing it).
+    void ReadPatchValues(CommandStreamBuffer& stream, RecordedCommandList& list);
+
     GfxDeviceWorker(const GfxDeviceWorker&) = delete;
     GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
 
@@ -79,8 +83,6 @@ private:
     UInt32 ReadComputeCount(CommandStreamBuffer& stream, int command);
     // Makes the list the stream commands are read from (one playback level deeper).
     void PushPlayback(RecordedCommandList& list);
-    // Reads a call command's patch values and writes them into the list's commands.
-    void ReadPatchValues(CommandStreamBuffer& stream, RecordedCommandList& list);
     void PopPlayback();
     void BeginSkinning(int count);
     // Maps stream 0 of the target and submits the job; an unmappable target leaves the job unrun.

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/RecordedCommandList.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 
 void PropertyPatchSet::Clear()
 {
@@ -11,18 +12,27 @@ void PropertyPatchSet::Clear()
     texEnvs.clear();
 }
 
-RecordedCommandList::RecordedCommandList(const UInt8* commands, size_t size)
-    : m_References(1), m_Commands(commands, commands + size)
+RecordedCommandList::RecordedCommandList(const UInt8* commands, size_t size, GfxClientDevice* client)
+    : m_Commands(commands, commands + size), m_Client(client)
 {
 }
 
-void RecordedCommandList::Release()
+RecordedCommandList::~RecordedCommandList()
 {
-    if (m_References.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    {
-        RecordedCommandList* self = this;
-        VORNA_DELETE(self, kMemGfxThread);
-    }
+    for (RecordedCommandList* called : calledLists)
+        called->Release();
+}
+
+void RecordedCommandList::Destroy()
+{
+    RecordedCommandList* self = this;
+    VORNA_DELETE(self, kMemGfxThread);
+}
+
+void RecordedCommandList::Call()
+{
+    if (m_Client != nullptr)
+        m_Client->CallRecordedList(*this);
 }
 
 void RecordedCommandList::WriteAt(int offset, const void* data, size_t size)
@@ -30,4 +40,15 @@ void RecordedCommandList::WriteAt(int offset, const void* data, size_t size)
     if (data == nullptr || offset < 0 || size_t(offset) + size > m_Commands.size())
         return;
     std::memcpy(m_Commands.data() + offset, data, size);
+}
+
+void RecordingContext::Reset()
+{
+    patches.Clear();
+    failed = false;
+    shadersSet = false;
+    for (bool& active : stageActive)
+        active = false;
+    fogPosition = RecordedCommandList::kFogNotRecorded;
+    calledLists.clear();
 }

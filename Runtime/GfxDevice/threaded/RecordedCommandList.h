@@ -3,10 +3,13 @@
 // places (patches) that hold property values and are refreshed before every replay. Reference
 // counted: created with one reference; every pending replay holds one, which the worker drops
 // when it executes the list's end command.
-#include <atomic>
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/Utilities/BaseTypes.h"
+
+class GfxClientDevice;
 
 namespace Prismel
 {
@@ -22,13 +25,16 @@ struct PropertyPatch
     int offset;
 };
 
+// A texture environment taken from a property: replay looks the environment up again by name and
+// dimension (the one seen while recording may be gone by then) and prepares it for the stage.
 struct TexEnvPatch
 {
     enum { kPatchTextureRecord = 1, kPatchTextureMatrix = 2, kPatchStoreTextureID = 4 };
     int nameID;
     int textureID;
     Prismel::TexEnv* texEnv;
-    int unused;
+    int textureStage;
+    int dimension;
     int offset;  // of the 16-byte texture record; the matrix follows at offset + 16
     UInt8 flags;
 };
@@ -55,31 +61,64 @@ enum
     kPatchTexEnvKeptBit = 0x100,
 };
 
-class RecordedCommandList
+class RecordedCommandList : public GfxDisplayList
 {
 public:
     typedef std::vector<UInt8, stl_allocator<UInt8, kMemDynamicArrayId> > ByteArray;
+    typedef std::vector<RecordedCommandList*, stl_allocator<RecordedCommandList*, kMemDynamicArrayId> > ListArray;
+    enum { kFogNotRecorded = -1, kFogDisabledLast = -2 };
 
-    // A list of the given recorded bytes (which end with the end command), with one reference.
-    RecordedCommandList(const UInt8* commands, size_t size);
+    // A list of the given recorded bytes (which end with the end command), with one reference;
+    // client is the device Call replays it on (none: Call does nothing).
+    RecordedCommandList(const UInt8* commands, size_t size, GfxClientDevice* client = nullptr);
 
-    void AddReference() { m_References.fetch_add(1, std::memory_order_relaxed); }
-    // Drops one reference; the last one deletes the list (label GfxThread). Any thread.
-    void Release();
-    int GetReferenceCount() const { return m_References.load(std::memory_order_acquire); }
+    void AddReference() { AddRef(); }
+    int GetReferenceCount() const { return GetRefCount(); }
+    // Replays the list on the client that recorded it (the caller holds a reference).
+    void Call() override;
 
     ByteArray& GetCommands() { return m_Commands; }
     PropertyPatchSet& GetPatches() { return m_Patches; }
+    const PropertyPatchSet& GetPatches() const { return m_Patches; }
     // Writes size bytes at offset of the recorded bytes; nothing when data is null or they would leave them.
     void WriteAt(int offset, const void* data, size_t size);
 
-    // Only Release deletes a list.
-    ~RecordedCommandList() = default;
+    // The fog record of the last recorded EnableFog (kFogNotRecorded, kFogDisabledLast, or the offset
+    // of the record in the fog block) and the patches inside it, with offsets into the block.
+    int fogState = kFogNotRecorded;
+    ByteArray fogBlock;
+    PropertyPatchSet fogPatches;
+    bool shadersSet = false;
+    bool stageActive[kShaderTypeCount] = {};
+    // Lists called while this one was recorded: this list holds one reference on each, and every
+    // replay adds one per call, which the worker drops at that list's end command.
+    ListArray calledLists;
+
+    // Only Release deletes a list; dropping the last reference also drops those on called lists.
+    ~RecordedCommandList() override;
     RecordedCommandList(const RecordedCommandList&) = delete;
     RecordedCommandList& operator=(const RecordedCommandList&) = delete;
 
+protected:
+    // The last reference frees the list (label GfxThread), from any thread.
+    void Destroy() override;
+
 private:
-    std::atomic<int> m_References;
     ByteArray m_Commands;
     PropertyPatchSet m_Patches;
+    GfxClientDevice* m_Client;
+};
+
+// The state of one recording level of the client.
+struct RecordingContext
+{
+    PropertyPatchSet patches;
+    bool failed = false;
+    bool shadersSet = false;
+    bool stageActive[kShaderTypeCount] = {};
+    // kFogNotRecorded, kFogDisabledLast, or the stream position of the last EnableFog's record.
+    int fogPosition = RecordedCommandList::kFogNotRecorded;
+    RecordedCommandList::ListArray calledLists;
+
+    void Reset();
 };

@@ -221,6 +221,7 @@ TextureCombinersHandle RecordingGfxDevice::CreateTextureCombiners(int count, con
 {
     Record("CreateTextureCombiners", count, static_cast<const void*>(stages), static_cast<const void*>(props),
            hasVertexColorOrLighting, usesAddSpecular);
+    m_CombinerCount = count;
     return TextureCombinersHandle(this);
 }
 void RecordingGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& tc)
@@ -249,6 +250,7 @@ void RecordingGfxDevice::SetTextureTransform(int unit, int dim, int texGen, bool
 }
 void RecordingGfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
+    lastMaterialProperties = block;
     Record("SetMaterialProperties", static_cast<const void*>(&block));
 }
 void RecordingGfxDevice::SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
@@ -480,4 +482,15 @@ GpuProgramParamList* RecordingGfxDevice::CreateShaderParameters(Prismel::Program
     ++createShaderParametersCalls;
     Record("CreateShaderParameters", static_cast<const void*>(program), fogMode);
     return nullptr;
+}
+
+void RecordingGfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle tc, const void* texEnvData,
+                                                       const float* texColors)
+{
+    // The records and colours live only during this call; the count is the one the handle was made with.
+    const int count = m_CombinerCount;
+    const UInt8* records = static_cast<const UInt8*>(texEnvData);
+    lastTexEnvRecords.assign(records, records + 80 * count);
+    lastCombinerColors.assign(texColors, texColors + 4 * count);
+    Record("SetTextureCombinersThreadable", static_cast<const void*>(tc.object), count);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
 #include "Runtime/GfxDevice/ImmediateModeBatch.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 class RecordingGfxDevice : public GfxThreadableDevice
 {
@@ -28,6 +29,13 @@ public:
     // The pixel bytes of the last texture upload (empty when it came without data).
     std::vector<UInt8> lastUploadData;
     bool validState = true;
+    // A copy of the last SetMaterialProperties block.
+    MaterialPropertyBlock lastMaterialProperties;
+    // IsCombineModeSupported refuses this combiner word (every other word is supported).
+    UInt32 unsupportedCombiner = 0;
+    // Copies of the last SetTextureCombinersThreadable's prepared records and colours.
+    std::vector<UInt8> lastTexEnvRecords;
+    std::vector<float> lastCombinerColors;
 
     void InvalidateState() override;
     void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
@@ -147,6 +155,9 @@ public:
                               const GpuProgramParamList* const params[kShaderTypeCount],
                               UInt8* const paramsBuffer[kShaderTypeCount]) override;
     GpuProgramParamList* CreateShaderParameters(Prismel::ProgramVariant* program, int fogMode) override;
+    bool IsCombineModeSupported(UInt32 combiner) override { return combiner != unsupportedCombiner; }
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const void* texEnvData,
+                                       const float* texColors) override;
 
 private:
     template<class... Args> void Record(const char* name, const Args&... args);
@@ -156,6 +167,7 @@ private:
     int m_Viewport[4] = { 0, 0, 0, 0 };
     int m_Scissor[4] = { 0, 0, 0, 0 };
     bool m_ScissorEnabled = false;
+    int m_CombinerCount = 0;  // of the last CreateTextureCombiners
     bool m_InvertProjection = false;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;

@@ -22,9 +22,10 @@ inline GfxDevice* CreateRecordingBackend(bool) { return VORNA_NEW(OwnershipRecor
 class ClientOverRecording
 {
 public:
-    explicit ClientOverRecording(UInt32 flags)
+    // backend makes the recording device (an OwnershipRecordingDevice or a type derived from it).
+    explicit ClientOverRecording(UInt32 flags, GfxDevice* (*backend)(bool) = &CreateRecordingBackend)
     {
-        SetRealGfxDeviceCreator(kGfxDeviceKindNull, &CreateRecordingBackend);
+        SetRealGfxDeviceCreator(kGfxDeviceKindNull, backend);
         device = CreateGfxClientDevice(kGfxDeviceKindNull, flags);
         client = dynamic_cast<GfxClientDevice*>(device);
         if (client != nullptr)

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDisplayList.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/FloatProperty.h"
+#include "Runtime/Shaders/ProgramVariant.h"
+#include "Runtime/Shaders/PropertyValueSheet.h"
+#include "Runtime/Shaders/VectorProperty.h"
+#include "Runtime/GfxDevice/threaded/RecordedCommandList.h"
+#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/GfxDevice/threaded/ClientOverRecording.h"
+
+// Recorded command lists made and replayed through the client (both modes) over the recording
+// device: the device's call log, against the same calls made directly, is the oracle.
+namespace
+{
+const float kRed[4] = { 1, 0, 0, 1 };
+const float kGreen[4] = { 0, 1, 0, 1 };
+const float kMatrix[16] = { 2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1 };
+
+// The client current, with a global sheet of the test's own.
+class RecordedLists : public testing::TestWithParam<bool>
+{
+protected:
+    RecordedLists()
+        : fixture(GetParam() ? kGfxCreateDeviceThreaded : 0), scope(fixture.client),
+          savedGlobals(Prismel::GetGlobalProperties())
+    {
+        Prismel::SetGlobalProperties(&globals);
+    }
+    ~RecordedLists() override { Prismel::SetGlobalProperties(savedGlobals); }
+
+    // What a direct recording device logs for the calls.
+    static std::vector<std::string> Direct(void (*calls)(GfxDevice&))
+    {
+        RecordingGfxDevice direct(kGfxDeviceKindNull);
+        calls(direct);
+        return direct.calls;
+    }
+    GfxClientDevice& Client() { return *fixture.client; }
+    // Ends the recording, which must succeed.
+    GfxDisplayList* End()
+    {
+        GfxDisplayList* list = nullptr;
+        EXPECT_TRUE(Client().EndRecording(&list));
+        EXPECT_NE(list, nullptr);
+        return list;
+    }
+
+    ClientOverRecording fixture;
+    ScopedGfxDevice scope;
+    Prismel::PropertyValueSheet globals;
+    Prismel::PropertyValueSheet* savedGlobals;
+};
+
+TEST_P(RecordedLists, AListRunsNothingUntilCalledThenReplaysItsCallsEachTime)
+{
+    ASSERT_NE(fixture.client, nullptr);
+    ASSERT_TRUE(Client().BeginRecording(0));
+    EXPECT_FALSE(Client().BeginRecording(0));  // recordings do not nest
+    Client().SetColor(kRed);
+    Client().SetWorldMatrix(kMatrix);
+    Client().DisableLights(1);
+    GfxDisplayList* list = End();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(fixture.Calls().empty());
+    fixture.Real().ClearCalls();
+    list->Call();
+    list->Call();
+    const std::vector<std::string> once = Direct([](GfxDevice& d) {
+        d.SetColor(kRed);
+        d.SetWorldMatrix(kMatrix);
+        d.DisableLights(1);
+    });
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(fixture.Calls(), twice);
+    // After the recording, calls reach the device again.
+    Client().SetColor(kGreen);
+    EXPECT_EQ(fixture.Calls().back(), Direct([](GfxDevice& d) { d.SetColor(kGreen); }).back());
+    list->Release();
+}
+
+TEST_P(RecordedLists, FogIsUntouchedWithoutAFogCommandAndFollowsTheLastOneRecorded)
+{
+    ASSERT_NE(fixture.client, nullptr);
+    GfxFogParams linear;
+    linear.mode = kFogLinear;
+    linear.end = 40;
+    Client().EnableFog(linear);
+
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().SetColor(kRed);
+    GfxDisplayList* withoutFog = End();
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().DisableFog();
+    GfxDisplayList* disabling = End();
+    GfxFogParams exp2;
+    exp2.mode = kFogExp2;
+    exp2.density = 0.25f;
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().EnableFog(exp2);
+    GfxDisplayList* enabling = End();
+
+    Client().EnableFog(linear);
+    withoutFog->Call();
+    EXPECT_EQ(Client().GetFogParams().mode, kFogLinear);
+    EXPECT_EQ(Client().GetFogParams().end, 40.0f);
+    disabling->Call();
+    EXPECT_EQ(Client().GetFogParams().mode, kFogDisabled);
+    enabling->Call();
+    EXPECT_EQ(Client().GetFogParams().mode, kFogExp2);
+    EXPECT_EQ(Client().GetFogParams().density, 0.25f);
+    withoutFog->Release();
+    disabling->Release();
+    enabling->Release();
+}
+
+TEST_P(RecordedLists, ARecordedUploadGivesNoListAndRunsOnceWhenCalledAfterRecording)
+{
+    ASSERT_NE(fixture.client, nullptr);
+    const UInt8 pixels[4] = { 1, 2, 3, 4 };
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().UploadTexture2D(41, kTexDim2D, pixels, 4, 1, 1, 4, 1, 0, 0, 0, 0);
+    int sentinel = 0;
+    GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(&sentinel);
+    EXPECT_FALSE(Client().EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    // The upload itself was not lost.
+    EXPECT_EQ(fixture.Calls().size(), 1u);
+    EXPECT_EQ(fixture.Real().lastUploadData, std::vector<UInt8>(pixels, pixels + 4));
+
+    // Called after recording: what was recorded runs once before the list is discarded.
+    fixture.Real().ClearCalls();
+    ASSERT_TRUE(Client().BeginRecording(1));
+    Client().SetColor(kRed);
+    Client().UploadTexture2D(42, kTexDim2D, pixels, 4, 1, 1, 4, 1, 0, 0, 0, 0);
+    EXPECT_FALSE(Client().EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    const std::vector<std::string> calls = fixture.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("UploadTexture2D(42", 0), 0u);  // ran when written
+    EXPECT_EQ(calls[1], Direct([](GfxDevice& d) { d.SetColor(kRed); })[0]);
+}
+
+TEST_P(RecordedLists, GlobalValuesAreReadAtEachCallAndMaterialValuesAreKept)
+{
+    ASSERT_NE(fixture.client, nullptr);
+    const FastPropertyName global("_RecordedGlobalTint"), own("_RecordedOwnTint"), alpha("_RecordedGlobalAlpha");
+    globals.SetVector(global, kRed);
+    globals.SetFloat(alpha, 0.25f);
+    Prismel::PropertyValueSheet material;
+    material.SetVector(own, kRed);
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().SetColorFromProperty(Prismel::VectorProperty(global), &material);
+    Client().SetColorFromProperty(Prismel::VectorProperty(own), &material);
+    Client().SetBlendStateWithProperty(nullptr, Prismel::FloatProperty(alpha), &material);
+    GfxDisplayList* list = End();
+    ASSERT_NE(list, nullptr);
+
+    globals.SetVector(global, kGreen);
+    globals.SetFloat(alpha, 0.75f);
+    material.SetVector(own, kGreen);
+    list->Call();
+    const std::vector<std::string> expected = Direct([](GfxDevice& d) {
+        d.SetColor(kGreen);
+        d.SetColor(kRed);
+        d.SetBlendState(nullptr, 0.75f);
+    });
+    EXPECT_EQ(fixture.Calls(), expected);
+    list->Release();
+}
+
+class MatrixProgram : public GpuProgram
+{
+public:
+    MatrixProgram() { m_Type = kShaderProgramVertex; }
+    void ApplyGpuProgram(const GpuProgramParamList&, const UInt8*) override {}
+};
+
+TEST_P(RecordedLists, AGlobalMatrixMissingAtTheCallIsTheIdentity)
+{
+    ASSERT_NE(fixture.client, nullptr);
+    const FastPropertyName name("_RecordedGlobalMatrix");
+    globals.SetMatrix(name, 16, kMatrix);
+    MatrixProgram program;
+    Prismel::ProgramVariant variant;
+    variant.SetGpuProgram(&program);
+    variant.GetParamsForFogMode(0)->AddMatrixParam("_RecordedGlobalMatrix", 0, 4, 4, -1);
+    variant.GetParamsForFogMode(0)->PrepareNameIndex();
+    Prismel::ProgramVariant* programs[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &variant;
+    Prismel::PropertyValueSheet material;
+
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().SetShaders(programs, &material);
+    EXPECT_TRUE(Client().IsShaderActive(kShaderVertex));
+    GfxDisplayList* list = End();
+    ASSERT_NE(list, nullptr);
+    // The recording's stages become the client's when the list is called.
+    EXPECT_FALSE(Client().IsShaderActive(kShaderVertex));
+
+    auto matrixOfLastCall = [this]() {
+        fixture.client->FinishRendering();
+        const std::vector<UInt8>& bytes = fixture.Real().lastParamBuffers[kShaderVertex];
+        std::vector<float> values(16, -1.0f);
+        if (bytes.size() == 4 + 64)
+            std::memcpy(values.data(), bytes.data() + 4, 64);
+        return values;
+    };
+    list->Call();
+    EXPECT_TRUE(Client().IsShaderActive(kShaderVertex));
+    EXPECT_EQ(matrixOfLastCall(), std::vector<float>(kMatrix, kMatrix + 16));
+
+    Prismel::PropertyValueSheet withoutMatrix;
+    Prismel::SetGlobalProperties(&withoutMatrix);
+    list->Call();
+    const float identity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+    EXPECT_EQ(matrixOfLastCall(), std::vector<float>(identity, identity + 16));
+    list->Release();
+}
+
+TEST_P(RecordedLists, AListCalledWhileRecordingReplaysInsideTheOuterAndStaysReferencedByIt)
+{
+    ASSERT_NE(fixture.client, nullptr);
+    const FastPropertyName global("_RecordedNestedTint");
+    globals.SetVector(global, kRed);
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().SetColorFromProperty(Prismel::VectorProperty(global), nullptr);
+    RecordedCommandList* inner = static_cast<RecordedCommandList*>(End());
+    ASSERT_NE(inner, nullptr);
+    ASSERT_TRUE(Client().BeginRecording(0));
+    inner->Call();
+    Client().SetWireframe(true);
+    GfxDisplayList* outer = End();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(inner->GetReferenceCount(), 2);  // the caller's and the outer list's
+
+    globals.SetVector(global, kGreen);
+    outer->Call();
+    outer->Call();
+    const std::vector<std::string> once = Direct([](GfxDevice& d) {
+        d.SetColor(kGreen);
+        d.SetWireframe(true);
+    });
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(fixture.Calls(), twice);
+    EXPECT_EQ(inner->GetReferenceCount(), 2);
+    outer->Release();
+    EXPECT_EQ(inner->GetReferenceCount(), 1);
+    inner->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecordedLists, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Threaded" : "SameThread");
+                         });
+}
