@@ -7,9 +7,9 @@ namespace VornaEngine
     // behaviour arrives with the bindings of their subsystems; here they carry their
     // bases and the fields the native side fills.
 
-    public class Texture : Object {}
+    public partial class Texture : Object {}
     public class RenderTexture : Texture {}
-    public class Texture2D : Texture {}
+    public partial class Texture2D : Texture {}
     public sealed class MovieTexture : Texture {}
     public sealed partial class AudioClip : Object {}
     public sealed partial class AudioListener : Behaviour {}

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -34,6 +35,7 @@ public:
         // The runtime's start-up registers every installed table; the tests' own share the
         // master table's one slot that the engine leaves empty.
         InstallScriptingInternalCalls();
+        InstallSubsystemInternalCalls();
         for (const InternalCallTable& table : { GetConventionProbeBindingsTable(), GetScriptHooksBindingsTable(),
                                                 GetInternalCallProbeBindingsTable(), GetGameLogBindingsTable() })
             for (int i = 0; table.names[i] != nullptr; ++i)

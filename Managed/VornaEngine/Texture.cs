@@ -1,0 +1,86 @@
+using System;
+
+namespace VornaEngine
+{
+    public enum FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 }
+    public enum TextureWrapMode { Repeat = 0, Clamp = 1 }
+    public enum AnisotropicFiltering { Disable = 0, Enable = 1, ForceEnable = 2 }
+
+    public enum TextureFormat
+    {
+        Alpha8 = 1, ARGB4444 = 2, RGB24 = 3, RGBA32 = 4, ARGB32 = 5, RGB565 = 7, DXT1 = 10, DXT5 = 12,
+        RGBA4444 = 13, PVRTC_RGB2 = 30, PVRTC_RGBA2 = 31, PVRTC_RGB4 = 32, PVRTC_RGBA4 = 33, ETC_RGB4 = 34,
+        ATC_RGB4 = 35, ATC_RGBA8 = 36, BGRA32 = 37
+    }
+
+    public partial class Texture
+    {
+        public virtual int width { get { return Internal_GetWidth(this); } }
+        public virtual int height { get { return Internal_GetHeight(this); } }
+        public Vector2 texelSize
+        {
+            get
+            {
+                Vector2 size;
+                Internal_GetTexelSize(this, out size);
+                return size;
+            }
+        }
+    }
+
+    // A 2D texture made by script starts with one image of the given size (ARGB32 with a mip
+    // chain unless asked otherwise); its pixels stay in memory until Apply drops them.
+    public partial class Texture2D
+    {
+        public Texture2D(int width, int height) { Internal_Create(this, width, height, TextureFormat.ARGB32, true, false); }
+        public Texture2D(int width, int height, TextureFormat format, bool mipmap)
+        {
+            Internal_Create(this, width, height, format, mipmap, false);
+        }
+        public Texture2D(int width, int height, TextureFormat format, bool mipmap, bool linear)
+        {
+            Internal_Create(this, width, height, format, mipmap, linear);
+        }
+
+        public void SetPixel(int x, int y, Color color) { INTERNAL_CALL_SetPixel(this, x, y, ref color); }
+        public void SetPixels(Color[] colors) { SetPixels(colors, 0); }
+        public void SetPixels(Color[] colors, int miplevel)
+        {
+            int w = width >> miplevel;
+            if (w < 1) w = 1;
+            int h = height >> miplevel;
+            if (h < 1) h = 1;
+            SetPixels(0, 0, w, h, colors, miplevel);
+        }
+        public void SetPixels(int x, int y, int blockWidth, int blockHeight, Color[] colors)
+        {
+            SetPixels(x, y, blockWidth, blockHeight, colors, 0);
+        }
+        public void SetPixels32(Color32[] colors) { SetPixels32(colors, 0); }
+        public Color[] GetPixels() { return GetPixels(0); }
+        public Color[] GetPixels(int miplevel)
+        {
+            int w = width >> miplevel;
+            if (w < 1) w = 1;
+            int h = height >> miplevel;
+            if (h < 1) h = 1;
+            return GetPixels(0, 0, w, h, miplevel);
+        }
+        public Color[] GetPixels(int x, int y, int blockWidth, int blockHeight) { return GetPixels(x, y, blockWidth, blockHeight, 0); }
+        public Color32[] GetPixels32() { return GetPixels32(0); }
+        public void Apply() { Apply(true, false); }
+        public void Apply(bool updateMipmaps) { Apply(updateMipmaps, false); }
+        public bool Resize(int width, int height) { return Internal_ResizeWH(width, height); }
+        public void Compress(bool highQuality) { INTERNAL_CALL_Compress(this, highQuality); }
+        public Rect[] PackTextures(Texture2D[] textures, int padding) { return PackTextures(textures, padding, 2048, false); }
+        public Rect[] PackTextures(Texture2D[] textures, int padding, int maximumAtlasSize)
+        {
+            return PackTextures(textures, padding, maximumAtlasSize, false);
+        }
+        public void ReadPixels(Rect source, int destX, int destY) { ReadPixels(source, destX, destY, true); }
+        public void ReadPixels(Rect source, int destX, int destY, bool recalculateMipMaps)
+        {
+            INTERNAL_CALL_ReadPixels(this, ref source, destX, destY, recalculateMipMaps);
+        }
+    }
+}
