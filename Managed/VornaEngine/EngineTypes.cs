@@ -8,7 +8,7 @@ namespace VornaEngine
     // bases and the fields the native side fills.
 
     public partial class Texture : Object {}
-    public class RenderTexture : Texture {}
+    public partial class RenderTexture : Texture {}
     public partial class Texture2D : Texture {}
     public sealed class MovieTexture : Texture {}
     public sealed partial class AudioClip : Object {}

@@ -6,6 +6,14 @@ namespace VornaEngine
     public enum TextureWrapMode { Repeat = 0, Clamp = 1 }
     public enum AnisotropicFiltering { Disable = 0, Enable = 1, ForceEnable = 2 }
 
+    public enum RenderTextureFormat
+    {
+        ARGB32 = 0, Depth = 1, ARGBHalf = 2, Shadowmap = 3, RGB565 = 4, ARGB4444 = 5, ARGB1555 = 6, Default = 7,
+        ARGB2101010 = 8, DefaultHDR = 9, ARGBFloat = 11, RGFloat = 12, RGHalf = 13, RFloat = 14, RHalf = 15, R8 = 16,
+        ARGBInt = 17, RGInt = 18, RInt = 19
+    }
+    public enum RenderTextureReadWrite { Default = 0, Linear = 1, sRGB = 2 }
+
     public enum TextureFormat
     {
         Alpha8 = 1, ARGB4444 = 2, RGB24 = 3, RGBA32 = 4, ARGB32 = 5, RGB565 = 7, DXT1 = 10, DXT5 = 12,
@@ -15,8 +23,9 @@ namespace VornaEngine
 
     public partial class Texture
     {
-        public virtual int width { get { return Internal_GetWidth(this); } }
-        public virtual int height { get { return Internal_GetHeight(this); } }
+        // Only render textures change size by assignment.
+        public virtual int width { get { return Internal_GetWidth(this); } set { throw new Exception("not implemented"); } }
+        public virtual int height { get { return Internal_GetHeight(this); } set { throw new Exception("not implemented"); } }
         public Vector2 texelSize
         {
             get
@@ -81,6 +90,46 @@ namespace VornaEngine
         public void ReadPixels(Rect source, int destX, int destY, bool recalculateMipMaps)
         {
             INTERNAL_CALL_ReadPixels(this, ref source, destX, destY, recalculateMipMaps);
+        }
+    }
+
+    // A render texture made by script is only described until Create or first use makes its
+    // surfaces; temporary ones belong to the pool and go back with ReleaseTemporary.
+    public partial class RenderTexture
+    {
+        public RenderTexture(int width, int height, int depth, RenderTextureFormat format, RenderTextureReadWrite readWrite)
+        {
+            Internal_CreateRenderTexture(this);
+            this.width = width;
+            this.height = height;
+            this.depth = depth;
+            this.format = format;
+            Internal_SetSRGBReadWrite(this, readWrite != RenderTextureReadWrite.Linear);
+        }
+        public RenderTexture(int width, int height, int depth, RenderTextureFormat format)
+            : this(width, height, depth, format, RenderTextureReadWrite.Default) {}
+        public RenderTexture(int width, int height, int depth)
+            : this(width, height, depth, RenderTextureFormat.Default, RenderTextureReadWrite.Default) {}
+
+        public override int width { get { return Internal_GetWidth(this); } set { Internal_SetWidth(this, value); } }
+        public override int height { get { return Internal_GetHeight(this); } set { Internal_SetHeight(this, value); } }
+
+        public static RenderTexture GetTemporary(int width, int height) { return GetTemporary(width, height, 0); }
+        public static RenderTexture GetTemporary(int width, int height, int depthBuffer)
+        {
+            return GetTemporary(width, height, depthBuffer, RenderTextureFormat.Default, RenderTextureReadWrite.Default);
+        }
+        public bool Create() { return INTERNAL_CALL_Create(this); }
+        public void Release() { INTERNAL_CALL_Release(this); }
+        public bool IsCreated() { return INTERNAL_CALL_IsCreated(this); }
+        public void DiscardContents() { INTERNAL_CALL_DiscardContents(this); }
+        public RenderBuffer colorBuffer { get { RenderBuffer b; GetColorBuffer(out b); return b; } }
+        public RenderBuffer depthBuffer { get { RenderBuffer b; GetDepthBuffer(out b); return b; } }
+        public Vector2 GetTexelOffset()
+        {
+            Vector2 offset;
+            Internal_GetTexelOffset(this, out offset);
+            return offset;
         }
     }
 }
