@@ -28,6 +28,7 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AudioScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TextureScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/RenderTextureScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CubemapScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".

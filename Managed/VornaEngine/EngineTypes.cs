@@ -14,7 +14,7 @@ namespace VornaEngine
     public sealed partial class AudioClip : Object {}
     public sealed partial class AudioListener : Behaviour {}
     // A texture of six faces; unlike the engine's class tree, not a Texture2D.
-    public class Cubemap : Texture {}
+    public partial class Cubemap : Texture {}
     public class Motion : Object {}
     public sealed class AnimationClip : Motion {}
     public class Camera : Behaviour {}

@@ -6,6 +6,8 @@ namespace VornaEngine
     public enum TextureWrapMode { Repeat = 0, Clamp = 1 }
     public enum AnisotropicFiltering { Disable = 0, Enable = 1, ForceEnable = 2 }
 
+    public enum CubemapFace { PositiveX = 0, NegativeX = 1, PositiveY = 2, NegativeY = 3, PositiveZ = 4, NegativeZ = 5 }
+
     public enum RenderTextureFormat
     {
         ARGB32 = 0, Depth = 1, ARGBHalf = 2, Shadowmap = 3, RGB565 = 4, ARGB4444 = 5, ARGB1555 = 6, Default = 7,
@@ -131,5 +133,30 @@ namespace VornaEngine
             Internal_GetTexelOffset(this, out offset);
             return offset;
         }
+    }
+
+    // Six square faces of one side, addressed by face.
+    public partial class Cubemap
+    {
+        public Cubemap(int size, TextureFormat format, bool mipmap) { Internal_Create(this, size, format, mipmap); }
+
+        public void SetPixel(CubemapFace face, int x, int y, Color color) { INTERNAL_CALL_SetPixel(this, face, x, y, ref color); }
+        public Color[] GetPixels(CubemapFace face) { return GetPixels(face, 0); }
+        public void SetPixels(Color[] colors, CubemapFace face) { SetPixels(colors, face, 0); }
+        public void Apply() { Apply(true, false); }
+        public void Apply(bool updateMipmaps) { Apply(updateMipmaps, false); }
+    }
+
+    // A volume texture: power-of-two sides up to 1024, uncompressed formats only.
+    public sealed partial class Texture3D : Texture
+    {
+        public Texture3D(int width, int height, int depth, TextureFormat format, bool mipmap)
+        {
+            Internal_Create(this, width, height, depth, format, mipmap);
+        }
+
+        public Color[] GetPixels() { return GetPixels(0); }
+        public void SetPixels(Color[] colors) { SetPixels(colors, 0); }
+        public void Apply() { Apply(true); }
     }
 }

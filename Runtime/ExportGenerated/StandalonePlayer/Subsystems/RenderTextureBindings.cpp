@@ -3,6 +3,7 @@
 // the texture once its surfaces exist) and the surfaces handed to scripts.
 #include "GraphicsBindings.gen.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/ScriptTextures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -18,13 +19,6 @@ int DepthFormatToBits(int format) { return format == kDepth16 ? 16 : format == k
 
 // 0 counts as a power of two, as an unset side does.
 bool IsPowerOfTwoOrZero(int side) { return side >= 0 && (side & (side - 1)) == 0; }
-
-RenderTexture& Resolved(RenderTexture* texture)
-{
-    if (texture == nullptr)
-        RaiseNullExceptionObject(nullptr);
-    return *texture;
-}
 
 // A destroyed or missing texture answers the screen's buffer; a texture without surfaces
 // creates them first.
@@ -67,13 +61,13 @@ void RenderTexture_ReleaseTemporary(RenderTexture* temp)
         GetRenderBufferManager().ReleaseTempBuffer(temp);
 }
 
-int32_t RenderTexture_Internal_GetWidth(RenderTexture* mono) { return Resolved(mono).GetWidth(); }
-void RenderTexture_Internal_SetWidth(RenderTexture* mono, int32_t width) { Resolved(mono).SetWidth(width); }
-int32_t RenderTexture_Internal_GetHeight(RenderTexture* mono) { return Resolved(mono).GetHeight(); }
-void RenderTexture_Internal_SetHeight(RenderTexture* mono, int32_t width) { Resolved(mono).SetHeight(width); }
+int32_t RenderTexture_Internal_GetWidth(RenderTexture* mono) { return ResolvedTexture(mono).GetWidth(); }
+void RenderTexture_Internal_SetWidth(RenderTexture* mono, int32_t width) { ResolvedTexture(mono).SetWidth(width); }
+int32_t RenderTexture_Internal_GetHeight(RenderTexture* mono) { return ResolvedTexture(mono).GetHeight(); }
+void RenderTexture_Internal_SetHeight(RenderTexture* mono, int32_t width) { ResolvedTexture(mono).SetHeight(width); }
 void RenderTexture_Internal_SetSRGBReadWrite(RenderTexture* mono, mono_byte sRGB)
 {
-    Resolved(mono).SetSRGBReadWrite(sRGB != 0);
+    ResolvedTexture(mono).SetSRGBReadWrite(sRGB != 0);
 }
 
 int32_t RenderTexture_get_depth(RenderTexture& self) { return DepthFormatToBits(self.GetDepthFormat()); }
@@ -103,12 +97,12 @@ void RenderTexture_set_volumeDepth(RenderTexture& self, int32_t value) { self.Se
 mono_byte RenderTexture_get_enableRandomWrite(RenderTexture& self) { return self.GetEnableRandomWrite(); }
 void RenderTexture_set_enableRandomWrite(RenderTexture& self, mono_byte value) { self.SetEnableRandomWrite(value != 0); }
 
-mono_byte RenderTexture_INTERNAL_CALL_Create(RenderTexture* self) { return Resolved(self).Create(); }
-void RenderTexture_INTERNAL_CALL_Release(RenderTexture* self) { Resolved(self).Release(); }
-mono_byte RenderTexture_INTERNAL_CALL_IsCreated(RenderTexture* self) { return Resolved(self).IsCreated(); }
+mono_byte RenderTexture_INTERNAL_CALL_Create(RenderTexture* self) { return ResolvedTexture(self).Create(); }
+void RenderTexture_INTERNAL_CALL_Release(RenderTexture* self) { ResolvedTexture(self).Release(); }
+mono_byte RenderTexture_INTERNAL_CALL_IsCreated(RenderTexture* self) { return ResolvedTexture(self).IsCreated(); }
 void RenderTexture_INTERNAL_CALL_DiscardContents(RenderTexture* self)
 {
-    RenderTexture& texture = Resolved(self);
+    RenderTexture& texture = ResolvedTexture(self);
     RenderSurfaceRef color = texture.GetColorSurfaceHandle();
     RenderSurfaceRef depth = texture.GetDepthSurfaceHandle();
     GetGfxDevice().DiscardContents(color);
@@ -139,7 +133,7 @@ void RenderTexture_Internal_GetTexelOffset(RenderTexture* tex, Vector2f& output)
         output = Vector2f(0.0f, 0.0f);
         return;
     }
-    const RenderTexture& texture = Resolved(tex);
+    const RenderTexture& texture = ResolvedTexture(tex);
     output = Vector2f(texture.GetTexelSizeX() * 0.5f, texture.GetTexelSizeY() * 0.5f);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/ScriptTextures.h"
 #include "Runtime/Geometry/TextureAtlas.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ImageCodecs.h"
@@ -19,38 +20,10 @@
 
 namespace
 {
-// Raises the not-readable exception (no object with a destructor may be alive here).
-void RaiseUnlessReadable(const Texture2D& texture)
-{
-    if (!texture.GetIsReadable())
-        RaiseEngineException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
-                             "can make the texture readable in the Texture Import Settings.",
-                             texture.GetName());
-}
-
-// A texture named by a static call's argument, or System.NullReferenceException.
-template<class T>
-T& Resolved(T* texture)
-{
-    if (texture == nullptr)
-        RaiseNullExceptionObject(nullptr);
-    return *texture;
-}
-
 MonoArray* NewArray(MonoClass* elementClass, size_t count)
 {
     return mono_array_new(mono_domain_get(), elementClass, count);
 }
-
-// Side of a mip level as the managed arrays count it.
-int MipSide(int side, int mipLevel)
-{
-    if (mipLevel < 0 || mipLevel >= 32)
-        return 1;
-    return std::max(1, side >> mipLevel);
-}
-
-int ElementCount(MonoArray* array) { return array != nullptr ? int(GetScriptingArrayLength(array)) : 0; }
 }
 
 int32_t Texture_get_masterTextureLimit() { return Texture::GetMasterTextureLimit(); }
@@ -61,8 +34,8 @@ void Texture_SetGlobalAnisotropicFilteringLimits(int32_t forcedMin, int32_t glob
 {
     Texture::SetGlobalAnisoLimits(forcedMin, globalMax);
 }
-int32_t Texture_Internal_GetWidth(Texture* mono) { return Resolved(mono).GetDataWidth(); }
-int32_t Texture_Internal_GetHeight(Texture* mono) { return Resolved(mono).GetDataHeight(); }
+int32_t Texture_Internal_GetWidth(Texture* mono) { return ResolvedTexture(mono).GetDataWidth(); }
+int32_t Texture_Internal_GetHeight(Texture* mono) { return ResolvedTexture(mono).GetDataHeight(); }
 int32_t Texture_get_filterMode(Texture& self) { return self.GetFilterMode(); }
 void Texture_set_filterMode(Texture& self, int32_t value) { self.SetFilterMode(value); }
 int32_t Texture_get_anisoLevel(Texture& self) { return self.GetAnisoLevel(); }
@@ -73,7 +46,7 @@ float Texture_get_mipMapBias(Texture& self) { return self.GetMipMapBias(); }
 void Texture_set_mipMapBias(Texture& self, float value) { self.SetMipMapBias(value); }
 void Texture_Internal_GetTexelSize(Texture* tex, Vector2f& output)
 {
-    const Texture& texture = Resolved(tex);
+    const Texture& texture = ResolvedTexture(tex);
     output = Vector2f(texture.GetTexelSizeX(), texture.GetTexelSizeY());
 }
 void* Texture_GetNativeTexturePtr(Texture& self) { return self.GetNativeTexturePointer(); }
@@ -83,18 +56,12 @@ int32_t Texture_GetNativeTextureID(Texture& self) { return int32_t(self.GetTextu
 void Texture2D_Internal_Create(MonoObject* mono, int32_t width, int32_t height, int32_t format, mono_byte mipmap,
                                mono_byte linear)
 {
-    Texture2D* texture = static_cast<Texture2D*>(Texture2D::PRODUCE(MemLabelId(kMemBaseObjectId), kCreateObjectDefault));
-    Object::AllocateAndAssignInstanceID(texture);
-    texture->Reset();
-    if (!texture->InitTexture(width, height, format, mipmap != 0 ? Texture2D::kMipmapMask : 0, 1))
-    {
-        DestroySingleObject(texture);
-        RaiseEngineException("Failed to create texture because of invalid parameters.");
-    }
-    texture->SetStoredColorSpace(linear != 0 ? 0 : 1);
-    if (mono != nullptr)
-        ConnectScriptingWrapper(mono, texture);
-    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    CreateScriptTexture<Texture2D>(mono, [&](Texture2D& texture) {
+        if (!texture.InitTexture(width, height, format, mipmap != 0 ? Texture2D::kMipmapMask : 0, 1))
+            return false;
+        texture.SetStoredColorSpace(linear != 0 ? 0 : 1);
+        return true;
+    });
 }
 
 int32_t Texture2D_get_mipmapCount(Texture2D& self) { return self.CountDataMipmaps(); }
@@ -113,7 +80,7 @@ mono_byte Texture2D_Internal_ResizeWH(Texture2D& self, int32_t width, int32_t he
 
 void Texture2D_INTERNAL_CALL_Compress(Texture2D* self, mono_byte highQuality)
 {
-    Resolved(self).Compress(highQuality != 0);
+    ResolvedTexture(self).Compress(highQuality != 0);
 }
 
 void Texture2D_Apply(Texture2D& self, mono_byte updateMipmaps, mono_byte makeNoLongerReadable)
@@ -127,7 +94,7 @@ mono_byte Texture2D_LoadImage(Texture2D& self, MonoArray* data)
 {
     const int format = self.GetTextureFormat();
     const int compressMode = format >= kTexFormatDXT1 && format <= kTexFormatDXT5 ? 2 : 0;
-    const int count = ElementCount(data);
+    const int count = ScriptArrayCount(data);
     const UInt8* bytes = count > 0 ? GetScriptingArrayData<UInt8>(data) : nullptr;
     return DecodeMemoryBufferIntoTexture(self, bytes, size_t(count), compressMode, false);
 }
@@ -144,7 +111,7 @@ MonoArray* Texture2D_EncodeToPNG(Texture2D& self)
 MonoArray* Texture2D_PackTextures(Texture2D& self, MonoArray* textures, int32_t padding, int32_t maximumAtlasSize,
                                   mono_byte makeNoLongerReadable)
 {
-    const int count = ElementCount(textures);
+    const int count = ScriptArrayCount(textures);
     MonoArray* rects = NewArray(GetCommonScriptingClasses().rect, size_t(count));
     bool packed = false;
     {
@@ -170,7 +137,7 @@ MonoArray* Texture2D_PackTextures(Texture2D& self, MonoArray* textures, int32_t 
 void Texture2D_INTERNAL_CALL_ReadPixels(Texture2D* self, const Rectf& source, int32_t destX, int32_t destY,
                                         mono_byte recalculateMipMaps)
 {
-    Texture2D& texture = Resolved(self);
+    Texture2D& texture = ResolvedTexture(self);
     RaiseUnlessReadable(texture);
     if (!IsScriptScreenReadingAllowed())
         RaiseSecurityException("Reading from the screen is not allowed when you have used a downloaded texture "
@@ -182,7 +149,7 @@ void Texture2D_INTERNAL_CALL_ReadPixels(Texture2D* self, const Rectf& source, in
 
 void Texture2D_INTERNAL_CALL_SetPixel(Texture2D* self, int32_t x, int32_t y, const ColorRGBAf& color)
 {
-    Texture2D& texture = Resolved(self);
+    Texture2D& texture = ResolvedTexture(self);
     RaiseUnlessReadable(texture);
     texture.SetPixel(0, x, y, color);
 }
@@ -203,7 +170,7 @@ void Texture2D_SetPixels(Texture2D& self, int32_t x, int32_t y, int32_t blockWid
                          MonoArray* colors, int32_t miplevel)
 {
     RaiseUnlessReadable(self);
-    const int count = ElementCount(colors);
+    const int count = ScriptArrayCount(colors);
     const ColorRGBAf* elements = count > 0 ? GetScriptingArrayData<ColorRGBAf>(colors) : nullptr;
     self.SetPixels(x, y, blockWidth, blockHeight, count, elements, miplevel);
 }
@@ -211,7 +178,7 @@ void Texture2D_SetPixels(Texture2D& self, int32_t x, int32_t y, int32_t blockWid
 void Texture2D_SetPixels32(Texture2D& self, MonoArray* colors, int32_t miplevel)
 {
     RaiseUnlessReadable(self);
-    const int count = ElementCount(colors);
+    const int count = ScriptArrayCount(colors);
     self.SetPixels32(miplevel, count > 0 ? GetScriptingArrayData<PackedColor32>(colors) : nullptr, count);
 }
 
@@ -234,7 +201,7 @@ MonoArray* Texture2D_GetPixels(Texture2D& self, int32_t x, int32_t y, int32_t bl
 MonoArray* Texture2D_GetPixels32(Texture2D& self, int32_t miplevel)
 {
     RaiseUnlessReadable(self);
-    const size_t count = size_t(MipSide(self.GetDataWidth(), miplevel)) * MipSide(self.GetDataHeight(), miplevel);
+    const size_t count = size_t(ScriptMipSide(self.GetDataWidth(), miplevel)) * ScriptMipSide(self.GetDataHeight(), miplevel);
     MonoArray* array = NewArray(GetCommonScriptingClasses().color32, count);
     if (array == nullptr)
         return nullptr;
