@@ -10,7 +10,7 @@ namespace VornaEngine
     public partial class Texture : Object {}
     public partial class RenderTexture : Texture {}
     public partial class Texture2D : Texture {}
-    public sealed class MovieTexture : Texture {}
+    public sealed partial class MovieTexture : Texture {}
     public sealed partial class AudioClip : Object {}
     public sealed partial class AudioListener : Behaviour {}
     // A texture of six faces; unlike the engine's class tree, not a Texture2D.

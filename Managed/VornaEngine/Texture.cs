@@ -159,4 +159,12 @@ namespace VornaEngine
         public void SetPixels(Color[] colors) { SetPixels(colors, 0); }
         public void Apply() { Apply(true); }
     }
+
+    // An Ogg movie with its sound, played into the texture frame by frame.
+    public sealed partial class MovieTexture
+    {
+        public void Play() { INTERNAL_CALL_Play(this); }
+        public void Pause() { INTERNAL_CALL_Pause(this); }
+        public void Stop() { INTERNAL_CALL_Stop(this); }
+    }
 }
