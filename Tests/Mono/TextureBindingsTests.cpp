@@ -177,6 +177,10 @@ TEST_F(TextureBindingsTest, PixelArraySizesFollowTheBlockAndTheMipLevel)
         EXPECT_EQ(Call("Counts", arguments), c.answer) << c.w << " x " << c.h << " mip " << c.mip;
     }
     EXPECT_NE(log.Text().find("Texture rectangle is out of bounds (14 + 4 > 16)"), std::string::npos) << log.Text();
+    // A compressed texture decodes whole 4 x 4 blocks; only the level's 6 x 2 pixels reach the array.
+    gGraphicsCaps.hasS3TCCompression = true;
+    Texture2D* compressed = Make(6, 2, kTexFormatDXT1, false);
+    EXPECT_EQ(Pixels32(compressed).size(), 12u);
 }
 
 TEST_F(TextureBindingsTest, SetPixelOutsideWrapsWithRepeatAndClampsWithClamp)

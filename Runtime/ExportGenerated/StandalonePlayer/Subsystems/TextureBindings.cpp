@@ -8,6 +8,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/ScriptTextures.h"
 #include "Runtime/Geometry/TextureAtlas.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -198,16 +199,26 @@ MonoArray* Texture2D_GetPixels(Texture2D& self, int32_t x, int32_t y, int32_t bl
 }
 
 // The mip level's width x height elements; at most that many are copied from the texture.
+// Uncompressed levels are converted straight into the array; compressed ones are decoded
+// into a buffer first.
 MonoArray* Texture2D_GetPixels32(Texture2D& self, int32_t miplevel)
 {
     RaiseUnlessReadable(self);
-    const size_t count = size_t(ScriptMipSide(self.GetDataWidth(), miplevel)) * ScriptMipSide(self.GetDataHeight(), miplevel);
+    const int w = ScriptMipSide(self.GetDataWidth(), miplevel), h = ScriptMipSide(self.GetDataHeight(), miplevel);
+    const size_t count = size_t(w) * h;
     MonoArray* array = NewArray(GetCommonScriptingClasses().color32, count);
     if (array == nullptr)
         return nullptr;
+    PackedColor32* elements = GetScriptingArrayData<PackedColor32>(array);
+    ImageReference level;
+    if (self.GetImageReference(&level, 0, miplevel) && level.GetWidth() == w && level.GetHeight() == h)
+    {
+        ImageReference view(w, h, w * 4, kTexFormatRGBA32, elements);
+        view.BlitImage(level, ImageReference::kBlitCopy);
+        return array;
+    }
     dynamic_array<PackedColor32> pixels(kMemTextureTemp);
     if (self.GetPixels32(miplevel, pixels))
-        memcpy(GetScriptingArrayData<PackedColor32>(array), pixels.data(),
-               std::min(count, pixels.size()) * sizeof(PackedColor32));
+        memcpy(elements, pixels.data(), std::min(count, pixels.size()) * sizeof(PackedColor32));
     return array;
 }
