@@ -51,7 +51,7 @@ target_link_options(FakeMonoMissingThree PRIVATE
 set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mono/lsan.supp")
 vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
                  Tests/Misc/TypeTreeByteSwap.cpp Tests/Export/TestHttpServer.cpp Tests/Graphics/ImageCodecFixtures.cpp
-                 Tests/Graphics/Movie/MovieFixtures.cpp
+                 Tests/Graphics/Movie/MovieFixtures.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
            LIBS winplayer scripting datafolderbuilder graphics gfxtestsupport gfx
            ENV ${VORNA_MONO_TEST_ENV})
 # Movie textures of scripts play clips the tests encode (libtheora's and libvorbis's encoders).

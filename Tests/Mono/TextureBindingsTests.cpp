@@ -1,6 +1,7 @@
 // VornaEngine.Texture and VornaEngine.Texture2D from scripts: creation refused without a
 // leftover object, the readable check before any argument, pixel arrays and their sizes,
-// wrap modes, PNG encoding decoded by libpng, image loading, atlas packing and screen reads.
+// wrap modes, PNG encoding decoded by libpng, image loading, atlas packing and screen reads
+// (recorded, and from the desktop OpenGL device on Mesa).
 #include <png.h>
 #include <algorithm>
 #include "Runtime/BaseClasses/Object.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingWWWServices.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tests/Graphics/ImageCodecFixtures.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -340,4 +342,55 @@ TEST_F(TextureBindingsTest, SamplerSettingsAndNullTextures)
     EXPECT_EQ(Call("Settings", arguments), "Point Clamp 77 -0.5 0.25 0.125");
     EXPECT_EQ(texture->GetAnisoLevel(), 77);
     EXPECT_EQ(Call("NullTexture", nullptr), "NullReferenceException:|NullReferenceException:");
+}
+
+namespace
+{
+class ScreenReadGLTest : public BindingCallTest
+{
+protected:
+    ScreenReadGLTest() : BindingCallTest("TextureCalls") {}
+    GLTestDevice gl;
+};
+}
+
+// A 4 x 4 checkerboard of 4-pixel cells cleared into the window, read by a script and encoded:
+// libpng decodes the file to the same pixels, the window's top row first.
+TEST_F(ScreenReadGLTest, ReadPixelsOfTheScreenThenEncodeToPNGGivesTheScreensPixels)
+{
+    if (!gl.IsValid())
+        GTEST_SKIP() << "no OpenGL context on Mesa";
+    const int kSize = 16, kCell = 4;
+    ASSERT_TRUE(gl.MakeClearedWindowContext(kSize));
+    AllowScriptScreenReadingForTests();
+    GfxDevice& device = gl.Device();
+    const float white[4] = { 1, 1, 1, 1 }, blue[4] = { 0, 0, 1, 1 };
+    for (int cy = 0; cy < kSize / kCell; ++cy)
+        for (int cx = 0; cx < kSize / kCell; ++cx)
+        {
+            device.SetScissorRect(cx * kCell, cy * kCell, kCell, kCell);
+            device.Clear(kGfxClearColor, (cx + cy) % 2 == 0 ? white : blue, 1.0f, 0);
+        }
+    device.DisableScissor();
+
+    int32_t size = kSize;
+    void* arguments[] = { &size };
+    LogCapture log;
+    MonoArray* png = reinterpret_cast<MonoArray*>(Invoke("ReadScreen", arguments));
+    ASSERT_NE(png, nullptr) << log.Text();
+    const UInt8* bytes = GetScriptingArrayData<UInt8>(png);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> rgba =
+        ReadPNGSimplified(std::vector<uint8_t>(bytes, bytes + GetScriptingArrayLength(png)), &width, &height);
+    ASSERT_EQ(width, kSize);
+    ASSERT_EQ(height, kSize);
+    for (int row = 0; row < kSize; ++row)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const int windowY = kSize - 1 - row;  // GL rows count from the bottom
+            const bool isWhite = (x / kCell + windowY / kCell) % 2 == 0;
+            const uint8_t* p = &rgba[(row * kSize + x) * 4];
+            ASSERT_TRUE(p[0] == (isWhite ? 255 : 0) && p[1] == (isWhite ? 255 : 0) && p[2] == 255 && p[3] == 255)
+                << x << ", " << row << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]) << " " << int(p[3]);
+        }
 }

@@ -67,6 +67,16 @@ namespace VornaTests
             return Caught(() => { t.ReadPixels(source, destX, destY, false); return "read"; });
         }
 
+        // The screen's size x size corner read into a new RGB24 texture and encoded.
+        public static byte[] ReadScreen(int size)
+        {
+            Texture2D t = new Texture2D(size, size, TextureFormat.RGB24, false);
+            t.ReadPixels(new Rect(0, 0, size, size), 0, 0, false);
+            byte[] png = t.EncodeToPNG();
+            VornaEngine.Object.DestroyImmediate(t);
+            return png;
+        }
+
         // The sampler settings and switches written and read back.
         public static string Settings(Texture2D t)
         {
