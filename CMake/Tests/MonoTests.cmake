@@ -30,6 +30,10 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/PhysicsBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CameraBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/WebCamBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TextureScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/RenderTextureScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CubemapScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/MovieTextureScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".
@@ -51,8 +55,13 @@ target_link_options(FakeMonoMissingThree PRIVATE
 set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mono/lsan.supp")
 vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
                  Tests/Misc/TypeTreeByteSwap.cpp Tests/Export/TestHttpServer.cpp Tests/Graphics/ImageCodecFixtures.cpp
+                 Tests/Graphics/Movie/MovieFixtures.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
            LIBS winplayer scriptbindings camera scripting datafolderbuilder graphics gfxtestsupport gfx
            ENV ${VORNA_MONO_TEST_ENV})
+# Movie textures of scripts play clips the tests encode (libtheora's and libvorbis's encoders).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VORNA_MONO_MOVIE_ENCODERS REQUIRED IMPORTED_TARGET theoraenc vorbisenc)
+target_link_libraries(MonoTests PRIVATE PkgConfig::VORNA_MONO_MOVIE_ENCODERS)
 target_sources(MonoTests PRIVATE ${VORNA_PROBE_CPP} ${VORNA_GAME_LOG_CPP})
 target_include_directories(MonoTests PRIVATE ${VORNA_GENERATED_DIR})
 # Web requests of scripts go to the tests' own HTTP server on 127.0.0.1.

@@ -7,14 +7,14 @@ namespace VornaEngine
     // behaviour arrives with the bindings of their subsystems; here they carry their
     // bases and the fields the native side fills.
 
-    public class Texture : Object {}
-    public class RenderTexture : Texture {}
-    public class Texture2D : Texture {}
-    public sealed class MovieTexture : Texture {}
+    public partial class Texture : Object {}
+    public partial class RenderTexture : Texture {}
+    public partial class Texture2D : Texture {}
+    public sealed partial class MovieTexture : Texture {}
     public sealed partial class AudioClip : Object {}
     public sealed partial class AudioListener : Behaviour {}
     // A texture of six faces; unlike the engine's class tree, not a Texture2D.
-    public class Cubemap : Texture {}
+    public partial class Cubemap : Texture {}
     public class Motion : Object {}
     public sealed class AnimationClip : Motion {}
     public partial class Camera : Behaviour {}

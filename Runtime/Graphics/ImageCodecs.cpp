@@ -105,6 +105,13 @@ void FreeImageDecodeBuffer(UInt8* buffer)
 bool LoadMemoryBufferIntoTexture(Texture2D& texture, const UInt8* data, size_t size, int compressMode,
                                  bool makeNoLongerReadable)
 {
+    DecodeMemoryBufferIntoTexture(texture, data, size, compressMode, makeNoLongerReadable);
+    return true;
+}
+
+bool DecodeMemoryBufferIntoTexture(Texture2D& texture, const UInt8* data, size_t size, int compressMode,
+                                   bool makeNoLongerReadable)
+{
     if (!gGraphicsCaps.hasS3TCCompression)
         compressMode = 0;
     const bool compress = compressMode != 0;
@@ -135,5 +142,5 @@ bool LoadMemoryBufferIntoTexture(Texture2D& texture, const UInt8* data, size_t s
         texture.UpdateImageDataDontTouchMipmap();
     else
         texture.UpdateImageData();
-    return true;
+    return decoded;
 }

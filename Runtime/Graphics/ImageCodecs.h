@@ -11,9 +11,12 @@ class Texture2D;
 
 // Decodes JPEG, else PNG, else fills the texture with an 8 x 8 RGB24 placeholder (a red
 // question mark on white); then compresses into DXT textures and uploads. Compress mode:
-// 0 none, 1 compress, 2 compress with dithering. Always true (scripts see this result).
+// 0 none, 1 compress, 2 compress with dithering. Always true (the download path ignores it).
 bool LoadMemoryBufferIntoTexture(Texture2D& texture, const UInt8* data, size_t size, int compressMode,
                                  bool makeNoLongerReadable);
+// The same, answering whether a decoder accepted the bytes (false: the placeholder was made).
+bool DecodeMemoryBufferIntoTexture(Texture2D& texture, const UInt8* data, size_t size, int compressMode,
+                                   bool makeNoLongerReadable);
 // Each decodes into the texture: with compress the pixels go to a temporary RGBA32 buffer
 // (of the whole mip chain when the texture has mips), handed back through outBuffer for the
 // caller to compress and free with FreeImageDecodeBuffer; false when the data is refused.

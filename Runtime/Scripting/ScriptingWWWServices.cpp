@@ -13,3 +13,4 @@ const ScriptingWWWServices& GetScriptingWWWServices() { return s_Services; }
 
 bool IsScriptScreenReadingAllowed() { return s_ScreenReadingAllowed.load(std::memory_order_acquire); }
 void DisallowScriptScreenReading() { s_ScreenReadingAllowed.store(false, std::memory_order_release); }
+void AllowScriptScreenReadingForTests() { s_ScreenReadingAllowed.store(true, std::memory_order_release); }

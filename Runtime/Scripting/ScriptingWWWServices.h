@@ -33,3 +33,5 @@ const ScriptingWWWServices& GetScriptingWWWServices();
 // texture was filled from a request whose access policy does not allow reading it.
 bool IsScriptScreenReadingAllowed();
 void DisallowScriptScreenReading();
+// Back to the start of the run (tests that cleared the switch restore it).
+void AllowScriptScreenReadingForTests();

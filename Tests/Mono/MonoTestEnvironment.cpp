@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Tests/Utilities/LogCapture.h"
 

@@ -75,9 +75,9 @@ TYPES = {
 }
 __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
-__doc__ += "    struct   const Native& (ref) or Native& (out, inout; also for the number types)\n"
+__doc__ += "    struct   const Native& (ref) or Native& (out, inout; also for the number types); a result by value\n"
 __doc__ += ("    T[]      MonoArray* (results: an array of any type above or of a struct, made by the body; arguments: arrays\n"
-            "             of numbers, strings or structs)\n")
+            "             of numbers, strings, structs or engine objects)\n")
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 __doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
@@ -160,7 +160,7 @@ def parse(path):
             if element is not None and (element == "void" or element not in TYPES and element not in engines
                                         and element not in structs):
                 raise BindingError("%s: unknown array element type '%s'" % (where, element))
-            if element is None and ret not in TYPES and ret not in engines:
+            if element is None and ret not in TYPES and ret not in engines and ret not in structs:
                 raise BindingError("%s: unknown type '%s'" % (where, ret))
             args = []
             if params:
@@ -172,7 +172,8 @@ def parse(path):
                     if len(parts) != 2 or not re.fullmatch(IDENT, parts[1]):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     t = parts[0]
-                    if mode is None and t.endswith("[]") and (t[:-2] in NUMBERS or t[:-2] == "string" or t[:-2] in structs):
+                    if mode is None and t.endswith("[]") and (t[:-2] in NUMBERS or t[:-2] in structs
+                                                              or t[:-2] in engines or t[:-2] == "string"):
                         args.append((mode, t, parts[1]))
                         continue
                     if mode is not None and t not in structs and (mode == "ref" or t not in NUMBERS):
@@ -229,6 +230,8 @@ def raw_type(t, engines, mode=None, structs=None):
         return "MonoString*"
     if t in engines:
         return "MonoObject*"
+    if t in structs:
+        return structs[t]
     return TYPES[t]
 
 
@@ -246,13 +249,15 @@ def body_param(mode, t, name, engines, structs):
     return "%s %s" % (TYPES[t], name)
 
 
-def body_return(t, engines):
+def body_return(t, engines, structs):
     if t.endswith("[]"):
         return "MonoArray*"
     if t == "string":
         return "EngineString"
     if t in engines:
         return "%s*" % engines[t]
+    if t in structs:
+        return structs[t]
     return TYPES[t]
 
 
@@ -269,7 +274,7 @@ def body_params(call, engines, structs):
 def entry_source(call, engines, structs):
     params = [] if call["static"] else ["MonoObject* self_"]
     params += ["%s %s_" % (raw_type(t, engines, mode, structs), n) for mode, t, n in call["args"]]
-    lines = ["static %s %s(%s)" % (raw_type(call["ret"], engines), entry_name(call), ", ".join(params) or "void"), "{"]
+    lines = ["static %s %s(%s)" % (raw_type(call["ret"], engines, None, structs), entry_name(call), ", ".join(params) or "void"), "{"]
     if call["guarded"]:
         lines.append('    static const char kOffMainThread[] = "%s%s";' % (call["guard_name"], GUARD_TEXT))
         lines.append("    if (!Thread::CurrentThreadIsMainThread())")
@@ -396,7 +401,7 @@ def generate(desc, out_dir):
     h.append("")
     for c in calls:
         h.append("// %s.%s::%s" % (c["namespace"], c["class"], c["name"]))
-        h.append("%s %s(%s);" % (body_return(c["ret"], engines), body_name(c), body_params(c, engines, structs)))
+        h.append("%s %s(%s);" % (body_return(c["ret"], engines, structs), body_name(c), body_params(c, engines, structs)))
     h += ["", "// Registers every call of this table with the runtime, in table order.",
           "void Register%s();" % table,
           "// The table for the start-up registration (SetInternalCallTable).",
