@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/Filters/Renderer.h"
@@ -328,6 +329,7 @@ void InstallPlayerSubsystems()
     SetLevelLoadingServices(levels);
     InstallLightmapSettingsLevelLoadingServices();
     InstallRendererSceneServices();
+    InstallCameraRendering();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;

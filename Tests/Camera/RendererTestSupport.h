@@ -14,7 +14,9 @@ class TestRenderer : public Renderer
 {
 public:
     TestRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(0, label, mode) {}
-    void Render(int, const ShaderChannelBindings&) override {}
+    // Records the sub-mesh of every draw.
+    void Render(int subset, const ShaderChannelBindings&) override { drawnSubsets.push_back(subset); }
+    std::vector<int> drawnSubsets;
     void UpdateLocalAABB() override
     {
         m_TransformInfo.localAABB = localBox;
@@ -25,7 +27,7 @@ public:
 };
 
 // Logs "<message>:<game object name>" into RenderLog() for OnPreCull, OnWillRenderObject,
-// OnBecameVisible and OnBecameInvisible; with wantsWillRender it declares OnWillRenderObject.
+// OnBecameVisible, OnBecameInvisible, OnPreRender and OnPostRender; with wantsWillRender it declares OnWillRenderObject.
 class RenderMessageLogger : public TestListener
 {
 public:

@@ -1,0 +1,403 @@
+// The camera's render: set-up on the device, clear, the render loop, the script messages and the
+// seams that follow (flares, OnRenderObject, image effects, GUI layer); the built-in shader values.
+#include <cmath>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderServices.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ReplacementRenderLoop.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertyValueSheet.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+CameraRenderServices& GetCameraRenderServices()
+{
+    static CameraRenderServices services;
+    return services;
+}
+
+namespace
+{
+void RenderCulledCamera(Camera& camera) { camera.Render(Camera::kRenderFlagSetRenderTarget); }
+}  // namespace
+
+void InstallCameraRendering() { RenderManager::SetCameraRenderFunction(&RenderCulledCamera); }
+
+namespace
+{
+void SetBuiltinVector(BuiltinShaderParamValues& params, const char* name, float x, float y, float z, float w)
+{
+    int index = -1;
+    if (FindBuiltinVectorParam(name, &index))
+        params.SetVectorParam(index, x, y, z, w);
+}
+
+float ClampDelta(float dt) { return dt < 0.005f ? 0.005f : (dt > 0.2f ? 0.2f : dt); }
+
+ColorRGBAf InActiveColorSpace(const ColorRGBAf& color)
+{
+    if (GetActiveColorSpace() != 1)
+        return color;
+    return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+}
+
+// The reciprocal frame delta that scripts read: 1 for a delta of at most 0.00001 or without a time manager.
+float ReciprocalFrameDelta()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr || !(time->GetDeltaTime() > 0.00001f))
+        return 1.0f;
+    return 1.0f / time->GetDeltaTime();
+}
+// A built-in depth shader by name, used only when the device supports it.
+Shader* FindBuiltinDepthShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
+}  // namespace
+
+Shader* Camera::GetReplacementShader() const { return m_ReplacementShader; }
+
+Material* Camera::GetSkyboxMaterial() const
+{
+    CameraRenderServices& services = GetCameraRenderServices();
+    return services.getSkyboxMaterial != nullptr ? services.getSkyboxMaterial(*this) : nullptr;
+}
+
+bool Camera::NeedsImageEffectTarget() const
+{
+    CameraRenderServices& services = GetCameraRenderServices();
+    return services.needsImageEffectTarget != nullptr && services.needsImageEffectTarget(*this);
+}
+
+void Camera::Render(int flags, Shader* replacementShader, const EngineString& replacementTag)
+{
+    if (!IsValidToRender())
+        return;
+    if (m_IsRendering)
+    {
+        ErrorStringObject("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+                          "(Camear.CopyFrom) if you wish to do this.",
+                          GetInstanceID());
+        return;
+    }
+    const bool hasReplacement = replacementShader != nullptr;
+    m_IsRendering = true;
+    Shader* shader = replacementShader;
+    EngineString tag = replacementTag;
+    if (!hasReplacement)
+    {
+        shader = m_ReplacementShader;
+        tag = m_ReplacementTag;
+    }
+    SetRenderingInProgress(true);
+
+    const Vector3f position = GetPosition();
+    m_Velocity = (position - m_LastPosition) * ReciprocalFrameDelta();
+    m_LastPosition = position;
+
+    GetRenderManager().SetCurrentCamera(this);
+    UpdateDepthTextures();
+    SetupRender(flags | kRenderFlagPrepareImageFilters);
+    DoRender(hasReplacement, shader, tag);
+
+    CameraRenderServices& services = GetCameraRenderServices();
+    const bool drawExtras = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
+    if (drawExtras)
+    {
+        if (shader == nullptr)
+        {
+            if (services.renderFlares != nullptr)
+                services.renderFlares(*this);
+            if (services.invokeOnRenderObjectCallbacks != nullptr)
+                services.invokeOnRenderObjectCallbacks();
+        }
+        if (services.renderImageFilters != nullptr)
+            services.renderImageFilters(*this, GetTargetTexture());
+    }
+    m_CurrentTargetTexture = GetTargetTexture();
+    m_IsRendering = false;
+    if (drawExtras && !hasReplacement && services.renderGUILayer != nullptr)
+        services.renderGUILayer(*this);
+
+    SetRenderingInProgress(false);
+    ClearIntermediateRenderers(m_IntermediateRenderers);
+    CleanupAfterRenderLoop(*m_RenderLoop);
+    ReleaseDepthTextures();
+}
+
+void Camera::ReleaseDepthTextures()
+{
+    if (m_DepthTexture != nullptr)
+        GetRenderBufferManager().ReleaseTempBuffer(m_DepthTexture);
+    if (m_DepthNormalsTexture != nullptr)
+        GetRenderBufferManager().ReleaseTempBuffer(m_DepthNormalsTexture);
+    m_DepthTexture = nullptr;
+    m_DepthNormalsTexture = nullptr;
+}
+
+void Camera::SetupRender(int flags)
+{
+    GfxDevice& device = GetGfxDevice();
+    m_UsingHDR = CalculateUsingHDR();
+    const bool needsIntermediate = NeedsImageEffectTarget();
+    CameraRenderServices& services = GetCameraRenderServices();
+    if ((flags & kRenderFlagPrepareImageFilters) != 0 && services.prepareImageFilters != nullptr)
+        services.prepareImageFilters(*this, needsIntermediate, m_UsingHDR);
+
+    m_CurrentTargetTexture = nullptr;
+    const bool multisampled = gGraphicsCaps.hasMultiSample && GetCurrentAntiAliasing() > 1;
+    const bool straightToWindow = !needsIntermediate && GetTargetTexture() == nullptr && m_TargetColorBuffer == nullptr &&
+                                  (multisampled || (m_ClearFlags != kSkybox && m_ClearFlags != kSolidColor));
+    if (!straightToWindow)
+    {
+        if (services.imageFilterTarget != nullptr)
+            m_CurrentTargetTexture = services.imageFilterTarget(*this, (flags & kRenderFlagSetRenderTargetFinal) != 0);
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = GetTargetTexture();
+    }
+
+    RenderManager& manager = GetRenderManager();
+    RectfToRectInt(GetScreenViewportRect(false), manager.GetCurrentViewPortWriteable());
+
+    if ((flags & kRenderFlagSetRenderTarget) != 0)
+    {
+        RenderTexture* target = m_CurrentTargetTexture;
+        if (target != nullptr && (!RenderTexture::IsEnabled() || (!target->IsCreated() && !target->Create())))
+            target = nullptr;
+        const int face = target != nullptr && target->GetDimension() == kTexDimCUBE ? m_CurrentTargetFace : -1;
+        RenderSurfaceRef color = nullptr;
+        RenderSurfaceRef depth = nullptr;
+        if (target != nullptr)
+        {
+            color = target->GetColorSurfaceHandle();
+            depth = target->GetDepthSurfaceHandle();
+        }
+        else if (m_TargetColorBuffer != nullptr)
+        {
+            color = m_TargetColorBuffer;
+            depth = m_TargetDepthBuffer;
+            target = m_TargetBuffersOriginatedFrom;
+            m_CurrentTargetTexture = target;
+        }
+        int width = 0, height = 0;
+        if (color != nullptr)
+            device.GetRenderSurfaceSize(color, &width, &height);
+        RenderTexture::SetActiveSurfaces(1, &color, depth, target, width, height, face, 0);
+
+        int viewport[4];
+        if (target != nullptr)
+            RectfToRectInt(GetCameraRect(), viewport);
+        else
+            for (int i = 0; i < 4; ++i)
+                viewport[i] = manager.GetCurrentViewPort()[i];
+        FlipScreenRectIfNeeded(device, viewport);
+        device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+    device.SetProjectionMatrix(GetProjectionMatrix().GetPtr());
+    device.SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
+    SetCameraShaderProps();
+}
+
+void Camera::SetupCurrent()
+{
+    GetRenderManager().SetCurrentCamera(this);
+    SetupRender(kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+}
+
+void Camera::DoRender(bool noMessages, Shader* replacementShader, const EngineString& replacementTag)
+{
+    if (!IsValidToRender())
+        return;
+    PlayerLoopProfilerSample sample("Drawing");
+    GfxDevice& device = GetGfxDevice();
+    if (!noMessages)
+        SendMessage(kPreRender);
+
+    RenderTexture* active = RenderTexture::GetActive();
+    const bool srgb = active != nullptr ? active->GetSRGBReadWrite() : GetActiveColorSpace() == 1;
+    device.SetSRGBWrite(srgb);
+    const bool hasSkybox = replacementShader == nullptr && GetSkyboxMaterial() != nullptr;
+    DoCameraClear(m_ClearFlags, GetCameraRect(), InActiveColorSpace(m_BackGroundColor), hasSkybox, 1.0f, 0);
+    device.SetSRGBWrite(false);
+
+    DoRenderLoop(*m_RenderLoop, CalculateRenderingPath(), m_VisibleRenderers, false, replacementShader,
+                 replacementShader != nullptr ? replacementTag : EngineString());
+
+    if (!noMessages)
+        SendMessage(kPostRender);
+    device.SetNormalizationBackface(0, false);
+}
+
+void Camera::Clear()
+{
+    Material* sky = GetSkyboxMaterial();
+    DoCameraClear(m_ClearFlags, GetCameraRect(), m_BackGroundColor, sky != nullptr, 1.0f, 0);
+    CameraRenderServices& services = GetCameraRenderServices();
+    if (m_ClearFlags == kSkybox && sky != nullptr && services.renderSkybox != nullptr)
+        services.renderSkybox(*sky, *this);
+}
+
+void Camera::DrawSkybox(bool clearDepth)
+{
+    Material* sky = GetSkyboxMaterial();
+    if (sky == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(GetProjectionMatrix().GetPtr());
+    device.SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
+    SetClippingPlaneShaderProps();
+    if (clearDepth)
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        device.Clear(kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
+    }
+    CameraRenderServices& services = GetCameraRenderServices();
+    if (services.renderSkybox != nullptr)
+        services.renderSkybox(*sky, *this);
+}
+
+void Camera::SetCameraShaderProps()
+{
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& params = device.GetBuiltinParamValues();
+    const Vector3f position = GetPosition();
+    SetBuiltinVector(params, "_WorldSpaceCameraPos", position.x, position.y, position.z, 0.0f);
+
+    Matrix4x4f worldToCamera, cameraToWorld;
+    Vorna::GameObject* go = GetGameObjectPtr();
+    if (Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr)
+    {
+        worldToCamera = transform->GetWorldToLocalMatrixNoScale();
+        cameraToWorld = transform->GetLocalToWorldMatrixNoScale();
+    }
+    params.SetMatrixParam(kShaderMatWorldToCamera, worldToCamera.GetPtr());
+    params.SetMatrixParam(kShaderMatCameraToWorld, cameraToWorld.GetPtr());
+    Matrix4x4f rotation = cameraToWorld;
+    rotation.Get(0, 3) = rotation.Get(1, 3) = rotation.Get(2, 3) = 0.0f;
+    Matrix4x4f flipY;
+    flipY.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+    Matrix4x4f reflection;
+    MultiplyMatrices4x4(&rotation, &flipY, &reflection);
+    if (Prismel::PropertyValueSheet* globals = Prismel::GetGlobalProperties())
+        globals->SetMatrix(FastPropertyName("_Reflection"), 1, reflection.GetPtr());
+
+    SetClippingPlaneShaderProps();
+
+    TimeManager* time = GetTimeManagerPtr();
+    const float t = time != nullptr ? float(time->GetCurTime()) : 0.0f;
+    SetBuiltinVector(params, "_Time", t / 20.0f, t, t * 2.0f, t * 3.0f);
+    SetBuiltinVector(params, "_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+    SetBuiltinVector(params, "_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    const float pi = 3.14159265358979f;
+    SetBuiltinVector(params, "_PiTime", std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi),
+                     std::fmod(4.0f * t, pi));
+    const float dt = ClampDelta(time != nullptr ? time->GetDeltaTime() : 0.0f);
+    const float sdt = ClampDelta(time != nullptr ? time->GetSmoothDeltaTime() : 0.0f);
+    SetBuiltinVector(params, "vorna_DeltaTime", dt, 1.0f / dt, sdt, 1.0f / sdt);
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    SetBuiltinVector(params, "_ProjectionParams", device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane,
+                     1.0f / farPlane);
+    const Rectf view = GetScreenViewportRect(true);
+    SetBuiltinVector(params, "_ScreenParams", view.width, view.height, 1.0f + 1.0f / view.width,
+                     1.0f + 1.0f / view.height);
+    const float ratio = farPlane / nearPlane;
+    SetBuiltinVector(params, "_ZBufferParams", 1.0f - ratio, ratio, (1.0f - ratio) / farPlane, ratio / farPlane);
+    const float grey = GetActiveColorSpace() == 1 ? GammaToLinearSpace(0.5f) : 0.5f;
+    SetBuiltinVector(params, "vorna_ColorSpaceGrey", grey, grey, grey, 0.5f);
+}
+
+void Camera::UpdateDepthTextures()
+{
+    ShaderKeywordSet& keywords = GetGlobalShaderKeywordSet();
+    const ShaderKeyword softParticles = ShaderKeywords::GetKeywordIndex("SOFTPARTICLES_ON");
+    keywords.Disable(softParticles);
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const bool soft = quality != nullptr && quality->GetCurrent().softParticles;
+    UInt32 mode = m_DepthTextureMode;
+    const int path = CalculateRenderingPath();
+    if (soft && path == kRenderPathPrePass)
+        keywords.Enable(softParticles);
+    if (path == kRenderPathPrePass)
+    {
+        // The light pre-pass gives the depth texture itself when the device can, and always the
+        // depth-normals; otherwise the depth texture is drawn here.
+        if (gGraphicsCaps.hasNativeDepthTexture)
+            mode &= ~UInt32(kDepthTextureDepth);
+        else
+            mode |= kDepthTextureDepth;
+        mode &= ~UInt32(kDepthTextureDepthNormals);
+    }
+    if (mode == 0 || !RenderTexture::IsEnabled() || gGraphicsCaps.shaderCaps < 20 ||
+        !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth])
+        return;
+    if (soft && (mode & kDepthTextureDepth) != 0)
+        keywords.Enable(softParticles);
+    if (!IsValidToRender())
+        return;
+    bool rendered = false;
+    if ((mode & kDepthTextureDepth) != 0)
+    {
+        PlayerLoopProfilerSample sample("UpdateDepthTexture");
+        const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+        rendered |= RenderDepthTexture(&m_DepthTexture, kRTFormatDepth, FindBuiltinDepthShader("Hidden/Camera-DepthTexture"),
+                                       white, "_CameraDepthTexture");
+    }
+    if ((mode & kDepthTextureDepthNormals) != 0)
+    {
+        PlayerLoopProfilerSample sample("UpdateDepthNormalsTexture");
+        const ColorRGBAf flat(0.5f, 0.5f, 1.0f, 1.0f);
+        rendered |= RenderDepthTexture(&m_DepthNormalsTexture, 0,
+                                       FindBuiltinDepthShader("Hidden/Camera-DepthNormalTexture"), flat,
+                                       "_CameraDepthNormalsTexture");
+    }
+    const GfxDeviceKind kind = GetGfxDevice().GetRenderer();
+    if (rendered && (kind == kGfxDeviceKindGLES11 || kind == kGfxDeviceKindGLES20))
+        RenderTexture::SetActive(m_CurrentTargetTexture);
+}
+
+bool Camera::RenderDepthTexture(RenderTexture** slot, int format, Shader* shader, const ColorRGBAf& clearColor,
+                                const char* name)
+{
+    if (shader == nullptr)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    RenderBufferManager& buffers = GetRenderBufferManager();
+    if (*slot != nullptr)
+        buffers.ReleaseTempBuffer(*slot);
+    *slot = buffers.GetTempBuffer(-1, -1, 1, format, 0, kRTReadWriteLinear);
+    if (*slot == nullptr)
+        return false;
+    RenderTexture::SetActive(*slot);
+    const float color[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+    device.Clear(kGfxClearAll, color, 1.0f, 0);
+    SetupRender(0);
+    SetRenderingInProgress(true);
+    RenderVisibleListWithReplacement(m_VisibleRenderers, shader, EngineString("RenderType"));
+    SetRenderingInProgress(false);
+    device.SetNormalizationBackface(0, false);
+    if (Prismel::PropertyValueSheet* globals = Prismel::GetGlobalProperties())
+        globals->SetTexture(FastPropertyName(name), *slot);
+    return true;
+}
