@@ -20,6 +20,7 @@
 #include "Runtime/Utilities/EngineString.h"
 
 class Culler;
+class Cubemap;
 struct RenderLoop;
 class Material;
 class RenderTexture;
@@ -232,6 +233,15 @@ public:
     // The script clear: the clear flags inside the camera rect, then the sky for clear flags 1.
     void Clear();
     void DrawSkybox(bool clearDepth);
+    // Scripts' Render, RenderWithShader and (flag 8) RenderDontRestore: renderers updated, the camera
+    // culled by force and rendered in a device frame; the render state is restored unless flag 8.
+    void StandaloneRender(int flags, Shader* replacementShader, const EngineString& replacementTag);
+    // The faces of faceMask (bit = face) from the camera's position with a 90 degree square view.
+    // False for a texture that is not a cube map (with "Render texture must be a cubemap"), null,
+    // or without the device's cube-map rendering.
+    bool RenderToCubemapRT(RenderTexture* cube, int faceMask);
+    // The same through a temporary texture read back into each face of an ARGB32 or RGB24 cube map.
+    bool RenderToCubemapTexture(Cubemap* cube, int faceMask);
     bool IsRendering() const { return m_IsRendering; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     int GetCurrentTargetFace() const { return m_CurrentTargetFace; }
@@ -247,6 +257,19 @@ public:
 private:
     void SetProjectionDirty();
     void ReleaseDepthTextures();
+    // Cube-map renders: the camera's view settings while a cube map is the target.
+    struct CubemapViewState
+    {
+        PPtr<RenderTexture> target;
+        int renderingPath;
+        float fieldOfView;
+        float aspect;
+        bool implicitAspect;
+    };
+    CubemapViewState BeginCubemapView(RenderTexture* target);
+    void EndCubemapView(const CubemapViewState& saved);
+    // The explicit world-to-camera matrix of a face, from the camera's position.
+    void SetCubemapFaceView(int face);
     // Draws the visible list with the shader (tag "RenderType") into a temporary texture in the slot
     // and publishes it under name; false without a shader or a temporary texture.
     bool RenderDepthTexture(RenderTexture** slot, int format, Shader* shader, const ColorRGBAf& clearColor,

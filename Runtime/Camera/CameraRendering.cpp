@@ -1,6 +1,7 @@
 // The camera's render: set-up on the device, clear, the render loop, the script messages and the
 // seams that follow (flares, OnRenderObject, image effects, GUI layer); the built-in shader values.
 #include <cmath>
+#include <cstring>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
@@ -12,6 +13,10 @@
 #include "Runtime/Camera/ReplacementRenderLoop.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxFrameScope.h"
+#include "Runtime/Camera/VornaScene.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -399,5 +404,202 @@ bool Camera::RenderDepthTexture(RenderTexture** slot, int format, Shader* shader
     device.SetNormalizationBackface(0, false);
     if (Prismel::PropertyValueSheet* globals = Prismel::GetGlobalProperties())
         globals->SetTexture(FastPropertyName(name), *slot);
+    return true;
+}
+
+void SaveRenderState(RenderStateBackup& out)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.GetViewport(out.viewport);
+    Camera* camera = GetRenderManager().GetCurrentCameraPtr();
+    out.cameraID = camera != nullptr ? camera->GetInstanceID() : 0;
+    RenderTexture* active = RenderTexture::GetActive();
+    out.renderTextureID = active != nullptr ? active->GetInstanceID() : 0;
+    std::memcpy(out.world, device.GetWorldMatrix(), sizeof(out.world));
+    std::memcpy(out.view, device.GetViewMatrix(), sizeof(out.view));
+    std::memcpy(out.projection, device.GetProjectionMatrix(), sizeof(out.projection));
+}
+
+void RestoreRenderState(const RenderStateBackup& state)
+{
+    Camera* camera = dynamic_cast<Camera*>(Object::IDToPointer(state.cameraID));
+    GetRenderManager().SetCurrentCamera(camera);
+    if (camera != nullptr)
+        camera->SetupRender(0);
+    RenderTexture::SetActive(dynamic_cast<RenderTexture*>(Object::IDToPointer(state.renderTextureID)));
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
+    device.SetViewMatrix(state.view);
+    device.SetWorldMatrix(state.world);
+    device.SetProjectionMatrix(state.projection);
+    SetClippingPlaneShaderProps();
+}
+
+void Camera::StandaloneRender(int flags, Shader* replacementShader, const EngineString& replacementTag)
+{
+    PlayerLoopProfilerSample sample("Camera.Render");
+    UpdateAllRenderers();
+    const bool restore = (flags & kRenderFlagDontRestoreRenderState) == 0;
+    RenderStateBackup backup;
+    if (restore)
+        SaveRenderState(backup);
+    GetRenderManager().SetCurrentCamera(this);
+    ResetAspectIfImplicit();
+    CustomCull(true, m_OcclusionCulling);
+    {
+        GfxFrameScope frame;
+        if (frame.IsValid())
+        {
+            Render(flags | kRenderFlagStandalone, replacementShader, replacementTag);
+            if (restore)
+                RestoreRenderState(backup);
+        }
+    }
+    // Removals that this render's callbacks deferred, as after every camera of the frame.
+    GetScene().ApplyPendingRemovals();
+}
+
+namespace
+{
+// Rows of the world-to-camera rotation of each cube face (the face index is its bit in the mask).
+const float kCubeFaceRows[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+    {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+}  // namespace
+
+Camera::CubemapViewState Camera::BeginCubemapView(RenderTexture* target)
+{
+    CubemapViewState saved = {m_TargetTexture, m_RenderingPath, m_FieldOfView, m_Aspect, m_ImplicitAspect};
+    GetRenderManager().SetCurrentCamera(this);
+    m_TargetTexture = target;
+    SetFov(90.0f);
+    SetAspect(1.0f);
+    if (CalculateRenderingPath() == kRenderPathPrePass)
+        m_RenderingPath = kRenderPathForward;
+    return saved;
+}
+
+void Camera::EndCubemapView(const CubemapViewState& saved)
+{
+    m_FieldOfView = saved.fieldOfView;
+    m_RenderingPath = saved.renderingPath;
+    m_Aspect = saved.aspect;
+    m_ImplicitAspect = saved.implicitAspect;
+    m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+    m_ImplicitWorldToCameraMatrix = true;
+    m_TargetTexture = saved.target;
+    m_CurrentTargetFace = -1;
+}
+
+void Camera::SetCubemapFaceView(int face)
+{
+    const Vector3f p = GetPosition();
+    Matrix4x4f view;
+    for (int row = 0; row < 3; ++row)
+    {
+        const float* r = kCubeFaceRows[face][row];
+        for (int col = 0; col < 3; ++col)
+            view.Get(row, col) = r[col];
+        // The rotation times the translation by -p.
+        view.Get(row, 3) = -(r[0] * p.x + r[1] * p.y + r[2] * p.z);
+    }
+    SetWorldToCameraMatrix(view);
+}
+
+bool Camera::RenderToCubemapRT(RenderTexture* cube, int faceMask)
+{
+    PlayerLoopProfilerSample sample("Camera.RenderToCubemap");
+    // A null texture is refused like an unsupported device: there is nothing to render into.
+    if (cube == nullptr)
+        return false;
+    if (cube->GetDimension() != kTexDimCUBE)
+    {
+        ErrorStringObject("Render texture must be a cubemap", GetInstanceID());
+        return false;
+    }
+    if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap || !gGraphicsCaps.hasCubeTextures)
+        return false;
+    RenderStateBackup backup;
+    SaveRenderState(backup);
+    const CubemapViewState saved = BeginCubemapView(cube);
+    GfxDevice& device = GetGfxDevice();
+    {
+        GfxFrameScope frame;
+        if (frame.IsValid())
+        {
+            for (int face = 0; face < 6; ++face)
+            {
+                if ((faceMask & (1 << face)) == 0)
+                    continue;
+                m_CurrentTargetFace = face;
+                RenderTexture::SetActive(cube, face);
+                device.SetInvertCulling(true);
+                SetCubemapFaceView(face);
+                CustomCull(true, m_OcclusionCulling);
+                Render(kRenderFlagStandalone, nullptr, EngineString());
+            }
+        }
+        EndCubemapView(saved);
+        RestoreRenderState(backup);
+        device.SetInvertCulling(false);
+    }
+    return true;
+}
+
+bool Camera::RenderToCubemapTexture(Cubemap* cube, int faceMask)
+{
+    PlayerLoopProfilerSample sample("Camera.RenderToCubemap");
+    if (cube == nullptr)
+    {
+        ErrorStringObject("Cubemap is null", GetInstanceID());
+        return false;
+    }
+    const int format = cube->GetTextureFormat();
+    if (format != kTexFormatARGB32 && format != kTexFormatRGB24)
+    {
+        ErrorStringObject("Unsupported cubemap format - needs to be ARGB32 or RGB24", GetInstanceID());
+        return false;
+    }
+    if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasCubeTextures)
+        return false;
+    UpdateAllRenderers();
+    const int size = cube->GetDataWidth();
+    RenderBufferManager& buffers = GetRenderBufferManager();
+    RenderTexture* temp = buffers.GetTempBuffer(size, size, 1, 0, 0, kRTReadWriteDefault);
+    if (temp == nullptr)
+    {
+        ErrorStringObject("Error while rendering to cubemap - failed to get temporary render texture", GetInstanceID());
+        return false;
+    }
+    RenderStateBackup backup;
+    SaveRenderState(backup);
+    const CubemapViewState saved = BeginCubemapView(temp);
+    GfxDevice& device = GetGfxDevice();
+    {
+        GfxFrameScope frame;
+        if (frame.IsValid())
+        {
+            RenderTexture::SetActive(temp);
+            for (int face = 0; face < 6; ++face)
+            {
+                if ((faceMask & (1 << face)) == 0)
+                    continue;
+                device.SetInvertCulling(true);
+                SetCubemapFaceView(face);
+                CustomCull(true, m_OcclusionCulling);
+                Render(kRenderFlagStandalone, nullptr, EngineString());
+                RenderTexture::SetActive(temp);
+                cube->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
+            }
+        }
+        EndCubemapView(saved);
+        RestoreRenderState(backup);
+        device.SetInvertCulling(false);
+    }
+    buffers.ReleaseTempBuffer(temp);
+    cube->SetStoredColorSpace(1);
+    cube->UpdateImageData();
     return true;
 }

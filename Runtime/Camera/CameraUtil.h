@@ -37,3 +37,17 @@ void ApplyTexelOffsetToProjection(bool flipY, Matrix4x4f& m);
 void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setViewIdentity, bool flipY);
 // The render manager's window rect as viewport with its pixel projection and an identity view.
 void LoadWindowPixelMatrixAndViewport();
+
+// What stand-alone and cube-map renders put back: viewport, current camera, active render texture
+// (0: the back buffer) and the device's world, view and projection matrices.
+struct RenderStateBackup
+{
+    int viewport[4];
+    int cameraID;
+    int renderTextureID;
+    float world[16], view[16], projection[16];
+};
+void SaveRenderState(RenderStateBackup& out);
+// The saved camera current again (set up with flags 0 when it still exists), then the target,
+// viewport, matrices and clip-plane values.
+void RestoreRenderState(const RenderStateBackup& state);

@@ -11,7 +11,11 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SavedMatrixState.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Camera/RendererTestSupport.h"
@@ -289,4 +293,124 @@ TEST(CameraRenderingHelpers, FlipAndTexelOffsetFollowTheDeviceKind)
         SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
         DestroySingleObject(manager);
     }
+}
+
+TEST_F(CameraRenderingTest, StandaloneRenderRestoresTheDeviceStateUnlessToldNotTo)
+{
+    struct Case { int flags; bool restored; };
+    // Scripts render with the target bound (2); RenderDontRestore adds 8.
+    const Case cases[] = {{Camera::kRenderFlagSetRenderTarget, true},
+                          {Camera::kRenderFlagSetRenderTarget | Camera::kRenderFlagDontRestoreRenderState, false}};
+    Matrix4x4f marker;
+    marker.SetScale(Vector3f(2, 3, 4));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        device.SetViewport(1, 2, 3, 4);
+        device.SetViewMatrix(marker.GetPtr());
+        manager->SetCurrentCamera(nullptr);
+        camera->SetEnabled(false);  // stand-alone renders draw disabled cameras too
+        device.ClearCalls();
+        camera->StandaloneRender(c.flags, nullptr, EngineString());
+        EXPECT_EQ(1u, device.CallsNamed("Clear").size());
+        int viewport[4];
+        device.GetViewport(viewport);
+        const Matrix4x4f view(device.GetViewMatrix());
+        if (c.restored)
+        {
+            EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), std::vector<int>(viewport, viewport + 4));
+            EXPECT_EQ(marker.Get(1, 1), view.Get(1, 1));
+            EXPECT_EQ(nullptr, manager->GetCurrentCameraPtr());
+        }
+        else
+        {
+            EXPECT_EQ((std::vector<int>{0, 0, 64, 64}), std::vector<int>(viewport, viewport + 4));
+            EXPECT_EQ(camera->GetWorldToCameraMatrix().Get(1, 1), view.Get(1, 1));
+            EXPECT_EQ(camera, manager->GetCurrentCameraPtr());
+        }
+        camera->SetEnabled(true);
+    }
+}
+
+class CameraCubemapTest : public CameraRenderingTest
+{
+protected:
+    CameraCubemapTest() : savedCaps(gGraphicsCaps)
+    {
+        gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderToCubemap = gGraphicsCaps.hasCubeTextures = true;
+        for (bool& format : gGraphicsCaps.supportsRenderTextureFormat)
+            format = true;
+    }
+    ~CameraCubemapTest() override { gGraphicsCaps = savedCaps; }
+    RenderTexture* MakeTarget(int dimension)
+    {
+        RenderTexture* texture = NewTestObject<RenderTexture>();
+        objects.push_back(texture);
+        texture->SetWidth(16);
+        texture->SetHeight(16);
+        texture->SetDimension(dimension);
+        return texture;
+    }
+    GraphicsCaps savedCaps;
+};
+
+TEST_F(CameraCubemapTest, FaceMaskRendersTheChosenFacesAndPutsTheViewBack)
+{
+    RenderTexture* cube = MakeTarget(kTexDimCUBE);
+    camera->SetAspect(1.5f);
+    camera->ResetAspect();
+    const float aspect = camera->GetAspect();
+    camera->SetFov(45.0f);
+    struct Case { int mask; size_t clears; };
+    const Case cases[] = {{0, 0}, {1 | 4 | 32, 3}, {63, 6}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        device.SetViewport(1, 2, 3, 4);
+        device.ClearCalls();
+        EXPECT_TRUE(camera->RenderToCubemapRT(cube, c.mask));
+        EXPECT_EQ(c.clears, device.CallsNamed("Clear").size());
+        EXPECT_EQ(45.0f, camera->GetFov());
+        EXPECT_EQ(aspect, camera->GetAspect());
+        EXPECT_TRUE(camera->IsImplicitAspect());
+        EXPECT_TRUE(camera->IsImplicitWorldToCameraMatrix());
+        EXPECT_EQ(nullptr, camera->GetTargetTexture());
+        int viewport[4];
+        device.GetViewport(viewport);
+        EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), std::vector<int>(viewport, viewport + 4));
+        EXPECT_EQ(nullptr, RenderTexture::GetActive());
+    }
+}
+
+TEST_F(CameraCubemapTest, BadTargetsAndMissingCapabilitiesReturnFalse)
+{
+    RenderTexture* flat = MakeTarget(kTexDim2D);
+    RenderTexture* cube = MakeTarget(kTexDimCUBE);
+    Cubemap* wrongFormat = NewTestObject<Cubemap>();
+    objects.push_back(wrongFormat);
+    wrongFormat->InitTexture(16, 16, kTexFormatAlpha8);
+    struct Case { const char* name; std::function<bool()> call; const char* message; };
+    const Case cases[] = {
+        {"2D texture", [&] { return camera->RenderToCubemapRT(flat, 63); }, "Render texture must be a cubemap"},
+        {"null render texture", [&] { return camera->RenderToCubemapRT(nullptr, 63); }, nullptr},
+        {"null cube map", [&] { return camera->RenderToCubemapTexture(nullptr, 63); }, "Cubemap is null"},
+        {"alpha cube map", [&] { return camera->RenderToCubemapTexture(wrongFormat, 63); },
+         "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_FALSE(c.call());
+        if (c.message != nullptr)
+            EXPECT_NE(std::string::npos, log.Text().find(c.message)) << log.Text();
+        else
+            EXPECT_EQ("", log.Text());
+    }
+    gGraphicsCaps.hasRenderToCubemap = false;
+    LogCapture log;
+    device.ClearCalls();
+    EXPECT_FALSE(camera->RenderToCubemapRT(cube, 63));
+    EXPECT_EQ("", log.Text());
+    EXPECT_TRUE(device.CallsNamed("Clear").empty());
 }
