@@ -30,5 +30,9 @@ struct CameraRenderServices
 
 CameraRenderServices& GetCameraRenderServices();
 
-// The render manager's camera walks draw each culled camera with Render(2) from now on.
+// The render manager's camera walks draw each culled camera with Render(2) from now on, and the
+// render textures learn the current camera and window through InstallCameraRenderTextureServices.
 void InstallCameraRendering();
+// Temporary textures of the camera's size (-1) and grab passes read the current camera; the
+// window viewport comes from the render manager.
+void InstallCameraRenderTextureServices();

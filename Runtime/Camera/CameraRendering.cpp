@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -41,9 +42,63 @@ CameraRenderServices& GetCameraRenderServices()
 namespace
 {
 void RenderCulledCamera(Camera& camera) { camera.Render(Camera::kRenderFlagSetRenderTarget); }
+
+Camera* CurrentCamera()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
+}
+
+bool CurrentCameraSize(float* outWidth, float* outHeight, bool* outHDR)
+{
+    Camera* camera = CurrentCamera();
+    if (camera == nullptr)
+        return false;
+    const Rectf r = camera->GetScreenViewportRect();
+    *outWidth = r.width;
+    *outHeight = r.height;
+    *outHDR = camera->GetUsingHDR();
+    return true;
+}
+
+bool CurrentCameraView(float outPixelRect[4], float outProjection[16])
+{
+    Camera* camera = CurrentCamera();
+    if (camera == nullptr)
+        return false;
+    const Rectf r = camera->GetScreenViewportRect(false);
+    outPixelRect[0] = r.x;
+    outPixelRect[1] = r.y;
+    outPixelRect[2] = r.width;
+    outPixelRect[3] = r.height;
+    std::memcpy(outProjection, camera->GetProjectionMatrix().GetPtr(), 16 * sizeof(float));
+    return true;
+}
+
+bool WindowViewport(int outRect[4])
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return false;
+    RectfToRectInt(manager->GetWindowRect(), outRect);
+    FlipScreenRectIfNeeded(GetGfxDevice(), outRect);
+    return true;
+}
 }  // namespace
 
-void InstallCameraRendering() { RenderManager::SetCameraRenderFunction(&RenderCulledCamera); }
+void InstallCameraRenderTextureServices()
+{
+    RenderTextureServices& services = GetRenderTextureServices();
+    services.getCurrentCamera = &CurrentCameraSize;
+    services.getCurrentCameraView = &CurrentCameraView;
+    services.getWindowViewport = &WindowViewport;
+}
+
+void InstallCameraRendering()
+{
+    RenderManager::SetCameraRenderFunction(&RenderCulledCamera);
+    InstallCameraRenderTextureServices();
+}
 
 namespace
 {

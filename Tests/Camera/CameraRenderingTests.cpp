@@ -15,8 +15,12 @@
 #include "Runtime/GfxDevice/SavedMatrixState.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertyValueSheet.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Camera/RendererTestSupport.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
@@ -340,8 +344,13 @@ protected:
         gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderToCubemap = gGraphicsCaps.hasCubeTextures = true;
         for (bool& format : gGraphicsCaps.supportsRenderTextureFormat)
             format = true;
+        InstallCameraRenderTextureServices();
     }
-    ~CameraCubemapTest() override { gGraphicsCaps = savedCaps; }
+    ~CameraCubemapTest() override
+    {
+        gGraphicsCaps = savedCaps;
+        GetRenderTextureServices() = RenderTextureServices();
+    }
     RenderTexture* MakeTarget(int dimension)
     {
         RenderTexture* texture = NewTestObject<RenderTexture>();
@@ -413,4 +422,48 @@ TEST_F(CameraCubemapTest, BadTargetsAndMissingCapabilitiesReturnFalse)
     EXPECT_FALSE(camera->RenderToCubemapRT(cube, 63));
     EXPECT_EQ("", log.Text());
     EXPECT_TRUE(device.CallsNamed("Clear").empty());
+}
+
+// Depth texture mode 1: the visible list drawn with the built-in depth shader by "RenderType" into a
+// temporary texture published as "_CameraDepthTexture".
+TEST_F(CameraCubemapTest, DepthTextureDrawsTheTaggedRenderersAndIsPublished)
+{
+    gGraphicsCaps.shaderCaps = 30;
+    gGraphicsCaps.hasFragmentPrograms = true;
+    gGraphicsCaps.hasRenderTargetStencil = false;  // keeps the camera on the forward path
+    ScriptMapper* mapper = NewTestObject<ScriptMapper>();
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    Material* depthMaterial =
+        MakeMaterial("Shader \"Hidden/Camera-DepthTexture\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { } } }");
+    mapper->AddShader(depthMaterial->GetShader(), "Hidden/Camera-DepthTexture");
+    MakeDrawn("Tagged", Vector3f(0, 0, 10), {MakeMaterial("Shader \"Solid\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { } } }")});
+    MakeDrawn("Untagged", Vector3f(0, 0, 12), {MakeMaterial("Shader \"Plain\" { SubShader { Pass { } } }")});
+    camera->SetRenderingPath(1);
+    camera->SetDepthTextureMode(Camera::kDepthTextureDepth);
+
+    ASSERT_TRUE(RenderTexture::IsEnabled());
+    ASSERT_EQ(depthMaterial->GetShader(), GetScriptMapperPtr()->FindShader("Hidden/Camera-DepthTexture"));
+    ASSERT_TRUE(depthMaterial->GetShader()->IsSupported());
+    ASSERT_EQ(1, camera->CalculateRenderingPath());
+    RenderLog().clear();
+    CullAndRender();
+    std::vector<std::string> draws;
+    for (const std::string& line : RenderLog())
+        if (line.compare(0, 5, "Draw:") == 0)
+            draws.push_back(line);
+    EXPECT_EQ(std::vector<std::string>{"Draw:Tagged:0"}, draws);
+    // The depth texture was cleared to white before the draws, then the camera cleared its own target.
+    const std::vector<std::string> clears = device.CallsNamed("Clear");
+    ASSERT_EQ(2u, clears.size());
+    EXPECT_EQ(0u, clears[0].find("Clear(7, (1, 1, 1, 1)")) << clears[0];
+    const Prismel::TexEnv* published = Prismel::GetGlobalProperties()->FindTexEnv(FastPropertyName("_CameraDepthTexture").index);
+    ASSERT_NE(nullptr, published);
+    EXPECT_NE(0u, published->GetTextureID());
+
+    // Without the shader the depth texture is skipped and the camera still renders.
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    RenderLog().clear();
+    CullAndRender();
+    EXPECT_EQ(1u, device.CallsNamed("Clear").size());
+    DestroySingleObject(mapper);
 }
