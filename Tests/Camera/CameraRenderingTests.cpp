@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SavedMatrixState.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -345,11 +346,13 @@ protected:
         for (bool& format : gGraphicsCaps.supportsRenderTextureFormat)
             format = true;
         InstallCameraRenderTextureServices();
+        InitializeRenderBufferManager();
     }
     ~CameraCubemapTest() override
     {
         gGraphicsCaps = savedCaps;
         GetRenderTextureServices() = RenderTextureServices();
+        CleanupRenderBufferManager();
     }
     RenderTexture* MakeTarget(int dimension)
     {
@@ -455,7 +458,7 @@ TEST_F(CameraCubemapTest, DepthTextureDrawsTheTaggedRenderersAndIsPublished)
     // The depth texture was cleared to white before the draws, then the camera cleared its own target.
     const std::vector<std::string> clears = device.CallsNamed("Clear");
     ASSERT_EQ(2u, clears.size());
-    EXPECT_EQ(0u, clears[0].find("Clear(7, (1, 1, 1, 1)")) << clears[0];
+    EXPECT_EQ(0u, clears[0].find("Clear(7, [1 1 1 1], 1, 0)")) << clears[0];
     const Prismel::TexEnv* published = Prismel::GetGlobalProperties()->FindTexEnv(FastPropertyName("_CameraDepthTexture").index);
     ASSERT_NE(nullptr, published);
     EXPECT_NE(0u, published->GetTextureID());
