@@ -28,7 +28,6 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -125,13 +124,6 @@ float ReciprocalFrameDelta()
     if (time == nullptr || !(time->GetDeltaTime() > 0.00001f))
         return 1.0f;
     return 1.0f / time->GetDeltaTime();
-}
-// A built-in depth shader by name, used only when the device supports it.
-Shader* FindBuiltinDepthShader(const char* name)
-{
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
-    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 }  // namespace
 
@@ -421,7 +413,7 @@ void Camera::UpdateDepthTextures()
     {
         PlayerLoopProfilerSample sample("UpdateDepthTexture");
         const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
-        rendered |= RenderDepthTexture(&m_DepthTexture, kRTFormatDepth, FindBuiltinDepthShader("Hidden/Camera-DepthTexture"),
+        rendered |= RenderDepthTexture(&m_DepthTexture, kRTFormatDepth, FindSupportedBuiltinShader("Hidden/Camera-DepthTexture"),
                                        white, "_CameraDepthTexture");
     }
     if ((mode & kDepthTextureDepthNormals) != 0)
@@ -429,7 +421,7 @@ void Camera::UpdateDepthTextures()
         PlayerLoopProfilerSample sample("UpdateDepthNormalsTexture");
         const ColorRGBAf flat(0.5f, 0.5f, 1.0f, 1.0f);
         rendered |= RenderDepthTexture(&m_DepthNormalsTexture, 0,
-                                       FindBuiltinDepthShader("Hidden/Camera-DepthNormalTexture"), flat,
+                                       FindSupportedBuiltinShader("Hidden/Camera-DepthNormalTexture"), flat,
                                        "_CameraDepthNormalsTexture");
     }
     const GfxDeviceKind kind = GetGfxDevice().GetRenderer();

@@ -60,8 +60,7 @@ void RenderLoop::PrepareFrame(bool suppress, bool hasReplacement)
 void CalculateSortDistances(const VisibleRendererRecord& record, float& viewZ, float& sortDistance, const RenderLoop& loop)
 {
     const Vector3f c = record.placement.worldAABB.GetCenter();
-    const Matrix4x4f& m = loop.worldToCamera;
-    viewZ = m.Get(2, 0) * c.x + m.Get(2, 1) * c.y + m.Get(2, 2) * c.z + m.Get(2, 3);
+    viewZ = ViewSpaceZ(loop.worldToCamera, c);
     if (loop.sortOrthographic)
         sortDistance = viewZ;
     else
@@ -215,15 +214,15 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleRendererRecords& v
     device.SetWireframe(wireframe);
 }
 
-namespace
-{
-Shader* FindSupportedShader(const char* name)
+Shader* FindSupportedBuiltinShader(const char* name)
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
     return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 
+namespace
+{
 // Binds colour as the only colour target over the depth surface, both of the same size.
 void BindColorOverDepth(RenderTexture& color, RenderSurfaceRef depth)
 {
@@ -245,7 +244,7 @@ void RenderForwardObjectsIntoDepth(RenderLoop& loop, RenderTexture* depthTexture
     RenderSurfaceRef targetDepth = target != nullptr ? target->GetDepthSurfaceHandle() : nullptr;
     const UInt32 mode = camera.GetDepthTextureMode();
     const EngineString renderType("RenderType");
-    Shader* depthShader = FindSupportedShader("Hidden/Camera-DepthTexture");
+    Shader* depthShader = FindSupportedBuiltinShader("Hidden/Camera-DepthTexture");
     if (!skipDepth && gGraphicsCaps.hasNativeDepthTexture && (mode & Camera::kDepthTextureDepth) != 0 &&
         depthShader != nullptr)
     {
@@ -257,7 +256,7 @@ void RenderForwardObjectsIntoDepth(RenderLoop& loop, RenderTexture* depthTexture
         RenderQueueListWithReplacement(entries, depthShader, renderType);
         camera.SetupRender(restoreFlags);
     }
-    Shader* normalsShader = FindSupportedShader("Hidden/Camera-DepthNormalTexture");
+    Shader* normalsShader = FindSupportedBuiltinShader("Hidden/Camera-DepthNormalTexture");
     if (depthNormalsTexture != nullptr && (mode & Camera::kDepthTextureDepthNormals) != 0 && normalsShader != nullptr)
     {
         PlayerLoopProfilerSample sample("RenderPrePass.FwdObjectsIntoDepthNormals");

@@ -97,6 +97,14 @@ void DeleteRenderLoop(RenderLoop* loop);
 // renderingPath: 0 vertex-lit, 1 forward, 2 light pre-pass.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleRendererRecords& visible, bool suppressRenderables,
                   Shader* replacementShader, const EngineString& replacementTag);
+// The view-space z of a world point (the camera looks down -z: larger is nearer).
+inline float ViewSpaceZ(const Matrix4x4f& worldToCamera, const Vector3f& p)
+{
+    const Matrix4x4f& m = worldToCamera;
+    return m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3);
+}
+// A shader of the built-in resources by name, only when the device supports it; null otherwise.
+Shader* FindSupportedBuiltinShader(const char* name);
 // viewZ: view-space z of the bounds centre; sortDistance: viewZ when sorting orthographically, else
 // minus the squared distance from the camera.
 void CalculateSortDistances(const VisibleRendererRecord& record, float& viewZ, float& sortDistance, const RenderLoop& loop);

@@ -18,11 +18,6 @@ Matrix4x4f CurrentWorldToCamera()
     return camera != nullptr ? camera->GetWorldToCameraMatrix() : Matrix4x4f();
 }
 
-float ViewZ(const Matrix4x4f& m, const Vector3f& c)
-{
-    return m.Get(2, 0) * c.x + m.Get(2, 1) * c.y + m.Get(2, 2) * c.z + m.Get(2, 3);
-}
-
 int TagID(const EngineString& tag) { return tag.empty() ? -1 : Prismel::TagNameToID(tag.c_str()); }
 }  // namespace
 
@@ -67,7 +62,7 @@ void RenderVisibleListWithReplacement(VisibleRendererRecords& visible, Shader* s
     for (size_t i = 0; i < visible.size(); ++i)
     {
         VisibleRendererRecord& node = visible[i];
-        const float sortKey = ViewZ(worldToCamera, node.placement.worldAABB.GetCenter());
+        const float sortKey = ViewSpaceZ(worldToCamera, node.placement.worldAABB.GetCenter());
         const int count = node.renderer->GetMaterialCount();
         for (int m = 0; m < count; ++m)
             AddReplacementRecord(tagID, node.renderer->GetMaterial(m), records, shader, tag.empty(), &node, sortKey, m);

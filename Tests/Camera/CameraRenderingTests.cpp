@@ -1,6 +1,6 @@
 // Camera rendering on the recording device: clears by clear flags, the re-entrancy guard, what a
 // replacement shader suppresses, the built-in shader values, the viewport and orthographic helpers,
-// and the render-loop dispatch through a recording path loop.
+// stand-alone and cube-map renders and the depth texture.
 #include <cmath>
 #include <gtest/gtest.h>
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -54,30 +54,6 @@ void InstallRecordingSeams()
     s.renderSkybox = [](Material&, Camera&) { SeamLog().push_back("Skybox"); };
 }
 
-// Stands in for the forward and vertex-lit loops: records the stage and the entries it was given.
-struct RecordedStage
-{
-    std::string loop;
-    bool opaque;
-    int queueStart, queueEnd;
-    std::vector<RenderQueueEntry> entries;
-};
-std::vector<RecordedStage>& Stages()
-{
-    static std::vector<RecordedStage> s_Stages;
-    return s_Stages;
-}
-void Record(const char* loop, RenderLoop& l, RenderQueueEntries& entries, bool opaque)
-{
-    Stages().push_back({loop, opaque, l.queueStart, l.queueEnd, std::vector<RenderQueueEntry>(entries.begin(), entries.end())});
-}
-void InstallRecordingLoops()
-{
-    RenderLoopPathServices& s = GetRenderLoopPathServices();
-    s.forward = [](RenderLoop& l, RenderQueueEntries& e, bool opaque, bool, RenderTexture*, bool) { Record("Forward", l, e, opaque); };
-    s.vertexLit = [](RenderLoop& l, RenderQueueEntries& e, bool opaque, bool) { Record("VertexLit", l, e, opaque); };
-    s.prePass = [](RenderLoop& l, RenderQueueEntries& e, Shader*, PrePassOutputs&, bool) { Record("PrePass", l, e, true); };
-}
 }  // namespace
 
 class CameraRenderingTest : public RendererTest
@@ -86,11 +62,9 @@ protected:
     CameraRenderingTest() : scope(&device)
     {
         SeamLog().clear();
-        Stages().clear();
         s_SkyMaterial = nullptr;
         s_ReenterCamera = nullptr;
         InstallRecordingSeams();
-        InstallRecordingLoops();
         manager = NewTestObject<RenderManager>();
         SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
         manager->SetWindowRect(Rectf(0, 0, 64, 64));
@@ -106,7 +80,6 @@ protected:
     ~CameraRenderingTest() override
     {
         GetCameraRenderServices() = CameraRenderServices();
-        GetRenderLoopPathServices() = RenderLoopPathServices();
         for (Vorna::GameObject* go : made)
             DestroyHierarchy(go);
         made.clear();
