@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -441,5 +442,57 @@ TEST_F(CameraCubemapTest, DepthTextureDrawsTheTaggedRenderersAndIsPublished)
     RenderLog().clear();
     CullAndRender();
     EXPECT_EQ(1u, device.CallsNamed("Clear").size());
+    DestroySingleObject(mapper);
+}
+
+// Which depth textures a render draws, by path and mode, and when "SOFTPARTICLES_ON" is set.
+TEST_F(CameraCubemapTest, DepthTextureModesFollowThePathAndSoftParticlesTheQualityLevel)
+{
+    ScriptMapper* mapper = NewTestObject<ScriptMapper>();
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    QualitySettings* quality = NewTestObject<QualitySettings>();
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    const char* names[2] = {"Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture"};
+    for (const char* name : names)
+    {
+        const std::string text = std::string("Shader \"") + name + "\" { SubShader { Pass { } } }";
+        mapper->AddShader(MakeMaterial(text.c_str())->GetShader(), name);
+    }
+    gGraphicsCaps.shaderCaps = 30;
+    gGraphicsCaps.hasFragmentPrograms = true;
+    gGraphicsCaps.hasRenderTargetStencil = true;
+    struct Case { int path; bool soft; UInt32 mode; bool nativeDepth; int depthClears; int normalsClears; bool softOn; };
+    const Case cases[] = {
+        {1, true, 1, false, 1, 0, true},   {1, false, 1, false, 1, 0, false}, {1, true, 2, false, 0, 1, false},
+        {1, true, 3, false, 1, 1, true},   {1, true, 0, false, 0, 0, false},
+        // The pre-pass: depth-normals never drawn here; the depth texture only without native depth.
+        {2, true, 2, false, 1, 0, true},   {2, false, 3, false, 1, 0, false}, {2, true, 3, true, 0, 0, true},
+    };
+    const ShaderKeyword softParticles = ShaderKeywords::GetKeywordIndex("SOFTPARTICLES_ON");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "path " << c.path << " soft " << c.soft << " mode " << c.mode << " native "
+                                        << c.nativeDepth);
+        quality->m_QualitySettings[size_t(quality->m_CurrentQuality)].softParticles = c.soft;
+        gGraphicsCaps.hasNativeDepthTexture = c.nativeDepth;
+        camera->SetRenderingPath(c.path);
+        ASSERT_EQ(c.path, camera->CalculateRenderingPath());
+        camera->SetDepthTextureMode(c.mode);
+        CullAndRender();
+        int depthClears = 0, normalsClears = 0;
+        for (const std::string& clear : device.CallsNamed("Clear"))
+        {
+            depthClears += clear.find("[1 1 1 1]") != std::string::npos;
+            normalsClears += clear.find("[0.5 0.5 1 1]") != std::string::npos;
+        }
+        EXPECT_EQ(c.depthClears, depthClears);
+        EXPECT_EQ(c.normalsClears, normalsClears);
+        EXPECT_EQ(c.softOn, GetGlobalShaderKeywordSet().IsEnabled(softParticles));
+    }
+    GetGlobalShaderKeywordSet().Disable(softParticles);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    DestroySingleObject(quality);
     DestroySingleObject(mapper);
 }
