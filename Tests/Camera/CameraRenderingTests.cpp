@@ -496,3 +496,18 @@ TEST_F(CameraCubemapTest, DepthTextureModesFollowThePathAndSoftParticlesTheQuali
     DestroySingleObject(quality);
     DestroySingleObject(mapper);
 }
+
+// The loop keeps eight temporary textures; a ninth goes back to the pool at once instead of past
+// the end of the array, and the cleanup hands every kept one back.
+TEST_F(CameraCubemapTest, TemporaryTexturesBeyondEightGoBackAtOnce)
+{
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderLoop& loop = camera->GetRenderLoop();
+    for (int i = 0; i < 9; ++i)
+        AddTempRenderTexture(loop, pool.GetTempBuffer(4 + i, 4, 0, 0, 0, kRTReadWriteDefault));
+    EXPECT_EQ(8, loop.tempCount);
+    EXPECT_EQ(8, pool.GetTakenCount());
+    CleanupAfterRenderLoop(loop);
+    EXPECT_EQ(0, loop.tempCount);
+    EXPECT_EQ(0, pool.GetTakenCount());
+}
