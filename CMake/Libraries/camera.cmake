@@ -6,4 +6,4 @@ vorna_library(camera SUBSYSTEM 12
   DIRS Runtime/Camera
   FILES Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp
         Runtime/Filters/Renderer.h Runtime/Filters/Renderer.cpp Runtime/Filters/Pipeline.h Runtime/Filters/Pipeline.cpp
-  DEPS occlusion meshes shaders graphics gfx scripting player serialize objects core)
+  DEPS occlusion meshes shaders graphics gfx scripting input player serialize objects core)

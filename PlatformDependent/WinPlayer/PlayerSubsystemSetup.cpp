@@ -27,6 +27,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/Filters/Renderer.h"
@@ -343,6 +344,7 @@ void InstallPlayerSubsystems()
     SetLevelLoadingServices(levels);
     InstallLightmapSettingsLevelLoadingServices();
     InstallRendererSceneServices();
+    InstallCameraRendering();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;

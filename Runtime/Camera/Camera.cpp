@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include <cmath>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -52,7 +53,7 @@ Vector3f CameraForward(const Camera& camera)
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_TargetColorBuffer(nullptr), m_TargetDepthBuffer(nullptr),
       m_TargetBuffersOriginatedFrom(nullptr), m_DepthTexture(nullptr), m_DepthNormalsTexture(nullptr),
-      m_CurrentTargetTexture(nullptr), m_VisibleRenderers(kMemRenderer), m_Culler(nullptr), m_ClearFlags(kSkybox), m_BackGroundColor(kDefaultBackgroundColor),
+      m_CurrentTargetTexture(nullptr), m_VisibleRenderers(kMemRenderer), m_Culler(nullptr), m_RenderLoop(nullptr), m_ClearFlags(kSkybox), m_BackGroundColor(kDefaultBackgroundColor),
       m_NormalizedViewPortRect(0.0f, 0.0f, 1.0f, 1.0f), m_CullingMask(0xFFFFFFFFu), m_EventMask(0xFFFFFFFFu),
       m_Depth(0.0f), m_Velocity(0.0f, 0.0f, 0.0f), m_LastPosition(0.0f, 0.0f, 0.0f), m_OrthographicSize(100.0f),
       m_FieldOfView(60.0f), m_Near(0.3f), m_Far(1000.0f), m_RenderingPath(kRenderPathUsePlayerSettings),
@@ -65,6 +66,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     for (float& d : m_LayerCullDistances)
         d = 0.0f;
     m_VisibleRenderers.reserve(200);
+    m_RenderLoop = CreateRenderLoop(*this);
 }
 
 Camera::~Camera()
@@ -72,6 +74,8 @@ Camera::~Camera()
     // The Culler flushes the visible list it points at: it goes first.
     VORNA_DELETE(m_Culler, kMemRenderer);
     ClearIntermediateRenderers(m_IntermediateRenderers);
+    DeleteRenderLoop(m_RenderLoop);
+    ReleaseDepthTextures();
 }
 
 void Camera::InitializeClass()

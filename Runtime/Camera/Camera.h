@@ -20,6 +20,9 @@
 #include "Runtime/Utilities/EngineString.h"
 
 class Culler;
+class Cubemap;
+struct RenderLoop;
+class Material;
 class RenderTexture;
 class Shader;
 struct CullingSetup;
@@ -204,8 +207,73 @@ public:
     // Null before the first pass that reached the scene.
     Culler* GetCuller() const { return m_Culler; }
 
+    // ---- rendering (CameraRendering.cpp)
+    // Depth texture mode values.
+    enum { kDepthTextureDepth = 1, kDepthTextureDepthNormals = 2 };
+    enum RenderFlag
+    {
+        kRenderFlagStandalone = 1,            // render even when disabled
+        kRenderFlagSetRenderTarget = 2,       // bind the target and set the viewport
+        kRenderFlagPrepareImageFilters = 4,   // always added by Render
+        kRenderFlagDontRestoreRenderState = 8,
+        kRenderFlagSetRenderTargetFinal = 16, // the image filters' last target instead of the first
+    };
+    // Renders the culled visible list: set-up, clear, the render loop, the script messages, flares,
+    // OnRenderObject, image effects and the GUI layer. A shader passed here suppresses the messages,
+    // flares, OnRenderObject and the GUI layer; the camera's own replacement shader only the flares
+    // and OnRenderObject. Rendering a camera from inside its own render is refused with an error.
+    void Render(int flags, Shader* replacementShader = nullptr, const EngineString& replacementTag = EngineString());
+    // Target, viewport, matrices and built-in shader values of the camera on the device.
+    void SetupRender(int flags);
+    // Current camera, then SetupRender(3).
+    void SetupCurrent();
+    void DoRender(bool noMessages, Shader* replacementShader, const EngineString& replacementTag);
+    // The camera's built-in shader values: position, matrices, clip planes, time, projection and screen.
+    void SetCameraShaderProps();
+    // The script clear: the clear flags inside the camera rect, then the sky for clear flags 1.
+    void Clear();
+    void DrawSkybox(bool clearDepth);
+    // Scripts' Render, RenderWithShader and (flag 8) RenderDontRestore: renderers updated, the camera
+    // culled by force and rendered in a device frame; the render state is restored unless flag 8.
+    void StandaloneRender(int flags, Shader* replacementShader, const EngineString& replacementTag);
+    // The faces of faceMask (bit = face) from the camera's position with a 90 degree square view.
+    // False for a texture that is not a cube map (with "Render texture must be a cubemap"), null,
+    // or without the device's cube-map rendering.
+    bool RenderToCubemapRT(RenderTexture* cube, int faceMask);
+    // The same through a temporary texture read back into each face of an ARGB32 or RGB24 cube map.
+    bool RenderToCubemapTexture(Cubemap* cube, int faceMask);
+    bool IsRendering() const { return m_IsRendering; }
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    int GetCurrentTargetFace() const { return m_CurrentTargetFace; }
+    void SetCurrentTargetFace(int face) { m_CurrentTargetFace = face; }
+    // The depth textures this camera's render asked for (depth texture mode 1 and 2), soft particles.
+    void UpdateDepthTextures();
+    Material* GetSkyboxMaterial() const;
+    bool NeedsImageEffectTarget() const;
+    bool GetUsingHDR() const { return m_UsingHDR; }
+    Shader* GetReplacementShader() const;
+    const EngineString& GetReplacementTag() const { return m_ReplacementTag; }
+
 private:
     void SetProjectionDirty();
+    void ReleaseDepthTextures();
+    // Cube-map renders: the camera's view settings while a cube map is the target.
+    struct CubemapViewState
+    {
+        PPtr<RenderTexture> target;
+        int renderingPath;
+        float fieldOfView;
+        float aspect;
+        bool implicitAspect;
+    };
+    CubemapViewState BeginCubemapView(RenderTexture* target);
+    void EndCubemapView(const CubemapViewState& saved);
+    // The explicit world-to-camera matrix of a face, from the camera's position.
+    void SetCubemapFaceView(int face);
+    // Draws the visible list with the shader (tag "RenderType") into a temporary texture in the slot
+    // and publishes it under name; false without a shader or a temporary texture.
+    bool RenderDepthTexture(RenderTexture** slot, int format, Shader* shader, const ColorRGBAf& clearColor,
+                            const char* name);
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
@@ -222,6 +290,7 @@ private:
     IntermediateRenderers m_IntermediateRenderers;
     VisibleRendererRecords m_VisibleRenderers;
     Culler* m_Culler;
+    RenderLoop* m_RenderLoop;
     UInt32 m_ClearFlags;
     ColorRGBAf m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;

@@ -17,19 +17,22 @@ SavedMatrixState::~SavedMatrixState()
     device.SetProjectionMatrix(m_Projection.GetPtr());
 }
 
-void LoadFullScreenOrthoMatrix(float zNear, float zFar)
+void LoadFullScreenOrthoMatrix(float zNear, float zFar, bool noTexelOffset)
 {
     GfxDevice& device = GetGfxDevice();
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, zNear, zFar);
-    const int width = device.GetCurrentTargetWidth();
-    const int height = device.GetCurrentTargetHeight();
-    if (device.UsesHalfTexelOffset() && width > 0 && height > 0)
+    float dx = 0.0f, dy = 0.0f;
+    if (device.UsesHalfTexelOffset() && !noTexelOffset)
     {
-        // Half a texel is 0.5 / size of the 0..1 square, times the scale 2 of the orthographic x and y.
-        projection.GetPtr()[12] -= 1.0f / float(width);
-        projection.GetPtr()[13] += 1.0f / float(height);
+        int viewport[4];
+        device.GetViewport(viewport);
+        dx = viewport[2] > 0 ? 0.5f / float(viewport[2]) : 0.0f;
+        dy = viewport[3] > 0 ? 0.5f / float(viewport[3]) : 0.0f;
+        // The back buffer's rows run the other way.
+        if (device.GetActiveRenderTexture() == nullptr)
+            dy = -dy;
     }
+    Matrix4x4f projection;
+    projection.SetOrtho(dx, dx + 1.0f, dy, dy + 1.0f, zNear, zFar);
     const Matrix4x4f identity;
     device.SetViewMatrix(identity.GetPtr());
     device.SetWorldMatrix(identity.GetPtr());

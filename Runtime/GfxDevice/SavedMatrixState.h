@@ -20,5 +20,6 @@ private:
 };
 
 // View and world identity, projection orthographic over the 0..1 square with these planes;
-// shifted by half a texel of the current target on devices that use the half-texel offset.
-void LoadFullScreenOrthoMatrix(float zNear, float zFar);
+// shifted by half a texel of the viewport on devices that use the half-texel offset (unless
+// noTexelOffset), upwards for the back buffer.
+void LoadFullScreenOrthoMatrix(float zNear, float zFar, bool noTexelOffset = false);

@@ -35,6 +35,8 @@ const char kPreCullName[] = "OnPreCull";
 const char kWillRenderName[] = "OnWillRenderObject";
 const char kVisibleName[] = "OnBecameVisible";
 const char kInvisibleName[] = "OnBecameInvisible";
+const char kPreRenderName[] = "OnPreRender";
+const char kPostRenderName[] = "OnPostRender";
 }  // namespace
 
 void RegisterRenderMessageLogger()
@@ -44,4 +46,6 @@ void RegisterRenderMessageLogger()
     Vorna::GameObject::RegisterMessageHandler(id, kOnWillRenderObject, &LogMessage<kWillRenderName>, kNoMessageParameter);
     Vorna::GameObject::RegisterMessageHandler(id, kBecameVisible, &LogMessage<kVisibleName>, kNoMessageParameter);
     Vorna::GameObject::RegisterMessageHandler(id, kBecameInvisible, &LogMessage<kInvisibleName>, kNoMessageParameter);
+    Vorna::GameObject::RegisterMessageHandler(id, kPreRender, &LogMessage<kPreRenderName>, kNoMessageParameter);
+    Vorna::GameObject::RegisterMessageHandler(id, kPostRender, &LogMessage<kPostRenderName>, kNoMessageParameter);
 }

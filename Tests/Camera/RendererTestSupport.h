@@ -14,7 +14,8 @@ class TestRenderer : public Renderer
 {
 public:
     TestRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(0, label, mode) {}
-    void Render(int, const ShaderChannelBindings&) override {}
+    // Logs "Draw:<game object name>:<sub-mesh>" into RenderLog().
+    void Render(int subset, const ShaderChannelBindings&) override;
     void UpdateLocalAABB() override
     {
         m_TransformInfo.localAABB = localBox;
@@ -25,7 +26,7 @@ public:
 };
 
 // Logs "<message>:<game object name>" into RenderLog() for OnPreCull, OnWillRenderObject,
-// OnBecameVisible and OnBecameInvisible; with wantsWillRender it declares OnWillRenderObject.
+// OnBecameVisible, OnBecameInvisible, OnPreRender and OnPostRender; with wantsWillRender it declares OnWillRenderObject.
 class RenderMessageLogger : public TestListener
 {
 public:
@@ -35,6 +36,10 @@ public:
 };
 
 std::vector<std::string>& RenderLog();
+inline void TestRenderer::Render(int subset, const ShaderChannelBindings&)
+{
+    RenderLog().push_back(std::string("Draw:") + GetName() + ":" + std::to_string(subset));
+}
 // Hooks run by the logger's handlers (cleared by the fixture).
 std::vector<std::pair<std::string, std::function<void()> > >& RenderHooks();
 // Registers the logger's handlers (the environment's handler step).
