@@ -26,7 +26,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererSceneServices.h"
-#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -264,7 +264,7 @@ void InstallPlayerSubsystems()
     RegisterShaderClasses();
     RegisterCameraClass();
     RegisterRenderManagerClass();
-    RegisterRendererClasses();
+    RegisterMeshRendererClasses();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -24,7 +25,7 @@ void RegisterCameraTestClasses()
     RegisterShaderClasses();
     RegisterPlayerSettingsClass();
     RegisterQualitySettingsClass();
-    RegisterRendererClasses();
+    RegisterMeshRendererClasses();
 }
 
 testing::Environment* const s_Environment =
