@@ -6,5 +6,5 @@ vorna_library(camera SUBSYSTEM 12
   DIRS Runtime/Camera
   FILES Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp
         Runtime/Filters/Renderer.h Runtime/Filters/Renderer.cpp Runtime/Filters/Pipeline.h Runtime/Filters/Pipeline.cpp
-        Runtime/Filters/MeshRenderer.h Runtime/Filters/MeshRenderer.cpp Runtime/Filters/MeshFilter.h Runtime/Filters/MeshFilter.cpp
+        Runtime/Filters/MeshRenderer.h Runtime/Filters/MeshRenderer.cpp Runtime/Filters/MeshRendererBatching.cpp Runtime/Filters/MeshFilter.h Runtime/Filters/MeshFilter.cpp
   DEPS meshes shaders graphics gfx scripting player serialize objects core)

@@ -328,6 +328,7 @@ void InstallPlayerSubsystems()
     SetLevelLoadingServices(levels);
     InstallLightmapSettingsLevelLoadingServices();
     InstallRendererSceneServices();
+    InstallMeshRendererBatcherServices();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;

@@ -56,6 +56,11 @@ public:
     // 0 unless statically batched; then the instance ID of the combined mesh the batch shares.
     int GetStaticBatchIndex() const override;
 
+    // Draws a run of mesh-renderer instances (the renderer batcher's mesh entry): static and dynamic
+    // batches where the rules allow, every other instance singly; members the device refuses are
+    // drawn singly after their batch.
+    static void RenderMultiple(const BatchInstanceData* instances, size_t count, const ShaderChannelBindings& channels);
+
     // ---- message handlers
     void OnTransformChanged(int changeMask);
     void OnDidModifyBounds();
@@ -77,6 +82,16 @@ private:
     bool m_ScaledMeshDirty;
     bool m_MeshWasModified;
 };
+
+// The number of set bits.
+int BitsInMask(UInt32 mask);
+// The sub-mesh at min(index, count - 1), sub-mesh 0 below that; null for a mesh without sub-meshes.
+const SubMesh* GetClampedSubMesh(const Mesh& mesh, int index);
+// True for an uncompressed mesh with index data of at most 300 vertices and 900 channel-vertices.
+bool CanUseDynamicBatching(const Mesh& mesh, UInt32 channelMask, UInt32 vertexCount);
+
+// The renderer batcher's renderer type, direct draw and mesh-renderer batch entry.
+void InstallMeshRendererBatcherServices();
 
 // Registers class 23 (MeshRenderer) and class 33 (MeshFilter); Renderer's registration goes first.
 void RegisterMeshRendererClasses();

@@ -7,6 +7,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
@@ -26,6 +27,7 @@ void RegisterCameraTestClasses()
     RegisterPlayerSettingsClass();
     RegisterQualitySettingsClass();
     RegisterMeshRendererClasses();
+    RegisterBuildSettingsClass();
 }
 
 testing::Environment* const s_Environment =

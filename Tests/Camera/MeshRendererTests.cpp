@@ -17,8 +17,9 @@
 
 namespace
 {
-// The component of class 87 that the emitter seam hands meshes to.
+// What the emitter seam last handed to the game object's mesh particle emitter.
 PPtr<Mesh> s_EmitterMesh;
+const int kMeshParticleEmitterClass = 87;
 
 class MeshRendererTest : public RendererTest
 {
@@ -129,20 +130,31 @@ TEST_F(MeshRendererTest, FilterMeshReachesRendererAndEmitterWhicheverComesFirst)
     for (bool filterFirst : { true, false })
     {
         Vorna::GameObject* go = MakeObject("Order");
+        s_EmitterMesh = PPtr<Mesh>();
         MeshRenderer* renderer = nullptr;
-        if (!filterFirst)
+        const auto addOthers = [&] {
             renderer = AddRenderer(*go);
+            Vorna::Component* emitter = static_cast<Vorna::Component*>(Object::Produce(kMeshParticleEmitterClass));
+            ASSERT_NE(nullptr, emitter);
+            Object::AllocateAndAssignInstanceID(emitter);
+            go->AddComponentInternal(emitter);
+        };
+        if (!filterFirst)
+            addOthers();
         MeshFilter* filter = AddFilter(*go, mesh);
         if (filterFirst)
-            renderer = AddRenderer(*go);
+            addOthers();
+        ASSERT_NE(nullptr, renderer);
         EXPECT_EQ(mesh, renderer->GetCachedMesh()) << filterFirst;
         EXPECT_EQ(PPtr<Mesh>(mesh), renderer->GetSharedMesh()) << filterFirst;
+        EXPECT_EQ(PPtr<Mesh>(mesh), s_EmitterMesh) << filterFirst;
 
         filter->SetSharedMesh(PPtr<Mesh>(other));
         EXPECT_EQ(other, renderer->GetCachedMesh()) << filterFirst;
+        EXPECT_EQ(PPtr<Mesh>(other), s_EmitterMesh) << filterFirst;
         filter->SetInstantiatedMesh(nullptr);
         EXPECT_EQ(nullptr, renderer->GetCachedMesh()) << filterFirst;
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+        EXPECT_EQ(PPtr<Mesh>(), s_EmitterMesh) << filterFirst;
     }
 }
 
