@@ -15,9 +15,11 @@ MeshEmitterServices s_EmitterServices;
 
 const int kClassMeshParticleEmitter = 87;
 
+// Only a real filter syncs: objects of other classes may answer class 33 (test stand-ins).
 void OnDidAddComponentMessage(void* receiver, int, MessageData&)
 {
-    static_cast<MeshFilter*>(static_cast<Vorna::Component*>(receiver))->SyncToRenderers();
+    if (MeshFilter* filter = dynamic_cast<MeshFilter*>(static_cast<Vorna::Component*>(receiver)))
+        filter->SyncToRenderers();
 }
 
 // The first component derived from the mesh particle emitter; null without the emitter services.
