@@ -30,7 +30,7 @@
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererSceneServices.h"
-#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
@@ -273,7 +273,7 @@ void InstallPlayerSubsystems()
     RegisterProceduralClasses();
     RegisterCameraClass();
     RegisterRenderManagerClass();
-    RegisterRendererClasses();
+    RegisterMeshRendererClasses();
     RegisterSceneSettingsClass();
     RegisterOcclusionPortalClass();
     RegisterOcclusionAreaClass();
@@ -345,6 +345,7 @@ void InstallPlayerSubsystems()
     InstallLightmapSettingsLevelLoadingServices();
     InstallRendererSceneServices();
     InstallCameraRendering();
+    InstallMeshRendererBatcherServices();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;

@@ -7,8 +7,10 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
@@ -30,7 +32,8 @@ void RegisterCameraTestClasses()
     RegisterShaderClasses();
     RegisterPlayerSettingsClass();
     RegisterQualitySettingsClass();
-    RegisterRendererClasses();
+    RegisterMeshRendererClasses();
+    RegisterBuildSettingsClass();
 }
 
 testing::Environment* const s_Environment =

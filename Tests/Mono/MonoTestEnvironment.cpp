@@ -135,7 +135,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 
 namespace fs = std::filesystem;
 
@@ -179,7 +179,7 @@ void EnsureScriptingWorldClasses()
     RegisterTextureClasses();
     RegisterCameraClass();
     RegisterRenderManagerClass();
-    RegisterRendererClasses();
+    RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
