@@ -26,6 +26,7 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -97,6 +98,16 @@ void InstallCameraRendering()
 {
     RenderManager::SetCameraRenderFunction(&RenderCulledCamera);
     InstallCameraRenderTextureServices();
+    GetCameraRenderServices().invokeOnRenderObjectCallbacks = [] {
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->InvokeOnRenderObjectCallbacks();
+    };
+    MonoBehaviourHostServices host = GetMonoBehaviourHostServices();
+    host.appendRenderObjectNode = [](BehaviourListNode& node) {
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->AddOnRenderObject(node);
+    };
+    SetMonoBehaviourHostServices(host);
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/VornaScene.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 IMPLEMENT_CLASS(RenderManager)
 
@@ -165,3 +166,21 @@ RenderManager& GetRenderManager() { return *GetRenderManagerPtr(); }
 void RegisterRenderManagerClass() { SetClassRegistrationWithTransferSlots<RenderManager>(); }
 
 INSTANTIATE_TEMPLATE_TRANSFER(RenderManager)
+
+void RenderManager::InvokeOnRenderObjectCallbacks()
+{
+    if (m_OnRenderObjectCallbacks.empty())
+        return;
+    // The nodes move to a local list and back one by one, so each is called once even when
+    // callbacks unlink or link behaviours.
+    List pending;
+    pending.append(m_OnRenderObjectCallbacks);
+    while (!pending.empty())
+    {
+        BehaviourListNode& node = static_cast<BehaviourListNode&>(*pending.front());
+        node.RemoveFromList();
+        m_OnRenderObjectCallbacks.push_back(node);
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(node.GetOwner()))
+            behaviour->RenderObject();
+    }
+}

@@ -7,9 +7,11 @@
 #include <list>
 #include <map>
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/BehaviourUpdateList.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Math/Rectf.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class Camera;
 
@@ -72,6 +74,12 @@ public:
     void AddCameraRenderable(Renderable* renderable, int queue);
     // Every entry of the renderable.
     void RemoveCameraRenderable(Renderable* renderable);
+
+    // Behaviours with an OnRenderObject handler (the scripting host links and unlinks them).
+    void AddOnRenderObject(BehaviourListNode& node) { m_OnRenderObjectCallbacks.push_back(node); }
+    // Calls every linked behaviour's OnRenderObject once, in registration order; a behaviour may
+    // leave the list (or another may join it) during a call.
+    void InvokeOnRenderObjectCallbacks();
     const Renderables& GetRenderables() const { return m_Renderables; }
 
 private:
@@ -84,6 +92,7 @@ private:
     Rectf m_WindowRect;
     int m_CurrentViewPort[4];
     Renderables m_Renderables;
+    List m_OnRenderObjectCallbacks;
 };
 
 RenderManager& GetRenderManager();

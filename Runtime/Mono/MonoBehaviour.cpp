@@ -66,6 +66,7 @@ bool MethodHasAttribute(ScriptingMethod* method, MonoClass* attribute)
 void SetCollisionToScripting(CollisionToScriptingFunction convert) { gCollisionToScripting = convert; }
 
 void SetMonoBehaviourHostServices(const MonoBehaviourHostServices& services) { gHostServices = services; }
+const MonoBehaviourHostServices& GetMonoBehaviourHostServices() { return gHostServices; }
 int GetMonoBehaviourInConstructor() { return tInConstructor; }
 
 // ---- construction and the instance

@@ -41,6 +41,7 @@ struct MonoBehaviourHostServices
     void (*endEventMarker)() = nullptr;
 };
 void SetMonoBehaviourHostServices(const MonoBehaviourHostServices& services);
+const MonoBehaviourHostServices& GetMonoBehaviourHostServices();
 
 // The managed argument of a collision message (parameter type 100004) from its native record;
 // installed by the physics bindings. Without one scripts receive null.
@@ -146,6 +147,8 @@ public:
 
     // Per-frame calls: the start step, then the entry while the game object is active.
     void CallUpdateMethod(int index);
+    // The render manager's OnRenderObject call (the behaviour is in its list only while enabled).
+    void RenderObject() { CallMethodIfActive(kRenderObject); }
     void StartIfNeeded();
 
     // The native fields (game object, enabled, script, name), then the script's fields

@@ -51,6 +51,13 @@ namespace VornaTests
         void OnBecameInvisible() { ScriptHooks.Log("OnBecameInvisible"); }
     }
 
+    public class RenderObjectFirst : MonoBehaviour { void OnRenderObject() { ScriptHooks.Log("First"); } }
+    public class RenderObjectLeaves : MonoBehaviour
+    {
+        void OnRenderObject() { ScriptHooks.Log("Leaves"); enabled = false; }
+    }
+    public class RenderObjectLast : MonoBehaviour { void OnRenderObject() { ScriptHooks.Log("Last"); } }
+
     public class DestroyInAwake : MonoBehaviour
     {
         void Awake() { ScriptHooks.Log("DestroyInAwake.Awake"); ScriptHooks.DestroyGameObjectOf(this); }
