@@ -9,6 +9,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Camera/RendererTestSupport.h"
@@ -187,6 +188,13 @@ TEST_F(ForwardRenderLoopTest, EqualStatesShareOneSetUpWithinTheLODFadeTolerance)
         EXPECT_EQ(c.setUps, device.CallsNamed("DisableLights").size());
         EXPECT_EQ((std::vector<std::string>{"Draw:A:0", "Draw:B:0"}), RenderLog());
     }
+    // A property override ends the batch.
+    MaterialPropertyBlock block;
+    block.AddPropertyFloat(FastPropertyName("_Gloss"), 0.75f);
+    b->SetCustomProperties(&block);
+    Render();
+    EXPECT_EQ(2u, device.CallsNamed("DisableLights").size());
+    b->SetCustomProperties(nullptr);
     // A pass drawn twice per object never batches without a static batch.
     Material* twoPass = MakeMaterial(kTwoPassShader, 2000);
     a->SetMaterial(PPtr<Material>(twoPass), 0);
