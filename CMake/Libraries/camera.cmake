@@ -1,7 +1,8 @@
 # camera: subsystem 12 (cameras, renderers and the render pipeline). So far the LOD group
 # with its manager, the renderer-bounds seam, the LOD utility, the base renderer and the
 # intermediate renderers with their pool, the render manager's camera lists and the camera,
-# the Renderer component with Pipeline, the scene visibility structure and camera culling, the mesh filter and mesh renderer.
+# the Renderer component with Pipeline, the scene visibility structure and camera culling, the mesh filter and mesh renderer,
+# the render-loop dispatch and the forward render loop.
 vorna_library(camera SUBSYSTEM 12
   DIRS Runtime/Camera
   FILES Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp

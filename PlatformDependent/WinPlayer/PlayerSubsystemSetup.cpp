@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/CameraRenderServices.h"
@@ -346,6 +347,7 @@ void InstallPlayerSubsystems()
     InstallRendererSceneServices();
     InstallCameraRendering();
     InstallMeshRendererBatcherServices();
+    GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;

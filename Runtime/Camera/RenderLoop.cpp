@@ -5,6 +5,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderServices.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -33,9 +34,11 @@ RenderLoop::RenderLoop(Camera& owner)
     : camera(&owner), shadowCullData(nullptr), cameraPosition(0.0f, 0.0f, 0.0f), sortOrthographic(false),
       suppressRenderables(false), hasReplacementShader(false), queueStart(0), queueEnd(0),
       opaqueEntries(kMemDynamicArray), transparentEntries(kMemDynamicArray), replacementShader(nullptr),
-      replacementTagID(-1), hasReplacementTag(false), tempTextures(), tempCount(0)
+      replacementTagID(-1), hasReplacementTag(false), tempTextures(), tempCount(0), forwardLoop(nullptr)
 {
 }
+
+RenderLoop::~RenderLoop() { DeleteForwardRenderLoop(forwardLoop); }
 
 RenderLoop* CreateRenderLoop(Camera& camera) { return VORNA_NEW(RenderLoop, kMemRenderer)(camera); }
 

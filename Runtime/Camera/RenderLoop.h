@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Camera;
+class ForwardRenderLoop;
 class LightmapSettings;
 class Material;
 class RenderTexture;
@@ -43,6 +44,9 @@ enum { kQueueOpaqueEnd = 2500, kQueueTransparentEnd = 5000, kMaxRenderLoopTempTe
 struct RenderLoop
 {
     explicit RenderLoop(Camera& owner);
+    ~RenderLoop();
+    RenderLoop(const RenderLoop&) = delete;
+    RenderLoop& operator=(const RenderLoop&) = delete;
 
     Camera* camera;
     ShadowCullData* shadowCullData;  // filled by the shadow set-up seam; null without one
@@ -60,6 +64,7 @@ struct RenderLoop
     bool hasReplacementTag;
     RenderTexture* tempTextures[kMaxRenderLoopTempTextures];
     int tempCount;
+    ForwardRenderLoop* forwardLoop;  // made by the forward path's first call
 
     void PrepareFrame(bool suppressRenderables, bool hasReplacementShader);
 };

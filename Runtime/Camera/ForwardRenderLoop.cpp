@@ -1,0 +1,452 @@
+// The forward render loop: prepare (subshader, light block and pass records per entry), sort, and
+// render through the batcher with the renderables of the range between the queues.
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Pass.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/SubShader.h"
+
+namespace
+{
+enum { kPathVertexLit = 0, kPathVertexLitLightmapped = 1, kPathForward = 2 };
+const float kNoLODFade = 0.999f;
+
+// Which passes of a subshader an entry draws (the light-mode table of the loop).
+bool IsPassDrawn(int lightMode, bool fallback, bool lightmapped, bool rgbmLightmaps, int addLightCount)
+{
+    switch (lightMode)
+    {
+    case Prismel::kLightModeAlways: return true;
+    case Prismel::kLightModeVertex: return fallback && !lightmapped;
+    case Prismel::kLightModeVertexLM: return fallback && lightmapped && !rgbmLightmaps;
+    case Prismel::kLightModeVertexLMRGBM: return fallback && lightmapped && rgbmLightmaps;
+    case Prismel::kLightModeForwardBase: return !fallback;
+    case Prismel::kLightModeForwardAdd: return !fallback && addLightCount > 0;
+    default: return false;
+    }
+}
+
+// The block of an object in a scene without lights.
+void AppendUnlitBlock(ForwardLightBlockBytes& blocks)
+{
+    ForwardLightsBlock block;
+    std::memset(&block, 0, sizeof(block));
+    block.mainLight = nullptr;
+    const size_t at = blocks.size();
+    blocks.resize_uninitialized(at + sizeof(block));
+    std::memcpy(blocks.data() + at, &block, sizeof(block));
+}
+
+int CompareCommonKeys(const RenderQueueEntry& a, const RenderQueueEntry& b, const ForwardPassRecord& ra,
+                      const ForwardPassRecord& rb)
+{
+    const UInt32 firstA = ra.data & kForwardPassFirstBit, firstB = rb.data & kForwardPassFirstBit;
+    if (firstA != firstB)
+        return firstA != 0 ? -1 : 1;
+    if (UInt16(a.lightmapIndex) != UInt16(b.lightmapIndex))
+        return UInt16(a.lightmapIndex) < UInt16(b.lightmapIndex) ? -1 : 1;
+    if (a.staticBatchIndex != b.staticBatchIndex)
+        return a.staticBatchIndex > b.staticBatchIndex ? -1 : 1;
+    if (a.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
+        return a.materialIndex < b.materialIndex ? -1 : 1;
+    if (a.shader != b.shader)
+    {
+        const int idA = a.shader != nullptr ? a.shader->GetInstanceID() : 0;
+        const int idB = b.shader != nullptr ? b.shader->GetInstanceID() : 0;
+        if (idA != idB)
+            return idA < idB ? -1 : 1;
+    }
+    if (a.material != b.material)
+    {
+        const int idA = a.material != nullptr ? a.material->GetInstanceID() : 0;
+        const int idB = b.material != nullptr ? b.material->GetInstanceID() : 0;
+        if (idA != idB)
+            return idA < idB ? -1 : 1;
+    }
+    if (ra.GetPassIndex() != rb.GetPassIndex())
+        return ra.GetPassIndex() < rb.GetPassIndex() ? -1 : 1;
+    return 0;
+}
+
+void EnableKeyword(const char* name, bool on)
+{
+    ShaderKeywordSet& keywords = GetGlobalShaderKeywordSet();
+    const ShaderKeyword key = ShaderKeywords::GetKeywordIndex(name);
+    if (on)
+        keywords.Enable(key);
+    else
+        keywords.Disable(key);
+}
+}  // namespace
+
+ForwardRenderLoopServices& GetForwardRenderLoopServices()
+{
+    static ForwardRenderLoopServices services;
+    return services;
+}
+
+bool ForwardLightsBlock::Equals(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
+{
+    if (a == nullptr || b == nullptr)
+        return false;
+    if (a->mainLight != b->mainLight || a->vertexLightCount != b->vertexLightCount ||
+        a->addLightCount != b->addLightCount)
+        return false;
+    const Light* const* lightsA = a->GetLights();
+    const Light* const* lightsB = b->GetLights();
+    for (int i = 0; i < a->addLightCount + a->vertexLightCount; ++i)
+        if (lightsA[i] != lightsB[i])
+            return false;
+    if (std::memcmp(a->sh, b->sh, sizeof(a->sh)) != 0)
+        return false;
+    return std::fabs(a->lastAddLightFade - b->lastAddLightFade) < 1e-6f &&
+           std::fabs(a->lastVertexLightFade - b->lastVertexLightFade) < 1e-6f;
+}
+
+ForwardBatchState ForwardBatchState::None()
+{
+    ForwardBatchState s;
+    s.rendererType = -1;
+    s.transformType = -1;
+    s.inverseScale = 0.0f;
+    s.lodFade = 0.0f;
+    s.material = nullptr;
+    s.shader = nullptr;
+    s.subShaderIndex = -1;
+    s.lightMode = Prismel::kLightModeCount;
+    s.passIndex = -1;
+    s.lights = nullptr;
+    s.receiveShadows = -1;
+    s.lightmapIndex = -1;
+    for (float& f : s.lightmapST)
+        f = 0.0f;
+    return s;
+}
+
+bool ForwardBatchState::Equals(const ForwardBatchState& o) const
+{
+    if (this == &o)
+        return true;
+    return rendererType == o.rendererType && transformType == o.transformType && material == o.material &&
+           shader == o.shader && ForwardLightsBlock::Equals(lights, o.lights) && subShaderIndex == o.subShaderIndex &&
+           lightMode == o.lightMode && passIndex == o.passIndex &&
+           CompareApproximately(inverseScale, o.inverseScale, 1e-6f) &&
+           CompareApproximately(lodFade, o.lodFade, 0.0625f) && receiveShadows == o.receiveShadows &&
+           lightmapIndex == o.lightmapIndex && std::memcmp(lightmapST, o.lightmapST, sizeof(lightmapST)) == 0;
+}
+
+bool ForwardOpaqueLess(const RenderQueueEntries& entries, const ForwardPassRecord& ra, const ForwardPassRecord& rb)
+{
+    const RenderQueueEntry& a = entries[ra.entryIndex];
+    const RenderQueueEntry& b = entries[rb.entryIndex];
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (const int c = CompareCommonKeys(a, b, ra, rb))
+        return c < 0;
+    if (a.sortDistance != b.sortDistance)
+        return a.sortDistance > b.sortDistance;
+    return ra.entryIndex < rb.entryIndex;
+}
+
+bool ForwardTransparentLess(const RenderQueueEntries& entries, const ForwardPassRecord& ra,
+                            const ForwardPassRecord& rb)
+{
+    const RenderQueueEntry& a = entries[ra.entryIndex];
+    const RenderQueueEntry& b = entries[rb.entryIndex];
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (a.sortDistance != b.sortDistance)
+        return a.sortDistance < b.sortDistance;
+    if (const int c = CompareCommonKeys(a, b, ra, rb))
+        return c < 0;
+    return ra.entryIndex < rb.entryIndex;
+}
+
+void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float inverseScale)
+{
+    device.SetInverseScale(inverseScale);
+    const float scale[4] = {0.0f, 0.0f, lodFade, inverseScale};
+    device.GetBuiltinParamValues().SetInstanceVectorParam(scale);
+    EnableKeyword("ENABLE_LOD_FADE", lodFade != kNoLODFade);
+}
+
+ColorRGBAf GammaToActiveColorSpace(const ColorRGBAf& color)
+{
+    if (GetActiveColorSpace() != 1)
+        return color;
+    return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+}
+
+ForwardRenderLoop::ForwardRenderLoop()
+    : m_Loop(nullptr), m_Entries(nullptr), m_Objects(kMemRenderer), m_LightBlocks(kMemRenderer), m_Passes(kMemRenderer)
+{
+    m_LightBlocks.reserve(8192);
+}
+
+const ForwardLightsBlock& ForwardRenderLoop::GetLights(size_t entryIndex) const
+{
+    return *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.data() + m_Objects[entryIndex].lightBlockOffset);
+}
+
+void ForwardRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, bool opaque, bool prePassObjects,
+                            bool linearColorSpace)
+{
+    m_Loop = &loop;
+    m_Entries = &entries;
+    m_Objects.resize_uninitialized(0);
+    m_LightBlocks.resize_uninitialized(0);
+    m_Passes.resize_uninitialized(0);
+    Prepare(linearColorSpace);
+    Sort(opaque);
+    bool sRGBWrite = false;
+    if (GetActiveColorSpace() == 1)
+    {
+        RenderTexture* target = loop.camera->GetCurrentTargetTexture();
+        sRGBWrite = target == nullptr || target->GetSRGBReadWrite();
+    }
+    RenderPasses(prePassObjects, sRGBWrite);
+}
+
+void ForwardRenderLoop::Prepare(bool)
+{
+    const ForwardRenderLoopServices& services = GetForwardRenderLoopServices();
+    const int qualityOptions = IsSoftVegetationEnabled() ? 1 : 0;
+    const ColorRGBAf ambient =
+        GammaToActiveColorSpace(services.getAmbientLight != nullptr ? services.getAmbientLight() : ColorRGBAf());
+    const bool rgbmLightmaps = false;
+    const int pixelLightCount = 0;
+    RenderQueueEntries& entries = *m_Entries;
+    m_Objects.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        RenderQueueEntry& entry = entries[i];
+        VisibleRendererRecord& node = *entry.node;
+        const bool lightmapped = node.renderer->IsLightmapped();
+        ForwardObjectData object;
+        object.inverseScale = node.placement.invScale;
+        object.lodFade = node.lodFade;
+        object.lightBlockOffset = 0;
+        object.subShaderIndex = -1;
+        m_Objects.push_back(object);
+
+        Prismel::IntShader* parsed = entry.shader != nullptr ? entry.shader->GetShader() : nullptr;
+        if (parsed == nullptr)
+            continue;
+        bool fallback = false;
+        int subShader = entry.subShaderIndex;
+        if (subShader == -1)
+            subShader = parsed->GetActiveSubShaderIndex(kPathForward);
+        if (subShader == -1)
+        {
+            fallback = true;
+            subShader = parsed->GetActiveSubShaderIndex(lightmapped ? kPathVertexLitLightmapped : kPathVertexLit);
+        }
+        if (subShader < 0 || subShader >= parsed->GetSubShaderCount())
+            continue;
+        const Prismel::SubShader& sub = parsed->GetSubShader(subShader);
+        m_Objects[i].subShaderIndex = subShader;
+
+        const bool noPixelLights = !fallback && !sub.HasForwardAddPass();
+        m_Objects[i].lightBlockOffset = int(m_LightBlocks.size());
+        if (services.findForwardLights != nullptr)
+            services.findForwardLights(node, lightmapped, fallback, pixelLightCount, noPixelLights, ambient, m_LightBlocks);
+        else
+            AppendUnlitBlock(m_LightBlocks);
+        const int addLights = GetLights(i).addLightCount;
+
+        int drawn = 0;
+        for (int p = 0; p < sub.GetPassCount() && drawn < 2; ++p)
+        {
+            const Prismel::Pass& pass = *sub.GetPass(p);
+            if ((pass.GetOptions() & ~qualityOptions) == 0 &&
+                IsPassDrawn(pass.GetLightMode(), fallback, lightmapped, rgbmLightmaps, addLights))
+                ++drawn;
+        }
+        bool first = true;
+        for (int p = 0; p < sub.GetPassCount(); ++p)
+        {
+            const Prismel::Pass& pass = *sub.GetPass(p);
+            if ((pass.GetOptions() & ~qualityOptions) != 0 ||
+                !IsPassDrawn(pass.GetLightMode(), fallback, lightmapped, rgbmLightmaps, addLights))
+                continue;
+            ForwardPassRecord record;
+            record.entryIndex = UInt32(i);
+            record.data = UInt32(p) | (UInt32(pass.GetLightMode()) << kForwardPassLightModeShift);
+            if (drawn >= 2)
+                record.data |= kForwardPassMultipleBit;
+            if (first)
+                record.data |= kForwardPassFirstBit;
+            first = false;
+            m_Passes.push_back(record);
+        }
+    }
+}
+
+void ForwardRenderLoop::Sort(bool opaque)
+{
+    const RenderQueueEntries& entries = *m_Entries;
+    if (opaque)
+        std::sort(m_Passes.begin(), m_Passes.end(),
+                  [&entries](const ForwardPassRecord& a, const ForwardPassRecord& b) { return ForwardOpaqueLess(entries, a, b); });
+    else
+        std::sort(m_Passes.begin(), m_Passes.end(), [&entries](const ForwardPassRecord& a, const ForwardPassRecord& b) {
+            return ForwardTransparentLess(entries, a, b);
+        });
+}
+
+void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderLoop& loop = *m_Loop;
+    RenderQueueEntries& entries = *m_Entries;
+    const ForwardRenderLoopServices& services = GetForwardRenderLoopServices();
+    const RenderManager::Renderables& renderables = GetRenderManager().GetRenderables();
+    RenderManager::Renderables::const_iterator renderable = renderables.begin();
+    const bool drawRenderables = !loop.suppressRenderables;
+    // Draws the renderables of the range up to queue (inclusive) not drawn yet.
+    auto drawRenderablesUpTo = [&](int queue) {
+        for (; renderable != renderables.end() && renderable->first <= queue; ++renderable)
+            if (drawRenderables && renderable->first >= loop.queueStart)
+                renderable->second->RenderRenderable();
+    };
+    const ColorRGBAf ambientGamma =
+        services.getAmbientLight != nullptr ? services.getAmbientLight() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    const ColorRGBAf ambientActive = GammaToActiveColorSpace(ambientGamma);
+    const float ambient[4] = {ambientActive.r * 0.5f, ambientActive.g * 0.5f, ambientActive.b * 0.5f,
+                              ambientActive.a * 0.5f};
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+
+    int lastQueue = loop.queueStart;
+    device.SetViewMatrix(loop.worldToCamera.GetPtr());
+    ForwardBatchState previous = ForwardBatchState::None();
+    int run = 0;
+    const ShaderChannelBindings* channels = nullptr;
+    device.SetSRGBWrite(sRGBWrite);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+
+    for (const ForwardPassRecord& record : m_Passes)
+    {
+        RenderQueueEntry& entry = entries[record.entryIndex];
+        const ForwardObjectData& object = m_Objects[record.entryIndex];
+        VisibleRendererRecord& node = *entry.node;
+        BaseRenderer& renderer = *node.renderer;
+        const ForwardLightsBlock& lights = GetLights(record.entryIndex);
+        if (entry.queue > lastQueue)
+        {
+            m_Batcher.Flush();
+            run = 0;
+            drawRenderablesUpTo(entry.queue);
+            lastQueue = entry.queue;
+        }
+        const bool staticBatched = renderer.GetStaticBatchIndex() != 0;
+        ForwardBatchState state;
+        state.rendererType = renderer.GetRendererType();
+        state.transformType = node.placement.transformType;
+        state.inverseScale = object.inverseScale;
+        state.lodFade = object.lodFade;
+        state.material = entry.material;
+        state.shader = entry.shader;
+        state.subShaderIndex = object.subShaderIndex;
+        state.lightMode = record.GetLightMode();
+        state.passIndex = record.GetPassIndex();
+        state.lights = &lights;
+        state.receiveShadows = 0;
+        state.lightmapIndex = entry.lightmapIndex;
+        const Vector4f st = staticBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+        state.lightmapST[0] = st.x;
+        state.lightmapST[1] = st.y;
+        state.lightmapST[2] = st.z;
+        state.lightmapST[3] = st.w;
+
+        const bool continues = !(!staticBatched && ((record.data & kForwardPassMultipleBit) != 0 || prePassObjects)) &&
+                               state.lightMode != Prismel::kLightModeForwardAdd && state.Equals(previous);
+        if (continues)
+            ++run;
+        else
+        {
+            m_Batcher.Flush();
+            previous = state;
+            run = 0;
+        }
+
+        device.SetAmbient(ambient);
+        SetupObjectScaleAndLODFade(device, object.lodFade, object.inverseScale);
+        if (renderer.ApplyCustomProperties(*entry.material, *entry.shader, object.subShaderIndex))
+        {
+            m_Batcher.Flush();
+            previous.material = nullptr;
+            run = 0;
+        }
+
+        // Additional per-pixel lights come with the light manager; until then no block has any and
+        // no FORWARDADD record is made.
+        if (state.lightMode == Prismel::kLightModeForwardAdd)
+            continue;
+
+        if (run == 0)
+        {
+            switch (state.lightMode)
+            {
+            case Prismel::kLightModeAlways:
+                device.DisableLights(0);
+                if (lightmaps != nullptr)
+                    SetupLightmaps(*lightmaps, entry.lightmapIndex, st, false);
+                break;
+            case Prismel::kLightModeForwardBase:
+                device.SetWorldMatrix(identity.GetPtr());
+                if (services.setupForwardBaseLights != nullptr)
+                    services.setupForwardBaseLights(lights);
+                if (lightmaps != nullptr)
+                    SetupLightmaps(*lightmaps, entry.lightmapIndex, st, false);
+                break;
+            default:  // the vertex-lit passes
+                device.SetWorldMatrix(identity.GetPtr());
+                if (lightmaps != nullptr)
+                    SetupLightmaps(*lightmaps, entry.lightmapIndex, st, true);
+                break;
+            }
+            channels = entry.material->SetPassWithShader(state.passIndex, entry.shader, object.subShaderIndex);
+        }
+        if (channels == nullptr)
+            continue;
+        if (Renderer* component = Renderer::FromBaseRenderer(&renderer))
+            m_Batcher.Add(component, entry.subsetIndex, channels, node.placement.worldMatrix, node.placement.transformType);
+        else
+        {
+            m_Batcher.Flush();
+            SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
+            renderer.Render(entry.subsetIndex, *channels);
+        }
+    }
+    m_Batcher.Flush();
+    // The transparent range's end (5000) belongs to it; the opaque range ends before 2501.
+    drawRenderablesUpTo(loop.queueEnd == kQueueTransparentEnd ? loop.queueEnd : loop.queueEnd - 1);
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(loop.worldToCamera.GetPtr());
+}
+
+void DoForwardRenderLoop(RenderLoop& loop, RenderQueueEntries& entries, bool opaque, bool prePassObjects,
+                         RenderTexture*, bool linearColorSpace)
+{
+    if (loop.forwardLoop == nullptr)
+        loop.forwardLoop = VORNA_NEW(ForwardRenderLoop, kMemRenderer)();
+    loop.forwardLoop->Run(loop, entries, opaque, prePassObjects, linearColorSpace);
+}
+
+void DeleteForwardRenderLoop(ForwardRenderLoop* loop) { VORNA_DELETE(loop, kMemRenderer); }

@@ -1,0 +1,122 @@
+#pragma once
+// The forward render loop: every queue entry gets pass records (a base pass with its main light, SH
+// and vertex lights, an additive pass per additional per-pixel light, or the vertex-lit passes of
+// the fallback), the records are sorted and drawn through the renderer batcher. Per-object light
+// blocks come from the light seam; without one each object gets a block with no lights and zero SH.
+// Main thread.
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/GfxDevice/RendererBatcher.h"
+#include "Runtime/Math/ColorRGBAf.h"
+
+class GfxDevice;
+class Light;
+
+// One object's lights, followed in the light blocks by (per-pixel + vertex) light pointers.
+struct ForwardLightsBlock
+{
+    float sh[27];
+    const Light* mainLight;
+    int addLightCount;
+    int vertexLightCount;
+    float lastAddLightFade;
+    float lastVertexLightFade;
+
+    const Light* const* GetLights() const { return reinterpret_cast<const Light* const*>(this + 1); }
+    static bool Equals(const ForwardLightsBlock* a, const ForwardLightsBlock* b);
+};
+
+struct ForwardObjectData
+{
+    float inverseScale;
+    float lodFade;
+    int lightBlockOffset;  // bytes into the light blocks: they may move while they grow
+    int subShaderIndex;    // -1: the entry is not drawn
+};
+
+enum
+{
+    kForwardPassIndexMask = 0xFF,
+    kForwardPassLightModeShift = 8,
+    kForwardPassFirstBit = 1u << 24,
+    kForwardPassMultipleBit = 1u << 25,
+};
+
+struct ForwardPassRecord
+{
+    UInt32 entryIndex;
+    UInt32 data;  // pass index (0-7), light mode (8-15), first drawn pass (24), two or more drawn (25)
+
+    int GetPassIndex() const { return int(data & kForwardPassIndexMask); }
+    int GetLightMode() const { return int((data >> kForwardPassLightModeShift) & 0xFF); }
+};
+
+struct ForwardBatchState
+{
+    int rendererType;
+    int transformType;
+    float inverseScale;
+    float lodFade;
+    const Material* material;
+    const Shader* shader;
+    int subShaderIndex;
+    int lightMode;
+    int passIndex;
+    const ForwardLightsBlock* lights;
+    int receiveShadows;
+    int lightmapIndex;
+    float lightmapST[4];
+
+    // The value meaning no previous state.
+    static ForwardBatchState None();
+    bool Equals(const ForwardBatchState& other) const;
+};
+
+typedef dynamic_array<UInt8> ForwardLightBlockBytes;
+
+struct ForwardRenderLoopServices
+{
+    // Appends the object's ForwardLightsBlock (and its light pointers) to blocks.
+    void (*findForwardLights)(const VisibleRendererRecord& node, bool lightmapped, bool vertexLitFallback,
+                              int pixelLightCount, bool noPixelLights, const ColorRGBAf& ambient,
+                              ForwardLightBlockBytes& blocks) = nullptr;
+    // The main light, SH and vertex lights of a base pass.
+    void (*setupForwardBaseLights)(const ForwardLightsBlock& block) = nullptr;
+    // The scene's ambient light in gamma space; black without one.
+    ColorRGBAf (*getAmbientLight)() = nullptr;
+};
+ForwardRenderLoopServices& GetForwardRenderLoopServices();
+
+class ForwardRenderLoop
+{
+public:
+    ForwardRenderLoop();
+
+    void Run(RenderLoop& loop, RenderQueueEntries& entries, bool opaque, bool prePassObjects, bool linearColorSpace);
+
+    const dynamic_array<ForwardPassRecord>& GetPasses() const { return m_Passes; }
+    const ForwardLightsBlock& GetLights(size_t entryIndex) const;
+
+private:
+    void Prepare(bool linearColorSpace);
+    void Sort(bool opaque);
+    void RenderPasses(bool prePassObjects, bool sRGBWrite);
+
+    RenderLoop* m_Loop;
+    RenderQueueEntries* m_Entries;
+    dynamic_array<ForwardObjectData> m_Objects;
+    ForwardLightBlockBytes m_LightBlocks;
+    dynamic_array<ForwardPassRecord> m_Passes;
+    RendererBatcher m_Batcher;
+};
+
+// The forward path's entry of RenderLoopPathServices.
+void DoForwardRenderLoop(RenderLoop& loop, RenderQueueEntries& entries, bool opaque, bool prePassObjects,
+                         RenderTexture* collectedShadows, bool linearColorSpace);
+void DeleteForwardRenderLoop(ForwardRenderLoop* loop);
+
+bool ForwardOpaqueLess(const RenderQueueEntries& entries, const ForwardPassRecord& a, const ForwardPassRecord& b);
+bool ForwardTransparentLess(const RenderQueueEntries& entries, const ForwardPassRecord& a, const ForwardPassRecord& b);
+// SetInverseScale, "vorna_Scale" = (0, 0, lodFade, inverseScale) and "ENABLE_LOD_FADE" unless the
+// fade is exactly 0.999.
+void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float inverseScale);
+ColorRGBAf GammaToActiveColorSpace(const ColorRGBAf& color);

@@ -1,0 +1,247 @@
+// The forward render loop through the dispatch on the recording device: pass records, the opaque
+// and transparent orders, batching of equal states, the LOD-fade keyword and the renderables.
+#include <map>
+#include <gtest/gtest.h>
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Tests/Camera/RendererTestSupport.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+
+namespace
+{
+const char kBaseAddShader[] =
+    "Shader \"BaseAdd\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } } "
+    "Pass { Tags { \"LightMode\"=\"ForwardAdd\" } } } }";
+const char kVertexLitShader[] =
+    "Shader \"VertexOnly\" { SubShader { Pass { Tags { \"LightMode\"=\"Always\" } } "
+    "Pass { Tags { \"LightMode\"=\"Vertex\" } } Pass { Tags { \"LightMode\"=\"VertexLM\" } } } }";
+const char kPrePassShader[] = "Shader \"PrePassOnly\" { SubShader { Pass { Tags { \"LightMode\"=\"PrePassBase\" } } } }";
+const char kTwoPassShader[] = "Shader \"TwoPass\" { SubShader { Pass { } Pass { } } }";
+const char kOnePassShader[] = "Shader \"OnePass\" { SubShader { Pass { } } }";
+
+const char kSRGBOff[] = "SetSRGBWrite(false)";
+
+class LoggingRenderable : public Renderable
+{
+public:
+    explicit LoggingRenderable(int q) : queue(q) {}
+    void RenderRenderable() override { RenderLog().push_back("Renderable:" + std::to_string(queue)); }
+    int queue;
+};
+}  // namespace
+
+class ForwardRenderLoopTest : public RendererTest
+{
+protected:
+    ForwardRenderLoopTest() : scope(&device)
+    {
+        GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
+        InstallMeshRendererBatcherServices();
+        manager = NewTestObject<RenderManager>();
+        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
+        manager->SetWindowRect(Rectf(0, 0, 64, 64));
+        Vorna::GameObject* go = MakeGameObject("Camera");
+        made.push_back(go);
+        camera = NewTestObject<Camera>();
+        camera->Reset();
+        go->AddComponentInternal(camera);
+        camera->SetEnabled(true);
+        manager->SetCurrentCamera(camera);
+    }
+    ~ForwardRenderLoopTest() override
+    {
+        for (LoggingRenderable* r : renderables)
+        {
+            manager->RemoveCameraRenderable(r);
+            delete r;
+        }
+        GetRenderLoopPathServices() = RenderLoopPathServices();
+        SetRendererBatcherServices(RendererBatcherServices());
+        for (Vorna::GameObject* go : made)
+            DestroyHierarchy(go);
+        made.clear();
+        for (Object* o : objects)
+            DestroySingleObject(o);
+        SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
+        DestroySingleObject(manager);
+    }
+    Material* MakeMaterial(const char* text, int queue)
+    {
+        Material* material = Material::CreateMaterialFromShaderText(text, 0);
+        objects.push_back(material);
+        objects.push_back(material->GetShader());
+        material->SetRenderQueue(queue);
+        return material;
+    }
+    // A renderer in front of the camera (which looks along +z) at distance z.
+    TestRenderer* MakeDrawn(const char* name, float z, Material* material)
+    {
+        TestRenderer* renderer = MakeRenderer(name, Vector3f(0, 0, z));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material), 0);
+        return renderer;
+    }
+    void AddRenderable(int queue)
+    {
+        renderables.push_back(new LoggingRenderable(queue));
+        manager->AddCameraRenderable(renderables.back(), queue);
+    }
+    // Culls, sets the LOD fades of the visible records by renderer, and renders the forward path.
+    void Render(const std::map<const TestRenderer*, float>& fades = {})
+    {
+        camera->Cull();
+        for (VisibleRendererRecord& r : camera->GetVisibleRenderers())
+            for (const auto& f : fades)
+                if (r.renderer == static_cast<const BaseRenderer*>(f.first))
+                    r.lodFade = f.second;
+        RenderLog().clear();
+        device.calls.clear();
+        DoRenderLoop(camera->GetRenderLoop(), 1, camera->GetVisibleRenderers(), false, nullptr, EngineString());
+    }
+    // The pass words of the last call (the transparent stage).
+    std::vector<UInt32> PassWords()
+    {
+        std::vector<UInt32> out;
+        for (const ForwardPassRecord& r : camera->GetRenderLoop().forwardLoop->GetPasses())
+            out.push_back(r.data);
+        return out;
+    }
+
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope;
+    RenderManager* manager = nullptr;
+    Camera* camera = nullptr;
+    std::vector<Object*> objects;
+    std::vector<LoggingRenderable*> renderables;
+};
+
+TEST_F(ForwardRenderLoopTest, PassRecordsByLightModeAndFallback)
+{
+    const UInt32 first = 1u << 24, multiple = 1u << 25;
+    struct Case
+    {
+        const char* shader;
+        std::vector<UInt32> words;  // pass index | light mode << 8 | bits
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {
+        // No additional light: the base pass alone, without bit 25.
+        {kBaseAddShader, {0u | (4u << 8) | first}, {"Draw:A:0"}},
+        // Fallback for an unlightmapped object: ALWAYS and VERTEX, not VERTEXLM.
+        {kVertexLitShader, {0u | first | multiple, 1u | (1u << 8) | multiple}, {"Draw:A:0", "Draw:A:0"}},
+        // Neither a forward nor a vertex-lit subshader.
+        {kPrePassShader, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shader);
+        TestRenderer* renderer = MakeDrawn("A", 5.0f, MakeMaterial(c.shader, 3000));
+        Render();
+        EXPECT_EQ(c.words, PassWords());
+        EXPECT_EQ(c.draws, RenderLog());
+        DestroyHierarchy(&renderer->GetGameObject());
+        made.pop_back();
+        UpdateAllRenderers();
+    }
+}
+
+TEST_F(ForwardRenderLoopTest, OpaqueDrawsFirstPassesFrontToBackTransparentKeepsPassesTogetherBackToFront)
+{
+    Material* opaque = MakeMaterial(kTwoPassShader, 2000);
+    MakeDrawn("Far", 20.0f, opaque);
+    MakeDrawn("Near", 5.0f, opaque);
+    Material* glass = MakeMaterial(kTwoPassShader, 3000);
+    MakeDrawn("FarGlass", 30.0f, glass);
+    MakeDrawn("NearGlass", 10.0f, glass);
+    Material* late = MakeMaterial(kOnePassShader, 1000);
+    MakeDrawn("Early", 50.0f, late);
+    Render();
+    const std::vector<std::string> expected = {
+        "Draw:Early:0",                                           // lower queue first
+        "Draw:Near:0", "Draw:Far:0", "Draw:Near:0", "Draw:Far:0",  // first passes, then second, near first
+        "Draw:FarGlass:0", "Draw:FarGlass:0", "Draw:NearGlass:0", "Draw:NearGlass:0",
+    };
+    EXPECT_EQ(expected, RenderLog());
+}
+
+TEST_F(ForwardRenderLoopTest, EqualStatesShareOneSetUpWithinTheLODFadeTolerance)
+{
+    // The ALWAYS pass disables the lights once per batch: set-up is skipped inside a batch.
+    struct Case { float fadeA, fadeB; size_t setUps; };
+    const Case cases[] = {{0.5f, 0.54f, 1}, {0.5f, 0.6f, 2}, {0.999f, 0.999f, 1}};
+    Material* material = MakeMaterial(kOnePassShader, 2000);
+    TestRenderer* a = MakeDrawn("A", 5.0f, material);
+    TestRenderer* b = MakeDrawn("B", 6.0f, material);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fadeB);
+        Render({{a, c.fadeA}, {b, c.fadeB}});
+        EXPECT_EQ(c.setUps, device.CallsNamed("DisableLights").size());
+        EXPECT_EQ((std::vector<std::string>{"Draw:A:0", "Draw:B:0"}), RenderLog());
+    }
+    // A property override ends the batch.
+    MaterialPropertyBlock block;
+    block.AddPropertyFloat(FastPropertyName("_Gloss"), 0.75f);
+    b->SetCustomProperties(&block);
+    Render();
+    EXPECT_EQ(2u, device.CallsNamed("DisableLights").size());
+    b->SetCustomProperties(nullptr);
+    // A pass drawn twice per object never batches without a static batch.
+    Material* twoPass = MakeMaterial(kTwoPassShader, 2000);
+    a->SetMaterial(PPtr<Material>(twoPass), 0);
+    b->SetMaterial(PPtr<Material>(twoPass), 0);
+    Render();
+    EXPECT_EQ(4u, device.CallsNamed("DisableLights").size());
+}
+
+TEST_F(ForwardRenderLoopTest, LODFadeKeywordIsOffOnlyAtExactlyNoFade)
+{
+    const ShaderKeyword key = ShaderKeywords::GetKeywordIndex("ENABLE_LOD_FADE");
+    struct Case { float fade; bool on; };
+    for (const Case& c : {Case{0.999f, false}, Case{0.9989f, true}, Case{0.25f, true}})
+    {
+        SCOPED_TRACE(c.fade);
+        SetupObjectScaleAndLODFade(device, c.fade, 0.5f);
+        EXPECT_EQ(c.on, GetGlobalShaderKeywordSet().IsEnabled(key));
+        const float* scale = device.GetBuiltinParamValues().GetInstanceVectorParam();
+        EXPECT_EQ(0.0f, scale[0]);
+        EXPECT_EQ(0.0f, scale[1]);
+        EXPECT_EQ(c.fade, scale[2]);
+        EXPECT_EQ(0.5f, scale[3]);
+    }
+    GetGlobalShaderKeywordSet().Disable(key);
+}
+
+TEST_F(ForwardRenderLoopTest, RenderablesDrawOnceInTheirRangeBetweenQueuesAndAtTheEnd)
+{
+    AddRenderable(2001);
+    AddRenderable(3000);
+    AddRenderable(5000);
+    // Empty lists: only the renderables, and the view matrix and sRGB writes restored.
+    Render();
+    EXPECT_EQ((std::vector<std::string>{"Renderable:2001", "Renderable:3000", "Renderable:5000"}), RenderLog());
+    size_t lastSRGB = device.calls.size();
+    for (size_t i = 0; i < device.calls.size(); ++i)
+        if (device.calls[i].compare(0, 13, "SetSRGBWrite(") == 0)
+            lastSRGB = i;
+    ASSERT_LT(lastSRGB + 1, device.calls.size());
+    EXPECT_EQ(kSRGBOff, device.calls[lastSRGB]);
+    EXPECT_EQ(0u, device.calls[lastSRGB + 1].find("SetViewMatrix("));
+
+    MakeDrawn("Solid", 5.0f, MakeMaterial(kOnePassShader, 2000));
+    MakeDrawn("Glass", 5.0f, MakeMaterial(kOnePassShader, 3100));
+    MakeDrawn("Early", 8.0f, MakeMaterial(kOnePassShader, 2600));
+    Render();
+    const std::vector<std::string> expected = {"Draw:Solid:0", "Renderable:2001", "Draw:Early:0", "Renderable:3000",
+                                               "Draw:Glass:0", "Renderable:5000"};
+    EXPECT_EQ(expected, RenderLog());
+}
