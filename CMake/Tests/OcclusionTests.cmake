@@ -15,3 +15,10 @@ if(VORNA_LIBFUZZER)
   target_compile_options(OcclusionDataFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(OcclusionDataFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
+
+# The raster projection tests again over a build of the projections whose every step is a call
+# of its own (the optimiser then works from its summaries of each step, which once lost the
+# steps' reads of their arguments).
+vorna_test(OcclusionOutOfLineTests
+  FILES Tests/Camera/Occlusion/RasterProjectionTests.cpp Tests/Camera/Occlusion/OutOfLine/RasterProjectionOutOfLine.cpp
+  LIBS occlusion core)

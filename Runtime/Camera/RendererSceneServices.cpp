@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/OcclusionSceneServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererBounds.h"
 #include "Runtime/Camera/VornaScene.h"
@@ -24,6 +25,22 @@ void RenderCameras()
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RenderCameras();
 }
+
+void ResetSceneOcclusion() { GetScene().ResetOcclusion(); }
+
+void SetScenePortalOpen(int portalIndex, bool open)
+{
+    if (VornaScene* scene = GetScenePtr())
+        scene->SetPortalOpen(portalIndex, open);
+}
+
+bool SceneUsesOcclusionData(const OcclusionData* data)
+{
+    const VornaScene* scene = GetScenePtr();
+    return scene != nullptr && scene->UsesOcclusionData(data);
+}
+
+void CreateScene() { GetScene(); }
 
 bool RendererLocalBounds(Vorna::GameObject& gameObject, AABB& bounds) { return CalculateLocalAABB(gameObject, &bounds); }
 
@@ -53,4 +70,12 @@ void InstallRendererSceneServices()
     bounds.calculateLocalAABB = &RendererLocalBounds;
     bounds.getRenderTransform = &RendererRenderTransform;
     SetRendererBoundsServices(bounds);
+
+    OcclusionSceneServices occlusion;
+    occlusion.resetOcclusion = &ResetSceneOcclusion;
+    occlusion.setPortalOpen = &SetScenePortalOpen;
+    occlusion.usesOcclusionData = &SceneUsesOcclusionData;
+    occlusion.createScene = &CreateScene;
+    occlusion.destroyScene = &DestroyScene;
+    SetOcclusionSceneServices(occlusion);
 }

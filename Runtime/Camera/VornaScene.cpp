@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -55,7 +56,7 @@ void DestroyScene()
     s_Scene = nullptr;
 }
 
-VornaScene::VornaScene() : m_StaticSlotCount(0), m_PreventAddRemove(0), m_OcclusionSetupRequested(false) {}
+VornaScene::VornaScene() : m_StaticSlotCount(0), m_PreventAddRemove(0) {}
 
 VornaScene::~VornaScene()
 {
@@ -426,32 +427,56 @@ void VornaScene::AddBoundsClient(SceneBoundsClient& client, SceneBoundsOwner& ow
 
 // ---------------------------------------------------------------- occlusion set-up
 
-void VornaScene::ResetOcclusion()
+class VornaScene::OcclusionSlots : public OcclusionSlotTable
 {
-    CleanupOcclusion();
-    m_OcclusionSetupRequested = true;
-}
+public:
+    explicit OcclusionSlots(VornaScene& scene) : m_Scene(scene) {}
+    uint32_t GetSlotCount() const override { return uint32_t(m_Scene.m_RendererNodes.size()); }
+    int FindRendererSlot(int rendererInstanceID) const override
+    {
+        for (SceneHandle h = 0; h < m_Scene.GetRendererNodeCount(); ++h)
+        {
+            const Renderer* renderer = Renderer::FromBaseRenderer(m_Scene.m_RendererNodes[h].renderer);
+            if (renderer != nullptr && rendererInstanceID != 0 && renderer->GetInstanceID() == rendererInstanceID)
+                return h;
+        }
+        return -1;
+    }
+    uint32_t AppendEmptySlot() override
+    {
+        return uint32_t(m_Scene.AddRendererSlot(nullptr, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0))));
+    }
+    void SwapSlots(uint32_t a, uint32_t b) override { m_Scene.SwapSlots(SceneHandle(a), SceneHandle(b)); }
+    void SetStaticSlotCount(uint32_t count) override
+    {
+        m_Scene.SetStaticSlotCount(int(count));
+        for (uint32_t i = 0; i < count; ++i)
+            m_Scene.m_RendererNodes[i].staticIndex = int(i);
+    }
+    void ClearStaticSlots() override { m_Scene.ClearStaticSlots(); }
 
-void VornaScene::ApplyPendingOcclusionSetup()
+private:
+    VornaScene& m_Scene;
+};
+
+void VornaScene::SwapSlots(SceneHandle a, SceneHandle b)
 {
-    if (!m_OcclusionSetupRequested)
+    if (a == b)
         return;
-    m_OcclusionSetupRequested = false;
-    SetupOcclusion();
+    std::swap(m_RendererNodes[a], m_RendererNodes[b]);
+    std::swap(m_BoundingBoxes[a], m_BoundingBoxes[b]);
+    std::swap(m_VisibilityBits[a], m_VisibilityBits[b]);
+    // Queued handles follow their slots.
+    for (SceneHandles* list : {&m_DirtyAABB, &m_PendingRemoval})
+        for (SceneHandle& h : *list)
+            h = h == a ? b : h == b ? a : h;
+    for (SceneHandle h : {a, b})
+        if (Renderer* moved = Renderer::FromBaseRenderer(m_RendererNodes[h].renderer))
+            moved->SetSceneHandle(h);
 }
 
-void VornaScene::SetupOcclusion()
+void VornaScene::ClearStaticSlots()
 {
-    RecalculateDirtyBounds();
-    CleanupOcclusion();
-    if (s_OcclusionServices.setupOcclusion != nullptr)
-        s_OcclusionServices.setupOcclusion(*this);
-}
-
-void VornaScene::CleanupOcclusion()
-{
-    if (s_OcclusionServices.cleanupOcclusion != nullptr)
-        s_OcclusionServices.cleanupOcclusion(*this);
     m_StaticSlotCount = 0;
     for (SceneRendererSlot& slot : m_RendererNodes)
         slot.staticIndex = -1;
@@ -462,4 +487,33 @@ void VornaScene::CleanupOcclusion()
         else
             ++i;
     }
+}
+
+void VornaScene::ResetOcclusion()
+{
+    OcclusionSlots slots(*this);
+    m_Occlusion.ResetOcclusion(slots);
+}
+
+void VornaScene::ApplyPendingOcclusionSetup()
+{
+    if (!m_Occlusion.IsSetupPending())
+        return;
+    RecalculateDirtyBounds();
+    OcclusionSlots slots(*this);
+    m_Occlusion.ApplyPendingOcclusionSetup(slots);
+}
+
+void VornaScene::SetupOcclusion()
+{
+    RecalculateDirtyBounds();
+    OcclusionSlots slots(*this);
+    m_Occlusion.SetupOcclusion(GetSceneSettingsPtr(), slots);
+}
+
+void VornaScene::CleanupOcclusion()
+{
+    OcclusionSlots slots(*this);
+    m_Occlusion.CleanupOcclusion(slots);
+    ClearStaticSlots();
 }

@@ -7,6 +7,7 @@
 //
 // Sections of VornaScene.cpp: slots; culling; visibility notifications; occlusion set-up.
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/SceneOcclusionState.h"
 #include "Runtime/Camera/SceneBoundsClient.h"
 #include "Runtime/Camera/SceneRendererSlot.h"
 #include "Runtime/Geometry/AABB.h"
@@ -32,8 +33,7 @@ enum
 
 class VornaScene;
 
-// The occlusion runtime's part of a culling pass and of the set-up. Null entries: no occlusion
-// data, the planes decide alone.
+// The occlusion runtime's part of a culling pass. Null entries: the planes decide alone.
 struct SceneOcclusionServices
 {
     // Fills candidates with the handles of the visible static and dynamic slots, in slot order, and
@@ -43,10 +43,6 @@ struct SceneOcclusionServices
     void (*freeOcclusionBuffer)(CullingSetup& setup) = nullptr;
     // True when the box passes the setup's occlusion buffer.
     bool (*isVisibleInOcclusionBuffer)(const CullingSetup& setup, const AABB& bounds) = nullptr;
-    // Loads the scene settings' data and makes the static slots (after dirty bounds and clean-up).
-    void (*setupOcclusion)(VornaScene& scene) = nullptr;
-    // Drops the query, the portal states and the data.
-    void (*cleanupOcclusion)(VornaScene& scene) = nullptr;
 };
 void SetSceneOcclusionServices(const SceneOcclusionServices& services);
 
@@ -120,10 +116,16 @@ public:
     void ResetOcclusion();
     // The requested set-up, if any (before every on-screen camera).
     void ApplyPendingOcclusionSetup();
-    bool IsOcclusionSetupRequested() const { return m_OcclusionSetupRequested; }
+    bool IsOcclusionSetupRequested() const { return m_Occlusion.IsSetupPending(); }
+    // Builds the occlusion state over the current scene settings' data (after the dirty bounds):
+    // the data's objects take slots 0..N-1, placeholders for those without a live renderer.
     void SetupOcclusion();
     // Drops the occlusion state: every slot dynamic again, empty slots removed.
     void CleanupOcclusion();
+    // Writes a portal's open bit in the occlusion state.
+    void SetPortalOpen(int portalIndex, bool open) { m_Occlusion.SetPortalOpen(portalIndex, open); }
+    bool UsesOcclusionData(const OcclusionData* data) const { return data != nullptr && m_Occlusion.GetData() == data; }
+    const SceneOcclusionState& GetOcclusionState() const { return m_Occlusion; }
 
 private:
     void CullRendererSlots(SceneNodeCallback callback, void* context, CullingSetup& setup);
@@ -134,6 +136,10 @@ private:
     bool PassesFilters(const SceneRendererSlot& slot, const AABB& bounds, const CullingSetup& setup) const;
     bool IsBoxVisible(const AABB& bounds, const CullingSetup& setup) const;
     void DropPendingHandle(SceneHandle handle);
+    // The slots as the occlusion set-up sees them.
+    class OcclusionSlots;
+    void SwapSlots(SceneHandle a, SceneHandle b);
+    void ClearStaticSlots();
 
     IntermediateRenderers m_IntermediateRenderers;
     SceneHandles m_PendingRemoval;
@@ -145,7 +151,7 @@ private:
     List m_BoundsClients;
     int m_StaticSlotCount;
     int m_PreventAddRemove;
-    bool m_OcclusionSetupRequested;
+    SceneOcclusionState m_Occlusion;
 };
 
 // The scene, made on first use; DestroyScene frees it (the scene settings' class clean-up).

@@ -6,10 +6,14 @@
 #include "Runtime/Camera/Occlusion/OcclusionProcessor.h"
 #include "Runtime/Camera/Occlusion/QueryCamera.h"
 
-// Every step is inlined into its projection, so each projection is one straight run of lane
-// operations (and GCC 12's inter-procedural summaries of the small helpers, which dropped
-// stores to their arguments, never come into play).
-#define VORNA_LANES_INLINE inline __attribute__((always_inline))
+// The steps pass their lane groups by value and return their results, never through
+// references: GCC 12.2's inter-procedural analysis loses the reads of a struct member that is
+// passed on by value from a reference parameter (so the caller's stores to the referenced
+// temporary were dropped and the callee read uninitialised lanes) whenever a step was not
+// inlined. The override lets a test build every step out of line.
+#ifndef VORNA_LANES_INLINE
+#define VORNA_LANES_INLINE inline
+#endif
 
 namespace
 {
@@ -57,7 +61,7 @@ struct SideTests
 };
 
 template<class L>
-VORNA_LANES_INLINE SideTests<L> Sides(const ClipGroup<L>& g)
+VORNA_LANES_INLINE SideTests<L> Sides(ClipGroup<L> g)
 {
     const typename L::F zero = L::Set(0.0f);
     SideTests<L> s;
@@ -69,7 +73,7 @@ VORNA_LANES_INLINE SideTests<L> Sides(const ClipGroup<L>& g)
 }
 
 template<class L>
-VORNA_LANES_INLINE typename L::I SideMask(const ClipGroup<L>& g, const SideTests<L>& s, bool portalNear)
+VORNA_LANES_INLINE typename L::I SideMask(ClipGroup<L> g, SideTests<L> s, bool portalNear)
 {
     const typename L::F zero = L::Set(0.0f);
     typename L::I m = L::And(s.left, L::SetI(kSideLeft));
@@ -83,12 +87,20 @@ VORNA_LANES_INLINE typename L::I SideMask(const ClipGroup<L>& g, const SideTests
 
 // Raster coordinates: (v / w) * 63.5 + 63.5 with the build's reciprocal.
 template<class L>
-VORNA_LANES_INLINE void RasterCoordinates(const ClipGroup<L>& g, typename L::F& sx, typename L::F& sy)
+struct RasterPoints
+{
+    typename L::F x, y;
+};
+
+template<class L>
+VORNA_LANES_INLINE RasterPoints<L> RasterCoordinates(ClipGroup<L> g)
 {
     const typename L::F iw = L::Reciprocal(g.w);
     const typename L::F half = L::Set(63.5f);
-    sx = L::Add(L::Mul(L::Mul(g.x, iw), half), half);
-    sy = L::Add(L::Mul(L::Mul(g.y, iw), half), half);
+    RasterPoints<L> p;
+    p.x = L::Add(L::Mul(L::Mul(g.x, iw), half), half);
+    p.y = L::Add(L::Mul(L::Mul(g.y, iw), half), half);
+    return p;
 }
 
 // value where mask is set, other where it is not.
@@ -106,9 +118,9 @@ struct RectBounds
 };
 
 template<class L>
-VORNA_LANES_INLINE RectBounds<L> Contributions(const SideTests<L>& s, typename L::F sx, typename L::F sy, int32_t edge, int32_t highOffset)
+VORNA_LANES_INLINE RectBounds<L> Contributions(SideTests<L> s, RasterPoints<L> p, int32_t edge, int32_t highOffset)
 {
-    const typename L::I px = L::Trunc(sx), py = L::Trunc(sy);
+    const typename L::I px = L::Trunc(p.x), py = L::Trunc(p.y);
     const typename L::I zero = L::SetI(0), far = L::SetI(edge), offset = L::SetI(highOffset);
     // Low: 0 when failing the low side, the pixel when passing the high side, else the edge.
     RectBounds<L> b;
@@ -120,7 +132,7 @@ VORNA_LANES_INLINE RectBounds<L> Contributions(const SideTests<L>& s, typename L
 }
 
 template<class L>
-VORNA_LANES_INLINE RectBounds<L> Merge(const RectBounds<L>& a, const RectBounds<L>& b)
+VORNA_LANES_INLINE RectBounds<L> Merge(RectBounds<L> a, RectBounds<L> b)
 {
     RectBounds<L> m;
     m.lowX = L::MinI(a.lowX, b.lowX);
@@ -131,25 +143,27 @@ VORNA_LANES_INLINE RectBounds<L> Merge(const RectBounds<L>& a, const RectBounds<
 }
 
 template<class L>
-VORNA_LANES_INLINE void WriteRect(RasterRect& rect, const RectBounds<L>& b)
+VORNA_LANES_INLINE RasterRect ToRect(RectBounds<L> b)
 {
     const int32_t x0 = L::HMinI(b.lowX), y0 = L::HMinI(b.lowY);
     const int32_t x1 = L::HMaxI(b.highX), y1 = L::HMaxI(b.highY);
-    rect.x0 = x0 > 0 ? x0 : 0;
-    rect.y0 = y0 > 0 ? y0 : 0;
-    rect.x1 = x1 > 0 ? x1 : 0;
-    rect.y1 = y1 > 0 ? y1 : 0;
+    return {x0 > 0 ? x0 : 0, y0 > 0 ? y0 : 0, x1 > 0 ? x1 : 0, y1 > 0 ? y1 : 0};
 }
 
 // The two corner groups of a box: z = min.z and z = max.z, lanes (min, min), (max, min),
 // (min, max), (max, max) in x and y.
 template<class L>
-VORNA_LANES_INLINE void BoxGroups(const float* m, const float boxMin[4], const float boxMax[4], ClipGroup<L>& a, ClipGroup<L>& b)
+struct BoxCorners
+{
+    ClipGroup<L> a, b;
+};
+
+template<class L>
+VORNA_LANES_INLINE BoxCorners<L> BoxGroups(const float* m, const float boxMin[4], const float boxMax[4])
 {
     const typename L::F x = L::Set(boxMin[0], boxMax[0], boxMin[0], boxMax[0]);
     const typename L::F y = L::Set(boxMin[1], boxMin[1], boxMax[1], boxMax[1]);
-    a = ToClip<L>(m, x, y, L::Set(boxMin[2]));
-    b = ToClip<L>(m, x, y, L::Set(boxMax[2]));
+    return {ToClip<L>(m, x, y, L::Set(boxMin[2])), ToClip<L>(m, x, y, L::Set(boxMax[2]))};
 }
 
 // Extra planes: the distance of the box corner farthest along each plane's normal, summed in
@@ -172,17 +186,15 @@ VORNA_LANES_INLINE bool PassesExtraPlanes(const QueryCamera& camera, const float
 template<class L>
 VORNA_LANES_INLINE bool ProjectBoxLanes(const QueryCamera& camera, RasterRect& rect, const float boxMin[4], const float boxMax[4])
 {
-    ClipGroup<L> a, b;
-    BoxGroups<L>(camera.clipMatrix, boxMin, boxMax, a, b);
+    const BoxCorners<L> corners = BoxGroups<L>(camera.clipMatrix, boxMin, boxMax);
+    const ClipGroup<L> a = corners.a, b = corners.b;
     const SideTests<L> sa = Sides<L>(a), sb = Sides<L>(b);
     if (L::HOrI(L::Or(SideMask<L>(a, sa, false), SideMask<L>(b, sb, false))) != kAllSides)
         return false;
     if (!PassesExtraPlanes(camera, boxMin, boxMax))
         return false;
-    typename L::F ax, ay, bx, by;
-    RasterCoordinates<L>(a, ax, ay);
-    RasterCoordinates<L>(b, bx, by);
-    WriteRect<L>(rect, Merge<L>(Contributions<L>(sa, ax, ay, 127, 0), Contributions<L>(sb, bx, by, 127, 0)));
+    rect = ToRect<L>(Merge<L>(Contributions<L>(sa, RasterCoordinates<L>(a), 127, 0),
+                              Contributions<L>(sb, RasterCoordinates<L>(b), 127, 0)));
     return true;
 }
 
@@ -208,9 +220,7 @@ VORNA_LANES_INLINE bool ProjectPortalLanes(const QueryCamera& camera, RasterRect
         return false;
     const float wSum = L::HSum(g.w);
     key = wSum > 0.0f ? wSum : 0.0f;
-    typename L::F sx, sy;
-    RasterCoordinates<L>(g, sx, sy);
-    WriteRect<L>(rect, Contributions<L>(s, sx, sy, 127, 0));
+    rect = ToRect<L>(Contributions<L>(s, RasterCoordinates<L>(g), 127, 0));
     return true;
 }
 
@@ -218,11 +228,10 @@ template<class L>
 VORNA_LANES_INLINE int ProjectBoxForDepthTestLanes(const QueryCamera& camera, RasterRect& rect, const float boxMin[4],
                                 const float boxMax[4])
 {
-    ClipGroup<L> a, b;
-    BoxGroups<L>(camera.clipMatrix, boxMin, boxMax, a, b);
-    typename L::F ax, ay, bx, by;
-    RasterCoordinates<L>(a, ax, ay);
-    RasterCoordinates<L>(b, bx, by);
+    const BoxCorners<L> corners = BoxGroups<L>(camera.clipMatrix, boxMin, boxMax);
+    const ClipGroup<L> a = corners.a, b = corners.b;
+    const RasterPoints<L> pa = RasterCoordinates<L>(a), pb = RasterCoordinates<L>(b);
+    const typename L::F ax = pa.x, ay = pa.y, bx = pb.x, by = pb.y;
     if (L::SignMask(L::Min(a.w, b.w)) == 0)
     {
         const float minX = L::HMin(L::Min(ax, bx)), minY = L::HMin(L::Min(ay, by));
@@ -233,7 +242,7 @@ VORNA_LANES_INLINE int ProjectBoxForDepthTestLanes(const QueryCamera& camera, Ra
         rect = {v[0], v[1], v[2], v[3]};
         return 1;
     }
-    WriteRect<L>(rect, Merge<L>(Contributions<L>(Sides<L>(a), ax, ay, 128, 1), Contributions<L>(Sides<L>(b), bx, by, 128, 1)));
+    rect = ToRect<L>(Merge<L>(Contributions<L>(Sides<L>(a), pa, 128, 1), Contributions<L>(Sides<L>(b), pb, 128, 1)));
     return 2;
 }
 }
