@@ -256,6 +256,8 @@ void ProceduralMaterial::ApplyTextureInput(unsigned inputIndex, SubstanceEngine:
         for (size_t i = 0; i < count; ++i)
             target[i] = UInt16(source[i] * 257);
     }
+    // The engine reads the image from the descriptor it asked with.
+    *request = desc;
 }
 
 void InstallProceduralGenerationStep()

@@ -202,7 +202,8 @@ TEST_F(ProceduralGenerationTest, SixteenBitRequestGetsFlippedWidenedChannelsAndI
     material->ApplyTextureInput(3, &request);
     ASSERT_NE(nullptr, entry.buffer);
     EXPECT_EQ(entry.buffer, entry.descriptor.pixels);
-    EXPECT_EQ(16, entry.descriptor.pixelFormat);
+    EXPECT_EQ(entry.buffer, request.pixels); // the engine reads the descriptor it asked with
+    EXPECT_EQ(16, request.pixelFormat);
     const UInt16* wide = static_cast<const UInt16*>(entry.buffer);
     // 4 x 2 x 4 channels x 2 bytes = 64 bytes; the texture's top row comes first after the flip.
     for (int i = 0; i < 16; ++i)
@@ -257,6 +258,38 @@ TEST_F(ProceduralGenerationTest, DestroyedInputTextureGivesWhite)
     ASSERT_NE(nullptr, pixels);
     EXPECT_EQ(255, pixels[0]);
     EXPECT_EQ(255, pixels[3]);
+}
+
+// Through the stand-in: the engine asks for the image input while it computes, and the
+// image's pixels change what it computes.
+TEST_F(ProceduralGenerationTest, EngineComputesFromTheSuppliedImage)
+{
+    SubstancePackageDesc desc = MakeTestPackageDesc();
+    SubstancePackageInput image;
+    image.uid = 13;
+    image.type = kSubstanceInputImage;
+    image.value[0] = image.value[1] = 2; // requested 2 x 2, engine format 0, one level
+    image.value[3] = 1;
+    desc.inputs.push_back(image);
+    const SubstanceBytes package = WriteSubstancePackage(desc);
+
+    Texture2D* white = MakeSource(PackedColor32(255, 255, 255, 255), PackedColor32(255, 255, 255, 255));
+    Texture2D* dark = MakeSource(PackedColor32(9, 9, 9, 9), PackedColor32(9, 9, 9, 9));
+    std::vector<UInt8> uploads[3];
+    Texture2D* sources[3] = {nullptr, white, dark};
+    for (int i = 0; i < 3; ++i)
+    {
+        ProceduralMaterial* material = MakeMaterial(1);
+        SubstanceTextureInput& entry = AddImageInput(material, sources[i]);
+        Link(material, nullptr, &package);
+        Generate(material);
+        EXPECT_EQ(2, entry.descriptor.width);
+        EXPECT_EQ(2, entry.descriptor.height);
+        uploads[i] = device.uploads2D[material->GetTexturePtrs()[0]->GetTextureID()].bytes;
+        ASSERT_FALSE(uploads[i].empty());
+    }
+    EXPECT_EQ(uploads[0], uploads[1]); // no texture computes as a white one
+    EXPECT_NE(uploads[1], uploads[2]);
 }
 
 // The worker reads and clears input bits while the main thread sets values (run under the
