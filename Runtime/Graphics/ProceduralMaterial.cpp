@@ -333,6 +333,7 @@ void ProceduralMaterial::SetProceduralTexture(const char* name, Texture2D* textu
         GetSubstanceSystem() == nullptr)
         return;
     m_TextureInputs[textureInputsBefore]->texture = texture;
+    m_TextureInputs[textureInputsBefore]->textureInstanceID = texture != nullptr ? texture->GetInstanceID() : 0;
     SubstanceInputValue value;
     value.texture = texture != nullptr ? texture->GetInstanceID() : 0;
     GetSubstanceSystem()->QueueInputChange(this, name, value);
@@ -443,6 +444,7 @@ void ProceduralMaterial::ResolveReferences(bool threadSafe)
         Object* texture = ResolveDerived(input.value.texture.GetInstanceID(), Texture2D::GetClassIDStatic(), threadSafe);
         if (texture == nullptr)
             input.value.texture.SetInstanceID(0);
+        m_TextureInputs[imageIndex]->textureInstanceID = texture != nullptr ? texture->GetInstanceID() : 0;
         m_TextureInputs[imageIndex++]->texture = static_cast<Texture2D*>(texture);
     }
     m_TexturePtrs.resize(m_Textures.size(), nullptr);

@@ -101,6 +101,8 @@ int SaturatingFloatToInt(float value);
 struct SubstanceTextureInput
 {
     Texture2D* texture = nullptr;
+    // What the worker reads: it looks the texture up by ID, so a destroyed one is never touched.
+    int textureInstanceID = 0;
     Image image;
     SubstanceEngine::InputImageDesc descriptor = {};
     void* buffer = nullptr; // label kMemSubstance
@@ -142,6 +144,14 @@ public:
     void RebuildTexturesImmediately();
     void UpdateAnimation(float time);
     ProceduralTexture* GetGeneratedTexture(const char* name);
+
+    // ------------------------------------------------------------ generation (worker thread)
+    typedef std::set<UInt32, std::less<UInt32>, stl_allocator<UInt32, kMemSubstanceId> > OutputUIDSet;
+    // Pushes the changed inputs and the wanted outputs, then computes them. True when the
+    // request goes to the main thread (computed, or the material is unusable).
+    bool ProcessRequest(SubstanceRequest::OutputMap& outputs);
+    // Callback 9: fills image input `inputIndex` in the layout the engine asks for.
+    void ApplyTextureInput(unsigned inputIndex, SubstanceEngine::InputImageDesc* desc);
 
     // ------------------------------------------------------------ script-facing operations
     bool HasProceduralProperty(const char* name);
@@ -193,6 +203,9 @@ public:
     Hash128& GetHash() { return m_Hash; }
 
 private:
+    // Both run with the inputs lock held.
+    void PushInputs(bool& needCompute, bool hint, OutputUIDSet& toCompute);
+    void ApplyOutputs(bool& needCompute, bool hint, OutputUIDSet& toCompute, const OutputUIDSet& fromCache);
     void AddFlagToEveryInput(UInt32 flag);
     bool ShouldSkipGenerationWhilePlaying() const;
 

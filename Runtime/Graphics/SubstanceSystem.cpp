@@ -1,6 +1,7 @@
 // SubstanceSystem: construction and the worker, the queue operations, Update, budgets,
 // the engine callbacks, the waits and the removal of materials and archives.
 #include "Runtime/Graphics/SubstanceSystem.h"
+#include "Runtime/Graphics/ProceduralGeneration.h"
 #include <algorithm>
 #include <cstring>
 #include "PlatformDependent/Win/SystemServices.h"
@@ -730,6 +731,7 @@ void SubstanceSystem::RemoveArchive(SubstanceArchive* archive)
 
 void InstallSubstanceSystemServices()
 {
+    InstallProceduralGenerationStep();
     PlayerLoopTextureServices textures = GetPlayerLoopServices().textures;
     textures.hasSubstanceSystem = [] { return GetSubstanceSystem() != nullptr; };
     textures.updateSubstanceSystem = [](int flag) {

@@ -184,10 +184,10 @@ ProceduralMaterial* ProceduralTest::MakeMaterial(int textureCount, const char* n
     return material;
 }
 
-void ProceduralTest::Link(ProceduralMaterial* material, ProceduralMaterial* shared)
+void ProceduralTest::Link(ProceduralMaterial* material, ProceduralMaterial* shared, const SubstanceBytes* package)
 {
     SubstanceLinkedHandle* linked = new (VORNA_MALLOC(kMemSubstance, sizeof(SubstanceLinkedHandle))) SubstanceLinkedHandle();
-    const SubstanceBytes& bytes = TestPackage();
+    const SubstanceBytes& bytes = package != nullptr ? *package : TestPackage();
     linked->linkedData = VORNA_MALLOC(kMemSubstance, bytes.size());
     std::memcpy(linked->linkedData, bytes.data(), bytes.size());
     ASSERT_EQ(0, SubstanceEngine::substanceHandleInit(&linked->handle, System().GetContext(), linked->linkedData, bytes.size(), nullptr));

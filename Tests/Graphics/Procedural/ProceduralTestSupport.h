@@ -37,8 +37,9 @@ protected:
     // inputs, a package object, loading behaviour 1; not awoken, not registered.
     ProceduralMaterial* MakeMaterial(int textureCount = 1, const char* name = "Mat");
     ProceduralTexture* MakeTexture(int packageUID, int format = ProceduralTexture::kFormatRaw);
-    // Gives the material (and every other in shared) one new handle over the test package.
-    void Link(ProceduralMaterial* material, ProceduralMaterial* shared = nullptr);
+    // Gives the material (and every other in shared) one new handle over the test package (or
+    // the package given).
+    void Link(ProceduralMaterial* material, ProceduralMaterial* shared = nullptr, const SubstanceBytes* package = nullptr);
     // Runs worker steps on this thread until nothing is queued.
     void RunWorkerSteps(int count = 1);
     // Destroys now (before the fixture's clean-up).

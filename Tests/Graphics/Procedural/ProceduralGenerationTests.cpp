@@ -1,0 +1,312 @@
+// The generation step over the engine's stand-in: what is pushed and computed for a request,
+// the bits left on the inputs, and image inputs converted into the layout the engine asks for.
+#include <cstring>
+#include <thread>
+#include "Runtime/Graphics/ProceduralGeneration.h"
+#include "Tests/Graphics/Procedural/ProceduralTestSupport.h"
+#include "Tests/Utilities/LogCapture.h"
+
+namespace
+{
+class ProceduralGenerationTest : public ProceduralTest
+{
+protected:
+    ProceduralGenerationTest() { InstallProceduralGenerationStep(); }
+
+    // A linked material whose request was just computed: every texture uploaded once.
+    ProceduralMaterial* MakeGeneratedMaterial()
+    {
+        ProceduralMaterial* material = MakeMaterial(2);
+        Link(material);
+        Generate(material);
+        return material;
+    }
+    void Generate(ProceduralMaterial* material)
+    {
+        System().QueueForGeneration(material);
+        RunWorkerSteps();
+        System().Update(false);
+    }
+    // Computations run on the handle: every request also starts the engine once to apply its memory budget.
+    int Computations(ProceduralMaterial* material, int requests)
+    {
+        return SubstanceEngine::GetHandleStartCount(material->GetLinkedHandle()->handle) - requests;
+    }
+
+    // Adds an image input (engine index 3) and its texture input entry.
+    SubstanceTextureInput& AddImageInput(ProceduralMaterial* material, Texture2D* texture)
+    {
+        SubstanceInput input;
+        input.name = "pattern";
+        input.type = SubstanceInput::kTypeTexture;
+        input.internalType = 5;
+        input.internalIndex = 3;
+        input.value.texture = PPtr<Texture2D>(texture != nullptr ? texture->GetInstanceID() : 0);
+        material->GetInputs().push_back(input);
+        material->ResolveReferences(false);
+        return *material->GetTextureInputs().back();
+    }
+    // A readable 4 x 2 RGBA32 texture: bottom row (memory row 0) `bottom`, top row `top`.
+    Texture2D* MakeSource(PackedColor32 bottom, PackedColor32 top)
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Objects.push_back(texture);
+        texture->InitTexture(4, 2, kTexFormatRGBA32, 0);
+        UInt8* pixels = texture->GetRawImageData();
+        for (int i = 0; i < 8; ++i)
+            std::memcpy(pixels + 4 * i, i < 4 ? &bottom : &top, 4);
+        return texture;
+    }
+    static SubstanceEngine::InputImageDesc Request(UInt32 width, UInt32 height, UInt8 format)
+    {
+        SubstanceEngine::InputImageDesc desc = {};
+        desc.requestedWidth = width;
+        desc.requestedHeight = height;
+        desc.requestedFormat = format;
+        return desc;
+    }
+};
+
+TEST_F(ProceduralGenerationTest, FirstRequestComputesEveryOutputAndLeavesOnlyTheCachedBit)
+{
+    ProceduralMaterial* material = MakeMaterial(2);
+    Link(material);
+    material->GetInputs()[1].flags |= SubstanceInput::kChanged | SubstanceInput::kCached;
+    Generate(material);
+    EXPECT_EQ(1, Computations(material, 1));
+    for (ProceduralTexture* texture : material->GetTexturePtrs())
+        EXPECT_NE(0, texture->GetLastUploadWidth());
+    EXPECT_EQ(0u, material->GetInputs()[0].flags);
+    EXPECT_EQ(UInt32(SubstanceInput::kCached), material->GetInputs()[1].flags);
+    EXPECT_EQ(0u, material->GetInputs()[2].flags);
+}
+
+TEST_F(ProceduralGenerationTest, UnchangedGeneratedMaterialComputesNothing)
+{
+    ProceduralMaterial* material = MakeGeneratedMaterial();
+    device.uploads2D.clear();
+    System().QueueForGeneration(material);
+    RunWorkerSteps();
+    EXPECT_EQ(1, Computations(material, 2));
+    EXPECT_EQ(0u, System().GetFinishedCount());
+    System().Update(false);
+    EXPECT_TRUE(device.uploads2D.empty());
+}
+
+TEST_F(ProceduralGenerationTest, CachedInputMakesEveryRequestCompute)
+{
+    ProceduralMaterial* material = MakeGeneratedMaterial();
+    {
+        Mutex::AutoLock lock(ProceduralMaterial::GetInputsLock());
+        material->GetInputs()[2].flags = SubstanceInput::kCached;
+        material->GetInputs()[2].alteredTexturesUID.insert(101);
+    }
+    for (int request = 0; request < 2; ++request)
+    {
+        Generate(material);
+        EXPECT_EQ(2 + request, Computations(material, 2 + request));
+        EXPECT_EQ(UInt32(SubstanceInput::kCached), material->GetInputs()[2].flags);
+    }
+}
+
+TEST_F(ProceduralGenerationTest, ChangedValueRecomputesTheTexturesItAlters)
+{
+    ProceduralMaterial* material = MakeGeneratedMaterial();
+    material->GetInputs()[0].alteredTexturesUID.insert(100);
+    const std::vector<UInt8> before = device.uploads2D[material->GetTexturePtrs()[0]->GetTextureID()].bytes;
+    device.uploads2D.clear();
+    material->SetProceduralFloat("$time", 3.5f);
+    Generate(material);
+    EXPECT_EQ(2, Computations(material, 2));
+    EXPECT_EQ(0u, material->GetInputs()[0].flags);
+    ASSERT_EQ(1u, device.uploads2D.size());
+    EXPECT_EQ(8, device.uploads2D.begin()->second.width);
+    EXPECT_NE(before, device.uploads2D.begin()->second.bytes);
+}
+
+TEST_F(ProceduralGenerationTest, UnusableMaterialHandsItsRequestOver)
+{
+    ProceduralMaterial* material = MakeMaterial(1);
+    Link(material);
+    material->SetFlags(material->GetFlags() | ProceduralMaterial::kFlagBroken);
+    SubstanceRequest::OutputMap outputs;
+    EXPECT_TRUE(material->ProcessRequest(outputs));
+    EXPECT_EQ(0, Computations(material, 0));
+}
+
+TEST_F(ProceduralGenerationTest, FailedStartIsLoggedAndTheRequestStillHandedOver)
+{
+    ProceduralMaterial* material = MakeMaterial(1);
+    Link(material);
+    LogCapture log;
+    SetSubstanceOperationFails(kSubstanceStart, true);
+    System().QueueForGeneration(material);
+    RunWorkerSteps();
+    EXPECT_TRUE(log.Contains("Failed to start substance computation"));
+    EXPECT_EQ(1u, System().GetFinishedCount());
+}
+
+TEST_F(ProceduralGenerationTest, FailedPushesAreLoggedAndTheComputationGoesOn)
+{
+    ProceduralMaterial* material = MakeMaterial(1);
+    Link(material);
+    LogCapture log;
+    SetSubstanceOperationFails(kSubstancePushInput, true);
+    SetSubstanceOperationFails(kSubstancePushOutputs, true);
+    System().QueueForGeneration(material);
+    RunWorkerSteps();
+    EXPECT_TRUE(log.Contains("Failed to apply substance input"));
+    EXPECT_TRUE(log.Contains("Failed to apply substance texture outputs"));
+    EXPECT_EQ(1, Computations(material, 1));
+}
+
+TEST_F(ProceduralGenerationTest, MissingTextureGivesAWhiteImageOfTheRequestedSize)
+{
+    ProceduralMaterial* material = MakeMaterial(1);
+    SubstanceTextureInput& entry = AddImageInput(material, nullptr);
+    SubstanceEngine::InputImageDesc request = Request(3, 2, 0);
+    material->ApplyTextureInput(3, &request);
+    ASSERT_NE(nullptr, entry.descriptor.pixels);
+    EXPECT_EQ(3, entry.descriptor.width);
+    EXPECT_EQ(2, entry.descriptor.height);
+    EXPECT_EQ(0, entry.descriptor.pixelFormat);
+    const UInt8* pixels = static_cast<const UInt8*>(entry.descriptor.pixels);
+    for (int i = 0; i < 3 * 2 * 4; ++i)
+        EXPECT_EQ(255, pixels[i]) << i;
+}
+
+TEST_F(ProceduralGenerationTest, UnextractableTextureGivesRedAndSaysWhy)
+{
+    ProceduralMaterial* material = MakeMaterial(1);
+    Texture2D* texture = CreateObjectFromCode<Texture2D>(); // keeps no pixels in memory
+    m_Objects.push_back(texture);
+    SubstanceTextureInput& entry = AddImageInput(material, texture);
+    LogCapture log;
+    SubstanceEngine::InputImageDesc request = Request(2, 2, 0);
+    material->ApplyTextureInput(3, &request);
+    EXPECT_TRUE(log.Contains("Incorrect ProceduralMaterial input"));
+    EXPECT_TRUE(log.Contains("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport"));
+    const UInt8* pixels = static_cast<const UInt8*>(entry.descriptor.pixels);
+    ASSERT_NE(nullptr, pixels);
+    const UInt8 red[4] = {255, 0, 0, 255};
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(0, std::memcmp(red, pixels + 4 * p, 4)) << p;
+}
+
+TEST_F(ProceduralGenerationTest, SixteenBitRequestGetsFlippedWidenedChannelsAndIsReused)
+{
+    ProceduralMaterial* material = MakeMaterial(1);
+    Texture2D* texture = MakeSource(PackedColor32(10, 20, 30, 40), PackedColor32(0xFF, 0xFF, 0xFF, 0xFF));
+    SubstanceTextureInput& entry = AddImageInput(material, texture);
+    SubstanceEngine::InputImageDesc request = Request(4, 2, 16);
+    material->ApplyTextureInput(3, &request);
+    ASSERT_NE(nullptr, entry.buffer);
+    EXPECT_EQ(entry.buffer, entry.descriptor.pixels);
+    EXPECT_EQ(entry.buffer, request.pixels); // the engine reads the descriptor it asked with
+    EXPECT_EQ(16, request.pixelFormat);
+    const UInt16* wide = static_cast<const UInt16*>(entry.buffer);
+    // 4 x 2 x 4 channels x 2 bytes = 64 bytes; the texture's top row comes first after the flip.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(0xFFFF, wide[i]) << i;
+    const UInt16 bottom[4] = {10 * 257, 20 * 257, 30 * 257, 40 * 257};
+    for (int i = 16; i < 32; ++i)
+        EXPECT_EQ(bottom[i % 4], wide[i]) << i;
+
+    // The same size and format again keeps descriptor, image and buffer and refills the pixels.
+    void* buffer = entry.buffer;
+    UInt8* image = entry.image.GetImageData();
+    texture->GetRawImageData()[0] = 0x01;
+    material->ApplyTextureInput(3, &request);
+    EXPECT_EQ(buffer, entry.buffer);
+    EXPECT_EQ(image, entry.image.GetImageData());
+    EXPECT_EQ(0x0101, wide[16]);
+}
+
+TEST_F(ProceduralGenerationTest, RejectedImageRequests)
+{
+    ProceduralMaterial* material = MakeMaterial(1);
+    SubstanceTextureInput& entry = AddImageInput(material, nullptr);
+    struct Case
+    {
+        unsigned index;
+        UInt8 format;
+        const char* message;
+    } cases[] = {
+        {3, 2, "Failed to push Substance texture input : unsupported format"},
+        {7, 0, "Failed to push Substance texture input"}, // no input with that engine index
+        {0, 0, "Failed to push Substance texture input"}, // an input that is no image
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        SubstanceEngine::InputImageDesc request = Request(4, 4, c.format);
+        material->ApplyTextureInput(c.index, &request);
+        EXPECT_TRUE(log.Contains(c.message)) << c.index << " " << int(c.format);
+        EXPECT_EQ(nullptr, entry.descriptor.pixels);
+    }
+}
+
+TEST_F(ProceduralGenerationTest, DestroyedInputTextureGivesWhite)
+{
+    ProceduralMaterial* material = MakeMaterial(1);
+    Texture2D* texture = MakeSource(PackedColor32(1, 2, 3, 4), PackedColor32(5, 6, 7, 8));
+    SubstanceTextureInput& entry = AddImageInput(material, texture);
+    Destroy(texture);
+    SubstanceEngine::InputImageDesc request = Request(1, 1, 0);
+    material->ApplyTextureInput(3, &request);
+    const UInt8* pixels = static_cast<const UInt8*>(entry.descriptor.pixels);
+    ASSERT_NE(nullptr, pixels);
+    EXPECT_EQ(255, pixels[0]);
+    EXPECT_EQ(255, pixels[3]);
+}
+
+// Through the stand-in: the engine asks for the image input while it computes, and the
+// image's pixels change what it computes.
+TEST_F(ProceduralGenerationTest, EngineComputesFromTheSuppliedImage)
+{
+    SubstancePackageDesc desc = MakeTestPackageDesc();
+    SubstancePackageInput image;
+    image.uid = 13;
+    image.type = kSubstanceInputImage;
+    image.value[0] = image.value[1] = 2; // requested 2 x 2, engine format 0, one level
+    image.value[3] = 1;
+    desc.inputs.push_back(image);
+    const SubstanceBytes package = WriteSubstancePackage(desc);
+
+    Texture2D* white = MakeSource(PackedColor32(255, 255, 255, 255), PackedColor32(255, 255, 255, 255));
+    Texture2D* dark = MakeSource(PackedColor32(9, 9, 9, 9), PackedColor32(9, 9, 9, 9));
+    std::vector<UInt8> uploads[3];
+    Texture2D* sources[3] = {nullptr, white, dark};
+    for (int i = 0; i < 3; ++i)
+    {
+        ProceduralMaterial* material = MakeMaterial(1);
+        SubstanceTextureInput& entry = AddImageInput(material, sources[i]);
+        Link(material, nullptr, &package);
+        Generate(material);
+        EXPECT_EQ(2, entry.descriptor.width);
+        EXPECT_EQ(2, entry.descriptor.height);
+        uploads[i] = device.uploads2D[material->GetTexturePtrs()[0]->GetTextureID()].bytes;
+        ASSERT_FALSE(uploads[i].empty());
+    }
+    EXPECT_EQ(uploads[0], uploads[1]); // no texture computes as a white one
+    EXPECT_NE(uploads[1], uploads[2]);
+}
+
+// The worker reads and clears input bits while the main thread sets values (run under the
+// thread sanitizer this shows any unguarded access).
+TEST_F(ProceduralGenerationTest, WorkerAndScriptSettersShareTheInputs)
+{
+    ProceduralMaterial* material = MakeGeneratedMaterial();
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i)
+        {
+            SubstanceRequest::OutputMap outputs;
+            material->ProcessRequest(outputs);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        material->CacheProceduralProperty("tint", (i & 1) != 0);
+    worker.join();
+    EXPECT_GE(Computations(material, 1), 1);
+}
+}
