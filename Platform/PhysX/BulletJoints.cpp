@@ -1,0 +1,134 @@
+#include "Platform/PhysX/BulletJoints.h"
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <algorithm>
+#include <cmath>
+#include "Platform/PhysX/KitContext.h"
+
+namespace
+{
+btVector3 Bt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
+btTransform Bt(const NxMat34& m) { return btTransform(btQuaternion(m.q.x, m.q.y, m.q.z, m.q.w), Bt(m.t)); }
+
+// A unit primary axis and a unit secondary axis made perpendicular to it.
+void OrthoAxes(const NxVec3& axisIn, const NxVec3& normalIn, btVector3& axis, btVector3& normal)
+{
+    axis = Bt(axisIn).normalized();
+    normal = Bt(normalIn) - axis * axis.dot(Bt(normalIn));
+    if (normal.length2() < 1e-10f)
+    {
+        btVector3 other;
+        btPlaneSpace1(axis, normal, other);
+    }
+    normal.normalize();
+}
+
+// The frame of slot i in its body's centre-of-mass space: the given columns at the anchor.
+btTransform Frame(const NxJointDesc& desc, int i, const BulletJointSide& side, bool axisFirst)
+{
+    btVector3 axis, normal;
+    OrthoAxes(desc.localAxis[i], desc.localNormal[i], axis, normal);
+    // Hinge: x normal, y axis x normal, z axis. D6: x axis, y normal, z axis x normal.
+    const btVector3 c0 = axisFirst ? axis : normal;
+    const btVector3 c1 = axisFirst ? normal : axis.cross(normal);
+    const btVector3 c2 = axisFirst ? axis.cross(normal) : axis;
+    btMatrix3x3 basis(c0.x(), c1.x(), c2.x(), c0.y(), c1.y(), c2.y(), c0.z(), c1.z(), c2.z());
+    return Bt(side.massLocalPose).inverse() * btTransform(basis, Bt(desc.localAnchor[i]));
+}
+
+btScalar MotorImpulse(const NxMotorDesc& motor, btScalar dt) { return btScalar(motor.maxForce) * dt; }
+
+void ApplyHinge(const NxRevoluteJointDesc& desc, btHingeConstraint& hinge, btScalar dt)
+{
+    if (desc.flags & NX_RJF_LIMIT_ENABLED)
+        hinge.setLimit(desc.limit.low.value, desc.limit.high.value);
+    else
+        hinge.setLimit(1.0f, -1.0f);  // low above high: no limit
+    const bool motor = (desc.flags & NX_RJF_MOTOR_ENABLED) != 0 && std::fabs(desc.motor.velTarget) < 1e30f;
+    hinge.enableAngularMotor(motor, motor ? desc.motor.velTarget : 0.0f, MotorImpulse(desc.motor, dt));
+}
+
+void SetMotion(btGeneric6DofSpring2Constraint& d6, int index, NxU32 motion, btScalar low, btScalar high)
+{
+    if (motion == NX_D6JOINT_MOTION_LOCKED)
+        d6.setLimit(index, 0, 0);
+    else if (motion == NX_D6JOINT_MOTION_LIMITED)
+        d6.setLimit(index, low, high);
+    else
+        d6.setLimit(index, 1, -1);  // low above high: free
+}
+
+void ApplyD6(const NxD6JointDesc& desc, btGeneric6DofSpring2Constraint& d6)
+{
+    const btScalar linear = desc.linearLimit.value;
+    SetMotion(d6, 0, desc.xMotion, -linear, linear);
+    SetMotion(d6, 1, desc.yMotion, -linear, linear);
+    SetMotion(d6, 2, desc.zMotion, -linear, linear);
+    SetMotion(d6, 3, desc.twistMotion, desc.twistLimit.low.value, desc.twistLimit.high.value);
+    // The middle angle of the rotation order stays inside a quarter turn.
+    const btScalar swing1 = std::min<btScalar>(desc.swing1Limit.value, SIMD_HALF_PI * 0.99f);
+    SetMotion(d6, 4, desc.swing1Motion, -swing1, swing1);
+    SetMotion(d6, 5, desc.swing2Motion, -desc.swing2Limit.value, desc.swing2Limit.value);
+}
+}
+
+BulletJointMirror* CreateBulletJoint(const NxJoint& joint, const BulletJointSide& a, const BulletJointSide& b)
+{
+    BulletJointMirror* mirror = KitNew<BulletJointMirror>();
+    const NxJointDesc& desc = joint.Common();
+    if (joint.getType() == NX_JOINT_REVOLUTE)
+        mirror->constraint = new btHingeConstraint(*a.body, *b.body, Frame(desc, 0, a, false), Frame(desc, 1, b, false));
+    else
+        mirror->constraint = new btGeneric6DofSpring2Constraint(*a.body, *b.body, Frame(desc, 0, a, true),
+                                                                Frame(desc, 1, b, true), RO_XYZ);
+    mirror->constraint->setJointFeedback(&mirror->feedback);
+    mirror->constraint->enableFeedback(true);
+    return mirror;
+}
+
+void DestroyBulletJoint(BulletJointMirror* mirror)
+{
+    delete mirror->constraint;
+    KitDelete(mirror);
+}
+
+void ApplyBulletJointSettings(const NxJoint& joint, BulletJointMirror& mirror, btScalar dt)
+{
+    if (joint.getType() == NX_JOINT_REVOLUTE)
+        ApplyHinge(static_cast<const NxRevoluteJoint&>(joint).Desc(), static_cast<btHingeConstraint&>(*mirror.constraint), dt);
+    else
+        ApplyD6(static_cast<const NxD6Joint&>(joint).Desc(), static_cast<btGeneric6DofSpring2Constraint&>(*mirror.constraint));
+}
+
+void ApplyBulletJointSpring(const NxJoint& joint, const BulletJointMirror& mirror)
+{
+    if (joint.getType() != NX_JOINT_REVOLUTE)
+        return;
+    const NxRevoluteJoint& revolute = static_cast<const NxRevoluteJoint&>(joint);
+    const NxRevoluteJointDesc& desc = revolute.Desc();
+    if (!(desc.flags & NX_RJF_SPRING_ENABLED))
+        return;
+    btHingeConstraint& hinge = static_cast<btHingeConstraint&>(*mirror.constraint);
+    const btVector3 axis = hinge.getRigidBodyA().getWorldTransform().getBasis() * hinge.getAFrame().getBasis().getColumn(2);
+    const btScalar torque =
+        -(desc.spring.spring * (revolute.getAngle() - desc.spring.targetValue) + desc.spring.damper * revolute.getVelocity());
+    hinge.getRigidBodyA().applyTorque(axis * torque);
+    hinge.getRigidBodyB().applyTorque(axis * -torque);
+}
+
+bool BulletJointBroke(const NxJoint& joint, const BulletJointMirror& mirror, btScalar dt, NxReal& impulse)
+{
+    const NxJointDesc& desc = joint.Common();
+    const btRigidBody& bodyA = mirror.constraint->getRigidBodyA();
+    const btTransform& frameA = joint.getType() == NX_JOINT_REVOLUTE
+                                    ? static_cast<const btHingeConstraint&>(*mirror.constraint).getAFrame()
+                                    : static_cast<const btGeneric6DofSpring2Constraint&>(*mirror.constraint).getFrameOffsetA();
+    const btVector3 force = mirror.feedback.m_appliedForceBodyA;
+    // The feedback's torque is about body A's centre; the joint's own torque is about its anchor.
+    const btVector3 lever = bodyA.getWorldTransform().getBasis() * frameA.getOrigin();
+    const btVector3 torque = mirror.feedback.m_appliedTorqueBodyA - lever.cross(force);
+    const btScalar f = force.length(), t = torque.length();
+    if (f <= desc.maxForce && t <= desc.maxTorque)
+        return false;
+    impulse = NxReal(std::max(f, t) * dt);
+    return true;
+}
