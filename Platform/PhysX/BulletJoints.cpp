@@ -40,7 +40,15 @@ btScalar MotorImpulse(const NxMotorDesc& motor, btScalar dt) { return btScalar(m
 void ApplyHinge(const NxRevoluteJointDesc& desc, btHingeConstraint& hinge, btScalar dt)
 {
     if (desc.flags & NX_RJF_LIMIT_ENABLED)
-        hinge.setLimit(desc.limit.low.value, desc.limit.high.value);
+    {
+        // Bullet keeps one bounce and stiffness for both ends: those of the nearer limit.
+        // Restitution is the bounce; hardness 0..1 makes the correction 0.3..0.8 of the error.
+        const NxReal middle = 0.5f * (desc.limit.low.value + desc.limit.high.value);
+        const NxJointLimitDesc& near = hinge.getHingeAngle() < middle ? desc.limit.low : desc.limit.high;
+        const btScalar bias = 0.3f + 0.5f * std::min(std::max(near.hardness, 0.0f), 1.0f);
+        const btScalar bounce = std::min(std::max(near.restitution, 0.0f), 1.0f);
+        hinge.setLimit(desc.limit.low.value, desc.limit.high.value, 0.9f, bias, bounce);
+    }
     else
         hinge.setLimit(1.0f, -1.0f);  // low above high: no limit
     const bool motor = (desc.flags & NX_RJF_MOTOR_ENABLED) != 0 && std::fabs(desc.motor.velTarget) < 1e30f;

@@ -148,23 +148,54 @@ TEST_F(KitJointTest, HingeMotorHoldsItsSpeedAndTheAngleFollows)
     EXPECT_NEAR(joint->getAngle(), 1.5707964f, 0.15f);
 }
 
-TEST_F(KitJointTest, HingeLimitsStopAPushedBodyBothWays)
+TEST_F(KitJointTest, HingeLimitsStopAPushedBodyOnTheSideOfItsSign)
 {
-    for (float push : {4.0f, -4.0f})
+    // The push (radians per second: under 2 degrees a step), the limits and the extreme angle (degrees).
+    struct Case { float push, low, high, extreme; };
+    for (Case c : {Case{2, -30, 30, 30}, Case{-2, -30, 30, -30}, Case{2, -10, 40, 40}, Case{-2, -10, 40, -10}})
     {
         NxScene* scene = MakeScene(NxVec3(0, 0, 0));
         NxActor* box = nullptr;
         NxRevoluteJoint* joint = Door(scene, box, NX_RJF_LIMIT_ENABLED);
         ASSERT_NE(joint, nullptr);
-        box->setAngularVelocity(NxVec3(0, push, 0));
-        float extreme = 0.0f;
+        NxJointLimitPairDesc limits;
+        limits.low.value = c.low / 180.0f * kPi;
+        limits.high.value = c.high / 180.0f * kPi;
+        joint->setLimits(limits);
+        box->setAngularVelocity(NxVec3(0, c.push, 0));
+        float low = 0.0f, high = 0.0f;
         for (int i = 0; i < 120; ++i)
         {
             Step(scene);
-            extreme = std::max(extreme, std::fabs(joint->getAngle()));
+            low = std::min(low, joint->getAngle());
+            high = std::max(high, joint->getAngle());
         }
-        EXPECT_LT(extreme, 32.0f / 180.0f * kPi) << push;
-        EXPECT_GT(extreme, 28.0f / 180.0f * kPi) << push;
+        const float reached = (c.push > 0 ? high : low) * 180.0f / kPi;
+        EXPECT_NEAR(reached, c.extreme, 2.0f) << c.push << " " << c.low << " " << c.high;
+        sdk->releaseScene(*scene);
+    }
+}
+
+TEST_F(KitJointTest, TheLimitsRestitutionIsTheBounceOffIt)
+{
+    for (float restitution : {0.0f, 1.0f})
+    {
+        NxScene* scene = MakeScene(NxVec3(0, 0, 0));
+        NxActor* box = nullptr;
+        NxRevoluteJoint* joint = Door(scene, box, NX_RJF_LIMIT_ENABLED);
+        ASSERT_NE(joint, nullptr);
+        NxJointLimitPairDesc limits;
+        limits.low.value = -0.5f;
+        limits.high.value = 0.5f;
+        limits.high.restitution = restitution;
+        joint->setLimits(limits);
+        box->setAngularVelocity(NxVec3(0, 2, 0));
+        for (int i = 0; i < 25; ++i)  // the limit is met after about 15 steps
+            Step(scene);
+        if (restitution == 0.0f)
+            EXPECT_GT(joint->getVelocity(), -0.5f);
+        else
+            EXPECT_LT(joint->getVelocity(), -1.5f) << "bounce";
         sdk->releaseScene(*scene);
     }
 }
