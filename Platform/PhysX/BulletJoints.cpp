@@ -65,6 +65,29 @@ void SetMotion(btGeneric6DofSpring2Constraint& d6, int index, NxU32 motion, btSc
         d6.setLimit(index, 1, -1);  // low above high: free
 }
 
+// The kit's targets are the first actor's frame against the second's. Bullet's linear
+// position is the second frame's origin seen from the first, so that target is negated;
+// its angles and motor velocities already have the kit's sense.
+void SetDrive(btGeneric6DofSpring2Constraint& d6, int index, const NxJointDriveDesc& drive, btScalar position,
+              btScalar velocity)
+{
+    const bool spring = (drive.driveType & NX_D6JOINT_DRIVE_POSITION) != 0;
+    d6.enableSpring(index, spring);
+    if (spring)
+    {
+        d6.setStiffness(index, drive.spring);
+        d6.setDamping(index, drive.damping);
+        d6.setEquilibriumPoint(index, index < 3 ? -position : position);
+    }
+    const bool motor = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) != 0;
+    d6.enableMotor(index, motor);
+    if (motor)
+    {
+        d6.setTargetVelocity(index, velocity);
+        d6.setMaxMotorForce(index, std::min(drive.forceLimit, 1e30f));
+    }
+}
+
 void ApplyD6(const NxD6JointDesc& desc, btGeneric6DofSpring2Constraint& d6)
 {
     const btScalar linear = desc.linearLimit.value;
@@ -76,6 +99,17 @@ void ApplyD6(const NxD6JointDesc& desc, btGeneric6DofSpring2Constraint& d6)
     const btScalar swing1 = std::min<btScalar>(desc.swing1Limit.value, SIMD_HALF_PI * 0.99f);
     SetMotion(d6, 4, desc.swing1Motion, -swing1, swing1);
     SetMotion(d6, 5, desc.swing2Motion, -desc.swing2Limit.value, desc.swing2Limit.value);
+    const NxJointDriveDesc* linearDrives[3] = {&desc.xDrive, &desc.yDrive, &desc.zDrive};
+    for (int i = 0; i < 3; ++i)
+        SetDrive(d6, i, *linearDrives[i], desc.drivePosition[i], desc.driveLinearVelocity[i]);
+    // The orientation target as angles about the twist and the two swing axes.
+    btScalar twist, swing1Angle, swing2Angle;
+    btMatrix3x3(btQuaternion(desc.driveOrientation.x, desc.driveOrientation.y, desc.driveOrientation.z,
+                             desc.driveOrientation.w))
+        .getEulerZYX(swing2Angle, swing1Angle, twist);
+    SetDrive(d6, 3, desc.twistDrive, twist, desc.driveAngularVelocity.x);
+    SetDrive(d6, 4, desc.swingDrive, swing1Angle, desc.driveAngularVelocity.y);
+    SetDrive(d6, 5, desc.swingDrive, swing2Angle, desc.driveAngularVelocity.z);
 }
 }
 

@@ -127,6 +127,15 @@ struct NxJointLimitSoftPairDesc
     NxJointLimitSoftDesc high;
 };
 
+enum NxD6JointDriveType
+{
+    NX_D6JOINT_DRIVE_POSITION = 1 << 0,
+    NX_D6JOINT_DRIVE_VELOCITY = 1 << 1
+};
+
+// driveType: NxD6JointDriveType bits. A position drive springs towards the drive position
+// (or orientation) with spring and damping; a velocity drive pushes towards the drive
+// velocity with at most forceLimit.
 struct NxJointDriveDesc
 {
     NxU32 driveType = 0;

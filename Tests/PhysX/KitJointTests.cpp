@@ -1,5 +1,5 @@
 // The kit's joints: descriptor checks and state on every back end, then the Bullet
-// back end's hinge motor, limits and spring, the locked D6 joint and breaking.
+// back end's hinge motor, limits and spring, the D6 joint's motions and drives, and breaking.
 #include <cmath>
 #include "Tests/PhysX/KitTestSupport.h"
 
@@ -290,4 +290,42 @@ TEST_F(KitJointTest, ABrokenJointTheNotifyKeepsStaysBrokenUntilReleased)
     Step(scene);
     EXPECT_EQ(joint->getState(), NX_JS_BROKEN);
     EXPECT_EQ(scene->getNbJoints(), 1u);
+}
+
+TEST_F(KitJointTest, D6DrivesMoveTheFirstActorToTheirTargets)
+{
+    enum Kind { kPosition, kVelocity, kTwist };
+    for (Kind kind : {kPosition, kVelocity, kTwist})
+    {
+        NxScene* scene = MakeScene(NxVec3(0, 0, 0));
+        NxActor* box = MakeBox(scene, NxVec3(0, 0, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+        NxD6JointDesc desc;
+        desc.actor[0] = box;
+        desc.localAxis[0] = desc.localAxis[1] = NxVec3(1, 0, 0);
+        desc.localNormal[0] = desc.localNormal[1] = NxVec3(0, 1, 0);
+        desc.yMotion = desc.zMotion = desc.swing1Motion = desc.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
+        desc.xMotion = kind == kTwist ? NX_D6JOINT_MOTION_LOCKED : NX_D6JOINT_MOTION_FREE;
+        desc.twistMotion = kind == kTwist ? NX_D6JOINT_MOTION_FREE : NX_D6JOINT_MOTION_LOCKED;
+        NxJointDriveDesc& drive = kind == kTwist ? desc.twistDrive : desc.xDrive;
+        drive.driveType = kind == kVelocity ? NX_D6JOINT_DRIVE_VELOCITY : NX_D6JOINT_DRIVE_POSITION;
+        drive.spring = 50.0f;
+        drive.damping = 10.0f;
+        drive.forceLimit = 100.0f;
+        desc.drivePosition = NxVec3(1, 0, 0);
+        desc.driveLinearVelocity = NxVec3(2, 0, 0);
+        desc.driveOrientation = NxQuat(std::sin(0.25f), 0, 0, std::cos(0.25f));  // 0.5 radians about x
+        ASSERT_NE(scene->createJoint(desc), nullptr) << kind;
+        for (int i = 0; i < 180; ++i)
+            Step(scene);
+        if (kind == kPosition)
+            EXPECT_NEAR(box->getGlobalPosition().x, 1.0f, 0.02f);
+        else if (kind == kVelocity)
+            EXPECT_NEAR(box->getLinearVelocity().x, 2.0f, 0.05f);
+        else
+        {
+            const NxQuat q = box->getGlobalPose().q;
+            EXPECT_NEAR(2.0f * std::atan2(q.x, q.w), 0.5f, 0.02f);
+        }
+        sdk->releaseScene(*scene);
+    }
 }
