@@ -1,5 +1,5 @@
-// The kit's joints: descriptor checks and state on every back end, then the Bullet
-// back end's hinge motor, limits and spring, the D6 joint's motions and drives, and breaking.
+// The kit's joints on the Bullet back end: descriptor checks and joint state, the
+// hinge motor, limits and spring, the D6 joint's motions and drives, and breaking.
 #include <cmath>
 #include "Tests/PhysX/KitTestSupport.h"
 
