@@ -213,6 +213,85 @@ void BM_BulletLayers(benchmark::State& state)
 
 BENCHMARK(BM_KitLayers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BulletLayers)->Unit(benchmark::kMillisecond)->Iterations(1);
+// A chain of small boxes along x, each hinged about z to the one before, the first to the
+// world, swinging under gravity: the kit's joints against the same Bullet hinges.
+const float kLinkSpacing = 0.25f;
+
+void BM_KitHingeChain(benchmark::State& state)
+{
+    NxSetKitFactory(NxGetBulletKitFactory());
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &s_Allocator, &s_Output);
+    NxSceneDesc sceneDesc;
+    sceneDesc.gravity = NxVec3(0, -9.81f, 0);
+    NxScene* scene = sdk->createScene(sceneDesc);
+    scene->setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3(0.1f, 0.1f, 0.1f);
+    NxBodyDesc body;
+    body.mass = 1.0f;
+    NxActorDesc actorDesc;
+    actorDesc.body = &body;
+    actorDesc.shapes.push_back(&box);
+    NxRevoluteJointDesc hinge;
+    hinge.localAnchor[0] = NxVec3(-kLinkSpacing * 0.5f, 0, 0);
+    NxActor* previous = nullptr;
+    for (int i = 0; i < state.range(0); ++i)
+    {
+        actorDesc.globalPose.t = NxVec3(float(i) * kLinkSpacing, 0, 0);
+        NxActor* actor = scene->createActor(actorDesc);
+        hinge.actor[0] = actor;
+        hinge.actor[1] = previous;
+        hinge.localAnchor[1] = previous != nullptr ? NxVec3(kLinkSpacing * 0.5f, 0, 0) : NxVec3(-kLinkSpacing * 0.5f, 0, 0);
+        scene->createJoint(hinge);
+        previous = actor;
+    }
+    for (auto _ : state)
+        for (int i = 0; i < state.range(1); ++i)
+        {
+            scene->simulate(1.0f / 60.0f);
+            scene->flushStream();
+            scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        }
+    sdk->release();
+}
+
+void BM_BulletHingeChain(benchmark::State& state)
+{
+    BulletWorld world(0, 0);
+    btBoxShape shape(btVector3(0.1f, 0.1f, 0.1f));
+    btVector3 inertia;
+    shape.calculateLocalInertia(1, inertia);
+    std::vector<btTypedConstraint*> hinges;
+    btRigidBody* previous = nullptr;
+    const btVector3 axis(0, 0, 1);
+    for (int i = 0; i < state.range(0); ++i)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
+        info.m_startWorldTransform.setIdentity();
+        info.m_startWorldTransform.setOrigin(btVector3(float(i) * kLinkSpacing, 0, 0));
+        btRigidBody* body = new btRigidBody(info);
+        world.bodies.push_back(body);
+        world.world.addRigidBody(body);
+        const btVector3 pivot(-kLinkSpacing * 0.5f, 0, 0);
+        if (previous == nullptr)
+            hinges.push_back(new btHingeConstraint(*body, pivot, axis));
+        else
+            hinges.push_back(new btHingeConstraint(*body, *previous, pivot, btVector3(kLinkSpacing * 0.5f, 0, 0), axis, axis));
+        world.world.addConstraint(hinges.back(), true);
+        previous = body;
+    }
+    for (auto _ : state)
+        for (int i = 0; i < state.range(1); ++i)
+            world.world.stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f);
+    for (btTypedConstraint* hinge : hinges)
+    {
+        world.world.removeConstraint(hinge);
+        delete hinge;
+    }
+}
+
+BENCHMARK(BM_KitHingeChain)->Args({100, 60})->Args({1000, 300})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulletHingeChain)->Args({100, 60})->Args({1000, 300})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include "Platform/PhysX/BulletJoints.h"
 #include "Platform/PhysX/KitSimulator.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 
@@ -242,11 +243,19 @@ public:
     void ActorReleased(NxActor& actor) override;
     void ActorChanged(NxActor& actor, int changes) override;
     void SettingsChanged() override { m_SettingsDirty = true; }
+    void JointCreated(NxJoint& joint) override { BuildJoint(joint); }
+    void JointReleased(NxJoint& joint) override { DestroyJoint(joint); }
+    void JointChanged(NxJoint& joint) override;
     void Step(NxReal dt) override;
 
 private:
     void Build(NxActor& actor);
     void Destroy(NxActor& actor);
+    void BuildJoint(NxJoint& joint);
+    void DestroyJoint(NxJoint& joint);
+    // Joints of the actor that have a constraint (taken down around a rebuild of its body).
+    KitVector<NxJoint*> JointsOf(const NxActor& actor) const;
+    void StepJoints(NxReal dt, bool after);
     void PlaceBody(NxActor& actor);
     void PlaceTriggers(NxActor& actor);
     void SetActivation(NxActor& actor);
@@ -263,6 +272,9 @@ private:
     btDiscreteDynamicsWorld m_World;
     KitOverlapFilter m_Filter;
     bool m_SettingsDirty = true;
+    // The other side of joints to the world: never in the world, owned here so that its
+    // constraint list lives in the kit's memory for as long as the scene.
+    btRigidBody m_WorldBody{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
     KitMap<ActorPairKey, bool> m_TouchingActors;    // actor pairs touching after the last step
     KitMap<ShapePairKey, bool> m_TouchingTriggers;  // (trigger, other) pairs inside after the last step
 };
@@ -278,6 +290,8 @@ BulletSimulator::BulletSimulator(NxScene& scene)
 
 BulletSimulator::~BulletSimulator()
 {
+    for (NxJoint* joint : m_Scene.Joints())
+        DestroyJoint(*joint);
     for (NxActor* actor : m_Scene.Actors())
         Destroy(*actor);
 }
@@ -408,8 +422,13 @@ void BulletSimulator::ActorChanged(NxActor& actor, int changes)
             for (auto it = m_TouchingTriggers.begin(); it != m_TouchingTriggers.end();)
                 it = (&it->first.a->getActor() == &actor || &it->first.b->getActor() == &actor) ? m_TouchingTriggers.erase(it)
                                                                                               : std::next(it);
+        const KitVector<NxJoint*> joints = JointsOf(actor);
+        for (NxJoint* joint : joints)
+            DestroyJoint(*joint);
         Destroy(actor);
         Build(actor);
+        for (NxJoint* joint : joints)
+            BuildJoint(*joint);
         return;
     }
     if (changes & kKitPoseChanged)
@@ -421,6 +440,78 @@ void BulletSimulator::ActorChanged(NxActor& actor, int changes)
     }
     if (changes & kKitSleepChanged)
         SetActivation(actor);
+}
+
+// The constraint's limits and motor are set before every step (the motor's impulse depends on it).
+void BulletSimulator::BuildJoint(NxJoint& joint)
+{
+    if (joint.m_BackendData != nullptr || joint.getState() != NX_JS_SIMULATING)
+        return;
+    BulletJointSide sides[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const NxActor* actor = joint.Common().actor[i];
+        const ActorMirror* mirror = actor != nullptr ? static_cast<const ActorMirror*>(actor->m_BackendData) : nullptr;
+        sides[i].body = mirror != nullptr ? mirror->body : &m_WorldBody;
+        sides[i].massLocalPose = actor != nullptr ? actor->m_MassLocalPose : NxMat34();
+    }
+    BulletJointMirror* mirror = CreateBulletJoint(joint, sides[0], sides[1]);
+    joint.m_BackendData = mirror;
+    const bool noCollision = !(joint.Common().jointFlags & NX_JF_COLLISION_ENABLED);
+    m_World.addConstraint(mirror->constraint, noCollision);
+    // A sleeping body does not feel a new constraint: both sides are woken.
+    for (BulletJointSide& side : sides)
+        side.body->activate(true);
+}
+
+void BulletSimulator::DestroyJoint(NxJoint& joint)
+{
+    BulletJointMirror* mirror = static_cast<BulletJointMirror*>(joint.m_BackendData);
+    if (mirror == nullptr)
+        return;
+    m_World.removeConstraint(mirror->constraint);
+    DestroyBulletJoint(mirror);
+    joint.m_BackendData = nullptr;
+}
+
+void BulletSimulator::JointChanged(NxJoint& joint)
+{
+    // Frames, actors or collision may have changed: the constraint is made anew.
+    DestroyJoint(joint);
+    BuildJoint(joint);
+}
+
+KitVector<NxJoint*> BulletSimulator::JointsOf(const NxActor& actor) const
+{
+    KitVector<NxJoint*> joints;
+    for (NxJoint* joint : m_Scene.Joints())
+        if (joint->m_BackendData != nullptr && (joint->Common().actor[0] == &actor || joint->Common().actor[1] == &actor))
+            joints.push_back(joint);
+    return joints;
+}
+
+// Before the step: motor impulses for this step and the springs' torques. After it: the
+// joints that carried more than their limits break and are queued for the user notify.
+void BulletSimulator::StepJoints(NxReal dt, bool after)
+{
+    for (NxJoint* joint : m_Scene.Joints())
+    {
+        BulletJointMirror* mirror = static_cast<BulletJointMirror*>(joint->m_BackendData);
+        if (mirror == nullptr)
+            continue;
+        if (!after)
+        {
+            ApplyBulletJointSettings(*joint, *mirror, dt);
+            ApplyBulletJointSpring(*joint, *mirror);
+            continue;
+        }
+        NxReal impulse = 0.0f;
+        if (BulletJointBroke(*joint, *mirror, dt, impulse))
+        {
+            DestroyJoint(*joint);
+            m_Scene.QueueJointBreak(*joint, impulse);
+        }
+    }
 }
 
 void BulletSimulator::PlaceBody(NxActor& actor)
@@ -551,7 +642,9 @@ void BulletSimulator::Step(NxReal dt)
         body->applyTorque(ToBt(actor->m_Torque));
         actor->m_Force = actor->m_Torque = NxVec3();
     }
+    StepJoints(dt, false);
     m_World.stepSimulation(dt, 0, dt);
+    StepJoints(dt, true);
     for (NxActor* actor : m_Scene.Actors())
     {
         ActorMirror* mirror = static_cast<ActorMirror*>(actor->m_BackendData);

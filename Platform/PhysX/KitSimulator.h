@@ -6,6 +6,7 @@
 #include "Platform/PhysX/NxFoundation.h"
 
 class NxActor;
+class NxJoint;
 
 enum KitActorChange
 {
@@ -24,7 +25,11 @@ public:
     virtual void ActorCreated(NxActor& actor) = 0;
     virtual void ActorReleased(NxActor& actor) = 0;
     virtual void ActorChanged(NxActor& actor, int changes) = 0;
-    virtual void SettingsChanged() = 0;  // gravity, filtering or SDK parameters
+    virtual void SettingsChanged() = 0;
+    // Joints: made, about to go (or lost an actor), or given a new descriptor.
+    virtual void JointCreated(NxJoint& joint) = 0;
+    virtual void JointReleased(NxJoint& joint) = 0;
+    virtual void JointChanged(NxJoint& joint) = 0;  // gravity, filtering or SDK parameters
     // One step of dt seconds.
     virtual void Step(NxReal dt) = 0;
 };

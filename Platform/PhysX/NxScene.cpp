@@ -59,6 +59,8 @@ NxScene::NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc, KitSimulator* simul
 NxScene::~NxScene()
 {
     KitContext* context = GetKitContext();
+    while (!m_Joints.empty())
+        releaseJoint(*m_Joints.back());
     while (!m_Actors.empty())
         releaseActor(*m_Actors.back());
     for (NxMaterial* material : m_Materials)
@@ -344,6 +346,16 @@ void NxScene::releaseActor(NxActor& actor)
     m_QueuedContacts.erase(std::remove_if(m_QueuedContacts.begin(), m_QueuedContacts.end(),
                                           [&](const QueuedContact& c) { return c.actors[0] == &actor || c.actors[1] == &actor; }),
                            m_QueuedContacts.end());
+    // Its joints stay in the scene, unbound, with the slot cleared, until they are released.
+    for (NxJoint* joint : m_Joints)
+        for (NxActor*& slot : joint->Common().actor)
+            if (slot == &actor)
+            {
+                if (m_Simulator && joint->getState() == NX_JS_SIMULATING)
+                    m_Simulator->JointReleased(*joint);
+                slot = nullptr;
+                joint->MarkUnbound();
+            }
     if (m_Simulator)
         m_Simulator->ActorReleased(actor);
     m_Actors.erase(it);
@@ -404,7 +416,7 @@ NxU32 NxScene::getNbDynamicShapes() const
     return count;
 }
 
-NxU32 NxScene::getNbJoints() const { NX_CHECK_LIVE(0u); return 0; }
+NxU32 NxScene::getNbJoints() const { NX_CHECK_LIVE(0u); return NxU32(m_Joints.size()); }
 
 void NxScene::getStats(NxSceneStats& stats) const
 {
@@ -509,6 +521,74 @@ void NxScene::DeliverReports()
             report->onContactNotify(pair, c.events);
         }
     }
+    KitVector<QueuedJointBreak> breaks;
+    breaks.swap(m_QueuedJointBreaks);
+    for (const QueuedJointBreak& b : breaks)
+    {
+        // A report before this one may have released the joint.
+        if (!GetKitContext()->IsLive(b.joint))
+            continue;
+        NxUserNotify* notify = m_Desc.userNotify;
+        if (notify == nullptr || notify->onJointBreak(b.impulse, *b.joint))
+            releaseJoint(*b.joint);
+    }
+}
+
+void NxScene::QueueJointBreak(NxJoint& joint, NxReal impulse)
+{
+    joint.MarkBroken();
+    m_QueuedJointBreaks.push_back(QueuedJointBreak{&joint, impulse});
+}
+
+NxJoint* NxScene::createJoint(const NxJointDesc& desc)
+{
+    NX_CHECK_LIVE(nullptr);
+    NX_RECORD("NxScene::createJoint(kind %d, max force %.9g, max torque %.9g)", int(desc.type), desc.maxForce,
+              desc.maxTorque);
+    for (NxActor* actor : desc.actor)
+        if (actor != nullptr && (!KitCheckLive(actor, __func__) || &actor->getScene() != this))
+        {
+            NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::createJoint: an actor is not in this scene");
+            return nullptr;
+        }
+    NxJoint* joint = nullptr;
+    if (desc.type == NX_JOINT_REVOLUTE && static_cast<const NxRevoluteJointDesc&>(desc).isValid())
+        joint = KitNew<NxRevoluteJoint>(this, static_cast<const NxRevoluteJointDesc&>(desc));
+    else if (desc.type == NX_JOINT_D6 && static_cast<const NxD6JointDesc&>(desc).isValid())
+        joint = KitNew<NxD6Joint>(this, static_cast<const NxD6JointDesc&>(desc));
+    if (joint == nullptr)
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::createJoint: joint descriptor is invalid");
+        return nullptr;
+    }
+    joint->userData = desc.userData;
+    GetKitContext()->Enter(joint);
+    m_Joints.push_back(joint);
+    if (m_Simulator)
+        m_Simulator->JointCreated(*joint);
+    return joint;
+}
+
+void NxScene::releaseJoint(NxJoint& joint)
+{
+    NX_CHECK_LIVE();
+    if (!KitCheckLive(&joint, __func__))
+        return;
+    NX_RECORD("NxScene::releaseJoint(kind %d)", int(joint.getType()));
+    auto it = std::find(m_Joints.begin(), m_Joints.end(), &joint);
+    if (it == m_Joints.end())
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::releaseJoint: the joint is not in this scene");
+        return;
+    }
+    m_QueuedJointBreaks.erase(std::remove_if(m_QueuedJointBreaks.begin(), m_QueuedJointBreaks.end(),
+                                             [&](const QueuedJointBreak& b) { return b.joint == &joint; }),
+                              m_QueuedJointBreaks.end());
+    if (m_Simulator)
+        m_Simulator->JointReleased(joint);
+    m_Joints.erase(it);
+    GetKitContext()->Leave(&joint);
+    KitDelete(&joint);
 }
 
 void NxScene::QueueContactReport(NxActor& a, NxActor& b, NxU32 events, const QueuedContactShapePair* pairs,

@@ -10,6 +10,7 @@
 #include "Platform/PhysX/KitContext.h"
 #include "Platform/PhysX/KitShapeTree.h"
 #include "Platform/PhysX/NxActor.h"
+#include "Platform/PhysX/NxJoint.h"
 #include "Platform/PhysX/NxMaterial.h"
 #include "Platform/PhysX/NxUserReports.h"
 
@@ -136,6 +137,10 @@ public:
     NxActor** getActors();
     NxU32 getNbStaticShapes() const;
     NxU32 getNbDynamicShapes() const;
+    // A revolute or six-degree-of-freedom joint; null, with a kit error, for an invalid
+    // descriptor, another kind or an actor of another scene.
+    NxJoint* createJoint(const NxJointDesc& desc);
+    void releaseJoint(NxJoint& joint);
     NxU32 getNbJoints() const;
     void getStats(NxSceneStats& stats) const;
 
@@ -196,6 +201,9 @@ public:
     void QueueContactReport(NxActor& a, NxActor& b, NxU32 events, const QueuedContactShapePair* pairs, NxU32 pairCount,
                             const NxVec3& sumNormalForce, const NxVec3& sumFrictionForce);
     void QueueTriggerReport(NxShape& trigger, NxShape& other, NxTriggerFlag status);
+    // A joint the step broke: the user notify hears of it at the next fetch.
+    void QueueJointBreak(NxJoint& joint, NxReal impulse);
+    const KitVector<NxJoint*>& Joints() const { return m_Joints; }
     // Drops the shape's queued reports and pair flags (before the shape goes).
     void ForgetShape(const NxShape& shape);
     // The sweep of volumes (of sweepShapes, when given) over every shape the flags and groups
@@ -226,6 +234,9 @@ private:
     KitVector<ShapePairFlags> m_ShapePairFlags;
     KitVector<NxMaterial*> m_Materials;  // by index; null for a free index
     KitVector<NxActor*> m_Actors;
+    KitVector<NxJoint*> m_Joints;
+    struct QueuedJointBreak { NxJoint* joint; NxReal impulse; };
+    KitVector<QueuedJointBreak> m_QueuedJointBreaks;
     struct QueuedContact
     {
         NxActor* actors[2];

@@ -1,0 +1,176 @@
+#include "Platform/PhysX/BulletJoints.h"
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <algorithm>
+#include <cmath>
+#include "Platform/PhysX/KitContext.h"
+
+namespace
+{
+btVector3 Bt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
+btTransform Bt(const NxMat34& m) { return btTransform(btQuaternion(m.q.x, m.q.y, m.q.z, m.q.w), Bt(m.t)); }
+
+// A unit primary axis and a unit secondary axis made perpendicular to it.
+void OrthoAxes(const NxVec3& axisIn, const NxVec3& normalIn, btVector3& axis, btVector3& normal)
+{
+    axis = Bt(axisIn).normalized();
+    normal = Bt(normalIn) - axis * axis.dot(Bt(normalIn));
+    if (normal.length2() < 1e-10f)
+    {
+        btVector3 other;
+        btPlaneSpace1(axis, normal, other);
+    }
+    normal.normalize();
+}
+
+// The frame of slot i in its body's centre-of-mass space: the given columns at the anchor.
+btTransform Frame(const NxJointDesc& desc, int i, const BulletJointSide& side, bool axisFirst)
+{
+    btVector3 axis, normal;
+    OrthoAxes(desc.localAxis[i], desc.localNormal[i], axis, normal);
+    // Hinge: x normal, y axis x normal, z axis. D6: x axis, y normal, z axis x normal.
+    const btVector3 c0 = axisFirst ? axis : normal;
+    const btVector3 c1 = axisFirst ? normal : axis.cross(normal);
+    const btVector3 c2 = axisFirst ? axis.cross(normal) : axis;
+    btMatrix3x3 basis(c0.x(), c1.x(), c2.x(), c0.y(), c1.y(), c2.y(), c0.z(), c1.z(), c2.z());
+    return Bt(side.massLocalPose).inverse() * btTransform(basis, Bt(desc.localAnchor[i]));
+}
+
+btScalar MotorImpulse(const NxMotorDesc& motor, btScalar dt) { return btScalar(motor.maxForce) * dt; }
+
+void ApplyHinge(const NxRevoluteJointDesc& desc, btHingeConstraint& hinge, btScalar dt)
+{
+    if (desc.flags & NX_RJF_LIMIT_ENABLED)
+    {
+        // Bullet keeps one bounce and stiffness for both ends: those of the nearer limit.
+        // Restitution is the bounce; hardness 0..1 makes the correction 0.3..0.8 of the error.
+        const NxReal middle = 0.5f * (desc.limit.low.value + desc.limit.high.value);
+        const NxJointLimitDesc& near = hinge.getHingeAngle() < middle ? desc.limit.low : desc.limit.high;
+        const btScalar bias = 0.3f + 0.5f * std::min(std::max(near.hardness, 0.0f), 1.0f);
+        const btScalar bounce = std::min(std::max(near.restitution, 0.0f), 1.0f);
+        hinge.setLimit(desc.limit.low.value, desc.limit.high.value, 0.9f, bias, bounce);
+    }
+    else
+        hinge.setLimit(1.0f, -1.0f);  // low above high: no limit
+    const bool motor = (desc.flags & NX_RJF_MOTOR_ENABLED) != 0 && std::fabs(desc.motor.velTarget) < 1e30f;
+    hinge.enableAngularMotor(motor, motor ? desc.motor.velTarget : 0.0f, MotorImpulse(desc.motor, dt));
+}
+
+void SetMotion(btGeneric6DofSpring2Constraint& d6, int index, NxU32 motion, btScalar low, btScalar high)
+{
+    if (motion == NX_D6JOINT_MOTION_LOCKED)
+        d6.setLimit(index, 0, 0);
+    else if (motion == NX_D6JOINT_MOTION_LIMITED)
+        d6.setLimit(index, low, high);
+    else
+        d6.setLimit(index, 1, -1);  // low above high: free
+}
+
+// The kit's targets are the first actor's frame against the second's. Bullet's linear
+// position is the second frame's origin seen from the first, so that target is negated;
+// its angles and motor velocities already have the kit's sense.
+void SetDrive(btGeneric6DofSpring2Constraint& d6, int index, const NxJointDriveDesc& drive, btScalar position,
+              btScalar velocity)
+{
+    const bool spring = (drive.driveType & NX_D6JOINT_DRIVE_POSITION) != 0;
+    d6.enableSpring(index, spring);
+    if (spring)
+    {
+        d6.setStiffness(index, drive.spring);
+        d6.setDamping(index, drive.damping);
+        d6.setEquilibriumPoint(index, index < 3 ? -position : position);
+    }
+    const bool motor = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) != 0;
+    d6.enableMotor(index, motor);
+    if (motor)
+    {
+        d6.setTargetVelocity(index, velocity);
+        d6.setMaxMotorForce(index, std::min(drive.forceLimit, 1e30f));
+    }
+}
+
+void ApplyD6(const NxD6JointDesc& desc, btGeneric6DofSpring2Constraint& d6)
+{
+    const btScalar linear = desc.linearLimit.value;
+    SetMotion(d6, 0, desc.xMotion, -linear, linear);
+    SetMotion(d6, 1, desc.yMotion, -linear, linear);
+    SetMotion(d6, 2, desc.zMotion, -linear, linear);
+    SetMotion(d6, 3, desc.twistMotion, desc.twistLimit.low.value, desc.twistLimit.high.value);
+    // The middle angle of the rotation order stays inside a quarter turn.
+    const btScalar swing1 = std::min<btScalar>(desc.swing1Limit.value, SIMD_HALF_PI * 0.99f);
+    SetMotion(d6, 4, desc.swing1Motion, -swing1, swing1);
+    SetMotion(d6, 5, desc.swing2Motion, -desc.swing2Limit.value, desc.swing2Limit.value);
+    const NxJointDriveDesc* linearDrives[3] = {&desc.xDrive, &desc.yDrive, &desc.zDrive};
+    for (int i = 0; i < 3; ++i)
+        SetDrive(d6, i, *linearDrives[i], desc.drivePosition[i], desc.driveLinearVelocity[i]);
+    // The orientation target as angles about the twist and the two swing axes.
+    btScalar twist, swing1Angle, swing2Angle;
+    btMatrix3x3(btQuaternion(desc.driveOrientation.x, desc.driveOrientation.y, desc.driveOrientation.z,
+                             desc.driveOrientation.w))
+        .getEulerZYX(swing2Angle, swing1Angle, twist);
+    SetDrive(d6, 3, desc.twistDrive, twist, desc.driveAngularVelocity.x);
+    SetDrive(d6, 4, desc.swingDrive, swing1Angle, desc.driveAngularVelocity.y);
+    SetDrive(d6, 5, desc.swingDrive, swing2Angle, desc.driveAngularVelocity.z);
+}
+}
+
+BulletJointMirror* CreateBulletJoint(const NxJoint& joint, const BulletJointSide& a, const BulletJointSide& b)
+{
+    BulletJointMirror* mirror = KitNew<BulletJointMirror>();
+    const NxJointDesc& desc = joint.Common();
+    if (joint.getType() == NX_JOINT_REVOLUTE)
+        mirror->constraint = new btHingeConstraint(*a.body, *b.body, Frame(desc, 0, a, false), Frame(desc, 1, b, false));
+    else
+        mirror->constraint = new btGeneric6DofSpring2Constraint(*a.body, *b.body, Frame(desc, 0, a, true),
+                                                                Frame(desc, 1, b, true), RO_XYZ);
+    mirror->constraint->setJointFeedback(&mirror->feedback);
+    mirror->constraint->enableFeedback(true);
+    return mirror;
+}
+
+void DestroyBulletJoint(BulletJointMirror* mirror)
+{
+    delete mirror->constraint;
+    KitDelete(mirror);
+}
+
+void ApplyBulletJointSettings(const NxJoint& joint, BulletJointMirror& mirror, btScalar dt)
+{
+    if (joint.getType() == NX_JOINT_REVOLUTE)
+        ApplyHinge(static_cast<const NxRevoluteJoint&>(joint).Desc(), static_cast<btHingeConstraint&>(*mirror.constraint), dt);
+    else
+        ApplyD6(static_cast<const NxD6Joint&>(joint).Desc(), static_cast<btGeneric6DofSpring2Constraint&>(*mirror.constraint));
+}
+
+void ApplyBulletJointSpring(const NxJoint& joint, const BulletJointMirror& mirror)
+{
+    if (joint.getType() != NX_JOINT_REVOLUTE)
+        return;
+    const NxRevoluteJoint& revolute = static_cast<const NxRevoluteJoint&>(joint);
+    const NxRevoluteJointDesc& desc = revolute.Desc();
+    if (!(desc.flags & NX_RJF_SPRING_ENABLED))
+        return;
+    btHingeConstraint& hinge = static_cast<btHingeConstraint&>(*mirror.constraint);
+    const btVector3 axis = hinge.getRigidBodyA().getWorldTransform().getBasis() * hinge.getAFrame().getBasis().getColumn(2);
+    const btScalar torque =
+        -(desc.spring.spring * (revolute.getAngle() - desc.spring.targetValue) + desc.spring.damper * revolute.getVelocity());
+    hinge.getRigidBodyA().applyTorque(axis * torque);
+    hinge.getRigidBodyB().applyTorque(axis * -torque);
+}
+
+bool BulletJointBroke(const NxJoint& joint, const BulletJointMirror& mirror, btScalar dt, NxReal& impulse)
+{
+    const NxJointDesc& desc = joint.Common();
+    const btRigidBody& bodyA = mirror.constraint->getRigidBodyA();
+    const btTransform& frameA = joint.getType() == NX_JOINT_REVOLUTE
+                                    ? static_cast<const btHingeConstraint&>(*mirror.constraint).getAFrame()
+                                    : static_cast<const btGeneric6DofSpring2Constraint&>(*mirror.constraint).getFrameOffsetA();
+    const btVector3 force = mirror.feedback.m_appliedForceBodyA;
+    // The feedback's torque is about body A's centre; the joint's own torque is about its anchor.
+    const btVector3 lever = bodyA.getWorldTransform().getBasis() * frameA.getOrigin();
+    const btVector3 torque = mirror.feedback.m_appliedTorqueBodyA - lever.cross(force);
+    const btScalar f = force.length(), t = torque.length();
+    if (f <= desc.maxForce && t <= desc.maxTorque)
+        return false;
+    impulse = NxReal(std::max(f, t) * dt);
+    return true;
+}
