@@ -6,7 +6,7 @@
 # blits and pads images itself (through the conversion kit, prophecy).
 # It sits on the player library to hand the player loop its frame operations.
 vorna_library(gfx SUBSYSTEM 7
-  DIRS Runtime/GfxDevice Runtime/GfxDevice/null Runtime/GfxDevice/opengl Runtime/GfxDevice/gles11 Runtime/GfxDevice/threaded
+  DIRS Runtime/GfxDevice Runtime/GfxDevice/null Runtime/GfxDevice/opengl Runtime/GfxDevice/gles11 Runtime/GfxDevice/gles20 Runtime/GfxDevice/threaded
   FILES Runtime/Shaders/FastPropertyName.h Runtime/Shaders/FastPropertyName.cpp
         Runtime/Shaders/EnginePropertyNames.h Runtime/Shaders/EnginePropertyNames.cpp
         Runtime/Shaders/EnginePropertyNameList.h

@@ -119,6 +119,35 @@ struct GraphicsCaps
         bool isAdreno = false;             // "Adreno" (every mesh buffer gets a buffer object)
     } gles11;
 
+    // OpenGL ES 2.0 section, written only by that device's probe.
+    struct GLES20Caps
+    {
+        int maxVertexAttribs = 16;            // bounds every attribute binding
+        int maxVaryingVectors = 0;            // nothing reads it
+        bool hasGLSL = false;
+        bool hasBinaryProgramCache = false;   // always false
+        bool hasDepth24 = false;              // GL_OES_depth24
+        bool hasVertexArrayObject = false;    // nothing reads it
+        bool hasMapBuffer = false;            // GL_OES_mapbuffer and both of its entry points
+        bool useMappedDynamicRings = false;   // always false: the dynamic buffer uses unmapped rings
+        bool hasDebugMarker = false;          // GL_EXT_debug_marker
+        bool hasDiscardFramebuffer = false;   // GL_EXT_discard_framebuffer
+        bool isPowerVROrAdreno = false;       // a Greater alpha test with a tiny reference is dropped
+        bool isPowerVRAdrenoOrMali = false;   // a pending discard clears when the target is bound
+        bool isAdreno = false;                // nothing reads it
+        bool spare0 = false;
+        bool isMali = false;                  // nothing reads it
+        bool isMaliCopy = false;              // nothing reads it
+        bool unused = false;
+        bool useClientIndices = false;        // custom-indexed draws read indices from client memory
+        bool isTegra = false;                 // selects the fragment precision prefix
+        bool spare1 = false;
+        bool hasTextureHalfFloatLinear = false; // nothing reads it
+        bool hasDepthNonlinear = false;       // GL_NV_depth_nonlinear
+        bool hasNVDrawBuffers = false;        // GL_NV_draw_buffers with GL_NV_fbo_color_attachments
+        bool hasAlphaTestQCOM = false;        // the extension and its entry point
+    } gles20;
+
     // Direct3D 11 section: feature-level index 0 = 9_1 ... 2 = 9_3, 3 = 10_0, 4 = 10_1, 5 = 11_0.
     struct D3D11Caps
     {

@@ -10,9 +10,9 @@ namespace
 {
 GLES11FramebufferState s_Framebuffer;
 
-const char* ReadString(GLenum name)
+const char* ReadString(GLESGetStringFn getString, GLenum name)
 {
-    return gGLES11.glGetString != nullptr ? reinterpret_cast<const char*>(gGLES11.glGetString(name)) : nullptr;
+    return getString != nullptr ? reinterpret_cast<const char*>(getString(name)) : nullptr;
 }
 
 // An integer from the driver, or the fallback when the entry is missing or the read fails.
@@ -108,19 +108,21 @@ EngineString ExtractDriverLibraryString(const char* version)
     return expected ? EngineString(at) : EngineString("n/a");
 }
 
-const char* QueryGLESDriverStrings(GraphicsCaps& caps)
+const char* QueryGLESDriverStrings(GraphicsCaps& caps) { return QueryGLESDriverStrings(caps, gGLES11.glGetString); }
+
+const char* QueryGLESDriverStrings(GraphicsCaps& caps, GLESGetStringFn getString)
 {
     caps.vendorID = 0;
     caps.rendererID = 0;
-    const char* renderer = ReadString(GL_RENDERER);
-    const char* vendor = ReadString(GL_VENDOR);
-    const char* version = ReadString(GL_VERSION);
+    const char* renderer = ReadString(getString, GL_RENDERER);
+    const char* vendor = ReadString(getString, GL_VENDOR);
+    const char* version = ReadString(getString, GL_VERSION);
     caps.rendererString = renderer != nullptr ? renderer : "<unknown>";
     caps.vendorString = vendor != nullptr ? vendor : "<unknown>";
     caps.driverVersionString = version != nullptr ? version : "<unknown>";
     caps.driverLibraryString = ExtractDriverLibraryString(version);
     caps.fixedVersionString = caps.driverVersionString;
-    const char* extensions = ReadString(GL_EXTENSIONS);
+    const char* extensions = ReadString(getString, GL_EXTENSIONS);
     LogPrintf("Renderer: %s\n", caps.rendererString.c_str());
     LogPrintf("Vendor:   %s\n", caps.vendorString.c_str());
     LogPrintf("Version:  %s\n", caps.driverVersionString.c_str());

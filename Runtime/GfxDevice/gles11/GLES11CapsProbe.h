@@ -21,6 +21,10 @@ GLES11FramebufferState& GetGLES11FramebufferState();
 // version reads "OpenGL ES<...> <digit...> <library...>"), the log lines and the extension list.
 // Returns the extension list (null when the driver gave none).
 const char* QueryGLESDriverStrings(GraphicsCaps& caps);
+// The same through another device's string query (the OpenGL ES 2.0 table); a null query reads
+// no string.
+typedef const GLubyte* (*GLESGetStringFn)(GLenum name);
+const char* QueryGLESDriverStrings(GraphicsCaps& caps, GLESGetStringFn getString);
 // The text behind the third word of an "OpenGL ES... <digit>..." version string, else "n/a".
 EngineString ExtractDriverLibraryString(const char* version);
 void ProbeGLES11Capabilities(GraphicsCaps& caps);

@@ -1,0 +1,84 @@
+#pragma once
+// GLES20Functions: the typed view of the EGL and OpenGL ES 2.0 entry points through which the
+// OpenGL ES 2.0 device makes every call. The player fills it from its entry-point table once the
+// libraries are loaded; tests fill it from Mesa or with injected answers. An entry that stays
+// null marks a feature as missing (the device tests before it calls).
+//
+// VORNA_GLES20_FUNCTIONS(X) calls X(return type, name, (parameters), (arguments)) per entry.
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#define VORNA_GLES20_EGL_FUNCTIONS(X) \
+    X(EGLint, eglGetError, (), ()) \
+    X(EGLDisplay, eglGetDisplay, (EGLNativeDisplayType display), (display)) \
+    X(EGLBoolean, eglInitialize, (EGLDisplay d, EGLint* major, EGLint* minor), (d, major, minor)) \
+    X(EGLBoolean, eglTerminate, (EGLDisplay d), (d)) \
+    X(EGLBoolean, eglChooseConfig, (EGLDisplay d, const EGLint* attribs, EGLConfig* configs, EGLint size, EGLint* count), \
+      (d, attribs, configs, size, count)) \
+    X(EGLSurface, eglCreateWindowSurface, (EGLDisplay d, EGLConfig c, EGLNativeWindowType w, const EGLint* attribs), \
+      (d, c, w, attribs)) \
+    X(EGLBoolean, eglDestroySurface, (EGLDisplay d, EGLSurface s), (d, s)) \
+    X(EGLContext, eglCreateContext, (EGLDisplay d, EGLConfig c, EGLContext share, const EGLint* attribs), \
+      (d, c, share, attribs)) \
+    X(EGLBoolean, eglDestroyContext, (EGLDisplay d, EGLContext c), (d, c)) \
+    X(EGLBoolean, eglMakeCurrent, (EGLDisplay d, EGLSurface draw, EGLSurface read, EGLContext c), (d, draw, read, c)) \
+    X(EGLBoolean, eglSwapBuffers, (EGLDisplay d, EGLSurface s), (d, s)) \
+    X(__eglMustCastToProperFunctionPointerType, eglGetProcAddress, (const char* name), (name))
+
+#define VORNA_GLES20_GL_FUNCTIONS(X) \
+    X(const GLubyte*, glGetString, (GLenum name), (name)) \
+    X(void, glGetIntegerv, (GLenum pname, GLint* data), (pname, data)) \
+    X(void, glGetFloatv, (GLenum pname, GLfloat* data), (pname, data)) \
+    X(GLenum, glGetError, (), ()) \
+    X(void, glFinish, (), ()) \
+    X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height)) \
+    X(void, glClear, (GLbitfield mask), (mask)) \
+    X(void, glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a)) \
+    X(void, glPixelStorei, (GLenum pname, GLint param), (pname, param)) \
+    X(void, glReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels), \
+      (x, y, width, height, format, type, pixels)) \
+    X(void, glBindTexture, (GLenum target, GLuint texture), (target, texture)) \
+    X(void, glGenTextures, (GLsizei n, GLuint* textures), (n, textures)) \
+    X(void, glDeleteTextures, (GLsizei n, const GLuint* textures), (n, textures)) \
+    X(void, glTexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param)) \
+    X(void, glTexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, \
+                           GLint border, GLenum format, GLenum type, const void* pixels), \
+      (target, level, internalFormat, width, height, border, format, type, pixels)) \
+    X(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer)) \
+    X(void, glGenFramebuffers, (GLsizei n, GLuint* framebuffers), (n, framebuffers)) \
+    X(void, glDeleteFramebuffers, (GLsizei n, const GLuint* framebuffers), (n, framebuffers)) \
+    X(void, glBindRenderbuffer, (GLenum target, GLuint renderbuffer), (target, renderbuffer)) \
+    X(void, glGenRenderbuffers, (GLsizei n, GLuint* renderbuffers), (n, renderbuffers)) \
+    X(void, glDeleteRenderbuffers, (GLsizei n, const GLuint* renderbuffers), (n, renderbuffers)) \
+    X(void, glRenderbufferStorage, (GLenum target, GLenum format, GLsizei width, GLsizei height), \
+      (target, format, width, height)) \
+    X(GLenum, glCheckFramebufferStatus, (GLenum target), (target)) \
+    X(void, glFramebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level), \
+      (target, attachment, textarget, texture, level)) \
+    X(void, glFramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer), \
+      (target, attachment, rbtarget, renderbuffer))
+
+// The OES buffer-mapping pair: no ES 2.0 library here exports them.
+#define VORNA_GLES20_OES_FUNCTIONS(X) \
+    X(void*, glMapBufferOES, (GLenum target, GLenum access), (target, access)) \
+    X(GLboolean, glUnmapBufferOES, (GLenum target), (target))
+
+#define VORNA_GLES20_FUNCTIONS(X) VORNA_GLES20_EGL_FUNCTIONS(X) VORNA_GLES20_GL_FUNCTIONS(X) VORNA_GLES20_OES_FUNCTIONS(X)
+
+struct GLES20Functions
+{
+#define VORNA_GLES20_MEMBER(ret, name, params, args) ret(*name) params = nullptr;
+    VORNA_GLES20_FUNCTIONS(VORNA_GLES20_MEMBER)
+#undef VORNA_GLES20_MEMBER
+};
+
+extern GLES20Functions gGLES20;
+
+// Looks up one entry point by name; null when it is missing.
+typedef void* (*GLES20ProcLookupFn)(const char* name);
+// Fills every entry of the table from the lookup (missing ones become null).
+void LoadGLES20FunctionTable(GLES20Functions& table, GLES20ProcLookupFn lookup);
+// An extension entry point through the table's eglGetProcAddress; null without one. Callers cache
+// a non-null answer.
+void* GetGLES20ExtensionFunction(const char* name);
