@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 
@@ -27,6 +28,7 @@ TEST(OnRenderObject, EachBehaviourOnceInJoiningOrderAlsoWhenOneLeavesDuringItsCa
     ScriptWorld world;
     const MonoBehaviourHostServices savedHost = GetMonoBehaviourHostServices();
     const CameraRenderServices savedRender = GetCameraRenderServices();
+    const RenderTextureServices savedTextures = GetRenderTextureServices();
     InstallCameraRendering();
     RenderManager* manager = static_cast<RenderManager*>(Object::Produce(CLASS_RenderManager));
     SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
@@ -50,6 +52,9 @@ TEST(OnRenderObject, EachBehaviourOnceInJoiningOrderAlsoWhenOneLeavesDuringItsCa
 
     SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
     DestroySingleObject(manager);
+    // What the installer set beside the callbacks: no camera render function, the texture services.
+    RenderManager::SetCameraRenderFunction(nullptr);
+    GetRenderTextureServices() = savedTextures;
     GetCameraRenderServices() = savedRender;
     SetMonoBehaviourHostServices(savedHost);
 }
