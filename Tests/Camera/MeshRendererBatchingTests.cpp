@@ -71,7 +71,7 @@ public:
     std::vector<float> singleScales;
 };
 
-struct MeshSpec
+struct MeshShape
 {
     UInt32 vertices;     // all used by the sub-mesh
     UInt32 indices;      // of sub-mesh 0
@@ -103,12 +103,12 @@ protected:
     }
     // Vertices on a line; indices run 0, 1, ..., vertices - 1, 0, ... and end on the last vertex, so
     // the sub-mesh covers every vertex. For a static batch the combined mesh holds several such sub-meshes.
-    Mesh* MakeMesh(const std::vector<MeshSpec>& subMeshes)
+    Mesh* MakeMesh(const std::vector<MeshShape>& subMeshes)
     {
         Mesh* mesh = CreateObjectFromCode<Mesh>();
         meshes.push_back(mesh);
         UInt32 total = 0;
-        for (const MeshSpec& s : subMeshes)
+        for (const MeshShape& s : subMeshes)
             total += s.vertices;
         std::vector<Vector3f> positions(total), normals(total, Vector3f(0, 0, 1));
         std::vector<Vector2f> uvs(total, Vector2f(0, 0));
@@ -151,20 +151,20 @@ protected:
         d.xformType = xformType;
         return d;
     }
-    // One renderer per spec, all dynamic candidates.
-    std::vector<BatchInstanceData> DynamicRun(const std::vector<MeshSpec>& specs, int xformType = 0)
+    // One renderer per shape, all dynamic candidates.
+    std::vector<BatchInstanceData> DynamicRun(const std::vector<MeshShape>& shapes, int xformType = 0)
     {
         std::vector<BatchInstanceData> run;
-        for (const MeshSpec& s : specs)
+        for (const MeshShape& s : shapes)
             run.push_back(Instance(MakeRenderer(MakeMesh({ s })), xformType));
         return run;
     }
     // Members of one combined mesh, one sub-mesh each.
-    std::vector<BatchInstanceData> StaticRun(const std::vector<MeshSpec>& specs)
+    std::vector<BatchInstanceData> StaticRun(const std::vector<MeshShape>& shapes)
     {
-        Mesh* combined = MakeMesh(specs);
+        Mesh* combined = MakeMesh(shapes);
         std::vector<BatchInstanceData> run;
-        for (size_t i = 0; i < specs.size(); ++i)
+        for (size_t i = 0; i < shapes.size(); ++i)
             run.push_back(Instance(MakeRenderer(combined, int(i))));
         return run;
     }
@@ -183,23 +183,23 @@ protected:
     std::vector<Mesh*> meshes;
 };
 
-MeshSpec Tri(UInt32 vertices, UInt32 indices) { return MeshSpec{ vertices, indices }; }
-MeshSpec Strip(UInt32 vertices, UInt32 indices) { return MeshSpec{ vertices, indices, kTopologyTriangleStrip }; }
-std::vector<MeshSpec> Repeat(const MeshSpec& s, size_t n) { return std::vector<MeshSpec>(n, s); }
+MeshShape Tri(UInt32 vertices, UInt32 indices) { return MeshShape{ vertices, indices }; }
+MeshShape Strip(UInt32 vertices, UInt32 indices) { return MeshShape{ vertices, indices, kTopologyTriangleStrip }; }
+std::vector<MeshShape> Repeat(const MeshShape& s, size_t n) { return std::vector<MeshShape>(n, s); }
 }  // namespace
 
 TEST_F(MeshRendererBatchingTest, RunsBatchAndSplitWhereTheLimitsSay)
 {
-    std::vector<MeshSpec> nearlyFull = Repeat(Tri(300, 3), 218);  // 65400 vertices
+    std::vector<MeshShape> nearlyFull = Repeat(Tri(300, 3), 218);  // 65400 vertices
     nearlyFull.push_back(Tri(135, 3));                             // 65535: still fits
-    std::vector<MeshSpec> overFull = Repeat(Tri(300, 3), 218);
+    std::vector<MeshShape> overFull = Repeat(Tri(300, 3), 218);
     overFull.push_back(Tri(136, 3));  // 65536: starts the next run
     overFull.push_back(Tri(136, 3));
     struct Case
     {
         const char* what;
         bool isStatic;
-        std::vector<MeshSpec> specs;
+        std::vector<MeshShape> shapes;
         const char* expected;
     };
     const Case cases[] = {
@@ -214,11 +214,11 @@ TEST_F(MeshRendererBatchingTest, RunsBatchAndSplitWhereTheLimitsSay)
         // Strips: 15999 + 1 and 15999 + 3 is 32002; 15998 + 1 and 15998 + 3 is 32000.
         { "static strips over", true, { Strip(4, 15999), Strip(4, 15999) }, "1 1" },
         { "static strips at the limit", true, { Strip(4, 15998), Strip(4, 15998) }, "S2" },
-        { "line topology", false, { MeshSpec{ 4, 4, kTopologyLines }, MeshSpec{ 4, 4, kTopologyLines } }, "1 1" },
-        { "compressed mesh", false, { MeshSpec{ 4, 6, kTopologyTriangles, 1 }, Tri(4, 6) }, "1 1" },
+        { "line topology", false, { MeshShape{ 4, 4, kTopologyLines }, MeshShape{ 4, 4, kTopologyLines } }, "1 1" },
+        { "compressed mesh", false, { MeshShape{ 4, 6, kTopologyTriangles, 1 }, Tri(4, 6) }, "1 1" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, Render(c.isStatic ? StaticRun(c.specs) : DynamicRun(c.specs))) << c.what;
+        EXPECT_EQ(c.expected, Render(c.isStatic ? StaticRun(c.shapes) : DynamicRun(c.shapes))) << c.what;
 }
 
 TEST_F(MeshRendererBatchingTest, FourChannelsLimitTheVertexCountTo225)
