@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/gles11/GLES11Context.h"
 #include "Platform/Win32/GDI.h"
+#include "Runtime/GfxDevice/gles11/EGLWindowContextSteps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -61,41 +62,10 @@ bool CreateGLES11WindowContext(HWND window)
         return Fail("GLES11: eglGetDisplay failed\n");
 
     QuitFlagHold hold;
-    EGLint major = 0, minor = 0;
-    if (egl.eglInitialize == nullptr || !egl.eglInitialize(s_Context.display, &major, &minor))
-        return Fail("GLES11: eglInitialize failed\n");
-    EGLint found = 0;
-    if (egl.eglChooseConfig == nullptr ||
-        !egl.eglChooseConfig(s_Context.display, configAttributes, &s_Context.config, 1, &found) || found < 1)
-        return Fail("GLES11: eglChooseConfig failed\n");
-    if (egl.eglCreateWindowSurface != nullptr)
-        s_Context.surface = egl.eglCreateWindowSurface(s_Context.display, s_Context.config,
-                                                       reinterpret_cast<EGLNativeWindowType>(window), nullptr);
-    if (s_Context.surface == nullptr)
-        return Fail("GLES11: eglCreateWindowSurface failed\n");
-    if (egl.eglCreateContext != nullptr)
-        s_Context.context = egl.eglCreateContext(s_Context.display, s_Context.config, nullptr, contextAttributes);
-    if (s_Context.context == nullptr)
-        return Fail("GLES11: eglCreateContext failed\n");
-    if (egl.eglMakeCurrent == nullptr ||
-        !egl.eglMakeCurrent(s_Context.display, s_Context.surface, s_Context.surface, s_Context.context))
-        return Fail("GLES11: eglMakeCurrent failed\n");
-    return true;
+    return CompleteEGLWindowContext(egl, s_Context, window, "GLES11", configAttributes, contextAttributes);
 }
 
 void DestroyGLES11Context()
 {
-    const GLES11Functions& egl = gGLES11;
-    if (s_Context.display != nullptr)
-    {
-        if (egl.eglMakeCurrent != nullptr)
-            egl.eglMakeCurrent(s_Context.display, nullptr, nullptr, nullptr);
-        if (egl.eglDestroyContext != nullptr && s_Context.context != nullptr)
-            egl.eglDestroyContext(s_Context.display, s_Context.context);
-        if (egl.eglDestroySurface != nullptr && s_Context.surface != nullptr)
-            egl.eglDestroySurface(s_Context.display, s_Context.surface);
-        if (egl.eglTerminate != nullptr)
-            egl.eglTerminate(s_Context.display);
-    }
-    s_Context = GLES11ContextRecord();
+    DestroyEGLWindowContext(gGLES11, s_Context);
 }

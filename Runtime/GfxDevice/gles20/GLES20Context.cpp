@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/gles20/GLES20Context.h"
 #include "Platform/Win32/GDI.h"
 #include "Runtime/GfxDevice/gles11/GLES11Context.h"
+#include "Runtime/GfxDevice/gles11/EGLWindowContextSteps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -68,41 +69,10 @@ bool CreateEGLWindowContext(HWND window)
         return Fail("GLES20: eglGetDisplay failed\n");
 
     QuitFlagHold hold;
-    EGLint major = 0, minor = 0;
-    if (egl.eglInitialize == nullptr || !egl.eglInitialize(s_Context.display, &major, &minor))
-        return Fail("GLES20: eglInitialize failed\n");
-    EGLint found = 0;
-    if (egl.eglChooseConfig == nullptr ||
-        !egl.eglChooseConfig(s_Context.display, configAttributes, &s_Context.config, 1, &found) || found < 1)
-        return Fail("GLES20: eglChooseConfig failed\n");
-    if (egl.eglCreateWindowSurface != nullptr)
-        s_Context.surface = egl.eglCreateWindowSurface(s_Context.display, s_Context.config,
-                                                       reinterpret_cast<EGLNativeWindowType>(window), nullptr);
-    if (s_Context.surface == nullptr)
-        return Fail("GLES20: eglCreateWindowSurface failed\n");
-    if (egl.eglCreateContext != nullptr)
-        s_Context.context = egl.eglCreateContext(s_Context.display, s_Context.config, nullptr, contextAttributes);
-    if (s_Context.context == nullptr)
-        return Fail("GLES20: eglCreateContext failed\n");
-    if (egl.eglMakeCurrent == nullptr ||
-        !egl.eglMakeCurrent(s_Context.display, s_Context.surface, s_Context.surface, s_Context.context))
-        return Fail("GLES20: eglMakeCurrent failed\n");
-    return true;
+    return CompleteEGLWindowContext(egl, s_Context, window, "GLES20", configAttributes, contextAttributes);
 }
 
 void DestroyEGLContext()
 {
-    const GLES20Functions& egl = gGLES20;
-    if (s_Context.display != nullptr)
-    {
-        if (egl.eglMakeCurrent != nullptr)
-            egl.eglMakeCurrent(s_Context.display, nullptr, nullptr, nullptr);
-        if (egl.eglDestroyContext != nullptr && s_Context.context != nullptr)
-            egl.eglDestroyContext(s_Context.display, s_Context.context);
-        if (egl.eglDestroySurface != nullptr && s_Context.surface != nullptr)
-            egl.eglDestroySurface(s_Context.display, s_Context.surface);
-        if (egl.eglTerminate != nullptr)
-            egl.eglTerminate(s_Context.display);
-    }
-    s_Context = GLES20ContextRecord();
+    DestroyEGLWindowContext(gGLES20, s_Context);
 }
