@@ -1,5 +1,5 @@
 #include "PlatformDependent/WinPlayer/PlayerSubsystemSetup.h"
-#include "PlatformDependent/WinPlayer/PlayerGLES11Device.h"
+#include "PlatformDependent/WinPlayer/PlayerGLESDevices.h"
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
 #include "PlatformDependent/Win/Input.h"
 #include "PlatformDependent/Win/MonoLoader.h"
@@ -299,6 +299,7 @@ void InstallPlayerSubsystems()
     InstallGfxDevicePlayerLoopServices();
     SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateOpenGLDevice);
     SetRealGfxDeviceCreator(kGfxDeviceKindGLES11, &CreateOpenGLES11Device);
+    SetRealGfxDeviceCreator(kGfxDeviceKindGLES20, &CreateOpenGLES20Device);
     // The device is made behind the client (threaded unless the settings or command line say otherwise).
     SetClientGfxDeviceFactory(&CreateGfxClientDevice);
     GfxFrameStatistics::SetTimeSource(&GfxStatisticsTime);

@@ -222,6 +222,11 @@ int GetFramebufferColorFormat()
 {
     const int red = ReadInteger(GL_RED_BITS, 0), green = ReadInteger(GL_GREEN_BITS, 0);
     const int blue = ReadInteger(GL_BLUE_BITS, 0), alpha = ReadInteger(GL_ALPHA_BITS, 0);
+    return RenderTextureFormatFromChannelBits(red, green, blue, alpha);
+}
+
+int RenderTextureFormatFromChannelBits(int red, int green, int blue, int alpha)
+{
     if (red == 4 && green == 4 && blue == 4 && alpha == 4)
         return 5;
     if (red == 5 && green == 5 && blue == 5 && alpha == 1)

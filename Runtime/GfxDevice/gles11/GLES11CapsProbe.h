@@ -31,6 +31,8 @@ void ProbeGLES11Capabilities(GraphicsCaps& caps);
 // Render-texture format of the default framebuffer from its channel bits (5 for 4-4-4-4, 6 for
 // 5-5-5-1, 4 for 5-6-5-0, else 0).
 int GetFramebufferColorFormat();
+// The same rule for given channel bit counts (shared by both OpenGL ES devices).
+int RenderTextureFormatFromChannelBits(int red, int green, int blue, int alpha);
 // The active colour surface's format, or the default framebuffer's.
 int GetCurrentColorFormat();
 // GetCurrentColorFormat when render textures of it are supported, else ARGB32 (0).

@@ -30,6 +30,8 @@
     X(const GLubyte*, glGetString, (GLenum name), (name)) \
     X(void, glGetIntegerv, (GLenum pname, GLint* data), (pname, data)) \
     X(void, glGetFloatv, (GLenum pname, GLfloat* data), (pname, data)) \
+    X(void, glGetBooleanv, (GLenum pname, GLboolean* data), (pname, data)) \
+    X(GLboolean, glIsEnabled, (GLenum cap), (cap)) \
     X(GLenum, glGetError, (), ()) \
     X(void, glFinish, (), ()) \
     X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height)) \
@@ -57,7 +59,71 @@
     X(void, glFramebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level), \
       (target, attachment, textarget, texture, level)) \
     X(void, glFramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer), \
-      (target, attachment, rbtarget, renderbuffer))
+      (target, attachment, rbtarget, renderbuffer)) \
+    X(void, glFlush, (), ()) \
+    X(void, glEnable, (GLenum cap), (cap)) \
+    X(void, glDisable, (GLenum cap), (cap)) \
+    X(void, glClearDepthf, (GLfloat depth), (depth)) \
+    X(void, glClearStencil, (GLint s), (s)) \
+    X(void, glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a)) \
+    X(void, glDepthMask, (GLboolean flag), (flag)) \
+    X(void, glDepthFunc, (GLenum func), (func)) \
+    X(void, glBlendFuncSeparate, (GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha), \
+      (srcRGB, dstRGB, srcAlpha, dstAlpha)) \
+    X(void, glBlendEquationSeparate, (GLenum modeRGB, GLenum modeAlpha), (modeRGB, modeAlpha)) \
+    X(void, glStencilFunc, (GLenum func, GLint ref, GLuint mask), (func, ref, mask)) \
+    X(void, glStencilOp, (GLenum fail, GLenum zfail, GLenum zpass), (fail, zfail, zpass)) \
+    X(void, glStencilFuncSeparate, (GLenum face, GLenum func, GLint ref, GLuint mask), (face, func, ref, mask)) \
+    X(void, glStencilOpSeparate, (GLenum face, GLenum fail, GLenum zfail, GLenum zpass), (face, fail, zfail, zpass)) \
+    X(void, glStencilMask, (GLuint mask), (mask)) \
+    X(void, glCullFace, (GLenum mode), (mode)) \
+    X(void, glFrontFace, (GLenum mode), (mode)) \
+    X(void, glPolygonOffset, (GLfloat factor, GLfloat units), (factor, units)) \
+    X(void, glScissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height)) \
+    X(void, glActiveTexture, (GLenum texture), (texture)) \
+    X(GLuint, glCreateProgram, (), ()) \
+    X(void, glDeleteProgram, (GLuint program), (program)) \
+    X(void, glUseProgram, (GLuint program), (program)) \
+    X(GLuint, glCreateShader, (GLenum type), (type)) \
+    X(void, glDeleteShader, (GLuint shader), (shader)) \
+    X(void, glShaderSource, (GLuint shader, GLsizei count, const GLchar* const* text, const GLint* length), \
+      (shader, count, text, length)) \
+    X(void, glCompileShader, (GLuint shader), (shader)) \
+    X(void, glGetShaderiv, (GLuint shader, GLenum pname, GLint* value), (shader, pname, value)) \
+    X(void, glGetShaderInfoLog, (GLuint shader, GLsizei size, GLsizei* length, GLchar* log), \
+      (shader, size, length, log)) \
+    X(void, glGetShaderSource, (GLuint shader, GLsizei size, GLsizei* length, GLchar* source), \
+      (shader, size, length, source)) \
+    X(void, glAttachShader, (GLuint program, GLuint shader), (program, shader)) \
+    X(void, glLinkProgram, (GLuint program), (program)) \
+    X(void, glGetProgramiv, (GLuint program, GLenum pname, GLint* value), (program, pname, value)) \
+    X(void, glGetProgramInfoLog, (GLuint program, GLsizei size, GLsizei* length, GLchar* log), \
+      (program, size, length, log)) \
+    X(void, glBindAttribLocation, (GLuint program, GLuint index, const GLchar* name), (program, index, name)) \
+    X(GLint, glGetAttribLocation, (GLuint program, const GLchar* name), (program, name)) \
+    X(void, glGetActiveAttrib, (GLuint program, GLuint index, GLsizei size, GLsizei* length, GLint* count, \
+                                GLenum* type, GLchar* name), \
+      (program, index, size, length, count, type, name)) \
+    X(void, glGetActiveUniform, (GLuint program, GLuint index, GLsizei size, GLsizei* length, GLint* count, \
+                                 GLenum* type, GLchar* name), \
+      (program, index, size, length, count, type, name)) \
+    X(GLint, glGetUniformLocation, (GLuint program, const GLchar* name), (program, name)) \
+    X(void, glUniform1i, (GLint location, GLint value), (location, value)) \
+    X(void, glUniform1fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, glUniform2fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, glUniform3fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, glUniform4fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, glUniformMatrix3fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value), \
+      (location, count, transpose, value)) \
+    X(void, glUniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value), \
+      (location, count, transpose, value)) \
+    X(void, glEnableVertexAttribArray, (GLuint index), (index)) \
+    X(void, glDisableVertexAttribArray, (GLuint index), (index)) \
+    X(void, glVertexAttribPointer, (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, \
+                                    const void* pointer), \
+      (index, size, type, normalized, stride, pointer)) \
+    X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count)) \
+    X(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices), (mode, count, type, indices))
 
 // The OES buffer-mapping pair: no ES 2.0 library here exports them.
 #define VORNA_GLES20_OES_FUNCTIONS(X) \
@@ -82,3 +148,9 @@ void LoadGLES20FunctionTable(GLES20Functions& table, GLES20ProcLookupFn lookup);
 // An extension entry point through the table's eglGetProcAddress; null without one. Callers cache
 // a non-null answer.
 void* GetGLES20ExtensionFunction(const char* name);
+
+// glAlphaFuncQCOM of GL_QCOM_alpha_test (looked up through GetGLES20ExtensionFunction).
+typedef void (*GLES20AlphaFuncQCOMFn)(GLenum func, GLclampf ref);
+#ifndef GL_ALPHA_TEST_QCOM
+#define GL_ALPHA_TEST_QCOM 0x0BC0
+#endif
