@@ -108,6 +108,7 @@
                                  GLenum* type, GLchar* name), \
       (program, index, size, length, count, type, name)) \
     X(GLint, glGetUniformLocation, (GLuint program, const GLchar* name), (program, name)) \
+    X(void, glGetUniformiv, (GLuint program, GLint location, GLint* value), (program, location, value)) \
     X(void, glUniform1i, (GLint location, GLint value), (location, value)) \
     X(void, glUniform1fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
     X(void, glUniform2fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
