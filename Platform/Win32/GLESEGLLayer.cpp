@@ -43,13 +43,14 @@ EGLBoolean EGLAPIENTRY LayerTerminate(EGLDisplay display)
     return display == EGLConnection::CurrentDisplay() ? EGL_TRUE : eglTerminate(display);
 }
 
-EGLBoolean EGLAPIENTRY LayerChooseConfig(EGLDisplay display, const EGLint* attributes, EGLConfig* configs,
-                                         EGLint size, EGLint* count)
+// The config of the window's visual with the client API's renderable bit.
+EGLBoolean ChooseConfig(EGLint renderable, EGLDisplay display, const EGLint* attributes, EGLConfig* configs,
+                        EGLint size, EGLint* count)
 {
     if (count == nullptr)
         return EGL_FALSE;
     const unsigned long native = EGLConnection::NativeWindow(s_Window);
-    std::vector<EGLint> wanted = Replace(attributes, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT);
+    std::vector<EGLint> wanted = Replace(attributes, EGL_RENDERABLE_TYPE, renderable);
     // Mesa's X11 configs are natively renderable: "not native" would match none of them.
     wanted = Replace(wanted.data(), EGL_NATIVE_RENDERABLE, EGL_DONT_CARE);
     if (native == 0)
@@ -96,19 +97,41 @@ EGLSurface EGLAPIENTRY LayerCreateWindowSurface(EGLDisplay display, EGLConfig co
     return eglCreatePbufferSurface(display, config, size);
 }
 
+EGLContext CreateContext(EGLint clientVersion, EGLDisplay display, EGLConfig config, EGLContext share,
+                         const EGLint* attributes)
+{
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const std::vector<EGLint> version = Replace(attributes, EGL_CONTEXT_CLIENT_VERSION, clientVersion);
+    return eglCreateContext(display, config, share, version.data());
+}
+
+template <EGLint kRenderable>
+EGLBoolean EGLAPIENTRY LayerChooseConfig(EGLDisplay display, const EGLint* attributes, EGLConfig* configs,
+                                         EGLint size, EGLint* count)
+{
+    return ChooseConfig(kRenderable, display, attributes, configs, size, count);
+}
+
+template <EGLint kClientVersion>
 EGLContext EGLAPIENTRY LayerCreateContext(EGLDisplay display, EGLConfig config, EGLContext share,
                                           const EGLint* attributes)
 {
-    eglBindAPI(EGL_OPENGL_ES_API);
-    const std::vector<EGLint> version = Replace(attributes, EGL_CONTEXT_CLIENT_VERSION, 1);
-    return eglCreateContext(display, config, share, version.data());
+    return CreateContext(kClientVersion, display, config, share, attributes);
 }
 }
 
 const ModuleExport kGLES1EGLExports[kGLES1EGLExportCount] = {
     {"eglGetDisplay", Export(&LayerGetDisplay)},
     {"eglTerminate", Export(&LayerTerminate)},
-    {"eglChooseConfig", Export(&LayerChooseConfig)},
+    {"eglChooseConfig", Export(&LayerChooseConfig<EGL_OPENGL_ES_BIT>)},
     {"eglCreateWindowSurface", Export(&LayerCreateWindowSurface)},
-    {"eglCreateContext", Export(&LayerCreateContext)},
+    {"eglCreateContext", Export(&LayerCreateContext<1>)},
+};
+
+const ModuleExport kGLES2EGLExports[kGLES2EGLExportCount] = {
+    {"eglGetDisplay", Export(&LayerGetDisplay)},
+    {"eglTerminate", Export(&LayerTerminate)},
+    {"eglChooseConfig", Export(&LayerChooseConfig<EGL_OPENGL_ES2_BIT>)},
+    {"eglCreateWindowSurface", Export(&LayerCreateWindowSurface)},
+    {"eglCreateContext", Export(&LayerCreateContext<2>)},
 };

@@ -12,3 +12,7 @@
 
 constexpr size_t kGLES1EGLExportCount = 5;
 extern const ModuleExport kGLES1EGLExports[kGLES1EGLExportCount];
+// The same five for the OpenGL ES 2.0 pair's EGL module ("libEGL.dll"): the renderable type and
+// client version asked for become those of OpenGL ES 2.0.
+constexpr size_t kGLES2EGLExportCount = 5;
+extern const ModuleExport kGLES2EGLExports[kGLES2EGLExportCount];

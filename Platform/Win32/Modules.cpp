@@ -34,7 +34,7 @@ const ModuleMapEntry kLayerModules[] = {
     {"xinput1_3.dll", nullptr, kXInputExports, 1, &OpenXInputModule, &CloseXInputModule},
     {"libGLES_CM.dll", kGLES1Libraries, kGLES1EGLExports, kGLES1EGLExportCount, nullptr, nullptr},
     {"libGLESv2.dll", kGLES2Libraries, nullptr, 0, nullptr, nullptr},
-    {"libEGL.dll", kEGLLibraries, nullptr, 0, nullptr, nullptr},
+    {"libEGL.dll", kEGLLibraries, kGLES2EGLExports, kGLES2EGLExportCount, nullptr, nullptr},
     {"shell32.dll", nullptr, kShellExports, 1, nullptr, nullptr},
     {"kernel32", nullptr, kKernelExports, 1, nullptr, nullptr},
     {"kernel32.dll", nullptr, kKernelExports, 1, nullptr, nullptr},

@@ -17,6 +17,17 @@ const int kUniformNameSize = 1024;
 #define VORNA_KEY_FIELD(field)     \
     if (a.field != b.field)        \
         return a.field < b.field;
+// The fields both the program and the vertex-shader orders begin with.
+#define VORNA_VERTEX_KEY_HEAD                 \
+    VORNA_KEY_FIELD(lighting)                 \
+    VORNA_KEY_FIELD(separateSpecular)         \
+    VORNA_KEY_FIELD(allLightsDirectional)     \
+    VORNA_KEY_FIELD(lightCount)               \
+    VORNA_KEY_FIELD(useConstantColor)         \
+    VORNA_KEY_FIELD(colorMaterialAmbientDiffuse) \
+    VORNA_KEY_FIELD(colorMaterialEmission)    \
+    VORNA_KEY_FIELD(fogMode)                  \
+    VORNA_KEY_FIELD(unitCount)
 
 int Units(const FixedFunctionStateGLES20& key)
 {
@@ -63,15 +74,7 @@ FixedFunctionStateGLES20::FixedFunctionStateGLES20()
 
 bool FixedFunctionProgramKeyLess::operator()(const FixedFunctionStateGLES20& a, const FixedFunctionStateGLES20& b) const
 {
-    VORNA_KEY_FIELD(lighting)
-    VORNA_KEY_FIELD(separateSpecular)
-    VORNA_KEY_FIELD(allLightsDirectional)
-    VORNA_KEY_FIELD(lightCount)
-    VORNA_KEY_FIELD(useConstantColor)
-    VORNA_KEY_FIELD(colorMaterialAmbientDiffuse)
-    VORNA_KEY_FIELD(colorMaterialEmission)
-    VORNA_KEY_FIELD(fogMode)
-    VORNA_KEY_FIELD(unitCount)
+    VORNA_VERTEX_KEY_HEAD
     for (int unit = 0; unit < Units(a); ++unit)
     {
         VORNA_KEY_FIELD(isCube[unit])
@@ -86,15 +89,7 @@ bool FixedFunctionProgramKeyLess::operator()(const FixedFunctionStateGLES20& a, 
 
 bool FixedFunctionVertexKeyLess::operator()(const FixedFunctionStateGLES20& a, const FixedFunctionStateGLES20& b) const
 {
-    VORNA_KEY_FIELD(lighting)
-    VORNA_KEY_FIELD(separateSpecular)
-    VORNA_KEY_FIELD(allLightsDirectional)
-    VORNA_KEY_FIELD(lightCount)
-    VORNA_KEY_FIELD(useConstantColor)
-    VORNA_KEY_FIELD(colorMaterialAmbientDiffuse)
-    VORNA_KEY_FIELD(colorMaterialEmission)
-    VORNA_KEY_FIELD(fogMode)
-    VORNA_KEY_FIELD(unitCount)
+    VORNA_VERTEX_KEY_HEAD
     for (int unit = 0; unit < Units(a); ++unit)
     {
         VORNA_KEY_FIELD(isCube[unit])
@@ -119,6 +114,7 @@ bool FixedFunctionFragmentKeyLess::operator()(const FixedFunctionStateGLES20& a,
     VORNA_KEY_FIELD(alphaTest)
     return false;
 }
+#undef VORNA_VERTEX_KEY_HEAD
 #undef VORNA_KEY_FIELD
 
 GLuint LinkFixedFunctionProgram(GLuint vertexShader, GLuint fragmentShader, GpuProgramParamList& params)

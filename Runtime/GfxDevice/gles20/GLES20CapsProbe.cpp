@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/gles20/GLES20CapsProbe.h"
 #include <algorithm>
 #include "Runtime/GfxDevice/gles11/GLES11CapsProbe.h"
+#include "Runtime/GfxDevice/gles20/GLES20TimerQueryPool.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 
 namespace
@@ -188,6 +189,8 @@ void ProbeGLES20Capabilities(GraphicsCaps& caps)
     es.hasDebugMarker = has("GL_EXT_debug_marker");
     es.hasDiscardFramebuffer = has("GL_EXT_discard_framebuffer");
     es.hasTextureHalfFloatLinear = has("GL_OES_texture_half_float_linear");
+
+    caps.hasTimerQuery = ProbeGLES20TimerQuery(extensions);
 
     es.maxVertexAttribs = ReadInteger(GL_MAX_VERTEX_ATTRIBS, es.maxVertexAttribs);
     es.maxVaryingVectors = ReadInteger(GL_MAX_VARYING_VECTORS, es.maxVaryingVectors);

@@ -1,10 +1,12 @@
 // The OpenGL ES 2.0 capability probe against injected driver answers: limits and their clamps,
 // extension combinations, driver families and capabilities whose entry points are missing.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/gles20/GLES20CapsProbe.h"
+#include "Runtime/GfxDevice/gles20/GLES20TimerQueryPool.h"
 
 namespace
 {
@@ -250,4 +252,43 @@ TEST_F(GLES20ProbeTest, FixedValuesAndExtensionFlags)
     EXPECT_FALSE(caps.hasStencilInDepthTexture);
     EXPECT_FALSE(caps.hasBlendMinMax);
     EXPECT_EQ(16, caps.gles20.maxVertexAttribs);
+}
+
+namespace
+{
+int s_GeneratedQueries = 0;
+void FakeGenQueries(GLsizei n, GLuint* ids)
+{
+    s_GeneratedQueries += n;
+    for (GLsizei i = 0; i < n; ++i)
+        ids[i] = GLuint(100 + i);
+}
+void FakeQueryEntry() {}
+__eglMustCastToProperFunctionPointerType AnsweringGetProcAddress(const char* name)
+{
+    if (std::string(name) == "glGenQueriesEXT")
+        return reinterpret_cast<__eglMustCastToProperFunctionPointerType>(&FakeGenQueries);
+    return &FakeQueryEntry;
+}
+}
+
+TEST_F(GLES20ProbeTest, TimerQueriesNeedTheExtensionAndAllFiveEntryPoints)
+{
+    s_GeneratedQueries = 0;
+    m_Driver.extensions = "GL_EXT_disjoint_timer_query";
+    EXPECT_FALSE(Probe().hasTimerQuery);
+    EXPECT_TRUE(m_Driver.lookups.empty() ||
+                std::find(m_Driver.lookups.begin(), m_Driver.lookups.end(), "glGenQueriesEXT") == m_Driver.lookups.end());
+
+    // Listed, but the lookup answers null: off, and no name is generated through a null entry.
+    m_Driver.extensions = "GL_NV_timer_query";
+    EXPECT_FALSE(Probe().hasTimerQuery);
+    EXPECT_NE(m_Driver.lookups.end(), std::find(m_Driver.lookups.begin(), m_Driver.lookups.end(), "glGetQueryObjectuivEXT"));
+    EXPECT_EQ(0, s_GeneratedQueries);
+
+    gGLES20.eglGetProcAddress = &AnsweringGetProcAddress;
+    EXPECT_TRUE(Probe().hasTimerQuery);
+    EXPECT_EQ(128, s_GeneratedQueries);
+    EXPECT_EQ(0, GetGLES20TimerQueryPool().slot);
+    EXPECT_EQ(227u, GetGLES20TimerQueryPool().names[127]);
 }

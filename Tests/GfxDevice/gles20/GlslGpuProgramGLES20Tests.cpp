@@ -2,9 +2,11 @@
 // unbalanced texts), compilation and its log on Mesa's strict ES 2.0 compiler, attribute
 // binding, the parameter list from the active uniforms and the fog variants' pixels.
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/GfxDevice/gles20/GlslGpuProgramGLES20.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ProgramVariant.h"
@@ -358,4 +360,47 @@ TEST_F(GLES20ProgramTest, AVariantWhosePatchFailsFallsBackForGood)
     EXPECT_EQ(0, calls.Count("glCreateProgram"));
     EXPECT_EQ(0, calls.Count("glCreateShader"));
     EXPECT_EQ(0u, program.GetProgramName(kFogExp));
+}
+
+namespace
+{
+// A driver that fills every name buffer to its end without a terminator and claims a length
+// beyond it.
+void OverlongUniform(GLuint, GLuint, GLsizei size, GLsizei* length, GLint* count, GLenum* type, GLchar* name)
+{
+    std::memset(name, 'u', size_t(size));
+    *length = size + 100;
+    *count = 1;
+    *type = GL_FLOAT_VEC4;
+}
+void OverlongAttribute(GLuint, GLuint, GLsizei size, GLsizei* length, GLint* count, GLenum* type, GLchar* name)
+{
+    std::memset(name, 'a', size_t(size));
+    *length = size;
+    *count = 1;
+    *type = GL_FLOAT_VEC4;
+}
+std::vector<std::string> s_BoundNames;
+}
+
+TEST(GLES20ProgramNames, NamesFillingTheDriversBuffersAreCutInside)
+{
+    const GLES20Functions saved = gGLES20;
+    gGLES20 = MakeDoNothingGLES20Functions();
+    gGLES20.glGetProgramiv = [](GLuint, GLenum, GLint* value) { *value = 1; };
+    gGLES20.glGetActiveUniform = &OverlongUniform;
+    gGLES20.glGetActiveAttrib = &OverlongAttribute;
+    gGLES20.glGetUniformLocation = [](GLuint, const GLchar* name) -> GLint { return GLint(std::strlen(name)); };
+    gGLES20.glGetAttribLocation = [](GLuint, const GLchar*) -> GLint { return 4; };
+    gGLES20.glBindAttribLocation = [](GLuint, GLuint, const GLchar* name) { s_BoundNames.push_back(name); };
+    s_BoundNames.clear();
+
+    GpuProgramParamList params;
+    BuildParameterList(1, params);
+    ASSERT_EQ(1u, params.GetValueParams().size());
+    EXPECT_EQ(1023, params.GetValueParams()[0].index);
+    CopyAttributeBindings(2, 1);
+    ASSERT_EQ(1u, s_BoundNames.size());
+    EXPECT_EQ(255u, s_BoundNames[0].size());
+    gGLES20 = saved;
 }
