@@ -10,8 +10,6 @@
 
 namespace
 {
-const int kInfoLogSize = 4096;
-const int kUniformNameSize = 1024;
 
 // Lexicographic comparison of field lists: the first field that differs decides.
 #define VORNA_KEY_FIELD(field)     \
@@ -134,12 +132,9 @@ GLuint LinkFixedFunctionProgram(GLuint vertexShader, GLuint fragmentShader, GpuP
     gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked)
     {
-        char log[kInfoLogSize];
-        GLsizei length = 0;
-        gl.glGetProgramInfoLog(program, kInfoLogSize, &length, log);
-        log[length > 0 && length < kInfoLogSize ? length : 0] = '\0';
-        if (log[0] != '\0')
-            LogPrintf("-------- GLSL error: %s\n\n", log);
+        const EngineString log = ReadProgramLogGLES20(program);
+        if (!log.empty())
+            LogPrintf("-------- GLSL error: %s\n\n", log.c_str());
         gl.glDeleteProgram(program);
         return 0;
     }
@@ -158,15 +153,11 @@ GLuint LinkFixedFunctionProgram(GLuint vertexShader, GLuint fragmentShader, GpuP
     gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     for (GLint index = 0; index < count; ++index)
     {
-        char reported[kUniformNameSize];
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        gl.glGetActiveUniform(program, GLuint(index), kUniformNameSize, &length, &size, &type, reported);
-        reported[length > 0 && length < kUniformNameSize ? length : 0] = '\0';
-        const char* name = TranslateGLES20UniformName(reported);
-        const GLint location = gl.glGetUniformLocation(program, reported);
-        switch (type)
+        GLES20ActiveUniform uniform;
+        ReadActiveUniformGLES20(program, GLuint(index), uniform);
+        const char* name = TranslateGLES20UniformName(uniform.name);
+        const GLint location = gl.glGetUniformLocation(program, uniform.name);
+        switch (uniform.type)
         {
         case GL_FLOAT: params.AddVectorParam(name, location, 1, -1); break;
         case GL_FLOAT_VEC2: params.AddVectorParam(name, location, 2, -1); break;

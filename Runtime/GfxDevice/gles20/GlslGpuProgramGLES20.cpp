@@ -23,7 +23,6 @@
 namespace
 {
 const int kInfoLogSize = 4096;
-const int kUniformNameSize = 1024;
 const int kAttributeNameSize = 256;
 const int kMaxArraySize = 99;
 const char kFogParamsName[] = "_vorna_FogParams";
@@ -53,14 +52,6 @@ void TerminateName(char* name, GLsizei length, int size)
     name[length] = '\0';
 }
 
-EngineString ReadProgramLog(GLuint program)
-{
-    char log[kInfoLogSize];
-    GLsizei length = 0;
-    gGLES20.glGetProgramInfoLog(program, kInfoLogSize, &length, log);
-    TerminateName(log, length, kInfoLogSize);
-    return EngineString(log);
-}
 
 void WriteShaderSource(const char* format, GLuint shader)
 {
@@ -83,6 +74,24 @@ void WriteShaderSource(const char* format, GLuint shader)
 }
 
 const GLES20VertexAttribute* GetGLES20VertexAttributeTable() { return kAttributes; }
+
+EngineString ReadProgramLogGLES20(GLuint program)
+{
+    char log[kInfoLogSize];
+    GLsizei length = 0;
+    gGLES20.glGetProgramInfoLog(program, kInfoLogSize, &length, log);
+    TerminateName(log, length, kInfoLogSize);
+    return EngineString(log);
+}
+
+void ReadActiveUniformGLES20(GLuint program, GLuint index, GLES20ActiveUniform& out)
+{
+    GLsizei length = 0;
+    out.size = 0;
+    out.type = 0;
+    gGLES20.glGetActiveUniform(program, index, GLES20ActiveUniform::kNameSize, &length, &out.size, &out.type, out.name);
+    TerminateName(out.name, length, GLES20ActiveUniform::kNameSize);
+}
 
 void UseProgramGLES20(GLuint program)
 {
@@ -230,12 +239,11 @@ void BuildParameterList(GLuint program, GpuProgramParamList& params)
     int textures = 0;
     for (GLint index = 0; index < count; ++index)
     {
-        char reported[kUniformNameSize];
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        gl.glGetActiveUniform(program, GLuint(index), kUniformNameSize, &length, &size, &type, reported);
-        TerminateName(reported, length, kUniformNameSize);
+        GLES20ActiveUniform uniform;
+        ReadActiveUniformGLES20(program, GLuint(index), uniform);
+        const char* reported = uniform.name;
+        GLint size = uniform.size;
+        const GLenum type = uniform.type;
         if (std::strcmp(reported, kFogParamsName) == 0 || std::strcmp(reported, kFogColorName) == 0)
             continue;
         const char* translated = TranslateGLES20UniformName(reported);
@@ -394,7 +402,7 @@ bool GlslGpuProgramGLES20::CreateProgramFromSource(const char* text, ShaderChann
         m_SourceCode = fragmentSource;
         return true;
     }
-    const EngineString log = ReadProgramLog(m_Programs[0]);
+    const EngineString log = ReadProgramLogGLES20(m_Programs[0]);
     if (!log.empty())
         LogPrintf("-------- GLSL error: %s\n\n", log.c_str());
     WriteShaderSource("Vertex Shader:\n%s", m_VertexShaders[0]);

@@ -92,6 +92,18 @@ void CopyAttributeBindings(GLuint program, GLuint from);
 void BuildParameterList(GLuint program, GpuProgramParamList& params);
 // Sets the value parameters of the current program from the sheet (no textures, no fog).
 void ApplyFixedFunctionParameters(const GpuProgramParamList& params, const Prismel::PropertyValueSheet* props);
+// One active uniform of a linked program: its name, ended inside the 1024-byte buffer whatever
+// length the driver reports, its array size and its type.
+struct GLES20ActiveUniform
+{
+    enum { kNameSize = 1024 };
+    char name[kNameSize];
+    GLint size;
+    GLenum type;
+};
+void ReadActiveUniformGLES20(GLuint program, GLuint index, GLES20ActiveUniform& out);
+// The program's info log (up to 4096 bytes).
+EngineString ReadProgramLogGLES20(GLuint program);
 // Makes a program current through the registered OpenGL ES 2.0 device's cache (so that the cache
 // stays true), directly when no such device is registered.
 void UseProgramGLES20(GLuint program);
