@@ -120,7 +120,8 @@ void LineRenderer::UpdateTransformInfo()
 
 void GetLineCameraMatrices(Matrix4x4f& worldToCamera, Matrix4x4f& cameraToWorld)
 {
-    if (Camera* camera = GetRenderManager().GetCurrentCameraPtr())
+    RenderManager* manager = GetRenderManagerPtr();
+    if (Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr)
     {
         worldToCamera = camera->GetWorldToCameraMatrix();
         cameraToWorld = camera->GetCameraToWorldMatrix();

@@ -62,7 +62,8 @@ void TrailRenderer::OnTransformChanged()
 void TrailRenderer::UpdateSceneRegistration()
 {
     Renderer::UpdateSceneRegistration();
-    const float now = float(GetTimeManager().GetCurTime());
+    TimeManager* time = GetTimeManagerPtr();
+    const float now = time != nullptr ? float(time->GetCurTime()) : 0.0f;
     while (!m_Times.empty() && m_Times.back() + m_Time < now)
     {
         m_Times.pop_back();
