@@ -259,6 +259,26 @@ TEST(SkinningKernels, OneVertexGoesThroughTheScratchBuffersOfTheVectorFamily)
     }
 }
 
+// A job over position-and-normal vertices (normal at 12) with identity bone matrices.
+SkinningJobData NormalJob(int bonesPerVertex, const void* influences, int boneCount, const Bytes& source, Bytes& out,
+                          int stride, int vertexCount)
+{
+    SkinningJobData job;
+    job.bonesPerVertex = bonesPerVertex;
+    job.influences = influences;
+    job.boneCount = boneCount;
+    job.source = source.data.get();
+    job.destination = out.data.get();
+    job.sourceStride = job.destinationStride = stride;
+    job.hasNormals = true;
+    job.normalOffset = 12;
+    job.vertexCount = vertexCount;
+    job.AllocateBones(boneCount);
+    for (int i = 0; i < boneCount; ++i)
+        job.boneMatrices[i] = Matrix4x4f();
+    return job;
+}
+
 TEST(SkinningKernels, WeightsAreUsedAsStoredAndDirectionsComeOutUnitOrZero)
 {
     // Two identity bones, weights (0.5, 0.3): the position is scaled by 0.8; normals (3, 0, 4),
@@ -270,18 +290,7 @@ TEST(SkinningKernels, WeightsAreUsedAsStoredAndDirectionsComeOutUnitOrZero)
         SCOPED_TRACE(family == 0 ? "scalar" : "vector");
         Bytes source(sizeof(vertices)), out(sizeof(vertices));
         std::memcpy(source.data.get(), vertices, sizeof(vertices));
-        SkinningJobData job;
-        job.bonesPerVertex = 2;
-        job.influences = influences;
-        job.boneCount = 2;
-        job.source = source.data.get();
-        job.destination = out.data.get();
-        job.sourceStride = job.destinationStride = 24;
-        job.hasNormals = true;
-        job.normalOffset = 12;
-        job.vertexCount = 2;
-        job.AllocateBones(2);
-        job.boneMatrices[0] = job.boneMatrices[1] = Matrix4x4f();
+        SkinningJobData job = NormalJob(2, influences, 2, source, out, 24, 2);
         if (family == 0)
             SkinMesh(job);
         else
@@ -306,17 +315,7 @@ TEST(SkinningKernels, AStreamWithOtherChannelsGoesToTheScalarKernelsAtItsOffsets
     Bytes source(sizeof(vertex)), out(sizeof(vertex));
     std::memcpy(source.data.get(), vertex, sizeof(vertex));
     const int index = 0;
-    SkinningJobData job;
-    job.bonesPerVertex = 1;
-    job.influences = &index;
-    job.boneCount = 1;
-    job.source = source.data.get();
-    job.destination = out.data.get();
-    job.sourceStride = job.destinationStride = 32;
-    job.hasNormals = true;
-    job.normalOffset = 12;
-    job.vertexCount = 1;
-    job.AllocateBones(1);
+    SkinningJobData job = NormalJob(1, &index, 1, source, out, 32, 1);
     job.boneMatrices[0].SetTranslate(Vector3f(0, 5, 0));
     EXPECT_FALSE(SkinMeshOptimized(job));
     DeformSkinnedMesh(job);
