@@ -6,7 +6,10 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshDrawable.h"
+#include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/TrailRenderer.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
@@ -250,4 +253,7 @@ void RegisterMeshRendererClasses()
     RegisterRendererClasses();
     SetClassRegistrationWithTransferSlots<MeshRenderer>(&MeshRenderer::InitializeClass);
     RegisterMeshFilterClass();
+    RegisterSkinnedMeshRendererClass();
+    RegisterLineRendererClass();
+    RegisterTrailRendererClass();
 }

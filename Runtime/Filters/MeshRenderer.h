@@ -93,5 +93,6 @@ bool CanUseDynamicBatching(const Mesh& mesh, UInt32 channelMask, UInt32 vertexCo
 // The renderer batcher's renderer type, direct draw and mesh-renderer batch entry.
 void InstallMeshRendererBatcherServices();
 
-// Registers class 23 (MeshRenderer) and class 33 (MeshFilter); Renderer's registration goes first.
+// Registers class 23 (MeshRenderer), class 33 (MeshFilter), class 137 (SkinnedMeshRenderer), class 120
+// (LineRenderer) and class 96 (TrailRenderer); Renderer's registration goes first.
 void RegisterMeshRendererClasses();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/StridedVertexTransform.h"
+#include "Runtime/GfxDevice/SkinningJobData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/DynamicVBO.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
@@ -121,31 +121,37 @@ UInt32 AppendIndicesWithOffset(UInt16* destination, const UInt16* source, UInt32
 UInt32 TransformBatchVertices(UInt8* destination, const Matrix4x4f& matrix, const VertexBufferData& source,
                               UInt32 firstVertex, UInt32 vertexCount, UInt32 channelMask)
 {
-    ChannelInfo layout[kShaderChannelCount];
-    const UInt32 stride = CalcDefaultChannelLayout(channelMask, layout);
+    // A requested channel the source lacks reads zeros (stride 0).
+    static const float kZeros[4] = { 0, 0, 0, 0 };
+    const void* sources[kShaderChannelCount] = {};
+    int strides[kShaderChannelCount] = {};
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
         if (!(channelMask & (1u << c)))
             continue;
-        UInt8* out = destination + layout[c].offset;
         const ChannelInfo& in = source.channels[c];
-        const UInt32 byteSize = UInt32(GetDefaultChannelByteSize(c));
+        sources[c] = kZeros;
         if (in.dimension == 0 || source.buffer == nullptr || in.stream >= kMaxVertexStreams)
-        {
-            for (UInt32 v = 0; v < vertexCount; ++v)
-                std::memset(out + size_t(v) * stride, 0, byteSize);
             continue;
-        }
         const StreamInfo& stream = source.streams[in.stream];
-        const UInt8* src = source.buffer + stream.offset + size_t(firstVertex) * stream.stride + in.offset;
-        if (c == kShaderChannelVertex)
-            TransformPoints3x4Strided(matrix, src, stream.stride, out, stride, vertexCount);
-        else if (c == kShaderChannelNormal)
-            TransformVectors3x3Strided(matrix, src, stream.stride, out, stride, vertexCount, false);
-        else if (c == kShaderChannelTangent)
-            TransformVectors3x3Strided(matrix, src, stream.stride, out, stride, vertexCount, true);
-        else
-            CopyStrided(src, stream.stride, out, stride, byteSize, vertexCount);
+        sources[c] = source.buffer + stream.offset + size_t(firstVertex) * stream.stride + in.offset;
+        strides[c] = int(stream.stride);
+    }
+    const bool zeroPositions = sources[kShaderChannelVertex] == kZeros;
+    TransformVerticesInterleaved(sources[kShaderChannelVertex], strides[kShaderChannelVertex],
+                                 sources[kShaderChannelNormal], strides[kShaderChannelNormal],
+                                 sources[kShaderChannelColor], strides[kShaderChannelColor],
+                                 sources[kShaderChannelTexCoord0], strides[kShaderChannelTexCoord0],
+                                 sources[kShaderChannelTexCoord1], strides[kShaderChannelTexCoord1],
+                                 sources[kShaderChannelTangent], strides[kShaderChannelTangent], destination,
+                                 matrix, int(vertexCount));
+    if (zeroPositions)
+    {
+        // Without source positions the batch holds zeros there, not the matrix's translation.
+        ChannelInfo layout[kShaderChannelCount];
+        const UInt32 stride = CalcDefaultChannelLayout(channelMask, layout);
+        for (UInt32 v = 0; v < vertexCount; ++v)
+            std::memset(destination + size_t(v) * stride, 0, 12);
     }
     return vertexCount;
 }

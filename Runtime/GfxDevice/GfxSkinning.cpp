@@ -55,7 +55,7 @@ bool GfxDevice::SkinMesh(const SkinningJobData& info, VBO* vbo)
             record.Release();
             return false;
         }
-        record.outVertices = mapped.buffer;
+        record.destination = mapped.buffer;
     }
     s_Skinning.records.push_back(SkinRecord{ record, vbo });
     SkinningJobData* job = &s_Skinning.records.back().info;

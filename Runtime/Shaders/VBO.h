@@ -116,6 +116,7 @@ public:
     virtual bool IsUsingSourceIndices() const { return false; }
     virtual void SetReleaseCPUCopy(bool release) {}
     virtual void SetVertexStreamMode(unsigned stream, VertexStreamMode mode) { m_StreamMode[stream] = UInt8(mode); }
+    VertexStreamMode GetVertexStreamMode(unsigned stream) const { return VertexStreamMode(m_StreamMode[stream]); }
     virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
     virtual int GetRuntimeMemorySize() const = 0;
     virtual void ResetDynamicStreams() {}

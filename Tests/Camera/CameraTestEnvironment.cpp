@@ -10,6 +10,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -34,6 +35,7 @@ void RegisterCameraTestClasses()
     RegisterQualitySettingsClass();
     RegisterMeshRendererClasses();
     RegisterBuildSettingsClass();
+    RegisterTimeManagerClass();
 }
 
 testing::Environment* const s_Environment =

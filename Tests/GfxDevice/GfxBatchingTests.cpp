@@ -160,8 +160,11 @@ TEST_F(BatchingTest, DynamicBatchTransformsAgainstADoublePrecisionReference)
     const std::vector<float> identity = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
     EXPECT_EQ(dynamicVBO.worldAtDraw, identity);
 
-    // Reference: column-major matrix applied in double precision.
+    // Reference: column-major matrix applied in double precision; normals and tangents by the 3x3
+    // divided by the length of its first column (the quaternion is not exactly unit).
     const float* mm = m.GetPtr();
+    const double column = std::sqrt(double(mm[0]) * mm[0] + double(mm[1]) * mm[1] + double(mm[2]) * mm[2]);
+    const double s = 1.0 / column;
     for (int v = 0; v < 8; ++v)
     {
         const float* in = reinterpret_cast<const float*>(&mesh.bytes[size_t(v % 4) * SourceMesh::kStride]);
@@ -172,8 +175,8 @@ TEST_F(BatchingTest, DynamicBatchTransformsAgainstADoublePrecisionReference)
             for (int c = 0; c < 3; ++c)
             {
                 p += double(mm[c * 4 + r]) * in[c];
-                n += double(mm[c * 4 + r]) * in[3 + c];
-                t += double(mm[c * 4 + r]) * in[7 + c];
+                n += s * double(mm[c * 4 + r]) * in[3 + c];
+                t += s * double(mm[c * 4 + r]) * in[7 + c];
             }
             EXPECT_NEAR(out[r], p, 1e-5);
             EXPECT_NEAR(out[3 + r], n, 1e-6);
@@ -207,21 +210,22 @@ struct SkinFixture
                 source[size_t(v) * 6 + k] = seed + 0.25f * float(v) - 0.5f * float(k);
             bones[size_t(v)] = BoneInfluence{ { 0.75f, 0.25f, 0, 0 }, { v % 2, 1 - v % 2, 0, 0 } };
         }
-        SkinningJobData job{};
-        job.inVertices = reinterpret_cast<const UInt8*>(source.data());
-        job.inStride = 24;
-        job.outVertices = reinterpret_cast<UInt8*>(output.data());
-        job.outStride = 24;
+        SkinningJobData job;
+        job.source = reinterpret_cast<const UInt8*>(source.data());
+        job.sourceStride = 24;
+        job.destination = reinterpret_cast<UInt8*>(output.data());
+        job.destinationStride = 24;
         job.vertexCount = vertices;
-        job.bones = bones.data();
+        job.bonesPerVertex = 4;
+        job.influences = bones.data();
         job.boneCount = 2;
-        job.cachedPose = AllocateSkinningPose(2);
-        job.cachedPose[0] = Matrix4x4f();
-        job.cachedPose[0].SetTRS(Vector3f(seed, 1, 2), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(1, 1, 1));
-        job.cachedPose[1] = Matrix4x4f();
-        job.cachedPose[1].SetTranslate(Vector3f(-1, seed, 0));
-        job.skinNormals = true;
-        job.skinTangents = false;
+        job.AllocateBones(2);
+        job.boneMatrices[0] = Matrix4x4f();
+        job.boneMatrices[0].SetTRS(Vector3f(seed, 1, 2), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(1, 1, 1));
+        job.boneMatrices[1] = Matrix4x4f();
+        job.boneMatrices[1].SetTranslate(Vector3f(-1, seed, 0));
+        job.hasNormals = true;
+        job.normalOffset = 12;
         return job;
     }
 };

@@ -17,7 +17,7 @@ Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_MeshCompression(0), m_StreamCompression(0), m_IsReadable(true), m_KeepVertices(false),
       m_KeepIndices(false), m_MeshUsageFlags(0), m_IndexBuffer(kMemVertexData), m_SubMeshes(kMemGeometry),
       m_BindPose(kMemGeometry), m_ShapeVertices(kMemGeometry), m_CachedBonesAABB(kMemGeometry), m_Skin(kMemGeometry),
-      m_CachedSkin2(kMemGeometry), m_CachedSkin1(kMemGeometry), m_MaxBoneIndex(-1),
+      m_CachedSkin2(kMemGeometry), m_CachedSkin1(kMemGeometry), m_MaxBoneIndex(-1), m_MinBoneIndex(0),
       m_LocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_CpuFence(0), m_CpuFencePending(false), m_InstantiatedFor(0),
       m_VBO(nullptr), m_ChannelsInVBO(0), m_VerticesDirty(true), m_IndicesDirty(true), m_IsDynamic(false),
       m_HideFromRuntimeStats(false), m_ColorsSwapped(false)

@@ -13,6 +13,7 @@
 #include "Runtime/Filters/Mesh/MeshUserNodes.h"
 #include "Runtime/Filters/Mesh/StrideIterator.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/BoneInfluence.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/MinMaxBounds.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -40,23 +41,6 @@ struct SubMesh
     static const char* GetTypeString() { return "SubMesh"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
-};
-
-struct BoneInfluence
-{
-    float weight[4] = { 0, 0, 0, 0 };
-    int boneIndex[4] = { 0, 0, 0, 0 };
-
-    static const char* GetTypeString() { return "BoneInfluence"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-// The first two influences of a vertex, renormalised to sum 1.
-struct BoneInfluence2
-{
-    float weight[2];
-    int boneIndex[2];
 };
 
 struct MeshBlendShape
@@ -281,9 +265,23 @@ public:
     // Per bind pose, the bounds in bind space of the vertices it influences.
     const BoneBoundsContainer& GetCachedBonesBounds();
     int GetMaxBoneIndex();
+    // The smallest bone index of the skin (0 without skin); computed with GetMaxBoneIndex.
+    int GetMinBoneIndex();
     // The cached value without computing it (-1 while not computed).
     int GetMaxBoneIndexCached() const { return m_MaxBoneIndex; }
     void ClearSkinCaches();
+
+    // ---------------------------------------------------------------- blend shapes
+    const BlendShapeContainer& GetBlendShapes() const { return m_Shapes; }
+    UInt32 GetBlendShapeCount() const { return UInt32(m_Shapes.size()); }
+    // Replaces the shapes and their vertices (refused, logged, when a shape lies outside the
+    // vertices or a vertex refers past the mesh's); sends kDidModifyMeshBlendShapeCount.
+    bool SetBlendShapes(const BlendShapeContainer& shapes, const dynamic_array<MeshBlendShapeVertex>& vertices);
+
+    // Baking a deformed copy: waits on the fence, drops the skin, takes source's vertex count,
+    // channels, stream layout and vertex bytes, its index data, sub-meshes and colour byte order.
+    // The caller then writes the deformed stream and marks the channels changed.
+    void CopyForBaking(const Mesh& source);
 
 private:
     template<class T>
@@ -346,6 +344,7 @@ private:
     dynamic_array<BoneInfluence2> m_CachedSkin2;
     dynamic_array<int> m_CachedSkin1;
     int m_MaxBoneIndex;
+    int m_MinBoneIndex;
     AABB m_LocalAABB;
     List m_ObjectUsers;
     List m_IntermediateUsers;

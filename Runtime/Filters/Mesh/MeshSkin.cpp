@@ -1,5 +1,6 @@
 // Mesh bone weights, bind poses and the skin caches.
 #include <algorithm>
+#include <cstring>
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -95,10 +96,20 @@ int Mesh::GetMaxBoneIndex()
     if (m_MaxBoneIndex != -1)
         return m_MaxBoneIndex;
     m_MaxBoneIndex = 0;
+    m_MinBoneIndex = 0;
     for (const BoneInfluence& influence : m_Skin)
         for (int k = 0; k < 4; ++k)
+        {
             m_MaxBoneIndex = std::max(m_MaxBoneIndex, influence.boneIndex[k]);
+            m_MinBoneIndex = std::min(m_MinBoneIndex, influence.boneIndex[k]);
+        }
     return m_MaxBoneIndex;
+}
+
+int Mesh::GetMinBoneIndex()
+{
+    GetMaxBoneIndex();
+    return m_MinBoneIndex;
 }
 
 void Mesh::ClearSkinCaches()
@@ -107,4 +118,43 @@ void Mesh::ClearSkinCaches()
     m_CachedSkin2.clear();
     m_CachedSkin1.clear();
     m_MaxBoneIndex = -1;
+}
+
+bool Mesh::SetBlendShapes(const BlendShapeContainer& shapes, const dynamic_array<MeshBlendShapeVertex>& vertices)
+{
+    for (const MeshBlendShape& shape : shapes)
+        if (UInt64(shape.firstVertex) + shape.vertexCount > vertices.size())
+        {
+            ErrorStringObject("A blend shape lies outside the blend-shape vertices", GetInstanceID());
+            return false;
+        }
+    for (const MeshBlendShapeVertex& v : vertices)
+        if (v.index < 0 || UInt32(v.index) >= GetVertexCount())
+        {
+            ErrorStringObject("A blend-shape vertex refers past the vertices", GetInstanceID());
+            return false;
+        }
+    WaitOnRenderThreadUse();
+    m_Shapes = shapes;
+    m_ShapeVertices.assign(vertices.begin(), vertices.end());
+    FormatVertices();
+    NotifyObjectUsers(kDidModifyMeshBlendShapeCount);
+    return true;
+}
+
+void Mesh::CopyForBaking(const Mesh& source)
+{
+    WaitOnRenderThreadUse();
+    m_Skin.clear();
+    ClearSkinCaches();
+    const VertexData& from = source.m_VertexData;
+    m_VertexData.Resize(from.GetVertexCount(), from.GetChannelMask(), from.GetStreamsLayout(), from.GetChannelsLayout());
+    if (from.GetDataPtr() != nullptr && m_VertexData.GetDataPtr() != nullptr &&
+        m_VertexData.GetDataSize() == from.GetDataSize())
+        std::memcpy(m_VertexData.GetDataPtr(), from.GetDataPtr(), from.GetDataSize());
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+    m_ColorsSwapped = source.m_ColorsSwapped;
+    m_VerticesDirty = true;
+    m_IndicesDirty = true;
 }

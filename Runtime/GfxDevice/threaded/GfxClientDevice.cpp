@@ -856,7 +856,7 @@ void GfxClientDevice::BeginSkinning(int count)
 
 bool GfxClientDevice::SkinMesh(const SkinningJobData& info, VBO* vbo)
 {
-    if (m_Threaded && info.outVertices == nullptr)
+    if (m_Threaded && info.destination == nullptr)
     {
         // The worker maps the real buffer and runs the job into it.
         WriteCommand(GfxCmdSkinMesh);

@@ -254,7 +254,7 @@ void GfxDeviceWorker::SkinMesh(const SkinningJobData& job, VBO* target)
     if (target == nullptr || !target->MapVertexStream(mapped, 0))
         return;
     SkinningJobData* record = &m_SkinJobs.back();
-    record->outVertices = mapped.buffer;
+    record->destination = mapped.buffer;
     m_SkinTargets.push_back(target);
     JobScheduler* scheduler = GetJobScheduler();
     if (m_SkinJobGroup < 0 || !scheduler->SubmitJob(m_SkinJobGroup, DeformSkinnedMeshJob, record, nullptr))

@@ -291,6 +291,7 @@ VBO* RecordingGfxDevice::CreateVBO()
     {
         RecordingVBO* recording = VORNA_NEW(RecordingVBO, kMemVertexData)();
         recording->usesSourceVertices = recording->usesSourceIndices = recordingVBOsUseSource;
+        recording->mapsUploadedStream = true;
         vbo = recording;
     }
     else

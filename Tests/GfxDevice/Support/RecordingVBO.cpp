@@ -1,4 +1,5 @@
 #include "Tests/GfxDevice/Support/RecordingVBO.h"
+#include <algorithm>
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace
@@ -28,6 +29,14 @@ void RecordingVBO::UpdateVertexData(const VertexBufferData& buffer)
         vertexBytes.assign(buffer.buffer, buffer.buffer + buffer.bufferSize);
     else
         vertexBytes.clear();
+    if (mapsUploadedStream)
+    {
+        const StreamInfo& stream = buffer.streams[0];
+        const size_t bytes = size_t(stream.stride) * buffer.vertexCount;
+        mapped.assign(bytes, 0);
+        if (buffer.buffer != nullptr && size_t(stream.offset) + bytes <= buffer.bufferSize)
+            std::copy(buffer.buffer + stream.offset, buffer.buffer + stream.offset + bytes, mapped.begin());
+    }
     lastVertices.buffer = nullptr;  // the caller's bytes may go away
     calls.push_back(Line("UpdateVertexData", { buffer.vertexCount, buffer.bufferSize, buffer.buffer != nullptr ? 1u : 0u }));
 }
@@ -72,9 +81,9 @@ bool RecordingVBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
     ++mapCount;
     m_StreamMapped[0] = 1;
     outData.buffer = mapped.data();
-    outData.channelMask = 0;
-    outData.stride = 0;
-    outData.vertexCount = 0;
+    outData.channelMask = mapsUploadedStream ? lastVertices.streams[0].channelMask : 0;
+    outData.stride = mapsUploadedStream ? lastVertices.streams[0].stride : 0;
+    outData.vertexCount = mapsUploadedStream ? lastVertices.vertexCount : 0;
     return true;
 }
 

@@ -25,6 +25,9 @@ public:
     VertexBufferData lastVertices = {};
     std::vector<UInt8> vertexBytes;
     std::vector<UInt16> indices;
+    // Set for the recording device's own buffers: each vertex upload also becomes the mapped bytes
+    // of stream 0 (as a dynamic stream holds them), with its stride and vertex count.
+    bool mapsUploadedStream = false;
     // Answers of the buffer's queries.
     bool lost = false, usesSourceVertices = false, usesSourceIndices = false;
 

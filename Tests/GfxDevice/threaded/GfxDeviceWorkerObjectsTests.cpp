@@ -85,7 +85,7 @@ TEST(GfxDeviceWorkerBuffers, AnUnmappableSkinTargetLeavesTheOtherJobsAndOnlyMapp
     {
         SkinningJobData job = {};
         job.boneCount = 1;
-        job.cachedPose = AllocateSkinningPose(1);
+        job.AllocateBones(1);
         Cmd(s, GfxCmdSkinMesh);
         Put(s, job);
         Put(s, &cell);
