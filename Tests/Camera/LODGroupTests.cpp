@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Pipeline.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -18,7 +16,7 @@
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Utilities/LODUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Camera/RendererTestSupport.h"
+#include "Tests/Camera/CameraCullingTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 
 namespace
@@ -87,33 +85,19 @@ LODGroup::LODArray MakeLevels(const std::vector<Level>& levels)
     return lods;
 }
 
-// A camera at the origin looking along +z (field of view 90, square viewport) in a render manager.
-class LODGroupTest : public RendererTest
+// The culling camera with a field of view of 90 degrees; the manager's bias and maximum level
+// are put back after each case.
+class LODGroupTest : public CameraCullingTest
 {
 protected:
     LODGroupTest()
     {
-        LODGroupManager& lod = GetLODGroupManager();
-        savedBias = lod.GetLODBias();
-        savedMaximumLevel = lod.GetMaximumLODLevel();
-        manager = NewTestObject<RenderManager>();
-        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
-        manager->SetWindowRect(Rectf(0, 0, 128, 128));
-        Vorna::GameObject* go = MakeGameObject("Camera");
-        made.push_back(go);
-        camera = NewTestObject<Camera>();
-        camera->Reset();
-        go->AddComponentInternal(camera);
+        savedBias = GetLODGroupManager().GetLODBias();
+        savedMaximumLevel = GetLODGroupManager().GetMaximumLODLevel();
         camera->SetFov(90.0f);
-        camera->SetEnabled(true);
     }
     ~LODGroupTest() override
     {
-        for (Vorna::GameObject* go : made)
-            DestroyHierarchy(go);
-        made.clear();
-        SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
-        DestroySingleObject(manager);
         GetLODGroupManager().SetLODBias(savedBias);
         GetLODGroupManager().SetMaximumLODLevel(savedMaximumLevel);
     }
@@ -143,8 +127,6 @@ protected:
         return out;
     }
 
-    RenderManager* manager = nullptr;
-    Camera* camera = nullptr;
     float savedBias = 1.0f;
     int savedMaximumLevel = 0;
 };
