@@ -1,7 +1,9 @@
 # Intermediate renderers through their pool against glibc malloc and mimalloc; the camera's
 # world-to-screen conversion against glm (libglm-dev). The scene's culling pass against a plain plane
-# loop, and the renderer update list against a vector walk.
-vorna_benchmark(CameraBenchmarks FILES Benchmarks/Camera/CameraBenchmarks.cpp Benchmarks/Camera/SceneCullingBenchmarks.cpp LIBS camera mimalloc)
+# loop, the renderer update list against a vector walk, and the LOD selection of 10,000 groups
+# against a plain squared-distance loop.
+vorna_benchmark(CameraBenchmarks FILES Benchmarks/Camera/CameraBenchmarks.cpp Benchmarks/Camera/SceneCullingBenchmarks.cpp
+                Benchmarks/Camera/LODGroupManagerBenchmarks.cpp LIBS camera mimalloc)
 # Building render-queue entries against pushing precomputed ones; an empty camera render on the
 # null device against a bare clear (the object model started as the camera tests start it).
 vorna_benchmark(CameraRenderBenchmarks FILES Benchmarks/Camera/CameraRenderBenchmarks.cpp

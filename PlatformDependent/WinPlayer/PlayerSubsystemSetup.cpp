@@ -26,6 +26,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/CameraRenderServices.h"
@@ -278,6 +280,7 @@ void InstallPlayerSubsystems()
     RegisterSceneSettingsClass();
     RegisterOcclusionPortalClass();
     RegisterOcclusionAreaClass();
+    RegisterLODGroupClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
@@ -365,6 +368,8 @@ void InstallPlayerSubsystems()
     QualitySettingsServices quality;
     quality.setAnisotropicFilteringMode = &SetTextureAnisotropicFilteringMode;
     quality.setMasterTextureLimit = &SetTextureMasterLimit;
+    quality.setLODBias = &SetLODGroupManagerLODBias;
+    quality.setMaximumLODLevel = &SetLODGroupManagerMaximumLODLevel;
     SetQualitySettingsServices(quality);
     services.setPlayerPrefsInt = &SetPlayerPrefsInt;
     services.showConfigurationDialog = &ShowConfigurationDialog;

@@ -2,23 +2,50 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/VornaScene.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(LODGroup)
 
-template<class TransferFunction>
-void LOD::Transfer(TransferFunction& transfer)
+namespace
 {
-    transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
-    transfer.Transfer(renderers, "renderers");
+const char* const kTooManyLODs = "SetLODs: Attempting to set more then the maximum number of LODS (%i) clamping";
+const char* const kRendererInTwoGroups = "Renderer '%s' is registered with more than one LODGroup ('%s' and '%s').";
+
+void OnTransformChangedMessage(void* receiver, int, MessageData& data)
+{
+    static_cast<LODGroup*>(static_cast<Vorna::Component*>(receiver))->OnTransformChanged(data.GetInt());
 }
+
+// The scene slot of a renderer that has one, else null.
+SceneRendererSlot* SlotOf(Renderer& renderer)
+{
+    if (!renderer.HasSceneHandle())
+        return nullptr;
+    VornaScene* scene = GetScenePtr();
+    if (scene == nullptr || renderer.GetSceneHandle() >= scene->GetRendererNodeCount())
+        return nullptr;
+    return &scene->GetRendererNode(renderer.GetSceneHandle());
+}
+}  // namespace
 
 LODGroup::LODGroup(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_LocalReferencePoint(0, 0, 0), m_Size(1.0f), m_LODGroupIndex(-1), m_Enabled(true),
-      m_ScreenRelativeTransitionHeight(0.0f)
+      m_ScreenRelativeTransitionHeight(0.0f), m_CachedRenderers(kMemRenderer)
 {
+}
+
+LODGroup::~LODGroup()
+{
+    // Destroyed while still registered: neither the manager nor a renderer may keep this pointer.
+    Unregister();
 }
 
 template<class TransferFunction>
@@ -32,6 +59,17 @@ void LODGroup::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Enabled, "m_Enabled", 1);
 }
 
+void LODGroup::InitializeClass()
+{
+    Vorna::GameObject::RegisterMessageHandler(ClassID(LODGroup), kTransformChanged, &OnTransformChangedMessage,
+                                              kIntMessageParameter);
+    GetLODGroupManager();
+}
+
+void LODGroup::CleanupClass() { CleanupLODGroupManager(); }
+
+// ---------------------------------------------------------------- component operations
+
 void LODGroup::Reset()
 {
     Super::Reset();
@@ -39,6 +77,18 @@ void LODGroup::Reset()
     m_LocalReferencePoint = Vector3f(0, 0, 0);
     m_ScreenRelativeTransitionHeight = 0.0f;
     m_LODs.clear();
+}
+
+void LODGroup::SmartReset()
+{
+    Super::SmartReset();
+    const float heights[3] = {0.6f, 0.3f, 0.1f};
+    for (float height : heights)
+    {
+        LOD lod;
+        lod.screenRelativeHeight = height;
+        m_LODs.push_back(lod);
+    }
 }
 
 void LODGroup::CheckConsistency()
@@ -54,6 +104,11 @@ void LODGroup::AwakeFromLoad(AwakeFromLoadMode mode)
     Unregister();
     if (IsActive())
         Register();
+    if (m_LODGroupIndex != -1)
+    {
+        Unregister();
+        Register();
+    }
 }
 
 void LODGroup::Deactivate(Vorna::DeactivateOperation operation)
@@ -62,51 +117,157 @@ void LODGroup::Deactivate(Vorna::DeactivateOperation operation)
     Unregister();
 }
 
+// ---------------------------------------------------------------- registration
+
+size_t LODGroup::GetUsableLODCount() const { return std::min<size_t>(m_LODs.size(), kMaximumLODLevels); }
+
 void LODGroup::Register()
 {
     if (m_Enabled)
         GetLODGroupManager().AddLODGroup(*this, GetWorldReferencePoint(), GetWorldSpaceSize());
     else
         m_LODGroupIndex = 0;
+    RegisterCachedRenderers();
+}
+
+void LODGroup::RegisterCachedRenderers()
+{
+    const size_t count = GetUsableLODCount();
+    for (size_t level = 0; level < count; ++level)
+    {
+        const UInt32 bit = 1u << level;
+        for (const LODRenderer& entry : m_LODs[level].renderers)
+        {
+            if (entry.renderer.IsNull())
+                continue;
+            // A reference to anything but a renderer does not resolve.
+            Renderer* renderer = CheckedPPtrCast<Renderer>(entry.renderer);
+            if (renderer == nullptr)
+                continue;
+            LODGroup* owner = renderer->GetLODGroup();
+            if (owner == nullptr)
+            {
+                renderer->SetLODGroup(this);
+                if (SceneRendererSlot* slot = SlotOf(*renderer))
+                {
+                    slot->lodGroupIndex = m_LODGroupIndex;
+                    slot->lodMask = bit;
+                }
+                m_CachedRenderers.push_back(renderer);
+            }
+            else if (owner == this)
+            {
+                if (SceneRendererSlot* slot = SlotOf(*renderer))
+                    slot->lodMask |= bit;
+            }
+            else
+            {
+                DebugStringToFile(Format(kRendererInTwoGroups, renderer->GetName(), GetName(), owner->GetName()), 0,
+                                  __FILE__, __LINE__, kScriptingWarning, renderer->GetInstanceID());
+            }
+        }
+    }
+}
+
+void LODGroup::ClearCachedRenderers()
+{
+    for (Renderer* renderer : m_CachedRenderers)
+    {
+        renderer->SetLODGroup(nullptr);
+        if (SceneRendererSlot* slot = SlotOf(*renderer))
+        {
+            slot->lodGroupIndex = 0;
+            slot->lodMask = 0;
+        }
+    }
+    m_CachedRenderers.clear();
 }
 
 void LODGroup::Unregister()
 {
     if (m_LODGroupIndex == -1)
         return;
-    if (m_LODGroupIndex != 0)
-        GetLODGroupManager().RemoveLODGroup(*this);
-    m_LODGroupIndex = -1;
+    ClearCachedRenderers();
+    LODGroupManager* manager = GetLODGroupManagerPtr();
+    if (m_LODGroupIndex != 0 && manager != nullptr)
+        manager->RemoveLODGroup(*this);
+    else
+        m_LODGroupIndex = -1;
 }
+
+void LODGroup::Reregister()
+{
+    if (m_LODGroupIndex == -1)
+        return;
+    Unregister();
+    Register();
+}
+
+void LODGroup::SetLODGroupIndex(int index)
+{
+    m_LODGroupIndex = index;
+    for (Renderer* renderer : m_CachedRenderers)
+        if (SceneRendererSlot* slot = SlotOf(*renderer))
+            slot->lodGroupIndex = index;
+}
+
+void LODGroup::GetLODGroupIndexAndMask(const Renderer& renderer, int* index, UInt32* mask) const
+{
+    *index = m_LODGroupIndex;
+    *mask = 0;
+    const int id = renderer.GetInstanceID();
+    const size_t count = GetUsableLODCount();
+    for (size_t level = 0; level < count; ++level)
+        for (const LODRenderer& entry : m_LODs[level].renderers)
+            if (entry.renderer.GetInstanceID() == id)
+            {
+                *mask |= 1u << level;
+                break;
+            }
+}
+
+void LODGroup::RemoveFromCachedRenderers(Renderer* renderer)
+{
+    for (size_t i = 0; i < m_CachedRenderers.size(); ++i)
+        if (m_CachedRenderers[i] == renderer)
+        {
+            m_CachedRenderers[i] = m_CachedRenderers.back();
+            m_CachedRenderers.pop_back();
+            return;
+        }
+}
+
+// ---------------------------------------------------------------- changes
 
 void LODGroup::SetLocalReferencePoint(const Vector3f& point)
 {
     m_LocalReferencePoint = point;
-    if (m_LODGroupIndex != -1)
-    {
-        Unregister();
-        Register();
-    }
+    Reregister();
 }
 
 void LODGroup::SetSize(float size)
 {
     m_Size = size;
-    if (m_LODGroupIndex != -1)
-    {
-        Unregister();
-        Register();
-    }
+    Reregister();
+}
+
+void LODGroup::SetScreenRelativeTransitionHeight(float height)
+{
+    m_ScreenRelativeTransitionHeight = height;
+    Reregister();
 }
 
 void LODGroup::SetLODs(const LODArray& lods)
 {
-    m_LODs = lods;
-    if (m_LODGroupIndex != -1)
+    if (lods.size() > kMaximumLODLevels)
     {
-        Unregister();
-        Register();
+        DebugStringToFile(Format(kTooManyLODs, int(kMaximumLODLevels)), 0, __FILE__, __LINE__, kScriptingWarning,
+                          GetInstanceID());
+        m_LODs.assign(lods.begin(), lods.begin() + kMaximumLODLevels);
     }
+    else
+        m_LODs = lods;
+    Reregister();
 }
 
 void LODGroup::SetEnabled(bool enabled)
@@ -118,6 +279,19 @@ void LODGroup::SetEnabled(bool enabled)
     if (IsActive())
         Register();
 }
+
+void LODGroup::OnTransformChanged(int changeMask)
+{
+    if (m_LODGroupIndex == -1)
+        return;
+    LODGroupManager& manager = GetLODGroupManager();
+    if (changeMask & Transform::kScaleChanged)
+        manager.UpdateLODGroupEntry(m_LODGroupIndex, *this, GetWorldReferencePoint(), GetWorldSpaceSize());
+    else
+        manager.GetEntry(m_LODGroupIndex).worldReferencePoint = GetWorldReferencePoint();
+}
+
+// ---------------------------------------------------------------- world placement
 
 float LODGroup::GetWorldSpaceScale() const
 {
@@ -136,17 +310,9 @@ Vector3f LODGroup::GetWorldReferencePoint() const
     return transform != nullptr ? transform->TransformPoint(m_LocalReferencePoint) : m_LocalReferencePoint;
 }
 
-namespace
-{
-void InitializeLODGroupClass()
-{
-    GetLODGroupManager();
-}
-}
-
 void RegisterLODGroupClass()
 {
-    SetClassRegistrationWithTransferSlots<LODGroup>(&InitializeLODGroupClass, &CleanupLODGroupManager);
+    SetClassRegistrationWithTransferSlots<LODGroup>(&LODGroup::InitializeClass, &LODGroup::CleanupClass);
 }
 
 INSTANTIATE_TEMPLATE_TRANSFER(LODGroup)

@@ -2,6 +2,8 @@
 #include <cmath>
 #include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 
 namespace
 {
@@ -87,10 +89,12 @@ void LODGroupManager::UpdateLODGroupEntry(int index, LODGroup& group, const Vect
 
 const UInt8* LODGroupManager::ComputeLOD(const CullingSetup& setup)
 {
+    PROFILER_AUTO(gLODComputeLOD, nullptr);
     const float h = setup.isOrthographic ? setup.orthographicSize
                                          : std::tan(setup.fieldOfView * 2.0f * 3.14159265358979f / 360.0f * 0.5f);
     const float k = 2.0f * h / m_LODBias;
-    const int firstLevel = m_MaximumLODLevel;
+    // The quality settings keep the level within 0..7; a negative one would index before the table.
+    const int firstLevel = m_MaximumLODLevel < 0 ? 0 : m_MaximumLODLevel;
     for (size_t e = 1; e < m_Entries.size(); ++e)
     {
         const LODGroupEntry& entry = m_Entries[e];
@@ -103,9 +107,9 @@ const UInt8* LODGroupManager::ComputeLOD(const CullingSetup& setup)
         }
         else if (setup.isOrthographic)
         {
-            UInt32 bit = 1u << firstLevel;
-            for (int i = firstLevel; i < entry.lodCount; ++i, bit <<= 1)
+            for (int i = firstLevel; i < entry.lodCount; ++i)
             {
+                const UInt32 bit = 1u << i;
                 if (k < entry.distances[i])
                 {
                     const float f = entry.distances[i] - k;
@@ -128,9 +132,9 @@ const UInt8* LODGroupManager::ComputeLOD(const CullingSetup& setup)
             const float d2 = k * k * SqrMagnitude(setup.position - entry.worldReferencePoint);
             if (entry.maxDistanceSqr >= d2)
             {
-                UInt32 bit = 1u << firstLevel;
-                for (int i = firstLevel; i < entry.lodCount; ++i, bit <<= 1)
+                for (int i = firstLevel; i < entry.lodCount; ++i)
                 {
+                    const UInt32 bit = 1u << i;
                     if (d2 < entry.distances[i] * entry.distances[i])
                     {
                         mask = bit;
@@ -177,12 +181,30 @@ float LODGroupManager::GetLODFade(int groupIndex, UInt32 lodMask) const
 LODGroupManager& GetLODGroupManager()
 {
     if (s_LODGroupManager == nullptr)
-        s_LODGroupManager = VORNA_NEW(LODGroupManager, kMemRenderer)();
+    {
+        void* memory = operator new(sizeof(LODGroupManager), kMemRenderer, true, __FILE__, __LINE__);
+        s_LODGroupManager = new (memory) LODGroupManager();
+        PopAndRegisterAllocationRoot(memory, kMemRenderer, "LODGroupManager", nullptr);
+    }
     return *s_LODGroupManager;
 }
+
+LODGroupManager* GetLODGroupManagerPtr() { return s_LODGroupManager; }
 
 void CleanupLODGroupManager()
 {
     VORNA_DELETE(s_LODGroupManager, kMemRenderer);
     s_LODGroupManager = nullptr;
+}
+
+void SetLODGroupManagerLODBias(float bias)
+{
+    if (s_LODGroupManager != nullptr)
+        s_LODGroupManager->SetLODBias(bias);
+}
+
+void SetLODGroupManagerMaximumLODLevel(int level)
+{
+    if (s_LODGroupManager != nullptr)
+        s_LODGroupManager->SetMaximumLODLevel(level);
 }

@@ -37,8 +37,11 @@ public:
     LODGroupEntry& GetEntry(int index) { return m_Entries[index]; }
 
     // One mask and one fade per entry for the pass's camera (entry 0 stays 0); the masks array,
-    // valid until the next pass.
+    // valid until the next pass. Marker "LOD.ComputeLOD".
     const UInt8* ComputeLOD(const CullingSetup& setup);
+    // The mask and the fade that the last pass computed for an entry.
+    UInt8 GetMask(int index) const { return m_Masks[index]; }
+    float GetFade(int index) const { return m_Fades[index]; }
     // The renderer's cross-fade in [0, 0.999]; 0.999 when it draws every selected level.
     float GetLODFade(int groupIndex, UInt32 lodMask) const;
 
@@ -55,6 +58,13 @@ private:
     int m_MaximumLODLevel;
 };
 
-// The global manager; made on first use, freed by CleanupLODGroupManager.
+// The global manager; made by the LODGroup class initialisation (or on first use), freed by
+// CleanupLODGroupManager.
 LODGroupManager& GetLODGroupManager();
+// Null while no manager exists.
+LODGroupManager* GetLODGroupManagerPtr();
 void CleanupLODGroupManager();
+
+// What the quality settings write when a level is applied (nothing while no manager exists).
+void SetLODGroupManagerLODBias(float bias);
+void SetLODGroupManagerMaximumLODLevel(int level);

@@ -56,6 +56,8 @@ Renderer::~Renderer()
         if (VornaScene* scene = GetScenePtr())
             scene->RemoveRenderer(m_SceneHandle);
     ClearPropertyBlock();
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(this);
     m_LODGroup = nullptr;
     m_UpdateListNode.RemoveFromList();
 }
@@ -205,15 +207,8 @@ void Renderer::UpdateLODGroupInfo()
         return;
     int index = 0;
     UInt32 mask = 0;
-    if (m_LODGroup != nullptr && m_LODGroup->GetLODGroupIndex() > 0)
-    {
-        index = m_LODGroup->GetLODGroupIndex();
-        const LODGroup::LODArray& lods = m_LODGroup->GetLODs();
-        for (size_t level = 0; level < lods.size() && level < LODGroup::kMaximumLODLevels; ++level)
-            for (const PPtr<Vorna::Component>& member : lods[level].renderers)
-                if (member.GetInstanceID() == GetInstanceID())
-                    mask |= 1u << level;
-    }
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODGroupIndexAndMask(*this, &index, &mask);
     SceneRendererSlot& slot = GetScene().GetRendererNode(m_SceneHandle);
     slot.lodGroupIndex = index;
     slot.lodMask = mask;

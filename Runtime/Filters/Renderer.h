@@ -142,6 +142,7 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock& block);
     void ClearPropertyBlock();
 
+    // The LOD group that claimed this renderer (set by the group; not owned).
     LODGroup* GetLODGroup() const { return m_LODGroup; }
     void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
 

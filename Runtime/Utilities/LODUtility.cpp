@@ -4,6 +4,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RendererBounds.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/MinMaxBounds.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -39,11 +40,12 @@ void RecalculateLODGroupBounds(LODGroup& group)
 
     MinMaxBounds bounds;
     for (const LOD& lod : group.GetLODs())
-        for (const PPtr<Vorna::Component>& reference : lod.renderers)
+        for (const LODRenderer& reference : lod.renderers)
         {
-            if (reference.GetInstanceID() == 0)
+            if (reference.renderer.IsNull())
                 continue;
-            Vorna::Component* renderer = reference; // resolves, loading from its file when needed
+            // Resolves, loading from its file when needed; anything but a renderer is skipped.
+            Vorna::Component* renderer = CheckedPPtrCast<Renderer>(reference.renderer);
             if (renderer == nullptr)
                 continue;
             Vorna::GameObject* go = renderer->GetGameObjectPtr();

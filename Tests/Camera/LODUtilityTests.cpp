@@ -8,6 +8,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Utilities/LODUtility.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Camera/RendererTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
@@ -53,7 +54,7 @@ protected:
         SetRendererBoundsServices(RendererBoundsServices());
     }
     Transform& GroupTransform() { return *groupObject->QueryComponent<Transform>(); }
-    // A stand-in renderer (its game object's transform) with local bounds, placed in the world.
+    // A renderer on a game object of its own with local bounds, placed in the world.
     Vorna::Component* MakeRenderer(const Vector3f& position, const AABB& bounds, const Quaternionf& rotation = Quaternionf::identity(),
                                const Vector3f& scale = Vector3f(1, 1, 1))
     {
@@ -64,7 +65,9 @@ protected:
         t->SetLocalScale(scale);
         Bounds()[go] = bounds;
         made.push_back(go);
-        return t;
+        TestRenderer* renderer = NewTestObject<TestRenderer>();
+        go->AddComponentInternal(renderer);
+        return renderer;
     }
     void SetLevels(std::initializer_list<std::vector<Vorna::Component*>> levels)
     {
@@ -76,7 +79,11 @@ protected:
             lod.screenRelativeHeight = height;
             height *= 0.5f;
             for (Vorna::Component* r : renderers)
-                lod.renderers.push_back(PPtr<Vorna::Component>(r));
+            {
+                LODRenderer entry;
+                entry.renderer = PPtr<Renderer>(static_cast<Renderer*>(r));
+                lod.renderers.push_back(entry);
+            }
             lods.push_back(lod);
         }
         group->SetLODs(lods);
