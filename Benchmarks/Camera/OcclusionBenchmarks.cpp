@@ -3,7 +3,7 @@
 // check) against a memcpy of the same bytes into a fresh block; ProjectBox in the SSE2 build
 // against the scalar build; a query of the 10,000-object portal corridor (mode 2) against
 // frustum culling alone (mode 0), that query in both builds; a compressed row decoded against a
-// memcpy of the decoded row.
+// memcpy of the decoded row; converting a bit stream of about 1 MB against a memcpy of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,6 +18,8 @@
 #include "Runtime/Camera/Occlusion/VisibilityLookup.h"
 #include "Runtime/Camera/Occlusion/OcclusionProcessor.h"
 #include "Runtime/Camera/Occlusion/QueryCamera.h"
+#include "Tests/Camera/Occlusion/OcclusionTestCamera.h"
+#include "Tests/Camera/Occlusion/Support/BitStreamOcclusionWriter.h"
 #include "Tests/Camera/Occlusion/Support/OcclusionFixtures.h"
 
 namespace
@@ -132,9 +134,9 @@ void BM_CreateOcclusionData4MB(benchmark::State& state)
 }
 BENCHMARK(BM_CreateOcclusionData4MB);
 
-void BM_MemcpyIntoFreshBlock4MB(benchmark::State& state)
+// The bytes copied into a fresh block, as CreateOcclusionData's first step does.
+void MemcpyIntoFreshBlock(benchmark::State& state, const std::vector<uint8_t>& bytes)
 {
-    const std::vector<uint8_t>& bytes = LargeData();
     for (auto _ : state)
     {
         void* block = std::malloc(bytes.size() + 20);
@@ -144,6 +146,8 @@ void BM_MemcpyIntoFreshBlock4MB(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
+
+void BM_MemcpyIntoFreshBlock4MB(benchmark::State& state) { MemcpyIntoFreshBlock(state, LargeData()); }
 BENCHMARK(BM_MemcpyIntoFreshBlock4MB);
 
 void ProjectBoxes(benchmark::State& state, bool scalar)
@@ -193,22 +197,9 @@ void BM_ProjectBoxScalar(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectBoxScalar);
 
-// Loaded data and its query.
-struct LoadedQuery
-{
-    explicit LoadedQuery(const OcclusionDataDesc& desc)
-    {
-        const std::vector<uint8_t> bytes = WriteOcclusionData(desc);
-        data = CreateOcclusionData(bytes.data(), bytes.size());
-        if (data != nullptr)
-            query = new (memory) OcclusionQuery(*data);
-    }
-    OcclusionData* data = nullptr;
-    OcclusionQuery* query = nullptr;
-    alignas(16) uint8_t memory[kOcclusionQuerySize];
-};
+typedef QueryOverData LoadedQuery;
 
-// 220 cells of 46 objects (10,120), seen from the corridor's start down its axis.
+// 220 cells of 46 objects (10,120), seen from the corridor's first cell down its axis.
 LoadedQuery& Corridor()
 {
     static LoadedQuery* q = new LoadedQuery(PortalCorridorFixture(46));
@@ -247,7 +238,7 @@ void QueryCorridor(benchmark::State& state, uint32_t mode, bool scalar)
         list.Init(items.data(), q.data->GetObjectCount());
         InitOcclusionBuffer(buffer.data());
         q.query->SetOcclusionBuffer(buffer.data());
-        q.query->QueryVisibility(mode, &list, DownTheCorridor(0.5f + float(i++ % 8)));
+        q.query->QueryVisibility(mode, &list, DownTheCorridor(0.1f + 0.1f * float(i++ % 8)));
         listed += list.count;
     }
     SetOcclusionForceScalar(false);
@@ -322,6 +313,47 @@ void BM_MemcpyDecodedRow(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()) * 4);
 }
 BENCHMARK(BM_MemcpyDecodedRow);
+
+// A 2048 x 2900 matrix of random cells (one cell tree leaf): about 1 MB of stream.
+const std::vector<uint8_t>& LargeStream()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        BitStreamOcclusionDesc d;
+        d.columns = 2048;
+        d.rows = 2900;
+        std::mt19937 random(6);
+        d.cells.resize(size_t(d.columns) * d.rows);
+        for (uint8_t& c : d.cells)
+            c = uint8_t(random() & 1);
+        for (uint32_t j = 0; j < d.columns; ++j)
+            d.columnMap.push_back(int32_t(j));
+        d.rowMap = {0};
+        d.userIndices.assign(d.columns, 0);
+        d.nodes.resize(1);
+        return EncodeBitStreamOcclusion(d);
+    }();
+    return bytes;
+}
+
+void BM_ConvertBitStream1MB(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = LargeStream();
+    for (auto _ : state)
+    {
+        OcclusionData* data = CreateOcclusionData(bytes.data(), bytes.size());
+        if (data == nullptr)
+        {
+            state.SkipWithError("the stream did not convert");
+            break;
+        }
+        FreeAlignedBlock(data);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_ConvertBitStream1MB);
+
+void BM_MemcpyBitStream1MB(benchmark::State& state) { MemcpyIntoFreshBlock(state, LargeStream()); }
+BENCHMARK(BM_MemcpyBitStream1MB);
 }
 
 BENCHMARK_MAIN();

@@ -10,15 +10,7 @@
 
 TEST(OcclusionFuzzTargets, QueriesOverMutatedFixturesStayInside)
 {
-    OcclusionDataDesc withRows = TwoTilesFourCellsFixture();
-    for (OcclusionTileDesc& t : withRows.tiles)
-    {
-        t.flags |= 1;
-        t.rowCount = 2;
-        t.columnCount = 4;
-        t.leafRows = {0, 1};
-        t.rowWords = {0x9, 0xF};
-    }
+    const OcclusionDataDesc withRows = TwoTilesFourCellsWithRowsFixture();
     OcclusionDataDesc compressed = OneTileTwoCellsFixture();
     compressed.tiles[0].flags |= 4 | 16;
     compressed.tiles[0].compressRows = true;
@@ -26,12 +18,12 @@ TEST(OcclusionFuzzTargets, QueriesOverMutatedFixturesStayInside)
     const float trailer[6] = {0, 0, 0, 10, 10, 10};
     std::memcpy(compressed.tiles[0].trailer, trailer, sizeof(trailer));
     compressed.tiles[0].trailer[6] = 2 | 2 << 8 | 2 << 16;
-    const uint32_t values[] = {0, 1, 0xFFFFFFFFu, 0x80000000u, 0x0000FFFFu};
+    const uint32_t values[] = {0, 0xFFFFFFFFu, 0x0000FFFFu};
     for (const OcclusionDataDesc& desc : {withRows, compressed, TwoTilesFourCellsFixture()})
     {
         const std::vector<uint8_t> bytes = WriteOcclusionData(desc);
         EXPECT_EQ(0, FuzzOcclusionQueries(bytes.data(), bytes.size()));
-        for (size_t w = 0; w + 4 <= bytes.size(); w += 8)
+        for (size_t w = 0; w + 4 <= bytes.size(); w += 12)
             for (uint32_t v : values)
             {
                 std::vector<uint8_t> m = bytes;

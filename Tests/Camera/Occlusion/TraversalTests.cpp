@@ -160,6 +160,36 @@ TEST(PortalTraversal, TheHeapIsAMinHeapOfItsCapacity)
     EXPECT_EQ(1u, t.HeapTopKey());
 }
 
+TEST(PortalTraversal, AFullHeapUndoesTheStaticPortalsCoverage)
+{
+    // 1030 slices of the wall (x 3 ... 10, each a 1030th) from cell 0 to cell 1: 1024 fit the
+    // heap, the last six are entered and left again at once.
+    OcclusionDataDesc d = TwoTilesFourCellsFixture();
+    OcclusionTileDesc& t = d.tiles[0];
+    const OcclusionPortalRecordDesc wall = t.portals[0], toTile1 = t.portals[1];
+    t.portals.clear();
+    const uint32_t slices = 1030;
+    for (uint32_t i = 0; i < slices; ++i)
+    {
+        OcclusionPortalRecordDesc p = wall;
+        const uint32_t lo = uint32_t((0.3 + 0.7 * i / slices) * 65535.0);
+        const uint32_t hi = uint32_t((0.3 + 0.7 * (i + 1) / slices) * 65535.0);
+        p.words[3] = lo << 16 | hi;
+        t.portals.push_back(p);
+    }
+    t.portals.push_back(toTile1);
+    t.cells[0].portalCount = slices;
+    t.cells[1].firstPortal = slices;
+    auto q = LoadQuery(d);
+    ASSERT_NE(q->query, nullptr);
+    Walk walk(*q, InFrontOfTheWall());
+    EXPECT_EQ(Objects({0, 1, 3}), Sorted(walk.Run()));
+    // Every rectangle entered was left: no pixel keeps a count.
+    for (uint32_t y = 0; y < 128; ++y)
+        for (uint32_t x = 0; x < 128; ++x)
+            ASSERT_EQ(0, walk.portals->Coverage(x, y)) << x << ", " << y;
+}
+
 TEST(PortalTraversal, CoverageCountsEntriesAndLeaves)
 {
     auto q = LoadQuery(TwoTilesFourCellsFixture());

@@ -57,20 +57,7 @@ struct BuildSwitch
 // objects 1 and 2 in front.
 OcclusionView InLeafZeroLookingUp() { return AxisView(3.9f, 1.5f, 1.5f, 0); }
 
-// The two-tile fixture with rows: leaf 0 of tile 0 sees objects 0 and 3, every other leaf all.
-OcclusionDataDesc TwoTilesWithRows()
-{
-    OcclusionDataDesc d = TwoTilesFourCellsFixture();
-    for (OcclusionTileDesc& t : d.tiles)
-    {
-        t.flags |= 1;
-        t.rowCount = 2;
-        t.columnCount = 4;
-        t.leafRows = {0, 1};
-        t.rowWords = {0x9, 0xF};
-    }
-    return d;
-}
+OcclusionDataDesc TwoTilesWithRows() { return TwoTilesFourCellsWithRowsFixture(); }
 
 // From tile 0, cell 0 looking +y: object 0 before the wall y = 5, object 1 behind its portal,
 // object 3 behind the scene-controlled portal into tile 1.
@@ -314,6 +301,21 @@ Objects RowObjects(const std::vector<uint32_t>& words, int row)
     return out;
 }
 
+// The compressed row storage of the fixture's tile: its stream word count and checkpoint width.
+struct RowStorage
+{
+    explicit RowStorage(QueryOverData& q)
+    {
+        OcclusionTile tile{nullptr};
+        EXPECT_TRUE(q.query->GetTile(0, tile));
+        words = const_cast<uint32_t*>(tile.Table(OcclusionLayout::kTileRows));
+        streamWords = words[1];
+        width = uint32_t(FloorLog2DeBruijn(streamWords)) + 1;
+    }
+    uint32_t* words;
+    uint32_t streamWords, width;
+};
+
 // The leaf holding cell k; a camera in it.
 OcclusionView InCell(int k) { return AxisView(float(k) + 0.5f, 0.5f, 0.5f, 0); }
 }
@@ -377,11 +379,9 @@ TEST(VisibilityRows, AStreamEndingInsideARowIsStatusOne)
     auto good = std::make_unique<QueryOverData>(bytes);
     ASSERT_EQ(RowObjects(rows, 9), good->Query(1, InCell(9)));
     // Cut the last group's stream short: its checkpoint moved up to the end of the streams.
-    OcclusionTile tile{nullptr};
-    ASSERT_TRUE(good->query->GetTile(0, tile));
-    uint32_t* storage = const_cast<uint32_t*>(tile.Table(OcclusionLayout::kTileRows));
-    const uint32_t b = storage[1];
-    const uint32_t width = uint32_t(FloorLog2DeBruijn(b)) + 1;
+    const RowStorage rs(*good);
+    uint32_t* storage = rs.words;
+    const uint32_t b = rs.streamWords, width = rs.width;
     const uint32_t last = ReadPackedEntry(storage + 2, PackedTableWords(kRowLeaves, width), 9, width);
     ASSERT_LT(last + 1, b) << b;
     // Entry 9 := b - 1: the stream of the last row is one word long.
@@ -409,13 +409,9 @@ TEST(VisibilityRows, ASecondPVSOnlyQueryFromTheSameLeafDecodesNothing)
     auto q = LoadQuery(RowsFixture(rows, true, false, 2));
     EXPECT_EQ(RowObjects(rows, 6), q->Query(1, InCell(6)));
     // Wipe the streams: only the cache still knows row 6.
-    OcclusionTile tile{nullptr};
-    ASSERT_TRUE(q->query->GetTile(0, tile));
-    uint32_t* storage = const_cast<uint32_t*>(tile.Table(OcclusionLayout::kTileRows));
-    const uint32_t b = storage[1];
-    const uint32_t width = uint32_t(FloorLog2DeBruijn(b)) + 1;
-    const uint32_t checkpointWords = PackedTableWords((kRowLeaves + 3) / 4, width);
-    std::fill(storage + 2 + checkpointWords, storage + 2 + checkpointWords + b, 0u);
+    const RowStorage rs(*q);
+    const uint32_t checkpointWords = PackedTableWords((kRowLeaves + 3) / 4, rs.width);
+    std::fill(rs.words + 2 + checkpointWords, rs.words + 2 + checkpointWords + rs.streamWords, 0u);
     EXPECT_EQ(RowObjects(rows, 6), q->Query(1, InCell(6)));
     EXPECT_LT(q->query->ArenaLimit(), q->query->ArenaEnd());
     // Another mode drops the cache; the row then decodes from the wiped streams.

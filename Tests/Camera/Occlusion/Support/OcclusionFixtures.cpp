@@ -91,16 +91,37 @@ OcclusionDataDesc TwoTilesFourCellsFixture()
     return d;
 }
 
-OcclusionDataDesc CorridorFixture(std::vector<uint32_t>* leafOfCell)
+// World and one tile [0, 220] x [0, 1]^2 with the tile's flags.
+OcclusionDataDesc TwoTilesFourCellsWithRowsFixture()
+{
+    OcclusionDataDesc d = TwoTilesFourCellsFixture();
+    for (OcclusionTileDesc& t : d.tiles)
+    {
+        t.flags |= 1;
+        t.rowCount = 2;
+        t.columnCount = 4;
+        t.leafRows = {0, 1};
+        t.rowWords = {0x9, 0xF};
+    }
+    return d;
+}
+
+OcclusionDataDesc CorridorShell(OcclusionTileDesc& t, uint32_t flags)
 {
     OcclusionDataDesc d;
     SetBox(d.boundsMin, 0, 0, 0);
     SetBox(d.boundsMax, float(kCorridorCells), 1, 1);
     d.tileTree.codes = {3};
-    OcclusionTileDesc t;
     SetBox(t.boundsMin, 0, 0, 0);
     SetBox(t.boundsMax, float(kCorridorCells), 1, 1);
-    t.flags = 9;
+    t.flags = flags;
+    return d;
+}
+
+OcclusionDataDesc CorridorFixture(std::vector<uint32_t>* leafOfCell)
+{
+    OcclusionTileDesc t;
+    OcclusionDataDesc d = CorridorShell(t, 9);
     // Breadth-first over cell ranges [lo, hi), split at the middle cell boundary.
     struct Range { uint32_t lo, hi; };
     std::deque<Range> queue = {{0, kCorridorCells}};
@@ -148,14 +169,8 @@ OcclusionDataDesc CorridorFixture(std::vector<uint32_t>* leafOfCell)
 OcclusionDataDesc PortalCorridorFixture(uint32_t objectsPerCell)
 {
     const uint32_t k = objectsPerCell;
-    OcclusionDataDesc d;
-    SetBox(d.boundsMin, 0, 0, 0);
-    SetBox(d.boundsMax, float(kCorridorCells), 1, 1);
-    d.tileTree.codes = {3};
     OcclusionTileDesc t;
-    SetBox(t.boundsMin, 0, 0, 0);
-    SetBox(t.boundsMax, float(kCorridorCells), 1, 1);
-    t.flags = 0;
+    OcclusionDataDesc d = CorridorShell(t, 0);
     // The walk only needs the camera's cell: one leaf, mapped to cell 0.
     t.cellTree.codes = {3};
     t.cellCount = kCorridorCells;

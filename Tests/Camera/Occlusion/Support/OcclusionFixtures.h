@@ -14,6 +14,8 @@ OcclusionDataDesc OneTileTwoCellsFixture();
 // plane y = 5, facing y), a scene-controlled portal (portal index 0) from cell 1 to tile 1's
 // cell 1. Tile t has identity t. Four objects, one portal.
 OcclusionDataDesc TwoTilesFourCellsFixture();
+// The same with visibility rows: leaf 0 of each tile sees objects 0 and 3, leaf 1 all four.
+OcclusionDataDesc TwoTilesFourCellsWithRowsFixture();
 // A corridor [0, 220] x [0, 1]^2 of 220 unit cells along x by explicit planes; cell k (x in
 // [k, k + 1)) has row k, which sees objects k - 1, k and k + 1. leafOfCell gives each cell's leaf.
 OcclusionDataDesc CorridorFixture(std::vector<uint32_t>* leafOfCell = nullptr);
