@@ -161,6 +161,8 @@ TEST(VisibilityQuery, RestoresTheCallersExceptionMasksAndAllocatesNothing)
         uint32_t csr;
         ~Restore() { _mm_setcsr(csr); }
     } restore{before};
+    // The views first: with the masks cleared, even an inexact division of the test traps.
+    const OcclusionView views[] = {InFrontOfTheWall(), AxisView(-5, 1, 5, 1), AxisView(7, 1, 5, 1, true)};
     // Every exception unmasked: a query that relied on the caller's masks would trap.
     _mm_setcsr(before & ~0x1F80u);
     const uint32_t caller = _mm_getcsr();
@@ -180,7 +182,6 @@ TEST(VisibilityQuery, RestoresTheCallersExceptionMasksAndAllocatesNothing)
                     list.Init(items.data(), 4);
                     InitOcclusionBuffer(raw.data());
                     q->query->SetOcclusionBuffer(withBuffer ? raw.data() : nullptr);
-                    const OcclusionView views[] = {InFrontOfTheWall(), AxisView(-5, 1, 5, 1), AxisView(7, 1, 5, 1, true)};
                     for (const OcclusionView& view : views)
                     {
                         CountingProfiler counting;
