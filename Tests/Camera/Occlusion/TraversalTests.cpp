@@ -138,6 +138,29 @@ TEST(PortalTraversal, AnObjectOverClosedPixelsOnlyIsNotReported)
     EXPECT_EQ(Objects({0, 1, 3}), Sorted(q->Query(0, InFrontOfTheWall())));
 }
 
+TEST(PortalTraversal, TargetsOutsideTheTablesAreNotFollowedAndUnboundedObjectsUnscreened)
+{
+    // Cell 7 of a two-cell tile (the load checks see only the record's low bits).
+    OcclusionDataDesc d = TwoTilesFourCellsFixture();
+    StaticPortal(d).words[1] = (StaticPortal(d).words[1] & 0xFFFF) | 7u << 16;
+    auto q = LoadQuery(d);
+    ASSERT_NE(q->query, nullptr);
+    EXPECT_EQ(Objects({0}), Sorted(q->Query(2, InFrontOfTheWall())));
+    EXPECT_EQ(Objects({0}), Sorted(q->Query(4, InFrontOfTheWall())));
+
+    // Without object bounds the objects of every visited cell are reported, even behind the
+    // closed part of the wall.
+    OcclusionDataDesc narrow = TwoTilesFourCellsFixture();
+    StaticPortal(narrow).words[3] = 0xE666u << 16 | 0xFFFFu;
+    narrow.objectBounds.clear();
+    auto unbounded = LoadQuery(narrow);
+    const uint32_t closed = 0;
+    const uint32_t* writer = &closed;
+    unbounded->query->SetPortalStates(writer);
+    EXPECT_EQ(Objects({0, 1}), Sorted(unbounded->Query(2, InFrontOfTheWall())));
+    EXPECT_EQ(Objects({0, 1}), Sorted(unbounded->Query(4, InFrontOfTheWall())));
+}
+
 TEST(PortalTraversal, TheHeapIsAMinHeapOfItsCapacity)
 {
     auto q = LoadQuery(TwoTilesFourCellsFixture());

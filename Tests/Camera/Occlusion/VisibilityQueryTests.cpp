@@ -105,6 +105,16 @@ TEST(VisibilityQuery, ModeOneListsTheCellsRowInTheFrustumAndLeavesAGrid)
     EXPECT_EQ(0, view[kOcclusionBufferDepthFlag]);
     // Plain rows carry no grid: the grid test passes what the camera sees.
     EXPECT_EQ(0, GridBody(view).nx);
+    // Not even when the tile says its rows have one (their trailer is not read).
+    OcclusionDataDesc gridded = OneTileTwoCellsFixture();
+    gridded.tiles[0].flags |= 16;
+    auto plainGrid = LoadQuery(gridded);
+    InitOcclusionBuffer(raw.data());
+    plainGrid->query->SetOcclusionBuffer(raw.data());
+    EXPECT_EQ(Objects({1}), plainGrid->Query(1, InLeafZeroLookingUp()));
+    EXPECT_EQ(0, GridBody(plainGrid->query->GetOcclusionBuffer()).nx);
+    const float ahead[3] = {6, 1, 1}, aheadMax[3] = {7, 2, 2};
+    EXPECT_TRUE(IsAABBVisibleInOcclusionBuffer(raw.data(), ahead, aheadMax));
 
     // Outside every cell: status 5 and the frustum-culled list of all objects.
     EXPECT_EQ(Objects({0, 1, 2}), q->Query(1, AxisView(-1.0f, 1.5f, 1.5f, 0), &status));
