@@ -115,6 +115,25 @@ struct GridView
 };
 }
 
+namespace
+{
+// [lo, hi] clipped to the grid's bounds; empty on some axis, the fallback corner for both ends.
+void ClipToGrid(const float lo[3], const float hi[3], const float fallback[3], const float gmin[3],
+                const float gmax[3], float outLo[3], float outHi[3])
+{
+    bool empty = false;
+    for (int k = 0; k < 3; ++k)
+    {
+        outLo[k] = lo[k] > gmin[k] ? lo[k] : gmin[k];
+        outHi[k] = hi[k] < gmax[k] ? hi[k] : gmax[k];
+        empty = empty || outHi[k] < outLo[k];
+    }
+    if (empty)
+        for (int k = 0; k < 3; ++k)
+            outLo[k] = outHi[k] = fallback[k];
+}
+}
+
 bool IsBoxVisibleInVolumeGrid(const uint8_t* view, const float boxMin[3], const float boxMax[3])
 {
     const OcclusionGridBody& body = GridBody(view);
@@ -143,16 +162,7 @@ bool IsBoxVisibleInVolumeGrid(const uint8_t* view, const float boxMin[3], const 
     if (overlaps)
     {
         float lo[3], hi[3];
-        bool empty = false;
-        for (int k = 0; k < 3; ++k)
-        {
-            lo[k] = boxMin[k] > gmin[k] ? boxMin[k] : gmin[k];
-            hi[k] = boxMax[k] < gmax[k] ? boxMax[k] : gmax[k];
-            empty = empty || hi[k] < lo[k];
-        }
-        if (empty)
-            for (int k = 0; k < 3; ++k)
-                lo[k] = hi[k] = boxMin[k];
+        ClipToGrid(boxMin, boxMax, boxMin, gmin, gmax, lo, hi);
         if (grid.AnyCellSet(lo, hi))
             return true;
     }
@@ -190,16 +200,7 @@ bool IsBoxVisibleInVolumeGrid(const uint8_t* view, const float boxMin[3], const 
         if (counted == 0 || !(lo[b] <= gmax[b] && gmin[b] <= hi[b] && lo[c] <= gmax[c] && gmin[c] <= hi[c]))
             continue;
         float clo[3], chi[3];
-        bool empty = false;
-        for (int k = 0; k < 3; ++k)
-        {
-            clo[k] = lo[k] > gmin[k] ? lo[k] : gmin[k];
-            chi[k] = hi[k] < gmax[k] ? hi[k] : gmax[k];
-            empty = empty || chi[k] < clo[k];
-        }
-        if (empty)
-            for (int k = 0; k < 3; ++k)
-                clo[k] = chi[k] = lo[k];
+        ClipToGrid(lo, hi, lo, gmin, gmax, clo, chi);
         if (grid.AnyCellSet(clo, chi))
             return true;
     }

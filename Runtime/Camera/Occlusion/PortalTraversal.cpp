@@ -23,14 +23,6 @@ RasterRect Clamped(const RasterRect& r)
     return c;
 }
 
-uint32_t FineCellCount(const OcclusionData& data)
-{
-    const uint32_t offset = data.InfoWord(kInfoCellBases);
-    if (offset == 0)
-        return 0;
-    return ReadOcclusionWord(data.GetInfoBlock(), offset + 4 * size_t(data.GetStoredTileCount()));
-}
-
 inline bool TestBit(const uint32_t* bits, uint32_t i) { return ((bits[i >> 5] >> (i & 31)) & 1) != 0; }
 inline void SetBit(uint32_t* bits, uint32_t i) { bits[i >> 5] |= 1u << (i & 31); }
 }

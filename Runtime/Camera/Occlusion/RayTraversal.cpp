@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Occlusion/OcclusionInterface.h"
 #include "Runtime/Camera/Occlusion/OcclusionQuery.h"
 #include "Runtime/Camera/Occlusion/QueryCamera.h"
+#include "Runtime/Camera/Occlusion/VisibilityLookup.h"
 
 using namespace OcclusionLayout;
 
@@ -26,12 +27,6 @@ void FarPoint(const float inverse[16], float x, float y, float out[3])
         p[r] = inverse[4 * r] * x + inverse[4 * r + 1] * y + inverse[4 * r + 2] + inverse[4 * r + 3];
     for (int k = 0; k < 3; ++k)
         out[k] = p[k] / p[3];
-}
-
-uint32_t FineCells(const OcclusionData& data)
-{
-    const uint32_t offset = data.InfoWord(kInfoCellBases);
-    return offset == 0 ? 0 : ReadOcclusionWord(data.GetInfoBlock(), offset + 4 * size_t(data.GetStoredTileCount()));
 }
 }
 
@@ -57,7 +52,7 @@ RayTraversal* RayTraversal::Create(OcclusionQuery& query, const float position[3
     void* memory = query.ArenaAllocate(sizeof(RayTraversal));
     const OcclusionData& data = query.GetData();
     const uint32_t objectWords = (data.GetObjectCount() + 31) >> 5;
-    const uint32_t cells = FineCells(data);
+    const uint32_t cells = FineCellCount(data);
     uint32_t* objectBits = static_cast<uint32_t*>(query.ArenaAllocate(size_t(objectWords) * 4 + 4));
     uint32_t* cellBits = static_cast<uint32_t*>(query.ArenaAllocate(size_t((cells + 31) >> 5) * 4 + 4));
     if (memory == nullptr || objectBits == nullptr || cellBits == nullptr)

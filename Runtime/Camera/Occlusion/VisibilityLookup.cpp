@@ -271,13 +271,21 @@ VisibilityRowLayout VisibilityRowLayout::For(uint32_t flags, uint32_t objects, u
     return l;
 }
 
-uint32_t CoarseCellCount(const OcclusionData& data)
+namespace
 {
-    const uint32_t offset = data.InfoWord(kInfoCoarseCellBases);
+// The last word of a cell base table of the info block: its total number of cells.
+uint32_t CellBaseTotal(const OcclusionData& data, uint32_t field)
+{
+    const uint32_t offset = data.InfoWord(field);
     if (offset == 0)
         return 0;
     return ReadOcclusionWord(data.GetInfoBlock(), offset + 4 * size_t(data.GetStoredTileCount()));
 }
+}
+
+uint32_t CoarseCellCount(const OcclusionData& data) { return CellBaseTotal(data, kInfoCoarseCellBases); }
+
+uint32_t FineCellCount(const OcclusionData& data) { return CellBaseTotal(data, kInfoCellBases); }
 
 const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* trailer,
                                     bool& cachePermitted)

@@ -26,6 +26,8 @@ inline uint32_t VisibilityRowWords(const OcclusionTile& tile) { return (tile.Get
 
 // The total number of coarse cells (last word of the info block's table at word 60), 0 without it.
 uint32_t CoarseCellCount(const OcclusionData& data);
+// The total number of fine cells (last word of the table at info word 64), 0 without it.
+uint32_t FineCellCount(const OcclusionData& data);
 
 // The PVS stage: status 0, 1, 4, 5, 6 or 7. list, combined and grid may be null.
 uint32_t LookupVisibilityRow(OcclusionQuery& query, const float position[3], const QueryCamera& camera,
