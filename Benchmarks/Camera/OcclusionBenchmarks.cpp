@@ -1,18 +1,25 @@
 // The occlusion runtime against its peers: rank on an implicit tree against sdsl's
 // rank_support_v and a plain popcount scan; CreateOcclusionData of about 4 MB (copy and every
 // check) against a memcpy of the same bytes into a fresh block; ProjectBox in the SSE2 build
-// against the scalar build.
+// against the scalar build; a query of the 10,000-object portal corridor (mode 2) against
+// frustum culling alone (mode 0), that query in both builds; a compressed row decoded against a
+// memcpy of the decoded row; converting a bit stream of about 1 MB against a memcpy of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <sdsl/bit_vectors.hpp>
 
 #include "Runtime/Camera/Occlusion/ImplicitTree.h"
 #include "Runtime/Camera/Occlusion/OcclusionInterface.h"
+#include "Runtime/Camera/Occlusion/OcclusionQuery.h"
+#include "Runtime/Camera/Occlusion/VisibilityLookup.h"
 #include "Runtime/Camera/Occlusion/OcclusionProcessor.h"
 #include "Runtime/Camera/Occlusion/QueryCamera.h"
+#include "Tests/Camera/Occlusion/OcclusionTestCamera.h"
+#include "Tests/Camera/Occlusion/Support/BitStreamOcclusionWriter.h"
 #include "Tests/Camera/Occlusion/Support/OcclusionFixtures.h"
 
 namespace
@@ -127,9 +134,9 @@ void BM_CreateOcclusionData4MB(benchmark::State& state)
 }
 BENCHMARK(BM_CreateOcclusionData4MB);
 
-void BM_MemcpyIntoFreshBlock4MB(benchmark::State& state)
+// The bytes copied into a fresh block, as CreateOcclusionData's first step does.
+void MemcpyIntoFreshBlock(benchmark::State& state, const std::vector<uint8_t>& bytes)
 {
-    const std::vector<uint8_t>& bytes = LargeData();
     for (auto _ : state)
     {
         void* block = std::malloc(bytes.size() + 20);
@@ -139,6 +146,8 @@ void BM_MemcpyIntoFreshBlock4MB(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
+
+void BM_MemcpyIntoFreshBlock4MB(benchmark::State& state) { MemcpyIntoFreshBlock(state, LargeData()); }
 BENCHMARK(BM_MemcpyIntoFreshBlock4MB);
 
 void ProjectBoxes(benchmark::State& state, bool scalar)
@@ -187,6 +196,164 @@ void BM_ProjectBoxScalar(benchmark::State& state)
     ProjectBoxes(state, true);
 }
 BENCHMARK(BM_ProjectBoxScalar);
+
+typedef QueryOverData LoadedQuery;
+
+// 220 cells of 46 objects (10,120), seen from the corridor's first cell down its axis.
+LoadedQuery& Corridor()
+{
+    static LoadedQuery* q = new LoadedQuery(PortalCorridorFixture(46));
+    return *q;
+}
+
+OcclusionView DownTheCorridor(float x)
+{
+    OcclusionView view;
+    // Looking +x from (x, 0.4, 0.6) with a 90-degree view, clip z from 0 (near 0.05) to w (far 1000).
+    const float n = 0.05f, f = 1000.0f, k = f / (f - n);
+    const float rows[16] = {0, 1, 0, -0.4f, 0, 0, 1, -0.6f, k, 0, 0, -(x + n) * k, 1, 0, 0, -x};
+    std::memcpy(view.worldToClip, rows, sizeof(rows));
+    view.position[0] = x;
+    view.position[1] = 0.4f;
+    view.position[2] = 0.6f;
+    return view;
+}
+
+void QueryCorridor(benchmark::State& state, uint32_t mode, bool scalar)
+{
+    LoadedQuery& q = Corridor();
+    if (q.query == nullptr)
+    {
+        state.SkipWithError("the corridor did not load");
+        return;
+    }
+    std::vector<int32_t> items(q.data->GetObjectCount());
+    std::vector<uint8_t> buffer(kOcclusionBufferSize);
+    SetOcclusionForceScalar(scalar);
+    uint64_t listed = 0;
+    int i = 0;
+    for (auto _ : state)
+    {
+        VisibleIndexList list;
+        list.Init(items.data(), q.data->GetObjectCount());
+        InitOcclusionBuffer(buffer.data());
+        q.query->SetOcclusionBuffer(buffer.data());
+        q.query->QueryVisibility(mode, &list, DownTheCorridor(0.1f + 0.1f * float(i++ % 8)));
+        listed += list.count;
+    }
+    SetOcclusionForceScalar(false);
+    state.counters["listed"] = benchmark::Counter(double(listed), benchmark::Counter::kAvgIterations);
+}
+
+void BM_CorridorQueryPortals(benchmark::State& state) { QueryCorridor(state, 2, false); }
+BENCHMARK(BM_CorridorQueryPortals);
+void BM_CorridorQueryFrustumOnly(benchmark::State& state) { QueryCorridor(state, 0, false); }
+BENCHMARK(BM_CorridorQueryFrustumOnly);
+void BM_CorridorQueryPortalsScalar(benchmark::State& state) { QueryCorridor(state, 2, true); }
+BENCHMARK(BM_CorridorQueryPortalsScalar);
+
+// A tile of 64 rows of 10,000 columns in groups of 8 with a base row; row 7 of a group combines
+// eight streams.
+struct CompressedRows
+{
+    CompressedRows() : query(Desc()) { query.query->GetTile(0, tile); }
+    static OcclusionDataDesc Desc()
+    {
+        OcclusionDataDesc d = OneTileTwoCellsFixture();
+        d.objectCount = 10000;
+        d.objectBounds.clear();
+        d.objectUserIndices.assign(10000, 0);
+        OcclusionTileDesc& t = d.tiles[0];
+        t.flags = 9 | 4;
+        t.compressRows = true;
+        t.rowBase = true;
+        t.rowGroupShift = 3;
+        t.rowRunUnit = 8;
+        t.rowCount = 64;
+        t.columnCount = 10000;
+        t.leafRows = {0, 7};
+        const uint32_t words = (10000 + 31) / 32;
+        t.rowWords.assign(size_t(64) * words, 0);
+        std::mt19937 random(8);
+        for (uint32_t r = 0; r < 64; ++r)
+            for (uint32_t w = 0; w < words; ++w)
+                t.rowWords[r * words + w] = (w % 8 < 3) ? uint32_t(random()) : 0u;
+        return d;
+    }
+    LoadedQuery query;
+    OcclusionTile tile{nullptr};
+};
+
+void BM_DecodeCompressedRow(benchmark::State& state)
+{
+    static CompressedRows* rows = new CompressedRows();
+    uint64_t sum = 0;
+    for (auto _ : state)
+    {
+        uint8_t* mark = rows->query.query->ArenaCursor();
+        bool cache = false;
+        const uint32_t* bits = DecodeVisibilityRow(*rows->query.query, rows->tile, 7, nullptr, cache);
+        sum += bits != nullptr ? bits[5] : 0;
+        rows->query.query->ArenaRestore(mark);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetBytesProcessed(int64_t(state.iterations()) * ((10000 + 31) / 32) * 4);
+}
+BENCHMARK(BM_DecodeCompressedRow);
+
+void BM_MemcpyDecodedRow(benchmark::State& state)
+{
+    std::vector<uint32_t> from((10000 + 31) / 32, 0x5A5A5A5Au), to(from.size());
+    for (auto _ : state)
+    {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()) * 4);
+}
+BENCHMARK(BM_MemcpyDecodedRow);
+
+// A 2048 x 2900 matrix of random cells (one cell tree leaf): about 1 MB of stream.
+const std::vector<uint8_t>& LargeStream()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        BitStreamOcclusionDesc d;
+        d.columns = 2048;
+        d.rows = 2900;
+        std::mt19937 random(6);
+        d.cells.resize(size_t(d.columns) * d.rows);
+        for (uint8_t& c : d.cells)
+            c = uint8_t(random() & 1);
+        for (uint32_t j = 0; j < d.columns; ++j)
+            d.columnMap.push_back(int32_t(j));
+        d.rowMap = {0};
+        d.userIndices.assign(d.columns, 0);
+        d.nodes.resize(1);
+        return EncodeBitStreamOcclusion(d);
+    }();
+    return bytes;
+}
+
+void BM_ConvertBitStream1MB(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = LargeStream();
+    for (auto _ : state)
+    {
+        OcclusionData* data = CreateOcclusionData(bytes.data(), bytes.size());
+        if (data == nullptr)
+        {
+            state.SkipWithError("the stream did not convert");
+            break;
+        }
+        FreeAlignedBlock(data);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_ConvertBitStream1MB);
+
+void BM_MemcpyBitStream1MB(benchmark::State& state) { MemcpyIntoFreshBlock(state, LargeStream()); }
+BENCHMARK(BM_MemcpyBitStream1MB);
 }
 
 BENCHMARK_MAIN();

@@ -1,6 +1,10 @@
 # Subsystem 13: loading and checking occlusion data written by the project's own writer, the
-# implicit trees, the query object, the query camera and the raster projections in both builds.
-vorna_test(OcclusionTests DIRS Tests/Camera/Occlusion FILES Tests/Camera/Occlusion/Fuzz/OcclusionDataFuzzTarget.cpp LIBS occlusiontestsupport occlusion)
+# implicit trees, the query object, the query camera and the raster projections in both builds,
+# the visibility queries (rows, portal and ray walks, the occlusion buffer) and the bit-stream
+# converter over the project's own encoder.
+vorna_test(OcclusionTests DIRS Tests/Camera/Occlusion
+  FILES Tests/Camera/Occlusion/Fuzz/OcclusionDataFuzzTarget.cpp Tests/Camera/Occlusion/Fuzz/OcclusionQueryFuzzTarget.cpp
+  LIBS occlusiontestsupport occlusion)
 
 # Fuzz target for CreateOcclusionData (clang-14 with libFuzzer), seeded by the fixtures:
 #   CXX=clang++-14 CC=clang-14 cmake -S . -B build-fuzz -G Ninja -DVORNA_LIBFUZZER=ON &&
@@ -14,6 +18,18 @@ if(VORNA_LIBFUZZER)
   target_link_libraries(OcclusionDataFuzzer PRIVATE occlusiontestsupport occlusion)
   target_compile_options(OcclusionDataFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(OcclusionDataFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  # Queries of every mode over what loads, and the bit-stream converter (same corpus; the
+  # converter's seeds are streams of the project's encoder).
+  foreach(fuzzer OcclusionQueryFuzzer:QueryFuzzerEntry BitStreamOcclusionFuzzer:BitStreamFuzzerEntry)
+    string(REPLACE ":" ";" parts ${fuzzer})
+    list(GET parts 0 name)
+    list(GET parts 1 entry)
+    add_executable(${name} ${CMAKE_SOURCE_DIR}/Tests/Camera/Occlusion/Fuzz/${entry}.cpp
+                   ${CMAKE_SOURCE_DIR}/Tests/Camera/Occlusion/Fuzz/OcclusionQueryFuzzTarget.cpp)
+    target_link_libraries(${name} PRIVATE occlusiontestsupport occlusion)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  endforeach()
 endif()
 
 # The raster projection tests again over a build of the projections whose every step is a call

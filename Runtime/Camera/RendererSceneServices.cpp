@@ -4,6 +4,7 @@
 #include "Runtime/Camera/OcclusionSceneServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererBounds.h"
+#include "Runtime/Camera/SceneOcclusionCulling.h"
 #include "Runtime/Camera/VornaScene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Misc/LevelLoadingServices.h"
@@ -78,4 +79,5 @@ void InstallRendererSceneServices()
     occlusion.createScene = &CreateScene;
     occlusion.destroyScene = &DestroyScene;
     SetOcclusionSceneServices(occlusion);
+    InstallSceneOcclusionCulling();
 }

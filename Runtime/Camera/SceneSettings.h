@@ -38,6 +38,8 @@ public:
 
     const OcclusionData* GetOcclusionData() const { return m_OcclusionData; }
     UInt32 GetQueryMode() const { return m_QueryMode; }
+    // The mode the scene copies at its next occlusion set-up.
+    void SetQueryMode(UInt32 mode) { m_QueryMode = mode; }
     const RendererArray& GetPVSObjectsArray() const { return m_PVSObjectsArray; }
     const PortalArray& GetPVSPortalsArray() const { return m_PVSPortalsArray; }
     // Replaces the data with the bytes' (null when they are not occlusion data); the scene is

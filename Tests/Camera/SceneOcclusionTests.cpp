@@ -2,7 +2,11 @@
 // objects in slots 0..N-1 through the installed services, and removals leave those slots in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/OcclusionSceneServices.h"
 #include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/Camera/SceneSettings.h"
@@ -35,13 +39,13 @@ protected:
         SetLevelLoadingServices(savedLevels);
     }
     // The fixture's four objects (user indices 0..3) named by these renderer instance IDs.
-    void LoadSettings(const std::vector<int>& renderers)
+    void LoadSettings(const std::vector<int>& renderers, const OcclusionDataDesc& desc = TwoTilesFourCellsFixture())
     {
         SceneSettings::RendererArray& r = const_cast<SceneSettings::RendererArray&>(settings->GetPVSObjectsArray());
         r.clear();
         for (int id : renderers)
             r.push_back(PPtr<SceneSettingsRendererReference>(id));
-        const std::vector<uint8_t> bytes = WriteOcclusionData(TwoTilesFourCellsFixture());
+        const std::vector<uint8_t> bytes = WriteOcclusionData(desc);
         settings->SetOcclusionDataBytes(bytes.data(), bytes.size());
         ASSERT_NE(settings->GetOcclusionData(), nullptr);
         settings->AwakeFromLoad(kDefaultAwakeFromLoad);
@@ -148,4 +152,90 @@ TEST_F(SceneOcclusionTest, ARemovedStaticRendererLeavesItsSlotEmptyAndMovesNobod
     EXPECT_EQ(object1, scene.GetRendererNode(1).renderer);
     EXPECT_EQ(1, object1->GetSceneHandle());
     ExpectSlots({object0, object1, object2, object3, dynamic});
+}
+
+namespace
+{
+// The two-tile fixture with the wall's portal over x 9 ... 10 only and cell boxes that are the
+// cells' own halves (y 0 ... 5 and 5 ... 10 of each tile).
+OcclusionDataDesc WallWithANarrowPortal()
+{
+    OcclusionDataDesc d = TwoTilesFourCellsFixture();
+    d.tiles[0].portals[0].words[3] = 0xE666u << 16 | 0xFFFFu;
+    for (OcclusionTileDesc& t : d.tiles)
+    {
+        t.cellBoxes = {0x00000000u, 0x0000FFFFu, 0x7FFF0000u | 0xFFFFu};
+        t.cellBoxes.insert(t.cellBoxes.end(), {0x00007FFFu, 0x0000FFFFu, 0xFFFFFFFFu});
+    }
+    return d;
+}
+
+// A 90-degree camera at (7, 1, 5) looking +y, near 0.05, far 100, as the scene's matrix (clip z
+// from -w to w, column by column).
+void LookAtTheWall(CullingSetup& setup)
+{
+    const float n = 0.05f, f = 100.0f;
+    // Rows: clip x = z - 5, clip y = x - 7, w = y - 1.
+    const float rows[4][4] = {{0, 0, 1, -5},
+                              {1, 0, 0, -7},
+                              {0, (f + n) / (f - n), 0, -(f + n) / (f - n) * 1.0f - 2 * f * n / (f - n)},
+                              {0, 1, 0, -1}};
+    Matrix4x4f m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m.Get(r, c) = rows[r][c];
+    setup.worldToClipMatrix = m;
+    setup.cameraPosition = Vector3f(7, 1, 5);
+    setup.position = setup.cameraPosition;
+    ExtractProjectionPlanes(m, setup.planes);
+    setup.planeCount = 6;
+    setup.cullingMask = ~0u;
+    setup.layerCullMode = CullingSetup::kLayerCullNone;
+}
+
+bool CollectVisible(void* context, const SceneRendererSlot& slot, const AABB&)
+{
+    static_cast<std::vector<BaseRenderer*>*>(context)->push_back(slot.renderer);
+    return true;
+}
+}  // namespace
+
+TEST_F(SceneOcclusionTest, CamerasCullStaticSlotsThroughTheQueryAndDynamicOnesThroughTheBuffer)
+{
+    TestRenderer* objects[4];
+    const Vector3f centres[4] = {Vector3f(5, 3.5f, 5), Vector3f(5, 7.5f, 5), Vector3f(15, 2.5f, 5),
+                                 Vector3f(11, 7.5f, 5)};
+    for (int i = 0; i < 4; ++i)
+        objects[i] = MakeRenderer(("O" + std::to_string(i)).c_str(), centres[i]);
+    // Dynamic: behind the wall, before it, and just beyond the near plane.
+    TestRenderer* hidden = MakeRenderer("Hidden", Vector3f(5, 7.5f, 5));
+    TestRenderer* front = MakeRenderer("Front", Vector3f(5, 3, 5));
+    TestRenderer* nearPlane = MakeRenderer("Near", Vector3f(7, 1.56f, 5));
+    settings->SetQueryMode(2);
+    LoadSettings({objects[0]->GetInstanceID(), objects[1]->GetInstanceID(), objects[2]->GetInstanceID(),
+                  objects[3]->GetInstanceID()},
+                 WallWithANarrowPortal());
+    VornaScene& scene = GetScene();
+    scene.ApplyPendingOcclusionSetup();
+    ASSERT_NE(scene.GetOcclusionState().GetQuery(), nullptr);
+    ASSERT_EQ(2u, scene.GetOcclusionState().GetQueryMode());
+
+    auto cull = [&](bool occlusion) {
+        CullingSetup setup;
+        LookAtTheWall(setup);
+        setup.useOcclusionCulling = occlusion;
+        std::vector<BaseRenderer*> visible;
+        scene.CullScene(setup, &CollectVisible, &visible, nullptr);
+        EXPECT_EQ(nullptr, setup.occlusionBuffer);
+        std::sort(visible.begin(), visible.end());
+        return visible;
+    };
+    auto sorted = [](std::vector<BaseRenderer*> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    // Object 1 and the hidden renderer lie behind the wall; object 3 shows through the portal
+    // into tile 1 (no portal component: its portal stays open); object 2 is out of view.
+    EXPECT_EQ(sorted({objects[0], objects[3], front, nearPlane}), cull(true));
+    EXPECT_EQ(sorted({objects[0], objects[1], objects[3], hidden, front, nearPlane}), cull(false));
 }

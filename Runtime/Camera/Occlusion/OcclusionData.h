@@ -112,6 +112,13 @@ struct OcclusionTile
         uint32_t o = Word(offset);
         return o == 0 ? nullptr : reinterpret_cast<const uint32_t*>(bytes + o);
     }
+    // Bytes from the table at field to the tile's end (0 when absent): every read of a table
+    // whose length the load checks could not know stays below it.
+    uint32_t TableExtent(uint32_t offset) const
+    {
+        const uint32_t o = Word(offset), size = GetByteSize();
+        return o == 0 || o >= size ? 0 : size - o;
+    }
     uint32_t GetFlags() const { return Word(OcclusionLayout::kTileFlagsAndSize) & 0xFF; }
     uint32_t GetByteSize() const { return Word(OcclusionLayout::kTileFlagsAndSize) >> 8; }
     uint32_t GetCellTreeNodeCount() const { return Word(OcclusionLayout::kTileCellTreeNodes); }

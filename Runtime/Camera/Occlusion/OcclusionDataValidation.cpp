@@ -1,5 +1,6 @@
 // Load checks of occlusion data: the classification by header (with the swap of the other
 // byte order) and the validation of every offset, table and count before anything is read.
+#include "Runtime/Camera/Occlusion/BitStreamOcclusion.h"
 #include "Runtime/Camera/Occlusion/ImplicitTree.h"
 #include "Runtime/Camera/Occlusion/OcclusionData.h"
 
@@ -7,8 +8,6 @@ using namespace OcclusionLayout;
 
 namespace
 {
-const uint32_t kBitStreamMagic = 0xBAADC0DEu;
-
 OcclusionLoadClass ClassifyHeader(const uint8_t* block)
 {
     if (block == nullptr)
@@ -30,20 +29,11 @@ OcclusionLoadClass ClassifyHeader(const uint8_t* block)
     return kOcclusionLoadNotData;
 }
 
-bool IsBitStreamHeader(const uint8_t* bytes, size_t size)
-{
-    // The stream is read least significant bit first: the magic, then a 16-bit version.
-    if (bytes == nullptr || size < 6)
-        return false;
-    const uint32_t magic = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    const uint32_t version = uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8;
-    return magic == kBitStreamMagic && version == 5;
-}
 }
 
 OcclusionLoadClass ClassifyOcclusionBlock(uint8_t* block, size_t size)
 {
-    if (IsBitStreamHeader(block, size))
+    if (IsBitStreamOcclusionHeader(block, size))
         return kOcclusionLoadBitStream;
     // Nothing below the top header is a block.
     if (block != nullptr && size < kTopHeaderSize)

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Occlusion/BitStreamOcclusion.h"
+#include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
 #include "Runtime/Camera/Occlusion/OcclusionQuery.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -26,16 +28,36 @@ uint8_t* AllocateAlignedBlock(size_t size)
 
 OcclusionData* CreateOcclusionData(const void* bytes, size_t size)
 {
-    // Nothing shorter than the top header is data, and the size word is 32 bits.
-    if (bytes == nullptr || size < OcclusionLayout::kTopHeaderSize || size > 0xFFFFFFF0u)
+    // The size word is 32 bits; the load checks refuse blocks shorter than their header.
+    if (bytes == nullptr || size == 0 || size > 0xFFFFFFF0u)
         return nullptr;
     uint8_t* block = AllocateAlignedBlock(size);
     if (block == nullptr)
         return nullptr;
     std::memcpy(block, bytes, size);
     const OcclusionLoadClass loadClass = ClassifyOcclusionBlock(block, size);
-    // The bit-stream form has no converter in this player: it loads as no data.
-    if (loadClass != kOcclusionLoadValid || !ValidateOcclusionData(block, size))
+    if (loadClass == kOcclusionLoadBitStream)
+    {
+        // The older form: measured, then converted into a block of its own.
+        const size_t converted = MeasureBitStreamOcclusion(block, size);
+        uint8_t* data = converted != 0 ? AllocateAlignedBlock(converted) : nullptr;
+        if (data != nullptr && !BuildBitStreamOcclusion(block, size, data, converted))
+        {
+            FreeAlignedBlock(data);
+            data = nullptr;
+        }
+        FreeAlignedBlock(block);
+        block = data;
+        size = converted;
+        if (block == nullptr)
+            return nullptr;
+    }
+    else if (loadClass != kOcclusionLoadValid)
+    {
+        FreeAlignedBlock(block);
+        return nullptr;
+    }
+    if (!ValidateOcclusionData(block, size))
     {
         FreeAlignedBlock(block);
         return nullptr;
@@ -103,12 +125,6 @@ void OcclusionView::SetExtraPlanes(const float* inPlanes, uint32_t count)
 
 namespace
 {
-OcclusionBufferTests& BufferTests()
-{
-    static OcclusionBufferTests tests;
-    return tests;
-}
-
 const uint8_t* AlignedBufferView(const void* raw)
 {
     return reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(raw) + 15) & ~uintptr_t(15));
@@ -125,20 +141,14 @@ uint8_t* InitOcclusionBuffer(void* raw)
     return view;
 }
 
-void SetOcclusionBufferTests(const OcclusionBufferTests& tests)
-{
-    BufferTests() = tests;
-}
-
 bool IsAABBVisibleInOcclusionBuffer(const void* raw, const float boxMin[3], const float boxMax[3])
 {
     if (raw == nullptr)
         return true;
     const uint8_t* view = AlignedBufferView(raw);
-    const OcclusionBufferTests& tests = BufferTests();
-    if (view[kOcclusionBufferDepthFlag] != 0 && tests.testDepthRaster != nullptr)
-        return tests.testDepthRaster(view, boxMin, boxMax);
-    if (view[kOcclusionBufferGridFlag] != 0 && tests.testVolumeGrid != nullptr)
-        return tests.testVolumeGrid(view, boxMin, boxMax);
+    if (view[kOcclusionBufferDepthFlag] != 0)
+        return IsBoxVisibleInDepthRaster(view, boxMin, boxMax);
+    if (view[kOcclusionBufferGridFlag] != 0)
+        return IsBoxVisibleInVolumeGrid(view, boxMin, boxMax);
     return true;
 }

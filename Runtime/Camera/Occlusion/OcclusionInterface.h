@@ -76,14 +76,6 @@ enum
 // The 16-aligned view of a raw occlusion buffer (null stays null) with both kind flags cleared.
 uint8_t* InitOcclusionBuffer(void* raw);
 
-// The two box tests of a written occlusion buffer; the occlusion buffer's code installs them.
-struct OcclusionBufferTests
-{
-    bool (*testDepthRaster)(const uint8_t* buffer, const float boxMin[3], const float boxMax[3]) = nullptr;
-    bool (*testVolumeGrid)(const uint8_t* buffer, const float boxMin[3], const float boxMax[3]) = nullptr;
-};
-void SetOcclusionBufferTests(const OcclusionBufferTests& tests);
-
 // Whether a world box may be visible by the buffer that the camera's query wrote: the depth
 // raster when its flag is set, otherwise the visible-volume grid when its flag is set,
 // otherwise (nothing written) visible.

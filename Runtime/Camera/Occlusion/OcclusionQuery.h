@@ -7,8 +7,17 @@
 #include <cstdint>
 
 #include "Runtime/Camera/Occlusion/OcclusionData.h"
+#include "Runtime/Camera/Occlusion/OcclusionInterface.h"
 
 enum { kOcclusionQuerySize = 118784, kOcclusionTilePathStackDepth = 40 };
+
+// Bits of the query mode word.
+enum
+{
+    kQueryModePVS = 1,
+    kQueryModePortals = 2,
+    kQueryModeRays = 4,
+};
 
 class OcclusionQuery;
 
@@ -63,6 +72,17 @@ public:
     // True when the data stores a bounding box per object (info word 72).
     bool HasObjectBounds() const;
     uint32_t GetStatus() const { return m_Fixed.status; }
+    void SetStatus(uint32_t status) { m_Fixed.status = status; }
+
+    // Runs the stages the mode asks for (bit 1 the visibility row of the camera's cell, bit 2
+    // the portal walk, else bit 4 the rays) and fills objects (absent when null, without storage
+    // or capacity) and the attached buffer; a failing stage leaves the frustum-culled objects.
+    // Returns the status (0 done, 1 row not decodable, 3 nothing asked or no cell records,
+    // 4 no tile block, 5 no cell holds the camera, 6 no row, 7 no leaf-to-row table). The
+    // caller's floating-point exception masks are restored before it returns.
+    uint32_t QueryVisibility(uint32_t mode, VisibleIndexList* objects, const OcclusionView& view);
+    // The masks that the running (or last) query saved; 0 in the scalar build.
+    uint32_t GetSavedFloatingPointMasks() const { return m_Fixed.savedFloatingPointMasks; }
 
     // Tile number -> tile block through the accessor built at construction (and the remap).
     bool GetTile(uint32_t tile, OcclusionTile& out) const;
@@ -80,6 +100,11 @@ public:
     const uint8_t* ArenaStart() const { return m_Fixed.arenaStart; }
     const uint8_t* ArenaFloor() const { return m_Fixed.arenaFloor; }
     const uint8_t* ArenaEnd() const { return m_Fixed.arenaEnd; }
+    // Allocations end at the limit; the decoded-row cache lives between it and the end.
+    uint8_t* ArenaLimit() const { return m_Fixed.arenaLimit; }
+    void SetArenaLimit(uint8_t* limit) { m_Fixed.arenaLimit = limit; }
+    uint8_t* ArenaEndPointer() { return m_Fixed.arenaEnd; }
+    const uint8_t* GetInfoBlock() const { return m_Fixed.infoBlock; }
 
 private:
     int FindLeaf(const uint8_t* boundsBlock, uint32_t nodeCount, const uint32_t* codes, const float* planes,

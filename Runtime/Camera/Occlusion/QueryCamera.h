@@ -49,6 +49,10 @@ struct alignas(16) QueryCamera
     // A conservative half-open rectangle for the depth-raster test; 1 when every corner lies on
     // or in front of the eye plane, 2 otherwise. Never rejects; the caller clamps.
     int ProjectBoxForDepthTest(RasterRect& rect, const float boxMin[4], const float boxMax[4]) const;
+
+    // The smallest and the largest clip z (undivided) of the box's eight corners, not below 0.
+    float BoxNearestDepth(const float boxMin[4], const float boxMax[4]) const;
+    float BoxFarthestDepth(const float boxMin[4], const float boxMax[4]) const;
 };
 
 // 4 x 4 matrices as 16 floats, element (r, c) at index 4r + c; results go to the first argument.

@@ -245,6 +245,38 @@ VORNA_LANES_INLINE int ProjectBoxForDepthTestLanes(const QueryCamera& camera, Ra
     rect = ToRect<L>(Merge<L>(Contributions<L>(Sides<L>(a), pa, 128, 1), Contributions<L>(Sides<L>(b), pb, 128, 1)));
     return 2;
 }
+
+// Clip z of the eight corners (third row of the clip matrix, not divided by w), reduced by
+// minimum or maximum; never below 0.
+template<class L>
+VORNA_LANES_INLINE typename L::F CornerDepths(const float* row, const float boxMin[4], const float boxMax[4], float z)
+{
+    const typename L::F x = L::Set(boxMin[0], boxMax[0], boxMin[0], boxMax[0]);
+    const typename L::F y = L::Set(boxMin[1], boxMin[1], boxMax[1], boxMax[1]);
+    return ClipRow<L>(row, x, y, L::Set(z));
+}
+
+template<class L>
+VORNA_LANES_INLINE float BoxDepthLanes(const QueryCamera& camera, const float boxMin[4], const float boxMax[4], bool farthest)
+{
+    const float* row = camera.clipMatrix + 8;
+    const typename L::F a = CornerDepths<L>(row, boxMin, boxMax, boxMin[2]);
+    const typename L::F b = CornerDepths<L>(row, boxMin, boxMax, boxMax[2]);
+    const float d = farthest ? L::HMax(L::Max(a, b)) : L::HMin(L::Min(a, b));
+    return d > 0.0f ? d : 0.0f;
+}
+}
+
+float QueryCamera::BoxNearestDepth(const float boxMin[4], const float boxMax[4]) const
+{
+    return OcclusionUsesSSE2() ? BoxDepthLanes<SSE2Lanes>(*this, boxMin, boxMax, false)
+                               : BoxDepthLanes<ScalarLanes>(*this, boxMin, boxMax, false);
+}
+
+float QueryCamera::BoxFarthestDepth(const float boxMin[4], const float boxMax[4]) const
+{
+    return OcclusionUsesSSE2() ? BoxDepthLanes<SSE2Lanes>(*this, boxMin, boxMax, true)
+                               : BoxDepthLanes<ScalarLanes>(*this, boxMin, boxMax, true);
 }
 
 bool QueryCamera::ProjectBox(RasterRect& rect, const float boxMin[4], const float boxMax[4]) const

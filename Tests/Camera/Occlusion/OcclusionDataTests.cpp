@@ -132,7 +132,13 @@ TEST(OcclusionDataLoad, BitStreamAndForeignHeadersAreClassified)
     const uint8_t stream[] = {0xDE, 0xC0, 0xAD, 0xBA, 5, 0};
     std::memcpy(bytes.data(), stream, sizeof(stream));
     EXPECT_EQ(ClassifyOcclusionBlock(bytes.data(), bytes.size()), kOcclusionLoadBitStream);
-    // The stream form has no converter here: it loads as no data.
+    // The rest zero: a stream of no counts, converted into data without objects or cells.
+    DataPtr converted = Load(bytes);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->TopWord(OcclusionLayout::kTopFormat), 0xD6000005u);
+    EXPECT_EQ(converted->GetObjectCount(), 0u);
+    // Cut inside the level bounds (the header alone takes 23 bytes): no data.
+    bytes.resize(30);
     EXPECT_EQ(Load(bytes), nullptr);
     SetWord(bytes, 0, 0x1234D600u);
     EXPECT_EQ(ClassifyOcclusionBlock(bytes.data(), bytes.size()), kOcclusionLoadNotData);

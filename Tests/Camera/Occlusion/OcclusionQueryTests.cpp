@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
 #include "Runtime/Camera/Occlusion/OcclusionInterface.h"
 #include "Runtime/Camera/Occlusion/OcclusionQuery.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -282,23 +283,22 @@ TEST(OcclusionInterface, PortalBitsListsViewAndBuffer)
 
 TEST(OcclusionInterface, FlagsChooseTheBufferTest)
 {
-    struct Installed
-    {
-        ~Installed() { SetOcclusionBufferTests(OcclusionBufferTests()); }
-    } restore;
-    OcclusionBufferTests tests;
-    tests.testDepthRaster = [](const uint8_t*, const float*, const float*) { return false; };
-    tests.testVolumeGrid = [](const uint8_t*, const float* mn, const float*) { return mn[0] > 0.0f; };
-    SetOcclusionBufferTests(tests);
-    alignas(16) uint8_t raw[kOcclusionBufferHeaderSize + 16];
-    uint8_t* view = InitOcclusionBuffer(raw);
-    const float at0[3] = {0, 0, 0}, at1[3] = {1, 1, 1};
-    EXPECT_TRUE(IsAABBVisibleInOcclusionBuffer(raw, at0, at1));
-    view[kOcclusionBufferGridFlag] = 1;
-    EXPECT_FALSE(IsAABBVisibleInOcclusionBuffer(raw, at0, at1));
-    EXPECT_TRUE(IsAABBVisibleInOcclusionBuffer(raw, at1, at1));
+    // A camera at the origin's identity clip: boxes in [-1, 1] x [-1, 1] x [0, 1] are in view.
+    QueryCamera camera;
+    camera.SetFromView(OcclusionView());
+    std::vector<uint8_t> raw(kOcclusionBufferSize);
+    uint8_t* view = InitOcclusionBuffer(raw.data());
+    const float inMin[3] = {-0.5f, -0.5f, 0.2f}, inMax[3] = {0.5f, 0.5f, 0.4f};
+    const float outMin[3] = {2, 2, 0.2f}, outMax[3] = {3, 3, 0.4f};
+    EXPECT_TRUE(IsAABBVisibleInOcclusionBuffer(raw.data(), outMin, outMax));
+    // The grid kind: its camera copy culls the box outside the view.
+    PrepareGrid(view, camera);
+    EXPECT_TRUE(IsAABBVisibleInOcclusionBuffer(raw.data(), inMin, inMax));
+    EXPECT_FALSE(IsAABBVisibleInOcclusionBuffer(raw.data(), outMin, outMax));
+    // The depth flag wins: with its valid flag clear it passes everything.
     view[kOcclusionBufferDepthFlag] = 1;
-    EXPECT_FALSE(IsAABBVisibleInOcclusionBuffer(raw, at1, at1));
+    DepthBody(view).valid = 0;
+    EXPECT_TRUE(IsAABBVisibleInOcclusionBuffer(raw.data(), outMin, outMax));
 }
 
 TEST(OcclusionView, SetCameraTransposesAndMapsClipDepthToZeroW)

@@ -35,6 +35,14 @@ struct OcclusionTileDesc
     uint32_t rowCount = 0, columnCount = 0;
     std::vector<int32_t> leafRows;
     std::vector<uint32_t> rowWords;
+    // With compressRows (flag bit 2 tiles) rowWords is written in the compressed form: groups of
+    // 2^rowGroupShift rows chained by exclusive or, runs of rowRunUnit bits, an optional base
+    // row, then the 7 trailer words.
+    bool compressRows = false;
+    uint32_t rowGroupShift = 2;
+    uint32_t rowRunUnit = 4;
+    bool rowBase = false;
+    uint32_t trailer[7] = {0, 0, 0, 0, 0, 0, 0};
     // Portal tiles.
     uint32_t cellCount = 0;
     std::vector<uint32_t> coarseList;
@@ -61,7 +69,17 @@ struct OcclusionDataDesc
     std::vector<float> objectBounds; // 8 floats per object, or empty
     std::vector<uint32_t> cellLessObjects;
     uint32_t cellBoxVersion = 5;
+    // The coarse graph of the second portal pass (all written only when coarseCellBases is set).
+    std::vector<uint32_t> coarseCellBases;
+    std::vector<OcclusionCellRecordDesc> coarseCells;
+    std::vector<OcclusionPortalRecordDesc> coarsePortals;
+    std::vector<uint32_t> coarseObjectLists;
 };
+
+// The compressed form of R rows of columns bits (rowWords: R rows of (columns + 31) / 32 words).
+std::vector<uint32_t> CompressOcclusionRows(const std::vector<uint32_t>& rowWords, uint32_t rows, uint32_t columns,
+                                            uint32_t groupShift, uint32_t runUnit, bool base,
+                                            const uint32_t trailer[7]);
 
 // Code words followed by the rank directory, counted independently of the runtime.
 std::vector<uint32_t> EncodeOcclusionTree(const std::vector<uint8_t>& codes);

@@ -1,0 +1,440 @@
+#include "Runtime/Camera/Occlusion/BitStreamOcclusion.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Camera/Occlusion/ImplicitTree.h"
+#include "Runtime/Camera/Occlusion/OcclusionData.h"
+
+using namespace OcclusionLayout;
+
+uint32_t OcclusionBitReader::Read(uint32_t n)
+{
+    uint32_t value = 0, filled = 0;
+    const uint64_t end = uint64_t(m_Size) * 8;
+    while (filled < n)
+    {
+        if (m_Position >= end)
+        {
+            m_Overrun = true;
+            return value;
+        }
+        const uint32_t shift = uint32_t(m_Position & 7);
+        const uint32_t take = 8 - shift < n - filled ? 8 - shift : n - filled;
+        const uint32_t bits = (uint32_t(m_Bytes[m_Position >> 3]) >> shift) & ((1u << take) - 1);
+        value |= bits << filled;
+        filled += take;
+        m_Position += take;
+    }
+    return value;
+}
+
+namespace
+{
+// Limits of what the converted blocks can hold: 16-bit rows and columns of a tile, a 24-bit
+// tile size; and of the matrix a stream may make the converter fill.
+const uint32_t kMaxRowsOrColumns = 0xFFFF;
+const uint64_t kMaxTileBytes = (1u << 24) - 1;
+const uint64_t kMaxMatrixBits = uint64_t(1) << 26;
+const uint32_t kMaxCodeTreeNodes = 512;
+const uint32_t kMaxSymbol = 80;
+const uint32_t kNodeRecordMinBits = 33;
+
+struct CodeTree
+{
+    bool present = false;
+    uint32_t count = 0;
+    uint16_t left[kMaxCodeTreeNodes], right[kMaxCodeTreeNodes];
+    uint8_t symbol[kMaxCodeTreeNodes];
+    bool leaf[kMaxCodeTreeNodes];
+};
+
+struct Header
+{
+    uint32_t a, b, c, d, e, f, g, h;
+};
+
+bool ReadHeader(OcclusionBitReader& reader, Header& out)
+{
+    if (reader.Read(32) != kBitStreamOcclusionMagic || reader.Read(16) != kBitStreamOcclusionVersion)
+        return false;
+    const uint32_t w = reader.Read(5);
+    out.a = reader.Read(w);
+    out.b = reader.Read(w);
+    out.c = reader.Read(w);
+    out.d = reader.Read(w);
+    out.e = reader.Read(32);
+    out.f = reader.Read(32);
+    out.g = reader.Read(32);
+    out.h = reader.Read(32);
+    const uint32_t sign = 0x80000000u;
+    return !reader.Overrun() && ((out.a | out.b | out.c | out.d | out.f | out.h) & sign) == 0;
+}
+
+// Pre-order: 1 = inner node (left, then right subtree), 0 = leaf and its 8-bit symbol.
+bool ReadTreeNode(OcclusionBitReader& reader, CodeTree& tree, uint32_t& node)
+{
+    if (tree.count >= kMaxCodeTreeNodes)
+        return false;
+    node = tree.count++;
+    if (reader.Read(1) == 0)
+    {
+        tree.leaf[node] = true;
+        tree.symbol[node] = uint8_t(reader.Read(8));
+        return !reader.Overrun();
+    }
+    tree.leaf[node] = false;
+    uint32_t left = 0, right = 0;
+    if (reader.Overrun() || !ReadTreeNode(reader, tree, left) || !ReadTreeNode(reader, tree, right))
+        return false;
+    tree.left[node] = uint16_t(left);
+    tree.right[node] = uint16_t(right);
+    return true;
+}
+
+bool ReadTree(OcclusionBitReader& reader, CodeTree& tree)
+{
+    tree.present = reader.Read(1) != 0;
+    tree.count = 0;
+    uint32_t root = 0;
+    return !reader.Overrun() && (!tree.present || ReadTreeNode(reader, tree, root));
+}
+
+uint32_t DecodeSymbol(OcclusionBitReader& reader, const CodeTree& tree)
+{
+    if (!tree.present)
+        return 0;
+    uint32_t node = 0;
+    while (!tree.leaf[node])
+        node = reader.Read(1) != 0 ? tree.left[node] : tree.right[node];
+    return tree.symbol[node];
+}
+
+struct Stream
+{
+    Header header;
+    std::vector<int32_t> rowMap, columnMap;
+    std::vector<uint32_t> userIndices;
+    std::vector<uint8_t> matrix;
+    float bounds[6];
+    std::vector<uint32_t> nodes; // three words per record
+};
+
+class MatrixDecoder
+{
+public:
+    MatrixDecoder(OcclusionBitReader& reader, Stream& stream, const CodeTree* trees)
+        : m_Reader(reader), m_Stream(stream), m_Trees(trees)
+    {
+    }
+
+    bool Block(uint64_t x, uint64_t y, uint64_t size)
+    {
+        const Header& h = m_Stream.header;
+        if (x >= h.a || y >= h.b)
+            return true;
+        if (m_Reader.Overrun())
+            return false;
+        if (size == 2)
+        {
+            const uint32_t s = DecodeSymbol(m_Reader, m_Trees[0]);
+            Set(x, y, s & 1);
+            Set(x + 1, y, s & 2);
+            Set(x, y + 1, s & 4);
+            Set(x + 1, y + 1, s & 8);
+            return !m_Reader.Overrun();
+        }
+        uint32_t s = DecodeSymbol(m_Reader, m_Trees[size == 4 ? 1 : 2]);
+        if (m_Reader.Overrun() || s > kMaxSymbol)
+            return false;
+        const uint64_t half = size / 2;
+        const uint64_t qx[4] = {x + half, x, x + half, x}, qy[4] = {y + half, y + half, y, y};
+        for (int q = 0; q < 4; ++q, s /= 3)
+        {
+            const uint32_t digit = s % 3;
+            if (digit == 1)
+                Fill(qx[q], qy[q], half);
+            else if (digit == 2 && !Block(qx[q], qy[q], half))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    void Set(uint64_t x, uint64_t y, uint32_t on)
+    {
+        const Header& h = m_Stream.header;
+        if (on == 0 || x >= h.a || y >= h.b)
+            return;
+        const uint64_t bit = x + y * h.a;
+        m_Stream.matrix[size_t(bit >> 3)] |= uint8_t(1u << (bit & 7));
+    }
+    void Fill(uint64_t x, uint64_t y, uint64_t size)
+    {
+        const Header& h = m_Stream.header;
+        const uint64_t x1 = x + size < h.a ? x + size : h.a, y1 = y + size < h.b ? y + size : h.b;
+        for (uint64_t row = y; row < y1; ++row)
+            for (uint64_t column = x; column < x1; ++column)
+                Set(column, row, 1);
+    }
+
+    OcclusionBitReader& m_Reader;
+    Stream& m_Stream;
+    const CodeTree* m_Trees;
+};
+
+// Optional values: a 5-bit width, then per value a flag (1: the value follows, 0: none).
+bool ReadOptionalValues(OcclusionBitReader& reader, uint32_t count, std::vector<int32_t>& out)
+{
+    if (count > reader.Remaining())
+        return false;
+    const uint32_t width = reader.Read(5);
+    out.resize(count);
+    for (uint32_t i = 0; i < count && !reader.Overrun(); ++i)
+        out[i] = reader.Read(1) != 0 ? int32_t(reader.Read(width)) : -1;
+    return !reader.Overrun();
+}
+
+bool ReadNodeRecord(OcclusionBitReader& reader, const Header& h, bool checked, uint32_t* out)
+{
+    if (reader.Read(1) != 0)
+    {
+        const uint32_t payload = reader.Read(32);
+        if (checked && payload >= h.d)
+            return false;
+        out[0] = 0xC0000000u;
+        out[1] = payload;
+        out[2] = 0;
+        return !reader.Overrun();
+    }
+    const uint32_t first = reader.Read(32) & 0x3FFFFFFFu;
+    const uint32_t second = reader.Read(32);
+    const uint32_t axis = reader.Read(1) | reader.Read(1) << 1;
+    const uint32_t plane = reader.Read(32);
+    if (reader.Overrun() || axis == 3 || (checked && (first >= h.f || second >= h.f)))
+        return false;
+    out[0] = axis << 30 | first;
+    out[1] = second;
+    out[2] = plane;
+    return true;
+}
+
+bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s)
+{
+    OcclusionBitReader reader(bytes, size);
+    Header& h = s.header;
+    if (!ReadHeader(reader, h))
+        return false;
+    // Counts the converted tile cannot hold, or the bytes cannot carry.
+    if (h.b > kMaxRowsOrColumns || h.c > kMaxRowsOrColumns)
+        return false;
+    if (!ReadOptionalValues(reader, h.d, s.rowMap) || !ReadOptionalValues(reader, h.c, s.columnMap))
+        return false;
+    for (int32_t column : s.columnMap)
+        if (column >= 0 && uint32_t(column) >= h.a)
+            return false;
+    const uint32_t userWidth = reader.Read(6);
+    if (reader.Overrun() || (userWidth > 32) ||
+        (userWidth != 0 ? uint64_t(h.e) * userWidth > reader.Remaining() : uint64_t(h.e) > uint64_t(size) * 8))
+        return false;
+    s.userIndices.resize(h.e);
+    for (uint32_t i = 0; i < h.e && !reader.Overrun(); ++i)
+        s.userIndices[i] = reader.Read(userWidth);
+    const uint64_t matrixBits = uint64_t(h.a) * h.b;
+    if (matrixBits > kMaxMatrixBits)
+        return false;
+    s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
+    if (!s.matrix.empty())
+    {
+        CodeTree trees[3];
+        for (CodeTree& tree : trees)
+            if (!ReadTree(reader, tree))
+                return false;
+        uint64_t side = 2;
+        while (side < h.a || side < h.b)
+            side *= 2;
+        MatrixDecoder matrix(reader, s, trees);
+        if (!matrix.Block(0, 0, side))
+            return false;
+    }
+    for (float& v : s.bounds)
+    {
+        const uint32_t bits = reader.Read(32);
+        std::memcpy(&v, &bits, 4);
+    }
+    if (reader.Overrun() || uint64_t(h.f) * kNodeRecordMinBits > reader.Remaining())
+        return false;
+    s.nodes.resize(size_t(h.f) * 3);
+    for (uint32_t i = 0; i < h.f; ++i)
+        if (!ReadNodeRecord(reader, h, true, &s.nodes[size_t(i) * 3]))
+            return false;
+    if (uint64_t(h.h) * kNodeRecordMinBits > reader.Remaining())
+        return false;
+    uint32_t extra[3];
+    for (uint32_t i = 0; i < h.h; ++i)
+        if (!ReadNodeRecord(reader, h, false, extra))
+            return false;
+    return !reader.Overrun();
+}
+
+inline uint64_t Padded(uint64_t bytes) { return (bytes + 15) & ~uint64_t(15); }
+
+// The converted blocks laid out from a decoded stream.
+struct Conversion
+{
+    Stream stream;
+    std::vector<uint32_t> order;  // nodes in breadth-first order
+    std::vector<uint32_t> codes;  // code words and rank directory
+    std::vector<uint32_t> planes; // split plane per node
+    std::vector<uint32_t> rows;   // B rows of ceil(C / 32) words
+    std::vector<uint32_t> leafRows;
+    uint64_t tileSize = 0, infoSize = 0, totalSize = 0;
+
+    bool Prepare(const uint8_t* bytes, size_t size)
+    {
+        if (!DecodeStream(bytes, size, stream))
+            return false;
+        const Header& h = stream.header;
+        // Breadth-first from node 0, the first child before the second; a node reached twice
+        // means the records are no tree.
+        if (h.f > 0)
+        {
+            std::vector<uint8_t> reached(h.f, 0);
+            order.reserve(h.f);
+            order.push_back(0);
+            reached[0] = 1;
+            for (size_t head = 0; head < order.size(); ++head)
+            {
+                const uint32_t* n = &stream.nodes[size_t(order[head]) * 3];
+                if (n[0] >= 0xC0000000u)
+                    continue;
+                for (uint32_t child : {n[0] & 0x3FFFFFFFu, n[1]})
+                {
+                    if (reached[child] != 0)
+                        return false;
+                    reached[child] = 1;
+                    order.push_back(child);
+                }
+            }
+        }
+        const uint32_t n = uint32_t(order.size());
+        if (n > 0)
+        {
+            codes.assign(ImplicitTree::TotalWords(n), 0);
+            planes.assign(n, 0);
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const uint32_t* node = &stream.nodes[size_t(order[i]) * 3];
+                const uint32_t code = node[0] >= 0xC0000000u ? 3 : node[0] >> 30;
+                codes[i >> 4] |= code << (2 * (i & 15));
+                planes[i] = node[2];
+                if (code == 3)
+                {
+                    // The payload indexes the row map (checked below D); rows the tile does not
+                    // hold are none.
+                    const int32_t row = stream.rowMap[node[1]];
+                    leafRows.push_back(row >= 0 && uint32_t(row) < h.b ? uint32_t(row) : 0xFFFFFFFFu);
+                }
+            }
+            BuildRankDirectory(codes.data(), n, codes.data() + ImplicitTree::CodeWordCount(n));
+        }
+        const uint32_t rowWords = (h.c + 31) / 32;
+        rows.assign(size_t(h.b) * rowWords, 0);
+        for (uint32_t r = 0; r < h.b; ++r)
+            for (uint32_t j = 0; j < h.c; ++j)
+            {
+                const int32_t column = stream.columnMap[j];
+                if (column < 0)
+                    continue;
+                const uint64_t bit = uint64_t(column) + uint64_t(r) * h.a;
+                if ((stream.matrix[size_t(bit >> 3)] >> (bit & 7)) & 1)
+                    rows[size_t(r) * rowWords + j / 32] |= 1u << (j & 31);
+            }
+        tileSize = kTileSize + Padded(codes.size() * 4) + Padded(planes.size() * 4) + Padded(rows.size() * 4) +
+                   Padded(leafRows.size() * 4);
+        infoSize = kInfoSize + 16;
+        totalSize = kTopHeaderSize + infoSize + 16 + tileSize + Padded(uint64_t(h.e) * 4);
+        return tileSize <= kMaxTileBytes && totalSize <= 0xFFFFFFF0u;
+    }
+
+    void Write(uint8_t* out) const
+    {
+        std::memset(out, 0, size_t(totalSize));
+        const Header& h = stream.header;
+        auto word = [](uint8_t* block, uint32_t offset, uint32_t value) { std::memcpy(block + offset, &value, 4); };
+        auto table = [&](uint8_t* block, uint32_t field, uint64_t& cursor, const std::vector<uint32_t>& words) {
+            if (words.empty())
+                return;
+            word(block, field, uint32_t(cursor));
+            std::memcpy(block + cursor, words.data(), words.size() * 4);
+            cursor += Padded(words.size() * 4);
+        };
+        auto bounds = [&](uint8_t* block) {
+            std::memcpy(block + kInfoBoundsMin, stream.bounds, 12);
+            std::memcpy(block + kInfoBoundsMax, stream.bounds + 3, 12);
+        };
+        // Top header, then the info block, the tile offset table, the tile and the user indices.
+        const uint64_t infoAt = kTopHeaderSize, offsetsAt = infoAt + infoSize, tileAt = offsetsAt + 16;
+        const uint64_t usersAt = tileAt + tileSize;
+        word(out, kTopFormat, 0xD6000005u);
+        word(out, kTopTotalSize, uint32_t(totalSize));
+        word(out, kTopInfoBlock, uint32_t(infoAt));
+        word(out, kTopTileOffsets, uint32_t(offsetsAt));
+        word(out, uint32_t(offsetsAt), uint32_t(tileAt));
+        if (h.e != 0)
+        {
+            word(out, kTopObjectUserIndices, uint32_t(usersAt));
+            std::memcpy(out + usersAt, stream.userIndices.data(), size_t(h.e) * 4);
+        }
+
+        uint8_t* info = out + infoAt;
+        bounds(info);
+        word(info, kInfoTileTreeNodes, 1);
+        word(info, kInfoTileTree, kInfoSize);
+        word(info, kInfoSize, kImplicitTreeLeafCode);
+        word(info, kInfoByteSize, uint32_t(infoSize));
+        word(info, kInfoTileCount, 1);
+        word(info, kInfoStoredTileCount, 1);
+        word(info, kInfoObjectCount, h.e);
+
+        uint8_t* tile = out + tileAt;
+        bounds(tile);
+        word(tile, kTileCellTreeNodes, uint32_t(order.size()));
+        word(tile, kTileFlagsAndSize, uint32_t(tileSize) << 8 | kTileFlagHasRows | kTileFlagExplicitPlanes);
+        word(tile, kTileRowCounts, h.c << 16 | h.b);
+        uint64_t cursor = kTileSize;
+        table(tile, kTileCellTree, cursor, codes);
+        table(tile, kTileSplitPlanesOrPortals, cursor, planes);
+        table(tile, kTileRows, cursor, rows);
+        table(tile, kTileLeafToRow, cursor, leafRows);
+    }
+};
+}
+
+bool IsBitStreamOcclusionHeader(const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr)
+        return false;
+    OcclusionBitReader reader(bytes, size);
+    Header h;
+    return ReadHeader(reader, h);
+}
+
+size_t MeasureBitStreamOcclusion(const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr)
+        return 0;
+    Conversion conversion;
+    return conversion.Prepare(bytes, size) ? size_t(conversion.totalSize) : 0;
+}
+
+bool BuildBitStreamOcclusion(const uint8_t* bytes, size_t size, uint8_t* destination, size_t destinationSize)
+{
+    if (bytes == nullptr || destination == nullptr)
+        return false;
+    Conversion conversion;
+    if (!conversion.Prepare(bytes, size) || conversion.totalSize != destinationSize)
+        return false;
+    conversion.Write(destination);
+    return true;
+}

@@ -1,0 +1,335 @@
+#include "Runtime/Camera/Occlusion/PortalTraversal.h"
+
+#include <cstring>
+#include <new>
+
+#include "Runtime/Camera/Occlusion/OcclusionInterface.h"
+#include "Runtime/Camera/Occlusion/OcclusionQuery.h"
+#include "Runtime/Camera/Occlusion/QueryCamera.h"
+#include "Runtime/Camera/Occlusion/VisibilityLookup.h"
+
+using namespace OcclusionLayout;
+
+namespace
+{
+// The rectangle inside the raster.
+RasterRect Clamped(const RasterRect& r)
+{
+    RasterRect c;
+    c.x0 = r.x0 > 0 ? r.x0 : 0;
+    c.y0 = r.y0 > 0 ? r.y0 : 0;
+    c.x1 = r.x1 < kOcclusionRasterSize - 1 ? r.x1 : kOcclusionRasterSize - 1;
+    c.y1 = r.y1 < kOcclusionRasterSize - 1 ? r.y1 : kOcclusionRasterSize - 1;
+    return c;
+}
+
+inline bool TestBit(const uint32_t* bits, uint32_t i) { return ((bits[i >> 5] >> (i & 31)) & 1) != 0; }
+inline void SetBit(uint32_t* bits, uint32_t i) { bits[i >> 5] |= 1u << (i & 31); }
+}
+
+PortalTraversal::PortalTraversal(OcclusionQuery& query, const QueryCamera& camera) : m_Query(query), m_Camera(camera)
+{
+    std::memset(m_Coverage, 1, sizeof(m_Coverage));
+}
+
+PortalTraversal* PortalTraversal::Create(OcclusionQuery& query, const QueryCamera& camera)
+{
+    uint8_t* mark = query.ArenaCursor();
+    void* memory = query.ArenaAllocate(sizeof(PortalTraversal));
+    const OcclusionData& data = query.GetData();
+    const uint32_t objectWords = (data.GetObjectCount() + 31) >> 5;
+    const uint32_t fine = FineCellCount(data), coarse = CoarseCellCount(data);
+    const uint32_t cellWords = ((fine > coarse ? fine : coarse) + 31) >> 5;
+    uint32_t* objectBits = static_cast<uint32_t*>(query.ArenaAllocate(size_t(objectWords) * 4 + 4));
+    uint32_t* cellBits = static_cast<uint32_t*>(query.ArenaAllocate(size_t(cellWords) * 4 + 4));
+    if (memory == nullptr || objectBits == nullptr || cellBits == nullptr)
+    {
+        query.ArenaRestore(mark);
+        return nullptr;
+    }
+    PortalTraversal* t = new (memory) PortalTraversal(query, camera);
+    t->m_ObjectCount = data.GetObjectCount();
+    t->m_FineCells = fine;
+    t->m_CoarseCells = coarse;
+    t->m_ObjectVisited = objectBits;
+    t->m_CellVisited = cellBits;
+    std::memset(objectBits, 0, size_t(objectWords) * 4 + 4);
+    std::memset(cellBits, 0, size_t(cellWords) * 4 + 4);
+    if (data.HasObjectBounds())
+        t->m_ObjectBounds = data.GetInfoBlock() + data.InfoWord(kInfoObjectBounds);
+    return t;
+}
+
+bool PortalTraversal::CoverageTest(const RasterRect& r) const
+{
+    const RasterRect c = Clamped(r);
+    for (int32_t y = c.y0; y <= c.y1; ++y)
+        for (int32_t x = c.x0; x <= c.x1; ++x)
+            if (m_Coverage[OcclusionRasterIndex(uint32_t(x), uint32_t(y))] != 0)
+                return true;
+    return false;
+}
+
+bool PortalTraversal::CoverageEnter(const RasterRect& r)
+{
+    const RasterRect c = Clamped(r);
+    bool open = false;
+    for (int32_t y = c.y0; y <= c.y1; ++y)
+        for (int32_t x = c.x0; x <= c.x1; ++x)
+        {
+            uint8_t& v = m_Coverage[OcclusionRasterIndex(uint32_t(x), uint32_t(y))];
+            if (v == 0)
+                continue;
+            open = true;
+            if (v != 255)
+                ++v;
+        }
+    return open;
+}
+
+void PortalTraversal::CoverageLeave(const RasterRect& r)
+{
+    const RasterRect c = Clamped(r);
+    for (int32_t y = c.y0; y <= c.y1; ++y)
+        for (int32_t x = c.x0; x <= c.x1; ++x)
+        {
+            uint8_t& v = m_Coverage[OcclusionRasterIndex(uint32_t(x), uint32_t(y))];
+            if (v != 0)
+                --v;
+        }
+}
+
+void PortalTraversal::WriteVisibleDepth(const RasterRect& r, uint16_t key)
+{
+    if (m_Depth == nullptr)
+        return;
+    const RasterRect c = Clamped(r);
+    for (int32_t y = c.y0; y <= c.y1; ++y)
+        for (int32_t x = c.x0; x <= c.x1; ++x)
+        {
+            const uint32_t i = OcclusionRasterIndex(uint32_t(x), uint32_t(y));
+            if (m_Coverage[i] != 0 && m_Depth[i] < key)
+                m_Depth[i] = key;
+        }
+}
+
+bool PortalTraversal::HeapPush(const PortalHeapEntry& entry, uint32_t key)
+{
+    if (m_HeapSize >= kHeapCapacity)
+        return false;
+    uint32_t i = m_HeapSize++;
+    while (i > 0)
+    {
+        const uint32_t parent = (i - 1) / 2;
+        if (m_Keys[parent] <= key)
+            break;
+        m_Keys[i] = m_Keys[parent];
+        m_Heap[i] = m_Heap[parent];
+        i = parent;
+    }
+    m_Keys[i] = key;
+    m_Heap[i] = entry;
+    return true;
+}
+
+PortalHeapEntry PortalTraversal::HeapPop()
+{
+    const PortalHeapEntry top = m_Heap[0];
+    const uint32_t size = --m_HeapSize;
+    const PortalHeapEntry last = m_Heap[size];
+    const uint32_t lastKey = m_Keys[size];
+    uint32_t i = 0;
+    for (;;)
+    {
+        const uint32_t left = 2 * i + 1, right = left + 1;
+        if (left >= size)
+            break;
+        const uint32_t child = right < size && m_Keys[right] <= m_Keys[left] ? right : left;
+        if (lastKey <= m_Keys[child])
+            break;
+        m_Keys[i] = m_Keys[child];
+        m_Heap[i] = m_Heap[child];
+        i = child;
+    }
+    if (size > 0)
+    {
+        m_Keys[i] = lastKey;
+        m_Heap[i] = last;
+    }
+    return top;
+}
+
+uint32_t PortalTraversal::Run(VisibleIndexList* list, const uint32_t* combined, uint16_t* depthKeys)
+{
+    m_Depth = depthKeys;
+    OcclusionStartCell start;
+    const uint32_t status = FindStartCell(m_Query, m_Camera.position, start);
+    if (status != 0)
+        return status;
+    const uint32_t objectWords = (m_ObjectCount + 31) >> 5;
+    for (uint32_t w = 0; w < objectWords; ++w)
+        m_ObjectVisited[w] = combined != nullptr ? ~combined[w] : 0u;
+    if (m_Depth != nullptr)
+        std::memset(m_Depth, 0, sizeof(uint16_t) * kOcclusionRasterPixels);
+    m_HeapSize = 0;
+    m_CellsEntered = 0;
+    m_SwitchedToCoarse = false;
+    HeapPush({start.tile, start.cell, start.global, {0, 0, 127, 127}}, 0);
+    CellWalker walker(m_Query, m_Camera.position);
+    if (!RunPass(walker, false, list))
+    {
+        std::memset(m_CellVisited, 0, 4 * size_t((m_CoarseCells + 31) >> 5));
+        MoveHeapToCoarse();
+        walker.MakeCoarse();
+        m_SwitchedToCoarse = true;
+        RunPass(walker, true, list);
+    }
+    return 0;
+}
+
+void PortalTraversal::MoveHeapToCoarse()
+{
+    const OcclusionData& data = m_Query.GetData();
+    for (uint32_t i = 0; i < m_HeapSize; ++i)
+    {
+        PortalHeapEntry& e = m_Heap[i];
+        OcclusionTile tile{nullptr};
+        uint32_t base = 0;
+        e.global = 0xFFFFFFFFu;
+        if (!m_Query.GetTile(e.tile, tile) || !TileCellBase(data, tile, true, base))
+            continue;
+        // The coarse cell is the last whose first fine cell is not above the entry's cell.
+        const uint32_t* list = tile.Table(kTileLeafToCell);
+        const uint32_t length = tile.GetCoarseListLength();
+        if (list == nullptr || uint64_t(length) * 4 > tile.TableExtent(kTileLeafToCell))
+            continue;
+        uint32_t coarse = 0;
+        for (uint32_t k = 0; k < length && list[k] <= e.cell; ++k)
+            coarse = k;
+        e.global = base + coarse;
+    }
+}
+
+bool PortalTraversal::RunPass(CellWalker& walker, bool coarse, VisibleIndexList* list)
+{
+    uint32_t pending = 0;
+    bool haveRect = false;
+    RasterRect current = {0, 0, 0, 0};
+    while (m_HeapSize > 0)
+    {
+        if (!coarse)
+            walker.MakeTileCurrent(m_Heap[0].tile);
+        if (pending == 0)
+        {
+            if (!coarse && m_CellsEntered > kFineCellLimit)
+                return false;
+            const uint8_t* r = m_Heap[0].rect;
+            current = {r[0], r[1], r[2], r[3]};
+            haveRect = true;
+        }
+        const PortalHeapEntry entry = HeapPop();
+        if (pending > 0)
+            --pending;
+        ProcessCell(walker, entry, coarse, list, pending);
+        if (pending == 0 && haveRect)
+            CoverageLeave(current);
+    }
+    return true;
+}
+
+void PortalTraversal::ProcessCell(CellWalker& walker, const PortalHeapEntry& entry, bool coarse,
+                                  VisibleIndexList* list, uint32_t& pending)
+{
+    if (coarse)
+        walker.SetEntryTile(entry.tile);
+    const uint32_t limit = coarse ? m_CoarseCells : m_FineCells;
+    if (entry.global >= limit || TestBit(m_CellVisited, entry.global))
+        return;
+    SetBit(m_CellVisited, entry.global);
+    ++m_CellsEntered;
+    CellContents contents{nullptr, 0, nullptr, 0};
+    const bool tileReady = coarse || (walker.HasTile() && walker.CurrentTile() == entry.tile);
+    if (tileReady)
+        walker.ReadCell(coarse ? entry.global : entry.cell, contents);
+
+    for (uint32_t i = 0; list != nullptr && i < contents.objectCount; ++i)
+    {
+        const uint32_t object = contents.objects[i];
+        if (object >= m_ObjectCount || TestBit(m_ObjectVisited, object))
+            continue;
+        SetBit(m_ObjectVisited, object);
+        // Without per-object bounds the objects of a visited cell are reported unscreened.
+        bool visible = m_ObjectBounds == nullptr;
+        if (!visible)
+        {
+            float mn[4], mx[4];
+            std::memcpy(mn, m_ObjectBounds + size_t(object) * kObjectBoundsSize, sizeof(mn));
+            std::memcpy(mx, m_ObjectBounds + size_t(object) * kObjectBoundsSize + 16, sizeof(mx));
+            RasterRect rect;
+            visible = m_Camera.ProjectBox(rect, mn, mx) && CoverageTest(rect);
+        }
+        if (visible)
+            list->items[list->count++] = int32_t(object);
+    }
+
+    for (uint32_t p = 0; p < contents.portalCount; ++p)
+    {
+        const uint8_t* record = contents.portals + size_t(p) * kPortalRecordSize;
+        CellWalker::Target target;
+        if (!walker.FollowPortal(record, m_CellVisited, limit, target))
+            continue;
+        const PortalHeapEntry next = {target.tile, target.cell, target.global, {0, 0, 0, 0}};
+        if (target.dynamic)
+        {
+            if (m_HeapSize >= kHeapCapacity)
+                continue;
+            ++pending;
+            HeapPush(next, 0);
+            continue;
+        }
+        uint32_t words[4];
+        std::memcpy(words, record, sizeof(words));
+        RasterRect rect;
+        float key;
+        if (!m_Camera.ProjectPortal(rect, key, words, walker.Frame()))
+            continue;
+        if (!CoverageEnter(rect))
+            continue;
+        if (m_HeapSize >= kHeapCapacity)
+        {
+            CoverageLeave(rect);
+            continue;
+        }
+        PortalHeapEntry withRect = next;
+        const RasterRect c = Clamped(rect);
+        withRect.rect[0] = uint8_t(c.x0);
+        withRect.rect[1] = uint8_t(c.y0);
+        withRect.rect[2] = uint8_t(c.x1);
+        withRect.rect[3] = uint8_t(c.y1);
+        uint32_t keyBits;
+        std::memcpy(&keyBits, &key, 4);
+        HeapPush(withRect, keyBits == 0 ? 1 : keyBits);
+    }
+
+    if (m_Depth == nullptr)
+        return;
+    // The cell's box: its quantised box (from version 5 on, its tile's box when the tile has
+    // none), the tile's box before; the entry's tile's box on the coarse pass.
+    OcclusionTile tile{nullptr};
+    if (coarse ? !m_Query.GetTile(entry.tile, tile) : !tileReady)
+        return;
+    if (!coarse)
+        tile = walker.Tile();
+    alignas(16) float mn[4], mx[4];
+    for (int a = 0; a < 3; ++a)
+    {
+        mn[a] = tile.GetBoundsMin(a);
+        mx[a] = tile.GetBoundsMax(a);
+    }
+    mn[3] = mx[3] = 1.0f;
+    if (!coarse && m_Query.GetData().InfoWord(kInfoCellBoxVersion) >= 5)
+        tile.GetCellBox(entry.cell, mn, mx);
+    RasterRect rect;
+    if (m_Camera.ProjectBox(rect, mn, mx))
+        WriteVisibleDepth(rect, OcclusionDepthKey(m_Camera.BoxFarthestDepth(mn, mx)));
+}

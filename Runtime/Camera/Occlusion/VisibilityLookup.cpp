@@ -1,0 +1,458 @@
+#include "Runtime/Camera/Occlusion/VisibilityLookup.h"
+
+#include <cfloat>
+#include <cstring>
+
+#include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
+#include "Runtime/Camera/Occlusion/OcclusionInterface.h"
+#include "Runtime/Camera/Occlusion/OcclusionQuery.h"
+
+using namespace OcclusionLayout;
+
+namespace
+{
+inline uint32_t RoundUp32(uint64_t v) { return uint32_t(((v + 31) >> 5) << 5); }
+
+// Command bytes of one group's stream turned into row words through a 512-bit ring. A run
+// longer than the ring's free room is written as the room allows and resumed when words have
+// been taken, so every run length decodes whatever the ring's size.
+class RowStreamDecoder
+{
+public:
+    RowStreamDecoder(const uint32_t* words, uint32_t begin, uint32_t end, uint32_t runUnit)
+        : m_Words(words), m_Byte(uint64_t(begin) * 4), m_End(uint64_t(end) * 4), m_RunUnit(runUnit)
+    {
+        std::memset(m_Ring, 0, sizeof(m_Ring));
+    }
+
+    bool Failed() const { return m_Failed; }
+
+    // The next 32 bits of the row; 0 (and failed) once the stream runs out.
+    uint32_t NextWord()
+    {
+        while (m_Count < 32)
+        {
+            if (m_RunLeft == 0 && !ReadCommand())
+            {
+                m_Failed = true;
+                return 0;
+            }
+            if (m_RunLeft != 0)
+            {
+                const uint32_t room = 512 - m_Count;
+                const uint32_t n = m_RunLeft < room ? m_RunLeft : room;
+                if (m_RunOnes)
+                    SetBits(m_Write, n);
+                m_Write = (m_Write + n) & 511;
+                m_Count += n;
+                m_RunLeft -= n;
+            }
+        }
+        uint32_t& slot = m_Ring[(m_Read >> 5) & 15];
+        const uint32_t w = slot;
+        slot = 0;
+        m_Read = (m_Read + 32) & 511;
+        m_Count -= 32;
+        return w;
+    }
+
+    // End of a row: the buffered bits and any unfinished run are dropped, the byte position stays.
+    void EndRow()
+    {
+        std::memset(m_Ring, 0, sizeof(m_Ring));
+        m_Write = m_Read = m_Count = 0;
+        m_RunLeft = 0;
+    }
+
+private:
+    // Decodes one command: a literal goes straight into the ring, a run is left to NextWord.
+    bool ReadCommand()
+    {
+        if (m_Byte >= m_End)
+            return false;
+        const uint32_t byte = (m_Words[m_Byte >> 2] >> (8 * (m_Byte & 3))) & 0xFF;
+        ++m_Byte;
+        if ((byte & 0x80) == 0)
+        {
+            for (uint32_t b = 0; b < 7; ++b)
+                if ((byte >> b) & 1)
+                    SetBits((m_Write + b) & 511, 1);
+            m_Write = (m_Write + 7) & 511;
+            m_Count += 7;
+            return true;
+        }
+        m_RunLeft = (byte & 0x3F) * m_RunUnit;
+        m_RunOnes = (byte & 0x40) != 0;
+        return true;
+    }
+    void SetBits(uint32_t position, uint32_t count)
+    {
+        while (count > 0)
+        {
+            const uint32_t shift = position & 31;
+            const uint32_t n = count < 32 - shift ? count : 32 - shift;
+            const uint32_t mask = n == 32 ? ~0u : ((1u << n) - 1) << shift;
+            m_Ring[(position >> 5) & 15] |= mask;
+            position = (position + n) & 511;
+            count -= n;
+        }
+    }
+
+    const uint32_t* m_Words;
+    uint64_t m_Byte, m_End;
+    uint32_t m_RunUnit;
+    uint32_t m_Ring[16];
+    uint32_t m_Write = 0, m_Read = 0, m_Count = 0;
+    uint32_t m_RunLeft = 0;
+    bool m_RunOnes = false;
+    bool m_Failed = false;
+};
+
+// Decodes compressed row row of the tile into out (rowWords words, cleared by the caller).
+// False when the storage is inconsistent with the tile or a stream runs out.
+bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* out,
+                         uint32_t rowWords, uint32_t* trailer)
+{
+    const uint32_t* storage = tile.Table(kTileRows);
+    const uint64_t available = tile.TableExtent(kTileRows) / 4;
+    if (storage == nullptr || available < 2)
+        return false;
+    const uint32_t head = storage[0], streamWords = storage[1];
+    const bool hasBase = (head & 1) != 0;
+    const uint32_t runUnit = (head >> 16) & 0xFF;
+    const uint32_t groupShift = (head >> 24) & 31;
+    const uint64_t groupSize = uint64_t(1) << groupShift;
+    const uint32_t rows = tile.GetRowCount();
+    const uint64_t groups = (uint64_t(rows) + groupSize - 1) >> groupShift;
+    const uint32_t width = streamWords == 0 ? 0 : uint32_t(FloorLog2DeBruijn(streamWords)) + 1;
+    const uint64_t checkpointWords = (groups * width + 31) >> 5;
+    const uint64_t streamStart = 2 + checkpointWords;
+    if (streamStart + streamWords > available)
+        return false;
+    const uint32_t* checkpoints = storage + 2;
+    auto checkpoint = [&](uint64_t i) -> uint32_t {
+        return width == 0 ? 0 : ReadPackedEntry(checkpoints, uint32_t(checkpointWords), uint32_t(i), width);
+    };
+    const uint64_t group = row >> groupShift;
+    const uint32_t begin = checkpoint(group);
+    const uint32_t end = group + 1 < groups ? checkpoint(group + 1) : streamWords;
+    if (begin > end || end > streamWords)
+        return false;
+    if (trailer != nullptr)
+    {
+        if (streamStart + streamWords + kVisibilityTrailerWords > available)
+            return false;
+        std::memcpy(trailer, storage + streamStart + streamWords, 4 * kVisibilityTrailerWords);
+    }
+    const uint32_t* streams = storage + streamStart;
+    const uint32_t columns = tile.GetColumnCount();
+    const uint32_t lastMask = (columns & 31) == 0 ? ~0u : (1u << (columns & 31)) - 1;
+
+    uint8_t* mark = query.ArenaCursor();
+    uint32_t* base = nullptr;
+    uint32_t baseBits = 0;
+    bool ok = true;
+    if (hasBase)
+    {
+        const uint32_t baseEnd = checkpoint(0);
+        base = static_cast<uint32_t*>(query.ArenaAllocate(size_t(rowWords) * 4));
+        if (base == nullptr || baseEnd > begin)
+        {
+            query.ArenaRestore(mark);
+            return false;
+        }
+        RowStreamDecoder reader(streams, 0, baseEnd, runUnit);
+        for (uint32_t w = 0; w < rowWords; ++w)
+        {
+            base[w] = reader.NextWord();
+            if (w + 1 == rowWords)
+                base[w] &= lastMask;
+            baseBits += uint32_t(__builtin_popcount(base[w]));
+        }
+        ok = !reader.Failed();
+    }
+    RowStreamDecoder reader(streams, begin, end, runUnit);
+    const uint32_t within = uint32_t(row & (groupSize - 1));
+    for (uint32_t r = 0; ok && r <= within; ++r)
+    {
+        if (!hasBase)
+        {
+            for (uint32_t w = 0; w < rowWords; ++w)
+            {
+                uint32_t v = reader.NextWord();
+                if (w + 1 == rowWords)
+                    v &= lastMask;
+                out[w] ^= v;
+            }
+        }
+        else if (baseBits != 0)
+        {
+            // The i-th decoded bit belongs to the column of the i-th set bit of the base row.
+            uint32_t bit = 0, bits = 0;
+            for (uint32_t w = 0; w < rowWords; ++w)
+                for (uint32_t m = base[w]; m != 0; m &= m - 1)
+                {
+                    if ((bit & 31) == 0)
+                        bits = reader.NextWord();
+                    if ((bits >> (bit & 31)) & 1)
+                        out[w] ^= m & (~m + 1);
+                    ++bit;
+                }
+        }
+        reader.EndRow();
+        ok = !reader.Failed();
+    }
+    query.ArenaRestore(mark);
+    return ok;
+}
+
+// The decoded-row cache block at the top of the arena.
+struct RowCacheHeader
+{
+    uint32_t kind, size, slotCount, nextSlot, slotSize;
+};
+enum { kRowCacheKind = 1, kRowCacheSlotsOffset = 32, kRowCacheSlotHeaderWords = 9 };
+
+uint32_t CacheRowWords(const OcclusionData& data)
+{
+    return ((data.GetObjectCount() + 31) >> 5) + ((CoarseCellCount(data) + 31) >> 5) + kOcclusionGridWords;
+}
+
+// The cache block, made on first use below the arena's end while it stays above the cursor.
+RowCacheHeader* RowCache(OcclusionQuery& query)
+{
+    uint8_t* limit = query.ArenaLimit();
+    uint8_t* end = query.ArenaEndPointer();
+    if (limit < end)
+    {
+        RowCacheHeader* header = reinterpret_cast<RowCacheHeader*>(limit);
+        return header->kind == kRowCacheKind ? header : nullptr;
+    }
+    const uint64_t slotSize = 36 + 4ull * CacheRowWords(query.GetData());
+    uint64_t slots = 4;
+    if (4 * slotSize + 8 >= 16384)
+        slots = 16376 / slotSize;
+    if (slots == 0)
+        return nullptr;
+    const uint64_t size = (kRowCacheSlotsOffset + slots * slotSize + 15) & ~uint64_t(15);
+    if (size > uint64_t(end - query.ArenaCursor()))
+        return nullptr;
+    uint8_t* start = end - size;
+    RowCacheHeader* header = reinterpret_cast<RowCacheHeader*>(start);
+    header->kind = kRowCacheKind;
+    header->size = uint32_t(size);
+    header->slotCount = uint32_t(slots);
+    header->nextSlot = 0;
+    header->slotSize = uint32_t(slotSize);
+    for (uint32_t s = 0; s < header->slotCount; ++s)
+    {
+        uint32_t* slot = reinterpret_cast<uint32_t*>(start + kRowCacheSlotsOffset + size_t(s) * slotSize);
+        slot[0] = 0;
+        slot[1] = 0xFFFFFFFFu;
+    }
+    query.SetArenaLimit(start);
+    return header;
+}
+
+uint32_t* CacheSlot(RowCacheHeader* header, uint32_t s)
+{
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(header) + kRowCacheSlotsOffset +
+                                       size_t(s) * header->slotSize);
+}
+}
+
+VisibilityRowLayout VisibilityRowLayout::For(uint32_t flags, uint32_t objects, uint32_t coarseCells)
+{
+    VisibilityRowLayout l;
+    l.objectBits = (flags & kTileFlagHasRows) != 0 ? objects : 0;
+    l.cellStart = RoundUp32(l.objectBits);
+    const uint64_t cellEnd = uint64_t(l.cellStart) + ((flags & kTileFlagSecondRowSet) != 0 ? coarseCells : 0);
+    l.gridStart = (flags & kTileFlagSecondRowSet) != 0 ? RoundUp32(cellEnd) : l.cellStart;
+    return l;
+}
+
+namespace
+{
+// The last word of a cell base table of the info block: its total number of cells.
+uint32_t CellBaseTotal(const OcclusionData& data, uint32_t field)
+{
+    const uint32_t offset = data.InfoWord(field);
+    if (offset == 0)
+        return 0;
+    return ReadOcclusionWord(data.GetInfoBlock(), offset + 4 * size_t(data.GetStoredTileCount()));
+}
+}
+
+uint32_t CoarseCellCount(const OcclusionData& data) { return CellBaseTotal(data, kInfoCoarseCellBases); }
+
+uint32_t FineCellCount(const OcclusionData& data) { return CellBaseTotal(data, kInfoCellBases); }
+
+const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* trailer,
+                                    bool& cachePermitted)
+{
+    // A row at or above R is none (the load checks cannot see the leaf table's values of
+    // packed tiles beyond their width).
+    if (row >= tile.GetRowCount())
+        return nullptr;
+    const uint32_t rowWords = VisibilityRowWords(tile);
+    if ((tile.GetFlags() & kTileFlagPacked) == 0)
+    {
+        const uint32_t* rows = tile.Table(kTileRows);
+        return rows == nullptr ? nullptr : rows + size_t(row) * rowWords;
+    }
+    const uint32_t identity = tile.Word(kTileIdentity);
+    RowCacheHeader* cache = nullptr;
+    if (cachePermitted && rowWords <= CacheRowWords(query.GetData()))
+        cache = RowCache(query);
+    if (cache != nullptr)
+    {
+        for (uint32_t i = 0; i < cache->slotCount; ++i)
+        {
+            const uint32_t s = (cache->nextSlot + cache->slotCount - 1 - i) % cache->slotCount;
+            uint32_t* slot = CacheSlot(cache, s);
+            if (slot[0] == identity && slot[1] == row)
+            {
+                if (trailer != nullptr)
+                    std::memcpy(trailer, slot + 2, 4 * kVisibilityTrailerWords);
+                return slot + kRowCacheSlotHeaderWords;
+            }
+        }
+        uint32_t* slot = CacheSlot(cache, cache->nextSlot);
+        slot[0] = identity;
+        slot[1] = row;
+        std::memset(slot + 2, 0, 4 * size_t(kVisibilityTrailerWords + rowWords));
+        if (!DecodeCompressedRow(query, tile, row, slot + kRowCacheSlotHeaderWords, rowWords, slot + 2))
+        {
+            slot[1] = 0xFFFFFFFFu;
+            query.SetStatus(1);
+            return nullptr;
+        }
+        if (trailer != nullptr)
+            std::memcpy(trailer, slot + 2, 4 * kVisibilityTrailerWords);
+        cache->nextSlot = (cache->nextSlot + 1) % cache->slotCount;
+        return slot + kRowCacheSlotHeaderWords;
+    }
+    uint8_t* mark = query.ArenaCursor();
+    uint32_t* bits = static_cast<uint32_t*>(query.ArenaAllocate(size_t(rowWords) * 4));
+    if (bits == nullptr)
+        return nullptr;
+    std::memset(bits, 0, size_t(rowWords) * 4);
+    if (!DecodeCompressedRow(query, tile, row, bits, rowWords, trailer))
+    {
+        query.ArenaRestore(mark);
+        query.SetStatus(1);
+        return nullptr;
+    }
+    cachePermitted = false;
+    return bits;
+}
+
+void ExpandVisibilityRow(const uint32_t* row, uint32_t rowWords, VisibleIndexList* list, uint32_t* combined,
+                         OcclusionGridBody* grid, uint32_t objects, uint32_t coarseCells, uint32_t flags)
+{
+    if (list != nullptr || combined != nullptr)
+    {
+        const bool hasRows = (flags & kTileFlagHasRows) != 0;
+        const uint64_t rowBits = uint64_t(rowWords) * 32;
+        const uint32_t end = !hasRows || objects < rowBits ? objects : uint32_t(rowBits);
+        for (uint32_t j = 0; j < end; ++j)
+        {
+            if (hasRows && ((row[j >> 5] >> (j & 31)) & 1) == 0)
+                continue;
+            if (combined != nullptr)
+            {
+                const uint32_t bit = 1u << (j & 31);
+                if ((combined[j >> 5] & bit) != 0)
+                    continue;
+                combined[j >> 5] |= bit;
+            }
+            if (list != nullptr)
+                list->items[list->count++] = int32_t(j);
+        }
+    }
+    if (grid == nullptr)
+        return;
+    const uint64_t cells = uint64_t(grid->nx > 0 ? grid->nx : 0) * uint64_t(grid->ny > 0 ? grid->ny : 0) *
+                           uint64_t(grid->nz > 0 ? grid->nz : 0);
+    if (cells == 0 || cells > kOcclusionGridMaxCells)
+        return;
+    const uint32_t gridWords = uint32_t((cells + 31) >> 5);
+    if ((flags & kTileFlagVolumeGrid) == 0)
+    {
+        for (uint32_t w = 0; w < gridWords; ++w)
+            grid->bits[w] = ~0u;
+        return;
+    }
+    const uint32_t start = VisibilityRowLayout::For(flags, objects, coarseCells).gridStart;
+    const uint64_t rowBits = uint64_t(rowWords) * 32;
+    for (uint32_t w = 0; w < gridWords; ++w)
+    {
+        // Bits start + 32w ... start + 32w + 31 of the row (the grid starts on a word boundary);
+        // those past the row's end read as 0.
+        const uint64_t bit = uint64_t(start) + 32ull * w;
+        if (bit >= rowBits)
+            break;
+        uint32_t v = row[bit >> 5];
+        if (w + 1 == gridWords && (cells & 31) != 0)
+            v &= (1u << (cells & 31)) - 1;
+        grid->bits[w] |= v;
+    }
+}
+
+uint32_t LookupVisibilityRow(OcclusionQuery& query, const float position[3], const QueryCamera& camera,
+                             VisibleIndexList* list, uint32_t* combined, OcclusionGridBody* grid, bool useCache)
+{
+    (void)camera;
+    const int tileLeaf = query.FindTile(position);
+    if (tileLeaf < 0)
+        return 5;
+    OcclusionTile tile{nullptr};
+    if (!query.GetTile(uint32_t(tileLeaf), tile))
+        return 4;
+    const int leaf = query.FindCell(tile, position);
+    if (leaf < 0)
+        return 5;
+    if (tile.Word(kTileLeafToRow) == 0 || tile.CountLeaves() == 0 ||
+        ((tile.GetFlags() & kTileFlagPacked) != 0 && tile.LeafToRowWidth() == 0))
+        return 7;
+    const int row = tile.GetLeafRow(uint32_t(leaf));
+    if (row < 0 || uint32_t(row) >= tile.GetRowCount())
+        return 6;
+    const uint32_t flags = tile.GetFlags();
+    bool cachePermitted = useCache;
+    const uint32_t* bits;
+    if (grid != nullptr && (flags & kTileFlagVolumeGrid) != 0)
+    {
+        uint32_t trailer[kVisibilityTrailerWords];
+        const float start[6] = {FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX};
+        std::memcpy(trailer, start, sizeof(start));
+        trailer[6] = 0;
+        bits = DecodeVisibilityRow(query, tile, uint32_t(row), trailer, cachePermitted);
+        std::memcpy(grid->bounds, trailer, sizeof(grid->bounds));
+        const int32_t nx = int32_t(trailer[6] & 0xFF), ny = int32_t((trailer[6] >> 8) & 0xFF),
+                      nz = int32_t((trailer[6] >> 16) & 0xFF);
+        // More cells than the grid's words hold is no grid.
+        const bool fits = int64_t(nx) * ny * nz <= int64_t(kOcclusionGridMaxCells);
+        grid->nx = fits ? nx : 0;
+        grid->ny = fits ? ny : 0;
+        grid->nz = fits ? nz : 0;
+        std::memset(grid->bits, 0, 4 * size_t((uint32_t(grid->nx * grid->ny * grid->nz) + 31) >> 5));
+    }
+    else
+        bits = DecodeVisibilityRow(query, tile, uint32_t(row), nullptr, cachePermitted);
+    if (bits == nullptr || query.GetStatus() == 1)
+    {
+        if (grid != nullptr)
+            grid->nx = grid->ny = grid->nz = 0;
+        return 1;
+    }
+    const OcclusionData& data = query.GetData();
+    uint8_t* release = (useCache && !cachePermitted) || (!useCache && (flags & kTileFlagPacked) != 0)
+                           ? reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(bits))
+                           : nullptr;
+    ExpandVisibilityRow(bits, VisibilityRowWords(tile), list, combined, grid, data.GetObjectCount(),
+                        CoarseCellCount(data), flags);
+    if (release != nullptr)
+        query.ArenaRestore(release);
+    return 0;
+}

@@ -1,0 +1,328 @@
+// The bit-stream form of occlusion data through the project's own encoder: the reader, the
+// matrix's quadtree, the code trees, the node records in breadth-first order, the converted
+// blocks, queries over them, and streams whose counts or contents the converter refuses.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Runtime/Camera/Occlusion/BitStreamOcclusion.h"
+#include "Tests/Camera/Occlusion/OcclusionTestCamera.h"
+#include "Tests/Camera/Occlusion/Support/BitStreamOcclusionWriter.h"
+
+using namespace OcclusionLayout;
+
+namespace
+{
+typedef std::vector<int32_t> Objects;
+
+// Four leaves over [0, 8] x [0, 10] x [0, 1], written depth first: x <= 2, 2 < x <= 4, then
+// x > 4 split at y = 5. Objects map to matrix columns through the column map.
+BitStreamOcclusionDesc FourLeaves(uint32_t seed)
+{
+    BitStreamOcclusionDesc d;
+    d.columns = 6;
+    d.rows = 4;
+    std::mt19937 random(seed);
+    for (uint32_t i = 0; i < d.columns * d.rows; ++i)
+        d.cells.push_back(uint8_t(random() & 1));
+    d.columnMap = {0, 5, -1, 2, 3, 3, 1, 4};
+    d.rowMap = {0, 1, 2, -1, 3};
+    for (uint32_t o = 0; o < 8; ++o)
+        d.userIndices.push_back(100 + o);
+    const float bounds[6] = {0, 0, 0, 8, 10, 1};
+    std::copy(bounds, bounds + 6, d.bounds);
+    auto split = [](uint32_t axis, float at, uint32_t first, uint32_t second) {
+        BitStreamNodeDesc n;
+        n.leaf = false;
+        n.axis = axis;
+        n.plane = -at;
+        n.first = first;
+        n.second = second;
+        return n;
+    };
+    auto leaf = [](uint32_t payload) {
+        BitStreamNodeDesc n;
+        n.payload = payload;
+        return n;
+    };
+    d.nodes = {split(0, 4, 1, 4), split(0, 2, 2, 3), leaf(0), leaf(1), split(1, 5, 5, 6), leaf(2), leaf(4)};
+    d.extraNodes = {leaf(7)};
+    return d;
+}
+
+bool Cell(const BitStreamOcclusionDesc& d, int32_t x, uint32_t y) { return d.cells[size_t(x) + size_t(y) * d.columns] != 0; }
+
+Objects RowObjects(const BitStreamOcclusionDesc& d, uint32_t row)
+{
+    Objects out;
+    for (size_t j = 0; j < d.columnMap.size(); ++j)
+        if (d.columnMap[j] >= 0 && Cell(d, d.columnMap[j], row))
+            out.push_back(int32_t(j));
+    return out;
+}
+
+OcclusionData* Convert(const std::vector<uint8_t>& stream)
+{
+    return CreateOcclusionData(stream.data(), stream.size());
+}
+
+// The converted tile's row r as object indices.
+Objects ConvertedRow(const OcclusionData& data, uint32_t r)
+{
+    OcclusionTile tile{nullptr};
+    EXPECT_TRUE(data.GetTile(0, tile));
+    const uint32_t* rows = tile.Table(kTileRows);
+    const uint32_t words = (tile.GetColumnCount() + 31) / 32;
+    Objects out;
+    for (uint32_t j = 0; rows != nullptr && j < tile.GetColumnCount(); ++j)
+        if ((rows[r * words + j / 32] >> (j % 32)) & 1)
+            out.push_back(int32_t(j));
+    return out;
+}
+
+// A 3 x 3 stream whose top 4 x 4 block is one symbol of tree 1 (a one-leaf tree: no bits per
+// symbol); trees 0 and 2 absent.
+std::vector<uint8_t> ThreeByThree(uint32_t symbol)
+{
+    BitStreamWriter out;
+    WriteBitStreamHeader(out, 8, 3, 3, 3, 1, 0, 1, 0, 0);
+    out.Write(0, 5); // row map: width 0, one value 0
+    out.Write(1, 1);
+    out.Write(2, 5); // column map: 0, 1, 2
+    for (uint32_t c = 0; c < 3; ++c)
+    {
+        out.Write(1, 1);
+        out.Write(c, 2);
+    }
+    out.Write(0, 6); // no user indices
+    out.Write(0, 1); // tree 0 absent
+    out.Write(1, 1); // tree 1: a single leaf
+    out.Write(0, 1);
+    out.Write(symbol, 8);
+    out.Write(0, 1); // tree 2 absent
+    for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+        out.WriteFloat(v);
+    out.Write(1, 1); // one leaf, payload 0
+    out.Write(0, 32);
+    return out.Bytes();
+}
+}
+
+TEST(BitStreamOcclusion, TheReaderTakesBitsLeastSignificantFirstAndStaysInside)
+{
+    const uint8_t bytes[3] = {0xB5, 0x3C, 0x01};
+    OcclusionBitReader reader(bytes, 3);
+    EXPECT_EQ(1u, reader.Read(1));
+    EXPECT_EQ(0x5Au, reader.Read(7));
+    EXPECT_EQ(0x13Cu, reader.Read(12));
+    EXPECT_FALSE(reader.Overrun());
+    EXPECT_EQ(4u, reader.Remaining());
+    EXPECT_EQ(0u, reader.Read(32));
+    EXPECT_TRUE(reader.Overrun());
+}
+
+TEST(BitStreamOcclusion, ConvertedDataAnswersWithTheEncodedRowsForEveryLeaf)
+{
+    for (uint32_t seed : {1u, 2u, 3u})
+    {
+        const BitStreamOcclusionDesc desc = FourLeaves(seed);
+        const std::vector<uint8_t> stream = EncodeBitStreamOcclusion(desc);
+        ASSERT_TRUE(IsBitStreamOcclusionHeader(stream.data(), stream.size()));
+        auto q = std::make_unique<QueryOverData>(stream);
+        ASSERT_NE(q->query, nullptr);
+        const OcclusionData& data = *q->data;
+        EXPECT_EQ(0xD6000005u, data.TopWord(kTopFormat));
+        EXPECT_FALSE(q->query->HasObjectBounds());
+        EXPECT_EQ(8u, data.GetObjectCount());
+        EXPECT_EQ(105u, data.GetObjectUserIndex(5));
+        OcclusionTile tile{nullptr};
+        ASSERT_TRUE(data.GetTile(0, tile));
+        EXPECT_EQ(9u, tile.GetFlags());
+        EXPECT_EQ(7u, tile.GetCellTreeNodeCount());
+        EXPECT_EQ(4u, tile.GetRowCount());
+        EXPECT_EQ(8u, tile.GetColumnCount());
+        for (uint32_t r = 0; r < 4; ++r)
+            EXPECT_EQ(RowObjects(desc, r), ConvertedRow(data, r)) << r;
+        // Leaves in breadth-first order: x <= 2, 2 < x <= 4, then the two halves of x > 4.
+        const float at[4][2] = {{1, 1}, {3, 1}, {6, 2}, {6, 8}};
+        for (uint32_t leaf = 0; leaf < 4; ++leaf)
+        {
+            uint32_t status = 99;
+            EXPECT_EQ(RowObjects(desc, leaf), q->Query(1, AxisView(at[leaf][0], at[leaf][1], 0.5f, 2), &status))
+                << seed << " leaf " << leaf;
+            EXPECT_EQ(0u, status);
+        }
+    }
+}
+
+TEST(BitStreamOcclusion, MatricesOfEverySizeDecodeCellForCell)
+{
+    std::mt19937 random(12);
+    for (uint32_t columns : {1u, 2u, 3u, 5u, 8u, 17u})
+        for (uint32_t rows : {1u, 3u, 4u, 9u})
+            for (int density : {0, 1, 2, 3})
+            {
+                BitStreamOcclusionDesc d = FourLeaves(1);
+                d.columns = columns;
+                d.rows = rows;
+                d.cells.clear();
+                for (uint32_t i = 0; i < columns * rows; ++i)
+                    d.cells.push_back(density == 0 ? 0 : density == 3 ? 1 : uint8_t((random() % 3) < uint32_t(density)));
+                d.columnMap.clear();
+                for (uint32_t j = 0; j < columns; ++j)
+                    d.columnMap.push_back(int32_t(columns - 1 - j));
+                d.rowMap = {0, 1 % int32_t(rows), 2 % int32_t(rows), -1, int32_t(rows - 1)};
+                OcclusionData* data = Convert(EncodeBitStreamOcclusion(d));
+                ASSERT_NE(data, nullptr) << columns << " x " << rows;
+                for (uint32_t r = 0; r < rows; ++r)
+                    EXPECT_EQ(RowObjects(d, r), ConvertedRow(*data, r)) << columns << " x " << rows << " row " << r;
+                FreeAlignedBlock(data);
+            }
+}
+
+TEST(BitStreamOcclusion, AThreeByThreeTopBlockTakesItsQuadrantsInOrder)
+{
+    // Digit k of the symbol (base 3, lowest first) fills quadrant k: (2, 2), (0, 2), (2, 0), (0, 0).
+    const struct
+    {
+        uint32_t symbol;
+        Objects rows[3];
+    } cases[] = {
+        {1, {{}, {}, {2}}},
+        {3, {{}, {}, {0, 1}}},
+        {9, {{2}, {2}, {}}},
+        {27, {{0, 1}, {0, 1}, {}}},
+        {40, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}}},
+    };
+    for (const auto& c : cases)
+    {
+        OcclusionData* data = Convert(ThreeByThree(c.symbol));
+        ASSERT_NE(data, nullptr) << c.symbol;
+        for (uint32_t r = 0; r < 3; ++r)
+            EXPECT_EQ(c.rows[r], ConvertedRow(*data, r)) << c.symbol << " row " << r;
+        FreeAlignedBlock(data);
+    }
+    // A symbol above 80 is no data.
+    EXPECT_EQ(nullptr, Convert(ThreeByThree(81)));
+}
+
+TEST(BitStreamOcclusion, EmptyMatricesAndAbsentTreesReadNoBits)
+{
+    // A = B = 0: no trees and no matrix are read; the bounds follow the user indices directly.
+    BitStreamOcclusionDesc d = FourLeaves(1);
+    d.columns = d.rows = 0;
+    d.cells.clear();
+    d.columnMap = {-1, -1};
+    d.rowMap = {-1, -1, -1, -1, -1};
+    d.bounds[4] = 10; // the leaves' y split stays inside
+    OcclusionData* data = Convert(EncodeBitStreamOcclusion(d));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(8.0f, ReadOcclusionFloat(data->GetInfoBlock(), kInfoBoundsMax));
+    EXPECT_EQ(10.0f, ReadOcclusionFloat(data->GetInfoBlock(), kInfoBoundsMax + 4));
+    OcclusionTile tile{nullptr};
+    ASSERT_TRUE(data->GetTile(0, tile));
+    EXPECT_EQ(0u, tile.GetRowCount());
+    EXPECT_EQ(-1, tile.GetLeafRow(0));
+    FreeAlignedBlock(data);
+
+    // A 5 x 5 matrix is one 8 x 8 block of tree 2; absent, it codes 0 (empty) from no bits.
+    BitStreamWriter out;
+    WriteBitStreamHeader(out, 8, 5, 5, 1, 1, 0, 1, 0, 0);
+    out.Write(0, 5);
+    out.Write(1, 1);
+    out.Write(0, 5);
+    out.Write(1, 1);
+    out.Write(0, 6);
+    out.Write(0, 3); // three absent trees
+    for (float v : {-1.0f, -2.0f, -3.0f, 4.0f, 5.0f, 6.0f})
+        out.WriteFloat(v);
+    out.Write(1, 1);
+    out.Write(0, 32);
+    data = Convert(out.Bytes());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(-2.0f, ReadOcclusionFloat(data->GetInfoBlock(), kInfoBoundsMin + 4));
+    EXPECT_EQ(6.0f, ReadOcclusionFloat(data->GetInfoBlock(), kInfoBoundsMax + 8));
+    for (uint32_t r = 0; r < 5; ++r)
+        EXPECT_EQ(Objects(), ConvertedRow(*data, r));
+    FreeAlignedBlock(data);
+}
+
+TEST(BitStreamOcclusion, AFirstNodeThatIsALeafIsAOneNodeTree)
+{
+    BitStreamOcclusionDesc d = FourLeaves(4);
+    d.nodes = {d.nodes[2]};
+    OcclusionData* data = Convert(EncodeBitStreamOcclusion(d));
+    ASSERT_NE(data, nullptr);
+    OcclusionTile tile{nullptr};
+    ASSERT_TRUE(data->GetTile(0, tile));
+    EXPECT_EQ(1u, tile.GetCellTreeNodeCount());
+    EXPECT_EQ(1u, tile.CountLeaves());
+    EXPECT_EQ(0, tile.GetLeafRow(0));
+    // The leaf-row table is one word (padded to 16 bytes) at the tile's end.
+    EXPECT_EQ(tile.GetByteSize() - 16, tile.Word(kTileLeafToRow));
+    FreeAlignedBlock(data);
+}
+
+TEST(BitStreamOcclusion, StreamsTheConverterCannotTrustGiveNoData)
+{
+    const BitStreamOcclusionDesc good = FourLeaves(5);
+    ASSERT_NE(nullptr, std::unique_ptr<QueryOverData>(new QueryOverData(EncodeBitStreamOcclusion(good)))->query);
+    std::vector<BitStreamOcclusionDesc> bad;
+    bad.push_back(good);
+    bad.back().nodes[2].payload = 5; // payload at D
+    bad.push_back(good);
+    bad.back().columnMap[1] = 6; // column at A
+    bad.push_back(good);
+    bad.back().nodes[1].second = 7; // child at F
+    bad.push_back(good);
+    bad.back().nodes[4].axis = 3;
+    bad.push_back(good);
+    bad.back().nodes[1].first = 0; // back to the root: no tree
+    for (size_t i = 0; i < bad.size(); ++i)
+        EXPECT_EQ(nullptr, Convert(EncodeBitStreamOcclusion(bad[i]))) << i;
+
+    // Counts that would wrap or that no bytes could carry.
+    auto headerOnly = [](uint32_t width, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
+                         uint32_t h) {
+        BitStreamWriter out;
+        WriteBitStreamHeader(out, width, a, b, c, d, e, f, 0, h);
+        for (int i = 0; i < 64; ++i)
+            out.Write(0, 32);
+        return out.Bytes();
+    };
+    EXPECT_EQ(nullptr, Convert(headerOnly(31, 0x40000000u, 0x40000000u, 0, 0, 0, 0, 0)));
+    EXPECT_EQ(nullptr, Convert(headerOnly(31, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0)));
+    EXPECT_EQ(nullptr, Convert(headerOnly(31, 0, 0, 0, 0, 0, 0x55555556u, 0)));
+    EXPECT_EQ(nullptr, Convert(headerOnly(31, 0, 0, 0, 0, 0, 1, 0x7FFFFFFFu)));
+    EXPECT_EQ(nullptr, Convert(headerOnly(31, 0, 0x10000, 0, 0, 0, 0, 0)));
+    EXPECT_EQ(nullptr, Convert(headerOnly(31, 0, 0, 0, 0x7FFFFFFFu, 0, 0, 0)));
+    // F negative as a signed count: not a stream header at all.
+    const std::vector<uint8_t> negative = headerOnly(8, 0, 0, 0, 0, 0, 0x80000000u, 0);
+    EXPECT_FALSE(IsBitStreamOcclusionHeader(negative.data(), negative.size()));
+
+    // A code tree of more than 512 nodes.
+    BitStreamWriter big;
+    WriteBitStreamHeader(big, 8, 2, 2, 0, 0, 0, 0, 0, 0);
+    big.Write(0, 5);
+    big.Write(0, 5);
+    big.Write(0, 6);
+    big.Write(1, 1);
+    for (int i = 0; i < 300; ++i) // a left spine: inner nodes whose right child is a leaf
+        big.Write(1, 1);
+    for (int i = 0; i < 301; ++i)
+    {
+        big.Write(0, 1);
+        big.Write(uint32_t(i & 0xF), 8);
+    }
+    for (int i = 0; i < 64; ++i)
+        big.Write(0, 32);
+    EXPECT_EQ(nullptr, Convert(big.Bytes()));
+
+    // Every prefix of a good stream: the reader stays inside and nothing loads.
+    const std::vector<uint8_t> stream = EncodeBitStreamOcclusion(good);
+    for (size_t n = 1; n < stream.size(); ++n)
+    {
+        const std::vector<uint8_t> prefix(stream.begin(), stream.begin() + long(n));
+        EXPECT_EQ(nullptr, Convert(prefix)) << n;
+    }
+}

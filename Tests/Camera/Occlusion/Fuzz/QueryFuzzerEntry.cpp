@@ -1,0 +1,7 @@
+// libFuzzer entry of the query fuzzer.
+#include "Tests/Camera/Occlusion/Fuzz/OcclusionQueryFuzzTarget.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    return FuzzOcclusionQueries(bytes, size);
+}

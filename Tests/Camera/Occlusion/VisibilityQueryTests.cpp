@@ -1,0 +1,432 @@
+// QueryVisibility over the project's fixtures: the modes and their statuses, the frustum
+// fallback, the exception masks, the visibility rows (plain and compressed, the cache) and both
+// builds giving the same lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <xmmintrin.h>
+
+#include "Runtime/Allocator/IMemoryProfiler.h"
+#include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
+#include "Runtime/Camera/Occlusion/OcclusionProcessor.h"
+#include "Tests/Camera/Occlusion/OcclusionTestCamera.h"
+#include "Tests/Camera/Occlusion/Support/OcclusionFixtures.h"
+
+namespace
+{
+typedef std::vector<int32_t> Objects;
+
+Objects Sorted(Objects v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Counts every allocation of the memory manager while installed.
+class CountingProfiler : public IMemoryProfiler
+{
+public:
+    CountingProfiler() { SetIMemoryProfiler(this); }
+    ~CountingProfiler() override { SetIMemoryProfiler(nullptr); }
+    void RegisterAllocation(void*, MemLabelId, const char*, int, size_t) override { ++allocations; }
+    void UnregisterAllocation(void*, AllocatorBase*, size_t, void** outRoot) override
+    {
+        if (outRoot != nullptr)
+            *outRoot = nullptr;
+    }
+    void RegisterRootAllocation(void*, AllocatorBase*, const char*, const char*) override {}
+    void TransferOwnership(void*, AllocatorBase*, void*) override {}
+    bool PushRoot(void*, bool) override { return false; }
+    void PopRoot() override {}
+    void* GetCurrentRoot() override { return nullptr; }
+    bool IsInsideProfiler() override { return false; }
+    void ThreadCleanup() override {}
+    void RegisterExternalAllocation(const void*, size_t) override {}
+    void UnregisterExternalAllocation(const void*, size_t) override {}
+    int allocations = 0;
+};
+
+struct BuildSwitch
+{
+    explicit BuildSwitch(bool scalar) { SetOcclusionForceScalar(scalar); }
+    ~BuildSwitch() { SetOcclusionForceScalar(false); }
+};
+
+// The one-tile fixture seen from x = 3.9 (leaf 0, row {0, 1}) looking +x: object 0 behind,
+// objects 1 and 2 in front.
+OcclusionView InLeafZeroLookingUp() { return AxisView(3.9f, 1.5f, 1.5f, 0); }
+
+OcclusionDataDesc TwoTilesWithRows() { return TwoTilesFourCellsWithRowsFixture(); }
+
+// From tile 0, cell 0 looking +y: object 0 before the wall y = 5, object 1 behind its portal,
+// object 3 behind the scene-controlled portal into tile 1.
+OcclusionView InFrontOfTheWall() { return AxisView(7.0f, 1.0f, 5.0f, 1); }
+}
+
+TEST(VisibilityQuery, ModeZeroListsTheFrustumVisibleObjects)
+{
+    auto q = LoadQuery(OneTileTwoCellsFixture());
+    uint32_t status = 99;
+    EXPECT_EQ(Objects({1, 2}), q->Query(0, InLeafZeroLookingUp(), &status));
+    EXPECT_EQ(0u, status);
+    // Without object bounds every object, wherever the camera looks.
+    OcclusionDataDesc desc = OneTileTwoCellsFixture();
+    desc.objectBounds.clear();
+    auto unbounded = LoadQuery(desc);
+    EXPECT_EQ(Objects({0, 1, 2}), unbounded->Query(0, AxisView(3.9f, 1.5f, 1.5f, 0, true)));
+}
+
+TEST(VisibilityQuery, NothingRequestedIsStatusThree)
+{
+    auto q = LoadQuery(OneTileTwoCellsFixture());
+    const OcclusionView view = InLeafZeroLookingUp();
+    EXPECT_EQ(3u, q->query->QueryVisibility(1, nullptr, view));
+    int32_t items[4] = {7, 7, 7, 7};
+    VisibleIndexList empty;
+    empty.Init(items, 0);
+    EXPECT_EQ(3u, q->query->QueryVisibility(2, &empty, view));
+    EXPECT_EQ(3u, q->query->GetStatus());
+    EXPECT_EQ(7, items[0]);
+}
+
+TEST(VisibilityQuery, ModeOneListsTheCellsRowInTheFrustumAndLeavesAGrid)
+{
+    auto q = LoadQuery(OneTileTwoCellsFixture());
+    std::vector<uint8_t> raw(kOcclusionBufferSize);
+    InitOcclusionBuffer(raw.data());
+    q->query->SetOcclusionBuffer(raw.data());
+    uint32_t status = 99;
+    // Row {0, 1}: object 0 is behind the camera, object 2 not in the row.
+    EXPECT_EQ(Objects({1}), q->Query(1, InLeafZeroLookingUp(), &status));
+    EXPECT_EQ(0u, status);
+    const uint8_t* view = q->query->GetOcclusionBuffer();
+    EXPECT_EQ(1, view[kOcclusionBufferGridFlag]);
+    EXPECT_EQ(0, view[kOcclusionBufferDepthFlag]);
+    // Plain rows carry no grid: the grid test passes what the camera sees.
+    EXPECT_EQ(0, GridBody(view).nx);
+    // Not even when the tile says its rows have one (their trailer is not read).
+    OcclusionDataDesc gridded = OneTileTwoCellsFixture();
+    gridded.tiles[0].flags |= 16;
+    auto plainGrid = LoadQuery(gridded);
+    InitOcclusionBuffer(raw.data());
+    plainGrid->query->SetOcclusionBuffer(raw.data());
+    EXPECT_EQ(Objects({1}), plainGrid->Query(1, InLeafZeroLookingUp()));
+    EXPECT_EQ(0, GridBody(plainGrid->query->GetOcclusionBuffer()).nx);
+    const float ahead[3] = {6, 1, 1}, aheadMax[3] = {7, 2, 2};
+    EXPECT_TRUE(IsAABBVisibleInOcclusionBuffer(raw.data(), ahead, aheadMax));
+
+    // Outside every cell: status 5 and the frustum-culled list of all objects.
+    EXPECT_EQ(Objects({0, 1, 2}), q->Query(1, AxisView(-1.0f, 1.5f, 1.5f, 0), &status));
+    EXPECT_EQ(5u, status);
+}
+
+TEST(VisibilityQuery, RowLimitsTheTraversalsAndFallsBackWithoutCells)
+{
+    auto q = LoadQuery(TwoTilesWithRows());
+    uint32_t open = 1;
+    const uint32_t* states = &open;
+    q->query->SetPortalStates(states);
+    EXPECT_EQ(Objects({0, 1, 3}), Sorted(q->Query(2, InFrontOfTheWall())));
+    EXPECT_EQ(Objects({0, 3}), Sorted(q->Query(3, InFrontOfTheWall())));
+    EXPECT_EQ(Objects({0, 3}), Sorted(q->Query(5, InFrontOfTheWall())));
+    // Mode 6 is mode 2: the rays do not run.
+    EXPECT_EQ(q->Query(2, InFrontOfTheWall()), q->Query(6, InFrontOfTheWall()));
+
+    // A tile without cell records (its leaves name cells): the row is found, the portal walk
+    // answers 3 and the list is every frustum-visible object, the row not applied.
+    OcclusionDataDesc noRecords = OneTileTwoCellsFixture();
+    noRecords.tiles[0].cellCount = 2;
+    noRecords.tiles[0].leafCells = {0, 2};
+    auto one = LoadQuery(noRecords);
+    ASSERT_NE(one->query, nullptr);
+    uint32_t status = 99;
+    EXPECT_EQ(Objects({1, 2}), one->Query(3, InLeafZeroLookingUp(), &status));
+    EXPECT_EQ(3u, status);
+}
+
+TEST(VisibilityQuery, ModeTwoWithABufferAndNoListFillsTheDepthRaster)
+{
+    auto q = LoadQuery(TwoTilesFourCellsFixture());
+    std::vector<uint8_t> raw(kOcclusionBufferSize + 16);
+    InitOcclusionBuffer(raw.data() + 5);
+    q->query->SetOcclusionBuffer(raw.data() + 5);
+    EXPECT_EQ(0u, q->query->QueryVisibility(2, nullptr, InFrontOfTheWall()));
+    const uint8_t* view = q->query->GetOcclusionBuffer();
+    ASSERT_EQ(1, view[kOcclusionBufferDepthFlag]);
+    EXPECT_EQ(0, view[kOcclusionBufferGridFlag]);
+    // The walk cleared the raster and wrote the depths it saw: no pixel is left at 0xFFFF.
+    const OcclusionDepthBody& body = DepthBody(view);
+    EXPECT_EQ(0, std::count(body.keys, body.keys + kOcclusionRasterPixels, uint16_t(0xFFFF)));
+    EXPECT_NE(0, body.keys[OcclusionRasterIndex(64, 64)]);
+}
+
+TEST(VisibilityQuery, RestoresTheCallersExceptionMasksAndAllocatesNothing)
+{
+    auto q = LoadQuery(TwoTilesWithRows());
+    std::vector<uint8_t> raw(kOcclusionBufferSize);
+    const uint32_t before = _mm_getcsr();
+    struct Restore
+    {
+        uint32_t csr;
+        ~Restore() { _mm_setcsr(csr); }
+    } restore{before};
+    // The views first: with the masks cleared, even an inexact division of the test traps.
+    const OcclusionView views[] = {InFrontOfTheWall(), AxisView(-5, 1, 5, 1), AxisView(7, 1, 5, 1, true)};
+    // Every exception unmasked: a query that relied on the caller's masks would trap.
+    _mm_setcsr(before & ~0x1F80u);
+    const uint32_t caller = _mm_getcsr();
+    std::vector<int32_t> items(8);
+    for (bool scalar : {false, true})
+    {
+        BuildSwitch build(scalar);
+        for (uint32_t mode : {0u, 1u, 2u, 3u, 4u, 5u})
+            for (bool withList : {false, true})
+                for (bool withBuffer : {false, true})
+                {
+                    // The scalar build leaves the control register alone: keep its masks set.
+                    if (scalar)
+                        _mm_setcsr(before);
+                    const uint32_t expected = _mm_getcsr();
+                    VisibleIndexList list;
+                    list.Init(items.data(), 4);
+                    InitOcclusionBuffer(raw.data());
+                    q->query->SetOcclusionBuffer(withBuffer ? raw.data() : nullptr);
+                    for (const OcclusionView& view : views)
+                    {
+                        CountingProfiler counting;
+                        q->query->QueryVisibility(mode, withList ? &list : nullptr, view);
+                        EXPECT_EQ(0, counting.allocations) << mode;
+                        EXPECT_EQ(expected, _mm_getcsr()) << mode << withList << withBuffer;
+                        EXPECT_EQ(q->query->ArenaCursor(), q->query->ArenaFloor());
+                    }
+                    if (!scalar)
+                    {
+                        EXPECT_EQ(caller, expected);
+                        EXPECT_EQ(caller & 0x1F80u, q->query->GetSavedFloatingPointMasks());
+                    }
+                }
+    }
+}
+
+TEST(VisibilityQuery, BothBuildsGiveTheSameLists)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> inside(0.5f, 9.5f);
+    const OcclusionDataDesc fixtures[] = {OneTileTwoCellsFixture(), TwoTilesWithRows(), PortalCorridorFixture()};
+    for (const OcclusionDataDesc& desc : fixtures)
+    {
+        auto q = LoadQuery(desc);
+        ASSERT_NE(q->query, nullptr);
+        uint32_t open = 1;
+        const uint32_t* states = &open;
+        q->query->SetPortalStates(states);
+        for (int i = 0; i < 40; ++i)
+        {
+            const OcclusionView view = AxisView(inside(random), inside(random) / 10.0f, inside(random) / 10.0f, i % 3,
+                                                (i & 4) != 0);
+            for (uint32_t mode : {0u, 1u, 2u, 3u, 4u})
+            {
+                Objects vector, scalar;
+                uint32_t vectorStatus, scalarStatus;
+                {
+                    BuildSwitch build(false);
+                    vector = Sorted(q->Query(mode, view, &vectorStatus));
+                }
+                {
+                    BuildSwitch build(true);
+                    scalar = Sorted(q->Query(mode, view, &scalarStatus));
+                }
+                EXPECT_EQ(vectorStatus, scalarStatus);
+                EXPECT_EQ(vector, scalar) << "mode " << mode << " view " << i;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- rows
+
+namespace
+{
+enum { kRowObjects = 40, kRowLeaves = 10 };
+
+// One tile of ten cells along x (explicit planes at 1 ... 9), one row per leaf, 40 objects
+// without bounds (lists are the rows themselves); rows from the generator.
+OcclusionDataDesc RowsFixture(const std::vector<uint32_t>& rowWords, bool compressed, bool base, uint32_t groupShift)
+{
+    OcclusionDataDesc d;
+    d.boundsMax[0] = 10;
+    d.tileTree.codes = {3};
+    OcclusionTileDesc t;
+    t.boundsMax[0] = 10;
+    t.flags = 9 | (compressed ? 4 : 0);
+    t.compressRows = compressed;
+    t.rowBase = base;
+    t.rowGroupShift = groupShift;
+    t.rowRunUnit = 3;
+    // A chain: split k (at x = k + 1) has the leaf of cell k below it and split k + 1 above.
+    for (int k = 0; k < kRowLeaves - 1; ++k)
+    {
+        if (k > 0)
+        {
+            t.cellTree.codes.push_back(3);
+            t.splitPlanes.push_back(0.0f);
+        }
+        t.cellTree.codes.push_back(0);
+        t.splitPlanes.push_back(-float(k + 1));
+    }
+    t.cellTree.codes.push_back(3);
+    t.cellTree.codes.push_back(3);
+    t.splitPlanes.push_back(0.0f);
+    t.splitPlanes.push_back(0.0f);
+    t.rowCount = kRowLeaves;
+    t.columnCount = kRowObjects;
+    t.rowWords = rowWords;
+    for (int leaf = 0; leaf < kRowLeaves; ++leaf)
+        t.leafRows.push_back(leaf);
+    d.tiles.push_back(t);
+    d.objectCount = kRowObjects;
+    for (uint32_t o = 0; o < kRowObjects; ++o)
+        d.objectUserIndices.push_back(o);
+    return d;
+}
+
+std::vector<uint32_t> RandomRows(std::mt19937& random, bool sparse)
+{
+    std::vector<uint32_t> words(kRowLeaves * 2);
+    for (uint32_t& w : words)
+        w = sparse ? (random() & random() & random()) : random();
+    for (int r = 0; r < kRowLeaves; ++r)
+        words[2 * r + 1] &= 0xFF; // columns 32 ... 39 only
+    // A long run of ones in one row.
+    words[4] = ~0u;
+    return words;
+}
+
+Objects RowObjects(const std::vector<uint32_t>& words, int row)
+{
+    Objects out;
+    for (int j = 0; j < kRowObjects; ++j)
+        if ((words[2 * row + j / 32] >> (j % 32)) & 1)
+            out.push_back(j);
+    return out;
+}
+
+// The compressed row storage of the fixture's tile: its stream word count and checkpoint width.
+struct RowStorage
+{
+    explicit RowStorage(QueryOverData& q)
+    {
+        OcclusionTile tile{nullptr};
+        EXPECT_TRUE(q.query->GetTile(0, tile));
+        words = const_cast<uint32_t*>(tile.Table(OcclusionLayout::kTileRows));
+        streamWords = words[1];
+        width = uint32_t(FloorLog2DeBruijn(streamWords)) + 1;
+    }
+    uint32_t* words;
+    uint32_t streamWords, width;
+};
+
+// The leaf holding cell k; a camera in it.
+OcclusionView InCell(int k) { return AxisView(float(k) + 0.5f, 0.5f, 0.5f, 0); }
+}
+
+TEST(VisibilityRows, PlainAndCompressedRowsGiveTheSameObjects)
+{
+    std::mt19937 random(5);
+    for (bool sparse : {false, true})
+    {
+        const std::vector<uint32_t> rows = RandomRows(random, sparse);
+        auto plain = LoadQuery(RowsFixture(rows, false, false, 2));
+        ASSERT_NE(plain->query, nullptr);
+        // Groups of four rows: rows 0, 4, 8 stand alone, rows 3 and 7 combine four.
+        for (bool base : {false, true})
+            for (uint32_t shift : {0u, 2u, 5u})
+            {
+                auto compressed = LoadQuery(RowsFixture(rows, true, base, shift));
+                ASSERT_NE(compressed->query, nullptr);
+                for (int k = 0; k < kRowLeaves; ++k)
+                {
+                    // The second query of the leaf finds it in the cache.
+                    for (int repeat = 0; repeat < 2; ++repeat)
+                    {
+                        const uint32_t mode = 1;
+                        uint32_t status = 99;
+                        EXPECT_EQ(RowObjects(rows, k), compressed->Query(mode, InCell(k), &status))
+                            << "cell " << k << " base " << base << " shift " << shift;
+                        EXPECT_EQ(0u, status);
+                    }
+                    EXPECT_EQ(RowObjects(rows, k), plain->Query(1, InCell(k)));
+                }
+            }
+    }
+}
+
+TEST(VisibilityRows, AnEmptyBaseRowEmptiesEveryRow)
+{
+    const std::vector<uint32_t> rows(kRowLeaves * 2, 0);
+    const OcclusionDataDesc desc = RowsFixture(rows, true, true, 2);
+    // The group streams take no bytes: only the base row's own stream is stored.
+    const std::vector<uint32_t> stored = CompressOcclusionRows(rows, kRowLeaves, kRowObjects, 2, 3, true,
+                                                               desc.tiles[0].trailer);
+    auto q = LoadQuery(desc);
+    for (int k = 0; k < kRowLeaves; ++k)
+    {
+        uint32_t status = 99;
+        EXPECT_EQ(Objects(), q->Query(1, InCell(k), &status));
+        EXPECT_EQ(0u, status);
+    }
+    ASSERT_GE(stored.size(), 2u);
+    // Base stream: 64 zero bits as one run of 21 units of 3 and a literal: one word.
+    EXPECT_EQ(1u, stored[1]);
+}
+
+TEST(VisibilityRows, AStreamEndingInsideARowIsStatusOne)
+{
+    std::mt19937 random(9);
+    const std::vector<uint32_t> rows = RandomRows(random, false);
+    OcclusionDataDesc desc = RowsFixture(rows, true, false, 0);
+    std::vector<uint8_t> bytes = WriteOcclusionData(desc);
+    auto good = std::make_unique<QueryOverData>(bytes);
+    ASSERT_EQ(RowObjects(rows, 9), good->Query(1, InCell(9)));
+    // Cut the last group's stream short: its checkpoint moved up to the end of the streams.
+    const RowStorage rs(*good);
+    uint32_t* storage = rs.words;
+    const uint32_t b = rs.streamWords, width = rs.width;
+    const uint32_t last = ReadPackedEntry(storage + 2, PackedTableWords(kRowLeaves, width), 9, width);
+    ASSERT_LT(last + 1, b) << b;
+    // Entry 9 := b - 1: the stream of the last row is one word long.
+    for (uint32_t bit = 0; bit < width; ++bit)
+    {
+        const uint32_t at = 9 * width + bit;
+        const uint32_t mask = 1u << (at & 31);
+        storage[2 + at / 32] = (((b - 1) >> bit) & 1) != 0 ? storage[2 + at / 32] | mask : storage[2 + at / 32] & ~mask;
+    }
+    // (A query of another mode first: the cache still holds row 9.)
+    good->Query(0, InCell(9));
+    uint32_t status = 99;
+    const Objects fallback = good->Query(1, InCell(9), &status);
+    EXPECT_EQ(1u, status);
+    EXPECT_EQ(size_t(kRowObjects), fallback.size());
+    // The other rows still decode.
+    EXPECT_EQ(RowObjects(rows, 3), good->Query(1, InCell(3), &status));
+    EXPECT_EQ(0u, status);
+}
+
+TEST(VisibilityRows, ASecondPVSOnlyQueryFromTheSameLeafDecodesNothing)
+{
+    std::mt19937 random(3);
+    const std::vector<uint32_t> rows = RandomRows(random, false);
+    auto q = LoadQuery(RowsFixture(rows, true, false, 2));
+    EXPECT_EQ(RowObjects(rows, 6), q->Query(1, InCell(6)));
+    // Wipe the streams: only the cache still knows row 6.
+    const RowStorage rs(*q);
+    const uint32_t checkpointWords = PackedTableWords((kRowLeaves + 3) / 4, rs.width);
+    std::fill(rs.words + 2 + checkpointWords, rs.words + 2 + checkpointWords + rs.streamWords, 0u);
+    EXPECT_EQ(RowObjects(rows, 6), q->Query(1, InCell(6)));
+    EXPECT_LT(q->query->ArenaLimit(), q->query->ArenaEnd());
+    // Another mode drops the cache; the row then decodes from the wiped streams.
+    q->Query(0, InCell(6));
+    EXPECT_EQ(q->query->ArenaLimit(), q->query->ArenaEnd());
+    EXPECT_NE(RowObjects(rows, 6), q->Query(1, InCell(6)));
+}
