@@ -31,8 +31,6 @@ namespace VornaEngine
     public sealed class GUITexture : GUIElement {}
     public sealed class NetworkView : Behaviour {}
     public class Collider : Component {}
-    public class Joint : Component {}
-    public sealed class HingeJoint : Joint {}
     public class ParticleEmitter : Component {}
     public class ParticleSystem : Component {}
 

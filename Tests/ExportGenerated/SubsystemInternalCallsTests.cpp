@@ -206,8 +206,8 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 
 TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
 {
-    // Physics holds 27 calls and Rigidbody 62; the hit's call and the material's creation follow
-    // until the classes between them join the table.
+    // Physics holds 27 calls, Rigidbody 62, Joint 10 and HingeJoint 14; the hit's call and the
+    // material's creation follow until the classes between them join the table.
     const InternalCallTable& table = GetNewDynamicsBindingsTable();
     struct Case { int index; const char* name; };
     const Case cases[] = {
@@ -215,10 +215,13 @@ TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
         { 26, "VornaEngine.Physics::INTERNAL_CALL_OverlapSphere" },
         { 27, "VornaEngine.Rigidbody::INTERNAL_get_velocity" },
         { 88, "VornaEngine.Rigidbody::INTERNAL_CALL_SweepTestAll" },
-        { 89, "VornaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord" },
-        { 90, "VornaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial" },
+        { 89, "VornaEngine.Joint::get_connectedBody" },
+        { 99, "VornaEngine.HingeJoint::INTERNAL_get_motor" },
+        { 112, "VornaEngine.HingeJoint::get_angle" },
+        { 113, "VornaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord" },
+        { 114, "VornaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial" },
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.name, table.names[c.index]) << c.index;
-    EXPECT_EQ(nullptr, table.names[91]);
+    EXPECT_EQ(nullptr, table.names[115]);
 }

@@ -1,6 +1,6 @@
 // The bodies of the NewDynamics internal calls: the physics settings and scene queries, the
-// rigid body's calls and script-made physic materials, with the shared direction test, hit
-// and collider arrays, and the managed Collision of the contact messages.
+// rigid body's and the joints' calls and script-made physic materials, with the shared
+// direction test, hit and collider arrays, and the managed Collision of the contact messages.
 #include "NewDynamicsBindings.gen.h"
 #include <cmath>
 #include <cstddef>
@@ -368,3 +368,34 @@ void PhysicMaterial_Internal_CreateDynamicsMaterial(MonoObject* mat, ICallString
     material->SetName(name.str != nullptr ? name.AsUTF8().c_str() : "");
     ConnectScriptingWrapper(mat, material);
 }
+
+// ---------------------------------------------------------------- Joint
+Rigidbody* Joint_get_connectedBody(Joint& self) { return self.GetConnectedRigidbody(); }
+void Joint_set_connectedBody(Joint& self, int32_t value) { self.SetConnectedBody(PPtr<Rigidbody>(value)); }
+void Joint_INTERNAL_get_axis(Joint& self, Vector3f& value) { value = self.GetAxis(); }
+void Joint_INTERNAL_set_axis(Joint& self, const Vector3f& value) { self.SetAxis(value); }
+void Joint_INTERNAL_get_anchor(Joint& self, Vector3f& value) { value = self.GetAnchor(); }
+void Joint_INTERNAL_set_anchor(Joint& self, const Vector3f& value) { self.SetAnchor(value); }
+float Joint_get_breakForce(Joint& self) { return self.GetBreakForce(); }
+void Joint_set_breakForce(Joint& self, float value) { self.SetBreakForce(value); }
+float Joint_get_breakTorque(Joint& self) { return self.GetBreakTorque(); }
+void Joint_set_breakTorque(Joint& self, float value) { self.SetBreakTorque(value); }
+
+// ---------------------------------------------------------------- HingeJoint
+void HingeJoint_INTERNAL_get_motor(HingeJoint& self, ScriptingJointMotor& value) { value = JointMotorToScripting(self.GetMotor()); }
+void HingeJoint_INTERNAL_set_motor(HingeJoint& self, const ScriptingJointMotor& value)
+{
+    self.SetMotor(JointMotorFromScripting(value));
+}
+void HingeJoint_INTERNAL_get_limits(HingeJoint& self, JointLimits& value) { value = self.GetLimits(); }
+void HingeJoint_INTERNAL_set_limits(HingeJoint& self, const JointLimits& value) { self.SetLimits(value); }
+void HingeJoint_INTERNAL_get_spring(HingeJoint& self, JointSpring& value) { value = self.GetSpring(); }
+void HingeJoint_INTERNAL_set_spring(HingeJoint& self, const JointSpring& value) { self.SetSpring(value); }
+mono_byte HingeJoint_get_useMotor(HingeJoint& self) { return self.GetUseMotor(); }
+void HingeJoint_set_useMotor(HingeJoint& self, mono_byte value) { self.SetUseMotor(value != 0); }
+mono_byte HingeJoint_get_useLimits(HingeJoint& self) { return self.GetUseLimits(); }
+void HingeJoint_set_useLimits(HingeJoint& self, mono_byte value) { self.SetUseLimits(value != 0); }
+mono_byte HingeJoint_get_useSpring(HingeJoint& self) { return self.GetUseSpring(); }
+void HingeJoint_set_useSpring(HingeJoint& self, mono_byte value) { self.SetUseSpring(value != 0); }
+float HingeJoint_get_velocity(HingeJoint& self) { return self.GetVelocity(); }
+float HingeJoint_get_angle(HingeJoint& self) { return self.GetAngle(); }

@@ -1,0 +1,138 @@
+// VornaEngine.Joint and HingeJoint internal calls reached from C# over joints made in code on
+// the recording kit: the motor's third word, limits and springs into the kit, the members of
+// the base on every joint class, the class test of self and the connected body by instance ID.
+#include <gtest/gtest.h>
+#include <string>
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Tests/Mono/BindingCallTest.h"
+
+namespace
+{
+class JointBindingsTest : public BindingCallTest
+{
+protected:
+    JointBindingsTest() : BindingCallTest("JointCalls") {}
+
+    void SetUp() override
+    {
+        BindingCallTest::SetUp();
+        PhysicsManager::CleanupPhysics();
+        NxSetKitFactory(NxGetRecordingKitFactory());
+        PhysicsManager::InitializePhysics();
+        manager = CreateObjectFromCode<PhysicsManager>(kDefaultAwakeFromLoad);
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
+    }
+    void TearDown() override
+    {
+        BindingCallTest::TearDown();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+        DestroySingleObject(manager);
+        PhysicsManager::CleanupPhysics();
+        NxSetKitFactory(NxGetBulletKitFactory());
+        PhysicsManager::InitializePhysics();
+    }
+
+    template<class T>
+    T& Add(Vorna::GameObject& go)
+    {
+        T* component = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
+        component->Reset();
+        go.AddComponentInternal(component);
+        return *component;
+    }
+    // A body with a box and a joint of type T.
+    template<class T>
+    T& Jointed(const char* name, const Vector3f& position = Vector3f())
+    {
+        Vorna::GameObject* go = world.MakeGameObject(name);
+        go->QueryComponent<Transform>()->SetPosition(position);
+        Add<Rigidbody>(*go);
+        Add<BoxCollider>(*go);
+        return Add<T>(*go);
+    }
+    std::string Call2(const char* name, MonoObject* a, MonoObject* b)
+    {
+        void* arguments[] = { a, b };
+        return Call(name, arguments);
+    }
+
+    PhysicsManager* manager = nullptr;
+};
+
+TEST_F(JointBindingsTest, MotorFreeSpinCrossesAsTheLowHalfOfTheThirdWord)
+{
+    HingeJoint& hinge = Jointed<HingeJoint>("Door");
+    struct Case { int word; int stored; const char* answer; };
+    const Case cases[] = {
+        { 1, 1, "90 5 1 True" },
+        { 0, 0, "90 5 0 False" },
+        { 0x10001, 1, "90 5 1 True" },           // the high half is not read
+        { 0x8000, -32768, "90 5 -32768 True" },  // the low half is sign-extended
+    };
+    for (const Case& c : cases)
+    {
+        int word = c.word;
+        void* arguments[] = { Wrap(&hinge), &word };
+        EXPECT_EQ(Call("Motor", arguments), c.answer) << c.word;
+        EXPECT_EQ(hinge.GetMotor().freeSpin, c.stored) << c.word;
+    }
+    // The motor reached the kit in radians per second.
+    NxRevoluteJointDesc desc;
+    hinge.GetKitJoint()->isRevoluteJoint()->saveToDesc(desc);
+    EXPECT_FLOAT_EQ(desc.motor.velTarget, 1.5707964f);
+    EXPECT_EQ(desc.motor.maxForce, 5.0f);
+}
+
+TEST_F(JointBindingsTest, HingeMembersStoreAndReachTheKit)
+{
+    HingeJoint& hinge = Jointed<HingeJoint>("Door");
+    EXPECT_EQ(Call1("Hinge", Wrap(&hinge)), "30 -30 0.5 45 True True False angle 0 0");
+    NxRevoluteJointDesc desc;
+    hinge.GetKitJoint()->isRevoluteJoint()->saveToDesc(desc);
+    EXPECT_EQ(desc.flags, NxU32(NX_RJF_LIMIT_ENABLED | NX_RJF_SPRING_ENABLED));
+    EXPECT_EQ(desc.limit.low.value, JointDeg2Rad(-30.0f));
+    EXPECT_EQ(desc.limit.low.hardness, 0.5f);
+    EXPECT_EQ(desc.spring.targetValue, JointDeg2Rad(45.0f));
+
+    // Without a kit joint (inactive game object) angle and velocity are 0.
+    hinge.GetGameObject().Deactivate();
+    ASSERT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(Call1("Hinge", Wrap(&hinge)), "30 -30 0.5 45 True True False angle 0 0");
+}
+
+TEST_F(JointBindingsTest, BaseMembersWorkOnEveryJointClassAndSelfIsClassChecked)
+{
+    FixedJoint& weld = Jointed<FixedJoint>("Weld");
+    HingeJoint& hinge = Jointed<HingeJoint>("Door", Vector3f(3, 0, 0));
+    Rigidbody& frame = *hinge.GetGameObject().QueryComponent<Rigidbody>();
+    EXPECT_EQ(Call2("Common", Wrap(&weld), Wrap(&frame)), "0 2 0 / 0 0 1 / 10 True Door");
+    EXPECT_EQ(weld.GetConnectedRigidbody(), &frame);
+    NxReal force = 0, torque = 0;
+    weld.GetKitJoint()->getBreakable(force, torque);
+    EXPECT_EQ(force, 10.0f);
+    EXPECT_EQ(torque, kNxMaxReal);
+
+    // A HingeJoint wrapper naming the fixed joint finds no hinge.
+    EXPECT_EQ(Call1("Hinge", WrapperOfID("HingeJoint", weld.GetInstanceID())), "NullReferenceException:");
+
+    // The connected body is stored by instance ID: null gives 0, another class is kept but no body.
+    EXPECT_EQ(Call2("Common", Wrap(&hinge), nullptr), "0 2 0 / 0 0 1 / 10 True null");
+    EXPECT_EQ(hinge.GetConnectedBody().GetInstanceID(), 0);
+    BoxCollider& box = *hinge.GetGameObject().QueryComponent<BoxCollider>();
+    EXPECT_EQ(Call2("Common", Wrap(&weld), WrapperOfID("Rigidbody", box.GetInstanceID())),
+              "0 2 0 / 0 0 1 / 10 True null");
+    EXPECT_EQ(weld.GetConnectedBody().GetInstanceID(), box.GetInstanceID());
+
+    // A destroyed connected body reads back as null.
+    weld.SetConnectedBody(PPtr<Rigidbody>(&frame));
+    EXPECT_EQ(Call1("ConnectedBody", Wrap(&weld)), "Door");
+    DestroyObjectImmediate(&hinge.GetGameObject());
+    EXPECT_EQ(Call1("ConnectedBody", Wrap(&weld)), "null");
+}
+}  // namespace
