@@ -34,6 +34,7 @@ Joint::Joint(MemLabelId label, ObjectCreationMode mode)
       m_Anchor(0.0f, 0.0f, 0.0f),
       m_Axis(1.0f, 0.0f, 0.0f),
       m_DidSetupAxes(false),
+      m_FramesComputed(false),
       m_BreakForce(std::numeric_limits<float>::infinity()),
       m_BreakTorque(std::numeric_limits<float>::infinity())
 {
@@ -196,7 +197,8 @@ bool Joint::SetupJointDesc(NxJointDesc& desc, bool swapBodies)
             m_Joint->getState() != NX_JS_SIMULATING)
             ReleaseKitJoint();
     }
-    if (!m_DidSetupAxes || m_Joint == nullptr)
+    m_FramesComputed = !m_DidSetupAxes || m_Joint == nullptr;
+    if (m_FramesComputed)
     {
         SetupLocalFrames(desc, kFrameAll);
         m_DidSetupAxes = true;

@@ -90,6 +90,8 @@ protected:
     Vector3f m_Anchor;
     Vector3f m_Axis;
     bool m_DidSetupAxes;
+    // Whether the last SetupJointDesc computed the frames (rather than keeping the kit joint's).
+    bool m_FramesComputed;
     float m_BreakForce;
     float m_BreakTorque;
     PPtr<Rigidbody> m_ConnectedBody;

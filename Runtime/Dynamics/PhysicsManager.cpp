@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
@@ -503,4 +505,6 @@ void RegisterPhysicsClasses()
     SetClassRegistration(joint);
     SetClassRegistrationWithTransferSlots<HingeJoint>();
     SetClassRegistrationWithTransferSlots<FixedJoint>();
+    SetClassRegistrationWithTransferSlots<CharacterJoint>();
+    SetClassRegistrationWithTransferSlots<ConfigurableJoint>();
 }
