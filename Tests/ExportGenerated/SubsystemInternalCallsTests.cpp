@@ -206,8 +206,9 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 
 TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
 {
-    // Physics holds 27 calls, Rigidbody 62, Joint 10 and HingeJoint 14; the hit's call and the
-    // material's creation follow until the classes between them join the table.
+    // Physics holds 27 calls, Rigidbody 62, Joint 10, HingeJoint 14, CharacterJoint 16 and
+    // ConfigurableJoint 56; the hit's call and the material's creation follow until the
+    // classes between them join the table.
     const InternalCallTable& table = GetNewDynamicsBindingsTable();
     struct Case { int index; const char* name; };
     const Case cases[] = {
@@ -218,10 +219,13 @@ TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
         { 89, "VornaEngine.Joint::get_connectedBody" },
         { 99, "VornaEngine.HingeJoint::INTERNAL_get_motor" },
         { 112, "VornaEngine.HingeJoint::get_angle" },
-        { 113, "VornaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord" },
-        { 114, "VornaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial" },
+        { 113, "VornaEngine.CharacterJoint::INTERNAL_get_swingAxis" },
+        { 129, "VornaEngine.ConfigurableJoint::INTERNAL_get_secondaryAxis" },
+        { 184, "VornaEngine.ConfigurableJoint::set_swapBodies" },
+        { 185, "VornaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord" },
+        { 186, "VornaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial" },
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.name, table.names[c.index]) << c.index;
-    EXPECT_EQ(nullptr, table.names[115]);
+    EXPECT_EQ(nullptr, table.names[187]);
 }

@@ -1,10 +1,12 @@
-// VornaEngine.Joint and HingeJoint internal calls reached from C# over joints made in code on
+// VornaEngine.Joint, HingeJoint, CharacterJoint and ConfigurableJoint internal calls reached from C# over joints made in code on
 // the recording kit: the motor's third word, limits and springs into the kit, the members of
 // the base on every joint class, the class test of self and the connected body by instance ID.
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -134,5 +136,43 @@ TEST_F(JointBindingsTest, BaseMembersWorkOnEveryJointClassAndSelfIsClassChecked)
     EXPECT_EQ(Call1("ConnectedBody", Wrap(&weld)), "Door");
     DestroyObjectImmediate(&hinge.GetGameObject());
     EXPECT_EQ(Call1("ConnectedBody", Wrap(&weld)), "null");
+}
+TEST_F(JointBindingsTest, CharacterMembersAndTheTargetRotationRule)
+{
+    CharacterJoint& arm = Jointed<CharacterJoint>("Arm");
+    arm.GetGameObject().Deactivate();
+    // Without a kit joint the target rotation is ignored; the rest is stored.
+    EXPECT_EQ(Call1("Character", Wrap(&arm)), "50 0.5 70 50 7 / 0 0 0 1 / 0 0 1");
+    arm.GetGameObject().Activate();
+    ASSERT_NE(arm.GetKitJoint(), nullptr);
+    EXPECT_EQ(Call1("Character", Wrap(&arm)), "50 0.5 70 50 7 / 0 0 0.6 0.8 / 0 0 1");
+    NxD6JointDesc desc;
+    arm.GetKitJoint()->isD6Joint()->saveToDesc(desc);
+    EXPECT_EQ(desc.twistLimit.low.value, JointDeg2Rad(50.0f));
+    EXPECT_EQ(desc.twistLimit.high.value, JointDeg2Rad(70.0f));
+    EXPECT_EQ(desc.slerpDrive.forceLimit, 7.0f);
+    // CharacterJoint members find no character joint in a configurable one.
+    ConfigurableJoint& other = Jointed<ConfigurableJoint>("Other", Vector3f(3, 0, 0));
+    EXPECT_EQ(Call1("Character", WrapperOfID("CharacterJoint", other.GetInstanceID())), "NullReferenceException:");
+}
+
+TEST_F(JointBindingsTest, ConfigurableMembersReachTheLiveKitJoint)
+{
+    ConfigurableJoint& joint = Jointed<ConfigurableJoint>("Slider");
+    joint.GetGameObject().QueryComponent<Transform>()->SetRotation(Quaternionf(0, 0.7071068f, 0, 0.7071068f));
+    NxJoint* kit = joint.GetKitJoint();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(Call1("Configurable", Wrap(&joint)), "Locked Free Limited Slerp Position 10 1 2 3 True False");
+    // Configured in world space, the axis set through Joint reaches the kit unrotated.
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    NxD6JointDesc desc;
+    joint.GetKitJoint()->isD6Joint()->saveToDesc(desc);
+    EXPECT_NEAR(desc.localAxis[1].z, 1.0f, 1e-6f);
+    EXPECT_EQ(desc.xMotion, NxU32(NX_D6JOINT_MOTION_LOCKED));
+    EXPECT_EQ(desc.twistMotion, NxU32(NX_D6JOINT_MOTION_LIMITED));
+    EXPECT_EQ(desc.flags, NxU32(NX_D6JOINT_SLERP_DRIVE));
+    EXPECT_EQ(desc.slerpDrive.driveType, 1u);
+    EXPECT_EQ(desc.projectionAngle, JointDeg2Rad(10.0f));
+    EXPECT_EQ(desc.drivePosition.y, 2.0f);
 }
 }  // namespace

@@ -73,5 +73,46 @@ namespace VornaTests
         }
 
         public static string ConnectedBody(Joint joint) { return Try(() => Name(joint.connectedBody)); }
+
+        static string Q(Quaternion q) { return F(q.x) + " " + F(q.y) + " " + F(q.z) + " " + F(q.w); }
+
+        public static string Character(CharacterJoint joint)
+        {
+            return Try(() => {
+                joint.targetRotation = new Quaternion(0, 0, 0.6f, 0.8f);
+                SoftJointLimit low = joint.lowTwistLimit;
+                low.limit = 50.0f;
+                low.bounciness = 0.5f;
+                joint.lowTwistLimit = low;
+                JointDrive drive = joint.rotationDrive;
+                drive.maximumForce = 7.0f;
+                joint.rotationDrive = drive;
+                joint.swingAxis = new Vector3(0, 0, 1);
+                return F(joint.lowTwistLimit.limit) + " " + F(joint.lowTwistLimit.bounciness) + " " + F(joint.highTwistLimit.limit) +
+                       " " + F(joint.rotationDrive.positionSpring) + " " + F(joint.rotationDrive.maximumForce) + " / " +
+                       Q(joint.targetRotation) + " / " + V(joint.swingAxis);
+            });
+        }
+
+        // Through the base class's axis: the configurable joint's own axis operation runs.
+        public static string Configurable(ConfigurableJoint joint)
+        {
+            return Try(() => {
+                joint.configuredInWorldSpace = true;
+                ((Joint)joint).axis = new Vector3(0, 0, 1);
+                joint.xMotion = ConfigurableJointMotion.Locked;
+                joint.angularXMotion = ConfigurableJointMotion.Limited;
+                joint.rotationDriveMode = RotationDriveMode.Slerp;
+                JointDrive drive = new JointDrive();
+                drive.mode = JointDriveMode.Position;
+                drive.positionSpring = 3.0f;
+                joint.slerpDrive = drive;
+                joint.projectionAngle = 10.0f;
+                joint.targetPosition = new Vector3(1, 2, 3);
+                return joint.xMotion + " " + joint.yMotion + " " + joint.angularXMotion + " " + joint.rotationDriveMode + " " +
+                       joint.slerpDrive.mode + " " + F(joint.projectionAngle) + " " + V(joint.targetPosition) + " " +
+                       joint.configuredInWorldSpace + " " + joint.swapBodies;
+            });
+        }
     }
 }
