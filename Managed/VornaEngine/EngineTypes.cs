@@ -22,7 +22,6 @@ namespace VornaEngine
     public sealed class Animation : Behaviour {}
     public partial class Rigidbody : Component {}
     public sealed class Light : Behaviour {}
-    public class ConstantForce : Behaviour {}
     public class Renderer : Component {}
     public class MeshRenderer : Renderer {}
     public sealed partial class AudioSource : Behaviour {}

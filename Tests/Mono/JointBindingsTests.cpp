@@ -1,6 +1,7 @@
-// VornaEngine.Joint, HingeJoint, CharacterJoint and ConfigurableJoint internal calls reached from C# over joints made in code on
-// the recording kit: the motor's third word, limits and springs into the kit, the members of
-// the base on every joint class, the class test of self and the connected body by instance ID.
+// VornaEngine.Joint, HingeJoint, CharacterJoint and ConfigurableJoint internal calls reached from
+// C# over joints made in code on the recording kit: the motor's third word, limits, springs and
+// drives into the kit, the members of the base on every joint class (reaching each subclass's
+// own frame operations), the class test of self and the connected body by instance ID.
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -475,3 +475,34 @@ mono_byte ConfigurableJoint_get_configuredInWorldSpace(ConfigurableJoint& self) 
 void ConfigurableJoint_set_configuredInWorldSpace(ConfigurableJoint& self, mono_byte value) { self.SetConfiguredInWorldSpace(value != 0); }
 mono_byte ConfigurableJoint_get_swapBodies(ConfigurableJoint& self) { return self.GetSwapBodies(); }
 void ConfigurableJoint_set_swapBodies(ConfigurableJoint& self, mono_byte value) { self.SetSwapBodies(value != 0); }
+
+// ---------------------------------------------------------------- ConstantForce
+void ConstantForce_INTERNAL_get_force(ConstantForce& self, Vector3f& value) { value = self.GetForce(); }
+void ConstantForce_INTERNAL_set_force(ConstantForce& self, const Vector3f& value) { self.SetForce(value); }
+void ConstantForce_INTERNAL_get_relativeForce(ConstantForce& self, Vector3f& value) { value = self.GetRelativeForce(); }
+void ConstantForce_INTERNAL_set_relativeForce(ConstantForce& self, const Vector3f& value) { self.SetRelativeForce(value); }
+void ConstantForce_INTERNAL_get_torque(ConstantForce& self, Vector3f& value) { value = self.GetTorque(); }
+void ConstantForce_INTERNAL_set_torque(ConstantForce& self, const Vector3f& value) { self.SetTorque(value); }
+void ConstantForce_INTERNAL_get_relativeTorque(ConstantForce& self, Vector3f& value) { value = self.GetRelativeTorque(); }
+void ConstantForce_INTERNAL_set_relativeTorque(ConstantForce& self, const Vector3f& value) { self.SetRelativeTorque(value); }
+
+// ---------------------------------------------------------------- PhysicMaterial
+float PhysicMaterial_get_dynamicFriction(PhysicMaterial& self) { return self.GetDynamicFriction(); }
+void PhysicMaterial_set_dynamicFriction(PhysicMaterial& self, float value) { self.SetDynamicFriction(value); }
+float PhysicMaterial_get_staticFriction(PhysicMaterial& self) { return self.GetStaticFriction(); }
+void PhysicMaterial_set_staticFriction(PhysicMaterial& self, float value) { self.SetStaticFriction(value); }
+float PhysicMaterial_get_bounciness(PhysicMaterial& self) { return self.GetBounciness(); }
+void PhysicMaterial_set_bounciness(PhysicMaterial& self, float value) { self.SetBounciness(value); }
+void PhysicMaterial_INTERNAL_get_frictionDirection2(PhysicMaterial& self, Vector3f& value) { value = self.GetFrictionDirection2(); }
+void PhysicMaterial_INTERNAL_set_frictionDirection2(PhysicMaterial& self, const Vector3f& value)
+{
+    self.SetFrictionDirection2(Vector3f(value.x, value.y, value.z));
+}
+float PhysicMaterial_get_dynamicFriction2(PhysicMaterial& self) { return self.GetDynamicFriction2(); }
+void PhysicMaterial_set_dynamicFriction2(PhysicMaterial& self, float value) { self.SetDynamicFriction2(value); }
+float PhysicMaterial_get_staticFriction2(PhysicMaterial& self) { return self.GetStaticFriction2(); }
+void PhysicMaterial_set_staticFriction2(PhysicMaterial& self, float value) { self.SetStaticFriction2(value); }
+int32_t PhysicMaterial_get_frictionCombine(PhysicMaterial& self) { return self.GetFrictionCombine(); }
+void PhysicMaterial_set_frictionCombine(PhysicMaterial& self, int32_t value) { self.SetFrictionCombine(value); }
+int32_t PhysicMaterial_get_bounceCombine(PhysicMaterial& self) { return self.GetBounceCombine(); }
+void PhysicMaterial_set_bounceCombine(PhysicMaterial& self, int32_t value) { self.SetBounceCombine(value); }
