@@ -221,13 +221,19 @@ bool NxD6Joint::Apply(const NxD6JointDesc& desc, const char* call)
     return true;
 }
 
+template<class T>
+void NxD6Joint::SetMember(T NxD6JointDesc::*member, const T& value, const char* call)
+{
+    NxD6JointDesc desc = m_Desc;
+    desc.*member = value;
+    Apply(desc, call);
+}
+
 void NxD6Joint::setDrivePosition(const NxVec3& position)
 {
     NX_CHECK_LIVE();
     NX_RECORD("NxD6Joint::setDrivePosition(%.9g, %.9g, %.9g)", position.x, position.y, position.z);
-    NxD6JointDesc desc = m_Desc;
-    desc.drivePosition = position;
-    Apply(desc, __func__);
+    SetMember(&NxD6JointDesc::drivePosition, position, __func__);
 }
 
 void NxD6Joint::setDriveOrientation(const NxQuat& orientation)
@@ -235,25 +241,19 @@ void NxD6Joint::setDriveOrientation(const NxQuat& orientation)
     NX_CHECK_LIVE();
     NX_RECORD("NxD6Joint::setDriveOrientation(%.9g, %.9g, %.9g, %.9g)", orientation.x, orientation.y, orientation.z,
               orientation.w);
-    NxD6JointDesc desc = m_Desc;
-    desc.driveOrientation = orientation;
-    Apply(desc, __func__);
+    SetMember(&NxD6JointDesc::driveOrientation, orientation, __func__);
 }
 
 void NxD6Joint::setDriveLinearVelocity(const NxVec3& velocity)
 {
     NX_CHECK_LIVE();
     NX_RECORD("NxD6Joint::setDriveLinearVelocity(%.9g, %.9g, %.9g)", velocity.x, velocity.y, velocity.z);
-    NxD6JointDesc desc = m_Desc;
-    desc.driveLinearVelocity = velocity;
-    Apply(desc, __func__);
+    SetMember(&NxD6JointDesc::driveLinearVelocity, velocity, __func__);
 }
 
 void NxD6Joint::setDriveAngularVelocity(const NxVec3& velocity)
 {
     NX_CHECK_LIVE();
     NX_RECORD("NxD6Joint::setDriveAngularVelocity(%.9g, %.9g, %.9g)", velocity.x, velocity.y, velocity.z);
-    NxD6JointDesc desc = m_Desc;
-    desc.driveAngularVelocity = velocity;
-    Apply(desc, __func__);
+    SetMember(&NxD6JointDesc::driveAngularVelocity, velocity, __func__);
 }

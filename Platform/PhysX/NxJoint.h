@@ -267,5 +267,7 @@ public:
 
 private:
     bool Apply(const NxD6JointDesc& desc, const char* call);
+    template<class T>
+    void SetMember(T NxD6JointDesc::*member, const T& value, const char* call);
     NxD6JointDesc m_Desc;
 };

@@ -16,13 +16,6 @@ const float kInfinity = std::numeric_limits<float>::infinity();
 class RecordedJointTest : public RecordedBodyTest
 {
 protected:
-    template<class T>
-    T& AddJoint(Vorna::GameObject& go, const std::function<void(T&)>& prepare = nullptr)
-    {
-        Add<Rigidbody>(go);
-        Add<BoxCollider>(go);
-        return Add<T>(go, prepare);
-    }
     static NxRevoluteJointDesc RevoluteOf(const Joint& joint)
     {
         NxRevoluteJointDesc desc;
@@ -31,17 +24,7 @@ protected:
     }
 };
 
-class BulletJointTest : public BulletBodyTest
-{
-protected:
-    template<class T>
-    T& AddJoint(Vorna::GameObject& go, const std::function<void(T&)>& prepare = nullptr)
-    {
-        Add<Rigidbody>(go);
-        Add<BoxCollider>(go);
-        return Add<T>(go, prepare);
-    }
-};
+typedef BulletBodyTest BulletJointTest;
 
 TEST_F(RecordedJointTest, HingeHandsTheKitRadiansOrderedLimitsAndFlags)
 {

@@ -13,13 +13,6 @@ namespace
 class RecordedSixDegreeTest : public RecordedBodyTest
 {
 protected:
-    template<class T>
-    T& AddJoint(Vorna::GameObject& go, const std::function<void(T&)>& prepare = nullptr)
-    {
-        Add<Rigidbody>(go);
-        Add<BoxCollider>(go);
-        return Add<T>(go, prepare);
-    }
     static NxD6JointDesc DescOf(const Joint& joint)
     {
         NxD6JointDesc desc;

@@ -13,59 +13,29 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Tests/Mono/BindingCallTest.h"
+#include "Tests/Mono/PhysicsBindingCallTest.h"
 
 namespace
 {
-class JointBindingsTest : public BindingCallTest
+class JointBindingsTest : public PhysicsBindingCallTest
 {
 protected:
-    JointBindingsTest() : BindingCallTest("JointCalls") {}
+    JointBindingsTest() : PhysicsBindingCallTest("JointCalls") {}
 
-    void SetUp() override
-    {
-        BindingCallTest::SetUp();
-        PhysicsManager::CleanupPhysics();
-        NxSetKitFactory(NxGetRecordingKitFactory());
-        PhysicsManager::InitializePhysics();
-        manager = CreateObjectFromCode<PhysicsManager>(kDefaultAwakeFromLoad);
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-    }
-    void TearDown() override
-    {
-        BindingCallTest::TearDown();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(manager);
-        PhysicsManager::CleanupPhysics();
-        NxSetKitFactory(NxGetBulletKitFactory());
-        PhysicsManager::InitializePhysics();
-    }
-
-    template<class T>
-    T& Add(Vorna::GameObject& go)
-    {
-        T* component = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
-        component->Reset();
-        go.AddComponentInternal(component);
-        return *component;
-    }
     // A body with a box and a joint of type T.
     template<class T>
     T& Jointed(const char* name, const Vector3f& position = Vector3f())
     {
-        Vorna::GameObject* go = world.MakeGameObject(name);
-        go->QueryComponent<Transform>()->SetPosition(position);
-        Add<Rigidbody>(*go);
-        Add<BoxCollider>(*go);
-        return Add<T>(*go);
+        Vorna::GameObject& go = At(name, position);
+        Add<Rigidbody>(go);
+        Add<BoxCollider>(go);
+        return Add<T>(go);
     }
     std::string Call2(const char* name, MonoObject* a, MonoObject* b)
     {
         void* arguments[] = { a, b };
         return Call(name, arguments);
     }
-
-    PhysicsManager* manager = nullptr;
 };
 
 TEST_F(JointBindingsTest, MotorFreeSpinCrossesAsTheLowHalfOfTheThirdWord)

@@ -16,49 +16,16 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/PhysicsScriptingConversions.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Tests/Mono/BindingCallTest.h"
+#include "Tests/Mono/PhysicsBindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
-class PhysicsBindingsTest : public BindingCallTest
+class PhysicsBindingsTest : public PhysicsBindingCallTest
 {
 protected:
-    PhysicsBindingsTest() : BindingCallTest("PhysicsCalls") {}
+    PhysicsBindingsTest() : PhysicsBindingCallTest("PhysicsCalls") {}
 
-    void SetUp() override
-    {
-        BindingCallTest::SetUp();
-        PhysicsManager::CleanupPhysics();
-        NxSetKitFactory(NxGetRecordingKitFactory());
-        PhysicsManager::InitializePhysics();
-        manager = CreateObjectFromCode<PhysicsManager>(kDefaultAwakeFromLoad);
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-    }
-    void TearDown() override
-    {
-        BindingCallTest::TearDown();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(manager);
-        PhysicsManager::CleanupPhysics();
-        NxSetKitFactory(NxGetBulletKitFactory());
-        PhysicsManager::InitializePhysics();
-    }
-
-    template<class T>
-    T& Add(Vorna::GameObject& go)
-    {
-        T* component = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
-        component->Reset();
-        go.AddComponentInternal(component);
-        return *component;
-    }
-    Vorna::GameObject& At(const char* name, const Vector3f& position)
-    {
-        Vorna::GameObject* go = world.MakeGameObject(name);
-        go->QueryComponent<Transform>()->SetPosition(position);
-        return *go;
-    }
     BoxCollider& Box(const char* name, const Vector3f& position) { return Add<BoxCollider>(At(name, position)); }
     // Unit boxes along +x at 2, 5 and 8.
     void ThreeBoxes()
@@ -77,8 +44,6 @@ protected:
         void* arguments[] = { &x, &y, &z };
         return Call(name, arguments);
     }
-
-    PhysicsManager* manager = nullptr;
 };
 }  // namespace
 
