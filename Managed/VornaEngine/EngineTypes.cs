@@ -22,7 +22,6 @@ namespace VornaEngine
     public sealed class Animation : Behaviour {}
     public partial class Rigidbody : Component {}
     public sealed class Light : Behaviour {}
-    public class ConstantForce : Behaviour {}
     public class Renderer : Component {}
     public class MeshRenderer : Renderer {}
     public sealed partial class AudioSource : Behaviour {}
@@ -31,8 +30,6 @@ namespace VornaEngine
     public sealed class GUITexture : GUIElement {}
     public sealed class NetworkView : Behaviour {}
     public class Collider : Component {}
-    public class Joint : Component {}
-    public sealed class HingeJoint : Joint {}
     public class ParticleEmitter : Component {}
     public class ParticleSystem : Component {}
 

@@ -148,10 +148,41 @@ namespace VornaEngine
         public ContactPoint[] contacts { get { return m_Contacts; } }
     }
 
+    public enum PhysicMaterialCombine { Average = 0, Minimum = 1, Multiply = 2, Maximum = 3 }
+
     public partial class PhysicMaterial : Object
     {
         public PhysicMaterial() { Internal_CreateDynamicsMaterial(this, null); }
         public PhysicMaterial(string name) { Internal_CreateDynamicsMaterial(this, name); }
+        public Vector3 frictionDirection2
+        {
+            get { Vector3 value; INTERNAL_get_frictionDirection2(out value); return value; }
+            set { INTERNAL_set_frictionDirection2(ref value); }
+        }
+    }
+
+    public partial class ConstantForce : Behaviour
+    {
+        public Vector3 force
+        {
+            get { Vector3 value; INTERNAL_get_force(out value); return value; }
+            set { INTERNAL_set_force(ref value); }
+        }
+        public Vector3 relativeForce
+        {
+            get { Vector3 value; INTERNAL_get_relativeForce(out value); return value; }
+            set { INTERNAL_set_relativeForce(ref value); }
+        }
+        public Vector3 torque
+        {
+            get { Vector3 value; INTERNAL_get_torque(out value); return value; }
+            set { INTERNAL_set_torque(ref value); }
+        }
+        public Vector3 relativeTorque
+        {
+            get { Vector3 value; INTERNAL_get_relativeTorque(out value); return value; }
+            set { INTERNAL_set_relativeTorque(ref value); }
+        }
     }
 
     public partial class Rigidbody

@@ -206,11 +206,54 @@ void NxD6Joint::loadFromDesc(const NxD6JointDesc& desc)
     NX_CHECK_LIVE();
     NX_RECORD("NxD6Joint::loadFromDesc(motions %u %u %u %u %u %u)", unsigned(desc.xMotion), unsigned(desc.yMotion),
               unsigned(desc.zMotion), unsigned(desc.swing1Motion), unsigned(desc.swing2Motion), unsigned(desc.twistMotion));
+    Apply(desc, __func__);
+}
+
+bool NxD6Joint::Apply(const NxD6JointDesc& desc, const char* call)
+{
     if (!desc.isValid() || desc.actor[0] != m_Desc.actor[0] || desc.actor[1] != m_Desc.actor[1])
     {
-        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "%s: joint descriptor is invalid", __func__);
-        return;
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "%s: joint descriptor is invalid", call);
+        return false;
     }
     m_Desc = desc;
     Changed();
+    return true;
+}
+
+template<class T>
+void NxD6Joint::SetMember(T NxD6JointDesc::*member, const T& value, const char* call)
+{
+    NxD6JointDesc desc = m_Desc;
+    desc.*member = value;
+    Apply(desc, call);
+}
+
+void NxD6Joint::setDrivePosition(const NxVec3& position)
+{
+    NX_CHECK_LIVE();
+    NX_RECORD("NxD6Joint::setDrivePosition(%.9g, %.9g, %.9g)", position.x, position.y, position.z);
+    SetMember(&NxD6JointDesc::drivePosition, position, __func__);
+}
+
+void NxD6Joint::setDriveOrientation(const NxQuat& orientation)
+{
+    NX_CHECK_LIVE();
+    NX_RECORD("NxD6Joint::setDriveOrientation(%.9g, %.9g, %.9g, %.9g)", orientation.x, orientation.y, orientation.z,
+              orientation.w);
+    SetMember(&NxD6JointDesc::driveOrientation, orientation, __func__);
+}
+
+void NxD6Joint::setDriveLinearVelocity(const NxVec3& velocity)
+{
+    NX_CHECK_LIVE();
+    NX_RECORD("NxD6Joint::setDriveLinearVelocity(%.9g, %.9g, %.9g)", velocity.x, velocity.y, velocity.z);
+    SetMember(&NxD6JointDesc::driveLinearVelocity, velocity, __func__);
+}
+
+void NxD6Joint::setDriveAngularVelocity(const NxVec3& velocity)
+{
+    NX_CHECK_LIVE();
+    NX_RECORD("NxD6Joint::setDriveAngularVelocity(%.9g, %.9g, %.9g)", velocity.x, velocity.y, velocity.z);
+    SetMember(&NxD6JointDesc::driveAngularVelocity, velocity, __func__);
 }

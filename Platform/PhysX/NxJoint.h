@@ -127,6 +127,12 @@ struct NxJointLimitSoftPairDesc
     NxJointLimitSoftDesc high;
 };
 
+// Flags of the six-degree-of-freedom joint: the slerp drive in place of the twist and swing drives.
+enum NxD6JointFlag
+{
+    NX_D6JOINT_SLERP_DRIVE = 1 << 0
+};
+
 enum NxD6JointDriveType
 {
     NX_D6JOINT_DRIVE_POSITION = 1 << 0,
@@ -248,6 +254,11 @@ class NxD6Joint : public NxJoint
 public:
     void loadFromDesc(const NxD6JointDesc& desc);
     void saveToDesc(NxD6JointDesc& desc) const { desc = m_Desc; }
+    // The drive targets; each refuses values the descriptor check refuses.
+    void setDrivePosition(const NxVec3& position);
+    void setDriveOrientation(const NxQuat& orientation);
+    void setDriveLinearVelocity(const NxVec3& velocity);
+    void setDriveAngularVelocity(const NxVec3& velocity);
 
     // Kit-internal.
     NxD6Joint(NxScene* scene, const NxD6JointDesc& desc) : NxJoint(scene, NX_JOINT_D6), m_Desc(desc) {}
@@ -255,5 +266,8 @@ public:
     const NxD6JointDesc& Desc() const { return m_Desc; }
 
 private:
+    bool Apply(const NxD6JointDesc& desc, const char* call);
+    template<class T>
+    void SetMember(T NxD6JointDesc::*member, const T& value, const char* call);
     NxD6JointDesc m_Desc;
 };

@@ -11,7 +11,11 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -23,6 +27,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Dynamics/PhysicsAllocator.h"
+#include "Runtime/Dynamics/PhysicsJointBreakNotify.h"
 #include "Runtime/Dynamics/PhysicsOutputStream.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/Format.h"
@@ -48,6 +53,7 @@ PhysicsStartupHooks s_Hooks;
 // The reports the manager installed on the main scene (owned here, one set at a time).
 PhysicsTriggerReport* s_TriggerReport = nullptr;
 PhysicsContactReport* s_ContactReport = nullptr;
+PhysicsJointBreakNotify* s_JointBreakNotify = nullptr;
 
 void ReleaseInstalledReports()
 {
@@ -55,10 +61,14 @@ void ReleaseInstalledReports()
         s_MainScene->setUserTriggerReport(nullptr);
     if (s_MainScene != nullptr && s_MainScene->getUserContactReport() == s_ContactReport)
         s_MainScene->setUserContactReport(nullptr);
+    if (s_MainScene != nullptr && s_MainScene->getUserNotify() == s_JointBreakNotify)
+        s_MainScene->setUserNotify(nullptr);
     VORNA_DELETE(s_TriggerReport, MemLabelId(kMemPhysicsId));
     VORNA_DELETE(s_ContactReport, MemLabelId(kMemPhysicsId));
+    VORNA_DELETE(s_JointBreakNotify, MemLabelId(kMemPhysicsId));
     s_TriggerReport = nullptr;
     s_ContactReport = nullptr;
+    s_JointBreakNotify = nullptr;
 }
 
 void LogPhysicsError(const char* message, int mode, int line)
@@ -233,6 +243,8 @@ void PhysicsManager::SetupReports()
     s_MainScene->setUserTriggerReport(s_TriggerReport);
     s_ContactReport = VORNA_NEW(PhysicsContactReport, MemLabelId(kMemPhysicsId))(m_ContactQueue);
     s_MainScene->setUserContactReport(s_ContactReport);
+    s_JointBreakNotify = VORNA_NEW(PhysicsJointBreakNotify, MemLabelId(kMemPhysicsId))(m_JointBreakQueue);
+    s_MainScene->setUserNotify(s_JointBreakNotify);
 }
 
 // A manager going away takes off only the reports bound to its own queues.
@@ -487,4 +499,12 @@ void RegisterPhysicsClasses()
     SetClassRegistrationWithTransferSlots<CapsuleCollider>();
     SetClassRegistrationWithTransferSlots<MeshCollider>(&MeshCollider::InitializeClass);
     SetClassRegistrationWithTransferSlots<ConstantForce>();
+    ClassRegistrationEntry joint;
+    joint.classID = Joint::GetClassIDStatic();
+    joint.registerClass = &RegisterClassWithTransferSlots<Joint>;
+    SetClassRegistration(joint);
+    SetClassRegistrationWithTransferSlots<HingeJoint>();
+    SetClassRegistrationWithTransferSlots<FixedJoint>();
+    SetClassRegistrationWithTransferSlots<CharacterJoint>();
+    SetClassRegistrationWithTransferSlots<ConfigurableJoint>();
 }

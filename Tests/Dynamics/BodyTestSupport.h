@@ -54,6 +54,15 @@ protected:
         return *component;
     }
 
+    // A body with a unit box and a joint of type T on the game object.
+    template<class T>
+    T& AddJoint(Vorna::GameObject& go, const std::function<void(T&)>& prepare = nullptr)
+    {
+        Add<Rigidbody>(go);
+        Add<BoxCollider>(go);
+        return Add<T>(go, prepare);
+    }
+
     static Transform& TransformOf(Vorna::GameObject& go) { return *go.QueryComponent<Transform>(); }
 
     void FixedStep(float dt = 0.02f)

@@ -206,8 +206,9 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 
 TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
 {
-    // Physics holds 27 calls and Rigidbody 62; the hit's call and the material's creation follow
-    // until the classes between them join the table.
+    // Physics holds 27 calls, Rigidbody 62, Joint 10, HingeJoint 14, CharacterJoint 16 and
+    // ConfigurableJoint 56, ConstantForce 8; the hit's call and the material's 17 follow until
+    // the classes between them join the table.
     const InternalCallTable& table = GetNewDynamicsBindingsTable();
     struct Case { int index; const char* name; };
     const Case cases[] = {
@@ -215,10 +216,19 @@ TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
         { 26, "VornaEngine.Physics::INTERNAL_CALL_OverlapSphere" },
         { 27, "VornaEngine.Rigidbody::INTERNAL_get_velocity" },
         { 88, "VornaEngine.Rigidbody::INTERNAL_CALL_SweepTestAll" },
-        { 89, "VornaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord" },
-        { 90, "VornaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial" },
+        { 89, "VornaEngine.Joint::get_connectedBody" },
+        { 99, "VornaEngine.HingeJoint::INTERNAL_get_motor" },
+        { 112, "VornaEngine.HingeJoint::get_angle" },
+        { 113, "VornaEngine.CharacterJoint::INTERNAL_get_swingAxis" },
+        { 129, "VornaEngine.ConfigurableJoint::INTERNAL_get_secondaryAxis" },
+        { 184, "VornaEngine.ConfigurableJoint::set_swapBodies" },
+        { 185, "VornaEngine.ConstantForce::INTERNAL_get_force" },
+        { 193, "VornaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord" },
+        { 194, "VornaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial" },
+        { 195, "VornaEngine.PhysicMaterial::get_dynamicFriction" },
+        { 210, "VornaEngine.PhysicMaterial::set_bounceCombine" },
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.name, table.names[c.index]) << c.index;
-    EXPECT_EQ(nullptr, table.names[91]);
+    EXPECT_EQ(nullptr, table.names[211]);
 }

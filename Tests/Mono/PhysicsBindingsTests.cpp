@@ -1,12 +1,14 @@
-// VornaEngine.Physics, Rigidbody and PhysicMaterial internal calls reached from C#, over colliders
-// made in code on the recording kit: direction tests, hit and collider arrays, the gravity's
-// thread rules, pair filtering, materials, sweeps, and the managed Collision of a contact record.
+// VornaEngine.Physics, Rigidbody, ConstantForce and PhysicMaterial internal calls reached from C#,
+// over colliders made in code on the recording kit: direction tests, hit and collider arrays, the
+// gravity's thread rules, pair filtering, materials, sweeps, the managed Collision of a contact
+// record, and the constant force's and material's members.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
 #include <string>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsContactReport.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -14,49 +16,16 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/PhysicsScriptingConversions.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Tests/Mono/BindingCallTest.h"
+#include "Tests/Mono/PhysicsBindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
-class PhysicsBindingsTest : public BindingCallTest
+class PhysicsBindingsTest : public PhysicsBindingCallTest
 {
 protected:
-    PhysicsBindingsTest() : BindingCallTest("PhysicsCalls") {}
+    PhysicsBindingsTest() : PhysicsBindingCallTest("PhysicsCalls") {}
 
-    void SetUp() override
-    {
-        BindingCallTest::SetUp();
-        PhysicsManager::CleanupPhysics();
-        NxSetKitFactory(NxGetRecordingKitFactory());
-        PhysicsManager::InitializePhysics();
-        manager = CreateObjectFromCode<PhysicsManager>(kDefaultAwakeFromLoad);
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-    }
-    void TearDown() override
-    {
-        BindingCallTest::TearDown();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(manager);
-        PhysicsManager::CleanupPhysics();
-        NxSetKitFactory(NxGetBulletKitFactory());
-        PhysicsManager::InitializePhysics();
-    }
-
-    template<class T>
-    T& Add(Vorna::GameObject& go)
-    {
-        T* component = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
-        component->Reset();
-        go.AddComponentInternal(component);
-        return *component;
-    }
-    Vorna::GameObject& At(const char* name, const Vector3f& position)
-    {
-        Vorna::GameObject* go = world.MakeGameObject(name);
-        go->QueryComponent<Transform>()->SetPosition(position);
-        return *go;
-    }
     BoxCollider& Box(const char* name, const Vector3f& position) { return Add<BoxCollider>(At(name, position)); }
     // Unit boxes along +x at 2, 5 and 8.
     void ThreeBoxes()
@@ -75,8 +44,6 @@ protected:
         void* arguments[] = { &x, &y, &z };
         return Call(name, arguments);
     }
-
-    PhysicsManager* manager = nullptr;
 };
 }  // namespace
 
@@ -215,4 +182,25 @@ TEST_F(PhysicsBindingsTest, CollisionsAreSeenFromEachParty)
               "A null (1 2 3) 2 [0 0.5 0 / 0 -1 0 Falling A] [1 0.5 0 / 0 0 -1 Falling B]");
     record.contacts.clear();
     EXPECT_EQ(Call1("DescribeCollision", CollisionToScripting(record)), "A null (1 2 3) 0");
+}
+
+TEST_F(PhysicsBindingsTest, ConstantForceAndMaterialMembersReadBackAsSet)
+{
+    Vorna::GameObject& go = At("Pushed", Vector3f(0, 0, 0));
+    ConstantForce& force = Add<ConstantForce>(go);
+    go.Deactivate();
+    EXPECT_EQ(Call1("Forces", Wrap(&force)), "1 2 3 / 0.1 0 0 / 0 -4 0 / True");
+    EXPECT_EQ(force.GetTorque().y, -4.0f);
+    // Another class's wrapper finds no constant force.
+    BoxCollider& box = Box("Box", Vector3f(3, 0, 0));
+    EXPECT_EQ(Call1("Forces", WrapperOfID("ConstantForce", box.GetInstanceID())), "NullReferenceException:");
+
+    PhysicMaterial* material = static_cast<PhysicMaterial*>(Object::Produce(PhysicMaterial::GetClassIDStatic()));
+    material->Reset();
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(Call1("MaterialMembers", Wrap(material)), "0.25 0.5 0.75 0 0 1 0.125 0.375 Maximum Multiply");
+    ASSERT_NE(material->GetKitMaterial(), nullptr);
+    EXPECT_EQ(material->GetKitMaterial()->getDynamicFriction(), 0.25f);
+    EXPECT_EQ(material->GetFrictionCombine(), int(NX_CM_MAX));
+    DestroySingleObject(material);
 }

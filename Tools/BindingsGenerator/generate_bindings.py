@@ -32,6 +32,8 @@ Description format (one statement per line, '#' starts a comment):
       unguarded void .ctor()                 # the managed constructor (body: Class_ctor)
       void .ctor(string url, int version)    # one with arguments, which may be guarded
       Transform Find(string name)
+      void set_target(id Rigidbody value)    # an engine object passed as its instance ID (int32_t), not
+                                             # dereferenced nor tested for its class (0 for null)
     handle Coroutine                         # managed class passed as MonoObject* unchanged
     enum ThreadPriority                      # managed enumeration passed as its int value
 
@@ -167,8 +169,13 @@ def parse(path):
                 for p in params.split(","):
                     parts = p.split()
                     mode = None
-                    if len(parts) == 3 and parts[0] in ("ref", "out", "inout"):
+                    if len(parts) == 3 and parts[0] in ("ref", "out", "inout", "id"):
                         mode = parts.pop(0)
+                    if mode == "id":
+                        if len(parts) != 2 or parts[0] not in engines or not re.fullmatch(IDENT, parts[1]):
+                            raise BindingError("%s: 'id' needs an engine class: '%s'" % (where, p.strip()))
+                        args.append((mode, parts[0], parts[1]))
+                        continue
                     if len(parts) != 2 or not re.fullmatch(IDENT, parts[1]):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     t = parts[0]
@@ -224,6 +231,8 @@ def raw_type(t, engines, mode=None, structs=None):
     """The type the runtime passes or expects."""
     if t.endswith("[]"):
         return "MonoArray*"
+    if mode == "id":
+        return "MonoObject*"
     if mode is not None:
         return "%s*" % pointee(t, structs)
     if t == "string":
@@ -238,6 +247,8 @@ def raw_type(t, engines, mode=None, structs=None):
 def body_param(mode, t, name, engines, structs):
     if t.endswith("[]"):
         return "MonoArray* %s" % name
+    if mode == "id":
+        return "int32_t %s" % name
     if mode == "ref":
         return "const %s& %s" % (structs[t], name)
     if mode in ("out", "inout"):
@@ -297,7 +308,9 @@ def entry_source(call, engines, structs):
         else:
             args.append("self_")
     for mode, t, n in call["args"]:
-        if mode is not None:
+        if mode == "id":
+            args.append("GetScriptingObjectInstanceID(%s_)" % n)
+        elif mode is not None:
             args.append("*%s_" % n)
         elif t == "string":
             args.append("ICallString{ %s_ }" % n)
@@ -336,7 +349,9 @@ def managed_params(call):
     out = []
     for mode, t, n in call["args"]:
         keyword = "ref" if mode == "inout" else mode
-        out.append(("%s %s %s" % (keyword, managed_type(t), n)) if mode else ("%s %s" % (managed_type(t), n)))
+        if mode == "id":
+            keyword = None
+        out.append(("%s %s %s" % (keyword, managed_type(t), n)) if keyword else ("%s %s" % (managed_type(t), n)))
     return ", ".join(out)
 
 
@@ -347,7 +362,7 @@ def managed_members(members):
     for c in members:
         m = re.fullmatch(r"(get|set)_(" + IDENT + ")", c["name"])
         if m and ((m.group(1) == "get" and not c["args"] and c["ret"] != "void") or
-                  (m.group(1) == "set" and len(c["args"]) == 1 and c["args"][0][0] is None and c["ret"] == "void")):
+                  (m.group(1) == "set" and len(c["args"]) == 1 and c["args"][0][0] in (None, "id") and c["ret"] == "void")):
             props.setdefault(m.group(2), {})[m.group(1)] = c
     done = set()
     for c in members:

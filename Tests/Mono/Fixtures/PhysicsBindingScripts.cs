@@ -151,5 +151,34 @@ namespace VornaTests
                 text += " [" + V(p.point) + " / " + V(p.normal) + " " + Name(p.thisCollider) + " " + Name(p.otherCollider) + "]";
             return text;
         }
+
+        // The four vectors read back exactly as set.
+        public static string Forces(ConstantForce force)
+        {
+            return Try(() => {
+                force.force = new Vector3(1, 2, 3);
+                force.relativeForce = new Vector3(0.1f, 0, 0);
+                force.torque = new Vector3(0, -4, 0);
+                force.relativeTorque = new Vector3(0, 0, 1e-7f);
+                return V(force.force) + " / " + V(force.relativeForce) + " / " + V(force.torque) + " / " +
+                       (force.relativeTorque.z == 1e-7f);
+            });
+        }
+
+        public static string MaterialMembers(PhysicMaterial m)
+        {
+            return Try(() => {
+                m.dynamicFriction = 0.25f;
+                m.staticFriction = 0.5f;
+                m.bounciness = 0.75f;
+                m.frictionDirection2 = new Vector3(0, 0, 1);
+                m.dynamicFriction2 = 0.125f;
+                m.staticFriction2 = 0.375f;
+                m.frictionCombine = PhysicMaterialCombine.Maximum;
+                m.bounceCombine = PhysicMaterialCombine.Multiply;
+                return F(m.dynamicFriction) + " " + F(m.staticFriction) + " " + F(m.bounciness) + " " + V(m.frictionDirection2) +
+                       " " + F(m.dynamicFriction2) + " " + F(m.staticFriction2) + " " + m.frictionCombine + " " + m.bounceCombine;
+            });
+        }
     }
 }

@@ -1,6 +1,6 @@
 // The bodies of the NewDynamics internal calls: the physics settings and scene queries, the
-// rigid body's calls and script-made physic materials, with the shared direction test, hit
-// and collider arrays, and the managed Collision of the contact messages.
+// rigid body's and the joints' calls and script-made physic materials, with the shared
+// direction test, hit and collider arrays, and the managed Collision of the contact messages.
 #include "NewDynamicsBindings.gen.h"
 #include <cmath>
 #include <cstddef>
@@ -368,3 +368,141 @@ void PhysicMaterial_Internal_CreateDynamicsMaterial(MonoObject* mat, ICallString
     material->SetName(name.str != nullptr ? name.AsUTF8().c_str() : "");
     ConnectScriptingWrapper(mat, material);
 }
+
+// ---------------------------------------------------------------- Joint
+Rigidbody* Joint_get_connectedBody(Joint& self) { return self.GetConnectedRigidbody(); }
+void Joint_set_connectedBody(Joint& self, int32_t value) { self.SetConnectedBody(PPtr<Rigidbody>(value)); }
+void Joint_INTERNAL_get_axis(Joint& self, Vector3f& value) { value = self.GetAxis(); }
+void Joint_INTERNAL_set_axis(Joint& self, const Vector3f& value) { self.SetAxis(value); }
+void Joint_INTERNAL_get_anchor(Joint& self, Vector3f& value) { value = self.GetAnchor(); }
+void Joint_INTERNAL_set_anchor(Joint& self, const Vector3f& value) { self.SetAnchor(value); }
+float Joint_get_breakForce(Joint& self) { return self.GetBreakForce(); }
+void Joint_set_breakForce(Joint& self, float value) { self.SetBreakForce(value); }
+float Joint_get_breakTorque(Joint& self) { return self.GetBreakTorque(); }
+void Joint_set_breakTorque(Joint& self, float value) { self.SetBreakTorque(value); }
+
+// ---------------------------------------------------------------- HingeJoint
+void HingeJoint_INTERNAL_get_motor(HingeJoint& self, ScriptingJointMotor& value) { value = JointMotorToScripting(self.GetMotor()); }
+void HingeJoint_INTERNAL_set_motor(HingeJoint& self, const ScriptingJointMotor& value)
+{
+    self.SetMotor(JointMotorFromScripting(value));
+}
+void HingeJoint_INTERNAL_get_limits(HingeJoint& self, JointLimits& value) { value = self.GetLimits(); }
+void HingeJoint_INTERNAL_set_limits(HingeJoint& self, const JointLimits& value) { self.SetLimits(value); }
+void HingeJoint_INTERNAL_get_spring(HingeJoint& self, JointSpring& value) { value = self.GetSpring(); }
+void HingeJoint_INTERNAL_set_spring(HingeJoint& self, const JointSpring& value) { self.SetSpring(value); }
+mono_byte HingeJoint_get_useMotor(HingeJoint& self) { return self.GetUseMotor(); }
+void HingeJoint_set_useMotor(HingeJoint& self, mono_byte value) { self.SetUseMotor(value != 0); }
+mono_byte HingeJoint_get_useLimits(HingeJoint& self) { return self.GetUseLimits(); }
+void HingeJoint_set_useLimits(HingeJoint& self, mono_byte value) { self.SetUseLimits(value != 0); }
+mono_byte HingeJoint_get_useSpring(HingeJoint& self) { return self.GetUseSpring(); }
+void HingeJoint_set_useSpring(HingeJoint& self, mono_byte value) { self.SetUseSpring(value != 0); }
+float HingeJoint_get_velocity(HingeJoint& self) { return self.GetVelocity(); }
+float HingeJoint_get_angle(HingeJoint& self) { return self.GetAngle(); }
+
+// ---------------------------------------------------------------- CharacterJoint
+void CharacterJoint_INTERNAL_get_swingAxis(CharacterJoint& self, Vector3f& value) { value = self.GetSwingAxis(); }
+void CharacterJoint_INTERNAL_set_swingAxis(CharacterJoint& self, const Vector3f& value) { self.SetSwingAxis(value); }
+void CharacterJoint_INTERNAL_get_lowTwistLimit(CharacterJoint& self, SoftJointLimit& value) { value = self.GetLowTwistLimit(); }
+void CharacterJoint_INTERNAL_set_lowTwistLimit(CharacterJoint& self, const SoftJointLimit& value) { self.SetLowTwistLimit(value); }
+void CharacterJoint_INTERNAL_get_highTwistLimit(CharacterJoint& self, SoftJointLimit& value) { value = self.GetHighTwistLimit(); }
+void CharacterJoint_INTERNAL_set_highTwistLimit(CharacterJoint& self, const SoftJointLimit& value) { self.SetHighTwistLimit(value); }
+void CharacterJoint_INTERNAL_get_swing1Limit(CharacterJoint& self, SoftJointLimit& value) { value = self.GetSwing1Limit(); }
+void CharacterJoint_INTERNAL_set_swing1Limit(CharacterJoint& self, const SoftJointLimit& value) { self.SetSwing1Limit(value); }
+void CharacterJoint_INTERNAL_get_swing2Limit(CharacterJoint& self, SoftJointLimit& value) { value = self.GetSwing2Limit(); }
+void CharacterJoint_INTERNAL_set_swing2Limit(CharacterJoint& self, const SoftJointLimit& value) { self.SetSwing2Limit(value); }
+void CharacterJoint_INTERNAL_get_targetRotation(CharacterJoint& self, Quaternionf& value) { value = self.GetTargetRotation(); }
+void CharacterJoint_INTERNAL_set_targetRotation(CharacterJoint& self, const Quaternionf& value) { self.SetTargetRotation(value); }
+void CharacterJoint_INTERNAL_get_targetAngularVelocity(CharacterJoint& self, Vector3f& value) { value = self.GetTargetAngularVelocity(); }
+void CharacterJoint_INTERNAL_set_targetAngularVelocity(CharacterJoint& self, const Vector3f& value) { self.SetTargetAngularVelocity(value); }
+void CharacterJoint_INTERNAL_get_rotationDrive(CharacterJoint& self, JointDrive& value) { value = self.GetRotationDrive(); }
+void CharacterJoint_INTERNAL_set_rotationDrive(CharacterJoint& self, const JointDrive& value) { self.SetRotationDrive(value); }
+
+// ---------------------------------------------------------------- ConfigurableJoint
+void ConfigurableJoint_INTERNAL_get_secondaryAxis(ConfigurableJoint& self, Vector3f& value) { value = self.GetSecondaryAxis(); }
+void ConfigurableJoint_INTERNAL_set_secondaryAxis(ConfigurableJoint& self, const Vector3f& value) { self.SetSecondaryAxis(value); }
+int32_t ConfigurableJoint_get_xMotion(ConfigurableJoint& self) { return self.GetXMotion(); }
+void ConfigurableJoint_set_xMotion(ConfigurableJoint& self, int32_t value) { self.SetXMotion(value); }
+int32_t ConfigurableJoint_get_yMotion(ConfigurableJoint& self) { return self.GetYMotion(); }
+void ConfigurableJoint_set_yMotion(ConfigurableJoint& self, int32_t value) { self.SetYMotion(value); }
+int32_t ConfigurableJoint_get_zMotion(ConfigurableJoint& self) { return self.GetZMotion(); }
+void ConfigurableJoint_set_zMotion(ConfigurableJoint& self, int32_t value) { self.SetZMotion(value); }
+int32_t ConfigurableJoint_get_angularXMotion(ConfigurableJoint& self) { return self.GetAngularXMotion(); }
+void ConfigurableJoint_set_angularXMotion(ConfigurableJoint& self, int32_t value) { self.SetAngularXMotion(value); }
+int32_t ConfigurableJoint_get_angularYMotion(ConfigurableJoint& self) { return self.GetAngularYMotion(); }
+void ConfigurableJoint_set_angularYMotion(ConfigurableJoint& self, int32_t value) { self.SetAngularYMotion(value); }
+int32_t ConfigurableJoint_get_angularZMotion(ConfigurableJoint& self) { return self.GetAngularZMotion(); }
+void ConfigurableJoint_set_angularZMotion(ConfigurableJoint& self, int32_t value) { self.SetAngularZMotion(value); }
+void ConfigurableJoint_INTERNAL_get_linearLimit(ConfigurableJoint& self, SoftJointLimit& value) { value = self.GetLinearLimit(); }
+void ConfigurableJoint_INTERNAL_set_linearLimit(ConfigurableJoint& self, const SoftJointLimit& value) { self.SetLinearLimit(value); }
+void ConfigurableJoint_INTERNAL_get_lowAngularXLimit(ConfigurableJoint& self, SoftJointLimit& value) { value = self.GetLowAngularXLimit(); }
+void ConfigurableJoint_INTERNAL_set_lowAngularXLimit(ConfigurableJoint& self, const SoftJointLimit& value) { self.SetLowAngularXLimit(value); }
+void ConfigurableJoint_INTERNAL_get_highAngularXLimit(ConfigurableJoint& self, SoftJointLimit& value) { value = self.GetHighAngularXLimit(); }
+void ConfigurableJoint_INTERNAL_set_highAngularXLimit(ConfigurableJoint& self, const SoftJointLimit& value) { self.SetHighAngularXLimit(value); }
+void ConfigurableJoint_INTERNAL_get_angularYLimit(ConfigurableJoint& self, SoftJointLimit& value) { value = self.GetAngularYLimit(); }
+void ConfigurableJoint_INTERNAL_set_angularYLimit(ConfigurableJoint& self, const SoftJointLimit& value) { self.SetAngularYLimit(value); }
+void ConfigurableJoint_INTERNAL_get_angularZLimit(ConfigurableJoint& self, SoftJointLimit& value) { value = self.GetAngularZLimit(); }
+void ConfigurableJoint_INTERNAL_set_angularZLimit(ConfigurableJoint& self, const SoftJointLimit& value) { self.SetAngularZLimit(value); }
+void ConfigurableJoint_INTERNAL_get_targetPosition(ConfigurableJoint& self, Vector3f& value) { value = self.GetTargetPosition(); }
+void ConfigurableJoint_INTERNAL_set_targetPosition(ConfigurableJoint& self, const Vector3f& value) { self.SetTargetPosition(value); }
+void ConfigurableJoint_INTERNAL_get_targetVelocity(ConfigurableJoint& self, Vector3f& value) { value = self.GetTargetVelocity(); }
+void ConfigurableJoint_INTERNAL_set_targetVelocity(ConfigurableJoint& self, const Vector3f& value) { self.SetTargetVelocity(value); }
+void ConfigurableJoint_INTERNAL_get_xDrive(ConfigurableJoint& self, JointDrive& value) { value = self.GetXDrive(); }
+void ConfigurableJoint_INTERNAL_set_xDrive(ConfigurableJoint& self, const JointDrive& value) { self.SetXDrive(value); }
+void ConfigurableJoint_INTERNAL_get_yDrive(ConfigurableJoint& self, JointDrive& value) { value = self.GetYDrive(); }
+void ConfigurableJoint_INTERNAL_set_yDrive(ConfigurableJoint& self, const JointDrive& value) { self.SetYDrive(value); }
+void ConfigurableJoint_INTERNAL_get_zDrive(ConfigurableJoint& self, JointDrive& value) { value = self.GetZDrive(); }
+void ConfigurableJoint_INTERNAL_set_zDrive(ConfigurableJoint& self, const JointDrive& value) { self.SetZDrive(value); }
+void ConfigurableJoint_INTERNAL_get_targetRotation(ConfigurableJoint& self, Quaternionf& value) { value = self.GetTargetRotation(); }
+void ConfigurableJoint_INTERNAL_set_targetRotation(ConfigurableJoint& self, const Quaternionf& value) { self.SetTargetRotation(value); }
+void ConfigurableJoint_INTERNAL_get_targetAngularVelocity(ConfigurableJoint& self, Vector3f& value) { value = self.GetTargetAngularVelocity(); }
+void ConfigurableJoint_INTERNAL_set_targetAngularVelocity(ConfigurableJoint& self, const Vector3f& value) { self.SetTargetAngularVelocity(value); }
+int32_t ConfigurableJoint_get_rotationDriveMode(ConfigurableJoint& self) { return self.GetRotationDriveMode(); }
+void ConfigurableJoint_set_rotationDriveMode(ConfigurableJoint& self, int32_t value) { self.SetRotationDriveMode(value); }
+void ConfigurableJoint_INTERNAL_get_angularXDrive(ConfigurableJoint& self, JointDrive& value) { value = self.GetAngularXDrive(); }
+void ConfigurableJoint_INTERNAL_set_angularXDrive(ConfigurableJoint& self, const JointDrive& value) { self.SetAngularXDrive(value); }
+void ConfigurableJoint_INTERNAL_get_angularYZDrive(ConfigurableJoint& self, JointDrive& value) { value = self.GetAngularYZDrive(); }
+void ConfigurableJoint_INTERNAL_set_angularYZDrive(ConfigurableJoint& self, const JointDrive& value) { self.SetAngularYZDrive(value); }
+void ConfigurableJoint_INTERNAL_get_slerpDrive(ConfigurableJoint& self, JointDrive& value) { value = self.GetSlerpDrive(); }
+void ConfigurableJoint_INTERNAL_set_slerpDrive(ConfigurableJoint& self, const JointDrive& value) { self.SetSlerpDrive(value); }
+int32_t ConfigurableJoint_get_projectionMode(ConfigurableJoint& self) { return self.GetProjectionMode(); }
+void ConfigurableJoint_set_projectionMode(ConfigurableJoint& self, int32_t value) { self.SetProjectionMode(value); }
+float ConfigurableJoint_get_projectionDistance(ConfigurableJoint& self) { return self.GetProjectionDistance(); }
+void ConfigurableJoint_set_projectionDistance(ConfigurableJoint& self, float value) { self.SetProjectionDistance(value); }
+float ConfigurableJoint_get_projectionAngle(ConfigurableJoint& self) { return self.GetProjectionAngle(); }
+void ConfigurableJoint_set_projectionAngle(ConfigurableJoint& self, float value) { self.SetProjectionAngle(value); }
+mono_byte ConfigurableJoint_get_configuredInWorldSpace(ConfigurableJoint& self) { return self.GetConfiguredInWorldSpace(); }
+void ConfigurableJoint_set_configuredInWorldSpace(ConfigurableJoint& self, mono_byte value) { self.SetConfiguredInWorldSpace(value != 0); }
+mono_byte ConfigurableJoint_get_swapBodies(ConfigurableJoint& self) { return self.GetSwapBodies(); }
+void ConfigurableJoint_set_swapBodies(ConfigurableJoint& self, mono_byte value) { self.SetSwapBodies(value != 0); }
+
+// ---------------------------------------------------------------- ConstantForce
+void ConstantForce_INTERNAL_get_force(ConstantForce& self, Vector3f& value) { value = self.GetForce(); }
+void ConstantForce_INTERNAL_set_force(ConstantForce& self, const Vector3f& value) { self.SetForce(value); }
+void ConstantForce_INTERNAL_get_relativeForce(ConstantForce& self, Vector3f& value) { value = self.GetRelativeForce(); }
+void ConstantForce_INTERNAL_set_relativeForce(ConstantForce& self, const Vector3f& value) { self.SetRelativeForce(value); }
+void ConstantForce_INTERNAL_get_torque(ConstantForce& self, Vector3f& value) { value = self.GetTorque(); }
+void ConstantForce_INTERNAL_set_torque(ConstantForce& self, const Vector3f& value) { self.SetTorque(value); }
+void ConstantForce_INTERNAL_get_relativeTorque(ConstantForce& self, Vector3f& value) { value = self.GetRelativeTorque(); }
+void ConstantForce_INTERNAL_set_relativeTorque(ConstantForce& self, const Vector3f& value) { self.SetRelativeTorque(value); }
+
+// ---------------------------------------------------------------- PhysicMaterial
+float PhysicMaterial_get_dynamicFriction(PhysicMaterial& self) { return self.GetDynamicFriction(); }
+void PhysicMaterial_set_dynamicFriction(PhysicMaterial& self, float value) { self.SetDynamicFriction(value); }
+float PhysicMaterial_get_staticFriction(PhysicMaterial& self) { return self.GetStaticFriction(); }
+void PhysicMaterial_set_staticFriction(PhysicMaterial& self, float value) { self.SetStaticFriction(value); }
+float PhysicMaterial_get_bounciness(PhysicMaterial& self) { return self.GetBounciness(); }
+void PhysicMaterial_set_bounciness(PhysicMaterial& self, float value) { self.SetBounciness(value); }
+void PhysicMaterial_INTERNAL_get_frictionDirection2(PhysicMaterial& self, Vector3f& value) { value = self.GetFrictionDirection2(); }
+void PhysicMaterial_INTERNAL_set_frictionDirection2(PhysicMaterial& self, const Vector3f& value)
+{
+    self.SetFrictionDirection2(Vector3f(value.x, value.y, value.z));
+}
+float PhysicMaterial_get_dynamicFriction2(PhysicMaterial& self) { return self.GetDynamicFriction2(); }
+void PhysicMaterial_set_dynamicFriction2(PhysicMaterial& self, float value) { self.SetDynamicFriction2(value); }
+float PhysicMaterial_get_staticFriction2(PhysicMaterial& self) { return self.GetStaticFriction2(); }
+void PhysicMaterial_set_staticFriction2(PhysicMaterial& self, float value) { self.SetStaticFriction2(value); }
+int32_t PhysicMaterial_get_frictionCombine(PhysicMaterial& self) { return self.GetFrictionCombine(); }
+void PhysicMaterial_set_frictionCombine(PhysicMaterial& self, int32_t value) { self.SetFrictionCombine(value); }
+int32_t PhysicMaterial_get_bounceCombine(PhysicMaterial& self) { return self.GetBounceCombine(); }
+void PhysicMaterial_set_bounceCombine(PhysicMaterial& self, int32_t value) { self.SetBounceCombine(value); }

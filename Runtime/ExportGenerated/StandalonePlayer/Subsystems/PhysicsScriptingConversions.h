@@ -3,7 +3,9 @@
 // managed RaycastHit arrays and a contact record into the managed Collision of a script's
 // collision message.
 #include <cstddef>
+#include <cstdint>
 #include "PlatformDependent/Win/MonoFunctions.h"
+#include "Runtime/Dynamics/JointTypes.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 
 struct Collision;
@@ -19,3 +21,24 @@ MonoArray* ConvertNativeRaycastHitsToManaged(const RaycastHit* hits, size_t coun
 // The managed Collision of one delivery of the record (see Collision in PhysicsContactReport.h);
 // null when the managed classes are not loaded.
 MonoObject* CollisionToScripting(const Collision& record);
+
+// The managed JointMotor: the third word holds free spin as a 16-bit boolean in its low half.
+struct ScriptingJointMotor
+{
+    float targetVelocity;
+    float force;
+    int32_t freeSpinWord;
+};
+// In: the low 16 bits of the word, sign-extended. Out: the native value's low 16 bits, sign-extended.
+inline JointMotor JointMotorFromScripting(const ScriptingJointMotor& in)
+{
+    JointMotor motor;
+    motor.targetVelocity = in.targetVelocity;
+    motor.force = in.force;
+    motor.freeSpin = int16_t(uint16_t(uint32_t(in.freeSpinWord) & 0xFFFFu));
+    return motor;
+}
+inline ScriptingJointMotor JointMotorToScripting(const JointMotor& motor)
+{
+    return ScriptingJointMotor{motor.targetVelocity, motor.force, int16_t(uint16_t(uint32_t(motor.freeSpin) & 0xFFFFu))};
+}
