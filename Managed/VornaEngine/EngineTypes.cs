@@ -102,7 +102,7 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct BoneWeight
+    public partial struct BoneWeight
     {
         private float m_Weight0, m_Weight1, m_Weight2, m_Weight3;
         private int m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3;
