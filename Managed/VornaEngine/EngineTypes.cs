@@ -23,7 +23,7 @@ namespace VornaEngine
     public partial class Rigidbody : Component {}
     public sealed class Light : Behaviour {}
     public class ConstantForce : Behaviour {}
-    public class Renderer : Component {}
+    public partial class Renderer : Component {}
     public class MeshRenderer : Renderer {}
     public sealed partial class AudioSource : Behaviour {}
     public class GUIElement : Behaviour {}

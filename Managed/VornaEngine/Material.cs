@@ -87,4 +87,37 @@ namespace VornaEngine
     {
         internal IntPtr m_Ptr;
     }
+
+    // Materials of a renderer: the shared ones, or the renderer's own copies made on first read.
+    public partial class Renderer
+    {
+        public Vector4 lightmapTilingOffset
+        {
+            get
+            {
+                Vector4 value;
+                INTERNAL_get_lightmapTilingOffset(out value);
+                return value;
+            }
+            set { INTERNAL_set_lightmapTilingOffset(ref value); }
+        }
+        public Matrix4x4 worldToLocalMatrix
+        {
+            get
+            {
+                Matrix4x4 value;
+                INTERNAL_get_worldToLocalMatrix(out value);
+                return value;
+            }
+        }
+        public Matrix4x4 localToWorldMatrix
+        {
+            get
+            {
+                Matrix4x4 value;
+                INTERNAL_get_localToWorldMatrix(out value);
+                return value;
+            }
+        }
+    }
 }

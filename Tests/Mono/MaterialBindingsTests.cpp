@@ -2,6 +2,7 @@
 // calls reached from C#: passes and the script pass state, absent properties, queues,
 // interpolation, keywords, global properties and the blocks scripts own.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -45,10 +46,22 @@ protected:
         SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
         m_SavedPassShader = gScriptPassShader;
         m_SavedPassChannels = gScriptPassChannels;
+        for (int classID : { int(CLASS_Material), int(CLASS_Shader) })
+            Object::FindAllDerivedObjects(classID, &m_ObjectsBefore, true);
+        std::sort(m_ObjectsBefore.begin(), m_ObjectsBefore.end());
     }
     ~MaterialBindingsTest() override
     {
         world.DestroyAll();
+        // Materials and shaders the scripts made (a material from text brings its own shader) go
+        // before the device they were prepared on.
+        std::vector<int> now;
+        for (int classID : { int(CLASS_Material), int(CLASS_Shader) })
+            Object::FindAllDerivedObjects(classID, &now, true);
+        for (int id : now)
+            if (!std::binary_search(m_ObjectsBefore.begin(), m_ObjectsBefore.end(), id) && Object::IDToPointer(id) != nullptr &&
+                Object::IDToPointer(id) != GetDefaultShader())
+                DestroySingleObject(Object::IDToPointer(id));
         DestroySingleObject(GetDefaultShader());
         CleanupShaders();
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
@@ -103,6 +116,7 @@ private:
     ShaderKeywordSet m_SavedKeywords = GetGlobalShaderKeywordSet();
     int m_SavedPassShader = 0;
     const ShaderChannelBindings* m_SavedPassChannels = nullptr;
+    std::vector<int> m_ObjectsBefore;
 };
 
 TEST_F(MaterialBindingsTest, SetPassChecksTheIndexAndTheQualityLevelBeforeItChangesThePassState)
@@ -365,11 +379,6 @@ TEST_F(MaterialBindingsTest, KeywordsTagsCreationAndLookUp)
     void* create[] = { Text(kQueued), Wrap(two), Wrap(material) };
     const std::string created = Call("Create", create);
     EXPECT_EQ(created, "Queued|Queued|Two|M|5|True");
-    std::vector<int> materials;
-    Object::FindAllDerivedObjects(CLASS_Material, &materials, true);
-    for (int id : materials)
-        if (id != material->GetInstanceID())
-            world.objects.push_back(id);
 
     void* found[] = { Text("Two") };
     EXPECT_EQ(Call("Find", found), "Two True 2000 -1");

@@ -201,4 +201,82 @@ namespace VornaTests
             return Try(() => { m.mainTexture = t; Texture back = m.mainTexture; return back == null ? "null" : back.GetInstanceID().ToString(); });
         }
     }
+
+    public static class RendererCalls
+    {
+        delegate string Step();
+
+        static string Try(Step step)
+        {
+            try { return step(); }
+            catch (VornaException e) { return "VornaException:" + e.Message; }
+            catch (NullReferenceException e) { return "NullReferenceException:" + e.Message; }
+        }
+        static string Id(Object o) { return (object)o == null ? "null" : o.GetInstanceID().ToString(); }
+
+        // The copy, then the shared material after the read, then a second read.
+        public static string Material(Renderer r)
+        {
+            return Try(() =>
+            {
+                string before = Id(r.sharedMaterial);
+                Material m = r.material;
+                return before + "|" + m.name + "|" + (r.sharedMaterial == m) + "|" + (r.material == m) + "|" + r.sharedMaterials.Length;
+            });
+        }
+
+        public static string Materials(Renderer r)
+        {
+            return Try(() =>
+            {
+                Material[] a = r.materials;
+                Material[] b = r.materials;
+                string s = a.Length + "";
+                for (int i = 0; i < a.Length; ++i)
+                    s += " " + a[i].name + (a[i] == b[i] ? "=" : "!") + (r.sharedMaterials[i] == a[i] ? "s" : "-");
+                return s;
+            });
+        }
+
+        public static string SetShared(Renderer r, Material[] materials, bool viaMaterials)
+        {
+            return Try(() =>
+            {
+                if (viaMaterials)
+                    r.materials = materials;
+                else
+                    r.sharedMaterials = materials;
+                string s = r.sharedMaterials.Length + "";
+                foreach (Material m in r.sharedMaterials)
+                    s += " " + Id(m);
+                return s;
+            });
+        }
+        public static string SetFirst(Renderer r, Material m) { return Try(() => { r.material = m; return r.sharedMaterials.Length + " " + Id(r.sharedMaterial); }); }
+
+        public static string Lightmap(Renderer r, int index) { return Try(() => { r.lightmapIndex = index; return r.lightmapIndex.ToString(); }); }
+        public static string Subset(Renderer r, int index, int subset)
+        {
+            return Try(() => { r.SetSubsetIndex(index, subset); return r.sharedMaterials.Length + " " + r.isPartOfStaticBatch; });
+        }
+        public static string Render(Renderer r, int material) { return Try(() => { r.Render(material); return "done"; }); }
+
+        public static string State(Renderer r)
+        {
+            return Try(() =>
+            {
+                r.castShadows = false;
+                r.receiveShadows = true;
+                r.useLightProbes = true;
+                r.lightmapTilingOffset = new Vector4(2, 3, 0.5f, 0.25f);
+                r.lightProbeAnchor = r.transform;
+                r.staticBatchRootTransform = null;
+                r.enabled = false;
+                Vector4 st = r.lightmapTilingOffset;
+                return r.castShadows + " " + r.receiveShadows + " " + r.useLightProbes + " " + st.x + " " + st.w + " " +
+                       (r.lightProbeAnchor == r.transform) + " " + ((object)r.staticBatchRootTransform == null) + " " + r.enabled +
+                       " " + r.isVisible + " " + r.staticBatchIndex + " " + r.localToWorldMatrix.m03 + " " + r.bounds.extents.x;
+            });
+        }
+    }
 }

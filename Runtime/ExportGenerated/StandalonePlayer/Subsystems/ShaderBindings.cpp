@@ -2,6 +2,7 @@
 // properties and keywords, and the levels of detail.
 #include "GraphicsBindings.gen.h"
 
+#include "External/prismel/Library/ShaderParser.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/ScriptComputeBuffer.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/ScriptingPropertyName.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -16,8 +17,13 @@
 
 namespace
 {
-// The global sheet; it exists once the shader library has started.
-Prismel::PropertyValueSheet* GlobalSheet() { return Prismel::GetGlobalProperties(); }
+// The global sheet, made by the shader library's start (here too, should a script come first).
+Prismel::PropertyValueSheet* GlobalSheet()
+{
+    if (Prismel::GetGlobalProperties() == nullptr)
+        Prismel::InitPrismel();
+    return Prismel::GetGlobalProperties();
+}
 }
 
 UInt32 ScriptComputeBufferHandle(MonoObject* buffer)
