@@ -155,9 +155,8 @@ TEST_F(SubsystemInternalCallsTest, EachTableListsItsClassesInTheirOrder)
         }
     }
 }
-// Test data: the members of the landed classes in the documented order. The camera waits for
-// its render loop with Render, RenderWithShader, RenderDontRestore, DoClear, the two cube-map
-// renders and SetupCurrent; the shader for WarmupAllShaders.
+// Test data: the members of the landed classes in the documented order (the shader waits for
+// WarmupAllShaders).
 TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 {
     const char* const camera[] = {
@@ -176,7 +175,9 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "INTERNAL_set_projectionMatrix", "INTERNAL_CALL_ResetProjectionMatrix", "INTERNAL_CALL_WorldToScreenPoint",
         "INTERNAL_CALL_WorldToViewportPoint", "INTERNAL_CALL_ViewportToWorldPoint", "INTERNAL_CALL_ScreenToWorldPoint",
         "INTERNAL_CALL_ScreenToViewportPoint", "INTERNAL_CALL_ViewportToScreenPoint", "INTERNAL_CALL_ViewportPointToRay",
-        "INTERNAL_CALL_ScreenPointToRay", "SetReplacementShader", "INTERNAL_CALL_ResetReplacementShader", "get_main",
+        "INTERNAL_CALL_ScreenPointToRay", "Render", "RenderWithShader", "RenderDontRestore", "SetReplacementShader",
+        "INTERNAL_CALL_ResetReplacementShader", "DoClear", "Internal_RenderToCubemapRT", "Internal_RenderToCubemapTexture",
+        "SetupCurrent", "get_main",
         "get_current", "get_allCameras", "GetScreenWidth", "GetScreenHeight", "IsFiltered",
     };
     const char* const webCam[] = {
