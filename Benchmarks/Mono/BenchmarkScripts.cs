@@ -221,4 +221,25 @@ namespace VornaBenchmarks
             return sum;
         }
     }
+
+    public static class MeshLoops
+    {
+        // n boxes along x against the six planes of a cube of half size 100: most are inside.
+        public static int PlanesAABB(int n)
+        {
+            VornaEngine.Plane[] planes = {
+                new VornaEngine.Plane(new VornaEngine.Vector3(1, 0, 0), 100), new VornaEngine.Plane(new VornaEngine.Vector3(-1, 0, 0), 100),
+                new VornaEngine.Plane(new VornaEngine.Vector3(0, 1, 0), 100), new VornaEngine.Plane(new VornaEngine.Vector3(0, -1, 0), 100),
+                new VornaEngine.Plane(new VornaEngine.Vector3(0, 0, 1), 100), new VornaEngine.Plane(new VornaEngine.Vector3(0, 0, -1), 100),
+            };
+            VornaEngine.Vector3 size = new VornaEngine.Vector3(1, 1, 1);
+            int inside = 0;
+            for (int i = 0; i < n; i++)
+                if (VornaEngine.GeometryUtility.TestPlanesAABB(planes, new VornaEngine.Bounds(new VornaEngine.Vector3(i % 250 - 125, 0, 0), size)))
+                    inside++;
+            return inside;
+        }
+
+        public static int ReadVertices(VornaEngine.Mesh mesh) { return mesh.vertices.Length; }
+    }
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -42,6 +43,7 @@ bool StartBenchmarkRuntime()
     RegisterResourceManagerClass();
     RegisterCameraClass();
     RegisterRenderManagerClass();
+    RegisterMeshClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

@@ -4,6 +4,12 @@ namespace VornaEngine
     // a trailing out parameter).
     public partial class Camera
     {
+        // Faces by bit: 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z; 63 renders all six.
+        public bool RenderToCubemap(Cubemap cubemap) { return Internal_RenderToCubemapTexture(cubemap, 63); }
+        public bool RenderToCubemap(Cubemap cubemap, int faceMask) { return Internal_RenderToCubemapTexture(cubemap, faceMask); }
+        public bool RenderToCubemap(RenderTexture cubemap) { return Internal_RenderToCubemapRT(cubemap, 63); }
+        public bool RenderToCubemap(RenderTexture cubemap, int faceMask) { return Internal_RenderToCubemapRT(cubemap, faceMask); }
+
         public Color backgroundColor
         {
             get { Color value; INTERNAL_get_backgroundColor(out value); return value; }

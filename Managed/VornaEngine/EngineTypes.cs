@@ -22,7 +22,7 @@ namespace VornaEngine
     public sealed class Animation : Behaviour {}
     public partial class Rigidbody : Component {}
     public sealed class Light : Behaviour {}
-    public class Renderer : Component {}
+    public partial class Renderer : Component {}
     public class MeshRenderer : Renderer {}
     public sealed partial class AudioSource : Behaviour {}
     public class GUIElement : Behaviour {}
@@ -99,7 +99,7 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct BoneWeight
+    public partial struct BoneWeight
     {
         private float m_Weight0, m_Weight1, m_Weight2, m_Weight3;
         private int m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3;

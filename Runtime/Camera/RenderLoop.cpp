@@ -304,6 +304,20 @@ bool IsSoftVegetationEnabled()
     return quality != nullptr && quality->GetCurrent().softVegetation;
 }
 
+bool CheckShouldRenderPass(int passIndex, Material& material)
+{
+    Shader* shader = material.GetShader();
+    Prismel::IntShader* parsed = shader != nullptr ? shader->GetShader() : nullptr;
+    if (parsed == nullptr)
+        return false;
+    const int subShader = parsed->GetFirstSupportedSubShaderIndex();
+    if (subShader < 0 || subShader >= parsed->GetSubShaderCount() || passIndex < 0 ||
+        passIndex >= parsed->GetSubShader(subShader).GetPassCount())
+        return false;
+    const int qualityOptions = IsSoftVegetationEnabled() ? Prismel::kPassOptionSoftVegetation : 0;
+    return (parsed->GetSubShader(subShader).GetPass(passIndex)->GetOptions() & ~qualityOptions) == 0;
+}
+
 bool SetupLightmaps(const LightmapSettings& settings, int lightmapIndex, const Vector4f& tilingOffset, bool setMatrix)
 {
     ShaderKeywordSet& keywords = GetGlobalShaderKeywordSet();

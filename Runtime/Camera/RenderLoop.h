@@ -126,5 +126,8 @@ void CleanupAfterRenderLoop(RenderLoop& loop);
 // The device world matrix and transform type before an object draw.
 void SetupObjectMatrix(const Matrix4x4f& world, int transformType);
 bool IsSoftVegetationEnabled();
+// Whether the quality level draws pass passIndex of the active subshader of the material's shader:
+// a pass asking for soft vegetation only when the level has it. False for a pass that does not exist.
+bool CheckShouldRenderPass(int passIndex, Material& material);
 // The lightmap keywords, textures and tiling for one object; false (lightmaps off) without one.
 bool SetupLightmaps(const LightmapSettings& settings, int lightmapIndex, const Vector4f& tilingOffset, bool setMatrix);

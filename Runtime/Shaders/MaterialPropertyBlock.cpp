@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 
 MaterialPropertyBlock::MaterialPropertyBlock(Property* properties, size_t propertyCount, float* values,
                                              size_t valueCount)
@@ -19,6 +20,15 @@ MaterialPropertyBlock& MaterialPropertyBlock::operator=(const MaterialPropertyBl
         m_Buffer.assign(other.m_Buffer.begin(), other.m_Buffer.end());
     }
     return *this;
+}
+
+void MaterialPropertyBlock::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        MaterialPropertyBlock* self = this;
+        VORNA_DELETE(self, kMemShader);
+    }
 }
 
 void MaterialPropertyBlock::Clear()

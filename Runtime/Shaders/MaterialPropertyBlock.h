@@ -4,6 +4,7 @@
 // more than once); values are 32-bit floats, a record owning rows x columns x array size of them
 // from its offset on. Colours are stored as given. Main thread, or the device worker reading a
 // block out of its command stream (the borrowed form).
+#include <atomic>
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/BaseTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -29,6 +30,12 @@ public:
     // grows only when needed).
     MaterialPropertyBlock& operator=(const MaterialPropertyBlock& other);
 
+    // Blocks made with VORNA_NEW under kMemShader may be shared by count (1 at construction; a copy
+    // starts its own count). Release frees the block when it drops the last reference; any thread.
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+    int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
     // Both counts become 0; the capacity is kept.
     void Clear();
     // Appends a record at the current value count and rows x cols x arraySize floats from values.
@@ -51,4 +58,5 @@ public:
 private:
     dynamic_array<Property> m_Properties;
     dynamic_array<float> m_Buffer;
+    std::atomic<int> m_RefCount{ 1 };
 };

@@ -155,9 +155,8 @@ TEST_F(SubsystemInternalCallsTest, EachTableListsItsClassesInTheirOrder)
         }
     }
 }
-// Test data: the members of the landed classes in the documented order. The camera waits for
-// its render loop with Render, RenderWithShader, RenderDontRestore, DoClear, the two cube-map
-// renders and SetupCurrent.
+// Test data: the members of the landed classes in the documented order (the shader waits for
+// WarmupAllShaders).
 TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 {
     const char* const camera[] = {
@@ -176,7 +175,9 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "INTERNAL_set_projectionMatrix", "INTERNAL_CALL_ResetProjectionMatrix", "INTERNAL_CALL_WorldToScreenPoint",
         "INTERNAL_CALL_WorldToViewportPoint", "INTERNAL_CALL_ViewportToWorldPoint", "INTERNAL_CALL_ScreenToWorldPoint",
         "INTERNAL_CALL_ScreenToViewportPoint", "INTERNAL_CALL_ViewportToScreenPoint", "INTERNAL_CALL_ViewportPointToRay",
-        "INTERNAL_CALL_ScreenPointToRay", "SetReplacementShader", "INTERNAL_CALL_ResetReplacementShader", "get_main",
+        "INTERNAL_CALL_ScreenPointToRay", "Render", "RenderWithShader", "RenderDontRestore", "SetReplacementShader",
+        "INTERNAL_CALL_ResetReplacementShader", "DoClear", "Internal_RenderToCubemapRT", "Internal_RenderToCubemapTexture",
+        "SetupCurrent", "get_main",
         "get_current", "get_allCameras", "GetScreenWidth", "GetScreenHeight", "IsFiltered",
     };
     const char* const webCam[] = {
@@ -186,19 +187,57 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "get_videoRotationAngle", "get_didUpdateThisFrame",
     };
     const char* const cursor[] = { "INTERNAL_CALL_SetCursor" };
+    const char* const shader[] = {
+        "Find", "FindBuiltin", "get_isSupported", "EnableKeyword", "DisableKeyword", "get_maximumLOD", "set_maximumLOD",
+        "get_globalMaximumLOD", "set_globalMaximumLOD", "get_renderQueue", "INTERNAL_CALL_SetGlobalColor", "SetGlobalFloat",
+        "SetGlobalTexture", "INTERNAL_CALL_SetGlobalMatrix", "SetGlobalTexGenMode", "SetGlobalTextureMatrixName",
+        "SetGlobalBuffer", "PropertyToID",
+    };
+    const char* const material[] = {
+        "get_shader", "set_shader", "INTERNAL_CALL_SetColor", "GetColor", "SetTexture", "GetTexture",
+        "Internal_GetTextureOffset", "Internal_GetTextureScale", "Internal_GetTexturePivot",
+        "INTERNAL_CALL_SetTextureOffset", "INTERNAL_CALL_SetTextureScale", "INTERNAL_CALL_SetMatrix", "GetMatrix",
+        "SetFloat", "GetFloat", "SetBuffer", "HasProperty", "GetTag", "Lerp", "get_passCount", "SetPass",
+        "get_renderQueue", "set_renderQueue", "Internal_CreateWithString", "Internal_CreateWithShader",
+        "Internal_CreateWithMaterial", "CopyPropertiesFromMaterial", "get_shaderKeywords", "set_shaderKeywords",
+    };
+    const char* const block[] = {
+        "InitBlock", "DestroyBlock", "AddFloat", "INTERNAL_CALL_AddVector", "INTERNAL_CALL_AddColor",
+        "INTERNAL_CALL_AddMatrix", "Clear",
+    };
+    const char* const mesh[] = {
+        "Internal_Create", "Clear", "get_isReadable", "get_canAccess", "get_vertices", "set_vertices", "get_normals",
+        "set_normals", "get_tangents", "set_tangents", "get_uv", "set_uv", "get_uv2", "set_uv2", "get_colors",
+        "set_colors", "get_colors32", "set_colors32", "INTERNAL_get_bounds", "INTERNAL_set_bounds", "get_vertexCount",
+        "RecalculateBounds", "RecalculateNormals", "MarkDynamic", "Optimize", "get_triangles", "set_triangles",
+        "GetTriangles", "SetTriangles", "GetIndices", "SetIndices", "GetTopology", "get_subMeshCount",
+        "set_subMeshCount", "SetTriangleStrip", "GetTriangleStrip", "get_boneWeights", "set_boneWeights",
+        "get_bindposes", "set_bindposes", "CombineMeshes",
+    };
+    const char* const meshFilter[] = { "get_mesh", "set_mesh", "get_sharedMesh", "set_sharedMesh" };
+    const char* const combineInstance[] = { "InternalGetMesh" };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
         { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
         { GetWebCamTextureBindingsTable(), "WebCamTexture", { std::begin(webCam), std::end(webCam) } },
         { GetCursorBindingsTable(), "Cursor", { std::begin(cursor), std::end(cursor) } },
+        { GetGraphicsBindingsTable(), "Shader", { std::begin(shader), std::end(shader) } },
+        { GetGraphicsBindingsTable(), "Material", { std::begin(material), std::end(material) } },
+        { GetGraphicsBindingsTable(), "MaterialPropertyBlock", { std::begin(block), std::end(block) } },
+        { GetGraphicsBindingsTable(), "Mesh", { std::begin(mesh), std::end(mesh) } },
+        { GetGraphicsBindingsTable(), "MeshFilter", { std::begin(meshFilter), std::end(meshFilter) } },
+        { GetGraphicsBindingsTable(), "CombineInstance", { std::begin(combineInstance), std::end(combineInstance) } },
     };
     for (const Case& c : cases)
     {
         std::vector<std::string> expected, actual;
         for (const char* member : c.members)
             expected.push_back(std::string("VornaEngine.") + c.cls + "::" + member);
+        // The class's own calls, in table order (a table may hold other classes too).
+        const std::string prefix = std::string("VornaEngine.") + c.cls + "::";
         for (int k = 0; c.table.names[k] != nullptr; ++k)
-            actual.push_back(c.table.names[k]);
+            if (std::string(c.table.names[k]).compare(0, prefix.size(), prefix) == 0)
+                actual.push_back(c.table.names[k]);
         EXPECT_EQ(actual, expected) << c.cls;
     }
 }

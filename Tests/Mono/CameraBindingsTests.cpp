@@ -309,4 +309,82 @@ TEST_F(CameraBindingsTest, StaticListsAndTheMainCamera)
     EXPECT_EQ(Call("Statics", nullptr), "null, null, True, 1920 1080");
     SetScreenManager(previous);
 }
+
+TEST_F(CameraBindingsTest, CubeMapRendersCheckTheirTextureBeforeTheCamera)
+{
+    Camera* camera = MakeCamera();
+    const char kNull[] = "Cubemap must not be null";
+    struct Case { const char* call; MonoObject* camera; MonoObject* texture; const char* log; std::string result; };
+    RenderTexture* flat = MakeRenderTexture();
+    const Case cases[] = {
+        { "CubemapRT", Wrap(camera), nullptr, kNull, "False" },
+        { "CubemapRT", WrapperOfID("Camera", 0), nullptr, kNull, "False" },
+        { "CubemapTexture", Wrap(camera), nullptr, kNull, "False" },
+        { "CubemapTexture", WrapperOfID("Camera", 0), nullptr, kNull, "False" },
+        // A wrapper naming a camera where a render texture is expected counts as none.
+        { "CubemapRT", Wrap(camera), WrapperOfID("RenderTexture", camera->GetInstanceID()), kNull, "False" },
+        { "CubemapRT", Wrap(camera), Wrap(flat), "Render texture must be a cubemap", "False" },
+        { "CubemapRT", WrapperOfID("Camera", 0), Wrap(flat), nullptr, "NullReferenceException:" },
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        void* arguments[] = { c.camera, c.texture };
+        EXPECT_EQ(Call(c.call, arguments), c.result) << c.call;
+        if (c.log != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.log)) << c.call << " " << log.Text();
+        }
+    }
+}
+
+TEST_F(CameraBindingsTest, SetupCurrentOfNothingBindsTheBackBuffer)
+{
+    Camera* camera = MakeCamera();
+    EXPECT_EQ(Call1("SetupCurrent", Wrap(camera)), "Camera " + std::to_string(camera->GetInstanceID()));
+    EXPECT_EQ(m_Manager->GetCurrentCameraPtr(), camera);
+    RenderTexture::SetActive(MakeRenderTexture());
+    EXPECT_EQ(Call1("SetupCurrent", nullptr), "null");
+    EXPECT_EQ(m_Manager->GetCurrentCameraPtr(), nullptr);
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    // A wrapper of a destroyed camera is no camera either.
+    EXPECT_EQ(Call1("SetupCurrent", WrapperOfID("Camera", 0)), "null");
+}
+
+TEST_F(CameraBindingsTest, RenderingOnDemandClearsAndDrawsOnlyAValidCamera)
+{
+    Camera* camera = MakeCamera();
+    camera->SetClearFlags(2);
+    struct Case { const char* call; bool clears; };
+    const Case cases[] = { { "RenderNow", true }, { "RenderDontRestore", true }, { "DoClear", true } };
+    for (const Case& c : cases)
+    {
+        m_Device.ClearCalls();
+        LogCapture log;
+        EXPECT_EQ(Call1(c.call, Wrap(camera)), "done") << c.call;
+        EXPECT_EQ(!m_Device.CallsNamed("Clear").empty(), c.clears) << c.call;
+    }
+    void* withShader[] = { Wrap(camera), nullptr };
+    EXPECT_EQ(Call("RenderWithShader", withShader), "done");
+    // Near equal to far: nothing drawn, nothing logged.
+    camera->SetNear(5.0f);
+    camera->SetFar(5.0f);
+    m_Device.ClearCalls();
+    LogCapture log;
+    EXPECT_EQ(Call1("RenderNow", Wrap(camera)), "done");
+    EXPECT_TRUE(m_Device.CallsNamed("Clear").empty());
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(Call1("RenderNow", WrapperOfID("Camera", 0)), "NullReferenceException:");
+}
+
+TEST_F(CameraBindingsTest, RenderingFromTheCamerasOwnPreRenderWarnsAndDrawsNothingMore)
+{
+    Camera* camera = MakeCamera();
+    ASSERT_NE(world.AddBehaviour(camera->GetGameObject(), world.MakeScript("RenderAgainOnPreRender")), nullptr);
+    LogCapture log;
+    EXPECT_EQ(Call1("RenderNow", Wrap(camera)), "done");
+    EXPECT_TRUE(log.Contains("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+                             "(Camear.CopyFrom) if you wish to do this."))
+        << log.Text();
+}
 }

@@ -17,6 +17,8 @@
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Shaders/RegisterShaderClasses.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
@@ -177,6 +179,8 @@ void EnsureScriptingWorldClasses()
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterTextureClasses();
+    RegisterShaderClasses();
+    RegisterMeshClass();
     RegisterCameraClass();
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();

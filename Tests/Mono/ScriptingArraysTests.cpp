@@ -14,6 +14,8 @@
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingRenderBuffer.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/ScriptMeshes.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 
 namespace
@@ -216,10 +218,20 @@ TEST_F(ScriptingArraysTest, ValueTypesMatchTheirNativeTwins)
         { "RenderBuffer", sizeof(ScriptingRenderBuffer),
           { { "m_RenderTextureInstanceID", offsetof(ScriptingRenderBuffer, m_RenderTextureInstanceID) },
             { "m_BufferPtr", offsetof(ScriptingRenderBuffer, m_BufferPtr) } } },
+        { "BoneWeight", sizeof(BoneInfluence),
+          { { "m_Weight0", offsetof(BoneInfluence, weight) }, { "m_Weight3", offsetof(BoneInfluence, weight) + 12 },
+            { "m_BoneIndex0", offsetof(BoneInfluence, boneIndex) }, { "m_BoneIndex3", offsetof(BoneInfluence, boneIndex) + 12 } } },
+        { "CombineInstance", sizeof(ScriptingCombineInstance),
+          { { "m_MeshInstanceID", offsetof(ScriptingCombineInstance, meshInstanceID) },
+            { "m_SubMeshIndex", offsetof(ScriptingCombineInstance, subMeshIndex) },
+            { "m_Transform", offsetof(ScriptingCombineInstance, transform) } } },
     };
     // Resolution is three 32-bit numbers; RenderBuffer an int and a pointer (padded to 16).
     EXPECT_EQ(sizeof(ScreenManager::Resolution), 12u);
     EXPECT_EQ(sizeof(ScriptingRenderBuffer), 2 * sizeof(void*));
+    // The skin's records and the combine entries cross as blocks of 32 and 72 bytes.
+    EXPECT_EQ(sizeof(BoneInfluence), 32u);
+    EXPECT_EQ(sizeof(ScriptingCombineInstance), 72u);
     for (const Case& c : cases)
     {
         MonoClass* klass = world.manager->FindClass(c.name, "VornaEngine");

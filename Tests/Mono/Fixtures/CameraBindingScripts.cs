@@ -115,5 +115,19 @@ namespace VornaTests
         }
 
         public static string FieldOfView(Camera c) { return Try(() => R(c.fieldOfView)); }
+    
+        public static string RenderNow(Camera c) { return Try(() => { c.Render(); return "done"; }); }
+        public static string RenderDontRestore(Camera c) { return Try(() => { c.RenderDontRestore(); return "done"; }); }
+        public static string RenderWithShader(Camera c, Shader s) { return Try(() => { c.RenderWithShader(s, "RenderType"); return "done"; }); }
+        public static string DoClear(Camera c) { return Try(() => { c.DoClear(); return "done"; }); }
+        public static string SetupCurrent(Camera c) { return Try(() => { Camera.SetupCurrent(c); return Name(Camera.current); }); }
+        public static string CubemapRT(Camera c, RenderTexture rt) { return Try(() => c.RenderToCubemap(rt).ToString()); }
+        public static string CubemapTexture(Camera c, Cubemap cube) { return Try(() => c.RenderToCubemap(cube, 1).ToString()); }
+    }
+
+    // Renders its own camera again while that camera renders.
+    public class RenderAgainOnPreRender : MonoBehaviour
+    {
+        void OnPreRender() { GetComponent<Camera>().Render(); }
     }
 }

@@ -185,6 +185,53 @@ void Camera_SetReplacementShader(Camera& self, Shader* shader, ICallString repla
 }
 void Camera_INTERNAL_CALL_ResetReplacementShader(Camera& self) { self.SetReplacementShader(nullptr, EngineString()); }
 
+// ---- rendering on demand
+
+// A camera already rendering warns and draws nothing; near equal to far draws nothing silently.
+void Camera_Render(Camera& self) { self.StandaloneRender(Camera::kRenderFlagSetRenderTarget, nullptr, EngineString()); }
+void Camera_RenderWithShader(Camera& self, Shader* shader, ICallString replacementTag)
+{
+    self.StandaloneRender(Camera::kRenderFlagSetRenderTarget, shader, replacementTag.AsUTF8());
+}
+void Camera_RenderDontRestore(Camera& self)
+{
+    self.StandaloneRender(Camera::kRenderFlagSetRenderTarget | Camera::kRenderFlagDontRestoreRenderState, nullptr,
+                          EngineString());
+}
+void Camera_DoClear(Camera& self) { self.Clear(); }
+
+// The cube map is checked before the camera: a missing one logs and answers false.
+mono_byte Camera_Internal_RenderToCubemapRT(MonoObject* self, RenderTexture* cubemap, int32_t faceMask)
+{
+    if (cubemap == nullptr)
+    {
+        ErrorString("Cubemap must not be null");
+        return false;
+    }
+    return GetNativeObjectOrThrow<Camera>(self).RenderToCubemapRT(cubemap, faceMask);
+}
+mono_byte Camera_Internal_RenderToCubemapTexture(MonoObject* self, Cubemap* cubemap, int32_t faceMask)
+{
+    if (cubemap == nullptr)
+    {
+        ErrorString("Cubemap must not be null");
+        return false;
+    }
+    return GetNativeObjectOrThrow<Camera>(self).RenderToCubemapTexture(cubemap, faceMask);
+}
+
+// No camera: none is current and the back buffer is bound.
+void Camera_SetupCurrent(Camera* cur)
+{
+    if (cur != nullptr)
+    {
+        cur->SetupCurrent();
+        return;
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+    RenderTexture::SetActive(nullptr, -1, 0);
+}
+
 Camera* Camera_get_main()
 {
     Vorna::GameObject* go = FindMainCamera();

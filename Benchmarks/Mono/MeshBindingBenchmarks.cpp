@@ -1,0 +1,99 @@
+// GeometryUtility.TestPlanesAABB on 1,000,000 boxes from C# against the same test in a C++ loop,
+// and Mesh.vertices of a 65,000-vertex mesh against memcpy of its positions.
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
+#include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+
+namespace
+{
+const int kBoxes = 1000000;
+const int kVertices = 65000;
+
+MonoMethod* Loop(const char* name, int parameters)
+{
+    MonoClass* loops = GetBenchmarkClass("MeshLoops");
+    return loops != nullptr ? mono_class_get_method_from_name(loops, name, parameters) : nullptr;
+}
+
+void BM_TestPlanesAABBFromScript(benchmark::State& state)
+{
+    MonoMethod* loop = StartBenchmarkRuntime() ? Loop("PlanesAABB", 1) : nullptr;
+    if (loop == nullptr)
+        return state.SkipWithError("runtime did not start");
+    int count = kBoxes;
+    void* arguments[] = { &count };
+    InvokeBenchmarkLoop(state, loop, arguments);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBoxes);
+}
+BENCHMARK(BM_TestPlanesAABBFromScript)->Unit(benchmark::kMillisecond);
+
+void BM_TestPlanesAABBScalar(benchmark::State& state)
+{
+    const Plane planes[6] = { Plane(1, 0, 0, 100), Plane(-1, 0, 0, 100), Plane(0, 1, 0, 100),
+                              Plane(0, -1, 0, 100), Plane(0, 0, 1, 100), Plane(0, 0, -1, 100) };
+    for (auto _ : state)
+    {
+        int inside = 0;
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            const AABB box(Vector3f(float(i % 250 - 125), 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+            for (int p = 0; p < 6; ++p)
+                if (!IntersectAABBPlaneBounds(box, planes + p, 1))
+                {
+                    --inside;
+                    break;
+                }
+            ++inside;
+        }
+        benchmark::DoNotOptimize(inside);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBoxes);
+}
+BENCHMARK(BM_TestPlanesAABBScalar)->Unit(benchmark::kMillisecond);
+
+Mesh* GetBenchmarkMesh()
+{
+    static Mesh* s_Mesh = nullptr;
+    if (s_Mesh != nullptr || !StartBenchmarkRuntime())
+        return s_Mesh;
+    s_Mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh));
+    s_Mesh->Reset();
+    s_Mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    std::vector<Vector3f> positions(kVertices);
+    for (int i = 0; i < kVertices; ++i)
+        positions[size_t(i)] = Vector3f(float(i), float(i % 7), 1.0f);
+    s_Mesh->SetVertices(positions.data(), kVertices);
+    return s_Mesh;
+}
+
+void BM_MeshVerticesFromScript(benchmark::State& state)
+{
+    Mesh* mesh = GetBenchmarkMesh();
+    MonoMethod* loop = Loop("ReadVertices", 1);
+    if (mesh == nullptr || loop == nullptr)
+        return state.SkipWithError("runtime did not start");
+    void* arguments[] = { ObjectToScriptingObjectImpl2(mesh) };
+    InvokeBenchmarkLoop(state, loop, arguments);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kVertices * int64_t(sizeof(Vector3f)));
+}
+BENCHMARK(BM_MeshVerticesFromScript)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshVerticesMemcpy(benchmark::State& state)
+{
+    std::vector<Vector3f> source(kVertices, Vector3f(1, 2, 3)), copy(kVertices);
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), source.data(), kVertices * sizeof(Vector3f));
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kVertices * int64_t(sizeof(Vector3f)));
+}
+BENCHMARK(BM_MeshVerticesMemcpy)->Unit(benchmark::kMicrosecond);
+}
