@@ -34,6 +34,7 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/RenderTextureScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CubemapScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/MovieTextureScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/SubstanceBindingScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".
