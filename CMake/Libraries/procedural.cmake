@@ -5,6 +5,7 @@
 vorna_library(procedural SUBSYSTEM 10.6
   FILES Runtime/Graphics/SubstanceSystem.h Runtime/Graphics/SubstanceSystem.cpp
         Runtime/Graphics/ProceduralMaterial.h Runtime/Graphics/ProceduralMaterial.cpp
+        Runtime/Graphics/ProceduralMaterialPreset.cpp
         Runtime/Graphics/ProceduralTexture.h Runtime/Graphics/ProceduralTexture.cpp
         Runtime/Graphics/ProceduralGeneration.h Runtime/Graphics/ProceduralGeneration.cpp
         Runtime/Graphics/RegisterProceduralClasses.h Runtime/Graphics/RegisterProceduralClasses.cpp

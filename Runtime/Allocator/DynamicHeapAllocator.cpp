@@ -403,14 +403,15 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* Dynamic
         PoolElement* found = nullptr;
         for (int i = 0; i < kPoolSlots; ++i)
         {
-            const char* begin = m_SlotBegin[i].load(std::memory_order_relaxed);
-            if (begin != nullptr && c >= begin && c < m_SlotEnd[i].load(std::memory_order_relaxed))
+            const char* begin = m_SlotBegin[i].load(std::memory_order_acquire);
+            if (begin != nullptr && c >= begin && c < m_SlotEnd[i].load(std::memory_order_acquire))
             {
-                found = m_SlotPool[i].load(std::memory_order_relaxed);
+                found = m_SlotPool[i].load(std::memory_order_acquire);
                 break;
             }
         }
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // The slot loads acquire what the writer stored with release after marking the
+        // change, so a slot changed under us shows as a changed sequence here.
         if (m_PoolSequence.load(std::memory_order_relaxed) == before)
             return found;
     }
@@ -432,10 +433,10 @@ void DynamicHeapAllocator::PublishPool(PoolElement* pool, bool add)
         return;
     const unsigned sequence = m_PoolSequence.load(std::memory_order_relaxed);
     m_PoolSequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    m_SlotBegin[slot].store(add ? pool->memory : nullptr, std::memory_order_relaxed);
-    m_SlotEnd[slot].store(add ? pool->memory + pool->size : nullptr, std::memory_order_relaxed);
-    m_SlotPool[slot].store(add ? pool : nullptr, std::memory_order_relaxed);
+    // Release stores: a reader that sees any new slot value also sees the odd sequence.
+    m_SlotBegin[slot].store(add ? pool->memory : nullptr, std::memory_order_release);
+    m_SlotEnd[slot].store(add ? pool->memory + pool->size : nullptr, std::memory_order_release);
+    m_SlotPool[slot].store(add ? pool : nullptr, std::memory_order_release);
     m_PoolSequence.store(sequence + 2, std::memory_order_release);
 }
 

@@ -171,6 +171,10 @@ public:
     void SetCacheSize(int value);
     int GetCacheSize() const;
     bool IsProcessing();
+    // Every input as a preset text; and a preset text's inputs queued as changes (a text of
+    // another format version changes nothing).
+    EngineString GetPreset();
+    void SetPreset(const char* text);
     bool IsLoadTimeGenerated() const { return (m_Flags & kFlagAnimated) != 0 || m_LoadingBehavior != 0; }
     void SetLoadTimeGenerated(bool value) { m_LoadingBehavior = value ? 1 : 0; }
     bool IsReadable() const { return (m_Flags & kFlagReadable) != 0; }

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 IMPLEMENT_CLASS(ProceduralTexture)
 
@@ -231,7 +232,7 @@ void ProceduralTexture::ReloadToGfxDevice()
         GetPersistentManager().ReloadFromDisk(this);
 }
 
-bool ProceduralTexture::GetPixels32(PackedColor32* out)
+bool ProceduralTexture::GetPixels32(PackedColor32* out, size_t count)
 {
     const char* ownerName = m_Owner != nullptr ? m_Owner->GetName() : "";
     if (m_Format != kFormatRaw)
@@ -253,7 +254,18 @@ bool ProceduralTexture::GetPixels32(PackedColor32* out)
         return false;
     ImageReference source(p.width, p.height, GetRowBytesFromWidthAndFormat(p.width, p.textureFormat), p.textureFormat,
                           m_BakedData.data());
-    ImageReference destination(p.width, p.height, p.width * 4, kTexFormatRGBA32, out);
+    const size_t pixelCount = size_t(p.width) * p.height;
+    if (count >= pixelCount)
+    {
+        ImageReference destination(p.width, p.height, p.width * 4, kTexFormatRGBA32, out);
+        destination.BlitImage(source, ImageReference::kBlitCopy);
+        return true;
+    }
+    // A smaller destination takes the first count colours of the converted image.
+    dynamic_array<PackedColor32> converted(kMemTextureTemp);
+    converted.resize_uninitialized(pixelCount);
+    ImageReference destination(p.width, p.height, p.width * 4, kTexFormatRGBA32, converted.data());
     destination.BlitImage(source, ImageReference::kBlitCopy);
+    std::memcpy(out, converted.data(), count * sizeof(PackedColor32));
     return true;
 }

@@ -80,8 +80,9 @@ public:
     void SetShuffleSourceUID(UInt32 uid) { m_ShuffleSourceUID = uid; }
     ProceduralTexture* Clone(ProceduralMaterial* owner);
     void RebindMaterialProperties();
-    // Copies the CPU copy into width x height colours; false (with a warning where due) when not possible.
-    bool GetPixels32(PackedColor32* out);
+    // Copies the CPU copy, as RGBA32 row by row, into at most count colours; false (with a
+    // warning where due) when not possible.
+    bool GetPixels32(PackedColor32* out, size_t count);
 
     int GetType() const { return m_Type; }
     void SetType(int type) { m_Type = type; }

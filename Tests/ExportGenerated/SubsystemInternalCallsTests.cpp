@@ -216,6 +216,17 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
     };
     const char* const meshFilter[] = { "get_mesh", "set_mesh", "get_sharedMesh", "set_sharedMesh" };
     const char* const combineInstance[] = { "InternalGetMesh" };
+    const char* const procedural[] = {
+        "HasProceduralProperty", "GetProceduralBoolean", "SetProceduralBoolean", "GetProceduralFloat", "SetProceduralFloat",
+        "GetProceduralVector", "INTERNAL_CALL_SetProceduralVector", "GetProceduralColor", "INTERNAL_CALL_SetProceduralColor",
+        "GetProceduralEnum", "SetProceduralEnum", "GetProceduralTexture", "SetProceduralTexture", "IsProceduralPropertyCached",
+        "CacheProceduralProperty", "GetProceduralPropertyDescriptions", "ClearCache", "get_cacheSize", "set_cacheSize",
+        "get_animationUpdateRate", "set_animationUpdateRate", "RebuildTextures", "RebuildTexturesImmediately",
+        "get_isProcessing", "get_isLoadTimeGenerated", "set_isLoadTimeGenerated", "get_loadingBehavior", "get_preset",
+        "set_preset", "GetGeneratedTextures", "GetGeneratedTexture", "get_isReadable", "set_isReadable", "StopRebuilds",
+        "get_isSupported", "get_substanceProcessorUsage", "set_substanceProcessorUsage",
+    };
+    const char* const proceduralTexture[] = { "GetProceduralOutputType", "GetProceduralMaterial", "HasBeenGenerated", "GetPixels32" };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
         { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
@@ -240,6 +251,16 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
                 actual.push_back(c.table.names[k]);
         EXPECT_EQ(actual, expected) << c.cls;
     }
+    // The Substance table: the material's 37 calls, then the texture's 4.
+    std::vector<std::string> expected, actual;
+    for (const char* member : procedural)
+        expected.push_back(std::string("VornaEngine.ProceduralMaterial::") + member);
+    for (const char* member : proceduralTexture)
+        expected.push_back(std::string("VornaEngine.ProceduralTexture::") + member);
+    for (int k = 0; GetSubstanceBindingsTable().names[k] != nullptr; ++k)
+        actual.push_back(GetSubstanceBindingsTable().names[k]);
+    EXPECT_EQ(41u, actual.size());
+    EXPECT_EQ(actual, expected);
 }
 }
 

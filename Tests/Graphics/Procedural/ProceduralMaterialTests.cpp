@@ -1,6 +1,7 @@
 // ProceduralMaterial: the serialized form, input access and clamping, animation and clones.
 #include <cmath>
 #include <cstring>
+#include <string>
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Graphics/Procedural/ProceduralTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
@@ -295,4 +296,88 @@ TEST_F(ProceduralMaterialTest, ReleasingASharedHandle)
     b->ReleaseLinkedHandle(); // the last share frees the handle and its data (leak checks show it)
     EXPECT_EQ(nullptr, b->GetLinkedHandle());
 }
+}
+
+TEST_F(ProceduralMaterialTest, PresetTextListsEveryInputAndRestoresIt)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    SubstanceInput size;
+    size.name = "Size";
+    size.internalType = 0;
+    size.internalIdentifier = 12;
+    size.value.scalar[0] = 0.5f;
+    material->GetInputs().insert(material->GetInputs().begin(), size);
+    material->FindInput("count")->value.scalar[0] = 7.9f; // integers are written truncated
+    const float tint[4] = {0.25f, 1, 0, 0.75f};
+    std::memcpy(material->FindInput("tint")->value.scalar, tint, sizeof(tint));
+    SubstanceInput image;
+    image.name = "Q\"&<x>'";
+    image.internalType = 5;
+    image.internalIdentifier = 40;
+    material->GetInputs().push_back(image);
+
+    const std::string preset = material->GetPreset().c_str();
+    EXPECT_EQ("<sbspresets formatversion=\"1.0\" count=\"1\">\n"
+              " <sbspreset pkgurl=\"\" description=\"\" label=\"\">\n"
+              " <presetinput identifier=\"Size\" uid=\"12\" type=\"0\" value=\"0.500000\"/>\n"
+              " <presetinput identifier=\"$time\" uid=\"10\" type=\"0\" value=\"0.000000\"/>\n"
+              " <presetinput identifier=\"count\" uid=\"11\" type=\"4\" value=\"7\"/>\n"
+              " <presetinput identifier=\"tint\" uid=\"12\" type=\"3\" value=\"0.250000,1.000000,0.000000,0.750000\"/>\n"
+              " <presetinput identifier=\"Q&quot;&amp;&lt;x&gt;&apos;\" uid=\"40\" type=\"5\" value=\"\"/>\n"
+              " </sbspreset>\n"
+              "</sbspresets>\n",
+              preset);
+
+    // Not linked: the queued values reach the inputs at once.
+    material->SetProceduralFloat("Size", 0.9f);
+    material->SetProceduralFloat("count", 2);
+    const float zero[4] = {0, 0, 0, 0};
+    material->SetProceduralVector("tint", zero);
+    material->SetPreset(preset.c_str());
+    EXPECT_EQ(0.5f, material->GetProceduralFloat("Size"));
+    EXPECT_EQ(7.0f, material->GetProceduralFloat("count"));
+    float restored[4];
+    material->GetProceduralVector("tint", restored);
+    EXPECT_EQ(0, std::memcmp(tint, restored, sizeof(tint)));
+}
+
+TEST_F(ProceduralMaterialTest, PresetLinesThatDoNotFitAreSkipped)
+{
+    struct Case { const char* what; const char* text; float size; float count; };
+    const char* kHead = "<sbspresets formatversion=\"1.0\" count=\"1\">\n <sbspreset>\n";
+    const Case cases[] = {
+        { "fits", " <presetinput identifier=\"Size\" uid=\"1\" type=\"0\" value=\"0.25\"/>\n", 0.25f, 3 },
+        { "type differs from the input's", " <presetinput identifier=\"Size\" type=\"4\" value=\"2\"/>\n", 1, 3 },
+        { "too many components", " <presetinput identifier=\"Size\" type=\"0\" value=\"0.25,1\"/>\n", 1, 3 },
+        { "not a number", " <presetinput identifier=\"Size\" type=\"0\" value=\"x\"/>\n", 1, 3 },
+        { "empty value", " <presetinput identifier=\"Size\" type=\"0\" value=\"\"/>\n", 1, 3 },
+        { "unknown input", " <presetinput identifier=\"Other\" type=\"0\" value=\"0.25\"/>\n", 1, 3 },
+        { "no value attribute", " <presetinput identifier=\"Size\" type=\"0\"/>\n", 1, 3 },
+        { "after the preset's end", " </sbspreset>\n <presetinput identifier=\"Size\" type=\"0\" value=\"0.25\"/>\n", 1, 3 },
+        { "an output-size input is never set", " <presetinput identifier=\"$outputsize\" type=\"0\" value=\"5\"/>\n", 1, 3 },
+        { "integers read as numbers", " <presetinput identifier=\"count\" type=\"4\" value=\"9\"/>\n", 1, 9 },
+    };
+    for (const Case& c : cases)
+    {
+        ProceduralMaterial* material = MakeMaterial();
+        for (const char* name : {"Size", "$outputsize"})
+        {
+            SubstanceInput input;
+            input.name = name;
+            input.internalType = 0;
+            input.value.scalar[0] = 1;
+            material->GetInputs().push_back(input);
+        }
+        material->FindInput("count")->value.scalar[0] = 3;
+        material->SetPreset((std::string(kHead) + c.text + " </sbspreset>\n</sbspresets>\n").c_str());
+        EXPECT_EQ(c.size, material->GetProceduralFloat("Size")) << c.what;
+        EXPECT_EQ(c.count, material->GetProceduralFloat("count")) << c.what;
+        EXPECT_EQ(1.0f, material->GetProceduralFloat("$outputsize")) << c.what;
+    }
+    // A first line of another format version changes nothing.
+    ProceduralMaterial* material = MakeMaterial();
+    material->SetPreset("<sbspresets formatversion=\"2.0\">\n <presetinput identifier=\"count\" type=\"4\" value=\"9\"/>\n");
+    EXPECT_EQ(0.0f, material->GetProceduralFloat("count"));
+    material->SetPreset("");
+    EXPECT_EQ(0.0f, material->GetProceduralFloat("count"));
 }

@@ -97,24 +97,29 @@ TEST_F(ProceduralTextureTest, GetPixels32NeedsARawReadableOutput)
     PackedColor32 pixels[64];
     LogCapture log;
     texture->SetFormat(ProceduralTexture::kFormatCompressed);
-    EXPECT_FALSE(texture->GetPixels32(pixels));
+    EXPECT_FALSE(texture->GetPixels32(pixels, 64));
     EXPECT_TRUE(log.Contains("Substance Rock should be set to RAW in order to use GetPixels32 on its texture outputs."));
     texture->SetFormat(ProceduralTexture::kFormatRaw);
-    EXPECT_FALSE(texture->GetPixels32(pixels));
+    EXPECT_FALSE(texture->GetPixels32(pixels, 64));
     EXPECT_TRUE(log.Contains("The isReadable property of Substance Rock should be set to true in order to use GetPixels32 on its texture outputs."));
 
     material->SetFlags(material->GetFlags() | ProceduralMaterial::kFlagReadable);
-    EXPECT_FALSE(texture->GetPixels32(pixels)); // nothing generated yet
+    EXPECT_FALSE(texture->GetPixels32(pixels, 64)); // nothing generated yet
     SubstanceOutputImage image = MakeImage(8, 8, 4);
     texture->UploadSubstanceData(image);
     EXPECT_EQ(256u, texture->GetBakedData().size()); // the first level only
-    ASSERT_TRUE(texture->GetPixels32(pixels));
+    ASSERT_TRUE(texture->GetPixels32(pixels, 64));
     // ARGB bytes (0, 1, 2, 3) of the first texel read as r 1, g 2, b 3, a 0.
     EXPECT_EQ(1, pixels[0].r);
     EXPECT_EQ(2, pixels[0].g);
     EXPECT_EQ(3, pixels[0].b);
     EXPECT_EQ(0, pixels[0].a);
     EXPECT_EQ(253, pixels[63].r); // texel 63: bytes 252-255
+    // A shorter destination gets only its own count, the first texels.
+    PackedColor32 few[3] = {};
+    ASSERT_TRUE(texture->GetPixels32(few, 2));
+    EXPECT_EQ(5, few[1].r); // texel 1: bytes 4-7
+    EXPECT_EQ(0, few[2].r);
 }
 
 TEST_F(ProceduralTextureTest, CloneRebindsTheMaterialPropertiesOfItsSource)
