@@ -26,6 +26,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/CameraRenderServices.h"
@@ -273,6 +275,7 @@ void InstallPlayerSubsystems()
     RegisterShaderClasses();
     RegisterProceduralClasses();
     RegisterCameraClass();
+    RegisterLightClass();
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterSceneSettingsClass();
@@ -348,6 +351,7 @@ void InstallPlayerSubsystems()
     InstallCameraRendering();
     InstallMeshRendererBatcherServices();
     GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
+    InstallLightCulling();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Pass.h"
@@ -193,9 +196,11 @@ ColorRGBAf GammaToActiveColorSpace(const ColorRGBAf& color)
 }
 
 ForwardRenderLoop::ForwardRenderLoop()
-    : m_Loop(nullptr), m_Entries(nullptr), m_Objects(kMemRenderer), m_LightBlocks(kMemRenderer), m_Passes(kMemRenderer)
+    : m_Loop(nullptr), m_Entries(nullptr), m_Objects(kMemRenderer), m_LightBlocks(kMemPoolAlloc),
+      m_LightScratch(kMemPoolAlloc), m_Passes(kMemRenderer)
 {
     m_LightBlocks.reserve(8192);
+    m_LightScratch.reserve(8192);
 }
 
 const ForwardLightsBlock& ForwardRenderLoop::GetLights(size_t entryIndex) const
@@ -210,6 +215,7 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, bool 
     m_Entries = &entries;
     m_Objects.resize_uninitialized(0);
     m_LightBlocks.resize_uninitialized(0);
+    m_LightScratch.resize_uninitialized(0);
     m_Passes.resize_uninitialized(0);
     Prepare(linearColorSpace);
     Sort(opaque);
@@ -229,7 +235,11 @@ void ForwardRenderLoop::Prepare(bool)
     const ColorRGBAf ambient =
         GammaToActiveColorSpace(services.getAmbientLight != nullptr ? services.getAmbientLight() : ColorRGBAf());
     const bool rgbmLightmaps = false;
-    const int pixelLightCount = 0;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool dualLightmaps = lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() == 1;
+    LightManager* lightManager = GetLightManagerPtr();
     RenderQueueEntries& entries = *m_Entries;
     m_Objects.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
@@ -263,8 +273,9 @@ void ForwardRenderLoop::Prepare(bool)
 
         const bool noPixelLights = !fallback && !sub.HasForwardAddPass();
         m_Objects[i].lightBlockOffset = int(m_LightBlocks.size());
-        if (services.findForwardLights != nullptr)
-            services.findForwardLights(node, lightmapped, fallback, pixelLightCount, noPixelLights, ambient, m_LightBlocks);
+        if (lightManager != nullptr)
+            lightManager->FindForwardLightsForObject(node, lightmapped, dualLightmaps, fallback, pixelLightCount,
+                                                     noPixelLights, ambient, m_LightBlocks, m_LightScratch);
         else
             AppendUnlitBlock(m_LightBlocks);
         const int addLights = GetLights(i).addLightCount;
@@ -331,6 +342,12 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
                               ambientActive.a * 0.5f};
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
+    // Additional lights draw inside their scissor; the caller's scissor comes back after each.
+    const bool scissorWasEnabled = device.IsScissorEnabled();
+    int savedScissor[4] = {0, 0, 0, 0};
+    device.GetScissorRect(savedScissor);
+    static const float kNoSH[27] = {};
+
     int lastQueue = loop.queueStart;
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
     ForwardBatchState previous = ForwardBatchState::None();
@@ -394,10 +411,28 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
             run = 0;
         }
 
-        // Additional per-pixel lights come with the light manager; until then no block has any and
-        // no FORWARDADD record is made.
         if (state.lightMode == Prismel::kLightModeForwardAdd)
+        {
+            const Light* const* addLights = lights.GetLights();
+            for (int k = 0; k < lights.addLightCount; ++k)
+            {
+                const Light& light = *addLights[k];
+                const float fade = k == lights.addLightCount - 1 ? lights.lastAddLightFade : 1.0f;
+                SetupForwardAddLight(light, fade);
+                const bool scissored = light.GetType() != Light::kDirectional;
+                if (scissored)
+                    SetLightScissorRect(light.GetScreenRect(), loop.cameraRect, false, device);
+                if (const ShaderChannelBindings* addChannels =
+                        entry.material->SetPassWithShader(state.passIndex, entry.shader, object.subShaderIndex))
+                {
+                    SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
+                    renderer.Render(entry.subsetIndex, *addChannels);
+                }
+                if (scissored)
+                    ApplyScissorRect(scissorWasEnabled, savedScissor, device);
+            }
             continue;
+        }
 
         if (run == 0)
         {
@@ -405,13 +440,13 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
             {
             case Prismel::kLightModeAlways:
                 device.DisableLights(0);
+                SetSHConstants(kNoSH);
                 if (lightmaps != nullptr)
                     SetupLightmaps(*lightmaps, entry.lightmapIndex, st, false);
                 break;
             case Prismel::kLightModeForwardBase:
                 device.SetWorldMatrix(identity.GetPtr());
-                if (services.setupForwardBaseLights != nullptr)
-                    services.setupForwardBaseLights(lights);
+                SetupForwardBaseLights(lights);
                 if (lightmaps != nullptr)
                     SetupLightmaps(*lightmaps, entry.lightmapIndex, st, false);
                 break;
@@ -419,6 +454,7 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
                 device.SetWorldMatrix(identity.GetPtr());
                 if (lightmaps != nullptr)
                     SetupLightmaps(*lightmaps, entry.lightmapIndex, st, true);
+                SetVertexLightsFromList(lights.vertexLightCount, lights.GetLights() + lights.addLightCount);
                 break;
             }
             channels = entry.material->SetPassWithShader(state.passIndex, entry.shader, object.subShaderIndex);
@@ -435,6 +471,7 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
         }
     }
     m_Batcher.Flush();
+    ApplyScissorRect(scissorWasEnabled, savedScissor, device);
     // The transparent range's end (5000) belongs to it; the opaque range ends before 2501.
     drawRenderablesUpTo(loop.queueEnd == kQueueTransparentEnd ? loop.queueEnd : loop.queueEnd - 1);
     device.SetSRGBWrite(false);

@@ -2,6 +2,7 @@
 // camera tests.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -23,6 +24,7 @@ void RegisterCameraTestClasses()
 {
     RegisterLODGroupClass();
     RegisterCameraClass();
+    RegisterLightClass();
     RegisterRenderManagerClass();
     RegisterSceneSettingsClass();
     RegisterOcclusionPortalClass();
