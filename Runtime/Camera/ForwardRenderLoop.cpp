@@ -7,6 +7,8 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -41,12 +43,18 @@ bool IsPassDrawn(int lightMode, bool fallback, bool lightmapped, bool rgbmLightm
     }
 }
 
-// The block of an object in a scene without lights.
-void AppendUnlitBlock(ForwardLightBlockBytes& blocks)
+// 2 sqrt(pi): an SH band-0 coefficient of this times 1 / (2 sqrt(pi)) evaluates to the colour.
+const float kAmbientToSH = 3.5449078f;
+
+// The block of an object in a scene without lights: the ambient colour as SH band 0.
+void AppendUnlitBlock(const ColorRGBAf& ambient, ForwardLightBlockBytes& blocks)
 {
     ForwardLightsBlock block;
     std::memset(&block, 0, sizeof(block));
     block.mainLight = nullptr;
+    block.sh[0] = ambient.r * kAmbientToSH;
+    block.sh[1] = ambient.g * kAmbientToSH;
+    block.sh[2] = ambient.b * kAmbientToSH;
     const size_t at = blocks.size();
     blocks.resize_uninitialized(at + sizeof(block));
     std::memcpy(blocks.data() + at, &block, sizeof(block));
@@ -91,6 +99,37 @@ void EnableKeyword(const char* name, bool on)
         keywords.Enable(key);
     else
         keywords.Disable(key);
+}
+
+void SetForwardBuiltinVector(BuiltinShaderParamValues& params, const char* name, float x, float y, float z, float w)
+{
+    int index = -1;
+    if (FindBuiltinVectorParam(name, &index))
+        params.SetVectorParam(index, x, y, z, w);
+}
+
+// The base-pass set-up of a block without lights: its band-0 SH as the "vorna_SH*" vectors (the
+// unlit block has no other band), no light colour and no vertex lights.
+void SetupUnlitForwardBaseLights(const ForwardLightsBlock& block)
+{
+    BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    const float k0 = 0.5f / std::sqrt(3.14159265358979f);
+    SetForwardBuiltinVector(params, "vorna_SHAr", 0.0f, 0.0f, 0.0f, k0 * block.sh[0]);
+    SetForwardBuiltinVector(params, "vorna_SHAg", 0.0f, 0.0f, 0.0f, k0 * block.sh[1]);
+    SetForwardBuiltinVector(params, "vorna_SHAb", 0.0f, 0.0f, 0.0f, k0 * block.sh[2]);
+    SetForwardBuiltinVector(params, "vorna_SHBr", 0.0f, 0.0f, 0.0f, 0.0f);
+    SetForwardBuiltinVector(params, "vorna_SHBg", 0.0f, 0.0f, 0.0f, 0.0f);
+    SetForwardBuiltinVector(params, "vorna_SHBb", 0.0f, 0.0f, 0.0f, 0.0f);
+    SetForwardBuiltinVector(params, "vorna_SHC", 0.0f, 0.0f, 0.0f, 1.0f);
+    SetForwardBuiltinVector(params, "_LightColor0", 0.0f, 0.0f, 0.0f, 0.0f);
+    EnableKeyword("VERTEXLIGHT_ON", false);
+}
+
+// The scene's ambient light in gamma space; black without render settings.
+ColorRGBAf SceneAmbientLight()
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 }  // namespace
 
@@ -226,8 +265,7 @@ void ForwardRenderLoop::Prepare(bool)
 {
     const ForwardRenderLoopServices& services = GetForwardRenderLoopServices();
     const int qualityOptions = IsSoftVegetationEnabled() ? 1 : 0;
-    const ColorRGBAf ambient =
-        GammaToActiveColorSpace(services.getAmbientLight != nullptr ? services.getAmbientLight() : ColorRGBAf());
+    const ColorRGBAf ambient = GammaToActiveColorSpace(SceneAmbientLight());
     const bool rgbmLightmaps = false;
     const int pixelLightCount = 0;
     RenderQueueEntries& entries = *m_Entries;
@@ -266,7 +304,7 @@ void ForwardRenderLoop::Prepare(bool)
         if (services.findForwardLights != nullptr)
             services.findForwardLights(node, lightmapped, fallback, pixelLightCount, noPixelLights, ambient, m_LightBlocks);
         else
-            AppendUnlitBlock(m_LightBlocks);
+            AppendUnlitBlock(ambient, m_LightBlocks);
         const int addLights = GetLights(i).addLightCount;
 
         int drawn = 0;
@@ -324,11 +362,8 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
             if (drawRenderables && renderable->first >= loop.queueStart)
                 renderable->second->RenderRenderable();
     };
-    const ColorRGBAf ambientGamma =
-        services.getAmbientLight != nullptr ? services.getAmbientLight() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
-    const ColorRGBAf ambientActive = GammaToActiveColorSpace(ambientGamma);
-    const float ambient[4] = {ambientActive.r * 0.5f, ambientActive.g * 0.5f, ambientActive.b * 0.5f,
-                              ambientActive.a * 0.5f};
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
     int lastQueue = loop.queueStart;
@@ -385,7 +420,10 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
             run = 0;
         }
 
-        device.SetAmbient(ambient);
+        if (settings != nullptr)
+            settings->SetupAmbient();
+        else
+            device.SetAmbient(black);
         SetupObjectScaleAndLODFade(device, object.lodFade, object.inverseScale);
         if (renderer.ApplyCustomProperties(*entry.material, *entry.shader, object.subShaderIndex))
         {
@@ -412,6 +450,8 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
                 device.SetWorldMatrix(identity.GetPtr());
                 if (services.setupForwardBaseLights != nullptr)
                     services.setupForwardBaseLights(lights);
+                else
+                    SetupUnlitForwardBaseLights(lights);
                 if (lightmaps != nullptr)
                     SetupLightmaps(*lightmaps, entry.lightmapIndex, st, false);
                 break;
