@@ -9,6 +9,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShadowCulling.h"
@@ -28,6 +29,7 @@ void RegisterBenchClasses()
 {
     RegisterCameraClass();
     RegisterLightClass();
+    RegisterRenderSettingsClass();
     RegisterRenderManagerClass();
     RegisterTextureClasses();
     RegisterShaderClasses();

@@ -34,6 +34,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
@@ -279,6 +280,7 @@ void InstallPlayerSubsystems()
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterSceneSettingsClass();
+    RegisterRenderSettingsClass();
     RegisterOcclusionPortalClass();
     RegisterOcclusionAreaClass();
 

@@ -9,6 +9,8 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -44,12 +46,18 @@ bool IsPassDrawn(int lightMode, bool fallback, bool lightmapped, bool rgbmLightm
     }
 }
 
-// The block of an object in a scene without lights.
-void AppendUnlitBlock(ForwardLightBlockBytes& blocks)
+// 2 sqrt(pi): an SH band-0 coefficient of this times 1 / (2 sqrt(pi)) evaluates to the colour.
+const float kAmbientToSH = 3.5449078f;
+
+// The block of an object in a scene without lights: the ambient colour as SH band 0.
+void AppendUnlitBlock(const ColorRGBAf& ambient, ForwardLightBlockBytes& blocks)
 {
     ForwardLightsBlock block;
     std::memset(&block, 0, sizeof(block));
     block.mainLight = nullptr;
+    block.sh[0] = ambient.r * kAmbientToSH;
+    block.sh[1] = ambient.g * kAmbientToSH;
+    block.sh[2] = ambient.b * kAmbientToSH;
     const size_t at = blocks.size();
     blocks.resize_uninitialized(at + sizeof(block));
     std::memcpy(blocks.data() + at, &block, sizeof(block));
@@ -95,13 +103,14 @@ void EnableKeyword(const char* name, bool on)
     else
         keywords.Disable(key);
 }
-}  // namespace
 
-ForwardRenderLoopServices& GetForwardRenderLoopServices()
+// The scene's ambient light in gamma space; black without render settings.
+ColorRGBAf SceneAmbientLight()
 {
-    static ForwardRenderLoopServices services;
-    return services;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
+}  // namespace
 
 bool ForwardLightsBlock::Equals(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
 {
@@ -230,10 +239,8 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, bool 
 
 void ForwardRenderLoop::Prepare(bool)
 {
-    const ForwardRenderLoopServices& services = GetForwardRenderLoopServices();
     const int qualityOptions = IsSoftVegetationEnabled() ? 1 : 0;
-    const ColorRGBAf ambient =
-        GammaToActiveColorSpace(services.getAmbientLight != nullptr ? services.getAmbientLight() : ColorRGBAf());
+    const ColorRGBAf ambient = GammaToActiveColorSpace(SceneAmbientLight());
     const bool rgbmLightmaps = false;
     const QualitySettings* quality = GetQualitySettingsPtr();
     const int pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
@@ -277,7 +284,7 @@ void ForwardRenderLoop::Prepare(bool)
             lightManager->FindForwardLightsForObject(node, lightmapped, dualLightmaps, fallback, pixelLightCount,
                                                      noPixelLights, ambient, m_LightBlocks, m_LightScratch);
         else
-            AppendUnlitBlock(m_LightBlocks);
+            AppendUnlitBlock(ambient, m_LightBlocks);
         const int addLights = GetLights(i).addLightCount;
 
         int drawn = 0;
@@ -325,7 +332,6 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
     GfxDevice& device = GetGfxDevice();
     RenderLoop& loop = *m_Loop;
     RenderQueueEntries& entries = *m_Entries;
-    const ForwardRenderLoopServices& services = GetForwardRenderLoopServices();
     const RenderManager::Renderables& renderables = GetRenderManager().GetRenderables();
     RenderManager::Renderables::const_iterator renderable = renderables.begin();
     const bool drawRenderables = !loop.suppressRenderables;
@@ -335,11 +341,8 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
             if (drawRenderables && renderable->first >= loop.queueStart)
                 renderable->second->RenderRenderable();
     };
-    const ColorRGBAf ambientGamma =
-        services.getAmbientLight != nullptr ? services.getAmbientLight() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
-    const ColorRGBAf ambientActive = GammaToActiveColorSpace(ambientGamma);
-    const float ambient[4] = {ambientActive.r * 0.5f, ambientActive.g * 0.5f, ambientActive.b * 0.5f,
-                              ambientActive.a * 0.5f};
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
     // Additional lights draw inside their scissor; the caller's scissor comes back after each.
@@ -402,7 +405,10 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
             run = 0;
         }
 
-        device.SetAmbient(ambient);
+        if (settings != nullptr)
+            settings->SetupAmbient();
+        else
+            device.SetAmbient(black);
         SetupObjectScaleAndLODFade(device, object.lodFade, object.inverseScale);
         if (renderer.ApplyCustomProperties(*entry.material, *entry.shader, object.subShaderIndex))
         {

@@ -2,8 +2,8 @@
 // The forward render loop: every queue entry gets pass records (a base pass with its main light, SH
 // and vertex lights, an additive pass per additional per-pixel light, or the vertex-lit passes of
 // the fallback), the records are sorted and drawn through the renderer batcher. Per-object light
-// blocks come from the light manager; without one each object gets a block with no lights and zero SH.
-// Main thread.
+// blocks come from the light manager; without one each object gets a block with no lights and the
+// render settings' ambient as SH, set up for its base pass with no main light. Main thread.
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/RendererBatcher.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -73,12 +73,6 @@ struct ForwardBatchState
 
 typedef dynamic_array<UInt8> ForwardLightBlockBytes;
 
-struct ForwardRenderLoopServices
-{
-    // The scene's ambient light in gamma space; black without one.
-    ColorRGBAf (*getAmbientLight)() = nullptr;
-};
-ForwardRenderLoopServices& GetForwardRenderLoopServices();
 
 class ForwardRenderLoop
 {

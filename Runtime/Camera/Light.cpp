@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -495,9 +496,8 @@ void Light::SetVertexLightOnDevice(int index)
 void SetupVertexLights(const dynamic_array<Light*>& lights)
 {
     GfxDevice& device = GetGfxDevice();
-    const ForwardRenderLoopServices& services = GetForwardRenderLoopServices();
-    const ColorRGBAf ambient =
-        GammaToActiveColorSpace(services.getAmbientLight != nullptr ? services.getAmbientLight() : ColorRGBAf());
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const ColorRGBAf ambient = GammaToActiveColorSpace(settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf());
     const float deviceAmbient[4] = {ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a};
     device.SetAmbient(deviceAmbient);
     int index = 0;
@@ -576,32 +576,41 @@ LightServices& GetLightServices()
 
 float GetLightHaloStrength()
 {
-    const LightServices& services = GetLightServices();
-    return services.getHaloStrength != nullptr ? services.getHaloStrength() : 0.5f;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetHaloStrength() : 0.5f;
 }
 
 float GetLightFlareStrength()
 {
-    const LightServices& services = GetLightServices();
-    return services.getFlareStrength != nullptr ? services.getFlareStrength() : 1.0f;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetFlareStrength() : 1.0f;
 }
 
 Texture* GetLightSpotCookie()
 {
-    const LightServices& services = GetLightServices();
-    return services.getSpotCookie != nullptr ? services.getSpotCookie() : nullptr;
+    RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSpotCookie() : nullptr;
 }
 
 namespace
 {
-void InitializeLightClass()
+void InitializeLightClass() { Light::InitializeClass(); }
+void SetupLightHaloAndFlare(Object& object)
 {
-    Light::InitializeClass();
-    CreateLightManager();
+    Light& light = static_cast<Light&>(object);
+    light.SetupHalo();
+    light.SetupFlare();
 }
-void CleanupLightClass() { DestroyLightManager(); }
 }  // namespace
 
-void RegisterLightClass() { SetClassRegistrationWithTransferSlots<Light>(&InitializeLightClass, &CleanupLightClass); }
+void RegisterLightClass()
+{
+    SetClassRegistrationWithTransferSlots<Light>(&InitializeLightClass);
+    // The render settings' class hooks make and destroy the manager and refresh halos and flares.
+    RenderSettingsServices& settings = GetRenderSettingsServices();
+    settings.createLightManager = &CreateLightManager;
+    settings.destroyLightManager = &DestroyLightManager;
+    settings.setupLightHaloAndFlare = &SetupLightHaloAndFlare;
+}
 
 INSTANTIATE_TEMPLATE_TRANSFER(Light)

@@ -1,9 +1,7 @@
 #pragma once
-// What lights take from the render settings (the ambient light comes through the forward loop's
-// services) and hand to the halo and flare managers. The render
-// settings and the two managers install the entries; without them a light sees a halo strength of
-// 0.5, a flare strength of 1 and no spot cookie, and gets no halo or flare handle.
-// Main thread.
+// What lights hand to the halo and flare managers (they install the entries; without them a light
+// gets no halo or flare handle), and the render settings' values that lights read: without loaded
+// render settings a halo strength of 0.5, a flare strength of 1 and no spot cookie. Main thread.
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/PackedColor32.h"
 #include "Runtime/Math/Vector3.h"
@@ -13,12 +11,6 @@ class Texture;
 
 struct LightServices
 {
-    // ---- render settings
-    float (*getHaloStrength)() = nullptr;
-    float (*getFlareStrength)() = nullptr;
-    // The default cookie of spot lights without their own; null when missing.
-    Texture* (*getSpotCookie)() = nullptr;
-
     // ---- halo manager: a new halo's handle (0 = none), its update and deletion
     int (*addHalo)() = nullptr;
     void (*updateHalo)(int handle, const Vector3f& position, const PackedColor32& color, float size,
@@ -33,7 +25,7 @@ struct LightServices
 };
 LightServices& GetLightServices();
 
-// The render settings' values through the services, with the defaults above.
+// The render settings' values, with the defaults above when no scene has loaded them.
 float GetLightHaloStrength();
 float GetLightFlareStrength();
 Texture* GetLightSpotCookie();

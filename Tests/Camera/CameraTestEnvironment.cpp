@@ -1,4 +1,4 @@
-// Start-up of the object model with the LOD group, camera, render manager, renderer, mesh, texture and shader classes for the
+// Start-up of the object model with the LOD group, camera, render manager, render settings, renderer, mesh, texture and shader classes for the
 // camera tests.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
@@ -6,6 +6,7 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -27,6 +28,7 @@ void RegisterCameraTestClasses()
     RegisterLightClass();
     RegisterRenderManagerClass();
     RegisterSceneSettingsClass();
+    RegisterRenderSettingsClass();
     RegisterOcclusionPortalClass();
     RegisterOcclusionAreaClass();
     RegisterMeshClass();

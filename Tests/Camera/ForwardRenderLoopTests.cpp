@@ -1,5 +1,6 @@
 // The forward render loop through the dispatch on the recording device: pass records, the opaque
-// and transparent orders, batching of equal states, the LOD-fade keyword and the renderables.
+// and transparent orders, batching of equal states, the LOD-fade keyword, the renderables and the
+// ambient of a scene without lights.
 #include <map>
 #include <gtest/gtest.h>
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -9,6 +10,8 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/Shaders/Material.h"
@@ -301,4 +304,45 @@ TEST_F(ForwardRenderLoopTest, AdditionalLightsDrawInsideTheirScissorAndRestoreIt
     Render();
     EXPECT_EQ(2u, PassWords().size());
     EXPECT_TRUE(device.CallsNamed("SetScissorRect").empty());
+}
+
+TEST_F(ForwardRenderLoopTest, WithoutLightsTheBasePassGetsTheRenderSettingsAmbientAsDeviceAmbientAndSH)
+{
+    // Black without render settings; with them half the ambient for the device, the whole ambient
+    // through SH band 0 and no light colour.
+    MakeDrawn("A", 5.0f, MakeMaterial(kBaseAddShader, 2000));
+    Render();
+    ASSERT_FALSE(device.CallsNamed("SetAmbient").empty());
+    EXPECT_EQ("SetAmbient([0 0 0 0])", device.CallsNamed("SetAmbient")[0]);
+
+    RenderSettings* settings = NewTestObject<RenderSettings>();
+    objects.push_back(settings);
+    settings->Reset();
+    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+    float lightColor[4] = {1, 1, 1, 1};
+    int lightColorIndex = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightColor0", &lightColorIndex));
+    device.GetBuiltinParamValues().SetVectorParam(lightColorIndex, lightColor);
+    GetGlobalShaderKeywordSet().Enable(ShaderKeywords::GetKeywordIndex("VERTEXLIGHT_ON"));
+    Render();
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    EXPECT_EQ("SetAmbient([0.1 0.2 0.3 0.5])", device.CallsNamed("SetAmbient")[0]);
+    const ForwardLightsBlock& block = camera->GetRenderLoop().forwardLoop->GetLights(0);
+    EXPECT_FLOAT_EQ(0.4f * 3.5449078f, block.sh[1]);
+    EXPECT_EQ(nullptr, block.mainLight);
+    const char* const names[3] = {"vorna_SHAr", "vorna_SHAg", "vorna_SHAb"};
+    const double ambient[3] = {0.2, 0.4, 0.6};
+    for (int c = 0; c < 3; ++c)
+    {
+        int index = -1;
+        ASSERT_TRUE(FindBuiltinVectorParam(names[c], &index));
+        const float* v = device.GetBuiltinParamValues().GetVectorParam(index);
+        // Y00 = 1 / (2 sqrt(pi)) of the coefficient ambient * 2 sqrt(pi): the ambient itself.
+        EXPECT_NEAR(ambient[c], double(v[3]), 1e-6) << names[c];
+        EXPECT_EQ(0.0f, v[0]);
+    }
+    const float* color = device.GetBuiltinParamValues().GetVectorParam(lightColorIndex);
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 0}), std::vector<float>(color, color + 4));
+    EXPECT_FALSE(GetGlobalShaderKeywordSet().IsEnabled(ShaderKeywords::GetKeywordIndex("VERTEXLIGHT_ON")));
 }

@@ -1,11 +1,14 @@
 // The Light component: its stored form through every transfer (and version-2 data), the setters'
 // clamps, cookies by kind, the derived keyword, texture and matrix values, the vertex-light record,
 // the attenuation curve, the halo and flare hand-over and the device set-up of one light.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -56,7 +59,6 @@ struct FlareCall
 std::vector<HaloCall> s_Halos;
 std::vector<FlareCall> s_Flares;
 std::vector<int> s_Deleted;
-float s_HaloStrength = 0.5f;
 
 const float* Vector(RecordingGfxDevice& device, const char* name)
 {
@@ -74,9 +76,7 @@ protected:
         s_Halos.clear();
         s_Flares.clear();
         s_Deleted.clear();
-        s_HaloStrength = 0.5f;
         LightServices& services = GetLightServices();
-        services.getHaloStrength = [] { return s_HaloStrength; };
         services.addHalo = [] { return 7; };
         services.updateHalo = [](int h, const Vector3f& p, const PackedColor32& c, float size, UInt32 layers) {
             s_Halos.push_back(HaloCall{h, p, c, size, layers});
@@ -492,4 +492,31 @@ TEST_F(LightTest, ColourAndTextureOfOneLightOnTheDevice)
     EXPECT_EQ(0u, device.calls[1].find("SetLight(0, ")) << "a null entry takes no index";
     EXPECT_EQ("DisableLights(1)", device.calls[2]);
     CleanupBuiltinTextures();
+}
+
+TEST_F(LightTest, AHaloStrengthChangeRefreshesEveryLiveLight)
+{
+    RenderSettings* settings = NewTestObject<RenderSettings>();
+    objects.push_back(settings);
+    settings->Reset();
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+    Light* a = MakeLight(Light::kPoint, Vector3f(1, 0, 0));
+    Light* b = MakeLight(Light::kSpot, Vector3f(2, 0, 0));
+    for (Light* l : {a, b})
+    {
+        l->SetEnabled(true);
+        l->SetRange(4.0f);
+        l->SetDrawHalo(true);
+    }
+    s_Halos.clear();
+    settings->SetHaloStrength(0.25f);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    std::vector<float> positions;
+    for (const HaloCall& h : s_Halos)
+    {
+        EXPECT_EQ(1.0f, h.size) << "range x the new strength";
+        positions.push_back(h.position.x);
+    }
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ((std::vector<float>{1, 2}), positions);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -39,6 +40,7 @@ void RegisterClasses()
     RegisterLODGroupClass();
     RegisterCameraClass();
     RegisterLightClass();
+    RegisterRenderSettingsClass();
     RegisterRenderManagerClass();
     RegisterMeshClass();
     RegisterTextureClasses();
