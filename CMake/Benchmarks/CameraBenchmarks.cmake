@@ -8,3 +8,7 @@ vorna_benchmark(CameraBenchmarks FILES Benchmarks/Camera/CameraBenchmarks.cpp Be
 # null device against a bare clear (the object model started as the camera tests start it).
 vorna_benchmark(CameraRenderBenchmarks FILES Benchmarks/Camera/CameraRenderBenchmarks.cpp
                 Tests/Utilities/ObjectModelTestEnvironment.cpp LIBS camera GTest::gtest)
+# The forward light choice of 10,000 objects against a brute-force partial_sort scorer; the light
+# culling of 1,000 lights at once against the job form.
+vorna_benchmark(LightManagerBenchmarks FILES Benchmarks/Camera/LightManagerBenchmarks.cpp
+                Tests/Utilities/ObjectModelTestEnvironment.cpp LIBS camera GTest::gtest)

@@ -28,12 +28,15 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
@@ -275,9 +278,11 @@ void InstallPlayerSubsystems()
     RegisterShaderClasses();
     RegisterProceduralClasses();
     RegisterCameraClass();
+    RegisterLightClass();
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterSceneSettingsClass();
+    RegisterRenderSettingsClass();
     RegisterOcclusionPortalClass();
     RegisterOcclusionAreaClass();
     RegisterLODGroupClass();
@@ -352,6 +357,7 @@ void InstallPlayerSubsystems()
     InstallCameraRendering();
     InstallMeshRendererBatcherServices();
     GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
+    InstallLightCulling();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
     plugins.isGfxDevice = &IsGfxDevice;

@@ -6,7 +6,11 @@
 #include <cstring>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -14,6 +18,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Pass.h"
@@ -41,12 +46,18 @@ bool IsPassDrawn(int lightMode, bool fallback, bool lightmapped, bool rgbmLightm
     }
 }
 
-// The block of an object in a scene without lights.
-void AppendUnlitBlock(ForwardLightBlockBytes& blocks)
+// 2 sqrt(pi): an SH band-0 coefficient of this times 1 / (2 sqrt(pi)) evaluates to the colour.
+const float kAmbientToSH = 3.5449078f;
+
+// The block of an object in a scene without lights: the ambient colour as SH band 0.
+void AppendUnlitBlock(const ColorRGBAf& ambient, ForwardLightBlockBytes& blocks)
 {
     ForwardLightsBlock block;
     std::memset(&block, 0, sizeof(block));
     block.mainLight = nullptr;
+    block.sh[0] = ambient.r * kAmbientToSH;
+    block.sh[1] = ambient.g * kAmbientToSH;
+    block.sh[2] = ambient.b * kAmbientToSH;
     const size_t at = blocks.size();
     blocks.resize_uninitialized(at + sizeof(block));
     std::memcpy(blocks.data() + at, &block, sizeof(block));
@@ -92,13 +103,14 @@ void EnableKeyword(const char* name, bool on)
     else
         keywords.Disable(key);
 }
-}  // namespace
 
-ForwardRenderLoopServices& GetForwardRenderLoopServices()
+// The scene's ambient light in gamma space; black without render settings.
+ColorRGBAf SceneAmbientLight()
 {
-    static ForwardRenderLoopServices services;
-    return services;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
+}  // namespace
 
 bool ForwardLightsBlock::Equals(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
 {
@@ -193,9 +205,11 @@ ColorRGBAf GammaToActiveColorSpace(const ColorRGBAf& color)
 }
 
 ForwardRenderLoop::ForwardRenderLoop()
-    : m_Loop(nullptr), m_Entries(nullptr), m_Objects(kMemRenderer), m_LightBlocks(kMemRenderer), m_Passes(kMemRenderer)
+    : m_Loop(nullptr), m_Entries(nullptr), m_Objects(kMemRenderer), m_LightBlocks(kMemPoolAlloc),
+      m_LightScratch(kMemPoolAlloc), m_Passes(kMemRenderer)
 {
     m_LightBlocks.reserve(8192);
+    m_LightScratch.reserve(8192);
 }
 
 const ForwardLightsBlock& ForwardRenderLoop::GetLights(size_t entryIndex) const
@@ -210,6 +224,7 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, bool 
     m_Entries = &entries;
     m_Objects.resize_uninitialized(0);
     m_LightBlocks.resize_uninitialized(0);
+    m_LightScratch.resize_uninitialized(0);
     m_Passes.resize_uninitialized(0);
     Prepare(linearColorSpace);
     Sort(opaque);
@@ -224,12 +239,14 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, bool 
 
 void ForwardRenderLoop::Prepare(bool)
 {
-    const ForwardRenderLoopServices& services = GetForwardRenderLoopServices();
     const int qualityOptions = IsSoftVegetationEnabled() ? 1 : 0;
-    const ColorRGBAf ambient =
-        GammaToActiveColorSpace(services.getAmbientLight != nullptr ? services.getAmbientLight() : ColorRGBAf());
+    const ColorRGBAf ambient = GammaToActiveColorSpace(SceneAmbientLight());
     const bool rgbmLightmaps = false;
-    const int pixelLightCount = 0;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool dualLightmaps = lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() == 1;
+    LightManager* lightManager = GetLightManagerPtr();
     RenderQueueEntries& entries = *m_Entries;
     m_Objects.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
@@ -263,10 +280,11 @@ void ForwardRenderLoop::Prepare(bool)
 
         const bool noPixelLights = !fallback && !sub.HasForwardAddPass();
         m_Objects[i].lightBlockOffset = int(m_LightBlocks.size());
-        if (services.findForwardLights != nullptr)
-            services.findForwardLights(node, lightmapped, fallback, pixelLightCount, noPixelLights, ambient, m_LightBlocks);
+        if (lightManager != nullptr)
+            lightManager->FindForwardLightsForObject(node, lightmapped, dualLightmaps, fallback, pixelLightCount,
+                                                     noPixelLights, ambient, m_LightBlocks, m_LightScratch);
         else
-            AppendUnlitBlock(m_LightBlocks);
+            AppendUnlitBlock(ambient, m_LightBlocks);
         const int addLights = GetLights(i).addLightCount;
 
         int drawn = 0;
@@ -314,7 +332,6 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
     GfxDevice& device = GetGfxDevice();
     RenderLoop& loop = *m_Loop;
     RenderQueueEntries& entries = *m_Entries;
-    const ForwardRenderLoopServices& services = GetForwardRenderLoopServices();
     const RenderManager::Renderables& renderables = GetRenderManager().GetRenderables();
     RenderManager::Renderables::const_iterator renderable = renderables.begin();
     const bool drawRenderables = !loop.suppressRenderables;
@@ -324,12 +341,15 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
             if (drawRenderables && renderable->first >= loop.queueStart)
                 renderable->second->RenderRenderable();
     };
-    const ColorRGBAf ambientGamma =
-        services.getAmbientLight != nullptr ? services.getAmbientLight() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
-    const ColorRGBAf ambientActive = GammaToActiveColorSpace(ambientGamma);
-    const float ambient[4] = {ambientActive.r * 0.5f, ambientActive.g * 0.5f, ambientActive.b * 0.5f,
-                              ambientActive.a * 0.5f};
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+
+    // Additional lights draw inside their scissor; the caller's scissor comes back after each.
+    const bool scissorWasEnabled = device.IsScissorEnabled();
+    int savedScissor[4] = {0, 0, 0, 0};
+    device.GetScissorRect(savedScissor);
+    static const float kNoSH[27] = {};
 
     int lastQueue = loop.queueStart;
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
@@ -385,7 +405,10 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
             run = 0;
         }
 
-        device.SetAmbient(ambient);
+        if (settings != nullptr)
+            settings->SetupAmbient();
+        else
+            device.SetAmbient(black);
         SetupObjectScaleAndLODFade(device, object.lodFade, object.inverseScale);
         if (renderer.ApplyCustomProperties(*entry.material, *entry.shader, object.subShaderIndex))
         {
@@ -394,10 +417,28 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
             run = 0;
         }
 
-        // Additional per-pixel lights come with the light manager; until then no block has any and
-        // no FORWARDADD record is made.
         if (state.lightMode == Prismel::kLightModeForwardAdd)
+        {
+            const Light* const* addLights = lights.GetLights();
+            for (int k = 0; k < lights.addLightCount; ++k)
+            {
+                const Light& light = *addLights[k];
+                const float fade = k == lights.addLightCount - 1 ? lights.lastAddLightFade : 1.0f;
+                SetupForwardAddLight(light, fade);
+                const bool scissored = light.GetType() != Light::kDirectional;
+                if (scissored)
+                    SetLightScissorRect(light.GetScreenRect(), loop.cameraRect, false, device);
+                if (const ShaderChannelBindings* addChannels =
+                        entry.material->SetPassWithShader(state.passIndex, entry.shader, object.subShaderIndex))
+                {
+                    SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
+                    renderer.Render(entry.subsetIndex, *addChannels);
+                }
+                if (scissored)
+                    ApplyScissorRect(scissorWasEnabled, savedScissor, device);
+            }
             continue;
+        }
 
         if (run == 0)
         {
@@ -405,13 +446,13 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
             {
             case Prismel::kLightModeAlways:
                 device.DisableLights(0);
+                SetSHConstants(kNoSH);
                 if (lightmaps != nullptr)
                     SetupLightmaps(*lightmaps, entry.lightmapIndex, st, false);
                 break;
             case Prismel::kLightModeForwardBase:
                 device.SetWorldMatrix(identity.GetPtr());
-                if (services.setupForwardBaseLights != nullptr)
-                    services.setupForwardBaseLights(lights);
+                SetupForwardBaseLights(lights);
                 if (lightmaps != nullptr)
                     SetupLightmaps(*lightmaps, entry.lightmapIndex, st, false);
                 break;
@@ -419,6 +460,7 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
                 device.SetWorldMatrix(identity.GetPtr());
                 if (lightmaps != nullptr)
                     SetupLightmaps(*lightmaps, entry.lightmapIndex, st, true);
+                SetVertexLightsFromList(lights.vertexLightCount, lights.GetLights() + lights.addLightCount);
                 break;
             }
             channels = entry.material->SetPassWithShader(state.passIndex, entry.shader, object.subShaderIndex);
@@ -435,6 +477,7 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
         }
     }
     m_Batcher.Flush();
+    ApplyScissorRect(scissorWasEnabled, savedScissor, device);
     // The transparent range's end (5000) belongs to it; the opaque range ends before 2501.
     drawRenderablesUpTo(loop.queueEnd == kQueueTransparentEnd ? loop.queueEnd : loop.queueEnd - 1);
     device.SetSRGBWrite(false);

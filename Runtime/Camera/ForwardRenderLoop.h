@@ -2,8 +2,8 @@
 // The forward render loop: every queue entry gets pass records (a base pass with its main light, SH
 // and vertex lights, an additive pass per additional per-pixel light, or the vertex-lit passes of
 // the fallback), the records are sorted and drawn through the renderer batcher. Per-object light
-// blocks come from the light seam; without one each object gets a block with no lights and zero SH.
-// Main thread.
+// blocks come from the light manager; without one each object gets a block with no lights and the
+// render settings' ambient as SH, set up for its base pass with no main light. Main thread.
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/RendererBatcher.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -73,18 +73,6 @@ struct ForwardBatchState
 
 typedef dynamic_array<UInt8> ForwardLightBlockBytes;
 
-struct ForwardRenderLoopServices
-{
-    // Appends the object's ForwardLightsBlock (and its light pointers) to blocks.
-    void (*findForwardLights)(const VisibleRendererRecord& node, bool lightmapped, bool vertexLitFallback,
-                              int pixelLightCount, bool noPixelLights, const ColorRGBAf& ambient,
-                              ForwardLightBlockBytes& blocks) = nullptr;
-    // The main light, SH and vertex lights of a base pass.
-    void (*setupForwardBaseLights)(const ForwardLightsBlock& block) = nullptr;
-    // The scene's ambient light in gamma space; black without one.
-    ColorRGBAf (*getAmbientLight)() = nullptr;
-};
-ForwardRenderLoopServices& GetForwardRenderLoopServices();
 
 class ForwardRenderLoop
 {
@@ -105,6 +93,7 @@ private:
     RenderQueueEntries* m_Entries;
     dynamic_array<ForwardObjectData> m_Objects;
     ForwardLightBlockBytes m_LightBlocks;
+    ForwardLightBlockBytes m_LightScratch;
     dynamic_array<ForwardPassRecord> m_Passes;
     RendererBatcher m_Batcher;
 };

@@ -1,6 +1,7 @@
 // The render-loop dispatch: entries from the visible list, the opaque stage by path, the sky, the
 // image effects after opaque geometry and the transparent stage.
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include <cmath>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -34,11 +35,16 @@ RenderLoop::RenderLoop(Camera& owner)
     : camera(&owner), shadowCullData(nullptr), cameraPosition(0.0f, 0.0f, 0.0f), sortOrthographic(false),
       suppressRenderables(false), hasReplacementShader(false), queueStart(0), queueEnd(0),
       opaqueEntries(kMemDynamicArray), transparentEntries(kMemDynamicArray), replacementShader(nullptr),
-      replacementTagID(-1), hasReplacementTag(false), tempTextures(), tempCount(0), forwardLoop(nullptr)
+      replacementTagID(-1), hasReplacementTag(false), tempTextures(), tempCount(0), forwardLoop(nullptr),
+      ownedShadowCullData(nullptr)
 {
 }
 
-RenderLoop::~RenderLoop() { DeleteForwardRenderLoop(forwardLoop); }
+RenderLoop::~RenderLoop()
+{
+    DeleteForwardRenderLoop(forwardLoop);
+    VORNA_DELETE(ownedShadowCullData, kMemRenderer);
+}
 
 RenderLoop* CreateRenderLoop(Camera& camera) { return VORNA_NEW(RenderLoop, kMemRenderer)(camera); }
 

@@ -65,6 +65,7 @@ struct RenderLoop
     RenderTexture* tempTextures[kMaxRenderLoopTempTextures];
     int tempCount;
     ForwardRenderLoop* forwardLoop;  // made by the forward path's first call
+    ShadowCullData* ownedShadowCullData;  // the record the light culling's set-up fills; made on first use
 
     void PrepareFrame(bool suppressRenderables, bool hasReplacementShader);
 };

@@ -112,8 +112,8 @@ float CalculateLightAttenuation(float x)
     if (x > 1.0f)
         return 0.0f;
     float value = 1.0f / (25.0f * x + 1.0f);
-    if (x >= 0.64f)
-        value *= 1.0f - (x - 0.64f) / 0.36f;
+    if (x >= 0.64000005f)
+        value *= 1.0f - (x - 0.64000005f) / 0.35999995f;
     return value;
 }
 

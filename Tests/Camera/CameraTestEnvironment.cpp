@@ -1,10 +1,12 @@
-// Start-up of the object model with the LOD group, camera, render manager, renderer, mesh, texture and shader classes for the
+// Start-up of the object model with the LOD group, camera, render manager, render settings, renderer, mesh, texture and shader classes for the
 // camera tests.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -24,8 +26,10 @@ void RegisterCameraTestClasses()
 {
     RegisterLODGroupClass();
     RegisterCameraClass();
+    RegisterLightClass();
     RegisterRenderManagerClass();
     RegisterSceneSettingsClass();
+    RegisterRenderSettingsClass();
     RegisterOcclusionPortalClass();
     RegisterOcclusionAreaClass();
     RegisterMeshClass();

@@ -1,11 +1,17 @@
 // The forward render loop through the dispatch on the recording device: pass records, the opaque
-// and transparent orders, batching of equal states, the LOD-fade keyword and the renderables.
+// and transparent orders, batching of equal states, the LOD-fade keyword, the renderables and the
+// ambient of a scene without lights.
 #include <map>
 #include <gtest/gtest.h>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/Shaders/Material.h"
@@ -244,4 +250,99 @@ TEST_F(ForwardRenderLoopTest, RenderablesDrawOnceInTheirRangeBetweenQueuesAndAtT
     const std::vector<std::string> expected = {"Draw:Solid:0", "Renderable:2001", "Draw:Early:0", "Renderable:3000",
                                                "Draw:Glass:0", "Renderable:5000"};
     EXPECT_EQ(expected, RenderLog());
+}
+
+TEST_F(ForwardRenderLoopTest, AdditionalLightsDrawInsideTheirScissorAndRestoreIt)
+{
+    InstallLightCulling();
+    const UInt32 first = 1u << 24, multiple = 1u << 25;
+    MakeDrawn("A", 5.0f, MakeMaterial(kBaseAddShader, 3000));
+    auto makeLight = [this](int type, const Vector3f& at) {
+        Vorna::GameObject* go = MakeGameObject("Light");
+        made.push_back(go);
+        go->QueryComponent<Transform>()->SetPosition(at);
+        Light* light = NewTestObject<Light>();
+        light->Reset();
+        light->SetType(type);
+        light->SetRenderMode(Light::kRenderImportant);
+        go->AddComponentInternal(light);
+        light->SetEnabled(true);
+        return light;
+    };
+    Light* point = makeLight(Light::kPoint, Vector3f(1, 0, 5));
+    point->SetRange(1.0f);
+    Render();
+    // The base pass and one additive pass, both marked as two drawn passes.
+    EXPECT_EQ((std::vector<UInt32>{0u | (4u << 8) | first | multiple, 1u | (5u << 8) | multiple}), PassWords());
+    EXPECT_EQ((std::vector<std::string>{"Draw:A:0", "Draw:A:0"}), RenderLog());
+    const std::vector<std::string> scissors = device.CallsNamed("SetScissorRect");
+    ASSERT_EQ(1u, scissors.size());
+    // The light's screen rectangle in the camera's 64 x 64 pixels, then the scissor off again.
+    int rect[4];
+    RectfToRectInt(Rectf(point->GetScreenRect().x * 64, point->GetScreenRect().y * 64,
+                         point->GetScreenRect().width * 64, point->GetScreenRect().height * 64), rect);
+    EXPECT_EQ("SetScissorRect(" + std::to_string(rect[0]) + ", " + std::to_string(rect[1]) + ", " +
+                  std::to_string(rect[2]) + ", " + std::to_string(rect[3]) + ")",
+              scissors[0]);
+    EXPECT_GT(rect[2], 0);
+    EXPECT_LT(rect[2], 64);
+    size_t set = 0, off = 0;
+    for (size_t i = 0; i < device.calls.size(); ++i)
+    {
+        if (device.calls[i].compare(0, 15, "SetScissorRect(") == 0)
+            set = i;
+        if (device.calls[i] == "DisableScissor()" && off == 0 && set != 0)
+            off = i;
+    }
+    EXPECT_LT(set, off);
+    EXPECT_FALSE(GetLightManager().IsCullingStarted()) << "the dispatch clears the culled lights";
+
+    // A second directional light is an additional light without a scissor.
+    point->SetEnabled(false);
+    makeLight(Light::kDirectional, Vector3f(0, 0, 0));
+    makeLight(Light::kDirectional, Vector3f(0, 0, 0));
+    Render();
+    EXPECT_EQ(2u, PassWords().size());
+    EXPECT_TRUE(device.CallsNamed("SetScissorRect").empty());
+}
+
+TEST_F(ForwardRenderLoopTest, WithoutLightsTheBasePassGetsTheRenderSettingsAmbientAsDeviceAmbientAndSH)
+{
+    // Black without render settings; with them half the ambient for the device, the whole ambient
+    // through SH band 0 and no light colour.
+    MakeDrawn("A", 5.0f, MakeMaterial(kBaseAddShader, 2000));
+    Render();
+    ASSERT_FALSE(device.CallsNamed("SetAmbient").empty());
+    EXPECT_EQ("SetAmbient([0 0 0 0])", device.CallsNamed("SetAmbient")[0]);
+
+    RenderSettings* settings = NewTestObject<RenderSettings>();
+    objects.push_back(settings);
+    settings->Reset();
+    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+    float lightColor[4] = {1, 1, 1, 1};
+    int lightColorIndex = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightColor0", &lightColorIndex));
+    device.GetBuiltinParamValues().SetVectorParam(lightColorIndex, lightColor);
+    GetGlobalShaderKeywordSet().Enable(ShaderKeywords::GetKeywordIndex("VERTEXLIGHT_ON"));
+    Render();
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    EXPECT_EQ("SetAmbient([0.1 0.2 0.3 0.5])", device.CallsNamed("SetAmbient")[0]);
+    const ForwardLightsBlock& block = camera->GetRenderLoop().forwardLoop->GetLights(0);
+    EXPECT_FLOAT_EQ(0.4f * 3.5449078f, block.sh[1]);
+    EXPECT_EQ(nullptr, block.mainLight);
+    const char* const names[3] = {"vorna_SHAr", "vorna_SHAg", "vorna_SHAb"};
+    const double ambient[3] = {0.2, 0.4, 0.6};
+    for (int c = 0; c < 3; ++c)
+    {
+        int index = -1;
+        ASSERT_TRUE(FindBuiltinVectorParam(names[c], &index));
+        const float* v = device.GetBuiltinParamValues().GetVectorParam(index);
+        // Y00 = 1 / (2 sqrt(pi)) of the coefficient ambient * 2 sqrt(pi): the ambient itself.
+        EXPECT_NEAR(ambient[c], double(v[3]), 1e-6) << names[c];
+        EXPECT_EQ(0.0f, v[0]);
+    }
+    const float* color = device.GetBuiltinParamValues().GetVectorParam(lightColorIndex);
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 0}), std::vector<float>(color, color + 4));
+    EXPECT_FALSE(GetGlobalShaderKeywordSet().IsEnabled(ShaderKeywords::GetKeywordIndex("VERTEXLIGHT_ON")));
 }

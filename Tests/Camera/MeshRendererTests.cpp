@@ -135,8 +135,9 @@ TEST_F(MeshRendererTest, FilterMeshReachesRendererAndEmitterWhicheverComesFirst)
         const auto addOthers = [&] {
             renderer = AddRenderer(*go);
             Vorna::Component* emitter = static_cast<Vorna::Component*>(Object::Produce(kMeshParticleEmitterClass));
+            // Produce gave it its instance ID: a second one would leave a registry entry behind
+            // that points at the freed object.
             ASSERT_NE(nullptr, emitter);
-            Object::AllocateAndAssignInstanceID(emitter);
             go->AddComponentInternal(emitter);
         };
         if (!filterFirst)

@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -37,6 +39,8 @@ void RegisterClasses()
 {
     RegisterLODGroupClass();
     RegisterCameraClass();
+    RegisterLightClass();
+    RegisterRenderSettingsClass();
     RegisterRenderManagerClass();
     RegisterMeshClass();
     RegisterTextureClasses();
