@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/RendererBatcher.h"
@@ -46,6 +47,7 @@ void RegisterClasses()
     RegisterQualitySettingsClass();
     RegisterBuildSettingsClass();
     RegisterMeshRendererClasses();
+    RegisterRenderSettingsClass();
 }
 testing::Environment* const s_Environment =
     testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterClasses));
