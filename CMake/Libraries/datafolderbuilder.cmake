@@ -6,13 +6,15 @@ find_package(LibLZMA REQUIRED)
 vorna_library(datafolderbuilder SUBSYSTEM 3
   DIRS Tools/DataFolderBuilder
   EXCLUDE Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-          Tools/DataFolderBuilder/CursorTextureFiller.cpp
+          Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp
+          Tools/DataFolderBuilder/SpotCookieFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
-# The cube and cursor fillers need the mesh and texture classes, which sit above the writer:
-# the tool compiles them.
+# The cube, cursor, diffuse-shader and cookie fillers need the mesh, texture and shader classes,
+# which sit above the writer: the tool compiles them.
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-               Tools/DataFolderBuilder/CursorTextureFiller.cpp)
+               Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp
+               Tools/DataFolderBuilder/SpotCookieFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
-# shaders, materials and the physics classes.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder scripting input player meshes shaders graphics gfx physics)
+# shaders, materials, cameras, render settings, mesh renderers and the physics classes.
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder camera scripting input player meshes shaders graphics gfx physics)

@@ -1,4 +1,5 @@
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Platform/Win32/MouseInput.h"
 #include "Platform/Win32/Window.h"
 #include "PlatformDependent/Win/GLContextSetup.h"
@@ -150,8 +151,12 @@ void ScreenManagerWin::StoreResolution(int width, int height, bool fullscreen)
     {
         GfxDevice& device = GetGfxDevice();
         device.InvalidateState();
-        device.SetCurrentWindowSize(width, height);
     }
+    // Cameras take their viewport and implicit aspect from the render manager's window.
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+    if (IsGfxDevice())
+        GetGfxDevice().SetCurrentWindowSize(width, height);
     SetBaseSize(width, height);
     SetBaseFullscreen(fullscreen);
     PlayerPrefs::SetInt(kResolutionWidthKey, width);

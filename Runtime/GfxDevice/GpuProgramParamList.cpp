@@ -171,12 +171,14 @@ UInt8* GpuProgramParamList::PrepareValues(const Prismel::PropertyValueSheet* pro
     {
         const TextureParameter& t = m_TextureParams[i];
         int source = Prismel::kPropSourceSheet;
-        Prismel::TexEnv* env = Prismel::GetTexEnvProperty(properties, t.nameID, t.dim, &source);
+        // A default texture standing in for the sheet's own is patched under the default's name.
+        int resolvedName = t.nameID;
+        Prismel::TexEnv* env = Prismel::GetTexEnvProperty(properties, t.nameID, t.dim, &source, &resolvedName);
         Prismel::TexEnvData data;
         env->PrepareData(t.index, properties, data);
         std::memcpy(out, &data, sizeof(data));
         if (sink)
-            sink->OnPreparedValue(GpuProgramValueSink::kTexture, t.nameID, source, out, t.dim, t.index);
+            sink->OnPreparedValue(GpuProgramValueSink::kTexture, resolvedName, source, out, t.dim, t.index);
         out += sizeof(data);
     }
     for (size_t i = 0; i < m_BufferParams.size(); ++i)

@@ -484,8 +484,11 @@ const float* GetMatrixProperty(const PropertyValueSheet* sheet, int nameID, int 
     return kIdentityMatrix;
 }
 
-TexEnv* GetTexEnvProperty(const PropertyValueSheet* sheet, int nameID, int dimension, int* outSource)
+TexEnv* GetTexEnvProperty(const PropertyValueSheet* sheet, int nameID, int dimension, int* outSource,
+                          int* outResolvedName)
 {
+    if (outResolvedName != nullptr)
+        *outResolvedName = nameID;
     const auto usable = [dimension](const TexEnv* env) {
         return env && env->HasTexture() && (dimension == kTexDimAny || env->GetTextureDimension() == dimension);
     };
@@ -515,6 +518,8 @@ TexEnv* GetTexEnvProperty(const PropertyValueSheet* sheet, int nameID, int dimen
             if (usable(def))
             {
                 SetSource(outSource, IsShaderPropBuiltin(fallback) ? kPropSourceBuiltin : kPropSourceGlobal);
+                if (outResolvedName != nullptr)
+                    *outResolvedName = fallback;
                 return def;
             }
         }

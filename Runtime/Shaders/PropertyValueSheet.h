@@ -199,7 +199,10 @@ const float* GetMatrixProperty(const PropertyValueSheet* sheet, int nameID, int 
 // The first environment with a texture of the wanted dimension (5 = any): built-in, the sheet's,
 // the one of its default name, the global sheet's; else the library's default for the dimension.
 // Environments are handed out for binding-time changes (matrix property, prepared default).
-TexEnv* GetTexEnvProperty(const PropertyValueSheet* sheet, int nameID, int dimension, int* outSource = nullptr);
+// outResolvedName (when given) receives the name whose environment was found: the sheet's default
+// texture name when that stood in, else nameID (a recording replays the value under that name).
+TexEnv* GetTexEnvProperty(const PropertyValueSheet* sheet, int nameID, int dimension, int* outSource = nullptr,
+                          int* outResolvedName = nullptr);
 // Dimension and texgen mode of the environment of a property: a user id's in the sheet, else in
 // the global sheet; a built-in id's device environment; (-1, -1) when none.
 void GetTexturePropertyInfo(const PropertyValueSheet* sheet, int nameID, int& outDimension, int& outTexGen);

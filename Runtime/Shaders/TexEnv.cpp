@@ -319,9 +319,10 @@ void ApplyTexEnvData(int unit, int samplerUnit, const TexEnvData& data)
         device.SetTextureTransform(unit, data.GetDimension(), data.GetTexGen(), data.IsIdentityMatrix(), data.matrix);
 }
 
-TexEnv* GetTexEnvForBinding(const TextureBinding& binding, const PropertyValueSheet* sheet, int* outSource)
+TexEnv* GetTexEnvForBinding(const TextureBinding& binding, const PropertyValueSheet* sheet, int* outSource,
+                            int* outResolvedName)
 {
-    TexEnv* env = GetTexEnvProperty(sheet, binding.texName, kTexDimAny, outSource);
+    TexEnv* env = GetTexEnvProperty(sheet, binding.texName, kTexDimAny, outSource, outResolvedName);
     if (binding.matrixName != -1)
         env->SetMatrixName(binding.matrixName);
     return env;

@@ -167,7 +167,8 @@ private:
 void ApplyTexEnvData(int unit, int samplerUnit, const TexEnvData& data);
 // The environment of a binding's texture property (any dimension); a binding with a matrix
 // property sets it on whichever environment was found.
-TexEnv* GetTexEnvForBinding(const TextureBinding& binding, const PropertyValueSheet* sheet, int* outSource = nullptr);
+TexEnv* GetTexEnvForBinding(const TextureBinding& binding, const PropertyValueSheet* sheet, int* outSource = nullptr,
+                            int* outResolvedName = nullptr);
 // Dimension and texgen mode of the binding's texture property; (-1, -1) when it has no environment.
 void GetTexEnvDimensionAndTexGen(const TextureBinding& binding, const PropertyValueSheet* sheet, int& outDimension,
                                  int& outTexGen);

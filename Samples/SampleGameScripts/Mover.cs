@@ -5,6 +5,8 @@ using VornaEngine;
 // that the scene stores. In batch mode it checks, after a fixed number of frames, that it
 // stands where the scene says it should; a wrong position (a step the scene did not give, a
 // move that did not happen) is an exception in the log. The physics level's watcher quits.
+// At its fifth frame it logs kFrameLine: by then the player has rendered the level's cube on
+// four frames (tests wait for the line before they look at the window).
 public class Mover : MonoBehaviour
 {
     // The scene gives both; these defaults would fail the check.
@@ -12,6 +14,7 @@ public class Mover : MonoBehaviour
     public float expectedX = 0.0f;
 
     const int kFramesBeforeCheck = 40;
+    const string kFrameLine = "Sample frame 5";
     int m_Frames;
 
     void Update()
@@ -21,6 +24,8 @@ public class Mover : MonoBehaviour
         position.x += step;
         moved.position = position;
         ++m_Frames;
+        if (m_Frames == 5)
+            Debug.Log(kFrameLine);
         if (m_Frames != kFramesBeforeCheck || Array.IndexOf(Environment.GetCommandLineArgs(), "-batchmode") < 0)
             return;
         float x = moved.position.x;

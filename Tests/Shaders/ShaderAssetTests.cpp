@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Utilities/TempDirectory.h"
+#include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/SerializedFileWriter.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
@@ -324,7 +325,7 @@ TEST_F(ShaderAsset, CGProgramTransfersExactlyAsATextAsset)
 namespace
 {
 // The texts of the shaders the sample game's description writes, by label (its quoted-text
-// escapes undone).
+// escapes undone); a shader filled by the tool's diffuse filler gets the filler's text.
 std::map<std::string, std::string> SampleShaderTexts()
 {
     std::ifstream in(VORNA_SAMPLE_DESCRIPTION);
@@ -342,6 +343,8 @@ std::map<std::string, std::string> SampleShaderTexts()
                 text.push_back(line[i] == '\\' ? (line[++i] == 'n' ? '\n' : line[i]) : line[i]);
             texts[label] = text;
         }
+        else if (!label.empty() && line == "fill diffuseShader")
+            texts[label] = GetBuiltinDiffuseShaderText();
     }
     return texts;
 }

@@ -192,7 +192,7 @@ TEST(SampleGameRun, AMoverThatEndsElsewhereLogsItsExceptionAndKeepsRunning)
     description.replace(expected, 16, "set expectedX 13");
     ASSERT_TRUE(game.WriteMainData(description));
     const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay,
-                                               game.Log(), "Mover:Update() (at ", 60.0);
+                                               game.Log(), "expected 13\nMover:Update() (at ", 60.0);
     const std::string log = ReadTextFile(game.Log());
     EXPECT_TRUE(run.stopped) << "exit code " << run.exitCode << "\n" << log;
     EXPECT_NE(std::string::npos, log.find("InvalidOperationException: Mover stands at x = 12 after 40 frames, expected 13\n"

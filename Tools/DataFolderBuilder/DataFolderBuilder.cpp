@@ -1,4 +1,5 @@
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 namespace
 {
 const char kBuiltinResourceFile[] = "Resources/vorna default resources";
+const char kBuiltinResourceLibraryPath[] = "library/vorna default resources";
 
 std::map<std::string, DataFolderFiller>& Fillers()
 {
@@ -273,7 +275,42 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
     }
     std::vector<unsigned char> replacement;
     const std::string type = range.node->m_Type.c_str();
-    if (field.isEntry)
+    if (field.isEntry && !field.numbers.empty())
+    {
+        // A map of strings to values of plain numeric fields: one more pair (key, value).
+        const TypeTree* array = ArrayNodeOf(*range.node);
+        const TypeTree* pair = array != nullptr && array->m_Children.size() == 2 ? &array->m_Children.back() : nullptr;
+        const TypeTree* value = pair != nullptr && pair->m_Children.size() == 2 ? &pair->m_Children.back() : nullptr;
+        // The key is a string, or a property name holding one (the same bytes).
+        const TypeTree* key = pair != nullptr && pair->m_Children.size() == 2 ? &pair->m_Children.front() : nullptr;
+        const bool stringKey = key != nullptr && (key->m_Type == "string" || (key->m_Children.size() == 1 &&
+                                                                            key->m_Children.front().m_Type == "string"));
+        bool plain = value != nullptr && stringKey &&
+                     value->m_Children.size() == field.numbers.size() && range.end - range.start >= 4;
+        if (plain)
+            for (const TypeTree& child : value->m_Children)
+                plain = plain && child.m_Children.empty() && !child.IsArray();
+        if (!plain)
+        {
+            error = "field '" + field.path + "' is not a map of strings to values of " +
+                    std::to_string(field.numbers.size()) + " numbers";
+            return false;
+        }
+        replacement = GrownArray(data, range);
+        AppendStringElement(replacement, field.key);
+        size_t i = 0;
+        for (const TypeTree& child : value->m_Children)
+        {
+            std::vector<unsigned char> number;
+            if (!EncodeScalar(child, field.numbers[i++], number))
+            {
+                error = "bad value '" + field.numbers[i - 1] + "' in the entry of field '" + field.path + "'";
+                return false;
+            }
+            replacement.insert(replacement.end(), number.begin(), number.end());
+        }
+    }
+    else if (field.isEntry)
     {
         // A map of strings to references: one more pair (key, reference).
         const TypeTree* array = ArrayNodeOf(*range.node);
@@ -494,11 +531,16 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
         {
             if (m_Files.empty() || m_Files.back().objects.empty())
                 return fail("entry before any object");
-            if (words.size() != 4 || words[2].size() < 2 || words[2].front() != '"' || words[2].back() != '"')
+            if (words.size() < 4 || words[2].size() < 2 || words[2].front() != '"' || words[2].back() != '"')
                 return fail("entry needs a field, a quoted key and a label");
-            Field entry{words[1], words[3], true, number, true};
+            // A label names the referenced object; numbers are the fields of a value (a colour).
+            const bool numbers = words.size() > 4 || std::isdigit(static_cast<unsigned char>(words[3][0])) ||
+                                 words[3][0] == '-' || words[3][0] == '.';
+            Field entry{words[1], numbers ? std::string() : words[3], !numbers, number, true};
             entry.isEntry = true;
             entry.key = words[2].substr(1, words[2].size() - 2);
+            if (numbers)
+                entry.numbers.assign(words.begin() + 3, words.end());
             m_Files.back().objects.back().fields.push_back(entry);
         }
         else if (keyword == "set" || keyword == "ref" || keyword == "add")
@@ -622,7 +664,13 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
                 continue;
             auto found = externals.find(made.file);
             if (found == externals.end())
-                found = externals.emplace(made.file, writer.AddExternal(m_Files[made.file].name.c_str())).first;
+            {
+                // The player reaches the built-in resources under their library path (remapped to
+                // the data folder's file), the one path its resource table also loads them from.
+                const std::string& name = m_Files[made.file].name;
+                const char* external = name == kBuiltinResourceFile ? kBuiltinResourceLibraryPath : name.c_str();
+                found = externals.emplace(made.file, writer.AddExternal(external)).first;
+            }
             writer.MapObject(made.object->GetInstanceID(), found->second, made.pathID);
         }
         for (size_t o = 0; o < file.objects.size(); ++o)

@@ -13,10 +13,15 @@
 //   fill <filler>                             -- fills the object through a registered filler
 //                                                (RegisterDataFolderFiller; the tool registers
 //                                                "cube": a Mesh becomes a unit cube;
-//                                                "cursorPattern": a 32 x 32 cursor picture)
+//                                                "cursorPattern": a 32 x 32 cursor picture;
+//                                                "diffuseShader": the built-in diffuse shader;
+//                                                "softCookie": the built-in spot cookie)
 //   add <field> <label>                       -- appends a reference to an array of references
 //   entry <field> "key" <label>               -- appends the pair (key, reference) to a map of
 //                                                strings to references (a resource container)
+//   entry <field> "key" <n1> <n2> ...         -- appends the pair (key, value) to a map of strings
+//                                                to values of that many numeric fields (a
+//                                                material's colour: r g b a)
 //   component <label>                         -- appends the labelled component to the component
 //                                                list of the last object, a game object (the
 //                                                component's own "ref m_GameObject" links it back)
@@ -57,6 +62,7 @@ public:
         bool isComponent = false;
         bool isEntry = false;
         std::string key = std::string(); // the entry's key, without its quotes
+        std::vector<std::string> numbers = std::vector<std::string>(); // an entry's value fields
     };
     struct ObjectDesc
     {

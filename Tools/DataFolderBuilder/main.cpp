@@ -11,8 +11,11 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
@@ -36,6 +39,8 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
+#include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
+#include "Tools/DataFolderBuilder/SpotCookieFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Runtime/Mono/SystemLibraryLeakSuppressions.h"
 
@@ -116,6 +121,9 @@ int main(int argc, char** argv)
     RegisterPreloadDataClass();
     RegisterTextureClasses();
     RegisterShaderClasses();
+    RegisterCameraClass();
+    RegisterRenderSettingsClass();
+    RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
@@ -131,6 +139,8 @@ int main(int argc, char** argv)
     SetGfxDevice(CreateNullGfxDevice());
     RegisterDataFolderFiller("cube", &FillCubeMesh);
     RegisterDataFolderFiller("cursorPattern", &FillCursorPatternTexture);
+    RegisterDataFolderFiller("diffuseShader", &FillDiffuseShader);
+    RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
     if (argc > 3 && !StartScriptingRuntime(folder, argc - 3, argv + 3))

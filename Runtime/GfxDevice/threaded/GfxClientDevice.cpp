@@ -712,9 +712,11 @@ void GfxClientDevice::SetTextureCombiners(TextureCombinersHandle textureCombiner
         records[i] = Prismel::TexEnvData();
         const Prismel::TextureBinding& binding = combiners->stages[i].texture;
         int source = Prismel::kPropSourceSheet;
-        if (Prismel::TexEnv* env = Prismel::GetTexEnvForBinding(binding, props, &source))
+        int resolvedName = binding.texName;
+        if (Prismel::TexEnv* env = Prismel::GetTexEnvForBinding(binding, props, &source, &resolvedName))
             env->PrepareData(int(i), props, records[i]);
-        NoteTexEnvPatch(binding.texName, source, kTexDimAny, int(i), &records[i]);
+        // Replayed without the sheet: a default texture that stood in is looked up by its own name.
+        NoteTexEnvPatch(resolvedName, source, kTexDimAny, int(i), &records[i]);
     }
     float* colors =
         static_cast<float*>(Stream().GetWriteDataPointer(count * kGfxTexEnvColorBytes, kGfxCommandFieldAlignment));

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/RendererBatcher.h"
@@ -50,6 +51,7 @@ void RegisterClasses()
     RegisterQualitySettingsClass();
     RegisterBuildSettingsClass();
     RegisterMeshRendererClasses();
+    RegisterRenderSettingsClass();
 }
 testing::Environment* const s_Environment =
     testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterClasses));

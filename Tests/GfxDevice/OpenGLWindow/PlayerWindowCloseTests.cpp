@@ -1,18 +1,13 @@
 // The built player on the sample game, on a real X display: it opens its window, draws through
 // OpenGL (or, forced, OpenGL ES 1.1) and exits with 0 when its window is closed.
 #include <gtest/gtest.h>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 #include "Runtime/Threads/Thread.h"
+#include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
-
-extern char** environ;
 
 namespace
 {
@@ -24,9 +19,11 @@ std::string RunPlayerAndCloseItsWindow(const char* option)
     setenv("SDL_VIDEODRIVER", "x11", 1);
     // The player's per-user files (its PlayerPrefs) stay in the temporary folder.
     setenv("XDG_DATA_HOME", temp.Path().c_str(), 1);
-    const char* argv[] = {VORNA_PLAYER_EXECUTABLE, "-no-dialogs", "-logfile", log.c_str(), option, nullptr};
-    pid_t pid = 0;
-    EXPECT_EQ(0, posix_spawn(&pid, VORNA_PLAYER_EXECUTABLE, nullptr, nullptr, const_cast<char**>(argv), environ));
+    std::vector<std::string> arguments = {"-no-dialogs", "-logfile", log};
+    if (option != nullptr)
+        arguments.push_back(option);
+    const pid_t pid = StartPlayer(arguments);
+    EXPECT_NE(0, pid);
     if (pid == 0)
         return std::string();
 
@@ -39,31 +36,12 @@ std::string RunPlayerAndCloseItsWindow(const char* option)
         if (!closed)
             Thread::Sleep(0.05);
     }
-    int status = -1;
     bool ended = false;
-    for (int attempt = 0; attempt < 600 && !ended; ++attempt)
-    {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended)
-            Thread::Sleep(0.05);
-    }
-    if (!ended)
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    std::string playerLog;
-    if (FILE* f = std::fopen(log.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0 && playerLog.size() < 65536)
-            playerLog.append(buffer, n);
-        std::fclose(f);
-    }
+    const bool exitedZero = WaitForPlayerExitZero(pid, 30.0, &ended);
+    const std::string playerLog = ReadTextFile(log);
     EXPECT_TRUE(closed) << "the player showed no window; its log:\n" << playerLog;
     EXPECT_TRUE(ended) << "the player did not end after its window closed";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(exitedZero) << playerLog;
     return playerLog;
 }
 }

@@ -2,17 +2,13 @@
 // line is switched to at start-up (the SDL window takes that size), remembered in PlayerPrefs,
 // and the next start opens with it.
 #include <gtest/gtest.h>
-#include <csignal>
 #include <cstdlib>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 #include "Runtime/Threads/Thread.h"
+#include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
-
-extern char** environ;
 
 namespace
 {
@@ -21,13 +17,8 @@ namespace
 // last size seen.
 std::pair<int, int> RunUntilWindowSize(const std::vector<std::string>& arguments, int width, int height)
 {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(VORNA_PLAYER_EXECUTABLE));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, VORNA_PLAYER_EXECUTABLE, nullptr, nullptr, argv.data(), environ) != 0)
+    const pid_t pid = StartPlayer(arguments);
+    if (pid == 0)
         return {-1, -1};
     std::pair<int, int> seen(-1, -1);
     for (int attempt = 0; attempt < 1200 && seen != std::make_pair(width, height); ++attempt)
@@ -38,19 +29,7 @@ std::pair<int, int> RunUntilWindowSize(const std::vector<std::string>& arguments
             Thread::Sleep(0.05);
     }
     CloseXWindowOfProcess(int(pid));
-    int status = -1;
-    bool ended = false;
-    for (int attempt = 0; attempt < 600 && !ended; ++attempt)
-    {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended)
-            Thread::Sleep(0.05);
-    }
-    if (!ended)
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    WaitForPlayerExitZero(pid, 30.0, nullptr);
     return seen;
 }
 }

@@ -79,7 +79,12 @@ bool CloseXWindowOfProcess(int pid)
     return window != 0;
 }
 
-bool GetXWindowSizeOfProcess(int pid, int* width, int* height)
+namespace
+{
+// Calls use(display, window) with the mapped top-level window of the process on a fresh connection;
+// false when there is none or use fails.
+template<class Use>
+bool WithWindowOfProcess(int pid, Use use)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
@@ -87,13 +92,49 @@ bool GetXWindowSizeOfProcess(int pid, int* width, int* height)
     XSync(display, False);
     const Window window = FindMappedWindowOfProcess(display, DefaultRootWindow(display), (unsigned long)pid,
                                                     XInternAtom(display, "_NET_WM_PID", False));
-    XWindowAttributes attributes;
-    const bool found = window != 0 && XGetWindowAttributes(display, window, &attributes);
-    if (found)
-    {
+    const bool done = window != 0 && use(display, window);
+    XCloseDisplay(display);
+    return done;
+}
+}
+
+bool GetXWindowSizeOfProcess(int pid, int* width, int* height)
+{
+    return WithWindowOfProcess(pid, [&](Display* display, Window window) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return false;
         *width = attributes.width;
         *height = attributes.height;
-    }
-    XCloseDisplay(display);
-    return found;
+        return true;
+    });
+}
+
+bool GrabXWindowOfProcess(int pid, int* width, int* height, std::vector<unsigned char>& rgb)
+{
+    return WithWindowOfProcess(pid, [&](Display* display, Window window) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return false;
+        XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        *width = attributes.width;
+        *height = attributes.height;
+        rgb.resize(size_t(attributes.width) * size_t(attributes.height) * 3);
+        const int red = __builtin_ctzl(image->red_mask), green = __builtin_ctzl(image->green_mask),
+                  blue = __builtin_ctzl(image->blue_mask);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+            {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                unsigned char* out = &rgb[(size_t(y) * size_t(attributes.width) + size_t(x)) * 3];
+                out[0] = (unsigned char)((pixel & image->red_mask) >> red);
+                out[1] = (unsigned char)((pixel & image->green_mask) >> green);
+                out[2] = (unsigned char)((pixel & image->blue_mask) >> blue);
+            }
+        XDestroyImage(image);
+        return true;
+    });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // Reads a pixel of a native X window from the X server (what the display shows), apart from
 // every other file so that Xlib's macros stay here.
 // False when there is no display or the window cannot be read.
@@ -8,3 +9,6 @@ bool ReadXWindowPixel(unsigned long window, int x, int y, unsigned char rgb[3]);
 bool CloseXWindowOfProcess(int pid);
 // The size of the mapped top-level window of a process; false while it shows none.
 bool GetXWindowSizeOfProcess(int pid, int* width, int* height);
+// Reads the whole client area of the mapped top-level window of a process (top row first, 3 bytes a
+// pixel) with its size; false while it shows none or it cannot be read.
+bool GrabXWindowOfProcess(int pid, int* width, int* height, std::vector<unsigned char>& rgb);

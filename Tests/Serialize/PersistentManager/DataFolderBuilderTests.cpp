@@ -132,6 +132,8 @@ TEST(DataFolderBuilder, RefusesBadDescriptionsWithTheLine)
         {"file mainData\nobject 1 GameObject\ncomponent m\nobject 2 Mesh m\n", "line 3: 'm' is not a component"},
         {"file mainData\nobject 1 Mesh a\nadd m_Name a\n", "line 3: field 'm_Name' is not an array of references"},
         {"file mainData\nobject 1 Mesh a\nentry m_Data \"k\" a\n", "line 3: field 'm_Data' is not a map of strings to references"},
+        {"file mainData\nobject 1 Mesh\nentry m_Data \"k\" 1 2\n",
+         "line 3: field 'm_Data' is not a map of strings to values of 2 numbers"},
     };
     for (const auto& c : buildCases)
     {

@@ -1,0 +1,186 @@
+#pragma once
+// The picture the sample game's level 0 must show, worked out in double precision apart from the
+// engine: the scene's numbers (as Samples/SampleGame.desc stores them), the camera's matrices,
+// the cube's corners projected, every pixel centre given to the visible face it lies in or to the
+// background, and the diffuse shader's formula with the ambient light alone, rounded to 8 bits.
+// Pixels within one pixel of a projected edge are not judged. Header-only: the window tests use it
+// without the engine's libraries.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace SampleCube
+{
+// Level 0's numbers (file IDs 400-408 of the description).
+const double kCameraPosition[3] = {1.49019529, 1.5, -2.12821944};
+const double kCameraRotation[4] = {0.24684011, -0.290459498, 0.0778283879, 0.921219834};  // x, y, z, w
+const double kFieldOfView = 60.0, kNear = 0.3, kFar = 1000.0;
+const double kBackground[3] = {0.1, 0.2, 0.4};
+const double kAmbient[3] = {0.8, 0.8, 0.8};
+const double kAlbedo[3] = {1.0, 0.5, 0.25};
+
+struct Expected
+{
+    int width = 0, height = 0;
+    // Top row first, 3 bytes a pixel; judged[i] is false near an edge.
+    std::vector<unsigned char> rgb;
+    std::vector<bool> judged;
+    // The face index (0-5: +x, -x, +y, -y, +z, -z) a judged pixel shows, -1 for the background.
+    std::vector<int> face;
+};
+
+inline unsigned char ToByte(double v)
+{
+    v = std::min(std::max(v, 0.0), 1.0);
+    return (unsigned char)std::lround(v * 255.0);
+}
+
+inline Expected Compute(int width, int height)
+{
+    // Rows of the rotation matrix of the camera's quaternion (camera to world).
+    const double x = kCameraRotation[0], y = kCameraRotation[1], z = kCameraRotation[2], w = kCameraRotation[3];
+    const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+    const double aspect = double(width) / double(height);
+    const double f = 1.0 / std::tan(kFieldOfView * 0.5 * 3.14159265358979323846 / 180.0);
+    // A world point to pixel coordinates (x right, y down from the top-left corner).
+    const auto project = [&](const double p[3], double out[2]) {
+        const double d[3] = {p[0] - kCameraPosition[0], p[1] - kCameraPosition[1], p[2] - kCameraPosition[2]};
+        double c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = r[0][i] * d[0] + r[1][i] * d[1] + r[2][i] * d[2];  // transpose: world to camera
+        const double ndcX = f / aspect * c[0] / c[2], ndcY = f * c[1] / c[2];
+        out[0] = (ndcX + 1.0) * 0.5 * width;
+        out[1] = (1.0 - ndcY) * 0.5 * height;
+    };
+
+    struct Face
+    {
+        double quad[4][2];
+        unsigned char rgb[3];
+        int index;
+    };
+    std::vector<Face> visible;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = 0; sign < 2; ++sign)
+        {
+            const double s = sign == 0 ? 0.5 : -0.5;
+            // Seen when the camera is on the face's outer side.
+            if ((kCameraPosition[axis] - s) * (s > 0 ? 1.0 : -1.0) <= 0.0)
+                continue;
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const double corners[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
+            Face face;
+            face.index = axis * 2 + sign;
+            for (int k = 0; k < 4; ++k)
+            {
+                double p[3];
+                p[axis] = s;
+                p[u] = corners[k][0];
+                p[v] = corners[k][1];
+                project(p, face.quad[k]);
+            }
+            // Ambient only: albedo times the ambient (the SH of a scene without lights).
+            for (int c = 0; c < 3; ++c)
+                face.rgb[c] = ToByte(kAlbedo[c] * kAmbient[c]);
+            visible.push_back(face);
+        }
+
+    const auto inside = [](const Face& face, double px, double py) {
+        int positive = 0, negative = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const double* a = face.quad[k];
+            const double* b = face.quad[(k + 1) % 4];
+            const double cross = (b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]);
+            positive += cross > 0.0;
+            negative += cross < 0.0;
+        }
+        return positive == 4 || negative == 4;
+    };
+    const auto nearEdge = [](const Face& face, double px, double py) {
+        for (int k = 0; k < 4; ++k)
+        {
+            const double* a = face.quad[k];
+            const double* b = face.quad[(k + 1) % 4];
+            const double ex = b[0] - a[0], ey = b[1] - a[1];
+            const double t = std::min(std::max(((px - a[0]) * ex + (py - a[1]) * ey) / (ex * ex + ey * ey), 0.0), 1.0);
+            const double dx = a[0] + t * ex - px, dy = a[1] + t * ey - py;
+            if (dx * dx + dy * dy < 1.0)
+                return true;
+        }
+        return false;
+    };
+
+    Expected e;
+    e.width = width;
+    e.height = height;
+    e.rgb.resize(size_t(width) * height * 3);
+    e.judged.resize(size_t(width) * height);
+    e.face.resize(size_t(width) * height, -1);
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+        {
+            const size_t i = size_t(py) * width + px;
+            const double cx = px + 0.5, cy = py + 0.5;
+            unsigned char rgb[3] = {ToByte(kBackground[0]), ToByte(kBackground[1]), ToByte(kBackground[2])};
+            bool judged = true;
+            for (const Face& face : visible)
+            {
+                if (nearEdge(face, cx, cy))
+                    judged = false;
+                else if (inside(face, cx, cy))
+                {
+                    std::copy(face.rgb, face.rgb + 3, rgb);
+                    e.face[i] = face.index;
+                }
+            }
+            std::copy(rgb, rgb + 3, &e.rgb[i * 3]);
+            e.judged[i] = judged;
+        }
+    return e;
+}
+
+// Compares a picture (top row first, 3 bytes a pixel) with the reference: every judged pixel within
+// tolerance per channel. Empty when it matches, else the first few differences and their count.
+inline std::string Compare(const Expected& e, const std::vector<unsigned char>& rgb, int tolerance = 2)
+{
+    if (rgb.size() != e.rgb.size())
+        return "the picture has " + std::to_string(rgb.size()) + " bytes, not " + std::to_string(e.rgb.size());
+    std::string report;
+    int wrong = 0;
+    for (size_t i = 0; i < e.judged.size(); ++i)
+    {
+        if (!e.judged[i])
+            continue;
+        bool same = true;
+        for (int c = 0; c < 3; ++c)
+            same = same && std::abs(int(rgb[i * 3 + c]) - int(e.rgb[i * 3 + c])) <= tolerance;
+        if (same)
+            continue;
+        if (++wrong <= 5)
+        {
+            char line[160];
+            std::snprintf(line, sizeof(line), "pixel (%d, %d): (%d, %d, %d), expected (%d, %d, %d)\n",
+                          int(i % size_t(e.width)), int(i / size_t(e.width)), rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2],
+                          e.rgb[i * 3], e.rgb[i * 3 + 1], e.rgb[i * 3 + 2]);
+            report += line;
+        }
+    }
+    if (wrong > 0)
+        report += std::to_string(wrong) + " judged pixels differ\n";
+    return report;
+}
+
+// How many judged pixels show the cube (a picture without it must not pass by accident).
+inline int CountCubePixels(const Expected& e)
+{
+    int count = 0;
+    for (size_t i = 0; i < e.judged.size(); ++i)
+        count += e.judged[i] && e.face[i] >= 0;
+    return count;
+}
+}  // namespace SampleCube

@@ -1,0 +1,120 @@
+// The sample game's first rendered frame, as the X server shows it: the built player (OpenGL on
+// Mesa in an SDL window) runs the sample until its script logs its fifth frame; the whole 640 x 480
+// window is then read with XGetImage and must match the picture worked out apart from the engine
+// (every judged pixel within 2 per channel), with the device on the main thread or its own.
+// The window is closed as a window manager would, and the player exits with 0.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "Runtime/Threads/Thread.h"
+#include "Tests/Camera/SampleCubeReference.h"
+#include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
+#include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
+#include "Tests/PlatformDependent/Win/TempFolder.h"
+
+namespace
+{
+const char kFrameLine[] = "Sample frame 5";
+
+struct FirstFrame
+{
+    std::string log;
+    std::string mismatch;  // empty when the grab matched
+    bool sawLine = false, grabbed = false, closed = false, exitedZero = false, ended = false;
+    int width = 0, height = 0;
+};
+
+// Runs the player (with the extra option, or none), waits (bounded: 90 s, a loaded machine starts
+// the runtime and Mesa slowly) for the frame line, grabs the window until it matches (the server
+// may still show an older swap for a moment), closes it and waits for the player to end.
+FirstFrame RunSampleAndGrab(const char* option)
+{
+    FirstFrame result;
+    TempFolder temp;
+    const std::string log = std::string(temp.Path().c_str()) + "/player.log";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("XDG_DATA_HOME", temp.Path().c_str(), 1);
+    std::vector<std::string> arguments = {"-no-dialogs", "-logfile", log};
+    if (option != nullptr)
+        arguments.push_back(option);
+    const pid_t pid = StartPlayer(arguments);
+    if (pid == 0)
+        return result;
+    for (int attempt = 0; attempt < 1800 && !result.sawLine; ++attempt)
+    {
+        result.sawLine = ReadTextFile(log).find(kFrameLine) != std::string::npos;
+        if (!result.sawLine)
+            Thread::Sleep(0.05);
+    }
+    if (result.sawLine)
+    {
+        const SampleCube::Expected expected = SampleCube::Compute(640, 480);
+        std::vector<unsigned char> rgb;
+        result.mismatch = "no window to grab";
+        for (int attempt = 0; attempt < 40 && !result.mismatch.empty(); ++attempt)
+        {
+            if (GrabXWindowOfProcess(int(pid), &result.width, &result.height, rgb))
+            {
+                result.grabbed = true;
+                result.mismatch = SampleCube::Compare(expected, rgb);
+            }
+            if (!result.mismatch.empty())
+                Thread::Sleep(0.1);
+        }
+    }
+    for (int attempt = 0; attempt < 200 && !result.closed; ++attempt)
+    {
+        result.closed = CloseXWindowOfProcess(int(pid));
+        if (!result.closed)
+            Thread::Sleep(0.05);
+    }
+    result.exitedZero = WaitForPlayerExitZero(pid, 30.0, &result.ended);
+    result.log = ReadTextFile(log);
+    unsetenv("XDG_DATA_HOME");
+    return result;
+}
+
+void ExpectTheCube(const FirstFrame& frame)
+{
+    ASSERT_TRUE(frame.sawLine) << "the sample never logged \"" << kFrameLine << "\"; its log:\n" << frame.log;
+    ASSERT_TRUE(frame.grabbed) << frame.log;
+    EXPECT_EQ(640, frame.width);
+    EXPECT_EQ(480, frame.height);
+    EXPECT_EQ("", frame.mismatch);
+    EXPECT_TRUE(frame.closed);
+    EXPECT_TRUE(frame.ended) << "the player did not end after its window closed";
+    EXPECT_TRUE(frame.exitedZero) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
+}
+}  // namespace
+
+TEST(SampleFirstFrame, ReferenceSeesThreeFacesOfTheCube)
+{
+    const SampleCube::Expected expected = SampleCube::Compute(640, 480);
+    int faces[6] = {};
+    for (size_t i = 0; i < expected.face.size(); ++i)
+        if (expected.judged[i] && expected.face[i] >= 0)
+            ++faces[expected.face[i]];
+    // +x, +y and -z face the camera; the others never show.
+    EXPECT_GT(faces[0], 5000);
+    EXPECT_GT(faces[2], 5000);
+    EXPECT_GT(faces[5], 5000);
+    EXPECT_EQ(0, faces[1] + faces[3] + faces[4]);
+    EXPECT_GT(SampleCube::CountCubePixels(expected), 30000);
+}
+
+TEST(SampleFirstFrame, WindowShowsTheCubeAndThePlayerExitsWithZero)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    ExpectTheCube(RunSampleAndGrab(nullptr));
+}
+
+TEST(SampleFirstFrame, ThreadedDeviceShowsTheSameFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    const FirstFrame frame = RunSampleAndGrab("-force-gfx-mt");
+    ExpectTheCube(frame);
+}

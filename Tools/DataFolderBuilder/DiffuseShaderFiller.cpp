@@ -1,0 +1,140 @@
+#include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+// Shared by every program: the material's colour and texture, the varyings.
+const char kCommon[] =
+    "uniform mat4 _World2Object;\n"
+    "uniform vec4 _Color;\n"
+    "uniform sampler2D _MainTex;\n"
+    "varying vec3 v_Normal;\n"
+    "varying vec2 v_UV;\n"
+    "varying vec3 v_Extra;\n";
+
+// The world normal of the vertex (the inverse transpose, so any scale is right).
+const char kWorldNormal[] = "  v_Normal = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);\n"
+                            "  v_UV = gl_MultiTexCoord0.xy;\n";
+
+// FORWARDBASE: v_Extra carries the SH lighting of the vertex.
+const char kBaseVertex[] =
+    "#ifdef VERTEX\n"
+    "uniform vec4 vorna_SHAr;\nuniform vec4 vorna_SHAg;\nuniform vec4 vorna_SHAb;\n"
+    "uniform vec4 vorna_SHBr;\nuniform vec4 vorna_SHBg;\nuniform vec4 vorna_SHBb;\nuniform vec4 vorna_SHC;\n"
+    "void main() {\n"
+    "  gl_Position = ftransform();\n";
+const char kBaseVertexEnd[] =
+    "  vec4 n = vec4(v_Normal, 1.0);\n"
+    "  vec3 sh = vec3(dot(vorna_SHAr, n), dot(vorna_SHAg, n), dot(vorna_SHAb, n));\n"
+    "  vec4 q = n.xyzz * n.yzzx;\n"
+    "  sh += vec3(dot(vorna_SHBr, q), dot(vorna_SHBg, q), dot(vorna_SHBb, q));\n"
+    "  sh += vorna_SHC.rgb * (n.x * n.x - n.y * n.y);\n"
+    "  v_Extra = sh;\n"
+    "}\n"
+    "#endif\n";
+const char kBaseFragment[] =
+    "#ifdef FRAGMENT\n"
+    "uniform vec4 _LightColor0;\nuniform vec4 _WorldSpaceLightPos0;\n"
+    "void main() {\n"
+    "  vec4 albedo = _Color * texture2D(_MainTex, v_UV);\n"
+    "  float nl = max(0.0, dot(normalize(v_Normal), _WorldSpaceLightPos0.xyz));\n"
+    "  gl_FragColor = vec4(albedo.rgb * (v_Extra + _LightColor0.rgb * nl), albedo.a);\n"
+    "}\n"
+    "#endif\n";
+
+// FORWARDADD: v_Extra carries the world position.
+const char kAddVertex[] =
+    "#ifdef VERTEX\n"
+    "uniform mat4 _Object2World;\n"
+    "void main() {\n"
+    "  gl_Position = ftransform();\n";
+const char kAddVertexEnd[] =
+    "  v_Extra = (_Object2World * gl_Vertex).xyz;\n"
+    "}\n"
+    "#endif\n";
+const char kAddFragment[] =
+    "#ifdef FRAGMENT\n"
+    "uniform vec4 _LightColor0;\nuniform vec4 _WorldSpaceLightPos0;\n"
+    "uniform mat4 _LightMatrix0;\nuniform sampler2D _LightTextureB0;\n"
+    "#ifdef SPOT\nuniform sampler2D _LightTexture0;\n#endif\n"
+    "void main() {\n"
+    "  vec4 albedo = _Color * texture2D(_MainTex, v_UV);\n"
+    "#ifdef DIRECTIONAL\n"
+    "  vec3 l = _WorldSpaceLightPos0.xyz;\n"
+    "  float atten = 1.0;\n"
+    "#else\n"
+    "  vec3 l = normalize(_WorldSpaceLightPos0.xyz - v_Extra);\n"
+    "  vec4 lp = _LightMatrix0 * vec4(v_Extra, 1.0);\n"
+    "  float atten = texture2D(_LightTextureB0, vec2(dot(lp.xyz, lp.xyz))).a;\n"
+    "#ifdef SPOT\n"
+    "  atten *= lp.z > 0.0 ? texture2D(_LightTexture0, lp.xy / lp.w + 0.5).a : 0.0;\n"
+    "#endif\n"
+    "#endif\n"
+    "  float nl = max(0.0, dot(normalize(v_Normal), l));\n"
+    "  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (nl * atten), 0.0);\n"
+    "}\n"
+    "#endif\n";
+
+std::string BaseProgram()
+{
+    return std::string("!!GLSL\n") + kCommon + kBaseVertex + kWorldNormal + kBaseVertexEnd + kBaseFragment;
+}
+
+std::string AddProgram(const char* keyword)
+{
+    return std::string("!!GLSL\n#define ") + keyword + "\n" + kCommon + kAddVertex + kWorldNormal + kAddVertexEnd +
+           kAddFragment;
+}
+
+std::string BuildText()
+{
+    std::string text =
+        "Shader \"Diffuse\" {\n"
+        "Properties {\n"
+        "  _Color (\"Main Color\", Color) = (1, 1, 1, 1)\n"
+        "  _MainTex (\"Base (RGB)\", 2D) = \"white\" { }\n"
+        "}\n"
+        "SubShader {\n"
+        "  Tags { \"RenderType\"=\"Opaque\" }\n"
+        "  Pass {\n"
+        "    Tags { \"LightMode\"=\"ForwardBase\" }\n"
+        "    Program \"vp\" { SubProgram \"opengl \" { \"";
+    text += BaseProgram();
+    text += "\" } }\n"
+            "  }\n"
+            "  Pass {\n"
+            "    Tags { \"LightMode\"=\"ForwardAdd\" }\n"
+            "    ZWrite Off Blend One One Fog { Color (0, 0, 0, 0) }\n"
+            "    Program \"vp\" {\n";
+    for (const char* keyword : {"DIRECTIONAL", "POINT", "SPOT"})
+        text += std::string("      SubProgram \"opengl \" { Keywords { \"") + keyword + "\" } \"" + AddProgram(keyword) +
+                "\" }\n";
+    text += "    }\n"
+            "  }\n"
+            "}\n"
+            "SubShader {\n"
+            "  Pass { Material { Diffuse [_Color] Ambient [_Color] } Lighting On"
+            " SetTexture [_MainTex] { combine texture * primary DOUBLE } }\n"
+            "}\n"
+            "}\n";
+    return text;
+}
+}  // namespace
+
+const char* GetBuiltinDiffuseShaderText()
+{
+    static const std::string text = BuildText();
+    return text.c_str();
+}
+
+bool FillDiffuseShader(Object& object, std::string& error)
+{
+    Shader* shader = dynamic_cast<Shader*>(&object);
+    if (shader == nullptr)
+    {
+        error = "the diffuse shader filler needs a Shader";
+        return false;
+    }
+    shader->SetScript(EngineString(GetBuiltinDiffuseShaderText()));
+    return true;
+}
