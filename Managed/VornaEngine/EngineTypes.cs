@@ -19,7 +19,6 @@ namespace VornaEngine
     public sealed class AnimationClip : Motion {}
     public partial class Camera : Behaviour {}
     public sealed partial class Shader : Object {}
-    public partial class Material : Object {}
     public sealed class Animation : Behaviour {}
     public partial class Rigidbody : Component {}
     public sealed class Light : Behaviour {}

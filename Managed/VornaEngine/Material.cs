@@ -21,6 +21,8 @@ namespace VornaEngine
         public Material(string contents) { Internal_CreateWithString(this, contents); }
         public Material(Shader shader) { Internal_CreateWithShader(this, shader); }
         public Material(Material source) { Internal_CreateWithMaterial(this, source); }
+        // For the wrappers of derived engine classes (procedural materials), which only the engine makes.
+        internal Material() {}
 
         public Color color { get { return GetColor("_Color"); } set { SetColor("_Color", value); } }
         public Texture mainTexture { get { return GetTexture("_MainTex"); } set { SetTexture("_MainTex", value); } }

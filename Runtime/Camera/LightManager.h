@@ -39,7 +39,8 @@ struct LightCandidate
 };
 
 // The vertex-lit path's per-object record: count n, then n light pointers (in a light block).
-struct VertexLightList
+// Aligned so that the light pointers following it are too.
+struct alignas(alignof(const void*)) VertexLightList
 {
     int count;
     const Light* const* GetLights() const { return reinterpret_cast<const Light* const*>(this + 1); }

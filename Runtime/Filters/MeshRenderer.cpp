@@ -152,7 +152,6 @@ Mesh* MeshRenderer::GetMeshUsedForRendering()
         Mesh* copy = static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
         if (copy == nullptr)
             return mesh;
-        Object::AllocateAndAssignInstanceID(copy);
         copy->Reset();
         copy->AwakeFromLoad(kScaledMeshAwakeMode);
         copy->SetHideFlags(13);

@@ -75,7 +75,6 @@ void Renderer::PostInitializeClass()
     Transform* identity = static_cast<Transform*>(Object::Produce(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
     if (identity == nullptr)
         return;
-    Object::AllocateAndAssignInstanceID(identity);
     identity->SetHideFlags(13);
     identity->Reset();
     s_IdentityTransform = identity;

@@ -72,7 +72,6 @@ protected:
         {
             time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
             ASSERT_NE(nullptr, time);
-            Object::AllocateAndAssignInstanceID(time);
             SetManagerPtrInContext(ManagerContext::kTimeManager, time);
             // Captured frames of 0.25 s: the game time steps exactly.
             time->SetCaptureFramerate(4);

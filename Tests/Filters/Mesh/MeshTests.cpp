@@ -120,7 +120,6 @@ TEST(MeshModel, InstantiateMakesOneCopyPerOwner)
     Object* owner = CreateObjectFromCode<Mesh>();
     owner->SetName("Filter");
     Object* other = Object::Produce(CLASS_MeshFilter);
-    Object::AllocateAndAssignInstanceID(other);
 
     Mesh* copy = InstantiateMesh(shared, owner);
     ASSERT_NE(nullptr, copy);
