@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/gles20/GLES20CapsProbe.h"
 #include "Runtime/GfxDevice/gles20/GLES20Context.h"
 #include "Runtime/GfxDevice/gles20/GlslGpuProgramGLES20.h"
+#include "Runtime/GfxDevice/gles20/TimerQueryGLES20.h"
 #include "Runtime/GfxDevice/gles20/VBOGLES20.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -168,6 +169,59 @@ DynamicVBO& GLES20GfxDevice::GetDynamicVBO()
     if (m_DynamicVBO == nullptr)
         m_DynamicVBO = VORNA_NEW(DynamicVBOGLES20, kMemGfxDevice)(*this);
     return *m_DynamicVBO;
+}
+
+GfxTimerQuery* GLES20GfxDevice::CreateTimerQuery()
+{
+    if (!gGraphicsCaps.hasTimerQuery)
+        return nullptr;
+    return VORNA_NEW(TimerQueryGLES20, kMemGfxDevice)(m_TimerQueries);
+}
+
+void GLES20GfxDevice::DeleteTimerQuery(GfxTimerQuery* query)
+{
+    if (query != nullptr)
+        VORNA_DELETE(query, kMemGfxDevice);
+}
+
+void GLES20GfxDevice::BeginTimerQueries()
+{
+    if (!gGraphicsCaps.hasTimerQuery)
+        return;
+    gGLES20.glFlush();
+    AdvanceGLES20TimerQuerySlot();
+}
+
+void GLES20GfxDevice::EndTimerQueries()
+{
+    if (gGraphicsCaps.hasTimerQuery)
+        gGLES20.glFlush();
+}
+
+void GLES20GfxDevice::BeginProfileEvent(const char* name)
+{
+    if (!gGraphicsCaps.gles20.hasDebugMarker)
+        return;
+    if (!m_PushGroupMarkerLooked)
+    {
+        m_PushGroupMarker = reinterpret_cast<PushGroupMarkerFn>(GetGLES20ExtensionFunction("glPushGroupMarkerEXT"));
+        m_PushGroupMarkerLooked = true;
+    }
+    if (m_PushGroupMarker != nullptr)
+        m_PushGroupMarker(0, name);
+}
+
+void GLES20GfxDevice::EndProfileEvent()
+{
+    if (!gGraphicsCaps.gles20.hasDebugMarker)
+        return;
+    if (!m_PopGroupMarkerLooked)
+    {
+        m_PopGroupMarker = reinterpret_cast<PopGroupMarkerFn>(GetGLES20ExtensionFunction("glPopGroupMarkerEXT"));
+        m_PopGroupMarkerLooked = true;
+    }
+    if (m_PopGroupMarker != nullptr)
+        m_PopGroupMarker();
 }
 
 void GLES20GfxDevice::DisableVertexAttributes()

@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 class DynamicVBOGLES20;
+class TimerQueryGLES20;
 class ShaderChannelBindings;
 struct ChannelInfo;
 class GlslGpuProgramGLES20;
@@ -178,10 +179,17 @@ public:
     bool IsNormalRequiredForTexGen() const override;
     bool IsNormalRequiredForTexGen(int unit) const override;
 
-    GfxTimerQuery* CreateTimerQuery() override { return nullptr; }
-    void DeleteTimerQuery(GfxTimerQuery*) override {}
-    void BeginTimerQueries() override {}
-    void EndTimerQueries() override {}
+    // Null without hasTimerQuery; otherwise a query in this device's list.
+    GfxTimerQuery* CreateTimerQuery() override;
+    void DeleteTimerQuery(GfxTimerQuery* query) override;
+    // With hasTimerQuery: glFlush, and the start of a frame advances the pool's slot counter.
+    void BeginTimerQueries() override;
+    void EndTimerQueries() override;
+    // With hasDebugMarker, "glPushGroupMarkerEXT" (length 0, the name) and "glPopGroupMarkerEXT",
+    // each looked up once; nothing when the lookup found none.
+    void BeginProfileEvent(const char* name) override;
+    void EndProfileEvent() override;
+    const TimerQueryGLES20* GetTimerQueries() const { return m_TimerQueries; }
     int GetDefaultRTFormat() const override;
     int GetDefaultHDRRTFormat() const override;
     void* GetNativeTexturePointer(GfxTextureId id) override { return reinterpret_cast<void*>(uintptr_t(id)); }
@@ -279,6 +287,13 @@ private:
     int m_ActiveColorFormat = -1;
     MaterialPropertyBlock m_Properties;
     ImmediateBatchGLES20 m_Immediate{*this};
+    TimerQueryGLES20* m_TimerQueries = nullptr;
+    typedef void (*PushGroupMarkerFn)(GLsizei length, const GLchar* marker);
+    typedef void (*PopGroupMarkerFn)();
+    PushGroupMarkerFn m_PushGroupMarker = nullptr;
+    PopGroupMarkerFn m_PopGroupMarker = nullptr;
+    bool m_PushGroupMarkerLooked = false;
+    bool m_PopGroupMarkerLooked = false;
 };
 
 // The creator of kind 8: the context on the main window, the capability probe and the device;
