@@ -4,7 +4,9 @@
 //   BeforeDrawCall's cache lookup and uploads against glUseProgram and the glUniform calls of the
 //   same values sent straight to the driver;
 // - 10,000 lookups among 64 keys in the program cache's ordered map against an unordered map
-//   keyed by the key's bytes.
+//   keyed by the key's bytes;
+// - 1,000 dynamic chunks of 64 quads through the stream-buffer rings against a glBufferData of
+//   the same bytes into one buffer and a draw per chunk.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <map>
@@ -12,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/gles11/GLESDynamicVBO.h"
 #include "Runtime/GfxDevice/gles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/gles20/GLES20CapsProbe.h"
 #include "Runtime/GfxDevice/gles20/GLES20GfxDevice.h"
@@ -25,6 +28,8 @@ namespace
 const int kDraws = 1000;
 const int kLookups = 10000;
 const int kKeys = 64;
+const int kChunks = 1000;
+const int kChunkQuads = 64;
 
 struct Bench
 {
@@ -136,6 +141,92 @@ void BM_GLES20FixedFunctionUniformsStraight(benchmark::State& state)
     state.counters["glCallsPerDraw"] = double(counter.Total()) / double(state.iterations()) / kDraws;
 }
 
+// Position and colour of a chunk's vertices, 16 bytes each.
+struct ChunkVertex
+{
+    float position[3];
+    UInt32 color;
+};
+
+std::vector<ChunkVertex> MakeChunkVertices()
+{
+    std::vector<ChunkVertex> vertices(size_t(kChunkQuads) * 4);
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = ChunkVertex{{float(i % 4 == 1 || i % 4 == 2), float(i % 4 >= 2), 0.5f}, 0xFF8040FFu};
+    return vertices;
+}
+
+void BM_GLES20DynamicChunksThroughRings(benchmark::State& state)
+{
+    Bench* bench = GetBench();
+    if (bench == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    const std::vector<ChunkVertex> vertices = MakeChunkVertices();
+    const UInt32 mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    DynamicVBO& dynamic = bench->device->GetDynamicVBO();
+    auto drawChunk = [&]() {
+        void* vb = nullptr;
+        void* ib = nullptr;
+        if (!dynamic.GetChunk(mask, UInt32(vertices.size()), 0, kDrawQuads, &vb, &ib))
+            return;
+        std::memcpy(vb, vertices.data(), vertices.size() * sizeof(ChunkVertex));
+        dynamic.ReleaseChunk(UInt32(vertices.size()), 0);
+        dynamic.DrawChunk();
+    };
+    // The quad index buffer and the chunk's program are made by a first chunk.
+    drawChunk();
+    gGLES20.glFinish();
+    for (auto _ : state)
+    {
+        for (int chunk = 0; chunk < kChunks; ++chunk)
+            drawChunk();
+        gGLES20.glFinish();
+    }
+}
+
+void BM_GLES20DynamicChunksBufferData(benchmark::State& state)
+{
+    Bench* bench = GetBench();
+    if (bench == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    const std::vector<ChunkVertex> vertices = MakeChunkVertices();
+    std::vector<UInt16> indices(size_t(kChunkQuads) * 6);
+    FillQuadPatternGLES11(indices.data(), kChunkQuads);
+    const GLES20Functions& gl = gGLES20;
+    GLuint buffers[2] = {0, 0};
+    gl.glGenBuffers(2, buffers);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    bench->device->BeforeDrawCall(false);
+    for (auto _ : state)
+    {
+        for (int chunk = 0; chunk < kChunks; ++chunk)
+        {
+            gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ChunkVertex)), vertices.data(),
+                            GL_STREAM_DRAW);
+            gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ChunkVertex), nullptr);
+            gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ChunkVertex),
+                                     reinterpret_cast<const void*>(12));
+            gl.glEnableVertexAttribArray(0);
+            gl.glEnableVertexAttribArray(1);
+            gl.glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        }
+        gl.glFinish();
+    }
+    gl.glDisableVertexAttribArray(0);
+    gl.glDisableVertexAttribArray(1);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl.glDeleteBuffers(2, buffers);
+}
+
 std::vector<FixedFunctionStateGLES20> MakeKeys()
 {
     std::vector<FixedFunctionStateGLES20> keys;
@@ -202,3 +293,5 @@ BENCHMARK(BM_GLES20FixedFunctionDrawSetUp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLES20FixedFunctionUniformsStraight)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLES20ProgramCacheOrderedMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLES20ProgramCacheHashedBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GLES20DynamicChunksThroughRings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GLES20DynamicChunksBufferData)->Unit(benchmark::kMillisecond);

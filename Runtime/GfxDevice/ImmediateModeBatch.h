@@ -46,3 +46,29 @@ private:
     UInt32 m_VertexCount = 0;
     std::vector<UInt8, stl_allocator<UInt8, kMemImmediateGeometryId> > m_Commands;
 };
+
+// Helpers of the devices that collect immediate vertices as records of their own.
+inline void SetImmediateVector3(float out[3], float x, float y, float z)
+{
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+// Each component clamped to [0, 1], times 255, truncated.
+inline UInt8 ImmediateColorByte(float value)
+{
+    return UInt8((value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value) * 255.0f);
+}
+inline void SetImmediateColor(UInt8 out[4], float r, float g, float b, float a)
+{
+    out[0] = ImmediateColorByte(r);
+    out[1] = ImmediateColorByte(g);
+    out[2] = ImmediateColorByte(b);
+    out[3] = ImmediateColorByte(a);
+}
+// True when a batch of count vertices, more than limit, ends at a whole primitive (a multiple
+// of 3 for triangles, of 4 for every other type): the device draws it and starts again.
+inline bool IsImmediateBatchFull(GfxPrimitiveType type, size_t count, size_t limit)
+{
+    return count > limit && count % (type == kPrimitiveTriangles ? 3 : 4) == 0;
+}

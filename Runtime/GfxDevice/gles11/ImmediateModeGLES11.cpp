@@ -6,10 +6,6 @@
 #include "Runtime/GfxDevice/gles11/GLESDynamicVBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-namespace
-{
-UInt8 ToByte(float value) { return UInt8(std::min(1.0f, std::max(0.0f, value)) * 255.0f); }
-}
 
 ImmediateModeGLES11::ImmediateModeGLES11(DeviceStateGLES11& state, GfxFrameStatistics& stats)
     : m_State(state), m_Stats(stats), m_QuadIndices(kPatternQuads * 6)
@@ -26,32 +22,24 @@ void ImmediateModeGLES11::Begin(GfxPrimitiveType type)
 
 void ImmediateModeGLES11::Vertex(float x, float y, float z)
 {
-    const size_t count = m_Vertices.size();
-    if (count >= kBatchVertices && count % (m_Type == kPrimitiveTriangles ? 3 : 4) == 0)
+    if (IsImmediateBatchFull(m_Type, m_Vertices.size(), kBatchVertices - 1))
     {
         const GfxPrimitiveType type = m_Type;
         End();
         Begin(type);
     }
-    m_Current.position[0] = x;
-    m_Current.position[1] = y;
-    m_Current.position[2] = z;
+    SetImmediateVector3(m_Current.position, x, y, z);
     m_Vertices.push_back(m_Current);
 }
 
 void ImmediateModeGLES11::Normal(float x, float y, float z)
 {
-    m_Current.normal[0] = x;
-    m_Current.normal[1] = y;
-    m_Current.normal[2] = z;
+    SetImmediateVector3(m_Current.normal, x, y, z);
 }
 
 void ImmediateModeGLES11::Color(float r, float g, float b, float a)
 {
-    m_Current.color[0] = ToByte(r);
-    m_Current.color[1] = ToByte(g);
-    m_Current.color[2] = ToByte(b);
-    m_Current.color[3] = ToByte(a);
+    SetImmediateColor(m_Current.color, r, g, b, a);
 }
 
 void ImmediateModeGLES11::TexCoordAll(float s, float t)

@@ -124,7 +124,13 @@
                                     const void* pointer), \
       (index, size, type, normalized, stride, pointer)) \
     X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count)) \
-    X(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices), (mode, count, type, indices))
+    X(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices), (mode, count, type, indices)) \
+    X(void, glGenBuffers, (GLsizei count, GLuint* buffers), (count, buffers)) \
+    X(void, glDeleteBuffers, (GLsizei count, const GLuint* buffers), (count, buffers)) \
+    X(void, glBindBuffer, (GLenum target, GLuint buffer), (target, buffer)) \
+    X(void, glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage), (target, size, data, usage)) \
+    X(void, glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data), \
+      (target, offset, size, data))
 
 // The OES buffer-mapping pair: no ES 2.0 library here exports them.
 #define VORNA_GLES20_OES_FUNCTIONS(X) \

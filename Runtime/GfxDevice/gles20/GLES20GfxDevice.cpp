@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/gles20/GLES20GfxDevice.h"
+#include <algorithm>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -9,8 +10,9 @@
 #include "Runtime/GfxDevice/gles20/GLES20CapsProbe.h"
 #include "Runtime/GfxDevice/gles20/GLES20Context.h"
 #include "Runtime/GfxDevice/gles20/GlslGpuProgramGLES20.h"
-#include "Runtime/GfxDevice/null/NullDynamicVBO.h"
-#include "Runtime/GfxDevice/null/NullVBO.h"
+#include "Runtime/GfxDevice/gles20/TimerQueryGLES20.h"
+#include "Runtime/GfxDevice/gles20/VBOGLES20.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -157,7 +159,7 @@ void GLES20GfxDevice::DestroyGpuProgram(GpuProgram* program)
 
 VBO* GLES20GfxDevice::CreateVBO()
 {
-    NullVBO* vbo = VORNA_NEW(NullVBO, kMemGfxDevice)();
+    VBOGLES20* vbo = VORNA_NEW(VBOGLES20, kMemGfxDevice)(*this);
     RegisterVBO(vbo);
     return vbo;
 }
@@ -165,8 +167,121 @@ VBO* GLES20GfxDevice::CreateVBO()
 DynamicVBO& GLES20GfxDevice::GetDynamicVBO()
 {
     if (m_DynamicVBO == nullptr)
-        m_DynamicVBO = VORNA_NEW(NullDynamicVBO, kMemGfxDevice)();
+        m_DynamicVBO = VORNA_NEW(DynamicVBOGLES20, kMemGfxDevice)(*this);
     return *m_DynamicVBO;
+}
+
+GfxTimerQuery* GLES20GfxDevice::CreateTimerQuery()
+{
+    if (!gGraphicsCaps.hasTimerQuery)
+        return nullptr;
+    return VORNA_NEW(TimerQueryGLES20, kMemGfxDevice)(m_TimerQueries);
+}
+
+void GLES20GfxDevice::DeleteTimerQuery(GfxTimerQuery* query)
+{
+    if (query != nullptr)
+        VORNA_DELETE(query, kMemGfxDevice);
+}
+
+void GLES20GfxDevice::BeginTimerQueries()
+{
+    if (!gGraphicsCaps.hasTimerQuery)
+        return;
+    gGLES20.glFlush();
+    AdvanceGLES20TimerQuerySlot();
+}
+
+void GLES20GfxDevice::EndTimerQueries()
+{
+    if (gGraphicsCaps.hasTimerQuery)
+        gGLES20.glFlush();
+}
+
+void GLES20GfxDevice::BeginProfileEvent(const char* name)
+{
+    if (!gGraphicsCaps.gles20.hasDebugMarker)
+        return;
+    if (!m_PushGroupMarkerLooked)
+    {
+        m_PushGroupMarker = reinterpret_cast<PushGroupMarkerFn>(GetGLES20ExtensionFunction("glPushGroupMarkerEXT"));
+        m_PushGroupMarkerLooked = true;
+    }
+    if (m_PushGroupMarker != nullptr)
+        m_PushGroupMarker(0, name);
+}
+
+void GLES20GfxDevice::EndProfileEvent()
+{
+    if (!gGraphicsCaps.gles20.hasDebugMarker)
+        return;
+    if (!m_PopGroupMarkerLooked)
+    {
+        m_PopGroupMarker = reinterpret_cast<PopGroupMarkerFn>(GetGLES20ExtensionFunction("glPopGroupMarkerEXT"));
+        m_PopGroupMarkerLooked = true;
+    }
+    if (m_PopGroupMarker != nullptr)
+        m_PopGroupMarker();
+}
+
+void GLES20GfxDevice::DisableVertexAttributes()
+{
+    const GLES20Functions& gl = gGLES20;
+    // Vertex, normal, colour, then the texture coordinates of the units.
+    const int maxAttribs = gGraphicsCaps.gles20.maxVertexAttribs;
+    const int units = std::min(8, std::max(0, gGraphicsCaps.maxTexCoords));
+    const GLuint order[3] = {0, 2, 1};
+    for (GLuint attribute : order)
+        if (int(attribute) < maxAttribs)
+            gl.glDisableVertexAttribArray(attribute);
+    for (int unit = 0; unit < units && 3 + unit < maxAttribs; ++unit)
+        gl.glDisableVertexAttribArray(GLuint(3 + unit));
+    m_EnabledAttribArrays = 0;
+}
+
+void GLES20GfxDevice::SetupVertexAttributes(const ShaderChannelBindings& channels, const UInt8* base,
+                                            const UInt32 offsets[], const UInt32 strides[],
+                                            const ChannelInfo layout[], UInt32 presentMask)
+{
+    static const GLenum kFormats[kVertexFormatCount] = {GL_FLOAT, GL_HALF_FLOAT_OES, GL_UNSIGNED_BYTE, GL_BYTE};
+    const GLES20Functions& gl = gGLES20;
+    const int maxAttribs = gGraphicsCaps.gles20.maxVertexAttribs;
+    UInt32 wanted = 0;
+    auto feed = [&](int attribute, int channel) {
+        if (attribute < 0 || attribute >= maxAttribs || attribute >= 32 || channel < 0 ||
+            !(presentMask & (1u << channel)) || layout[channel].format >= kVertexFormatCount)
+            return;
+        const ChannelInfo& info = layout[channel];
+        const GLenum format = kFormats[info.format];
+        const GLint size = info.format == kVertexFormatColor ? 4 : GLint(info.dimension);
+        const GLboolean normalized = channel == kShaderChannelColor || format == GL_BYTE ? GL_TRUE : GL_FALSE;
+        // An offset into the bound buffer when base is null.
+        const void* pointer = reinterpret_cast<const void*>(uintptr_t(base) + offsets[channel]);
+        gl.glVertexAttribPointer(GLuint(attribute), size, format, normalized, GLsizei(strides[channel]), pointer);
+        wanted |= 1u << attribute;
+    };
+    const GLES20VertexAttribute* table = GetGLES20VertexAttributeTable();
+    for (int row = 0; row < kGLES20VertexAttributeCount; ++row)
+        feed(table[row].location, channels.GetSourceChannel(table[row].input));
+    if (m_CurrentProgram == nullptr && channels.GetSourceChannel(1) >= 0)
+    {
+        for (int unit = 0; unit < m_UnitCount && unit < kMaxTextureUnits; ++unit)
+        {
+            if (m_Units[unit].texGenNeedsPosition)
+                feed(3 + unit, kShaderChannelVertex);
+            else if (m_Units[unit].texGenNeedsNormal)
+                feed(3 + unit, kShaderChannelNormal);
+        }
+    }
+    for (int attribute = 0; attribute < 32; ++attribute)
+    {
+        const UInt32 bit = 1u << attribute;
+        if ((wanted & bit) && !(m_EnabledAttribArrays & bit))
+            gl.glEnableVertexAttribArray(GLuint(attribute));
+        else if (!(wanted & bit) && (m_EnabledAttribArrays & bit))
+            gl.glDisableVertexAttribArray(GLuint(attribute));
+    }
+    m_EnabledAttribArrays = wanted;
 }
 
 void GLES20GfxDevice::GetRenderSurfaceSize(RenderSurfaceRef, int* outWidth, int* outHeight)
@@ -215,6 +330,7 @@ int GLES20GfxDevice::GetDefaultHDRRTFormat() const
 void GLES20GfxDevice::FinishDeviceCreation(bool)
 {
     RecreateAllVBOs();
+    m_Immediate.Recreate();
     ReloadResources(kReloadRenderTextures | kReloadShaders | kReloadTextures);
     ClearFixedFunctionPrograms();
     InvalidateState();

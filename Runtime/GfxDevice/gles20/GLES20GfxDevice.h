@@ -10,12 +10,15 @@
 // transforms, lights, texture units), GLES20BeforeDrawCall.cpp (the per-draw set-up).
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
-#include "Runtime/GfxDevice/ImmediateModeBatch.h"
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/gles20/GLES20Functions.h"
+#include "Runtime/GfxDevice/gles20/ImmediateBatchGLES20.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
-class NullDynamicVBO;
+class DynamicVBOGLES20;
+class TimerQueryGLES20;
+class ShaderChannelBindings;
+struct ChannelInfo;
 class GlslGpuProgramGLES20;
 struct FixedFunctionStateGLES20;
 
@@ -164,7 +167,8 @@ public:
     void ImmediateTexCoordAll(float x, float y, float z) override { m_Immediate.TexCoordAll(x, y, z); }
     void ImmediateTexCoord(int unit, float x, float y, float z) override { m_Immediate.TexCoord(unit, x, y, z); }
     void ImmediateBegin(GfxPrimitiveType type) override { m_Immediate.Begin(type); }
-    void ImmediateEnd() override { m_Immediate.Clear(); }
+    void ImmediateEnd() override { m_Immediate.End(); }
+    const ImmediateBatchGLES20& GetImmediateBatch() const { return m_Immediate; }
 
     bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
     bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
@@ -175,10 +179,17 @@ public:
     bool IsNormalRequiredForTexGen() const override;
     bool IsNormalRequiredForTexGen(int unit) const override;
 
-    GfxTimerQuery* CreateTimerQuery() override { return nullptr; }
-    void DeleteTimerQuery(GfxTimerQuery*) override {}
-    void BeginTimerQueries() override {}
-    void EndTimerQueries() override {}
+    // Null without hasTimerQuery; otherwise a query in this device's list.
+    GfxTimerQuery* CreateTimerQuery() override;
+    void DeleteTimerQuery(GfxTimerQuery* query) override;
+    // With hasTimerQuery: glFlush, and the start of a frame advances the pool's slot counter.
+    void BeginTimerQueries() override;
+    void EndTimerQueries() override;
+    // With hasDebugMarker, "glPushGroupMarkerEXT" (length 0, the name) and "glPopGroupMarkerEXT",
+    // each looked up once; nothing when the lookup found none.
+    void BeginProfileEvent(const char* name) override;
+    void EndProfileEvent() override;
+    const TimerQueryGLES20* GetTimerQueries() const { return m_TimerQueries; }
     int GetDefaultRTFormat() const override;
     int GetDefaultHDRRTFormat() const override;
     void* GetNativeTexturePointer(GfxTextureId id) override { return reinterpret_cast<void*>(uintptr_t(id)); }
@@ -193,6 +204,18 @@ public:
     void UseProgramCached(GLuint program);
     // Fills the fixed-function key from the recorded state (the key filling of the generator).
     void FillFixedFunctionState(FixedFunctionStateGLES20& key) const;
+    // Feeds the attributes of the channel assignment: for each input slot of the attribute table
+    // whose channel is present, the channel's dimension, format and stride at base + offset
+    // (base null: offsets into the bound buffer). Arrays no longer wanted are disabled. Without
+    // a GLSL program, units whose texgen needs positions or normals get those streams.
+    void SetupVertexAttributes(const ShaderChannelBindings& channels, const UInt8* base,
+                               const UInt32 offsets[], const UInt32 strides[], const ChannelInfo layout[],
+                               UInt32 presentMask);
+    // Disables the attribute arrays this device enabled and clears its mask.
+    void DisableVertexAttributes();
+    // Arrays enabled by code outside SetupVertexAttributes (immediate mode).
+    void AddEnabledVertexAttributes(UInt32 mask) { m_EnabledAttribArrays |= mask; }
+    UInt32 GetEnabledVertexAttributes() const { return m_EnabledAttribArrays; }
     // The vertex data of the coming draw carries a colour channel (set by the buffer code).
     void SetHasVertexColor(bool has) { m_HasVertexColor = has; }
     GlslGpuProgramGLES20* GetCurrentProgram() const { return m_CurrentProgram; }
@@ -243,7 +266,7 @@ private:
     int m_LightCount = 0;
     int m_LightTypes[kMaxLights];
     TransformState m_Transform;
-    NullDynamicVBO* m_DynamicVBO = nullptr; // made on first use
+    DynamicVBOGLES20* m_DynamicVBO = nullptr; // made on first use
     bool m_HasVertexColor = true;
     int m_Viewport[4] = {0, 0, 0, 0};
     int m_ScissorRect[4] = {0, 0, 0, 0};
@@ -263,7 +286,14 @@ private:
     int m_StencilRef = -1;
     int m_ActiveColorFormat = -1;
     MaterialPropertyBlock m_Properties;
-    ImmediateModeBatch m_Immediate;
+    ImmediateBatchGLES20 m_Immediate{*this};
+    TimerQueryGLES20* m_TimerQueries = nullptr;
+    typedef void (*PushGroupMarkerFn)(GLsizei length, const GLchar* marker);
+    typedef void (*PopGroupMarkerFn)();
+    PushGroupMarkerFn m_PushGroupMarker = nullptr;
+    PopGroupMarkerFn m_PopGroupMarker = nullptr;
+    bool m_PushGroupMarkerLooked = false;
+    bool m_PopGroupMarkerLooked = false;
 };
 
 // The creator of kind 8: the context on the main window, the capability probe and the device;
