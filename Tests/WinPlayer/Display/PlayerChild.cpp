@@ -54,15 +54,6 @@ int PlayerChild::Wait(double timeoutSeconds)
 
 bool GameFolder::Prepare(const Edit* edits, int editCount)
 {
-    std::ifstream player(VORNA_PLAYER_EXECUTABLE, std::ios::binary);
-    std::ofstream copy(Executable(), std::ios::binary);
-    copy << player.rdbuf();
-    copy.close();
-    chmod(Executable().c_str(), 0755);
-    mkdir(DataFolder().c_str(), 0755);
-    for (const char* folder : {"Mono", "Managed"})
-        if (symlink((std::string(VORNA_SAMPLE_DATA_FOLDER) + "/" + folder).c_str(), (DataFolder() + "/" + folder).c_str()) != 0)
-            return false;
     std::string description = ReadWholeFile(VORNA_SAMPLE_DESCRIPTION);
     for (int i = 0; i < editCount; ++i)
     {
@@ -72,6 +63,26 @@ bool GameFolder::Prepare(const Edit* edits, int editCount)
             return false;
         description.replace(at, from.size(), edits[i].to);
     }
+    return Build(description);
+}
+
+bool GameFolder::PrepareFrom(const std::string& descriptionPath)
+{
+    const std::string description = ReadWholeFile(descriptionPath);
+    return !description.empty() && Build(description);
+}
+
+bool GameFolder::Build(const std::string& description)
+{
+    std::ifstream player(VORNA_PLAYER_EXECUTABLE, std::ios::binary);
+    std::ofstream copy(Executable(), std::ios::binary);
+    copy << player.rdbuf();
+    copy.close();
+    chmod(Executable().c_str(), 0755);
+    mkdir(DataFolder().c_str(), 0755);
+    for (const char* folder : {"Mono", "Managed"})
+        if (symlink((std::string(VORNA_SAMPLE_DATA_FOLDER) + "/" + folder).c_str(), (DataFolder() + "/" + folder).c_str()) != 0)
+            return false;
     std::ofstream(Root() + "/game.desc") << description;
     const std::string command = std::string(VORNA_DATA_FOLDER_BUILDER) + " " + Root() + "/game.desc " + DataFolder() + " SampleGame.dll";
     return std::system(command.c_str()) == 0;

@@ -33,4 +33,9 @@ struct GameFolder
         const char* to;
     };
     bool Prepare(const Edit* edits, int editCount);
+    // The same from a description of its own (false when it cannot be read or built).
+    bool PrepareFrom(const std::string& descriptionPath);
+
+private:
+    bool Build(const std::string& description);
 };
