@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "PlatformDependent/Win/GLContextSetup.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Camera/OpenGL/FlatColourGLTest.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
@@ -62,55 +63,10 @@ struct Rect
     float x0, y0, x1, y1;
 };
 
-class MeshRendererGL : public testing::Test
+class MeshRendererGL : public FlatColourGLTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!gl.IsValid())
-            GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
-        ASSERT_TRUE(gl.MakeClearedWindowContext(kSize));
-        const float identity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
-        gl.Device().SetProjectionMatrix(identity);
-        gl.Device().SetViewMatrix(identity);
-        gl.Device().SetWorldMatrix(identity);
-        gGraphicsCaps.hasFixedFunction = true;
-        CreateBuiltinTextures();
-        Prismel::InitPrismel();
-        InstallReferencedShaderLookup();
-        settings = NewTestObject<BuildSettings>();
-        settings->m_EnableDynamicBatching = true;
-        SetManagerPtrInContext(ManagerContext::kBuildSettings, settings);
-    }
-    void TearDown() override
-    {
-        if (!gl.IsValid())
-            return;
-        SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
-        DestroySingleObject(settings);
-        for (Vorna::GameObject* go : made)
-            DestroyHierarchy(go);
-        for (size_t i = objects.size(); i-- > 0;)
-            DestroySingleObject(objects[i]);
-        DestroySingleObject(GetDefaultShader());
-        CleanupShaders();
-        Prismel::SetReferencedShaderLookup(nullptr);
-        CleanupBuiltinTextures();
-        ReleaseWindowGraphicsContext();
-    }
-    Material* MakeMaterial(const char* colour)
-    {
-        const std::string text = std::string("Shader \"GL/Flat\" { SubShader { Pass { Cull Off SetTexture [_Dummy] { ConstantColor ") +
-                                 colour + " combine constant } } } }";
-        Shader* shader = CreateShaderFromText(text.c_str(), 0);
-        if (shader == nullptr)
-            return nullptr;
-        objects.push_back(shader);
-        Material* material = Material::CreateMaterial(*shader, 0);
-        if (material != nullptr)
-            objects.push_back(material);
-        return material;
-    }
+    MeshRendererGL() : FlatColourGLTest(kSize) {}
     // Quads of one mesh, one sub-mesh each.
     Mesh* MakeMesh(const std::vector<Rect>& quads)
     {
@@ -136,8 +92,7 @@ protected:
     }
     MeshRenderer* MakeRenderer(Mesh* mesh, int subset)
     {
-        Vorna::GameObject* go = MakeGameObject("Q");
-        made.push_back(go);
+        Vorna::GameObject* go = MakeObject("Q");
         MeshRenderer* r = NewTestObject<MeshRenderer>();
         go->AddComponentInternal(r);
         r->SetSharedMesh(PPtr<Mesh>(mesh));
@@ -176,15 +131,9 @@ protected:
         batches = gl.Device().GetFrameStats().batches;
         batchedCalls = gl.Device().GetFrameStats().batchedCalls;
         gl.Device().GetFrameStats().EndFrameStats();
-        std::vector<unsigned char> frame(size_t(kSize) * kSize * 4);
-        gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-        return frame;
+        return ReadFrame();
     }
 
-    GLTestDevice gl;
-    BuildSettings* settings = nullptr;
-    std::vector<Object*> objects;
-    std::vector<Vorna::GameObject*> made;
     Material* red = nullptr;
     Material* green = nullptr;
     std::vector<BatchInstanceData> staticRun, dynamicRun;

@@ -1,0 +1,37 @@
+#pragma once
+// Renderers drawn in flat colours on the desktop OpenGL device on Mesa (surfaceless EGL): a square
+// window context with identity projection, view and world matrices (positions are clip
+// coordinates), built-in textures, shader parsing and dynamic batching; the objects a case makes,
+// destroyed in reverse at its end; the frame read back.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Vector2.h"
+#include "Tests/GfxDevice/opengl/GLTestDevice.h"
+
+class BuildSettings;
+class Material;
+
+class FlatColourGLTest : public testing::Test
+{
+protected:
+    explicit FlatColourGLTest(int frameSize) : size(frameSize) {}
+    void SetUp() override;
+    void TearDown() override;
+    // A material whose one pass draws the colour text (for example "(1, 0, 0, 1)"), both faces.
+    Material* MakeMaterial(const char* colour);
+    Vorna::GameObject* MakeObject(const char* name);
+    // The RGBA frame, bottom row first.
+    std::vector<unsigned char> ReadFrame();
+
+    const int size;
+    GLTestDevice gl;
+    BuildSettings* settings = nullptr;
+    std::vector<Object*> objects;
+    std::vector<Vorna::GameObject*> made;
+};
+
+// Where a pixel centre (cx, cy) lies against a convex polygon given counter-clockwise in clip
+// coordinates: 1 inside, 0 outside, -1 within margin of an edge's line near the polygon (not judged).
+int ClassifyAgainstConvex(const std::vector<Vector2f>& polygon, float cx, float cy, float margin);
