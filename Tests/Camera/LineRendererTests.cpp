@@ -2,11 +2,13 @@
 // vertices, widths and colours, the script setters' checks, trail points with their expiry, and the
 // stored forms.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/LineBuilder.h"
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/TrailRenderer.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -242,6 +244,69 @@ TEST_F(LineRendererTest, TrailPointsAreAddedByDistanceAndExpireAfterTheirTime)
     trail->UpdateSceneRegistration();
     EXPECT_EQ(1u, trail->GetPoints().size());
     EXPECT_TRUE(trail->GetPoints().front() == Vector3f(1.25f, 0, 0));
+}
+
+TEST_F(LineRendererTest, AutodestructTakesTheObjectOnlyOnceATrailOfTwoPointsRunsOut)
+{
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
+    ASSERT_NE(nullptr, calls);
+    Object* previous = GetManagerFromContext(ManagerContext::kDelayedCallManager);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+    struct Restore
+    {
+        Object* previous;
+        DelayedCallManager* calls;
+        ~Restore()
+        {
+            SetWorldPlaying(false);
+            SetManagerPtrInContext(ManagerContext::kDelayedCallManager, previous);
+            DestroySingleObject(calls);
+        }
+    } restore{ previous, calls };
+
+    struct Case
+    {
+        const char* what;
+        bool playing;
+        bool twoPoints;
+        bool destroyed;
+    };
+    const Case cases[] = {
+        { "a trail that never had two points", true, false, false },
+        { "two points ran out while the world plays", true, true, true },
+        { "two points ran out outside play", false, true, false },
+    };
+    double now = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetWorldPlaying(c.playing);
+        TrailRenderer* trail = Make<TrailRenderer>("Trail");
+        trail->SetTime(1.0f);
+        trail->SetMinVertexDistance(0.1f);
+        trail->SetAutodestruct(true);
+        Vorna::GameObject* go = &trail->GetGameObject();
+        const int id = go->GetInstanceID();
+        SetTime(now);
+        trail->UpdateSceneRegistration();
+        if (c.twoPoints)
+        {
+            SetTime(now + 0.25);
+            go->QueryComponent<Transform>()->SetPosition(Vector3f(1, 0, 0));
+            trail->UpdateSceneRegistration();
+            ASSERT_EQ(2u, trail->GetPoints().size());
+        }
+        // Every point is older than m_Time: the trail runs out.
+        now += 2.0;
+        SetTime(now);
+        trail->UpdateSceneRegistration();
+        EXPECT_TRUE(trail->GetPoints().empty());
+        EXPECT_EQ(c.destroyed ? 1u : 0u, calls->GetCallCount());
+        calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+        EXPECT_EQ(c.destroyed, Object::IDToPointer(id) == nullptr);
+        if (c.destroyed)
+            made.erase(std::find(made.begin(), made.end(), go));
+    }
 }
 
 TEST_F(LineRendererTest, TheTrailStartsAtTheObjectAndFadesThroughItsGradient)

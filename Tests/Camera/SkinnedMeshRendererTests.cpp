@@ -8,11 +8,13 @@
 #include "Runtime/GfxDevice/SkinningJobData.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/Camera/RendererTestSupport.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/RecordingVBO.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/Misc/ObjectTransferTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
@@ -311,4 +313,55 @@ TEST_F(SkinnedMeshRendererTest, BakeMeshWritesTheDeformedPoseIntoTheTargetAndTel
     ASSERT_EQ(drawn.size() * 4, size_t(data.GetStream(0).stride) * 4);
     EXPECT_EQ(0, std::memcmp(drawn.data(), data.GetDataPtr() + data.GetStream(0).offset, drawn.size() * 4));
     EXPECT_NEAR(target->GetBounds().GetMax().y, 1.5f, 1e-5f);
+}
+
+namespace
+{
+std::vector<std::pair<int, int>> s_CullingTypes;
+void RecordCullingType(int animation, int type) { s_CullingTypes.push_back({ animation, type }); }
+}  // namespace
+
+TEST_F(SkinnedMeshRendererTest, VersionOneAnimationReferenceSetsItsCullingTypeAtLoad)
+{
+    // Version 1 stored the legacy animation's reference where version 2 stores the mesh: the stored
+    // tree names the written mesh reference m_DisableAnimationWhenOffscreen, of the animation's type.
+    Mesh* stand = MakeStrip();
+    SkinnedMeshRenderer* source = NewTestObject<SkinnedMeshRenderer>();
+    source->Reset();
+    source->SetMesh(PPtr<Mesh>(stand));
+    const int animationID = stand->GetInstanceID();
+    TypeTree tree;
+    BuildObjectTree(*source, tree);
+    const ByteArray bytes = WriteObject(*source);
+    SkinnedMeshRendererServices services;
+    services.setAnimationCullingType = &RecordCullingType;
+    SetSkinnedMeshRendererServices(services);
+    struct Case
+    {
+        int version;
+        bool renamed;
+        std::vector<std::pair<int, int>> calls;
+    };
+    const Case cases[] = { { 1, true, { { animationID, 1 } } }, { 2, false, {} } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        TypeTree stored = tree;
+        stored.m_Version = c.version;
+        if (c.renamed)
+        {
+            TypeTree& field = FindField(stored, "m_Mesh");
+            field.m_Name = "m_DisableAnimationWhenOffscreen";
+            field.m_Type = "PPtr<Animation>";
+        }
+        SkinnedMeshRenderer* read = NewTestObject<SkinnedMeshRenderer>();
+        read->Reset();
+        s_CullingTypes.clear();
+        SafeReadObject(*read, stored, bytes);
+        read->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(c.calls, s_CullingTypes);
+        DestroySingleObject(read);
+    }
+    SetSkinnedMeshRendererServices(SkinnedMeshRendererServices());
+    DestroySingleObject(source);
 }
