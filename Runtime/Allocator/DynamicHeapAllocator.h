@@ -138,7 +138,7 @@ private:
     {
         CacheList lists[kCacheClasses];
     };
-    static constexpr size_t kMainCacheClassBytes = 4096;
+    static constexpr size_t kMainCacheClassBytes = 8192;
     // A thread's cache in front of a heap with locking: the lists, the
     // statistics changes not yet folded into the heap, and a flag that the owner
     // holds while it uses the cache and a reader while it folds or empties it.
