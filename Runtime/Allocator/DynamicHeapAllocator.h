@@ -351,7 +351,7 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     char* header = p - kHeaderSize;
     uint16_t alignWord;
     std::memcpy(&alignWord, header + kSizeWordBytes + 2, 2);
-    if (alignWord != uint16_t(0xDFA0 | HighestBit(size_t(align))))
+    if (alignWord != uint16_t(0xDFA0 | HighestBit(size_t(align))) || (align & (align - 1)) != 0)
         return PlaceBlock(RawFromPtr(p), size, align);
     size_t sizeWord;
     std::memcpy(&sizeWord, header, sizeof(sizeWord));
