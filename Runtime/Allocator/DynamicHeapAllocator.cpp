@@ -151,7 +151,7 @@ constexpr DynamicHeapAllocator::ClassTable::ClassTable() : classOf(), classSize(
 }
 constexpr DynamicHeapAllocator::ClassTable DynamicHeapAllocator::s_Classes;
 
-inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, char* raw, size_t n)
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, void* p, size_t n)
 {
     // n, the padded size of the block's request, is its class: every pool block
     // is at least that large (reallocations ask for the padded size too).
@@ -159,33 +159,39 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(Pool
         return false;
     if (m_Cache == nullptr && !CreateCache())
         return false;
-    const int c = CacheClass(n);
-    const size_t classSize = n;
-    if (m_Cache->counts[c] >= kCacheDepth || m_Cache->bytes + classSize > kCacheMaxBytes)
+    CacheList& list = m_Cache->lists[CacheClass(n)];
+    if (list.count >= list.limit)
         return false;
-    CachedBlock* b = reinterpret_cast<CachedBlock*>(raw);
-    b->next = m_Cache->heads[c];
+    CachedBlock* b = CachedLinks(p);
+    b->next = list.head;
     b->pool = pool;
-    m_Cache->heads[c] = b;
-    ++m_Cache->counts[c];
-    m_Cache->bytes += classSize;
+    list.head = b;
+    ++list.count;
     ++pool->cachedCount;
     return true;
 }
 
 bool DynamicHeapAllocator::CreateCache()
 {
-    m_Cache = static_cast<BlockCache*>(LowLevelAllocate(sizeof(BlockCache)));
-    if (m_Cache != nullptr)
-        std::memset(m_Cache, 0, sizeof(BlockCache));
-    return m_Cache != nullptr;
+    m_Cache = static_cast<MainCache*>(LowLevelAllocate(sizeof(MainCache)));
+    if (m_Cache == nullptr)
+        return false;
+    for (int c = 0; c < kCacheClasses; ++c)
+    {
+        const size_t depth = kMainCacheClassBytes / CacheClassSize(c);
+        m_Cache->lists[c].head = nullptr;
+        m_Cache->lists[c].count = 0;
+        m_Cache->lists[c].limit = uint32_t(depth < 2 ? 2 : depth > size_t(kCacheDepth) ? size_t(kCacheDepth) : depth);
+    }
+    return true;
 }
 
 void DynamicHeapAllocator::DropCachedBlocks(PoolElement* pool)
 {
     for (int c = 0; c < kCacheClasses && pool->cachedCount > 0; ++c)
     {
-        for (CachedBlock** link = &m_Cache->heads[c]; *link != nullptr;)
+        CacheList& list = m_Cache->lists[c];
+        for (CachedBlock** link = &list.head; *link != nullptr;)
         {
             CachedBlock* b = *link;
             if (b->pool != pool)
@@ -194,8 +200,7 @@ void DynamicHeapAllocator::DropCachedBlocks(PoolElement* pool)
                 continue;
             }
             *link = b->next;
-            --m_Cache->counts[c];
-            m_Cache->bytes -= CacheClassSize(c);
+            --list.count;
             --pool->cachedCount;
         }
     }
@@ -207,20 +212,20 @@ void DynamicHeapAllocator::FlushCache()
         return;
     for (int c = 0; c < kCacheClasses; ++c)
     {
-        CachedBlock* b = m_Cache->heads[c];
+        CacheList& list = m_Cache->lists[c];
+        CachedBlock* b = list.head;
         while (b != nullptr)
         {
             CachedBlock* next = b->next;
             PoolElement* pool = b->pool;
-            tlsf_free(pool->tlsf, b);
+            tlsf_free(pool->tlsf, RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)));
             --pool->allocationCount;
             --pool->cachedCount;
             b = next;
         }
-        m_Cache->heads[c] = nullptr;
-        m_Cache->counts[c] = 0;
+        list.head = nullptr;
+        list.count = 0;
     }
-    m_Cache->bytes = 0;
 }
 
 // ---- Threads' caches in front of a heap with locking --------------------------
@@ -691,7 +696,7 @@ bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
     char* raw = RawFromPtr(p);
     if (pool != nullptr)
     {
-        if (m_UseLocking || !CacheBlock(pool, raw, PaddedSize(size, align)))
+        if (m_UseLocking || !CacheBlock(pool, p, PaddedSize(size, align)))
         {
             tlsf_free(pool->tlsf, raw);
             --pool->allocationCount;

@@ -111,18 +111,34 @@ private:
     static constexpr size_t kCacheLimit = 2048;
     static constexpr int kCacheClasses = 6 * 32;
     static constexpr int kCacheDepth = 32;
-    static constexpr size_t kCacheMaxBytes = 256 * 1024;
     struct CachedBlock
     {
         CachedBlock* next;
         PoolElement* pool;
     };
+    // A thread's own cache (the threads' caches of a heap with locking): lists
+    // per class, held to kCacheDepth blocks each and kThreadCacheMaxBytes in all.
     struct BlockCache
     {
         CachedBlock* heads[kCacheClasses];
         unsigned char counts[kCacheClasses];
         size_t bytes;
     };
+    // The cache of a heap without locking: a class's list, its length and its
+    // room on one line; a class holds at most kMainCacheClassBytes (at least 2
+    // and at most kCacheDepth blocks), so no byte total is kept per block. Its
+    // blocks keep their headers; the links sit where the profiler header goes.
+    struct CacheList
+    {
+        CachedBlock* head;
+        uint32_t count;
+        uint32_t limit;
+    };
+    struct MainCache
+    {
+        CacheList lists[kCacheClasses];
+    };
+    static constexpr size_t kMainCacheClassBytes = 8192;
     // A thread's cache in front of a heap with locking: the lists, the
     // statistics changes not yet folded into the heap, and a flag that the owner
     // holds while it uses the cache and a reader while it folds or empties it.
@@ -153,7 +169,8 @@ private:
 
     // n: a padded size of at least 32 bytes; a padded size is its class's size.
     static int CacheClass(size_t n);
-    bool CacheBlock(PoolElement* pool, char* raw, size_t n);
+    // p: the user pointer of a block whose header is still whole.
+    bool CacheBlock(PoolElement* pool, void* p, size_t n);
     bool CreateCache();
     // Drops the pool's cached blocks (the pool is about to be released).
     void DropCachedBlocks(PoolElement* pool);
@@ -213,6 +230,11 @@ private:
         return 1 << (alignWord & 0xF);
     }
     static char* RawFromPtr(const void* p);
+    // Where a cached block of the heap's own cache keeps its links.
+    static CachedBlock* CachedLinks(void* p)
+    {
+        return reinterpret_cast<CachedBlock*>(static_cast<char*>(p) - sizeof(ProfilerAllocationHeader));
+    }
     void* PlaceBlock(void* raw, size_t size, int align);
     PoolElement* FindPool(const void* p) const;
     LargeAllocation* FindLargeAllocation(const void* p, LargeAllocation** prev);
@@ -233,7 +255,7 @@ private:
     size_t m_RequestedPoolSize;
     LargeAllocation* m_FirstLargeAllocation;
     // Made on the first cacheable free of a heap without locking.
-    BlockCache* m_Cache;
+    MainCache* m_Cache;
     // Heaps with locking: the threads' caches and the lock-free pool slots.
     ThreadCache* m_ThreadCaches;
     std::atomic<unsigned> m_PoolSequence;
@@ -308,50 +330,71 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
 {
     // Only heaps without locking make m_Cache; the size test first keeps the
     // padded size from wrapping.
-    BlockCache* cache = m_Cache;
+    MainCache* cache = m_Cache;
     if (cache == nullptr || size > kLargestCachedClass)
         return nullptr;
     const size_t unrounded = size + size_t(align) + kOverheadBase;
     if (unrounded > kLargestCachedClass)
         return nullptr;
-    const int c = s_Classes.classOf[unrounded];
-    const size_t n = s_Classes.classSize[c];
-    CachedBlock* b = cache->heads[c];
+    CacheList& list = cache->lists[s_Classes.classOf[unrounded]];
+    CachedBlock* b = list.head;
     if (b == nullptr)
         return nullptr;
-    cache->heads[c] = b->next;
-    --cache->counts[c];
-    cache->bytes -= n;
+    list.head = b->next;
+    --list.count;
     --b->pool->cachedCount;
     RegisterAllocationData(size, size_t(align) + kOverheadBase);
-    return PlaceBlock(b, size, align);
+    // A cached block keeps the header of its last request. Asked at the same
+    // alignment it keeps its place, padding and identifier: only the size, the
+    // profiler header (it held the links) and the guard are new.
+    char* p = reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader);
+    char* header = p - kHeaderSize;
+    uint16_t alignWord;
+    std::memcpy(&alignWord, header + kSizeWordBytes + 2, 2);
+    if (alignWord != uint16_t(0xDFA0 | HighestBit(size_t(align))) || (align & (align - 1)) != 0)
+        return PlaceBlock(RawFromPtr(p), size, align);
+    size_t sizeWord;
+    std::memcpy(&sizeWord, header, sizeof(sizeWord));
+    sizeWord = (size << 1) | (sizeWord & 1);
+    std::memcpy(header, &sizeWord, sizeof(sizeWord));
+    std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+    const uint32_t guard = kGuard;
+    std::memcpy(p + size, &guard, 4);
+    return p;
 }
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCached(void* p, size_t* freedSize)
 {
-    BlockCache* cache = m_Cache;
+    MainCache* cache = m_Cache;
     if (cache == nullptr)
         return false;
-    // The owner is found before anything is read from the block.
-    PoolElement* pool = FindPool(p);
-    if (pool == nullptr)
-        return false;
+    // The owner is found before anything is read from the block: the pool that
+    // served last first.
+    PoolElement* pool = m_SmallAllocations.next;
+    if (pool == &m_SmallAllocations || !pool->Contains(p))
+    {
+        pool = m_LargeAllocations.next;
+        if (pool == &m_LargeAllocations || !pool->Contains(p))
+        {
+            pool = FindPool(p);
+            if (pool == nullptr)
+                return false;
+        }
+    }
     const size_t size = RequestedSize(p);
     const int align = BlockAlign(p);
     const size_t unrounded = size + size_t(align) + kOverheadBase;
     if (unrounded > kLargestCachedClass)
         return false;
-    const int c = s_Classes.classOf[unrounded];
-    const size_t n = s_Classes.classSize[c];
-    if (cache->counts[c] >= kCacheDepth || cache->bytes + n > kCacheMaxBytes || pool->allocationCount == pool->cachedCount + 1)
+    CacheList& list = cache->lists[s_Classes.classOf[unrounded]];
+    if (list.count >= list.limit || pool->allocationCount == pool->cachedCount + 1)
         return false;
     RegisterDeallocationData(size, size_t(align) + kOverheadBase);
-    CachedBlock* b = reinterpret_cast<CachedBlock*>(RawFromPtr(p));
-    b->next = cache->heads[c];
+    CachedBlock* b = CachedLinks(p);
+    b->next = list.head;
     b->pool = pool;
-    cache->heads[c] = b;
-    ++cache->counts[c];
-    cache->bytes += n;
+    list.head = b;
+    ++list.count;
     ++pool->cachedCount;
     *freedSize = size;
     return true;

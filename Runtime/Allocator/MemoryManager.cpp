@@ -29,6 +29,13 @@ int RoundAlignment(int align) { return align <= 4 ? 4 : ((align - 1) | 3) + 1; }
 
 IMemoryProfiler* s_MemoryProfiler = nullptr;
 
+// Why the inline allocate and free paths step aside for the full ones, in one
+// word so that they test a single load: a memory profiler to tell, frees that
+// other threads deferred waiting for the main thread, the default set-up not
+// done yet (live bytes are counted from it on).
+enum InlineBlock : unsigned { kInlineProfiler = 1, kInlinePendingFrees = 2, kInlineNotInitialized = 4 };
+std::atomic<unsigned> s_InlineBlocked(kInlineNotInitialized);
+
 #if VORNA_PLAIN_MALLOC
 // Plain-malloc mode: every block comes from the C run-time heap with its
 // requested size in front, so sanitizers see each block exactly.
@@ -214,7 +221,14 @@ Mutex& ExternalAllocationLock()
 }
 }
 
-void SetIMemoryProfiler(IMemoryProfiler* profiler) { s_MemoryProfiler = profiler; }
+void SetIMemoryProfiler(IMemoryProfiler* profiler)
+{
+    s_MemoryProfiler = profiler;
+    if (profiler != nullptr)
+        s_InlineBlocked.fetch_or(kInlineProfiler);
+    else
+        s_InlineBlocked.fetch_and(~unsigned(kInlineProfiler));
+}
 IMemoryProfiler* GetIMemoryProfiler() { return s_MemoryProfiler; }
 
 // Deferred frees: {pointer, label} pairs in storage of the label GfxThread.
@@ -327,6 +341,7 @@ void MemoryManager::InitializeDefaultAllocators()
 
     m_PendingFreeList = ArenaNew<PendingFreeList>();
     m_IsInitialized = true;
+    s_InlineBlocked.fetch_and(~unsigned(kInlineNotInitialized));
     // From here on every engine thread binds its forwarding tables and temp stack when it starts.
     Thread::SetMemoryHooks(&MemoryManager::ThreadInitialize, &MemoryManager::ThreadCleanup);
 }
@@ -567,17 +582,20 @@ inline bool MemoryManager::HasPendingFrees() const
     return list != nullptr && list->pending.load(std::memory_order_acquire);
 }
 
+// The caller has made sure that nothing blocks the inline paths (so the manager
+// exists and is set up).
 // The common allocations, with no call: a cached block of a heap bound on this
-// thread (no profiler listening, no deferred frees waiting, the thread's own
-// label counters made), or a bump of the thread's temp stack for an uncounted label.
+// thread (no profiler listening, no deferred frees waiting, the default set-up
+// done, the thread's own label counters made), or a bump of the thread's temp
+// stack for an uncounted label.
 inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
 #if !VORNA_PLAIN_MALLOC
     if (DynamicHeapAllocator* heap = BoundHeap(label))
     {
-        const bool counted = IsCountedLabel(label) && m_IsInitialized;
+        const bool counted = IsCountedLabel(label);
         ThreadLabelBytes* t = t_LabelBytes;
-        if (s_MemoryProfiler == nullptr && (t != nullptr || !counted) && !HasPendingFrees())
+        if (t != nullptr || !counted)
         {
             align = RoundAlignment(align);
             if (void* p = heap->AllocateCached(size, align))
@@ -654,34 +672,44 @@ void* MemoryManager::AllocateFull(size_t size, int align, MemLabelId label, int 
 
 void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    return AllocateInline(size, align, label, allocateOptions, file, line);
+    if (s_InlineBlocked.load(std::memory_order_acquire) == 0)
+        return AllocateInline(size, align, label, allocateOptions, file, line);
+    return AllocateFull(size, align, label, allocateOptions, file, line);
 }
 
 // The labelled entry points are here so that the manager's paths inline into them.
+// Unblocked inline paths imply the manager: no look-up of the singleton first.
 void* malloc_internal(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    return GetMemoryManager().AllocateInline(size, align, label, allocateOptions, file, line);
+    if (s_InlineBlocked.load(std::memory_order_acquire) == 0)
+        return g_MemoryManager->AllocateInline(size, align, label, allocateOptions, file, line);
+    return MemoryManager::AllocateOutOfLine(size, align, label, allocateOptions, file, line);
 }
 
 void free_alloc_internal(void* ptr, MemLabelId label)
 {
-    GetMemoryManager().DeallocateInline(ptr, label);
-}
-
-// The common frees, with no call: into the cache of a heap bound on this thread
-// (no profiler listening, no deferred frees to run first, the thread's own label
-// counters made), or the pop of the top of the thread's own temp stack.
-// Everything else takes the full path, which starts over.
-inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
-{
     if (ptr == nullptr)
         return;
+    if (s_InlineBlocked.load(std::memory_order_acquire) == 0)
+        g_MemoryManager->DeallocateInline(ptr, label);
+    else
+        GetMemoryManager().DeallocateSlow(ptr, label);
+}
+
+// The caller has made sure that ptr is not null and that nothing blocks the
+// inline paths (so the manager exists and is set up).
+// The common frees, with no call: into the cache of a heap bound on this thread
+// (no profiler listening, no deferred frees to run first, the default set-up
+// done, the thread's own label counters made), or the pop of the top of the
+// thread's own temp stack. Everything else takes the full path, which starts over.
+inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
+{
 #if !VORNA_PLAIN_MALLOC
     if (DynamicHeapAllocator* heap = BoundHeap(label))
     {
-        const bool counted = IsCountedLabel(label) && m_IsInitialized;
+        const bool counted = IsCountedLabel(label);
         ThreadLabelBytes* t = t_LabelBytes;
-        if (s_MemoryProfiler == nullptr && (t != nullptr || !counted) && !HasPendingFrees())
+        if (t != nullptr || !counted)
         {
             size_t size;
             if (heap->DeallocateCached(ptr, &size))
@@ -705,7 +733,12 @@ inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void*
 
 void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
-    DeallocateInline(ptr, label);
+    if (ptr == nullptr)
+        return;
+    if (s_InlineBlocked.load(std::memory_order_acquire) == 0)
+        DeallocateInline(ptr, label);
+    else
+        DeallocateSlow(ptr, label);
 }
 
 __attribute__((noinline)) void MemoryManager::DeallocateFromHeap(DynamicHeapAllocator* heap, void* ptr, MemLabelId label)
@@ -926,6 +959,7 @@ void MemoryManager::DeferFree(void* ptr, MemLabelId label)
     list.entries[list.size].label = label;
     ++list.size;
     list.pending.store(true, std::memory_order_release);
+    s_InlineBlocked.fetch_or(kInlinePendingFrees);
 }
 
 void MemoryManager::ProcessPendingFrees()
@@ -937,6 +971,7 @@ void MemoryManager::ProcessPendingFrees()
     PendingFreeList& list = *m_PendingFreeList;
     Mutex::AutoLock lock(list.mutex);
     list.pending.store(false, std::memory_order_relaxed);
+    s_InlineBlocked.fetch_and(~unsigned(kInlinePendingFrees));
     for (size_t i = 0; i < list.size; ++i)
     {
         PendingFreeList::Entry e = list.entries[i];

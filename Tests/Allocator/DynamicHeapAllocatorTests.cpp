@@ -314,6 +314,62 @@ TEST(DynamicHeapAllocator, FreedBlocksOfAnUnlockedHeapAreReusedAndLeaveTheStatis
     EXPECT_EQ(0, heap.GetPoolCount());
 }
 
+// A block handed out again from the cache of a heap without locking: at the same
+// alignment in place, at another one re-placed; either way with the documented
+// header, a cleared profiler header (the links of the cache sit there while the
+// block waits) and the guard behind the new size, and a pool that stays sound.
+TEST(DynamicHeapAllocator, CachedBlockIsHandedOutWithAWholeHeader)
+{
+    struct Case { size_t firstSize; int firstAlign; size_t secondSize; int secondAlign; bool samePlace; };
+    const Case cases[] = {
+        // Same class (padded sizes rounded to the class step: 4 bytes from 128,
+        // 8 from 256, with 8-byte pointers), same alignment.
+        { 100, 16, 101, 16, true },
+        { 300, 4, 302, 4, true },
+        { 200, 64, 205, 64, true }, // padded block
+        { 100, 16, 108, 8, false }, // the class of the padded size, another alignment
+        { 150, 4, 110, 32, false },
+    };
+    for (const Case& c : cases)
+    {
+        DynamicHeapAllocator heap(MiB, 0, false, "test");
+        void* keep = heap.Allocate(50, 16);
+        char* a = static_cast<char*>(heap.Allocate(c.firstSize, c.firstAlign));
+        std::memset(a, 0x11, c.firstSize);
+        heap.Deallocate(a);
+        char* b = static_cast<char*>(heap.Allocate(c.secondSize, c.secondAlign));
+        ASSERT_NE(nullptr, b);
+        if (c.samePlace)
+        {
+            EXPECT_EQ(a, b);
+        }
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(b) % size_t(c.secondAlign));
+        EXPECT_EQ(c.secondSize, heap.GetPtrSize(b));
+        uint16_t id, alignWord;
+        std::memcpy(&id, b - DynamicHeapAllocator::kHeaderSize + sizeof(size_t), 2);
+        std::memcpy(&alignWord, b - DynamicHeapAllocator::kHeaderSize + sizeof(size_t) + 2, 2);
+        EXPECT_EQ(uint16_t(heap.GetAllocatorIdentifier()), id);
+        EXPECT_EQ(0xDFA0 | __builtin_ctz(unsigned(c.secondAlign)), alignWord);
+        const ProfilerAllocationHeader* profiler = heap.GetProfilerHeader(b);
+        EXPECT_EQ(nullptr, profiler->prev);
+        EXPECT_EQ(nullptr, profiler->next);
+        EXPECT_EQ(0u, profiler->accountedSize);
+        EXPECT_EQ(nullptr, profiler->rootLink);
+        uint32_t guard;
+        std::memcpy(&guard, b + c.secondSize, 4);
+        EXPECT_EQ(0xFDFDFDFDu, guard);
+        EXPECT_EQ(50u + c.secondSize, heap.GetAllocatedMemorySize());
+        std::memset(b, 0x22, c.secondSize);
+        EXPECT_TRUE(heap.CheckIntegrity());
+        // Freed again and returned to the pool by the integrity check: the raw
+        // block found from the header is the one the pool handed out.
+        heap.Deallocate(b);
+        EXPECT_TRUE(heap.CheckIntegrity());
+        heap.Deallocate(keep);
+        EXPECT_EQ(0, heap.GetPoolCount());
+    }
+}
+
 TEST(DynamicHeapAllocator, CheckIntegrityReportsCorruption)
 {
     DynamicHeapAllocator heap(MiB, 0, false, "test");
