@@ -139,6 +139,28 @@ bool ConvertTextureLevel(const ImageReference& source, ImageReference& destinati
     return true;
 }
 
+int ChooseGLESUploadFormat(int format, bool hasOwnUpload, int fallback, bool& outCompressed, bool& outDecompress)
+{
+    outCompressed = IsCompressedTextureFormat(format);
+    outDecompress = false;
+    if (hasOwnUpload && format >= 0 && format < kTexFormatTotalCount && gGraphicsCaps.supportsTextureFormat[format])
+        return format;
+    if (outCompressed)
+    {
+        outCompressed = false;
+        outDecompress = true;
+        if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
+            LogPrintf("WARNING: DXT texture format is not supported, decompressing texture\n");
+        else if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
+            LogPrintf("WARNING: PVRTC texture format is not supported, decompressing texture\n");
+        else if (format == kTexFormatETC_RGB4)
+            LogPrintf("WARNING: ETC texture format is not supported, decompressing texture\n");
+        else if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
+            LogPrintf("WARNING: ATC texture format is not supported, decompressing texture\n");
+    }
+    return fallback > 0 ? fallback : kTexFormatRGBA32;
+}
+
 const UInt8* ConvertTextureLevelFormat(const UInt8* pixels, int width, int height, int format, int uploadFormat,
                                        TextureUploadBuffer& buffer)
 {

@@ -43,6 +43,12 @@ UInt8* DecompressTextureLevel(int width, int height, int format, const UInt8* da
 bool ConvertTextureLevel(const ImageReference& source, ImageReference& destination, int uploadFormat, int usage,
                          int colorSpace, TextureUploadBuffer& buffer);
 
+// The format an OpenGL ES device uploads: the format itself when its table has an upload for it
+// and the driver supports it, else the table's fallback (RGBA32 for 0). A compressed format
+// (outCompressed) the driver lacks is decoded instead (outDecompress), with a warning naming its
+// family.
+int ChooseGLESUploadFormat(int format, bool hasOwnUpload, int fallback, bool& outCompressed, bool& outDecompress);
+
 // One level of uncompressed pixels in another uncompressed format, written into buffer (grown as
 // needed; returned). The image kit has no 16-bit alpha layout: Alpha16 keeps the high byte of each
 // little-endian value.

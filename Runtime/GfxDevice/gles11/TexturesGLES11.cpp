@@ -75,26 +75,8 @@ const TextureFormatGLES11& GetTextureFormatGLES11(int format)
 
 int ChooseGLES11UploadFormat(int format, bool& outCompressed, bool& outDecompress)
 {
-    outCompressed = IsCompressedTextureFormat(format);
-    outDecompress = false;
     const TextureFormatGLES11& row = GetTextureFormatGLES11(format);
-    if (row.internalFormat > 0 && format >= 0 && format < kTexFormatTotalCount &&
-        gGraphicsCaps.supportsTextureFormat[format])
-        return format;
-    if (outCompressed)
-    {
-        outCompressed = false;
-        outDecompress = true;
-        if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
-            LogPrintf("WARNING: DXT texture format is not supported, decompressing texture\n");
-        else if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
-            LogPrintf("WARNING: PVRTC texture format is not supported, decompressing texture\n");
-        else if (format == kTexFormatETC_RGB4)
-            LogPrintf("WARNING: ETC texture format is not supported, decompressing texture\n");
-        else if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
-            LogPrintf("WARNING: ATC texture format is not supported, decompressing texture\n");
-    }
-    return row.fallback > 0 ? row.fallback : kTexFormatRGBA32;
+    return ChooseGLESUploadFormat(format, row.internalFormat > 0, row.fallback, outCompressed, outDecompress);
 }
 
 void DeviceStateGLES11::UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* data, int dataSize,

@@ -85,6 +85,27 @@ RenderDepthSurfaceGLES20* AsDepth(RenderSurfaceRef ref)
     return surface != nullptr && !surface->isColor ? static_cast<RenderDepthSurfaceGLES20*>(surface) : nullptr;
 }
 
+// A new surface record with the fields both kinds share.
+template<class Surface> Surface* NewSurface(GLuint texture, int width, int height, UInt32 flags)
+{
+    Surface* surface = VORNA_NEW(Surface, kMemGfxDevice)();
+    surface->texture = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->flags = flags;
+    return surface;
+}
+
+// Filters and clamping of the texture bound to GL_TEXTURE_2D.
+void SetSurfaceSampling(GLint filter)
+{
+    const GLES20Functions& gl = gGLES20;
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 GLuint MakeRenderbuffer(GLenum format, int width, int height)
 {
     const GLES20Functions& gl = gGLES20;
@@ -185,11 +206,7 @@ RenderSurfaceRef GLES20GfxDevice::CreateRenderColorSurface(GfxTextureId texture,
     if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kRTFormatCount ||
         !gGraphicsCaps.supportsRenderTextureFormat[format])
         return nullptr;
-    RenderColorSurfaceGLES20* surface = VORNA_NEW(RenderColorSurfaceGLES20, kMemGfxDevice)();
-    surface->texture = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->flags = flags;
+    RenderColorSurfaceGLES20* surface = NewSurface<RenderColorSurfaceGLES20>(texture, width, height, flags);
     surface->format = format;
     surface->dimension = dimension;
     const GLES20Functions& gl = gGLES20;
@@ -208,10 +225,7 @@ RenderSurfaceRef GLES20GfxDevice::CreateRenderColorSurface(GfxTextureId texture,
                             storage.format, storage.type, nullptr);
         return ToRef(surface);
     }
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetSurfaceSampling(GL_NEAREST);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, storage.internalFormat, width, height, 0, storage.format, storage.type, nullptr);
     if (flags & kMipMapFlag)
     {
@@ -226,11 +240,7 @@ RenderSurfaceRef GLES20GfxDevice::CreateRenderDepthSurface(GfxTextureId texture,
 {
     if (!gGraphicsCaps.hasRenderToTexture)
         return nullptr;
-    RenderDepthSurfaceGLES20* surface = VORNA_NEW(RenderDepthSurfaceGLES20, kMemGfxDevice)();
-    surface->texture = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->flags = flags;
+    RenderDepthSurfaceGLES20* surface = NewSurface<RenderDepthSurfaceGLES20>(texture, width, height, flags);
     surface->isColor = false;
     surface->depthFormat = depthFormat;
 
@@ -254,10 +264,7 @@ RenderSurfaceRef GLES20GfxDevice::CreateRenderDepthSurface(GfxTextureId texture,
     {
         BindOnUnit0(texture, kTexDim2D);
         gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, type, nullptr);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        SetSurfaceSampling(GL_LINEAR);
         if (flags & kShadowMapFlag)
         {
             gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_EXT, GL_COMPARE_REF_TO_TEXTURE_EXT);

@@ -86,12 +86,19 @@ const UInt8* ARGBFloatToRGBAHalf(const UInt8* pixels, int width, int height, Tex
 // column of the table.
 struct LevelUpload
 {
+    bool compressed = false; // before upload: its choice sets both flags
+    bool decompress = false;
     int format;
     int upload;
-    bool compressed;
-    bool decompress;
     bool srgb;
     TextureUploadBuffer buffer;
+
+    // sRGB sampling for colour spaces 1 and 2.
+    LevelUpload(int sourceFormat, int colorSpace)
+        : format(sourceFormat), upload(ChooseGLES20UploadFormat(sourceFormat, compressed, decompress)),
+          srgb(colorSpace == 1 || colorSpace == 2)
+    {
+    }
 
     // The source pixels of one level in the upload format.
     const UInt8* Prepare(const UInt8* pixels, int width, int height)
@@ -151,25 +158,8 @@ const TextureFormatGLES20& GetTextureFormatGLES20(int format)
 
 int ChooseGLES20UploadFormat(int format, bool& outCompressed, bool& outDecompress)
 {
-    outCompressed = IsCompressedTextureFormat(format);
-    outDecompress = false;
     const TextureFormatGLES20& row = GetTextureFormatGLES20(format);
-    if (row.internalFormat > 0 && gGraphicsCaps.supportsTextureFormat[format])
-        return format;
-    if (outCompressed)
-    {
-        outCompressed = false;
-        outDecompress = true;
-        if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
-            LogPrintf("WARNING: DXT texture format is not supported, decompressing texture\n");
-        else if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
-            LogPrintf("WARNING: PVRTC texture format is not supported, decompressing texture\n");
-        else if (format == kTexFormatETC_RGB4)
-            LogPrintf("WARNING: ETC texture format is not supported, decompressing texture\n");
-        else if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
-            LogPrintf("WARNING: ATC texture format is not supported, decompressing texture\n");
-    }
-    return row.fallback > 0 ? row.fallback : kTexFormatRGBA32;
+    return ChooseGLESUploadFormat(format, row.internalFormat > 0, row.fallback, outCompressed, outDecompress);
 }
 
 int CompressedImageSizeGLES20(int format, int width, int height)
@@ -235,10 +225,7 @@ void GLES20GfxDevice::UploadTexture2D(GfxTextureId texture, int dimension, const
         ErrorString(Format("Incorrect texture dimension! (dimension = %d)", dimension));
         return;
     }
-    LevelUpload levels;
-    levels.format = format;
-    levels.upload = ChooseGLES20UploadFormat(format, levels.compressed, levels.decompress);
-    levels.srgb = colorSpace == 1 || colorSpace == 2;
+    LevelUpload levels(format, colorSpace);
     UnregisterExternalAllocation(MemoryKey(texture), kSourceFile, __LINE__);
     BindOnUnit0(texture, kTexDim2D);
     gGLES20.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -270,10 +257,7 @@ void GLES20GfxDevice::UploadTexture2D(GfxTextureId texture, int dimension, const
 void GLES20GfxDevice::UploadTextureCube(GfxTextureId texture, const UInt8* data, int dataSize, int faceDataSize,
                                         int size, int format, int mipCount, UInt32, int colorSpace)
 {
-    LevelUpload levels;
-    levels.format = format;
-    levels.upload = ChooseGLES20UploadFormat(format, levels.compressed, levels.decompress);
-    levels.srgb = colorSpace == 1 || colorSpace == 2;
+    LevelUpload levels(format, colorSpace);
     UnregisterExternalAllocation(MemoryKey(texture), kSourceFile, __LINE__);
     BindOnUnit0(texture, kTexDimCUBE);
     gGLES20.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -306,10 +290,7 @@ void GLES20GfxDevice::UploadTextureCube(GfxTextureId texture, const UInt8* data,
 void GLES20GfxDevice::UploadTextureSubData2D(GfxTextureId texture, const UInt8* data, int dataSize, int mipLevel, int x,
                                              int y, int width, int height, int format, int colorSpace)
 {
-    LevelUpload levels;
-    levels.format = format;
-    levels.upload = ChooseGLES20UploadFormat(format, levels.compressed, levels.decompress);
-    levels.srgb = colorSpace == 1 || colorSpace == 2;
+    LevelUpload levels(format, colorSpace);
     if (data == nullptr || dataSize < 0 || width <= 0 || height <= 0 || LevelBytes(width, height, format) > size_t(dataSize))
         return;
     BindOnUnit0(texture, kTexDim2D);

@@ -10,41 +10,18 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/GfxDevice/gles20/VBOGLES20.h"
-#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/TexStage.h"
+#include "Tests/GfxDevice/gles20/GLES20ColoredVertices.h"
 #include "Tests/GfxDevice/gles20/GLES20DeviceFixture.h"
 
 namespace
 {
 const UInt32 kModulate = 0x01010100; // texture x previous, all channels
 
-struct ColoredVertex
+// Pixel rectangle (x0, y0)-(x1, y1) of the 64 x 64 target.
+void AddPixelRect(std::vector<ColoredVertex>& out, int x0, int y0, int x1, int y1, const UInt8 color[4])
 {
-    float position[3];
-    UInt8 color[4];
-};
-
-// Pixel rectangle (x0, y0)-(x1, y1) of the 64 x 64 target as four corners in clip space.
-void AddRect(std::vector<ColoredVertex>& out, int x0, int y0, int x1, int y1, const UInt8 color[4])
-{
-    const float corners[4][2] = {{float(x0), float(y0)}, {float(x1), float(y0)}, {float(x1), float(y1)},
-                                 {float(x0), float(y1)}};
-    for (const auto& c : corners)
-        out.push_back(ColoredVertex{{c[0] / 32.0f - 1.0f, c[1] / 32.0f - 1.0f, 0.5f},
-                                    {color[0], color[1], color[2], color[3]}});
-}
-
-VertexBufferData Describe(const std::vector<ColoredVertex>& vertices)
-{
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
-    data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kVertexFormatColor, 1};
-    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    data.streams[0].stride = sizeof(ColoredVertex);
-    data.buffer = reinterpret_cast<const UInt8*>(vertices.data());
-    data.bufferSize = UInt32(vertices.size() * sizeof(ColoredVertex));
-    data.vertexCount = UInt32(vertices.size());
-    return data;
+    AddRect(out, x0 / 32.0f - 1.0f, y0 / 32.0f - 1.0f, x1 / 32.0f - 1.0f, y1 / 32.0f - 1.0f, color);
 }
 
 const UInt8 kRed[4] = {255, 0, 0, 255};
@@ -56,13 +33,7 @@ const UInt8 kYellow[4] = {255, 255, 0, 255};
 TEST_F(GLES20DeviceTest, AFrameThroughBuffersAndARenderTextureMatchesTheReference)
 {
     const GLES20Functions& gl = gGLES20;
-    GfxDepthState off;
-    off.depthFunc = kFuncDisabled;
-    off.depthWrite = 0;
-    m_Device->SetDepthState(m_Device->CreateDepthState(off));
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+    DisableDepthAndCulling();
     m_Device->SetBlendState(m_Device->CreateBlendState(GfxBlendState()), 0.0f);
 
     // The render texture, cleared to its colour first.
@@ -86,13 +57,11 @@ TEST_F(GLES20DeviceTest, AFrameThroughBuffersAndARenderTextureMatchesTheReferenc
     TextureCombinersHandle untextured = m_Device->CreateTextureCombiners(0, nullptr, nullptr, true, false);
     ASSERT_TRUE(untextured.IsValid());
     m_Device->SetTextureCombiners(untextured, nullptr);
-    ShaderChannelBindings channels;
-    channels.Bind(kShaderChannelVertex, 1);
-    channels.Bind(kShaderChannelColor, 2);
+    const ShaderChannelBindings channels = PositionAndColor();
 
     std::vector<ColoredVertex> mesh;
-    AddRect(mesh, 0, 0, 16, 32, kRed);
-    AddRect(mesh, 16, 0, 32, 32, kGreen);
+    AddPixelRect(mesh, 0, 0, 16, 32, kRed);
+    AddPixelRect(mesh, 16, 0, 32, 32, kGreen);
     VBOGLES20* vbo = static_cast<VBOGLES20*>(m_Device->CreateVBO());
     vbo->UpdateVertexData(Describe(mesh));
     const std::vector<UInt16> indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
@@ -100,8 +69,8 @@ TEST_F(GLES20DeviceTest, AFrameThroughBuffersAndARenderTextureMatchesTheReferenc
     vbo->DrawVBO(channels, 0, 12, kPrimitiveTriangles, 0, 8);
 
     std::vector<ColoredVertex> quads;
-    AddRect(quads, 32, 0, 48, 32, kBlue);
-    AddRect(quads, 48, 0, 64, 32, kYellow);
+    AddPixelRect(quads, 32, 0, 48, 32, kBlue);
+    AddPixelRect(quads, 48, 0, 64, 32, kYellow);
     DynamicVBO& dynamic = m_Device->GetDynamicVBO();
     void* vb = nullptr;
     void* ib = nullptr;
