@@ -265,15 +265,15 @@ TEST_F(RenderSurfacesGLES20Test, GrabsCopyIntoPowerOfTwoTargetsAndRespecifyOther
     EXPECT_EQ(0, calls.Count("glCopyTexSubImage2D"));
     EXPECT_EQ(1, calls.Count("glReadPixels"));
     EXPECT_EQ(1, calls.Count("glTexImage2D"));
-    if (gGraphicsCaps.supportsRenderTextureFormat[4])
-    {
-        RenderSurfaceRef rgb565 = Color(100, 100, 4);
-        LogCapture log;
-        calls.Reset();
-        m_Device->GrabIntoRenderTexture(rgb565, nullptr, 0, 0, 64, 64);
-        EXPECT_TRUE(log.Contains("Unsupported render texture format :4"));
-        EXPECT_EQ(0, calls.Count("glReadPixels"));
-    }
+    // RGB565 textures are there on any ES 2.0 driver.
+    gGraphicsCaps.supportsRenderTextureFormat[4] = true;
+    RenderSurfaceRef rgb565 = Color(100, 100, 4);
+    ASSERT_NE(nullptr, rgb565);
+    LogCapture log;
+    calls.Reset();
+    m_Device->GrabIntoRenderTexture(rgb565, nullptr, 0, 0, 64, 64);
+    EXPECT_TRUE(log.Contains("Unsupported render texture format :4"));
+    EXPECT_EQ(0, calls.Count("glReadPixels"));
     EXPECT_EQ(GLenum(GL_NO_ERROR), gGLES20.glGetError());
 }
 
