@@ -46,6 +46,8 @@ GLES20GfxDevice::GLES20GfxDevice()
 
 GLES20GfxDevice::~GLES20GfxDevice()
 {
+    // The generated programs live in process-wide caches; they go with the context.
+    ClearFixedFunctionPrograms();
     VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
     DestroyEGLContext();
 }

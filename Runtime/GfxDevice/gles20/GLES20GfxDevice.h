@@ -68,7 +68,7 @@ public:
     enum { kMaxTextureUnits = 8, kMaxLights = 8, kMaxVertexLights = 4 };
 
     GLES20GfxDevice();
-    // Deletes the dynamic buffer and destroys the EGL context.
+    // Deletes the generated programs and the dynamic buffer and destroys the EGL context.
     ~GLES20GfxDevice() override;
 
     void InvalidateState() override;
