@@ -127,5 +127,7 @@ TEST(SampleFirstFrame, ForcedOpenGLES20DeviceShowsTheSameFrame)
     const FirstFrame frame = RunSampleAndGrab("-force-gles20");
     EXPECT_NE(std::string::npos, frame.log.find("Forcing GfxDevice: 8\n")) << frame.log;
     EXPECT_NE(std::string::npos, frame.log.find("Creating OpenGLES2.0 graphics device\n")) << frame.log;
+    EXPECT_NE(std::string::npos, frame.log.find("Renderer: ")) << frame.log;
+    EXPECT_NE(std::string::npos, frame.log.find("Version:  OpenGL ES")) << frame.log;
     ExpectTheCube(frame);
 }
