@@ -6,7 +6,9 @@
 // - 10,000 lookups among 64 keys in the program cache's ordered map against an unordered map
 //   keyed by the key's bytes;
 // - 1,000 dynamic chunks of 64 quads through the stream-buffer rings against a glBufferData of
-//   the same bytes into one buffer and a draw per chunk.
+//   the same bytes into one buffer and a draw per chunk;
+// - UploadTexture2D of a 1024 x 1024 RGBA32 texture with its 11 mip levels against glTexImage2D
+//   of the same levels.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <map>
@@ -19,6 +21,7 @@
 #include "Runtime/GfxDevice/gles20/GLES20CapsProbe.h"
 #include "Runtime/GfxDevice/gles20/GLES20GfxDevice.h"
 #include "Runtime/GfxDevice/gles20/GlslGpuProgramGLES20.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/GfxDevice/Support/GLES20CallCounter.h"
 #include "Tests/GfxDevice/gles20/GLES20TestContext.h"
@@ -227,6 +230,58 @@ void BM_GLES20DynamicChunksBufferData(benchmark::State& state)
     gl.glDeleteBuffers(2, buffers);
 }
 
+const int kTextureSide = 1024;
+
+void BM_GLES20UploadTexture2D(benchmark::State& state)
+{
+    Bench* bench = GetBench();
+    if (bench == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    const std::vector<UInt8> chain(size_t(CalculateImageSizeWithMips(kTextureSide, kTextureSide, kTexFormatRGBA32)), 90);
+    const int levels = CalculateMipMapCount3D(kTextureSide, kTextureSide, 1);
+    GLuint texture = 0;
+    gGLES20.glGenTextures(1, &texture);
+    for (auto _ : state)
+    {
+        bench->device->UploadTexture2D(texture, kTexDim2D, chain.data(), int(chain.size()), kTextureSide, kTextureSide,
+                                       kTexFormatRGBA32, levels, 0, 0, 0, 0);
+        gGLES20.glFinish();
+    }
+    bench->device->DeleteTexture(texture);
+}
+
+void BM_GLES20TexImageLevelsStraight(benchmark::State& state)
+{
+    Bench* bench = GetBench();
+    if (bench == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    const std::vector<UInt8> chain(size_t(CalculateImageSizeWithMips(kTextureSide, kTextureSide, kTexFormatRGBA32)), 90);
+    const GLES20Functions& gl = gGLES20;
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state)
+    {
+        const UInt8* level = chain.data();
+        for (int side = kTextureSide, index = 0; side >= 1; side /= 2, ++index)
+        {
+            gl.glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+            level += size_t(side) * size_t(side) * 4;
+        }
+        gl.glFinish();
+    }
+    gl.glDeleteTextures(1, &texture);
+    bench->device->InvalidateState();
+}
+
 std::vector<FixedFunctionStateGLES20> MakeKeys()
 {
     std::vector<FixedFunctionStateGLES20> keys;
@@ -295,3 +350,5 @@ BENCHMARK(BM_GLES20ProgramCacheOrderedMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLES20ProgramCacheHashedBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GLES20DynamicChunksThroughRings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GLES20DynamicChunksBufferData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GLES20UploadTexture2D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GLES20TexImageLevelsStraight)->Unit(benchmark::kMillisecond);

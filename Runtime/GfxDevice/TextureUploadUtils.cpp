@@ -1,4 +1,6 @@
 #include "Runtime/GfxDevice/TextureUploadUtils.h"
+#include <algorithm>
+#include <cstring>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Platform/Prophecy/PixelFormat.h"
@@ -134,5 +136,89 @@ bool ConvertTextureLevel(const ImageReference& source, ImageReference& destinati
     if (usage == 2)
         DecodeRGBMImage(width, height, buffer.data(), temporary.GetRowBytes(), rgba);
     destination.BlitImage(temporary);
+    return true;
+}
+
+int ChooseGLESUploadFormat(int format, bool hasOwnUpload, int fallback, bool& outCompressed, bool& outDecompress)
+{
+    outCompressed = IsCompressedTextureFormat(format);
+    outDecompress = false;
+    if (hasOwnUpload && format >= 0 && format < kTexFormatTotalCount && gGraphicsCaps.supportsTextureFormat[format])
+        return format;
+    if (outCompressed)
+    {
+        outCompressed = false;
+        outDecompress = true;
+        if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
+            LogPrintf("WARNING: DXT texture format is not supported, decompressing texture\n");
+        else if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
+            LogPrintf("WARNING: PVRTC texture format is not supported, decompressing texture\n");
+        else if (format == kTexFormatETC_RGB4)
+            LogPrintf("WARNING: ETC texture format is not supported, decompressing texture\n");
+        else if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
+            LogPrintf("WARNING: ATC texture format is not supported, decompressing texture\n");
+    }
+    return fallback > 0 ? fallback : kTexFormatRGBA32;
+}
+
+const UInt8* ConvertTextureLevelFormat(const UInt8* pixels, int width, int height, int format, int uploadFormat,
+                                       TextureUploadBuffer& buffer)
+{
+    const size_t size = size_t(std::max(0, CalculateImageSize(width, height, uploadFormat)));
+    if (buffer.size() < size)
+        buffer.assign(size, 0);
+    UInt8* converted = buffer.data();
+    if (format == kTexFormatAlpha16 && uploadFormat == kTexFormatAlpha8)
+    {
+        for (int i = 0; i < width * height; ++i)
+            converted[i] = pixels[2 * i + 1];
+        return converted;
+    }
+    ImageReference destination(width, height, GetRowBytesFromWidthAndFormat(width, uploadFormat), uploadFormat,
+                               converted);
+    destination.BlitImage(ImageReference(width, height, GetRowBytesFromWidthAndFormat(width, format), format,
+                                         const_cast<UInt8*>(pixels)),
+                          ImageReference::kBlitCopy);
+    return converted;
+}
+
+void PackDecodedTextureLevel(UInt8* decoded, int width, int height, int rowBytes)
+{
+    const int tight = width * 4;
+    for (int y = 1; y < height && rowBytes != tight; ++y)
+        std::memmove(decoded + y * tight, decoded + y * rowBytes, size_t(tight));
+}
+
+bool ReadFramebufferIntoImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                              int destY, unsigned readFormat, unsigned readType, unsigned ownFormat,
+                              unsigned ownType, TextureReadPixelsFn readPixels)
+{
+    const int format = image.GetFormat();
+    int pixelBytes = 0;
+    switch (format)
+    {
+    case kTexFormatAlpha8: pixelBytes = 1; break;
+    case kTexFormatRGB24: pixelBytes = 3; break;
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32: pixelBytes = 4; break;
+    case kTexFormatRGB565: pixelBytes = 2; break;
+    default: return false;
+    }
+    // The rectangle must lie inside the image: nothing is written past its rows.
+    if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > image.GetWidth() ||
+        destY + height > image.GetHeight() || image.GetImageData() == nullptr)
+        return false;
+    UInt8* destination = image.GetImageData() + destY * image.GetRowBytes() + destX * pixelBytes;
+    if (ownFormat != 0 && readFormat == ownFormat && readType == ownType && width == image.GetWidth() &&
+        image.GetRowBytes() == width * pixelBytes)
+    {
+        readPixels(left, bottom, width, height, ownFormat, ownType, destination);
+        return true;
+    }
+    const unsigned kRGBA = 0x1908, kUnsignedByte = 0x1401;
+    TextureUploadBuffer buffer(size_t(width) * size_t(height) * 4);
+    readPixels(left, bottom, width, height, kRGBA, kUnsignedByte, buffer.data());
+    ImageReference target(width, height, image.GetRowBytes(), format, destination);
+    target.BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, buffer.data()), ImageReference::kBlitCopy);
     return true;
 }

@@ -42,3 +42,31 @@ UInt8* DecompressTextureLevel(int width, int height, int format, const UInt8* da
 // ARGB32, decoding RGBM on the way when usage is 2; true.
 bool ConvertTextureLevel(const ImageReference& source, ImageReference& destination, int uploadFormat, int usage,
                          int colorSpace, TextureUploadBuffer& buffer);
+
+// The format an OpenGL ES device uploads: the format itself when its table has an upload for it
+// and the driver supports it, else the table's fallback (RGBA32 for 0). A compressed format
+// (outCompressed) the driver lacks is decoded instead (outDecompress), with a warning naming its
+// family.
+int ChooseGLESUploadFormat(int format, bool hasOwnUpload, int fallback, bool& outCompressed, bool& outDecompress);
+
+// One level of uncompressed pixels in another uncompressed format, written into buffer (grown as
+// needed; returned). The image kit has no 16-bit alpha layout: Alpha16 keeps the high byte of each
+// little-endian value.
+const UInt8* ConvertTextureLevelFormat(const UInt8* pixels, int width, int height, int format, int uploadFormat,
+                                       TextureUploadBuffer& buffer);
+
+// The rows of a level decoded by DecompressTextureLevel (rowBytes apart) packed tight at four
+// bytes a pixel, in place (levels under 4 pixels wide).
+void PackDecodedTextureLevel(UInt8* decoded, int width, int height, int rowBytes);
+
+// glReadPixels of an OpenGL ES table (GLint x, y, GLsizei width, height, GLenum format, type).
+typedef void (*TextureReadPixelsFn)(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
+// Reads the framebuffer rectangle (left, bottom, width, height) into the image at (destX, destY)
+// for the formats an OpenGL ES device reads back: Alpha8, RGB24, RGBA32, ARGB32 and RGB565. When
+// the implementation's read format and type (readFormat, readType) are the image format's own
+// (ownFormat, ownType; 0 when it has none) and the rows are the whole tight image width, the read
+// writes straight into the image; otherwise it reads RGBA bytes and converts them. False for
+// other formats or a rectangle that does not lie inside the image.
+bool ReadFramebufferIntoImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                              int destY, unsigned readFormat, unsigned readType, unsigned ownFormat,
+                              unsigned ownType, TextureReadPixelsFn readPixels);

@@ -61,36 +61,6 @@ struct FormatTable
 
 const void* MemoryKey(GfxTextureId texture) { return reinterpret_cast<const void*>(uintptr_t(texture)); }
 
-ImageReference ViewOf(const UInt8* pixels, int width, int height, int format, int rowBytes = 0)
-{
-    return ImageReference(width, height, rowBytes != 0 ? rowBytes : GetRowBytesFromWidthAndFormat(width, format),
-                          format, const_cast<UInt8*>(pixels));
-}
-
-UInt8* Reserve(TextureUploadBuffer& buffer, size_t size)
-{
-    if (buffer.size() < size)
-        buffer.assign(size, 0);
-    return buffer.data();
-}
-
-// Source pixels in the upload format. The image kit has no 16-bit alpha layout: those keep
-// the high byte of each little-endian value.
-const UInt8* ConvertLevel(const UInt8* pixels, int width, int height, int format, int upload,
-                          TextureUploadBuffer& buffer)
-{
-    UInt8* converted = Reserve(buffer, size_t(std::max(0, CalculateImageSize(width, height, upload))));
-    if (format == kTexFormatAlpha16 && upload == kTexFormatAlpha8)
-    {
-        for (int i = 0; i < width * height; ++i)
-            converted[i] = pixels[2 * i + 1];
-        return converted;
-    }
-    ImageReference destination = ViewOf(converted, width, height, upload);
-    destination.BlitImage(ViewOf(pixels, width, height, format), ImageReference::kBlitCopy);
-    return converted;
-}
-
 int Half(int value) { return value > 1 ? value / 2 : 1; }
 
 // Bytes a level of that size and format takes in the caller's data; 0 for a format without a size.
@@ -105,26 +75,8 @@ const TextureFormatGLES11& GetTextureFormatGLES11(int format)
 
 int ChooseGLES11UploadFormat(int format, bool& outCompressed, bool& outDecompress)
 {
-    outCompressed = IsCompressedTextureFormat(format);
-    outDecompress = false;
     const TextureFormatGLES11& row = GetTextureFormatGLES11(format);
-    if (row.internalFormat > 0 && format >= 0 && format < kTexFormatTotalCount &&
-        gGraphicsCaps.supportsTextureFormat[format])
-        return format;
-    if (outCompressed)
-    {
-        outCompressed = false;
-        outDecompress = true;
-        if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
-            LogPrintf("WARNING: DXT texture format is not supported, decompressing texture\n");
-        else if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
-            LogPrintf("WARNING: PVRTC texture format is not supported, decompressing texture\n");
-        else if (format == kTexFormatETC_RGB4)
-            LogPrintf("WARNING: ETC texture format is not supported, decompressing texture\n");
-        else if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
-            LogPrintf("WARNING: ATC texture format is not supported, decompressing texture\n");
-    }
-    return row.fallback > 0 ? row.fallback : kTexFormatRGBA32;
+    return ChooseGLESUploadFormat(format, row.internalFormat > 0, row.fallback, outCompressed, outDecompress);
 }
 
 void DeviceStateGLES11::UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* data, int dataSize,
@@ -165,13 +117,11 @@ void DeviceStateGLES11::UploadTexture2D(GfxTextureId texture, int dimension, con
                 int rowBytes = 0;
                 UInt8* decoded = DecompressTextureLevel(w, h, format, pixels, buffer, rowBytes, 0);
                 // The decoder writes at least 4 x 4 pixels; a smaller level is packed tight.
-                const int tight = w * 4;
-                for (int y = 1; y < h && rowBytes != tight; ++y)
-                    std::memmove(decoded + y * tight, decoded + y * rowBytes, size_t(tight));
+                PackDecodedTextureLevel(decoded, w, h, rowBytes);
                 pixels = decoded;
             }
             else if (upload != format)
-                pixels = ConvertLevel(pixels, w, h, format, upload, buffer);
+                pixels = ConvertTextureLevelFormat(pixels, w, h, format, upload, buffer);
             if (row.internalFormat <= 0)
             {
                 ErrorString(Format("Format not supported: %d!", upload));
@@ -208,7 +158,7 @@ void DeviceStateGLES11::UploadTextureSubData2D(GfxTextureId texture, const UInt8
     TextureUploadBuffer buffer;
     const UInt8* pixels = data;
     if (upload != format)
-        pixels = ConvertLevel(data, width, height, format, upload, buffer);
+        pixels = ConvertTextureLevelFormat(data, width, height, format, upload, buffer);
     gGLES11.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, row.format, row.type, pixels);
 }
 
@@ -225,38 +175,13 @@ void DeviceStateGLES11::DeleteTexture(GfxTextureId texture)
 bool DeviceStateGLES11::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                       int destY)
 {
-    const int format = image.GetFormat();
-    int pixelBytes = 0;
-    switch (format)
-    {
-    case kTexFormatAlpha8: pixelBytes = 1; break;
-    case kTexFormatRGB24: pixelBytes = 3; break;
-    case kTexFormatRGBA32:
-    case kTexFormatARGB32: pixelBytes = 4; break;
-    case kTexFormatRGB565: pixelBytes = 2; break;
-    default: return false;
-    }
-    // The rectangle must lie inside the image: nothing is written past its rows.
-    if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > image.GetWidth() ||
-        destY + height > image.GetHeight() || image.GetImageData() == nullptr)
-        return false;
     const GLES11Functions& gl = gGLES11;
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    UInt8* destination = image.GetImageData() + destY * image.GetRowBytes() + destX * pixelBytes;
     GLint readFormat = 0, readType = 0;
     gl.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT_OES, &readFormat);
     gl.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE_OES, &readType);
-    const TextureFormatGLES11& row = GetTextureFormatGLES11(format);
-    if (row.internalFormat > 0 && GLenum(readFormat) == row.format && GLenum(readType) == row.type &&
-        width == image.GetWidth())
-    {
-        gl.glReadPixels(left, bottom, width, height, row.format, row.type, destination);
-        return true;
-    }
-    TextureUploadBuffer buffer;
-    UInt8* rgba = Reserve(buffer, size_t(width) * size_t(height) * 4);
-    gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    ImageReference target(width, height, image.GetRowBytes(), format, destination);
-    target.BlitImage(ViewOf(rgba, width, height, kTexFormatRGBA32), ImageReference::kBlitCopy);
-    return true;
+    const TextureFormatGLES11& row = GetTextureFormatGLES11(image.GetFormat());
+    return ReadFramebufferIntoImage(image, left, bottom, width, height, destX, destY, GLenum(readFormat),
+                                    GLenum(readType), row.internalFormat > 0 ? row.format : 0, row.type,
+                                    gl.glReadPixels);
 }

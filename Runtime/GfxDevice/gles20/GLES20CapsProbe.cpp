@@ -119,6 +119,8 @@ void ProbeGLES20Capabilities(GraphicsCaps& caps)
     caps.supportsTextureFormat[kTexFormatARGB32] = false;
     caps.supportsTextureFormat[kTexFormatBGR24] = false;
     caps.supportsTextureFormat[kTexFormatAlpha16] = false;
+    // Float textures go up as half floats.
+    caps.supportsTextureFormat[kTexFormatARGBFloat] = has("GL_OES_texture_half_float");
     const bool s3tc = has("GL_EXT_texture_compression_s3tc");
     caps.supportsTextureFormat[kTexFormatDXT1] = s3tc || has("GL_EXT_texture_compression_dxt1");
     caps.supportsTextureFormat[kTexFormatDXT3] = s3tc || has("GL_CHROMIUM_texture_compression_dxt3");

@@ -47,6 +47,20 @@
     X(void, glTexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, \
                            GLint border, GLenum format, GLenum type, const void* pixels), \
       (target, level, internalFormat, width, height, border, format, type, pixels)) \
+    X(void, glTexSubImage2D, (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, \
+                              GLenum format, GLenum type, const void* pixels), \
+      (target, level, x, y, width, height, format, type, pixels)) \
+    X(void, glCompressedTexImage2D, (GLenum target, GLint level, GLenum internalFormat, GLsizei width, \
+                                     GLsizei height, GLint border, GLsizei size, const void* data), \
+      (target, level, internalFormat, width, height, border, size, data)) \
+    X(void, glCompressedTexSubImage2D, (GLenum target, GLint level, GLint x, GLint y, GLsizei width, \
+                                        GLsizei height, GLenum format, GLsizei size, const void* data), \
+      (target, level, x, y, width, height, format, size, data)) \
+    X(void, glCopyTexSubImage2D, (GLenum target, GLint level, GLint dx, GLint dy, GLint x, GLint y, GLsizei width, \
+                                  GLsizei height), \
+      (target, level, dx, dy, x, y, width, height)) \
+    X(void, glTexParameterf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param)) \
+    X(void, glGenerateMipmap, (GLenum target), (target)) \
     X(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer)) \
     X(void, glGenFramebuffers, (GLsizei n, GLuint* framebuffers), (n, framebuffers)) \
     X(void, glDeleteFramebuffers, (GLsizei n, const GLuint* framebuffers), (n, framebuffers)) \

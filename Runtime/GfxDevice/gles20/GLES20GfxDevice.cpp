@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/gles20/GLES20CapsProbe.h"
 #include "Runtime/GfxDevice/gles20/GLES20Context.h"
 #include "Runtime/GfxDevice/gles20/GlslGpuProgramGLES20.h"
+#include "Runtime/GfxDevice/gles20/RenderSurfacesGLES20.h"
 #include "Runtime/GfxDevice/gles20/TimerQueryGLES20.h"
 #include "Runtime/GfxDevice/gles20/VBOGLES20.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
@@ -39,10 +40,14 @@ GLES20GfxDevice::GLES20GfxDevice()
     m_Renderer = kGfxDeviceKindGLES20;
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
+    // A new device: no render target is active and the framebuffers of a former context are gone.
+    ResetGLES20RenderTargetState();
 }
 
 GLES20GfxDevice::~GLES20GfxDevice()
 {
+    // The generated programs live in process-wide caches; they go with the context.
+    ClearFixedFunctionPrograms();
     VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
     DestroyEGLContext();
 }
@@ -121,6 +126,7 @@ bool GLES20GfxDevice::AreColorWritesAllowed() const { return m_ActiveColorFormat
 void GLES20GfxDevice::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
 {
     const GLES20Functions& gl = gGLES20;
+    GetGLES20DefaultFramebuffer();
     if (!AreColorWritesAllowed())
         clearFlags &= ~UInt32(kGfxClearColor);
     GLbitfield bits = 0;
@@ -284,14 +290,6 @@ void GLES20GfxDevice::SetupVertexAttributes(const ShaderChannelBindings& channel
     m_EnabledAttribArrays = wanted;
 }
 
-void GLES20GfxDevice::GetRenderSurfaceSize(RenderSurfaceRef, int* outWidth, int* outHeight)
-{
-    if (outWidth != nullptr)
-        *outWidth = 0;
-    if (outHeight != nullptr)
-        *outHeight = 0;
-}
-
 void GLES20GfxDevice::PresentFrame()
 {
     const GLES20ContextRecord& context = GetGLES20Context();
@@ -333,6 +331,7 @@ void GLES20GfxDevice::FinishDeviceCreation(bool)
     m_Immediate.Recreate();
     ReloadResources(kReloadRenderTextures | kReloadShaders | kReloadTextures);
     ClearFixedFunctionPrograms();
+    ClearGLES20FramebufferCache();
     InvalidateState();
 }
 

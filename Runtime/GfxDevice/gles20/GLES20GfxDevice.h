@@ -68,7 +68,7 @@ public:
     enum { kMaxTextureUnits = 8, kMaxLights = 8, kMaxVertexLights = 4 };
 
     GLES20GfxDevice();
-    // Deletes the dynamic buffer and destroys the EGL context.
+    // Deletes the generated programs and the dynamic buffer and destroys the EGL context.
     ~GLES20GfxDevice() override;
 
     void InvalidateState() override;
@@ -117,7 +117,8 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTextureCombiners(TextureCombinersHandle combiners, const Prismel::PropertyValueSheet* props) override;
     void SetTexture(ShaderType, int unit, int, GfxTextureId texture, int dim, float bias) override;
-    void SetTextureParams(GfxTextureId, int, int, int, int, bool, int) override {}
+    void SetTextureParams(GfxTextureId texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                          int colorSpace) override;
     void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override { m_Properties = block; }
 
@@ -136,23 +137,38 @@ public:
     void DeleteVBO(VBO* vbo) override { DeleteVBOShared(vbo); }
     DynamicVBO& GetDynamicVBO() override;
 
-    RenderSurfaceRef CreateRenderColorSurface(GfxTextureId, int, int, int, int, int, UInt32) override
-    {
-        return nullptr;
-    }
-    RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId, int, int, int, int, UInt32) override { return nullptr; }
-    void DestroyRenderSurface(RenderSurfaceRef& rs) override { rs = nullptr; }
-    void SetRenderTargets(int, RenderSurfaceRef*, RenderSurfaceRef, int) override {}
-    RenderSurfaceRef GetActiveRenderColorSurface(int) override { return nullptr; }
-    RenderSurfaceRef GetActiveRenderDepthSurface() override { return nullptr; }
-    void GetRenderSurfaceSize(RenderSurfaceRef, int* outWidth, int* outHeight) override;
+    // Render surfaces (RenderSurfacesGLES20.cpp): null without render textures or for a colour
+    // format the driver cannot render to.
+    RenderSurfaceRef CreateRenderColorSurface(GfxTextureId texture, int width, int height, int depth, int dimension,
+                                              int format, UInt32 flags) override;
+    RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId texture, int width, int height, int dimension,
+                                              int depthFormat, UInt32 flags) override;
+    // An active surface is reported and the back buffer bound first.
+    void DestroyRenderSurface(RenderSurfaceRef& rs) override;
+    // A first colour surface with a depth surface binds the framebuffer of their size; anything
+    // else the back buffer. The same targets again do nothing.
+    void SetRenderTargets(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle,
+                          int cubeFace) override;
+    void DiscardContents(RenderSurfaceRef& rs) override;
+    RenderSurfaceRef GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceRef GetActiveRenderDepthSurface() override;
+    void GetRenderSurfaceSize(RenderSurfaceRef rs, int* outWidth, int* outHeight) override;
     void SetSurfaceFlags(RenderSurfaceRef, UInt32, UInt32) override {}
 
-    void UploadTexture2D(GfxTextureId, int, const UInt8*, int, int, int, int, int, UInt32, int, int, int) override {}
-    void UploadTextureSubData2D(GfxTextureId, const UInt8*, int, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(GfxTextureId, const UInt8*, int, int, int, int, int, UInt32, int) override {}
-    void UploadTexture3D(GfxTextureId, const UInt8*, int, int, int, int, int, int, UInt32) override {}
-    void DeleteTexture(GfxTextureId) override {}
+    // Textures (TexturesGLES20.cpp): the level loop skips the quality levels and levels above the
+    // maximum size, so that level 0 is the largest uploaded; data shorter than its chain stops
+    // the loop. The texture's bytes are registered under its name.
+    void UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* data, int dataSize, int width, int height,
+                         int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int usageMode,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(GfxTextureId texture, const UInt8* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    // Faces +X to -Z, each from its offset (face x faceDataSize), every level; no skipping.
+    void UploadTextureCube(GfxTextureId texture, const UInt8* data, int dataSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace) override;
+    void UploadTexture3D(GfxTextureId, const UInt8*, int, int, int, int, int, int, UInt32) override;
+    // Also resets every texture unit record that holds it.
+    void DeleteTexture(GfxTextureId texture) override;
 
     int IsRenderingThreaded() const override { return 0; }
     void BeginFrame() override { m_InsideFrame = true; }
@@ -171,8 +187,12 @@ public:
     const ImmediateBatchGLES20& GetImmediateBatch() const { return m_Immediate; }
 
     bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceRef, RenderSurfaceRef, int, int, int, int) override {}
+    // Alpha8, RGB24, RGBA32, ARGB32 and RGB565 images; false for other formats.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    // glCopyTexSubImage2D into a power-of-two surface; otherwise only ARGB32, read and specified again.
+    void GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width,
+                               int height) override;
     void BeforeDrawCall(bool immediateMode) override;
     bool IsPositionRequiredForTexGen() const override;
     bool IsPositionRequiredForTexGen(int unit) const override;
@@ -233,6 +253,10 @@ public:
 
 private:
     void ApplyFrontFace();
+    // Binds the texture on unit 0 and leaves unit 0 selected.
+    void BindOnUnit0(GfxTextureId texture, int dimension);
+    // SetRenderTargets without the device's own follow-up; true when the targets changed.
+    bool BindRenderTargets(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle, int cubeFace);
     void UpdateTexGenMasks(int unit);
     // False while the active colour surface has a depth format.
     bool AreColorWritesAllowed() const;

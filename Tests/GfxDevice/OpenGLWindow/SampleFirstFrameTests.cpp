@@ -1,7 +1,8 @@
 // The sample game's first rendered frame, as the X server shows it: the built player (OpenGL on
 // Mesa in an SDL window) runs the sample until its script logs its fifth frame; the whole 640 x 480
 // window is then read with XGetImage and must match the picture worked out apart from the engine
-// (every judged pixel within 2 per channel), with the device on the main thread or its own.
+// (every judged pixel within 2 per channel), with the device on the main thread or its own, and
+// with the OpenGL ES 2.0 device forced.
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -116,5 +117,17 @@ TEST(SampleFirstFrame, ThreadedDeviceShowsTheSameFrame)
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
     const FirstFrame frame = RunSampleAndGrab("-force-gfx-mt");
+    ExpectTheCube(frame);
+}
+
+TEST(SampleFirstFrame, ForcedOpenGLES20DeviceShowsTheSameFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    const FirstFrame frame = RunSampleAndGrab("-force-gles20");
+    EXPECT_NE(std::string::npos, frame.log.find("Forcing GfxDevice: 8\n")) << frame.log;
+    EXPECT_NE(std::string::npos, frame.log.find("Creating OpenGLES2.0 graphics device\n")) << frame.log;
+    EXPECT_NE(std::string::npos, frame.log.find("Renderer: ")) << frame.log;
+    EXPECT_NE(std::string::npos, frame.log.find("Version:  OpenGL ES")) << frame.log;
     ExpectTheCube(frame);
 }

@@ -152,7 +152,11 @@ TEST_F(GLES20DeviceCreationTest, ADeviceOfKindEightPresentsAndForgetsGeneratedPr
     GetFixedFunctionCacheSizes(programs, vertexShaders, fragmentShaders);
     EXPECT_EQ(0u, programs + vertexShaders + fragmentShaders);
 
+    // The device takes the programs generated for it along when it goes.
+    GetFixedFunctionProgram(FixedFunctionStateGLES20());
     VORNA_DELETE(device, kMemGfxDevice);
+    GetFixedFunctionCacheSizes(programs, vertexShaders, fragmentShaders);
+    EXPECT_EQ(0u, programs + vertexShaders + fragmentShaders);
     EXPECT_EQ(1, m_System.terminated);
     EXPECT_EQ(nullptr, GetGLES20Context().display);
 }

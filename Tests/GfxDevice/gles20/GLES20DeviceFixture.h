@@ -43,6 +43,17 @@ protected:
         m_Device = nullptr;
     }
 
+    // No depth test or writes, no culling.
+    void DisableDepthAndCulling()
+    {
+        GfxDepthState off;
+        off.depthFunc = kFuncDisabled;
+        off.depthWrite = 0;
+        m_Device->SetDepthState(m_Device->CreateDepthState(off));
+        GfxRasterState noCull;
+        noCull.cullMode = kCullOff;
+        m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+    }
     // The vertices as attributes 0 (position), 1 (colour), 2 (normal) and 3 to 10 (the same uv).
     void DrawTriangles(const std::vector<Vertex>& vertices)
     {

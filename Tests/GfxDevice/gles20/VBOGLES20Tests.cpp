@@ -7,47 +7,12 @@
 #include "Runtime/GfxDevice/gles20/VBOGLES20.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/GfxDevice/Support/GLES20CallCounter.h"
+#include "Tests/GfxDevice/gles20/GLES20ColoredVertices.h"
 #include "Tests/GfxDevice/gles20/GLES20DeviceFixture.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
-// Position and packed colour, 16 bytes.
-struct ColoredVertex
-{
-    float position[3];
-    UInt8 color[4];
-};
-
-// Four corners of the rectangle (x0, y0)-(x1, y1), counter-clockwise from bottom left.
-void AddRect(std::vector<ColoredVertex>& out, float x0, float y0, float x1, float y1, const UInt8 color[4])
-{
-    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (const auto& c : corners)
-        out.push_back(ColoredVertex{{c[0], c[1], 0.5f}, {color[0], color[1], color[2], color[3]}});
-}
-
-VertexBufferData Describe(const std::vector<ColoredVertex>& vertices)
-{
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
-    data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kVertexFormatColor, 1};
-    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    data.streams[0].stride = sizeof(ColoredVertex);
-    data.buffer = reinterpret_cast<const UInt8*>(vertices.data());
-    data.bufferSize = UInt32(vertices.size() * sizeof(ColoredVertex));
-    data.vertexCount = UInt32(vertices.size());
-    return data;
-}
-
-ShaderChannelBindings PositionAndColor()
-{
-    ShaderChannelBindings channels;
-    channels.Bind(kShaderChannelVertex, 1);
-    channels.Bind(kShaderChannelColor, 2);
-    return channels;
-}
-
 const UInt8 kRed[4] = {255, 0, 0, 255};
 const UInt8 kGreen[4] = {0, 255, 0, 255};
 const UInt8 kBlue[4] = {0, 0, 255, 255};
@@ -65,13 +30,7 @@ protected:
             return;
         const float black[4] = {0, 0, 0, 0};
         m_Device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
-        GfxDepthState off;
-        off.depthFunc = kFuncDisabled;
-        off.depthWrite = 0;
-        m_Device->SetDepthState(m_Device->CreateDepthState(off));
-        GfxRasterState noCull;
-        noCull.cullMode = kCullOff;
-        m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+        DisableDepthAndCulling();
         m_Device->GetFrameStats().ResetFrameStats();
         m_Device->GetFrameStats().BeginFrameStats();
     }
