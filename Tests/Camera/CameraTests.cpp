@@ -343,7 +343,9 @@ TEST_F(CameraObjectTest, TruncatedAndNaNStoredFormsReportAndLeaveTheManager)
         EXPECT_TRUE(log.Contains("is corrupted!")) << size;
         copy->CheckConsistency();
         if (std::isnan(copy->GetFov()) || std::isnan(copy->GetNear()))
+        {
             EXPECT_FALSE(copy->IsValidToRender()) << size;
+        }
         EXPECT_EQ(before, Ids(manager->GetOnscreenCameras())) << size;
         EXPECT_EQ(3.0f, live->GetDepth());
         DestroySingleObject(copy);
