@@ -2,6 +2,7 @@
 // into a 64 x 64 render texture on the desktop OpenGL device (Mesa, surfaceless EGL): the built-in
 // cube mesh with the built-in diffuse shader in the sample's colour, lit by the render settings'
 // ambient alone, must match the picture worked out apart from the engine (within 2 per channel).
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -127,20 +128,36 @@ protected:
         return camera;
     }
 
-    // The texture's pixels, top row first, 3 bytes a pixel.
-    std::vector<unsigned char> ReadBack(RenderTexture* texture)
+    // The texture's pixels, bottom row first, 4 bytes a pixel.
+    static std::vector<unsigned char> ReadBackRGBA(RenderTexture* texture)
     {
         RenderTexture::SetActive(texture);
         std::vector<unsigned char> rgba(size_t(kSize) * kSize * 4);
         gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
         gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         RenderTexture::SetActive(nullptr);
+        return rgba;
+    }
+    // The texture's pixels, top row first, 3 bytes a pixel.
+    static std::vector<unsigned char> ReadBack(RenderTexture* texture)
+    {
+        const std::vector<unsigned char> rgba = ReadBackRGBA(texture);
         std::vector<unsigned char> rgb(size_t(kSize) * kSize * 3);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
                 for (int c = 0; c < 3; ++c)
                     rgb[(size_t(kSize - 1 - y) * kSize + x) * 3 + c] = rgba[(size_t(y) * kSize + x) * 4 + c];
         return rgb;
+    }
+    RenderTexture* MakeTarget()
+    {
+        RenderTexture* target = NewTestObject<RenderTexture>();
+        objects.push_back(target);
+        target->SetWidth(kSize);
+        target->SetHeight(kSize);
+        target->SetDepthFormat(1);
+        EXPECT_TRUE(target->Create());
+        return target;
     }
 
     GLTestDevice gl;
@@ -154,12 +171,7 @@ protected:
 
 TEST_F(SampleCubeGL, CameraRendersTheCubeIntoARenderTextureAsTheReferenceSays)
 {
-    RenderTexture* target = NewTestObject<RenderTexture>();
-    objects.push_back(target);
-    target->SetWidth(kSize);
-    target->SetHeight(kSize);
-    target->SetDepthFormat(1);
-    ASSERT_TRUE(target->Create());
+    RenderTexture* target = MakeTarget();
     Camera* camera = BuildLevel(target);
     ASSERT_NE(nullptr, camera);
     camera->Cull();
@@ -168,4 +180,43 @@ TEST_F(SampleCubeGL, CameraRendersTheCubeIntoARenderTextureAsTheReferenceSays)
     const SampleCube::Expected expected = SampleCube::Compute(kSize, kSize);
     EXPECT_GT(SampleCube::CountCubePixels(expected), 300);
     EXPECT_EQ("", SampleCube::Compare(expected, ReadBack(target)));
+}
+
+// An empty scene's camera clears its target to the default background, alpha included; with the
+// viewport (0.5, 0, 0.5, 1) its solid-colour clear stays inside the right half.
+TEST_F(SampleCubeGL, CameraClearsToTheDefaultBackgroundInsideItsViewport)
+{
+    RenderTexture* target = MakeTarget();
+    Vorna::GameObject* eye = MakeGameObject("Camera");
+    made.push_back(eye);
+    Camera* camera = NewTestObject<Camera>();
+    camera->Reset();
+    camera->SetEnabled(false);
+    eye->AddComponentInternal(camera);
+    camera->SetClearFlags(2);
+    camera->SetTargetTexture(target);
+    camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    camera->SetEnabled(true);
+
+    auto expectColumns = [&](int firstX, int endX, const int (&expected)[4], const char* what) {
+        const std::vector<unsigned char> rgba = ReadBackRGBA(target);
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = firstX; x < endX; ++x)
+                for (int c = 0; c < 4; ++c)
+                    wrong += std::abs(int(rgba[(size_t(y) * kSize + x) * 4 + c]) - expected[c]) > 1;
+        EXPECT_EQ(0, wrong) << what;
+    };
+    const int background[4] = {49, 77, 121, 5};
+    camera->Cull();
+    camera->Render(Camera::kRenderFlagSetRenderTarget);
+    expectColumns(0, kSize, background, "the whole target in the default background");
+
+    const int red[4] = {200, 10, 10, 255};
+    camera->SetBackgroundColor(ColorRGBAf(200.0f / 255.0f, 10.0f / 255.0f, 10.0f / 255.0f, 1.0f));
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+    camera->Cull();
+    camera->Render(Camera::kRenderFlagSetRenderTarget);
+    expectColumns(0, kSize / 2, background, "the left half untouched");
+    expectColumns(kSize / 2, kSize, red, "the right half cleared");
 }
