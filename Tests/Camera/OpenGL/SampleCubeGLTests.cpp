@@ -2,6 +2,7 @@
 // into a 64 x 64 render texture on the desktop OpenGL device (Mesa, surfaceless EGL): the built-in
 // cube mesh with the built-in diffuse shader in the sample's colour, lit by the render settings'
 // ambient alone, must match the picture worked out apart from the engine (within 2 per channel).
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -10,6 +11,7 @@
 #include "PlatformDependent/Win/GLContextSetup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -19,16 +21,21 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Camera/SampleCubeReference.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
+#include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 
 namespace
@@ -219,4 +226,116 @@ TEST_F(SampleCubeGL, CameraClearsToTheDefaultBackgroundInsideItsViewport)
     camera->Render(Camera::kRenderFlagSetRenderTarget);
     expectColumns(0, kSize / 2, background, "the left half untouched");
     expectColumns(kSize / 2, kSize, red, "the right half cleared");
+}
+
+// A camera with depth texture mode 1 (and then 2) draws a quad facing it at z = 10 with the built-in
+// depth shaders found through the script mapper: "_CameraDepthTexture" holds the projection's depth
+// of that distance, "_CameraDepthNormalsTexture" the normal towards the eye and 10 / far.
+TEST_F(SampleCubeGL, DepthTexturesHoldTheProjectionsDepthOfAQuad)
+{
+    ScriptMapper* mapper = NewTestObject<ScriptMapper>();
+    objects.push_back(mapper);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    // Temporary textures of the current camera's size; the mapper and the services go back
+    // however the test ends.
+    struct Restore
+    {
+        RenderTextureServices services = GetRenderTextureServices();
+        Restore() { InitializeRenderBufferManager(); }
+        ~Restore()
+        {
+            CleanupRenderBufferManager();
+            GetRenderTextureServices() = services;
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+        }
+    } restore;
+    InstallCameraRenderTextureServices();
+    for (const char* text : {GetBuiltinDepthTextureShaderText(), GetBuiltinDepthNormalTextureShaderText()})
+    {
+        Shader* shader = CreateShaderFromText(text, 0);
+        ASSERT_NE(nullptr, shader);
+        objects.push_back(shader);
+        EXPECT_TRUE(shader->IsSupported()) << shader->GetParsedName().c_str();
+        mapper->AddShader(shader, shader->GetParsedName().c_str());
+    }
+    Shader* diffuse = CreateShaderFromText(GetBuiltinDiffuseShaderText(), 0);
+    ASSERT_NE(nullptr, diffuse);
+    objects.push_back(diffuse);
+    Material* material = Material::CreateMaterial(*diffuse, 0);
+    objects.push_back(material);
+
+    // Both windings, so that neither face is culled; normals towards the camera.
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    objects.push_back(mesh);
+    const float kDistance = 10.0f;
+    const Vector3f corners[4] = {Vector3f(-20, -20, kDistance), Vector3f(20, -20, kDistance),
+                                 Vector3f(20, 20, kDistance), Vector3f(-20, 20, kDistance)};
+    const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    mesh->SetVertices(corners, 4);
+    mesh->SetNormals(normals, 4);
+    mesh->SetSubMeshCount(1);
+    const UInt32 indices[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    mesh->SetIndices(indices, 12, 0, kTopologyTriangles);
+    Vorna::GameObject* quad = MakeGameObject("Quad");
+    made.push_back(quad);
+    MeshFilter* filter = NewTestObject<MeshFilter>();
+    quad->AddComponentInternal(filter);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* renderer = NewTestObject<MeshRenderer>();
+    quad->AddComponentInternal(renderer);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(material), 0);
+    renderer->SetEnabled(true);
+
+    RenderTexture* target = MakeTarget();
+    Vorna::GameObject* eye = MakeGameObject("Camera");
+    made.push_back(eye);
+    Camera* camera = NewTestObject<Camera>();
+    camera->Reset();
+    camera->SetEnabled(false);
+    eye->AddComponentInternal(camera);
+    camera->SetTargetTexture(target);
+    camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    camera->SetEnabled(true);
+    camera->SetRenderingPath(1);
+    camera->SetDepthTextureMode(Camera::kDepthTextureDepth);
+    UpdateAllRenderers();
+    camera->Cull();
+    camera->Render(Camera::kRenderFlagSetRenderTarget);
+
+    // The texture went back to the pool at the end of the render: the same request gets it again.
+    const Prismel::TexEnv* published = Prismel::GetGlobalProperties()->FindTexEnv(FastPropertyName("_CameraDepthTexture").index);
+    ASSERT_NE(nullptr, published);
+    RenderTexture* depth = GetRenderBufferManager().GetTempBuffer(kSize, kSize, 1, kRTFormatDepth, 0, kRTReadWriteLinear);
+    ASSERT_NE(nullptr, depth);
+    EXPECT_EQ(depth->GetTextureID(), published->GetTextureID());
+    RenderTexture::SetActive(depth);
+    std::vector<float> values(size_t(kSize) * kSize);
+    gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gGL.glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+    RenderTexture::SetActive(nullptr);
+    GetRenderBufferManager().ReleaseTempBuffer(depth);
+    const double n = 0.3, f = 1000.0, z = kDistance;
+    const double expected = 0.5 * ((f + n) / (f - n) - 2.0 * f * n / ((f - n) * z)) + 0.5;
+    int wrong = 0;
+    for (float value : values)
+        wrong += std::fabs(double(value) - expected) > 1e-3;
+    EXPECT_EQ(0, wrong) << "expected " << expected << ", the first pixel holds " << values[0];
+
+    camera->SetDepthTextureMode(Camera::kDepthTextureDepthNormals);
+    camera->Cull();
+    camera->Render(Camera::kRenderFlagSetRenderTarget);
+    RenderTexture* depthNormals = GetRenderBufferManager().GetTempBuffer(kSize, kSize, 1, 0, 0, kRTReadWriteLinear);
+    ASSERT_NE(nullptr, depthNormals);
+    const std::vector<unsigned char> rgba = ReadBackRGBA(depthNormals);
+    GetRenderBufferManager().ReleaseTempBuffer(depthNormals);
+    wrong = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+    {
+        const double linear = rgba[i + 2] / 255.0 + rgba[i + 3] / (255.0 * 255.0);
+        wrong += std::abs(int(rgba[i]) - 128) > 1 || std::abs(int(rgba[i + 1]) - 128) > 1 ||
+                 std::fabs(linear - z / f) > 1e-3;
+    }
+    EXPECT_EQ(0, wrong) << "first pixel " << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]) << " "
+                        << int(rgba[3]);
 }
