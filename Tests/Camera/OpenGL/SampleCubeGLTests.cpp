@@ -28,8 +28,12 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
+#include "Runtime/Shaders/Pass.h"
+#include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Camera/SampleCubeReference.h"
@@ -338,4 +342,31 @@ TEST_F(SampleCubeGL, DepthTexturesHoldTheProjectionsDepthOfAQuad)
     }
     EXPECT_EQ(0, wrong) << "first pixel " << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]) << " "
                         << int(rgba[3]);
+}
+
+// The diffuse shader's additive pass compiles on Mesa in every light variant, cookies included,
+// and each light keyword selects its own variant.
+TEST_F(SampleCubeGL, DiffuseAdditivePassHasEveryLightVariant)
+{
+    Shader* shader = CreateShaderFromText(GetBuiltinDiffuseShaderText(), 0);
+    ASSERT_NE(nullptr, shader);
+    objects.push_back(shader);
+    ASSERT_TRUE(shader->IsSupported());
+    const Prismel::SubShader& sub = shader->GetShader()->GetSubShader(0);
+    ASSERT_EQ(2, sub.GetPassCount());
+    Prismel::Pass* add = sub.GetPass(1);
+    EXPECT_EQ(Prismel::kLightModeForwardAdd, add->GetLightMode());
+    EXPECT_FALSE(add->IsProgramUnsupported());
+    Prismel::ProgramVariants* variants = add->GetProgram(kShaderVertex);
+    ASSERT_NE(nullptr, variants);
+    const char* const lights[] = {"DIRECTIONAL", "POINT", "SPOT", "POINT_COOKIE", "DIRECTIONAL_COOKIE"};
+    ASSERT_EQ(5, variants->GetVariantCount());
+    for (int i = 0; i < 5; ++i)
+    {
+        ShaderKeywordSet keywords;
+        keywords.Enable(ShaderKeywords::GetKeywordIndex(lights[i]));
+        Prismel::ProgramVariant* chosen = variants->Select(keywords);
+        EXPECT_EQ(variants->GetVariant(i), chosen) << lights[i];
+        EXPECT_TRUE(variants->GetVariantKeywords(i) == keywords) << lights[i];
+    }
 }
