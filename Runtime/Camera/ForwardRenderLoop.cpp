@@ -1,6 +1,8 @@
 // The forward render loop: prepare (subshader, light block and pass records per entry), sort, and
 // render through the batcher with the renderables of the range between the queues.
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -226,15 +228,33 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, bool 
     m_LightBlocks.resize_uninitialized(0);
     m_LightScratch.resize_uninitialized(0);
     m_Passes.resize_uninitialized(0);
-    Prepare(linearColorSpace);
-    Sort(opaque);
-    bool sRGBWrite = false;
-    if (GetActiveColorSpace() == 1)
+    // GPU samples of these draws count as opaque or transparent geometry.
+    const int savedCategory = GetProfilerGPUTimeCategory();
+    SetProfilerGPUTimeCategory(opaque ? 1 : 2);
+    const Object* camera = loop.camera;
     {
-        RenderTexture* target = loop.camera->GetCurrentTargetTexture();
-        sRGBWrite = target == nullptr || target->GetSRGBReadWrite();
+        ProfilerAutoSample sample(opaque ? gRenderForwardOpaquePrepare : gRenderForwardAlphaPrepare, camera);
+        Prepare(linearColorSpace);
     }
-    RenderPasses(prePassObjects, sRGBWrite);
+    {
+        ProfilerAutoSample sample(opaque ? gRenderForwardOpaqueSort : gRenderForwardAlphaSort, camera);
+        Sort(opaque);
+    }
+    {
+        ProfilerInformation& marker = opaque ? gRenderForwardOpaqueRender : gRenderForwardAlphaRender;
+        ProfilerAutoSample sample(marker, camera);
+        GfxDevice& device = GetGfxDevice();
+        device.BeginProfileEvent(marker.name);
+        bool sRGBWrite = false;
+        if (GetActiveColorSpace() == 1)
+        {
+            RenderTexture* target = loop.camera->GetCurrentTargetTexture();
+            sRGBWrite = target == nullptr || target->GetSRGBReadWrite();
+        }
+        RenderPasses(prePassObjects, sRGBWrite);
+        device.EndProfileEvent();
+    }
+    SetProfilerGPUTimeCategory(savedCategory);
 }
 
 void ForwardRenderLoop::Prepare(bool)

@@ -14,10 +14,13 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerInformation.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Threads/Thread.h"
 #include "Tests/Camera/RendererTestSupport.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
@@ -345,4 +348,54 @@ TEST_F(ForwardRenderLoopTest, WithoutLightsTheBasePassGetsTheRenderSettingsAmbie
     const float* color = device.GetBuiltinParamValues().GetVectorParam(lightColorIndex);
     EXPECT_EQ((std::vector<float>{0, 0, 0, 0}), std::vector<float>(color, color + 4));
     EXPECT_FALSE(GetGlobalShaderKeywordSet().IsEnabled(ShaderKeywords::GetKeywordIndex("VERTEXLIGHT_ON")));
+}
+
+namespace
+{
+struct ForwardSample
+{
+    std::string name;
+    int category;
+    const Object* context;
+};
+std::vector<ForwardSample>& ForwardSamples()
+{
+    static std::vector<ForwardSample> s_Samples;
+    return s_Samples;
+}
+}  // namespace
+
+// The opaque and the transparent calls each open their three markers in order, with the camera,
+// draw under GPU category 1 or 2 and give the caller's category back.
+TEST_F(ForwardRenderLoopTest, EachCallProfilesItsStepsAndRestoresTheGPUCategory)
+{
+    MakeDrawn("Opaque", 5.0f, MakeMaterial(kBaseAddShader, 2000));
+    MakeDrawn("Glass", 6.0f, MakeMaterial(kBaseAddShader, 3000));
+    ProfilerRecorder recorder;
+    recorder.beginSample = [](ProfilerInformation* information, const Object* context) {
+        if (std::string(information->name).compare(0, 13, "RenderForward") == 0)
+            ForwardSamples().push_back({information->name, GetProfilerGPUTimeCategory(), context});
+    };
+    recorder.endSample = [](UInt64) {};
+    SetProfilerRecorder(recorder, Thread::GetCurrentThreadID());
+    SetProfilerActive(true);
+    ForwardSamples().clear();
+    SetProfilerGPUTimeCategory(5);
+    Render();
+    const int after = GetProfilerGPUTimeCategory();
+    SetProfilerActive(false);
+    ClearProfilerRecorder();
+    SetProfilerGPUTimeCategory(0);
+
+    EXPECT_EQ(5, after);
+    const std::vector<std::pair<std::string, int> > expected = {
+        {"RenderForwardOpaque.Prepare", 1}, {"RenderForwardOpaque.Sort", 1}, {"RenderForwardOpaque.Render", 1},
+        {"RenderForwardAlpha.Prepare", 2},  {"RenderForwardAlpha.Sort", 2},  {"RenderForwardAlpha.Render", 2}};
+    std::vector<std::pair<std::string, int> > seen;
+    for (const ForwardSample& s : ForwardSamples())
+    {
+        seen.push_back({s.name, s.category});
+        EXPECT_EQ(static_cast<const Object*>(camera), s.context) << s.name;
+    }
+    EXPECT_EQ(expected, seen);
 }
