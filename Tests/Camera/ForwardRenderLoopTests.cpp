@@ -3,6 +3,7 @@
 // ambient of a scene without lights.
 #include <map>
 #include <gtest/gtest.h>
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
@@ -398,4 +399,54 @@ TEST_F(ForwardRenderLoopTest, EachCallProfilesItsStepsAndRestoresTheGPUCategory)
         EXPECT_EQ(static_cast<const Object*>(camera), s.context) << s.name;
     }
     EXPECT_EQ(expected, seen);
+}
+
+namespace
+{
+// The live bytes of every counted memory label.
+std::vector<size_t> LabelBytes()
+{
+    std::vector<size_t> bytes;
+    for (int label = 0; label < kMemLabelSeperatorId; ++label)
+        bytes.push_back(GetMemoryManager().GetAllocatedMemory(MemLabelId(label)));
+    return bytes;
+}
+
+// Takes the memory counters when the loop draws it, halfway through the frame.
+class CountingRenderable : public Renderable
+{
+public:
+    void RenderRenderable() override { during = LabelBytes(); }
+    std::vector<size_t> during;
+};
+}  // namespace
+
+// After a first frame has grown the loop's arrays, culling and drawing the same scene again leaves
+// every memory label as it was, also while the frame is drawn.
+TEST_F(ForwardRenderLoopTest, ASecondFrameOfTheSameSceneAllocatesNothing)
+{
+    MemoryManager::ThreadInitialize();  // live-byte counters run from the default set-up on
+    Material* opaque = MakeMaterial(kBaseAddShader, 2000);
+    Material* glass = MakeMaterial(kBaseAddShader, 3000);
+    for (int i = 0; i < 8; ++i)
+        MakeDrawn(("R" + std::to_string(i)).c_str(), 4.0f + float(i), i % 3 == 0 ? glass : opaque);
+    CountingRenderable counter;
+    manager->AddCameraRenderable(&counter, 2001);
+    Render();
+    ASSERT_FALSE(counter.during.empty());
+    device.calls.reserve(device.calls.size() * 2);
+    RenderLog().reserve(RenderLog().size() * 2);
+
+    counter.during.clear();
+    const std::vector<size_t> before = LabelBytes();
+    Render();
+    const std::vector<size_t> after = LabelBytes();
+    // The counters are live: the manager's renderable entry leaving shows on the renderer label.
+    manager->RemoveCameraRenderable(&counter);
+    EXPECT_LT(LabelBytes()[kMemRendererId], after[kMemRendererId]);
+    for (int label = 0; label < kMemLabelSeperatorId; ++label)
+    {
+        EXPECT_EQ(before[label], counter.during[label]) << "label " << label << " while drawing";
+        EXPECT_EQ(before[label], after[label]) << "label " << label << " after the frame";
+    }
 }
