@@ -60,8 +60,8 @@ void AppendUnlitBlock(const ColorRGBAf& ambient, ForwardLightBlockBytes& blocks)
     block.sh[0] = ambient.r * kAmbientToSH;
     block.sh[1] = ambient.g * kAmbientToSH;
     block.sh[2] = ambient.b * kAmbientToSH;
-    const size_t at = blocks.size();
-    blocks.resize_uninitialized(at + sizeof(block));
+    // Geometric growth: a block at a time would copy the whole array per object.
+    const size_t at = AppendToBlock(blocks, sizeof(block));
     std::memcpy(blocks.data() + at, &block, sizeof(block));
 }
 
