@@ -3,6 +3,7 @@
 // cube mesh with the built-in diffuse shader in the sample's colour, lit by the render settings'
 // ambient alone, must match the picture worked out apart from the engine (within 2 per channel).
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -21,6 +22,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureServices.h"
@@ -368,5 +370,84 @@ TEST_F(SampleCubeGL, DiffuseAdditivePassHasEveryLightVariant)
         Prismel::ProgramVariant* chosen = variants->Select(keywords);
         EXPECT_EQ(variants->GetVariant(i), chosen) << lights[i];
         EXPECT_TRUE(variants->GetVariantKeywords(i) == keywords) << lights[i];
+    }
+}
+
+// A camera among six quads of six colours, one on each axis, renders into a cube map: every face
+// reads back its own quad's colour.
+TEST_F(SampleCubeGL, CubemapFacesSeeTheirOwnQuads)
+{
+    struct Restore
+    {
+        Restore() { InitializeRenderBufferManager(); }
+        ~Restore() { CleanupRenderBufferManager(); }
+    } restore;
+    // Face order +x, -x, +y, -y, +z, -z.
+    const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                              Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    const int colors[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    for (int face = 0; face < 6; ++face)
+    {
+        char text[512];
+        std::snprintf(text, sizeof(text),
+                      "Shader \"Flat%d\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } Cull Off Lighting Off"
+                      " SetTexture [_Dummy] { ConstantColor (%d, %d, %d, 1) combine constant } } } }",
+                      face, colors[face][0] / 255, colors[face][1] / 255, colors[face][2] / 255);
+        Shader* shader = CreateShaderFromText(text, 0);
+        ASSERT_NE(nullptr, shader);
+        objects.push_back(shader);
+        Material* material = Material::CreateMaterial(*shader, 0);
+        objects.push_back(material);
+        // A 12 x 12 square 5 away along the axis, facing the centre.
+        const Vector3f n = axes[face];
+        const Vector3f u = std::fabs(n.x) > 0.5f ? Vector3f(0, 1, 0) : Vector3f(1, 0, 0);
+        const Vector3f v = Cross(n, u);
+        const Vector3f c = n * 5.0f;
+        const Vector3f corners[4] = {c - u * 6.0f - v * 6.0f, c + u * 6.0f - v * 6.0f, c + u * 6.0f + v * 6.0f,
+                                     c - u * 6.0f + v * 6.0f};
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        objects.push_back(mesh);
+        mesh->SetVertices(corners, 4);
+        mesh->SetSubMeshCount(1);
+        const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
+        mesh->SetIndices(indices, 6, 0, kTopologyTriangles);
+        Vorna::GameObject* go = MakeGameObject("Wall");
+        made.push_back(go);
+        MeshFilter* filter = NewTestObject<MeshFilter>();
+        go->AddComponentInternal(filter);
+        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer* renderer = NewTestObject<MeshRenderer>();
+        go->AddComponentInternal(renderer);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material), 0);
+        renderer->SetEnabled(true);
+    }
+    Vorna::GameObject* eye = MakeGameObject("Camera");
+    made.push_back(eye);
+    Camera* camera = NewTestObject<Camera>();
+    camera->Reset();
+    camera->SetEnabled(false);
+    eye->AddComponentInternal(camera);
+    camera->SetClearFlags(2);
+    camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    camera->SetEnabled(true);
+
+    Cubemap* cube = NewTestObject<Cubemap>();
+    objects.push_back(cube);
+    ASSERT_TRUE(cube->InitTexture(16, 16, kTexFormatARGB32, 0, 6));
+    ASSERT_TRUE(camera->RenderToCubemapTexture(cube, 63));
+    for (int face = 0; face < 6; ++face)
+    {
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const ColorRGBAf p = cube->GetPixel(face, x, y);
+                wrong += std::fabs(p.r * 255.0f - float(colors[face][0])) > 2.0f ||
+                         std::fabs(p.g * 255.0f - float(colors[face][1])) > 2.0f ||
+                         std::fabs(p.b * 255.0f - float(colors[face][2])) > 2.0f;
+            }
+        const ColorRGBAf first = cube->GetPixel(face, 0, 0);
+        EXPECT_EQ(0, wrong) << "face " << face << " first pixel " << first.r << " " << first.g << " " << first.b;
     }
 }
