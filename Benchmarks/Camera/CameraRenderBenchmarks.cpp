@@ -79,10 +79,9 @@ World& GetWorld()
     return world;
 }
 
-void BM_BuildEntries(benchmark::State& state)
+// One visible record per renderer, on a 100 x 100 grid.
+VisibleRendererRecords MakeVisible(std::vector<BenchRenderer>& renderers)
 {
-    World& w = GetWorld();
-    std::vector<BenchRenderer> renderers(10000, BenchRenderer(w.opaque, w.transparent));
     VisibleRendererRecords visible;
     for (size_t i = 0; i < renderers.size(); ++i)
     {
@@ -94,6 +93,14 @@ void BM_BuildEntries(benchmark::State& state)
         record.lodFade = 0.999f;
         visible.push_back(record);
     }
+    return visible;
+}
+
+void BM_BuildEntries(benchmark::State& state)
+{
+    World& w = GetWorld();
+    std::vector<BenchRenderer> renderers(10000, BenchRenderer(w.opaque, w.transparent));
+    VisibleRendererRecords visible = MakeVisible(renderers);
     RenderLoop& loop = w.camera->GetRenderLoop();
     for (auto _ : state)
     {
@@ -154,16 +161,7 @@ struct ForwardScene
         material = Material::CreateMaterialFromShaderText(
             "Shader \"F\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } } } }", 0);
         renderers.assign(kObjects, BenchRenderer(material, material));
-        for (size_t i = 0; i < renderers.size(); ++i)
-        {
-            VisibleRendererRecord record;
-            record.placement.worldAABB = AABB(Vector3f(float(i % 100), 0, float(i / 100)), Vector3f(1, 1, 1));
-            record.placement.invScale = 1.0f;
-            record.placement.transformType = 0;
-            record.renderer = &renderers[i];
-            record.lodFade = 0.999f;
-            visible.push_back(record);
-        }
+        visible = MakeVisible(renderers);
         RenderLoop& loop = w.camera->GetRenderLoop();
         loop.PrepareFrame(false, false);
         for (size_t i = 0; i < visible.size(); ++i)

@@ -110,16 +110,7 @@ protected:
         std::string error;
         EXPECT_TRUE(FillCubeMesh(*mesh, error)) << error;
 
-        Vorna::GameObject* cube = MakeGameObject("Cube");
-        made.push_back(cube);
-        MeshFilter* filter = NewTestObject<MeshFilter>();
-        cube->AddComponentInternal(filter);
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-        MeshRenderer* renderer = NewTestObject<MeshRenderer>();
-        cube->AddComponentInternal(renderer);
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(material), 0);
-        renderer->SetEnabled(true);
+        MakeMeshObject("Cube", mesh, material);
 
         Vorna::GameObject* eye = MakeGameObject("Main Camera");
         made.push_back(eye);
@@ -138,6 +129,36 @@ protected:
         camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         camera->SetEnabled(true);
         UpdateAllRenderers();
+        return camera;
+    }
+
+    // A game object drawing the mesh with the material.
+    void MakeMeshObject(const char* name, Mesh* mesh, Material* material)
+    {
+        Vorna::GameObject* go = MakeGameObject(name);
+        made.push_back(go);
+        MeshFilter* filter = NewTestObject<MeshFilter>();
+        go->AddComponentInternal(filter);
+        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer* renderer = NewTestObject<MeshRenderer>();
+        go->AddComponentInternal(renderer);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material), 0);
+        renderer->SetEnabled(true);
+    }
+    // An enabled camera with the defaults at the origin looking along +z, into target or the window.
+    Camera* MakeDefaultCamera(RenderTexture* target)
+    {
+        Vorna::GameObject* eye = MakeGameObject("Camera");
+        made.push_back(eye);
+        Camera* camera = NewTestObject<Camera>();
+        camera->Reset();
+        camera->SetEnabled(false);
+        eye->AddComponentInternal(camera);
+        camera->SetClearFlags(2);
+        camera->SetTargetTexture(target);
+        camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        camera->SetEnabled(true);
         return camera;
     }
 
@@ -200,16 +221,7 @@ TEST_F(SampleCubeGL, CameraRendersTheCubeIntoARenderTextureAsTheReferenceSays)
 TEST_F(SampleCubeGL, CameraClearsToTheDefaultBackgroundInsideItsViewport)
 {
     RenderTexture* target = MakeTarget();
-    Vorna::GameObject* eye = MakeGameObject("Camera");
-    made.push_back(eye);
-    Camera* camera = NewTestObject<Camera>();
-    camera->Reset();
-    camera->SetEnabled(false);
-    eye->AddComponentInternal(camera);
-    camera->SetClearFlags(2);
-    camera->SetTargetTexture(target);
-    camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    camera->SetEnabled(true);
+    Camera* camera = MakeDefaultCamera(target);
 
     auto expectColumns = [&](int firstX, int endX, const int (&expected)[4], const char* what) {
         const std::vector<unsigned char> rgba = ReadBackRGBA(target);
@@ -282,27 +294,8 @@ TEST_F(SampleCubeGL, DepthTexturesHoldTheProjectionsDepthOfAQuad)
     mesh->SetSubMeshCount(1);
     const UInt32 indices[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
     mesh->SetIndices(indices, 12, 0, kTopologyTriangles);
-    Vorna::GameObject* quad = MakeGameObject("Quad");
-    made.push_back(quad);
-    MeshFilter* filter = NewTestObject<MeshFilter>();
-    quad->AddComponentInternal(filter);
-    filter->SetSharedMesh(PPtr<Mesh>(mesh));
-    MeshRenderer* renderer = NewTestObject<MeshRenderer>();
-    quad->AddComponentInternal(renderer);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Material>(material), 0);
-    renderer->SetEnabled(true);
-
-    RenderTexture* target = MakeTarget();
-    Vorna::GameObject* eye = MakeGameObject("Camera");
-    made.push_back(eye);
-    Camera* camera = NewTestObject<Camera>();
-    camera->Reset();
-    camera->SetEnabled(false);
-    eye->AddComponentInternal(camera);
-    camera->SetTargetTexture(target);
-    camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    camera->SetEnabled(true);
+    MakeMeshObject("Quad", mesh, material);
+    Camera* camera = MakeDefaultCamera(MakeTarget());
     camera->SetRenderingPath(1);
     camera->SetDepthTextureMode(Camera::kDepthTextureDepth);
     UpdateAllRenderers();
@@ -411,26 +404,9 @@ TEST_F(SampleCubeGL, CubemapFacesSeeTheirOwnQuads)
         mesh->SetSubMeshCount(1);
         const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
         mesh->SetIndices(indices, 6, 0, kTopologyTriangles);
-        Vorna::GameObject* go = MakeGameObject("Wall");
-        made.push_back(go);
-        MeshFilter* filter = NewTestObject<MeshFilter>();
-        go->AddComponentInternal(filter);
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-        MeshRenderer* renderer = NewTestObject<MeshRenderer>();
-        go->AddComponentInternal(renderer);
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(material), 0);
-        renderer->SetEnabled(true);
+        MakeMeshObject("Wall", mesh, material);
     }
-    Vorna::GameObject* eye = MakeGameObject("Camera");
-    made.push_back(eye);
-    Camera* camera = NewTestObject<Camera>();
-    camera->Reset();
-    camera->SetEnabled(false);
-    eye->AddComponentInternal(camera);
-    camera->SetClearFlags(2);
-    camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    camera->SetEnabled(true);
+    Camera* camera = MakeDefaultCamera(nullptr);
 
     Cubemap* cube = NewTestObject<Cubemap>();
     objects.push_back(cube);
