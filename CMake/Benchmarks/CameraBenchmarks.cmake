@@ -5,7 +5,9 @@
 vorna_benchmark(CameraBenchmarks FILES Benchmarks/Camera/CameraBenchmarks.cpp Benchmarks/Camera/SceneCullingBenchmarks.cpp
                 Benchmarks/Camera/LODGroupManagerBenchmarks.cpp LIBS camera mimalloc)
 # Building render-queue entries against pushing precomputed ones; an empty camera render on the
-# null device against a bare clear (the object model started as the camera tests start it).
+# null device against a bare clear; the forward loop over 10,000 objects against straight draws, and
+# the sort of 20,000 forward pass records against a radix sort of packed keys (the object model
+# started as the camera tests start it).
 vorna_benchmark(CameraRenderBenchmarks FILES Benchmarks/Camera/CameraRenderBenchmarks.cpp
                 Tests/Utilities/ObjectModelTestEnvironment.cpp LIBS camera GTest::gtest)
 # The forward light choice of 10,000 objects against a brute-force partial_sort scorer; the light

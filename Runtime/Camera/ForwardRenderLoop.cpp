@@ -1,6 +1,8 @@
 // The forward render loop: prepare (subshader, light block and pass records per entry), sort, and
 // render through the batcher with the renderables of the range between the queues.
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -58,8 +60,8 @@ void AppendUnlitBlock(const ColorRGBAf& ambient, ForwardLightBlockBytes& blocks)
     block.sh[0] = ambient.r * kAmbientToSH;
     block.sh[1] = ambient.g * kAmbientToSH;
     block.sh[2] = ambient.b * kAmbientToSH;
-    const size_t at = blocks.size();
-    blocks.resize_uninitialized(at + sizeof(block));
+    // Geometric growth: a block at a time would copy the whole array per object.
+    const size_t at = AppendToBlock(blocks, sizeof(block));
     std::memcpy(blocks.data() + at, &block, sizeof(block));
 }
 
@@ -226,15 +228,33 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, bool 
     m_LightBlocks.resize_uninitialized(0);
     m_LightScratch.resize_uninitialized(0);
     m_Passes.resize_uninitialized(0);
-    Prepare(linearColorSpace);
-    Sort(opaque);
-    bool sRGBWrite = false;
-    if (GetActiveColorSpace() == 1)
+    // GPU samples of these draws count as opaque or transparent geometry.
+    const int savedCategory = GetProfilerGPUTimeCategory();
+    SetProfilerGPUTimeCategory(opaque ? 1 : 2);
+    const Object* camera = loop.camera;
     {
-        RenderTexture* target = loop.camera->GetCurrentTargetTexture();
-        sRGBWrite = target == nullptr || target->GetSRGBReadWrite();
+        ProfilerAutoSample sample(opaque ? gRenderForwardOpaquePrepare : gRenderForwardAlphaPrepare, camera);
+        Prepare(linearColorSpace);
     }
-    RenderPasses(prePassObjects, sRGBWrite);
+    {
+        ProfilerAutoSample sample(opaque ? gRenderForwardOpaqueSort : gRenderForwardAlphaSort, camera);
+        Sort(opaque);
+    }
+    {
+        ProfilerInformation& marker = opaque ? gRenderForwardOpaqueRender : gRenderForwardAlphaRender;
+        ProfilerAutoSample sample(marker, camera);
+        GfxDevice& device = GetGfxDevice();
+        device.BeginProfileEvent(marker.name);
+        bool sRGBWrite = false;
+        if (GetActiveColorSpace() == 1)
+        {
+            RenderTexture* target = loop.camera->GetCurrentTargetTexture();
+            sRGBWrite = target == nullptr || target->GetSRGBReadWrite();
+        }
+        RenderPasses(prePassObjects, sRGBWrite);
+        device.EndProfileEvent();
+    }
+    SetProfilerGPUTimeCategory(savedCategory);
 }
 
 void ForwardRenderLoop::Prepare(bool)

@@ -1,10 +1,26 @@
 #include "Runtime/Camera/RenderManager.h"
+#include <cstring>
+#include <set>
+#include "PlatformDependent/Win/SystemServices.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/VornaScene.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/SavedMatrixState.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
+#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Pass.h"
+#include "Runtime/Shaders/ProgramVariants.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/SubShader.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(RenderManager)
 
@@ -183,4 +199,102 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
         if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(node.GetOwner()))
             behaviour->RenderObject();
     }
+}
+
+namespace
+{
+typedef std::set<const void*, std::less<const void*>, stl_allocator<const void*, kMemRendererId> > SeenSet;
+
+struct ShaderWarmup
+{
+    SeenSet passes;
+    SeenSet programs;
+    DynamicVBO& vbo;
+    const Prismel::PropertyValueSheet* properties;
+
+    explicit ShaderWarmup(DynamicVBO& buffer) : vbo(buffer), properties(nullptr) {}
+
+    // Applies the pass and draws the dummy triangle left in the dynamic buffer.
+    void Draw(Prismel::Pass& pass)
+    {
+        pass.ApplyPass(properties);
+        vbo.DrawChunk();
+    }
+
+    int WarmupPass(Prismel::Pass& pass)
+    {
+        if (pass.GetKind() != Prismel::Pass::kKindNormal || !passes.insert(&pass).second)
+            return 0;
+        Prismel::ProgramVariants* vertex = pass.GetProgram(kShaderVertex);
+        Prismel::ProgramVariants* fragment = pass.GetProgram(kShaderFragment);
+        Prismel::ProgramVariants* program = fragment;
+        if (vertex != nullptr && (fragment == nullptr || vertex->GetVariantCount() > fragment->GetVariantCount()))
+            program = vertex;
+        if (program == nullptr)
+        {
+            Draw(pass);
+            return 1;
+        }
+        if (!programs.insert(program).second)
+            return 0;
+        ShaderKeywordSet& keywords = GetGlobalShaderKeywordSet();
+        const int count = program->GetVariantCount();
+        for (int i = 0; i < count; ++i)
+        {
+            keywords = program->GetVariantKeywords(i);
+            Draw(pass);
+        }
+        return count;
+    }
+
+    int WarmupShader(const Prismel::IntShader& shader)
+    {
+        ShaderKeywordSet& keywords = GetGlobalShaderKeywordSet();
+        const ShaderKeywordSet saved = keywords;
+        properties = shader.GetDefaultProperties();
+        int count = 0;
+        for (int s = 0; s < shader.GetSubShaderCount(); ++s)
+        {
+            const Prismel::SubShader& sub = shader.GetSubShader(s);
+            for (int p = 0; p < sub.GetListedPassCount(); ++p)
+                count += WarmupPass(*sub.GetPass(p));
+        }
+        keywords = saved;
+        return count;
+    }
+};
+
+const UInt32 kWarmupChannels = 63;  // position, normal, colour, two texture coordinates, tangent
+const UInt32 kWarmupVertexSize = 60;
+}  // namespace
+
+void WarmupAllShaders()
+{
+    PROFILER_AUTO(gShaderWarmupAllShaders, nullptr);
+    const double start = GetTimeSinceStartup();
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (!vbo.GetChunk(kWarmupChannels, 3, 0, kDrawTriangleStrip, &vertices, &indices))
+        return;
+    std::memset(vertices, 0, 3 * kWarmupVertexSize);
+    vbo.ReleaseChunk(3, 0);
+
+    SavedMatrixState savedMatrices;
+    LoadFullScreenOrthoMatrix(-1.0f, 100.0f);
+    ShaderWarmup warmup(vbo);
+    int shaders = 0;
+    int combinations = 0;
+    std::vector<int> ids;
+    Object::FindAllDerivedObjects(ClassID(Shader), &ids);
+    for (int id : ids)
+    {
+        Shader* shader = dynamic_cast<Shader*>(Object::IDToPointer(id));
+        if (shader == nullptr || shader->GetShader() == nullptr)
+            continue;
+        ++shaders;
+        combinations += warmup.WarmupShader(*shader->GetShader());
+    }
+    LogPrintf("Shader warmup: %i shaders %i combinations %.3fs\n", shaders, combinations,
+              GetTimeSinceStartup() - start);
 }

@@ -99,3 +99,8 @@ RenderManager& GetRenderManager();
 // Null when no render manager is loaded.
 RenderManager* GetRenderManagerPtr();
 void RegisterRenderManagerClass();
+
+// Draws every variant of every loaded shader's normal passes once with a dummy triangle, so later
+// first uses do not stall; prints the shader and combination counts with the elapsed time. Does
+// nothing when the device's dynamic buffer refuses the triangle.
+void WarmupAllShaders();

@@ -296,3 +296,71 @@ TEST_F(CameraCullingTest, CameraWalksCullRenderAndApplyTheRemovalsOfEachCamera)
     off->SetTargetTexture(nullptr);
     DestroySingleObject(target);
 }
+
+// A camera disabled by its own OnPreCull is culled but not drawn; one that enables another and
+// disables itself while it draws changes the lists only after the walk; the off-screen walk puts
+// the current viewport back.
+TEST_F(CameraCullingTest, CameraWalkChangesWaitForTheWalkAndTheViewportComesBack)
+{
+    camera->SetDepth(0.0f);
+    auto makeCamera = [&](const char* name, float depth, bool enabled) {
+        Vorna::GameObject* go = MakeGameObject(name);
+        made.push_back(go);
+        Camera* c = NewTestObject<Camera>();
+        c->Reset();
+        c->SetDepth(depth);
+        go->AddComponentInternal(c);
+        c->SetEnabled(enabled);
+        go->AddComponentInternal(NewTestObject<RenderMessageLogger>());
+        return c;
+    };
+    Camera* culledOnly = makeCamera("CulledOnly", 1.0f, true);
+    Camera* late = makeCamera("Late", 2.0f, false);
+    RenderHooks().push_back({"OnPreCull:CulledOnly", [&] { culledOnly->SetEnabled(false); }});
+
+    static Camera* s_Late;
+    static Camera* s_Self;
+    static RenderManager* s_Manager;
+    static std::vector<int> s_ListDuringWalk;
+    s_Late = late;
+    s_Self = camera;
+    s_Manager = manager;
+    s_ListDuringWalk.clear();
+    RenderManager::SetCameraRenderFunction([](Camera& c) {
+        RenderedCameras().push_back(c.GetName());
+        if (&c == s_Self)
+        {
+            s_Late->SetEnabled(true);
+            s_Self->SetEnabled(false);
+            s_ListDuringWalk.assign(s_Manager->GetOnscreenCameras().begin(), s_Manager->GetOnscreenCameras().end());
+        }
+        int* viewport = s_Manager->GetCurrentViewPortWriteable();
+        viewport[0] = 7;
+        viewport[2] = 9;
+    });
+    RenderedCameras().clear();
+    RenderLog().clear();
+    manager->RenderCameras();
+
+    // Drawn: the first camera only; the culled one sent OnPreCull and nothing after it.
+    EXPECT_EQ((std::vector<std::string>{"Camera"}), RenderedCameras());
+    EXPECT_TRUE(std::find(RenderLog().begin(), RenderLog().end(), "OnPreCull:CulledOnly") != RenderLog().end());
+    EXPECT_EQ((std::vector<int>{camera->GetInstanceID(), culledOnly->GetInstanceID()}), s_ListDuringWalk);
+    EXPECT_EQ((std::vector<int>{late->GetInstanceID()}),
+              std::vector<int>(manager->GetOnscreenCameras().begin(), manager->GetOnscreenCameras().end()));
+
+    // The off-screen walk: an off-screen camera renders and the viewport it left is undone.
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    Camera* off = makeCamera("Off", 0.0f, true);
+    off->SetTargetTexture(target);
+    int* viewport = manager->GetCurrentViewPortWriteable();
+    viewport[0] = 1, viewport[1] = 2, viewport[2] = 30, viewport[3] = 40;
+    RenderedCameras().clear();
+    manager->RenderOffscreenCameras();
+    RenderManager::SetCameraRenderFunction(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Off"}), RenderedCameras());
+    const int* after = manager->GetCurrentViewPort();
+    EXPECT_EQ((std::vector<int>{1, 2, 30, 40}), std::vector<int>(after, after + 4));
+    off->SetTargetTexture(nullptr);
+    DestroySingleObject(target);
+}

@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Camera/CameraTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
@@ -317,4 +318,45 @@ TEST_F(CameraObjectTest, CopyFromLeavesPathHdrOcclusionDistancesAndSortMode)
     EXPECT_EQ(0, target->GetSortMode());
     EXPECT_EQ(0.0f, target->GetLayerCullDistances()[4]);
     EXPECT_TRUE(target->IsImplicitProjectionMatrix());
+}
+
+// Cut short at any point, the streamed reader reports the file as corrupted, the cameras in the
+// manager stay as they were, and a camera given stored NaN planes is invalid, never a crash.
+TEST_F(CameraObjectTest, TruncatedAndNaNStoredFormsReportAndLeaveTheManager)
+{
+    Camera* live = MakeCamera(3.0f);
+    Camera* source = NewTestObject<Camera>();
+    source->Reset();
+    source->SetDepth(-7.0f);
+    source->SetFov(std::nanf(""));
+    source->SetNear(std::nanf(""));
+    const ByteArray full = WriteObject(*source);
+    const std::vector<int> before = Ids(manager->GetOnscreenCameras());
+    for (size_t size : {size_t(0), size_t(4), full.size() / 2, full.size() - 1})
+    {
+        ByteArray cut;
+        cut.assign(full.begin(), full.begin() + size);
+        Camera* copy = NewTestObject<Camera>();
+        copy->Reset();
+        LogCapture log;
+        ReadObject(*copy, cut);
+        EXPECT_TRUE(log.Contains("is corrupted!")) << size;
+        copy->CheckConsistency();
+        if (std::isnan(copy->GetFov()) || std::isnan(copy->GetNear()))
+        {
+            EXPECT_FALSE(copy->IsValidToRender()) << size;
+        }
+        EXPECT_EQ(before, Ids(manager->GetOnscreenCameras())) << size;
+        EXPECT_EQ(3.0f, live->GetDepth());
+        DestroySingleObject(copy);
+    }
+    // Read whole: the NaN planes survive the consistency check and make the camera invalid.
+    Camera* whole = NewTestObject<Camera>();
+    whole->Reset();
+    EXPECT_EQ(full.size(), ReadObject(*whole, full));
+    whole->CheckConsistency();
+    EXPECT_FALSE(whole->IsValidToRender());
+    EXPECT_EQ(before, Ids(manager->GetOnscreenCameras()));
+    DestroySingleObject(whole);
+    DestroySingleObject(source);
 }

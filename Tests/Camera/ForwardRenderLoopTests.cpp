@@ -3,6 +3,7 @@
 // ambient of a scene without lights.
 #include <map>
 #include <gtest/gtest.h>
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
@@ -14,10 +15,13 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerInformation.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Threads/Thread.h"
 #include "Tests/Camera/RendererTestSupport.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
@@ -345,4 +349,104 @@ TEST_F(ForwardRenderLoopTest, WithoutLightsTheBasePassGetsTheRenderSettingsAmbie
     const float* color = device.GetBuiltinParamValues().GetVectorParam(lightColorIndex);
     EXPECT_EQ((std::vector<float>{0, 0, 0, 0}), std::vector<float>(color, color + 4));
     EXPECT_FALSE(GetGlobalShaderKeywordSet().IsEnabled(ShaderKeywords::GetKeywordIndex("VERTEXLIGHT_ON")));
+}
+
+namespace
+{
+struct ForwardSample
+{
+    std::string name;
+    int category;
+    const Object* context;
+};
+std::vector<ForwardSample>& ForwardSamples()
+{
+    static std::vector<ForwardSample> s_Samples;
+    return s_Samples;
+}
+}  // namespace
+
+// The opaque and the transparent calls each open their three markers in order, with the camera,
+// draw under GPU category 1 or 2 and give the caller's category back.
+TEST_F(ForwardRenderLoopTest, EachCallProfilesItsStepsAndRestoresTheGPUCategory)
+{
+    MakeDrawn("Opaque", 5.0f, MakeMaterial(kBaseAddShader, 2000));
+    MakeDrawn("Glass", 6.0f, MakeMaterial(kBaseAddShader, 3000));
+    ProfilerRecorder recorder;
+    recorder.beginSample = [](ProfilerInformation* information, const Object* context) {
+        if (std::string(information->name).compare(0, 13, "RenderForward") == 0)
+            ForwardSamples().push_back({information->name, GetProfilerGPUTimeCategory(), context});
+    };
+    recorder.endSample = [](UInt64) {};
+    SetProfilerRecorder(recorder, Thread::GetCurrentThreadID());
+    SetProfilerActive(true);
+    ForwardSamples().clear();
+    SetProfilerGPUTimeCategory(5);
+    Render();
+    const int after = GetProfilerGPUTimeCategory();
+    SetProfilerActive(false);
+    ClearProfilerRecorder();
+    SetProfilerGPUTimeCategory(0);
+
+    EXPECT_EQ(5, after);
+    const std::vector<std::pair<std::string, int> > expected = {
+        {"RenderForwardOpaque.Prepare", 1}, {"RenderForwardOpaque.Sort", 1}, {"RenderForwardOpaque.Render", 1},
+        {"RenderForwardAlpha.Prepare", 2},  {"RenderForwardAlpha.Sort", 2},  {"RenderForwardAlpha.Render", 2}};
+    std::vector<std::pair<std::string, int> > seen;
+    for (const ForwardSample& s : ForwardSamples())
+    {
+        seen.push_back({s.name, s.category});
+        EXPECT_EQ(static_cast<const Object*>(camera), s.context) << s.name;
+    }
+    EXPECT_EQ(expected, seen);
+}
+
+namespace
+{
+// The live bytes of every counted memory label.
+std::vector<size_t> LabelBytes()
+{
+    std::vector<size_t> bytes;
+    for (int label = 0; label < kMemLabelSeperatorId; ++label)
+        bytes.push_back(GetMemoryManager().GetAllocatedMemory(MemLabelId(label)));
+    return bytes;
+}
+
+// Takes the memory counters when the loop draws it, halfway through the frame.
+class CountingRenderable : public Renderable
+{
+public:
+    void RenderRenderable() override { during = LabelBytes(); }
+    std::vector<size_t> during;
+};
+}  // namespace
+
+// After a first frame has grown the loop's arrays, culling and drawing the same scene again leaves
+// every memory label as it was, also while the frame is drawn.
+TEST_F(ForwardRenderLoopTest, ASecondFrameOfTheSameSceneAllocatesNothing)
+{
+    MemoryManager::ThreadInitialize();  // live-byte counters run from the default set-up on
+    Material* opaque = MakeMaterial(kBaseAddShader, 2000);
+    Material* glass = MakeMaterial(kBaseAddShader, 3000);
+    for (int i = 0; i < 8; ++i)
+        MakeDrawn(("R" + std::to_string(i)).c_str(), 4.0f + float(i), i % 3 == 0 ? glass : opaque);
+    CountingRenderable counter;
+    manager->AddCameraRenderable(&counter, 2001);
+    Render();
+    ASSERT_FALSE(counter.during.empty());
+    device.calls.reserve(device.calls.size() * 2);
+    RenderLog().reserve(RenderLog().size() * 2);
+
+    counter.during.clear();
+    const std::vector<size_t> before = LabelBytes();
+    Render();
+    const std::vector<size_t> after = LabelBytes();
+    // The counters are live: the manager's renderable entry leaving shows on the renderer label.
+    manager->RemoveCameraRenderable(&counter);
+    EXPECT_LT(LabelBytes()[kMemRendererId], after[kMemRendererId]);
+    for (int label = 0; label < kMemLabelSeperatorId; ++label)
+    {
+        EXPECT_EQ(before[label], counter.during[label]) << "label " << label << " while drawing";
+        EXPECT_EQ(before[label], after[label]) << "label " << label << " after the frame";
+    }
 }

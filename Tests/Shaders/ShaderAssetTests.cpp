@@ -1,7 +1,9 @@
 // Shader assets: parsing on awake (once after a threaded load), the error shader for texts that
 // cannot run, the built-in text, reload, LOD and queues, light-mode look-up, pass bounds, the
 // serialized form.
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Utilities/TempDirectory.h"
+#include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/SerializedFileWriter.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -325,7 +328,7 @@ TEST_F(ShaderAsset, CGProgramTransfersExactlyAsATextAsset)
 namespace
 {
 // The texts of the shaders the sample game's description writes, by label (its quoted-text
-// escapes undone); a shader filled by the tool's diffuse filler gets the filler's text.
+// escapes undone); a shader filled by one of the tool's shader fillers gets the filler's text.
 std::map<std::string, std::string> SampleShaderTexts()
 {
     std::ifstream in(VORNA_SAMPLE_DESCRIPTION);
@@ -345,6 +348,10 @@ std::map<std::string, std::string> SampleShaderTexts()
         }
         else if (!label.empty() && line == "fill diffuseShader")
             texts[label] = GetBuiltinDiffuseShaderText();
+        else if (!label.empty() && line == "fill depthTextureShader")
+            texts[label] = GetBuiltinDepthTextureShaderText();
+        else if (!label.empty() && line == "fill depthNormalTextureShader")
+            texts[label] = GetBuiltinDepthNormalTextureShaderText();
     }
     return texts;
 }
@@ -356,13 +363,27 @@ TEST_F(ShaderAsset, SampleAndBuiltinResourceShadersParseAndTheClearShaderHasFour
     ASSERT_EQ(texts.count("builtinClear"), 1u);
     ASSERT_EQ(texts.count("builtinDiffuse"), 1u);
     ASSERT_EQ(texts.count("sampleShader"), 1u);
+    ASSERT_EQ(texts.count("builtinDepthTexture"), 1u);
     LogCapture log;
     for (const auto& entry : texts)
     {
+        if (entry.first.compare(0, 12, "builtinDepth") == 0)
+            continue;
         Shader* shader = MakeShader(entry.second);
         EXPECT_TRUE(shader->IsSupported()) << entry.first;
     }
     EXPECT_FALSE(log.Contains("Unsupported")) << log.Text();
+    // The depth texture shaders (GLSL only: their pictures are checked on Mesa) answer to their
+    // names through the script mapper.
+    std::ifstream in(VORNA_SAMPLE_DESCRIPTION);
+    const std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* name : {"Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture"})
+    {
+        const char* label = std::strstr(name, "Normal") != nullptr ? "builtinDepthNormalTexture" : "builtinDepthTexture";
+        const std::string registration = std::string("entry m_Shaders.m_ObjectToName \"") + name + "\" " + label + "\n";
+        EXPECT_NE(std::string::npos, description.find(registration)) << registration;
+        EXPECT_NE(std::string::npos, texts.at(label).find(std::string("Shader \"") + name + "\"")) << label;
+    }
     Material* clear = MakeMaterial(MakeShader(texts.at("builtinClear")));
     EXPECT_EQ(clear->GetPassCount(), 4);
     for (int pass = 0; pass < 4; ++pass)

@@ -312,18 +312,31 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
     }
     else if (field.isEntry)
     {
-        // A map of strings to references: one more pair (key, reference).
+        // A map of strings to references, or of references to strings (a shader name map): one
+        // more pair (key, reference), or (reference, key).
         const TypeTree* array = ArrayNodeOf(*range.node);
         const TypeTree* pair = array != nullptr && array->m_Children.size() == 2 ? &array->m_Children.back() : nullptr;
-        if (pair == nullptr || pair->m_Children.size() != 2 || pair->m_Children.front().m_Type != "string" ||
-            pair->m_Children.back().m_Type.compare(0, 5, "PPtr<") != 0 || range.end - range.start < 4)
+        const bool paired = pair != nullptr && pair->m_Children.size() == 2 && range.end - range.start >= 4;
+        const bool byName = paired && pair->m_Children.front().m_Type == "string" &&
+                            pair->m_Children.back().m_Type.compare(0, 5, "PPtr<") == 0;
+        const bool byReference = paired && pair->m_Children.back().m_Type == "string" &&
+                                 pair->m_Children.front().m_Type.compare(0, 5, "PPtr<") == 0;
+        if (!byName && !byReference)
         {
             error = "field '" + field.path + "' is not a map of strings to references";
             return false;
         }
         replacement = GrownArray(data, range);
-        AppendStringElement(replacement, field.key);
-        AppendReferenceElement(replacement, targetInstanceID);
+        if (byName)
+        {
+            AppendStringElement(replacement, field.key);
+            AppendReferenceElement(replacement, targetInstanceID);
+        }
+        else
+        {
+            AppendReferenceElement(replacement, targetInstanceID);
+            AppendStringElement(replacement, field.key);
+        }
     }
     else if (field.isAppend && field.isReference)
     {

@@ -15,10 +15,15 @@
 //                                                "cube": a Mesh becomes a unit cube;
 //                                                "cursorPattern": a 32 x 32 cursor picture;
 //                                                "diffuseShader": the built-in diffuse shader;
+//                                                "depthTextureShader" and
+//                                                "depthNormalTextureShader": the built-in depth
+//                                                texture shaders;
 //                                                "softCookie": the built-in spot cookie)
 //   add <field> <label>                       -- appends a reference to an array of references
 //   entry <field> "key" <label>               -- appends the pair (key, reference) to a map of
-//                                                strings to references (a resource container)
+//                                                strings to references (a resource container),
+//                                                or (reference, key) to a map of references to
+//                                                strings (the script mapper's shader names)
 //   entry <field> "key" <n1> <n2> ...         -- appends the pair (key, value) to a map of strings
 //                                                to values of that many numeric fields (a
 //                                                material's colour: r g b a)

@@ -56,18 +56,26 @@ const char kAddFragment[] =
     "#ifdef FRAGMENT\n"
     "uniform vec4 _LightColor0;\nuniform vec4 _WorldSpaceLightPos0;\n"
     "uniform mat4 _LightMatrix0;\nuniform sampler2D _LightTextureB0;\n"
-    "#ifdef SPOT\nuniform sampler2D _LightTexture0;\n#endif\n"
+    "#if defined(SPOT) || defined(DIRECTIONAL_COOKIE)\nuniform sampler2D _LightTexture0;\n#endif\n"
+    "#ifdef POINT_COOKIE\nuniform samplerCube _LightTexture0;\n#endif\n"
     "void main() {\n"
     "  vec4 albedo = _Color * texture2D(_MainTex, v_UV);\n"
-    "#ifdef DIRECTIONAL\n"
+    "  vec4 lp = _LightMatrix0 * vec4(v_Extra, 1.0);\n"
+    "#if defined(DIRECTIONAL) || defined(DIRECTIONAL_COOKIE)\n"
     "  vec3 l = _WorldSpaceLightPos0.xyz;\n"
+    "#ifdef DIRECTIONAL_COOKIE\n"
+    "  float atten = texture2D(_LightTexture0, lp.xy).a;\n"
+    "#else\n"
     "  float atten = 1.0;\n"
+    "#endif\n"
     "#else\n"
     "  vec3 l = normalize(_WorldSpaceLightPos0.xyz - v_Extra);\n"
-    "  vec4 lp = _LightMatrix0 * vec4(v_Extra, 1.0);\n"
     "  float atten = texture2D(_LightTextureB0, vec2(dot(lp.xyz, lp.xyz))).a;\n"
     "#ifdef SPOT\n"
     "  atten *= lp.z > 0.0 ? texture2D(_LightTexture0, lp.xy / lp.w + 0.5).a : 0.0;\n"
+    "#endif\n"
+    "#ifdef POINT_COOKIE\n"
+    "  atten *= textureCube(_LightTexture0, lp.xyz).a;\n"
     "#endif\n"
     "#endif\n"
     "  float nl = max(0.0, dot(normalize(v_Normal), l));\n"
@@ -106,7 +114,7 @@ std::string BuildText()
             "    Tags { \"LightMode\"=\"ForwardAdd\" }\n"
             "    ZWrite Off Blend One One Fog { Color (0, 0, 0, 0) }\n"
             "    Program \"vp\" {\n";
-    for (const char* keyword : {"DIRECTIONAL", "POINT", "SPOT"})
+    for (const char* keyword : {"DIRECTIONAL", "POINT", "SPOT", "POINT_COOKIE", "DIRECTIONAL_COOKIE"})
         text += std::string("      SubProgram \"opengl \" { Keywords { \"") + keyword + "\" } \"" + AddProgram(keyword) +
                 "\" }\n";
     text += "    }\n"

@@ -8,8 +8,11 @@
 //                L = _WorldSpaceLightPos0.xyz (the main light's direction);
 //   FORWARDADD:  added (Blend One One, no depth writes, black fog) albedo.rgb * _LightColor0.rgb *
 //                max(0, n . L) * attenuation, with the variants "DIRECTIONAL" (no attenuation),
-//                "POINT" (_LightTextureB0 at |_LightMatrix0 p|^2) and "SPOT" (that times the
-//                cookie _LightTexture0 at the projected position, zero behind the light).
+//                "POINT" (_LightTextureB0 at |_LightMatrix0 p|^2), "SPOT" (that times the
+//                cookie _LightTexture0 at the projected position, zero behind the light),
+//                "POINT_COOKIE" (the point attenuation times the cube cookie _LightTexture0 at
+//                _LightMatrix0 p) and "DIRECTIONAL_COOKIE" (the cookie _LightTexture0 at the
+//                xy of _LightMatrix0 p).
 // The second subshader is a fixed-function lit pass for devices without GLSL.
 #include <string>
 

@@ -39,6 +39,7 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
+#include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("cube", &FillCubeMesh);
     RegisterDataFolderFiller("cursorPattern", &FillCursorPatternTexture);
     RegisterDataFolderFiller("diffuseShader", &FillDiffuseShader);
+    RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);
+    RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();

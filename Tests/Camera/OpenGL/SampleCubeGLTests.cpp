@@ -2,6 +2,9 @@
 // into a 64 x 64 render texture on the desktop OpenGL device (Mesa, surfaceless EGL): the built-in
 // cube mesh with the built-in diffuse shader in the sample's colour, lit by the render settings'
 // ambient alone, must match the picture worked out apart from the engine (within 2 per channel).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "PlatformDependent/Win/GLContextSetup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -18,16 +22,26 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
+#include "Runtime/Shaders/Pass.h"
+#include "Runtime/Shaders/ProgramVariants.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/SubShader.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Camera/SampleCubeReference.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
+#include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 
 namespace
@@ -96,16 +110,7 @@ protected:
         std::string error;
         EXPECT_TRUE(FillCubeMesh(*mesh, error)) << error;
 
-        Vorna::GameObject* cube = MakeGameObject("Cube");
-        made.push_back(cube);
-        MeshFilter* filter = NewTestObject<MeshFilter>();
-        cube->AddComponentInternal(filter);
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-        MeshRenderer* renderer = NewTestObject<MeshRenderer>();
-        cube->AddComponentInternal(renderer);
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(material), 0);
-        renderer->SetEnabled(true);
+        MakeMeshObject("Cube", mesh, material);
 
         Vorna::GameObject* eye = MakeGameObject("Main Camera");
         made.push_back(eye);
@@ -127,20 +132,66 @@ protected:
         return camera;
     }
 
-    // The texture's pixels, top row first, 3 bytes a pixel.
-    std::vector<unsigned char> ReadBack(RenderTexture* texture)
+    // A game object drawing the mesh with the material.
+    void MakeMeshObject(const char* name, Mesh* mesh, Material* material)
+    {
+        Vorna::GameObject* go = MakeGameObject(name);
+        made.push_back(go);
+        MeshFilter* filter = NewTestObject<MeshFilter>();
+        go->AddComponentInternal(filter);
+        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer* renderer = NewTestObject<MeshRenderer>();
+        go->AddComponentInternal(renderer);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material), 0);
+        renderer->SetEnabled(true);
+    }
+    // An enabled camera with the defaults at the origin looking along +z, into target or the window.
+    Camera* MakeDefaultCamera(RenderTexture* target)
+    {
+        Vorna::GameObject* eye = MakeGameObject("Camera");
+        made.push_back(eye);
+        Camera* camera = NewTestObject<Camera>();
+        camera->Reset();
+        camera->SetEnabled(false);
+        eye->AddComponentInternal(camera);
+        camera->SetClearFlags(2);
+        camera->SetTargetTexture(target);
+        camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        camera->SetEnabled(true);
+        return camera;
+    }
+
+    // The texture's pixels, bottom row first, 4 bytes a pixel.
+    static std::vector<unsigned char> ReadBackRGBA(RenderTexture* texture)
     {
         RenderTexture::SetActive(texture);
         std::vector<unsigned char> rgba(size_t(kSize) * kSize * 4);
         gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
         gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         RenderTexture::SetActive(nullptr);
+        return rgba;
+    }
+    // The texture's pixels, top row first, 3 bytes a pixel.
+    static std::vector<unsigned char> ReadBack(RenderTexture* texture)
+    {
+        const std::vector<unsigned char> rgba = ReadBackRGBA(texture);
         std::vector<unsigned char> rgb(size_t(kSize) * kSize * 3);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
                 for (int c = 0; c < 3; ++c)
                     rgb[(size_t(kSize - 1 - y) * kSize + x) * 3 + c] = rgba[(size_t(y) * kSize + x) * 4 + c];
         return rgb;
+    }
+    RenderTexture* MakeTarget()
+    {
+        RenderTexture* target = NewTestObject<RenderTexture>();
+        objects.push_back(target);
+        target->SetWidth(kSize);
+        target->SetHeight(kSize);
+        target->SetDepthFormat(1);
+        EXPECT_TRUE(target->Create());
+        return target;
     }
 
     GLTestDevice gl;
@@ -154,12 +205,7 @@ protected:
 
 TEST_F(SampleCubeGL, CameraRendersTheCubeIntoARenderTextureAsTheReferenceSays)
 {
-    RenderTexture* target = NewTestObject<RenderTexture>();
-    objects.push_back(target);
-    target->SetWidth(kSize);
-    target->SetHeight(kSize);
-    target->SetDepthFormat(1);
-    ASSERT_TRUE(target->Create());
+    RenderTexture* target = MakeTarget();
     Camera* camera = BuildLevel(target);
     ASSERT_NE(nullptr, camera);
     camera->Cull();
@@ -168,4 +214,216 @@ TEST_F(SampleCubeGL, CameraRendersTheCubeIntoARenderTextureAsTheReferenceSays)
     const SampleCube::Expected expected = SampleCube::Compute(kSize, kSize);
     EXPECT_GT(SampleCube::CountCubePixels(expected), 300);
     EXPECT_EQ("", SampleCube::Compare(expected, ReadBack(target)));
+}
+
+// An empty scene's camera clears its target to the default background, alpha included; with the
+// viewport (0.5, 0, 0.5, 1) its solid-colour clear stays inside the right half.
+TEST_F(SampleCubeGL, CameraClearsToTheDefaultBackgroundInsideItsViewport)
+{
+    RenderTexture* target = MakeTarget();
+    Camera* camera = MakeDefaultCamera(target);
+
+    auto expectColumns = [&](int firstX, int endX, const int (&expected)[4], const char* what) {
+        const std::vector<unsigned char> rgba = ReadBackRGBA(target);
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = firstX; x < endX; ++x)
+                for (int c = 0; c < 4; ++c)
+                    wrong += std::abs(int(rgba[(size_t(y) * kSize + x) * 4 + c]) - expected[c]) > 1;
+        EXPECT_EQ(0, wrong) << what;
+    };
+    const int background[4] = {49, 77, 121, 5};
+    camera->Cull();
+    camera->Render(Camera::kRenderFlagSetRenderTarget);
+    expectColumns(0, kSize, background, "the whole target in the default background");
+
+    const int red[4] = {200, 10, 10, 255};
+    camera->SetBackgroundColor(ColorRGBAf(200.0f / 255.0f, 10.0f / 255.0f, 10.0f / 255.0f, 1.0f));
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+    camera->Cull();
+    camera->Render(Camera::kRenderFlagSetRenderTarget);
+    expectColumns(0, kSize / 2, background, "the left half untouched");
+    expectColumns(kSize / 2, kSize, red, "the right half cleared");
+}
+
+// A camera with depth texture mode 1 (and then 2) draws a quad facing it at z = 10 with the built-in
+// depth shaders found through the script mapper: "_CameraDepthTexture" holds the projection's depth
+// of that distance, "_CameraDepthNormalsTexture" the normal towards the eye and 10 / far.
+TEST_F(SampleCubeGL, DepthTexturesHoldTheProjectionsDepthOfAQuad)
+{
+    ScriptMapper* mapper = NewTestObject<ScriptMapper>();
+    objects.push_back(mapper);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    // Temporary textures of the current camera's size; the mapper and the services go back
+    // however the test ends.
+    struct Restore
+    {
+        RenderTextureServices services = GetRenderTextureServices();
+        Restore() { InitializeRenderBufferManager(); }
+        ~Restore()
+        {
+            CleanupRenderBufferManager();
+            GetRenderTextureServices() = services;
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+        }
+    } restore;
+    InstallCameraRenderTextureServices();
+    for (const char* text : {GetBuiltinDepthTextureShaderText(), GetBuiltinDepthNormalTextureShaderText()})
+    {
+        Shader* shader = CreateShaderFromText(text, 0);
+        ASSERT_NE(nullptr, shader);
+        objects.push_back(shader);
+        EXPECT_TRUE(shader->IsSupported()) << shader->GetParsedName().c_str();
+        mapper->AddShader(shader, shader->GetParsedName().c_str());
+    }
+    Shader* diffuse = CreateShaderFromText(GetBuiltinDiffuseShaderText(), 0);
+    ASSERT_NE(nullptr, diffuse);
+    objects.push_back(diffuse);
+    Material* material = Material::CreateMaterial(*diffuse, 0);
+    objects.push_back(material);
+
+    // Both windings, so that neither face is culled; normals towards the camera.
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    objects.push_back(mesh);
+    const float kDistance = 10.0f;
+    const Vector3f corners[4] = {Vector3f(-20, -20, kDistance), Vector3f(20, -20, kDistance),
+                                 Vector3f(20, 20, kDistance), Vector3f(-20, 20, kDistance)};
+    const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    mesh->SetVertices(corners, 4);
+    mesh->SetNormals(normals, 4);
+    mesh->SetSubMeshCount(1);
+    const UInt32 indices[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    mesh->SetIndices(indices, 12, 0, kTopologyTriangles);
+    MakeMeshObject("Quad", mesh, material);
+    Camera* camera = MakeDefaultCamera(MakeTarget());
+    camera->SetRenderingPath(1);
+    camera->SetDepthTextureMode(Camera::kDepthTextureDepth);
+    UpdateAllRenderers();
+    camera->Cull();
+    camera->Render(Camera::kRenderFlagSetRenderTarget);
+
+    // The texture went back to the pool at the end of the render: the same request gets it again.
+    const Prismel::TexEnv* published = Prismel::GetGlobalProperties()->FindTexEnv(FastPropertyName("_CameraDepthTexture").index);
+    ASSERT_NE(nullptr, published);
+    RenderTexture* depth = GetRenderBufferManager().GetTempBuffer(kSize, kSize, 1, kRTFormatDepth, 0, kRTReadWriteLinear);
+    ASSERT_NE(nullptr, depth);
+    EXPECT_EQ(depth->GetTextureID(), published->GetTextureID());
+    RenderTexture::SetActive(depth);
+    std::vector<float> values(size_t(kSize) * kSize);
+    gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gGL.glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+    RenderTexture::SetActive(nullptr);
+    GetRenderBufferManager().ReleaseTempBuffer(depth);
+    const double n = 0.3, f = 1000.0, z = kDistance;
+    const double expected = 0.5 * ((f + n) / (f - n) - 2.0 * f * n / ((f - n) * z)) + 0.5;
+    int wrong = 0;
+    for (float value : values)
+        wrong += std::fabs(double(value) - expected) > 1e-3;
+    EXPECT_EQ(0, wrong) << "expected " << expected << ", the first pixel holds " << values[0];
+
+    camera->SetDepthTextureMode(Camera::kDepthTextureDepthNormals);
+    camera->Cull();
+    camera->Render(Camera::kRenderFlagSetRenderTarget);
+    RenderTexture* depthNormals = GetRenderBufferManager().GetTempBuffer(kSize, kSize, 1, 0, 0, kRTReadWriteLinear);
+    ASSERT_NE(nullptr, depthNormals);
+    const std::vector<unsigned char> rgba = ReadBackRGBA(depthNormals);
+    GetRenderBufferManager().ReleaseTempBuffer(depthNormals);
+    wrong = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+    {
+        const double linear = rgba[i + 2] / 255.0 + rgba[i + 3] / (255.0 * 255.0);
+        wrong += std::abs(int(rgba[i]) - 128) > 1 || std::abs(int(rgba[i + 1]) - 128) > 1 ||
+                 std::fabs(linear - z / f) > 1e-3;
+    }
+    EXPECT_EQ(0, wrong) << "first pixel " << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]) << " "
+                        << int(rgba[3]);
+}
+
+// The diffuse shader's additive pass compiles on Mesa in every light variant, cookies included,
+// and each light keyword selects its own variant.
+TEST_F(SampleCubeGL, DiffuseAdditivePassHasEveryLightVariant)
+{
+    Shader* shader = CreateShaderFromText(GetBuiltinDiffuseShaderText(), 0);
+    ASSERT_NE(nullptr, shader);
+    objects.push_back(shader);
+    ASSERT_TRUE(shader->IsSupported());
+    const Prismel::SubShader& sub = shader->GetShader()->GetSubShader(0);
+    ASSERT_EQ(2, sub.GetPassCount());
+    Prismel::Pass* add = sub.GetPass(1);
+    EXPECT_EQ(Prismel::kLightModeForwardAdd, add->GetLightMode());
+    EXPECT_FALSE(add->IsProgramUnsupported());
+    Prismel::ProgramVariants* variants = add->GetProgram(kShaderVertex);
+    ASSERT_NE(nullptr, variants);
+    const char* const lights[] = {"DIRECTIONAL", "POINT", "SPOT", "POINT_COOKIE", "DIRECTIONAL_COOKIE"};
+    ASSERT_EQ(5, variants->GetVariantCount());
+    for (int i = 0; i < 5; ++i)
+    {
+        ShaderKeywordSet keywords;
+        keywords.Enable(ShaderKeywords::GetKeywordIndex(lights[i]));
+        Prismel::ProgramVariant* chosen = variants->Select(keywords);
+        EXPECT_EQ(variants->GetVariant(i), chosen) << lights[i];
+        EXPECT_TRUE(variants->GetVariantKeywords(i) == keywords) << lights[i];
+    }
+}
+
+// A camera among six quads of six colours, one on each axis, renders into a cube map: every face
+// reads back its own quad's colour.
+TEST_F(SampleCubeGL, CubemapFacesSeeTheirOwnQuads)
+{
+    struct Restore
+    {
+        Restore() { InitializeRenderBufferManager(); }
+        ~Restore() { CleanupRenderBufferManager(); }
+    } restore;
+    // Face order +x, -x, +y, -y, +z, -z.
+    const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                              Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    const int colors[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    for (int face = 0; face < 6; ++face)
+    {
+        char text[512];
+        std::snprintf(text, sizeof(text),
+                      "Shader \"Flat%d\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } Cull Off Lighting Off"
+                      " SetTexture [_Dummy] { ConstantColor (%d, %d, %d, 1) combine constant } } } }",
+                      face, colors[face][0] / 255, colors[face][1] / 255, colors[face][2] / 255);
+        Shader* shader = CreateShaderFromText(text, 0);
+        ASSERT_NE(nullptr, shader);
+        objects.push_back(shader);
+        Material* material = Material::CreateMaterial(*shader, 0);
+        objects.push_back(material);
+        // A 12 x 12 square 5 away along the axis, facing the centre.
+        const Vector3f n = axes[face];
+        const Vector3f u = std::fabs(n.x) > 0.5f ? Vector3f(0, 1, 0) : Vector3f(1, 0, 0);
+        const Vector3f v = Cross(n, u);
+        const Vector3f c = n * 5.0f;
+        const Vector3f corners[4] = {c - u * 6.0f - v * 6.0f, c + u * 6.0f - v * 6.0f, c + u * 6.0f + v * 6.0f,
+                                     c - u * 6.0f + v * 6.0f};
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        objects.push_back(mesh);
+        mesh->SetVertices(corners, 4);
+        mesh->SetSubMeshCount(1);
+        const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
+        mesh->SetIndices(indices, 6, 0, kTopologyTriangles);
+        MakeMeshObject("Wall", mesh, material);
+    }
+    Camera* camera = MakeDefaultCamera(nullptr);
+
+    Cubemap* cube = NewTestObject<Cubemap>();
+    objects.push_back(cube);
+    ASSERT_TRUE(cube->InitTexture(16, 16, kTexFormatARGB32, 0, 6));
+    ASSERT_TRUE(camera->RenderToCubemapTexture(cube, 63));
+    for (int face = 0; face < 6; ++face)
+    {
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const ColorRGBAf p = cube->GetPixel(face, x, y);
+                wrong += std::fabs(p.r * 255.0f - float(colors[face][0])) > 2.0f ||
+                         std::fabs(p.g * 255.0f - float(colors[face][1])) > 2.0f ||
+                         std::fabs(p.b * 255.0f - float(colors[face][2])) > 2.0f;
+            }
+        const ColorRGBAf first = cube->GetPixel(face, 0, 0);
+        EXPECT_EQ(0, wrong) << "face " << face << " first pixel " << first.r << " " << first.g << " " << first.b;
+    }
 }
