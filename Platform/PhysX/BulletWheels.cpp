@@ -41,16 +41,18 @@ btVector3 Flatten(const btVector3& direction, const btVector3& normal)
     return flat.length2() > 1e-12f ? flat.normalized() : direction;
 }
 
-// A tire force against the slip, at most what brings the slip to zero within the step
-// (denominator: the slip's change per unit impulse), so that stiff curves stay stable.
+// A tire force against the slip, at most what takes out half the slip within the step
+// (denominator: the slip's change per unit impulse, with the body's part counted once for
+// every wheel of the body, since each of them pushes against the same slip), so that stiff
+// curves stay stable.
 btScalar TireForce(const NxTireFunctionDesc& function, btScalar slip, btScalar denominator, btScalar dt)
 {
     const btScalar curve = function.stiffnessFactor * function.hermiteEval(slip);
-    const btScalar cap = denominator > 0.0f ? std::fabs(slip) / (dt * denominator) : curve;
+    const btScalar cap = denominator > 0.0f ? 0.5f * std::fabs(slip) / (dt * denominator) : curve;
     return std::copysign(std::min(curve, cap), slip);
 }
 
-void StepWheel(NxScene& scene, NxWheelShape& wheel, btRigidBody& body, NxReal dt, BulletBodyOfActor bodyOf)
+void StepWheel(NxScene& scene, NxWheelShape& wheel, btRigidBody& body, int wheelCount, NxReal dt, BulletBodyOfActor bodyOf)
 {
     const NxWheelShapeDesc& w = wheel.WheelDesc();
     const NxActor& actor = wheel.getActor();
@@ -99,8 +101,8 @@ void StepWheel(NxScene& scene, NxWheelShape& wheel, btRigidBody& body, NxReal dt
     // Tires: slips as speeds (the wheel flags ask for slip velocities).
     const btVector3 along = Flatten(forward, normal), across = Flatten(sideways, normal);
     auto denominator = [&](const btVector3& direction) {
-        return body.computeImpulseDenominator(point, direction) +
-               (groundMoves ? ground->computeImpulseDenominator(point, direction) : 0.0f);
+        return btScalar(wheelCount) * (body.computeImpulseDenominator(point, direction) +
+                                       (groundMoves ? ground->computeImpulseDenominator(point, direction) : 0.0f));
     };
     const btScalar longitudinalSlip = spin * radius - velocity.dot(along);
     const btScalar lateralSlip = velocity.dot(across);
@@ -142,8 +144,11 @@ void StepBulletWheels(NxScene& scene, NxReal dt, BulletBodyOfActor bodyOf)
         btRigidBody* body = bodyOf(*actor);
         if (body == nullptr)
             continue;
+        int wheelCount = 0;
+        for (NxShape* shape : actor->m_Shapes)
+            wheelCount += shape->getType() == NX_SHAPE_WHEEL ? 1 : 0;
         for (NxShape* shape : actor->m_Shapes)
             if (NxWheelShape* wheel = shape->isWheel())
-                StepWheel(scene, *wheel, *body, dt, bodyOf);
+                StepWheel(scene, *wheel, *body, wheelCount, dt, bodyOf);
     }
 }

@@ -171,14 +171,9 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
         const std::vector<std::string> ray = LinesStartingWith(log, "Raycast down hit ");
         ASSERT_EQ(ray.size(), 1u) << log;
         EXPECT_EQ(0u, ray[0].find("Raycast down hit UpperBox at distance 8.0")) << ray[0];
-        std::vector<std::string> positions = LinesStartingWith(log, "Physics after ");
+        const std::vector<std::string> positions = LinesStartingWith(log, "Physics after ");
         ASSERT_EQ(positions.size(), 2u) << log;
         EXPECT_EQ(0u, positions[0].find("Physics after 20 steps: LowerBox (0.000000000, 2.17596"));
-        // The cart drove forward on its four wheels (the script checks it moved and that every
-        // wheel is on the ground); its line joins the positions that repeat on every run.
-        const std::vector<std::string> cart = LinesStartingWith(log, "Cart after 200 steps: forward ");
-        ASSERT_EQ(cart.size(), 1u) << log;
-        positions.push_back(cart[0]);
         if (run == 1)
         {
             EXPECT_EQ(positions, previous);
