@@ -29,7 +29,7 @@ namespace VornaEngine
     public sealed class GUIText : GUIElement {}
     public sealed class GUITexture : GUIElement {}
     public sealed class NetworkView : Behaviour {}
-    public class Collider : Component {}
+    public partial class Collider : Component {}
     public class ParticleEmitter : Component {}
     public class ParticleSystem : Component {}
 

@@ -101,6 +101,8 @@ namespace VornaEngine
 
     public class FixedJoint : Joint {}
 
+    public sealed partial class SpringJoint : Joint {}
+
     public partial class CharacterJoint : Joint
     {
         public Vector3 swingAxis

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include "Platform/PhysX/KitContext.h"
+#include "Platform/PhysX/NxActor.h"
+#include "Platform/PhysX/NxDistanceJoint.h"
 
 namespace
 {
@@ -111,12 +113,86 @@ void ApplyD6(const NxD6JointDesc& desc, btGeneric6DofSpring2Constraint& d6)
     SetDrive(d6, 4, desc.swingDrive, swing1Angle, desc.driveAngularVelocity.y);
     SetDrive(d6, 5, desc.swingDrive, swing2Angle, desc.driveAngularVelocity.z);
 }
+
+// A slot's anchor in world space: through its actor's pose, or the world values for none.
+btVector3 WorldAnchor(const NxJointDesc& desc, int slot)
+{
+    const NxActor* actor = desc.actor[slot];
+    return Bt(actor != nullptr ? actor->m_Pose.transform(desc.localAnchor[slot]) : desc.localAnchor[slot]);
+}
+
+// Outside the band the spring pulls with spring x stretch plus damper x the separating speed.
+// Without the spring an enabled end is a hard limit: the separating speed is cut to what
+// reaches the end within the step (a fifth of an overshoot is taken out per step).
+void ApplyDistance(const NxDistanceJointDesc& desc, BulletJointMirror& mirror, btScalar dt)
+{
+    mirror.distanceForce = 0.0f;
+    btRigidBody& a = *mirror.bodies[0];
+    btRigidBody& b = *mirror.bodies[1];
+    const btVector3 pa = WorldAnchor(desc, 0), pb = WorldAnchor(desc, 1);
+    const btVector3 delta = pa - pb;
+    const btScalar distance = delta.length();
+    if (distance < 1e-6f || dt <= 0.0f)
+        return;
+    const btVector3 n = delta / distance;
+    const btVector3 ra = pa - a.getCenterOfMassPosition(), rb = pb - b.getCenterOfMassPosition();
+    const btScalar speed = (a.getVelocityInLocalPoint(ra) - b.getVelocityInLocalPoint(rb)).dot(n);
+    const bool maxOn = (desc.flags & NX_DJF_MAX_DISTANCE_ENABLED) != 0;
+    const bool minOn = (desc.flags & NX_DJF_MIN_DISTANCE_ENABLED) != 0;
+    btScalar force = 0.0f;
+    if (desc.flags & NX_DJF_SPRING_ENABLED)
+    {
+        btScalar stretch = 0.0f;
+        if (maxOn && distance > desc.maxDistance)
+            stretch = distance - desc.maxDistance;
+        else if (minOn && distance < desc.minDistance)
+            stretch = distance - desc.minDistance;
+        if (stretch == 0.0f)
+            return;
+        force = -(desc.spring.spring * stretch + desc.spring.damper * speed);
+        a.applyForce(n * force, ra);
+        b.applyForce(n * -force, rb);
+    }
+    else
+    {
+        const btScalar denominator = a.computeImpulseDenominator(pa, n) + b.computeImpulseDenominator(pb, n);
+        if (denominator <= 0.0f)
+            return;
+        btScalar impulse = 0.0f;
+        if (maxOn)
+        {
+            const btScalar gap = distance - desc.maxDistance;
+            const btScalar allowed = gap < 0.0f ? -gap / dt : -0.2f * gap / dt;
+            if (speed > allowed)
+                impulse = (allowed - speed) / denominator;
+        }
+        if (minOn && impulse == 0.0f)
+        {
+            const btScalar gap = distance - desc.minDistance;
+            const btScalar allowed = gap > 0.0f ? -gap / dt : -0.2f * gap / dt;
+            if (speed < allowed)
+                impulse = (allowed - speed) / denominator;
+        }
+        if (impulse == 0.0f)
+            return;
+        a.applyImpulse(n * impulse, ra);
+        b.applyImpulse(n * -impulse, rb);
+        force = impulse / dt;
+    }
+    a.activate(true);
+    b.activate(true);
+    mirror.distanceForce = NxReal(std::fabs(force));
+}
 }
 
 BulletJointMirror* CreateBulletJoint(const NxJoint& joint, const BulletJointSide& a, const BulletJointSide& b)
 {
     BulletJointMirror* mirror = KitNew<BulletJointMirror>();
+    mirror->bodies[0] = a.body;
+    mirror->bodies[1] = b.body;
     const NxJointDesc& desc = joint.Common();
+    if (joint.getType() == NX_JOINT_DISTANCE)
+        return mirror;
     if (joint.getType() == NX_JOINT_REVOLUTE)
         mirror->constraint = new btHingeConstraint(*a.body, *b.body, Frame(desc, 0, a, false), Frame(desc, 1, b, false));
     else
@@ -135,14 +211,21 @@ void DestroyBulletJoint(BulletJointMirror* mirror)
 
 void ApplyBulletJointSettings(const NxJoint& joint, BulletJointMirror& mirror, btScalar dt)
 {
+    if (joint.getType() == NX_JOINT_DISTANCE)
+        return;
     if (joint.getType() == NX_JOINT_REVOLUTE)
         ApplyHinge(static_cast<const NxRevoluteJoint&>(joint).Desc(), static_cast<btHingeConstraint&>(*mirror.constraint), dt);
     else
         ApplyD6(static_cast<const NxD6Joint&>(joint).Desc(), static_cast<btGeneric6DofSpring2Constraint&>(*mirror.constraint));
 }
 
-void ApplyBulletJointSpring(const NxJoint& joint, const BulletJointMirror& mirror)
+void ApplyBulletJointSpring(const NxJoint& joint, BulletJointMirror& mirror, btScalar dt)
 {
+    if (joint.getType() == NX_JOINT_DISTANCE)
+    {
+        ApplyDistance(static_cast<const NxDistanceJoint&>(joint).Desc(), mirror, dt);
+        return;
+    }
     if (joint.getType() != NX_JOINT_REVOLUTE)
         return;
     const NxRevoluteJoint& revolute = static_cast<const NxRevoluteJoint&>(joint);
@@ -160,6 +243,13 @@ void ApplyBulletJointSpring(const NxJoint& joint, const BulletJointMirror& mirro
 bool BulletJointBroke(const NxJoint& joint, const BulletJointMirror& mirror, btScalar dt, NxReal& impulse)
 {
     const NxJointDesc& desc = joint.Common();
+    if (joint.getType() == NX_JOINT_DISTANCE)
+    {
+        if (mirror.distanceForce <= desc.maxForce)
+            return false;
+        impulse = NxReal(mirror.distanceForce * dt);
+        return true;
+    }
     const btRigidBody& bodyA = mirror.constraint->getRigidBodyA();
     const btTransform& frameA = joint.getType() == NX_JOINT_REVOLUTE
                                     ? static_cast<const btHingeConstraint&>(*mirror.constraint).getAFrame()

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include "Platform/PhysX/BulletJoints.h"
+#include "Platform/PhysX/BulletWheels.h"
 #include "Platform/PhysX/KitSimulator.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 
@@ -232,6 +233,12 @@ struct ActorPairKey
     bool operator<(const ActorPairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
 };
 
+btRigidBody* BodyOfActor(const NxActor& actor)
+{
+    const ActorMirror* mirror = static_cast<const ActorMirror*>(actor.m_BackendData);
+    return mirror != nullptr ? mirror->body : nullptr;
+}
+
 template<class K, class V> using KitMap = std::map<K, V, std::less<K>, KitStlAllocator<std::pair<const K, V> > >;
 
 class BulletSimulator : public KitSimulator
@@ -306,6 +313,9 @@ void BulletSimulator::Build(NxActor& actor)
     NxReal innerRadius = 3.4028235e38f;
     for (NxShape* shape : actor.m_Shapes)
     {
+        // Wheels touch the ground through their rays alone (BulletWheels).
+        if (shape->getType() == NX_SHAPE_WHEEL)
+            continue;
         if (shape->FlagsInternal() & NX_TRIGGER_ENABLE)
         {
             btCollisionShape* own = MakeShape(*shape);
@@ -458,7 +468,8 @@ void BulletSimulator::BuildJoint(NxJoint& joint)
     BulletJointMirror* mirror = CreateBulletJoint(joint, sides[0], sides[1]);
     joint.m_BackendData = mirror;
     const bool noCollision = !(joint.Common().jointFlags & NX_JF_COLLISION_ENABLED);
-    m_World.addConstraint(mirror->constraint, noCollision);
+    if (mirror->constraint != nullptr)
+        m_World.addConstraint(mirror->constraint, noCollision);
     // A sleeping body does not feel a new constraint: both sides are woken.
     for (BulletJointSide& side : sides)
         side.body->activate(true);
@@ -469,7 +480,8 @@ void BulletSimulator::DestroyJoint(NxJoint& joint)
     BulletJointMirror* mirror = static_cast<BulletJointMirror*>(joint.m_BackendData);
     if (mirror == nullptr)
         return;
-    m_World.removeConstraint(mirror->constraint);
+    if (mirror->constraint != nullptr)
+        m_World.removeConstraint(mirror->constraint);
     DestroyBulletJoint(mirror);
     joint.m_BackendData = nullptr;
 }
@@ -502,7 +514,7 @@ void BulletSimulator::StepJoints(NxReal dt, bool after)
         if (!after)
         {
             ApplyBulletJointSettings(*joint, *mirror, dt);
-            ApplyBulletJointSpring(*joint, *mirror);
+            ApplyBulletJointSpring(*joint, *mirror, dt);
             continue;
         }
         NxReal impulse = 0.0f;
@@ -643,6 +655,7 @@ void BulletSimulator::Step(NxReal dt)
         actor->m_Force = actor->m_Torque = NxVec3();
     }
     StepJoints(dt, false);
+    StepBulletWheels(m_Scene, dt, &BodyOfActor);
     m_World.stepSimulation(dt, 0, dt);
     StepJoints(dt, true);
     for (NxActor* actor : m_Scene.Actors())

@@ -4,6 +4,7 @@
 #include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 #include "Platform/PhysX/NxTriangleMesh.h"
+#include "Platform/PhysX/NxWheelShape.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ NxShape* MakeShape(NxActor* actor, const NxShapeDesc& desc)
     case NX_SHAPE_SPHERE: return KitNew<NxSphereShape>(actor, desc);
     case NX_SHAPE_MESH: return KitNew<NxTriangleMeshShape>(actor, static_cast<const NxTriangleMeshShapeDesc&>(desc));
     case NX_SHAPE_CONVEX: return KitNew<NxConvexShape>(actor, static_cast<const NxConvexShapeDesc&>(desc));
+    case NX_SHAPE_WHEEL: return KitNew<NxWheelShape>(actor, static_cast<const NxWheelShapeDesc&>(desc));
     default: return KitNew<NxCapsuleShape>(actor, desc);
     }
 }
@@ -37,6 +39,7 @@ void DeleteShape(NxShape* shape)
     case NX_SHAPE_SPHERE: KitDelete(static_cast<NxSphereShape*>(shape)); break;
     case NX_SHAPE_MESH: KitDelete(static_cast<NxTriangleMeshShape*>(shape)); break;
     case NX_SHAPE_CONVEX: KitDelete(static_cast<NxConvexShape*>(shape)); break;
+    case NX_SHAPE_WHEEL: KitDelete(static_cast<NxWheelShape*>(shape)); break;
     default: KitDelete(static_cast<NxCapsuleShape*>(shape)); break;
     }
 }

@@ -3,6 +3,7 @@
 #include "Platform/PhysX/KitContext.h"
 #include "Platform/PhysX/KitSimulator.h"
 #include "Platform/PhysX/NxActor.h"
+#include "Platform/PhysX/NxDistanceJoint.h"
 #include "Platform/PhysX/NxScene.h"
 
 namespace
@@ -117,6 +118,10 @@ void NxJoint::getBreakable(NxReal& maxForce, NxReal& maxTorque) const
 
 NxRevoluteJoint* NxJoint::isRevoluteJoint() { return m_Type == NX_JOINT_REVOLUTE ? static_cast<NxRevoluteJoint*>(this) : nullptr; }
 NxD6Joint* NxJoint::isD6Joint() { return m_Type == NX_JOINT_D6 ? static_cast<NxD6Joint*>(this) : nullptr; }
+NxDistanceJoint* NxJoint::isDistanceJoint()
+{
+    return m_Type == NX_JOINT_DISTANCE ? static_cast<NxDistanceJoint*>(this) : nullptr;
+}
 
 void NxJoint::Changed()
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Joints between two actors, or between an actor and the world (a null actor): the
 // common descriptor, the revolute joint (one shared axis with limits, motor and spring)
-// and the six-degree-of-freedom joint (each motion locked, limited or free). A joint is
+// and the six-degree-of-freedom joint (each motion locked, limited or free); the distance
+// joint is in NxDistanceJoint.h. A joint is
 // made and released by its scene; its descriptor is kept whole, read back by saveToDesc
 // and replaced by loadFromDesc. A joint breaks when the force or torque it carries in a
 // step exceeds its maximum; the scene's user notify hears of it with the impulse.
@@ -183,6 +184,7 @@ struct NxD6JointDesc : NxJointDesc
 
 class NxRevoluteJoint;
 class NxD6Joint;
+class NxDistanceJoint;
 
 class NxJoint
 {
@@ -198,6 +200,7 @@ public:
     void getBreakable(NxReal& maxForce, NxReal& maxTorque) const;
     NxRevoluteJoint* isRevoluteJoint();
     NxD6Joint* isD6Joint();
+    NxDistanceJoint* isDistanceJoint();
 
     void* userData = nullptr;
 

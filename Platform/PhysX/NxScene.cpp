@@ -4,6 +4,8 @@
 #include <cstring>
 #include "Platform/PhysX/KitSimulator.h"
 #include "Platform/PhysX/KitSweep.h"
+#include "Platform/PhysX/NxDistanceJoint.h"
+#include "Platform/PhysX/NxWheelShape.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 
 namespace
@@ -365,6 +367,12 @@ void NxScene::releaseActor(NxActor& actor)
 
 void NxScene::ForgetShape(const NxShape& shape)
 {
+    // A wheel standing on the shape loses its ground.
+    for (NxActor* actor : m_Actors)
+        for (NxShape* own : actor->m_Shapes)
+            if (NxWheelShape* wheel = own->isWheel())
+                if (wheel->m_ContactShape == &shape)
+                    wheel->m_ContactShape = nullptr;
     m_ShapePairFlags.erase(std::remove_if(m_ShapePairFlags.begin(), m_ShapePairFlags.end(),
                                           [&](const ShapePairFlags& e) { return e.a == &shape || e.b == &shape; }),
                            m_ShapePairFlags.end());
@@ -556,6 +564,8 @@ NxJoint* NxScene::createJoint(const NxJointDesc& desc)
         joint = KitNew<NxRevoluteJoint>(this, static_cast<const NxRevoluteJointDesc&>(desc));
     else if (desc.type == NX_JOINT_D6 && static_cast<const NxD6JointDesc&>(desc).isValid())
         joint = KitNew<NxD6Joint>(this, static_cast<const NxD6JointDesc&>(desc));
+    else if (desc.type == NX_JOINT_DISTANCE && static_cast<const NxDistanceJointDesc&>(desc).isValid())
+        joint = KitNew<NxDistanceJoint>(this, static_cast<const NxDistanceJointDesc&>(desc));
     if (joint == nullptr)
     {
         NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::createJoint: joint descriptor is invalid");
@@ -652,8 +662,9 @@ bool NxScene::ShouldCollide(const NxShape& a, const NxShape& b) const
 bool NxScene::ShapeMatches(const NxShape& shape, NxShapesType shapeType, NxU32 groups) const
 {
     const NxU32 kind = shape.getActor().isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES;
+    // Wheels are met by no query: their own ray is their collision.
     return (shapeType & kind) && ((groups >> shape.GroupInternal()) & 1u) &&
-           !(shape.FlagsInternal() & NX_SF_DISABLE_SCENE_QUERIES);
+           !(shape.FlagsInternal() & NX_SF_DISABLE_SCENE_QUERIES) && shape.getType() != NX_SHAPE_WHEEL;
 }
 
 const KitShapeTree& NxScene::ShapeTree() const

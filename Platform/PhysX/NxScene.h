@@ -137,7 +137,7 @@ public:
     NxActor** getActors();
     NxU32 getNbStaticShapes() const;
     NxU32 getNbDynamicShapes() const;
-    // A revolute or six-degree-of-freedom joint; null, with a kit error, for an invalid
+    // A revolute, distance or six-degree-of-freedom joint; null, with a kit error, for an invalid
     // descriptor, another kind or an actor of another scene.
     NxJoint* createJoint(const NxJointDesc& desc);
     void releaseJoint(NxJoint& joint);

@@ -4,6 +4,7 @@
 #include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxActor.h"
 #include "Platform/PhysX/NxTriangleMesh.h"
+#include "Platform/PhysX/NxWheelShape.h"
 
 namespace
 {
@@ -26,6 +27,7 @@ bool FiniteSizes(const NxShapeDesc& desc)
     }
     case NX_SHAPE_MESH: return static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData != nullptr;
     case NX_SHAPE_CONVEX: return static_cast<const NxConvexShapeDesc&>(desc).meshData != nullptr;
+    case NX_SHAPE_WHEEL: return static_cast<const NxWheelShapeDesc&>(desc).isWheelValid();
     default: return false;
     }
 }
@@ -219,6 +221,7 @@ NxConvexShape* NxShape::isConvexMesh() { return m_Type == NX_SHAPE_CONVEX ? stat
 NxBoxShape* NxShape::isBox() { return m_Type == NX_SHAPE_BOX ? static_cast<NxBoxShape*>(this) : nullptr; }
 NxSphereShape* NxShape::isSphere() { return m_Type == NX_SHAPE_SPHERE ? static_cast<NxSphereShape*>(this) : nullptr; }
 NxCapsuleShape* NxShape::isCapsule() { return m_Type == NX_SHAPE_CAPSULE ? static_cast<NxCapsuleShape*>(this) : nullptr; }
+NxWheelShape* NxShape::isWheel() { return m_Type == NX_SHAPE_WHEEL ? static_cast<NxWheelShape*>(this) : nullptr; }
 
 void NxShape::setGroup(NxCollisionGroup group)
 {
@@ -329,6 +332,9 @@ bool NxShape::raycast(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, Nx
 
 bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit) const
 {
+    // A wheel is met by nothing: its own ray is its collision.
+    if (m_Type == NX_SHAPE_WHEEL)
+        return false;
     const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
     const NxVec3 o = pose.inverseTransform(worldRay.orig);
     const NxVec3 d = pose.q.rotateInverse(worldRay.dir);
@@ -483,6 +489,8 @@ bool NxShape::checkOverlapSphere(const NxSphere& worldSphere) const
 
 bool NxShape::OverlapSphereInternal(const NxSphere& worldSphere) const
 {
+    if (m_Type == NX_SHAPE_WHEEL)
+        return false;
     const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
     const NxVec3 c = pose.inverseTransform(worldSphere.center);
     const NxReal r = worldSphere.radius;
@@ -541,6 +549,8 @@ NxReal NxShape::Volume() const
 
 NxVec3 NxShape::LocalInertia(NxReal mass) const
 {
+    if (m_Type == NX_SHAPE_WHEEL)
+        return NxVec3();
     if (IsMesh())
     {
         NxVec3 lo, hi;
@@ -629,3 +639,17 @@ void NxCapsuleShape::setHeight(NxReal height)
 }
 
 NxReal NxCapsuleShape::getHeight() const { NX_CHECK_LIVE(0.0f); return m_Dimensions.y; }
+
+NxCapsuleShape::NxCapsuleShape(NxActor* actor, const NxShapeDesc& desc)
+    : NxShape(actor, desc), m_CapsuleFlags(desc.type == NX_SHAPE_CAPSULE ? static_cast<const NxCapsuleShapeDesc&>(desc).flags : 0u)
+{
+}
+
+void NxCapsuleShape::setFlags(NxU32 flags)
+{
+    NX_CHECK_LIVE();
+    NX_RECORD("NxCapsuleShape::setFlags(%s, %u)", getName() ? getName() : "", unsigned(flags));
+    m_CapsuleFlags = flags;
+}
+
+NxU32 NxCapsuleShape::getFlags() const { NX_CHECK_LIVE(0u); return m_CapsuleFlags; }

@@ -1,5 +1,6 @@
 #pragma once
-// Collision shapes of an actor: box, sphere and capsule. A shape carries its
+// Collision shapes of an actor: box, sphere, capsule and meshes (the wheel is in
+// NxWheelShape.h). A shape carries its
 // collision group (0..31), flags, material index and the engine's user data; its
 // pose is relative to the actor. Queries on one shape (bounds, ray, overlap) are
 // safe for concurrent readers between steps.
@@ -15,6 +16,7 @@ class NxTriangleMesh;
 class NxConvexMesh;
 class NxTriangleMeshShape;
 class NxConvexShape;
+class NxWheelShape;
 
 // The triangles a mesh shape collides with, in the mesh's local space: points and three
 // indices per triangle (face index = triangle order); flip reverses the faces' normals.
@@ -141,11 +143,17 @@ struct NxSphereShapeDesc : NxShapeDesc
     NxSphereShapeDesc() : NxShapeDesc(NX_SHAPE_SPHERE) {}
 };
 
+enum NxCapsuleShapeFlag
+{
+    NX_SWEPT_SHAPE = 1 << 0  // a ray-like capsule; kept and read back, it collides as a capsule
+};
+
 // A capsule along its local y axis: height is the distance between the two cap centres.
 struct NxCapsuleShapeDesc : NxShapeDesc
 {
     NxReal radius = 1.0f;
     NxReal height = 1.0f;
+    NxU32 flags = 0;  // NxCapsuleShapeFlag
     NxCapsuleShapeDesc() : NxShapeDesc(NX_SHAPE_CAPSULE) {}
 };
 
@@ -174,6 +182,7 @@ public:
     NxCapsuleShape* isCapsule();
     NxTriangleMeshShape* isTriangleMesh();
     NxConvexShape* isConvexMesh();
+    NxWheelShape* isWheel();
 
     void setGroup(NxCollisionGroup group);
     NxCollisionGroup getGroup() const;
@@ -212,7 +221,7 @@ public:
     void BoundsInternal(NxBounds3& bounds) const;
     bool RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit) const;
     bool OverlapSphereInternal(const NxSphere& worldSphere) const;
-    NxVec3 m_Dimensions;  // box half extents; x holds sphere and capsule radius, y capsule height
+    NxVec3 m_Dimensions;  // box half extents; x holds sphere, capsule and wheel radius, y capsule height
     NxReal Volume() const;
     // Inertia of the solid shape about its centre, in its local axes, for a mass.
     NxVec3 LocalInertia(NxReal mass) const;
@@ -260,11 +269,18 @@ public:
 class NxCapsuleShape : public NxShape
 {
 public:
-    using NxShape::NxShape;
     void setRadius(NxReal radius);
     NxReal getRadius() const;
     void setHeight(NxReal height);
     NxReal getHeight() const;
+    void setFlags(NxU32 flags);
+    NxU32 getFlags() const;
+
+    // Kit-internal.
+    NxCapsuleShape(NxActor* actor, const NxShapeDesc& desc);
+
+private:
+    NxU32 m_CapsuleFlags = 0;
 };
 
 class NxTriangleMeshShape : public NxShape

@@ -303,9 +303,9 @@ void Collider::SetIsTrigger(bool trigger)
     UpdateRigidbodyMass();
 }
 
-PhysicMaterial* Collider::GetMaterial() const { return m_Material; }
+PhysicMaterial* Collider::GetMaterial() const { return CheckedPPtrCast<PhysicMaterial>(m_Material); }
 
-void Collider::SetMaterial(PhysicMaterial* material)
+void Collider::SetMaterial(PPtr<PhysicMaterial> material)
 {
     m_Material = material;
     if (m_Shape != nullptr)
@@ -314,7 +314,7 @@ void Collider::SetMaterial(PhysicMaterial* material)
 
 int Collider::GetMaterialIndex() const
 {
-    PhysicMaterial* material = m_Material;
+    PhysicMaterial* material = GetMaterial();
     if (material == nullptr || material->GetKitMaterial() == nullptr)
         return 0;
     return int(material->GetMaterialIndex());
@@ -411,25 +411,33 @@ void Collider::TransformChanged(int mask)
         ReCreate();
 }
 
+bool Collider::PlaceShapeAtTransform()
+{
+    Rigidbody* body = GetRigidbody();
+    if (body == nullptr)
+    {
+        PROFILER_AUTO(gStaticColliderMoveExpensiveDelayedCost, this);
+        FetchPoseFromTransform();
+        return false;
+    }
+    Transform* colliderTransform = TransformOf(*this);
+    Transform* bodyTransform = TransformOf(*body);
+    NxMat34 pose;
+    if (colliderTransform != nullptr && bodyTransform != nullptr &&
+        GetRelativeToParentMatrix(*colliderTransform, *bodyTransform, pose))
+        m_Shape->setLocalPose(pose);
+    return true;
+}
+
 void Collider::UpdateShapePose(int mask)
 {
     if (m_Shape == nullptr)
         return;
-    if (Rigidbody* body = GetRigidbody())
+    if (PlaceShapeAtTransform())
     {
-        Transform* colliderTransform = TransformOf(*this);
-        Transform* bodyTransform = TransformOf(*body);
-        NxMat34 pose;
-        if (colliderTransform != nullptr && bodyTransform != nullptr &&
-            GetRelativeToParentMatrix(*colliderTransform, *bodyTransform, pose))
-            m_Shape->setLocalPose(pose);
+        Rigidbody* body = GetRigidbody();
         if (body->GetGameObjectPtr() != GetGameObjectPtr() || (mask & Transform::kScaleChanged) || (mask & kOwnShapeChanged))
             UpdateRigidbodyMass();
-    }
-    else
-    {
-        PROFILER_AUTO(gStaticColliderMoveExpensiveDelayedCost, this);
-        FetchPoseFromTransform();
     }
     if (mask & Transform::kScaleChanged)
         ScaleChanged();

@@ -36,6 +36,9 @@ public:
     // "m_Material" (2048), "m_IsTrigger" (2048), "m_Enabled" (257), alignment.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // "m_Enabled" (257) alone, then alignment: for colliders that store neither material nor trigger flag.
+    template<class TransferFunction>
+    void TransferEnabledOnly(TransferFunction& transfer);
 
     // ---------------------------------------------------------------- slots, in order
     virtual void SetEnabled(bool enabled);
@@ -67,8 +70,10 @@ public:
     bool GetEnabled() const { return m_Enabled; }
     bool GetIsTrigger() const { return m_IsTrigger; }
     void SetIsTrigger(bool trigger);
+    // The material when the stored ID resolves to a PhysicMaterial; any other object counts as none.
     PhysicMaterial* GetMaterial() const;
-    void SetMaterial(PhysicMaterial* material);
+    // Stores the ID as given (scripts pass any object's).
+    void SetMaterial(PPtr<PhysicMaterial> material);
     int GetMaterialIndex() const;
     void UpdateRigidbodyMass();
     Vector3f ClosestPointOnBounds(const Vector3f& position, float& sqrDistance);
@@ -92,6 +97,9 @@ protected:
     // What the primitives do after the base's TransformChanged: move the shape on its body
     // (recomputing the mass when needed) or its static actor, then follow a scale change.
     void UpdateShapePose(int mask);
+    // The shape to the Transform's pose: its local pose on the body, or its static actor moved.
+    // True when the shape sits on a body.
+    bool PlaceShapeAtTransform();
     // A CCD skeleton through the SDK from points and triangles (three indices each); null without an SDK.
     static NxCCDSkeleton* CreateSkeleton(const NxVec3* points, NxU32 pointCount, const NxU32* triangles,
                                          NxU32 triangleCount);
@@ -117,6 +125,13 @@ void Collider::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_Material, "m_Material", int(kSerializedFieldMetaFlags));
     transfer.Transfer(m_IsTrigger, "m_IsTrigger", int(kSerializedFieldMetaFlags));
+    transfer.Transfer(m_Enabled, "m_Enabled", int(kEnabledMetaFlags));
+    transfer.Align();
+}
+
+template<class TransferFunction>
+void Collider::TransferEnabledOnly(TransferFunction& transfer)
+{
     transfer.Transfer(m_Enabled, "m_Enabled", int(kEnabledMetaFlags));
     transfer.Align();
 }

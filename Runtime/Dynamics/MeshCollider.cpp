@@ -74,11 +74,11 @@ void MeshCollider::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
 }
 
-Mesh* MeshCollider::GetSharedMesh() const { return m_Mesh; }
+Mesh* MeshCollider::GetSharedMesh() const { return CheckedPPtrCast<Mesh>(m_Mesh); }
 
-void MeshCollider::SetSharedMesh(Mesh* mesh)
+void MeshCollider::SetSharedMesh(PPtr<Mesh> mesh)
 {
-    const int id = mesh != nullptr ? mesh->GetInstanceID() : 0;
+    const int id = mesh.GetInstanceID();
     if (id == m_MeshInUse)
         return;
     m_Mesh = mesh;
@@ -104,7 +104,8 @@ void MeshCollider::Create(const Rigidbody* excluded)
 {
     if (m_Shape != nullptr)
         Cleanup();
-    Mesh* mesh = m_Mesh;
+    // Another object's ID counts as no mesh.
+    Mesh* mesh = GetSharedMesh();
     if (mesh == nullptr)
     {
         m_MeshInUse = 0;

@@ -34,8 +34,10 @@ public:
     void ReCreate() override;
     void TransformChanged(int mask) override;
 
+    // The mesh when the stored ID resolves to a Mesh; any other object counts as none.
     Mesh* GetSharedMesh() const;
-    void SetSharedMesh(Mesh* mesh);
+    // Stores the ID as given (scripts pass any object's).
+    void SetSharedMesh(PPtr<Mesh> mesh);
     bool GetConvex() const { return m_Convex; }
     void SetConvex(bool convex);
     bool GetSmoothSphereCollisions() const { return m_SmoothSphereCollisions; }

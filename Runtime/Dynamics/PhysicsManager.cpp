@@ -21,6 +21,9 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Dynamics/WheelCollider.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -498,6 +501,8 @@ void RegisterPhysicsClasses()
     SetClassRegistrationWithTransferSlots<SphereCollider>();
     SetClassRegistrationWithTransferSlots<CapsuleCollider>();
     SetClassRegistrationWithTransferSlots<MeshCollider>(&MeshCollider::InitializeClass);
+    SetClassRegistrationWithTransferSlots<WheelCollider>();
+    SetClassRegistrationWithTransferSlots<RaycastCollider>();
     SetClassRegistrationWithTransferSlots<ConstantForce>();
     ClassRegistrationEntry joint;
     joint.classID = Joint::GetClassIDStatic();
@@ -505,6 +510,7 @@ void RegisterPhysicsClasses()
     SetClassRegistration(joint);
     SetClassRegistrationWithTransferSlots<HingeJoint>();
     SetClassRegistrationWithTransferSlots<FixedJoint>();
+    SetClassRegistrationWithTransferSlots<SpringJoint>();
     SetClassRegistrationWithTransferSlots<CharacterJoint>();
     SetClassRegistrationWithTransferSlots<ConfigurableJoint>();
 }

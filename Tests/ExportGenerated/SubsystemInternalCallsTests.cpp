@@ -266,9 +266,11 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 
 TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
 {
-    // Physics holds 27 calls, Rigidbody 62, Joint 10, HingeJoint 14, CharacterJoint 16 and
-    // ConfigurableJoint 56, ConstantForce 8; the hit's call and the material's 17 follow until
-    // the classes between them join the table.
+    // Physics holds 27 calls, Rigidbody 62, Joint 10, HingeJoint 14, SpringJoint 8,
+    // CharacterJoint 16, ConfigurableJoint 56, ConstantForce 8, Collider 12, BoxCollider 4,
+    // SphereCollider 4, MeshCollider 6, CapsuleCollider 8, RaycastCollider 4, WheelCollider 23,
+    // RaycastHit 1 and PhysicMaterial 17: the joints start at 89, the constant force at 193 and
+    // the material ends at 280.
     const InternalCallTable& table = GetNewDynamicsBindingsTable();
     struct Case { int index; const char* name; };
     const Case cases[] = {
@@ -279,16 +281,29 @@ TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
         { 89, "VornaEngine.Joint::get_connectedBody" },
         { 99, "VornaEngine.HingeJoint::INTERNAL_get_motor" },
         { 112, "VornaEngine.HingeJoint::get_angle" },
-        { 113, "VornaEngine.CharacterJoint::INTERNAL_get_swingAxis" },
-        { 129, "VornaEngine.ConfigurableJoint::INTERNAL_get_secondaryAxis" },
-        { 184, "VornaEngine.ConfigurableJoint::set_swapBodies" },
-        { 185, "VornaEngine.ConstantForce::INTERNAL_get_force" },
-        { 193, "VornaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord" },
-        { 194, "VornaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial" },
-        { 195, "VornaEngine.PhysicMaterial::get_dynamicFriction" },
-        { 210, "VornaEngine.PhysicMaterial::set_bounceCombine" },
+        { 113, "VornaEngine.SpringJoint::get_spring" },
+        { 120, "VornaEngine.SpringJoint::set_maxDistance" },
+        { 121, "VornaEngine.CharacterJoint::INTERNAL_get_swingAxis" },
+        { 137, "VornaEngine.ConfigurableJoint::INTERNAL_get_secondaryAxis" },
+        { 192, "VornaEngine.ConfigurableJoint::set_swapBodies" },
+        { 193, "VornaEngine.ConstantForce::INTERNAL_get_force" },
+        { 201, "VornaEngine.Collider::get_enabled" },
+        { 212, "VornaEngine.Collider::INTERNAL_CALL_Internal_Raycast" },
+        { 213, "VornaEngine.BoxCollider::INTERNAL_get_center" },
+        { 217, "VornaEngine.SphereCollider::INTERNAL_get_center" },
+        { 221, "VornaEngine.MeshCollider::get_sharedMesh" },
+        { 227, "VornaEngine.CapsuleCollider::INTERNAL_get_center" },
+        { 235, "VornaEngine.RaycastCollider::INTERNAL_get_center" },
+        { 239, "VornaEngine.WheelCollider::INTERNAL_get_center" },
+        { 259, "VornaEngine.WheelCollider::get_isGrounded" },
+        { 260, "VornaEngine.WheelCollider::GetGroundHit" },
+        { 261, "VornaEngine.WheelCollider::get_rpm" },
+        { 262, "VornaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord" },
+        { 263, "VornaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial" },
+        { 264, "VornaEngine.PhysicMaterial::get_dynamicFriction" },
+        { 279, "VornaEngine.PhysicMaterial::set_bounceCombine" },
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.name, table.names[c.index]) << c.index;
-    EXPECT_EQ(nullptr, table.names[211]);
+    EXPECT_EQ(nullptr, table.names[280]);
 }

@@ -10,17 +10,18 @@ namespace VornaTests
 {
     public static class JointCalls
     {
-        delegate string Step();
+        // Shared with the other physics binding scripts.
+        internal delegate string Step();
 
-        static string Try(Step step)
+        internal static string Try(Step step)
         {
             try { return step(); }
             catch (NullReferenceException e) { return "NullReferenceException:" + e.Message; }
         }
 
-        static string Name(Object o) { return (object)o == null ? "null" : o.name; }
-        static string F(float v) { return (Math.Round((double)v, 3) + 0.0).ToString("0.###", CultureInfo.InvariantCulture); }
-        static string V(Vector3 v) { return F(v.x) + " " + F(v.y) + " " + F(v.z); }
+        internal static string Name(Object o) { return (object)o == null ? "null" : o.name; }
+        internal static string F(float v) { return (Math.Round((double)v, 3) + 0.0).ToString("0.###", CultureInfo.InvariantCulture); }
+        internal static string V(Vector3 v) { return F(v.x) + " " + F(v.y) + " " + F(v.z); }
 
         static readonly FieldInfo s_FreeSpinWord =
             typeof(JointMotor).GetField("m_FreeSpin", BindingFlags.NonPublic | BindingFlags.Instance);
