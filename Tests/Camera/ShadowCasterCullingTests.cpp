@@ -18,16 +18,10 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Tests/Camera/RendererTestSupport.h"
-#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
-#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/Camera/ShadowTestSupport.h"
 
 namespace
 {
-const char kCasterShader[] =
-    "Shader \"Test/Caster\" { SubShader { Tags { \"RenderType\"=\"Opaque\" }"
-    " Pass { Tags { \"LightMode\"=\"ForwardBase\" } }"
-    " Pass { Tags { \"LightMode\"=\"ShadowCaster\" } } } }";
 const char kNoCasterShader[] = "Shader \"Test/NoCaster\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } } } }";
 const char kReplacementShader[] =
     "Shader \"Test/Replacement\" { SubShader { Tags { \"RenderType\"=\"Opaque\" }"
@@ -46,25 +40,9 @@ void ClipCubePlanes(Plane out[6])
 const bool kSkipNone[6] = {false, false, false, false, false, false};
 }  // namespace
 
-class ShadowCasterCullingTest : public RendererTest
+class ShadowCasterCullingTest : public ShadowSceneTest
 {
 protected:
-    ShadowCasterCullingTest() : scope(&device)
-    {
-        quality = NewTestObject<QualitySettings>();
-        quality->Reset();
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
-        Current().shadowDistance = 40.0f;
-        Vorna::GameObject* go = MakeGameObject("Camera");
-        made.push_back(go);
-        camera = NewTestObject<Camera>();
-        camera->Reset();
-        go->AddComponentInternal(camera);
-        camera->SetFov(60.0f);
-        camera->SetNear(0.3f);
-        camera->SetFar(100.0f);
-        camera->SetEnabled(true);
-    }
     ~ShadowCasterCullingTest() override
     {
         for (Vorna::GameObject* go : made)
@@ -72,10 +50,7 @@ protected:
         made.clear();
         for (size_t i = objects.size(); i-- > 0;)
             DestroySingleObject(objects[i]);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        DestroySingleObject(quality);
     }
-    QualitySetting& Current() { return quality->m_QualitySettings[size_t(quality->m_CurrentQuality)]; }
 
     Light* MakeLight(int type, const Vector3f& at, const Quaternionf& rotation = Quaternionf::identity())
     {
@@ -130,10 +105,6 @@ protected:
         return names;
     }
 
-    RecordingGfxDevice device;
-    ScopedGfxDevice scope;
-    QualitySettings* quality = nullptr;
-    Camera* camera = nullptr;
     std::vector<Object*> objects;
 };
 
@@ -327,7 +298,7 @@ TEST(ShadowCasterPlanes, AnyLightGetsAtMostTenPlanesAndTheVolumeHoldsTheReceiver
 
 TEST_F(ShadowCasterCullingTest, CastersFollowTheCameraTheMaskAndTheirMaterials)
 {
-    Material* casting = MakeMaterial(kCasterShader);
+    Material* casting = MakeMaterial(kShadowCasterTestShader);
     Material* plain = MakeMaterial(kNoCasterShader);
     MakeCaster("InView", Vector3f(0, 0, 10), casting);
     MakeCaster("NoCasterPass", Vector3f(1, 0, 10), plain);
@@ -355,7 +326,7 @@ TEST_F(ShadowCasterCullingTest, CastersFollowTheCameraTheMaskAndTheirMaterials)
 
 TEST_F(ShadowCasterCullingTest, ReplacementRenderingSkipsMaterialsWithoutTheTagValue)
 {
-    Material* opaque = MakeMaterial(kCasterShader);
+    Material* opaque = MakeMaterial(kShadowCasterTestShader);
     Material* untagged = MakeMaterial(
         "Shader \"Test/Untagged\" { SubShader { Pass { Tags { \"LightMode\"=\"ShadowCaster\" } } } }");
     Material* replacement = MakeMaterial(kReplacementShader);
@@ -374,7 +345,7 @@ TEST_F(ShadowCasterCullingTest, ReplacementRenderingSkipsMaterialsWithoutTheTagV
 
 TEST_F(ShadowCasterCullingTest, ASpotCasterWhoseLocalBoxMissesTheLightFrustumIsDropped)
 {
-    Material* casting = MakeMaterial(kCasterShader);
+    Material* casting = MakeMaterial(kShadowCasterTestShader);
     // A spot light at (0, 10, 10) looking straight down, 30 degrees wide, range 20.
     Light* spot = MakeLight(Light::kSpot, Vector3f(0, 10, 10), EulerToQuaternion(Vector3f(1.5707964f, 0, 0)));
     spot->SetSpotAngle(30.0f);

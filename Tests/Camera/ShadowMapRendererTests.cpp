@@ -16,21 +16,12 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Tests/Camera/RendererTestSupport.h"
-#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
-#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/Camera/ShadowTestSupport.h"
 
-namespace
-{
-const char kCasterShader[] =
-    "Shader \"Test/MapCaster\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } }"
-    " Pass { Tags { \"LightMode\"=\"ShadowCaster\" } } } }";
-}  // namespace
-
-class ShadowMapRendererTest : public RendererTest
+class ShadowMapRendererTest : public ShadowSceneTest
 {
 protected:
-    ShadowMapRendererTest() : scope(&device)
+    ShadowMapRendererTest()
     {
         savedCaps = gGraphicsCaps;
         GraphicsCaps& caps = gGraphicsCaps;
@@ -45,22 +36,9 @@ protected:
         caps.maxCubeMapSize = 1024;
         caps.videoMemoryMB = 64.0f;
         InitializeRenderBufferManager();
-        quality = NewTestObject<QualitySettings>();
-        quality->Reset();
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
-        Current().shadowDistance = 40.0f;
         Current().shadowProjection = 0;
         Current().shadowResolution = 3;
-        Vorna::GameObject* go = MakeGameObject("Camera");
-        made.push_back(go);
-        camera = NewTestObject<Camera>();
-        camera->Reset();
-        go->AddComponentInternal(camera);
-        camera->SetFov(60.0f);
-        camera->SetNear(0.3f);
-        camera->SetFar(100.0f);
-        camera->SetEnabled(true);
-        material = Material::CreateMaterialFromShaderText(kCasterShader, 0);
+        material = Material::CreateMaterialFromShaderText(kShadowCasterTestShader, 0);
     }
     ~ShadowMapRendererTest() override
     {
@@ -74,11 +52,8 @@ protected:
             DestroySingleObject(shader);
         }
         CleanupRenderBufferManager();
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        DestroySingleObject(quality);
         gGraphicsCaps = savedCaps;
     }
-    QualitySetting& Current() { return quality->m_QualitySettings[size_t(quality->m_CurrentQuality)]; }
 
     Light* MakeLight(int type, const Vector3f& at, const Vector3f& euler)
     {
@@ -135,10 +110,6 @@ protected:
     }
 
     GraphicsCaps savedCaps;
-    RecordingGfxDevice device;
-    ScopedGfxDevice scope;
-    QualitySettings* quality = nullptr;
-    Camera* camera = nullptr;
     Material* material = nullptr;
     ShadowCullData cull;
 };
