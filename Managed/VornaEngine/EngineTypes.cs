@@ -21,7 +21,7 @@ namespace VornaEngine
     public sealed partial class Shader : Object {}
     public sealed class Animation : Behaviour {}
     public partial class Rigidbody : Component {}
-    public sealed class Light : Behaviour {}
+    public sealed partial class Light : Behaviour {}
     public partial class Renderer : Component {}
     public class MeshRenderer : Renderer {}
     public sealed partial class AudioSource : Behaviour {}

@@ -184,7 +184,7 @@ void LightManager::FindMainLight()
 
 void LightManager::GetLights(int type, int layer, dynamic_array<Light*>& out)
 {
-    const UInt32 layerMask = layer >= 0 && layer < 32 ? 1u << unsigned(layer) : 0u;
+    const UInt32 layerMask = 1u << (unsigned(layer) & 31u);
     for (ListNode* node = m_Lights.front(); node != m_Lights.end(); node = node->GetNext())
     {
         Light* light = Light::FromListNode(node);

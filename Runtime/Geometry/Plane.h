@@ -13,6 +13,10 @@ struct Plane
     Plane(float a, float b, float c, float d) : normal(a, b, c), distance(d) {}
 
     const Vector3f& GetNormal() const { return normal; }
+    // The plane through a, b and c, normal = normalize(cross(b - a, c - a)), distance = -dot(normal, a).
+    // Three points on one line (the sine of the angle at a below 0.001) or coincident points make no
+    // plane: false, and the plane is left as it was.
+    bool SetFromPoints(const Vector3f& a, const Vector3f& b, const Vector3f& c);
     float GetDistanceToPoint(const Vector3f& p) const { return Dot(normal, p) + distance; }
 };
 static_assert(sizeof(Plane) == 16, "Plane is four consecutive floats");

@@ -2,7 +2,8 @@
 // The picture the sample game's level 0 must show, worked out in double precision apart from the
 // engine: the scene's numbers (as Samples/SampleGame.desc stores them), the camera's matrices,
 // the cube's corners projected, every pixel centre given to the visible face it lies in or to the
-// background, and the diffuse shader's formula with the ambient light alone, rounded to 8 bits.
+// background, and the diffuse shader's formula (albedo x (ambient + light colour x intensity x
+// max(0, N.L)), L the reverse of the directional light's forward), rounded to 8 bits.
 // Pixels within one pixel of a projected edge are not judged. Header-only: the window tests use it
 // without the engine's libraries.
 #include <algorithm>
@@ -13,12 +14,27 @@
 
 namespace SampleCube
 {
-// Level 0's numbers (file IDs 400-408 of the description).
+// Level 0's numbers (file IDs 400-408 and 600-602 of the description).
 const double kCameraPosition[3] = {1.49019529, 1.5, -2.12821944};
 const double kCameraRotation[4] = {0.24684011, -0.290459498, 0.0778283879, 0.921219834};  // x, y, z, w
 const double kFieldOfView = 60.0, kNear = 0.3, kFar = 1000.0;
 const double kBackground[3] = {0.1, 0.2, 0.4};
-const double kAmbient[3] = {0.8, 0.8, 0.8};
+const double kAmbient[3] = {0.3, 0.3, 0.3};
+const double kLightRotation[4] = {0.507773911, -0.406219129, 0.0, 0.759704992};  // x, y, z, w
+const double kLightColor[3] = {1.0, 1.0, 1.0};
+const double kLightIntensity = 0.7;
+
+// The unit vector towards the directional light: its rotation applied to (0, 0, -1).
+inline void LightDirection(double out[3])
+{
+    const double x = kLightRotation[0], y = kLightRotation[1], z = kLightRotation[2], w = kLightRotation[3];
+    const double n = std::sqrt(x * x + y * y + z * z + w * w);
+    const double qx = x / n, qy = y / n, qz = z / n, qw = w / n;
+    // Third column of the rotation matrix, negated.
+    out[0] = -2 * (qx * qz + qy * qw);
+    out[1] = -2 * (qy * qz - qx * qw);
+    out[2] = -(1 - 2 * (qx * qx + qy * qy));
+}
 const double kAlbedo[3] = {1.0, 0.5, 0.25};
 
 struct Expected
@@ -83,9 +99,12 @@ inline Expected Compute(int width, int height)
                 p[v] = corners[k][1];
                 project(p, face.quad[k]);
             }
-            // Ambient only: albedo times the ambient (the SH of a scene without lights).
+            // The ambient reaches the shader as SH; the light as its colour and direction.
+            double toLight[3];
+            LightDirection(toLight);
+            const double nl = std::max(0.0, (s > 0 ? 1.0 : -1.0) * toLight[axis]);
             for (int c = 0; c < 3; ++c)
-                face.rgb[c] = ToByte(kAlbedo[c] * kAmbient[c]);
+                face.rgb[c] = ToByte(kAlbedo[c] * (kAmbient[c] + kLightColor[c] * kLightIntensity * nl));
             visible.push_back(face);
         }
 

@@ -7,6 +7,7 @@
 #include "GameLogBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
@@ -182,6 +183,7 @@ void EnsureScriptingWorldClasses()
     RegisterShaderClasses();
     RegisterMeshClass();
     RegisterCameraClass();
+    RegisterLightClass();
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();

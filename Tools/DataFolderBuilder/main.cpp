@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv)
     RegisterTextureClasses();
     RegisterShaderClasses();
     RegisterCameraClass();
+    RegisterLightClass();
     RegisterRenderSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();

@@ -1,7 +1,8 @@
 // The sample's level 0 built in the test process and rendered by its camera through the forward loop
 // into a 64 x 64 render texture on the desktop OpenGL device (Mesa, surfaceless EGL): the built-in
 // cube mesh with the built-in diffuse shader in the sample's colour, lit by the render settings'
-// ambient alone, must match the picture worked out apart from the engine (within 2 per channel).
+// ambient and the sample's directional light, must match the picture worked out apart from the
+// engine (within 2 per channel).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -62,6 +65,7 @@ protected:
         Prismel::SetGlobalProperties(&globals);
         GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
         InstallMeshRendererBatcherServices();
+        InstallLightCulling();
         manager = NewTestObject<RenderManager>();
         SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
         manager->SetWindowRect(Rectf(0, 0, kSize, kSize));
@@ -86,13 +90,14 @@ protected:
         ReleaseWindowGraphicsContext();
     }
 
-    // Level 0 of the sample, object for object (file IDs 400-408); returns the camera.
+    // Level 0 of the sample, object for object (file IDs 400-408 and 600-602); returns the camera.
     Camera* BuildLevel(RenderTexture* target)
     {
         RenderSettings* settings = NewTestObject<RenderSettings>();
         objects.push_back(settings);
         settings->Reset();
-        settings->SetAmbientLight(ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f));
+        using namespace SampleCube;
+        settings->SetAmbientLight(ColorRGBAf(float(kAmbient[0]), float(kAmbient[1]), float(kAmbient[2]), 1.0f));
         SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
         settings->AwakeFromLoad(kDefaultAwakeFromLoad);
 
@@ -112,10 +117,21 @@ protected:
 
         MakeMeshObject("Cube", mesh, material);
 
+        Vorna::GameObject* sun = MakeGameObject("Directional Light");
+        made.push_back(sun);
+        sun->QueryComponent<Transform>()->SetLocalRotation(Quaternionf(
+            float(kLightRotation[0]), float(kLightRotation[1]), float(kLightRotation[2]), float(kLightRotation[3])));
+        Light* light = NewTestObject<Light>();
+        light->Reset();
+        light->SetType(Light::kDirectional);
+        light->SetColor(ColorRGBAf(float(kLightColor[0]), float(kLightColor[1]), float(kLightColor[2]), 1.0f));
+        light->SetIntensity(float(kLightIntensity));
+        sun->AddComponentInternal(light);
+        light->SetEnabled(true);
+
         Vorna::GameObject* eye = MakeGameObject("Main Camera");
         made.push_back(eye);
         Transform& transform = *eye->QueryComponent<Transform>();
-        using namespace SampleCube;
         transform.SetLocalPosition(Vector3f(float(kCameraPosition[0]), float(kCameraPosition[1]), float(kCameraPosition[2])));
         transform.SetLocalRotation(Quaternionf(float(kCameraRotation[0]), float(kCameraRotation[1]),
                                           float(kCameraRotation[2]), float(kCameraRotation[3])));

@@ -1,8 +1,8 @@
 // The sample game's first rendered frame, as the X server shows it: the built player (OpenGL on
 // Mesa in an SDL window) runs the sample until its script logs its fifth frame; the whole 640 x 480
 // window is then read with XGetImage and must match the picture worked out apart from the engine
-// (every judged pixel within 2 per channel), with the device on the main thread or its own, and
-// with the OpenGL ES 2.0 device forced.
+// (the directional light's N.L on each face; every judged pixel within 2 per channel), with the
+// device on the main thread or its own, and with the OpenGL ES 2.0 device forced.
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -103,6 +103,18 @@ TEST(SampleFirstFrame, ReferenceSeesThreeFacesOfTheCube)
     EXPECT_GT(faces[5], 5000);
     EXPECT_EQ(0, faces[1] + faces[3] + faces[4]);
     EXPECT_GT(SampleCube::CountCubePixels(expected), 30000);
+
+    // Each visible face takes its own N.L of the light: the three shades differ, the brightest face
+    // is the one most turned to the light (+y), and every face is brighter than the ambient alone.
+    int green[6] = {-1, -1, -1, -1, -1, -1};
+    for (size_t i = 0; i < expected.face.size(); ++i)
+        if (expected.judged[i] && expected.face[i] >= 0)
+            green[expected.face[i]] = expected.rgb[i * 3 + 1];
+    const int ambientOnly = SampleCube::ToByte(SampleCube::kAlbedo[1] * SampleCube::kAmbient[1]);
+    for (int face : {0, 2, 5})
+        EXPECT_GT(green[face], ambientOnly + 5) << "face " << face;
+    EXPECT_GT(green[2], green[0] + 10);
+    EXPECT_GT(green[0], green[5] + 10);
 }
 
 TEST(SampleFirstFrame, WindowShowsTheCubeAndThePlayerExitsWithZero)
