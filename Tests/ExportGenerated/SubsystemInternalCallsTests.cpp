@@ -230,6 +230,13 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "ClearRandomWriteTargets", "SetupVertexLights",
     };
     const char* const staticBatching[] = { "InternalCombineVertices", "InternalCombineIndices" };
+    const char* const computeShader[] = {
+        "FindKernel", "SetFloat", "SetInt", "INTERNAL_CALL_SetVector", "Internal_SetFloats", "Internal_SetInts",
+        "SetTexture", "SetBuffer", "Dispatch",
+    };
+    const char* const computeBuffer[] = {
+        "InitBuffer", "DestroyBuffer", "get_count", "get_stride", "InternalSetData", "InternalGetData", "CopyCount",
+    };
     const char* const procedural[] = {
         "HasProceduralProperty", "GetProceduralBoolean", "SetProceduralBoolean", "GetProceduralFloat", "SetProceduralFloat",
         "GetProceduralVector", "INTERNAL_CALL_SetProceduralVector", "GetProceduralColor", "INTERNAL_CALL_SetProceduralColor",
@@ -255,6 +262,8 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         { GetGraphicsBindingsTable(), "SkinnedMeshRenderer", { std::begin(skinned), std::end(skinned) } },
         { GetGraphicsBindingsTable(), "Graphics", { std::begin(graphics), std::end(graphics) } },
         { GetGraphicsBindingsTable(), "StaticBatchingUtility", { std::begin(staticBatching), std::end(staticBatching) } },
+        { GetComputeShaderBindingsTable(), "ComputeShader", { std::begin(computeShader), std::end(computeShader) } },
+        { GetComputeShaderBindingsTable(), "ComputeBuffer", { std::begin(computeBuffer), std::end(computeBuffer) } },
     };
     for (const Case& c : cases)
     {

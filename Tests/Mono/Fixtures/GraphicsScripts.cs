@@ -7,16 +7,22 @@ using Object = VornaEngine.Object;
 
 namespace VornaTests
 {
-    public static class GraphicsCalls
+    // A step's text, or its exception as "<class>:<message>".
+    public static class Attempt
     {
-        delegate string Step();
+        public delegate string Step();
 
-        static string Try(Step step)
+        public static string Try(Step step)
         {
             try { return step(); }
             catch (VornaException e) { return "VornaException:" + e.Message; }
             catch (NullReferenceException e) { return "NullReferenceException:" + e.Message; }
         }
+    }
+
+    public static class GraphicsCalls
+    {
+        static string Try(Attempt.Step step) { return Attempt.Try(step); }
         static string Id(Object o) { return (object)o == null ? "null" : o.GetInstanceID().ToString(); }
 
         public static string Targets(int colorCount, RenderTexture color, RenderTexture depth)
@@ -162,14 +168,7 @@ namespace VornaTests
 
     public static class SkinnedCalls
     {
-        delegate string Step();
-
-        static string Try(Step step)
-        {
-            try { return step(); }
-            catch (VornaException e) { return "VornaException:" + e.Message; }
-            catch (NullReferenceException e) { return "NullReferenceException:" + e.Message; }
-        }
+        static string Try(Attempt.Step step) { return Attempt.Try(step); }
         static string Id(Object o) { return (object)o == null ? "null" : o.GetInstanceID().ToString(); }
         static string F(float v) { return v.ToString("R", CultureInfo.InvariantCulture); }
         public static Mesh Triangle(float x) { return GraphicsCalls.Triangle(x); }
