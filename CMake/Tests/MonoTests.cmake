@@ -39,6 +39,8 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/MovieTextureScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/MaterialScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/MeshScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GraphicsScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ComputeScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/SubstanceBindingScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)

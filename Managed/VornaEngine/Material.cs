@@ -83,11 +83,46 @@ namespace VornaEngine
         public void AddMatrix(int nameID, Matrix4x4 value) { INTERNAL_CALL_AddMatrix(nameID, ref value); }
     }
 
-    // A device buffer for compute kernels: m_Ptr is the native buffer.
+    public enum ComputeBufferType { Default = 0, Raw = 1, Append = 2, Counter = 4, DrawIndirect = 256 }
+
+    // A device buffer for compute kernels: m_Ptr is the native buffer, released once.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed partial class ComputeBuffer
+    public sealed partial class ComputeBuffer : IDisposable
     {
         internal IntPtr m_Ptr;
+
+        public ComputeBuffer(int count, int stride) : this(count, stride, ComputeBufferType.Default) {}
+        public ComputeBuffer(int count, int stride, ComputeBufferType type)
+        {
+            m_Ptr = IntPtr.Zero;
+            InitBuffer(this, count, stride, type);
+        }
+        ~ComputeBuffer() { Dispose(false); }
+
+        public void Dispose()
+        {
+            Dispose(true);
+            GC.SuppressFinalize(this);
+        }
+        public void Release() { Dispose(); }
+        void Dispose(bool disposing)
+        {
+            if (m_Ptr == IntPtr.Zero)
+                return;
+            DestroyBuffer(this);
+            m_Ptr = IntPtr.Zero;
+        }
+
+        public void SetData(Array data) { InternalSetData(data, Marshal.SizeOf(data.GetType().GetElementType())); }
+        public void GetData(Array data) { InternalGetData(data, Marshal.SizeOf(data.GetType().GetElementType())); }
+    }
+
+    // Compute kernels: values by name, a kernel's textures and buffers, and dispatch.
+    public sealed partial class ComputeShader : Object
+    {
+        public void SetVector(string name, Vector4 val) { INTERNAL_CALL_SetVector(name, ref val); }
+        public void SetFloats(string name, params float[] values) { Internal_SetFloats(name, values); }
+        public void SetInts(string name, params int[] values) { Internal_SetInts(name, values); }
     }
 
     // Materials of a renderer: the shared ones, or the renderer's own copies made on first read.

@@ -4,7 +4,8 @@
 ComputeBuffer::ComputeBuffer(int count, int stride, UInt32 type)
     : m_Count(count), m_Stride(stride), m_Type(type), m_BufferHandle(0)
 {
-    if (count <= 0 || stride <= 0 || !IsGfxDevice())
+    // A buffer of more than 2^31 - 1 bytes is refused too: copies count their bytes in an int.
+    if (count <= 0 || stride <= 0 || SInt64(count) * SInt64(stride) > SInt64(0x7fffffff) || !IsGfxDevice())
         return;
     m_BufferHandle = CreateComputeBufferID();
     GetGfxDevice().CreateComputeBuffer(m_BufferHandle, size_t(count), size_t(stride), type);

@@ -9,8 +9,8 @@ public:
     // Type bits 2 and 4 mark buffers with a hidden counter.
     enum { kCounterTypeMask = 2 | 4 };
 
-    // Takes a new handle and has the device create the buffer; a count or stride below 1 makes no
-    // buffer (handle 0), on which every operation does nothing.
+    // Takes a new handle and has the device create the buffer; a count or stride below 1, or more
+    // than 2^31 - 1 bytes, makes no buffer (handle 0), on which every operation does nothing.
     ComputeBuffer(int count, int stride, UInt32 type);
     // The device buffer is destroyed.
     ~ComputeBuffer();

@@ -216,6 +216,27 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
     };
     const char* const meshFilter[] = { "get_mesh", "set_mesh", "get_sharedMesh", "set_sharedMesh" };
     const char* const combineInstance[] = { "InternalGetMesh" };
+    const char* const skinned[] = {
+        "get_bones", "set_bones", "get_rootBone", "set_rootBone", "get_quality", "set_quality", "get_sharedMesh",
+        "set_sharedMesh", "get_updateWhenOffscreen", "set_updateWhenOffscreen", "INTERNAL_get_localBounds",
+        "INTERNAL_set_localBounds", "BakeMesh",
+    };
+    // DrawTexture waits for the GUI's texture drawing.
+    const char* const graphics[] = {
+        "Internal_DrawMeshTR", "Internal_DrawMeshMatrix", "INTERNAL_CALL_Internal_DrawMeshNow1",
+        "INTERNAL_CALL_Internal_DrawMeshNow2", "Blit", "Internal_BlitMaterial", "Internal_BlitMultiTap", "DrawProcedural",
+        "DrawProceduralIndirect", "Internal_SetRT", "Internal_SetRTBuffer", "Internal_SetRTBuffers", "GetActiveColorBuffer",
+        "GetActiveDepthBuffer", "Internal_SetRandomWriteTargetRT", "Internal_SetRandomWriteTargetBuffer",
+        "ClearRandomWriteTargets", "SetupVertexLights",
+    };
+    const char* const staticBatching[] = { "InternalCombineVertices", "InternalCombineIndices" };
+    const char* const computeShader[] = {
+        "FindKernel", "SetFloat", "SetInt", "INTERNAL_CALL_SetVector", "Internal_SetFloats", "Internal_SetInts",
+        "SetTexture", "SetBuffer", "Dispatch",
+    };
+    const char* const computeBuffer[] = {
+        "InitBuffer", "DestroyBuffer", "get_count", "get_stride", "InternalSetData", "InternalGetData", "CopyCount",
+    };
     const char* const procedural[] = {
         "HasProceduralProperty", "GetProceduralBoolean", "SetProceduralBoolean", "GetProceduralFloat", "SetProceduralFloat",
         "GetProceduralVector", "INTERNAL_CALL_SetProceduralVector", "GetProceduralColor", "INTERNAL_CALL_SetProceduralColor",
@@ -238,6 +259,11 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         { GetGraphicsBindingsTable(), "Mesh", { std::begin(mesh), std::end(mesh) } },
         { GetGraphicsBindingsTable(), "MeshFilter", { std::begin(meshFilter), std::end(meshFilter) } },
         { GetGraphicsBindingsTable(), "CombineInstance", { std::begin(combineInstance), std::end(combineInstance) } },
+        { GetGraphicsBindingsTable(), "SkinnedMeshRenderer", { std::begin(skinned), std::end(skinned) } },
+        { GetGraphicsBindingsTable(), "Graphics", { std::begin(graphics), std::end(graphics) } },
+        { GetGraphicsBindingsTable(), "StaticBatchingUtility", { std::begin(staticBatching), std::end(staticBatching) } },
+        { GetComputeShaderBindingsTable(), "ComputeShader", { std::begin(computeShader), std::end(computeShader) } },
+        { GetComputeShaderBindingsTable(), "ComputeBuffer", { std::begin(computeBuffer), std::end(computeBuffer) } },
     };
     for (const Case& c : cases)
     {

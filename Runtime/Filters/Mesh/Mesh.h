@@ -140,6 +140,8 @@ public:
     void SetStreamCompression(UInt8 selector) { m_StreamCompression = selector; }
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Indices kept in memory after the upload (static batches draw from them).
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
     int GetInstantiatedFor() const { return m_InstantiatedFor; }
     void SetInstantiatedFor(int instanceID) { m_InstantiatedFor = instanceID; }

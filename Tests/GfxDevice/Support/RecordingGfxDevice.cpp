@@ -1,5 +1,6 @@
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/RecordingVBO.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -494,4 +495,62 @@ void RecordingGfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle tc
     lastTexEnvRecords.assign(records, records + 80 * count);
     lastCombinerColors.assign(texColors, texColors + 4 * count);
     Record("SetTextureCombinersThreadable", static_cast<const void*>(tc.object), count);
+}
+
+// ---- compute, in memory
+
+void RecordingGfxDevice::CreateComputeBuffer(UInt32 bufferHandle, size_t count, size_t stride, UInt32 flags)
+{
+    computeBuffers[bufferHandle].assign(count * stride, 0);
+    computeCounters[bufferHandle] = initialComputeCounter;
+    computeCalls.push_back("CreateComputeBuffer(" + std::to_string(count) + ", " + std::to_string(stride) + ", " +
+                           std::to_string(flags) + ")");
+}
+void RecordingGfxDevice::DestroyComputeBuffer(UInt32 bufferHandle)
+{
+    computeBuffers.erase(bufferHandle);
+    computeCounters.erase(bufferHandle);
+    computeCalls.push_back("DestroyComputeBuffer()");
+}
+void RecordingGfxDevice::SetComputeBufferData(UInt32 bufferHandle, const void* data, int size)
+{
+    computeCalls.push_back("SetComputeBufferData(" + std::to_string(size) + ")");
+    std::vector<UInt8>& buffer = computeBuffers[bufferHandle];
+    const size_t n = size > 0 ? std::min(buffer.size(), size_t(size)) : 0;
+    if (n != 0)
+        memcpy(buffer.data(), data, n);
+}
+void RecordingGfxDevice::GetComputeBufferData(UInt32 bufferHandle, void* dest, int destSize)
+{
+    computeCalls.push_back("GetComputeBufferData(" + std::to_string(destSize) + ")");
+    const std::vector<UInt8>& buffer = computeBuffers[bufferHandle];
+    const size_t n = destSize > 0 ? std::min(buffer.size(), size_t(destSize)) : 0;
+    if (n != 0)
+        memcpy(dest, buffer.data(), n);
+}
+void RecordingGfxDevice::CopyComputeBufferCount(UInt32 srcBuffer, UInt32 dstBuffer, UInt32 dstOffset)
+{
+    computeCalls.push_back("CopyComputeBufferCount(" + std::to_string(dstOffset) + ")");
+    std::vector<UInt8>& destination = computeBuffers[dstBuffer];
+    const UInt32 counter = computeCounters[srcBuffer];
+    if (size_t(dstOffset) + sizeof(counter) <= destination.size())
+        memcpy(destination.data() + dstOffset, &counter, sizeof(counter));
+}
+void RecordingGfxDevice::UpdateComputeConstantBuffers(unsigned count, const UInt32*, UInt32 cbDirty, size_t dataSize,
+                                                      const UInt8* data, const UInt32*, const UInt32*, const int*)
+{
+    computeCalls.push_back("UpdateComputeConstantBuffers(" + std::to_string(count) + ", " + std::to_string(cbDirty) + ")");
+    lastComputeConstants.assign(data, data + (data != nullptr ? dataSize : 0));
+}
+void RecordingGfxDevice::UpdateComputeResources(unsigned texCount, const GfxTextureId*, const int*, unsigned samplerCount,
+                                                const unsigned*, unsigned inBufferCount, const UInt32*, const int*,
+                                                unsigned outBufferCount, const UInt32*, const int*, const UInt32*)
+{
+    computeCalls.push_back("UpdateComputeResources(" + std::to_string(texCount) + ", " + std::to_string(samplerCount) + ", " +
+                           std::to_string(inBufferCount) + ", " + std::to_string(outBufferCount) + ")");
+}
+void RecordingGfxDevice::DispatchComputeProgram(UInt32, unsigned threadsX, unsigned threadsY, unsigned threadsZ)
+{
+    computeCalls.push_back("DispatchComputeProgram(" + std::to_string(threadsX) + ", " + std::to_string(threadsY) + ", " +
+                           std::to_string(threadsZ) + ")");
 }

@@ -3,6 +3,7 @@
 // line ("SetViewport(0, 0, 640, 480)"), keeps the matrices and viewport it is
 // given, and caches state objects by descriptor bytes like a real backend.
 // Rendering tests compare the recorded lines with what they expect.
+#include <map>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -150,6 +151,29 @@ public:
     void DeleteTimerQuery(GfxTimerQuery* query) override;
     void BeginTimerQueries() override;
     void EndTimerQueries() override;
+
+    // Compute buffers live in memory under their handles, with a hidden counter each (0 unless a
+    // test sets initialComputeCounter); the compute operations are listed in computeCalls, apart from calls.
+    std::map<UInt32, std::vector<UInt8>> computeBuffers;
+    std::map<UInt32, UInt32> computeCounters;
+    UInt32 initialComputeCounter = 0;
+    std::vector<std::string> computeCalls;
+    // The constant bytes of the last UpdateComputeConstantBuffers.
+    std::vector<UInt8> lastComputeConstants;
+    void CreateComputeBuffer(UInt32 bufferHandle, size_t count, size_t stride, UInt32 flags) override;
+    void DestroyComputeBuffer(UInt32 bufferHandle) override;
+    void SetComputeBufferData(UInt32 bufferHandle, const void* data, int size) override;
+    void GetComputeBufferData(UInt32 bufferHandle, void* dest, int destSize) override;
+    void CopyComputeBufferCount(UInt32 srcBuffer, UInt32 dstBuffer, UInt32 dstOffset) override;
+    void UpdateComputeConstantBuffers(unsigned count, const UInt32* cbs, UInt32 cbDirty, size_t dataSize,
+                                      const UInt8* data, const UInt32* cbSizes, const UInt32* cbOffsets,
+                                      const int* bindPoints) override;
+    void UpdateComputeResources(unsigned texCount, const GfxTextureId* textures, const int* texBindPoints,
+                                unsigned samplerCount, const unsigned* samplers, unsigned inBufferCount,
+                                const UInt32* inBuffers, const int* inBufferBindPoints, unsigned outBufferCount,
+                                const UInt32* outBuffers, const int* outBufferBindPoints,
+                                const UInt32* outBufferCounterFlags) override;
+    void DispatchComputeProgram(UInt32 programHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ) override;
 
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParamList* const params[kShaderTypeCount],

@@ -444,16 +444,16 @@ TEST_F(ComputeShaderTest, BufferCopiesWholeElementsWithinItsSize)
         ComputeBuffer::CopyCount(&counted, nullptr, 8);
         EXPECT_EQ((std::vector<std::string>{ "GetComputeBufferData(96)", "CopyComputeBufferCount(8)" }), device.calls);
 
-        // count x stride past 32 bits meets the byte count in 64 bits.
+        // count x stride past 2^31 - 1 bytes: no device buffer, and nothing is copied.
+        device.ClearCalls();
         ComputeBuffer large(100000, 100000, 4);
-        device.ClearCalls();
-        large.SetData(data.data(), 200);
-        EXPECT_EQ(std::vector<std::string>(), device.calls) << "less than one element";
         ComputeBuffer wide(300000, 20000, 0);
-        device.ClearCalls();
+        EXPECT_EQ(0u, large.GetBufferHandle());
+        EXPECT_EQ(0u, wide.GetBufferHandle());
         std::vector<UInt8> block(50000);
+        large.SetData(data.data(), 200);
         wide.SetData(block.data(), 50000);
-        EXPECT_EQ((std::vector<std::string>{ "SetComputeBufferData(40000)" }), device.calls);
+        EXPECT_EQ(std::vector<std::string>(), device.calls);
 
         // No elements: no device buffer, and nothing is ever copied.
         ComputeBuffer none(0, 12, 2);
@@ -464,5 +464,5 @@ TEST_F(ComputeShaderTest, BufferCopiesWholeElementsWithinItsSize)
         EXPECT_TRUE(device.calls.empty());
         device.ClearCalls();
     }
-    EXPECT_EQ(4u, device.CallsNamed("DestroyComputeBuffer").size()) << "buffer, counted, large, wide";
+    EXPECT_EQ(2u, device.CallsNamed("DestroyComputeBuffer").size()) << "buffer, counted";
 }
