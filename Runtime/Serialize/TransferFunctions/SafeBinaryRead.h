@@ -7,6 +7,7 @@
 // walk instead of stepping past the data.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -264,11 +265,28 @@ private:
         const char* chars;
         size_t length;
     };
-    // The length first: most names passed over differ in it.
+    // The length first (most names passed over differ in it), then the bytes in a few
+    // overlapping word loads: names are short, and a library call would cost more.
     static bool SameText(const EngineString& stored, Text text)
     {
-        return stored.size() == text.length && std::memcmp(stored.data(), text.chars, text.length) == 0;
+        const size_t n = text.length;
+        if (stored.size() != n)
+            return false;
+        const char* a = stored.data();
+        const char* b = text.chars;
+        if (n >= 8)
+        {
+            for (size_t i = 0; i + 8 < n; i += 8)
+                if (Load64(a + i) != Load64(b + i))
+                    return false;
+            return Load64(a + n - 8) == Load64(b + n - 8);
+        }
+        if (n >= 4)
+            return Load32(a) == Load32(b) && Load32(a + n - 4) == Load32(b + n - 4);
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
     }
+    static uint64_t Load64(const char* p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
+    static uint32_t Load32(const char* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
     int BeginTransfer(Text name, Text typeName, ConversionFunction** converter);
     // Finds the current node's child for the field (under its registered old names too)
     // and its byte position (element i of an array); false when the data lacks it.
