@@ -1,4 +1,5 @@
-// Format into an engine string against snprintf into a stack buffer.
+// Format into an engine string against snprintf into a stack buffer; the engine
+// string of the same text alone shows the allocator's share of Format.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include "Runtime/Utilities/Format.h"
@@ -27,7 +28,21 @@ void BM_Snprintf(benchmark::State& state)
         benchmark::DoNotOptimize(buffer);
     }
 }
+
+// The result string of Format without the formatting: one allocation and copy.
+void BM_EngineStringOfFormattedText(benchmark::State& state)
+{
+    char buffer[256];
+    const int length = std::snprintf(buffer, sizeof(buffer), "Object %d of %s at %.3f", 1, "Transform", 1.25);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(buffer);
+        EngineString s(buffer, size_t(length));
+        benchmark::DoNotOptimize(s.data());
+    }
+}
 }
 
 BENCHMARK(BM_Format);
 BENCHMARK(BM_Snprintf);
+BENCHMARK(BM_EngineStringOfFormattedText);

@@ -32,8 +32,10 @@ float SafeReciprocal(float x) { return x > 0.00001f ? 1.0f / x : 1.0f; }
 
 // The limiter's wait: sleeps to the nanosecond on the monotonic clock until
 // kSleepEarlySeconds before the end, leaving Sync's clock loop only the last
-// tens of microseconds to spin (a sleep can overshoot by that much, a spin cannot).
-const double kSleepEarlySeconds = 0.0001;
+// tens of microseconds to spin. The kernel may end a sleep up to its default
+// timer slack (50 microseconds) late; waking that much early lets the spin end
+// the frame on time without paying for more than that.
+const double kSleepEarlySeconds = 0.00005;
 
 void SleepSeconds(double seconds)
 {

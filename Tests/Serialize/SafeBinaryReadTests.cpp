@@ -85,6 +85,49 @@ struct NewHolder
 };
 }
 
+namespace
+{
+struct NamedValue
+{
+    static const char* GetTypeString() { return "Value"; }
+    const char* name;
+    int v;
+    template<class T> void Transfer(T& t) { t.Transfer(v, name); }
+};
+}
+
+TEST(SafeBinaryRead, NamesMatchOnlyWhenEveryByteMatches)
+{
+    // Names of every short length, requested exactly and with one byte changed at the
+    // start, the middle or the end: only the exact name reads the stored value.
+    for (size_t length = 1; length <= 20; ++length)
+    {
+        std::string stored;
+        for (size_t i = 0; i < length; ++i)
+            stored += char('a' + i);
+        NamedValue old{stored.c_str(), 5};
+        TypeTree tree;
+        ByteArray data;
+        Store(old, tree, data);
+
+        NamedValue exact{stored.c_str(), 77};
+        SafeReadValue(exact, tree, data);
+        EXPECT_EQ(5, exact.v) << stored;
+        for (size_t position : {size_t(0), length / 2, length - 1})
+        {
+            std::string other = stored;
+            other[position] = 'Z';
+            NamedValue changed{other.c_str(), 77};
+            SafeReadValue(changed, tree, data);
+            EXPECT_EQ(77, changed.v) << other;
+        }
+        const std::string longer = stored + "a";
+        NamedValue extended{longer.c_str(), 77};
+        SafeReadValue(extended, tree, data);
+        EXPECT_EQ(77, extended.v) << longer;
+    }
+}
+
 TEST(SafeBinaryRead, FindsReorderedFieldsByNameAndLeavesMissingOnes)
 {
     for (bool big : {false, true})

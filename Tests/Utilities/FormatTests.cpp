@@ -16,6 +16,22 @@ TEST(Format, OverlongOutputIsCutTo10239Characters)
     EXPECT_EQ(std::string(10239, 'q'), std::string(result.c_str()));
 }
 
+TEST(Format, EveryLengthKeepsEveryArgument)
+{
+    // Lengths on both sides of the point where formatting moves to the large buffer,
+    // with arguments after the long one, so each pass must see all of them.
+    const size_t lengths[] = {0, 1, 500, 504, 505, 506, 511, 512, 513, 5000, 10228, 10229, 10230, 12000};
+    for (size_t length : lengths)
+    {
+        const std::string text(length, 'w');
+        std::string expected = "<" + text + "|42|tail|2.5>";
+        if (expected.size() > 10239)
+            expected.resize(10239);
+        const EngineString result = Format("<%s|%d|%s|%.1f>", text.c_str(), 42, "tail", 2.5);
+        EXPECT_EQ(expected, std::string(result.c_str(), result.size())) << length;
+    }
+}
+
 TEST(Format, FormatBytesTable)
 {
     struct { long long bytes; const char* text; } cases[] = {

@@ -11,7 +11,7 @@
 namespace
 {
 typedef std::pair<EngineString, EngineString> TypePair;
-typedef std::map<TypePair, ConversionFunction*, std::less<TypePair>,
+typedef std::map<TypePair, ConversionFunction*, NamePairLess,
                  stl_allocator<std::pair<const TypePair, ConversionFunction*>, kMemSerializationId, 4> > ConverterMap;
 ConverterMap* s_Converters = nullptr;
 
@@ -38,7 +38,7 @@ void SafeBinaryRead::RegisterConverter(const char* storedType, const char* reque
 ConversionFunction* SafeBinaryRead::FindConverter(const char* storedType, const char* requestedType)
 {
     ConverterMap& map = GetConverters();
-    auto found = map.find(TypePair(storedType, requestedType));
+    auto found = map.find(TransferNameConversions::NameKey(storedType, requestedType));
     return found != map.end() ? found->second : nullptr;
 }
 
@@ -57,7 +57,7 @@ bool SafeBinaryRead::IsAllowedTypeNameConversion(const char* storedType, const c
     if (std::strncmp(requestedType, "PPtr<$", 6) == 0 && std::strncmp(storedType, "PPtr<", 5) == 0)
         return true;
     const auto& map = TransferNameConversions::Get().m_AllowTypeNameConversions;
-    auto range = map.equal_range(EngineString(storedType));
+    auto range = map.equal_range(storedType);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == requestedType)
             return true;
@@ -65,16 +65,6 @@ bool SafeBinaryRead::IsAllowedTypeNameConversion(const char* storedType, const c
 }
 
 // ---------------------------------------------------------------- reading
-namespace
-{
-// Stored names against requested ones: most differ in the first character, so
-// that is compared before the whole text (no length is taken).
-inline bool SameName(const EngineString& stored, const char* name)
-{
-    return stored[0] == name[0] && std::strcmp(stored.c_str(), name) == 0;
-}
-}
-
 CachedReader& SafeBinaryRead::Init(const TypeTree& oldBase, size_t bytePosition, size_t byteSize, int flags)
 {
     m_OldBaseType = &oldBase;
@@ -95,19 +85,6 @@ void SafeBinaryRead::Init(SafeBinaryRead& other)
     Init(*other.m_CurrentStackInfo->type, position, end > position ? end - position : 0, other.m_Flags);
     m_UserData = other.m_UserData;
     m_Cache.InitRead(*other.m_Cache.GetCacher(), m_BaseBytePosition, m_BaseByteSize);
-}
-
-void SafeBinaryRead::PushStack(const TypeTree& node, const char* typeName, size_t position)
-{
-    StackedInfo info;
-    info.type = &node;
-    info.currentTypeName = typeName;
-    info.bytePosition = position;
-    info.version = 1;
-    info.cachedBytePosition = position;
-    info.cachedIterator = node.m_Children.begin();
-    m_PositionInStack.push_back(info);
-    m_CurrentStackInfo = &m_PositionInStack.back();
 }
 
 bool SafeBinaryRead::ReadStoredCount(size_t position, int& count)
@@ -188,25 +165,39 @@ bool SafeBinaryRead::Walk(const TypeTree& node, size_t* position)
     return *position <= end;
 }
 
-int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction** converter)
+int SafeBinaryRead::BeginTransfer(Text name, Text typeName, ConversionFunction** converter)
 {
     if (converter != nullptr)
         *converter = nullptr;
     if (m_CurrentStackInfo == nullptr)
     {
-        if (!SameName(m_OldBaseType->m_Name, name))
+        if (!SameText(m_OldBaseType->m_Name, name))
             ErrorString("name != m_OldBaseType->m_Name");
-        PushStack(*m_OldBaseType, typeName, m_BaseBytePosition);
+        PushStack(*m_OldBaseType, typeName.chars, m_BaseBytePosition);
         return 1;
     }
 
+    const TypeTree* child = nullptr;
+    size_t position = 0;
+    if (!FindChild(name, child, position))
+        return 0;
+    PushStack(*child, typeName.chars, position);
+    if (IsSameOrAllowedType(child->m_Type, typeName))
+        return child->IsFixedSizeUnaligned() ? 2 : 1;
+    if (converter != nullptr)
+        *converter = FindConverter(child->m_Type.c_str(), typeName.chars);
+    return -1;
+}
+
+bool SafeBinaryRead::FindChild(Text name, const TypeTree*& child, size_t& childPosition)
+{
     StackedInfo& info = *m_CurrentStackInfo;
     const TypeTree& node = *info.type;
     auto it = info.cachedIterator;
     size_t position = info.cachedBytePosition;
     for (; it != node.m_Children.end(); ++it)
     {
-        if (SameName(it->m_Name, name))
+        if (SameText(it->m_Name, name))
             break;
         if (!WalkNode(*it, &position))
         {
@@ -222,14 +213,14 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         if (info.currentTypeName != nullptr)
         {
             const auto& renames = TransferNameConversions::Get().m_FieldNameConversions;
-            auto found = renames.find(TransferNameConversions::NamePair(info.currentTypeName, name));
+            auto found = renames.find(TransferNameConversions::NameKey(info.currentTypeName, name.chars));
             if (found != renames.end())
                 oldNames = &found->second;
         }
         position = info.bytePosition;
         for (it = node.m_Children.begin(); it != node.m_Children.end(); ++it)
         {
-            if (SameName(it->m_Name, name) || (oldNames != nullptr && oldNames->count(it->m_Name) != 0))
+            if (SameText(it->m_Name, name) || (oldNames != nullptr && oldNames->count(it->m_Name) != 0))
                 break;
             if (!WalkNode(*it, &position))
             {
@@ -238,7 +229,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
             }
         }
         if (it == node.m_Children.end())
-            return 0;
+            return false;
     }
 
     info.cachedIterator = it;
@@ -269,14 +260,9 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         }
         array.arrayPosition++;
     }
-
-    const char* storedType = it->m_Type.c_str();
-    PushStack(*it, typeName, position);
-    if (std::strcmp(storedType, typeName) == 0 || IsAllowedTypeNameConversion(storedType, typeName))
-        return it->IsFixedSizeUnaligned() ? 2 : 1;
-    if (converter != nullptr)
-        *converter = FindConverter(storedType, typeName);
-    return -1;
+    child = &*it;
+    childPosition = position;
+    return true;
 }
 
 void SafeBinaryRead::EndTransfer()

@@ -7,6 +7,9 @@
 // walk instead of stepping past the data.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 #include "Runtime/BaseClasses/LocalSerializedObjectIdentifier.h"
 #include "Runtime/Serialize/CachedReader.h"
@@ -26,11 +29,13 @@ public:
     SafeReadStack(const SafeReadStack&) = delete;
     SafeReadStack& operator=(const SafeReadStack&) = delete;
 
-    void push_back(const T& value)
+    void push_back(const T& value) { AppendSlot() = value; }
+    // A new last entry for the caller to fill in place.
+    T& AppendSlot()
     {
         if (m_Size == m_Capacity)
             Grow();
-        m_Data[m_Size++] = value;
+        return m_Data[m_Size++];
     }
     void pop_back() { --m_Size; }
     T& back() { return m_Data[m_Size - 1]; }
@@ -90,7 +95,11 @@ public:
     // 0: absent; 1: present, read member by member; 2: present, fixed size and
     // unaligned; -1: present with another type (converter handed out, may be null).
     // Every nonzero result is followed by EndTransfer.
-    int BeginTransfer(const char* name, const char* typeName, ConversionFunction** converter);
+    // (The lengths are taken here, in line, so that literal names cost nothing to measure.)
+    int BeginTransfer(const char* name, const char* typeName, ConversionFunction** converter)
+    {
+        return BeginTransfer(Text(name), Text(typeName), converter);
+    }
     void EndTransfer();
     // False when the array is absent or its stored count cannot fit the remaining
     // bytes (each stored element taking its stored fixed size, at least one byte).
@@ -120,6 +129,29 @@ public:
     template<class T>
     void TransferWithTypeString(T& data, const char* name, const char* typeName, int = 0)
     {
+        // A number of the stored type is read where it lies, without a stack entry;
+        // one of another type goes through its converter as below.
+        if constexpr (std::is_arithmetic<T>::value && SerializeTraits<T>::IsBasicType())
+        {
+            if (m_CurrentStackInfo != nullptr)
+            {
+                const TypeTree* child = nullptr;
+                size_t position = 0;
+                if (!FindChild(Text(name), child, position))
+                    return;
+                if (IsSameOrAllowedType(child->m_Type, Text(typeName)))
+                {
+                    m_Cache.SetPosition(position);
+                    m_Cache.ReadBasicValue(data, ConvertEndianess());
+                    return;
+                }
+                PushStack(*child, typeName, position);
+                if (ConversionFunction* converter = FindConverter(child->m_Type.c_str(), typeName))
+                    converter(&data, *this);
+                EndTransfer();
+                return;
+            }
+        }
         ConversionFunction* converter = nullptr;
         const int result = BeginTransfer(name, typeName, &converter);
         if (result == 0)
@@ -226,8 +258,55 @@ private:
     template<class Tr, class A> struct IsContiguous<std::basic_string<char, Tr, A> > { static constexpr bool value = true; };
 
     size_t GetRangeEnd() const { return m_BaseBytePosition + m_BaseByteSize; }
+    // A requested name with its length.
+    struct Text
+    {
+        explicit Text(const char* text) : chars(text), length(std::strlen(text)) {}
+        const char* chars;
+        size_t length;
+    };
+    // The length first (most names passed over differ in it), then the bytes in a few
+    // overlapping word loads: names are short, and a library call would cost more.
+    static bool SameText(const EngineString& stored, Text text)
+    {
+        const size_t n = text.length;
+        if (stored.size() != n)
+            return false;
+        const char* a = stored.data();
+        const char* b = text.chars;
+        if (n >= 8)
+        {
+            for (size_t i = 0; i + 8 < n; i += 8)
+                if (Load64(a + i) != Load64(b + i))
+                    return false;
+            return Load64(a + n - 8) == Load64(b + n - 8);
+        }
+        if (n >= 4)
+            return Load32(a) == Load32(b) && Load32(a + n - 4) == Load32(b + n - 4);
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+    }
+    static uint64_t Load64(const char* p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
+    static uint32_t Load32(const char* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+    int BeginTransfer(Text name, Text typeName, ConversionFunction** converter);
+    // Finds the current node's child for the field (under its registered old names too)
+    // and its byte position (element i of an array); false when the data lacks it.
+    bool FindChild(Text name, const TypeTree*& child, size_t& position);
+    static bool IsSameOrAllowedType(const EngineString& storedType, Text typeName)
+    {
+        return SameText(storedType, typeName) || IsAllowedTypeNameConversion(storedType.c_str(), typeName.chars);
+    }
     bool ReadStoredCount(size_t position, int& count);
-    void PushStack(const TypeTree& node, const char* typeName, size_t position);
+    void PushStack(const TypeTree& node, const char* typeName, size_t position)
+    {
+        StackedInfo& info = m_PositionInStack.AppendSlot();
+        info.type = &node;
+        info.currentTypeName = typeName;
+        info.bytePosition = position;
+        info.version = 1;
+        info.cachedBytePosition = position;
+        info.cachedIterator = node.m_Children.begin();
+        m_CurrentStackInfo = &info;
+    }
 
     CachedReader m_Cache;
     size_t m_BaseBytePosition = 0;
