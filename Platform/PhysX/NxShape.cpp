@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxActor.h"
+#include "Platform/PhysX/NxHeightField.h"
 #include "Platform/PhysX/NxTriangleMesh.h"
 
 namespace
@@ -26,6 +27,7 @@ bool FiniteSizes(const NxShapeDesc& desc)
     }
     case NX_SHAPE_MESH: return static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData != nullptr;
     case NX_SHAPE_CONVEX: return static_cast<const NxConvexShapeDesc&>(desc).meshData != nullptr;
+    case NX_SHAPE_HEIGHTFIELD: return KitHeightFieldShapeDescValid(desc);
     default: return false;
     }
 }
@@ -215,6 +217,10 @@ NxTriangleMeshShape* NxShape::isTriangleMesh()
     return m_Type == NX_SHAPE_MESH ? static_cast<NxTriangleMeshShape*>(this) : nullptr;
 }
 NxConvexShape* NxShape::isConvexMesh() { return m_Type == NX_SHAPE_CONVEX ? static_cast<NxConvexShape*>(this) : nullptr; }
+NxHeightFieldShape* NxShape::isHeightField()
+{
+    return m_Type == NX_SHAPE_HEIGHTFIELD ? static_cast<NxHeightFieldShape*>(this) : nullptr;
+}
 
 NxBoxShape* NxShape::isBox() { return m_Type == NX_SHAPE_BOX ? static_cast<NxBoxShape*>(this) : nullptr; }
 NxSphereShape* NxShape::isSphere() { return m_Type == NX_SHAPE_SPHERE ? static_cast<NxSphereShape*>(this) : nullptr; }
@@ -348,9 +354,7 @@ bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintF
         {
             NxReal best = 3.4028235e38f;
             bool found = false;
-            const NxU32 count = TriangleCount(m_Geometry);
-            for (NxU32 i = 0; i < count; ++i)
-            {
+            auto test = [&](NxU32 i) {
                 NxReal ti, ui, vi;
                 if (RayTriangle(o, d, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2), ti, ui, vi) &&
                     ti < best)
@@ -361,6 +365,26 @@ bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintF
                     hitV = vi;
                     found = true;
                 }
+            };
+            if (m_Type == NX_SHAPE_HEIGHTFIELD)
+            {
+                // Only the cells under the ray's span: a field has far too many faces to try them all.
+                const NxHeightFieldShape& field = static_cast<const NxHeightFieldShape&>(*this);
+                NxU32 r0, r1, c0, c1;
+                if (field.CandidateCells(o, d, maxDist, r0, r1, c0, c1))
+                    for (NxU32 r = r0; r < r1; ++r)
+                        for (NxU32 c = c0; c < c1; ++c)
+                        {
+                            const NxU32 first = 2 * (r * (field.Columns() - 1) + c);
+                            test(first);
+                            test(first + 1);
+                        }
+            }
+            else
+            {
+                const NxU32 count = TriangleCount(m_Geometry);
+                for (NxU32 i = 0; i < count; ++i)
+                    test(i);
             }
             if (!found)
                 return false;
@@ -491,8 +515,11 @@ bool NxShape::OverlapSphereInternal(const NxSphere& worldSphere) const
         if (m_Type == NX_SHAPE_CONVEX && InsideHull(m_Geometry, c))
             return true;
         const NxU32 count = TriangleCount(m_Geometry);
+        const KitVector<NxU32>& t = *m_Geometry.triangles;
         for (NxU32 i = 0; i < count; ++i)
-            if ((c - ClosestOnTriangle(c, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2)))
+            // Degenerate faces (a height field's holes) have no surface to touch.
+            if (!(t[size_t(i) * 3] == t[size_t(i) * 3 + 1] && t[size_t(i) * 3] == t[size_t(i) * 3 + 2]) &&
+                (c - ClosestOnTriangle(c, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2)))
                     .magnitudeSquared() <= r * r)
                 return true;
         return false;

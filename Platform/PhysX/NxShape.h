@@ -15,6 +15,7 @@ class NxTriangleMesh;
 class NxConvexMesh;
 class NxTriangleMeshShape;
 class NxConvexShape;
+class NxHeightFieldShape;
 
 // The triangles a mesh shape collides with, in the mesh's local space: points and three
 // indices per triangle (face index = triangle order); flip reverses the faces' normals.
@@ -174,6 +175,7 @@ public:
     NxCapsuleShape* isCapsule();
     NxTriangleMeshShape* isTriangleMesh();
     NxConvexShape* isConvexMesh();
+    NxHeightFieldShape* isHeightField();
 
     void setGroup(NxCollisionGroup group);
     NxCollisionGroup getGroup() const;
@@ -219,11 +221,11 @@ public:
     NxReal m_Density;
     NxReal m_Mass;
     void* m_BackendData = nullptr;
-    // Mesh shapes: the SDK's mesh, its triangles and the shape's mesh flags.
+    // Mesh and height-field shapes: the SDK's mesh or field, its triangles and the shape's mesh flags.
     void* m_MeshData = nullptr;
     KitMeshGeometry m_Geometry;
     NxU32 m_MeshFlags = 0;
-    bool IsMesh() const { return m_Type == NX_SHAPE_MESH || m_Type == NX_SHAPE_CONVEX; }
+    bool IsMesh() const { return m_Type == NX_SHAPE_MESH || m_Type == NX_SHAPE_CONVEX || m_Type == NX_SHAPE_HEIGHTFIELD; }
 
 protected:
     bool CheckSize(NxReal value, const char* call);
