@@ -201,14 +201,22 @@ bool NxHeightFieldShape::CandidateCells(const NxVec3& origin, const NxVec3& dir,
             return false;
     }
     const NxVec3 p = origin + dir * t0, q = origin + dir * t1;
-    auto span = [](NxReal u, NxReal v, NxReal scale, NxU32 cells, NxU32& begin, NxU32& end) {
-        const NxReal lo = std::min(u, v) / scale, hi = std::max(u, v) / scale;
-        // One cell of slack on each side absorbs the rounding of the clipped ends.
-        const NxReal first = std::floor(lo) - 1.0f, last = std::floor(hi) + 2.0f;
-        begin = first <= 0.0f ? 0u : NxU32(std::min(first, NxReal(cells)));
-        end = last <= 0.0f ? 0u : NxU32(std::min(last, NxReal(cells)));
+    return CellsUnder(std::min(p.x, q.x), std::min(p.z, q.z), std::max(p.x, q.x), std::max(p.z, q.z), rowBegin, rowEnd,
+                      columnBegin, columnEnd);
+}
+
+bool NxHeightFieldShape::CellsUnder(NxReal xMin, NxReal zMin, NxReal xMax, NxReal zMax, NxU32& rowBegin, NxU32& rowEnd,
+                                    NxU32& columnBegin, NxU32& columnEnd) const
+{
+    auto span = [](NxReal lo, NxReal hi, NxReal scale, NxU32 cells, NxU32& begin, NxU32& end) {
+        // One cell of slack on each side absorbs the rounding of the ends; NaN spans give none.
+        const NxReal first = std::floor(lo / scale) - 1.0f, last = std::floor(hi / scale) + 2.0f;
+        begin = first > 0.0f ? NxU32(std::min(first, NxReal(cells))) : 0u;
+        end = last > 0.0f ? NxU32(std::min(last, NxReal(cells))) : 0u;
+        if (std::isnan(first) || std::isnan(last))
+            begin = end = 0;
     };
-    span(p.x, q.x, m_RowScale, m_Rows - 1, rowBegin, rowEnd);
-    span(p.z, q.z, m_ColumnScale, m_Columns - 1, columnBegin, columnEnd);
+    span(xMin, xMax, m_RowScale, m_Rows - 1, rowBegin, rowEnd);
+    span(zMin, zMax, m_ColumnScale, m_Columns - 1, columnBegin, columnEnd);
     return rowBegin < rowEnd && columnBegin < columnEnd;
 }

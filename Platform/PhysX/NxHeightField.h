@@ -110,6 +110,10 @@ public:
     // cross over the field's x-z rectangle; false when it misses the rectangle.
     bool CandidateCells(const NxVec3& origin, const NxVec3& dir, NxReal maxDist, NxU32& rowBegin, NxU32& rowEnd,
                         NxU32& columnBegin, NxU32& columnEnd) const;
+    // The cells [rowBegin, rowEnd) x [columnBegin, columnEnd) under the local x-z box (with one
+    // cell of slack); false when none.
+    bool CellsUnder(NxReal xMin, NxReal zMin, NxReal xMax, NxReal zMax, NxU32& rowBegin, NxU32& rowEnd,
+                    NxU32& columnBegin, NxU32& columnEnd) const;
 
 private:
     NxReal m_HeightScale, m_RowScale, m_ColumnScale;

@@ -514,13 +514,31 @@ bool NxShape::OverlapSphereInternal(const NxSphere& worldSphere) const
     {
         if (m_Type == NX_SHAPE_CONVEX && InsideHull(m_Geometry, c))
             return true;
-        const NxU32 count = TriangleCount(m_Geometry);
         const KitVector<NxU32>& t = *m_Geometry.triangles;
-        for (NxU32 i = 0; i < count; ++i)
+        auto touches = [&](NxU32 i) {
             // Degenerate faces (a height field's holes) have no surface to touch.
-            if (!(t[size_t(i) * 3] == t[size_t(i) * 3 + 1] && t[size_t(i) * 3] == t[size_t(i) * 3 + 2]) &&
-                (c - ClosestOnTriangle(c, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2)))
-                    .magnitudeSquared() <= r * r)
+            return !(t[size_t(i) * 3] == t[size_t(i) * 3 + 1] && t[size_t(i) * 3] == t[size_t(i) * 3 + 2]) &&
+                   (c - ClosestOnTriangle(c, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2)))
+                           .magnitudeSquared() <= r * r;
+        };
+        if (m_Type == NX_SHAPE_HEIGHTFIELD)
+        {
+            // Only the cells under the sphere.
+            const NxHeightFieldShape& field = static_cast<const NxHeightFieldShape&>(*this);
+            NxU32 r0, r1, c0, c1;
+            if (field.CellsUnder(c.x - r, c.z - r, c.x + r, c.z + r, r0, r1, c0, c1))
+                for (NxU32 row = r0; row < r1; ++row)
+                    for (NxU32 column = c0; column < c1; ++column)
+                    {
+                        const NxU32 first = 2 * (row * (field.Columns() - 1) + column);
+                        if (touches(first) || touches(first + 1))
+                            return true;
+                    }
+            return false;
+        }
+        const NxU32 count = TriangleCount(m_Geometry);
+        for (NxU32 i = 0; i < count; ++i)
+            if (touches(i))
                 return true;
         return false;
     }
