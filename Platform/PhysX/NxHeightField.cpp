@@ -170,11 +170,7 @@ void NxHeightFieldShape::saveToDesc(NxHeightFieldShapeDesc& desc) const
     desc.materialIndexHighBits = m_HighBits;
     desc.holeMaterial = m_HoleMaterial;
     desc.meshFlags = m_MeshFlags;
-    desc.localPose = LocalPoseInternal();
-    desc.shapeFlags = FlagsInternal();
-    desc.group = GroupInternal();
-    desc.materialIndex = MaterialInternal();
-    desc.userData = userData;
+    SaveCommonToDesc(desc);
 }
 
 bool NxHeightFieldShape::CandidateCells(const NxVec3& origin, const NxVec3& dir, NxReal maxDist, NxU32& rowBegin,

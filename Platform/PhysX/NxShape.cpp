@@ -186,11 +186,7 @@ void NxTriangleMeshShape::saveToDesc(NxTriangleMeshShapeDesc& desc) const
     NX_CHECK_LIVE();
     desc.meshData = static_cast<NxTriangleMesh*>(m_MeshData);
     desc.meshFlags = m_MeshFlags;
-    desc.localPose = LocalPoseInternal();
-    desc.shapeFlags = FlagsInternal();
-    desc.group = GroupInternal();
-    desc.materialIndex = MaterialInternal();
-    desc.userData = userData;
+    SaveCommonToDesc(desc);
 }
 
 NxConvexShape::NxConvexShape(NxActor* actor, const NxConvexShapeDesc& desc) : NxShape(actor, desc)
@@ -205,10 +201,15 @@ void NxConvexShape::saveToDesc(NxConvexShapeDesc& desc) const
     NX_CHECK_LIVE();
     desc.meshData = static_cast<NxConvexMesh*>(m_MeshData);
     desc.meshFlags = m_MeshFlags;
-    desc.localPose = LocalPoseInternal();
-    desc.shapeFlags = FlagsInternal();
-    desc.group = GroupInternal();
-    desc.materialIndex = MaterialInternal();
+    SaveCommonToDesc(desc);
+}
+
+void NxShape::SaveCommonToDesc(NxShapeDesc& desc) const
+{
+    desc.localPose = m_LocalPose;
+    desc.shapeFlags = m_Flags;
+    desc.group = m_Group;
+    desc.materialIndex = m_Material;
     desc.userData = userData;
 }
 

@@ -212,6 +212,8 @@ public:
     NxMaterialIndex MaterialInternal() const { return m_Material; }
     const NxMat34& LocalPoseInternal() const { return m_LocalPose; }
     void BoundsInternal(NxBounds3& bounds) const;
+    // The fields every descriptor shares, as the shape holds them (the saveToDesc calls).
+    void SaveCommonToDesc(NxShapeDesc& desc) const;
     bool RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit) const;
     bool OverlapSphereInternal(const NxSphere& worldSphere) const;
     NxVec3 m_Dimensions;  // box half extents; x holds sphere and capsule radius, y capsule height
