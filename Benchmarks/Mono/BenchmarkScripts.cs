@@ -242,4 +242,19 @@ namespace VornaBenchmarks
 
         public static int ReadVertices(VornaEngine.Mesh mesh) { return mesh.vertices.Length; }
     }
+
+    public static class PhysicsLoops
+    {
+        // n rays from the origin along +z; a box stands in their way.
+        public static int Raycasts(int n)
+        {
+            VornaEngine.Vector3 origin = new VornaEngine.Vector3(0, 0, 0), direction = new VornaEngine.Vector3(0, 0, 1);
+            VornaEngine.RaycastHit hit;
+            int hits = 0;
+            for (int i = 0; i < n; i++)
+                if (VornaEngine.Physics.Raycast(origin, direction, out hit))
+                    hits++;
+            return hits;
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -44,6 +45,7 @@ bool StartBenchmarkRuntime()
     RegisterCameraClass();
     RegisterRenderManagerClass();
     RegisterMeshClass();
+    RegisterPhysicsClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

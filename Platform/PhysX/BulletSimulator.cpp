@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include "Platform/PhysX/BulletHeightField.h"
 #include "Platform/PhysX/BulletJoints.h"
 #include "Platform/PhysX/BulletWheels.h"
 #include "Platform/PhysX/KitSimulator.h"
+#include "Platform/PhysX/NxHeightField.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 
 namespace
@@ -134,6 +136,12 @@ btCollisionShape* MakeShape(const NxShape& shape)
         if (shape.m_Geometry.triangles->empty())
             return new btEmptyShape();
         return KitTriangleMeshShape::Make(shape.m_Geometry);
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        // A field with holes collides through its triangles, whose holes are degenerate.
+        btCollisionShape* field = MakeBulletHeightField(static_cast<const NxHeightFieldShape&>(shape));
+        return field != nullptr ? field : KitTriangleMeshShape::Make(shape.m_Geometry);
+    }
     case NX_SHAPE_CONVEX:
     {
         btConvexHullShape* hull = new btConvexHullShape();

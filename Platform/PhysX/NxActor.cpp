@@ -3,6 +3,7 @@
 #include "Platform/PhysX/KitSimulator.h"
 #include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
+#include "Platform/PhysX/NxHeightField.h"
 #include "Platform/PhysX/NxTriangleMesh.h"
 #include "Platform/PhysX/NxWheelShape.h"
 
@@ -27,6 +28,7 @@ NxShape* MakeShape(NxActor* actor, const NxShapeDesc& desc)
     case NX_SHAPE_MESH: return KitNew<NxTriangleMeshShape>(actor, static_cast<const NxTriangleMeshShapeDesc&>(desc));
     case NX_SHAPE_CONVEX: return KitNew<NxConvexShape>(actor, static_cast<const NxConvexShapeDesc&>(desc));
     case NX_SHAPE_WHEEL: return KitNew<NxWheelShape>(actor, static_cast<const NxWheelShapeDesc&>(desc));
+    case NX_SHAPE_HEIGHTFIELD: return KitNew<NxHeightFieldShape>(actor, static_cast<const NxHeightFieldShapeDesc&>(desc));
     default: return KitNew<NxCapsuleShape>(actor, desc);
     }
 }
@@ -40,6 +42,7 @@ void DeleteShape(NxShape* shape)
     case NX_SHAPE_MESH: KitDelete(static_cast<NxTriangleMeshShape*>(shape)); break;
     case NX_SHAPE_CONVEX: KitDelete(static_cast<NxConvexShape*>(shape)); break;
     case NX_SHAPE_WHEEL: KitDelete(static_cast<NxWheelShape*>(shape)); break;
+    case NX_SHAPE_HEIGHTFIELD: KitDelete(static_cast<NxHeightFieldShape*>(shape)); break;
     default: KitDelete(static_cast<NxCapsuleShape*>(shape)); break;
     }
 }
@@ -52,7 +55,7 @@ bool NxActorDesc::isValid() const
     bool shapeMass = false;
     for (const NxShapeDesc* shape : shapes)
     {
-        if (shape == nullptr || !shape->isValid())
+        if (shape == nullptr || !shape->isValid() || (body != nullptr && shape->type == NX_SHAPE_HEIGHTFIELD))
             return false;
         shapeMass = shapeMass || shape->mass > 0.0f || shape->density > 0.0f;
     }
@@ -150,7 +153,8 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
     NX_CHECK_LIVE(nullptr);
     NX_RECORD("NxActor::createShape(%s, type %d, group %u, flags 0x%X, material %u)", m_Name ? m_Name : "",
               int(desc.type), unsigned(desc.group), desc.shapeFlags, unsigned(desc.materialIndex));
-    if (!desc.isValid())
+    // Height fields only sit on static actors.
+    if (!desc.isValid() || (m_IsDynamic && desc.type == NX_SHAPE_HEIGHTFIELD))
     {
         NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::createShape: shape descriptor is invalid");
         return nullptr;

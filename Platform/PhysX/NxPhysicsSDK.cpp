@@ -172,6 +172,8 @@ NxPhysicsSDK::~NxPhysicsSDK()
         releaseClothMesh(*m_ClothMeshes.back());
     while (!m_CCDSkeletons.empty())
         releaseCCDSkeleton(*m_CCDSkeletons.back());
+    while (!m_HeightFields.empty())
+        releaseHeightField(*m_HeightFields.back());
     m_Context->Leave(this);
 }
 
@@ -203,6 +205,34 @@ void ReleaseMesh(Mesh& mesh, KitContext* context, KitVector<Mesh*>& meshes)
     KitDelete(&mesh);
 }
 }  // namespace
+
+NxHeightField* NxPhysicsSDK::createHeightField(const NxHeightFieldDesc& desc)
+{
+    NX_CHECK_LIVE(nullptr);
+    NX_RECORD("NxPhysicsSDK::createHeightField(rows %u, columns %u, format %u, stride %u)", desc.nbRows, desc.nbColumns,
+              unsigned(desc.format), desc.sampleStride);
+    NxHeightField* field = KitNew<NxHeightField>();
+    if (field == nullptr || !field->Load(desc))
+    {
+        KitDelete(field);
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxPhysicsSDK::createHeightField: invalid height field descriptor");
+        return nullptr;
+    }
+    m_Context->Enter(field);
+    m_HeightFields.push_back(field);
+    return field;
+}
+
+void NxPhysicsSDK::releaseHeightField(NxHeightField& heightField)
+{
+    NX_CHECK_LIVE();
+    if (!KitCheckLive(&heightField, __func__))
+        return;
+    NX_RECORD("NxPhysicsSDK::releaseHeightField()");
+    ReleaseMesh(heightField, m_Context, m_HeightFields);
+}
+
+NxU32 NxPhysicsSDK::getNbHeightFields() const { NX_CHECK_LIVE(0u); return NxU32(m_HeightFields.size()); }
 
 NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
 {

@@ -4,6 +4,7 @@
 // recording back end for exact-value tests, or the refusing factory (no SDK). One
 // SDK lives at a time; its allocator serves every block of the kit and of Bullet.
 #include "Platform/PhysX/NxCCDSkeleton.h"
+#include "Platform/PhysX/NxHeightField.h"
 #include "Platform/PhysX/NxScene.h"
 #include "Platform/PhysX/NxTriangleMesh.h"
 
@@ -74,6 +75,11 @@ public:
     NxClothMesh* createClothMesh(const NxStream& stream);
     void releaseClothMesh(NxClothMesh& mesh);
     NxU32 getNbClothMeshes() const;
+    // A height field from a copy of the descriptor's samples; null, with a kit error, for an invalid
+    // descriptor. The SDK releases those left at its own release.
+    NxHeightField* createHeightField(const NxHeightFieldDesc& desc);
+    void releaseHeightField(NxHeightField& heightField);
+    NxU32 getNbHeightFields() const;
     // A skeleton from a copy of the points and triangles; null, with a kit error, for an invalid description.
     // The SDK releases those left at its own release.
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
@@ -106,6 +112,7 @@ private:
     KitVector<NxTriangleMesh*> m_TriangleMeshes;
     KitVector<NxConvexMesh*> m_ConvexMeshes;
     KitVector<NxClothMesh*> m_ClothMeshes;
+    KitVector<NxHeightField*> m_HeightFields;
     KitVector<NxCCDSkeleton*> m_CCDSkeletons;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxActor.h"
+#include "Platform/PhysX/NxHeightField.h"
 #include "Platform/PhysX/NxTriangleMesh.h"
 #include "Platform/PhysX/NxWheelShape.h"
 
@@ -28,6 +29,7 @@ bool FiniteSizes(const NxShapeDesc& desc)
     case NX_SHAPE_MESH: return static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData != nullptr;
     case NX_SHAPE_CONVEX: return static_cast<const NxConvexShapeDesc&>(desc).meshData != nullptr;
     case NX_SHAPE_WHEEL: return static_cast<const NxWheelShapeDesc&>(desc).isWheelValid();
+    case NX_SHAPE_HEIGHTFIELD: return KitHeightFieldShapeDescValid(desc);
     default: return false;
     }
 }
@@ -186,11 +188,7 @@ void NxTriangleMeshShape::saveToDesc(NxTriangleMeshShapeDesc& desc) const
     NX_CHECK_LIVE();
     desc.meshData = static_cast<NxTriangleMesh*>(m_MeshData);
     desc.meshFlags = m_MeshFlags;
-    desc.localPose = LocalPoseInternal();
-    desc.shapeFlags = FlagsInternal();
-    desc.group = GroupInternal();
-    desc.materialIndex = MaterialInternal();
-    desc.userData = userData;
+    SaveCommonToDesc(desc);
 }
 
 NxConvexShape::NxConvexShape(NxActor* actor, const NxConvexShapeDesc& desc) : NxShape(actor, desc)
@@ -205,10 +203,15 @@ void NxConvexShape::saveToDesc(NxConvexShapeDesc& desc) const
     NX_CHECK_LIVE();
     desc.meshData = static_cast<NxConvexMesh*>(m_MeshData);
     desc.meshFlags = m_MeshFlags;
-    desc.localPose = LocalPoseInternal();
-    desc.shapeFlags = FlagsInternal();
-    desc.group = GroupInternal();
-    desc.materialIndex = MaterialInternal();
+    SaveCommonToDesc(desc);
+}
+
+void NxShape::SaveCommonToDesc(NxShapeDesc& desc) const
+{
+    desc.localPose = m_LocalPose;
+    desc.shapeFlags = m_Flags;
+    desc.group = m_Group;
+    desc.materialIndex = m_Material;
     desc.userData = userData;
 }
 
@@ -217,6 +220,10 @@ NxTriangleMeshShape* NxShape::isTriangleMesh()
     return m_Type == NX_SHAPE_MESH ? static_cast<NxTriangleMeshShape*>(this) : nullptr;
 }
 NxConvexShape* NxShape::isConvexMesh() { return m_Type == NX_SHAPE_CONVEX ? static_cast<NxConvexShape*>(this) : nullptr; }
+NxHeightFieldShape* NxShape::isHeightField()
+{
+    return m_Type == NX_SHAPE_HEIGHTFIELD ? static_cast<NxHeightFieldShape*>(this) : nullptr;
+}
 
 NxBoxShape* NxShape::isBox() { return m_Type == NX_SHAPE_BOX ? static_cast<NxBoxShape*>(this) : nullptr; }
 NxSphereShape* NxShape::isSphere() { return m_Type == NX_SHAPE_SPHERE ? static_cast<NxSphereShape*>(this) : nullptr; }
@@ -354,9 +361,7 @@ bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintF
         {
             NxReal best = 3.4028235e38f;
             bool found = false;
-            const NxU32 count = TriangleCount(m_Geometry);
-            for (NxU32 i = 0; i < count; ++i)
-            {
+            auto test = [&](NxU32 i) {
                 NxReal ti, ui, vi;
                 if (RayTriangle(o, d, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2), ti, ui, vi) &&
                     ti < best)
@@ -367,6 +372,26 @@ bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintF
                     hitV = vi;
                     found = true;
                 }
+            };
+            if (m_Type == NX_SHAPE_HEIGHTFIELD)
+            {
+                // Only the cells under the ray's span: a field has far too many faces to try them all.
+                const NxHeightFieldShape& field = static_cast<const NxHeightFieldShape&>(*this);
+                NxU32 r0, r1, c0, c1;
+                if (field.CandidateCells(o, d, maxDist, r0, r1, c0, c1))
+                    for (NxU32 r = r0; r < r1; ++r)
+                        for (NxU32 c = c0; c < c1; ++c)
+                        {
+                            const NxU32 first = 2 * (r * (field.Columns() - 1) + c);
+                            test(first);
+                            test(first + 1);
+                        }
+            }
+            else
+            {
+                const NxU32 count = TriangleCount(m_Geometry);
+                for (NxU32 i = 0; i < count; ++i)
+                    test(i);
             }
             if (!found)
                 return false;
@@ -498,10 +523,31 @@ bool NxShape::OverlapSphereInternal(const NxSphere& worldSphere) const
     {
         if (m_Type == NX_SHAPE_CONVEX && InsideHull(m_Geometry, c))
             return true;
+        const KitVector<NxU32>& t = *m_Geometry.triangles;
+        auto touches = [&](NxU32 i) {
+            // Degenerate faces (a height field's holes) have no surface to touch.
+            return !(t[size_t(i) * 3] == t[size_t(i) * 3 + 1] && t[size_t(i) * 3] == t[size_t(i) * 3 + 2]) &&
+                   (c - ClosestOnTriangle(c, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2)))
+                           .magnitudeSquared() <= r * r;
+        };
+        if (m_Type == NX_SHAPE_HEIGHTFIELD)
+        {
+            // Only the cells under the sphere.
+            const NxHeightFieldShape& field = static_cast<const NxHeightFieldShape&>(*this);
+            NxU32 r0, r1, c0, c1;
+            if (field.CellsUnder(c.x - r, c.z - r, c.x + r, c.z + r, r0, r1, c0, c1))
+                for (NxU32 row = r0; row < r1; ++row)
+                    for (NxU32 column = c0; column < c1; ++column)
+                    {
+                        const NxU32 first = 2 * (row * (field.Columns() - 1) + column);
+                        if (touches(first) || touches(first + 1))
+                            return true;
+                    }
+            return false;
+        }
         const NxU32 count = TriangleCount(m_Geometry);
         for (NxU32 i = 0; i < count; ++i)
-            if ((c - ClosestOnTriangle(c, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2)))
-                    .magnitudeSquared() <= r * r)
+            if (touches(i))
                 return true;
         return false;
     }

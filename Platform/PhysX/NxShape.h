@@ -17,6 +17,7 @@ class NxConvexMesh;
 class NxTriangleMeshShape;
 class NxConvexShape;
 class NxWheelShape;
+class NxHeightFieldShape;
 
 // The triangles a mesh shape collides with, in the mesh's local space: points and three
 // indices per triangle (face index = triangle order); flip reverses the faces' normals.
@@ -183,6 +184,7 @@ public:
     NxTriangleMeshShape* isTriangleMesh();
     NxConvexShape* isConvexMesh();
     NxWheelShape* isWheel();
+    NxHeightFieldShape* isHeightField();
 
     void setGroup(NxCollisionGroup group);
     NxCollisionGroup getGroup() const;
@@ -219,6 +221,8 @@ public:
     NxMaterialIndex MaterialInternal() const { return m_Material; }
     const NxMat34& LocalPoseInternal() const { return m_LocalPose; }
     void BoundsInternal(NxBounds3& bounds) const;
+    // The fields every descriptor shares, as the shape holds them (the saveToDesc calls).
+    void SaveCommonToDesc(NxShapeDesc& desc) const;
     bool RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit) const;
     bool OverlapSphereInternal(const NxSphere& worldSphere) const;
     NxVec3 m_Dimensions;  // box half extents; x holds sphere, capsule and wheel radius, y capsule height
@@ -228,11 +232,11 @@ public:
     NxReal m_Density;
     NxReal m_Mass;
     void* m_BackendData = nullptr;
-    // Mesh shapes: the SDK's mesh, its triangles and the shape's mesh flags.
+    // Mesh and height-field shapes: the SDK's mesh or field, its triangles and the shape's mesh flags.
     void* m_MeshData = nullptr;
     KitMeshGeometry m_Geometry;
     NxU32 m_MeshFlags = 0;
-    bool IsMesh() const { return m_Type == NX_SHAPE_MESH || m_Type == NX_SHAPE_CONVEX; }
+    bool IsMesh() const { return m_Type == NX_SHAPE_MESH || m_Type == NX_SHAPE_CONVEX || m_Type == NX_SHAPE_HEIGHTFIELD; }
 
 protected:
     bool CheckSize(NxReal value, const char* call);

@@ -17,6 +17,8 @@
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Graphics/Heightmap/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -503,6 +505,8 @@ void RegisterPhysicsClasses()
     SetClassRegistrationWithTransferSlots<MeshCollider>(&MeshCollider::InitializeClass);
     SetClassRegistrationWithTransferSlots<WheelCollider>();
     SetClassRegistrationWithTransferSlots<RaycastCollider>();
+    SetClassRegistrationWithTransferSlots<TerrainCollider>(&TerrainCollider::InitializeClass);
+    RegisterTerrainDataClass();
     SetClassRegistrationWithTransferSlots<ConstantForce>();
     ClassRegistrationEntry joint;
     joint.classID = Joint::GetClassIDStatic();

@@ -1,12 +1,25 @@
 // Texture coordinates of hits on mesh colliders.
 #include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/Heightmap/TerrainCollider.h"
+#include "Runtime/Graphics/Transform.h"
 
-Vector2f RaycastHit::CalculateRaycastTexCoord(Collider* collider, const Vector2f& uv, const Vector3f&, UInt32 face,
+Vector2f RaycastHit::CalculateRaycastTexCoord(Collider* collider, const Vector2f& uv, const Vector3f& point, UInt32 face,
                                               int textureChannel)
 {
     const Vector2f none(0.0f, 0.0f);
+    if (collider != nullptr && collider->IsDerivedFrom(ClassID(TerrainCollider)))
+    {
+        Vorna::GameObject* go = collider->GetGameObjectPtr();
+        Transform* transform = go != nullptr ? go->QueryComponentExactType<Transform>() : nullptr;
+        if (transform == nullptr)
+            return none;
+        const Vector3f origin = transform->GetPosition();
+        const Vector3f& inverseSize = static_cast<TerrainCollider*>(collider)->GetCachedInvSize();
+        return Vector2f((point.x - origin.x) * inverseSize.x, (point.z - origin.z) * inverseSize.z);
+    }
     if (collider == nullptr || !collider->IsDerivedFrom(ClassID(MeshCollider)))
         return none;
     Mesh* mesh = static_cast<MeshCollider*>(collider)->GetSharedMesh();

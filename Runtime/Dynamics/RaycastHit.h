@@ -21,7 +21,8 @@ struct RaycastHit
     // The texture coordinate at a hit: for a mesh collider the mesh's uv channel (the second when
     // channel is 1 and the mesh has it, else the first) interpolated over the face's corners by
     // the barycentric weights (u, v of corners 1 and 2); (0, 0) for a missing collider, face or
-    // channel. Terrain colliders join when the terrain does; any other collider gives (0, 0).
+    // channel; for a terrain collider the point's x and z from the terrain's position times the
+    // collider's inverse terrain size; any other collider gives (0, 0).
     static Vector2f CalculateRaycastTexCoord(Collider* collider, const Vector2f& uv, const Vector3f& point, UInt32 face,
                                              int textureChannel);
 };

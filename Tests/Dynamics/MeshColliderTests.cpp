@@ -2,9 +2,12 @@
 // rebuilds on the flags and the mesh, the mesh's deletion, queries with face indices, and a
 // ball resting on the cooked ground.
 #include <limits>
+#include <string>
+#include <vector>
 #include "Platform/PhysX/NxTriangleMesh.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Tests/Dynamics/BodyTestSupport.h"
 
 namespace
@@ -180,4 +183,29 @@ TEST_F(MeshColliderTest, HitTextureCoordinatesInterpolateTheMeshesChannels)
     const Vector2f uv = RaycastHit::CalculateRaycastTexCoord(&c, hit.barycentricCoordinate, hit.point, hit.faceID, 1);
     EXPECT_NEAR(1.2f, uv.x, 1e-5f);
     EXPECT_NEAR(0.6f, uv.y, 1e-5f);
+}
+
+namespace
+{
+std::vector<std::string> s_MeshColliderSamples;
+}
+
+TEST_F(MeshColliderTest, ScaledCollidersCookUnderTheScaledMarkerAndUnscaledOnesOnceUnderTheShared)
+{
+    ProfilerRecorder recorder;
+    recorder.beginSample = [](ProfilerInformation* information, const Object*) {
+        if (std::string(information->name).find("Mesh.Bake") == 0)
+            s_MeshColliderSamples.push_back(information->name);
+    };
+    recorder.endSample = [](UInt64) {};
+    SetProfilerRecorder(recorder, Thread::GetCurrentThreadID());
+    SetProfilerActive(true);
+    s_MeshColliderSamples.clear();
+    Ground("A", Vector3f(0, 0, 0));
+    Ground("B", Vector3f(0, 5, 0));  // shares the mesh's kit mesh: no second cooking
+    Ground("Scaled", Vector3f(0, 10, 0), Vector3f(2, 2, 2));
+    SetProfilerActive(false);
+    ClearProfilerRecorder();
+    const std::vector<std::string> expected = { "Mesh.Bake PhysX CollisionData", "Mesh.Bake Scaled Mesh PhysX CollisionData" };
+    EXPECT_EQ(expected, s_MeshColliderSamples);
 }

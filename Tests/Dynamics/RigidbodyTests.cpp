@@ -219,3 +219,27 @@ TEST_F(BulletBodyTest, ReleaseActorHandsManyCollidersBack)
         EXPECT_EQ(box->GetRigidbody(), nullptr);
 }
 }
+
+TEST_F(BulletBodyTest, UnknownForceModesAddNothing)
+{
+    manager->SetGravity(Vector3f());
+    Vorna::GameObject& go = Make("Crate", Vector3f(0, 0, 0));
+    Rigidbody& body = Add<Rigidbody>(go, [](Rigidbody& b) { b.SetMass(2.0f); });
+    Add<BoxCollider>(go);
+    // Modes come from scripts unchecked; only 0 to 5 mean anything to the kit.
+    for (int mode : { -1, 6, 7, 1000 })
+    {
+        body.AddForce(Vector3f(10, 0, 0), mode);
+        body.AddRelativeForce(Vector3f(10, 0, 0), mode);
+        body.AddTorque(Vector3f(0, 10, 0), mode);
+        body.AddRelativeTorque(Vector3f(0, 10, 0), mode);
+        body.AddForceAtPosition(Vector3f(10, 0, 0), Vector3f(0, 1, 0), mode);
+        body.AddExplosionForce(10.0f, Vector3f(-1, 0, 0), 5.0f, 0.0f, mode);
+    }
+    FixedStep();
+    ExpectNear(body.GetVelocity(), Vector3f(), 0.0f);
+    ExpectNear(body.GetAngularVelocity(), Vector3f(), 0.0f);
+    // The impulse mode (1) still acts: 10 on mass 2.
+    body.AddForce(Vector3f(10, 0, 0), 1);
+    ExpectNear(body.GetVelocity(), Vector3f(5, 0, 0), 1e-5f);
+}
