@@ -2,7 +2,7 @@
 // The picture the sample game's level 0 must show, worked out in double precision apart from the
 // engine: the scene's numbers (as Samples/SampleGame.desc stores them), the camera's matrices,
 // the cube's corners projected, every pixel centre given to the visible face it lies in or to the
-// background, and the diffuse shader's formula (albedo x (ambient + light colour x intensity x
+// background, and the diffuse shader's formula (albedo x (ambient + light colour x 2 x intensity x
 // max(0, N.L)), L the reverse of the directional light's forward), rounded to 8 bits.
 // Pixels within one pixel of a projected edge are not judged. Header-only: the window tests use it
 // without the engine's libraries.
@@ -22,7 +22,7 @@ const double kBackground[3] = {0.1, 0.2, 0.4};
 const double kAmbient[3] = {0.3, 0.3, 0.3};
 const double kLightRotation[4] = {0.507773911, -0.406219129, 0.0, 0.759704992};  // x, y, z, w
 const double kLightColor[3] = {1.0, 1.0, 1.0};
-const double kLightIntensity = 0.7;
+const double kLightIntensity = 0.35;
 
 // The unit vector towards the directional light: its rotation applied to (0, 0, -1).
 inline void LightDirection(double out[3])
@@ -104,7 +104,7 @@ inline Expected Compute(int width, int height)
             LightDirection(toLight);
             const double nl = std::max(0.0, (s > 0 ? 1.0 : -1.0) * toLight[axis]);
             for (int c = 0; c < 3; ++c)
-                face.rgb[c] = ToByte(kAlbedo[c] * (kAmbient[c] + kLightColor[c] * kLightIntensity * nl));
+                face.rgb[c] = ToByte(kAlbedo[c] * (kAmbient[c] + kLightColor[c] * 2.0 * kLightIntensity * nl));
             visible.push_back(face);
         }
 

@@ -155,8 +155,7 @@ TEST_F(SubsystemInternalCallsTest, EachTableListsItsClassesInTheirOrder)
         }
     }
 }
-// Test data: the members of the landed classes in the documented order (the shader waits for
-// WarmupAllShaders).
+// Test data: the members of the landed classes in the documented order.
 TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 {
     const char* const camera[] = {
@@ -191,7 +190,7 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "Find", "FindBuiltin", "get_isSupported", "EnableKeyword", "DisableKeyword", "get_maximumLOD", "set_maximumLOD",
         "get_globalMaximumLOD", "set_globalMaximumLOD", "get_renderQueue", "INTERNAL_CALL_SetGlobalColor", "SetGlobalFloat",
         "SetGlobalTexture", "INTERNAL_CALL_SetGlobalMatrix", "SetGlobalTexGenMode", "SetGlobalTextureMatrixName",
-        "SetGlobalBuffer", "PropertyToID",
+        "SetGlobalBuffer", "PropertyToID", "WarmupAllShaders",
     };
     const char* const material[] = {
         "get_shader", "set_shader", "INTERNAL_CALL_SetColor", "GetColor", "SetTexture", "GetTexture",

@@ -2,6 +2,7 @@
 // calls reached from C#: passes and the script pass state, absent properties, queues,
 // interpolation, keywords, global properties and the blocks scripts own.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -316,6 +317,21 @@ TEST_F(MaterialBindingsTest, GlobalPropertiesReachTheGlobalSheetUnconverted)
     EXPECT_EQ(matrix[4], 0.5f);
     EXPECT_EQ(global.GetBuffer(FastPropertyName("_GlobalB")), 0u);
     EXPECT_EQ(global.GetTexEnv(FastPropertyName("_NoSuchTexture")), nullptr);
+}
+
+TEST_F(MaterialBindingsTest, WarmupFromAScriptPreparesTheLoadedShaders)
+{
+    MakeMaterial(MakeShader(kTwoPasses), "M");
+    LogCapture log;
+    EXPECT_EQ(Call("Warmup", nullptr), "warmed");
+    // The routine's own line; at least the fixture's shader with its two passes counts.
+    const std::string text = log.Text();
+    const size_t at = text.find("Shader warmup: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    int shaders = 0, combinations = 0;
+    ASSERT_EQ(2, std::sscanf(text.c_str() + at, "Shader warmup: %d shaders %d combinations", &shaders, &combinations));
+    EXPECT_GE(shaders, 1);
+    EXPECT_GE(combinations, 2);
 }
 
 TEST_F(MaterialBindingsTest, BlocksWithoutANativeBlockRaiseAnEmptyNullReference)

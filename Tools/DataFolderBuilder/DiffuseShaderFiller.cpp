@@ -16,6 +16,9 @@ const char kCommon[] =
 const char kWorldNormal[] = "  v_Normal = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);\n"
                             "  v_UV = gl_MultiTexCoord0.xy;\n";
 
+// A light of intensity 1 lights a surface facing it twice over, in the per-pixel passes as in the
+// vertex-lit fallback (whose lights reach a DOUBLE combiner) and in the forward loop's vertex
+// lights (given at twice the intensity).
 // FORWARDBASE: v_Extra carries the SH lighting of the vertex.
 const char kBaseVertex[] =
     "#ifdef VERTEX\n"
@@ -38,7 +41,7 @@ const char kBaseFragment[] =
     "void main() {\n"
     "  vec4 albedo = _Color * texture2D(_MainTex, v_UV);\n"
     "  float nl = max(0.0, dot(normalize(v_Normal), _WorldSpaceLightPos0.xyz));\n"
-    "  gl_FragColor = vec4(albedo.rgb * (v_Extra + _LightColor0.rgb * nl), albedo.a);\n"
+    "  gl_FragColor = vec4(albedo.rgb * (v_Extra + _LightColor0.rgb * (nl * 2.0)), albedo.a);\n"
     "}\n"
     "#endif\n";
 
@@ -79,7 +82,7 @@ const char kAddFragment[] =
     "#endif\n"
     "#endif\n"
     "  float nl = max(0.0, dot(normalize(v_Normal), l));\n"
-    "  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (nl * atten), 0.0);\n"
+    "  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (nl * atten * 2.0), 0.0);\n"
     "}\n"
     "#endif\n";
 

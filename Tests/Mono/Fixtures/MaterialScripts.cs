@@ -111,6 +111,8 @@ namespace VornaTests
             });
         }
 
+        public static string Warmup() { return Try(() => { Shader.WarmupAllShaders(); return "warmed"; }); }
+
         public static string GlobalTexture(Texture t) { return Try(() => { Shader.SetGlobalTexture("_GlobalTex", t); return "set"; }); }
 
         // Members of a block whose native block is gone raise without a message; releasing twice frees once.

@@ -3,6 +3,7 @@
 #include "GraphicsBindings.gen.h"
 
 #include "External/prismel/Library/ShaderParser.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/ScriptComputeBuffer.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/ScriptingPropertyName.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -121,3 +122,4 @@ void Shader_SetGlobalBuffer(MonoString* propertyName, MonoObject* buffer)
 }
 
 int32_t Shader_PropertyToID(MonoString* name) { return ScriptingStringToPropertyName(name).index; }
+void Shader_WarmupAllShaders() { WarmupAllShaders(); }
