@@ -256,13 +256,14 @@ TEST_F(LineRendererTest, AutodestructTakesTheObjectOnlyOnceATrailOfTwoPointsRuns
     {
         Object* previous;
         DelayedCallManager* calls;
+        bool wasPlaying;
         ~Restore()
         {
-            SetWorldPlaying(false);
+            SetWorldPlaying(wasPlaying);
             SetManagerPtrInContext(ManagerContext::kDelayedCallManager, previous);
             DestroySingleObject(calls);
         }
-    } restore{ previous, calls };
+    } restore{ previous, calls, IsWorldPlaying() };
 
     struct Case
     {

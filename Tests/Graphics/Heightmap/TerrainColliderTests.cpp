@@ -20,14 +20,17 @@ template<class Base>
 class TerrainTestOf : public Base
 {
 protected:
+    // Each case starts outside play (the process starts playing) and leaves the flag as it found it.
     void SetUp() override
     {
         Base::SetUp();
         LoggedMessages().clear();
+        m_WasPlaying = IsWorldPlaying();
+        SetWorldPlaying(false);
     }
     void TearDown() override
     {
-        SetWorldPlaying(false);
+        SetWorldPlaying(m_WasPlaying);
         if (Object::IDToPointer(terrainID) != nullptr)
             DestroySingleObject(Object::IDToPointer(terrainID));
         Base::TearDown();
@@ -52,6 +55,7 @@ protected:
         return this->template Add<TerrainCollider>(go, [&](TerrainCollider& c) { c.SetTerrainData(&data); });
     }
     int terrainID = 0;
+    bool m_WasPlaying = true;
 };
 
 using TerrainColliderTest = TerrainTestOf<RecordedBodyTest>;
