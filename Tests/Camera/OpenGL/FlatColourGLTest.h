@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Math/Vector2.h"
+#include "Tests/Camera/ConvexCoverage.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
 class BuildSettings;
@@ -31,7 +31,3 @@ protected:
     std::vector<Object*> objects;
     std::vector<Vorna::GameObject*> made;
 };
-
-// Where a pixel centre (cx, cy) lies against a convex polygon given counter-clockwise in clip
-// coordinates: 1 inside, 0 outside, -1 within margin of an edge's line near the polygon (not judged).
-int ClassifyAgainstConvex(const std::vector<Vector2f>& polygon, float cx, float cy, float margin);

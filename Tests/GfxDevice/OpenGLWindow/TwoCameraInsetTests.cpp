@@ -9,10 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Runtime/Threads/Thread.h"
-#include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
-#include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
-#include "Tests/WinPlayer/Display/PlayerChild.h"
+#include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 
 namespace
 {
@@ -90,48 +87,17 @@ TEST(TwoCameraInset, WindowShowsTheInsetOverTheMainCamera)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
-    GameFolder game;
-    ASSERT_TRUE(game.PrepareFrom(VORNA_TWO_CAMERAS_DESCRIPTION));
-    const std::string log = game.Root() + "/player.log";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("XDG_DATA_HOME", game.Root().c_str(), 1);
-    PlayerChild player;
-    ASSERT_TRUE(player.Start(game.Executable(), log));
-    bool sawLine = false;
-    for (int attempt = 0; attempt < 1800 && !sawLine; ++attempt)
-    {
-        sawLine = ReadTextFile(log).find(kFrameLine) != std::string::npos;
-        if (!sawLine)
-            Thread::Sleep(0.05);
-    }
-    std::string mismatch = "no window to grab";
-    int width = 0, height = 0, insetPixels = 0, mainPixels = 0;
-    std::vector<unsigned char> rgb;
-    // The server may still show an older swap for a moment.
-    for (int attempt = 0; sawLine && attempt < 40 && !mismatch.empty(); ++attempt)
-    {
-        if (GrabXWindowOfProcess(int(player.pid), &width, &height, rgb) && width == kWidth && height == kHeight)
-            mismatch = Compare(rgb, &insetPixels, &mainPixels);
-        if (!mismatch.empty())
-            Thread::Sleep(0.1);
-    }
-    bool closed = false;
-    for (int attempt = 0; attempt < 200 && !closed; ++attempt)
-    {
-        closed = CloseXWindowOfProcess(int(player.pid));
-        if (!closed)
-            Thread::Sleep(0.05);
-    }
-    const int exitCode = player.Wait(30.0);
-    unsetenv("XDG_DATA_HOME");
-    const std::string text = ReadTextFile(log);
-    ASSERT_TRUE(sawLine) << "the level never logged \"" << kFrameLine << "\"; its log:\n" << text;
-    EXPECT_EQ(kWidth, width);
-    EXPECT_EQ(kHeight, height);
-    EXPECT_EQ("", mismatch);
+    int insetPixels = 0, mainPixels = 0;
+    const GameWindowRun run = RunGameAndGrab(VORNA_TWO_CAMERAS_DESCRIPTION, kFrameLine, [&](const std::vector<unsigned char>& rgb) {
+        return Compare(rgb, &insetPixels, &mainPixels);
+    });
+    ASSERT_TRUE(run.sawLine) << "the level never logged \"" << kFrameLine << "\"; its log:\n" << run.log;
+    EXPECT_EQ(kWidth, run.width);
+    EXPECT_EQ(kHeight, run.height);
+    EXPECT_EQ("", run.mismatch);
     EXPECT_GT(insetPixels, 300 * 230);
     EXPECT_GT(mainPixels, 640 * 480 - 320 * 240 - 2000);
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(0, exitCode) << text;
-    EXPECT_EQ(std::string::npos, text.find("Exception")) << text;
+    EXPECT_TRUE(run.closed);
+    EXPECT_EQ(0, run.exitCode) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// A game of its own (a description written by the data-folder tool beside a copy of the player)
+// run in its window on the X display until its script logs a line; the 640 x 480 window is then
+// grabbed until the comparison accepts it (the server may still show an older swap for a moment),
+// closed as a window manager would, and the player waited for.
+#include <functional>
+#include <string>
+#include <vector>
+
+struct GameWindowRun
+{
+    std::string log;
+    std::string mismatch = "no window to grab";  // empty when a grab was accepted
+    bool sawLine = false, closed = false;
+    int width = 0, height = 0, exitCode = -1;
+};
+
+// compare: the top-down RGB grab of the window's size -> empty when it is right, else what is wrong.
+GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
+                             const std::function<std::string(const std::vector<unsigned char>&)>& compare);
