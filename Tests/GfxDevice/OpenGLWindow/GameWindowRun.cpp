@@ -6,7 +6,8 @@
 #include "Tests/WinPlayer/Display/PlayerChild.h"
 
 GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
-                             const std::function<std::string(const std::vector<unsigned char>&)>& compare)
+                             const std::function<std::string(const std::vector<unsigned char>&)>& compare,
+                             const char* keepFile)
 {
     GameWindowRun run;
     GameFolder game;
@@ -49,5 +50,7 @@ GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
     run.exitCode = player.Wait(30.0);
     unsetenv("XDG_DATA_HOME");
     run.log = ReadTextFile(log);
+    if (keepFile != nullptr)
+        run.keptFile = ReadTextFile(game.Root() + "/" + keepFile, 16u << 20);
     return run;
 }

@@ -13,8 +13,11 @@ struct GameWindowRun
     std::string mismatch = "no window to grab";  // empty when a grab was accepted
     bool sawLine = false, closed = false;
     int width = 0, height = 0, exitCode = -1;
+    std::string keptFile;  // the bytes of the file asked to be kept, read before the folder goes
 };
 
 // compare: the top-down RGB grab of the window's size -> empty when it is right, else what is wrong.
+// keepFile: a file the game writes in its root folder, kept in keptFile (none: nullptr).
 GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
-                             const std::function<std::string(const std::vector<unsigned char>&)>& compare);
+                             const std::function<std::string(const std::vector<unsigned char>&)>& compare,
+                             const char* keepFile = nullptr);

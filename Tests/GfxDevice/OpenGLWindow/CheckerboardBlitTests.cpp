@@ -1,0 +1,88 @@
+// A script's texture blitted to the screen, as the X server shows it: the built player (OpenGL on
+// Mesa) runs a level whose CheckerboardBlit script fills a 4 x 4 point-filtered checkerboard,
+// applies it and blits it over the screen after its camera renders. The grabbed window must equal
+// the checkerboard scaled by point sampling (160 x 120 pixels a cell, white at the bottom left;
+// 1/255 per channel; the pixels either side of a cell border are not judged). The script's own
+// ReadPixels of the screen, encoded with EncodeToPNG, must decode (libpng) to the same picture.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <png.h>
+#include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
+
+namespace
+{
+const char kFrameLine[] = "Checkerboard frame 5";
+const int kWidth = 640, kHeight = 480;
+
+// The cell colour at a pixel centre, rows top-down; false on a cell border.
+bool CellColour(int px, int py, int rgb[3])
+{
+    const int cellX = px / (kWidth / 4), cellY = (kHeight - 1 - py) / (kHeight / 4);
+    const int inX = px % (kWidth / 4), inY = (kHeight - 1 - py) % (kHeight / 4);
+    if (inX == 0 || inX == kWidth / 4 - 1 || inY == 0 || inY == kHeight / 4 - 1)
+        return false;
+    const bool white = ((cellX + cellY) & 1) == 0;
+    const double blue[3] = { 0.2, 0.4, 0.8 };
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = white ? 255 : int(std::lround(blue[c] * 255.0));
+    return true;
+}
+
+std::string Compare(const std::vector<unsigned char>& grab, int* judged)
+{
+    std::ostringstream out;
+    int wrong = 0;
+    *judged = 0;
+    for (int py = 0; py < kHeight; ++py)
+        for (int px = 0; px < kWidth; ++px)
+        {
+            int want[3];
+            if (!CellColour(px, py, want))
+                continue;
+            ++*judged;
+            const unsigned char* got = &grab[(size_t(py) * kWidth + size_t(px)) * 3];
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near &= std::abs(int(got[c]) - want[c]) <= 1;
+            if (!near && ++wrong <= 5)
+                out << "(" << px << ", " << py << ") shows " << int(got[0]) << " " << int(got[1]) << " " << int(got[2])
+                    << ", expected " << want[0] << " " << want[1] << " " << want[2] << "\n";
+        }
+    if (wrong > 5)
+        out << "... " << wrong << " pixels in all\n";
+    return out.str();
+}
+}  // namespace
+
+TEST(CheckerboardBlit, WindowShowsTheCheckerboardScaledByPointSampling)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    int judged = 0;
+    const GameWindowRun run = RunGameAndGrab(
+        VORNA_CHECKERBOARD_DESCRIPTION, kFrameLine, [&](const std::vector<unsigned char>& rgb) { return Compare(rgb, &judged); },
+        "screen.png");
+    ASSERT_TRUE(run.sawLine) << "the level never logged \"" << kFrameLine << "\"; its log:\n" << run.log;
+    EXPECT_EQ("", run.mismatch);
+    EXPECT_GT(judged, 640 * 480 * 9 / 10);
+    EXPECT_TRUE(run.closed);
+    EXPECT_EQ(0, run.exitCode) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
+
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, run.keptFile.data(), run.keptFile.size()))
+        << "screen.png (" << run.keptFile.size() << " bytes) does not decode";
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> decoded(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr));
+    ASSERT_EQ(unsigned(kWidth), image.width);
+    ASSERT_EQ(unsigned(kHeight), image.height);
+    int decodedJudged = 0;
+    EXPECT_EQ("", Compare(decoded, &decodedJudged));
+    EXPECT_EQ(judged, decodedJudged);
+}
