@@ -3,10 +3,12 @@
 // and its scripted object moves and, in batch mode, quits the player; broken "mainData" files
 // end start-up with the documents' texts and exit code 1, never a crash.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <signal.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "PlayerProcess.h"
@@ -276,6 +278,18 @@ PlayerRun RunReproduction(const SampleGameFolder& game, const std::string& folde
     return RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, environment, 90.0);
 }
 
+// A queued screenshot that is never taken leaves its number unused, so names can have gaps.
+void RemoveFiles(const std::string& folder)
+{
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                unlink((folder + "/" + entry->d_name).c_str());
+        closedir(dir);
+    }
+}
+
 int CountFiles(const std::string& folder)
 {
     int count = 0;
@@ -312,19 +326,32 @@ TEST(SampleGameRun, AReproductionLogRecordsTheRunAndPlaysItBackFrameByFrame)
     // The automatic screenshots and the script's one; the playback starts on an empty folder.
     const int recordedImages = CountFiles(folder + "/Images");
     EXPECT_GE(recordedImages, 1);
-    for (int i = 0; i < recordedImages; ++i)
-        unlink((folder + "/Images/" + std::to_string(i) + ".png").c_str());
+    RemoveFiles(folder + "/Images");
     EXPECT_EQ(0, CountFiles(folder + "/Images"));
 
-    // The input of frame 5 is edited to hold space down: playback shows the edited input.
+    // The input of frame 5 is edited to hold space down: playback shows the edited input. The
+    // held set may already hold the screenshot key the recorder injects every half second.
     std::string edited = stream;
     size_t frame = 0;
     for (int i = 0; i < 4; ++i)
         frame = edited.find("EndOfFrame", frame) + 1;
     const size_t input = edited.find("Input\n", frame);
     const size_t keys = edited.find('\n', input + 6) + 1;
-    ASSERT_EQ("0 \n", edited.substr(keys, 3)) << edited.substr(input, 200);
-    edited.replace(keys, 3, "1 32 \n");
+    const size_t keysEnd = edited.find('\n', keys);
+    ASSERT_NE(std::string::npos, keysEnd) << edited.substr(input, 200);
+    std::istringstream held(edited.substr(keys, keysEnd - keys));
+    int count = -1;
+    held >> count;
+    std::vector<int> codes;
+    for (int code = 0; held >> code;)
+        codes.push_back(code);
+    ASSERT_EQ(size_t(count), codes.size()) << edited.substr(input, 200);
+    ASSERT_EQ(codes.end(), std::find(codes.begin(), codes.end(), 32)) << edited.substr(input, 200);
+    codes.insert(std::upper_bound(codes.begin(), codes.end(), 32), 32);
+    std::string line = std::to_string(codes.size()) + " ";
+    for (int code : codes)
+        line += std::to_string(code) + " ";
+    edited.replace(keys, keysEnd - keys, line);
     WriteTextFile(folder + "/Reproduction.log", edited);
 
     const PlayerRun playback = RunReproduction(game, folder, "-reproduceInput\n-disableScreenshots\n");
