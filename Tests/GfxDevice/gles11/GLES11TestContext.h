@@ -4,6 +4,7 @@
 // EGL libraries (the OES entry points from eglGetProcAddress) and restored afterwards.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/gles11/GLES11Functions.h"
+#include "Tests/GfxDevice/Support/SurfacelessEGLContext.h"
 
 class GLES11TestContext
 {
@@ -12,7 +13,7 @@ public:
     GLES11TestContext();
     ~GLES11TestContext();
     // False (the test then skips) when Mesa gave no context.
-    bool IsValid() const { return m_Context != EGL_NO_CONTEXT; }
+    bool IsValid() const { return m_EGL.IsValid(); }
     // Reads one RGBA pixel of the pbuffer.
     void ReadPixel(int x, int y, unsigned char rgba[4]) const;
 
@@ -22,9 +23,5 @@ public:
 private:
     GLES11Functions m_SavedTable;
     GraphicsCaps m_SavedCaps;
-    void* m_EGLLibrary = nullptr;
-    void* m_GLESLibrary = nullptr;
-    EGLDisplay m_Display = EGL_NO_DISPLAY;
-    EGLSurface m_Surface = EGL_NO_SURFACE;
-    EGLContext m_Context = EGL_NO_CONTEXT;
+    SurfacelessEGLContext m_EGL;
 };

@@ -5,6 +5,7 @@
 // restored afterwards, as is gGraphicsCaps.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/gles20/GLES20Functions.h"
+#include "Tests/GfxDevice/Support/SurfacelessEGLContext.h"
 
 class GLES20TestContext
 {
@@ -13,7 +14,7 @@ public:
     GLES20TestContext();
     ~GLES20TestContext();
     // False (the test then skips) when Mesa gave no context.
-    bool IsValid() const { return m_Context != EGL_NO_CONTEXT; }
+    bool IsValid() const { return m_EGL.IsValid(); }
 
     GLES20TestContext(const GLES20TestContext&) = delete;
     GLES20TestContext& operator=(const GLES20TestContext&) = delete;
@@ -21,7 +22,5 @@ public:
 private:
     GLES20Functions m_SavedTable;
     GraphicsCaps m_SavedCaps;
-    EGLDisplay m_Display = EGL_NO_DISPLAY;
-    EGLSurface m_Surface = EGL_NO_SURFACE;
-    EGLContext m_Context = EGL_NO_CONTEXT;
+    SurfacelessEGLContext m_EGL;
 };
