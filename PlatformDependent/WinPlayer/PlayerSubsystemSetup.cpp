@@ -28,6 +28,7 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/OcclusionArea.h"
@@ -279,6 +280,7 @@ void InstallPlayerSubsystems()
     RegisterProceduralClasses();
     RegisterCameraClass();
     RegisterLightClass();
+    RegisterHaloClasses();
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterSceneSettingsClass();

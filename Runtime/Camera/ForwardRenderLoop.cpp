@@ -359,7 +359,7 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
     auto drawRenderablesUpTo = [&](int queue) {
         for (; renderable != renderables.end() && renderable->first <= queue; ++renderable)
             if (drawRenderables && renderable->first >= loop.queueStart)
-                renderable->second->RenderRenderable();
+                renderable->second->RenderRenderable(loop.hasReplacementShader);
     };
     const RenderSettings* settings = GetRenderSettingsPtr();
     const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};

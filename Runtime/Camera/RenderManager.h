@@ -15,12 +15,13 @@
 
 class Camera;
 
-// Something the render loops draw for the current camera when its queue comes up.
+// Something the render loops draw for the current camera when its queue comes up; the loop tells
+// it whether the camera renders with a replacement shader.
 class Renderable
 {
 public:
     virtual ~Renderable() {}
-    virtual void RenderRenderable() = 0;
+    virtual void RenderRenderable(bool hasReplacementShader) = 0;
 };
 
 class RenderManager : public GlobalGameManager

@@ -2,6 +2,7 @@
 // camera tests.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
@@ -27,6 +28,7 @@ void RegisterCameraTestClasses()
     RegisterLODGroupClass();
     RegisterCameraClass();
     RegisterLightClass();
+    RegisterHaloClasses();
     RegisterRenderManagerClass();
     RegisterSceneSettingsClass();
     RegisterRenderSettingsClass();

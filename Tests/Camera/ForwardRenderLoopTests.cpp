@@ -44,7 +44,7 @@ class LoggingRenderable : public Renderable
 {
 public:
     explicit LoggingRenderable(int q) : queue(q) {}
-    void RenderRenderable() override { RenderLog().push_back("Renderable:" + std::to_string(queue)); }
+    void RenderRenderable(bool) override { RenderLog().push_back("Renderable:" + std::to_string(queue)); }
     int queue;
 };
 }  // namespace
@@ -416,7 +416,7 @@ std::vector<size_t> LabelBytes()
 class CountingRenderable : public Renderable
 {
 public:
-    void RenderRenderable() override { during = LabelBytes(); }
+    void RenderRenderable(bool) override { during = LabelBytes(); }
     std::vector<size_t> during;
 };
 }  // namespace

@@ -71,7 +71,7 @@ const float* Vector(RecordingGfxDevice& device, const char* name)
 class LightTest : public testing::Test
 {
 protected:
-    LightTest() : scope(&device)
+    LightTest() : scope(&device), savedServices(GetLightServices())
     {
         s_Halos.clear();
         s_Flares.clear();
@@ -95,7 +95,7 @@ protected:
             DestroyHierarchy(go);
         for (Object* o : objects)
             DestroySingleObject(o);
-        GetLightServices() = LightServices();
+        GetLightServices() = savedServices;
     }
     Light* MakeLight(int type, const Vector3f& position = Vector3f(0, 0, 0), int layer = 0)
     {
@@ -127,6 +127,8 @@ protected:
 
     RecordingGfxDevice device;
     ScopedGfxDevice scope;
+    // The halo and flare services the environment installed, back after each case.
+    LightServices savedServices;
     std::vector<Vorna::GameObject*> made;
     std::vector<Object*> objects;
 };

@@ -11,7 +11,7 @@ class RenderManagerTest : public CameraTest
 
 struct TestRenderable : Renderable
 {
-    void RenderRenderable() override {}
+    void RenderRenderable(bool) override {}
 };
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
     RegisterShaderClasses();
     RegisterCameraClass();
     RegisterLightClass();
+    RegisterHaloClasses();
     RegisterRenderSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
