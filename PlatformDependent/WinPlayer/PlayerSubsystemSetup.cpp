@@ -29,6 +29,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/OcclusionArea.h"
@@ -281,6 +282,7 @@ void InstallPlayerSubsystems()
     RegisterCameraClass();
     RegisterLightClass();
     RegisterHaloClasses();
+    RegisterProjectorClass();
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterSceneSettingsClass();

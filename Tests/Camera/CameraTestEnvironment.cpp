@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
@@ -29,6 +30,7 @@ void RegisterCameraTestClasses()
     RegisterCameraClass();
     RegisterLightClass();
     RegisterHaloClasses();
+    RegisterProjectorClass();
     RegisterRenderManagerClass();
     RegisterSceneSettingsClass();
     RegisterRenderSettingsClass();

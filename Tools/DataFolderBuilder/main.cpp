@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
     RegisterCameraClass();
     RegisterLightClass();
     RegisterHaloClasses();
+    RegisterProjectorClass();
     RegisterRenderSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
