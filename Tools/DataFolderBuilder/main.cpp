@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
     RegisterLightClass();
     RegisterHaloClasses();
     RegisterProjectorClass();
+    RegisterFlareClasses();
     RegisterRenderSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
