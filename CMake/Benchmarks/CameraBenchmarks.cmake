@@ -14,3 +14,8 @@ vorna_benchmark(CameraRenderBenchmarks FILES Benchmarks/Camera/CameraRenderBench
 # culling of 1,000 lights at once against the job form.
 vorna_benchmark(LightManagerBenchmarks FILES Benchmarks/Camera/LightManagerBenchmarks.cpp
                 Tests/Utilities/ObjectModelTestEnvironment.cpp LIBS camera GTest::gtest)
+# The halos of one chunk against a memcpy of their vertices; 100 flares of 8 elements against
+# writing the same quads straight into the dynamic buffer (null device).
+vorna_benchmark(HaloFlareBenchmarks FILES Benchmarks/Camera/HaloFlareBenchmarks.cpp
+                Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/BaseClasses/SceneTestSupport.cpp
+                LIBS camera GTest::gtest)
