@@ -564,7 +564,11 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
                 return fail(keyword + " needs a field and a value");
             // "add" with a label (no quotes) appends a reference to an array of references.
             const bool reference = keyword == "ref" || (keyword == "add" && words[2].front() != '"');
-            m_Files.back().objects.back().fields.push_back(Field{words[1], words[2], reference, number, keyword == "add"});
+            // A quoted field name may hold spaces ("orthographic size").
+            std::string name = words[1];
+            if (name.size() >= 2 && name.front() == '"')
+                name = name.substr(1, name.size() - 2);
+            m_Files.back().objects.back().fields.push_back(Field{name, words[2], reference, number, keyword == "add"});
         }
         else
             return fail("unknown statement '" + keyword + "'");
