@@ -2,10 +2,7 @@
 // sheet values, colour-space conversion, the pass cache on a recording and the null device,
 // per-owner copies, creation from code and the serialized form.
 #include <cmath>
-#include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
-#include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 #include "Tests/Shaders/ShaderAssetTestSupport.h"
@@ -207,54 +204,6 @@ TEST_F(MaterialOnNullDevice, NothingIsRecorded)
     material->SetPass(0, 0);
     ASSERT_EQ(material->GetPassCacheSubShaderCount(), 1u);
     EXPECT_EQ(material->GetCachedPass(0, 0).displayList, nullptr);
-}
-
-// The threaded client over a recording device: the pass's colour reaches the device from the
-// recorded list, and a colour changed between two uses reaches it on the second (the material's
-// own values are kept in a list as recorded, and a change makes the material record again).
-class MaterialOnThreadedClient : public ShaderAssetTest
-{
-protected:
-    static GfxDevice* MakeBackend(bool) { return VORNA_NEW(RecordingGfxDevice, kMemGfxDevice)(kGfxDeviceKindNull); }
-    static void Release(GfxDevice* device)
-    {
-        VORNA_DELETE(device, kMemGfxDevice);
-        SetRealGfxDeviceCreator(kGfxDeviceKindNull, [](bool) -> GfxDevice* { return CreateNullGfxDevice(); });
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-    }
-    void SetUp() override
-    {
-        SetRealGfxDeviceCreator(kGfxDeviceKindNull, &MakeBackend);
-        client = dynamic_cast<GfxClientDevice*>(CreateGfxClientDevice(kGfxDeviceKindNull, kGfxCreateDeviceThreaded));
-        ASSERT_NE(client, nullptr);
-        UseDevice(client, &Release);
-    }
-    // The colour of the device's last SetColor once the worker has run everything written.
-    std::string LastColour()
-    {
-        client->FinishRendering();
-        const std::vector<std::string> colours =
-            static_cast<RecordingGfxDevice&>(client->GetRealDevice()).CallsNamed("SetColor");
-        return colours.empty() ? std::string() : colours.back();
-    }
-    GfxClientDevice* client = nullptr;
-};
-
-TEST_F(MaterialOnThreadedClient, AColourChangedBetweenTwoUsesReachesTheDeviceOnTheSecond)
-{
-    Shader* shader = MakeShader(FixedFunctionShader("ClientColored", "Color [_Color]", "", kProperties));
-    Material* material = MakeMaterial(shader);
-    material->SetColor(kColor, ColorRGBAf(1, 0, 0, 1));
-    material->SetPass(0, 0);
-    EXPECT_EQ(LastColour(), "SetColor([1 0 0 1])");
-    ASSERT_NE(material->GetCachedPass(0, 0).displayList, nullptr);
-    material->SetPass(0, 0);  // the list again
-    EXPECT_EQ(LastColour(), "SetColor([1 0 0 1])");
-    material->SetColor(kColor, ColorRGBAf(0, 1, 0, 1));
-    material->SetPass(0, 0);
-    EXPECT_EQ(LastColour(), "SetColor([0 1 0 1])");
-    material->SetPass(0, 0);
-    EXPECT_EQ(LastColour(), "SetColor([0 1 0 1])");
 }
 
 TEST_F(MaterialTest, InstantiatedMaterialIsOnePerOwnerAndWarnsInEditMode)

@@ -75,11 +75,10 @@ protected:
         SetActiveColorSpace(m_SavedColorSpace);
     }
 
-    // Makes the device current (before the case makes any shader); release frees it once the
-    // case's objects are gone (plain delete when none is given).
-    void UseDevice(GfxDevice* device, void (*release)(GfxDevice*) = nullptr)
+    // Makes the device current (before the case makes any shader).
+    void UseDevice(GfxDevice* device)
     {
-        m_Device = std::unique_ptr<GfxDevice, void (*)(GfxDevice*)>(device, release != nullptr ? release : &DeleteDevice);
+        m_Device.reset(device);
         m_Scope.reset(new ScopedGfxDevice(device));
         Prismel::InitPrismel();
         InstallReferencedShaderLookup();
@@ -115,8 +114,7 @@ private:
     ShaderKeywordSet m_SavedKeywords;
     int m_SavedColorSpace = GetActiveColorSpace();
     std::vector<int> m_Objects;
-    static void DeleteDevice(GfxDevice* device) { delete device; }
-    std::unique_ptr<GfxDevice, void (*)(GfxDevice*)> m_Device{ nullptr, &DeleteDevice };
+    std::unique_ptr<GfxDevice> m_Device;
     std::unique_ptr<ScopedGfxDevice> m_Scope;
 };
 

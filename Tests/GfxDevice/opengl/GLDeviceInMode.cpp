@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
+#include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
 namespace
 {
@@ -39,12 +40,7 @@ GLDeviceInMode::GLDeviceInMode(GLDeviceMode mode, int size)
     : m_Mode(mode), m_Size(size), m_Device(nullptr), m_Previous(IsGfxDevice() ? &GetGfxDevice() : nullptr),
       m_SavedCaps(gGraphicsCaps), m_Window(nullptr), m_HasContext(false)
 {
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_OWNDC;
-    windowClass.lpfnWndProc = &DefWindowProcW;
-    windowClass.lpszClassName = kModeTestClass;
-    RegisterClassExW(&windowClass);
+    RegisterGLTestWindowClass(kModeTestClass);
     SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateGLBackend);
     m_Device = CreateGfxClientDevice(kGfxDeviceKindOpenGL, CreationFlags(mode));
     if (m_Device == nullptr)
