@@ -99,6 +99,14 @@ const ForwardCase kForwardCases[] = {
           d.EndProfileEvent();
           d.IssuePluginEvent(7);
           d.EndFrame();
+          d.PresentFrame();
+      } },
+    { "ProgramsAndProcedural",
+      [](GfxDevice& d) {
+          d.SetConstantBufferInfo(5, 64);
+          d.DestroyGpuProgram(nullptr);
+          d.DrawProcedural(kPrimitiveTriangles, 3, 2);
+          d.DrawProceduralIndirect(kPrimitiveLines, 5, 16);
       } },
 };
 
