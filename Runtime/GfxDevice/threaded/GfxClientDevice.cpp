@@ -116,10 +116,9 @@ GfxClientDevice::GfxClientDevice(bool threaded)
     std::memset(m_ShaderActive, 0, sizeof(m_ShaderActive));
     std::memset(m_ScissorRect, 0, sizeof(m_ScissorRect));
     if (threaded)
-    {
         m_MainStream.Create(CommandStreamBuffer::kModeRing, kGfxCommandRingSize);
-        m_DynamicVBO = VORNA_NEW(ThreadedDynamicVBO, kMemGfxDevice)(*this);
-    }
+    // The same-thread client also records chunks while a list is recorded.
+    m_DynamicVBO = VORNA_NEW(ThreadedDynamicVBO, kMemGfxDevice)(*this);
     m_Worker = VORNA_NEW(GfxDeviceWorker, kMemGfxDevice)(4, &m_MainStream);
 }
 
@@ -841,7 +840,9 @@ VBO* GfxClientDevice::CreateVBO()
 
 DynamicVBO& GfxClientDevice::GetDynamicVBO()
 {
-    if (m_DynamicVBO != nullptr)
+    // Threaded, or recording: chunks are written as commands (a same-thread client would otherwise
+    // draw a recorded chunk at once, before the state recorded ahead of it, and never at a call).
+    if (m_Threaded || m_Recording)
         return *m_DynamicVBO;
     return m_RealDevice->GetDynamicVBO();
 }

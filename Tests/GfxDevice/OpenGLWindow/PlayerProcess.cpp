@@ -9,13 +9,18 @@ extern char** environ;
 
 pid_t StartPlayer(const std::vector<std::string>& arguments)
 {
+    return StartPlayerAt(VORNA_PLAYER_EXECUTABLE, arguments);
+}
+
+pid_t StartPlayerAt(const std::string& executable, const std::vector<std::string>& arguments)
+{
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(VORNA_PLAYER_EXECUTABLE));
+    argv.push_back(const_cast<char*>(executable.c_str()));
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, VORNA_PLAYER_EXECUTABLE, nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return 0;
     return pid;
 }

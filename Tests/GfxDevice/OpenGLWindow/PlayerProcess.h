@@ -7,6 +7,8 @@
 
 // Starts the player with the arguments (after its path); 0 when it cannot be started.
 pid_t StartPlayer(const std::vector<std::string>& arguments);
+// The same for a player executable elsewhere (a game folder's copy).
+pid_t StartPlayerAt(const std::string& executable, const std::vector<std::string>& arguments);
 // Waits up to timeoutSeconds for the player to end; then kills it. True when it ended by itself
 // with exit code 0; *ended tells whether it ended by itself.
 bool WaitForPlayerExitZero(pid_t pid, double timeoutSeconds, bool* ended);

@@ -474,6 +474,8 @@ void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShader
         lastPrograms[i] = programs[i];
         const int size = params[i] && paramsBuffer[i] ? params[i]->GetValuesSize() : 0;
         lastParamBuffers[i].assign(paramsBuffer[i], paramsBuffer[i] + size);
+        if (size > 0)
+            boundParamBuffers.push_back(lastParamBuffers[i]);
     }
     Record("SetShadersThreadable", static_cast<const void*>(programs[1]), static_cast<const void*>(programs[2]),
            int(lastParamBuffers[1].size()), int(lastParamBuffers[2].size()));

@@ -26,6 +26,8 @@ public:
     // Values of the last SetShadersThreadable: the programs and a copy of each parameter buffer.
     GpuProgram* lastPrograms[kShaderTypeCount] = {};
     std::vector<UInt8> lastParamBuffers[kShaderTypeCount];
+    // Every non-empty parameter buffer of any stage, in the order the stages were bound.
+    std::vector<std::vector<UInt8>> boundParamBuffers;
     int createShaderParametersCalls = 0;
     // The pixel bytes of the last texture upload (empty when it came without data).
     std::vector<UInt8> lastUploadData;

@@ -14,12 +14,7 @@ GLTestDevice::GLTestDevice()
     : m_Device(nullptr), m_Previous(IsGfxDevice() ? &GetGfxDevice() : nullptr), m_SavedCaps(gGraphicsCaps),
       m_Windows{}, m_WindowCount(0)
 {
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_OWNDC;
-    windowClass.lpfnWndProc = &DefWindowProcW;
-    windowClass.lpszClassName = kTestClass;
-    RegisterClassExW(&windowClass);
+    RegisterGLTestWindowClass(kTestClass);
     m_Device = static_cast<GLGfxDevice*>(CreateGLGfxDevice());
     if (m_Device != nullptr)
         SetGfxDevice(m_Device);
@@ -59,6 +54,16 @@ bool GLTestDevice::MakeClearedWindowContext(int size)
     const float black[4] = {0, 0, 0, 1};
     m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
     return true;
+}
+
+void RegisterGLTestWindowClass(const WCHAR* name)
+{
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = &DefWindowProcW;
+    windowClass.lpszClassName = name;
+    RegisterClassExW(&windowClass);
 }
 
 void ReadPixel(int x, int y, unsigned char rgba[4])

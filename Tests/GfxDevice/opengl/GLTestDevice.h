@@ -27,5 +27,9 @@ private:
     int m_WindowCount;
 };
 
+// Registers a window class of that name with the default procedure and a device context of each
+// window's own (what window contexts need).
+void RegisterGLTestWindowClass(const WCHAR* name);
+
 // Reads one RGBA pixel of the current context's read buffer.
 void ReadPixel(int x, int y, unsigned char rgba[4]);

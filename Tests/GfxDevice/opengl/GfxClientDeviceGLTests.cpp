@@ -1,23 +1,14 @@
 #include <gtest/gtest.h>
-#include "PlatformDependent/Win/GLContextSetup.h"
-#include "Platform/Win32/Window.h"
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
-#include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Shaders/DynamicVBO.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VBO.h"
+#include "Tests/GfxDevice/opengl/GLDeviceInMode.h"
 #include <cstring>
 
 namespace
 {
-const WCHAR kClientTestClass[] = u"GLClientTestWindow";
-GfxDevice* CreateGLBackend(bool) { return CreateGLGfxDevice(); }
-
 struct QuadVertex
 {
     float x, y, z;
@@ -50,9 +41,9 @@ void ExpectCentre(GfxDevice& device, int r, int g, int b)
     EXPECT_NEAR(pixel[2], b, 1);
 }
 
-// The client over the OpenGL device: the main thread takes the device for the window context,
-// hands it back; a clear, a mesh buffer and a dynamic chunk drawn through the client reach the
-// pixels read back through it.
+// The client over the OpenGL device (the main thread took it for the window context and handed it
+// back): a clear, a mesh buffer and a dynamic chunk drawn through the client reach
+// the pixels read back through it.
 class GfxClientDeviceGL : public testing::TestWithParam<bool>
 {
 };
@@ -60,35 +51,12 @@ class GfxClientDeviceGL : public testing::TestWithParam<bool>
 TEST_P(GfxClientDeviceGL, AClearAMeshAndADynamicChunkThroughTheClientReachThePixels)
 {
     const bool threaded = GetParam();
-    const GraphicsCaps savedCaps = gGraphicsCaps;
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_OWNDC;
-    windowClass.lpfnWndProc = &DefWindowProcW;
-    windowClass.lpszClassName = kClientTestClass;
-    RegisterClassExW(&windowClass);
-    SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateGLBackend);
-
-    GfxDevice* device = CreateGfxClientDevice(kGfxDeviceKindOpenGL, threaded ? kGfxCreateDeviceThreaded : 0);
-    if (device == nullptr)
-    {
-        SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, nullptr);
-        UnregisterClassW(kClientTestClass, nullptr);
-        gGraphicsCaps = savedCaps;
+    GLDeviceInMode gl(threaded ? kGLDeviceThreaded : kGLDeviceSameThread, 8);
+    if (!gl.IsValid())
         GTEST_SKIP() << "no OpenGL context from Mesa's EGL";
-    }
-    GfxClientDevice& client = static_cast<GfxClientDevice&>(*device);
+    GfxClientDevice& client = static_cast<GfxClientDevice&>(gl.Device());
     EXPECT_EQ(client.IsRenderingThreaded(), threaded ? 1 : 0);
 
-    client.AcquireThreadOwnership();
-    HWND window = CreateWindowExW(0, kClientTestClass, u"GL client test", WS_OVERLAPPEDWINDOW, 0, 0, 8, 8, nullptr,
-                                  nullptr, nullptr, nullptr);
-    int samples = -1;
-    ASSERT_NE(CreateGLContextForWindow(window, 8, 8, 0, &samples), nullptr);
-    client.ReleaseThreadOwnership();
-
-    client.SetCurrentWindowSize(8, 8);
-    client.SetViewport(0, 0, 8, 8);
     client.Clear(kGfxClearAll, (const float[4]){ 1.0f, 0.5f, 0.0f, 1.0f }, 1.0f, 0);
     UInt8 pixel[4] = {};
     EXPECT_TRUE(client.CaptureScreenshot(3, 3, 1, 1, pixel));
@@ -124,16 +92,6 @@ TEST_P(GfxClientDeviceGL, AClearAMeshAndADynamicChunkThroughTheClientReachThePix
     dynamic.DrawChunk();
     ExpectCentre(client, 0, 0, 255);
     client.DeleteVBO(vbo);
-
-    // The clean-up runs on the main thread, which keeps the device from here on.
-    client.AcquireThreadOwnership();
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    ReleaseWindowGraphicsContext();
-    VORNA_DELETE(device, kMemGfxDevice);
-    DestroyWindow(window);
-    SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, nullptr);
-    UnregisterClassW(kClientTestClass, nullptr);
-    gGraphicsCaps = savedCaps;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GfxClientDeviceGL, testing::Bool(),

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
 namespace
 {
@@ -27,12 +28,7 @@ void Send(GfxDeviceWorker& worker, CommandStreamBuffer& ring, GfxCommand command
 TEST(GfxDeviceWorkerGL, ContextMovesBetweenThreadsAndAClearFromTheStreamReachesThePixels)
 {
     const GraphicsCaps savedCaps = gGraphicsCaps;
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_OWNDC;
-    windowClass.lpfnWndProc = &DefWindowProcW;
-    windowClass.lpszClassName = kWorkerTestClass;
-    RegisterClassExW(&windowClass);
+    RegisterGLTestWindowClass(kWorkerTestClass);
     SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateGLBackend);
     SetGfxThreadingMode(kGfxThreadingModeThreaded);
 

@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -98,6 +99,14 @@ const ForwardCase kForwardCases[] = {
           d.EndProfileEvent();
           d.IssuePluginEvent(7);
           d.EndFrame();
+          d.PresentFrame();
+      } },
+    { "ProgramsAndProcedural",
+      [](GfxDevice& d) {
+          d.SetConstantBufferInfo(5, 64);
+          d.DestroyGpuProgram(nullptr);
+          d.DrawProcedural(kPrimitiveTriangles, 3, 2);
+          d.DrawProceduralIndirect(kPrimitiveLines, 5, 16);
       } },
 };
 
@@ -125,6 +134,37 @@ INSTANTIATE_TEST_SUITE_P(Operations, ClientForwarding,
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "Threaded" : "SameThread");
                          });
+
+// The same-thread client calls the device at once: outside a recording it writes no command (its
+// main stream holds nothing and nothing is logged), while a recording receives the calls instead.
+TEST(GfxClientDevice, TheSameThreadClientWritesCommandsOnlyWhileRecording)
+{
+    ClientOverRecording fixture(0);
+    ASSERT_NE(fixture.client, nullptr);
+    GfxClientDevice& c = *fixture.client;
+    LogCapture log;
+    RecordingGfxDevice direct(kGfxDeviceKindNull);
+    for (const ForwardCase& forward : kForwardCases)
+    {
+        forward.call(direct);
+        forward.call(c);
+    }
+    EXPECT_EQ(fixture.Calls(), direct.calls);
+    EXPECT_EQ(&c.GetCommandStream(), &c.GetMainStream());
+    EXPECT_EQ(c.GetMainStream().GetAllocatedSize(), 0u);
+    EXPECT_EQ(log.Text(), "");
+
+    fixture.Real().ClearCalls();
+    ASSERT_TRUE(c.BeginRecording(0));
+    c.SetColor(kColor);
+    EXPECT_GT(c.GetCommandStream().GetAllocatedSize(), 0u);
+    EXPECT_TRUE(fixture.Real().calls.empty());
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(c.EndRecording(&list));
+    EXPECT_EQ(&c.GetCommandStream(), &c.GetMainStream());
+    EXPECT_EQ(c.GetMainStream().GetAllocatedSize(), 0u);
+    list->Release();
+}
 
 TEST(GfxClientDevice, CreationLogsTheModeAndTheDirectFlagGivesTheRealDeviceAlone)
 {

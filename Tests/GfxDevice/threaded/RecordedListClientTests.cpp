@@ -10,6 +10,9 @@
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/VectorProperty.h"
 #include "Runtime/GfxDevice/threaded/RecordedCommandList.h"
+#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/Shaders/VBO.h"
+#include "Tests/GfxDevice/Support/RecordingVBO.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/threaded/ClientOverRecording.h"
 
@@ -253,6 +256,52 @@ TEST_P(RecordedLists, AListCalledWhileRecordingReplaysInsideTheOuterAndStaysRefe
     outer->Release();
     EXPECT_EQ(inner->GetReferenceCount(), 1);
     inner->Release();
+}
+
+// A chunk of the dynamic buffer drawn while recording is kept in the list: nothing is drawn until
+// a call, and each call sends the chunk's bytes again and draws it after the state recorded ahead.
+TEST_P(RecordedLists, ADynamicChunkDrawnWhileRecordingIsSentAndDrawnAtEachCall)
+{
+    ASSERT_NE(fixture.client, nullptr);
+    RecordingDynamicVBO dynamic(&fixture.Real());
+    fixture.Real().dynamicVBOOverride = &dynamic;
+    const UInt8 vertexBytes[3 * 16] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                        23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+                                        43, 44, 45, 46, 47, 48 };
+    const UInt16 chunkIndices[3] = { 2, 0, 1 };
+    const UInt32 mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().SetWorldMatrix(kMatrix);
+    DynamicVBO& recorded = Client().GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(recorded.GetChunk(mask, 3, 3, kDrawIndexedTriangles, &vertices, &indices));
+    std::memcpy(vertices, vertexBytes, sizeof(vertexBytes));
+    std::memcpy(indices, chunkIndices, sizeof(chunkIndices));
+    recorded.ReleaseChunk(3, 3);
+    recorded.DrawChunk();
+    GfxDisplayList* list = End();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(fixture.Calls().empty());
+    EXPECT_TRUE(dynamic.calls.empty());
+
+    const std::vector<std::string> once = { "GetChunk(5, 3, 3, 0)", "ReleaseChunk(3, 3)", "DrawChunk()" };
+    std::vector<std::string> expected;
+    const float identity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+    for (int call = 0; call < 2; ++call)
+    {
+        Client().SetWorldMatrix(identity);
+        dynamic.vertices.clear();
+        list->Call();
+        fixture.client->FinishRendering();
+        expected.insert(expected.end(), once.begin(), once.end());
+        EXPECT_EQ(dynamic.calls, expected) << "call " << call;
+        EXPECT_EQ(dynamic.vertices, std::vector<UInt8>(vertexBytes, vertexBytes + sizeof(vertexBytes)));
+        EXPECT_EQ(dynamic.indices, std::vector<UInt16>(chunkIndices, chunkIndices + 3));
+        EXPECT_EQ(dynamic.worldAtDraw, std::vector<float>(kMatrix, kMatrix + 16)) << "call " << call;
+    }
+    fixture.Real().dynamicVBOOverride = nullptr;
+    list->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RecordedLists, testing::Bool(),

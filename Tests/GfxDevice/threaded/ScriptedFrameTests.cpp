@@ -1,28 +1,22 @@
 #include <gtest/gtest.h>
-#include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/GfxDevice/threaded/ClientDeviceObjects.h"
 #include "Runtime/Shaders/ProgramVariant.h"
-#include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/GfxDevice/Support/RecordingVBO.h"
+#include "Tests/GfxDevice/Support/ScriptedFrame.h"
+#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/threaded/ClientOverRecording.h"
 
-// One scripted frame (state objects, matrices, a light, fog, a mesh, a dynamic chunk, immediate
-// quads, a program with a parameter, a pass recorded once and used twice) gives the same calls
-// on the recording device whether it is called directly or through the client in either mode.
+// The scripted frame (state objects, matrices, a light, fog, meshes, a dynamic chunk and batch,
+// skinning, immediate quads, a program with a parameter, a pass recorded once and used twice)
+// gives the same calls on the recording device, to the device, its buffers and its dynamic buffer,
+// whether it is called directly or through the client in either mode.
 namespace
 {
-const float kView[16] = { 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1 };
-const float kProjection[16] = { 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1, -1, 0, 0, -0.2f, 0 };
-const float kWorld[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1 };
-const float kColor[4] = { 0.25f, 0.5f, 0.75f, 1.0f };
-const UInt8 kVertices[32] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                              17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32 };
-const UInt16 kIndices[6] = { 0, 1, 2, 0, 2, 3 };
-
 class VectorProgram : public GpuProgram
 {
 public:
@@ -30,106 +24,17 @@ public:
     void ApplyGpuProgram(const GpuProgramParamList&, const UInt8*) override {}
 };
 
-struct FrameResources
+struct TintProgram
 {
     VectorProgram program;
     Prismel::ProgramVariant variant;
-    Prismel::PropertyValueSheet sheet;
-    FrameResources()
+    TintProgram()
     {
         variant.SetGpuProgram(&program);
         variant.GetParamsForFogMode(0)->AddVectorParam("_ScriptedTint", 0, 4, -1);
         variant.GetParamsForFogMode(0)->PrepareNameIndex();
-        sheet.SetVector(FastPropertyName("_ScriptedTint"), kColor);
     }
 };
-
-void Pass(GfxDevice& d)
-{
-    d.SetColor(kColor);
-    d.SetMaterial(kColor, kColor, kColor, kColor, 8.0f);
-}
-
-// Returns the mesh (deleted by the caller once its own calls have been read).
-VBO* Frame(GfxDevice& d, FrameResources& resources)
-{
-    d.BeginFrame();
-    GfxBlendState blend;
-    blend.srcBlend = 5;
-    d.SetBlendState(d.CreateBlendState(blend), 0.5f);
-    d.SetDepthState(d.CreateDepthState(GfxDepthState()));
-    d.SetViewMatrix(kView);
-    d.SetProjectionMatrix(kProjection);
-    d.SetWorldMatrix(kWorld);
-    GfxVertexLight light;
-    light.color[0] = 1;
-    light.range = 10;
-    light.type = kLightPoint;
-    d.SetLight(0, light);
-    d.SetAmbient(kColor);
-    GfxFogParams fog;
-    fog.mode = kFogLinear;
-    fog.end = 30;
-    d.EnableFog(fog);
-
-    VBO* mesh = d.CreateVBO();
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = { 0, 0, kVertexFormatFloat, 2 };
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    data.streams[0].stride = 8;
-    data.buffer = kVertices;
-    data.bufferSize = sizeof(kVertices);
-    data.vertexCount = 4;
-    mesh->UpdateVertexData(data);
-    mesh->UpdateIndexData(IndexBufferData{ kIndices, 6, 1u << kPrimitiveTriangles });
-    ShaderChannelBindings bindings;
-    bindings.Bind(kShaderChannelVertex, 1);
-    mesh->DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4);
-
-    DynamicVBO& dynamic = d.GetDynamicVBO();
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    if (dynamic.GetChunk(1u << kShaderChannelVertex, 4, 6, kDrawIndexedTriangles, &vertices, &indices))
-    {
-        std::memcpy(vertices, kVertices, sizeof(kVertices));
-        std::memcpy(indices, kIndices, sizeof(kIndices));
-        dynamic.ReleaseChunk(4, 6);
-        dynamic.DrawChunk();
-    }
-
-    d.ImmediateBegin(kPrimitiveQuads);
-    for (int i = 0; i < 4; ++i)
-    {
-        d.ImmediateColor(1, 0, 0, 1);
-        d.ImmediateVertex(float(i & 1), float(i >> 1), 0);
-    }
-    d.ImmediateEnd();
-
-    Prismel::ProgramVariant* programs[kShaderTypeCount] = {};
-    programs[kShaderVertex] = &resources.variant;
-    d.SetShaders(programs, &resources.sheet);
-
-    // Recorded once where the device records, then used twice; elsewhere set up twice.
-    GfxDisplayList* list = nullptr;
-    if (d.BeginRecording(0))
-    {
-        Pass(d);
-        d.EndRecording(&list);
-    }
-    for (int use = 0; use < 2; ++use)
-    {
-        if (list != nullptr)
-            list->Call();
-        else
-            Pass(d);
-        d.SetWorldMatrix(kWorld);
-    }
-    if (list != nullptr)
-        list->Release();
-    d.DisableFog();
-    d.EndFrame();
-    return mesh;
-}
 
 // The entry SetShaders line is the one difference by design: the threaded client prepares the
 // values itself and the device gets only SetShadersThreadable.
@@ -144,9 +49,47 @@ std::vector<std::string> WithoutShaderEntry(std::vector<std::string> calls)
 
 struct FrameLog
 {
-    std::vector<std::string> device, mesh, dynamic;
-    std::vector<UInt8> vertexParams;
+    std::vector<std::string> device, dynamic;
+    std::vector<std::vector<std::string>> meshes;
+    std::vector<UInt8> skinnedBytes, chunkBytes;
+    std::vector<std::vector<UInt8>> params;
 };
+
+// The real buffer behind a mesh of the frame: the mesh itself on the direct device.
+RecordingVBO& RealMesh(VBO* mesh, bool client)
+{
+    VBO* real = client ? static_cast<ThreadedVBO*>(mesh)->GetCell()->Get() : mesh;
+    return *static_cast<RecordingVBO*>(real);
+}
+
+FrameLog RunFrame(GfxDevice& device, RecordingGfxDevice& real, bool client)
+{
+    real.createRecordingVBOs = true;
+    RecordingDynamicVBO dynamic(nullptr);
+    real.dynamicVBOOverride = &dynamic;
+    ScopedGfxDevice scope(&device);
+    TintProgram tint;
+    ScriptedFrameResources resources;
+    resources.Create(device, &tint.variant);
+    device.FinishRendering();
+    real.ClearCalls();
+    DrawScriptedFrame(device, resources);
+    device.FinishRendering();
+    FrameLog log;
+    log.device = WithoutShaderEntry(real.calls);
+    if (!log.device.empty() && log.device.back() == "FinishRendering()")
+        log.device.pop_back();
+    log.dynamic = dynamic.calls;
+    log.chunkBytes = dynamic.vertices;
+    for (VBO* mesh : { resources.colouredMesh, resources.plainMesh, resources.litMesh, resources.skinnedMesh })
+        log.meshes.push_back(RealMesh(mesh, client).calls);
+    log.skinnedBytes = RealMesh(resources.skinnedMesh, client).mapped;
+    log.params = real.boundParamBuffers;
+    resources.Release(device);
+    device.FinishRendering();
+    real.dynamicVBOOverride = nullptr;
+    return log;
+}
 
 class ScriptedFrame : public testing::TestWithParam<bool>
 {
@@ -157,42 +100,25 @@ TEST_P(ScriptedFrame, GivesTheCallsOfTheDirectDevice)
     FrameLog expected;
     {
         RecordingGfxDevice direct(kGfxDeviceKindNull);
-        direct.createRecordingVBOs = true;
-        RecordingDynamicVBO dynamic(nullptr);
-        direct.dynamicVBOOverride = &dynamic;
-        FrameResources resources;
-        VBO* mesh = Frame(direct, resources);
-        expected.device = WithoutShaderEntry(direct.calls);
-        expected.mesh = static_cast<RecordingVBO*>(mesh)->calls;
-        expected.dynamic = dynamic.calls;
-        expected.vertexParams = direct.lastParamBuffers[kShaderVertex];
-        direct.DeleteVBO(mesh);
+        expected = RunFrame(direct, direct, false);
     }
-    ASSERT_FALSE(expected.mesh.empty());
     ASSERT_FALSE(expected.dynamic.empty());
-    ASSERT_EQ(expected.vertexParams.size(), 16u);
+    ASSERT_EQ(expected.meshes.size(), 4u);
+    for (const std::vector<std::string>& mesh : expected.meshes)
+        ASSERT_FALSE(mesh.empty());
+    ASSERT_EQ(expected.skinnedBytes.size(), 48u);
+    ASSERT_EQ(expected.params.size(), 1u);
+    ASSERT_EQ(expected.params[0].size(), 16u);
 
     ClientOverRecording fixture(GetParam() ? kGfxCreateDeviceThreaded : 0);
     ASSERT_NE(fixture.client, nullptr);
-    fixture.Real().createRecordingVBOs = true;
-    RecordingDynamicVBO dynamic(nullptr);
-    fixture.Real().dynamicVBOOverride = &dynamic;
-    FrameResources resources;
-    VBO* mesh = Frame(*fixture.client, resources);
-    FrameLog seen;
-    seen.device = WithoutShaderEntry(fixture.Calls());
-    VBO* real = static_cast<ThreadedVBO*>(mesh)->GetCell()->Get();
-    ASSERT_NE(real, nullptr);
-    seen.mesh = static_cast<RecordingVBO*>(real)->calls;
-    seen.dynamic = dynamic.calls;
-    seen.vertexParams = fixture.Real().lastParamBuffers[kShaderVertex];
+    const FrameLog seen = RunFrame(*fixture.client, fixture.Real(), true);
     EXPECT_EQ(seen.device, expected.device);
-    EXPECT_EQ(seen.mesh, expected.mesh);
+    EXPECT_EQ(seen.meshes, expected.meshes);
     EXPECT_EQ(seen.dynamic, expected.dynamic);
-    EXPECT_EQ(seen.vertexParams, expected.vertexParams);
-    fixture.client->DeleteVBO(mesh);
-    fixture.client->FinishRendering();
-    fixture.Real().dynamicVBOOverride = nullptr;
+    EXPECT_EQ(seen.chunkBytes, expected.chunkBytes);
+    EXPECT_EQ(seen.skinnedBytes, expected.skinnedBytes);
+    EXPECT_EQ(seen.params, expected.params);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScriptedFrame, testing::Bool(),
