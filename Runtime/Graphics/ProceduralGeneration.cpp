@@ -40,7 +40,7 @@ bool IsFloatInternalType(int type) { return type >= 0 && type <= 3; }
 bool IsIntInternalType(int type) { return type == 4 || (type >= 8 && type <= 10); }
 }
 
-bool ProceduralMaterial::ProcessRequest(SubstanceRequest::OutputMap&)
+bool ProceduralMaterial::ProcessRequest(SubstanceRequest::OutputMap& outputs)
 {
     if ((m_Flags & kFlagBroken) != 0)
         return true;
@@ -50,6 +50,8 @@ bool ProceduralMaterial::ProcessRequest(SubstanceRequest::OutputMap&)
     system->BeginRequestBudget();
 
     OutputUIDSet toCompute, fromCache;
+    if (ReadOutputsFromCache(fromCache))
+        return true;
     bool need = false;
     {
         Mutex::AutoLock inputsLock(GetInputsLock());
@@ -67,6 +69,7 @@ bool ProceduralMaterial::ProcessRequest(SubstanceRequest::OutputMap&)
     if (SubstanceEngine::Start(handle, 0) != 0)
         ErrorStringObject("Failed to start substance computation", GetInstanceID());
     SubstanceEngine::Flush(handle);
+    WriteOutputsToCache(outputs, fromCache);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // the engine callbacks, the waits and the removal of materials and archives.
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Graphics/ProceduralGeneration.h"
+#include "Runtime/Graphics/ProceduralLinker.h"
 #include <algorithm>
 #include <cstring>
 #include "PlatformDependent/Win/SystemServices.h"
@@ -732,6 +733,7 @@ void SubstanceSystem::RemoveArchive(SubstanceArchive* archive)
 void InstallSubstanceSystemServices()
 {
     InstallProceduralGenerationStep();
+    InstallProceduralLinker();
     PlayerLoopTextureServices textures = GetPlayerLoopServices().textures;
     textures.hasSubstanceSystem = [] { return GetSubstanceSystem() != nullptr; };
     textures.updateSubstanceSystem = [](int flag) {

@@ -64,6 +64,8 @@ struct SubstanceLinkedHandle
     int budgetLevel = 0;
     int cacheSize = 4;
     int referenceCount = 0;
+    // The linked data is the package's stored copy (a clone's): the package frees it.
+    bool packageOwnsData = false;
 };
 
 // What the linker and the generation step (their own subsystem's part) do for the system. Null
@@ -74,8 +76,6 @@ struct ProceduralGenerationServices
     void (*packSubstances)(std::vector<ProceduralMaterial*>& materials) = nullptr;
     bool (*processRequest)(ProceduralMaterial& material, SubstanceRequest::OutputMap& outputs) = nullptr;
     void (*applyTextureInput)(ProceduralMaterial& material, unsigned inputIndex, SubstanceEngine::InputImageDesc* desc) = nullptr;
-    // Whether the package (class 184) holds this linked data itself (clones reuse it); null: never.
-    bool (*packageOwnsLinkedData)(Object* package, const void* linkedData) = nullptr;
 };
 void SetProceduralGenerationServices(const ProceduralGenerationServices& services);
 const ProceduralGenerationServices& GetProceduralGenerationServices();
