@@ -177,9 +177,8 @@ bool ProceduralMaterial::ReadOutputsFromCache(OutputUIDSet& fromCache)
             RemoveName(names, GetCacheFileName(*texture));
         }
     }
-    if (SubstanceSystem* system = GetSubstanceSystem())
-        system->SetCurrentOutputs(outputs);
-    else
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system == nullptr || !system->SetCurrentOutputs(outputs))
         for (SubstanceRequest::OutputMap::value_type& entry : outputs)
             FreeImage(entry.second);
     if (names.empty())

@@ -344,12 +344,13 @@ void SubstanceSystem::ClearGenerationQueue()
     m_GenerationQueue.clear();
 }
 
-void SubstanceSystem::SetCurrentOutputs(const SubstanceRequest::OutputMap& outputs)
+bool SubstanceSystem::SetCurrentOutputs(const SubstanceRequest::OutputMap& outputs)
 {
     if (m_CurrentRequest == nullptr)
-        return;
+        return false;
     FreeImageBuffers(m_CurrentRequest->outputs);
     m_CurrentRequest->outputs = outputs;
+    return true;
 }
 
 // ------------------------------------------------------------------------ Update

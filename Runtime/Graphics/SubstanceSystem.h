@@ -118,7 +118,8 @@ public:
     void SetProcessorUsage(int usage);
     int GetProcessorUsage() const { return m_ProcessorUsage; }
     void SetMemoryBudget(ProceduralMaterial* material, bool useLevel, bool raise);
-    void SetCurrentOutputs(const SubstanceRequest::OutputMap& outputs);
+    // The current request takes the images (freeing those it held); false without one.
+    bool SetCurrentOutputs(const SubstanceRequest::OutputMap& outputs);
     // The background loader stamps each load.
     void IncrementLoadBatchStamp() { ++m_LoadBatchStamp; }
     int GetLoadBatchStamp() const { return m_LoadBatchStamp; }
