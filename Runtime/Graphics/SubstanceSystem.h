@@ -10,8 +10,10 @@
 //
 // Lock nesting (never otherwise): animated -> link-step -> link-list; link-step -> pending ->
 // queue; pending -> queue; queue -> current; the materials' inputs lock -> queue, pending or
-// link-list; link-list -> inputs lock; animated -> inputs lock, pending, queue, link-list. The
-// budget lock is held across SetResources and Start.
+// link-list; link-list -> inputs lock; animated -> inputs lock, pending, queue, link-list;
+// link-step -> inputs lock -> linker lock (linking takes the inputs lock and then the linker's
+// own, on the worker and on a thread changing a frozen input alike). The budget lock is held
+// across SetResources and Start.
 #include <atomic>
 #include <map>
 #include <vector>
