@@ -1,7 +1,9 @@
 // The procedural output cache and linking.
 //  - BM_CacheReadFour512: ReadCacheFile of four 512 x 512 raw outputs (1 MiB each) from their
 //    cache files, against BM_RegenerateFour512: the engine's stand-in computing the same four
-//    outputs, and BM_FileReadFour512: File::Read of the same files' bytes into one buffer (the floor).
+//    outputs, and BM_FileReadFour512: File::Read of the same files' bytes into one buffer (the floor),
+//    BM_FileReadFour512FreshBuffers: the same into four buffers newly allocated and held together,
+//    as the cache read's are.
 //  - BM_PackSubstances20: PackSubstances of 20 materials of one package (one push, 20 shuffles,
 //    one link, one engine handle), against BM_BareLink: the stand-in linker pushing and linking
 //    that package alone.
@@ -108,6 +110,29 @@ void BM_FileReadFour512(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kOutputs * int64_t(kImageBytes));
 }
 BENCHMARK(BM_FileReadFour512)->Unit(benchmark::kMillisecond);
+
+// The same reads into four buffers newly taken from the engine's allocator and held together,
+// as the cache read's are: what the fresh pages cost.
+void BM_FileReadFour512FreshBuffers(benchmark::State& state)
+{
+    CacheFolder& folder = Folder();
+    for (auto _ : state)
+    {
+        void* buffers[kOutputs];
+        for (int i = 0; i < kOutputs; ++i)
+        {
+            buffers[i] = SubstanceSystem::OnMalloc(16 + kImageBytes, 16);
+            File file;
+            file.Open((folder.path + "/" + GetCacheFileName(*folder.textures[i]).c_str()).c_str(), kReadPermission);
+            benchmark::DoNotOptimize(file.Read(buffers[i], int(16 + kImageBytes)));
+            file.Close();
+        }
+        for (void* buffer : buffers)
+            SubstanceSystem::OnFree(buffer);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kOutputs * int64_t(kImageBytes));
+}
+BENCHMARK(BM_FileReadFour512FreshBuffers)->Unit(benchmark::kMillisecond);
 
 void BM_RegenerateFour512(benchmark::State& state)
 {

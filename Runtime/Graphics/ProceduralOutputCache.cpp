@@ -97,12 +97,14 @@ bool ReadCacheFile(EngineString& path, SubstanceRequest::OutputMap& outputs, con
         image.mipmapCount = header[10];
         image.spare = header[11];
         const UInt32 n = GetU32(header + kRecordSize);
-        // The size must be the one the record describes, and the file must end with the image.
-        ok = n != 0 && n <= UInt32(0x7FFFFFFF) && size_t(n) == GetCachedImageSize(image);
+        // The size must be the one the record describes, and the file must end right after the
+        // image (looked at before the buffer is allocated, so a short file costs no allocation).
+        UInt8 probe;
+        ok = n != 0 && n <= UInt32(0x7FFFFFFF) && size_t(n) == GetCachedImageSize(image) &&
+             file.ReadAt(static_cast<long long>(kHeaderSize) + n - 1, &probe, 1) == 1 && file.ReadAt(static_cast<long long>(kHeaderSize) + n, &probe, 1) == 0;
         if (ok)
             image.buffer = SubstanceSystem::OnMalloc(n, 16);
-        UInt8 extra;
-        ok = ok && image.buffer != nullptr && file.Read(image.buffer, int(n)) == int(n) && file.Read(&extra, 1) == 0;
+        ok = ok && image.buffer != nullptr && file.ReadAt(static_cast<long long>(kHeaderSize), image.buffer, int(n)) == int(n);
     }
     file.Close();
     if (!ok)
