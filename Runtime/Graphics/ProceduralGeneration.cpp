@@ -1,6 +1,7 @@
-// The generation step of a ProceduralMaterial on the SubstanceSystem's worker: the changed
-// inputs and the wanted outputs are pushed to the material's engine handle (values, then the
-// same again as hints), the computation is started, and image inputs asked for during it are
+// The generation step of a ProceduralMaterial on the SubstanceSystem's worker: outputs kept in
+// the output cache are read back; the changed inputs and the other wanted outputs are pushed to
+// the material's engine handle (values, then the same again as hints), the computation is
+// started, its outputs are written to the cache, and image inputs asked for during it are
 // converted from their Texture2D into the layout the engine requested.
 //
 // The inputs are read and their bits cleared under the inputs lock, since script setters change

@@ -153,8 +153,9 @@ public:
 
     // ------------------------------------------------------------ generation (worker thread)
     typedef std::set<UInt32, std::less<UInt32>, stl_allocator<UInt32, kMemSubstanceId> > OutputUIDSet;
-    // Pushes the changed inputs and the wanted outputs, then computes them. True when the
-    // request goes to the main thread (computed, or the material is unusable).
+    // Reads the outputs from the cache (loading behaviour 4), else pushes the changed inputs and
+    // the wanted outputs, computes them and writes them to the cache. True when the request goes
+    // to the main thread (read, computed, or the material is unusable).
     bool ProcessRequest(SubstanceRequest::OutputMap& outputs);
     // Callback 9: fills image input `inputIndex` in the layout the engine asks for.
     void ApplyTextureInput(unsigned inputIndex, SubstanceEngine::InputImageDesc* desc);
