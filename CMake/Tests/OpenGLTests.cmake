@@ -18,9 +18,9 @@ endif()
 find_package(X11 REQUIRED)
 file(GLOB VORNA_GL_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/*.cpp)
 add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/PlayerChild.cpp)
-target_link_libraries(OpenGLWindowTests PRIVATE gfx X11::X11 PNG::PNG GTest::gtest GTest::gtest_main Threads::Threads)
+target_link_libraries(OpenGLWindowTests PRIVATE gfx substance X11::X11 PNG::PNG GTest::gtest GTest::gtest_main Threads::Threads)
 # The player case runs the built player on the sample's data folder beside it (log in a temporary folder).
-# The two-camera, mesh-drawing, checkerboard and script-quit cases build games of their own beside copies of the player.
+# Every other case builds a game of its own (a fixture description) beside a copy of the player.
 target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"
   VORNA_DATA_FOLDER_BUILDER="$<TARGET_FILE:DataFolderBuilder>"
   VORNA_SAMPLE_DATA_FOLDER="${CMAKE_BINARY_DIR}/VornaPlayer_Data"
@@ -29,7 +29,8 @@ target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<
   VORNA_MESH_DRAWING_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/MeshDrawing.desc"
   VORNA_CHECKERBOARD_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Checkerboard.desc"
   VORNA_PROJECTOR_HALO_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/ProjectorHalo.desc"
-  VORNA_SCRIPT_QUIT_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/ScriptQuit.desc")
+  VORNA_SCRIPT_QUIT_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/ScriptQuit.desc"
+  VORNA_PROCEDURAL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Procedural.desc")
 add_dependencies(OpenGLWindowTests VornaPlayer DataFolderBuilder)
 find_program(VORNA_XVFB_RUN xvfb-run)
 if(NOT VORNA_XVFB_RUN)

@@ -1,19 +1,96 @@
 #include "Platform/Substance/SubstanceEngine.h"
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include "Platform/Substance/SubstancePackage.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 namespace
 {
 std::atomic<bool> s_Fails[kSubstanceOperationCount];
+std::atomic<bool> s_Recording{false};
 
-bool Fails(SubstanceOperation operation) { return s_Fails[operation].load(std::memory_order_relaxed); }
+struct CallLog
+{
+    std::mutex lock;
+    std::vector<std::string> calls;
+    FILE* file = nullptr;
+    CallLog()
+    {
+        if (const char* path = std::getenv("VORNA_SUBSTANCE_LOG"))
+            if (path[0] != '\0')
+                file = std::fopen(path, "a");
+    }
+    ~CallLog()
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+};
+CallLog& GetCallLog()
+{
+    static CallLog log;
+    return log;
+}
+
+void LogCall(SubstanceOperation operation, const char* suffix = "")
+{
+    CallLog& log = GetCallLog();
+    if (!s_Recording.load(std::memory_order_relaxed) && log.file == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(log.lock);
+    if (s_Recording.load(std::memory_order_relaxed))
+        log.calls.push_back(std::string(GetSubstanceOperationName(operation)) + suffix);
+    if (log.file != nullptr)
+    {
+        std::fprintf(log.file, "%s%s\n", GetSubstanceOperationName(operation), suffix);
+        std::fflush(log.file);
+    }
+}
+
+// Every operation asks first whether it fails: that is where its call is logged (Start logs
+// itself, telling a computation from a Start with nothing pushed).
+bool Fails(SubstanceOperation operation)
+{
+    if (operation != kSubstanceStart)
+        LogCall(operation);
+    return s_Fails[operation].load(std::memory_order_relaxed);
+}
 
 const uint8_t kEngineFormatRaw = 0, kEngineFormatDXT5 = 17;
 }
 
 void SetSubstanceOperationFails(SubstanceOperation operation, bool fails) { s_Fails[operation].store(fails); }
+
+const char* GetSubstanceOperationName(SubstanceOperation operation)
+{
+    static const char* const kNames[kSubstanceOperationCount] = {
+        "CreateContext", "SetCallback", "substanceHandleInit", "GetInputDesc", "GetOutputDesc", "SetResources",
+        "PushOutputs", "PushInput", "Start", "Flush", "GetOutputImage",
+        "CreateLinkerContext", "SetLinkerCallback", "CreateLinkerHandle", "substanceLinkerHandlePushAssemblyMemory",
+        "ShuffleOutput", "SetConstantInput", "substanceLinkerHandleSelectOutputs", "substanceLinkerHandleLink",
+    };
+    return operation >= 0 && operation < kSubstanceOperationCount ? kNames[operation] : "";
+}
+
+void SetSubstanceCallRecording(bool on)
+{
+    CallLog& log = GetCallLog();
+    std::lock_guard<std::mutex> lock(log.lock);
+    s_Recording.store(on);
+    log.calls.clear();
+}
+
+std::vector<std::string> TakeSubstanceCallLog()
+{
+    CallLog& log = GetCallLog();
+    std::lock_guard<std::mutex> lock(log.lock);
+    std::vector<std::string> calls;
+    calls.swap(log.calls);
+    return calls;
+}
 bool SubstanceOperationFails(SubstanceOperation operation) { return Fails(operation); }
 void ResetSubstanceOperationFailures()
 {
@@ -204,6 +281,8 @@ int PushInput(Handle* handle, unsigned flags, unsigned inputIndex, int inputType
 
 int Start(Handle* handle, int)
 {
+    if (handle != nullptr)
+        LogCall(kSubstanceStart, handle->pushedOutputs.empty() ? " (nothing pushed)" : "");
     if (handle == nullptr || Fails(kSubstanceStart))
         return 1;
     ++handle->startCount;

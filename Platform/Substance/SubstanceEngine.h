@@ -10,6 +10,8 @@
 // the thread that called the operation. The failure switches may be set from any thread.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace SubstanceEngine
 {
@@ -131,3 +133,12 @@ void SetSubstanceOperationFails(SubstanceOperation operation, bool fails);
 bool SubstanceOperationFails(SubstanceOperation operation);
 // Clears every switch.
 void ResetSubstanceOperationFailures();
+
+// The call log: while recording is on, every engine and linker operation above appends its
+// name ("Start", "Flush", "substanceLinkerHandleLink", ...) as it is called; a Start with no
+// output pushed (one that only applies resources) is logged "Start (nothing pushed)". When the
+// environment variable VORNA_SUBSTANCE_LOG names a file, every call is appended to it too, one
+// name a line (how a player run shows what the engine was asked to do).
+void SetSubstanceCallRecording(bool on);
+std::vector<std::string> TakeSubstanceCallLog();
+const char* GetSubstanceOperationName(SubstanceOperation operation);

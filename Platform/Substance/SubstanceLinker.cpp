@@ -17,6 +17,11 @@ struct LinkerHandle
     SubstancePackageDesc graph;
     std::vector<uint32_t, stl_allocator<uint32_t, kMemSubstanceId> > frozen;
     std::vector<uint32_t, stl_allocator<uint32_t, kMemSubstanceId> > selected;
+    // Per shuffled output: its UID and the output its first channel comes from.
+    std::vector<std::pair<uint32_t, uint32_t>, stl_allocator<std::pair<uint32_t, uint32_t>, kMemSubstanceId> > shuffledFrom;
+    // Per shuffled output, what ShuffleOutput was given.
+    std::vector<std::pair<uint32_t, std::pair<int, ShuffleSources> >, stl_allocator<std::pair<uint32_t, std::pair<int, ShuffleSources> >, kMemSubstanceId> > shuffles;
+    bool selectionMade = false;
     SubstanceBytes linked;
     uint32_t nextUID = 0x10000;
 };
@@ -117,6 +122,8 @@ int ShuffleOutput(LinkerHandle* handle, uint32_t* outNewUID, int formatCode, int
     shuffled.format = formatCode == 17 ? kSubstanceOutputDXT5 : kSubstanceOutputRaw;
     shuffled.uid = TakeUID(handle);
     handle->graph.outputs.push_back(shuffled);
+    handle->shuffledFrom.push_back(std::make_pair(shuffled.uid, sources->channels[0].sourceOutputUID));
+    handle->shuffles.push_back(std::make_pair(shuffled.uid, std::make_pair(formatCode, *sources)));
     *outNewUID = shuffled.uid;
     return 0;
 }
@@ -135,6 +142,7 @@ int substanceLinkerHandleSelectOutputs(LinkerHandle* handle, int mode, uint32_t 
 {
     if (handle == nullptr || SubstanceOperationFails(kSubstanceSelectOutputs))
         return 1;
+    handle->selectionMade = true;
     if (mode == Substance_Linker_Select_UnselectAll)
     {
         handle->selected.clear();
@@ -142,27 +150,50 @@ int substanceLinkerHandleSelectOutputs(LinkerHandle* handle, int mode, uint32_t 
     }
     if (mode != Substance_Linker_Select_Select || FindOutput(handle, uid) == nullptr)
         return 1;
-    if (std::find(handle->selected.begin(), handle->selected.end(), uid) == handle->selected.end())
-        handle->selected.push_back(uid);
+    auto select = [handle](uint32_t selectedUID) {
+        if (std::find(handle->selected.begin(), handle->selected.end(), selectedUID) == handle->selected.end())
+            handle->selected.push_back(selectedUID);
+    };
+    select(uid);
+    for (const std::pair<uint32_t, uint32_t>& shuffled : handle->shuffledFrom)
+        if (shuffled.second == uid)
+            select(shuffled.first);
     return 0;
 }
 
 int substanceLinkerHandleLink(LinkerHandle* handle, const void** outData, size_t* outSize)
 {
     if (handle == nullptr || outData == nullptr || outSize == nullptr || SubstanceOperationFails(kSubstanceLink) ||
-        handle->selected.empty())
+        (handle->selectionMade && handle->selected.empty()))
         return 1;
     SubstancePackageDesc linked;
     for (const SubstancePackageInput& input : handle->graph.inputs)
         if (std::find(handle->frozen.begin(), handle->frozen.end(), input.uid) == handle->frozen.end())
             linked.inputs.push_back(input);
     for (const SubstancePackageOutput& output : handle->graph.outputs)
-        if (std::find(handle->selected.begin(), handle->selected.end(), output.uid) != handle->selected.end())
+        if (!handle->selectionMade || std::find(handle->selected.begin(), handle->selected.end(), output.uid) != handle->selected.end())
             linked.outputs.push_back(output);
     handle->linked = WriteSubstancePackage(linked);
     *outData = handle->linked.data();
     *outSize = handle->linked.size();
     return 0;
+}
+
+bool GetShuffleRecord(const LinkerHandle* handle, uint32_t uid, int* outFormatCode, ShuffleSources* outSources)
+{
+    if (handle == nullptr)
+        return false;
+    for (const auto& shuffle : handle->shuffles)
+    {
+        if (shuffle.first != uid)
+            continue;
+        if (outFormatCode != nullptr)
+            *outFormatCode = shuffle.second.first;
+        if (outSources != nullptr)
+            *outSources = shuffle.second.second;
+        return true;
+    }
+    return false;
 }
 
 int ReleaseLinkerHandle(LinkerHandle* handle)

@@ -46,11 +46,17 @@ int substanceLinkerHandlePushAssemblyMemory(LinkerHandle* handle, const void* by
 int ShuffleOutput(LinkerHandle* handle, uint32_t* outNewUID, int formatCode, int reserved, int mode, const ShuffleSources* sources);
 // Freezes an input: the linked data no longer has it.
 int SetConstantInput(LinkerHandle* handle, uint32_t inputUID, const int32_t values[4]);
-// Mode 2 clears the selection (uid 0); mode 1 selects an output of the handle.
+// Mode 2 clears the selection (uid 0); mode 1 selects an output of the handle together with
+// every output shuffled from it (whose first channel it is).
 int substanceLinkerHandleSelectOutputs(LinkerHandle* handle, int mode, uint32_t uid);
-// The linked data: the inputs that are not frozen and the selected outputs. The bytes belong
-// to the handle until it is released or linked again. Fails with no output selected.
+// The linked data: the inputs that are not frozen and the selected outputs (every output while
+// no selection was ever made). The bytes belong to the handle until it is released or linked
+// again. Fails when a selection was made and nothing is selected.
 int substanceLinkerHandleLink(LinkerHandle* handle, const void** outData, size_t* outSize);
 int ReleaseLinkerHandle(LinkerHandle* handle);
+
+// Inspection: the format code and channel sources a shuffled output was made with; false for a
+// UID that no ShuffleOutput of the handle returned.
+bool GetShuffleRecord(const LinkerHandle* handle, uint32_t uid, int* outFormatCode, ShuffleSources* outSources);
 int ReleaseLinkerContext(LinkerContext* context);
 }

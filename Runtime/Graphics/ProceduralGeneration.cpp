@@ -1,6 +1,7 @@
-// The generation step of a ProceduralMaterial on the SubstanceSystem's worker: the changed
-// inputs and the wanted outputs are pushed to the material's engine handle (values, then the
-// same again as hints), the computation is started, and image inputs asked for during it are
+// The generation step of a ProceduralMaterial on the SubstanceSystem's worker: outputs kept in
+// the output cache are read back; the changed inputs and the other wanted outputs are pushed to
+// the material's engine handle (values, then the same again as hints), the computation is
+// started, its outputs are written to the cache, and image inputs asked for during it are
 // converted from their Texture2D into the layout the engine requested.
 //
 // The inputs are read and their bits cleared under the inputs lock, since script setters change
@@ -40,7 +41,7 @@ bool IsFloatInternalType(int type) { return type >= 0 && type <= 3; }
 bool IsIntInternalType(int type) { return type == 4 || (type >= 8 && type <= 10); }
 }
 
-bool ProceduralMaterial::ProcessRequest(SubstanceRequest::OutputMap&)
+bool ProceduralMaterial::ProcessRequest(SubstanceRequest::OutputMap& outputs)
 {
     if ((m_Flags & kFlagBroken) != 0)
         return true;
@@ -50,6 +51,8 @@ bool ProceduralMaterial::ProcessRequest(SubstanceRequest::OutputMap&)
     system->BeginRequestBudget();
 
     OutputUIDSet toCompute, fromCache;
+    if (ReadOutputsFromCache(fromCache))
+        return true;
     bool need = false;
     {
         Mutex::AutoLock inputsLock(GetInputsLock());
@@ -67,6 +70,7 @@ bool ProceduralMaterial::ProcessRequest(SubstanceRequest::OutputMap&)
     if (SubstanceEngine::Start(handle, 0) != 0)
         ErrorStringObject("Failed to start substance computation", GetInstanceID());
     SubstanceEngine::Flush(handle);
+    WriteOutputsToCache(outputs, fromCache);
     return true;
 }
 

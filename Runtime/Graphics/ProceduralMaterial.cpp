@@ -43,7 +43,7 @@ Object* ResolveDerived(int instanceID, int classID, bool threadSafe)
 
 // The engine's image input type.
 const int kImageInternalType = 5;
-// Package of class 184 (a placeholder class here: only its identity is used).
+// The package class (SubstanceArchive).
 const int kSubstanceArchiveClassID = 184;
 }
 
@@ -530,10 +530,7 @@ void ProceduralMaterial::ReleaseLinkedHandle()
     {
         if (m_LinkedHandle->handle != nullptr)
             SubstanceEngine::ReleaseHandle(m_LinkedHandle->handle);
-        const ProceduralGenerationServices& services = GetProceduralGenerationServices();
-        const bool packageOwnsData = (m_Flags & kFlagClone) != 0 && services.packageOwnsLinkedData != nullptr &&
-                                     services.packageOwnsLinkedData(m_ResolvedPackage, m_LinkedHandle->linkedData);
-        if (m_LinkedHandle->linkedData != nullptr && !packageOwnsData)
+        if (m_LinkedHandle->linkedData != nullptr && !m_LinkedHandle->packageOwnsData)
             VORNA_FREE(kMemSubstance, m_LinkedHandle->linkedData);
         VORNA_FREE(kMemSubstance, m_LinkedHandle);
     }

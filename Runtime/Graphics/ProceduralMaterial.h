@@ -6,6 +6,7 @@
 // generation. The inputs of every material are guarded by one process-wide lock
 // (GetInputsLock) against the worker thread.
 #include <set>
+#include <string>
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Graphics/Image.h"
@@ -108,6 +109,11 @@ struct SubstanceTextureInput
     void* buffer = nullptr; // label kMemSubstance
 };
 
+// Preset text reading: the text from cursor to the next line feed (excluded), the cursor moved
+// past it; and the comma-separated tokens of the first `name="..."` in a line, their count.
+std::string ReadPresetLine(const std::string& text, size_t& cursor);
+int ParsePresetAttribute(const std::string& line, const char* name, std::vector<std::string>& tokens);
+
 class ProceduralMaterial : public Material
 {
     REGISTER_DERIVED_CLASS(ProceduralMaterial, Material)
@@ -147,11 +153,21 @@ public:
 
     // ------------------------------------------------------------ generation (worker thread)
     typedef std::set<UInt32, std::less<UInt32>, stl_allocator<UInt32, kMemSubstanceId> > OutputUIDSet;
-    // Pushes the changed inputs and the wanted outputs, then computes them. True when the
-    // request goes to the main thread (computed, or the material is unusable).
+    // Reads the outputs from the cache (loading behaviour 4), else pushes the changed inputs and
+    // the wanted outputs, computes them and writes them to the cache. True when the request goes
+    // to the main thread (read, computed, or the material is unusable).
     bool ProcessRequest(SubstanceRequest::OutputMap& outputs);
     // Callback 9: fills image input `inputIndex` in the layout the engine asks for.
     void ApplyTextureInput(unsigned inputIndex, SubstanceEngine::InputImageDesc* desc);
+
+    // ------------------------------------------------------------ output cache (worker thread)
+    // The material's folder in the download cache (made when missing); empty without a cache.
+    EngineString GetCacheFolderName();
+    // With loading behaviour 4: the outputs found on disk become the current request's; true
+    // (and loading behaviour 1) when every output was read. Misses are deleted and unlisted.
+    bool ReadOutputsFromCache(OutputUIDSet& fromCache);
+    // With loading behaviour 4 (then 1): every computed output not read from the cache is written.
+    void WriteOutputsToCache(const SubstanceRequest::OutputMap& outputs, const OutputUIDSet& fromCache);
 
     // ------------------------------------------------------------ script-facing operations
     bool HasProceduralProperty(const char* name);
@@ -171,10 +187,10 @@ public:
     void SetCacheSize(int value);
     int GetCacheSize() const;
     bool IsProcessing();
-    // Every input as a preset text; and a preset text's inputs queued as changes (a text of
-    // another format version changes nothing).
+    // Every input as a preset text; and a preset text's inputs queued as changes, then a
+    // regeneration. False (nothing changed) when the first line lacks formatversion="1.0".
     EngineString GetPreset();
-    void SetPreset(const char* text);
+    bool SetPreset(const char* text);
     bool IsLoadTimeGenerated() const { return (m_Flags & kFlagAnimated) != 0 || m_LoadingBehavior != 0; }
     void SetLoadTimeGenerated(bool value) { m_LoadingBehavior = value ? 1 : 0; }
     bool IsReadable() const { return (m_Flags & kFlagReadable) != 0; }

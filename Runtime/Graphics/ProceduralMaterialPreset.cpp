@@ -1,8 +1,8 @@
 // ProceduralMaterial's preset text: every input written as one "presetinput" line, and a text of
-// that form read back into queued input changes. Input names are XML-escaped on write and
-// unescaped on read, so a name holding a quote or an ampersand survives the round trip.
+// that form read back into queued input changes. Both sides are plain text code that other
+// tools read and write too, so the layout is fixed to the byte; names are not escaped (a name
+// holding a quote, a comma or a line feed does not read back).
 #include "Runtime/Graphics/ProceduralMaterial.h"
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,102 +13,44 @@
 namespace
 {
 const int kImageInternalType = 5;
+}
 
-void AppendEscaped(std::string& out, const char* text)
+std::string ReadPresetLine(const std::string& text, size_t& cursor)
 {
-    for (const char* c = text; *c != '\0'; ++c)
+    if (cursor >= text.size())
     {
-        switch (*c)
+        cursor = text.size();
+        return std::string();
+    }
+    const size_t end = text.find('\n', cursor);
+    std::string line = text.substr(cursor, end == std::string::npos ? std::string::npos : end - cursor);
+    cursor = end == std::string::npos ? text.size() : end + 1;
+    return line;
+}
+
+int ParsePresetAttribute(const std::string& line, const char* name, std::vector<std::string>& tokens)
+{
+    tokens.clear();
+    const size_t found = line.find(name);
+    if (found == std::string::npos)
+        return 0;
+    const size_t after = found + std::strlen(name);
+    if (line.size() - after < 3 || line[after] != '=' || line[after + 1] != '"')
+        return 0;
+    std::string token;
+    for (size_t i = after + 2; i < line.size() && line[i] != '"'; ++i)
+    {
+        if (line[i] == ',')
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += *c; break;
+            tokens.push_back(token);
+            token.clear();
         }
+        else
+            token += line[i];
     }
-}
-
-std::string Unescape(const std::string& text)
-{
-    static const struct { const char* entity; char c; } kEntities[] = {
-        { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' },
-    };
-    std::string out;
-    for (size_t i = 0; i < text.size();)
-    {
-        bool replaced = false;
-        if (text[i] == '&')
-        {
-            for (const auto& e : kEntities)
-            {
-                const size_t length = std::strlen(e.entity);
-                if (text.compare(i, length, e.entity) == 0)
-                {
-                    out += e.c;
-                    i += length;
-                    replaced = true;
-                    break;
-                }
-            }
-        }
-        if (!replaced)
-            out += text[i++];
-    }
-    return out;
-}
-
-// The value between the double quotes of ` name="..."` in line, or false when it has none.
-bool FindAttribute(const std::string& line, const char* name, std::string& value)
-{
-    const std::string key = std::string(" ") + name + "=\"";
-    const size_t start = line.find(key);
-    if (start == std::string::npos)
-        return false;
-    const size_t begin = start + key.size();
-    const size_t end = line.find('"', begin);
-    if (end == std::string::npos)
-        return false;
-    value = line.substr(begin, end - begin);
-    return true;
-}
-
-// A whole decimal integer (no sign other than '-', no trailing characters).
-bool ParseInt(const std::string& text, int& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < -2147483647L - 1 || parsed > 2147483647L)
-        return false;
-    value = int(parsed);
-    return true;
-}
-
-// Exactly count comma-separated numbers.
-bool ParseComponents(const std::string& text, int count, float out[4])
-{
-    size_t begin = 0;
-    for (int c = 0; c < count; ++c)
-    {
-        const size_t comma = text.find(',', begin);
-        const bool last = c == count - 1;
-        if (last != (comma == std::string::npos))
-            return false;
-        const std::string part = text.substr(begin, last ? std::string::npos : comma - begin);
-        if (part.empty())
-            return false;
-        char* end = nullptr;
-        out[c] = std::strtof(part.c_str(), &end);
-        if (*end != '\0')
-            return false;
-        begin = comma + 1;
-    }
-    return true;
-}
+    if (!token.empty())
+        tokens.push_back(token);
+    return int(tokens.size());
 }
 
 EngineString ProceduralMaterial::GetPreset()
@@ -121,8 +63,8 @@ EngineString ProceduralMaterial::GetPreset()
         for (const SubstanceInput& input : m_Inputs)
         {
             text += " <presetinput identifier=\"";
-            AppendEscaped(text, input.name.c_str());
-            std::snprintf(number, sizeof(number), "\" uid=\"%u\" type=\"%d\" value=\"", unsigned(input.internalIdentifier),
+            text += input.name.c_str();
+            std::snprintf(number, sizeof(number), "\" uid=\"%d\" type=\"%d\" value=\"", int(input.internalIdentifier),
                           input.internalType);
             text += number;
             const int components = input.internalType == kImageInternalType ? 0 : GetSubstanceComponentCount(input.internalType);
@@ -144,50 +86,39 @@ EngineString ProceduralMaterial::GetPreset()
     return EngineString(text.c_str());
 }
 
-void ProceduralMaterial::SetPreset(const char* text)
+bool ProceduralMaterial::SetPreset(const char* preset)
 {
-    if (text == nullptr)
-        return;
-    std::vector<std::string> lines;
-    for (const char* c = text;;)
+    const std::string text = preset != nullptr ? preset : "";
+    size_t cursor = 0;
+    if (ReadPresetLine(text, cursor).find("formatversion=\"1.0\"") == std::string::npos)
+        return false;
+    std::vector<std::string> tokens;
+    std::string line;
+    while (cursor < text.size() && line.find("/sbspreset") == std::string::npos)
     {
-        const char* end = std::strchr(c, '\n');
-        std::string line = end != nullptr ? std::string(c, end) : std::string(c);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        if (end == nullptr)
-            break;
-        c = end + 1;
-    }
-    if (lines[0].find("formatversion=\"1.0\"") == std::string::npos)
-        return;
-    for (size_t i = 1; i < lines.size(); ++i)
-    {
-        const std::string& line = lines[i];
-        if (line.find("/sbspreset") != std::string::npos)
-            break;
+        line = ReadPresetLine(text, cursor);
         if (line.find("presetinput") == std::string::npos)
             continue;
-        std::string identifier, typeText, valueText;
-        int type = 0;
-        if (!FindAttribute(line, "identifier", identifier) || !FindAttribute(line, "type", typeText) ||
-            !FindAttribute(line, "value", valueText) || !ParseInt(typeText, type))
+        if (ParsePresetAttribute(line, "identifier", tokens) != 1)
             continue;
-        identifier = Unescape(identifier);
-        if (identifier == "$normalformat" || identifier == "$outputsize")
+        const std::string name = tokens[0];
+        if (name == "$normalformat" || name == "$outputsize")
             continue;
-        int components = 0;
-        {
-            Mutex::AutoLock inputsLock(GetInputsLock());
-            const SubstanceInput* input = FindInput(identifier.c_str());
-            if (input == nullptr || input->internalType != type || type == kImageInternalType)
-                continue;
-            components = GetSubstanceComponentCount(type);
-        }
-        float value[4] = { 0, 0, 0, 0 };
-        if (components == 0 || !ParseComponents(valueText, components, value))
+        Mutex::AutoLock inputsLock(GetInputsLock());
+        const SubstanceInput* input = FindInput(name.c_str());
+        if (input == nullptr || ParsePresetAttribute(line, "type", tokens) != 1)
             continue;
-        SetProceduralVector(identifier.c_str(), value);
+        const int type = std::atoi(tokens[0].c_str());
+        if (type != input->internalType || type == kImageInternalType)
+            continue;
+        const int components = GetSubstanceComponentCount(type);
+        if (components == 0 || ParsePresetAttribute(line, "value", tokens) != components)
+            continue;
+        float value[4] = {0, 0, 0, 0};
+        for (int c = 0; c < components; ++c)
+            value[c] = float(std::atof(tokens[c].c_str()));
+        SetProceduralVector(name.c_str(), value);
     }
+    RebuildTextures();
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/RegisterProceduralClasses.h"
 #include "Runtime/Graphics/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralTexture.h"
+#include "Runtime/Graphics/SubstanceArchive.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 
@@ -8,8 +9,8 @@ void RegisterProceduralClasses()
 {
     SetClassRegistrationWithTransferSlots<ProceduralMaterial>();
     SetClassRegistrationWithTransferSlots<ProceduralTexture>();
-    const int kSubstanceArchiveClassID = 184;
-    if (const ClassRegistrationEntry* archive = GetClassRegistration(kSubstanceArchiveClassID))
+    RegisterSubstanceArchiveClass();
+    if (const ClassRegistrationEntry* archive = GetClassRegistration(SubstanceArchive::GetClassIDStatic()))
     {
         ClassRegistrationEntry entry = *archive;
         entry.postInitializeClass = &CreateSubstanceSystem;

@@ -2,6 +2,7 @@
 // the engine callbacks, the waits and the removal of materials and archives.
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Graphics/ProceduralGeneration.h"
+#include "Runtime/Graphics/ProceduralLinker.h"
 #include <algorithm>
 #include <cstring>
 #include "PlatformDependent/Win/SystemServices.h"
@@ -343,12 +344,13 @@ void SubstanceSystem::ClearGenerationQueue()
     m_GenerationQueue.clear();
 }
 
-void SubstanceSystem::SetCurrentOutputs(const SubstanceRequest::OutputMap& outputs)
+bool SubstanceSystem::SetCurrentOutputs(const SubstanceRequest::OutputMap& outputs)
 {
     if (m_CurrentRequest == nullptr)
-        return;
+        return false;
     FreeImageBuffers(m_CurrentRequest->outputs);
     m_CurrentRequest->outputs = outputs;
+    return true;
 }
 
 // ------------------------------------------------------------------------ Update
@@ -732,6 +734,7 @@ void SubstanceSystem::RemoveArchive(SubstanceArchive* archive)
 void InstallSubstanceSystemServices()
 {
     InstallProceduralGenerationStep();
+    InstallProceduralLinker();
     PlayerLoopTextureServices textures = GetPlayerLoopServices().textures;
     textures.hasSubstanceSystem = [] { return GetSubstanceSystem() != nullptr; };
     textures.updateSubstanceSystem = [](int flag) {

@@ -10,8 +10,10 @@
 //
 // Lock nesting (never otherwise): animated -> link-step -> link-list; link-step -> pending ->
 // queue; pending -> queue; queue -> current; the materials' inputs lock -> queue, pending or
-// link-list; link-list -> inputs lock; animated -> inputs lock, pending, queue, link-list. The
-// budget lock is held across SetResources and Start.
+// link-list; link-list -> inputs lock; animated -> inputs lock, pending, queue, link-list;
+// link-step -> inputs lock -> linker lock (linking takes the inputs lock and then the linker's
+// own, on the worker and on a thread changing a frozen input alike). The budget lock is held
+// across SetResources and Start.
 #include <atomic>
 #include <map>
 #include <vector>
@@ -64,6 +66,8 @@ struct SubstanceLinkedHandle
     int budgetLevel = 0;
     int cacheSize = 4;
     int referenceCount = 0;
+    // The linked data is the package's stored copy (a clone's): the package frees it.
+    bool packageOwnsData = false;
 };
 
 // What the linker and the generation step (their own subsystem's part) do for the system. Null
@@ -74,8 +78,6 @@ struct ProceduralGenerationServices
     void (*packSubstances)(std::vector<ProceduralMaterial*>& materials) = nullptr;
     bool (*processRequest)(ProceduralMaterial& material, SubstanceRequest::OutputMap& outputs) = nullptr;
     void (*applyTextureInput)(ProceduralMaterial& material, unsigned inputIndex, SubstanceEngine::InputImageDesc* desc) = nullptr;
-    // Whether the package (class 184) holds this linked data itself (clones reuse it); null: never.
-    bool (*packageOwnsLinkedData)(Object* package, const void* linkedData) = nullptr;
 };
 void SetProceduralGenerationServices(const ProceduralGenerationServices& services);
 const ProceduralGenerationServices& GetProceduralGenerationServices();
@@ -118,7 +120,8 @@ public:
     void SetProcessorUsage(int usage);
     int GetProcessorUsage() const { return m_ProcessorUsage; }
     void SetMemoryBudget(ProceduralMaterial* material, bool useLevel, bool raise);
-    void SetCurrentOutputs(const SubstanceRequest::OutputMap& outputs);
+    // The current request takes the images (freeing those it held); false without one.
+    bool SetCurrentOutputs(const SubstanceRequest::OutputMap& outputs);
     // The background loader stamps each load.
     void IncrementLoadBatchStamp() { ++m_LoadBatchStamp; }
     int GetLoadBatchStamp() const { return m_LoadBatchStamp; }

@@ -18,7 +18,10 @@
 //                                                "depthTextureShader" and
 //                                                "depthNormalTextureShader": the built-in depth
 //                                                texture shaders;
-//                                                "softCookie": the built-in spot cookie)
+//                                                "softCookie": the built-in spot cookie;
+//                                                "proceduralQuadPackage" and
+//                                                "proceduralQuadMaterial": a procedural
+//                                                package and material, ProceduralQuadFiller.h)
 //   add <field> <label>                       -- appends a reference to an array of references
 //   entry <field> "key" <label>               -- appends the pair (key, reference) to a map of
 //                                                strings to references (a resource container),

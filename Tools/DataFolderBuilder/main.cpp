@@ -22,6 +22,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Graphics/RegisterProceduralClasses.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -46,6 +47,7 @@
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
+#include "Tools/DataFolderBuilder/ProceduralQuadFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Runtime/Mono/SystemLibraryLeakSuppressions.h"
 
@@ -126,6 +128,7 @@ int main(int argc, char** argv)
     RegisterPreloadDataClass();
     RegisterTextureClasses();
     RegisterShaderClasses();
+    RegisterProceduralClasses();
     RegisterCameraClass();
     RegisterLightClass();
     RegisterHaloClasses();
@@ -152,6 +155,8 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);
     RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
+    RegisterDataFolderFiller("proceduralQuadPackage", &FillProceduralQuadPackage);
+    RegisterDataFolderFiller("proceduralQuadMaterial", &FillProceduralQuadMaterial);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
     if (argc > 3 && !StartScriptingRuntime(folder, argc - 3, argv + 3))

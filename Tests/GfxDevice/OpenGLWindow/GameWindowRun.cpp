@@ -7,7 +7,7 @@
 
 GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
                              const std::function<std::string(const std::vector<unsigned char>&)>& compare,
-                             const char* keepFile)
+                             const char* keepFile, const char* dataHome)
 {
     GameWindowRun run;
     GameFolder game;
@@ -18,7 +18,7 @@ GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
     }
     const std::string log = game.Root() + "/player.log";
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("XDG_DATA_HOME", game.Root().c_str(), 1);
+    setenv("XDG_DATA_HOME", dataHome != nullptr ? dataHome : game.Root().c_str(), 1);
     PlayerChild player;
     if (!player.Start(game.Executable(), log))
     {

@@ -18,6 +18,8 @@ struct GameWindowRun
 
 // compare: the top-down RGB grab of the window's size -> empty when it is right, else what is wrong.
 // keepFile: a file the game writes in its root folder, kept in keptFile (none: nullptr).
+// dataHome: the player's per-user data folder (its download cache lives there), kept across
+// runs; none: the game's root folder.
 GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
                              const std::function<std::string(const std::vector<unsigned char>&)>& compare,
-                             const char* keepFile = nullptr);
+                             const char* keepFile = nullptr, const char* dataHome = nullptr);

@@ -1,7 +1,9 @@
 // The generation step over the engine's stand-in: what is pushed and computed for a request,
 // the bits left on the inputs, and image inputs converted into the layout the engine asks for.
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 #include "Runtime/Graphics/ProceduralGeneration.h"
 #include "Tests/Graphics/Procedural/ProceduralTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -86,11 +88,17 @@ TEST_F(ProceduralGenerationTest, UnchangedGeneratedMaterialComputesNothing)
     ProceduralMaterial* material = MakeGeneratedMaterial();
     device.uploads2D.clear();
     System().QueueForGeneration(material);
+    SetSubstanceCallRecording(true);
     RunWorkerSteps();
-    EXPECT_EQ(1, Computations(material, 2));
+    const std::vector<std::string> calls = TakeSubstanceCallLog();
+    SetSubstanceCallRecording(false);
+    // Only the budget is applied (its Start has nothing pushed), then the handle is flushed.
+    EXPECT_EQ((std::vector<std::string>{"SetResources", "Start (nothing pushed)", "Flush"}), calls);
     EXPECT_EQ(0u, System().GetFinishedCount());
     System().Update(false);
     EXPECT_TRUE(device.uploads2D.empty());
+    SubstanceRequest::OutputMap outputs;
+    EXPECT_FALSE(material->ProcessRequest(outputs));
 }
 
 TEST_F(ProceduralGenerationTest, CachedInputMakesEveryRequestCompute)
@@ -292,21 +300,32 @@ TEST_F(ProceduralGenerationTest, EngineComputesFromTheSuppliedImage)
     EXPECT_NE(uploads[1], uploads[2]);
 }
 
-// The worker reads and clears input bits while the main thread sets values (run under the
-// thread sanitizer this shows any unguarded access).
+// The worker reads and clears input bits and fills image inputs while the main thread caches
+// inputs and replaces the image input's texture (run under the thread sanitizer this shows any
+// unguarded access).
 TEST_F(ProceduralGenerationTest, WorkerAndScriptSettersShareTheInputs)
 {
-    ProceduralMaterial* material = MakeGeneratedMaterial();
+    ProceduralMaterial* material = MakeMaterial(2);
+    Texture2D* a = MakeSource(PackedColor32(1, 2, 3, 4), PackedColor32(5, 6, 7, 8));
+    Texture2D* b = MakeSource(PackedColor32(9, 9, 9, 9), PackedColor32(9, 9, 9, 9));
+    AddImageInput(material, a);
+    Link(material);
     std::thread worker([&] {
         for (int i = 0; i < 200; ++i)
         {
             SubstanceRequest::OutputMap outputs;
             material->ProcessRequest(outputs);
+            SubstanceEngine::InputImageDesc request = Request(4, 2, i % 2 == 0 ? 0 : 16);
+            material->ApplyTextureInput(3, &request);
         }
     });
+    Texture2D* textures[3] = {a, b, nullptr};
     for (int i = 0; i < 200; ++i)
+    {
         material->CacheProceduralProperty("tint", (i & 1) != 0);
+        material->SetProceduralTexture("pattern", textures[i % 3]);
+    }
     worker.join();
-    EXPECT_GE(Computations(material, 1), 1);
+    EXPECT_GE(Computations(material, 0), 1);
 }
 }

@@ -301,83 +301,142 @@ TEST_F(ProceduralMaterialTest, ReleasingASharedHandle)
 TEST_F(ProceduralMaterialTest, PresetTextListsEveryInputAndRestoresIt)
 {
     ProceduralMaterial* material = MakeMaterial();
-    SubstanceInput size;
-    size.name = "Size";
-    size.internalType = 0;
-    size.internalIdentifier = 12;
-    size.value.scalar[0] = 0.5f;
-    material->GetInputs().insert(material->GetInputs().begin(), size);
-    material->FindInput("count")->value.scalar[0] = 7.9f; // integers are written truncated
+    auto add = [&](const char* name, int type, UInt32 uid, float value) {
+        SubstanceInput input;
+        input.name = name;
+        input.internalType = type;
+        input.internalIdentifier = uid;
+        input.value.scalar[0] = value;
+        material->GetInputs().push_back(input);
+    };
+    add("Size", 0, 12, 0.5f);
+    add("$randomseed", 4, 20, 4);
+    add("$outputsize", 8, 21, 9);
+    add("$normalformat", 4, 22, 1);
+    add("pattern", 5, 40, 0);
+    material->FindInput("count")->value.scalar[0] = 2.9f; // integers are written truncated
     const float tint[4] = {0.25f, 1, 0, 0.75f};
     std::memcpy(material->FindInput("tint")->value.scalar, tint, sizeof(tint));
-    SubstanceInput image;
-    image.name = "Q\"&<x>'";
-    image.internalType = 5;
-    image.internalIdentifier = 40;
-    material->GetInputs().push_back(image);
+    material->FindInput("$outputsize")->value.scalar[1] = 9;
 
     const std::string preset = material->GetPreset().c_str();
     EXPECT_EQ("<sbspresets formatversion=\"1.0\" count=\"1\">\n"
               " <sbspreset pkgurl=\"\" description=\"\" label=\"\">\n"
-              " <presetinput identifier=\"Size\" uid=\"12\" type=\"0\" value=\"0.500000\"/>\n"
               " <presetinput identifier=\"$time\" uid=\"10\" type=\"0\" value=\"0.000000\"/>\n"
-              " <presetinput identifier=\"count\" uid=\"11\" type=\"4\" value=\"7\"/>\n"
+              " <presetinput identifier=\"count\" uid=\"11\" type=\"4\" value=\"2\"/>\n"
               " <presetinput identifier=\"tint\" uid=\"12\" type=\"3\" value=\"0.250000,1.000000,0.000000,0.750000\"/>\n"
-              " <presetinput identifier=\"Q&quot;&amp;&lt;x&gt;&apos;\" uid=\"40\" type=\"5\" value=\"\"/>\n"
+              " <presetinput identifier=\"Size\" uid=\"12\" type=\"0\" value=\"0.500000\"/>\n"
+              " <presetinput identifier=\"$randomseed\" uid=\"20\" type=\"4\" value=\"4\"/>\n"
+              " <presetinput identifier=\"$outputsize\" uid=\"21\" type=\"8\" value=\"9,9\"/>\n"
+              " <presetinput identifier=\"$normalformat\" uid=\"22\" type=\"4\" value=\"1\"/>\n"
+              " <presetinput identifier=\"pattern\" uid=\"40\" type=\"5\" value=\"\"/>\n"
               " </sbspreset>\n"
               "</sbspresets>\n",
               preset);
 
     // Not linked: the queued values reach the inputs at once.
+    material->SetProceduralFloat("$time", 3);
     material->SetProceduralFloat("Size", 0.9f);
-    material->SetProceduralFloat("count", 2);
+    material->SetProceduralFloat("count", 5);
+    material->SetProceduralFloat("$randomseed", 8);
+    material->SetProceduralFloat("$normalformat", 0);
+    const float other[4] = {7, 7, 0, 0};
+    material->SetProceduralVector("$outputsize", other);
     const float zero[4] = {0, 0, 0, 0};
     material->SetProceduralVector("tint", zero);
-    material->SetPreset(preset.c_str());
+    EXPECT_TRUE(material->SetPreset(preset.c_str()));
+    EXPECT_EQ(0.0f, material->GetProceduralFloat("$time"));
     EXPECT_EQ(0.5f, material->GetProceduralFloat("Size"));
-    EXPECT_EQ(7.0f, material->GetProceduralFloat("count"));
+    EXPECT_EQ(2.0f, material->GetProceduralFloat("count"));
+    EXPECT_EQ(4.0f, material->GetProceduralFloat("$randomseed"));
+    EXPECT_EQ(0.0f, material->GetProceduralFloat("$normalformat")); // never read back
     float restored[4];
     material->GetProceduralVector("tint", restored);
     EXPECT_EQ(0, std::memcmp(tint, restored, sizeof(tint)));
+    material->GetProceduralVector("$outputsize", restored);
+    EXPECT_EQ(7.0f, restored[0]); // never read back
+}
+
+TEST_F(ProceduralMaterialTest, PresetAttributesAreCommaSeparatedTokens)
+{
+    struct Case { const char* line; const char* name; std::vector<std::string> tokens; } cases[] = {
+        {" <presetinput value=\"1,2,\"/>", "value", {"1", "2"}},
+        {" <presetinput value=\",1,2\"/>", "value", {"", "1", "2"}},
+        {" <presetinput value=\"1,,2\"/>", "value", {"1", "", "2"}},
+        {" <presetinput value=\"\"/>", "value", {}},
+        {" <presetinput value=\"3", "value", {"3"}}, // no closing quote: to the end of the line
+        {" <presetinput value =\"3\"/>", "value", {}},
+        {" <presetinput value=", "value", {}},
+        {" <presetinput identifier=\"xtype\" type=\"0\"/>", "type", {}}, // the first "type" is in the name
+    };
+    std::vector<std::string> tokens;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(int(c.tokens.size()), ParsePresetAttribute(c.line, c.name, tokens)) << c.line;
+        EXPECT_EQ(c.tokens, tokens) << c.line;
+    }
+    const std::string text = "a\n\nb";
+    size_t cursor = 0;
+    for (const char* expected : {"a", "", "b", ""})
+        EXPECT_EQ(expected, ReadPresetLine(text, cursor));
+    EXPECT_EQ(text.size(), cursor);
 }
 
 TEST_F(ProceduralMaterialTest, PresetLinesThatDoNotFitAreSkipped)
 {
-    struct Case { const char* what; const char* text; float size; float count; };
+    struct Case { const char* what; const char* text; float size; float count; float offset; };
     const char* kHead = "<sbspresets formatversion=\"1.0\" count=\"1\">\n <sbspreset>\n";
     const Case cases[] = {
-        { "fits", " <presetinput identifier=\"Size\" uid=\"1\" type=\"0\" value=\"0.25\"/>\n", 0.25f, 3 },
-        { "type differs from the input's", " <presetinput identifier=\"Size\" type=\"4\" value=\"2\"/>\n", 1, 3 },
-        { "too many components", " <presetinput identifier=\"Size\" type=\"0\" value=\"0.25,1\"/>\n", 1, 3 },
-        { "not a number", " <presetinput identifier=\"Size\" type=\"0\" value=\"x\"/>\n", 1, 3 },
-        { "empty value", " <presetinput identifier=\"Size\" type=\"0\" value=\"\"/>\n", 1, 3 },
-        { "unknown input", " <presetinput identifier=\"Other\" type=\"0\" value=\"0.25\"/>\n", 1, 3 },
-        { "no value attribute", " <presetinput identifier=\"Size\" type=\"0\"/>\n", 1, 3 },
-        { "after the preset's end", " </sbspreset>\n <presetinput identifier=\"Size\" type=\"0\" value=\"0.25\"/>\n", 1, 3 },
-        { "an output-size input is never set", " <presetinput identifier=\"$outputsize\" type=\"0\" value=\"5\"/>\n", 1, 3 },
-        { "integers read as numbers", " <presetinput identifier=\"count\" type=\"4\" value=\"9\"/>\n", 1, 9 },
+        { "fits", " <presetinput identifier=\"Size\" uid=\"1\" type=\"0\" value=\"0.25\"/>\n", 0.25f, 3, 1 },
+        { "type differs from the input's", " <presetinput identifier=\"Size\" type=\"4\" value=\"2\"/>\n", 1, 3, 1 },
+        { "too many components", " <presetinput identifier=\"Size\" type=\"0\" value=\"0.25,1\"/>\n", 1, 3, 1 },
+        { "read as atof reads", " <presetinput identifier=\"Size\" type=\"0\" value=\"0.75x\"/>\n", 0.75f, 3, 1 },
+        { "empty value", " <presetinput identifier=\"Size\" type=\"0\" value=\"\"/>\n", 1, 3, 1 },
+        { "unknown input", " <presetinput identifier=\"Other\" type=\"0\" value=\"0.25\"/>\n", 1, 3, 1 },
+        { "no value attribute", " <presetinput identifier=\"Size\" type=\"0\"/>\n", 1, 3, 1 },
+        { "after the preset's end", " </sbspreset>\n <presetinput identifier=\"Size\" type=\"0\" value=\"0.25\"/>\n", 1, 3, 1 },
+        { "an output-size input is never set", " <presetinput identifier=\"$outputsize\" type=\"0\" value=\"5\"/>\n", 1, 3, 1 },
+        { "integers read as numbers", " <presetinput identifier=\"count\" type=\"4\" value=\"9\"/>\n", 1, 9, 1 },
+        { "a trailing comma still gives two", " <presetinput identifier=\"offset\" type=\"1\" value=\"6,2,\"/>\n", 1, 3, 6 },
+        { "a leading comma gives three", " <presetinput identifier=\"offset\" type=\"1\" value=\",6,2\"/>\n", 1, 3, 1 },
+        { "type found inside the name", " <presetinput identifier=\"xtype\" type=\"0\" value=\"6\"/>\n", 1, 3, 1 },
     };
     for (const Case& c : cases)
     {
         ProceduralMaterial* material = MakeMaterial();
-        for (const char* name : {"Size", "$outputsize"})
+        for (const char* name : {"Size", "$outputsize", "offset", "xtype"})
         {
             SubstanceInput input;
             input.name = name;
-            input.internalType = 0;
+            input.internalType = std::strcmp(name, "offset") == 0 ? 1 : 0;
             input.value.scalar[0] = 1;
             material->GetInputs().push_back(input);
         }
         material->FindInput("count")->value.scalar[0] = 3;
-        material->SetPreset((std::string(kHead) + c.text + " </sbspreset>\n</sbspresets>\n").c_str());
+        EXPECT_TRUE(material->SetPreset((std::string(kHead) + c.text + " </sbspreset>\n</sbspresets>\n").c_str())) << c.what;
         EXPECT_EQ(c.size, material->GetProceduralFloat("Size")) << c.what;
         EXPECT_EQ(c.count, material->GetProceduralFloat("count")) << c.what;
+        EXPECT_EQ(c.offset, material->GetProceduralFloat("offset")) << c.what;
         EXPECT_EQ(1.0f, material->GetProceduralFloat("$outputsize")) << c.what;
+        EXPECT_EQ(1.0f, material->GetProceduralFloat("xtype")) << c.what;
     }
-    // A first line of another format version changes nothing.
-    ProceduralMaterial* material = MakeMaterial();
-    material->SetPreset("<sbspresets formatversion=\"2.0\">\n <presetinput identifier=\"count\" type=\"4\" value=\"9\"/>\n");
-    EXPECT_EQ(0.0f, material->GetProceduralFloat("count"));
-    material->SetPreset("");
-    EXPECT_EQ(0.0f, material->GetProceduralFloat("count"));
+}
+
+// A text that is one line is accepted and regenerates; one without the version changes nothing.
+TEST_F(ProceduralMaterialTest, PresetFirstLineDecidesTheAnswer)
+{
+    const struct { const char* text; bool answer; } cases[] = {
+        {"<sbspresets formatversion=\"1.0\"> <presetinput identifier=\"count\" type=\"4\" value=\"9\"/>", true},
+        {"<sbspresets formatversion=\"2.0\">\n <presetinput identifier=\"count\" type=\"4\" value=\"9\"/>\n", false},
+        {"<sbspresets>\n<sbspresets formatversion=\"1.0\">\n <presetinput identifier=\"count\" type=\"4\" value=\"9\"/>\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        ProceduralMaterial* material = MakeMaterial();
+        EXPECT_EQ(c.answer, material->SetPreset(c.text)) << c.text;
+        EXPECT_EQ(0.0f, material->GetProceduralFloat("count")) << c.text;
+        EXPECT_EQ(c.answer, System().IsMaterialPending(material)) << c.text; // regeneration asked for
+        System().RemoveMaterial(material);
+    }
 }

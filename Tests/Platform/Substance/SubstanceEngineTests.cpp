@@ -315,8 +315,12 @@ TEST_F(SubstanceLinkerTest, LinkedDataHoldsTheSelectedOutputsAndTheUnfrozenInput
     EXPECT_NE(0, SetConstantInput(linker, 99, constant));
     const void* data = nullptr;
     size_t size = 0;
-    EXPECT_NE(0, substanceLinkerHandleLink(linker, &data, &size)); // nothing selected
+    ASSERT_EQ(0, substanceLinkerHandleLink(linker, &data, &size)); // no selection made: every output
+    SubstancePackageDesc all;
+    ASSERT_TRUE(ReadSubstancePackage(data, size, all));
+    EXPECT_EQ(3u, all.outputs.size()); // the package's two and the shuffled one
     EXPECT_EQ(0, substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_UnselectAll, 0));
+    EXPECT_NE(0, substanceLinkerHandleLink(linker, &data, &size)); // nothing selected
     EXPECT_EQ(0, substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_Select, shuffled));
     EXPECT_NE(0, substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_Select, 99));
     ASSERT_EQ(0, substanceLinkerHandleLink(linker, &data, &size));
