@@ -26,6 +26,22 @@ namespace VornaEngine
         public int receiveShadows;
     }
 
+    // Graphics.DrawTexture's rectangles, texture, borders, colour and material, as the native call
+    // reads them.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct InternalDrawTextureArguments
+    {
+        public Rect screenRect;
+        public Texture texture;
+        public Rect sourceRect;
+        public int leftBorder;
+        public int rightBorder;
+        public int topBorder;
+        public int bottomBorder;
+        public Color32 color;
+        public Material mat;
+    }
+
     // Meshes queued for the cameras or drawn at once, blits, procedural draws and render targets.
     public sealed partial class Graphics
     {
@@ -75,6 +91,49 @@ namespace VornaEngine
         public static void DrawMeshNow(Mesh mesh, Matrix4x4 matrix, int materialIndex)
         {
             INTERNAL_CALL_Internal_DrawMeshNow2(mesh, ref matrix, materialIndex);
+        }
+
+        // A texture into a screen rectangle (pixels, y down) under the current matrices: the whole
+        // texture or its source rectangle, borders that keep their pixel size, a tint (0.5 grey, which
+        // the GUI texture material shows as the texture itself) and a material (null: the GUI
+        // texture material), through every pass.
+        public static void DrawTexture(Rect screenRect, Texture texture, Material mat = null)
+        {
+            DrawTexture(screenRect, texture, 0, 0, 0, 0, mat);
+        }
+        public static void DrawTexture(Rect screenRect, Texture texture, int leftBorder, int rightBorder, int topBorder,
+                                       int bottomBorder, Material mat = null)
+        {
+            DrawTexture(screenRect, texture, new Rect(0, 0, 1, 1), leftBorder, rightBorder, topBorder, bottomBorder, mat);
+        }
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
+                                       int topBorder, int bottomBorder, Material mat = null)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder,
+                        new Color(0.5f, 0.5f, 0.5f, 0.5f), mat);
+        }
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
+                                       int topBorder, int bottomBorder, Color color, Material mat = null)
+        {
+            InternalDrawTextureArguments arguments = new InternalDrawTextureArguments();
+            arguments.screenRect = screenRect;
+            arguments.texture = texture;
+            arguments.sourceRect = sourceRect;
+            arguments.leftBorder = leftBorder;
+            arguments.rightBorder = rightBorder;
+            arguments.topBorder = topBorder;
+            arguments.bottomBorder = bottomBorder;
+            arguments.color = new Color32(ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+            arguments.mat = mat;
+            DrawTexture(ref arguments);
+        }
+
+        // Clamped to [0, 1], scaled to 255 and rounded half up (NaN gives 0).
+        static byte ToByte(float value)
+        {
+            if (!(value > 0f))
+                return 0;
+            return (byte)(int)(Math.Min(value, 1f) * 255f + 0.5f);
         }
 
         public static void Blit(Texture source, RenderTexture dest, Material mat, int pass = -1)

@@ -129,6 +129,22 @@ namespace VornaTests
                 return "no exception";
             });
         }
+        // A 100 x 50 rectangle at (10.4, 20.6) with the texture's middle half across, the given
+        // borders all round and the colour (1, 0.5, 0, 1); tinted: false takes the short form
+        // (whole texture, no borders, default colour, no material).
+        public static string DrawTexture(Texture texture, Material m, int border, bool tinted)
+        {
+            return Try(() =>
+            {
+                Rect screen = new Rect(10.4f, 20.6f, 100f, 50f);
+                if (tinted)
+                    Graphics.DrawTexture(screen, texture, new Rect(0.25f, 0f, 0.5f, 1f), border, border, border, border,
+                                         new Color(1f, 0.5f, 0f, 1f), m);
+                else
+                    Graphics.DrawTexture(screen, texture);
+                return "done";
+            });
+        }
         public static string VertexLights(Light[] lights) { return Try(() => { Graphics.SetupVertexLights(lights); return "done"; }); }
 
         // Two meshes' vertices into a new mesh, then one sub-mesh per entry.
