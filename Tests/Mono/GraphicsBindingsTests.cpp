@@ -4,6 +4,7 @@
 // static batch, and the skinned renderer's bones, settings and baking.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Runtime/Camera/VornaScene.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/ScriptPassState.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -567,6 +569,33 @@ TEST_F(GraphicsBindingsTest, StaticBatchesCombineVerticesThenSubMeshes)
     ASSERT_NE(combined, nullptr);
     EXPECT_EQ(combined->GetSubMesh(1).firstVertex, 3u);
     EXPECT_EQ(Call("BatchIntoNull", nullptr), "NullReferenceException:");
+}
+
+// StaticBatchingUtility.Combine under a root: both meshes in one combined mesh in the root's
+// space, one sub-mesh each, the renderers drawing theirs (a second slot its mesh's last one)
+// placed by the root; the filter without a mesh and, the second time, the batched renderers are
+// left alone.
+TEST_F(GraphicsBindingsTest, CombineBatchesTheMeshRenderersUnderARoot)
+{
+    Material* material = MakeMaterial(kTwoPasses, "M");
+    void* arguments[] = { Wrap(material) };
+    const std::string result = Call("CombineUnderRoot", arguments);
+    const size_t bar = result.find('|');
+    ASSERT_NE(bar, std::string::npos) << result;
+    EXPECT_EQ(result.substr(bar + 1), "Combined Mesh (root: Root) 6 2 False True True True True True True");
+    int combinedID = 0, rendererID = 0;
+    ASSERT_EQ(std::sscanf(result.c_str(), "%d %d", &combinedID, &rendererID), 2) << result;
+    Mesh* combined = CheckedPPtrCast<Mesh>(combinedID);
+    Renderer* b = CheckedPPtrCast<Renderer>(rendererID);
+    ASSERT_NE(combined, nullptr);
+    ASSERT_NE(b, nullptr);
+    // The vertex data went to the device (unreadable); in the root's space A's triangle spans
+    // (1, 0)..(2, 1) and B's (0, 2)..(1, 3).
+    EXPECT_EQ(combined->GetBounds().GetCenter(), Vector3f(1, 1.5f, 0));
+    EXPECT_EQ(combined->GetBounds().GetExtent(), Vector3f(1, 1.5f, 0));
+    EXPECT_EQ(combined->GetSubMesh(1).firstVertex, 3u);
+    EXPECT_EQ(b->GetSubsetIndex(0), 1);
+    EXPECT_EQ(b->GetSubsetIndex(1), 1);
 }
 
 class SkinnedBindingsTest : public GraphicsBindingsTest

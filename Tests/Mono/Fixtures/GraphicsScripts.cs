@@ -176,6 +176,41 @@ namespace VornaTests
                 return result;
             });
         }
+        // Under a root at (5, 0, 0): A, a triangle at (6, 0, 0) with one material slot; B, one at
+        // (5, 2, 0) with two; C, a filter without a mesh. Combined, then combined again (nothing is
+        // left to batch). Gives the combined mesh's ID, B's renderer's ID, then what the scripts see.
+        public static string CombineUnderRoot(Material m)
+        {
+            return Try(() =>
+            {
+                GameObject root = new GameObject("Root");
+                root.transform.position = new Vector3(5f, 0f, 0f);
+                MeshRenderer a = BatchChild(root, "A", new Vector3(6f, 0f, 0f), new Material[] { m });
+                MeshRenderer b = BatchChild(root, "B", new Vector3(5f, 2f, 0f), new Material[] { m, m });
+                GameObject c = new GameObject("C");
+                c.transform.parent = root.transform;
+                MeshFilter empty = c.AddComponent<MeshFilter>();
+                StaticBatchingUtility.Combine(root);
+                Mesh combined = a.GetComponent<MeshFilter>().sharedMesh;
+                StaticBatchingUtility.Combine(root);
+                return combined.GetInstanceID() + " " + b.GetInstanceID() + "|" + combined.name + " " + combined.vertexCount + " " +
+                       combined.subMeshCount + " " + combined.isReadable + " " +
+                       ((object)b.GetComponent<MeshFilter>().sharedMesh == (object)combined) + " " +
+                       a.isPartOfStaticBatch + " " + b.isPartOfStaticBatch + " " +
+                       (a.staticBatchRootTransform == root.transform) + " " + (empty.sharedMesh == null) + " " +
+                       ((object)a.GetComponent<MeshFilter>().sharedMesh == (object)combined);
+            });
+        }
+        static MeshRenderer BatchChild(GameObject root, string name, Vector3 position, Material[] materials)
+        {
+            GameObject child = new GameObject(name);
+            child.transform.parent = root.transform;
+            child.transform.position = position;
+            child.AddComponent<MeshFilter>().sharedMesh = Triangle(0f);
+            MeshRenderer renderer = child.AddComponent<MeshRenderer>();
+            renderer.sharedMaterials = materials;
+            return renderer;
+        }
         public static string BatchIntoNull()
         {
             return Try(() => { StaticBatchingUtility.InternalCombineIndices(new SubMeshInstance[0], null); return "no exception"; });
