@@ -20,7 +20,7 @@ file(GLOB VORNA_GL_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tes
 add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/PlayerChild.cpp)
 target_link_libraries(OpenGLWindowTests PRIVATE gfx X11::X11 PNG::PNG GTest::gtest GTest::gtest_main Threads::Threads)
 # The player case runs the built player on the sample's data folder beside it (log in a temporary folder).
-# The two-camera, mesh-drawing, checkerboard and skinned-trail cases build games of their own beside copies of the player.
+# The two-camera, mesh-drawing, checkerboard, skinned-trail and occluded-wall cases build games of their own beside copies of the player.
 target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"
   VORNA_DATA_FOLDER_BUILDER="$<TARGET_FILE:DataFolderBuilder>"
   VORNA_SAMPLE_DATA_FOLDER="${CMAKE_BINARY_DIR}/VornaPlayer_Data"
@@ -28,7 +28,8 @@ target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<
   VORNA_TWO_CAMERAS_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/TwoCameras.desc"
   VORNA_MESH_DRAWING_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/MeshDrawing.desc"
   VORNA_CHECKERBOARD_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Checkerboard.desc"
-  VORNA_SKINNED_TRAIL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/SkinnedTrail.desc")
+  VORNA_SKINNED_TRAIL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/SkinnedTrail.desc"
+  VORNA_OCCLUDED_WALL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/OccludedWall.desc")
 add_dependencies(OpenGLWindowTests VornaPlayer DataFolderBuilder)
 find_program(VORNA_XVFB_RUN xvfb-run)
 if(NOT VORNA_XVFB_RUN)

@@ -20,7 +20,9 @@
 //                                                texture shaders;
 //                                                "softCookie": the built-in spot cookie;
 //                                                "skinnedStrip": a Mesh becomes a unit strip
-//                                                skinned to two bones, with bind poses)
+//                                                skinned to two bones, with bind poses;
+//                                                "wallOcclusion": a SceneSettings takes the
+//                                                baked occlusion data of a wall with a gap)
 //   add <field> <label>                       -- appends a reference to an array of references
 //   entry <field> "key" <label>               -- appends the pair (key, reference) to a map of
 //                                                strings to references (a resource container),

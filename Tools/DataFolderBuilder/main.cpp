@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -42,6 +43,7 @@
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
+#include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
@@ -127,6 +129,7 @@ int main(int argc, char** argv)
     RegisterCameraClass();
     RegisterLightClass();
     RegisterRenderSettingsClass();
+    RegisterSceneSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
     RegisterAllClasses();
@@ -148,6 +151,7 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
     RegisterDataFolderFiller("skinnedStrip", &FillSkinnedStripMesh);
+    RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
     if (argc > 3 && !StartScriptingRuntime(folder, argc - 3, argv + 3))
