@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -87,13 +89,39 @@ bool FillDrawGUITextureMesh(DynamicVBO& vbo, const Rectf& screen, const Texture&
     return true;
 }
 
-// The texture as "_MainTex" with the texture's own uv scale and no offset.
+bool IsPowerOfTwoOrZero(int v) { return (v & (v - 1)) == 0; }
+
+// The texture as "_MainTex" with the texture's own uv scale and no offset. A 2D texture of a
+// size that is not a power of two, uploaded padded (the device takes no such size), is sampled
+// over its data only: texel scale and "_MainTex_ST" become data size / device size (at the mip
+// limit) times the uv scale.
 void BindGUITextureToSheet(Prismel::PropertyValueSheet& sheet, Texture& texture)
 {
     static const FastPropertyName kMainTex("_MainTex");
-    sheet.SetTexture(kMainTex, &texture);
+    Prismel::TexEnv& env = sheet.SetTexture(kMainTex, &texture);
     sheet.SetTextureScale(kMainTex, 1.0f, 1.0f);
     sheet.SetTextureOffset(kMainTex, 0.0f, 0.0f);
+    const Prismel::PropertyValueSheet::TexEnvRecord* record = sheet.FindTexEnvRecord(kMainTex.index);
+    if (record == nullptr || record->scaleOffset == nullptr)
+        return;
+    const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    const bool padded = texture.GetDimension() == kTexDim2D &&
+                        (!IsPowerOfTwoOrZero(width) || !IsPowerOfTwoOrZero(height)) &&
+                        !Texture2D::HasNPOTSupport(texture.HasMipMap());
+    if (!padded)
+        return;
+    const int shift = texture.HasMipMap() ? Texture::GetMasterTextureLimit() : 0;
+    if (shift < 0 || shift > 30)
+        return;
+    const int w = width >> shift, h = height >> shift;
+    const int gw = texture.GetGLWidth() >> shift, gh = texture.GetGLHeight() >> shift;
+    const float sx = (gw > 0 ? float(w) / float(gw) : 1.0f) * texture.GetUVScaleX();
+    const float sy = (gh > 0 ? float(h) / float(gh) : 1.0f) * texture.GetUVScaleY();
+    env.SetRawTexture(texture.GetUnscaledTextureID(), sx, sy);
+    record->scaleOffset[0] = sx;
+    record->scaleOffset[1] = sy;
+    record->scaleOffset[2] = 0.0f;
+    record->scaleOffset[3] = 0.0f;
 }
 }  // namespace
 

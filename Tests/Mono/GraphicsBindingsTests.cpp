@@ -457,6 +457,36 @@ TEST_F(DrawTextureBindingsTest, SnappedQuadOrNineSliceDrawnThroughEveryPass)
     EXPECT_EQ(std::vector<int>(swizzled[0].color, swizzled[0].color + 4), (std::vector<int>{ 0, 128, 255, 255 }));
 }
 
+// A 100 x 60 texture padded to 128 x 64 on a device without non-power-of-two textures is
+// sampled over its data: its scale-offset becomes (100 / 128, 60 / 64, 0, 0); with such textures
+// (or a power-of-two size) it is the uv scale with no offset.
+TEST_F(DrawTextureBindingsTest, APaddedTextureIsSampledOverItsDataOnly)
+{
+    Material* material = MakeMaterial(kTwoPasses, "M");
+    struct Case { int npot, width, height; float st[4]; };
+    const Case cases[] = {
+        { 0, 100, 60, { 0.78125f, 0.9375f, 0, 0 } },
+        { 1, 100, 60, { 1, 1, 0, 0 } },
+        { 0, 64, 32, { 1, 1, 0, 0 } },
+    };
+    for (const Case& c : cases)
+    {
+        gGraphicsCaps.npot = c.npot;
+        Texture2D* texture = MakeTexture(c.width, c.height);
+        // The material's own scale and offset give way to the texture's.
+        material->GetProperties().SetTextureScale(FastPropertyName("_MainTex"), 3, 3);
+        EXPECT_EQ(Draw(texture, material, 0, true), "done");
+        const Prismel::PropertyValueSheet::TexEnvRecord* record =
+            material->GetProperties().FindTexEnvRecord(FastPropertyName("_MainTex").index);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->scaleOffset, nullptr);
+        EXPECT_EQ(std::vector<float>(record->scaleOffset, record->scaleOffset + 4), std::vector<float>(c.st, c.st + 4))
+            << c.npot << " " << c.width << " x " << c.height << " on " << texture->GetGLWidth() << " x " << texture->GetGLHeight();
+        EXPECT_EQ(record->texEnv->GetTextureID(), texture->GetUnscaledTextureID());
+        EXPECT_EQ(Draws(), 2u);
+    }
+}
+
 TEST_F(DrawTextureBindingsTest, WithoutAMaterialTheGUITextureMaterialDraws)
 {
     Texture2D* texture = MakeTexture(16, 8);
