@@ -74,11 +74,7 @@ TEST(CheckerboardBlit, WindowShowsTheCheckerboardScaledByPointSampling)
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 
     std::vector<unsigned char> decoded;
-    unsigned width = 0, height = 0;
-    std::string error;
-    ASSERT_TRUE(DecodePngToRgb(run.keptFile, decoded, width, height, error)) << "screen.png: " << error;
-    ASSERT_EQ(unsigned(kWidth), width);
-    ASSERT_EQ(unsigned(kHeight), height);
+    ASSERT_EQ("", DecodeWindowPicture(run.keptFile, decoded)) << "screen.png";
     int decodedJudged = 0;
     EXPECT_EQ("", Compare(decoded, &decodedJudged));
     EXPECT_EQ(judged, decodedJudged);

@@ -81,11 +81,7 @@ TEST(OccludedWall, CullingLeavesOutWhatTheWallHidesAndThePictureStaysTheSame)
     EXPECT_EQ("Front,Hidden,Near,Object0,Object1,Object3,Wall", LineAfter(run.log, "Visible without occlusion culling: "));
 
     std::vector<unsigned char> occluded;
-    unsigned width = 0, height = 0;
-    std::string error;
-    ASSERT_TRUE(DecodePngToRgb(run.keptFile, occluded, width, height, error)) << "occluded.png: " << error;
-    ASSERT_EQ(unsigned(kWidth), width);
-    ASSERT_EQ(unsigned(kHeight), height);
+    ASSERT_EQ("", DecodeWindowPicture(run.keptFile, occluded)) << "occluded.png";
     EXPECT_EQ("", CheckProbes(occluded));
     ASSERT_EQ(occluded.size(), window.size());
     size_t differing = 0;

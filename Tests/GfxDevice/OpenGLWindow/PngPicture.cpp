@@ -23,3 +23,14 @@ bool DecodePngToRgb(const std::string& bytes, std::vector<unsigned char>& rgb, u
     height = image.height;
     return true;
 }
+
+std::string DecodeWindowPicture(const std::string& bytes, std::vector<unsigned char>& rgb)
+{
+    unsigned width = 0, height = 0;
+    std::string error;
+    if (!DecodePngToRgb(bytes, rgb, width, height, error))
+        return error;
+    if (width != 640 || height != 480)
+        return "the picture is " + std::to_string(width) + " x " + std::to_string(height) + ", not 640 x 480";
+    return std::string();
+}

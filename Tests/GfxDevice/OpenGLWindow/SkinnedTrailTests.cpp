@@ -59,11 +59,7 @@ TEST(SkinnedTrail, FrameThirtyShowsTheStripAndTrailWhereTheirBoneAndObjectMoved)
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 
     std::vector<unsigned char> captured;
-    unsigned width = 0, height = 0;
-    std::string error;
-    ASSERT_TRUE(DecodePngToRgb(run.keptFile, captured, width, height, error)) << "frame30.png: " << error;
-    ASSERT_EQ(640u, width);
-    ASSERT_EQ(480u, height);
+    ASSERT_EQ("", DecodeWindowPicture(run.keptFile, captured)) << "frame30.png";
     std::vector<int> covered;
     EXPECT_EQ("", CompareOrthographicShapes(captured, Shapes(), 1.0, 2, &covered));
     // 240 pixels a unit: the strip is 0.7 x 1.2 units, the trail 0.58 x 0.3.
