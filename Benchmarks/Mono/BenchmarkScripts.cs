@@ -243,6 +243,24 @@ namespace VornaBenchmarks
         public static int ReadVertices(VornaEngine.Mesh mesh) { return mesh.vertices.Length; }
     }
 
+    public static class ComputeLoops
+    {
+        // A structured buffer of n floats and n floats to fill it with.
+        public static VornaEngine.ComputeBuffer MakeBuffer(int n) { return new VornaEngine.ComputeBuffer(n, 4); }
+        public static float[] MakeData(int n)
+        {
+            float[] data = new float[n];
+            for (int i = 0; i < n; i++)
+                data[i] = i;
+            return data;
+        }
+        public static int SetData(VornaEngine.ComputeBuffer buffer, float[] data)
+        {
+            buffer.SetData(data);
+            return data.Length;
+        }
+    }
+
     public static class PhysicsLoops
     {
         // n rays from the origin along +z; a box stands in their way.

@@ -9,15 +9,18 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp
           Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
           Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
+          Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
-# The cube, cursor, diffuse-shader, depth-shader, cookie and procedural fillers need the mesh, texture and shader classes,
+# The cube, skinned-strip, cursor, diffuse-shader, depth-shader, cookie and procedural fillers need the mesh, texture and shader classes,
 # which sit above the writer: the tool compiles them.
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
                Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp
                Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
-               Tools/DataFolderBuilder/ProceduralQuadFiller.cpp)
+               Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
+               Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
-# shaders, materials, procedural materials, cameras, render settings, mesh renderers and the
-# physics classes.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder camera scripting input player meshes procedural shaders graphics gfx physics)
+# shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
+# settings and the physics classes; the occlusion filler writes with the project's own occlusion
+# data writer.
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport camera scripting input player meshes procedural shaders graphics gfx physics)

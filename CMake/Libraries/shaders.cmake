@@ -14,6 +14,7 @@ vorna_library(shaders SUBSYSTEM 10.5
         Runtime/Shaders/EngineShaderKeywords.h Runtime/Shaders/EngineShaderKeywords.cpp
         Runtime/Shaders/Shader.h Runtime/Shaders/Shader.cpp
         Runtime/Shaders/ScriptMapper.h Runtime/Shaders/ScriptMapper.cpp
+        Runtime/Shaders/DrawGUITexture.h Runtime/Shaders/DrawGUITexture.cpp
         Runtime/Shaders/Material.h Runtime/Shaders/Material.cpp
         Runtime/Shaders/CGProgram.h
         Runtime/Shaders/RegisterShaderClasses.h Runtime/Shaders/RegisterShaderClasses.cpp

@@ -30,7 +30,9 @@ target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<
   VORNA_CHECKERBOARD_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Checkerboard.desc"
   VORNA_PROJECTOR_HALO_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/ProjectorHalo.desc"
   VORNA_SCRIPT_QUIT_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/ScriptQuit.desc"
-  VORNA_PROCEDURAL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Procedural.desc")
+  VORNA_PROCEDURAL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Procedural.desc"
+  VORNA_SKINNED_TRAIL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/SkinnedTrail.desc"
+  VORNA_OCCLUDED_WALL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/OccludedWall.desc")
 add_dependencies(OpenGLWindowTests VornaPlayer DataFolderBuilder)
 find_program(VORNA_XVFB_RUN xvfb-run)
 if(NOT VORNA_XVFB_RUN)

@@ -81,6 +81,7 @@
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/DrawGUITexture.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -309,6 +310,7 @@ void InstallPlayerSubsystems()
     SoftwareCursorServices cursor = GetSoftwareCursorServices();
     cursor.getMousePosition = &CursorMousePosition;
     cursor.getShowCursor = &CursorShown;
+    cursor.drawGUITexture = static_cast<void (*)(const Rectf&, Texture*, const PackedColor32&, Material*)>(&DrawGUITexture);
     SetSoftwareCursorServices(cursor);
     InstallGfxDevicePlayerLoopServices();
     SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateOpenGLDevice);

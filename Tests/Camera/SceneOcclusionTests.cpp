@@ -156,20 +156,6 @@ TEST_F(SceneOcclusionTest, ARemovedStaticRendererLeavesItsSlotEmptyAndMovesNobod
 
 namespace
 {
-// The two-tile fixture with the wall's portal over x 9 ... 10 only and cell boxes that are the
-// cells' own halves (y 0 ... 5 and 5 ... 10 of each tile).
-OcclusionDataDesc WallWithANarrowPortal()
-{
-    OcclusionDataDesc d = TwoTilesFourCellsFixture();
-    d.tiles[0].portals[0].words[3] = 0xE666u << 16 | 0xFFFFu;
-    for (OcclusionTileDesc& t : d.tiles)
-    {
-        t.cellBoxes = {0x00000000u, 0x0000FFFFu, 0x7FFF0000u | 0xFFFFu};
-        t.cellBoxes.insert(t.cellBoxes.end(), {0x00007FFFu, 0x0000FFFFu, 0xFFFFFFFFu});
-    }
-    return d;
-}
-
 // A 90-degree camera at (7, 1, 5) looking +y, near 0.05, far 100, as the scene's matrix (clip z
 // from -w to w, column by column).
 void LookAtTheWall(CullingSetup& setup)

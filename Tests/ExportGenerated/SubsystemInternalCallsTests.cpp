@@ -220,10 +220,9 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "set_sharedMesh", "get_updateWhenOffscreen", "set_updateWhenOffscreen", "INTERNAL_get_localBounds",
         "INTERNAL_set_localBounds", "BakeMesh",
     };
-    // DrawTexture waits for the GUI's texture drawing.
     const char* const graphics[] = {
         "Internal_DrawMeshTR", "Internal_DrawMeshMatrix", "INTERNAL_CALL_Internal_DrawMeshNow1",
-        "INTERNAL_CALL_Internal_DrawMeshNow2", "Blit", "Internal_BlitMaterial", "Internal_BlitMultiTap", "DrawProcedural",
+        "INTERNAL_CALL_Internal_DrawMeshNow2", "DrawTexture", "Blit", "Internal_BlitMaterial", "Internal_BlitMultiTap", "DrawProcedural",
         "DrawProceduralIndirect", "Internal_SetRT", "Internal_SetRTBuffer", "Internal_SetRTBuffers", "GetActiveColorBuffer",
         "GetActiveDepthBuffer", "Internal_SetRandomWriteTargetRT", "Internal_SetRandomWriteTargetBuffer",
         "ClearRandomWriteTargets", "SetupVertexLights",

@@ -4,6 +4,8 @@
 // static batch, and the skinned renderer's bones, settings and baking.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "External/prismel/Library/ShaderParser.h"
@@ -14,19 +16,25 @@
 #include "Runtime/Camera/VornaScene.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/ScriptPassState.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingRenderBuffer.h"
+#include "Runtime/Shaders/DrawGUITexture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/RecordingVBO.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -335,6 +343,192 @@ TEST_F(GraphicsBindingsTest, BlitsDrawTheMaterialsPassesOverTheTarget)
     EXPECT_EQ(offsets.g, 2.0f);
 }
 
+// Graphics.DrawTexture through DrawGUITexture into the recording dynamic buffer: the snapped
+// rectangle with the source rectangle's texture coordinates (v = source.y at the rectangle's
+// y + height edge), the nine-slice quad once a border is set, every pass of the material, the GUI
+// texture material when there is none, and the null-texture message.
+class DrawTextureBindingsTest : public GraphicsBindingsTest
+{
+protected:
+    DrawTextureBindingsTest() : m_VBO(&m_Device)
+    {
+        m_Device.dynamicVBOOverride = &m_VBO;
+        CleanupGUITextureShader();
+    }
+    ~DrawTextureBindingsTest() override
+    {
+        CleanupGUITextureShader();
+        m_Device.dynamicVBOOverride = nullptr;
+    }
+    struct GUIVertex
+    {
+        Vector3f position;
+        UInt8 color[4];
+        Vector2f uv;
+    };
+    std::vector<GUIVertex> Vertices() const
+    {
+        std::vector<GUIVertex> v(m_VBO.vertices.size() / sizeof(GUIVertex));
+        std::memcpy(v.data(), m_VBO.vertices.data(), v.size() * sizeof(GUIVertex));
+        return v;
+    }
+    Texture2D* MakeTexture(int width, int height)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D));
+        texture->Reset();
+        EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatARGB32, 0, 1));
+        texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        world.objects.push_back(texture->GetInstanceID());
+        return texture;
+    }
+    std::string Draw(Texture* texture, Material* material, int border, bool tinted)
+    {
+        m_VBO.calls.clear();
+        m_VBO.vertices.clear();
+        m_VBO.indices.clear();
+        void* arguments[] = { Wrap(texture), Wrap(material), &border, &tinted };
+        return Call("DrawTexture", arguments);
+    }
+    size_t Draws() const { return size_t(std::count(m_VBO.calls.begin(), m_VBO.calls.end(), "DrawChunk()")); }
+
+    RecordingDynamicVBO m_VBO;
+};
+
+TEST_F(DrawTextureBindingsTest, SnappedQuadOrNineSliceDrawnThroughEveryPass)
+{
+    Material* material = MakeMaterial(kTwoPasses, "M");
+    Texture2D* texture = MakeTexture(64, 64);
+    {
+        LogCapture log;
+        EXPECT_EQ(Draw(nullptr, material, 0, true), "done");
+        EXPECT_TRUE(log.Contains("DrawGUITexture: texture is null")) << log.Text();
+        EXPECT_TRUE(m_VBO.calls.empty());
+    }
+    // (10.4, 20.6, 100, 50) snaps to x 10..110 and y 21..71; the source's middle half across.
+    EXPECT_EQ(Draw(texture, material, 0, true), "done");
+    std::vector<GUIVertex> quad = Vertices();
+    ASSERT_EQ(quad.size(), 4u);
+    const float expected[4][4] = { { 10, 71, 0.25f, 0 }, { 110, 71, 0.75f, 0 }, { 10, 21, 0.25f, 1 }, { 110, 21, 0.75f, 1 } };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(quad[i].position, Vector3f(expected[i][0], expected[i][1], 0)) << i;
+        EXPECT_EQ(quad[i].uv, Vector2f(expected[i][2], expected[i][3])) << i;
+        EXPECT_EQ(std::vector<int>(quad[i].color, quad[i].color + 4), (std::vector<int>{ 255, 128, 0, 255 })) << i;
+    }
+    EXPECT_EQ(m_VBO.indices, (std::vector<UInt16>{ 0, 2, 1, 1, 2, 3 }));
+    EXPECT_EQ(Draws(), 2u);
+    EXPECT_EQ(material->GetProperties().GetTexEnv(FastPropertyName("_MainTex"))->GetTextureID(), texture->GetTextureID());
+
+    // Borders of 8 pixels on the 64-pixel texture: the corner cells keep 8 x 8 pixels and 1/8 of
+    // the texture (from the source's edges), the middle stretches.
+    EXPECT_EQ(Draw(texture, material, 8, true), "done");
+    std::vector<GUIVertex> grid = Vertices();
+    ASSERT_EQ(grid.size(), 16u);
+    ASSERT_EQ(m_VBO.indices.size(), 54u);
+    const float xs[4] = { 10, 18, 102, 110 }, ys[4] = { 71, 63, 29, 21 };
+    const float us[4] = { 0.25f, 0.375f, 0.625f, 0.75f }, ts[4] = { 0, 0.125f, 0.875f, 1 };
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            const GUIVertex& v = grid[size_t(row * 4 + column)];
+            EXPECT_EQ(v.position, Vector3f(xs[column], ys[row], 0)) << row << " " << column;
+            EXPECT_EQ(v.uv, Vector2f(us[column], ts[row])) << row << " " << column;
+        }
+    // Every cell is two triangles of its own corners: (c, c + 4, c + 1) and (c + 1, c + 4, c + 5).
+    for (int cell = 0; cell < 9; ++cell)
+    {
+        const UInt16 c = UInt16((cell / 3) * 4 + cell % 3);
+        const std::vector<UInt16> want = { c, UInt16(c + 4), UInt16(c + 1), UInt16(c + 1), UInt16(c + 4), UInt16(c + 5) };
+        EXPECT_EQ(std::vector<UInt16>(m_VBO.indices.begin() + cell * 6, m_VBO.indices.begin() + cell * 6 + 6), want) << cell;
+    }
+    EXPECT_EQ(Draws(), 2u);
+
+    // A buffer that refuses the chunk draws nothing.
+    m_VBO.grant = false;
+    EXPECT_EQ(Draw(texture, material, 0, true), "done");
+    EXPECT_EQ(Draws(), 0u);
+    m_VBO.grant = true;
+
+    // A device that wants b, g, r, a vertex colours gets them.
+    gGraphicsCaps.needsToSwizzleVertexColors = true;
+    EXPECT_EQ(Draw(texture, material, 0, true), "done");
+    const std::vector<GUIVertex> swizzled = Vertices();
+    ASSERT_EQ(swizzled.size(), 4u);
+    EXPECT_EQ(std::vector<int>(swizzled[0].color, swizzled[0].color + 4), (std::vector<int>{ 0, 128, 255, 255 }));
+}
+
+// A 100 x 60 texture padded to 128 x 64 on a device without non-power-of-two textures is
+// sampled over its data: its scale-offset becomes (100 / 128, 60 / 64, 0, 0); with such textures
+// (or a power-of-two size) it is the uv scale with no offset.
+TEST_F(DrawTextureBindingsTest, APaddedTextureIsSampledOverItsDataOnly)
+{
+    Material* material = MakeMaterial(kTwoPasses, "M");
+    struct Case { int npot, width, height; float st[4]; };
+    const Case cases[] = {
+        { 0, 100, 60, { 0.78125f, 0.9375f, 0, 0 } },
+        { 1, 100, 60, { 1, 1, 0, 0 } },
+        { 0, 64, 32, { 1, 1, 0, 0 } },
+    };
+    for (const Case& c : cases)
+    {
+        gGraphicsCaps.npot = c.npot;
+        Texture2D* texture = MakeTexture(c.width, c.height);
+        // The material's own scale and offset give way to the texture's.
+        material->GetProperties().SetTextureScale(FastPropertyName("_MainTex"), 3, 3);
+        EXPECT_EQ(Draw(texture, material, 0, true), "done");
+        const Prismel::PropertyValueSheet::TexEnvRecord* record =
+            material->GetProperties().FindTexEnvRecord(FastPropertyName("_MainTex").index);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->scaleOffset, nullptr);
+        EXPECT_EQ(std::vector<float>(record->scaleOffset, record->scaleOffset + 4), std::vector<float>(c.st, c.st + 4))
+            << c.npot << " " << c.width << " x " << c.height << " on " << texture->GetGLWidth() << " x " << texture->GetGLHeight();
+        EXPECT_EQ(record->texEnv->GetTextureID(), texture->GetUnscaledTextureID());
+        EXPECT_EQ(Draws(), 2u);
+    }
+}
+
+TEST_F(DrawTextureBindingsTest, WithoutAMaterialTheGUITextureMaterialDraws)
+{
+    Texture2D* texture = MakeTexture(16, 8);
+    // Without the built-in shader the quad is written and nothing drawn.
+    EXPECT_EQ(Draw(texture, nullptr, 0, false), "done");
+    EXPECT_EQ(Vertices().size(), 4u);
+    EXPECT_EQ(Draws(), 0u);
+
+    // Built-in resources take their instance IDs from the persistent manager's file mapping.
+    PlayerPersistentManager persistence(2);
+    BuiltinResourceManager& builtins = GetBuiltinResourceManager();
+    builtins.InitializeResources();
+    Shader* shader = nullptr;
+    for (const BuiltinResourceManager::Resource& resource : builtins.GetResources())
+        if (std::string(resource.name) == "Internal-GUITexture.shader")
+        {
+            ASSERT_NE(resource.instanceID, 0);
+            shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, resource.instanceID));
+            shader->Reset();
+            shader->SetScriptDontDirty(EngineString("Shader \"Hidden/Internal-GUITexture\" { Properties { _MainTex "
+                                                    "(\"Texture\", 2D) = \"white\" {} } SubShader { Pass { } } }"));
+            shader->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        }
+    ASSERT_NE(shader, nullptr);
+    // The short form: the whole texture, no borders, the 0.5 grey tint.
+    EXPECT_EQ(Draw(texture, nullptr, 0, false), "done");
+    std::vector<GUIVertex> quad = Vertices();
+    ASSERT_EQ(quad.size(), 4u);
+    EXPECT_EQ(quad[0].uv, Vector2f(0, 0));
+    EXPECT_EQ(quad[3].uv, Vector2f(1, 1));
+    EXPECT_EQ(std::vector<int>(quad[0].color, quad[0].color + 4), (std::vector<int>{ 128, 128, 128, 128 }));
+    EXPECT_EQ(Draws(), 1u);
+    Material* kept = InitializeGUITextureShader();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetShader(), shader);
+    EXPECT_EQ(kept->GetHideFlags(), 13);
+    EXPECT_EQ(kept->GetProperties().GetTexEnv(FastPropertyName("_MainTex"))->GetTextureID(), texture->GetTextureID());
+    EXPECT_EQ(InitializeGUITextureShader(), kept);
+    CleanupGUITextureShader();
+    DestroySingleObject(shader);
+}
+
 TEST_F(GraphicsBindingsTest, ProceduralDrawsNeedTheDevicesFeatures)
 {
     struct Case { bool instancing, compute; int instances; bool indirect; const char* log; size_t draws; };
@@ -405,6 +599,33 @@ TEST_F(GraphicsBindingsTest, StaticBatchesCombineVerticesThenSubMeshes)
     ASSERT_NE(combined, nullptr);
     EXPECT_EQ(combined->GetSubMesh(1).firstVertex, 3u);
     EXPECT_EQ(Call("BatchIntoNull", nullptr), "NullReferenceException:");
+}
+
+// StaticBatchingUtility.Combine under a root: both meshes in one combined mesh in the root's
+// space, one sub-mesh each, the renderers drawing theirs (a second slot its mesh's last one)
+// placed by the root; the filter without a mesh and, the second time, the batched renderers are
+// left alone.
+TEST_F(GraphicsBindingsTest, CombineBatchesTheMeshRenderersUnderARoot)
+{
+    Material* material = MakeMaterial(kTwoPasses, "M");
+    void* arguments[] = { Wrap(material) };
+    const std::string result = Call("CombineUnderRoot", arguments);
+    const size_t bar = result.find('|');
+    ASSERT_NE(bar, std::string::npos) << result;
+    EXPECT_EQ(result.substr(bar + 1), "Combined Mesh (root: Root) 6 2 False True True True True True True");
+    int combinedID = 0, rendererID = 0;
+    ASSERT_EQ(std::sscanf(result.c_str(), "%d %d", &combinedID, &rendererID), 2) << result;
+    Mesh* combined = CheckedPPtrCast<Mesh>(combinedID);
+    Renderer* b = CheckedPPtrCast<Renderer>(rendererID);
+    ASSERT_NE(combined, nullptr);
+    ASSERT_NE(b, nullptr);
+    // The vertex data went to the device (unreadable); in the root's space A's triangle spans
+    // (1, 0)..(2, 1) and B's (0, 2)..(1, 3).
+    EXPECT_EQ(combined->GetBounds().GetCenter(), Vector3f(1, 1.5f, 0));
+    EXPECT_EQ(combined->GetBounds().GetExtent(), Vector3f(1, 1.5f, 0));
+    EXPECT_EQ(combined->GetSubMesh(1).firstVertex, 3u);
+    EXPECT_EQ(b->GetSubsetIndex(0), 1);
+    EXPECT_EQ(b->GetSubsetIndex(1), 1);
 }
 
 class SkinnedBindingsTest : public GraphicsBindingsTest

@@ -562,13 +562,12 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
                 return fail(keyword + " before any object");
             if (words.size() != 3)
                 return fail(keyword + " needs a field and a value");
+            // A field name with spaces comes in double quotes.
+            if (words[1].size() >= 2 && words[1].front() == '"')
+                words[1] = words[1].substr(1, words[1].size() - 2);
             // "add" with a label (no quotes) appends a reference to an array of references.
             const bool reference = keyword == "ref" || (keyword == "add" && words[2].front() != '"');
-            // A quoted field name may hold spaces ("orthographic size").
-            std::string name = words[1];
-            if (name.size() >= 2 && name.front() == '"')
-                name = name.substr(1, name.size() - 2);
-            m_Files.back().objects.back().fields.push_back(Field{name, words[2], reference, number, keyword == "add"});
+            m_Files.back().objects.back().fields.push_back(Field{words[1], words[2], reference, number, keyword == "add"});
         }
         else
             return fail("unknown statement '" + keyword + "'");

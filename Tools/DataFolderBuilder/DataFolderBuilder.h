@@ -21,7 +21,11 @@
 //                                                "softCookie": the built-in spot cookie;
 //                                                "proceduralQuadPackage" and
 //                                                "proceduralQuadMaterial": a procedural
-//                                                package and material, ProceduralQuadFiller.h)
+//                                                package and material, ProceduralQuadFiller.h;
+//                                                "skinnedStrip": a Mesh becomes a unit strip
+//                                                skinned to two bones, with bind poses;
+//                                                "wallOcclusion": a SceneSettings takes the
+//                                                baked occlusion data of a wall with a gap)
 //   add <field> <label>                       -- appends a reference to an array of references
 //   entry <field> "key" <label>               -- appends the pair (key, reference) to a map of
 //                                                strings to references (a resource container),
@@ -40,7 +44,8 @@
 // a behaviour read back without a script while the world plays warns that it is missing)
 // ("set speed 2.5", "set enabled true", "ref target player", "set items.Array.data.value 3"
 // is not settable); the runtime with the script's assembly must be running.
-// <field> is a dotted path below the object's root ("m_Ref", "m_Data.Array.size" is not settable).
+// <field> is a dotted path below the object's root ("m_Ref", "m_Data.Array.size" is not settable);
+// a path with spaces comes in double quotes (set "orthographic size" 1).
 #include <string>
 #include <vector>
 

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -46,6 +47,8 @@
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
+#include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
+#include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
 #include "Tools/DataFolderBuilder/ProceduralQuadFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
@@ -135,6 +138,7 @@ int main(int argc, char** argv)
     RegisterProjectorClass();
     RegisterFlareClasses();
     RegisterRenderSettingsClass();
+    RegisterSceneSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
     RegisterAllClasses();
@@ -157,6 +161,8 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
     RegisterDataFolderFiller("proceduralQuadPackage", &FillProceduralQuadPackage);
     RegisterDataFolderFiller("proceduralQuadMaterial", &FillProceduralQuadMaterial);
+    RegisterDataFolderFiller("skinnedStrip", &FillSkinnedStripMesh);
+    RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
     if (argc > 3 && !StartScriptingRuntime(folder, argc - 3, argv + 3))

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Occlusion/PortalTraversal.h"
 
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 
 #include "Runtime/Camera/Occlusion/OcclusionInterface.h"
@@ -12,6 +13,40 @@ using namespace OcclusionLayout;
 
 namespace
 {
+// The bits first..last of a tile's 4 rows or columns that [lo, hi] covers.
+uint32_t SpanMask(int32_t tile, int32_t lo, int32_t hi)
+{
+    const int32_t first = lo > 4 * tile ? lo - 4 * tile : 0;
+    const int32_t last = hi < 4 * tile + 3 ? hi - 4 * tile : 3;
+    return ((2u << last) - 1u) & ~((1u << first) - 1u);
+}
+
+// Visits the 4 x 4 tiles of a clamped rectangle, row by row, with the byte mask (all ones) of the
+// tile's pixels inside it: full for inner tiles, from per-tile row and column masks at the edges.
+// visit(first pixel index of the tile, mask) returns true to stop; true when one did.
+template<class Visit>
+bool VisitRectTiles(const RasterRect& c, Visit visit)
+{
+    if (c.x0 > c.x1 || c.y0 > c.y1)
+        return false;
+    for (int32_t ty = c.y0 >> 2; ty <= c.y1 >> 2; ++ty)
+    {
+        // Row r of a tile is its bytes 4r .. 4r + 3, one 32-bit lane.
+        const uint32_t rows = SpanMask(ty, c.y0, c.y1);
+        const __m128i rowBytes = _mm_set_epi32(rows & 8 ? -1 : 0, rows & 4 ? -1 : 0, rows & 2 ? -1 : 0, rows & 1 ? -1 : 0);
+        for (int32_t tx = c.x0 >> 2; tx <= c.x1 >> 2; ++tx)
+        {
+            const uint32_t columns = SpanMask(tx, c.x0, c.x1);
+            const uint32_t columnBytes = (columns & 1 ? 0xFFu : 0u) | (columns & 2 ? 0xFF00u : 0u) |
+                                         (columns & 4 ? 0xFF0000u : 0u) | (columns & 8 ? 0xFF000000u : 0u);
+            const __m128i inside = _mm_and_si128(rowBytes, _mm_set1_epi32(int32_t(columnBytes)));
+            if (visit(uint32_t(16 * (32 * ty + tx)), inside))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The rectangle inside the raster.
 RasterRect Clamped(const RasterRect& r)
 {
@@ -62,55 +97,61 @@ PortalTraversal* PortalTraversal::Create(OcclusionQuery& query, const QueryCamer
 
 bool PortalTraversal::CoverageTest(const RasterRect& r) const
 {
-    const RasterRect c = Clamped(r);
-    for (int32_t y = c.y0; y <= c.y1; ++y)
-        for (int32_t x = c.x0; x <= c.x1; ++x)
-            if (m_Coverage[OcclusionRasterIndex(uint32_t(x), uint32_t(y))] != 0)
-                return true;
-    return false;
+    const __m128i zero = _mm_setzero_si128();
+    return VisitRectTiles(Clamped(r), [&](uint32_t base, __m128i inside) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(m_Coverage + base));
+        // Some pixel inside the rectangle is open.
+        return _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, zero), inside)) != 0;
+    });
 }
 
 bool PortalTraversal::CoverageEnter(const RasterRect& r)
 {
-    const RasterRect c = Clamped(r);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
     bool open = false;
-    for (int32_t y = c.y0; y <= c.y1; ++y)
-        for (int32_t x = c.x0; x <= c.x1; ++x)
-        {
-            uint8_t& v = m_Coverage[OcclusionRasterIndex(uint32_t(x), uint32_t(y))];
-            if (v == 0)
-                continue;
-            open = true;
-            if (v != 255)
-                ++v;
-        }
+    VisitRectTiles(Clamped(r), [&](uint32_t base, __m128i inside) {
+        __m128i* tile = reinterpret_cast<__m128i*>(m_Coverage + base);
+        const __m128i v = _mm_load_si128(tile);
+        const __m128i opened = _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), inside);
+        open |= _mm_movemask_epi8(opened) != 0;
+        // Open counters below 255 count one more portal: v - (-1).
+        _mm_store_si128(tile, _mm_sub_epi8(v, _mm_andnot_si128(_mm_cmpeq_epi8(v, full), opened)));
+        return false;
+    });
     return open;
 }
 
 void PortalTraversal::CoverageLeave(const RasterRect& r)
 {
-    const RasterRect c = Clamped(r);
-    for (int32_t y = c.y0; y <= c.y1; ++y)
-        for (int32_t x = c.x0; x <= c.x1; ++x)
-        {
-            uint8_t& v = m_Coverage[OcclusionRasterIndex(uint32_t(x), uint32_t(y))];
-            if (v != 0)
-                --v;
-        }
+    const __m128i one = _mm_set1_epi8(1);
+    VisitRectTiles(Clamped(r), [&](uint32_t base, __m128i inside) {
+        __m128i* tile = reinterpret_cast<__m128i*>(m_Coverage + base);
+        // Open counters count one fewer (saturating: closed ones stay 0).
+        _mm_store_si128(tile, _mm_subs_epu8(_mm_load_si128(tile), _mm_and_si128(inside, one)));
+        return false;
+    });
 }
 
 void PortalTraversal::WriteVisibleDepth(const RasterRect& r, uint16_t key)
 {
     if (m_Depth == nullptr)
         return;
-    const RasterRect c = Clamped(r);
-    for (int32_t y = c.y0; y <= c.y1; ++y)
-        for (int32_t x = c.x0; x <= c.x1; ++x)
+    const __m128i zero = _mm_setzero_si128(), keys = _mm_set1_epi16(int16_t(key));
+    VisitRectTiles(Clamped(r), [&](uint32_t base, __m128i inside) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(m_Coverage + base));
+        const __m128i open = _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), inside);
+        // The tile's 16 keys in two halves, each lane raised to the key where its pixel is open.
+        const __m128i halves[2] = { _mm_unpacklo_epi8(open, open), _mm_unpackhi_epi8(open, open) };
+        for (int h = 0; h < 2; ++h)
         {
-            const uint32_t i = OcclusionRasterIndex(uint32_t(x), uint32_t(y));
-            if (m_Coverage[i] != 0 && m_Depth[i] < key)
-                m_Depth[i] = key;
+            __m128i* depth = reinterpret_cast<__m128i*>(m_Depth + base + 8 * h);
+            const __m128i d = _mm_loadu_si128(depth);
+            // max(d, key) without SSE4.1: d + (key - d, saturated at 0).
+            const __m128i raised = _mm_add_epi16(d, _mm_subs_epu16(keys, d));
+            _mm_storeu_si128(depth, _mm_or_si128(_mm_and_si128(halves[h], raised), _mm_andnot_si128(halves[h], d)));
         }
+        return false;
+    });
 }
 
 bool PortalTraversal::HeapPush(const PortalHeapEntry& entry, uint32_t key)

@@ -231,6 +231,94 @@ TEST(PortalTraversal, CoverageCountsEntriesAndLeaves)
     EXPECT_EQ(0, t.Coverage(65, 65));
 }
 
+// The coverage and depth operations work tile by tile with masks for the rectangle's partial
+// tiles: over rectangles inside one tile, across tile edges, along a row, clamped at the raster's
+// edges, empty and outside, each must change exactly what the per-pixel rules give for the
+// pixels of its rectangle (enter: open counters count one more, up to 255; leave: one fewer;
+// depth: open pixels raised to the key) and nothing else.
+TEST(PortalTraversal, CoverageAndDepthTouchExactlyTheirRectanglesPixels)
+{
+    auto q = LoadQuery(TwoTilesFourCellsFixture());
+    // Outside every cell: the walk takes the depth raster and stops, every counter still 1.
+    Walk walk(*q, AxisView(50.0f, 1.0f, 5.0f, 1));
+    std::vector<uint16_t> depth(kOcclusionRasterPixels);
+    for (size_t i = 0; i < depth.size(); ++i)
+        depth[i] = uint16_t(i % 1500);
+    walk.Run(depth.data());
+    ASSERT_EQ(5u, walk.status);
+    PortalTraversal& t = *walk.portals;
+    const int n = kOcclusionRasterSize;
+    std::vector<int> coverage(size_t(n) * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            coverage[size_t(y) * n + x] = t.Coverage(uint32_t(x), uint32_t(y));
+    // The walk writes its depth into `depth`; the model keeps its own copy.
+    std::vector<uint16_t> modelDepth = depth;
+    enum Op { kEnter, kLeave, kDepth };
+    struct Case { Op op; RasterRect r; int repeat; uint16_t key; };
+    const Case cases[] = {
+        { kEnter, {0, 0, 127, 127}, 1, 0 },     // everything open once more
+        { kEnter, {5, 5, 5, 5}, 300, 0 },       // one pixel, saturating at 255
+        { kDepth, {1, 1, 2, 2}, 1, 700 },       // inside one tile
+        { kLeave, {3, 2, 9, 13}, 2, 0 },        // partial tiles on all four sides
+        { kDepth, {3, 2, 9, 13}, 1, 900 },
+        { kEnter, {0, 40, 127, 40}, 1, 0 },     // one row of full-width tiles
+        { kLeave, {-5, -3, 6, 130}, 3, 0 },     // clamped to the raster
+        { kDepth, {-5, -3, 6, 130}, 1, 1200 },
+        { kDepth, {120, 0, 140, 3}, 1, 50 },    // lower key than some: only raises
+        { kLeave, {10, 10, 9, 10}, 1, 0 },      // empty
+        { kEnter, {130, 0, 140, 5}, 1, 0 },     // outside
+        { kDepth, {0, 0, 127, 127}, 1, 800 },
+    };
+    int step = 0;
+    for (const Case& c : cases)
+    {
+        const int x0 = std::max(c.r.x0, 0), y0 = std::max(c.r.y0, 0);
+        const int x1 = std::min(c.r.x1, n - 1), y1 = std::min(c.r.y1, n - 1);
+        for (int i = 0; i < c.repeat; ++i)
+        {
+            bool open = false, anyOpen = false;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                {
+                    int& v = coverage[size_t(y) * n + x];
+                    uint16_t& key = modelDepth[OcclusionRasterIndex(uint32_t(x), uint32_t(y))];
+                    anyOpen |= v != 0;
+                    if (c.op == kEnter && v != 0)
+                    {
+                        open = true;
+                        v = std::min(v + 1, 255);
+                    }
+                    else if (c.op == kLeave && v != 0)
+                        --v;
+                    else if (c.op == kDepth && v != 0)
+                        key = std::max(key, c.key);
+                }
+            EXPECT_EQ(anyOpen, t.CoverageTest(c.r)) << step;
+            if (c.op == kEnter)
+                EXPECT_EQ(open, t.CoverageEnter(c.r)) << step;
+            else if (c.op == kLeave)
+                t.CoverageLeave(c.r);
+            else
+                t.WriteVisibleDepth(c.r, c.key);
+        }
+        int wrong = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                wrong += coverage[size_t(y) * n + x] != t.Coverage(uint32_t(x), uint32_t(y));
+        EXPECT_EQ(0, wrong) << "coverage after step " << step;
+        EXPECT_TRUE(modelDepth == depth) << "depth after step " << step;
+        ++step;
+    }
+    // Saturated at 255, then five leaves.
+    EXPECT_EQ(250, t.Coverage(5, 5));
+    // (0, 0) closed before any depth reached it; (100, 100) stayed open.
+    EXPECT_EQ(0, t.Coverage(0, 0));
+    EXPECT_EQ(0, depth[OcclusionRasterIndex(0, 0)]);
+    EXPECT_EQ(2, t.Coverage(100, 100));
+    EXPECT_GE(depth[OcclusionRasterIndex(100, 100)], 800);
+}
+
 TEST(PortalTraversal, TheCorridorSwitchesToTheCoarseGraphAndKeepsItsReports)
 {
     auto q = LoadQuery(PortalCorridorFixture());

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <png.h>
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
+#include "Tests/GfxDevice/OpenGLWindow/PngPicture.h"
 
 namespace
 {
@@ -73,15 +73,8 @@ TEST(CheckerboardBlit, WindowShowsTheCheckerboardScaledByPointSampling)
     EXPECT_EQ(0, run.exitCode) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, run.keptFile.data(), run.keptFile.size()))
-        << "screen.png (" << run.keptFile.size() << " bytes) does not decode";
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> decoded(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr));
-    ASSERT_EQ(unsigned(kWidth), image.width);
-    ASSERT_EQ(unsigned(kHeight), image.height);
+    std::vector<unsigned char> decoded;
+    ASSERT_EQ("", DecodeWindowPicture(run.keptFile, decoded)) << "screen.png";
     int decodedJudged = 0;
     EXPECT_EQ("", Compare(decoded, &decodedJudged));
     EXPECT_EQ(judged, decodedJudged);

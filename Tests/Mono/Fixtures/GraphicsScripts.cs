@@ -129,6 +129,22 @@ namespace VornaTests
                 return "no exception";
             });
         }
+        // A 100 x 50 rectangle at (10.4, 20.6) with the texture's middle half across, the given
+        // borders all round and the colour (1, 0.5, 0, 1); tinted: false takes the short form
+        // (whole texture, no borders, default colour, no material).
+        public static string DrawTexture(Texture texture, Material m, int border, bool tinted)
+        {
+            return Try(() =>
+            {
+                Rect screen = new Rect(10.4f, 20.6f, 100f, 50f);
+                if (tinted)
+                    Graphics.DrawTexture(screen, texture, new Rect(0.25f, 0f, 0.5f, 1f), border, border, border, border,
+                                         new Color(1f, 0.5f, 0f, 1f), m);
+                else
+                    Graphics.DrawTexture(screen, texture);
+                return "done";
+            });
+        }
         public static string VertexLights(Light[] lights) { return Try(() => { Graphics.SetupVertexLights(lights); return "done"; }); }
 
         // Two meshes' vertices into a new mesh, then one sub-mesh per entry.
@@ -159,6 +175,41 @@ namespace VornaTests
                 string result = vertices + "|" + combined.subMeshCount + " " + combined.isReadable + "|" + Id(combined);
                 return result;
             });
+        }
+        // Under a root at (5, 0, 0): A, a triangle at (6, 0, 0) with one material slot; B, one at
+        // (5, 2, 0) with two; C, a filter without a mesh. Combined, then combined again (nothing is
+        // left to batch). Gives the combined mesh's ID, B's renderer's ID, then what the scripts see.
+        public static string CombineUnderRoot(Material m)
+        {
+            return Try(() =>
+            {
+                GameObject root = new GameObject("Root");
+                root.transform.position = new Vector3(5f, 0f, 0f);
+                MeshRenderer a = BatchChild(root, "A", new Vector3(6f, 0f, 0f), new Material[] { m });
+                MeshRenderer b = BatchChild(root, "B", new Vector3(5f, 2f, 0f), new Material[] { m, m });
+                GameObject c = new GameObject("C");
+                c.transform.parent = root.transform;
+                MeshFilter empty = c.AddComponent<MeshFilter>();
+                StaticBatchingUtility.Combine(root);
+                Mesh combined = a.GetComponent<MeshFilter>().sharedMesh;
+                StaticBatchingUtility.Combine(root);
+                return combined.GetInstanceID() + " " + b.GetInstanceID() + "|" + combined.name + " " + combined.vertexCount + " " +
+                       combined.subMeshCount + " " + combined.isReadable + " " +
+                       ((object)b.GetComponent<MeshFilter>().sharedMesh == (object)combined) + " " +
+                       a.isPartOfStaticBatch + " " + b.isPartOfStaticBatch + " " +
+                       (a.staticBatchRootTransform == root.transform) + " " + (empty.sharedMesh == null) + " " +
+                       ((object)a.GetComponent<MeshFilter>().sharedMesh == (object)combined);
+            });
+        }
+        static MeshRenderer BatchChild(GameObject root, string name, Vector3 position, Material[] materials)
+        {
+            GameObject child = new GameObject(name);
+            child.transform.parent = root.transform;
+            child.transform.position = position;
+            child.AddComponent<MeshFilter>().sharedMesh = Triangle(0f);
+            MeshRenderer renderer = child.AddComponent<MeshRenderer>();
+            renderer.sharedMaterials = materials;
+            return renderer;
         }
         public static string BatchIntoNull()
         {

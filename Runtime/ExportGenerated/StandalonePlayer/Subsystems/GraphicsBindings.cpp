@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Shaders/DrawGUITexture.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -145,6 +146,15 @@ void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(Mesh* mesh, const Matrix4x4f& 
 }
 
 // ---- blits and procedural draws
+
+// A wrapper of another class counts as no texture, or no material.
+void Graphics_DrawTexture(const ScriptingDrawTextureArguments& arguments)
+{
+    Texture* texture = ScriptingObjectToObject<Texture>(arguments.texture);
+    Material* material = ScriptingObjectToObject<Material>(arguments.material);
+    DrawGUITexture(arguments.screenRect, texture, arguments.sourceRect, arguments.leftBorder, arguments.rightBorder,
+                   arguments.topBorder, arguments.bottomBorder, arguments.color, material);
+}
 
 void Graphics_Blit(Texture* source, RenderTexture* dest) { ImageFilters::BlitCopy(source, dest); }
 

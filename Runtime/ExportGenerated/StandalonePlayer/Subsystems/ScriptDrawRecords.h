@@ -1,7 +1,10 @@
 #pragma once
 // Records of the Graphics and StaticBatchingUtility internal calls that cross as blocks, twins of
 // their managed structs.
+#include <cstddef>
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/PackedColor32.h"
+#include "Runtime/Math/Rectf.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -50,3 +53,23 @@ struct ScriptingSubMeshInstance
     Matrix4x4f transform;
 };
 static_assert(sizeof(ScriptingSubMeshInstance) == 80, "SubMeshInstance is 80 bytes");
+
+struct MonoObject;
+
+// Graphics.DrawTexture: the screen rectangle, the texture, the source rectangle, the four borders
+// in pixels, the colour as one word and the material, managed references in place.
+struct ScriptingDrawTextureArguments
+{
+    Rectf screenRect;
+    MonoObject* texture;
+    Rectf sourceRect;
+    int leftBorder;
+    int rightBorder;
+    int topBorder;
+    int bottomBorder;
+    PackedColor32 color;
+    MonoObject* material;
+};
+static_assert(offsetof(ScriptingDrawTextureArguments, sourceRect) == 16 + sizeof(void*) &&
+                  offsetof(ScriptingDrawTextureArguments, color) == 32 + 4 * 4 + sizeof(void*),
+              "InternalDrawTextureArguments lays its fields out in order");

@@ -91,6 +91,18 @@ OcclusionDataDesc TwoTilesFourCellsFixture()
     return d;
 }
 
+OcclusionDataDesc WallWithANarrowPortal()
+{
+    OcclusionDataDesc d = TwoTilesFourCellsFixture();
+    d.tiles[0].portals[0].words[3] = 0xE666u << 16 | 0xFFFFu;
+    for (OcclusionTileDesc& t : d.tiles)
+    {
+        t.cellBoxes = {0x00000000u, 0x0000FFFFu, 0x7FFF0000u | 0xFFFFu};
+        t.cellBoxes.insert(t.cellBoxes.end(), {0x00007FFFu, 0x0000FFFFu, 0xFFFFFFFFu});
+    }
+    return d;
+}
+
 // World and one tile [0, 220] x [0, 1]^2 with the tile's flags.
 OcclusionDataDesc TwoTilesFourCellsWithRowsFixture()
 {

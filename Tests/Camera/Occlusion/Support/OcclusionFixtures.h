@@ -14,6 +14,9 @@ OcclusionDataDesc OneTileTwoCellsFixture();
 // plane y = 5, facing y), a scene-controlled portal (portal index 0) from cell 1 to tile 1's
 // cell 1. Tile t has identity t. Four objects, one portal.
 OcclusionDataDesc TwoTilesFourCellsFixture();
+// The same with the wall's portal over x 9 ... 10 only and cell boxes that are the cells' own
+// halves (y 0 ... 5 and 5 ... 10 of each tile): a wall at y = 5 over x 0 ... 9 with a gap beside it.
+OcclusionDataDesc WallWithANarrowPortal();
 // The same with visibility rows: leaf 0 of each tile sees objects 0 and 3, leaf 1 all four.
 OcclusionDataDesc TwoTilesFourCellsWithRowsFixture();
 // A corridor [0, 220] x [0, 1]^2 of 220 unit cells along x by explicit planes; cell k (x in
