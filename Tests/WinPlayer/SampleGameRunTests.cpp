@@ -179,9 +179,17 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
         const std::vector<std::string> walker = LinesStartingWith(log, "Walker after ");
         ASSERT_EQ(walker.size(), 1u) << log;
         EXPECT_EQ(0u, walker[0].find("Walker after 100 steps at x -3.88")) << walker[0];
-        const std::vector<std::string> positions = LinesStartingWith(log, "Physics after ");
+        std::vector<std::string> positions = LinesStartingWith(log, "Physics after ");
         ASSERT_EQ(positions.size(), 2u) << log;
         EXPECT_EQ(0u, positions[0].find("Physics after 20 steps: LowerBox (0.000000000, 2.17596"));
+        // The cart drove forward on its four wheels (the script checks it moved and that every
+        // wheel is on the ground), each spring carrying about a quarter of its 981 N, the rear a
+        // little more while it speeds up; its line joins the positions that repeat on every run.
+        const std::vector<std::string> cart = LinesStartingWith(log, "Cart after 200 steps: forward ");
+        ASSERT_EQ(cart.size(), 1u) << log;
+        EXPECT_NE(std::string::npos, cart[0].find("FrontLeft 24")) << cart[0];
+        EXPECT_NE(std::string::npos, cart[0].find("RearRight 24")) << cart[0];
+        positions.push_back(cart[0]);
         if (run == 1)
         {
             EXPECT_EQ(positions, previous);
