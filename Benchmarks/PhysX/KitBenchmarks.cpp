@@ -1,9 +1,11 @@
 // The kit layer against plain Bullet in the same run: stepping many boxes, casting
-// rays, and stepping bodies on layers with half of the layer pairs ignored.
+// rays, stepping bodies on layers with half of the layer pairs ignored, hinge chains and
+// character controllers.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <cstdlib>
 #include <vector>
+#include "Platform/PhysX/NxControllerManager.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 
 namespace
@@ -292,6 +294,71 @@ void BM_BulletHingeChain(benchmark::State& state)
 
 BENCHMARK(BM_KitHingeChain)->Args({100, 60})->Args({1000, 300})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BulletHingeChain)->Args({100, 60})->Args({1000, 300})->Unit(benchmark::kMillisecond)->Iterations(1);
+// 1,000 character controllers (radius 0.3, skin 0.08, cylinder 1.4) on the ground among a row of
+// static boxes, each moved once per frame for frames frames: the kit's sweep-and-slide against
+// one Bullet convexSweepTest per capsule of the same capsules over the same static shapes.
+const int kControllerSide = 32;
+NxVec3 ControllerStart(int i) { return NxVec3(float(i % kControllerSide) * 3.0f - 48.0f, 1.081f, float(i / kControllerSide) * 3.0f - 48.0f); }
+const NxVec3 kControllerStep(0.05f, -0.1f, 0.04f);
+
+void BM_KitControllers(benchmark::State& state)
+{
+    const int count = int(state.range(0)), frames = int(state.range(1));
+    KitWorld kit(100, 0, false);
+    NxControllerManager* manager = NxCreateControllerManager(&s_Allocator);
+    std::vector<NxController*> controllers;
+    NxCapsuleControllerDesc desc;
+    desc.radius = 0.3f;
+    desc.height = 1.4f;
+    desc.skinWidth = 0.08f;
+    desc.stepOffset = 0.3f;
+    desc.climbingMode = CLIMB_CONSTRAINED;
+    for (int i = 0; i < count; ++i)
+    {
+        const NxVec3 p = ControllerStart(i);
+        desc.position = NxExtendedVec3(p.x, p.y, p.z);
+        controllers.push_back(manager->createController(kit.scene, desc));
+    }
+    for (auto _ : state)
+        for (int f = 0; f < frames; ++f)
+            for (NxController* controller : controllers)
+            {
+                NxU32 flags = 0;
+                controller->reportSceneChanged();
+                controller->move(kControllerStep, 0xFFFFFFFFu, 0.0f, flags);
+            }
+    NxReleaseControllerManager(manager);
+}
+
+void BM_BulletControllerSweeps(benchmark::State& state)
+{
+    const int count = int(state.range(0)), frames = int(state.range(1));
+    BulletWorld bullet(100, 0, false);
+    btCapsuleShape capsule(0.38f, 1.4f);
+    std::vector<btVector3> positions;
+    for (int i = 0; i < count; ++i)
+    {
+        const NxVec3 p = ControllerStart(i);
+        positions.push_back(btVector3(p.x, p.y, p.z));
+    }
+    const btVector3 step(kControllerStep.x, kControllerStep.y, kControllerStep.z);
+    for (auto _ : state)
+        for (int f = 0; f < frames; ++f)
+            for (btVector3& position : positions)
+            {
+                btTransform from, to;
+                from.setIdentity();
+                from.setOrigin(position);
+                to.setIdentity();
+                to.setOrigin(position + step);
+                btCollisionWorld::ClosestConvexResultCallback result(from.getOrigin(), to.getOrigin());
+                bullet.world.convexSweepTest(&capsule, from, to, result);
+                position += step * (result.hasHit() ? result.m_closestHitFraction : 1.0f);
+            }
+}
+
+BENCHMARK(BM_KitControllers)->Args({1000, 60})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulletControllerSweeps)->Args({1000, 60})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 BENCHMARK_MAIN();

@@ -126,6 +126,19 @@ NxBounds3 KitVolumeBounds(const KitSweptVolume& volume)
     return NxBounds3{pose.t - extent, pose.t + extent};
 }
 
+bool KitVolumeSeparation(const KitSweptVolume& a, const KitSweptVolume& b, NxReal& distance, KitSweepContact& out)
+{
+    ConvexVolume va(a), vb(b);
+    btPointCollector c;
+    if (!Separation(va, va.Transform(), vb, vb.Transform(), c))
+        return false;
+    distance = NxReal(c.m_distance);
+    out.t = 0.0f;
+    out.point = ToKit(c.m_pointInWorld);
+    out.normal = ToKit(c.m_normalOnBInWorld);
+    return out.normal.isFinite() && std::isfinite(distance);
+}
+
 // Conservative advancement: under a translation the distance of two convex volumes is a convex
 // function of t, so a Newton step from a separated position never passes the first touch.
 bool KitSweepVolume(const KitSweptVolume& moving, const NxVec3& motion, const KitSweptVolume& target,

@@ -26,6 +26,10 @@ struct KitSweepContact
     NxVec3 normal;  // the target's outward normal there; against the motion when t is 0
 };
 
+// The signed distance of the two volumes at their poses (negative: the depth of their overlap),
+// with the nearest point on b and b's outward normal towards a. False when no answer was found.
+bool KitVolumeSeparation(const KitSweptVolume& a, const KitSweptVolume& b, NxReal& distance, KitSweepContact& out);
+
 // The earliest t in [0, 1] at which moving, displaced by t x motion, touches target. Volumes
 // that already overlap meet at t 0; volumes that only touch at the start meet there when the
 // motion closes them. False when they never meet within the motion.

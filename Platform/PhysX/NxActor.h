@@ -183,6 +183,9 @@ public:
     NxU32 m_ContactReportFlags = 0;
     KitVector<NxShape*> m_Shapes;
     void* m_BackendData = nullptr;
+    // The character controller that owns this actor (null for every other actor): controllers'
+    // moves pass through one another's actors.
+    void* m_Controller = nullptr;
 
 private:
     bool CheckBody(const char* call) const;

@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
@@ -192,8 +193,7 @@ void PhysicsManager::InitializePhysics()
         return;
     s_SDK->setParameter(NX_IMPROVED_SPRING_SOLVER, 0.0f);
     CreateScenes();
-    if (s_Hooks.createControllerManager)
-        s_Hooks.createControllerManager();
+    CreateControllerManager();
 }
 
 void PhysicsManager::CleanupPhysics()
@@ -202,8 +202,7 @@ void PhysicsManager::CleanupPhysics()
         s_Hooks.releaseParticleRaycast();
     if (s_SDK == nullptr)
         return;
-    if (s_Hooks.releaseControllerManager)
-        s_Hooks.releaseControllerManager();
+    ReleaseControllerManager();
     ReleasePhysicMaterials(nullptr);
     ReleaseInstalledReports();
     s_SDK->releaseScene(*s_MainScene);
@@ -505,6 +504,7 @@ void RegisterPhysicsClasses()
     SetClassRegistrationWithTransferSlots<MeshCollider>(&MeshCollider::InitializeClass);
     SetClassRegistrationWithTransferSlots<WheelCollider>();
     SetClassRegistrationWithTransferSlots<RaycastCollider>();
+    SetClassRegistrationWithTransferSlots<CharacterController>(&CharacterController::InitializeClass);
     SetClassRegistrationWithTransferSlots<TerrainCollider>(&TerrainCollider::InitializeClass);
     RegisterTerrainDataClass();
     SetClassRegistrationWithTransferSlots<ConstantForce>();

@@ -37,8 +37,6 @@ struct PhysicsStartupHooks
 {
     void (*createParticleRaycast)() = nullptr;
     void (*releaseParticleRaycast)() = nullptr;
-    void (*createControllerManager)() = nullptr;
-    void (*releaseControllerManager)() = nullptr;
 };
 void SetPhysicsStartupHooks(const PhysicsStartupHooks& hooks);
 

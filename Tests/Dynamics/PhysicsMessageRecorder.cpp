@@ -1,6 +1,7 @@
 #include "Tests/Dynamics/PhysicsMessageRecorder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 
@@ -25,6 +26,11 @@ void Record(void* receiver, int messageID, MessageData& data)
     }
     if (data.type == kFloatMessageParameter)
         entry.value = data.GetFloat();
+    if (data.type == kControllerColliderHitMessageParameter && data.GetPointer() != nullptr)
+    {
+        const ControllerHitRecord* hit = static_cast<const ControllerHitRecord*>(data.GetPointer());
+        entry.other = hit->collider != nullptr ? hit->collider->GetGameObject().GetName() : "";
+    }
     PhysicsMessageRecorder::Log().push_back(entry);
     if (recorder->onMessage)
         recorder->onMessage(entry);
@@ -40,7 +46,8 @@ std::vector<RecordedPhysicsMessage>& PhysicsMessageRecorder::Log()
 void PhysicsMessageRecorder::RegisterHandlers()
 {
     const MessageIdentifier* messages[] = {&kEnterTrigger, &kExitTrigger, &kStayTrigger, &kEnterContact,
-                                           &kExitContact,  &kStayContact, &kJointBreak,  &kDidVelocityChange};
+                                           &kExitContact,  &kStayContact, &kJointBreak,  &kDidVelocityChange,
+                                           &kControllerColliderHit};
     for (const MessageIdentifier* message : messages)
         Vorna::GameObject::RegisterMessageHandler(114, *message, &Record, message->parameterClassId);
 }

@@ -293,8 +293,8 @@ TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
     // Physics holds 27 calls, Rigidbody 62, Joint 10, HingeJoint 14, SpringJoint 8,
     // CharacterJoint 16, ConfigurableJoint 56, ConstantForce 8, Collider 12, BoxCollider 4,
     // SphereCollider 4, MeshCollider 6, CapsuleCollider 8, RaycastCollider 4, WheelCollider 23,
-    // RaycastHit 1 and PhysicMaterial 17: the joints start at 89, the constant force at 193 and
-    // the material ends at 280.
+    // RaycastHit 1, PhysicMaterial 17 and CharacterController 17: the joints start at 89, the
+    // constant force at 193, the material ends at 280 and the character controller fills 280-296.
     const InternalCallTable& table = GetNewDynamicsBindingsTable();
     struct Case { int index; const char* name; };
     const Case cases[] = {
@@ -326,8 +326,12 @@ TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
         { 263, "VornaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial" },
         { 264, "VornaEngine.PhysicMaterial::get_dynamicFriction" },
         { 279, "VornaEngine.PhysicMaterial::set_bounceCombine" },
+        { 280, "VornaEngine.CharacterController::INTERNAL_CALL_SimpleMove" },
+        { 281, "VornaEngine.CharacterController::INTERNAL_CALL_Move" },
+        { 284, "VornaEngine.CharacterController::get_collisionFlags" },
+        { 296, "VornaEngine.CharacterController::set_detectCollisions" },
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.name, table.names[c.index]) << c.index;
-    EXPECT_EQ(nullptr, table.names[280]);
+    EXPECT_EQ(nullptr, table.names[297]);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
@@ -60,6 +61,24 @@ TEST_F(ColliderBindingsTest, SubclassMembersTakeOnlyTheirClassAndColliderMembers
     EXPECT_EQ(capsule.GetDirection(), 2);
     EXPECT_EQ(ray.GetLength(), 2.0f);
     EXPECT_EQ(ray.GetShapeIfExists()->isCapsule()->getHeight(), 2.0f);
+}
+
+TEST_F(ColliderBindingsTest, CharacterControllerMembersReachTheControllerAndRefuseOtherColliders)
+{
+    Vorna::GameObject& go = At("Walker", Vector3f(0, 10, 0));
+    CharacterController& controller = Add<CharacterController>(go);
+    Vorna::GameObject& crate = At("Crate", Vector3f(5, 0, 0));
+    BoxCollider& box = Add<BoxCollider>(crate);
+    EXPECT_EQ(Call1("Controller", WrapperOfID("CharacterController", box.GetInstanceID())), "NullReferenceException:");
+    // The setters reach the kit controller (its radius, its height between the caps, the centre
+    // re-creating it one up); the move in free space meets nothing.
+    EXPECT_EQ(Call1("Controller", Wrap(&controller)), "0.5 3 30 0.4 0 1 0 False None None False 1 10 0");
+    ASSERT_NE(controller.GetController(), nullptr);
+    EXPECT_FLOAT_EQ(controller.GetController()->getRadius(), 0.5f);
+    EXPECT_FLOAT_EQ(controller.GetController()->getHeight(), 2.0f);
+    EXPECT_FLOAT_EQ(controller.GetController()->getStepOffset(), 0.4f);
+    EXPECT_NEAR(controller.GetController()->getPosition().y, 11.0, 1e-5);
+    EXPECT_FALSE(controller.GetController()->getCollision());
 }
 
 TEST_F(ColliderBindingsTest, SpringJointMembersStoreAndOrderTheKitBand)

@@ -173,9 +173,25 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
         const std::vector<std::string> ray = LinesStartingWith(log, "Raycast down hit ");
         ASSERT_EQ(ray.size(), 1u) << log;
         EXPECT_EQ(0u, ray[0].find("Raycast down hit UpperBox at distance 8.0")) << ray[0];
-        const std::vector<std::string> positions = LinesStartingWith(log, "Physics after ");
+        // The character controller walked into the wall: the hit names it, and after 100 fixed
+        // steps it stands at the face minus radius and skin (the script checks 0.01).
+        EXPECT_EQ(LinesStartingWith(log, "Walker hit "),
+                  std::vector<std::string>{"Walker hit Wall, normal (-1.000, 0.000, 0.000)"})
+            << log;
+        const std::vector<std::string> walker = LinesStartingWith(log, "Walker after ");
+        ASSERT_EQ(walker.size(), 1u) << log;
+        EXPECT_EQ(0u, walker[0].find("Walker after 100 steps at x -3.88")) << walker[0];
+        std::vector<std::string> positions = LinesStartingWith(log, "Physics after ");
         ASSERT_EQ(positions.size(), 2u) << log;
         EXPECT_EQ(0u, positions[0].find("Physics after 20 steps: LowerBox (0.000000000, 2.17596"));
+        // The cart drove forward on its four wheels (the script checks it moved and that every
+        // wheel is on the ground), each spring carrying about a quarter of its 981 N, the rear a
+        // little more while it speeds up; its line joins the positions that repeat on every run.
+        const std::vector<std::string> cart = LinesStartingWith(log, "Cart after 200 steps: forward ");
+        ASSERT_EQ(cart.size(), 1u) << log;
+        EXPECT_NE(std::string::npos, cart[0].find("FrontLeft 24")) << cart[0];
+        EXPECT_NE(std::string::npos, cart[0].find("RearRight 24")) << cart[0];
+        positions.push_back(cart[0]);
         if (run == 1)
         {
             EXPECT_EQ(positions, previous);

@@ -127,5 +127,21 @@ namespace VornaTests
             return grounded + " " + F(hit.force) + " " + V(hit.point) + " " + V(hit.normal) + " " + V(hit.forwardDir) + " " +
                    V(hit.sidewaysDir) + " " + F(hit.forwardSlip) + " " + F(hit.sidewaysSlip) + " " + Name(hit.collider);
         }
+        // The controller's settings written and read back, then one move in free space.
+        public static string Controller(CharacterController controller)
+        {
+            return Try(() => {
+                controller.radius = 0.5f;
+                controller.height = 3.0f;
+                controller.slopeLimit = 30.0f;
+                controller.stepOffset = 0.4f;
+                controller.center = new Vector3(0, 1, 0);
+                controller.detectCollisions = false;
+                CollisionFlags flags = controller.Move(new Vector3(1, 0, 0));
+                return F(controller.radius) + " " + F(controller.height) + " " + F(controller.slopeLimit) + " " +
+                       F(controller.stepOffset) + " " + V(controller.center) + " " + controller.detectCollisions + " " + flags +
+                       " " + controller.collisionFlags + " " + controller.isGrounded + " " + V(controller.transform.position);
+            });
+        }
     }
 }

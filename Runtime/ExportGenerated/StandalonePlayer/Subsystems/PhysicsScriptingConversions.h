@@ -9,6 +9,8 @@
 #include "Runtime/Dynamics/RaycastHit.h"
 
 struct Collision;
+struct ControllerHitRecord;
+class CharacterController;
 
 // The unit direction, when the length (computed in floats) is above 0.00001; false for
 // shorter directions and for a NaN length.
@@ -21,6 +23,8 @@ MonoArray* ConvertNativeRaycastHitsToManaged(const RaycastHit* hits, size_t coun
 // The managed Collision of one delivery of the record (see Collision in PhysicsContactReport.h);
 // null when the managed classes are not loaded.
 MonoObject* CollisionToScripting(const Collision& record);
+// The managed ControllerColliderHit of one hit of the controller's move; null when the class is not loaded.
+MonoObject* ControllerColliderHitToScripting(CharacterController& controller, const ControllerHitRecord& hit);
 
 // The managed JointMotor: the third word holds free spin as a 16-bit boolean in its low half.
 struct ScriptingJointMotor

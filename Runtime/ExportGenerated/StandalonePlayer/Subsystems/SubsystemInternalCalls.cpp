@@ -1,6 +1,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicsContactReport.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/PhysicsScriptingConversions.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -54,4 +55,5 @@ void InstallSubsystemInternalCalls()
     SetInternalCallTable(kNewDynamicsBindingsRoutine, GetNewDynamicsBindingsTable());
     SetInternalCallTable(kSubstanceBindingsRoutine, GetSubstanceBindingsTable());
     SetCollisionToScripting(&CollisionRecordToScripting);
+    SetControllerHitToScripting(&ControllerColliderHitToScripting);
 }
