@@ -221,7 +221,6 @@ NxCloth::NxCloth(NxScene* scene, const NxClothDesc& desc)
     m_RestVolume = volume / 6.0f;
     m_Sleeping = m_WakeCounter <= 0.0f;
     ComputeNormals();
-    WriteResults();
 }
 
 // ---------------------------------------------------------------- calls

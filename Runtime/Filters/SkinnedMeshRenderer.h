@@ -35,6 +35,7 @@ struct SkinnedMeshRendererServices
                                      int stride) = nullptr;
 };
 void SetSkinnedMeshRendererServices(const SkinnedMeshRendererServices& services);
+const SkinnedMeshRendererServices& GetSkinnedMeshRendererServices();
 
 class SkinnedMeshRenderer : public Renderer
 {

@@ -1,6 +1,7 @@
 // The rendering and physics binding tables: where the player installs them in the master
 // table, that start-up registers every name once in table order, and that each table lists
 // its classes in the documented order.
+#include <cstring>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
@@ -330,5 +331,7 @@ TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.name, table.names[c.index]) << c.index;
-    EXPECT_EQ(nullptr, table.names[280]);
+    // The material's last call is followed by the next class's first (the cloth classes end the table).
+    ASSERT_NE(nullptr, table.names[280]);
+    EXPECT_NE(0, std::strncmp(table.names[280], "VornaEngine.PhysicMaterial::", 28)) << table.names[280];
 }

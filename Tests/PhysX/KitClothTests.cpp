@@ -121,12 +121,10 @@ TEST_F(KitClothTest, TheDescriptorIsCheckedAndTheCallsAreRecorded)
     ASSERT_NE(nullptr, cloth);
     EXPECT_EQ(1u, scene->getNbCloths());
     EXPECT_EQ(9u, cloth->getNumberOfParticles());
-    // The results are written at creation: positions in the world, counts, parents to themselves.
-    EXPECT_EQ(9u, vertexCount);
-    EXPECT_EQ(24u, indexCount);
-    EXPECT_EQ(9u, parentCount);
-    EXPECT_FLOAT_EQ(1.0f, positions[4].y);
-    EXPECT_EQ(5u, parents[5]);
+    // Results are written by steps only.
+    EXPECT_EQ(0u, vertexCount);
+    cloth->getPositions(positions.data());
+    EXPECT_FLOAT_EQ(1.0f, positions[4].y) << "the mesh placed in the world";
     NxClearRecordedCalls();
     output.errors.clear();
     cloth->setTearFactor(1.5f);
@@ -141,9 +139,9 @@ TEST_F(KitClothTest, TheDescriptorIsCheckedAndTheCallsAreRecorded)
     ASSERT_EQ(2u, calls.size());
     EXPECT_EQ("NxCloth::setTearFactor(1.5)", std::string(calls[0].c_str()));
     EXPECT_EQ("NxCloth::wakeUp(0.399999976)", std::string(calls[1].c_str()));
-    // The recording back end moves nothing.
+    // The recording back end steps nothing.
     Step(scene);
-    EXPECT_FLOAT_EQ(1.0f, cloth->getMeshData().numVerticesPtr != nullptr ? positions[4].y : 0.0f);
+    EXPECT_EQ(0u, vertexCount);
     scene->releaseCloth(*cloth);
     EXPECT_EQ(0u, scene->getNbCloths());
     sdk->releaseClothMesh(*mesh);
@@ -198,6 +196,7 @@ TEST_F(KitClothTest, FlagsDecideWhatMovesTheCloth)
         ASSERT_NE(nullptr, cloth);
         cloth->setExternalAcceleration(c.acceleration);
         Run(scene, 60);
+        cloth->getPositions(positions.data());
         const float y = positions[12].y;
         if (!c.falls)
             EXPECT_FLOAT_EQ(1.0f, y);
