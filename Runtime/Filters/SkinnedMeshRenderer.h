@@ -113,6 +113,7 @@ public:
 
     // ---- cloth and tests
     void SetCloth(void* cloth) { m_Cloth = cloth; }
+    void* GetCloth() const { return m_Cloth; }
     VBO* GetVBO() const { return m_VBO; }
     const dynamic_array<UInt8>& GetSkinnedVertices() const { return m_SkinnedVertices; }
     bool IsInSkinnedList() const { return m_SkinnedListNode.IsInList(); }
