@@ -618,6 +618,23 @@ void Cloth::ProcessMeshForRenderer()
             m_NumIndices = m_NumIndicesForRendering = m_NumIndicesFromKit;
         return;
     }
+    // Tearing moves triangles onto new simulation vertices: a render corner whose simulation
+    // vertex changed shows the first render vertex of the new one (render and simulation
+    // triangles come in the same order).
+    if (m_NumIndicesForRendering == m_NumIndices)
+        for (UInt32 j = 0; j < m_NumIndices && j < m_RenderIndices.size() && j < m_Indices.size(); ++j)
+        {
+            const UInt16 simulated = m_Indices[j];
+            const UInt16 shownVertex = m_RenderIndices[j];
+            if (shownVertex < m_Remap.size() && m_Remap[shownVertex] == simulated)
+                continue;
+            for (UInt32 r = 0; r < m_Remap.size(); ++r)
+                if (m_Remap[r] == simulated)
+                {
+                    m_RenderIndices[j] = UInt16(r);
+                    break;
+                }
+        }
     const UInt32 shown = std::min(UInt32(m_Remap.size()), UInt32(m_RenderVertices.size()));
     for (UInt32 i = 0; i < shown; ++i)
     {

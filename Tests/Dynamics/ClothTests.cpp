@@ -276,6 +276,23 @@ TEST_F(BulletClothTest, AClothDropsOnAColliderTearsAndFollowsAttachedColliders)
         EXPECT_EQ(strip.GetUV(0)[parent], strip.GetUV(0)[v]) << v;
     }
 
+    // Through a remap (a uv seam) the torn triangles reach the render indices too: every render
+    // corner shows the simulation vertex its triangle now uses.
+    Vorna::GameObject& hook = Make("Hook", Vector3f(0, 20, -0.5f));
+    Add<BoxCollider>(hook, [](BoxCollider& box) { box.SetSize(Vector3f(2, 0.1f, 0.1f)); });
+    InteractiveCloth& seamed = MakeCloth(Grid(6, 1.0f, true, true), Vector3f(0, 20, 0), [](InteractiveCloth& c) { c.SetTearFactor(0.2f); });
+    seamed.AttachToCollider(hook.QueryComponent<BoxCollider>(), false, false);
+    for (int i = 0; i < 60; ++i)
+    {
+        seamed.AddForceAtPosition(Vector3f(0, -2000, 0), Vector3f(0, 20, 0.5f), 0.3f, 0);
+        FixedStep(1.0f / 60.0f);
+    }
+    seamed.ProcessMeshForRenderer();
+    ASSERT_TRUE(seamed.GetIsTorn());
+    const dynamic_array<UInt16>& shown = seamed.GetCurrentIndices();
+    for (UInt32 j = 0; j < seamed.GetNumIndices(); ++j)
+        EXPECT_EQ(seamed.GetIndices()[j], seamed.GetRemap()[shown[j]]) << j;
+
     // An attached corner follows its collider; a null collider attaches nothing.
     Vorna::GameObject& corner = Make("Corner", Vector3f(-0.5f, 10, -0.5f));
     Add<BoxCollider>(corner, [](BoxCollider& box) { box.SetSize(Vector3f(0.1f, 0.1f, 0.1f)); });
