@@ -19,33 +19,6 @@ const NxReal kDefaultWakeCounter = 0.4f;
 
 bool InRange(NxReal v, NxReal low, NxReal high) { return std::isfinite(v) && v >= low && v <= high; }
 
-NxVec3 ClosestOnTriangle(const NxVec3& p, const NxVec3& a, const NxVec3& b, const NxVec3& c)
-{
-    const NxVec3 ab = b - a, ac = c - a, ap = p - a;
-    const NxReal d1 = ab.dot(ap), d2 = ac.dot(ap);
-    if (d1 <= 0.0f && d2 <= 0.0f)
-        return a;
-    const NxVec3 bp = p - b;
-    const NxReal d3 = ab.dot(bp), d4 = ac.dot(bp);
-    if (d3 >= 0.0f && d4 <= d3)
-        return b;
-    const NxReal vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
-        return a + ab * (d1 / (d1 - d3));
-    const NxVec3 cp = p - c;
-    const NxReal d5 = ab.dot(cp), d6 = ac.dot(cp);
-    if (d6 >= 0.0f && d5 <= d6)
-        return c;
-    const NxReal vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
-        return a + ac * (d2 / (d2 - d6));
-    const NxReal va = d3 * d6 - d5 * d4;
-    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
-        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-    const NxReal denom = 1.0f / (va + vb + vc);
-    return a + ab * (vb * denom) + ac * (vc * denom);
-}
-
 NxVec3 Normalized(const NxVec3& v, const NxVec3& fallback)
 {
     const NxReal length = v.magnitude();
@@ -140,7 +113,7 @@ bool ShapeDistance(const NxShape& shape, const NxMat34& pose, const NxVec3& p, c
             const NxVec3& a = (*g.points)[(*g.triangles)[t]];
             const NxVec3& b = (*g.points)[(*g.triangles)[t + 1]];
             const NxVec3& c = (*g.points)[(*g.triangles)[t + 2]];
-            const NxVec3 closest = ClosestOnTriangle(q, a, b, c);
+            const NxVec3 closest = KitClosestOnTriangle(q, a, b, c);
             const NxReal d = (q - closest).magnitudeSquared();
             if (d < best)
             {

@@ -62,10 +62,7 @@ Vector3f RandomPointInsideCube(RandomGenerator& generator, const Vector3f& exten
 // 0x3ECCCCCC.
 const float Cloth::kWakeCounter = 0.39999998f;
 
-namespace
-{
-// The clamping rules of the setters, each message once.
-float AtLeastZero(float value)
+float Cloth::ClampAtLeastZero(float value)
 {
     if (value < 0.0f)
     {
@@ -75,7 +72,7 @@ float AtLeastZero(float value)
     return value;
 }
 
-float AboveZero(float value)
+float Cloth::ClampAboveZero(float value)
 {
     if (value <= 0.0f)
     {
@@ -85,7 +82,7 @@ float AboveZero(float value)
     return value;
 }
 
-float AtMostOne(float value)
+float Cloth::ClampAtMostOne(float value)
 {
     if (value > 1.0f)
     {
@@ -94,7 +91,6 @@ float AtMostOne(float value)
     }
     return value;
 }
-}  // namespace
 
 Cloth::Cloth(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Cloth(nullptr), m_ClothScene(nullptr), m_ParametersChanged(false), m_NumVertices(0),
@@ -138,25 +134,26 @@ void Cloth::SetKitFlag(NxU32 flag, bool on)
     m_Cloth->setFlags(on ? flags | flag : flags & ~flag);
 }
 
-void Cloth::SetBendingStiffness(float value)
+void Cloth::SetFlaggedCoefficient(NxU32 flag, float value, void (NxCloth::*set)(NxReal))
 {
-    value = AtMostOne(AtLeastZero(value));
-    if (value != m_BendingStiffness)
-        m_ParametersChanged = true;
-    m_BendingStiffness = value;
     if (m_Cloth == nullptr)
         return;
     if (value > 0.0f)
-        m_Cloth->setBendingStiffness(value);
-    SetKitFlag(NX_CLF_BENDING, value > 0.0f);
+        (m_Cloth->*set)(value);
+    SetKitFlag(flag, value > 0.0f);
+}
+
+void Cloth::SetBendingStiffness(float value)
+{
+    value = ClampAtMostOne(ClampAtLeastZero(value));
+    StoreParameter(m_BendingStiffness, value);
+    SetFlaggedCoefficient(NX_CLF_BENDING, value, &NxCloth::setBendingStiffness);
 }
 
 void Cloth::SetStretchingStiffness(float value)
 {
-    value = AtMostOne(AboveZero(value));
-    if (value != m_StretchingStiffness)
-        m_ParametersChanged = true;
-    m_StretchingStiffness = value;
+    value = ClampAtMostOne(ClampAboveZero(value));
+    StoreParameter(m_StretchingStiffness, value);
     // The kit refuses 0 (its range starts above it); the stored 0 waits for a valid value.
     if (m_Cloth != nullptr && value > 0.0f)
         m_Cloth->setStretchingStiffness(value);
@@ -164,23 +161,15 @@ void Cloth::SetStretchingStiffness(float value)
 
 void Cloth::SetDamping(float value)
 {
-    value = AtMostOne(AtLeastZero(value));
-    if (value != m_Damping)
-        m_ParametersChanged = true;
-    m_Damping = value;
-    if (m_Cloth == nullptr)
-        return;
-    if (value > 0.0f)
-        m_Cloth->setDampingCoefficient(value);
-    SetKitFlag(NX_CLF_DAMPING, value > 0.0f);
+    value = ClampAtMostOne(ClampAtLeastZero(value));
+    StoreParameter(m_Damping, value);
+    SetFlaggedCoefficient(NX_CLF_DAMPING, value, &NxCloth::setDampingCoefficient);
 }
 
 void Cloth::SetThickness(float value)
 {
-    value = AboveZero(value);
-    if (value != m_Thickness)
-        m_ParametersChanged = true;
-    m_Thickness = value;
+    value = ClampAboveZero(value);
+    StoreParameter(m_Thickness, value);
     if (m_Cloth != nullptr && value > 0.0f)
     {
         m_Cloth->setThickness(value);
@@ -190,32 +179,24 @@ void Cloth::SetThickness(float value)
 
 void Cloth::SetUseGravity(bool value)
 {
-    if (value != m_UseGravity)
-        m_ParametersChanged = true;
-    m_UseGravity = value;
+    StoreParameter(m_UseGravity, value);
     SetKitFlag(NX_CLF_GRAVITY, value);
 }
 
 void Cloth::SetSelfCollision(bool value)
 {
-    if (value != m_SelfCollision)
-        m_ParametersChanged = true;
-    m_SelfCollision = value;
+    StoreParameter(m_SelfCollision, value);
     SetKitFlag(NX_CLF_SELFCOLLISION, value);
 }
 
 void Cloth::SetExternalAcceleration(const Vector3f& value)
 {
-    if (!(value == m_ExternalAcceleration))
-        m_ParametersChanged = true;
-    m_ExternalAcceleration = value;
+    StoreParameter(m_ExternalAcceleration, value);
 }
 
 void Cloth::SetRandomAcceleration(const Vector3f& value)
 {
-    if (!(value == m_RandomAcceleration))
-        m_ParametersChanged = true;
-    m_RandomAcceleration = value;
+    StoreParameter(m_RandomAcceleration, value);
 }
 
 // ---------------------------------------------------------------- suspension and steps

@@ -124,8 +124,23 @@ public:
     bool IsSuspendedAsleep() const { return m_AsleepBySuspension; }
 
 protected:
+    // The setters' rules: the message of the rule broken and the clamped value.
+    static float ClampAtLeastZero(float value);
+    static float ClampAboveZero(float value);
+    static float ClampAtMostOne(float value);
     // Sets or clears one kit cloth flag (read, change the bit, write back).
     void SetKitFlag(NxU32 flag, bool on);
+    // Stores a parameter; a new value marks the parameters changed.
+    template<class T>
+    void StoreParameter(T& field, T value)
+    {
+        if (value != field)
+            m_ParametersChanged = true;
+        field = value;
+    }
+    // A coefficient with a flag of its own: above 0 it reaches the kit cloth and sets the flag, else
+    // only clears it.
+    void SetFlaggedCoefficient(NxU32 flag, float value, void (NxCloth::*set)(NxReal));
     PPtr<Mesh> m_SourceMesh;
     NxCloth* m_Cloth;
     NxScene* m_ClothScene;

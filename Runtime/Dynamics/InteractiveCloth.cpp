@@ -10,29 +10,6 @@
 IMPLEMENT_CLASS(InteractiveCloth)
 INSTANTIATE_TEMPLATE_TRANSFER(InteractiveCloth)
 
-namespace
-{
-float AtLeastZero(float value)
-{
-    if (value < 0.0f)
-    {
-        ErrorString("value must be greater than or equal to 0");
-        return 0.0f;
-    }
-    return value;
-}
-
-float AtMostOne(float value)
-{
-    if (value > 1.0f)
-    {
-        ErrorString("value must be smaller than or equal to 1");
-        return 1.0f;
-    }
-    return value;
-}
-}  // namespace
-
 InteractiveCloth::InteractiveCloth(MemLabelId label, ObjectCreationMode mode)
     : Cloth(label, mode), m_Friction(0.5f), m_Density(1.0f), m_Pressure(0.0f), m_CollisionResponse(0.0f),
       m_AttachmentTearFactor(0.5f), m_AttachmentResponse(0.2f), m_TearFactor(0.0f), m_Torn(false), m_MeshInUse(0),
@@ -60,34 +37,24 @@ void InteractiveCloth::RemoveFromManager() { GetFixedBehaviourManager().RemoveBe
 
 void InteractiveCloth::SetFriction(float value)
 {
-    value = AtMostOne(AtLeastZero(value));
-    if (value != m_Friction)
-        m_ParametersChanged = true;
-    m_Friction = value;
+    value = ClampAtMostOne(ClampAtLeastZero(value));
+    StoreParameter(m_Friction, value);
     if (m_Cloth != nullptr)
         m_Cloth->setFriction(value);
 }
 
 void InteractiveCloth::SetDensity(float value)
 {
-    if (value <= 0.0f)
-    {
-        ErrorString("value must be greater than 0");
-        value = 0.0f;
-    }
-    if (value != m_Density)
-        m_ParametersChanged = true;
-    m_Density = value;
+    value = ClampAboveZero(value);
+    StoreParameter(m_Density, value);
     if (m_Cloth != nullptr && m_Cloth->getDensity() != value)
         Create();
 }
 
 void InteractiveCloth::SetPressure(float value)
 {
-    value = AtLeastZero(value);
-    if (value != m_Pressure)
-        m_ParametersChanged = true;
-    m_Pressure = value;
+    value = ClampAtLeastZero(value);
+    StoreParameter(m_Pressure, value);
     if (m_Cloth == nullptr)
         return;
     if (value > 0.0f && !m_Torn)
@@ -101,23 +68,15 @@ void InteractiveCloth::SetPressure(float value)
 
 void InteractiveCloth::SetCollisionResponse(float value)
 {
-    value = AtLeastZero(value);
-    if (value != m_CollisionResponse)
-        m_ParametersChanged = true;
-    m_CollisionResponse = value;
-    if (m_Cloth == nullptr)
-        return;
-    if (value > 0.0f)
-        m_Cloth->setCollisionResponseCoefficient(value);
-    SetKitFlag(NX_CLF_COLLISION_TWOWAY, value > 0.0f);
+    value = ClampAtLeastZero(value);
+    StoreParameter(m_CollisionResponse, value);
+    SetFlaggedCoefficient(NX_CLF_COLLISION_TWOWAY, value, &NxCloth::setCollisionResponseCoefficient);
 }
 
 void InteractiveCloth::SetTearFactor(float value)
 {
-    value = AtLeastZero(value);
-    if (value != m_TearFactor)
-        m_ParametersChanged = true;
-    m_TearFactor = value;
+    value = ClampAtLeastZero(value);
+    StoreParameter(m_TearFactor, value);
     if (m_Cloth == nullptr)
         return;
     // Tearability needs the doubled buffers and a tearable flag: a change rebuilds.
@@ -129,20 +88,16 @@ void InteractiveCloth::SetTearFactor(float value)
 
 void InteractiveCloth::SetAttachmentTearFactor(float value)
 {
-    value = AtLeastZero(value);
-    if (value != m_AttachmentTearFactor)
-        m_ParametersChanged = true;
-    m_AttachmentTearFactor = value;
+    value = ClampAtLeastZero(value);
+    StoreParameter(m_AttachmentTearFactor, value);
     if (m_Cloth != nullptr && value > 0.0f)
         m_Cloth->setAttachmentTearFactor(value + 1.0f);
 }
 
 void InteractiveCloth::SetAttachmentResponse(float value)
 {
-    value = AtMostOne(AtLeastZero(value));
-    if (value != m_AttachmentResponse)
-        m_ParametersChanged = true;
-    m_AttachmentResponse = value;
+    value = ClampAtMostOne(ClampAtLeastZero(value));
+    StoreParameter(m_AttachmentResponse, value);
     if (m_Cloth != nullptr)
         m_Cloth->setAttachmentResponseCoefficient(value);
 }
