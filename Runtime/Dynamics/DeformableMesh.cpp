@@ -261,16 +261,17 @@ void Cloth::RemoveFromManager() { GetFixedBehaviourManager().RemoveBehaviour(m_F
 
 void Cloth::Cleanup()
 {
-    if (m_Cloth != nullptr)
+    // Without an SDK the kit released the cloth, its mesh and its scene already.
+    NxPhysicsSDK* sdk = GetDynamicsSDK();
+    if (m_Cloth != nullptr && sdk != nullptr)
     {
         NxClothMesh* mesh = m_Cloth->getClothMesh();
         if (m_ClothScene != nullptr)
             m_ClothScene->releaseCloth(*m_Cloth);
-        if (NxPhysicsSDK* sdk = GetDynamicsSDK())
-            if (mesh != nullptr)
-                sdk->releaseClothMesh(*mesh);
-        m_Cloth = nullptr;
+        if (mesh != nullptr)
+            sdk->releaseClothMesh(*mesh);
     }
+    m_Cloth = nullptr;
     m_ClothScene = nullptr;
     m_AsleepBySuspension = false;
     m_NumVertices = m_NumVerticesFromKit = m_NumVerticesForRendering = 0;
