@@ -156,6 +156,7 @@ void ClothRenderer::Render(int, const ShaderChannelBindings& channels)
         GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
     m_VBO->DrawVBO(channels, 0, cloth->GetNumIndicesForRendering(), kPrimitiveTriangles, 0,
                    cloth->GetNumVerticesForRendering());
+    profiler_add_gpu_sample();
 }
 
 void ClothRenderer::UpdateVBO(UInt32 requested, UInt32& unavailable)
