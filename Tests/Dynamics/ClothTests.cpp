@@ -198,6 +198,21 @@ TEST_F(RecordedClothTest, TheMeshBecomesWeldedWorldSpaceBuffersWithRenderCopiesO
     EXPECT_EQ(Vector3f(0, 0, 0), bare.GetNormals()[0]);
 }
 
+TEST_F(RecordedClothTest, TheSceneIsNotRecreatedUnderALiveCloth)
+{
+    // An otherwise empty main scene may be recreated, but not while a cloth lives in it: the
+    // component would keep a released kit cloth.
+    InteractiveCloth& cloth = MakeCloth(Grid(3, 1.0f));
+    NxScene* scene = GetDynamicsScene();
+    manager->PhysicsRecreateScene();
+    EXPECT_EQ(scene, GetDynamicsScene());
+    ASSERT_EQ(1u, scene->getNbCloths());
+    EXPECT_EQ(cloth.GetKitCloth(), scene->getCloths()[0]);
+    DestroyHierarchy(&cloth.GetGameObject());
+    roots.clear();
+    EXPECT_EQ(0u, scene->getNbCloths());
+}
+
 TEST_F(RecordedClothTest, RoomForTornVerticesIsZeroedAndRebuildsForgetOldContents)
 {
     InteractiveCloth& cloth = MakeCloth(Grid(3, 1.0f), Vector3f(0, 5, 0), [](InteractiveCloth& c) { c.SetTearFactor(1.0f); });
