@@ -29,6 +29,7 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ProfilerScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/PhysicsBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/JointBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ClothBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ColliderBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CameraBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/LightBindingScripts.cs

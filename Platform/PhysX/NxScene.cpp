@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Platform/PhysX/KitSimulator.h"
 #include "Platform/PhysX/KitSweep.h"
+#include "Platform/PhysX/NxCloth.h"
 #include "Platform/PhysX/NxDistanceJoint.h"
 #include "Platform/PhysX/NxWheelShape.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
@@ -61,6 +62,8 @@ NxScene::NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc, KitSimulator* simul
 NxScene::~NxScene()
 {
     KitContext* context = GetKitContext();
+    while (!m_Cloths.empty())
+        releaseCloth(*m_Cloths.back());
     while (!m_Joints.empty())
         releaseJoint(*m_Joints.back());
     while (!m_Actors.empty())
@@ -367,6 +370,8 @@ void NxScene::releaseActor(NxActor& actor)
 
 void NxScene::ForgetShape(const NxShape& shape)
 {
+    for (NxCloth* cloth : m_Cloths)
+        cloth->ForgetShape(shape);
     // A wheel standing on the shape loses its ground.
     for (NxActor* actor : m_Actors)
         for (NxShape* own : actor->m_Shapes)
@@ -465,7 +470,7 @@ void NxScene::simulate(NxReal elapsedTime)
         NxU32 steps = 0;
         while (m_TimeAccumulator >= m_Desc.maxTimestep && steps < m_Desc.maxIter)
         {
-            m_Simulator->Step(m_Desc.maxTimestep);
+            StepWorld(m_Desc.maxTimestep);
             m_TimeAccumulator -= m_Desc.maxTimestep;
             ++steps;
         }
@@ -479,9 +484,58 @@ void NxScene::simulate(NxReal elapsedTime)
         steps = std::max(1u, std::min(steps, m_Desc.maxIter));
         const NxReal dt = elapsedTime / NxReal(steps);
         for (NxU32 i = 0; i < steps; ++i)
-            m_Simulator->Step(dt);
+            StepWorld(dt);
     }
 }
+
+void NxScene::StepWorld(NxReal dt)
+{
+    m_Simulator->Step(dt);
+    for (NxCloth* cloth : m_Cloths)
+        cloth->Step(dt, m_Desc.gravity);
+}
+
+NxCloth* NxScene::createCloth(const NxClothDesc& desc)
+{
+    NX_CHECK_LIVE(nullptr);
+    NX_RECORD("NxScene::createCloth(flags 0x%x, thickness %.9g, density %.9g, bending %.9g, stretching %.9g, "
+              "damping %.9g, friction %.9g, pressure %.9g, tear %.9g, response %.9g, attachment response %.9g, "
+              "attachment tear %.9g, group %u)",
+              desc.flags, desc.thickness, desc.density, desc.bendingStiffness, desc.stretchingStiffness,
+              desc.dampingCoefficient, desc.friction, desc.pressure, desc.tearFactor, desc.collisionResponseCoefficient,
+              desc.attachmentResponseCoefficient, desc.attachmentTearFactor, unsigned(desc.collisionGroup));
+    if (!desc.isValid() || !KitCheckLive(desc.clothMesh, __func__))
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::createCloth: invalid cloth descriptor");
+        return nullptr;
+    }
+    NxCloth* cloth = KitNew<NxCloth>(this, desc);
+    if (cloth == nullptr)
+        return nullptr;
+    GetKitContext()->Enter(cloth);
+    m_Cloths.push_back(cloth);
+    return cloth;
+}
+
+void NxScene::releaseCloth(NxCloth& cloth)
+{
+    NX_CHECK_LIVE();
+    if (!KitCheckLive(&cloth, __func__))
+        return;
+    NX_RECORD("NxScene::releaseCloth(%s)", cloth.getName() ? cloth.getName() : "");
+    auto it = std::find(m_Cloths.begin(), m_Cloths.end(), &cloth);
+    if (it == m_Cloths.end())
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::releaseCloth: the cloth is not in this scene");
+        return;
+    }
+    m_Cloths.erase(it);
+    GetKitContext()->Leave(&cloth);
+    KitDelete(&cloth);
+}
+
+NxU32 NxScene::getNbCloths() const { NX_CHECK_LIVE(0u); return NxU32(m_Cloths.size()); }
+NxCloth** NxScene::getCloths() { NX_CHECK_LIVE(nullptr); return m_Cloths.data(); }
 
 bool NxScene::flushStream()
 {

@@ -15,6 +15,8 @@
 #include "Platform/PhysX/NxUserReports.h"
 
 class NxPhysicsSDK;
+class NxCloth;
+struct NxClothDesc;
 class KitSimulator;
 struct KitSweptVolume;
 
@@ -142,6 +144,12 @@ public:
     NxJoint* createJoint(const NxJointDesc& desc);
     void releaseJoint(NxJoint& joint);
     NxU32 getNbJoints() const;
+    // A cloth over a cloth mesh of the SDK; null, with a kit error, for an invalid descriptor.
+    // The mesh must outlive the cloth. Cloths move in the scene's steps after the bodies.
+    NxCloth* createCloth(const NxClothDesc& desc);
+    void releaseCloth(NxCloth& cloth);
+    NxU32 getNbCloths() const;
+    NxCloth** getCloths();
     void getStats(NxSceneStats& stats) const;
 
     // Advances by elapsedTime (fixed method: in whole maxTimestep steps, at most maxIter).
@@ -184,6 +192,10 @@ public:
     KitSimulator* GetSimulator() const { return m_Simulator; }
     void SetSimulator(KitSimulator* simulator) { m_Simulator = simulator; }
     const KitVector<NxActor*>& Actors() const { return m_Actors; }
+    bool GroupsCollide(NxCollisionGroup a, NxCollisionGroup b) const
+    {
+        return a < 32 && b < 32 && ((m_GroupCollision[a] >> b) & 1u) != 0;
+    }
     // Whether two shapes of different actors may touch: collision flags of both
     // shapes and actors, the group matrix, the shape pair flags, and at least one
     // body that is dynamic and not kinematic.
@@ -222,6 +234,8 @@ private:
     NxU32 Overlap(const NxBounds3& bounds, const Test& exact, NxShapesType shapeType, NxU32 nbShapes,
                   NxShape** shapes, NxUserEntityReportShapes* report, NxU32 activeGroups) const;
     void DeliverReports();
+    // One step of the bodies, then of the cloths.
+    void StepWorld(NxReal dt);
     // The tree over the shapes' current bounds; the first reader after a change rebuilds it.
     const KitShapeTree& ShapeTree() const;
 
@@ -235,6 +249,7 @@ private:
     KitVector<NxMaterial*> m_Materials;  // by index; null for a free index
     KitVector<NxActor*> m_Actors;
     KitVector<NxJoint*> m_Joints;
+    KitVector<NxCloth*> m_Cloths;
     struct QueuedJointBreak { NxJoint* joint; NxReal impulse; };
     KitVector<QueuedJointBreak> m_QueuedJointBreaks;
     struct QueuedContact

@@ -155,6 +155,11 @@ bool RaySphere(const NxVec3& o, const NxVec3& d, NxReal r, NxReal& t)
 NxReal SegmentY(const NxVec3& p, NxReal halfHeight) { return std::max(-halfHeight, std::min(halfHeight, p.y)); }
 }
 
+NxVec3 KitClosestOnTriangle(const NxVec3& p, const NxVec3& a, const NxVec3& b, const NxVec3& c)
+{
+    return ClosestOnTriangle(p, a, b, c);
+}
+
 bool NxShapeDesc::isValid() const
 {
     return localPose.isFinite() && group < 32 && FiniteSizes(*this) && std::isfinite(density) && std::isfinite(mass) &&

@@ -28,6 +28,9 @@ struct KitMeshGeometry
     bool flip = false;
 };
 
+// Kit-internal: the point of the triangle nearest to p.
+NxVec3 KitClosestOnTriangle(const NxVec3& p, const NxVec3& a, const NxVec3& b, const NxVec3& c);
+
 enum NxMeshShapeFlag
 {
     NX_MESH_SMOOTH_SPHERE_COLLISIONS = 1 << 0,

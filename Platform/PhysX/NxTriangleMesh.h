@@ -49,6 +49,9 @@ public:
     NxU32 getReferenceCount() const { return 0; }
 
     bool Load(const NxStream& stream);
+    const NxClothMeshDesc& Desc() const { return m_Desc; }
+    const KitVector<NxVec3>& Points() const { return m_Points; }
+    const KitVector<NxU32>& Triangles() const { return m_Triangles; }
 
 private:
     NxClothMeshDesc m_Desc;

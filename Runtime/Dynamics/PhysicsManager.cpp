@@ -15,6 +15,10 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/DeformableMesh.h"
+#include "Runtime/Dynamics/InteractiveCloth.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Filters/Misc/ClothRenderer.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -461,8 +465,13 @@ void PhysicsManager::PhysicsRecreateScene()
 {
     if (s_SDK == nullptr || s_MainScene == nullptr)
         return;
-    if (s_MainScene->getNbActors() != 0 || s_MainScene->getNbStaticShapes() != 0 || s_MainScene->getNbJoints() != 0)
+    if (s_MainScene->getNbActors() != 0 || s_MainScene->getNbStaticShapes() != 0 || s_MainScene->getNbJoints() != 0 ||
+        s_MainScene->getNbCloths() != 0)
         return;
+    // Cloth components hold their kit cloths: a scene with cloths is kept.
+    for (NxScene* scene : s_ClothScenes)
+        if (scene != nullptr && scene->getNbCloths() != 0)
+            return;
     std::vector<std::pair<PhysicMaterial*, NxMaterialDesc> > saved;
     ReleasePhysicMaterials(&saved);
     ReleaseInstalledReports();
@@ -517,4 +526,11 @@ void RegisterPhysicsClasses()
     SetClassRegistrationWithTransferSlots<SpringJoint>();
     SetClassRegistrationWithTransferSlots<CharacterJoint>();
     SetClassRegistrationWithTransferSlots<ConfigurableJoint>();
+    ClassRegistrationEntry cloth;
+    cloth.classID = Cloth::GetClassIDStatic();
+    cloth.registerClass = &RegisterClassWithTransferSlots<Cloth>;
+    SetClassRegistration(cloth);
+    SetClassRegistrationWithTransferSlots<InteractiveCloth>();
+    SetClassRegistrationWithTransferSlots<SkinnedCloth>(&InstallSkinnedClothServices);
+    RegisterClothRendererClass();
 }

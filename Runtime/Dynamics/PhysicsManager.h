@@ -49,6 +49,8 @@ struct PhysicsPerformanceStats
     int dynamicColliders;
 };
 
+class JobScheduler;
+
 class PhysicsManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(PhysicsManager, GlobalGameManager)
@@ -75,6 +77,15 @@ public:
     void PhysicsResetInterpolatedTransformPosition() override;
     // A zero-length simulation while time stands still.
     void PhysicsRefreshWhenPaused() override;
+    // Skinning pass 0, one job per cloth scene holding cloths (empty scenes are released), the wait,
+    // then the skinned renderers' vertex upload.
+    void PhysicsSkinnedClothUpdate() override;
+    // The cloth scenes' jobs on the scheduler (all on this thread without one), waited for.
+    void StepClothScenes(JobScheduler* scheduler);
+    // The cloth scene with the fewest cloth particles; empty slots get a scene on the way.
+    NxScene* GetClothScene();
+    float GetSmoothedFrameTime() const { return m_SmoothedFrameTime; }
+    void SetSmoothedFrameTime(float seconds) { m_SmoothedFrameTime = seconds; }
 
     // Class start-up and clean-up (registered with class 55).
     static void InitializePhysics();

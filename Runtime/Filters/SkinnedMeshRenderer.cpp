@@ -77,6 +77,7 @@ bool IsKnownBoneCount(int bones) { return bones == 1 || bones == 2 || bones == 4
 }  // namespace
 
 void SetSkinnedMeshRendererServices(const SkinnedMeshRendererServices& services) { s_Services = services; }
+const SkinnedMeshRendererServices& GetSkinnedMeshRendererServices() { return s_Services; }
 
 // ---------------------------------------------------------------- class set-up
 

@@ -35,6 +35,7 @@ struct SkinnedMeshRendererServices
                                      int stride) = nullptr;
 };
 void SetSkinnedMeshRendererServices(const SkinnedMeshRendererServices& services);
+const SkinnedMeshRendererServices& GetSkinnedMeshRendererServices();
 
 class SkinnedMeshRenderer : public Renderer
 {
@@ -112,6 +113,7 @@ public:
 
     // ---- cloth and tests
     void SetCloth(void* cloth) { m_Cloth = cloth; }
+    void* GetCloth() const { return m_Cloth; }
     VBO* GetVBO() const { return m_VBO; }
     const dynamic_array<UInt8>& GetSkinnedVertices() const { return m_SkinnedVertices; }
     bool IsInSkinnedList() const { return m_SkinnedListNode.IsInList(); }

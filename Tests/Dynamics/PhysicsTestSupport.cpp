@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Tests/Dynamics/PhysicsMessageRecorder.h"
@@ -25,6 +27,9 @@ public:
         MemoryManager::ThreadInitialize();  // live bytes per label are counted from here on
         RegisterPhysicsClasses();
         RegisterMeshClass();
+        // The skinned cloth's renderer, with the renderer base it needs.
+        RegisterRendererClasses();
+        RegisterSkinnedMeshRendererClass();
         RegisterTimeManagerClass();
         RegisterAllClasses();
         Object::InitializeAllClasses();

@@ -1,6 +1,7 @@
 // The rendering and physics binding tables: where the player installs them in the master
 // table, that start-up registers every name once in table order, and that each table lists
 // its classes in the documented order.
+#include <cstring>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
@@ -333,5 +334,9 @@ TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.name, table.names[c.index]) << c.index;
-    EXPECT_EQ(nullptr, table.names[297]);
+    // The cloth classes follow the controller and end the table at 346.
+    ASSERT_NE(nullptr, table.names[297]);
+    EXPECT_EQ(0, std::strncmp(table.names[297], "VornaEngine.Cloth::", 19)) << table.names[297];
+    EXPECT_STREQ("VornaEngine.ClothRenderer::set_pauseWhenNotVisible", table.names[345]);
+    EXPECT_EQ(nullptr, table.names[346]);
 }
