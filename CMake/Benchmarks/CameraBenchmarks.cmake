@@ -14,3 +14,7 @@ vorna_benchmark(CameraRenderBenchmarks FILES Benchmarks/Camera/CameraRenderBench
 # culling of 1,000 lights at once against the job form.
 vorna_benchmark(LightManagerBenchmarks FILES Benchmarks/Camera/LightManagerBenchmarks.cpp
                 Tests/Utilities/ObjectModelTestEnvironment.cpp LIBS camera GTest::gtest)
+# Light-probe lookups along a coherent path (each search starting at the previous cell) against
+# a start from cell 0 every time.
+vorna_benchmark(LightProbeBenchmarks FILES Benchmarks/Camera/LightProbeBenchmarks.cpp
+                Tests/Utilities/ObjectModelTestEnvironment.cpp LIBS camera GTest::gtest)

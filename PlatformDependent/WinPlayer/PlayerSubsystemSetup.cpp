@@ -30,6 +30,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/CameraRenderServices.h"
@@ -279,6 +280,7 @@ void InstallPlayerSubsystems()
     RegisterProceduralClasses();
     RegisterCameraClass();
     RegisterLightClass();
+    RegisterLightProbesClass();
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterSceneSettingsClass();

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -27,6 +28,7 @@ void RegisterCameraTestClasses()
     RegisterLODGroupClass();
     RegisterCameraClass();
     RegisterLightClass();
+    RegisterLightProbesClass();
     RegisterRenderManagerClass();
     RegisterSceneSettingsClass();
     RegisterRenderSettingsClass();
