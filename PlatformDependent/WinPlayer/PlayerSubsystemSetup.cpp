@@ -39,6 +39,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
@@ -281,6 +282,7 @@ void InstallPlayerSubsystems()
     RegisterCameraClass();
     RegisterLightClass();
     RegisterLightProbesClass();
+    RegisterSkyboxClass();
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterSceneSettingsClass();

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Renderer.h"
@@ -29,6 +30,7 @@ void RegisterCameraTestClasses()
     RegisterCameraClass();
     RegisterLightClass();
     RegisterLightProbesClass();
+    RegisterSkyboxClass();
     RegisterRenderManagerClass();
     RegisterSceneSettingsClass();
     RegisterRenderSettingsClass();
