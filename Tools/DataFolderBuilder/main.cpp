@@ -41,6 +41,7 @@
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
+#include "Tools/DataFolderBuilder/SkyboxShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("diffuseShader", &FillDiffuseShader);
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);
     RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);
+    RegisterDataFolderFiller("skyboxCubedShader", &FillSkyboxCubedShader);
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
