@@ -40,6 +40,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
@@ -361,6 +362,7 @@ void InstallPlayerSubsystems()
     InstallCameraRendering();
     InstallMeshRendererBatcherServices();
     GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
+    GetRenderLoopPathServices().vertexLit = &DoVertexLitRenderPath;
     InstallLightCulling();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;
