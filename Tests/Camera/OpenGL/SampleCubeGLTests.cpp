@@ -382,7 +382,10 @@ TEST_F(SampleCubeGL, DiffuseAdditivePassHasEveryLightVariant)
     objects.push_back(shader);
     ASSERT_TRUE(shader->IsSupported());
     const Prismel::SubShader& sub = shader->GetShader()->GetSubShader(0);
-    ASSERT_EQ(2, sub.GetPassCount());
+    // Base and additive passes, then the vertex-lit VERTEX and VERTEXLM passes.
+    ASSERT_EQ(4, sub.GetPassCount());
+    EXPECT_EQ(Prismel::kLightModeVertex, sub.GetPass(2)->GetLightMode());
+    EXPECT_EQ(Prismel::kLightModeVertexLM, sub.GetPass(3)->GetLightMode());
     Prismel::Pass* add = sub.GetPass(1);
     EXPECT_EQ(Prismel::kLightModeForwardAdd, add->GetLightMode());
     EXPECT_FALSE(add->IsProgramUnsupported());
