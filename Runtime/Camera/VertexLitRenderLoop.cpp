@@ -252,16 +252,8 @@ void VertexLitRenderLoop::RenderPasses(bool sRGBWrite)
     GfxDevice& device = GetGfxDevice();
     RenderLoop& loop = *m_Loop;
     RenderQueueEntries& entries = *m_Entries;
-    const RenderManager::Renderables& renderables = GetRenderManager().GetRenderables();
-    RenderManager::Renderables::const_iterator renderable = renderables.begin();
-    const bool drawRenderables = !loop.suppressRenderables;
-    // Draws the renderables of the range up to queue (inclusive) not drawn yet, with the reuse
-    // flag down: they set their own passes.
-    auto drawRenderablesUpTo = [&](int queue) {
-        for (; renderable != renderables.end() && renderable->first <= queue; ++renderable)
-            if (drawRenderables && renderable->first >= loop.queueStart)
-                renderable->second->RenderRenderable();
-    };
+    // Renderables are drawn with the reuse flag down: they set their own passes.
+    RenderableRangeCursor renderables(loop);
     const RenderSettings* settings = GetRenderSettingsPtr();
     const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
@@ -288,7 +280,7 @@ void VertexLitRenderLoop::RenderPasses(bool sRGBWrite)
             m_Batcher.Flush();
             run = 0;
             SetTextureCombinerReuse(false);
-            drawRenderablesUpTo(entry.queue);
+            renderables.DrawUpTo(entry.queue);
             lastQueue = entry.queue;
             SetTextureCombinerReuse(true);
         }
@@ -304,7 +296,7 @@ void VertexLitRenderLoop::RenderPasses(bool sRGBWrite)
         state.passIndex = record.GetPassIndex();
         state.lights = &lights;
         state.lightmapIndex = entry.lightmapIndex;
-        const Vector4f st = staticBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+        const Vector4f st = RecordLightmapST(renderer);
         state.lightmapST[0] = st.x;
         state.lightmapST[1] = st.y;
         state.lightmapST[2] = st.z;
@@ -343,21 +335,13 @@ void VertexLitRenderLoop::RenderPasses(bool sRGBWrite)
         }
         if (channels == nullptr)
             continue;
-        if (Renderer* component = Renderer::FromBaseRenderer(&renderer))
-            m_Batcher.Add(component, entry.subsetIndex, channels, node.placement.worldMatrix, node.placement.transformType);
-        else
-        {
-            m_Batcher.Flush();
-            SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
-            renderer.Render(entry.subsetIndex, *channels);
-        }
+        BatchOrDrawRecord(m_Batcher, entry, *channels);
     }
     m_Batcher.Flush();
     SetTextureCombinerReuse(false);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
-    // The transparent range's end (5000) belongs to it; the opaque range ends before 2501.
-    drawRenderablesUpTo(loop.queueEnd == kQueueTransparentEnd ? loop.queueEnd : loop.queueEnd - 1);
+    renderables.DrawRest();
 }
 
 void DoVertexLitRenderLoop(VertexLitRenderLoop& vertexLoop, RenderLoop& loop, RenderQueueEntries& entries, bool opaque,
