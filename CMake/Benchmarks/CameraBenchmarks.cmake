@@ -19,3 +19,7 @@ vorna_benchmark(LightManagerBenchmarks FILES Benchmarks/Camera/LightManagerBench
 vorna_benchmark(HaloFlareBenchmarks FILES Benchmarks/Camera/HaloFlareBenchmarks.cpp
                 Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/BaseClasses/SceneTestSupport.cpp
                 LIBS camera GTest::gtest)
+# Light-probe lookups along a coherent path (each search starting at the previous cell) against
+# a start from cell 0 every time.
+vorna_benchmark(LightProbeBenchmarks FILES Benchmarks/Camera/LightProbeBenchmarks.cpp
+                Tests/Utilities/ObjectModelTestEnvironment.cpp LIBS camera GTest::gtest)

@@ -33,6 +33,7 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/CameraRenderServices.h"
@@ -41,6 +42,8 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
@@ -286,6 +289,8 @@ void InstallPlayerSubsystems()
     RegisterHaloClasses();
     RegisterProjectorClass();
     RegisterFlareClasses();
+    RegisterLightProbesClass();
+    RegisterSkyboxClass();
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterSceneSettingsClass();
@@ -365,6 +370,7 @@ void InstallPlayerSubsystems()
     InstallCameraRendering();
     InstallMeshRendererBatcherServices();
     GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
+    GetRenderLoopPathServices().vertexLit = &DoVertexLitRenderPath;
     InstallLightCulling();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;

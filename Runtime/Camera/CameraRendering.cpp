@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -98,6 +99,7 @@ void InstallCameraRendering()
 {
     RenderManager::SetCameraRenderFunction(&RenderCulledCamera);
     InstallCameraRenderTextureServices();
+    InstallSkyboxRendering();
     GetCameraRenderServices().invokeOnRenderObjectCallbacks = [] {
         if (RenderManager* manager = GetRenderManagerPtr())
             manager->InvokeOnRenderObjectCallbacks();

@@ -206,6 +206,41 @@ ColorRGBAf GammaToActiveColorSpace(const ColorRGBAf& color)
     return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
 }
 
+RenderableRangeCursor::RenderableRangeCursor(const RenderLoop& loop)
+    : m_Loop(loop), m_Renderables(GetRenderManager().GetRenderables()), m_Next(m_Renderables.begin())
+{
+}
+
+void RenderableRangeCursor::DrawUpTo(int queue)
+{
+    for (; m_Next != m_Renderables.end() && m_Next->first <= queue; ++m_Next)
+        if (!m_Loop.suppressRenderables && m_Next->first >= m_Loop.queueStart)
+            m_Next->second->RenderRenderable(m_Loop.hasReplacementShader);
+}
+
+void RenderableRangeCursor::DrawRest()
+{
+    DrawUpTo(m_Loop.queueEnd == kQueueTransparentEnd ? m_Loop.queueEnd : m_Loop.queueEnd - 1);
+}
+
+void BatchOrDrawRecord(RendererBatcher& batcher, const RenderQueueEntry& entry, const ShaderChannelBindings& channels)
+{
+    VisibleRendererRecord& node = *entry.node;
+    if (Renderer* component = Renderer::FromBaseRenderer(node.renderer))
+        batcher.Add(component, entry.subsetIndex, &channels, node.placement.worldMatrix, node.placement.transformType);
+    else
+    {
+        batcher.Flush();
+        SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
+        node.renderer->Render(entry.subsetIndex, channels);
+    }
+}
+
+Vector4f RecordLightmapST(const BaseRenderer& renderer)
+{
+    return renderer.GetStaticBatchIndex() != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+}
+
 ForwardRenderLoop::ForwardRenderLoop()
     : m_Loop(nullptr), m_Entries(nullptr), m_Objects(kMemRenderer), m_LightBlocks(kMemPoolAlloc),
       m_LightScratch(kMemPoolAlloc), m_Passes(kMemRenderer)
@@ -352,15 +387,7 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
     GfxDevice& device = GetGfxDevice();
     RenderLoop& loop = *m_Loop;
     RenderQueueEntries& entries = *m_Entries;
-    const RenderManager::Renderables& renderables = GetRenderManager().GetRenderables();
-    RenderManager::Renderables::const_iterator renderable = renderables.begin();
-    const bool drawRenderables = !loop.suppressRenderables;
-    // Draws the renderables of the range up to queue (inclusive) not drawn yet.
-    auto drawRenderablesUpTo = [&](int queue) {
-        for (; renderable != renderables.end() && renderable->first <= queue; ++renderable)
-            if (drawRenderables && renderable->first >= loop.queueStart)
-                renderable->second->RenderRenderable(loop.hasReplacementShader);
-    };
+    RenderableRangeCursor renderables(loop);
     const RenderSettings* settings = GetRenderSettingsPtr();
     const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
@@ -391,7 +418,7 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
         {
             m_Batcher.Flush();
             run = 0;
-            drawRenderablesUpTo(entry.queue);
+            renderables.DrawUpTo(entry.queue);
             lastQueue = entry.queue;
         }
         const bool staticBatched = renderer.GetStaticBatchIndex() != 0;
@@ -408,7 +435,7 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
         state.lights = &lights;
         state.receiveShadows = 0;
         state.lightmapIndex = entry.lightmapIndex;
-        const Vector4f st = staticBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+        const Vector4f st = RecordLightmapST(renderer);
         state.lightmapST[0] = st.x;
         state.lightmapST[1] = st.y;
         state.lightmapST[2] = st.z;
@@ -487,19 +514,11 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
         }
         if (channels == nullptr)
             continue;
-        if (Renderer* component = Renderer::FromBaseRenderer(&renderer))
-            m_Batcher.Add(component, entry.subsetIndex, channels, node.placement.worldMatrix, node.placement.transformType);
-        else
-        {
-            m_Batcher.Flush();
-            SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
-            renderer.Render(entry.subsetIndex, *channels);
-        }
+        BatchOrDrawRecord(m_Batcher, entry, *channels);
     }
     m_Batcher.Flush();
     ApplyScissorRect(scissorWasEnabled, savedScissor, device);
-    // The transparent range's end (5000) belongs to it; the opaque range ends before 2501.
-    drawRenderablesUpTo(loop.queueEnd == kQueueTransparentEnd ? loop.queueEnd : loop.queueEnd - 1);
+    renderables.DrawRest();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
 }

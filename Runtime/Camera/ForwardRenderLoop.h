@@ -5,9 +5,11 @@
 // blocks come from the light manager; without one each object gets a block with no lights and the
 // render settings' ambient as SH, set up for its base pass with no main light. Main thread.
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/RendererBatcher.h"
 #include "Runtime/Math/ColorRGBAf.h"
 
+class BaseRenderer;
 class GfxDevice;
 class Light;
 
@@ -97,6 +99,29 @@ private:
     dynamic_array<ForwardPassRecord> m_Passes;
     RendererBatcher m_Batcher;
 };
+
+// The render manager's renderables of the loop's current range, drawn in queue order between
+// the records: each at most once, none below the range start, none when the loop suppresses them.
+class RenderableRangeCursor
+{
+public:
+    explicit RenderableRangeCursor(const RenderLoop& loop);
+    // Draws those not drawn yet whose queue is not above queue.
+    void DrawUpTo(int queue);
+    // Draws the rest of the range (the transparent range's end, 5000, belongs to it; the opaque
+    // range ends before 2501).
+    void DrawRest();
+
+private:
+    const RenderLoop& m_Loop;
+    const RenderManager::Renderables& m_Renderables;
+    RenderManager::Renderables::const_iterator m_Next;
+};
+
+// Hands a record's draw to the batcher (components) or draws it at once (other renderers).
+void BatchOrDrawRecord(RendererBatcher& batcher, const RenderQueueEntry& entry, const ShaderChannelBindings& channels);
+// The record's lightmap scale and offset: (1, 1, 0, 0) for a static batch, else the renderer's.
+Vector4f RecordLightmapST(const BaseRenderer& renderer);
 
 // The forward path's entry of RenderLoopPathServices.
 void DoForwardRenderLoop(RenderLoop& loop, RenderQueueEntries& entries, bool opaque, bool prePassObjects,

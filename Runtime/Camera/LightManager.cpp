@@ -6,9 +6,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/VisibleRendererRecord.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/MinMaxBounds.h"
 #include "Runtime/Geometry/Sphere.h"
@@ -446,14 +448,24 @@ bool CalculateLightFade(const LightCandidate* candidates, int count, int k, floa
     return true;
 }
 
-void LightManager::FindForwardLightsForObject(const VisibleRendererRecord& node, bool lightmapped, bool,
+void LightManager::FindForwardLightsForObject(const VisibleRendererRecord& node, bool lightmapped, bool dualLightmaps,
                                               bool vertexLightsOnly, int pixelLightLimit, bool noPixelLights,
                                               const ColorRGBAf& ambient, ForwardLightBlockBytes& out,
                                               ForwardLightBlockBytes& scratch)
 {
-    // Light probes add to the SH once they exist; until then no object uses them, so nothing
-    // skips auto-lightmapped lights for their sake (dual lightmaps only matter with probes).
-    const bool probesSkipAuto = false;
+    // Probes carry the baked (auto-lightmapped) lights, so those are skipped unless dual
+    // lightmaps keep them real-time near the camera.
+    Renderer* probeRenderer = nullptr;
+    const LightProbes* probes = nullptr;
+    Renderer* renderer = node.renderer->GetRendererType() != kRendererIntermediate ? dynamic_cast<Renderer*>(node.renderer) : nullptr;
+    if (renderer != nullptr)
+    {
+        probes = renderer->GetUseLightProbes() ? GetLightProbes() : nullptr;
+        if (probes != nullptr && probes->GetTetrahedraSize() > 0)
+            probeRenderer = renderer;
+    }
+    const bool useProbes = probeRenderer != nullptr;
+    const bool probesSkipAuto = useProbes && !dualLightmaps;
     const size_t scratchStart = scratch.size();
     const UInt32 layerMask = 1u << unsigned(node.renderer->GetLayer() & 31);
     const RendererTransformRecord& placement = node.placement;
@@ -555,6 +567,18 @@ void LightManager::FindForwardLightsForObject(const VisibleRendererRecord& node,
         lastVertexFade = fade;
     for (int i = 0; i < vertexCount; ++i)
         AppendLightPointer(out, vertexLights[i]);
+
+    if (useProbes)
+    {
+        const Vector3f position = probeRenderer->GetLightProbeInterpolationPosition(&placement);
+        float coefficients[27];
+        float weights[4];
+        float hullValue;
+        int tetIndex = -1;
+        probes->GetInterpolatedLightProbe(position, probeRenderer, coefficients, tetIndex, weights, hullValue);
+        for (int j = 0; j < 27; ++j)
+            sh[j] += coefficients[j];
+    }
 
     ForwardLightsBlock& result = *block();
     std::memcpy(result.sh, sh, sizeof(sh));

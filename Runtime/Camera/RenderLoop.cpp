@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -36,13 +37,14 @@ RenderLoop::RenderLoop(Camera& owner)
       suppressRenderables(false), hasReplacementShader(false), queueStart(0), queueEnd(0),
       opaqueEntries(kMemDynamicArray), transparentEntries(kMemDynamicArray), replacementShader(nullptr),
       replacementTagID(-1), hasReplacementTag(false), tempTextures(), tempCount(0), forwardLoop(nullptr),
-      ownedShadowCullData(nullptr)
+      vertexLitLoop(CreateVertexLitRenderLoop()), ownedShadowCullData(nullptr)
 {
 }
 
 RenderLoop::~RenderLoop()
 {
     DeleteForwardRenderLoop(forwardLoop);
+    DeleteVertexLitRenderLoop(vertexLitLoop);
     VORNA_DELETE(ownedShadowCullData, kMemRenderer);
 }
 

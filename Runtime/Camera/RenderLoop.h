@@ -15,6 +15,7 @@
 
 class Camera;
 class ForwardRenderLoop;
+class VertexLitRenderLoop;
 class LightmapSettings;
 class Material;
 class RenderTexture;
@@ -65,6 +66,7 @@ struct RenderLoop
     RenderTexture* tempTextures[kMaxRenderLoopTempTextures];
     int tempCount;
     ForwardRenderLoop* forwardLoop;  // made by the forward path's first call
+    VertexLitRenderLoop* vertexLitLoop;  // made and destroyed with the render loop
     ShadowCullData* ownedShadowCullData;  // the record the light culling's set-up fills; made on first use
 
     void PrepareFrame(bool suppressRenderables, bool hasReplacementShader);

@@ -235,6 +235,9 @@ public:
     virtual bool IsNormalRequiredForTexGen() const = 0;
     virtual bool IsNormalRequiredForTexGen(int texStageIndex) const = 0;
     virtual void SetActiveContext(void* context) {}
+    // Forgets the cached fixed-function state flags (the vertex-lit loop calls it when the
+    // lightmap changes); the devices here cache none beyond their pass set-up.
+    virtual void ClearCachedStateFlags() {}
 
     virtual void ResetFrameStats();
     virtual void BeginFrameStats();

@@ -18,7 +18,7 @@ GraphicsCaps::GraphicsCaps()
       hasSampleableDepthSurface(false), hasRenderTargetStencil(false),
       hasNativeDepthTexture(false), hasStencilInDepthTexture(false), hasNativeShadowMap(false),
       noNativeShadowKeyword(true), hasTwoSidedStencil(false), threeUnitRenderPath(true), hasHalfFloatVertices(false),
-      needsToSwizzleVertexColors(false), acceptsCompressedVertexChannels(false), disableSoftShadows(false), hasShaderLevelFallback(true),
+      needsToSwizzleVertexColors(false), acceptsCompressedVertexChannels(false), disableSoftShadows(false), hasShaderLevelFallback(true), hasRGBMLightmaps(false),
       noFullscreen(false), needsSoftwareVPForProjectiveTexGen(false), noSoftShadows(false), noRenderToCubemap(false),
       noFullscreenAA(false), deviceUnusable(false)
 {

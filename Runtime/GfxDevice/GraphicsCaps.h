@@ -82,6 +82,7 @@ struct GraphicsCaps
     bool acceptsCompressedVertexChannels;  // meshes may keep half and byte channels; no device here sets it
     bool disableSoftShadows;        // read by the text-mesh code; no backend writes it (always false)
     bool hasShaderLevelFallback;    // read by the shader loader; no backend writes it (always true)
+    bool hasRGBMLightmaps;          // passes decode RGBM lightmaps (VERTEXLMRGBM); no backend here sets it
 
     // Desktop OpenGL section, written only by the OpenGL device's probe.
     struct GLCaps

@@ -40,7 +40,7 @@ INSTANTIATE_TEMPLATE_TRANSFER(LightmapSettings)
 void LightmapSettings::Reset()
 {
     Super::Reset();
-    m_LightProbes = PPtr<LightProbes>();
+    m_LightProbes = PPtr<LightProbesReference>();
     m_Lightmaps.clear();
     m_LightmapsMode = kDualLightmapsMode;
     m_BakedColorSpace = 0;

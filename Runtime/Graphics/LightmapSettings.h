@@ -12,10 +12,10 @@
 
 class Texture2D;
 
-// The scene's baked probe set is another subsystem's class, reached by its reference only.
-class LightProbes
+// The stored reference type of the scene's baked probe set: that class (197) lives above this
+// library, so the settings keep its reference only and resolve it by class ID.
+struct LightProbesReference
 {
-public:
     static const char* GetPPtrTypeString() { return "PPtr<LightProbes>"; }
 };
 
@@ -70,8 +70,8 @@ public:
 
     // The probe set object (class 197), null when unset or missing.
     Object* GetLightProbes() const;
-    const PPtr<LightProbes>& GetLightProbesReference() const { return m_LightProbes; }
-    void SetLightProbesReference(const PPtr<LightProbes>& probes) { m_LightProbes = probes; }
+    const PPtr<LightProbesReference>& GetLightProbesReference() const { return m_LightProbes; }
+    void SetLightProbesReference(const PPtr<LightProbesReference>& probes) { m_LightProbes = probes; }
 
     const Lightmaps& GetLightmaps() const { return m_Lightmaps; }
     // Replaces the list and rebuilds the texture table (the script setter; main thread only).
@@ -97,7 +97,7 @@ private:
     void UpdateLightmapTextures();
 
     std::vector<TextureIDs, stl_allocator<TextureIDs, kMemTextureId> > m_LightmapTextures;
-    PPtr<LightProbes> m_LightProbes;
+    PPtr<LightProbesReference> m_LightProbes;
     Lightmaps m_Lightmaps;
     int m_LightmapsMode;
     int m_BakedColorSpace;

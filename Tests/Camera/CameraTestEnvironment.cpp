@@ -6,11 +6,13 @@
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Renderer.h"
@@ -33,6 +35,8 @@ void RegisterCameraTestClasses()
     RegisterHaloClasses();
     RegisterProjectorClass();
     RegisterFlareClasses();
+    RegisterLightProbesClass();
+    RegisterSkyboxClass();
     RegisterRenderManagerClass();
     RegisterSceneSettingsClass();
     RegisterRenderSettingsClass();

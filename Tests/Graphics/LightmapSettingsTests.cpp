@@ -147,7 +147,7 @@ TEST_F(LightmapSettingsTest, SerializedFormRoundTripsAndRemapsItsReferences)
     LightmapSettings* source = CreateObjectFromCode<LightmapSettings>();
     const LightmapData entries[] = { Entry(40, 42, 44), Entry(46, 0, 48) };
     source->SetLightmaps(entries, 2);
-    source->SetLightProbesReference(PPtr<LightProbes>(38));
+    source->SetLightProbesReference(PPtr<LightProbesReference>(38));
     source->SetLightmapsMode(2);
     source->SetBakedColorSpace(1);
     source->SetUseDualLightmapsInForwardFlag(true);
@@ -198,10 +198,10 @@ TEST_F(LightmapSettingsTest, LightProbesResolveOnlyToTheProbeClass)
     Object* probes = Object::Produce(CLASS_LightProbes);
     ASSERT_NE(nullptr, probes);
     probes->Reset();
-    settings->SetLightProbesReference(PPtr<LightProbes>(probes->GetInstanceID()));
+    settings->SetLightProbesReference(PPtr<LightProbesReference>(probes->GetInstanceID()));
     EXPECT_EQ(probes, settings->GetLightProbes());
     LightProbeGroup* group = CreateObjectFromCode<LightProbeGroup>();
-    settings->SetLightProbesReference(PPtr<LightProbes>(group->GetInstanceID()));
+    settings->SetLightProbesReference(PPtr<LightProbesReference>(group->GetInstanceID()));
     EXPECT_EQ(nullptr, settings->GetLightProbes());
     DestroySingleObject(probes);
     DestroySingleObject(settings);

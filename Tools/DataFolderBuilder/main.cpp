@@ -46,6 +46,7 @@
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
+#include "Tools/DataFolderBuilder/SkyboxShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("diffuseShader", &FillDiffuseShader);
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);
     RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);
+    RegisterDataFolderFiller("skyboxCubedShader", &FillSkyboxCubedShader);
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
     RegisterDataFolderFiller("proceduralQuadPackage", &FillProceduralQuadPackage);
     RegisterDataFolderFiller("proceduralQuadMaterial", &FillProceduralQuadMaterial);

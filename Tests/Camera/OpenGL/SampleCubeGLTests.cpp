@@ -2,7 +2,7 @@
 // into a 64 x 64 render texture on the desktop OpenGL device (Mesa, surfaceless EGL): the built-in
 // cube mesh with the built-in diffuse shader in the sample's colour, lit by the render settings'
 // ambient and the sample's directional light, must match the picture worked out apart from the
-// engine (within 2 per channel).
+// engine (within 2 per channel), by the forward path and by the vertex-lit path.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -232,6 +233,23 @@ TEST_F(SampleCubeGL, CameraRendersTheCubeIntoARenderTextureAsTheReferenceSays)
     EXPECT_EQ("", SampleCube::Compare(expected, ReadBack(target)));
 }
 
+// The same level drawn by the vertex-lit path: the diffuse shader's VERTEX pass, fixed-function
+// lighting with half the ambient and the light's colour times its intensity, doubled by the
+// pass, shows each face as albedo x (ambient + light colour x 2 x intensity x max(0, N.L)), the
+// reference above.
+TEST_F(SampleCubeGL, TheVertexLitPathLightsEachFaceByTheFixedFunctionFormula)
+{
+    GetRenderLoopPathServices().vertexLit = &DoVertexLitRenderPath;
+    RenderTexture* target = MakeTarget();
+    Camera* camera = BuildLevel(target);
+    ASSERT_NE(nullptr, camera);
+    camera->SetRenderingPath(Camera::kRenderPathVertex);
+    ASSERT_EQ(int(Camera::kRenderPathVertex), camera->CalculateRenderingPath());
+    camera->Cull();
+    camera->Render(Camera::kRenderFlagSetRenderTarget);
+    EXPECT_EQ("", SampleCube::Compare(SampleCube::Compute(kSize, kSize), ReadBack(target)));
+}
+
 // An empty scene's camera clears its target to the default background, alpha included; with the
 // viewport (0.5, 0, 0.5, 1) its solid-colour clear stays inside the right half.
 TEST_F(SampleCubeGL, CameraClearsToTheDefaultBackgroundInsideItsViewport)
@@ -364,7 +382,10 @@ TEST_F(SampleCubeGL, DiffuseAdditivePassHasEveryLightVariant)
     objects.push_back(shader);
     ASSERT_TRUE(shader->IsSupported());
     const Prismel::SubShader& sub = shader->GetShader()->GetSubShader(0);
-    ASSERT_EQ(2, sub.GetPassCount());
+    // Base and additive passes, then the vertex-lit VERTEX and VERTEXLM passes.
+    ASSERT_EQ(4, sub.GetPassCount());
+    EXPECT_EQ(Prismel::kLightModeVertex, sub.GetPass(2)->GetLightMode());
+    EXPECT_EQ(Prismel::kLightModeVertexLM, sub.GetPass(3)->GetLightMode());
     Prismel::Pass* add = sub.GetPass(1);
     EXPECT_EQ(Prismel::kLightModeForwardAdd, add->GetLightMode());
     EXPECT_FALSE(add->IsProgramUnsupported());

@@ -97,6 +97,8 @@ std::vector<std::string> RecordingGfxDevice::CallsNamed(const char* name) const
     return out;
 }
 
+void RecordingGfxDevice::ClearCachedStateFlags() { Record("ClearCachedStateFlags"); }
+
 void RecordingGfxDevice::InvalidateState()
 {
     m_FogParams.Invalidate();

@@ -41,6 +41,7 @@ public:
     std::vector<float> lastCombinerColors;
 
     void InvalidateState() override;
+    void ClearCachedStateFlags() override;
     void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
     void SetInvertProjectionMatrix(bool enable) override;
     bool GetInvertProjectionMatrix() const override { return m_InvertProjection; }
