@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Light.h"
@@ -355,6 +356,7 @@ void InstallPlayerSubsystems()
     InstallLightmapSettingsLevelLoadingServices();
     InstallRendererSceneServices();
     InstallCameraRendering();
+    InstallImageFilters();
     InstallMeshRendererBatcherServices();
     GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
     InstallLightCulling();

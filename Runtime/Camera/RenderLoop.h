@@ -4,6 +4,7 @@
 // with the sky between them. The concrete loops (forward, vertex-lit, light pre-pass), the light
 // culling and the shadow cull data are installed through RenderLoopPathServices; null entries
 // draw nothing. Main thread.
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/VisibleRendererRecord.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rectf.h"
@@ -64,6 +65,7 @@ struct RenderLoop
     bool hasReplacementTag;
     RenderTexture* tempTextures[kMaxRenderLoopTempTextures];
     int tempCount;
+    ImageFilters imageFilters;
     ForwardRenderLoop* forwardLoop;  // made by the forward path's first call
     ShadowCullData* ownedShadowCullData;  // the record the light culling's set-up fills; made on first use
 
