@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -35,7 +36,7 @@ RenderLoop::RenderLoop(Camera& owner)
     : camera(&owner), shadowCullData(nullptr), cameraPosition(0.0f, 0.0f, 0.0f), sortOrthographic(false),
       suppressRenderables(false), hasReplacementShader(false), queueStart(0), queueEnd(0),
       opaqueEntries(kMemDynamicArray), transparentEntries(kMemDynamicArray), replacementShader(nullptr),
-      replacementTagID(-1), hasReplacementTag(false), tempTextures(), tempCount(0), forwardLoop(nullptr),
+      replacementTagID(-1), hasReplacementTag(false), tempTextures(), tempCount(0), forwardLoop(nullptr), prePassLoop(nullptr),
       ownedShadowCullData(nullptr)
 {
 }
@@ -43,6 +44,7 @@ RenderLoop::RenderLoop(Camera& owner)
 RenderLoop::~RenderLoop()
 {
     DeleteForwardRenderLoop(forwardLoop);
+    DeletePrePassRenderLoop(prePassLoop);
     VORNA_DELETE(ownedShadowCullData, kMemRenderer);
 }
 

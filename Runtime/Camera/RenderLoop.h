@@ -16,6 +16,7 @@
 
 class Camera;
 class ForwardRenderLoop;
+class PrePassRenderLoop;
 class LightmapSettings;
 class Material;
 class RenderTexture;
@@ -67,6 +68,7 @@ struct RenderLoop
     int tempCount;
     ImageFilters imageFilters;
     ForwardRenderLoop* forwardLoop;  // made by the forward path's first call
+    PrePassRenderLoop* prePassLoop;  // made by the pre-pass path's first call
     ShadowCullData* ownedShadowCullData;  // the record the light culling's set-up fills; made on first use
 
     void PrepareFrame(bool suppressRenderables, bool hasReplacementShader);
