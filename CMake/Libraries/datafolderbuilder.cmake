@@ -6,7 +6,7 @@ find_package(LibLZMA REQUIRED)
 vorna_library(datafolderbuilder SUBSYSTEM 3
   DIRS Tools/DataFolderBuilder
   EXCLUDE Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-          Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp
+          Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp
           Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
           Tools/DataFolderBuilder/InternalShaderFiller.cpp
   DEPS serialize objects core
@@ -14,7 +14,7 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
 # The cube, cursor, diffuse-shader, depth-shader and cookie fillers need the mesh, texture and shader classes,
 # which sit above the writer: the tool compiles them.
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-               Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp
+               Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp
                Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
                Tools/DataFolderBuilder/InternalShaderFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,

@@ -748,8 +748,9 @@ RenderTexture* PrePassRenderLoop::RenderLight(const VisibleLight& visible, Rende
             SavedMatrixState saved;
             LoadFullScreenOrthoMatrix(0.0f, camera.GetFar(), false);
             const float nearDepth = camera.GetNear() * 1.001f;
-            const float xs[4] = {rect.x, rect.x + rect.width, rect.x + rect.width, rect.x};
-            const float ys[4] = {rect.y, rect.y, rect.y + rect.height, rect.y + rect.height};
+            // The winding of DrawQuad: front-facing, so a pass that culls back faces keeps it.
+            const float xs[4] = {rect.x, rect.x, rect.x + rect.width, rect.x + rect.width};
+            const float ys[4] = {rect.y, rect.y + rect.height, rect.y + rect.height, rect.y};
             device.ImmediateBegin(kPrimitiveQuads);
             for (int c = 0; c < 4; ++c)
             {

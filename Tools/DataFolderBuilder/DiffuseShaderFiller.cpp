@@ -1,4 +1,5 @@
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
+#include "Tools/DataFolderBuilder/DiffusePrePassPasses.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -121,8 +122,9 @@ std::string BuildText()
         text += std::string("      SubProgram \"opengl \" { Keywords { \"") + keyword + "\" } \"" + AddProgram(keyword) +
                 "\" }\n";
     text += "    }\n"
-            "  }\n"
-            "}\n"
+            "  }\n";
+    text += BuildDiffusePrePassPasses();
+    text += "}\n"
             "SubShader {\n"
             "  Pass { Material { Diffuse [_Color] Ambient [_Color] } Lighting On"
             " SetTexture [_MainTex] { combine texture * primary DOUBLE } }\n"

@@ -148,6 +148,9 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
     RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);
+    RegisterDataFolderFiller("prePassLightingShader", &FillPrePassLightingShader);
+    RegisterDataFolderFiller("prePassCollectShadowsShader", &FillPrePassCollectShadowsShader);
+    RegisterDataFolderFiller("combineDepthNormalsShader", &FillCombineDepthNormalsShader);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
     if (argc > 3 && !StartScriptingRuntime(folder, argc - 3, argv + 3))

@@ -364,7 +364,8 @@ TEST_F(SampleCubeGL, DiffuseAdditivePassHasEveryLightVariant)
     objects.push_back(shader);
     ASSERT_TRUE(shader->IsSupported());
     const Prismel::SubShader& sub = shader->GetShader()->GetSubShader(0);
-    ASSERT_EQ(2, sub.GetPassCount());
+    // The forward passes come first; the passes of the other paths follow them.
+    ASSERT_LE(2, sub.GetPassCount());
     Prismel::Pass* add = sub.GetPass(1);
     EXPECT_EQ(Prismel::kLightModeForwardAdd, add->GetLightMode());
     EXPECT_FALSE(add->IsProgramUnsupported());
