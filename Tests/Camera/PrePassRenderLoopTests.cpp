@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Camera/RendererTestSupport.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
@@ -40,6 +41,9 @@ const char kPrePassShader[] =
     "Pass { Tags { \"LightMode\"=\"PrePassFinal\" } } } }";
 const char kForwardShader[] = "Shader \"Test/Forward\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } } } }";
 const char kLightingShader[] = "Shader \"Hidden/Internal-PrePassLighting\" { SubShader { Pass { } Pass { } } }";
+
+// Whether the light culling of the render ran as a job (read when the forward seam is reached).
+bool s_CullingWasJob = false;
 
 // Entries handed to the forward seam from the pre-pass (opaque stage).
 std::vector<std::string>& ForwardLog()
@@ -99,6 +103,7 @@ protected:
                                                  RenderTexture*, bool) {
             if (!opaque)
                 return;
+            s_CullingWasJob = GetLightManager().IsCullingJob();
             for (const RenderQueueEntry& e : entries)
                 ForwardLog().push_back(std::string(e.node->renderer == nullptr ? "?" : "forward") +
                                        (fromPrePass ? ":prepass" : ":plain"));
@@ -299,6 +304,7 @@ TEST_F(PrePassTest, WithoutVisibleLightsTheLightBufferIsASixteenSquareOfNoLight)
     for (bool hdr : {false, true})
     {
         // A fresh pool, so that the buffer is made (and its surface recorded) in this render.
+        RenderTexture::SetActive(nullptr);
         CleanupRenderBufferManager();
         InitializeRenderBufferManager();
         camera->SetHDR(hdr);
@@ -337,4 +343,33 @@ TEST_F(PrePassTest, ObjectsWithoutAPrePassSubShaderAreHandedBackToTheForwardLoop
     }
     EXPECT_EQ(2, deferred);
     EXPECT_EQ(0, forward);
+}
+
+// With the job scheduler the light culling runs as a job while the geometry pass draws; the lights
+// drawn, their stencil passes and shapes are those of the culling done at once.
+TEST_F(PrePassTest, LightCullingAsAJobGivesTheSameLightPass)
+{
+    MakeDrawn("Object", Vector3f(0, 0, 10), prePass);
+    MakeDrawn("Forward", Vector3f(0, 0, 12), forwardOnly);
+    for (int i = 0; i < 12; ++i)
+        MakeLight(i % 3 == 0 ? Light::kSpot : Light::kPoint, Vector3f(float(i % 4) - 1.5f, float(i / 4) - 1.0f, 8.0f + float(i)),
+                  1.0f + 0.5f * float(i % 5));
+    Render();
+    const std::vector<StencilUse> immediateStencil = StencilUses(3);
+    const std::vector<int> immediateShapes = ImmediateShapes();
+    ASSERT_FALSE(immediateShapes.empty());
+
+    const bool ownScheduler = GetJobScheduler() == nullptr;
+    if (ownScheduler)
+        CreateJobScheduler();
+    s_CullingWasJob = false;
+    Render();
+    const bool wasJob = s_CullingWasJob;
+    const std::vector<StencilUse> jobStencil = StencilUses(3);
+    const std::vector<int> jobShapes = ImmediateShapes();
+    if (ownScheduler)
+        DestroyJobScheduler();
+    EXPECT_TRUE(wasJob || GetJobScheduler() == nullptr);
+    EXPECT_EQ(immediateStencil, jobStencil);
+    EXPECT_EQ(immediateShapes, jobShapes);
 }
