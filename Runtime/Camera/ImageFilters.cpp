@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderStageScopes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SavedMatrixState.h"
@@ -80,34 +81,6 @@ void SetPassOfMaterial(Material& material, int pass)
     material.SetPass(pass, shader != nullptr ? shader->GetActiveSubShaderIndex() : 0);
 }
 
-// Sets a GPU draw category and puts the previous one back.
-class ScopedGPUSection
-{
-public:
-    explicit ScopedGPUSection(int section) : m_Saved(GetProfilerGPUTimeCategory()) { SetProfilerGPUTimeCategory(section); }
-    ~ScopedGPUSection() { SetProfilerGPUTimeCategory(m_Saved); }
-    ScopedGPUSection(const ScopedGPUSection&) = delete;
-    ScopedGPUSection& operator=(const ScopedGPUSection&) = delete;
-
-private:
-    int m_Saved;
-};
-
-// A profiler sample with a device event marker of the same name.
-class ScopedMarker
-{
-public:
-    ScopedMarker(ProfilerInformation& marker, const Object* context) : m_Sample(marker, context)
-    {
-        GetGfxDevice().BeginProfileEvent(marker.name);
-    }
-    ~ScopedMarker() { GetGfxDevice().EndProfileEvent(); }
-    ScopedMarker(const ScopedMarker&) = delete;
-    ScopedMarker& operator=(const ScopedMarker&) = delete;
-
-private:
-    ProfilerAutoSample m_Sample;
-};
 }  // namespace
 
 // ---------------------------------------------------------------- lists
@@ -230,7 +203,7 @@ void ImageFilters::DoRender(RenderTexture* finalTarget, bool needsIntermediate, 
     if (!CanUseImageFilters())
         return;
     GfxDevice& device = GetGfxDevice();
-    ScopedMarker marker(gCameraImageEffects, nullptr);
+    ScopedRenderMarker marker(gCameraImageEffects, nullptr);
     ScopedGPUSection section(kImageEffectsGPUSection);
 
     const bool linear = GetActiveColorSpace() == 1;
@@ -271,7 +244,7 @@ void ImageFilters::DoRender(RenderTexture* finalTarget, bool needsIntermediate, 
         s_ChainSource = source;
         s_InsideEffect = true;
         {
-            ScopedMarker effectMarker(gCameraImageEffects, filter.behaviour);
+            ScopedRenderMarker effectMarker(gCameraImageEffects, filter.behaviour);
             filter.callback(filter.behaviour, source, out);
         }
         s_InsideEffect = false;
@@ -322,7 +295,7 @@ RenderTexture* ResolveCameraAntiAliasing(RenderLoop& loop, bool needsIntermediat
     RenderTexture* target = useFirstTarget ? filters.GetFirstTarget() : filters.GetTargetAfterOpaque(needsIntermediate, true);
     if (target == nullptr)
         return nullptr;
-    ScopedMarker marker(gCameraAAResolve, &camera);
+    ScopedRenderMarker marker(gCameraAAResolve, &camera);
     ScopedGPUSection section(kImageEffectsGPUSection);
     int rect[4];
     RectfToRectInt(camera.GetScreenViewportRect(false), rect);

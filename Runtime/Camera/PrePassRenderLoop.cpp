@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RenderStageScopes.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
@@ -80,32 +81,6 @@ Shader* FindCombineShader()
     return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 
-class ScopedGPUSection
-{
-public:
-    explicit ScopedGPUSection(int section) : m_Saved(GetProfilerGPUTimeCategory()) { SetProfilerGPUTimeCategory(section); }
-    ~ScopedGPUSection() { SetProfilerGPUTimeCategory(m_Saved); }
-    ScopedGPUSection(const ScopedGPUSection&) = delete;
-    ScopedGPUSection& operator=(const ScopedGPUSection&) = delete;
-
-private:
-    int m_Saved;
-};
-
-class ScopedMarker
-{
-public:
-    ScopedMarker(ProfilerInformation& marker, const Object* context) : m_Sample(marker, context)
-    {
-        GetGfxDevice().BeginProfileEvent(marker.name);
-    }
-    ~ScopedMarker() { GetGfxDevice().EndProfileEvent(); }
-    ScopedMarker(const ScopedMarker&) = delete;
-    ScopedMarker& operator=(const ScopedMarker&) = delete;
-
-private:
-    ProfilerAutoSample m_Sample;
-};
 
 // A built-in vector when the name is one, else a global shader property.
 void SetGlobalVector(const char* name, float x, float y, float z, float w)
@@ -198,7 +173,38 @@ struct PrePassBatchState
     float lodFade = 0.0f;
     int lightmapIndex = -1;
     Vector4f lightmapST;
+
+    PrePassBatchState() = default;
+    PrePassBatchState(const RenderQueueEntry& entry, int subShaderIndex, const Vector4f& st)
+        : transformType(entry.node->placement.transformType), material(entry.material), shader(entry.shader),
+          subShader(subShaderIndex), inverseScale(entry.node->placement.invScale), lodFade(entry.node->lodFade),
+          lightmapIndex(entry.lightmapIndex), lightmapST(st)
+    {
+    }
+    // The same draw set-up; the final pass also compares the lightmap and fades more strictly.
+    bool Continues(const PrePassBatchState& previous, float lodFadeTolerance, bool compareLightmaps) const
+    {
+        return transformType == previous.transformType && material == previous.material && shader == previous.shader &&
+               subShader == previous.subShader && ApproximatelyEqual(inverseScale, previous.inverseScale, 1e-6f) &&
+               ApproximatelyEqual(lodFade, previous.lodFade, lodFadeTolerance) &&
+               (!compareLightmaps || (lightmapIndex == previous.lightmapIndex && lightmapST == previous.lightmapST));
+    }
 };
+
+// One object's draw: collected by the batcher when it is a Renderer component, else drawn now.
+void DrawOrBatch(RendererBatcher& batcher, const RenderQueueEntry& entry, const ShaderChannelBindings& channels)
+{
+    VisibleRendererRecord& node = *entry.node;
+    BaseRenderer& renderer = *node.renderer;
+    if (Renderer* component = Renderer::FromBaseRenderer(&renderer))
+        batcher.Add(component, entry.subsetIndex, &channels, node.placement.worldMatrix, node.placement.transformType);
+    else
+    {
+        batcher.Flush();
+        SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
+        renderer.Render(entry.subsetIndex, channels);
+    }
+}
 
 void SetupStencil(GfxDevice& device, const GfxStencilStateObject* state, int reference)
 {
@@ -365,7 +371,7 @@ RenderTexture* PrePassRenderLoop::RenderGeometryPass(RenderTexture* target, cons
     RenderLoop& loop = *m_Loop;
     Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
-    ScopedMarker marker(gRenderPrePassGeometryPass, &camera);
+    ScopedRenderMarker marker(gRenderPrePassGeometryPass, &camera);
     ScopedGPUSection section(kGPUSectionPrePassGeometry);
     const float shadowDistance = loop.shadowCullData != nullptr ? loop.shadowCullData->shadowDistance : GetShadowDistance(camera);
     device.SetNormalizationBackface(0, false);
@@ -412,23 +418,13 @@ RenderTexture* PrePassRenderLoop::RenderGeometryPass(RenderTexture* target, cons
             forward.push_back(entry);
             continue;
         }
-        const bool staticBatched = renderer.GetStaticBatchIndex() != 0;
-        const bool continues = staticBatched && node.placement.transformType == previous.transformType &&
-                               entry.material == previous.material && entry.shader == previous.shader &&
-                               subShader == previous.subShader &&
-                               ApproximatelyEqual(node.placement.invScale, previous.inverseScale, 1e-6f) &&
-                               ApproximatelyEqual(node.lodFade, previous.lodFade, 0.0625f);
-        if (continues)
+        const PrePassBatchState state(entry, subShader, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+        if (renderer.GetStaticBatchIndex() != 0 && state.Continues(previous, 0.0625f, false))
             ++run;
         else
         {
             m_Batcher.Flush();
-            previous.transformType = node.placement.transformType;
-            previous.material = entry.material;
-            previous.shader = entry.shader;
-            previous.subShader = subShader;
-            previous.inverseScale = node.placement.invScale;
-            previous.lodFade = node.lodFade;
+            previous = state;
             run = 0;
         }
         SetupObjectScaleAndLODFade(device, node.lodFade, node.placement.invScale);
@@ -455,16 +451,8 @@ RenderTexture* PrePassRenderLoop::RenderGeometryPass(RenderTexture* target, cons
                 previousReference = reference;
             }
             receivers.Encapsulate(node.placement.worldAABB);
-            if (channels == nullptr)
-                continue;
-            if (Renderer* component = Renderer::FromBaseRenderer(&renderer))
-                m_Batcher.Add(component, entry.subsetIndex, channels, node.placement.worldMatrix, node.placement.transformType);
-            else
-            {
-                m_Batcher.Flush();
-                SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
-                renderer.Render(entry.subsetIndex, *channels);
-            }
+            if (channels != nullptr)
+                DrawOrBatch(m_Batcher, entry, *channels);
         }
     }
     m_Batcher.Flush();
@@ -506,7 +494,7 @@ void PrePassRenderLoop::RenderLighting(RenderTexture* target, GfxTextureId depth
     RenderLoop& loop = *m_Loop;
     Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
-    ScopedMarker marker(gRenderPrePassLightPass, &camera);
+    ScopedRenderMarker marker(gRenderPrePassLightPass, &camera);
     ScopedGPUSection section(kGPUSectionPrePassLighting);
     collectedShadows = nullptr;
     const int qualityShadows = QualityShadows();
@@ -821,7 +809,7 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
 {
     RenderLoop& loop = *m_Loop;
     GfxDevice& device = GetGfxDevice();
-    ScopedMarker marker(gRenderPrePassFinalPass, loop.camera);
+    ScopedRenderMarker marker(gRenderPrePassFinalPass, loop.camera);
     ScopedGPUSection section(kGPUSectionOpaque);
     device.SetNormalizationBackface(0, false);
     RenderTexture::SetActive(target);
@@ -856,25 +844,13 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
         BaseRenderer& renderer = *node.renderer;
         const bool staticBatched = renderer.GetStaticBatchIndex() != 0;
         const Vector4f st = staticBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
-        const bool continues = staticBatched && node.placement.transformType == previous.transformType &&
-                               entry.material == previous.material && entry.shader == previous.shader &&
-                               subShader == previous.subShader && entry.lightmapIndex == previous.lightmapIndex &&
-                               st == previous.lightmapST &&
-                               ApproximatelyEqual(node.placement.invScale, previous.inverseScale, 1e-6f) &&
-                               ApproximatelyEqual(node.lodFade, previous.lodFade, 1e-6f);
-        if (continues)
+        const PrePassBatchState state(entry, subShader, st);
+        if (staticBatched && state.Continues(previous, 1e-6f, true))
             ++run;
         else
         {
             m_Batcher.Flush();
-            previous.transformType = node.placement.transformType;
-            previous.material = entry.material;
-            previous.shader = entry.shader;
-            previous.subShader = subShader;
-            previous.lightmapIndex = entry.lightmapIndex;
-            previous.lightmapST = st;
-            previous.inverseScale = node.placement.invScale;
-            previous.lodFade = node.lodFade;
+            previous = state;
             run = 0;
         }
         SetupObjectScaleAndLODFade(device, node.lodFade, node.placement.invScale);
@@ -903,16 +879,8 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
                 channels = entry.material->SetPassWithShader(p, entry.shader, subShader);
                 previousPass = p;
             }
-            if (channels == nullptr)
-                continue;
-            if (Renderer* component = Renderer::FromBaseRenderer(&renderer))
-                m_Batcher.Add(component, entry.subsetIndex, channels, node.placement.worldMatrix, node.placement.transformType);
-            else
-            {
-                m_Batcher.Flush();
-                SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
-                renderer.Render(entry.subsetIndex, *channels);
-            }
+            if (channels != nullptr)
+                DrawOrBatch(m_Batcher, entry, *channels);
         }
     }
     m_Batcher.Flush();
@@ -921,7 +889,7 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
 
 RenderTexture* PrePassRenderLoop::CombineDepthNormals()
 {
-    ScopedMarker marker(gRenderPrePassCombineDepthNormals, m_Loop->camera);
+    ScopedRenderMarker marker(gRenderPrePassCombineDepthNormals, m_Loop->camera);
     Material* combine = KeptMaterial(s_CombineMaterialID, &FindCombineShader);
     if (combine == nullptr)
         return nullptr;
