@@ -32,6 +32,7 @@ struct EffectCall
     RenderTexture* source;
     RenderTexture* destination;
     int destinationFormat;  // -1 for a null destination
+    RenderSurfaceRef boundDepth;  // the depth surface bound once the effect set its destination active
 };
 std::vector<EffectCall>& Calls()
 {
@@ -50,7 +51,8 @@ void RecordEffect(Object* behaviour, Object* source, Object* destination)
 {
     RenderTexture* dst = static_cast<RenderTexture*>(destination);
     ImageFilters::SetActiveTarget(dst, 0);
-    Calls().push_back({behaviour, static_cast<RenderTexture*>(source), dst, dst != nullptr ? dst->GetColorFormat() : -1});
+    Calls().push_back({behaviour, static_cast<RenderTexture*>(source), dst, dst != nullptr ? dst->GetColorFormat() : -1,
+                       GetGfxDevice().GetActiveRenderDepthSurface()});
 }
 
 // A second callback, so that removal can be told to match the callback too.
@@ -218,6 +220,11 @@ TEST_F(ImageFiltersTest, TwoEffectsChainThroughATemporaryIntoTheCamerasTarget)
     EXPECT_EQ(0, Calls()[0].destination->GetDepthFormat());
     EXPECT_EQ(Calls()[0].destination, Calls()[1].source);
     EXPECT_EQ(target, Calls()[1].destination);
+    // A temporary keeps its own depth; the chain's final destination of the source's size is bound
+    // with the source's depth.
+    EXPECT_EQ(Calls()[0].destination->GetDepthSurfaceHandle(), Calls()[0].boundDepth);
+    EXPECT_EQ(Calls()[1].source->GetDepthSurfaceHandle(), Calls()[1].boundDepth);
+    EXPECT_NE(target->GetDepthSurfaceHandle(), Calls()[1].boundDepth);
     // Every temporary went back to the pool with the camera.
     EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
 }
@@ -321,6 +328,7 @@ TEST_F(ImageFiltersTest, AfterOpaqueEffectsRunBeforeTheTransparentStageIntoTheSe
     EXPECT_EQ(first, Calls()[0].source);
     ASSERT_NE(nullptr, Calls()[0].destination);
     EXPECT_EQ(0, Calls()[0].destination->GetDepthFormat());
+    EXPECT_EQ(first->GetDepthSurfaceHandle(), Calls()[0].boundDepth);
     // The transparent stage draws where the opaque effect wrote; the final effect reads it.
     EXPECT_EQ(Calls()[0].destination, StageTargets()[1]);
     EXPECT_EQ(Calls()[0].destination, Calls()[1].source);
