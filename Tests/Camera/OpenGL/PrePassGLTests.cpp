@@ -2,7 +2,8 @@
 // both with the built-in diffuse shader, lit by the ambient light and two point lights (one whose
 // volume holds the camera, drawn as a screen rectangle, and one drawn as a sphere), rendered into a
 // 64 x 64 target once by the forward path and once by the pre-pass path with the built-in lighting
-// and copy shaders: the two pictures agree within 3 per channel.
+// and copy shaders (with an 8-bit light buffer, then with HDR a floating-point one): the pictures agree
+// within 3 per channel.
 #include <algorithm>
 #include <cstdlib>
 #include "Runtime/Camera/Camera.h"
@@ -117,24 +118,29 @@ TEST_F(PrePassGL, PointLitSceneMatchesTheForwardPath)
     ASSERT_EQ(Camera::kRenderPathPrePass, camera->CalculateRenderingPath()) << "the device cannot take the pre-pass path";
     camera->SetRenderingPath(Camera::kRenderPathForward);
     const std::vector<unsigned char> forward = RenderAndRead(*camera);
-    camera->SetRenderingPath(Camera::kRenderPathPrePass);
-    const std::vector<unsigned char> prePass = RenderAndRead(*camera);
-
-    int wrong = 0, lit = 0, worst = 0;
-    for (size_t p = 0; p < forward.size(); p += 4)
+    // The 8-bit light buffer, then (HDR camera) the floating-point one with the lighting's pass 1.
+    for (bool hdr : {false, true})
     {
-        bool bad = false;
-        for (int c = 0; c < 3; ++c)
+        camera->SetHDR(hdr);
+        ASSERT_EQ(hdr, camera->CalculateUsingHDR());
+        camera->SetRenderingPath(Camera::kRenderPathPrePass);
+        const std::vector<unsigned char> prePass = RenderAndRead(*camera);
+        int wrong = 0, lit = 0, worst = 0;
+        for (size_t p = 0; p < forward.size(); p += 4)
         {
-            const int d = std::abs(int(forward[p + c]) - int(prePass[p + c]));
-            worst = std::max(worst, d);
-            bad |= d > 3;
+            bool bad = false;
+            for (int c = 0; c < 3; ++c)
+            {
+                const int d = std::abs(int(forward[p + c]) - int(prePass[p + c]));
+                worst = std::max(worst, d);
+                bad |= d > 3;
+            }
+            wrong += bad;
+            // Brighter than the ambient alone (0.8 x 0.2 x 255 = 41 in red) by a margin: a light reaches it.
+            lit += forward[p] > 52;
         }
-        wrong += bad;
-        // Brighter than the ambient alone (0.8 x 0.2 x 255 = 41 in red) by a margin: a light reaches it.
-        lit += forward[p] > 52;
+        EXPECT_GT(lit, 400) << "the lights reach a good part of the frame";
+        EXPECT_EQ(0, wrong) << "largest difference " << worst << (hdr ? " with HDR" : "");
+        EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
     }
-    EXPECT_GT(lit, 400) << "the lights reach a good part of the frame";
-    EXPECT_EQ(0, wrong) << "largest difference " << worst;
-    EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
 }
