@@ -6,21 +6,23 @@ find_package(LibLZMA REQUIRED)
 vorna_library(datafolderbuilder SUBSYSTEM 3
   DIRS Tools/DataFolderBuilder
   EXCLUDE Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-          Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp
+          Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp
           Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
           Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
           Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
           Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
+          Tools/DataFolderBuilder/InternalShaderFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
 # The cube, skinned-strip, cursor, diffuse-shader, depth-shader, sky-shader, cookie and procedural fillers need the mesh,
 # texture and shader classes, which sit above the writer: the tool compiles them.
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-               Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp
+               Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp
                Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
                Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
                Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
-               Tools/DataFolderBuilder/SkyboxShaderFiller.cpp)
+               Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
+               Tools/DataFolderBuilder/InternalShaderFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings and the physics classes; the occlusion filler writes with the project's own occlusion

@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Halo.h"
@@ -36,6 +37,7 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererSceneServices.h"
@@ -368,9 +370,11 @@ void InstallPlayerSubsystems()
     InstallLightmapSettingsLevelLoadingServices();
     InstallRendererSceneServices();
     InstallCameraRendering();
+    InstallImageFilters();
     InstallMeshRendererBatcherServices();
     GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
     GetRenderLoopPathServices().vertexLit = &DoVertexLitRenderPath;
+    InstallPrePassRenderLoop();
     InstallLightCulling();
     NativePluginServices plugins;
     plugins.findNativePluginPath = &FindNativePluginPath;

@@ -21,6 +21,7 @@
 
 class Culler;
 class Cubemap;
+struct ImageFilter;
 struct RenderLoop;
 class Material;
 class RenderTexture;
@@ -244,6 +245,10 @@ public:
     bool RenderToCubemapTexture(Cubemap* cube, int faceMask);
     bool IsRendering() const { return m_IsRendering; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    const RenderLoop& GetRenderLoop() const { return *m_RenderLoop; }
+    // The image effects of behaviours with OnRenderImage, kept by the render loop's ImageFilters.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
     int GetCurrentTargetFace() const { return m_CurrentTargetFace; }
     void SetCurrentTargetFace(int face) { m_CurrentTargetFace = face; }
     // The depth textures this camera's render asked for (depth texture mode 1 and 2), soft particles.

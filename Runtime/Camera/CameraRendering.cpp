@@ -148,6 +148,10 @@ Material* Camera::GetSkyboxMaterial() const
     return services.getSkyboxMaterial != nullptr ? services.getSkyboxMaterial(*this) : nullptr;
 }
 
+void Camera::AddImageFilter(const ImageFilter& filter) { m_RenderLoop->imageFilters.AddImageFilter(filter); }
+
+void Camera::RemoveImageFilter(const ImageFilter& filter) { m_RenderLoop->imageFilters.RemoveImageFilter(filter); }
+
 bool Camera::NeedsImageEffectTarget() const
 {
     CameraRenderServices& services = GetCameraRenderServices();

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
 #include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -37,7 +38,7 @@ RenderLoop::RenderLoop(Camera& owner)
       suppressRenderables(false), hasReplacementShader(false), queueStart(0), queueEnd(0),
       opaqueEntries(kMemDynamicArray), transparentEntries(kMemDynamicArray), replacementShader(nullptr),
       replacementTagID(-1), hasReplacementTag(false), tempTextures(), tempCount(0), forwardLoop(nullptr),
-      vertexLitLoop(CreateVertexLitRenderLoop()), ownedShadowCullData(nullptr)
+      vertexLitLoop(CreateVertexLitRenderLoop()), prePassLoop(nullptr), ownedShadowCullData(nullptr)
 {
 }
 
@@ -45,6 +46,7 @@ RenderLoop::~RenderLoop()
 {
     DeleteForwardRenderLoop(forwardLoop);
     DeleteVertexLitRenderLoop(vertexLitLoop);
+    DeletePrePassRenderLoop(prePassLoop);
     VORNA_DELETE(ownedShadowCullData, kMemRenderer);
 }
 

@@ -4,6 +4,7 @@
 // with the sky between them. The concrete loops (forward, vertex-lit, light pre-pass), the light
 // culling and the shadow cull data are installed through RenderLoopPathServices; null entries
 // draw nothing. Main thread.
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/VisibleRendererRecord.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rectf.h"
@@ -16,6 +17,7 @@
 class Camera;
 class ForwardRenderLoop;
 class VertexLitRenderLoop;
+class PrePassRenderLoop;
 class LightmapSettings;
 class Material;
 class RenderTexture;
@@ -65,8 +67,10 @@ struct RenderLoop
     bool hasReplacementTag;
     RenderTexture* tempTextures[kMaxRenderLoopTempTextures];
     int tempCount;
+    ImageFilters imageFilters;
     ForwardRenderLoop* forwardLoop;  // made by the forward path's first call
     VertexLitRenderLoop* vertexLitLoop;  // made and destroyed with the render loop
+    PrePassRenderLoop* prePassLoop;  // made by the pre-pass path's first call
     ShadowCullData* ownedShadowCullData;  // the record the light culling's set-up fills; made on first use
 
     void PrepareFrame(bool suppressRenderables, bool hasReplacementShader);

@@ -1,5 +1,6 @@
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseVertexLitPasses.h"
+#include "Tools/DataFolderBuilder/DiffusePrePassPasses.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -124,6 +125,7 @@ std::string BuildText()
     text += "    }\n"
             "  }\n";
     text += DiffuseVertexLitPasses();
+    text += BuildDiffusePrePassPasses();
     text += "}\n"
             "SubShader {\n"
             "  Pass { Material { Diffuse [_Color] Ambient [_Color] } Lighting On"

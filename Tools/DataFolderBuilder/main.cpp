@@ -47,6 +47,7 @@
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/SkyboxShaderFiller.h"
+#include "Tools/DataFolderBuilder/InternalShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
@@ -165,6 +166,10 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("proceduralQuadMaterial", &FillProceduralQuadMaterial);
     RegisterDataFolderFiller("skinnedStrip", &FillSkinnedStripMesh);
     RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
+    RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);
+    RegisterDataFolderFiller("prePassLightingShader", &FillPrePassLightingShader);
+    RegisterDataFolderFiller("prePassCollectShadowsShader", &FillPrePassCollectShadowsShader);
+    RegisterDataFolderFiller("combineDepthNormalsShader", &FillCombineDepthNormalsShader);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
     if (argc > 3 && !StartScriptingRuntime(folder, argc - 3, argv + 3))

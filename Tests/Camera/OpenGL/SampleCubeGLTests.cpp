@@ -382,10 +382,17 @@ TEST_F(SampleCubeGL, DiffuseAdditivePassHasEveryLightVariant)
     objects.push_back(shader);
     ASSERT_TRUE(shader->IsSupported());
     const Prismel::SubShader& sub = shader->GetShader()->GetSubShader(0);
-    // Base and additive passes, then the vertex-lit VERTEX and VERTEXLM passes.
-    ASSERT_EQ(4, sub.GetPassCount());
-    EXPECT_EQ(Prismel::kLightModeVertex, sub.GetPass(2)->GetLightMode());
-    EXPECT_EQ(Prismel::kLightModeVertexLM, sub.GetPass(3)->GetLightMode());
+    // The forward passes come first; the passes of the other paths follow them, the vertex-lit
+    // VERTEX and VERTEXLM passes among them.
+    ASSERT_LE(4, sub.GetPassCount());
+    int vertex = 0, vertexLM = 0;
+    for (int i = 2; i < sub.GetPassCount(); ++i)
+    {
+        vertex += sub.GetPass(i)->GetLightMode() == Prismel::kLightModeVertex;
+        vertexLM += sub.GetPass(i)->GetLightMode() == Prismel::kLightModeVertexLM;
+    }
+    EXPECT_EQ(1, vertex);
+    EXPECT_EQ(1, vertexLM);
     Prismel::Pass* add = sub.GetPass(1);
     EXPECT_EQ(Prismel::kLightModeForwardAdd, add->GetLightMode());
     EXPECT_FALSE(add->IsProgramUnsupported());

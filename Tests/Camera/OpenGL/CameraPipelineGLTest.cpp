@@ -1,0 +1,184 @@
+#include "Tests/Camera/OpenGL/CameraPipelineGLTest.h"
+#include "External/prismel/Library/ShaderParser.h"
+#include "PlatformDependent/Win/GLContextSetup.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderServices.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/GfxDevice/RendererBatcher.h"
+#include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tests/BaseClasses/SceneTestSupport.h"
+
+void CameraPipelineGLTest::SetUp()
+{
+    if (!gl.IsValid())
+        GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
+    ASSERT_TRUE(gl.MakeClearedWindowContext(kSize));
+    CreateBuiltinTextures();
+    Prismel::InitPrismel();
+    previousGlobals = Prismel::GetGlobalProperties();
+    Prismel::SetGlobalProperties(&globals);
+    GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
+    InstallPrePassRenderLoop();
+    InstallMeshRendererBatcherServices();
+    InstallLightCulling();
+    manager = NewTestObject<RenderManager>();
+    SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
+    manager->SetWindowRect(Rectf(0, 0, kSize, kSize));
+    quality = NewTestObject<QualitySettings>();
+    quality->Reset();
+    quality->m_QualitySettings[size_t(quality->m_CurrentQuality)].pixelLightCount = 4;
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    mapper = NewTestObject<ScriptMapper>();
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    savedTextureServices = GetRenderTextureServices();
+    InstallCameraRenderTextureServices();
+    InitializeRenderBufferManager();
+    savedHost = GetMonoBehaviourHostServices();
+    InstallImageFilters();
+}
+
+void CameraPipelineGLTest::TearDown()
+{
+    if (!gl.IsValid())
+        return;
+    RenderTexture::SetActive(nullptr);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    for (Vorna::GameObject* go : made)
+        DestroyHierarchy(go);
+    UpdateAllRenderers();
+    GetLightManager().ClearCulledLights();
+    ImageFilters::CleanupBlitCopyMaterial();
+    CleanupRenderBufferManager();
+    GetRenderTextureServices() = savedTextureServices;
+    SetMonoBehaviourHostServices(savedHost);
+    GetCameraRenderServices() = CameraRenderServices();
+    for (ManagerContext::Slot slot : {ManagerContext::kScriptMapper, ManagerContext::kQualitySettings})
+        SetManagerPtrInContext(slot, nullptr);
+    for (size_t i = objects.size(); i-- > 0;)
+        DestroySingleObject(objects[i]);
+    DestroySingleObject(mapper);
+    DestroySingleObject(quality);
+    SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
+    DestroySingleObject(manager);
+    GetRenderLoopPathServices() = RenderLoopPathServices();
+    SetRendererBatcherServices(RendererBatcherServices());
+    Prismel::SetGlobalProperties(previousGlobals);
+    CleanupShaders();
+    CleanupBuiltinTextures();
+    ReleaseWindowGraphicsContext();
+}
+
+Shader* CameraPipelineGLTest::MakeShader(const char* text)
+{
+    Shader* shader = CreateShaderFromText(text, 0);
+    EXPECT_NE(nullptr, shader) << text;
+    if (shader != nullptr)
+        objects.push_back(shader);
+    return shader;
+}
+
+Shader* CameraPipelineGLTest::AddMappedShader(const char* text)
+{
+    Shader* shader = MakeShader(text);
+    if (shader == nullptr)
+        return nullptr;
+    EXPECT_TRUE(shader->IsSupported()) << shader->GetParsedName().c_str();
+    mapper->AddShader(shader, shader->GetParsedName().c_str());
+    return shader;
+}
+
+Material* CameraPipelineGLTest::MakeMaterial(const std::string& text)
+{
+    Shader* shader = MakeShader(text.c_str());
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateMaterial(*shader, 0);
+    objects.push_back(material);
+    return material;
+}
+
+Mesh* CameraPipelineGLTest::MakeQuadMesh(float x0, float y0, float x1, float y1)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    objects.push_back(mesh);
+    const Vector3f corners[4] = {Vector3f(x0, y0, 0), Vector3f(x1, y0, 0), Vector3f(x1, y1, 0), Vector3f(x0, y1, 0)};
+    const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    mesh->SetVertices(corners, 4);
+    mesh->SetNormals(normals, 4);
+    mesh->SetSubMeshCount(1);
+    const UInt32 indices[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetIndices(indices, 6, 0, kTopologyTriangles);
+    return mesh;
+}
+
+void CameraPipelineGLTest::MakeMeshObject(Mesh* mesh, Material* material, const Vector3f& at, const Quaternionf& rotation)
+{
+    Vorna::GameObject* go = MakeGameObject("Object");
+    made.push_back(go);
+    go->QueryComponent<Transform>()->SetLocalPosition(at);
+    go->QueryComponent<Transform>()->SetLocalRotation(rotation);
+    MeshFilter* filter = NewTestObject<MeshFilter>();
+    go->AddComponentInternal(filter);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* renderer = NewTestObject<MeshRenderer>();
+    go->AddComponentInternal(renderer);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(material), 0);
+    renderer->SetEnabled(true);
+}
+
+Camera* CameraPipelineGLTest::MakeCamera(const ColorRGBAf& background, int depthFormat)
+{
+    target = NewTestObject<RenderTexture>();
+    objects.push_back(target);
+    target->SetWidth(kSize);
+    target->SetHeight(kSize);
+    target->SetDepthFormat(depthFormat);
+    EXPECT_TRUE(target->Create());
+    Vorna::GameObject* eye = MakeGameObject("Camera");
+    made.push_back(eye);
+    Camera* camera = NewTestObject<Camera>();
+    camera->Reset();
+    camera->SetEnabled(false);
+    eye->AddComponentInternal(camera);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(background);
+    camera->SetRenderingPath(Camera::kRenderPathForward);
+    camera->SetTargetTexture(target);
+    camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    camera->SetEnabled(true);
+    UpdateAllRenderers();
+    return camera;
+}
+
+std::vector<unsigned char> CameraPipelineGLTest::RenderAndRead(Camera& camera)
+{
+    RenderTexture::SetActive(target);
+    const float black[4] = {0, 0, 0, 0};
+    GetGfxDevice().Clear(kGfxClearAll, black, 1.0f, 0);
+    camera.Cull();
+    camera.Render(Camera::kRenderFlagSetRenderTarget);
+    RenderTexture::SetActive(target);
+    std::vector<unsigned char> rgba(size_t(kSize) * kSize * 4);
+    gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    RenderTexture::SetActive(nullptr);
+    return rgba;
+}
