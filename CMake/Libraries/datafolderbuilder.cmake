@@ -8,13 +8,15 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
   EXCLUDE Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
           Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp
           Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
+          Tools/DataFolderBuilder/DiffuseShadowPasses.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
 # The cube, cursor, diffuse-shader, depth-shader and cookie fillers need the mesh, texture and shader classes,
 # which sit above the writer: the tool compiles them.
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
                Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp
-               Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp)
+               Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
+               Tools/DataFolderBuilder/DiffuseShadowPasses.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, cameras, render settings, mesh renderers and the physics classes.
 target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder camera scripting input player meshes shaders graphics gfx physics)

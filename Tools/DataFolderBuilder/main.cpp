@@ -42,6 +42,7 @@
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
+#include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Runtime/Mono/SystemLibraryLeakSuppressions.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);
     RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
+    RegisterDataFolderFiller("shadowBlurShader", &FillShadowBlurShader);
+    RegisterDataFolderFiller("shadowBlurRotatedShader", &FillShadowBlurRotatedShader);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
     if (argc > 3 && !StartScriptingRuntime(folder, argc - 3, argv + 3))

@@ -355,31 +355,59 @@ TEST_F(SampleCubeGL, DepthTexturesHoldTheProjectionsDepthOfAQuad)
                         << int(rgba[3]);
 }
 
-// The diffuse shader's additive pass compiles on Mesa in every light variant, cookies included,
-// and each light keyword selects its own variant.
-TEST_F(SampleCubeGL, DiffuseAdditivePassHasEveryLightVariant)
+// The diffuse shader's passes compile on Mesa in every variant, cookies and shadows included, and
+// each keyword list selects its own variant: the base pass with and without the collected screen
+// shadows, the additive pass per light (with the shadows a light of its type receives), and the
+// shadow-caster and collector passes.
+TEST_F(SampleCubeGL, DiffusePassesHaveEveryLightAndShadowVariant)
 {
     Shader* shader = CreateShaderFromText(GetBuiltinDiffuseShaderText(), 0);
     ASSERT_NE(nullptr, shader);
     objects.push_back(shader);
     ASSERT_TRUE(shader->IsSupported());
     const Prismel::SubShader& sub = shader->GetShader()->GetSubShader(0);
-    ASSERT_EQ(2, sub.GetPassCount());
-    Prismel::Pass* add = sub.GetPass(1);
-    EXPECT_EQ(Prismel::kLightModeForwardAdd, add->GetLightMode());
-    EXPECT_FALSE(add->IsProgramUnsupported());
-    Prismel::ProgramVariants* variants = add->GetProgram(kShaderVertex);
-    ASSERT_NE(nullptr, variants);
-    const char* const lights[] = {"DIRECTIONAL", "POINT", "SPOT", "POINT_COOKIE", "DIRECTIONAL_COOKIE"};
-    ASSERT_EQ(5, variants->GetVariantCount());
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(4, sub.GetPassCount());
+    struct Case
     {
-        ShaderKeywordSet keywords;
-        keywords.Enable(ShaderKeywords::GetKeywordIndex(lights[i]));
-        Prismel::ProgramVariant* chosen = variants->Select(keywords);
-        EXPECT_EQ(variants->GetVariant(i), chosen) << lights[i];
-        EXPECT_TRUE(variants->GetVariantKeywords(i) == keywords) << lights[i];
+        int pass;
+        int lightMode;
+        std::vector<std::string> variants;  // space-separated keywords, in the pass's order
+    };
+    const Case cases[] = {
+        {0, Prismel::kLightModeForwardBase, {"", "SHADOWS_SCREEN"}},
+        {1, Prismel::kLightModeForwardAdd,
+         {"DIRECTIONAL", "POINT", "SPOT", "POINT_COOKIE", "DIRECTIONAL_COOKIE", "DIRECTIONAL SHADOWS_SCREEN",
+          "SPOT SHADOWS_DEPTH", "SPOT SHADOWS_DEPTH SHADOWS_SOFT", "POINT SHADOWS_CUBE"}},
+        {2, Prismel::kLightModeShadowCaster, {"SHADOWS_DEPTH", "SHADOWS_CUBE"}},
+        {3, Prismel::kLightModeShadowCollector, {"SHADOWS_DEPTH", "SHADOWS_DEPTH SHADOWS_SOFT"}},
+    };
+    for (const Case& c : cases)
+    {
+        Prismel::Pass* pass = sub.GetPass(c.pass);
+        EXPECT_EQ(c.lightMode, pass->GetLightMode()) << "pass " << c.pass;
+        EXPECT_FALSE(pass->IsProgramUnsupported()) << "pass " << c.pass;
+        Prismel::ProgramVariants* variants = pass->GetProgram(kShaderVertex);
+        ASSERT_NE(nullptr, variants);
+        ASSERT_EQ(int(c.variants.size()), variants->GetVariantCount()) << "pass " << c.pass;
+        for (size_t i = 0; i < c.variants.size(); ++i)
+        {
+            ShaderKeywordSet keywords;
+            const std::string& list = c.variants[i];
+            for (size_t start = 0; start < list.size();)
+            {
+                size_t end = list.find(' ', start);
+                if (end == std::string::npos)
+                    end = list.size();
+                keywords.Enable(ShaderKeywords::GetKeywordIndex(list.substr(start, end - start).c_str()));
+                start = end + 1;
+            }
+            EXPECT_EQ(variants->GetVariant(int(i)), variants->Select(keywords)) << "pass " << c.pass << ": " << list;
+            EXPECT_TRUE(variants->GetVariantKeywords(int(i)) == keywords) << "pass " << c.pass << ": " << list;
+        }
     }
+    EXPECT_TRUE(sub.HasForwardAddShadows());
+    EXPECT_NE(nullptr, shader->GetShadowCasterPass());
+    EXPECT_NE(nullptr, shader->GetShadowCollectorPass());
 }
 
 // A camera among six quads of six colours, one on each axis, renders into a cube map: every face
