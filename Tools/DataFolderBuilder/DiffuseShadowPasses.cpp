@@ -149,11 +149,13 @@ std::string ShaderKeywordsBlock(const char* keywords)
     return text + " }";
 }
 
+// The caster pass draws back faces: a closed caster's lit faces then lie in front of the depth it
+// leaves by its thickness, so they never shadow themselves.
 std::string BuildDiffuseShadowPasses()
 {
     std::string text = "  Pass {\n"
                        "    Tags { \"LightMode\"=\"ShadowCaster\" }\n"
-                       "    Fog { Mode Off } ZWrite On ZTest LEqual\n"
+                       "    Fog { Mode Off } ZWrite On ZTest LEqual Cull Front\n"
                        "    Program \"vp\" {\n";
     text += SubPrograms({"SHADOWS_DEPTH", "SHADOWS_CUBE"}, kCasterVertex, kCasterFragment);
     text += "    }\n"
