@@ -31,6 +31,7 @@
 #include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/Pass.h"
@@ -90,7 +91,7 @@ protected:
         ReleaseWindowGraphicsContext();
     }
 
-    // Level 0 of the sample, object for object (file IDs 400-408 and 600-602); returns the camera.
+    // Level 0 of the sample, object for object (file IDs 400-408, 600-602 and 650-654); returns the camera.
     Camera* BuildLevel(RenderTexture* target)
     {
         RenderSettings* settings = NewTestObject<RenderSettings>();
@@ -116,6 +117,16 @@ protected:
         EXPECT_TRUE(FillCubeMesh(*mesh, error)) << error;
 
         MakeMeshObject("Cube", mesh, material);
+        // The floor: the cube mesh flattened under the cube, casting nothing.
+        Material* floorMaterial = Material::CreateMaterial(*shader, 0);
+        objects.push_back(floorMaterial);
+        floorMaterial->SetColor(FastPropertyName("_Color"),
+                                ColorRGBAf(float(kFloorAlbedo[0]), float(kFloorAlbedo[1]), float(kFloorAlbedo[2]), 1.0f));
+        MeshRenderer* floor = MakeMeshObject("Floor", mesh, floorMaterial);
+        floor->SetCastShadows(false);
+        Transform& floorTransform = *floor->GetGameObject().QueryComponent<Transform>();
+        floorTransform.SetLocalPosition(Vector3f(0.0f, -0.51f, 0.0f));
+        floorTransform.SetLocalScale(Vector3f(float(kFloorHalf) * 2.0f, 0.02f, float(kFloorHalf) * 2.0f));
 
         Vorna::GameObject* sun = MakeGameObject("Directional Light");
         made.push_back(sun);
@@ -126,6 +137,7 @@ protected:
         light->SetType(Light::kDirectional);
         light->SetColor(ColorRGBAf(float(kLightColor[0]), float(kLightColor[1]), float(kLightColor[2]), 1.0f));
         light->SetIntensity(float(kLightIntensity));
+        light->SetShadows(1);
         sun->AddComponentInternal(light);
         light->SetEnabled(true);
 
@@ -149,7 +161,7 @@ protected:
     }
 
     // A game object drawing the mesh with the material.
-    void MakeMeshObject(const char* name, Mesh* mesh, Material* material)
+    MeshRenderer* MakeMeshObject(const char* name, Mesh* mesh, Material* material)
     {
         Vorna::GameObject* go = MakeGameObject(name);
         made.push_back(go);
@@ -161,6 +173,7 @@ protected:
         renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Material>(material), 0);
         renderer->SetEnabled(true);
+        return renderer;
     }
     // An enabled camera with the defaults at the origin looking along +z, into target or the window.
     Camera* MakeDefaultCamera(RenderTexture* target)
@@ -219,8 +232,29 @@ protected:
 };
 }  // namespace
 
+// With the sample's quality settings (the default level: shadows, stable fit, two cascades) and
+// its shadow-casting light.
 TEST_F(SampleCubeGL, CameraRendersTheCubeIntoARenderTextureAsTheReferenceSays)
 {
+    QualitySettings* quality = NewTestObject<QualitySettings>();
+    objects.push_back(quality);
+    quality->Reset();
+    struct Restore
+    {
+        RenderTextureServices services = GetRenderTextureServices();
+        explicit Restore(QualitySettings* quality)
+        {
+            InitializeRenderBufferManager();
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        }
+        ~Restore()
+        {
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+            CleanupRenderBufferManager();
+            GetRenderTextureServices() = services;
+        }
+    } restore(quality);
+    InstallCameraRenderTextureServices();
     RenderTexture* target = MakeTarget();
     Camera* camera = BuildLevel(target);
     ASSERT_NE(nullptr, camera);
