@@ -9,10 +9,8 @@
 #include <vector>
 #include "External/prismel/Library/ShaderParser.h"
 #include "PlatformDependent/Win/GLContextSetup.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
@@ -36,13 +34,12 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
+#include "Tests/Utilities/ObjectModelTestEnvironment.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 
@@ -113,20 +110,25 @@ void BM_RenderShadowMap2048With1000Casters(benchmark::State& state)
     cull.viewWidth = 320.0f;
     cull.viewHeight = 240.0f;
     int side = 0;
-    for (auto _ : state)
-    {
+    // One map; false without it. The first also compiles the caster pass's program.
+    auto render = [&]() {
         Matrix4x4f matrices[4];
         RenderTexture* map = RenderShadowMap(cull, s_Scene->mapReceivers, false, *s_Scene->sun, matrices);
         if (map == nullptr)
-        {
-            state.SkipWithError("no shadow map");
-            return;
-        }
+            return false;
         side = map->GetWidth();
         gGL.glFinish();
         RenderTexture::SetActive(nullptr);
         GetRenderBufferManager().ReleaseTempBuffer(map);
+        return true;
+    };
+    if (!render())
+    {
+        state.SkipWithError("no shadow map");
+        return;
     }
+    for (auto _ : state)
+        render();
     state.counters["side"] = double(side);
     state.SetItemsProcessed(int64_t(state.iterations()) * kMapCasters);
 }
@@ -199,39 +201,16 @@ void BM_RawDepthOnlyDraw2048With1000Cubes(benchmark::State& state)
 }
 BENCHMARK(BM_RawDepthOnlyDraw2048With1000Cubes);
 
-Vorna::GameObject* MakeGameObject(const Vector3f& position, const Quaternionf& rotation)
+Vorna::GameObject* MakePlacedObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
 {
-    Vorna::GameObject* go = static_cast<Vorna::GameObject*>(Object::Produce(CLASS_GameObject));
-    go->Reset();
-    Transform* transform = static_cast<Transform*>(Object::Produce(CLASS_Transform));
-    transform->Reset();
-    go->AddComponentInternal(transform);
-    go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    go->Activate();
-    transform->SetPosition(position);
-    transform->SetRotation(rotation);
+    Vorna::GameObject* go = MakeGameObject(name);
+    go->QueryComponent<Transform>()->SetPosition(position);
+    go->QueryComponent<Transform>()->SetRotation(rotation);
     return go;
 }
 
-void DestroyGameObject(Vorna::GameObject* go)
+void RegisterBenchClasses()
 {
-    go->Deactivate();
-    go->WillDestroyGameObject();
-    while (go->GetComponentCount() > 0)
-    {
-        Vorna::Component* c = go->GetComponentPtrAtIndex(go->GetComponentCount() - 1);
-        Vorna::GameObject::RemoveComponentFromGameObjectInternal(*c);
-        DestroySingleObject(c);
-    }
-    DestroySingleObject(go);
-}
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    PlayerPersistentManager* persistent = new PlayerPersistentManager(2);
     RegisterLODGroupClass();
     RegisterCameraClass();
     RegisterLightClass();
@@ -245,21 +224,20 @@ int main(int argc, char** argv)
     RegisterQualitySettingsClass();
     RegisterBuildSettingsClass();
     RegisterMeshRendererClasses();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Vorna::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    Object::CallInitializeClass();
-    InstallBaseClassTransferSlots();
-    Vorna::InitializeMessageHandlers();
+}
+}  // namespace
 
+int main(int argc, char** argv)
+{
+    ObjectModelTestEnvironment environment(&RegisterBenchClasses);
+    environment.SetUp();
     int result = 0;
     {
         GLTestDevice gl;
         if (!gl.IsValid() || !gl.MakeClearedWindowContext(64))
         {
             std::fprintf(stderr, "Mesa's EGL gave no OpenGL context\n");
-            delete persistent;
+            environment.TearDown();
             return 1;
         }
         CreateBuiltinTextures();
@@ -288,7 +266,7 @@ int main(int argc, char** argv)
         std::vector<Vorna::GameObject*> gameObjects;
         for (int i = 0; i < kGrid * kGrid && material != nullptr && filled; ++i)
         {
-            Vorna::GameObject* go = MakeGameObject(GridPosition(i), Quaternionf::identity());
+            Vorna::GameObject* go = MakePlacedObject("Caster", GridPosition(i), Quaternionf::identity());
             gameObjects.push_back(go);
             MeshFilter* filter = CreateObjectFromCode<MeshFilter>();
             go->AddComponentInternal(filter);
@@ -303,7 +281,7 @@ int main(int argc, char** argv)
         scene.mapReceivers = MinMaxBounds(Vector3f(-76, 0, -1), Vector3f(76, 1, 15));
 
         // The camera above the front of the grid looking down 35 degrees; the sun from above.
-        Vorna::GameObject* eye = MakeGameObject(Vector3f(0, 30, -40), EulerToQuaternion(Vector3f(0.61f, 0, 0)));
+        Vorna::GameObject* eye = MakePlacedObject("Camera", Vector3f(0, 30, -40), EulerToQuaternion(Vector3f(0.61f, 0, 0)));
         gameObjects.push_back(eye);
         scene.camera = CreateObjectFromCode<Camera>();
         scene.camera->Reset();
@@ -311,7 +289,8 @@ int main(int argc, char** argv)
         scene.camera->SetFar(1000.0f);
         scene.camera->SetEnabled(true);
         manager->SetCurrentCamera(scene.camera);
-        Vorna::GameObject* sunObject = MakeGameObject(Vector3f(0, 0, 0), EulerToQuaternion(Vector3f(1.2f, 0.3f, 0)));
+        Vorna::GameObject* sunObject =
+            MakePlacedObject("Sun", Vector3f(0, 0, 0), EulerToQuaternion(Vector3f(1.2f, 0.3f, 0)));
         gameObjects.push_back(sunObject);
         scene.sun = CreateObjectFromCode<Light>();
         scene.sun->Reset();
@@ -333,7 +312,7 @@ int main(int argc, char** argv)
             result = 1;
 
         for (Vorna::GameObject* go : gameObjects)
-            DestroyGameObject(go);
+            DestroyHierarchy(go);
         UpdateAllRenderers();
         DestroySingleObject(cube);
         if (material != nullptr)
@@ -349,6 +328,6 @@ int main(int argc, char** argv)
         CleanupBuiltinTextures();
         ReleaseWindowGraphicsContext();
     }
-    delete persistent;
+    environment.TearDown();
     return result;
 }

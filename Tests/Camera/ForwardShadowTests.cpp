@@ -97,13 +97,7 @@ protected:
     {
         savedCaps = gGraphicsCaps;
         GraphicsCaps& caps = gGraphicsCaps;
-        caps.shaderCaps = 30;
-        caps.hasRenderToTexture = caps.hasRenderToCubemap = caps.hasCubeTextures = true;
-        caps.supportsRenderTextureFormat[kRTFormatDepth] = caps.supportsRenderTextureFormat[0] = true;
-        caps.npotRT = 2;
-        caps.maxRenderTextureSize = 4096;
-        caps.maxCubeMapSize = 1024;
-        caps.videoMemoryMB = 64.0f;
+        SetShadowCapableCaps(caps);
         caps.hasNativeShadowMap = false;
         caps.disableSoftShadows = false;
         caps.vendorID = caps.rendererID = 0;  // an unknown fill rate

@@ -42,6 +42,7 @@
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Camera/OpenGL/ForwardSceneGL.h"
 #include "Tests/Camera/SampleCubeReference.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
@@ -52,44 +53,10 @@ namespace
 {
 const int kSize = 64;
 
-class SampleCubeGL : public testing::Test
+class SampleCubeGL : public ForwardSceneGL
 {
 protected:
-    void SetUp() override
-    {
-        if (!gl.IsValid())
-            GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
-        ASSERT_TRUE(gl.MakeClearedWindowContext(kSize));
-        CreateBuiltinTextures();
-        Prismel::InitPrismel();
-        previousGlobals = Prismel::GetGlobalProperties();
-        Prismel::SetGlobalProperties(&globals);
-        GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
-        InstallMeshRendererBatcherServices();
-        InstallLightCulling();
-        manager = NewTestObject<RenderManager>();
-        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
-        manager->SetWindowRect(Rectf(0, 0, kSize, kSize));
-    }
-    void TearDown() override
-    {
-        if (!gl.IsValid())
-            return;
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        for (Vorna::GameObject* go : made)
-            DestroyHierarchy(go);
-        UpdateAllRenderers();
-        for (size_t i = objects.size(); i-- > 0;)
-            DestroySingleObject(objects[i]);
-        SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
-        DestroySingleObject(manager);
-        GetRenderLoopPathServices() = RenderLoopPathServices();
-        SetRendererBatcherServices(RendererBatcherServices());
-        Prismel::SetGlobalProperties(previousGlobals);
-        CleanupShaders();
-        CleanupBuiltinTextures();
-        ReleaseWindowGraphicsContext();
-    }
+    SampleCubeGL() : ForwardSceneGL(kSize) {}
 
     // Level 0 of the sample, object for object (file IDs 400-408, 600-602 and 650-654); returns the camera.
     Camera* BuildLevel(RenderTexture* target)
@@ -160,21 +127,6 @@ protected:
         return camera;
     }
 
-    // A game object drawing the mesh with the material.
-    MeshRenderer* MakeMeshObject(const char* name, Mesh* mesh, Material* material)
-    {
-        Vorna::GameObject* go = MakeGameObject(name);
-        made.push_back(go);
-        MeshFilter* filter = NewTestObject<MeshFilter>();
-        go->AddComponentInternal(filter);
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-        MeshRenderer* renderer = NewTestObject<MeshRenderer>();
-        go->AddComponentInternal(renderer);
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(material), 0);
-        renderer->SetEnabled(true);
-        return renderer;
-    }
     // An enabled camera with the defaults at the origin looking along +z, into target or the window.
     Camera* MakeDefaultCamera(RenderTexture* target)
     {
@@ -191,44 +143,6 @@ protected:
         return camera;
     }
 
-    // The texture's pixels, bottom row first, 4 bytes a pixel.
-    static std::vector<unsigned char> ReadBackRGBA(RenderTexture* texture)
-    {
-        RenderTexture::SetActive(texture);
-        std::vector<unsigned char> rgba(size_t(kSize) * kSize * 4);
-        gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        RenderTexture::SetActive(nullptr);
-        return rgba;
-    }
-    // The texture's pixels, top row first, 3 bytes a pixel.
-    static std::vector<unsigned char> ReadBack(RenderTexture* texture)
-    {
-        const std::vector<unsigned char> rgba = ReadBackRGBA(texture);
-        std::vector<unsigned char> rgb(size_t(kSize) * kSize * 3);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                for (int c = 0; c < 3; ++c)
-                    rgb[(size_t(kSize - 1 - y) * kSize + x) * 3 + c] = rgba[(size_t(y) * kSize + x) * 4 + c];
-        return rgb;
-    }
-    RenderTexture* MakeTarget()
-    {
-        RenderTexture* target = NewTestObject<RenderTexture>();
-        objects.push_back(target);
-        target->SetWidth(kSize);
-        target->SetHeight(kSize);
-        target->SetDepthFormat(1);
-        EXPECT_TRUE(target->Create());
-        return target;
-    }
-
-    GLTestDevice gl;
-    Prismel::PropertyValueSheet globals;
-    Prismel::PropertyValueSheet* previousGlobals = nullptr;
-    RenderManager* manager = nullptr;
-    std::vector<Object*> objects;
-    std::vector<Vorna::GameObject*> made;
 };
 }  // namespace
 

@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Camera/OpenGL/ForwardSceneGL.h"
 #include "Tests/Camera/ShadowFootprint.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
@@ -116,27 +117,18 @@ unsigned char ToByte(double v)
     return (unsigned char)std::lround(v * 255.0);
 }
 
-class ShadowGL : public testing::Test
+class ShadowGL : public ForwardSceneGL
 {
 protected:
+    ShadowGL() : ForwardSceneGL(kSize) {}
     void SetUp() override
     {
-        if (!gl.IsValid())
-            GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
-        ASSERT_TRUE(gl.MakeClearedWindowContext(kSize));
-        CreateBuiltinTextures();
-        Prismel::InitPrismel();
-        previousGlobals = Prismel::GetGlobalProperties();
-        Prismel::SetGlobalProperties(&globals);
-        GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
-        InstallMeshRendererBatcherServices();
-        InstallLightCulling();
+        ForwardSceneGL::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         InitializeRenderBufferManager();
         savedTextureServices = GetRenderTextureServices();
         InstallCameraRenderTextureServices();
-        manager = NewTestObject<RenderManager>();
-        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
-        manager->SetWindowRect(Rectf(0, 0, kSize, kSize));
         quality = NewTestObject<QualitySettings>();
         objects.push_back(quality);
         quality->Reset();
@@ -165,24 +157,11 @@ protected:
     {
         if (!gl.IsValid())
             return;
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        for (Vorna::GameObject* go : made)
-            DestroyHierarchy(go);
-        UpdateAllRenderers();
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        for (size_t i = objects.size(); i-- > 0;)
-            DestroySingleObject(objects[i]);
-        SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
-        DestroySingleObject(manager);
         CleanupRenderBufferManager();
         GetRenderTextureServices() = savedTextureServices;
-        GetRenderLoopPathServices() = RenderLoopPathServices();
-        SetRendererBatcherServices(RendererBatcherServices());
-        Prismel::SetGlobalProperties(previousGlobals);
-        CleanupShaders();
-        CleanupBuiltinTextures();
-        ReleaseWindowGraphicsContext();
+        ForwardSceneGL::TearDown();
     }
     QualitySetting& Level() { return quality->m_QualitySettings[size_t(quality->m_CurrentQuality)]; }
 
@@ -231,12 +210,7 @@ protected:
         transform.SetLocalPosition(Vector3f(float(kCameraPosition[0]), float(kCameraPosition[1]), float(kCameraPosition[2])));
         const Quat q = AboutX(kCameraPitch);
         transform.SetLocalRotation(Quaternionf(float(q.x), float(q.y), float(q.z), float(q.w)));
-        target = NewTestObject<RenderTexture>();
-        objects.push_back(target);
-        target->SetWidth(kSize);
-        target->SetHeight(kSize);
-        target->SetDepthFormat(1);
-        ASSERT_TRUE(target->Create());
+        target = MakeTarget();
         camera = NewTestObject<Camera>();
         camera->Reset();
         camera->SetEnabled(false);
@@ -251,19 +225,9 @@ protected:
     }
     void MakeMeshObject(const char* name, Mesh* mesh, Material* material, const Vector3f& at, bool casts)
     {
-        Vorna::GameObject* go = MakeGameObject(name);
-        made.push_back(go);
-        go->QueryComponent<Transform>()->SetLocalPosition(at);
-        MeshFilter* filter = NewTestObject<MeshFilter>();
-        go->AddComponentInternal(filter);
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-        MeshRenderer* renderer = NewTestObject<MeshRenderer>();
-        go->AddComponentInternal(renderer);
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(material), 0);
+        MeshRenderer* renderer = ForwardSceneGL::MakeMeshObject(name, mesh, material);
+        renderer->GetGameObject().QueryComponent<Transform>()->SetLocalPosition(at);
         renderer->SetCastShadows(casts);
-        renderer->SetReceiveShadows(true);
-        renderer->SetEnabled(true);
     }
     Light* MakeLight(int type, const Vector3f& at, const Quat& rotation, int shadows)
     {
@@ -287,17 +251,7 @@ protected:
     {
         camera->Cull();
         camera->Render(Camera::kRenderFlagSetRenderTarget);
-        RenderTexture::SetActive(target);
-        std::vector<unsigned char> rgba(size_t(kSize) * kSize * 4);
-        gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        RenderTexture::SetActive(nullptr);
-        std::vector<unsigned char> rgb(size_t(kSize) * kSize * 3);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                for (int c = 0; c < 3; ++c)
-                    rgb[(size_t(kSize - 1 - y) * kSize + x) * 3 + c] = rgba[(size_t(y) * kSize + x) * 4 + c];
-        return rgb;
+        return ReadBack(target);
     }
 
     struct Judged
@@ -342,17 +296,14 @@ protected:
         return judged;
     }
 
-    GLTestDevice gl;
-    Prismel::PropertyValueSheet globals;
-    Prismel::PropertyValueSheet* previousGlobals = nullptr;
+    // The picture under the directional light against its footprint, its lit and unlit greys.
+    Judged JudgeSunPicture(bool judgeOutside);
+
     RenderTextureServices savedTextureServices;
-    RenderManager* manager = nullptr;
     QualitySettings* quality = nullptr;
     ScriptMapper* mapper = nullptr;
     Camera* camera = nullptr;
     RenderTexture* target = nullptr;
-    std::vector<Object*> objects;
-    std::vector<Vorna::GameObject*> made;
 };
 
 // The directional light: towards it is (-0.709, 0.574, 0.41), so the shadow falls to +x and -z,
@@ -366,16 +317,22 @@ void TowardsSun(double out[3])
 }
 }  // namespace
 
-TEST_F(ShadowGL, DirectionalLightShadowIsTheCubeProjectedAlongTheLight)
+ShadowGL::Judged ShadowGL::JudgeSunPicture(bool judgeOutside)
 {
-    MakeLight(Light::kDirectional, Vector3f(0, 0, 0), kSunRotation, 1);
     double towards[3];
     TowardsSun(towards);
     const std::vector<int> classes = Classify(towards, nullptr);
     const std::vector<unsigned char> picture = RenderPicture();
     const int lit = ToByte(kFloorAlbedo * (kAmbient + 2.0 * kIntensity * towards[1]));
     const int unlit = ToByte(kFloorAlbedo * kAmbient);
-    const Judged judged = Judge(classes, picture, [lit](size_t, int) { return lit; }, [unlit](size_t, int) { return unlit; });
+    return Judge(classes, picture, [lit](size_t, int) { return lit; }, [unlit](size_t, int) { return unlit; },
+                 judgeOutside);
+}
+
+TEST_F(ShadowGL, DirectionalLightShadowIsTheCubeProjectedAlongTheLight)
+{
+    MakeLight(Light::kDirectional, Vector3f(0, 0, 0), kSunRotation, 1);
+    const Judged judged = JudgeSunPicture(true);
     EXPECT_GT(judged.inside, 150);
     EXPECT_GT(judged.outside, 3000);
     EXPECT_EQ("", judged.report);
@@ -391,14 +348,7 @@ TEST_F(ShadowGL, SoftShadowsKeepTheInnerRegionUnlit)
     ShadowSettings settings = sun->GetShadowSettings();
     settings.m_Softness = 1.0f;
     sun->SetShadowSettings(settings);
-    double towards[3];
-    TowardsSun(towards);
-    const std::vector<int> classes = Classify(towards, nullptr);
-    const std::vector<unsigned char> picture = RenderPicture();
-    const int lit = ToByte(kFloorAlbedo * (kAmbient + 2.0 * kIntensity * towards[1]));
-    const int unlit = ToByte(kFloorAlbedo * kAmbient);
-    const Judged judged =
-        Judge(classes, picture, [lit](size_t, int) { return lit; }, [unlit](size_t, int) { return unlit; }, false);
+    const Judged judged = JudgeSunPicture(false);
     EXPECT_GT(judged.inside, 150);
     EXPECT_EQ("", judged.report);
 }
