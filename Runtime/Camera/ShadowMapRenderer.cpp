@@ -66,15 +66,22 @@ void SetProjectionParams(float lightNear, float lightFar)
         globals->SetVectorFromFloats(FastPropertyName("_ShadowProjectionParams"), 0.0f, lightNear, lightFar, 0.0f);
 }
 
-// Ends the marker, the device event and the GPU section on every exit.
+// Ends the marker, the device event and the GPU section (shadows) on every exit.
 struct ShadowMapScope
 {
-    explicit ShadowMapScope(const Light& light) : sample(gShadowsRenderShadowmap, &light)
+    explicit ShadowMapScope(const Light& light)
+        : sample(gShadowsRenderShadowmap, &light), savedCategory(GetProfilerGPUTimeCategory())
     {
         GetGfxDevice().BeginProfileEvent("Shadows.RenderShadowmap");
+        SetProfilerGPUTimeCategory(3);
     }
-    ~ShadowMapScope() { GetGfxDevice().EndProfileEvent(); }
+    ~ShadowMapScope()
+    {
+        SetProfilerGPUTimeCategory(savedCategory);
+        GetGfxDevice().EndProfileEvent();
+    }
     ProfilerAutoSample sample;
+    int savedCategory;
 };
 
 // Deletes the camera's intermediate renderers added while culling (terrain casters).

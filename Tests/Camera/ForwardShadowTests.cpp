@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -52,6 +53,7 @@ struct LoopSnapshot
     const Light* mainShadowLight = nullptr;
     size_t collectors = 0;
     MinMaxBounds receiverBounds;
+    std::vector<int> shadowDrawCategories;  // the GPU time category of each map or collection draw
 };
 LoopSnapshot& Snapshot()
 {
@@ -75,7 +77,10 @@ public:
             Snapshot().collectors = loop.GetCollectorIndices().size();
             Snapshot().receiverBounds = loop.GetMainReceiverBounds();
         }
-        RenderLog().push_back(std::string("Draw:") + GetName() + (KeywordOn("SHADOWS_DEPTH") ? ":SHADOWS_DEPTH" : ":BASE"));
+        const bool shadowDraw = KeywordOn("SHADOWS_DEPTH");
+        if (shadowDraw)
+            Snapshot().shadowDrawCategories.push_back(GetProfilerGPUTimeCategory());
+        RenderLog().push_back(std::string("Draw:") + GetName() + (shadowDraw ? ":SHADOWS_DEPTH" : ":BASE"));
     }
 };
 
@@ -250,6 +255,9 @@ TEST_F(ForwardShadowTest, MainShadowLightMapCollectionAndReceivers)
     EXPECT_TRUE(KeywordOn("SHADOWS_OFF"));
     EXPECT_FALSE(KeywordOn("SHADOWS_SCREEN"));
     EXPECT_FALSE(KeywordOn("SHADOWS_DEPTH"));
+    // Map and collection draws count as shadows (3); the category is restored afterwards.
+    EXPECT_EQ(std::vector<int>(7, 3), Snapshot().shadowDrawCategories);
+    EXPECT_EQ(0, GetProfilerGPUTimeCategory());
 
     // The last receiver set-up is a base pass's: the collected 64 x 64 texture and the strength.
     EXPECT_FLOAT_EQ(-0.5f / 64.0f, BuiltinVector(device, "_ShadowOffsets0").x);
