@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include "External/prismel/Library/ShaderParser.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
@@ -120,6 +121,8 @@ protected:
         SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
         manager->SetWindowRect(Rectf(0, 0, 64, 64));
         manager->SetCurrentCamera(camera);
+        // Prismel's own sheet first, so that it is what comes back afterwards.
+        Prismel::InitPrismel();
         globalsBefore = Prismel::GetGlobalProperties();
         Prismel::SetGlobalProperties(&globals);
         receiver = MakeMaterial(kReceiverShader);
