@@ -24,6 +24,9 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/Shader.h"
@@ -335,6 +338,13 @@ RenderTexture* RenderShadowMap(ShadowCullData& cull, const MinMaxBounds& receive
     casters.reserve(64);
     parts.reserve(64);
     const size_t intermediates = camera.GetIntermediateRenderers().size();
+    // The terrain system adds its casters for this light as the camera's intermediate renderers.
+    if (const ScriptingMethod* cullTerrains = GetCommonScriptingClasses().cullAllTerrainsShadowCaster)
+    {
+        ScriptingInvocation invocation(cullTerrains);
+        invocation.AddObject(ObjectToScriptingObjectImpl2(&light));
+        invocation.Invoke();
+    }
     CullShadowCasters(light, casterBounds, casters, parts, cull, excludeLightmapped);
     if (casters.empty())
     {
