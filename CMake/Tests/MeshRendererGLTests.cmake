@@ -6,8 +6,9 @@
 vorna_test(MeshRendererGLTests DIRS Tests/Camera/OpenGL
            FILES Tests/GfxDevice/opengl/GLTestDevice.cpp Tests/Utilities/ObjectModelTestEnvironment.cpp
                  Tests/BaseClasses/SceneTestSupport.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-                 Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
+                 Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp Tools/DataFolderBuilder/DiffuseShadowPasses.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
                  Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
                  Tools/DataFolderBuilder/InternalShaderFiller.cpp
+                 Tools/DataFolderBuilder/SpotCookieFiller.cpp
            LIBS camera gfxtestsupport
            ENV LP_NUM_THREADS=1)

@@ -6,20 +6,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowMapRenderer.h"
+#include "Runtime/Camera/ShadowMaps.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -243,7 +249,8 @@ Vector4f RecordLightmapST(const BaseRenderer& renderer)
 
 ForwardRenderLoop::ForwardRenderLoop()
     : m_Loop(nullptr), m_Entries(nullptr), m_Objects(kMemRenderer), m_LightBlocks(kMemPoolAlloc),
-      m_LightScratch(kMemPoolAlloc), m_Passes(kMemRenderer)
+      m_LightScratch(kMemPoolAlloc), m_Passes(kMemRenderer), m_ShadowedLights(kMemRenderer),
+      m_CollectorIndices(kMemRenderer), m_MainShadowLight(nullptr)
 {
     m_LightBlocks.reserve(8192);
     m_LightScratch.reserve(8192);
@@ -255,7 +262,7 @@ const ForwardLightsBlock& ForwardRenderLoop::GetLights(size_t entryIndex) const
 }
 
 void ForwardRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, bool opaque, bool prePassObjects,
-                            bool linearColorSpace)
+                            RenderTexture* collectedShadows, bool)
 {
     m_Loop = &loop;
     m_Entries = &entries;
@@ -263,13 +270,17 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, bool 
     m_LightBlocks.resize_uninitialized(0);
     m_LightScratch.resize_uninitialized(0);
     m_Passes.resize_uninitialized(0);
+    m_ShadowedLights.resize_uninitialized(0);
+    m_CollectorIndices.resize_uninitialized(0);
+    m_MainReceiverBounds.Init();
+    m_MainShadowLight = nullptr;
     // GPU samples of these draws count as opaque or transparent geometry.
     const int savedCategory = GetProfilerGPUTimeCategory();
     SetProfilerGPUTimeCategory(opaque ? 1 : 2);
     const Object* camera = loop.camera;
     {
         ProfilerAutoSample sample(opaque ? gRenderForwardOpaquePrepare : gRenderForwardAlphaPrepare, camera);
-        Prepare(linearColorSpace);
+        Prepare(opaque);
     }
     {
         ProfilerAutoSample sample(opaque ? gRenderForwardOpaqueSort : gRenderForwardAlphaSort, camera);
@@ -286,14 +297,20 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, bool 
             RenderTexture* target = loop.camera->GetCurrentTargetTexture();
             sRGBWrite = target == nullptr || target->GetSRGBReadWrite();
         }
-        RenderPasses(prePassObjects, sRGBWrite);
+        RenderPasses(collectedShadows, prePassObjects, sRGBWrite);
         device.EndProfileEvent();
     }
     SetProfilerGPUTimeCategory(savedCategory);
 }
 
-void ForwardRenderLoop::Prepare(bool)
+void ForwardRenderLoop::Prepare(bool opaque)
 {
+    const QualitySettings* qualitySettings = GetQualitySettingsPtr();
+    const ShadowCullData* shadowCull = m_Loop->shadowCullData;
+    const float shadowDistance = qualitySettings != nullptr ? qualitySettings->GetShadowDistance() : 0.0f;
+    // Only the opaque call prepares shadows: transparent objects never receive them here.
+    const bool shadowsOn = opaque && shadowCull != nullptr && ShadowsSupported() && qualitySettings != nullptr &&
+                           qualitySettings->GetCurrent().shadows != 0 && shadowCull->shadowDistance > 0.0f;
     const int qualityOptions = IsSoftVegetationEnabled() ? 1 : 0;
     const ColorRGBAf ambient = GammaToActiveColorSpace(SceneAmbientLight());
     const bool rgbmLightmaps = false;
@@ -341,6 +358,20 @@ void ForwardRenderLoop::Prepare(bool)
         else
             AppendUnlitBlock(ambient, m_LightBlocks);
         const int addLights = GetLights(i).addLightCount;
+        if (shadowsOn && IsObjectInShadowRange(*shadowCull, node.placement.worldAABB))
+        {
+            m_CollectorIndices.push_back(int(i));
+            if (node.renderer->GetReceiveShadows())
+            {
+                const ForwardLightsBlock& block = GetLights(i);
+                if (m_MainShadowLight == nullptr && block.mainLight != nullptr && block.mainLight->GetShadows() != 0)
+                    m_MainShadowLight = block.mainLight;
+                if (block.mainLight != nullptr && block.mainLight == m_MainShadowLight)
+                    m_MainReceiverBounds.Encapsulate(node.placement.worldAABB);
+                if (sub.HasForwardAddShadows())
+                    AddShadowReceiverToLights(node.placement.worldAABB, block, m_Loop->worldToCamera, shadowDistance);
+            }
+        }
 
         int drawn = 0;
         for (int p = 0; p < sub.GetPassCount() && drawn < 2; ++p)
@@ -382,7 +413,7 @@ void ForwardRenderLoop::Sort(bool opaque)
         });
 }
 
-void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
+void ForwardRenderLoop::RenderPasses(RenderTexture* collectedShadows, bool prePassObjects, bool sRGBWrite)
 {
     GfxDevice& device = GetGfxDevice();
     RenderLoop& loop = *m_Loop;
@@ -393,10 +424,56 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
     // Additional lights draw inside their scissor; the caller's scissor comes back after each.
+    ResetShadowKeywords();
     const bool scissorWasEnabled = device.IsScissorEnabled();
     int savedScissor[4] = {0, 0, 0, 0};
     device.GetScissorRect(savedScissor);
     static const float kNoSH[27] = {};
+
+    // Shadow maps first: they change the target and the matrices, which the camera then sets again.
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const float shadowDistance = quality != nullptr ? quality->GetShadowDistance() : 0.0f;
+    const bool allowSoft = !gGraphicsCaps.disableSoftShadows && quality != nullptr &&
+                           quality->GetCurrent().shadows >= 2 && shadowDistance > 0.0f;
+    ShadowCullData cullCopy;
+    if (loop.shadowCullData != nullptr)
+        cullCopy = *loop.shadowCullData;
+    const bool anyShadows = m_MainShadowLight != nullptr || !m_ShadowedLights.empty();
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool dualInForward = lightmapSettings != nullptr && lightmapSettings->UseDualLightmapsInForward();
+    RenderTexture* mainShadowMap = nullptr;
+    Matrix4x4f mainWorldToShadow = Matrix4x4f::identity;
+    if (collectedShadows != nullptr)
+        mainShadowMap = collectedShadows;
+    else if (m_MainShadowLight != nullptr)
+    {
+        const MinMaxBounds bounds(m_MainReceiverBounds.GetMin() - Vector3f(0.01f, 0.01f, 0.01f),
+                                  m_MainReceiverBounds.GetMax() + Vector3f(0.01f, 0.01f, 0.01f));
+        mainShadowMap = RenderLightShadowMap(cullCopy, *m_MainShadowLight, mainWorldToShadow, bounds, allowSoft,
+                                             dualInForward);
+        if (mainShadowMap == nullptr)
+            m_MainShadowLight = nullptr;
+    }
+    for (ForwardShadowedLight& shadowed : m_ShadowedLights)
+    {
+        const MinMaxBounds bounds(shadowed.receiverMin - Vector3f(0.01f, 0.01f, 0.01f),
+                                  shadowed.receiverMax + Vector3f(0.01f, 0.01f, 0.01f));
+        shadowed.shadowMap =
+            RenderLightShadowMap(cullCopy, *shadowed.light, shadowed.worldToShadow, bounds, allowSoft, false);
+    }
+    if (anyShadows)
+    {
+        loop.camera->SetupRender(Camera::kRenderFlagSetRenderTarget);
+        ResetShadowKeywords();
+    }
+    const Camera& camera = *loop.camera;
+    // The additional light's rendered shadow map, null when it has none.
+    auto findShadowedLight = [this](const Light* light) -> const ForwardShadowedLight* {
+        for (const ForwardShadowedLight& shadowed : m_ShadowedLights)
+            if (shadowed.light == light && shadowed.shadowMap != nullptr)
+                return &shadowed;
+        return nullptr;
+    };
 
     int lastQueue = loop.queueStart;
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
@@ -433,7 +510,9 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
         state.lightMode = record.GetLightMode();
         state.passIndex = record.GetPassIndex();
         state.lights = &lights;
-        state.receiveShadows = 0;
+        const bool receives = anyShadows && renderer.GetReceiveShadows() && loop.shadowCullData != nullptr &&
+                              IsObjectInShadowRange(*loop.shadowCullData, node.placement.worldAABB);
+        state.receiveShadows = receives ? 1 : 0;
         state.lightmapIndex = entry.lightmapIndex;
         const Vector4f st = RecordLightmapST(renderer);
         state.lightmapST[0] = st.x;
@@ -442,7 +521,9 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
         state.lightmapST[3] = st.w;
 
         const bool continues = !(!staticBatched && ((record.data & kForwardPassMultipleBit) != 0 || prePassObjects)) &&
-                               state.lightMode != Prismel::kLightModeForwardAdd && state.Equals(previous);
+                               state.lightMode != Prismel::kLightModeForwardAdd &&
+                               !(!staticBatched && m_MainShadowLight != nullptr && renderer.GetCastShadows()) &&
+                               state.Equals(previous);
         if (continues)
             ++run;
         else
@@ -475,12 +556,23 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
                 const bool scissored = light.GetType() != Light::kDirectional;
                 if (scissored)
                     SetLightScissorRect(light.GetScreenRect(), loop.cameraRect, false, device);
+                bool shadowKeywords = false;
+                if (receives && light.GetShadows() != 0)
+                    if (const ForwardShadowedLight* shadowed = findShadowedLight(&light))
+                    {
+                        SetupShadowReceiverParams(light, camera, *shadowed->shadowMap, shadowed->worldToShadow, false);
+                        SetShadowKeywords(light.GetType(), light.GetShadows(), light.GetType() == Light::kDirectional,
+                                          allowSoft);
+                        shadowKeywords = true;
+                    }
                 if (const ShaderChannelBindings* addChannels =
                         entry.material->SetPassWithShader(state.passIndex, entry.shader, object.subShaderIndex))
                 {
                     SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
                     renderer.Render(entry.subsetIndex, *addChannels);
                 }
+                if (shadowKeywords)
+                    ResetShadowKeywords();
                 if (scissored)
                     ApplyScissorRect(scissorWasEnabled, savedScissor, device);
             }
@@ -502,6 +594,11 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
                 SetupForwardBaseLights(lights);
                 if (lightmaps != nullptr)
                     SetupLightmaps(*lightmaps, entry.lightmapIndex, st, false);
+                if (receives && m_MainShadowLight != nullptr && lights.mainLight == m_MainShadowLight)
+                {
+                    SetupShadowReceiverParams(*m_MainShadowLight, camera, *mainShadowMap, mainWorldToShadow, false);
+                    SetShadowKeywords(m_MainShadowLight->GetType(), m_MainShadowLight->GetShadows(), true, allowSoft);
+                }
                 break;
             default:  // the vertex-lit passes
                 device.SetWorldMatrix(identity.GetPtr());
@@ -511,24 +608,161 @@ void ForwardRenderLoop::RenderPasses(bool prePassObjects, bool sRGBWrite)
                 break;
             }
             channels = entry.material->SetPassWithShader(state.passIndex, entry.shader, object.subShaderIndex);
+            if (state.lightMode == Prismel::kLightModeForwardBase)
+                ResetShadowKeywords();
         }
         if (channels == nullptr)
             continue;
         BatchOrDrawRecord(m_Batcher, entry, *channels);
     }
     m_Batcher.Flush();
+    ResetShadowKeywords();
     ApplyScissorRect(scissorWasEnabled, savedScissor, device);
+    RenderBufferManager& buffers = GetRenderBufferManager();
+    if (mainShadowMap != nullptr && mainShadowMap != collectedShadows)
+        buffers.ReleaseTempBuffer(mainShadowMap);
+    for (ForwardShadowedLight& shadowed : m_ShadowedLights)
+        if (shadowed.shadowMap != nullptr)
+        {
+            buffers.ReleaseTempBuffer(shadowed.shadowMap);
+            shadowed.shadowMap = nullptr;
+        }
     renderables.DrawRest();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
 }
 
+RenderTexture* ForwardRenderLoop::RenderLightShadowMap(ShadowCullData cullData, const Light& light,
+                                                      Matrix4x4f& outWorldToShadow, const MinMaxBounds& receiverBounds,
+                                                      bool allowSoft, bool dualInForward)
+{
+    SetShadowKeywords(light.GetType(), light.GetShadows(), false, allowSoft);
+    GetGfxDevice().SetViewMatrix(m_Loop->worldToCamera.GetPtr());
+    Matrix4x4f worldToShadow[4];
+    RenderTexture* map = RenderShadowMap(cullData, receiverBounds, !dualInForward, const_cast<Light&>(light), worldToShadow);
+    outWorldToShadow = worldToShadow[0];
+    if (DeviceCollectsShadowsInScreenSpace() && map != nullptr && light.GetType() == Light::kDirectional)
+    {
+        SetShadowKeywords(Light::kDirectional, light.GetShadows(), false, allowSoft);
+        return CollectShadows(map, light, worldToShadow, cullData.splitDistances, cullData.splitSpheres, allowSoft,
+                              dualInForward);
+    }
+    ResetShadowKeywords();
+    return map;
+}
+
+RenderTexture* ForwardRenderLoop::CollectShadows(RenderTexture* shadowMap, const Light& light,
+                                                const Matrix4x4f worldToShadow[4], const float splitDistances[5],
+                                                const Vector4f splitSpheres[4], bool allowSoft, bool dualInForward)
+{
+    ProfilerAutoSample sample(gRenderForwardOpaqueCollectShadows, m_Loop->camera);
+    GfxDevice& device = GetGfxDevice();
+    device.BeginProfileEvent(gRenderForwardOpaqueCollectShadows.name);
+    const int savedCategory = GetProfilerGPUTimeCategory();
+    SetProfilerGPUTimeCategory(3);
+    RenderQueueEntries& entries = *m_Entries;
+    std::sort(m_CollectorIndices.begin(), m_CollectorIndices.end(),
+              [&entries](int a, int b) { return entries[size_t(a)].sortDistance > entries[size_t(b)].sortDistance; });
+
+    Camera& camera = *m_Loop->camera;
+    RenderTexture* target = camera.GetCurrentTargetTexture();
+    const bool shareDepth = target != nullptr && target->GetDepthFormat() != 0 && (target->IsCreated() || target->Create());
+    RenderBufferManager& buffers = GetRenderBufferManager();
+    RenderTexture* collected = buffers.GetTempBuffer(-1, -1, shareDepth ? 0 : 2, 0, 0, kRTReadWriteLinear);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    if (collected != nullptr)
+    {
+        if (shareDepth)
+        {
+            if (!collected->IsCreated())
+                collected->Create();
+            RenderSurfaceRef color = collected->GetColorSurfaceHandle();
+            RenderTexture::SetActiveSurfaces(1, &color, target->GetDepthSurfaceHandle(), collected,
+                                             collected->GetGLWidth(), collected->GetGLHeight(), -1, 0);
+        }
+        else
+            RenderTexture::SetActive(collected);
+        device.Clear(shareDepth ? kGfxClearColor : kGfxClearAll, white, 1.0f, 0);
+        camera.SetupRender(0);
+        SetupShadowReceiverParams(light, camera, *shadowMap, worldToShadow[0], dualInForward);
+        SetShadowSplitParams(worldToShadow, splitDistances, splitSpheres);
+        light.SetLightColorAndTexture(1.0f);
+        device.SetViewMatrix(m_Loop->worldToCamera.GetPtr());
+        for (int index : m_CollectorIndices)
+        {
+            RenderQueueEntry& entry = entries[size_t(index)];
+            const ForwardObjectData& object = m_Objects[size_t(index)];
+            if (entry.shader == nullptr || entry.shader->GetShadowCollectorPass() == nullptr || object.subShaderIndex < 0)
+                continue;
+            VisibleRendererRecord& node = *entry.node;
+            SetupObjectScaleAndLODFade(device, object.lodFade, object.inverseScale);
+            node.renderer->ApplyCustomProperties(*entry.material, *entry.shader, object.subShaderIndex);
+            if (const ShaderChannelBindings* channels = entry.material->SetShadowCollectorPass(object.subShaderIndex))
+            {
+                SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
+                node.renderer->Render(entry.subsetIndex, *channels);
+            }
+        }
+    }
+    buffers.ReleaseTempBuffer(shadowMap);
+    if (collected != nullptr && light.GetShadows() == 2 && allowSoft)
+        collected = BlurScreenSpaceShadows(collected, 2, camera.GetFar(), light.GetShadowSettings().m_Softness,
+                                           light.GetShadowSettings().m_SoftnessFade);
+    SetProfilerGPUTimeCategory(savedCategory);
+    device.EndProfileEvent();
+    return collected;
+}
+
+void ForwardRenderLoop::AddShadowReceiverToLights(const AABB& worldBounds, const ForwardLightsBlock& lights,
+                                                  const Matrix4x4f& worldToCamera, float shadowDistance)
+{
+    const Vector3f lo = worldBounds.GetCenter() - worldBounds.GetExtent();
+    const Vector3f hi = worldBounds.GetCenter() + worldBounds.GetExtent();
+    const Light* const* addLights = lights.GetLights();
+    for (int k = 0; k < lights.addLightCount; ++k)
+    {
+        const Light* light = addLights[k];
+        if (light->GetShadows() == 0)
+            continue;
+        ForwardShadowedLight* found = nullptr;
+        for (ForwardShadowedLight& shadowed : m_ShadowedLights)
+            if (shadowed.light == light)
+                found = &shadowed;
+        if (found != nullptr)
+        {
+            found->receiverMin = min(found->receiverMin, lo);
+            found->receiverMax = max(found->receiverMax, hi);
+            continue;
+        }
+        if (light->GetType() != Light::kDirectional)
+        {
+            const Transform* transform =
+                light->GetGameObjectPtr() != nullptr ? light->GetGameObject().QueryComponent<Transform>() : nullptr;
+            if (transform != nullptr)
+            {
+                const Vector3f p = transform->GetPosition();
+                const float depth = worldToCamera.Get(2, 0) * p.x + worldToCamera.Get(2, 1) * p.y +
+                                    worldToCamera.Get(2, 2) * p.z + worldToCamera.Get(2, 3);
+                if (-depth - light->GetRange() > shadowDistance)
+                    continue;
+            }
+        }
+        ForwardShadowedLight added;
+        added.worldToShadow.SetIdentity();
+        added.receiverMin = lo;
+        added.receiverMax = hi;
+        added.light = light;
+        added.shadowMap = nullptr;
+        m_ShadowedLights.push_back(added);
+    }
+}
+
 void DoForwardRenderLoop(RenderLoop& loop, RenderQueueEntries& entries, bool opaque, bool prePassObjects,
-                         RenderTexture*, bool linearColorSpace)
+                         RenderTexture* collectedShadows, bool linearColorSpace)
 {
     if (loop.forwardLoop == nullptr)
         loop.forwardLoop = VORNA_NEW(ForwardRenderLoop, kMemRenderer)();
-    loop.forwardLoop->Run(loop, entries, opaque, prePassObjects, linearColorSpace);
+    loop.forwardLoop->Run(loop, entries, opaque, prePassObjects, collectedShadows, linearColorSpace);
 }
 
 void DeleteForwardRenderLoop(ForwardRenderLoop* loop) { VORNA_DELETE(loop, kMemRenderer); }

@@ -6,6 +6,9 @@
 // render settings' ambient as SH, set up for its base pass with no main light. Main thread.
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/MinMaxBounds.h"
 #include "Runtime/GfxDevice/RendererBatcher.h"
 #include "Runtime/Math/ColorRGBAf.h"
 
@@ -75,21 +78,47 @@ struct ForwardBatchState
 
 typedef dynamic_array<UInt8> ForwardLightBlockBytes;
 
+// An additional light whose shadows the opaque call renders, with the bounds of its receivers.
+struct ForwardShadowedLight
+{
+    Matrix4x4f worldToShadow;
+    Vector3f receiverMin, receiverMax;
+    const Light* light;
+    RenderTexture* shadowMap;  // null until rendered, or when the light got none
+};
+
 
 class ForwardRenderLoop
 {
 public:
     ForwardRenderLoop();
 
-    void Run(RenderLoop& loop, RenderQueueEntries& entries, bool opaque, bool prePassObjects, bool linearColorSpace);
+    void Run(RenderLoop& loop, RenderQueueEntries& entries, bool opaque, bool prePassObjects,
+             RenderTexture* collectedShadows, bool linearColorSpace);
 
     const dynamic_array<ForwardPassRecord>& GetPasses() const { return m_Passes; }
     const ForwardLightsBlock& GetLights(size_t entryIndex) const;
+    const Light* GetMainShadowLight() const { return m_MainShadowLight; }
+    const MinMaxBounds& GetMainReceiverBounds() const { return m_MainReceiverBounds; }
+    const dynamic_array<ForwardShadowedLight>& GetShadowedLights() const { return m_ShadowedLights; }
+    const dynamic_array<int>& GetCollectorIndices() const { return m_CollectorIndices; }
+
+    // The light's shadow map, or for a directional light on a device that collects shadows the
+    // screen-space shadow texture made from it; null when the light gets no map.
+    RenderTexture* RenderLightShadowMap(ShadowCullData cullData, const Light& light, Matrix4x4f& outWorldToShadow,
+                                        const MinMaxBounds& receiverBounds, bool allowSoft, bool dualInForward);
+    // The shadow term of every collector entry drawn into a screen-sized texture (blurred for soft
+    // shadows); releases the shadow map.
+    RenderTexture* CollectShadows(RenderTexture* shadowMap, const Light& light, const Matrix4x4f worldToShadow[4],
+                                  const float splitDistances[5], const Vector4f splitSpheres[4], bool allowSoft,
+                                  bool dualInForward);
+    void AddShadowReceiverToLights(const AABB& worldBounds, const ForwardLightsBlock& lights,
+                                   const Matrix4x4f& worldToCamera, float shadowDistance);
 
 private:
-    void Prepare(bool linearColorSpace);
+    void Prepare(bool opaque);
     void Sort(bool opaque);
-    void RenderPasses(bool prePassObjects, bool sRGBWrite);
+    void RenderPasses(RenderTexture* collectedShadows, bool prePassObjects, bool sRGBWrite);
 
     RenderLoop* m_Loop;
     RenderQueueEntries* m_Entries;
@@ -97,6 +126,10 @@ private:
     ForwardLightBlockBytes m_LightBlocks;
     ForwardLightBlockBytes m_LightScratch;
     dynamic_array<ForwardPassRecord> m_Passes;
+    dynamic_array<ForwardShadowedLight> m_ShadowedLights;
+    MinMaxBounds m_MainReceiverBounds;
+    dynamic_array<int> m_CollectorIndices;
+    const Light* m_MainShadowLight;
     RendererBatcher m_Batcher;
 };
 

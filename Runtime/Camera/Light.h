@@ -112,6 +112,7 @@ public:
     float GetSpotAngle() const { return m_SpotAngle; }
     float GetCookieSize() const { return m_CookieSize; }
     const ShadowSettings& GetShadowSettings() const { return m_Shadows; }
+    void SetShadowSettings(const ShadowSettings& settings) { m_Shadows = settings; }
     int GetShadows() const { return m_Shadows.m_Type; }
     Texture* GetCookie() const;
     int GetCookieInstanceID() const { return m_Cookie.GetInstanceID(); }

@@ -24,6 +24,9 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/Shader.h"
@@ -66,15 +69,22 @@ void SetProjectionParams(float lightNear, float lightFar)
         globals->SetVectorFromFloats(FastPropertyName("_ShadowProjectionParams"), 0.0f, lightNear, lightFar, 0.0f);
 }
 
-// Ends the marker, the device event and the GPU section on every exit.
+// Ends the marker, the device event and the GPU section (shadows) on every exit.
 struct ShadowMapScope
 {
-    explicit ShadowMapScope(const Light& light) : sample(gShadowsRenderShadowmap, &light)
+    explicit ShadowMapScope(const Light& light)
+        : sample(gShadowsRenderShadowmap, &light), savedCategory(GetProfilerGPUTimeCategory())
     {
         GetGfxDevice().BeginProfileEvent("Shadows.RenderShadowmap");
+        SetProfilerGPUTimeCategory(3);
     }
-    ~ShadowMapScope() { GetGfxDevice().EndProfileEvent(); }
+    ~ShadowMapScope()
+    {
+        SetProfilerGPUTimeCategory(savedCategory);
+        GetGfxDevice().EndProfileEvent();
+    }
     ProfilerAutoSample sample;
+    int savedCategory;
 };
 
 // Deletes the camera's intermediate renderers added while culling (terrain casters).
@@ -328,6 +338,13 @@ RenderTexture* RenderShadowMap(ShadowCullData& cull, const MinMaxBounds& receive
     casters.reserve(64);
     parts.reserve(64);
     const size_t intermediates = camera.GetIntermediateRenderers().size();
+    // The terrain system adds its casters for this light as the camera's intermediate renderers.
+    if (const ScriptingMethod* cullTerrains = GetCommonScriptingClasses().cullAllTerrainsShadowCaster)
+    {
+        ScriptingInvocation invocation(cullTerrains);
+        invocation.AddObject(ObjectToScriptingObjectImpl2(&light));
+        invocation.Invoke();
+    }
     CullShadowCasters(light, casterBounds, casters, parts, cull, excludeLightmapped);
     if (casters.empty())
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -321,6 +322,31 @@ void SetShadowMapOffsets(int mapWidth, int mapHeight)
     SetDeviceVector("_ShadowOffsets1", w, -h, 0.0f, 0.0f);
     SetDeviceVector("_ShadowOffsets2", -w, h, 0.0f, 0.0f);
     SetDeviceVector("_ShadowOffsets3", w, h, 0.0f, 0.0f);
+}
+
+void SetupShadowReceiverParams(const Light& light, const Camera& camera, RenderTexture& shadowMap,
+                               const Matrix4x4f& worldToShadow, bool noShadowFade)
+{
+    SetDeviceMatrix("_World2Shadow", worldToShadow);
+    if (Prismel::PropertyValueSheet* globals = Prismel::GetGlobalProperties())
+        globals->SetTexture(FastPropertyName("_ShadowMapTexture"), &shadowMap);
+    if (light.GetType() == Light::kPoint)
+    {
+        Vector3f position(0.0f, 0.0f, 0.0f);
+        if (const Vorna::GameObject* go = light.GetGameObjectPtr())
+            if (const Transform* transform = go->QueryComponent<Transform>())
+                position = transform->GetPosition();
+        SetDeviceVector("_LightPositionRange", position.x, position.y, position.z, 1.0f / light.GetRange());
+    }
+    Vector4f fade, fadeCenter;
+    CalculateShadowFadeParams(camera, light.GetShadowSettings().m_Strength, fade, fadeCenter);
+    SetDeviceVector("vorna_LightmapFade", fade.x, fade.y, fade.z, fade.w);
+    if (noShadowFade)
+        SetDeviceVector("_LightShadowData", fade.x, fade.y, 0.0f, 0.0f);
+    else
+        SetDeviceVector("_LightShadowData", fade.x, fade.y, fade.z, fade.w);
+    SetDeviceVector("vorna_ShadowFadeCenterAndType", fadeCenter.x, fadeCenter.y, fadeCenter.z, fadeCenter.w);
+    SetShadowMapOffsets(shadowMap.GetGLWidth(), shadowMap.GetGLHeight());
 }
 
 float CalculateShadowBlurScale(int viewportWidth, int viewportHeight)

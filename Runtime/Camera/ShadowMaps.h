@@ -7,7 +7,9 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
+class Camera;
 class Light;
+class RenderTexture;
 struct ShadowCullData;
 
 // One cascade of a directional shadow map.
@@ -56,6 +58,16 @@ void SetShadowSplitParams(const Matrix4x4f worldToShadow[4], const float splitDi
                           const Vector4f splitSpheres[4]);
 // "_ShadowOffsets0".."3": (-w, -h), (w, -h), (-w, h), (w, h) with w, h half a texel of the map.
 void SetShadowMapOffsets(int mapWidth, int mapHeight);
+
+// A receiver's shadow values: the world-to-shadow matrix, "_ShadowMapTexture", a point light's
+// "_LightPositionRange", the fade values (the fade itself left out of "_LightShadowData" with
+// noShadowFade) and the map's half-texel offsets.
+void SetupShadowReceiverParams(const Light& light, const Camera& camera, RenderTexture& shadowMap,
+                               const Matrix4x4f& worldToShadow, bool noShadowFade);
+// Blurs the screen-space shadow texture with the built-in blur shader into a new temporary texture;
+// releases the input (returned unblurred when no blur shader is found).
+RenderTexture* BlurScreenSpaceShadows(RenderTexture* screenShadows, int mode, float cameraFar, float softness,
+                                      float softnessFade);
 
 // clamp((width / 640) x (height / 480), 1, 2).
 float CalculateShadowBlurScale(int viewportWidth, int viewportHeight);

@@ -4,17 +4,22 @@
 // the cube's corners projected, every pixel centre given to the visible face it lies in or to the
 // background, and the diffuse shader's formula (albedo x (ambient + light colour x 2 x intensity x
 // max(0, N.L)), L the reverse of the directional light's forward), rounded to 8 bits.
-// Pixels within one pixel of a projected edge are not judged. Header-only: the window tests use it
-// without the engine's libraries.
+// Pixels within one pixel of a projected edge are not judged. Under the cube lies a floor (its
+// top at y = -0.5, 20 x 20, albedo kFloorAlbedo, casting nothing): each pixel's ray that misses the
+// cube and meets it shows it lit, or unlit (the ambient alone) where the segment from the floor
+// point towards the light passes through the cube; floor pixels within 3 pixels of another class
+// (the cube, the background, the other side of the shadow's edge) are not judged.
+// Header-only: the window tests use it without the engine's libraries.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "Tests/Camera/ShadowFootprint.h"
 
 namespace SampleCube
 {
-// Level 0's numbers (file IDs 400-408 and 600-602 of the description).
+// Level 0's numbers (file IDs 400-408, 600-602 and 650-654 of the description).
 const double kCameraPosition[3] = {1.49019529, 1.5, -2.12821944};
 const double kCameraRotation[4] = {0.24684011, -0.290459498, 0.0778283879, 0.921219834};  // x, y, z, w
 const double kFieldOfView = 60.0, kNear = 0.3, kFar = 1000.0;
@@ -36,6 +41,8 @@ inline void LightDirection(double out[3])
     out[2] = -(1 - 2 * (qx * qx + qy * qy));
 }
 const double kAlbedo[3] = {1.0, 0.5, 0.25};
+const double kFloorAlbedo[3] = {0.6, 0.6, 0.6};
+const double kFloorTop = -0.5, kFloorHalf = 10.0;
 
 struct Expected
 {
@@ -43,7 +50,8 @@ struct Expected
     // Top row first, 3 bytes a pixel; judged[i] is false near an edge.
     std::vector<unsigned char> rgb;
     std::vector<bool> judged;
-    // The face index (0-5: +x, -x, +y, -y, +z, -z) a judged pixel shows, -1 for the background.
+    // The face index (0-5: +x, -x, +y, -y, +z, -z) a judged pixel shows, -1 for the background,
+    // 6 for the lit floor and 7 for the floor in the cube's shadow.
     std::vector<int> face;
 };
 
@@ -53,7 +61,10 @@ inline unsigned char ToByte(double v)
     return (unsigned char)std::lround(v * 255.0);
 }
 
-inline Expected Compute(int width, int height)
+enum { kLitFloor = 6, kShadowedFloor = 7 };
+
+// shadows: false for a device that draws none (the floor is lit everywhere).
+inline Expected Compute(int width, int height, bool shadows = true)
 {
     // Rows of the rotation matrix of the camera's quaternion (camera to world).
     const double x = kCameraRotation[0], y = kCameraRotation[1], z = kCameraRotation[2], w = kCameraRotation[3];
@@ -134,6 +145,31 @@ inline Expected Compute(int width, int height)
         return false;
     };
 
+    // The floor point a pixel centre's ray meets, when it meets the floor.
+    double toLight[3];
+    LightDirection(toLight);
+    const ShadowFootprint::Box cube = {{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}};
+    const auto floorClass = [&](double cx, double cy) {
+        const double ndcX = cx / width * 2.0 - 1.0, ndcY = 1.0 - cy / height * 2.0;
+        const double c[3] = {ndcX * aspect / f, ndcY / f, 1.0};
+        double d[3];
+        for (int i = 0; i < 3; ++i)
+            d[i] = r[i][0] * c[0] + r[i][1] * c[1] + r[i][2] * c[2];
+        if (d[1] >= 0.0)
+            return -1;
+        const double t = (kFloorTop - kCameraPosition[1]) / d[1];
+        const double p[3] = {kCameraPosition[0] + t * d[0], kFloorTop, kCameraPosition[2] + t * d[2]};
+        if (std::fabs(p[0]) > kFloorHalf || std::fabs(p[2]) > kFloorHalf)
+            return -1;
+        return shadows && ShadowFootprint::IsShadowed(p, cube, toLight, nullptr) ? int(kShadowedFloor) : int(kLitFloor);
+    };
+    unsigned char floorRGB[2][3];
+    for (int c = 0; c < 3; ++c)
+    {
+        floorRGB[0][c] = ToByte(kFloorAlbedo[c] * (kAmbient[c] + kLightColor[c] * 2.0 * kLightIntensity * toLight[1]));
+        floorRGB[1][c] = ToByte(kFloorAlbedo[c] * kAmbient[c]);
+    }
+
     Expected e;
     e.width = width;
     e.height = height;
@@ -157,8 +193,29 @@ inline Expected Compute(int width, int height)
                     e.face[i] = face.index;
                 }
             }
+            if (e.face[i] < 0)
+            {
+                const int floor = floorClass(cx, cy);
+                if (floor >= 0)
+                {
+                    std::copy(floorRGB[floor - kLitFloor], floorRGB[floor - kLitFloor] + 3, rgb);
+                    e.face[i] = floor;
+                }
+            }
             std::copy(rgb, rgb + 3, &e.rgb[i * 3]);
             e.judged[i] = judged;
+        }
+    // Floor pixels near another class, and background pixels next to the floor, are not judged.
+    const std::vector<int> classes = e.face;
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+        {
+            const size_t i = size_t(py) * width + px;
+            const int c = classes[i];
+            if (c == kLitFloor || c == kShadowedFloor)
+                e.judged[i] = e.judged[i] && ShadowFootprint::UniformAround(classes, width, height, px, py, 3);
+            else if (c < 0)
+                e.judged[i] = e.judged[i] && ShadowFootprint::UniformAround(classes, width, height, px, py, 1);
         }
     return e;
 }
@@ -199,7 +256,16 @@ inline int CountCubePixels(const Expected& e)
 {
     int count = 0;
     for (size_t i = 0; i < e.judged.size(); ++i)
-        count += e.judged[i] && e.face[i] >= 0;
+        count += e.judged[i] && e.face[i] >= 0 && e.face[i] < 6;
+    return count;
+}
+
+// How many judged pixels show the floor of one class (kLitFloor or kShadowedFloor).
+inline int CountFloorPixels(const Expected& e, int floorClass)
+{
+    int count = 0;
+    for (size_t i = 0; i < e.judged.size(); ++i)
+        count += e.judged[i] && e.face[i] == floorClass;
     return count;
 }
 }  // namespace SampleCube

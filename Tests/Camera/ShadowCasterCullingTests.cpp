@@ -368,3 +368,88 @@ TEST_F(ShadowCasterCullingTest, ASpotCasterWhoseLocalBoxMissesTheLightFrustumIsD
     UpdateAllRenderers();
     EXPECT_EQ((std::vector<std::string>{"Plank", "Under"}), Casters(*spot));
 }
+
+// A directional light covers the whole viewport. A point light's rectangle is the bounds of its cube
+// projected through the camera, within the viewport: worked out here apart from the polygon
+// clipper, from the cube's corners in front of the near plane and the points where its edges cross
+// it, in double precision; once with the cube wholly in front, once reaching behind the eye (the
+// corners there would project to the wrong side), once off the left edge.
+TEST_F(ShadowCasterCullingTest, LightScreenRectIsTheProjectedVolumeClippedAtTheNearPlane)
+{
+    camera->SetAspect(1.0f);
+    const Matrix4x4f worldToClip = camera->GetWorldToClipMatrix();
+    Light* sun = MakeLight(Light::kDirectional, Vector3f(0, 5, 0));
+    Rectf rect;
+    CalculateLightScreenRect(worldToClip, *sun, Matrix4x4f::identity, rect);
+    EXPECT_EQ(Rectf(0, 0, 1, 1), rect);
+
+    struct Case
+    {
+        Vector3f at;
+        float range;
+    };
+    const Case cases[] = {{Vector3f(1, -0.5f, 10), 2}, {Vector3f(0.6f, 0.6f, 0.3f), 0.5f}, {Vector3f(-6, 2, 12), 3}};
+    for (const Case& c : cases)
+    {
+        Light* point = MakeLight(Light::kPoint, c.at);
+        point->SetRange(c.range);
+        Matrix4x4f lightToWorld;
+        lightToWorld.SetTranslate(c.at);
+        CalculateLightScreenRect(worldToClip, *point, lightToWorld, rect);
+
+        // Clip coordinates of a point; in front when z > -w (OpenGL clip space).
+        auto clip = [&](const double p[3], double out[4]) {
+            for (int r = 0; r < 4; ++r)
+                out[r] = worldToClip.Get(r, 0) * p[0] + worldToClip.Get(r, 1) * p[1] + worldToClip.Get(r, 2) * p[2] +
+                         worldToClip.Get(r, 3);
+        };
+        double corners[8][3], clipped[8][4];
+        for (int i = 0; i < 8; ++i)
+        {
+            corners[i][0] = c.at.x + ((i & 1) ? c.range : -c.range);
+            corners[i][1] = c.at.y + ((i & 2) ? c.range : -c.range);
+            corners[i][2] = c.at.z + ((i & 4) ? c.range : -c.range);
+            clip(corners[i], clipped[i]);
+        }
+        double lo[2] = {1e30, 1e30}, hi[2] = {-1e30, -1e30};
+        auto take = [&](const double q[4]) {
+            for (int k = 0; k < 2; ++k)
+            {
+                lo[k] = std::min(lo[k], q[k] / q[3]);
+                hi[k] = std::max(hi[k], q[k] / q[3]);
+            }
+        };
+        for (int i = 0; i < 8; ++i)
+        {
+            const double side = clipped[i][2] + clipped[i][3];
+            if (side > 0)
+                take(clipped[i]);
+            for (int bit = 1; bit < 8; bit <<= 1)
+            {
+                const int j = i | bit;
+                if (j == i)
+                    continue;
+                const double other = clipped[j][2] + clipped[j][3];
+                if ((side > 0) == (other > 0))
+                    continue;
+                const double t = side / (side - other);
+                double q[4];
+                for (int k = 0; k < 4; ++k)
+                    q[k] = clipped[i][k] + (clipped[j][k] - clipped[i][k]) * t;
+                take(q);
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            lo[k] = std::min(std::max(lo[k], -1.0), 1.0);
+            hi[k] = std::min(std::max(hi[k], -1.0), 1.0);
+        }
+        const double x = (lo[0] + 1) / 2, y = (lo[1] + 1) / 2, w = (hi[0] - lo[0]) / 2, h = (hi[1] - lo[1]) / 2;
+        const std::string where = std::to_string(c.at.x) + " " + std::to_string(c.at.y) + " " + std::to_string(c.at.z);
+        EXPECT_NEAR(x, rect.x, 2e-3) << where;
+        EXPECT_NEAR(y, rect.y, 2e-3) << where;
+        EXPECT_NEAR(w, rect.width, 2e-3) << where;
+        EXPECT_NEAR(h, rect.height, 2e-3) << where;
+        point->SetEnabled(false);
+    }
+}

@@ -24,17 +24,7 @@ protected:
     ShadowMapRendererTest()
     {
         savedCaps = gGraphicsCaps;
-        GraphicsCaps& caps = gGraphicsCaps;
-        caps.shaderCaps = 30;
-        caps.hasRenderToTexture = true;
-        caps.hasRenderToCubemap = true;
-        caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
-        caps.supportsRenderTextureFormat[0] = true;
-        caps.hasCubeTextures = true;
-        caps.npotRT = 2;
-        caps.maxRenderTextureSize = 4096;
-        caps.maxCubeMapSize = 1024;
-        caps.videoMemoryMB = 64.0f;
+        SetShadowCapableCaps(gGraphicsCaps);
         InitializeRenderBufferManager();
         Current().shadowProjection = 0;
         Current().shadowResolution = 3;

@@ -4,6 +4,8 @@
 // 100) on a game object of its own.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Tests/Camera/RendererTestSupport.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
@@ -14,6 +16,19 @@ const char kShadowCasterTestShader[] =
     "Shader \"Test/Caster\" { SubShader { Tags { \"RenderType\"=\"Opaque\" }"
     " Pass { Tags { \"LightMode\"=\"ForwardBase\" } }"
     " Pass { Tags { \"LightMode\"=\"ShadowCaster\" } } } }";
+
+// Caps of a device that can render shadows: shader level 30, 2D, depth and cube render textures,
+// non-power-of-two render textures, maps up to 4096 (cubes 1024) and 64 MB of video memory.
+inline void SetShadowCapableCaps(GraphicsCaps& caps)
+{
+    caps.shaderCaps = 30;
+    caps.hasRenderToTexture = caps.hasRenderToCubemap = caps.hasCubeTextures = true;
+    caps.supportsRenderTextureFormat[kRTFormatDepth] = caps.supportsRenderTextureFormat[0] = true;
+    caps.npotRT = 2;
+    caps.maxRenderTextureSize = 4096;
+    caps.maxCubeMapSize = 1024;
+    caps.videoMemoryMB = 64.0f;
+}
 
 class ShadowSceneTest : public RendererTest
 {

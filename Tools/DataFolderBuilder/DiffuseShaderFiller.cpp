@@ -2,6 +2,7 @@
 #include "Tools/DataFolderBuilder/DiffuseVertexLitPasses.h"
 #include "Tools/DataFolderBuilder/DiffusePrePassPasses.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
 
 namespace
 {
@@ -12,7 +13,58 @@ const char kCommon[] =
     "uniform sampler2D _MainTex;\n"
     "varying vec3 v_Normal;\n"
     "varying vec2 v_UV;\n"
-    "varying vec3 v_Extra;\n";
+    "varying vec3 v_Extra;\n"
+    "#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)\n"
+    "varying vec4 v_Screen;\n"
+    "#endif\n";
+
+// The shadow attenuation of the light: the collected screen-space term (SHADOWS_SCREEN), the spot
+// light's depth map at the projected position (SHADOWS_DEPTH, four taps with SHADOWS_SOFT) or the
+// point light's packed distance cube (SHADOWS_CUBE), each with the distance fade.
+const char kShadowSampling[] =
+    "#ifdef FRAGMENT\n"
+    "#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)\n"
+    "uniform vec4 _LightShadowData;\n"
+    "#endif\n"
+    "#ifdef SHADOWS_SCREEN\n"
+    "uniform sampler2D _ShadowMapTexture;\n"
+    "float ShadowAttenuation() { return texture2D(_ShadowMapTexture, v_Screen.xy / v_Screen.w * 0.5 + 0.5).r; }\n"
+    "#endif\n"
+    "#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)\n"
+    "uniform vec4 vorna_ShadowFadeCenterAndType;\n"
+    "float ShadowFade(vec3 world) {\n"
+    "  float dist = vorna_ShadowFadeCenterAndType.w > 0.5 ? length(world - vorna_ShadowFadeCenterAndType.xyz) : v_Screen.w;\n"
+    "  return clamp(dist * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef SHADOWS_DEPTH\n"
+    "uniform sampler2D _ShadowMapTexture;\n"
+    "uniform mat4 _World2Shadow;\n"
+    "uniform vec4 _ShadowOffsets0;\nuniform vec4 _ShadowOffsets1;\nuniform vec4 _ShadowOffsets2;\nuniform vec4 _ShadowOffsets3;\n"
+    "float Lit(vec2 uv, float z) { return texture2D(_ShadowMapTexture, uv).r < z ? _LightShadowData.x : 1.0; }\n"
+    "float ShadowAttenuation(vec3 world) {\n"
+    "  vec4 c = _World2Shadow * vec4(world, 1.0);\n"
+    "  vec3 p = c.xyz / c.w;\n"
+    "#ifdef SHADOWS_SOFT\n"
+    "  float s = 0.25 * (Lit(p.xy + _ShadowOffsets0.xy, p.z) + Lit(p.xy + _ShadowOffsets1.xy, p.z) +\n"
+    "                    Lit(p.xy + _ShadowOffsets2.xy, p.z) + Lit(p.xy + _ShadowOffsets3.xy, p.z));\n"
+    "#else\n"
+    "  float s = Lit(p.xy, p.z);\n"
+    "#endif\n"
+    "  return clamp(s + ShadowFade(world), 0.0, 1.0);\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef SHADOWS_CUBE\n"
+    "uniform samplerCube _ShadowMapTexture;\n"
+    "uniform vec4 _LightPositionRange;\n"
+    "float ShadowAttenuation(vec3 world) {\n"
+    "  vec3 ray = world - _LightPositionRange.xyz;\n"
+    "  float stored = dot(textureCube(_ShadowMapTexture, ray), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));\n"
+    "  float s = stored < length(ray) * _LightPositionRange.w * 0.97 ? _LightShadowData.x : 1.0;\n"
+    "  return clamp(s + ShadowFade(world), 0.0, 1.0);\n"
+    "}\n"
+    "#endif\n"
+    "#endif\n";
 
 // The world normal of the vertex (the inverse transpose, so any scale is right).
 const char kWorldNormal[] = "  v_Normal = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);\n"
@@ -29,6 +81,9 @@ const char kBaseVertex[] =
     "void main() {\n"
     "  gl_Position = ftransform();\n";
 const char kBaseVertexEnd[] =
+    "#ifdef SHADOWS_SCREEN\n"
+    "  v_Screen = gl_Position;\n"
+    "#endif\n"
     "  vec4 n = vec4(v_Normal, 1.0);\n"
     "  vec3 sh = vec3(dot(vorna_SHAr, n), dot(vorna_SHAg, n), dot(vorna_SHAb, n));\n"
     "  vec4 q = n.xyzz * n.yzzx;\n"
@@ -43,6 +98,9 @@ const char kBaseFragment[] =
     "void main() {\n"
     "  vec4 albedo = _Color * texture2D(_MainTex, v_UV);\n"
     "  float nl = max(0.0, dot(normalize(v_Normal), _WorldSpaceLightPos0.xyz));\n"
+    "#ifdef SHADOWS_SCREEN\n"
+    "  nl *= ShadowAttenuation();\n"
+    "#endif\n"
     "  gl_FragColor = vec4(albedo.rgb * (v_Extra + _LightColor0.rgb * (nl * 2.0)), albedo.a);\n"
     "}\n"
     "#endif\n";
@@ -55,6 +113,9 @@ const char kAddVertex[] =
     "  gl_Position = ftransform();\n";
 const char kAddVertexEnd[] =
     "  v_Extra = (_Object2World * gl_Vertex).xyz;\n"
+    "#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)\n"
+    "  v_Screen = gl_Position;\n"
+    "#endif\n"
     "}\n"
     "#endif\n";
 const char kAddFragment[] =
@@ -83,20 +144,27 @@ const char kAddFragment[] =
     "  atten *= textureCube(_LightTexture0, lp.xyz).a;\n"
     "#endif\n"
     "#endif\n"
+    "#ifdef SHADOWS_SCREEN\n"
+    "  atten *= ShadowAttenuation();\n"
+    "#endif\n"
+    "#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)\n"
+    "  atten *= ShadowAttenuation(v_Extra);\n"
+    "#endif\n"
     "  float nl = max(0.0, dot(normalize(v_Normal), l));\n"
     "  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (nl * atten * 2.0), 0.0);\n"
     "}\n"
     "#endif\n";
 
-std::string BaseProgram()
+std::string BaseProgram(const char* keywords = "")
 {
-    return std::string("!!GLSL\n") + kCommon + kBaseVertex + kWorldNormal + kBaseVertexEnd + kBaseFragment;
+    return std::string("!!GLSL\n") + ShaderKeywordDefines(keywords) + kCommon + kShadowSampling + kBaseVertex + kWorldNormal +
+           kBaseVertexEnd + kBaseFragment;
 }
 
 std::string AddProgram(const char* keyword)
 {
-    return std::string("!!GLSL\n#define ") + keyword + "\n" + kCommon + kAddVertex + kWorldNormal + kAddVertexEnd +
-           kAddFragment;
+    return std::string("!!GLSL\n") + ShaderKeywordDefines(keyword) + kCommon + kShadowSampling + kAddVertex + kWorldNormal +
+           kAddVertexEnd + kAddFragment;
 }
 
 std::string BuildText()
@@ -113,17 +181,21 @@ std::string BuildText()
         "    Tags { \"LightMode\"=\"ForwardBase\" }\n"
         "    Program \"vp\" { SubProgram \"opengl \" { \"";
     text += BaseProgram();
+    text += "\" }\n      SubProgram \"opengl \" { Keywords { \"SHADOWS_SCREEN\" } \"" + BaseProgram("SHADOWS_SCREEN");
     text += "\" } }\n"
             "  }\n"
             "  Pass {\n"
             "    Tags { \"LightMode\"=\"ForwardAdd\" }\n"
             "    ZWrite Off Blend One One Fog { Color (0, 0, 0, 0) }\n"
             "    Program \"vp\" {\n";
-    for (const char* keyword : {"DIRECTIONAL", "POINT", "SPOT", "POINT_COOKIE", "DIRECTIONAL_COOKIE"})
-        text += std::string("      SubProgram \"opengl \" { Keywords { \"") + keyword + "\" } \"" + AddProgram(keyword) +
+    for (const char* keyword : {"DIRECTIONAL", "POINT", "SPOT", "POINT_COOKIE", "DIRECTIONAL_COOKIE",
+                                "DIRECTIONAL SHADOWS_SCREEN", "SPOT SHADOWS_DEPTH", "SPOT SHADOWS_DEPTH SHADOWS_SOFT",
+                                "POINT SHADOWS_CUBE"})
+        text += std::string("      SubProgram \"opengl \" { ") + ShaderKeywordsBlock(keyword) + " \"" + AddProgram(keyword) +
                 "\" }\n";
     text += "    }\n"
             "  }\n";
+    text += BuildDiffuseShadowPasses();
     text += DiffuseVertexLitPasses();
     text += BuildDiffusePrePassPasses();
     text += "}\n"

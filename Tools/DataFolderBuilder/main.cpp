@@ -51,6 +51,7 @@
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
+#include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
 #include "Tools/DataFolderBuilder/ProceduralQuadFiller.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
@@ -170,6 +171,8 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("prePassLightingShader", &FillPrePassLightingShader);
     RegisterDataFolderFiller("prePassCollectShadowsShader", &FillPrePassCollectShadowsShader);
     RegisterDataFolderFiller("combineDepthNormalsShader", &FillCombineDepthNormalsShader);
+    RegisterDataFolderFiller("shadowBlurShader", &FillShadowBlurShader);
+    RegisterDataFolderFiller("shadowBlurRotatedShader", &FillShadowBlurRotatedShader);
     std::error_code absoluteError;
     const std::string folder = std::filesystem::absolute(argv[2], absoluteError).string();
     if (argc > 3 && !StartScriptingRuntime(folder, argc - 3, argv + 3))

@@ -32,6 +32,7 @@
 #include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/Pass.h"
@@ -42,6 +43,7 @@
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Camera/OpenGL/ForwardSceneGL.h"
 #include "Tests/Camera/SampleCubeReference.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
@@ -52,46 +54,12 @@ namespace
 {
 const int kSize = 64;
 
-class SampleCubeGL : public testing::Test
+class SampleCubeGL : public ForwardSceneGL
 {
 protected:
-    void SetUp() override
-    {
-        if (!gl.IsValid())
-            GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
-        ASSERT_TRUE(gl.MakeClearedWindowContext(kSize));
-        CreateBuiltinTextures();
-        Prismel::InitPrismel();
-        previousGlobals = Prismel::GetGlobalProperties();
-        Prismel::SetGlobalProperties(&globals);
-        GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
-        InstallMeshRendererBatcherServices();
-        InstallLightCulling();
-        manager = NewTestObject<RenderManager>();
-        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
-        manager->SetWindowRect(Rectf(0, 0, kSize, kSize));
-    }
-    void TearDown() override
-    {
-        if (!gl.IsValid())
-            return;
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        for (Vorna::GameObject* go : made)
-            DestroyHierarchy(go);
-        UpdateAllRenderers();
-        for (size_t i = objects.size(); i-- > 0;)
-            DestroySingleObject(objects[i]);
-        SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
-        DestroySingleObject(manager);
-        GetRenderLoopPathServices() = RenderLoopPathServices();
-        SetRendererBatcherServices(RendererBatcherServices());
-        Prismel::SetGlobalProperties(previousGlobals);
-        CleanupShaders();
-        CleanupBuiltinTextures();
-        ReleaseWindowGraphicsContext();
-    }
+    SampleCubeGL() : ForwardSceneGL(kSize) {}
 
-    // Level 0 of the sample, object for object (file IDs 400-408 and 600-602); returns the camera.
+    // Level 0 of the sample, object for object (file IDs 400-408, 600-602 and 650-654); returns the camera.
     Camera* BuildLevel(RenderTexture* target)
     {
         RenderSettings* settings = NewTestObject<RenderSettings>();
@@ -117,6 +85,16 @@ protected:
         EXPECT_TRUE(FillCubeMesh(*mesh, error)) << error;
 
         MakeMeshObject("Cube", mesh, material);
+        // The floor: the cube mesh flattened under the cube, casting nothing.
+        Material* floorMaterial = Material::CreateMaterial(*shader, 0);
+        objects.push_back(floorMaterial);
+        floorMaterial->SetColor(FastPropertyName("_Color"),
+                                ColorRGBAf(float(kFloorAlbedo[0]), float(kFloorAlbedo[1]), float(kFloorAlbedo[2]), 1.0f));
+        MeshRenderer* floor = MakeMeshObject("Floor", mesh, floorMaterial);
+        floor->SetCastShadows(false);
+        Transform& floorTransform = *floor->GetGameObject().QueryComponent<Transform>();
+        floorTransform.SetLocalPosition(Vector3f(0.0f, -0.51f, 0.0f));
+        floorTransform.SetLocalScale(Vector3f(float(kFloorHalf) * 2.0f, 0.02f, float(kFloorHalf) * 2.0f));
 
         Vorna::GameObject* sun = MakeGameObject("Directional Light");
         made.push_back(sun);
@@ -127,6 +105,7 @@ protected:
         light->SetType(Light::kDirectional);
         light->SetColor(ColorRGBAf(float(kLightColor[0]), float(kLightColor[1]), float(kLightColor[2]), 1.0f));
         light->SetIntensity(float(kLightIntensity));
+        light->SetShadows(1);
         sun->AddComponentInternal(light);
         light->SetEnabled(true);
 
@@ -149,20 +128,6 @@ protected:
         return camera;
     }
 
-    // A game object drawing the mesh with the material.
-    void MakeMeshObject(const char* name, Mesh* mesh, Material* material)
-    {
-        Vorna::GameObject* go = MakeGameObject(name);
-        made.push_back(go);
-        MeshFilter* filter = NewTestObject<MeshFilter>();
-        go->AddComponentInternal(filter);
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-        MeshRenderer* renderer = NewTestObject<MeshRenderer>();
-        go->AddComponentInternal(renderer);
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(material), 0);
-        renderer->SetEnabled(true);
-    }
     // An enabled camera with the defaults at the origin looking along +z, into target or the window.
     Camera* MakeDefaultCamera(RenderTexture* target)
     {
@@ -179,49 +144,32 @@ protected:
         return camera;
     }
 
-    // The texture's pixels, bottom row first, 4 bytes a pixel.
-    static std::vector<unsigned char> ReadBackRGBA(RenderTexture* texture)
-    {
-        RenderTexture::SetActive(texture);
-        std::vector<unsigned char> rgba(size_t(kSize) * kSize * 4);
-        gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        RenderTexture::SetActive(nullptr);
-        return rgba;
-    }
-    // The texture's pixels, top row first, 3 bytes a pixel.
-    static std::vector<unsigned char> ReadBack(RenderTexture* texture)
-    {
-        const std::vector<unsigned char> rgba = ReadBackRGBA(texture);
-        std::vector<unsigned char> rgb(size_t(kSize) * kSize * 3);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                for (int c = 0; c < 3; ++c)
-                    rgb[(size_t(kSize - 1 - y) * kSize + x) * 3 + c] = rgba[(size_t(y) * kSize + x) * 4 + c];
-        return rgb;
-    }
-    RenderTexture* MakeTarget()
-    {
-        RenderTexture* target = NewTestObject<RenderTexture>();
-        objects.push_back(target);
-        target->SetWidth(kSize);
-        target->SetHeight(kSize);
-        target->SetDepthFormat(1);
-        EXPECT_TRUE(target->Create());
-        return target;
-    }
-
-    GLTestDevice gl;
-    Prismel::PropertyValueSheet globals;
-    Prismel::PropertyValueSheet* previousGlobals = nullptr;
-    RenderManager* manager = nullptr;
-    std::vector<Object*> objects;
-    std::vector<Vorna::GameObject*> made;
 };
 }  // namespace
 
+// With the sample's quality settings (the default level: shadows, stable fit, two cascades) and
+// its shadow-casting light.
 TEST_F(SampleCubeGL, CameraRendersTheCubeIntoARenderTextureAsTheReferenceSays)
 {
+    QualitySettings* quality = NewTestObject<QualitySettings>();
+    objects.push_back(quality);
+    quality->Reset();
+    struct Restore
+    {
+        RenderTextureServices services = GetRenderTextureServices();
+        explicit Restore(QualitySettings* quality)
+        {
+            InitializeRenderBufferManager();
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        }
+        ~Restore()
+        {
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+            CleanupRenderBufferManager();
+            GetRenderTextureServices() = services;
+        }
+    } restore(quality);
+    InstallCameraRenderTextureServices();
     RenderTexture* target = MakeTarget();
     Camera* camera = BuildLevel(target);
     ASSERT_NE(nullptr, camera);
@@ -373,41 +321,63 @@ TEST_F(SampleCubeGL, DepthTexturesHoldTheProjectionsDepthOfAQuad)
                         << int(rgba[3]);
 }
 
-// The diffuse shader's additive pass compiles on Mesa in every light variant, cookies included,
-// and each light keyword selects its own variant.
-TEST_F(SampleCubeGL, DiffuseAdditivePassHasEveryLightVariant)
+// The diffuse shader's passes compile on Mesa in every variant, cookies and shadows included, and
+// each keyword list selects its own variant: the base pass with and without the collected screen
+// shadows, the additive pass per light (with the shadows a light of its type receives), and the
+// shadow-caster and collector passes; the vertex-lit and pre-pass passes follow them.
+TEST_F(SampleCubeGL, DiffusePassesHaveEveryLightAndShadowVariant)
 {
     Shader* shader = CreateShaderFromText(GetBuiltinDiffuseShaderText(), 0);
     ASSERT_NE(nullptr, shader);
     objects.push_back(shader);
     ASSERT_TRUE(shader->IsSupported());
     const Prismel::SubShader& sub = shader->GetShader()->GetSubShader(0);
-    // The forward passes come first; the passes of the other paths follow them, the vertex-lit
-    // VERTEX and VERTEXLM passes among them.
-    ASSERT_LE(4, sub.GetPassCount());
-    int vertex = 0, vertexLM = 0;
-    for (int i = 2; i < sub.GetPassCount(); ++i)
+    ASSERT_EQ(8, sub.GetPassCount());
+    const int otherPaths[] = {Prismel::kLightModeVertex, Prismel::kLightModeVertexLM, Prismel::kLightModePrePassBase,
+                              Prismel::kLightModePrePassFinal};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(otherPaths[i], sub.GetPass(4 + i)->GetLightMode()) << "pass " << 4 + i;
+    struct Case
     {
-        vertex += sub.GetPass(i)->GetLightMode() == Prismel::kLightModeVertex;
-        vertexLM += sub.GetPass(i)->GetLightMode() == Prismel::kLightModeVertexLM;
-    }
-    EXPECT_EQ(1, vertex);
-    EXPECT_EQ(1, vertexLM);
-    Prismel::Pass* add = sub.GetPass(1);
-    EXPECT_EQ(Prismel::kLightModeForwardAdd, add->GetLightMode());
-    EXPECT_FALSE(add->IsProgramUnsupported());
-    Prismel::ProgramVariants* variants = add->GetProgram(kShaderVertex);
-    ASSERT_NE(nullptr, variants);
-    const char* const lights[] = {"DIRECTIONAL", "POINT", "SPOT", "POINT_COOKIE", "DIRECTIONAL_COOKIE"};
-    ASSERT_EQ(5, variants->GetVariantCount());
-    for (int i = 0; i < 5; ++i)
+        int pass;
+        int lightMode;
+        std::vector<std::string> variants;  // space-separated keywords, in the pass's order
+    };
+    const Case cases[] = {
+        {0, Prismel::kLightModeForwardBase, {"", "SHADOWS_SCREEN"}},
+        {1, Prismel::kLightModeForwardAdd,
+         {"DIRECTIONAL", "POINT", "SPOT", "POINT_COOKIE", "DIRECTIONAL_COOKIE", "DIRECTIONAL SHADOWS_SCREEN",
+          "SPOT SHADOWS_DEPTH", "SPOT SHADOWS_DEPTH SHADOWS_SOFT", "POINT SHADOWS_CUBE"}},
+        {2, Prismel::kLightModeShadowCaster, {"SHADOWS_DEPTH", "SHADOWS_CUBE"}},
+        {3, Prismel::kLightModeShadowCollector, {"SHADOWS_DEPTH", "SHADOWS_DEPTH SHADOWS_SOFT"}},
+    };
+    for (const Case& c : cases)
     {
-        ShaderKeywordSet keywords;
-        keywords.Enable(ShaderKeywords::GetKeywordIndex(lights[i]));
-        Prismel::ProgramVariant* chosen = variants->Select(keywords);
-        EXPECT_EQ(variants->GetVariant(i), chosen) << lights[i];
-        EXPECT_TRUE(variants->GetVariantKeywords(i) == keywords) << lights[i];
+        Prismel::Pass* pass = sub.GetPass(c.pass);
+        EXPECT_EQ(c.lightMode, pass->GetLightMode()) << "pass " << c.pass;
+        EXPECT_FALSE(pass->IsProgramUnsupported()) << "pass " << c.pass;
+        Prismel::ProgramVariants* variants = pass->GetProgram(kShaderVertex);
+        ASSERT_NE(nullptr, variants);
+        ASSERT_EQ(int(c.variants.size()), variants->GetVariantCount()) << "pass " << c.pass;
+        for (size_t i = 0; i < c.variants.size(); ++i)
+        {
+            ShaderKeywordSet keywords;
+            const std::string& list = c.variants[i];
+            for (size_t start = 0; start < list.size();)
+            {
+                size_t end = list.find(' ', start);
+                if (end == std::string::npos)
+                    end = list.size();
+                keywords.Enable(ShaderKeywords::GetKeywordIndex(list.substr(start, end - start).c_str()));
+                start = end + 1;
+            }
+            EXPECT_EQ(variants->GetVariant(int(i)), variants->Select(keywords)) << "pass " << c.pass << ": " << list;
+            EXPECT_TRUE(variants->GetVariantKeywords(int(i)) == keywords) << "pass " << c.pass << ": " << list;
+        }
     }
+    EXPECT_TRUE(sub.HasForwardAddShadows());
+    EXPECT_NE(nullptr, shader->GetShadowCasterPass());
+    EXPECT_NE(nullptr, shader->GetShadowCollectorPass());
 }
 
 // A camera among six quads of six colours, one on each axis, renders into a cube map: every face

@@ -1,8 +1,10 @@
 // The sample game's first rendered frame, as the X server shows it: the built player (OpenGL on
 // Mesa in an SDL window) runs the sample until its script logs its fifth frame; the whole 640 x 480
 // window is then read with XGetImage and must match the picture worked out apart from the engine
-// (the directional light's N.L on each face; every judged pixel within 2 per channel), with the
-// device on the main thread or its own, and with the OpenGL ES 2.0 device forced.
+// (the directional light's N.L on each face, the floor with the cube's shadow; every judged pixel
+// within 2 per channel), with the device on the main thread or its own, and with the OpenGL ES 2.0
+// device forced. The ES 2.0 device draws the diffuse shader through its fixed-function fallback
+// (the shader's per-pixel and shadow passes have desktop GLSL only), which casts no shadow.
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -29,7 +31,7 @@ struct FirstFrame
 // Runs the player (with the extra option, or none), waits (bounded: 90 s, a loaded machine starts
 // the runtime and Mesa slowly) for the frame line, grabs the window until it matches (the server
 // may still show an older swap for a moment), closes it and waits for the player to end.
-FirstFrame RunSampleAndGrab(const char* option)
+FirstFrame RunSampleAndGrab(const char* option, bool shadows = true)
 {
     FirstFrame result;
     TempFolder temp;
@@ -50,7 +52,7 @@ FirstFrame RunSampleAndGrab(const char* option)
     }
     if (result.sawLine)
     {
-        const SampleCube::Expected expected = SampleCube::Compute(640, 480);
+        const SampleCube::Expected expected = SampleCube::Compute(640, 480, shadows);
         std::vector<unsigned char> rgb;
         result.mismatch = "no window to grab";
         for (int attempt = 0; attempt < 40 && !result.mismatch.empty(); ++attempt)
@@ -115,6 +117,22 @@ TEST(SampleFirstFrame, ReferenceSeesThreeFacesOfTheCube)
         EXPECT_GT(green[face], ambientOnly + 5) << "face " << face;
     EXPECT_GT(green[2], green[0] + 10);
     EXPECT_GT(green[0], green[5] + 10);
+
+    // The floor shows around the cube, its shadow beside it in the ambient colour alone; without
+    // shadows the same pixels are lit floor.
+    EXPECT_GT(SampleCube::CountFloorPixels(expected, SampleCube::kLitFloor), 100000);
+    EXPECT_GT(SampleCube::CountFloorPixels(expected, SampleCube::kShadowedFloor), 500);
+    const SampleCube::Expected unshadowed = SampleCube::Compute(640, 480, false);
+    EXPECT_EQ(0, SampleCube::CountFloorPixels(unshadowed, SampleCube::kShadowedFloor));
+    int shadowGreen = -1, litGreen = -1;
+    for (size_t i = 0; i < expected.face.size(); ++i)
+        if (expected.judged[i] && expected.face[i] == SampleCube::kShadowedFloor)
+        {
+            shadowGreen = expected.rgb[i * 3 + 1];
+            litGreen = unshadowed.rgb[i * 3 + 1];
+        }
+    EXPECT_EQ(SampleCube::ToByte(SampleCube::kFloorAlbedo[1] * SampleCube::kAmbient[1]), shadowGreen);
+    EXPECT_GT(litGreen, shadowGreen + 30);
 }
 
 TEST(SampleFirstFrame, WindowShowsTheCubeAndThePlayerExitsWithZero)
@@ -136,7 +154,7 @@ TEST(SampleFirstFrame, ForcedOpenGLES20DeviceShowsTheSameFrame)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
-    const FirstFrame frame = RunSampleAndGrab("-force-gles20");
+    const FirstFrame frame = RunSampleAndGrab("-force-gles20", false);
     EXPECT_NE(std::string::npos, frame.log.find("Forcing GfxDevice: 8\n")) << frame.log;
     EXPECT_NE(std::string::npos, frame.log.find("Creating OpenGLES2.0 graphics device\n")) << frame.log;
     EXPECT_NE(std::string::npos, frame.log.find("Renderer: ")) << frame.log;
