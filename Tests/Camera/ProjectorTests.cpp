@@ -12,49 +12,16 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Shaders/Material.h"
-#include "Tests/Camera/RendererTestSupport.h"
-#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
-#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/Camera/CameraSceneTest.h"
 
 namespace
 {
 const char kOnePass[] = "Shader \"P/One\" { SubShader { Pass { } } }";
 const char kTwoPasses[] = "Shader \"P/Two\" { SubShader { Pass { } Pass { } } }";
 
-class ProjectorTest : public RendererTest
+class ProjectorTest : public CameraSceneTest
 {
 protected:
-    ProjectorTest() : scope(&device)
-    {
-        manager = NewTestObject<RenderManager>();
-        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
-        manager->SetWindowRect(Rectf(0, 0, 64, 64));
-        // At the origin looking along +z, 60 degrees, near 0.3, far 1000.
-        Vorna::GameObject* go = MakeGameObject("Camera");
-        made.push_back(go);
-        camera = NewTestObject<Camera>();
-        camera->Reset();
-        go->AddComponentInternal(camera);
-        camera->SetEnabled(true);
-        manager->SetCurrentCamera(camera);
-    }
-    ~ProjectorTest() override
-    {
-        for (Vorna::GameObject* go : made)
-            DestroyHierarchy(go);
-        made.clear();
-        for (Object* o : objects)
-            DestroySingleObject(o);
-        SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
-        DestroySingleObject(manager);
-    }
-    Material* MakeMaterial(const char* text)
-    {
-        Material* material = Material::CreateMaterialFromShaderText(text, 0);
-        objects.push_back(material);
-        objects.push_back(material->GetShader());
-        return material;
-    }
     // A projector at the position looking along +z (perspective, 60 degrees, near 0.1, far 100),
     // enabled on an active game object of the layer.
     Projector* MakeProjector(Material* material, const Vector3f& position = Vector3f(0, 0, 0), int layer = 0)
@@ -70,14 +37,6 @@ protected:
         projector->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         return projector;
     }
-    TestRenderer* MakeReceiver(const char* name, const Vector3f& position, std::vector<Material*> materials, int layer = 0)
-    {
-        TestRenderer* renderer = MakeRenderer(name, position, true, layer);
-        renderer->SetMaterialCount(int(materials.size()));
-        for (size_t i = 0; i < materials.size(); ++i)
-            renderer->SetMaterial(PPtr<Material>(materials[i]), int(i));
-        return renderer;
-    }
     int QueueOf(const Projector* projector) const
     {
         for (const auto& r : manager->GetRenderables())
@@ -91,12 +50,6 @@ protected:
         EXPECT_TRUE(FindBuiltinMatrixParam(name, &index)) << name;
         return Matrix4x4f(device.GetBuiltinParamValues().GetMatrixParam(index));
     }
-
-    RecordingGfxDevice device;
-    ScopedGfxDevice scope;
-    RenderManager* manager = nullptr;
-    Camera* camera = nullptr;
-    std::vector<Object*> objects;
 };
 
 TEST_F(ProjectorTest, RegistersAtItsMaterialsQueueOnceWithTheOpaqueQueueMovedPastOpaque)
@@ -128,15 +81,15 @@ TEST_F(ProjectorTest, ReceiversInBothFrustumsOnAdmittedLayersAreDrawnAgain)
     Projector* projector = MakeProjector(material);
     // A narrow projector: half-width 0.875 at 10 along its axis; the camera's is 5.77 there.
     projector->SetFieldOfView(10.0f);
-    MakeReceiver("Inside", Vector3f(0, 0, 10), { own });
+    MakeDrawn("Inside", Vector3f(0, 0, 10), { own });
     // Seen by the camera only.
-    MakeReceiver("Aside", Vector3f(3, 0, 10), { own });
+    MakeDrawn("Aside", Vector3f(3, 0, 10), { own });
     // Inside the projector's frustum once it stands back at z = -30, but behind the camera.
-    MakeReceiver("Behind", Vector3f(0, 0, -10), { own });
+    MakeDrawn("Behind", Vector3f(0, 0, -10), { own });
     // On a layer the camera leaves out: still receives.
-    MakeReceiver("Hidden", Vector3f(0.5f, 0, 10), { own }, 5);
+    MakeDrawn("Hidden", Vector3f(0.5f, 0, 10), { own }, 5);
     // On a layer the projector ignores.
-    MakeReceiver("Ignored", Vector3f(-0.5f, 0, 10), { own }, 6);
+    MakeDrawn("Ignored", Vector3f(-0.5f, 0, 10), { own }, 6);
     projector->SetIgnoreLayers(1u << 6);
     camera->SetCullingMask(~(1u << 5));
     RenderLog().clear();
@@ -164,7 +117,7 @@ TEST_F(ProjectorTest, SlotsThatIgnoreProjectorsAreSkippedAndPassesAreTheOuterLoo
     Material* plain = MakeMaterial(kOnePass);
     Material* ignoring = MakeMaterial("Shader \"P/Ignore\" { SubShader { Tags { \"IgnoreProjector\"=\"True\" } Pass { } } }");
     Projector* projector = MakeProjector(material);
-    MakeReceiver("R", Vector3f(0, 0, 10), { plain, ignoring, nullptr });
+    MakeDrawn("R", Vector3f(0, 0, 10), { plain, ignoring, nullptr });
     RenderLog().clear();
     projector->Render(false);
     EXPECT_EQ((std::vector<std::string>{"Draw:R:0", "Draw:R:2", "Draw:R:0", "Draw:R:2"}), RenderLog());
@@ -180,7 +133,7 @@ TEST_F(ProjectorTest, MatricesMapObjectSpaceIntoTheProjectorsSpaceWhateverItsSca
     projector->SetFieldOfView(90.0f);
     projector->SetAspectRatio(2.0f);
     // The receiver sits at (1, 1, 12): object point o is world point o + (1, 1, 12).
-    MakeReceiver("R", Vector3f(1, 1, 12), { MakeMaterial(kOnePass) });
+    MakeDrawn("R", Vector3f(1, 1, 12), { MakeMaterial(kOnePass) });
     for (float scale : { 1.0f, 3.0f })
     {
         projector->GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(scale, scale, scale));

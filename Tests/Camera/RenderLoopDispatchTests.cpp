@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Tests/Camera/RendererTestSupport.h"
+#include "Tests/Camera/CameraSceneTest.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 
@@ -43,10 +43,10 @@ const char kReplacementShader[] =
     "SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { } Pass { } } }";
 }  // namespace
 
-class RenderLoopDispatchTest : public RendererTest
+class RenderLoopDispatchTest : public CameraSceneTest
 {
 protected:
-    RenderLoopDispatchTest() : scope(&device)
+    RenderLoopDispatchTest()
     {
         Stages().clear();
         RenderLoopPathServices& s = GetRenderLoopPathServices();
@@ -55,46 +55,8 @@ protected:
         };
         s.vertexLit = [](RenderLoop& l, RenderQueueEntries& e, bool opaque, bool) { Record("VertexLit", l, e, opaque); };
         s.prePass = [](RenderLoop& l, RenderQueueEntries& e, Shader*, PrePassOutputs&, bool) { Record("PrePass", l, e, true); };
-        manager = NewTestObject<RenderManager>();
-        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
-        manager->SetWindowRect(Rectf(0, 0, 64, 64));
-        // At the origin looking along +z.
-        Vorna::GameObject* go = MakeGameObject("Camera");
-        made.push_back(go);
-        camera = NewTestObject<Camera>();
-        camera->Reset();
-        go->AddComponentInternal(camera);
-        camera->SetEnabled(true);
-        manager->SetCurrentCamera(camera);
     }
-    ~RenderLoopDispatchTest() override
-    {
-        GetRenderLoopPathServices() = RenderLoopPathServices();
-        for (Vorna::GameObject* go : made)
-            DestroyHierarchy(go);
-        made.clear();
-        for (Object* o : objects)
-            DestroySingleObject(o);
-        SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
-        DestroySingleObject(manager);
-    }
-    Material* MakeMaterial(const char* text, int queue = -1)
-    {
-        Material* material = Material::CreateMaterialFromShaderText(text, 0);
-        objects.push_back(material);
-        objects.push_back(material->GetShader());
-        if (queue >= 0)
-            material->SetRenderQueue(queue);
-        return material;
-    }
-    TestRenderer* MakeDrawn(const char* name, const Vector3f& position, std::vector<Material*> materials)
-    {
-        TestRenderer* renderer = MakeRenderer(name, position);
-        renderer->SetMaterialCount(int(materials.size()));
-        for (size_t i = 0; i < materials.size(); ++i)
-            renderer->SetMaterial(PPtr<Material>(materials[i]), int(i));
-        return renderer;
-    }
+    ~RenderLoopDispatchTest() override { GetRenderLoopPathServices() = RenderLoopPathServices(); }
     void Dispatch(int path, Shader* replacement = nullptr, const char* tag = "")
     {
         camera->Cull();
@@ -113,12 +75,6 @@ protected:
             out.push_back(e.material);
         return out;
     }
-
-    RecordingGfxDevice device;
-    ScopedGfxDevice scope;
-    RenderManager* manager = nullptr;
-    Camera* camera = nullptr;
-    std::vector<Object*> objects;
 };
 
 TEST_F(RenderLoopDispatchTest, QueuesSplitAtTwentyFiveHundredAndEachPathTakesItsLoops)

@@ -18,7 +18,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Tests/Camera/RendererTestSupport.h"
+#include "Tests/Camera/CameraSceneTest.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 
@@ -61,24 +61,14 @@ public:
 };
 }  // namespace
 
-class VertexLitRenderLoopTest : public RendererTest
+class VertexLitRenderLoopTest : public CameraSceneTest
 {
 protected:
-    VertexLitRenderLoopTest() : scope(&device)
+    VertexLitRenderLoopTest()
     {
         savedCaps = gGraphicsCaps;
         GetRenderLoopPathServices().vertexLit = &DoVertexLitRenderPath;
         InstallMeshRendererBatcherServices();
-        manager = NewTestObject<RenderManager>();
-        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
-        manager->SetWindowRect(Rectf(0, 0, 64, 64));
-        Vorna::GameObject* go = MakeGameObject("Camera");
-        made.push_back(go);
-        camera = NewTestObject<Camera>();
-        camera->Reset();
-        go->AddComponentInternal(camera);
-        camera->SetEnabled(true);
-        manager->SetCurrentCamera(camera);
     }
     ~VertexLitRenderLoopTest() override
     {
@@ -91,21 +81,6 @@ protected:
         SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
         GetRenderLoopPathServices() = RenderLoopPathServices();
         SetRendererBatcherServices(RendererBatcherServices());
-        for (Vorna::GameObject* go : made)
-            DestroyHierarchy(go);
-        made.clear();
-        for (Object* o : objects)
-            DestroySingleObject(o);
-        SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
-        DestroySingleObject(manager);
-    }
-    Material* MakeMaterial(const char* text, int queue)
-    {
-        Material* material = Material::CreateMaterialFromShaderText(text, 0);
-        objects.push_back(material);
-        objects.push_back(material->GetShader());
-        material->SetRenderQueue(queue);
-        return material;
     }
     BatchedRenderer* MakeDrawn(const char* name, float z, Material* material, int staticBatchIndex = 0)
     {
@@ -152,12 +127,7 @@ protected:
         return out;
     }
 
-    RecordingGfxDevice device;
-    ScopedGfxDevice scope;
     GraphicsCaps savedCaps;
-    RenderManager* manager = nullptr;
-    Camera* camera = nullptr;
-    std::vector<Object*> objects;
     std::vector<FlagRenderable*> renderables;
 };
 
