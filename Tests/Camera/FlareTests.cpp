@@ -278,6 +278,29 @@ TEST_F(FlareTest, OnlyStrictlyInsideTheViewAndNearerThanTheFarPlaneCounts)
     SetWorldPlaying(wasPlaying);
 }
 
+TEST_F(FlareTest, ASourceExactlyOnTheViewportEdgeCountsAsOutside)
+{
+    SetWorldPlaying(false);
+    FlareManager& flares = GetFlareManager();
+    flares.AddCamera(*camera);
+    // Orthographic, half-height 1 on a square window: world x and y of -1 and 1 fall exactly on the
+    // viewport's edges 0 and 1.
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    const struct { Vector3f position; float visible; } cases[] = {
+        { Vector3f(-1, 0, 5), 0.0f }, { Vector3f(1, 0, 5), 0.0f }, { Vector3f(0, -1, 5), 0.0f },
+        { Vector3f(0, 1, 5), 0.0f },  { Vector3f(0.75f, -0.75f, 5), 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const int h = AddEntry(nullptr, c.position);
+        flares.UpdateVisibility(*camera);
+        EXPECT_EQ(c.visible, Visibility(h)) << c.position.x << " " << c.position.y;
+        flares.DeleteFlare(h);
+    }
+    SetWorldPlaying(wasPlaying);
+}
+
 TEST_F(FlareTest, ARayHitHidesTheSourceAndIgnoredLayersAreNeverTested)
 {
     SetWorldPlaying(false);
@@ -415,6 +438,18 @@ TEST_F(FlareTest, ElementsArePlacedOnTheAxisLineAndColouredByTheirFlags)
     dynamicVBO.grant = false;
     flare->Draw(p, 0.5f, ColorRGBAf(1, 1, 1, 1), channels);
     EXPECT_EQ((std::vector<std::string>{"GetChunk(13, 16, 0, 2)"}), dynamicVBO.calls);
+
+    // A flare from a file without elements, or with an image past its atlas, draws what the formulas
+    // give and never more.
+    dynamicVBO.calls.clear();
+    dynamicVBO.grant = true;
+    e.clear();
+    flare->Draw(p, 0.5f, ColorRGBAf(1, 1, 1, 1), channels);
+    EXPECT_TRUE(dynamicVBO.calls.empty());
+    e.resize(1);
+    e[0].m_ImageIndex = 1000;
+    flare->Draw(p, 0.5f, ColorRGBAf(1, 1, 1, 1), channels);
+    EXPECT_EQ("ReleaseChunk(4, 0)", dynamicVBO.calls.at(1));
 }
 
 TEST_F(FlareTest, FlaresSharingAnAtlasApplyThePassOnce)
