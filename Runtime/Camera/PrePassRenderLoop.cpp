@@ -12,6 +12,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderStageScopes.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
@@ -143,8 +144,22 @@ bool DualLightmapsMode()
     return lightmaps != nullptr && lightmaps->GetLightmapsMode() == LightmapSettings::kDualLightmapsMode;
 }
 
-// No probe data exists in this build of the scene yet: nothing is lit by probes.
-bool SceneHasLightProbes() { return false; }
+// The scene's probes when they hold at least one probe.
+const LightProbes* SceneLightProbes()
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetPositionsSize() > 0 ? probes : nullptr;
+}
+bool SceneHasLightProbes() { return SceneLightProbes() != nullptr; }
+
+// The renderer lit by the scene's probes: not an intermediate renderer, its m_UseLightProbes set.
+Renderer* ProbeLitRenderer(BaseRenderer& renderer, bool probesActive)
+{
+    if (!probesActive || renderer.GetRendererType() == kRendererTypeIntermediate)
+        return nullptr;
+    Renderer* component = dynamic_cast<Renderer*>(&renderer);
+    return component != nullptr && component->GetUseLightProbes() ? component : nullptr;
+}
 
 int PrePassSubShaderOf(const RenderQueueEntry& entry)
 {
@@ -433,7 +448,7 @@ RenderTexture* PrePassRenderLoop::RenderGeometryPass(RenderTexture* target, cons
             m_Batcher.Flush();
             previous.material = nullptr;
         }
-        const bool probeLit = probesActive && renderer.GetRendererType() != kRendererTypeIntermediate;
+        const bool probeLit = ProbeLitRenderer(renderer, probesActive) != nullptr;
         Prismel::SubShader& sub = entry.shader->GetShader()->GetSubShader(subShader);
         for (int p = 0; p < sub.GetPassCount(); ++p)
         {
@@ -871,7 +886,15 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
                 if (lightmaps != nullptr)
                     SetupLightmaps(*lightmaps, entry.lightmapIndex, st, false);
                 float sh[27] = {};
-                (void)probesActive;
+                if (Renderer* probeRenderer = ProbeLitRenderer(renderer, probesActive))
+                {
+                    float weights[4];
+                    float hullValue = 0.0f;
+                    int cell = -1;
+                    SceneLightProbes()->GetInterpolatedLightProbe(
+                        probeRenderer->GetLightProbeInterpolationPosition(&node.placement), probeRenderer, sh, cell,
+                        weights, hullValue);
+                }
                 sh[0] += ambient.r;
                 sh[1] += ambient.g;
                 sh[2] += ambient.b;

@@ -10,6 +10,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
@@ -30,6 +33,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Tests/Camera/LightProbeTestSupport.h"
 #include "Tests/Camera/RendererTestSupport.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
@@ -255,6 +259,39 @@ TEST_F(PrePassTest, GeometryPassMarksCoverageUnlitBeyondShadowsAndLayers)
     // Lightmap index first, then front to back: lightmapped (1), near (1 + 2), layer 5 (3 + bit 3 = 8),
     // far beyond the shadow distance of 20 (3 + 4).
     EXPECT_EQ((std::vector<StencilUse>{{1, 0xff, 8}, {3, 0xff, 8}, {11, 0xff, 8}, {7, 0xff, 8}}), StencilUses(8));
+}
+
+TEST_F(PrePassTest, ProbeLitObjectsAreNotMarkedUnlitAndTheFinalPassAddsTheirProbe)
+{
+    LightProbes* probes = NewTestObject<LightProbes>();
+    objects.push_back(probes);
+    probetest::Baked baked = probetest::MakeSingleTetrahedronWithHull(false);
+    probetest::FillDistinctCoefficients(baked);
+    baked.ApplyTo(*probes);
+    lightmaps->SetLightProbesReference(PPtr<LightProbesReference>(probes->GetInstanceID()));
+    lightmaps->SetLightmapsMode(LightmapSettings::kSingleLightmapsMode);
+    MakeLight(Light::kPoint, Vector3f(0, 0, 5), 1);
+    MakeDrawn("Plain", Vector3f(0, 0, 10), prePass);
+    TestRenderer* probed = MakeDrawn("Probed", Vector3f(0, 0, 12), prePass);
+    int shIndex = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("vorna_SHAr", &shIndex));
+    const auto lastSH = [&] {
+        const float* v = device.GetBuiltinParamValues().GetVectorParam(shIndex);
+        return std::vector<float>(v, v + 4);
+    };
+    // Without m_UseLightProbes both are unlit by the data (1 + 2) and the final pass gives ambient only.
+    Render();
+    EXPECT_EQ((std::vector<StencilUse>{{3, 0xff, 8}, {3, 0xff, 8}}), StencilUses(8));
+    const std::vector<float> ambientOnly = lastSH();
+    // With it the probed object is marked lit (1) and, drawn last, leaves its probe's terms.
+    probed->SetUseLightProbes(true);
+    Render();
+    EXPECT_EQ((std::vector<StencilUse>{{3, 0xff, 8}, {1, 0xff, 8}}), StencilUses(8));
+    EXPECT_NE(ambientOnly, lastSH());
+    // Dual lightmaps keep the geometry pass's mark (probes count only in single-lightmap mode).
+    lightmaps->SetLightmapsMode(LightmapSettings::kDualLightmapsMode);
+    Render();
+    EXPECT_EQ((std::vector<StencilUse>{{3, 0xff, 8}, {3, 0xff, 8}}), StencilUses(8));
 }
 
 TEST_F(PrePassTest, EachLightsStencilPassesFollowItsLightmappingMode)
