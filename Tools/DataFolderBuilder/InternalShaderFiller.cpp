@@ -47,12 +47,15 @@ const char kScreenDepth[] =
 
 // The lighting of one light into the light buffer. v_Ray is the camera-space direction of the pixel:
 // the normal of a screen rectangle's corner, or the view position of a volume's vertex.
-std::string LightingProgram(const char* keyword, bool hdr)
+// With SHADOWS_SCREEN a directional light is shadowed by the collected screen-space shadows.
+std::string LightingProgram(const char* keyword, const char* shadows, bool hdr)
 {
-    return std::string("!!GLSL\n#define ") + keyword + "\n" + (hdr ? "#define HDR\n" : "") + kScreenDepth +
+    return std::string("!!GLSL\n#define ") + keyword + "\n" + (shadows[0] != 0 ? std::string("#define ") + shadows + "\n" : "") +
+           (hdr ? "#define HDR\n" : "") + kScreenDepth +
            "uniform sampler2D _CameraNormalsTexture;\nuniform sampler2D _LightTextureB0;\n"
            "uniform vec4 _LightPos;\nuniform vec4 _LightDir;\nuniform vec4 _LightColor;\n"
            "#ifdef SPOT\nuniform mat4 _LightMatrix0;\nuniform sampler2D _LightTexture0;\n#endif\n"
+           "#ifdef SHADOWS_SCREEN\nuniform sampler2D _ShadowMapTexture;\n#endif\n"
            "varying vec3 v_Ray;\n"
            "#ifdef VERTEX\n"
            "void main() {\n"
@@ -68,7 +71,11 @@ std::string LightingProgram(const char* keyword, bool hdr)
            "  vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);\n"
            "#ifdef DIRECTIONAL\n"
            "  vec3 l = -_LightDir.xyz;\n"
+           "#ifdef SHADOWS_SCREEN\n"
+           "  float atten = texture2D(_ShadowMapTexture, uv).r;\n"
+           "#else\n"
            "  float atten = 1.0;\n"
+           "#endif\n"
            "#else\n"
            "  vec3 toLight = _LightPos.xyz - world;\n"
            "  vec3 l = normalize(toLight);\n"
@@ -103,9 +110,11 @@ std::string BuildLightingText()
     {
         text += std::string("  Pass {\n    ZTest Always ZWrite Off Cull Back Fog { Mode Off }\n    Blend One One\n") +
                 (hdr ? "" : "    BlendOp RevSub\n") + "    Program \"vp\" {\n";
-        for (const char* keyword : {"POINT", "DIRECTIONAL", "SPOT"})
-            text += std::string("      SubProgram \"opengl \" { Keywords { \"") + keyword + "\" } \"" +
-                    LightingProgram(keyword, hdr) + "\" }\n";
+        const char* const variants[4][2] = {{"POINT", ""}, {"DIRECTIONAL", ""}, {"SPOT", ""}, {"DIRECTIONAL", "SHADOWS_SCREEN"}};
+        for (const auto& variant : variants)
+            text += std::string("      SubProgram \"opengl \" { Keywords { \"") + variant[0] + "\"" +
+                    (variant[1][0] != 0 ? std::string(" \"") + variant[1] + "\"" : std::string()) + " } \"" +
+                    LightingProgram(variant[0], variant[1], hdr) + "\" }\n";
         text += "    }\n  }\n";
     }
     text += "}\nFallback Off\n}\n";

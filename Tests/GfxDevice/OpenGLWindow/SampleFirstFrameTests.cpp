@@ -8,10 +8,13 @@
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Camera/SampleCubeReference.h"
+#include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 #include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
@@ -160,4 +163,33 @@ TEST(SampleFirstFrame, ForcedOpenGLES20DeviceShowsTheSameFrame)
     EXPECT_NE(std::string::npos, frame.log.find("Renderer: ")) << frame.log;
     EXPECT_NE(std::string::npos, frame.log.find("Version:  OpenGL ES")) << frame.log;
     ExpectTheCube(frame);
+}
+
+// The sample written with its camera on the light pre-pass path (rendering path 2) shows the same
+// frame within 3 per channel: the cube's faces lit through the light buffer and the floor with the
+// cube's shadow collected into the screen.
+TEST(SampleFirstFrame, LightPrePassPathShowsTheSameFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    std::ifstream in(VORNA_SAMPLE_DESCRIPTION, std::ios::binary);
+    std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string camera = "object 403 Camera mainCamera\n";
+    const size_t at = description.find(camera);
+    ASSERT_NE(std::string::npos, at);
+    description.insert(at + camera.size(), "set m_RenderingPath 2\n");
+    TempFolder temp;
+    const std::string path = std::string(temp.Path().c_str()) + "/PrePassSample.desc";
+    std::ofstream(path, std::ios::binary) << description;
+    const SampleCube::Expected expected = SampleCube::Compute(640, 480, true);
+    const GameWindowRun run = RunGameAndGrab(path.c_str(), kFrameLine, [&](const std::vector<unsigned char>& rgb) {
+        return SampleCube::Compare(expected, rgb, 3);
+    });
+    ASSERT_TRUE(run.sawLine) << "the sample never logged \"" << kFrameLine << "\"; its log:\n" << run.log;
+    EXPECT_EQ(640, run.width);
+    EXPECT_EQ(480, run.height);
+    EXPECT_EQ("", run.mismatch) << run.log;
+    EXPECT_TRUE(run.closed);
+    EXPECT_EQ(0, run.exitCode) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 }
