@@ -775,7 +775,8 @@ RenderTexture* PrePassRenderLoop::RenderLight(const VisibleLight& visible, Rende
 
 // ---------------------------------------------------------------- shadows
 
-RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, float, float, int shadowType)
+RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, float softness, float softnessFade,
+                                                 int shadowType)
 {
     Material* collect = KeptMaterial(s_CollectMaterialID, &FindCollectShader);
     Camera& camera = *m_Loop->camera;
@@ -813,8 +814,8 @@ RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, float
     }
     GetRenderBufferManager().ReleaseTempBuffer(shadowMap);
     SetShadowKeywords(Light::kDirectional, shadowType, true, true);
-    // The soft screen-space blur of shadow type 2 belongs to the forward loop's shadows; the
-    // collected texture is used as it is.
+    if (shadowType == 2 && collected != nullptr)
+        return BlurScreenSpaceShadows(collected, 2, camera.GetFar(), softness, softnessFade);
     return collected;
 }
 

@@ -35,6 +35,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Camera/LightProbeTestSupport.h"
 #include "Tests/Camera/RendererTestSupport.h"
+#include "Tests/Camera/ShadowTestSupport.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 
@@ -292,6 +293,47 @@ TEST_F(PrePassTest, ProbeLitObjectsAreNotMarkedUnlitAndTheFinalPassAddsTheirProb
     lightmaps->SetLightmapsMode(LightmapSettings::kDualLightmapsMode);
     Render();
     EXPECT_EQ((std::vector<StencilUse>{{3, 0xff, 8}, {3, 0xff, 8}}), StencilUses(8));
+}
+
+// A directional light's soft shadows are collected into the screen and then blurred once (one more
+// full-screen quad than with hard shadows), and every temporary texture is given back.
+TEST_F(PrePassTest, SoftCollectedShadowsAreBlurred)
+{
+    SetShadowCapableCaps(gGraphicsCaps);
+    gGraphicsCaps.hasNativeShadowMap = false;
+    for (const char* text : {"Shader \"Hidden/Internal-PrePassCollectShadows\" { SubShader { Pass { } } }",
+                             "Shader \"Hidden/Shadow-ScreenBlur\" { SubShader { Pass { } } }"})
+    {
+        Shader* shader = CreateShaderFromText(text, 0);
+        objects.push_back(shader);
+        mapper->AddShader(shader, shader->GetParsedName().c_str());
+    }
+    Material* casting = MakeMaterial(
+        "Shader \"Test/PrePassCaster\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } "
+        "Pass { Tags { \"LightMode\"=\"PrePassBase\" } } Pass { Tags { \"LightMode\"=\"PrePassFinal\" } } "
+        "Pass { Tags { \"LightMode\"=\"ShadowCaster\" } } } }");
+    QualitySetting& current = quality->m_QualitySettings[size_t(quality->m_CurrentQuality)];
+    current.shadowProjection = 0;
+    current.shadowCascades = 1;
+    Light* sun = MakeLight(Light::kDirectional, Vector3f(0, 10, 0), 10);
+    sun->GetGameObject().QueryComponent<Transform>()->SetRotation(Quaternionf(0.5f, 0.0f, 0.0f, 0.8660254f));
+    ShadowSettings settings = sun->GetShadowSettings();
+    settings.m_Softness = 2.0f;
+    sun->SetShadowSettings(settings);
+    MakeDrawn("Floor", Vector3f(0, -1, 10), casting);
+    MakeDrawn("Cube", Vector3f(0, 0, 10), casting);
+    const auto quads = [&](int shadows) {
+        current.shadows = shadows;
+        sun->SetShadows(shadows);
+        Render();
+        return device.CallsNamed("ImmediateBegin").size();
+    };
+    const size_t hard = quads(1);
+    EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
+    const size_t soft = quads(2);
+    EXPECT_EQ(hard + 1, soft) << "one blur pass over the collected shadows";
+    EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
+    EXPECT_GT(hard, quads(0)) << "without shadows nothing is collected";
 }
 
 TEST_F(PrePassTest, EachLightsStencilPassesFollowItsLightmappingMode)
