@@ -58,7 +58,8 @@ enum NxControllerFlag
 enum NxControllerAction { NX_ACTION_NONE = 0 };
 // Constrained climbing: contacts above the foot's height at the start of the move plus the step
 // offset are walls, whatever their slope. Easy climbing lets walkable edges lift the capsule.
-enum NxCapsuleClimbingMode { CLIMB_EASY = 0, CLIMB_CONSTRAINED = 1 };
+// A fixed underlying type: a stored value outside the two modes is refused by isValid, not undefined.
+enum NxCapsuleClimbingMode : int { CLIMB_EASY = 0, CLIMB_CONSTRAINED = 1 };
 
 // One shape touched by a move, reported once per shape and move in the order of first touch.
 struct NxControllerShapeHit

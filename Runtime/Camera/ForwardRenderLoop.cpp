@@ -618,13 +618,13 @@ void ForwardRenderLoop::RenderPasses(RenderTexture* collectedShadows, bool prePa
     m_Batcher.Flush();
     ResetShadowKeywords();
     ApplyScissorRect(scissorWasEnabled, savedScissor, device);
-    RenderBufferManager& buffers = GetRenderBufferManager();
+    // The manager is asked only for textures this render took (it exists whenever one was taken).
     if (mainShadowMap != nullptr && mainShadowMap != collectedShadows)
-        buffers.ReleaseTempBuffer(mainShadowMap);
+        GetRenderBufferManager().ReleaseTempBuffer(mainShadowMap);
     for (ForwardShadowedLight& shadowed : m_ShadowedLights)
         if (shadowed.shadowMap != nullptr)
         {
-            buffers.ReleaseTempBuffer(shadowed.shadowMap);
+            GetRenderBufferManager().ReleaseTempBuffer(shadowed.shadowMap);
             shadowed.shadowMap = nullptr;
         }
     renderables.DrawRest();

@@ -98,9 +98,10 @@ void ExpectTheCube(const FirstFrame& frame)
 TEST(SampleFirstFrame, ReferenceSeesThreeFacesOfTheCube)
 {
     const SampleCube::Expected expected = SampleCube::Compute(640, 480);
+    // Classes 0-5 are the cube's faces (the floor's classes follow them).
     int faces[6] = {};
     for (size_t i = 0; i < expected.face.size(); ++i)
-        if (expected.judged[i] && expected.face[i] >= 0)
+        if (expected.judged[i] && expected.face[i] >= 0 && expected.face[i] < 6)
             ++faces[expected.face[i]];
     // +x, +y and -z face the camera; the others never show.
     EXPECT_GT(faces[0], 5000);
@@ -113,7 +114,7 @@ TEST(SampleFirstFrame, ReferenceSeesThreeFacesOfTheCube)
     // is the one most turned to the light (+y), and every face is brighter than the ambient alone.
     int green[6] = {-1, -1, -1, -1, -1, -1};
     for (size_t i = 0; i < expected.face.size(); ++i)
-        if (expected.judged[i] && expected.face[i] >= 0)
+        if (expected.judged[i] && expected.face[i] >= 0 && expected.face[i] < 6)
             green[expected.face[i]] = expected.rgb[i * 3 + 1];
     const int ambientOnly = SampleCube::ToByte(SampleCube::kAlbedo[1] * SampleCube::kAmbient[1]);
     for (int face : {0, 2, 5})
