@@ -67,6 +67,9 @@ vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/
                  Tests/Graphics/Movie/MovieFixtures.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
            LIBS winplayer scriptbindings camera scripting datafolderbuilder graphics gfxtestsupport gfx
            ENV ${VORNA_MONO_TEST_ENV})
+# Every case starts the managed runtime's child domain: under the sanitizers on a loaded machine the
+# suite needs more than the default bound.
+set_tests_properties(MonoTests PROPERTIES TIMEOUT 1800)
 # Movie textures of scripts play clips the tests encode (libtheora's and libvorbis's encoders).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORNA_MONO_MOVIE_ENCODERS REQUIRED IMPORTED_TARGET theoraenc vorbisenc)
