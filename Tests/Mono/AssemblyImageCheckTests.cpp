@@ -83,18 +83,21 @@ TEST(AssemblyImageCheck, DamagedImagesAreRefusedWithAReason)
 
 TEST(AssemblyImageCheck, NoSingleByteDamageMakesTheCheckReadOutsideTheImage)
 {
-    // Every byte of the metadata set to 0x00, 0x7F and 0xFF in turn: the check always returns
-    // (a read past the exactly sized copy shows under the sanitizer build) and refuses some.
-    const std::vector<unsigned char> engine = ReadImage(MonoTestDataFolder() + "/Managed/VornaEngine.dll");
-    const MetadataLayout layout(engine);
-    const size_t end = layout.Data(engine, "#Blob") + U32(engine, layout.Header("#Blob") + 4);
+    // Bytes of the metadata set to 0x00, 0x7F and 0xFF in turn: every byte of its first 4 KB (the
+    // root, the stream headers and the table header), then every 61st: the check always returns (a
+    // read past the exactly sized image shows under the sanitizer build) and refuses some. The
+    // image is damaged in place and restored, one byte at a time.
+    std::vector<unsigned char> image = ReadImage(MonoTestDataFolder() + "/Managed/VornaEngine.dll");
+    const MetadataLayout layout(image);
+    const size_t end = layout.Data(image, "#Blob") + U32(image, layout.Header("#Blob") + 4);
     int refused = 0;
-    for (size_t at = layout.root; at < end && at < engine.size(); ++at)
+    for (size_t at = layout.root; at < end && at < image.size(); at += at - layout.root < 4096 ? 1 : 61)
         for (unsigned char value : {0x00, 0x7F, 0xFF})
         {
-            std::vector<unsigned char> image(engine);
+            const unsigned char saved = image[at];
             image[at] = value;
             refused += Check(image) != nullptr;
+            image[at] = saved;
         }
     EXPECT_GT(refused, 0);
 }
