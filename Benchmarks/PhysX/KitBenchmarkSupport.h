@@ -1,19 +1,9 @@
 #pragma once
 // The kit benchmarks' allocator (plain malloc) and an output stream that drops the kit's reports.
-#include <cstdlib>
 #include "Platform/PhysX/NxFoundation.h"
+#include "Platform/PhysX/NxMallocAllocator.h"
 
-class MallocAllocator : public NxUserAllocator
-{
-public:
-    void* mallocDEBUG(size_t size, const char*, int) override { return std::malloc(size); }
-    void* mallocDEBUG(size_t size, const char*, int, const char*, int) override { return std::malloc(size); }
-    void* malloc(size_t size) override { return std::malloc(size); }
-    void* malloc(size_t size, int) override { return std::malloc(size); }
-    void* realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
-    void free(void* memory) override { std::free(memory); }
-    void checkDEBUG() override {}
-};
+typedef NxMallocAllocator MallocAllocator;
 
 class SilentOutput : public NxUserOutputStream
 {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include "Platform/PhysX/NxMallocAllocator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RendererBounds.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
@@ -21,17 +22,7 @@ namespace
 const float kMinimumSize = 0.00001f;
 
 // The kit allocator of the controller library: the C runtime heap, not the engine's labels.
-class ControllerAllocator : public NxUserAllocator
-{
-public:
-    void* mallocDEBUG(size_t size, const char*, int) override { return std::malloc(size); }
-    void* mallocDEBUG(size_t size, const char*, int, const char*, int) override { return std::malloc(size); }
-    void* malloc(size_t size) override { return std::malloc(size); }
-    void* malloc(size_t size, int) override { return std::malloc(size); }
-    void* realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
-    void free(void* memory) override { std::free(memory); }
-    void checkDEBUG() override {}
-};
+typedef NxMallocAllocator ControllerAllocator;
 
 // The report every controller shares: the hits of the move in progress, in the kit's order.
 class ControllerHitReport : public NxUserControllerHitReport

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <cstdlib>
 #include <vector>
+#include "Platform/PhysX/NxMallocAllocator.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 #include "Platform/PhysX/NxScene.h"
 #include "Platform/PhysX/NxTriangleMesh.h"
@@ -42,17 +43,7 @@ void BM_VectorDwordPushBacks(benchmark::State& state)
 }
 BENCHMARK(BM_VectorDwordPushBacks)->Unit(benchmark::kMillisecond);
 
-class MallocAllocator : public NxUserAllocator
-{
-public:
-    void* mallocDEBUG(size_t size, const char*, int) override { return std::malloc(size); }
-    void* mallocDEBUG(size_t size, const char*, int, const char*, int) override { return std::malloc(size); }
-    void* malloc(size_t size) override { return std::malloc(size); }
-    void* malloc(size_t size, int) override { return std::malloc(size); }
-    void* realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
-    void free(void* memory) override { std::free(memory); }
-    void checkDEBUG() override {}
-};
+typedef NxMallocAllocator MallocAllocator;
 
 class SilentOutput : public NxUserOutputStream
 {
