@@ -6,13 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <mimalloc.h>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/memory_pool.h"
 
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_realloc(void* p, size_t size);
-extern "C" void __libc_free(void* p);
+#include <dlfcn.h>
 
 namespace
 {
@@ -32,14 +31,56 @@ struct EngineHeap
 struct EngineHeapInUse : EngineHeap
 {
 };
-// glibc's own entry points: the mimalloc library linked here exports malloc and
-// free too and would otherwise serve std::malloc.
+// glibc's own entry points, looked up in the C library itself: the mimalloc
+// library linked here exports malloc, free and the __libc_ names too, and would
+// otherwise serve them.
+struct GlibcEntryPoints
+{
+    void* (*malloc)(size_t) = nullptr;
+    void* (*realloc)(void*, size_t) = nullptr;
+    void (*free)(void*) = nullptr;
+    // Null when an entry point is missing or not the C library's.
+    const char* error = nullptr;
+
+    GlibcEntryPoints()
+    {
+        void* libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (libc == nullptr)
+        {
+            error = "libc.so.6 is not loaded";
+            return;
+        }
+        malloc = reinterpret_cast<void* (*)(size_t)>(dlsym(libc, "malloc"));
+        realloc = reinterpret_cast<void* (*)(void*, size_t)>(dlsym(libc, "realloc"));
+        free = reinterpret_cast<void (*)(void*)>(dlsym(libc, "free"));
+        for (void* f : { reinterpret_cast<void*>(malloc), reinterpret_cast<void*>(realloc), reinterpret_cast<void*>(free) })
+        {
+            Dl_info info;
+            if (f == nullptr || dladdr(f, &info) == 0 || info.dli_fname == nullptr || std::strstr(info.dli_fname, "libc.so") == nullptr)
+                error = "the C library's malloc, realloc and free were not found";
+        }
+    }
+};
+const GlibcEntryPoints& Glibc()
+{
+    static const GlibcEntryPoints entryPoints;
+    return entryPoints;
+}
 struct GlibcHeap
 {
-    static void* Alloc(size_t n) { return __libc_malloc(n); }
-    static void* Realloc(void* p, size_t n) { return __libc_realloc(p, n); }
-    static void Free(void* p) { __libc_free(p); }
+    static void* Alloc(size_t n) { return Glibc().malloc(n); }
+    static void* Realloc(void* p, size_t n) { return Glibc().realloc(p, n); }
+    static void Free(void* p) { Glibc().free(p); }
 };
+// A benchmark of the glibc peer stops with an error rather than time another allocator.
+template<class Heap> bool PeerMissing(benchmark::State&) { return false; }
+template<> bool PeerMissing<GlibcHeap>(benchmark::State& state)
+{
+    if (Glibc().error == nullptr)
+        return false;
+    state.SkipWithError(Glibc().error);
+    return true;
+}
 struct MimallocHeap
 {
     static void* Alloc(size_t n) { return mi_malloc(n); }
@@ -69,6 +110,8 @@ template<class Heap> void BM_AllocFree(benchmark::State& state)
         MemoryManager::ThreadInitialize();
         threadStarted = true;
     }
+    if (PeerMissing<Heap>(state))
+        return;
     KeepResidentBlock<Heap>();
     void* blocks[kBatch];
     for (auto _ : state)
@@ -104,6 +147,8 @@ BENCHMARK(BM_TempAllocation);
 
 template<class Heap> void BM_TempHeap(benchmark::State& state)
 {
+    if (PeerMissing<Heap>(state))
+        return;
     for (auto _ : state)
     {
         void* a = Heap::Alloc(SizeAt(1));
@@ -147,6 +192,8 @@ namespace
 template<class Heap> void BM_SceneMix(benchmark::State& state)
 {
     static EngineThreadSetup mainSetup;
+    if (PeerMissing<Heap>(state))
+        return;
     KeepResidentBlock<Heap>();
     constexpr int kObjects = 512;
     void* objects[kObjects];

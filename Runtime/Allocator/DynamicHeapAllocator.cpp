@@ -63,7 +63,7 @@ inline void Pause() { __builtin_ia32_pause(); }
 
 DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorBase(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolSize),
-      m_FirstLargeAllocation(nullptr), m_Cache(nullptr), m_ThreadCaches(nullptr), m_PoolSequence(0), m_NextLockingHeap(nullptr)
+      m_FirstLargeAllocation(nullptr), m_Cache(nullptr), m_Headroom(0), m_ThreadCaches(nullptr), m_PoolSequence(0), m_NextLockingHeap(nullptr)
 {
     InitList(&m_SmallAllocations);
     InitList(&m_LargeAllocations);
@@ -129,12 +129,7 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
     m_Cache = nullptr;
 }
 
-namespace
-{
-size_t CacheClassSize(int c) { return size_t(32 + (c & 31)) << (c >> 5); }
-}
-
-constexpr DynamicHeapAllocator::ClassTable::ClassTable() : classOf(), classSize()
+constexpr DynamicHeapAllocator::ClassTable::ClassTable() : classOf(), classSize(), mainLimit()
 {
     // The same rounding as PaddedSize and CacheClass; sizes from 32 up (every
     // real one is above kOverheadBase).
@@ -148,10 +143,15 @@ constexpr DynamicHeapAllocator::ClassTable::ClassTable() : classOf(), classSize(
         classOf[n] = static_cast<unsigned char>(c);
         classSize[c] = static_cast<uint16_t>(rounded);
     }
+    for (int c = 0; c < kCacheClasses; ++c)
+    {
+        const size_t depth = kMainCacheClassBytes / (size_t(32 + (c & 31)) << (c >> 5));
+        mainLimit[c] = static_cast<unsigned char>(depth < 2 ? 2 : depth > size_t(kCacheDepth) ? size_t(kCacheDepth) : depth);
+    }
 }
 constexpr DynamicHeapAllocator::ClassTable DynamicHeapAllocator::s_Classes;
 
-inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, void* p, size_t n)
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, void* p, size_t n, int blockAlign)
 {
     // n, the padded size of the block's request, is its class: every pool block
     // is at least that large (reallocations ask for the padded size too).
@@ -159,16 +159,33 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(Pool
         return false;
     if (m_Cache == nullptr && !CreateCache())
         return false;
-    CacheList& list = m_Cache->lists[CacheClass(n)];
-    if (list.count >= list.limit)
+    const int c = CacheClass(n);
+    CacheList& list = m_Cache->lists[c];
+    if (uint32_t(list.tally) >= s_Classes.mainLimit[c])
         return false;
     CachedBlock* b = CachedLinks(p);
     b->next = list.head;
     b->pool = pool;
     list.head = b;
-    ++list.count;
+    list.tally += TallyOf(blockAlign);
     ++pool->cachedCount;
     return true;
+}
+
+void DynamicHeapAllocator::UncountCachedBlock(CachedBlock* b)
+{
+    const int align = BlockAlign(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader));
+    m_BookKeepingMemoryUsage -= size_t(align) + kOverheadBase;
+    --m_NumAllocations;
+}
+
+int DynamicHeapAllocator::GetCachedBlockCount() const
+{
+    int n = 0;
+    if (m_Cache != nullptr)
+        for (const CacheList& list : m_Cache->lists)
+            n += int(uint32_t(list.tally));
+    return n;
 }
 
 bool DynamicHeapAllocator::CreateCache()
@@ -178,10 +195,8 @@ bool DynamicHeapAllocator::CreateCache()
         return false;
     for (int c = 0; c < kCacheClasses; ++c)
     {
-        const size_t depth = kMainCacheClassBytes / CacheClassSize(c);
         m_Cache->lists[c].head = nullptr;
-        m_Cache->lists[c].count = 0;
-        m_Cache->lists[c].limit = uint32_t(depth < 2 ? 2 : depth > size_t(kCacheDepth) ? size_t(kCacheDepth) : depth);
+        m_Cache->lists[c].tally = 0;
     }
     return true;
 }
@@ -200,7 +215,8 @@ void DynamicHeapAllocator::DropCachedBlocks(PoolElement* pool)
                 continue;
             }
             *link = b->next;
-            --list.count;
+            list.tally -= TallyOf(BlockAlign(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)));
+            UncountCachedBlock(b);
             --pool->cachedCount;
         }
     }
@@ -218,13 +234,14 @@ void DynamicHeapAllocator::FlushCache()
         {
             CachedBlock* next = b->next;
             PoolElement* pool = b->pool;
+            UncountCachedBlock(b);
             tlsf_free(pool->tlsf, RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)));
             --pool->allocationCount;
             --pool->cachedCount;
             b = next;
         }
         list.head = nullptr;
-        list.count = 0;
+        list.tally = 0;
     }
 }
 
@@ -692,12 +709,15 @@ bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
     if (freedSize != nullptr)
         *freedSize = size;
     const int align = BlockAlign(p);
-    RegisterDeallocationData(size, size_t(align) + kOverheadBase);
     char* raw = RawFromPtr(p);
     if (pool != nullptr)
     {
-        if (m_UseLocking || !CacheBlock(pool, p, PaddedSize(size, align)))
+        // A cached block stays in the allocation and bookkeeping counts.
+        if (!m_UseLocking && CacheBlock(pool, p, PaddedSize(size, align), align))
+            m_Headroom += ptrdiff_t(size);
+        else
         {
+            Unregister(size, size_t(align) + kOverheadBase);
             tlsf_free(pool->tlsf, raw);
             --pool->allocationCount;
         }
@@ -710,6 +730,7 @@ bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
     }
     else
     {
+        Unregister(size, size_t(align) + kOverheadBase);
         LowLevelFree(large->memory);
         m_TotalReservedMemory -= large->size;
         {
@@ -754,7 +775,7 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
         char* newRaw = static_cast<char*>(tlsf_realloc(pool->tlsf, raw, request));
         if (newRaw != nullptr)
         {
-            RegisterDeallocationData(oldSize, oldOverhead);
+            Unregister(oldSize, oldOverhead);
             char* newP = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(newRaw) + kHeaderSize, size_t(align)));
             // The data sits at dataOffset from the (possibly moved) raw block.
             if (size_t(newP - newRaw) != dataOffset)
@@ -876,11 +897,15 @@ template<class Read> inline auto DynamicHeapAllocator::ReadFolded(Read read) con
 
 size_t DynamicHeapAllocator::GetAllocatedMemorySize() const
 {
+    if (!m_UseLocking)
+        return m_PeakRequestedBytes - size_t(m_Headroom);
     return ReadFolded([this] { return m_TotalRequestedBytes; });
 }
 
 size_t DynamicHeapAllocator::GetAllocatorSizeTotalUsed() const
 {
+    if (!m_UseLocking)
+        return GetAllocatedMemorySize() + GetBookKeepingMemoryUsage();
     return ReadFolded([this] { return m_TotalRequestedBytes + m_BookKeepingMemoryUsage; });
 }
 
@@ -891,11 +916,22 @@ size_t DynamicHeapAllocator::GetPeakAllocatedMemorySize() const
 
 int DynamicHeapAllocator::GetNumberOfAllocations() const
 {
+    if (!m_UseLocking)
+        return m_NumAllocations - GetCachedBlockCount();
     return ReadFolded([this] { return m_NumAllocations; });
 }
 
 size_t DynamicHeapAllocator::GetBookKeepingMemoryUsage() const
 {
+    if (!m_UseLocking)
+    {
+        // Cached blocks still count here, each with its alignment and the base overhead.
+        size_t cached = 0;
+        if (m_Cache != nullptr)
+            for (const CacheList& list : m_Cache->lists)
+                cached += uint32_t(list.tally) * kOverheadBase + size_t(list.tally >> 32);
+        return m_BookKeepingMemoryUsage - cached;
+    }
     return ReadFolded([this] { return m_BookKeepingMemoryUsage; });
 }
 

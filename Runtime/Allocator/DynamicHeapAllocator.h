@@ -9,10 +9,13 @@
 //   P + size              u32 guard 0xFDFDFDFD
 // A heap without locking (one thread's own) keeps freed small blocks in
 // per-size-class lists and hands them to the next request of the same padded
-// size without a TLSF search. A cached block has left the statistics; its pool
-// still counts it, and a pool whose live blocks are all gone is released with
-// its cached blocks dropped. Integrity checks and histograms first return the
-// cached blocks to their pools.
+// size without a TLSF search. A cached block has left the used bytes (kept as
+// the peak less the room below it, so an allocation updates both with one
+// subtraction); its allocation and bookkeeping counts wait in its list's tally
+// and are taken off whenever they are read. Its pool still counts it, and a
+// pool whose live blocks are all gone is released with its cached blocks
+// dropped. Integrity checks and histograms first return the cached blocks to
+// their pools.
 // A heap with locking gives every thread that uses it a cache of its own of the
 // same kind, taken without the heap's lock: the thread's statistics changes wait
 // in the cache and are folded in whenever a figure is read, so the figures stay
@@ -60,6 +63,8 @@ public:
     // for any other block, a full class or the pool's last live block
     // (DeallocateIfOwned frees those).
     bool DeallocateCached(void* p, size_t* size);
+    // Blocks waiting in the cache of a heap without locking.
+    int GetCachedBlockCount() const;
     bool Contains(const void* p) override;
     bool CheckIntegrity() override;
     void GetFreeBlockHistogram(int* counts, int bucketCount) override;
@@ -124,16 +129,17 @@ private:
         unsigned char counts[kCacheClasses];
         size_t bytes;
     };
-    // The cache of a heap without locking: a class's list, its length and its
-    // room on one line; a class holds at most kMainCacheClassBytes (at least 2
-    // and at most kCacheDepth blocks), so no byte total is kept per block. Its
-    // blocks keep their headers; the links sit where the profiler header goes.
+    // The cache of a heap without locking: a class's list and its tally (the
+    // number of blocks in the low 32 bits, the sum of their alignments above);
+    // a class holds at most kMainCacheClassBytes (at least 2 and at most
+    // kCacheDepth blocks), so no byte total is kept per block. Its blocks keep
+    // their headers; the links sit where the profiler header goes.
     struct CacheList
     {
         CachedBlock* head;
-        uint32_t count;
-        uint32_t limit;
+        uint64_t tally;
     };
+    static uint64_t TallyOf(int align) { return (uint64_t(uint32_t(align)) << 32) + 1; }
     struct MainCache
     {
         CacheList lists[kCacheClasses];
@@ -159,6 +165,8 @@ private:
     {
         unsigned char classOf[kLargestCachedClass + 1];
         uint16_t classSize[kCacheClasses];
+        // Blocks a class of the cache of a heap without locking holds at most.
+        unsigned char mainLimit[kCacheClasses];
         constexpr ClassTable();
     };
     static const ClassTable s_Classes;
@@ -170,7 +178,9 @@ private:
     // n: a padded size of at least 32 bytes; a padded size is its class's size.
     static int CacheClass(size_t n);
     // p: the user pointer of a block whose header is still whole.
-    bool CacheBlock(PoolElement* pool, void* p, size_t n);
+    bool CacheBlock(PoolElement* pool, void* p, size_t n, int blockAlign);
+    // Takes a cached block off the allocation and bookkeeping counts.
+    void UncountCachedBlock(CachedBlock* b);
     bool CreateCache();
     // Drops the pool's cached blocks (the pool is about to be released).
     void DropCachedBlocks(PoolElement* pool);
@@ -194,11 +204,31 @@ private:
     PoolElement* FindPoolWithoutLock(const void* p) const;
     void PublishPool(PoolElement* pool, bool add);
     template<class Read> auto ReadFolded(Read read) const;
+    // Used bytes of a heap without locking grow by size: the room below the
+    // peak shrinks, and the peak rises by what the room cannot take.
+    void TakeHeadroom(size_t size)
+    {
+        const ptrdiff_t room = m_Headroom - ptrdiff_t(size);
+        if (room < 0)
+        {
+            m_PeakRequestedBytes += size_t(-room);
+            m_Headroom = 0;
+            return;
+        }
+        m_Headroom = room;
+    }
     // The statistics of a block from the pools or the large list. While threads'
     // caches hold changes of their own, the heap's figures are partial and the
     // peak is taken when they are folded in.
     void Register(size_t size, size_t overhead)
     {
+        if (!m_UseLocking)
+        {
+            TakeHeadroom(size);
+            m_BookKeepingMemoryUsage += overhead;
+            ++m_NumAllocations;
+            return;
+        }
         if (m_ThreadCaches == nullptr)
         {
             RegisterAllocationData(size, overhead);
@@ -208,7 +238,17 @@ private:
         m_BookKeepingMemoryUsage += overhead;
         ++m_NumAllocations;
     }
-
+    void Unregister(size_t size, size_t overhead)
+    {
+        if (!m_UseLocking)
+        {
+            m_Headroom += ptrdiff_t(size);
+            m_BookKeepingMemoryUsage -= overhead;
+            --m_NumAllocations;
+            return;
+        }
+        RegisterDeallocationData(size, overhead);
+    }
     static int HighestBit(size_t v) { return int(sizeof(size_t) * 8 - 1 - __builtin_clzl(v)); }
     // Alignments are powers of two; anything else is rounded by division.
     static size_t RoundUp(size_t x, size_t align)
@@ -256,6 +296,8 @@ private:
     LargeAllocation* m_FirstLargeAllocation;
     // Made on the first cacheable free of a heap without locking.
     MainCache* m_Cache;
+    // A heap without locking: used bytes are the peak less this room.
+    ptrdiff_t m_Headroom;
     // Heaps with locking: the threads' caches and the lock-free pool slots.
     ThreadCache* m_ThreadCaches;
     std::atomic<unsigned> m_PoolSequence;
@@ -341,18 +383,24 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     if (b == nullptr)
         return nullptr;
     list.head = b->next;
-    --list.count;
     --b->pool->cachedCount;
-    RegisterAllocationData(size, size_t(align) + kOverheadBase);
-    // A cached block keeps the header of its last request. Asked at the same
-    // alignment it keeps its place, padding and identifier: only the size, the
+    TakeHeadroom(size);
+    // A cached block keeps the header of its last request and stays in the
+    // allocation and bookkeeping counts with it. Asked at the same alignment it
+    // keeps its place, padding, identifier and overhead: only the size, the
     // profiler header (it held the links) and the guard are new.
     char* p = reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader);
     char* header = p - kHeaderSize;
     uint16_t alignWord;
     std::memcpy(&alignWord, header + kSizeWordBytes + 2, 2);
     if (alignWord != uint16_t(0xDFA0 | HighestBit(size_t(align))) || (align & (align - 1)) != 0)
+    {
+        const int oldAlign = 1 << (alignWord & 0xF);
+        list.tally -= TallyOf(oldAlign);
+        m_BookKeepingMemoryUsage += size_t(align) - size_t(oldAlign);
         return PlaceBlock(RawFromPtr(p), size, align);
+    }
+    list.tally -= TallyOf(align);
     size_t sizeWord;
     std::memcpy(&sizeWord, header, sizeof(sizeWord));
     sizeWord = (size << 1) | (sizeWord & 1);
@@ -386,15 +434,16 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     const size_t unrounded = size + size_t(align) + kOverheadBase;
     if (unrounded > kLargestCachedClass)
         return false;
-    CacheList& list = cache->lists[s_Classes.classOf[unrounded]];
-    if (list.count >= list.limit || pool->allocationCount == pool->cachedCount + 1)
+    const int c = s_Classes.classOf[unrounded];
+    CacheList& list = cache->lists[c];
+    if (uint32_t(list.tally) >= s_Classes.mainLimit[c] || pool->allocationCount == pool->cachedCount + 1)
         return false;
-    RegisterDeallocationData(size, size_t(align) + kOverheadBase);
+    m_Headroom += ptrdiff_t(size);
     CachedBlock* b = CachedLinks(p);
     b->next = list.head;
     b->pool = pool;
     list.head = b;
-    ++list.count;
+    list.tally += TallyOf(align);
     ++pool->cachedCount;
     *freedSize = size;
     return true;

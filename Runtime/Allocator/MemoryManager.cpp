@@ -32,8 +32,8 @@ IMemoryProfiler* s_MemoryProfiler = nullptr;
 // Why the inline allocate and free paths step aside for the full ones, in one
 // word so that they test a single load: a memory profiler to tell, frees that
 // other threads deferred waiting for the main thread, the default set-up not
-// done yet (live bytes are counted from it on).
-enum InlineBlock : unsigned { kInlineProfiler = 1, kInlinePendingFrees = 2, kInlineNotInitialized = 4 };
+// done yet (live bytes are counted from it on), the allocators torn down.
+enum InlineBlock : unsigned { kInlineProfiler = 1, kInlinePendingFrees = 2, kInlineNotInitialized = 4, kInlineShutDown = 8 };
 std::atomic<unsigned> s_InlineBlocked(kInlineNotInitialized);
 
 #if VORNA_PLAIN_MALLOC
@@ -97,6 +97,19 @@ enum LabelBytesState : unsigned char { kLabelBytesUnset, kLabelBytesOwn, kLabelB
 __attribute__((tls_model("initial-exec"))) thread_local ThreadLabelBytes* t_LabelBytes = nullptr;
 __attribute__((tls_model("initial-exec"))) thread_local unsigned char t_LabelBytesState = kLabelBytesUnset;
 
+// What the inline allocate and free paths of the calling thread use without any
+// look-up: the heap that serves each counted label here (made by the full paths
+// once the thread's label counters exist; null sends the inline paths to the
+// full path) and the thread's temp stack (from ThreadInitialize to ThreadCleanup).
+struct ThreadInlinePaths
+{
+    DynamicHeapAllocator* heaps[kMemLabelSeperatorId];
+    StackAllocator* stack;
+};
+__thread ThreadInlinePaths t_InlinePaths __attribute__((tls_model("initial-exec")));
+
+void ClearInlineHeaps() { std::memset(t_InlinePaths.heaps, 0, sizeof(t_InlinePaths.heaps)); }
+
 struct LabelBytesRetirer
 {
     bool armed = false;
@@ -105,6 +118,7 @@ struct LabelBytesRetirer
         ThreadLabelBytes* t = t_LabelBytes;
         if (t == nullptr)
             return;
+        ClearInlineHeaps();
         pthread_mutex_lock(&s_LabelBytesLock);
         for (int i = 0; i < kMemLabelSeperatorId; ++i)
             s_SharedLabelBytes[i].fetch_add(t->bytes[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
@@ -368,6 +382,7 @@ void MemoryManager::ThreadInitialize()
                 break;
         }
     }
+    t_InlinePaths.stack = mm.GetThreadTempAllocator();
 }
 
 void MemoryManager::ThreadCleanup()
@@ -393,10 +408,16 @@ void MemoryManager::ThreadCleanup()
         for (int i = 0; i < kMemLabelCount; ++i)
             mm.SetLabelAllocator(i, mm.m_FallbackAllocator);
         mm.m_IsActive = false;
+        s_InlineBlocked.fetch_or(kInlineShutDown);
+        ClearInlineHeaps();
+        t_InlinePaths.stack = nullptr;
         return;
     }
     if (s_MemoryProfiler != nullptr)
         s_MemoryProfiler->ThreadCleanup();
+    // The thread's bindings go: from here on it takes the full paths.
+    ClearInlineHeaps();
+    t_InlinePaths.stack = nullptr;
     if (mm.m_TempAllocator != nullptr)
     {
         StackAllocator* stack = static_cast<StackAllocator*>(mm.m_TempAllocator->GetAllocator());
@@ -568,48 +589,35 @@ inline DynamicHeapAllocator* MemoryManager::BoundHeap(MemLabelId label) const
     return e.forwardIndex != 0 && table != nullptr ? static_cast<DynamicHeapAllocator*>(table[e.forwardIndex]) : nullptr;
 }
 
-inline StackAllocator* MemoryManager::BoundStack(MemLabelId label) const
+inline void MemoryManager::NoteInlinePath(MemLabelId label) const
 {
-    if (unsigned(label.label) >= unsigned(kMemLabelCount) || m_AllocatorMap[label.label].forwardIndex != 0)
-        return nullptr;
-    AllocatorBase** table = t_ForwardingTable;
-    return table != nullptr ? static_cast<StackAllocator*>(table[0]) : nullptr;
+    // Between the default set-up and shutdown a label's allocator and this
+    // thread's binding never change; the entry goes when the thread's counters do.
+    if (IsCountedLabel(label) && m_IsInitialized && m_IsActive && t_LabelBytes != nullptr)
+        t_InlinePaths.heaps[label.label] = BoundHeap(label);
 }
 
-inline bool MemoryManager::HasPendingFrees() const
-{
-    const PendingFreeList* list = m_PendingFreeList;
-    return list != nullptr && list->pending.load(std::memory_order_acquire);
-}
-
-// The caller has made sure that nothing blocks the inline paths (so the manager
-// exists and is set up).
-// The common allocations, with no call: a cached block of a heap bound on this
-// thread (no profiler listening, no deferred frees waiting, the default set-up
-// done, the thread's own label counters made), or a bump of the thread's temp
-// stack for an uncounted label.
+// The caller has made sure that nothing blocks the inline paths.
+// The common allocations, with no call and no look-up beyond the thread's own
+// entry: a cached block of the heap that serves a counted label on this thread,
+// or a bump of the thread's temp stack for a temp label. Everything else (and a
+// label whose entry the full path has not made yet) takes the full path.
 inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
 #if !VORNA_PLAIN_MALLOC
-    if (DynamicHeapAllocator* heap = BoundHeap(label))
+    const unsigned l = unsigned(label.label);
+    if (l < unsigned(kMemLabelSeperatorId))
     {
-        const bool counted = IsCountedLabel(label);
-        ThreadLabelBytes* t = t_LabelBytes;
-        if (t != nullptr || !counted)
-        {
-            align = RoundAlignment(align);
-            if (void* p = heap->AllocateCached(size, align))
+        if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
+            if (void* p = heap->AllocateCached(size, RoundAlignment(align)))
             {
-                if (counted)
-                    AddThreadLabelBytes(t, label.label, ptrdiff_t(size));
+                AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
                 return p;
             }
-            return AllocateFromHeap(heap, size, align, label, allocateOptions, file, line);
-        }
     }
-    else if (StackAllocator* stack = BoundStack(label))
+    else if (l < unsigned(kMemLabelCount))
     {
-        if (!IsCountedLabel(label))
+        if (StackAllocator* stack = t_InlinePaths.stack)
             if (void* p = stack->AllocateInBlock(size, RoundAlignment(align)))
                 return p;
     }
@@ -620,21 +628,6 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
 __attribute__((noinline)) void* MemoryManager::AllocateOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
     return GetMemoryManager().AllocateFull(size, align, label, allocateOptions, file, line);
-}
-
-__attribute__((noinline)) void* MemoryManager::AllocateFromHeap(DynamicHeapAllocator* heap, size_t size, int align, MemLabelId label,
-                                                                 int allocateOptions, const char* file, int line)
-{
-    void* p = size < kMaxRequestSize ? heap->Allocate(size, align) : nullptr;
-    if (p == nullptr)
-    {
-        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
-            OutOfMemoryError(size, align, label, line, file);
-        return nullptr;
-    }
-    if (IsCountedLabel(label) && m_IsInitialized)
-        AddLabelBytes(label.label, ptrdiff_t(size));
-    return p;
 }
 
 void* MemoryManager::AllocateFull(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
@@ -667,6 +660,10 @@ void* MemoryManager::AllocateFull(size_t size, int align, MemLabelId label, int 
         return nullptr;
     }
     CountAllocation(p, size, label, file, line);
+#if !VORNA_PLAIN_MALLOC
+    if (kind == kTargetHeap)
+        NoteInlinePath(label);
+#endif
     return p;
 }
 
@@ -682,7 +679,7 @@ void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allo
 void* malloc_internal(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
     if (s_InlineBlocked.load(std::memory_order_acquire) == 0)
-        return g_MemoryManager->AllocateInline(size, align, label, allocateOptions, file, line);
+        return MemoryManager::AllocateInline(size, align, label, allocateOptions, file, line);
     return MemoryManager::AllocateOutOfLine(size, align, label, allocateOptions, file, line);
 }
 
@@ -691,44 +688,45 @@ void free_alloc_internal(void* ptr, MemLabelId label)
     if (ptr == nullptr)
         return;
     if (s_InlineBlocked.load(std::memory_order_acquire) == 0)
-        g_MemoryManager->DeallocateInline(ptr, label);
+        MemoryManager::DeallocateInline(ptr, label);
     else
-        GetMemoryManager().DeallocateSlow(ptr, label);
+        MemoryManager::DeallocateOutOfLine(ptr, label);
 }
 
 // The caller has made sure that ptr is not null and that nothing blocks the
-// inline paths (so the manager exists and is set up).
-// The common frees, with no call: into the cache of a heap bound on this thread
-// (no profiler listening, no deferred frees to run first, the default set-up
-// done, the thread's own label counters made), or the pop of the top of the
-// thread's own temp stack. Everything else takes the full path, which starts over.
+// inline paths.
+// The common frees, with no call: into the cache of the heap that serves a
+// counted label on this thread, or the pop of the top of the thread's own temp
+// stack. Everything else takes the full path, which starts over.
 inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
 {
 #if !VORNA_PLAIN_MALLOC
-    if (DynamicHeapAllocator* heap = BoundHeap(label))
+    const unsigned l = unsigned(label.label);
+    if (l < unsigned(kMemLabelSeperatorId))
     {
-        const bool counted = IsCountedLabel(label);
-        ThreadLabelBytes* t = t_LabelBytes;
-        if (t != nullptr || !counted)
+        if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
         {
             size_t size;
             if (heap->DeallocateCached(ptr, &size))
             {
-                if (counted)
-                    AddThreadLabelBytes(t, label.label, -ptrdiff_t(size));
+                AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
                 return;
             }
-            DeallocateFromHeap(heap, ptr, label);
-            return;
         }
     }
-    else if (StackAllocator* stack = BoundStack(label))
+    else if (l < unsigned(kMemLabelCount))
     {
-        if (!IsCountedLabel(label) && stack->DeallocateTop(ptr))
-            return;
+        if (StackAllocator* stack = t_InlinePaths.stack)
+            if (stack->DeallocateTop(ptr))
+                return;
     }
 #endif
-    DeallocateSlow(ptr, label);
+    DeallocateOutOfLine(ptr, label);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateOutOfLine(void* ptr, MemLabelId label)
+{
+    GetMemoryManager().DeallocateSlow(ptr, label);
 }
 
 void MemoryManager::Deallocate(void* ptr, MemLabelId label)
@@ -739,18 +737,6 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
         DeallocateInline(ptr, label);
     else
         DeallocateSlow(ptr, label);
-}
-
-__attribute__((noinline)) void MemoryManager::DeallocateFromHeap(DynamicHeapAllocator* heap, void* ptr, MemLabelId label)
-{
-    size_t size;
-    if (heap->DeallocateIfOwned(ptr, &size))
-    {
-        if (IsCountedLabel(label) && m_IsInitialized)
-            AddLabelBytes(label.label, -ptrdiff_t(size));
-        return;
-    }
-    DeallocateSlow(ptr, label);
 }
 
 void MemoryManager::DeallocateSlow(void* ptr, MemLabelId label)
@@ -788,6 +774,7 @@ void MemoryManager::DeallocateSlow(void* ptr, MemLabelId label)
         {
             if (IsCountedLabel(label) && m_IsInitialized)
                 AddLabelBytes(label.label, -ptrdiff_t(size));
+            NoteInlinePath(label);
             return;
         }
     }

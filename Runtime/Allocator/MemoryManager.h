@@ -78,25 +78,20 @@ private:
     friend void* malloc_internal(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
     friend void free_alloc_internal(void* ptr, MemLabelId label);
     // The common cases without a call; everything else goes to the full paths.
-    void* AllocateInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
-    void DeallocateInline(void* ptr, MemLabelId label);
+    static void* AllocateInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
+    static void DeallocateInline(void* ptr, MemLabelId label);
     void* AllocateFull(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
-    // AllocateFull of the singleton (the only manager there is): six arguments,
-    // so the inline path ends in a jump and keeps no registers of its own.
+    // AllocateFull and DeallocateSlow of the singleton (the only manager there
+    // is), with the entry points' own arguments, so the inline paths end in a
+    // jump and keep no registers of their own.
     static void* AllocateOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
+    static void DeallocateOutOfLine(void* ptr, MemLabelId label);
     void DeallocateSlow(void* ptr, MemLabelId label);
-    // A heap's allocation that its cache did not serve (no profiler listening,
-    // no deferred frees waiting).
-    void* AllocateFromHeap(DynamicHeapAllocator* heap, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
-    // A heap's free that its cache did not take; the full path when the heap does
-    // not own the block.
-    void DeallocateFromHeap(DynamicHeapAllocator* heap, void* ptr, MemLabelId label);
-    // The allocator that serves a label on this thread without any look-up beyond
-    // the label table and the thread's forwarding table: a heap (or null), the
-    // thread's temp stack (or null).
+    // The heap that serves a label on this thread without any look-up beyond the
+    // label table and the thread's forwarding table (or null).
     DynamicHeapAllocator* BoundHeap(MemLabelId label) const;
-    StackAllocator* BoundStack(MemLabelId label) const;
-    bool HasPendingFrees() const;
+    // Gives the inline paths the heap that served a counted label on this thread.
+    void NoteInlinePath(MemLabelId label) const;
     template<class Statistic>
     size_t SumOverAllocators(Statistic statistic);
     // Live bytes are kept per thread (see MemoryManager.cpp), not in this table.
