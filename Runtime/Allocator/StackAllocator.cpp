@@ -17,7 +17,7 @@ char* RoundUpPtr(char* p, size_t align) { return reinterpret_cast<char*>(RoundUp
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : AllocatorBase(name), m_Block(static_cast<char*>(LowLevelAllocate(blockSize))), m_BlockSize(m_Block ? blockSize : 0),
-      m_LastAlloc(nullptr)
+      m_LastAlloc(nullptr), m_BlockEnd(m_Block + m_BlockSize), m_End(m_Block), m_Headroom(0)
 {
     m_TotalReservedMemory = m_BlockSize;
 }
@@ -53,7 +53,8 @@ void* StackAllocator::AllocateSlow(size_t size, int align)
     header->prev = m_LastAlloc;
     header->rawStart = start;
     m_LastAlloc = p;
-    RegisterAllocationData(size, kHeaderSize);
+    ResetEnd();
+    Count(size);
     return p;
 }
 
@@ -64,7 +65,7 @@ void StackAllocator::DeallocateSlow(void* ptr)
     char* p = static_cast<char*>(ptr);
     Header* header = HeaderOf(p);
     if ((header->sizeWord & 1) == 0)
-        RegisterDeallocationData(header->sizeWord >> 1, kHeaderSize);
+        Uncount(header->sizeWord >> 1);
     if (p != m_LastAlloc)
     {
         header->sizeWord |= 1;
@@ -83,6 +84,7 @@ void StackAllocator::DeallocateSlow(void* ptr)
         if ((header->sizeWord & 1) == 0)
             break;
     }
+    ResetEnd();
 }
 
 void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
@@ -103,8 +105,9 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
         size < oldSize + room)
     {
         header->sizeWord = (size << 1) | (header->sizeWord & 1);
-        RegisterDeallocationData(oldSize, kHeaderSize);
-        RegisterAllocationData(size, kHeaderSize);
+        ResetEnd();
+        Uncount(oldSize);
+        Count(size);
         return p;
     }
     if (InBlock(p))
@@ -157,10 +160,11 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
         if (!found)
             DebugStringToFile("Allocation no found in temp allocation list", 0, "Runtime/Allocator/StackAllocator", 233, 0x8011);
     }
+    ResetEnd();
     if ((moved->sizeWord & 1) == 0)
     {
-        RegisterDeallocationData(oldSize, kHeaderSize);
-        RegisterAllocationData(size, kHeaderSize);
+        Uncount(oldSize);
+        Count(size);
     }
     return q;
 }
