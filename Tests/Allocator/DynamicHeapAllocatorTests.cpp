@@ -2,6 +2,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/tlsf.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
+#include <algorithm>
 #include <cstring>
 #include <atomic>
 #include <random>
@@ -522,3 +523,84 @@ TEST(DynamicHeapAllocatorThreadCaches, HeapDestroyedBeforeTheThreadEnds)
     EXPECT_EQ(0, second->GetNumberOfAllocations());
     delete second;
 }
+
+// A heap without locking keeps its freed small blocks in its cache, counted
+// apart from the live ones: every figure (used, bookkeeping, total, count,
+// peak) matches the live blocks at every step, whether blocks come and go
+// through the heap's own operations or through the cache paths that the memory
+// manager's inline entry points use (falling back to the heap as they do), at
+// mixed alignments; the integrity check that returns the cached blocks changes
+// no figure, and the pool goes when its last live block does.
+class UnlockedHeapFigures : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(UnlockedHeapFigures, ExactWhileTheCacheHoldsBlocks)
+{
+    const bool cachePaths = GetParam();
+    DynamicHeapAllocator heap(MiB, 1024, false, "test");
+    struct Live { void* p; size_t size; int align; };
+    std::vector<Live> live;
+    size_t used = 0, bookKeeping = 0, peak = 0;
+    std::mt19937 rng(11);
+    const int aligns[] = { 4, 8, 16, 32, 64 };
+    for (int step = 0; step < 6000; ++step)
+    {
+        if (live.size() < 60 && (live.empty() || rng() % 5 < 3))
+        {
+            const size_t size = rng() % 4 == 0 ? rng() % 1800 : rng() % 200;
+            const int align = aligns[rng() % 5];
+            void* p = cachePaths ? heap.AllocateCached(size, align) : nullptr;
+            if (p == nullptr)
+                p = heap.Allocate(size, align);
+            ASSERT_NE(nullptr, p);
+            ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(p) % size_t(align));
+            ASSERT_EQ(size, heap.GetPtrSize(p));
+            live.push_back(Live{ p, size, align });
+            used += size;
+            bookKeeping += size_t(align) + DynamicHeapAllocator::kOverheadBase;
+            peak = std::max(peak, used);
+        }
+        else
+        {
+            const size_t i = rng() % live.size();
+            size_t freed = 0;
+            if (!cachePaths || !heap.DeallocateCached(live[i].p, &freed))
+                heap.Deallocate(live[i].p);
+            else
+                ASSERT_EQ(live[i].size, freed);
+            used -= live[i].size;
+            bookKeeping -= size_t(live[i].align) + DynamicHeapAllocator::kOverheadBase;
+            live[i] = live.back();
+            live.pop_back();
+        }
+        ASSERT_EQ(used, heap.GetAllocatedMemorySize()) << step;
+        ASSERT_EQ(bookKeeping, heap.GetBookKeepingMemoryUsage()) << step;
+        ASSERT_EQ(used + bookKeeping, heap.GetAllocatorSizeTotalUsed()) << step;
+        ASSERT_EQ(int(live.size()), heap.GetNumberOfAllocations()) << step;
+        ASSERT_EQ(peak, heap.GetPeakAllocatedMemorySize()) << step;
+        if (step % 1000 == 999)
+        {
+            ASSERT_GT(heap.GetCachedBlockCount(), 0);
+            ASSERT_TRUE(heap.CheckIntegrity());
+            EXPECT_EQ(0, heap.GetCachedBlockCount());
+            ASSERT_EQ(used, heap.GetAllocatedMemorySize());
+            ASSERT_EQ(bookKeeping, heap.GetBookKeepingMemoryUsage());
+            ASSERT_EQ(int(live.size()), heap.GetNumberOfAllocations());
+        }
+    }
+    for (const Live& b : live)
+    {
+        size_t freed = 0;
+        if (!cachePaths || !heap.DeallocateCached(b.p, &freed))
+            heap.Deallocate(b.p);
+    }
+    EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, heap.GetBookKeepingMemoryUsage());
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
+    EXPECT_EQ(peak, heap.GetPeakAllocatedMemorySize());
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+    EXPECT_EQ(0, heap.GetCachedBlockCount());
+}
+INSTANTIATE_TEST_SUITE_P(HeapAndCachePaths, UnlockedHeapFigures, testing::Bool());

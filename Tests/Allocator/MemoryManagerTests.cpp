@@ -6,6 +6,7 @@
 #include "Runtime/Threads/Thread.h"
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -164,6 +165,102 @@ TEST(MemoryManager, ThreadCleanupReturnsTheThreadsHeapCaches)
     });
     t.join();
     EXPECT_EQ(before, heap->GetThreadCacheCount());
+}
+
+// A thread that goes on allocating after its ThreadCleanup (its temp stack
+// deleted, its bindings gone) is served as a thread without them: temp labels
+// by the thread-side heap of kMemDefault, never by the stack it had, and the
+// live bytes of a counted label come back to where they were.
+TEST(MemoryManager, ThreadPastItsCleanupIsServedWithoutItsStackAndBindings)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    MemoryManager& mm = GetMemoryManager();
+    std::thread t([&] {
+        MemoryManager::ThreadInitialize();
+        StackAllocator* stack = mm.GetThreadTempAllocator();
+        ASSERT_NE(nullptr, stack);
+        // Both labels take their inline paths once the full path has run for them.
+        for (int i = 0; i < 3; ++i)
+        {
+            void* temp = malloc_internal(64, 16, kMemDefaultTemp, 0, __FILE__, __LINE__);
+            EXPECT_TRUE(stack->InBlock(temp));
+            free_alloc_internal(temp, kMemDefaultTemp);
+            free_alloc_internal(malloc_internal(100, 16, kMemString, 0, __FILE__, __LINE__), kMemString);
+        }
+        const size_t stringBytes = mm.GetAllocatedMemory(kMemString);
+        MemoryManager::ThreadCleanup();
+        EXPECT_EQ(nullptr, mm.GetThreadTempAllocator());
+        for (int i = 0; i < 3; ++i)
+        {
+            void* temp = malloc_internal(64, 16, kMemDefaultTemp, 0, __FILE__, __LINE__);
+            ASSERT_NE(nullptr, temp);
+            EXPECT_EQ(static_cast<AllocatorBase*>(mm.GetThreadSideHeap(1)), mm.GetAllocatorContainingPtr(temp));
+            std::memset(temp, 0x5A, 64);
+            free_alloc_internal(temp, kMemDefaultTemp);
+            void* text = malloc_internal(100, 16, kMemString, 0, __FILE__, __LINE__);
+            EXPECT_TRUE(mm.GetThreadSideHeap(1)->Contains(text));
+            EXPECT_EQ(stringBytes + 100, mm.GetAllocatedMemory(kMemString));
+            free_alloc_internal(text, kMemString);
+            EXPECT_EQ(stringBytes, mm.GetAllocatedMemory(kMemString));
+        }
+    });
+    t.join();
+}
+
+// Main-thread blocks freed under another label than they were made with, once
+// both labels take their inline paths: the heap that owns a block takes it back
+// whichever heap the free label names (its cache never takes a foreign block)
+// and each heap's figures return to where they were. Live bytes: the label it
+// was made with keeps them; the free label gives them up when its heap owns the
+// block (the reverse round nets that out), and keeps its own when another
+// heap's block is freed through the label-less path.
+TEST(MemoryManager, FreeUnderAnotherLabelReachesTheOwningHeap)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    MemoryManager& mm = GetMemoryManager();
+    struct Case { MemLabelId made; int madeGroup; MemLabelId freed; int freedGroup; };
+    const Case cases[] = {
+        { kMemDefault, 1, kMemString, 1 },    // one heap
+        { kMemTexture, 2, kMemDefault, 1 },   // GFX block freed under a DEFAULT label
+        { kMemDefault, 1, kMemTypeTree, 4 },  // DEFAULT block freed under a TYPETREE label
+        { kMemTypeTree, 4, kMemTexture, 2 },
+    };
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 4; ++round)
+        {
+            const bool reverse = round % 2 == 1;
+            const MemLabelId made = reverse ? c.freed : c.made, freed = reverse ? c.made : c.freed;
+            DynamicHeapAllocator* owner = mm.GetMainThreadHeap(reverse ? c.freedGroup : c.madeGroup);
+            DynamicHeapAllocator* other = mm.GetMainThreadHeap(reverse ? c.madeGroup : c.freedGroup);
+            const size_t ownerBefore = owner->GetAllocatedMemorySize(), otherBefore = other->GetAllocatedMemorySize();
+            const int ownerCount = owner->GetNumberOfAllocations();
+            const size_t madeBefore = mm.GetAllocatedMemory(made), freedBefore = mm.GetAllocatedMemory(freed);
+            // A block of the other heap lives meanwhile, so neither heap's pool comes and goes.
+            void* resident = malloc_internal(40, 16, freed, 0, __FILE__, __LINE__);
+            void* p = malloc_internal(120, 16, made, 0, __FILE__, __LINE__);
+            ASSERT_TRUE(owner->Contains(p));
+            std::memset(p, 0x33, 120);
+            free_alloc_internal(p, freed);
+            free_alloc_internal(resident, freed);
+            EXPECT_EQ(ownerBefore, owner->GetAllocatedMemorySize());
+            EXPECT_EQ(ownerCount, owner->GetNumberOfAllocations());
+            EXPECT_EQ(otherBefore, other->GetAllocatedMemorySize());
+            EXPECT_EQ(madeBefore + 120, mm.GetAllocatedMemory(made));
+            if (c.madeGroup == c.freedGroup)
+            {
+                EXPECT_EQ(freedBefore - 120, mm.GetAllocatedMemory(freed));
+            }
+            else
+            {
+                // Freed by the allocator that contains it, without a label: no
+                // label's live bytes change.
+                EXPECT_EQ(freedBefore, mm.GetAllocatedMemory(freed));
+            }
+            EXPECT_TRUE(owner->CheckIntegrity());
+            EXPECT_TRUE(other->CheckIntegrity());
+        }
+    }
 }
 
 TEST(MemoryManager, TempLabelWithoutTempAllocatorUsesDefault)

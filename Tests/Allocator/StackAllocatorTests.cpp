@@ -1,7 +1,10 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <vector>
 
 TEST(StackAllocator, OutOfOrderFreesPopTogether)
 {
@@ -125,4 +128,128 @@ TEST(StackAllocator, ContainsAndAlignedHeader)
     std::memcpy(&rawStart, p - sizeof(void*), sizeof(void*));
     EXPECT_EQ(p - region, static_cast<char*>(rawStart));
     stack.Deallocate(p);
+}
+
+// Random temp traffic (pushes at mixed alignments, pops of the top, frees below
+// it that only mark, in-place and moving reallocations, overflow past the
+// block): every allocation in the block starts at the first aligned address
+// after the top's end with its header in front, and the figures (used bytes,
+// one header per allocation, count, peak) follow the live allocations.
+TEST(StackAllocator, PlacementAndFiguresFollowEveryChange)
+{
+    StackAllocator stack(2048, "test");
+    // The block's start, from the header in front of a first allocation.
+    char* probe = static_cast<char*>(stack.Allocate(0, 4));
+    const uintptr_t blockStart = reinterpret_cast<uintptr_t>(probe) - StackAllocator::kHeaderSize;
+    const uintptr_t blockEnd = blockStart + 2048;
+    stack.Deallocate(probe);
+    struct Live { char* p; size_t size; bool freed; };
+    std::vector<Live> chain; // bottom to top
+    size_t used = 0, peak = 0;
+    int count = 0;
+    int placedAfterTop = 0, overflowed = 0;
+    std::mt19937 rng(5);
+    auto popFreed = [&] {
+        while (!chain.empty() && chain.back().freed)
+            chain.pop_back();
+    };
+    for (int step = 0; step < 4000; ++step)
+    {
+        const unsigned op = rng() % 10;
+        if (chain.empty() || (op < 5 && chain.size() < 10))
+        {
+            const int requested = 4 << (rng() % 4);
+            // Headers hold pointers: at least pointer alignment.
+            const size_t align = std::max(size_t(requested), sizeof(void*));
+            const size_t size = rng() % 16 == 0 ? 900 + rng() % 900 : rng() % 100;
+            // Where it must go: start = the top's end (the block's start when
+            // empty) rounded up to the alignment; in the block when the start is
+            // inside it and the rounded total fits before its end.
+            const size_t h = (StackAllocator::kHeaderSize + align - 1) / align * align;
+            const size_t total = (h + size + align - 1) / align * align;
+            const uintptr_t end = chain.empty() ? blockStart : reinterpret_cast<uintptr_t>(chain.back().p + chain.back().size);
+            const uintptr_t start = (end + align - 1) / align * align;
+            const bool fits = start >= blockStart && start < blockEnd && total < blockEnd - start;
+            char* p = static_cast<char*>(stack.Allocate(size, requested));
+            ASSERT_NE(nullptr, p);
+            ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(p) % align);
+            ASSERT_EQ(fits, stack.InBlock(p)) << step;
+            if (fits)
+            {
+                ASSERT_EQ(start + h, reinterpret_cast<uintptr_t>(p)) << step;
+                ++placedAfterTop;
+            }
+            else
+                ++overflowed;
+            std::memset(p, int(step & 0xFF), size);
+            chain.push_back(Live{ p, size, false });
+            used += size;
+            ++count;
+            peak = std::max(peak, used);
+        }
+        else if (op < 7)
+        {
+            // Free the top: it and the marked ones below it pop.
+            Live& top = chain.back();
+            stack.Deallocate(top.p);
+            used -= top.size;
+            --count;
+            chain.pop_back();
+            popFreed();
+        }
+        else if (op < 9)
+        {
+            // Free one below the top, or the top when it is the only live one.
+            std::vector<size_t> candidates;
+            for (size_t i = 0; i < chain.size(); ++i)
+                if (!chain[i].freed)
+                    candidates.push_back(i);
+            const size_t i = candidates[rng() % candidates.size()];
+            stack.Deallocate(chain[i].p);
+            used -= chain[i].size;
+            --count;
+            chain[i].freed = true;
+            popFreed();
+        }
+        else
+        {
+            // Reallocate the top (in place when it fits) to a new size.
+            Live& top = chain.back();
+            const size_t size = rng() % 200;
+            const unsigned char fill = static_cast<unsigned char>(top.p[0]);
+            char* q = static_cast<char*>(stack.Reallocate(top.p, size, 4));
+            ASSERT_NE(nullptr, q);
+            if (top.size > 0 && size > 0)
+            {
+                ASSERT_EQ(fill, static_cast<unsigned char>(q[0]));
+            }
+            std::memset(q, int(step & 0xFF), size);
+            used += size;
+            used -= top.size;
+            peak = std::max(peak, used);
+            top.p = q;
+            top.size = size;
+        }
+        ASSERT_EQ(chain.empty() ? nullptr : chain.back().p, stack.GetTop()) << step;
+        ASSERT_EQ(used, stack.GetAllocatedMemorySize()) << step;
+        ASSERT_EQ(size_t(count) * StackAllocator::kHeaderSize, stack.GetBookKeepingMemoryUsage()) << step;
+        ASSERT_EQ(used + size_t(count) * StackAllocator::kHeaderSize, stack.GetAllocatorSizeTotalUsed()) << step;
+        ASSERT_EQ(count, stack.GetNumberOfAllocations()) << step;
+        ASSERT_EQ(peak, stack.GetPeakAllocatedMemorySize()) << step;
+    }
+    while (!chain.empty())
+    {
+        if (!chain.back().freed)
+            stack.Deallocate(chain.back().p);
+        chain.pop_back();
+        popFreed();
+    }
+    // The traffic placed many allocations in the block and overflowed often.
+    EXPECT_GT(placedAfterTop, 1000);
+    EXPECT_GT(overflowed, 50);
+    EXPECT_EQ(nullptr, stack.GetTop());
+    EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
+    EXPECT_EQ(0, stack.GetNumberOfAllocations());
+    // Empty again: the next allocation starts the block.
+    EXPECT_EQ(probe, stack.Allocate(0, 4));
 }
