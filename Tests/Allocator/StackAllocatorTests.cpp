@@ -216,7 +216,7 @@ TEST(StackAllocator, PlacementAndFiguresFollowEveryChange)
             // Reallocate the top (in place when it fits) to a new size.
             Live& top = chain.back();
             const size_t size = rng() % 200;
-            const unsigned char fill = static_cast<unsigned char>(top.p[0]);
+            const unsigned char fill = top.size > 0 ? static_cast<unsigned char>(top.p[0]) : 0;
             char* q = static_cast<char*>(stack.Reallocate(top.p, size, 4));
             ASSERT_NE(nullptr, q);
             if (top.size > 0 && size > 0)
