@@ -83,7 +83,7 @@ private:
     void* AllocateFull(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
     // AllocateFull and DeallocateSlow of the singleton (the only manager there
     // is), with the entry points' own arguments, so the inline paths end in a
-    // jump and keep no registers of their own.
+    // jump to them.
     static void* AllocateOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
     static void DeallocateOutOfLine(void* ptr, MemLabelId label);
     void DeallocateSlow(void* ptr, MemLabelId label);
