@@ -65,8 +65,13 @@ DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, b
     : AllocatorBase(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolSize),
       m_FirstLargeAllocation(nullptr), m_Cache(nullptr), m_Headroom(0), m_ThreadCaches(nullptr), m_PoolSequence(0), m_NextLockingHeap(nullptr)
 {
-    InitList(&m_SmallAllocations);
-    InitList(&m_LargeAllocations);
+    for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
+    {
+        // A sentinel holds no memory, so no pointer lies in it.
+        std::memset(static_cast<void*>(list), 0, sizeof(PoolElement));
+        list->slot = -1;
+        InitList(list);
+    }
     for (int i = 0; i < kPoolSlots; ++i)
     {
         m_SlotBegin[i].store(nullptr, std::memory_order_relaxed);

@@ -102,7 +102,8 @@ private:
         int cachedCount;
         // Index in the lock-free pool slots, or -1.
         int slot;
-        bool Contains(const void* p) const { return p >= memory && p < memory + size; }
+        // One unsigned comparison; a list's sentinel has no memory and contains nothing.
+        bool Contains(const void* p) const { return uintptr_t(p) - uintptr_t(memory) < size; }
     };
     struct LargeAllocation
     {
@@ -417,12 +418,13 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     if (cache == nullptr)
         return false;
     // The owner is found before anything is read from the block: the pool that
-    // served last first.
+    // served last first (an empty list's next is its sentinel, which contains
+    // nothing).
     PoolElement* pool = m_SmallAllocations.next;
-    if (pool == &m_SmallAllocations || !pool->Contains(p))
+    if (!pool->Contains(p))
     {
         pool = m_LargeAllocations.next;
-        if (pool == &m_LargeAllocations || !pool->Contains(p))
+        if (!pool->Contains(p))
         {
             pool = FindPool(p);
             if (pool == nullptr)
