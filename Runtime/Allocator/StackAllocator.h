@@ -99,7 +99,7 @@ public:
 
     // The user pointer of the most recent live allocation, null when empty.
     void* GetTop() const { return m_LastAlloc; }
-    bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
+    bool InBlock(const void* p) const { return uintptr_t(p) - uintptr_t(m_Block) < m_BlockSize; }
 
 private:
     struct Header
