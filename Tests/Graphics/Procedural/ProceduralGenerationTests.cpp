@@ -199,20 +199,35 @@ TEST_F(ProceduralGenerationTest, MissingTextureGivesAWhiteImageOfTheRequestedSiz
 
 TEST_F(ProceduralGenerationTest, UnextractableTextureGivesRedAndSaysWhy)
 {
-    ProceduralMaterial* material = MakeMaterial(1);
-    Texture2D* texture = CreateObjectFromCode<Texture2D>(); // keeps no pixels in memory
-    m_Objects.push_back(texture);
-    SubstanceTextureInput& entry = AddImageInput(material, texture);
-    LogCapture log;
-    SubstanceEngine::InputImageDesc request = Request(2, 2, 0);
-    material->ApplyTextureInput(3, &request);
-    EXPECT_TRUE(log.Contains("Incorrect ProceduralMaterial input"));
-    EXPECT_TRUE(log.Contains("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport"));
-    const UInt8* pixels = static_cast<const UInt8*>(entry.descriptor.pixels);
-    ASSERT_NE(nullptr, pixels);
-    const UInt8 red[4] = {255, 0, 0, 255};
-    for (int p = 0; p < 4; ++p)
-        EXPECT_EQ(0, std::memcmp(red, pixels + 4 * p, 4)) << p;
+    const char* const kNotInMemory = "ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport";
+    const char* const kUndecodable =
+        "ProceduralMaterial: Texture input is compressed in undecompressable format, you should switch it to RAW, then reimport the material";
+    const struct { const char* what; int format; const char* message; const char* notMessage; } cases[] = {
+        {"no pixels in memory", -1, kNotInMemory, kUndecodable},
+        {"a block format without a decoder", kTexFormatETC_RGB4, kUndecodable, kNotInMemory},
+    };
+    for (const auto& c : cases)
+    {
+        ProceduralMaterial* material = MakeMaterial(1);
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Objects.push_back(texture);
+        if (c.format >= 0)
+        {
+            ASSERT_TRUE(texture->InitTexture(4, 4, c.format, 0)) << c.what;
+        }
+        SubstanceTextureInput& entry = AddImageInput(material, texture);
+        LogCapture log;
+        SubstanceEngine::InputImageDesc request = Request(2, 2, 0);
+        material->ApplyTextureInput(3, &request);
+        EXPECT_TRUE(log.Contains("Incorrect ProceduralMaterial input")) << c.what;
+        EXPECT_TRUE(log.Contains(c.message)) << c.what;
+        EXPECT_FALSE(log.Contains(c.notMessage)) << c.what;
+        const UInt8* pixels = static_cast<const UInt8*>(entry.descriptor.pixels);
+        ASSERT_NE(nullptr, pixels) << c.what;
+        const UInt8 red[4] = {255, 0, 0, 255};
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(0, std::memcmp(red, pixels + 4 * p, 4)) << c.what << " " << p;
+    }
 }
 
 TEST_F(ProceduralGenerationTest, SixteenBitRequestGetsFlippedWidenedChannelsAndIsReused)
