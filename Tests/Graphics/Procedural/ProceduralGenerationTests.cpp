@@ -351,10 +351,11 @@ TEST_F(ProceduralGenerationTest, WorkerAndScriptSettersShareTheInputs)
     EXPECT_GE(Computations(material, 0), 1);
 }
 
-// Textures set as the image input are destroyed on this thread while the worker extracts them:
-// each image the engine gets is whole, of one source texture or white (a texture gone), never
-// freed memory, and destroying a texture waits for a read in progress (run under the thread
-// sanitizer this shows any access the locks do not order).
+// Textures set as the image input are destroyed on this thread while the worker extracts them,
+// every other one after its pixels were dropped: each image the engine gets is whole, of one
+// source texture, white (a texture gone) or red (pixels dropped), never freed memory; destroying
+// a texture and dropping its pixels wait for a read in progress (run under the thread sanitizer
+// this shows any access the locks do not order).
 TEST_F(ProceduralGenerationTest, ImageInputDestroyedWhileTheWorkerReadsIt)
 {
     ProceduralMaterial* material = MakeMaterial(1);
@@ -369,9 +370,10 @@ TEST_F(ProceduralGenerationTest, ImageInputDestroyedWhileTheWorkerReadsIt)
             SubstanceEngine::InputImageDesc request = Request(kSide, kSide, 0);
             material->ApplyTextureInput(3, &request);
             const UInt8* pixels = static_cast<const UInt8*>(request.pixels);
-            // White, or every texel the colour of one source: (n, 7, 9, 255).
-            const bool white = pixels[0] == 255 && pixels[1] == 255;
-            bool whole = white || (pixels[1] == 7 && pixels[2] == 9 && pixels[3] == 255);
+            // White, red, or every texel the colour of one source: (n, 7, 9, 255).
+            const bool white = pixels[0] == 255 && pixels[1] == 255 && pixels[2] == 255;
+            const bool red = pixels[0] == 255 && pixels[1] == 0 && pixels[2] == 0;
+            bool whole = ((white || red) && pixels[3] == 255) || (pixels[1] == 7 && pixels[2] == 9 && pixels[3] == 255);
             for (int i = 1; whole && i < kSide * kSide; ++i)
                 whole = std::memcmp(pixels, pixels + 4 * i, 4) == 0;
             if (!whole)
@@ -388,11 +390,17 @@ TEST_F(ProceduralGenerationTest, ImageInputDestroyedWhileTheWorkerReadsIt)
             std::memcpy(source->GetRawImageData() + 4 * t, &colour, 4);
         material->SetProceduralTexture("pattern", source);
         std::this_thread::yield();
+        if (i % 2 != 0)
+        {
+            source->Apply(false, true); // uploaded, then its pixels dropped
+            std::this_thread::yield();
+        }
         DestroySingleObject(source);
     }
     done = true;
     worker.join();
     EXPECT_EQ(0, mixed.load()) << "of " << reads.load() << " reads";
+    EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(kSide, entry.descriptor.width);
 }
 
