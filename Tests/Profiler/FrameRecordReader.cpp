@@ -171,7 +171,7 @@ std::string ReadDataLog(const std::string& bytes, std::vector<ReadFrameRecord>& 
     return std::string();
 }
 
-std::string ReadWholeFile(const std::string& path)
+std::string ReadLogFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

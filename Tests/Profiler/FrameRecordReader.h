@@ -39,5 +39,5 @@ struct ReadFrameRecord
 std::string ReadRecord(const uint32_t* words, size_t count, ReadFrameRecord& out);
 // Every record of a binary frame log; empty when the log is well formed, else what is wrong.
 std::string ReadDataLog(const std::string& bytes, std::vector<ReadFrameRecord>& out);
-// Reads a whole file (empty when it cannot be read).
-std::string ReadWholeFile(const std::string& path);
+// The bytes of a log file (empty when it cannot be read).
+std::string ReadLogFile(const std::string& path);

@@ -77,11 +77,11 @@ protected:
             profiler_end();
         });
     }
-    std::string TextLog() const { return ReadWholeFile(LogPath()); }
+    std::string TextLog() const { return ReadLogFile(LogPath()); }
     std::vector<ReadFrameRecord> DataLog() const
     {
         std::vector<ReadFrameRecord> records;
-        const std::string error = ReadDataLog(ReadWholeFile(LogPath() + ".data"), records);
+        const std::string error = ReadDataLog(ReadLogFile(LogPath() + ".data"), records);
         EXPECT_EQ("", error);
         return records;
     }
@@ -167,7 +167,7 @@ TEST_F(ProfilerFrameDataTest, WithoutBinaryLogOrHostOnlyTheTextLogIsWritten)
     for (ProfilerInformation& marker : gFrameMarkers)
         MarkedFrame(&marker);
     EXPECT_EQ(2u, CountLines(TextLog()));
-    EXPECT_EQ("", ReadWholeFile(LogPath() + ".data"));
+    EXPECT_EQ("", ReadLogFile(LogPath() + ".data"));
     EXPECT_TRUE(s_Sent.empty());
 }
 
