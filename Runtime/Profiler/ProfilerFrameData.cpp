@@ -50,7 +50,7 @@ void WriteFrameRecord(const ProfilerFrameData& frame, dynamic_array<UInt32>& out
             out.push_back(UInt32(classID));
             out.push_back(UInt32(m.classCount[classID]));
         }
-    out.push_back(ProfilerFrameData::kNoClassID);
+    out.push_back(ProfilerFrameData::kClassCountsEnd);
 
     const ProfilerFrameStats& s = frame.stats;
     WriteWords(s.rendering, ProfilerFrameStats::kRenderingWords, out);

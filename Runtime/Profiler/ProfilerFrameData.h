@@ -8,7 +8,7 @@
 
 struct ProfilerFrameData
 {
-    enum { kRecordVersion = 0x103005, kRecordEndMarker = 0xAFAFAFAFu, kNoClassID = 0xFFFFFFFFu };
+    enum { kRecordVersion = 0x103005, kRecordEndMarker = 0xAFAFAFAFu, kClassCountsEnd = 0xFFFFFFFFu };
 
     ProfilerFrameData()
         : samples(kMemProfiler), gpuSamples(kMemProfiler), managedAllocations(kMemProfiler), gpuTime(0)

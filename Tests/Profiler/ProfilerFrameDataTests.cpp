@@ -2,10 +2,14 @@
 // binary log and the development host's send; the frame record word for word; the text
 // log's ratings; the statistics taken from the device and the object statistics.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/AllocatorBase.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -345,6 +349,54 @@ TEST_F(ProfilerFrameDataTest, ObjectStatisticsListOnlyClassesThatHaveObjects)
     EXPECT_EQ(2u, counts[11]) << "scene objects";
     EXPECT_EQ(1u, counts[12]) << "game objects";
     EXPECT_EQ(uint32_t(loaded), counts[13]) << "objects in the instance-ID map";
+}
+
+TEST_F(ProfilerFrameDataTest, MemorySizesFollowTheAllocationsOfEachShare)
+{
+    MemoryManager::ThreadInitialize();  // labels are counted from the default set-up on
+    ConnectHost();
+    // Two frames first: the frame data the hand-over circulates exists from then on.
+    for (int i = 0; i < 3; ++i)
+        MarkedFrame(&gAbc);
+    const size_t MiB = 1024 * 1024;
+    static const char graphicsKey = 0;
+    RegisterExternalAllocation(&graphicsKey, 8 * MiB, nullptr, __FILE__, __LINE__);
+    void* profiler = VORNA_MALLOC(kMemProfiler, 2 * MiB);
+    void* audio = VORNA_MALLOC(kMemFMOD, 4 * MiB);
+    MarkedFrame(&gAbc);
+    UnregisterExternalAllocation(&graphicsKey, __FILE__, __LINE__);
+    VORNA_FREE(kMemProfiler, profiler);
+    VORNA_FREE(kMemFMOD, audio);
+    MarkedFrame(&gAbc);
+    MarkedFrame(&gAbc);
+    ASSERT_EQ(4u, s_Sent.size());
+    ReadFrameRecord before, with;
+    ASSERT_EQ("", ReadRecord(s_Sent[2].words.data(), s_Sent[2].words.size(), before));
+    ASSERT_EQ("", ReadRecord(s_Sent[3].words.data(), s_Sent[3].words.size(), with));
+
+    // Kilobytes: used total, engine, managed, graphics, audio, profiler, then the reserved ones.
+    struct Case
+    {
+        const char* what;
+        size_t word;
+        int64_t grownKB;
+        int64_t slackKB;  // rounding of the shift, and the heap's own bookkeeping
+    } cases[] = {
+        { "used total: graphics, managed, engine and profiler (not audio)", 0, 8192 + 2048, 4 },
+        { "used by the engine: neither audio nor profiler", 1, 0, 4 },
+        { "used by graphics", 3, 8192, 0 },
+        { "used by audio", 4, 4096, 1 },
+        { "used by the profiler", 5, 2048, 2 },
+        { "reserved by graphics", 9, 8192, 0 },
+        { "reserved by audio", 10, 4096, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        const int64_t grown = int64_t(with.memorySizesKB[c.word]) - int64_t(before.memorySizesKB[c.word]);
+        EXPECT_LE(std::abs(grown - c.grownKB), c.slackKB) << c.what << ": grew by " << grown << " KB";
+    }
+    // The profiler's heap holds at least what it was given.
+    EXPECT_LE(with.memorySizesKB[5], with.memorySizesKB[11]);
 }
 
 TEST(ProfilerFrameRecord, WordsAreWrittenInTheRecordOrder)
