@@ -105,8 +105,9 @@ void CollectRenderingStats(UInt32 (&out)[ProfilerFrameStats::kRenderingWords])
     std::memset(out, 0, sizeof(out));
     if (!IsGfxDevice())
         return;
+    // The player loop has synchronized the statistics (the end of the profiled frame); the
+    // textures bound this frame are counted now.
     GfxDevice& device = GetGfxDevice();
-    device.SynchronizeStats();
     GfxFrameStatistics& s = device.GetFrameStats();
     s.ComputeUsedTextures();
     typedef ProfilerFrameStats F;

@@ -62,7 +62,8 @@ struct ProfilerFrameStats
 // Main thread. Memory: the memory manager's totals with the profiler's and the audio
 // engine's shares apart, the managed heap, external (graphics) allocations and the object
 // statistics. Rendering: the current device's counters after its derived values are brought
-// up to date, render textures, vertex buffers and skinned meshes (nothing without a device).
+// up to date (the player loop synchronizes them at the end of a profiled frame), render
+// textures, vertex buffers and skinned meshes (nothing without a device).
 void CollectMemoryStats(MemoryStats& out);
 void CollectRenderingStats(UInt32 (&out)[ProfilerFrameStats::kRenderingWords]);
 // Every collection into stats; markerBytes is the profiler's method-marker storage in use.
