@@ -57,7 +57,7 @@ void WriteFrameRecord(const ProfilerFrameData& frame, dynamic_array<UInt32>& out
     WriteWords(s.physics, ProfilerFrameStats::kPhysicsWords, out);
     WriteWords(s.debug, ProfilerFrameStats::kDebugWords, out);
     WriteWords(s.audio, ProfilerFrameStats::kAudioWords, out);
-    WriteWords(s.reserved[0], ProfilerFrameStats::kReservedWords * 2, out);
+    WriteWords(s.zeroBlocks[0], ProfilerFrameStats::kZeroBlockWords * 2, out);
 
     out.push_back(UInt32(frame.samples.size()));
     for (const ProfilerSampleRecord& sample : frame.samples)

@@ -48,7 +48,7 @@ void ProfilerFrameStats::Clear()
     std::memset(physics, 0, sizeof(physics));
     std::memset(debug, 0, sizeof(debug));
     std::memset(audio, 0, sizeof(audio));
-    std::memset(reserved, 0, sizeof(reserved));
+    std::memset(zeroBlocks, 0, sizeof(zeroBlocks));
 }
 
 void CollectMemoryStats(MemoryStats& out)

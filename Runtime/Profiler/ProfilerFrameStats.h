@@ -33,9 +33,12 @@ struct ProfilerFrameStats
         kPhysicsWords = 5,
         kDebugWords = 3,
         kAudioWords = 57,
-        kReservedWords = 14
+        kZeroBlockWords = 14  // two blocks of them, always 0
     };
-    // Words of the rendering statistics (0-based): the device's frame counters first.
+    // Words of the rendering statistics (0-based): 0-8, 11-15 and 18-21 the device's frame
+    // counters in the order of its record, 9-10 the created render textures and their memory,
+    // 16-17 the device's vertex buffers and their bytes, 22 the skinned meshes; 23 (the
+    // animation manager's lists) and 24 (a renderer statistic) stay 0: nothing keeps them yet.
     enum
     {
         kRenderTargetChanges = 0, kVBOUploads, kVBOUploadBytes, kIBOUploads, kIBOUploadBytes, kDrawCalls, kTriangles,
@@ -46,6 +49,7 @@ struct ProfilerFrameStats
         kUsedTextureBytes, kShadowCasters, kScreenBytes, kDeviceRenderTextureBytes,
         kSkinnedMeshCount, kAnimationComponentCount, kRendererStatistic
     };
+    static_assert(kRendererStatistic + 1 == kRenderingWords, "one name per rendering word");
 
     ProfilerFrameStats() { Clear(); }
     // Zeroes every word; the per-class array keeps its storage.
@@ -56,7 +60,7 @@ struct ProfilerFrameStats
     UInt32 physics[kPhysicsWords];
     UInt32 debug[kDebugWords];
     UInt32 audio[kAudioWords];
-    UInt32 reserved[2][kReservedWords];
+    UInt32 zeroBlocks[2][kZeroBlockWords];
 };
 
 // Main thread. Memory: the memory manager's totals with the profiler's and the audio

@@ -90,7 +90,7 @@ std::string ReadRecord(const uint32_t* words, size_t count, ReadFrameRecord& out
         out.classCounts.push_back({ id, n });
     }
     if (!r.Read(25, out.rendering) || !r.Read(5, out.physics) || !r.Read(3, out.debug) || !r.Read(57, out.audio) ||
-        !r.Read(28, out.reserved))
+        !r.Read(28, out.zeroBlocks))
         return Truncated("the statistics words");
     uint32_t n;
     if (!r.Read(n) || n > count)

@@ -28,7 +28,7 @@ struct ReadFrameRecord
     std::vector<uint32_t> objectCounts;   // 14: texture count ... total object count
     uint32_t classCountLength = 0;
     std::vector<std::pair<uint32_t, uint32_t>> classCounts;  // (class ID, count)
-    std::vector<uint32_t> rendering, physics, debug, audio, reserved;
+    std::vector<uint32_t> rendering, physics, debug, audio, zeroBlocks;
     std::vector<Sample> samples;
     std::vector<GPUSample> gpuSamples;
     std::vector<std::pair<uint32_t, uint32_t>> managedAllocations;  // (sample index, size)

@@ -290,7 +290,7 @@ TEST_F(ProfilerFrameDataTest, RenderingWordsAreTheDeviceCountersOfTheFrame)
     // Words of subsystems that are not there stay 0.
     EXPECT_EQ(std::vector<uint32_t>(5, 0), record.physics);
     EXPECT_EQ(std::vector<uint32_t>(57, 0), record.audio);
-    EXPECT_EQ(std::vector<uint32_t>(28, 0), record.reserved);
+    EXPECT_EQ(std::vector<uint32_t>(28, 0), record.zeroBlocks);
 }
 
 TEST_F(ProfilerFrameDataTest, ObjectStatisticsListOnlyClassesThatHaveObjects)
