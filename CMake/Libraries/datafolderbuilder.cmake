@@ -3,28 +3,30 @@
 # web-stream and asset-bundle file writers (liblzma's encoder for "VornaWeb"), and
 # the command-line tool DataFolderBuilder <description> <output folder>.
 find_package(LibLZMA REQUIRED)
+# The built-in diffuse shader's text and its passes, compiled by the tool and by the tests and
+# benchmarks that build the same shader.
+set(VORNA_DIFFUSE_SHADER_SOURCES Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseShadowPasses.cpp
+    Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp)
 vorna_library(datafolderbuilder SUBSYSTEM 3
   DIRS Tools/DataFolderBuilder
   EXCLUDE Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-          Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp
+          Tools/DataFolderBuilder/CursorTextureFiller.cpp ${VORNA_DIFFUSE_SHADER_SOURCES}
           Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
           Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
           Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
           Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
           Tools/DataFolderBuilder/InternalShaderFiller.cpp
-          Tools/DataFolderBuilder/DiffuseShadowPasses.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
 # The cube, skinned-strip, cursor, diffuse-shader, depth-shader, sky-shader, cookie and procedural fillers need the mesh,
 # texture and shader classes, which sit above the writer: the tool compiles them.
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-               Tools/DataFolderBuilder/CursorTextureFiller.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp
+               Tools/DataFolderBuilder/CursorTextureFiller.cpp ${VORNA_DIFFUSE_SHADER_SOURCES}
                Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
                Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
                Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
                Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
-               Tools/DataFolderBuilder/InternalShaderFiller.cpp
-               Tools/DataFolderBuilder/DiffuseShadowPasses.cpp)
+               Tools/DataFolderBuilder/InternalShaderFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings and the physics classes; the occlusion filler writes with the project's own occlusion

@@ -6,7 +6,7 @@
 vorna_test(MeshRendererGLTests DIRS Tests/Camera/OpenGL
            FILES Tests/GfxDevice/opengl/GLTestDevice.cpp Tests/Utilities/ObjectModelTestEnvironment.cpp
                  Tests/BaseClasses/SceneTestSupport.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-                 Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp Tools/DataFolderBuilder/DiffuseShadowPasses.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
+                 ${VORNA_DIFFUSE_SHADER_SOURCES} Tools/DataFolderBuilder/DepthShaderFiller.cpp
                  Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
                  Tools/DataFolderBuilder/InternalShaderFiller.cpp
                  Tools/DataFolderBuilder/SpotCookieFiller.cpp

@@ -17,7 +17,8 @@ endif()
 # last client leaves: a player started in that moment would find no display.
 find_package(X11 REQUIRED)
 file(GLOB VORNA_GL_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/*.cpp)
-add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/PlayerChild.cpp)
+add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/PlayerChild.cpp
+               ${CMAKE_SOURCE_DIR}/Tests/Profiler/FrameRecordReader.cpp)
 target_link_libraries(OpenGLWindowTests PRIVATE gfx substance X11::X11 PNG::PNG GTest::gtest GTest::gtest_main Threads::Threads)
 # The player case runs the built player on the sample's data folder beside it (log in a temporary folder).
 # Every other case builds a game of its own (a fixture description) beside a copy of the player.

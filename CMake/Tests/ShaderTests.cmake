@@ -4,7 +4,7 @@
 vorna_test(ShaderTests DIRS Tests/Shaders
            FILES Tests/Utilities/ObjectModelTestEnvironment.cpp
                  Tests/Utilities/LogCapture.cpp
-                 Tests/Misc/ObjectTransferTestSupport.cpp Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp Tools/DataFolderBuilder/DiffuseShadowPasses.cpp
+                 Tests/Misc/ObjectTransferTestSupport.cpp ${VORNA_DIFFUSE_SHADER_SOURCES}
                  Tools/DataFolderBuilder/DepthShaderFiller.cpp
            LIBS shaders graphics datafolderbuilder gfxtestsupport)
 target_compile_definitions(ShaderTests PRIVATE VORNA_SAMPLE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc")

@@ -10,6 +10,9 @@
 namespace
 {
 std::atomic<bool> s_Fails[kSubstanceOperationCount];
+// 0: off; n: the n-th call from now fails.
+std::atomic<int> s_FailingCall[kSubstanceOperationCount];
+std::atomic<size_t> s_LinkedSizeReported{0};
 std::atomic<bool> s_Recording{false};
 
 struct CallLog
@@ -56,13 +59,28 @@ bool Fails(SubstanceOperation operation)
 {
     if (operation != kSubstanceStart)
         LogCall(operation);
-    return s_Fails[operation].load(std::memory_order_relaxed);
+    if (s_Fails[operation].load(std::memory_order_relaxed))
+        return true;
+    std::atomic<int>& failing = s_FailingCall[operation];
+    int n = failing.load();
+    while (n > 0 && !failing.compare_exchange_weak(n, n - 1))
+    {
+    }
+    return n == 1;
 }
 
 const uint8_t kEngineFormatRaw = 0, kEngineFormatDXT5 = 17;
 }
 
-void SetSubstanceOperationFails(SubstanceOperation operation, bool fails) { s_Fails[operation].store(fails); }
+void SetSubstanceOperationFails(SubstanceOperation operation, bool fails)
+{
+    s_Fails[operation].store(fails);
+    if (!fails)
+        s_FailingCall[operation].store(0);
+}
+void SetSubstanceOperationFailsAtCall(SubstanceOperation operation, int call) { s_FailingCall[operation].store(call >= 0 ? call + 1 : 0); }
+void SetSubstanceLinkedSizeReported(size_t size) { s_LinkedSizeReported.store(size); }
+size_t GetSubstanceLinkedSizeReported() { return s_LinkedSizeReported.load(); }
 
 const char* GetSubstanceOperationName(SubstanceOperation operation)
 {
@@ -96,6 +114,9 @@ void ResetSubstanceOperationFailures()
 {
     for (std::atomic<bool>& flag : s_Fails)
         flag.store(false);
+    for (std::atomic<int>& call : s_FailingCall)
+        call.store(0);
+    s_LinkedSizeReported.store(0);
 }
 
 namespace SubstanceEngine

@@ -131,6 +131,13 @@ enum SubstanceOperation
 // While set, the operation returns a failure without doing anything.
 void SetSubstanceOperationFails(SubstanceOperation operation, bool fails);
 bool SubstanceOperationFails(SubstanceOperation operation);
+// While set, only the operation's call of that number from now (0: the next one) fails; the
+// switch then clears itself. SetSubstanceOperationFails(operation, false) clears it too.
+void SetSubstanceOperationFailsAtCall(SubstanceOperation operation, int call);
+// While not 0, substanceLinkerHandleLink reports this size for the data it links (a linker whose
+// data no buffer of the caller can hold); the bytes are the usual ones.
+void SetSubstanceLinkedSizeReported(size_t size);
+size_t GetSubstanceLinkedSizeReported();
 // Clears every switch.
 void ResetSubstanceOperationFailures();
 

@@ -175,7 +175,8 @@ int substanceLinkerHandleLink(LinkerHandle* handle, const void** outData, size_t
             linked.outputs.push_back(output);
     handle->linked = WriteSubstancePackage(linked);
     *outData = handle->linked.data();
-    *outSize = handle->linked.size();
+    const size_t reported = GetSubstanceLinkedSizeReported();
+    *outSize = reported != 0 ? reported : handle->linked.size();
     return 0;
 }
 

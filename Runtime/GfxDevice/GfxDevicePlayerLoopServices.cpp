@@ -49,5 +49,7 @@ void InstallGfxDevicePlayerLoopServices()
     services.resetFrameStats = &Forward<&GfxDevice::ResetFrameStats>;
     services.beginFrameStats = &Forward<&GfxDevice::BeginFrameStats>;
     services.endFrameStats = &Forward<&GfxDevice::EndFrameStats>;
+    // The end of a profiled frame: the frame's statistics reach the device the main thread reads.
+    services.endProfiledFrame = &Forward<&GfxDevice::SynchronizeStats>;
     SetPlayerLoopServices(services);
 }

@@ -13,6 +13,8 @@ IMPLEMENT_CLASS(Cubemap)
 
 Cubemap::Cubemap(MemLabelId label, ObjectCreationMode mode) : Texture2D(label, mode), m_SourceTextures(6) {}
 
+Cubemap::~Cubemap() { StopSharing(); }
+
 bool Cubemap::InitTexture(int width, int height, int format, int flags, int)
 {
     if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))

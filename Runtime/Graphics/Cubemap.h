@@ -14,6 +14,8 @@ public:
     typedef std::vector<PPtr<Texture2D>, stl_allocator<PPtr<Texture2D>, kMemTextureId> > SourceTextures;
 
     Cubemap(MemLabelId label, ObjectCreationMode mode);
+    // Leaves the shared table before anything of the cubemap is destroyed.
+    ~Cubemap() override;
 
     // Texture2D's fields, then "m_SourceTextures".
     template<class TransferFunction>

@@ -5,8 +5,11 @@
 // converted from their Texture2D into the layout the engine requested.
 //
 // The inputs are read and their bits cleared under the inputs lock, since script setters change
-// them on the main thread meanwhile; image inputs are looked up by instance ID when the engine
-// asks for them, so a texture destroyed in between gives the white image instead of a stale one.
+// them on the main thread meanwhile. An image input's texture is shared with other threads; it is
+// looked up by instance ID and read under the shared-texture lock, which its destruction and any
+// change of its pixel block take too: one destroyed before gives the white image, one destroyed
+// meanwhile waits for the read. No object lock is taken (destroying a material holds it while
+// waiting for the material's computation).
 #include "Runtime/Graphics/ProceduralGeneration.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -235,20 +238,27 @@ void ProceduralMaterial::ApplyTextureInput(unsigned inputIndex, SubstanceEngine:
             desc.pixels = entry->image.GetImageData();
     }
 
-    Object* object = textureID != 0 ? Object::IDToPointerThreadSafe(textureID) : nullptr;
-    Texture2D* texture = object != nullptr && object->IsDerivedFrom(Texture2D::GetClassIDStatic()) ? static_cast<Texture2D*>(object) : nullptr;
-    if (texture == nullptr)
+    // Only the extraction runs under the lock; what went wrong is logged after it.
+    bool found = false, inMemory = false, extracted = false;
+    {
+        Mutex::AutoLock sharedLock(Texture2D::GetSharedTextureLock());
+        const Texture2D* texture = textureID != 0 ? Texture2D::FindSharedTexture(textureID) : nullptr;
+        found = texture != nullptr;
+        inMemory = found && texture->GetRawImageData() != nullptr;
+        extracted = inMemory && texture->ExtractImageInternal(&entry->image, true, 0);
+    }
+    if (!found)
         entry->image.ClearImage(PackedColor32(255, 255, 255, 255), ImageReference::kClearAll);
-    else if (texture->ExtractImage(&entry->image, 0))
+    else if (extracted)
         entry->image.FlipImageY();
     else
     {
         ErrorStringObject("Incorrect ProceduralMaterial input", GetInstanceID());
-        if (texture->GetRawImageData() == nullptr)
-            ErrorStringObject("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport", texture->GetInstanceID());
+        if (!inMemory)
+            ErrorStringObject("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport", textureID);
         else
             ErrorStringObject("ProceduralMaterial: Texture input is compressed in undecompressable format, you should switch it to RAW, then reimport the material",
-                              texture->GetInstanceID());
+                              textureID);
         entry->image.ClearImage(PackedColor32(255, 0, 0, 255), ImageReference::kClearAll);
     }
 

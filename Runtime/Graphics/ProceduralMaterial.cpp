@@ -332,6 +332,8 @@ void ProceduralMaterial::SetProceduralTexture(const char* name, Texture2D* textu
     if (named == nullptr || named->type != SubstanceInput::kTypeTexture || textureInputsBefore >= m_TextureInputs.size() ||
         GetSubstanceSystem() == nullptr)
         return;
+    if (texture != nullptr)
+        texture->ShareWithOtherThreads(); // the worker reads its pixels
     m_TextureInputs[textureInputsBefore]->texture = texture;
     m_TextureInputs[textureInputsBefore]->textureInstanceID = texture != nullptr ? texture->GetInstanceID() : 0;
     SubstanceInputValue value;
@@ -444,6 +446,8 @@ void ProceduralMaterial::ResolveReferences(bool threadSafe)
         Object* texture = ResolveDerived(input.value.texture.GetInstanceID(), Texture2D::GetClassIDStatic(), threadSafe);
         if (texture == nullptr)
             input.value.texture.SetInstanceID(0);
+        else
+            static_cast<Texture2D*>(texture)->ShareWithOtherThreads(); // the worker reads its pixels
         m_TextureInputs[imageIndex]->textureInstanceID = texture != nullptr ? texture->GetInstanceID() : 0;
         m_TextureInputs[imageIndex++]->texture = static_cast<Texture2D*>(texture);
     }

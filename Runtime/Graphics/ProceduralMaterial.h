@@ -102,7 +102,7 @@ int SaturatingFloatToInt(float value);
 struct SubstanceTextureInput
 {
     Texture2D* texture = nullptr;
-    // What the worker reads: it looks the texture up by ID, so a destroyed one is never touched.
+    // What the worker reads: it looks the shared texture up by ID (see Texture2D::ShareWithOtherThreads).
     int textureInstanceID = 0;
     Image image;
     SubstanceEngine::InputImageDesc descriptor = {};

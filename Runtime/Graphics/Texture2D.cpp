@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <type_traits>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -28,6 +30,35 @@ int Log2OfNextPowerOfTwo(int value)
         ++log;
     return log;
 }
+
+// The textures shared with other threads by instance ID; guarded by the shared-texture lock.
+typedef std::map<int, const Texture2D*, std::less<int>, stl_allocator<std::pair<const int, const Texture2D*>, kMemTextureId> > SharedTextureTable;
+SharedTextureTable& GetSharedTextureTable()
+{
+    static SharedTextureTable s_Table;
+    return s_Table;
+}
+
+// Held while a shared texture's pixel block is freed or replaced; nothing for the others.
+class SharedBlockChange
+{
+public:
+    explicit SharedBlockChange(bool shared) : m_Locked(shared)
+    {
+        if (m_Locked)
+            Texture2D::GetSharedTextureLock().Lock();
+    }
+    ~SharedBlockChange()
+    {
+        if (m_Locked)
+            Texture2D::GetSharedTextureLock().Unlock();
+    }
+    SharedBlockChange(const SharedBlockChange&) = delete;
+    SharedBlockChange& operator=(const SharedBlockChange&) = delete;
+
+private:
+    bool m_Locked;
+};
 
 // Byte size of one frame of w x h with or without its mip chain, in 64 bits.
 long long FrameSize(int width, int height, int format, bool mipMap)
@@ -51,12 +82,13 @@ Texture2D::Texture2D(MemLabelId label, ObjectCreationMode mode)
       m_CompleteImageSize(0), m_UnscaledTexID(IsGfxDevice() ? GetGfxDevice().CreateTextureID() : 0), m_ImageCount(0),
       m_TextureDimension(kTexDim2D), m_GLWidth(0), m_GLHeight(0), m_InitFlags(0), m_MipMap(false), m_PowerOfTwo(true),
       m_TextureUploaded(false), m_UnscaledTextureUploaded(false), m_IsReadable(true), m_ReadAllowed(true),
-      m_IsUnreloadable(false)
+      m_IsUnreloadable(false), m_Shared(false), m_SharedInstanceID(0)
 {
 }
 
 Texture2D::~Texture2D()
 {
+    StopSharing();
     DestroyTextures();
     if (m_UnscaledTexID != 0 && IsGfxDevice())
         GetGfxDevice().FreeTextureID(m_UnscaledTexID);
@@ -71,9 +103,45 @@ MemLabelId Texture2D::GetImageDataLabel() const
 
 void Texture2D::FreeImageData()
 {
+    SharedBlockChange change(m_Shared.load());
     if (m_ImageData != nullptr)
         VORNA_FREE(GetImageDataLabel(), m_ImageData);
     m_ImageData = nullptr;
+}
+
+Mutex& Texture2D::GetSharedTextureLock()
+{
+    static Mutex s_Lock;
+    return s_Lock;
+}
+
+void Texture2D::ShareWithOtherThreads()
+{
+    Mutex::AutoLock lock(GetSharedTextureLock());
+    if (m_Shared.load())
+        return;
+    m_SharedInstanceID = GetInstanceID();
+    GetSharedTextureTable()[m_SharedInstanceID] = this;
+    m_Shared.store(true);
+}
+
+const Texture2D* Texture2D::FindSharedTexture(int instanceID)
+{
+    const SharedTextureTable& table = GetSharedTextureTable();
+    SharedTextureTable::const_iterator it = table.find(instanceID);
+    return it != table.end() ? it->second : nullptr;
+}
+
+void Texture2D::StopSharing()
+{
+    if (!m_Shared.load())
+        return;
+    Mutex::AutoLock lock(GetSharedTextureLock());
+    SharedTextureTable& table = GetSharedTextureTable();
+    SharedTextureTable::iterator it = table.find(m_SharedInstanceID);
+    if (it != table.end() && it->second == this)
+        table.erase(it);
+    m_Shared.store(false);
 }
 
 void Texture2D::DestroyTextures()
@@ -155,6 +223,8 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
     const MemLabelId label = GetImageDataLabel();
     UInt8* block = static_cast<UInt8*>(
         VORNA_MALLOC_ALIGNED(label, size_t(total + GetBytesFromTextureFormat(format)), 32));
+    // A reader of a shared texture sees the old block and sizes or the new ones, never a mix.
+    SharedBlockChange change(m_Shared.load());
     // kKeepPreviousData keeps the device textures; the previous block is freed either way,
     // since nothing refers to it once the new one is installed.
     FreeImageData();
@@ -440,6 +510,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
 
     if (transfer.IsReading())
     {
+        SharedBlockChange change(m_Shared.load());
         FreeImageData();
         DestroyTextures();
         if (!IsStoredDataConsistent(imageSize))

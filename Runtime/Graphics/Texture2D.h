@@ -3,11 +3,14 @@
 // the same size and format in one block, each frame with its optional mip chain. It
 // loads from its serialized form, uploads to the device (scaled and padded where the
 // device cannot take the size) and drops its pixels after upload when not readable.
-// Main thread only.
+// Main thread only, but for the pixel reads of a shared texture (see ShareWithOtherThreads).
+#include <atomic>
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/PackedColor32.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+class Mutex;
 
 class Texture2D : public Texture
 {
@@ -92,6 +95,19 @@ public:
     // Frame into dst: scaled (bilinear) or copied to its corner and padded with the border.
     bool ExtractImageInternal(ImageReference* dst, bool scaleToSize, int frame) const;
 
+    // ---------------------------------------------------------------- reads from other threads
+    // A texture whose pixels another thread reads while this one may destroy or change it (an
+    // image input of a procedural material) is shared first, by a thread that holds it. Holding
+    // GetSharedTextureLock, the reader gets the shared texture of an instance ID from
+    // FindSharedTexture, or null once its destruction began: a shared texture leaves the table
+    // under that lock first thing in its destruction, and frees or replaces its pixel block
+    // under it, so both wait for a reader that holds the lock. The reader keeps to
+    // ExtractImageInternal and the plain accessors (no virtual call, no instance ID: the
+    // object may already be unregistered).
+    void ShareWithOtherThreads();
+    static Mutex& GetSharedTextureLock();
+    static const Texture2D* FindSharedTexture(int instanceID);
+
     // The device side for a data side: a multiple of the block, then a power of two unless the
     // device takes non-power-of-two sides with (or without) mips.
     static int GetNextAllowedTextureSize(int format, int size, bool mipMap);
@@ -125,6 +141,8 @@ public:
     static void FreeUploadImages(UInt8* scaledBuffer, UInt8* paddedBuffer);
 
 protected:
+    // Leaves the shared table (waiting for a reader); run first by the destructors.
+    void StopSharing();
     // Frees the block (no device work).
     void FreeImageData();
     // Deletes the device textures that exist and clears their flags.
@@ -155,6 +173,9 @@ protected:
     bool m_IsReadable;
     bool m_ReadAllowed;
     bool m_IsUnreloadable;
+    // Set once the texture is in the shared table, under its lock; then its instance ID there.
+    std::atomic<bool> m_Shared;
+    int m_SharedInstanceID;
 };
 
 bool IsPowerOfTwo(int value);

@@ -155,7 +155,9 @@ void PresentFrameIfVisible()
     Call(s.gfx.presentFrame);
     s_FrameRenderedNotPresented = false;
     Call(s.profiler.collectGPUTimerQueries);
-    Call(s.gfx.resetFrameStats);
+    // No statistics reset here: a present at the end of a frame (threaded device, first
+    // frame) comes before the profiler reads the frame's statistics. The frame's start
+    // (non-threaded) or its end (threaded) restarts them.
 }
 
 void PresentAfterThreadedFrame(int threaded)

@@ -104,6 +104,22 @@ int MemoryProfilerStats::GetClassCount(int classID)
     return classID >= 0 && size_t(classID) < m_ClassCounts.size() ? m_ClassCounts[size_t(classID)] : 0;
 }
 
+void MemoryProfilerStats::SumList(int list, int& count, SInt64& bytes)
+{
+    Mutex::AutoLock lock(m_Lock);
+    const dynamic_array<Object*>& objects = m_Lists[list];
+    count = int(objects.size());
+    bytes = 0;
+    for (size_t i = 0; i < objects.size(); ++i)
+        bytes += objects[i]->GetRuntimeMemorySize();
+}
+
+void MemoryProfilerStats::CopyClassCounts(dynamic_array<int>& out)
+{
+    Mutex::AutoLock lock(m_Lock);
+    out.assign(m_ClassCounts.begin(), m_ClassCounts.end());
+}
+
 void InitializeMemoryProfilerStats()
 {
     if (s_Stats == nullptr)

@@ -5,6 +5,7 @@
 // The object model reports every object that gets or loses its instance ID.
 #include <atomic>
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/BaseTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Object;
@@ -29,6 +30,11 @@ public:
     // The listed objects of list i (kListedClassIDs[i]).
     dynamic_array<Object*> GetObjects(int list);
     int GetClassCount(int classID);
+    // The number of objects of list i and the sum of their runtime memory sizes; the lock
+    // keeps them from being removed meanwhile.
+    void SumList(int list, int& count, SInt64& bytes);
+    // The count per class ID (indexed by class ID) into out, whose storage is reused.
+    void CopyClassCounts(dynamic_array<int>& out);
     int GetAssetCount() const { return m_AssetCount.load(std::memory_order_relaxed); }
     int GetSceneObjectCount() const { return m_SceneObjectCount.load(std::memory_order_relaxed); }
     int GetSceneGameObjectCount() const { return m_SceneGameObjectCount.load(std::memory_order_relaxed); }

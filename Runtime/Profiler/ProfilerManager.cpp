@@ -4,6 +4,7 @@
 //   - the sample stack, garbage-collection time, managed allocations
 //   - markers by name and for managed methods
 //   - GPU samples and the timer-query pool
+//   - the frame-data hand-over and the logs
 #include "Runtime/Profiler/ProfilerManager.h"
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerConnection.h"
+#include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Runtime/Threads/HighResolutionTimer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -62,13 +65,14 @@ const ProfilerFrameServices& GetProfilerFrameServices() { return s_FrameServices
 
 ProfilerManager::ProfilerManager()
     : m_Enabled(false), m_Active(false), m_BinaryLog(false), m_LogFile(nullptr), m_DataFile(nullptr),
-      m_WrittenFrames(0), m_RegionDepth(0), m_Samples(kMemProfiler), m_UsedSamples(0),
+      m_WrittenFrames(0), m_CurrentFrameData(nullptr), m_PreviousFrameData(nullptr), m_RecordWords(kMemProfiler),
+      m_RegionDepth(0), m_Samples(kMemProfiler), m_UsedSamples(0),
       m_IndexStack(kMemProfiler), m_StartTimeStack(kMemProfiler), m_GPUSamples(kMemProfiler),
       m_ManagedAllocations(kMemProfiler), m_OutOfSamples(false), m_MismatchReported(false),
       m_RequestedFlags(kProfilerPlayerLoopRegion), m_FrameFlags(kProfilerPlayerLoopRegion),
       m_OwnerThread(Thread::GetCurrentThreadID()), m_PendingGCNanoseconds(0), m_GCStartTicks(0),
       m_AccumulatedRegionNanoseconds(0), m_RegionEntryTicks(0), m_TimerQueryPool(kMemProfiler),
-      m_MarkerBlocks(kMemProfiler), m_MarkerBlockUsed(0), m_MarkerBlockSize(0)
+      m_MarkerBlocks(kMemProfiler), m_MarkerBlockUsed(0), m_MarkerBlockSize(0), m_MarkerBytesInUse(0)
 {
 }
 
@@ -77,6 +81,8 @@ ProfilerManager::~ProfilerManager()
     CloseLogFiles();
     SetActive(false);
     ReturnFrameTimerQueries();
+    DeleteFrameData(m_CurrentFrameData);
+    DeleteFrameData(m_PreviousFrameData);
     ReleaseAllTimerQueries();
     for (NamedMarkerMap::iterator it = m_DynamicMarkers.begin(); it != m_DynamicMarkers.end(); ++it)
         VORNA_DELETE(it->second, kMemProfiler);
@@ -414,6 +420,7 @@ void* ProfilerManager::AllocateMarkerMemory(size_t size)
     }
     void* p = m_MarkerBlocks.back() + m_MarkerBlockUsed;
     m_MarkerBlockUsed += size;
+    m_MarkerBytesInUse += size;
     return p;
 }
 
@@ -565,4 +572,76 @@ void ProfilerManager::ReleaseAllTimerQueries()
         for (size_t i = 0; i < m_TimerQueryPool.size(); ++i)
             GetGfxDevice().DeleteTimerQuery(m_TimerQueryPool[i]);
     m_TimerQueryPool.clear_dealloc();
+}
+
+// ---- the frame-data hand-over and the logs ----------------------------------------
+
+void HandOverProfilerFrame(ProfilerFrame& frame)
+{
+    if (ProfilerManager* manager = GetProfilerManagerPtr())
+        manager->HandOverFrame(frame);
+}
+
+void ProfilerManager::DeleteFrameData(ProfilerFrameData*& frame)
+{
+    if (frame == nullptr)
+        return;
+    for (size_t i = 0; i < frame->gpuSamples.size(); ++i)
+        ReleaseTimerQuery(frame->gpuSamples[i].timerQuery);
+    VORNA_DELETE(frame, kMemProfiler);
+    frame = nullptr;
+}
+
+void ProfilerManager::HandOverFrame(ProfilerFrame& frame)
+{
+    // The frame before has had one frame to finish its GPU work; the one before that
+    // is waited for, logged and sent.
+    if (m_CurrentFrameData != nullptr)
+        ResolveGPUSamples(m_CurrentFrameData->gpuSamples, false);
+    if (m_PreviousFrameData != nullptr)
+    {
+        m_PreviousFrameData->gpuTime = SInt32(GetGPUTime(m_PreviousFrameData->gpuSamples));
+        WriteFrameToLogs(*m_PreviousFrameData);
+        if (ProfilerConnection* connection = ProfilerConnection::Get())
+            connection->SendFrame(*m_PreviousFrameData);
+    }
+
+    ProfilerFrameData* reused = m_PreviousFrameData;
+    m_PreviousFrameData = m_CurrentFrameData;
+    if (reused == nullptr)
+        reused = VORNA_NEW(ProfilerFrameData, kMemProfiler)();
+    m_CurrentFrameData = reused;
+
+    ProfilerFrameData& data = *m_CurrentFrameData;
+    data.samples.assign(frame.samples.begin(), frame.samples.end());
+    data.managedAllocations.assign(frame.managedAllocations.begin(), frame.managedAllocations.end());
+    // The queries go with the frame data; the recorder must not pool them again.
+    data.gpuSamples.assign(frame.gpuSamples.begin(), frame.gpuSamples.end());
+    frame.gpuSamples.clear();
+    data.gpuTime = 0;
+    CollectProfilerFrameStats(data.stats, UInt32(m_MarkerBytesInUse));
+}
+
+void ProfilerManager::WriteFrameToLogs(const ProfilerFrameData& frame)
+{
+    if (m_LogPath.empty())
+        return;
+    ++m_WrittenFrames;
+    const UInt32 rootTime = frame.samples.empty() ? 0 : frame.samples[0].time;
+    const EngineString line = FormatFrameLogLine(m_WrittenFrames, rootTime);
+    if (m_LogFile != nullptr)
+    {
+        std::fwrite(line.data(), 1, line.size(), m_LogFile);
+        std::fflush(m_LogFile);
+    }
+    if (!m_BinaryLog || m_DataFile == nullptr)
+        return;
+    // The record's words are little-endian in the file, as on this (x86) host.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the data log is written in host order");
+    m_RecordWords.clear();
+    WriteFrameRecord(frame, m_RecordWords);
+    const UInt32 byteCount = UInt32(m_RecordWords.size() * sizeof(UInt32));
+    std::fwrite(&byteCount, sizeof(byteCount), 1, m_DataFile);
+    std::fwrite(m_RecordWords.data(), sizeof(UInt32), m_RecordWords.size(), m_DataFile);
+    std::fflush(m_DataFile);
 }

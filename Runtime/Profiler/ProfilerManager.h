@@ -16,6 +16,7 @@
 
 class Object;
 class GfxTimerQuery;
+struct ProfilerFrameData;
 struct MonoMethod;
 struct MonoClass;
 struct MonoObject;
@@ -68,6 +69,9 @@ struct ProfilerFrameServices
 };
 void SetProfilerFrameServices(const ProfilerFrameServices& services);
 const ProfilerFrameServices& GetProfilerFrameServices();
+// The frame-data hand-over (ProfilerManager::HandOverFrame of the profiler), which the
+// player installs as frameFinished.
+void HandOverProfilerFrame(ProfilerFrame& frame);
 
 class ProfilerManager
 {
@@ -109,6 +113,14 @@ public:
     bool IsLogFileOpen() const { return m_LogFile != nullptr && m_DataFile != nullptr; }
     int GetWrittenFrameCount() const { return m_WrittenFrames; }
 
+    // A finished frame: the frame recorded two frames ago is resolved (waiting for its GPU
+    // times), written to the logs and sent to the development host; this one is copied,
+    // with the engine's statistics, into the frame data that takes its place. So the last
+    // two recorded frames are never written or sent.
+    void HandOverFrame(ProfilerFrame& frame);
+    // Bytes of the method-marker blocks in use.
+    size_t GetMarkerBytesInUse() const { return m_MarkerBytesInUse; }
+
     // Managed methods (scripting host, owner thread).
     void BeginMonoMethod(MonoMethod* method, MonoClass* ownerClass, MonoObject* target);
     // The method's marker, made on first use; method names come from the runtime.
@@ -149,6 +161,9 @@ private:
     void ReturnFrameTimerQueries();
     void ResetFrame();
     void CloseLogFiles();
+    void WriteFrameToLogs(const ProfilerFrameData& frame);
+    // Gives the frame data's unresolved queries back to the pool and deletes it.
+    void DeleteFrameData(ProfilerFrameData*& frame);
 
     typedef std::map<MonoMethod*, ProfilerInformation*, std::less<MonoMethod*>,
                      stl_allocator<std::pair<MonoMethod* const, ProfilerInformation*>, kMemProfilerId, sizeof(void*)> >
@@ -168,6 +183,9 @@ private:
     FILE* m_LogFile;
     FILE* m_DataFile;
     int m_WrittenFrames;
+    ProfilerFrameData* m_CurrentFrameData;   // recorded one frame ago
+    ProfilerFrameData* m_PreviousFrameData;  // recorded two frames ago
+    dynamic_array<UInt32> m_RecordWords;     // the binary log's record, reused
     int m_RegionDepth;
     dynamic_array<ProfilerSampleRecord> m_Samples;
     size_t m_UsedSamples;
@@ -188,6 +206,7 @@ private:
     dynamic_array<char*> m_MarkerBlocks;
     size_t m_MarkerBlockUsed;
     size_t m_MarkerBlockSize;
+    size_t m_MarkerBytesInUse;
     MethodMarkerMap m_MethodMarkers;
     NamedMarkerMap m_DynamicMarkers;
     NamedMarkerMap m_NamedMarkers;

@@ -175,6 +175,10 @@ void InstallProfilerServices()
     SetScriptingProfilerServices(scripting);
     InstallProfilerScriptServices();
 
+    ProfilerFrameServices frames = GetProfilerFrameServices();
+    frames.frameFinished = &HandOverProfilerFrame;
+    SetProfilerFrameServices(frames);
+
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.createProfiler = &CreateProfilers;
     engine.deleteMemoryProfilerStats = &CleanupMemoryProfilerStats;

@@ -21,6 +21,7 @@ public:
     void ResetFrameStats() override { calls.push_back("ResetFrameStats()"); }
     void BeginFrameStats() override { calls.push_back("BeginFrameStats()"); }
     void EndFrameStats() override { calls.push_back("EndFrameStats()"); }
+    void SynchronizeStats() override { calls.push_back("SynchronizeStats()"); }
 };
 }
 
@@ -42,14 +43,16 @@ TEST(GfxDevicePlayerLoopServices, ForwardEachFrameOperationToTheCurrentDevice)
         gfx.resetFrameStats();
         gfx.beginFrameStats();
         gfx.endFrameStats();
+        gfx.endProfiledFrame();
         EXPECT_TRUE(gfx.isValidState());
         device.validState = false;
         EXPECT_FALSE(gfx.isValidState());
         gfx.handleInvalidState();
     }
-    const std::vector<std::string> expected = {"BeginFrame()",      "EndFrame()",        "PresentFrame()",
-                                               "ResetFrameStats()", "BeginFrameStats()", "EndFrameStats()",
-                                               "IsValidState()",    "IsValidState()",    "HandleInvalidState()"};
+    const std::vector<std::string> expected = {"BeginFrame()",       "EndFrame()",        "PresentFrame()",
+                                               "ResetFrameStats()",  "BeginFrameStats()", "EndFrameStats()",
+                                               "SynchronizeStats()", "IsValidState()",    "IsValidState()",
+                                               "HandleInvalidState()"};
     EXPECT_EQ(expected, device.calls);
     ResetPlayerLoopServices();
 }

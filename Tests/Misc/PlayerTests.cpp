@@ -19,7 +19,7 @@ const Calls kSteadyFrame = {
     "Begin Substance.Update", "Substance.Update(0)", "End Substance.Update",
     "Screen.SetMouseInsideWindow(1)",
     "Begin Graphics.PresentAndSync",
-    "Begin Device.Present", "Gfx.PresentFrame", "Profiler.CollectGPUTimerQueries", "Gfx.ResetFrameStats",
+    "Begin Device.Present", "Gfx.PresentFrame", "Profiler.CollectGPUTimerQueries",
     "End Device.Present",
     "End Graphics.PresentAndSync",
     "Gfx.ResetFrameStats",
@@ -67,7 +67,7 @@ const Calls kSteadyFrame = {
 };
 
 const Calls kPresentBlock = {"Begin Device.Present", "Gfx.PresentFrame", "Profiler.CollectGPUTimerQueries",
-                             "Gfx.ResetFrameStats", "End Device.Present"};
+                             "End Device.Present"};
 
 Calls::const_iterator Find(const Calls& calls, const std::string& line)
 {
@@ -358,6 +358,26 @@ TEST_F(PlayerLoopTest, ProfiledFrameOpensAndClosesTheProfilerFrame)
     // Bit 0 clear: no profiler frame.
     Recorder().profilerMode = 2;
     EXPECT_EQ(kSteadyFrame, RunFrame());
+}
+
+TEST_F(PlayerLoopTest, ProfiledFramesKeepTheirStatisticsFromRenderingUntilTheyEnd)
+{
+    // The device's statistics restart once per frame, never between a frame's rendering and the
+    // profiler's end of frame, which reads them: not at a present at the frame's end either.
+    for (int threaded : {0, 1})
+    {
+        SCOPED_TRACE(threaded ? "threaded device" : "non-threaded device");
+        Recorder().threaded = threaded;
+        Recorder().profilerMode = 3;
+        const Calls calls = RunFrame();
+        const int rendered = IndexOf(calls, "RenderManager.RenderCameras");
+        const int ended = IndexOf(calls, "Profiler.EndFrame");
+        ASSERT_LT(0, rendered);
+        ASSERT_LT(rendered, ended);
+        EXPECT_EQ(1, Count(calls, "Gfx.ResetFrameStats"));
+        EXPECT_FALSE(Has(Calls(calls.begin() + rendered, calls.begin() + ended), "Gfx.ResetFrameStats"));
+        EXPECT_TRUE(Has(calls, "Gfx.PresentFrame"));
+    }
 }
 
 TEST_F(PlayerLoopTest, MouseEventsCarryTheGUIsMouseUseAndNeedTheBuildSetting)

@@ -12,6 +12,7 @@
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Profiler/MemorySnapshot.h"
+#include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -46,6 +47,7 @@ protected:
             DestroySingleObject(o);
         CleanupMemoryProfilerStats();
         SetObjectProfilerServices(ObjectProfilerServices());
+        SetProfilerFrameServices(ProfilerFrameServices());
         SetPlayerLoopServices(PlayerLoopProfilerServices());
         SetEngineInitializationServices(EngineInitializationServices());
     }

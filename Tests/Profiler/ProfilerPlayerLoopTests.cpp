@@ -25,6 +25,7 @@ protected:
     {
         SetPlayerLoopServices(PlayerLoopScreenServices());
         SetPlayerLoopServices(PlayerLoopProfilerServices());
+        SetProfilerFrameServices(ProfilerFrameServices());
         SetObjectProfilerServices(ObjectProfilerServices());
         SetEngineInitializationServices(EngineInitializationServices());
     }

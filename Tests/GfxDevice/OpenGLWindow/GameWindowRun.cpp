@@ -7,7 +7,7 @@
 
 GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
                              const std::function<std::string(const std::vector<unsigned char>&)>& compare,
-                             const char* keepFile, const char* dataHome)
+                             const char* keepFile, const char* dataHome, const std::vector<std::string>& otherKeepFiles)
 {
     GameWindowRun run;
     GameFolder game;
@@ -52,5 +52,7 @@ GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
     run.log = ReadTextFile(log);
     if (keepFile != nullptr)
         run.keptFile = ReadTextFile(game.Root() + "/" + keepFile, 16u << 20);
+    for (const std::string& name : otherKeepFiles)
+        run.otherKeptFiles.push_back(ReadTextFile(game.Root() + "/" + name, 16u << 20));
     return run;
 }

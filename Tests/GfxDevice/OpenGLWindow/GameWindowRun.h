@@ -14,12 +14,16 @@ struct GameWindowRun
     bool sawLine = false, closed = false;
     int width = 0, height = 0, exitCode = -1;
     std::string keptFile;  // the bytes of the file asked to be kept, read before the folder goes
+    std::vector<std::string> otherKeptFiles;  // the bytes of the further files asked to be kept, in their order
 };
 
 // compare: the top-down RGB grab of the window's size -> empty when it is right, else what is wrong.
 // keepFile: a file the game writes in its root folder, kept in keptFile (none: nullptr).
 // dataHome: the player's per-user data folder (its download cache lives there), kept across
 // runs; none: the game's root folder.
+// otherKeepFiles: further files of the game's root folder to keep (binary files too), read
+// once the player has exited.
 GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
                              const std::function<std::string(const std::vector<unsigned char>&)>& compare,
-                             const char* keepFile = nullptr, const char* dataHome = nullptr);
+                             const char* keepFile = nullptr, const char* dataHome = nullptr,
+                             const std::vector<std::string>& otherKeepFiles = std::vector<std::string>());

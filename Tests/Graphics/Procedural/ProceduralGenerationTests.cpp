@@ -1,5 +1,7 @@
 // The generation step over the engine's stand-in: what is pushed and computed for a request,
 // the bits left on the inputs, and image inputs converted into the layout the engine asks for.
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -58,6 +60,18 @@ protected:
         for (int i = 0; i < 8; ++i)
             std::memcpy(pixels + 4 * i, i < 4 ? &bottom : &top, 4);
         return texture;
+    }
+    // The test package with an image input that the engine asks for at size x size in format 0.
+    static SubstanceBytes PackageWithImageInput(UInt32 size)
+    {
+        SubstancePackageDesc desc = MakeTestPackageDesc();
+        SubstancePackageInput image;
+        image.uid = 13;
+        image.type = kSubstanceInputImage;
+        image.value[0] = image.value[1] = size;
+        image.value[3] = 1;
+        desc.inputs.push_back(image);
+        return WriteSubstancePackage(desc);
     }
     static SubstanceEngine::InputImageDesc Request(UInt32 width, UInt32 height, UInt8 format)
     {
@@ -185,20 +199,35 @@ TEST_F(ProceduralGenerationTest, MissingTextureGivesAWhiteImageOfTheRequestedSiz
 
 TEST_F(ProceduralGenerationTest, UnextractableTextureGivesRedAndSaysWhy)
 {
-    ProceduralMaterial* material = MakeMaterial(1);
-    Texture2D* texture = CreateObjectFromCode<Texture2D>(); // keeps no pixels in memory
-    m_Objects.push_back(texture);
-    SubstanceTextureInput& entry = AddImageInput(material, texture);
-    LogCapture log;
-    SubstanceEngine::InputImageDesc request = Request(2, 2, 0);
-    material->ApplyTextureInput(3, &request);
-    EXPECT_TRUE(log.Contains("Incorrect ProceduralMaterial input"));
-    EXPECT_TRUE(log.Contains("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport"));
-    const UInt8* pixels = static_cast<const UInt8*>(entry.descriptor.pixels);
-    ASSERT_NE(nullptr, pixels);
-    const UInt8 red[4] = {255, 0, 0, 255};
-    for (int p = 0; p < 4; ++p)
-        EXPECT_EQ(0, std::memcmp(red, pixels + 4 * p, 4)) << p;
+    const char* const kNotInMemory = "ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport";
+    const char* const kUndecodable =
+        "ProceduralMaterial: Texture input is compressed in undecompressable format, you should switch it to RAW, then reimport the material";
+    const struct { const char* what; int format; const char* message; const char* notMessage; } cases[] = {
+        {"no pixels in memory", -1, kNotInMemory, kUndecodable},
+        {"a block format without a decoder", kTexFormatETC_RGB4, kUndecodable, kNotInMemory},
+    };
+    for (const auto& c : cases)
+    {
+        ProceduralMaterial* material = MakeMaterial(1);
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Objects.push_back(texture);
+        if (c.format >= 0)
+        {
+            ASSERT_TRUE(texture->InitTexture(4, 4, c.format, 0)) << c.what;
+        }
+        SubstanceTextureInput& entry = AddImageInput(material, texture);
+        LogCapture log;
+        SubstanceEngine::InputImageDesc request = Request(2, 2, 0);
+        material->ApplyTextureInput(3, &request);
+        EXPECT_TRUE(log.Contains("Incorrect ProceduralMaterial input")) << c.what;
+        EXPECT_TRUE(log.Contains(c.message)) << c.what;
+        EXPECT_FALSE(log.Contains(c.notMessage)) << c.what;
+        const UInt8* pixels = static_cast<const UInt8*>(entry.descriptor.pixels);
+        ASSERT_NE(nullptr, pixels) << c.what;
+        const UInt8 red[4] = {255, 0, 0, 255};
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(0, std::memcmp(red, pixels + 4 * p, 4)) << c.what << " " << p;
+    }
 }
 
 TEST_F(ProceduralGenerationTest, SixteenBitRequestGetsFlippedWidenedChannelsAndIsReused)
@@ -272,14 +301,7 @@ TEST_F(ProceduralGenerationTest, DestroyedInputTextureGivesWhite)
 // image's pixels change what it computes.
 TEST_F(ProceduralGenerationTest, EngineComputesFromTheSuppliedImage)
 {
-    SubstancePackageDesc desc = MakeTestPackageDesc();
-    SubstancePackageInput image;
-    image.uid = 13;
-    image.type = kSubstanceInputImage;
-    image.value[0] = image.value[1] = 2; // requested 2 x 2, engine format 0, one level
-    image.value[3] = 1;
-    desc.inputs.push_back(image);
-    const SubstanceBytes package = WriteSubstancePackage(desc);
+    const SubstanceBytes package = PackageWithImageInput(2); // requested 2 x 2, engine format 0, one level
 
     Texture2D* white = MakeSource(PackedColor32(255, 255, 255, 255), PackedColor32(255, 255, 255, 255));
     Texture2D* dark = MakeSource(PackedColor32(9, 9, 9, 9), PackedColor32(9, 9, 9, 9));
@@ -327,5 +349,87 @@ TEST_F(ProceduralGenerationTest, WorkerAndScriptSettersShareTheInputs)
     }
     worker.join();
     EXPECT_GE(Computations(material, 0), 1);
+}
+
+// Textures set as the image input are destroyed on this thread while the worker extracts them,
+// every other one after its pixels were dropped: each image the engine gets is whole, of one
+// source texture, white (a texture gone) or red (pixels dropped), never freed memory; destroying
+// a texture and dropping its pixels wait for a read in progress (run under the thread sanitizer
+// this shows any access the locks do not order).
+TEST_F(ProceduralGenerationTest, ImageInputDestroyedWhileTheWorkerReadsIt)
+{
+    ProceduralMaterial* material = MakeMaterial(1);
+    SubstanceTextureInput& entry = AddImageInput(material, nullptr);
+    Link(material);
+    const int kSide = 64;
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, mixed{0};
+    std::thread worker([&] {
+        while (!done.load() || reads.load() == 0)
+        {
+            SubstanceEngine::InputImageDesc request = Request(kSide, kSide, 0);
+            material->ApplyTextureInput(3, &request);
+            const UInt8* pixels = static_cast<const UInt8*>(request.pixels);
+            // White, red, or every texel the colour of one source: (n, 7, 9, 255).
+            const bool white = pixels[0] == 255 && pixels[1] == 255 && pixels[2] == 255;
+            const bool red = pixels[0] == 255 && pixels[1] == 0 && pixels[2] == 0;
+            bool whole = ((white || red) && pixels[3] == 255) || (pixels[1] == 7 && pixels[2] == 9 && pixels[3] == 255);
+            for (int i = 1; whole && i < kSide * kSide; ++i)
+                whole = std::memcmp(pixels, pixels + 4 * i, 4) == 0;
+            if (!whole)
+                ++mixed;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 150; ++i)
+    {
+        Texture2D* source = CreateObjectFromCode<Texture2D>();
+        source->InitTexture(256, 256, kTexFormatRGBA32, 0);
+        const PackedColor32 colour(UInt8(i % 200), 7, 9, 255);
+        for (int t = 0; t < 256 * 256; ++t)
+            std::memcpy(source->GetRawImageData() + 4 * t, &colour, 4);
+        material->SetProceduralTexture("pattern", source);
+        std::this_thread::yield();
+        if (i % 2 != 0)
+        {
+            source->Apply(false, true); // uploaded, then its pixels dropped
+            std::this_thread::yield();
+        }
+        DestroySingleObject(source);
+    }
+    done = true;
+    worker.join();
+    EXPECT_EQ(0, mixed.load()) << "of " << reads.load() << " reads";
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(kSide, entry.descriptor.width);
+}
+
+// Destroying a material holds the object lock while it waits for the material's computation
+// to end: a computation that asks for an image input ends while another thread holds that lock.
+TEST_F(ProceduralGenerationTest, ComputationWithAnImageInputTakesNoObjectLock)
+{
+    const SubstanceBytes package = PackageWithImageInput(2);
+    ProceduralMaterial* material = MakeMaterial(1);
+    SubstanceTextureInput& entry = AddImageInput(material, MakeSource(PackedColor32(9, 9, 9, 9), PackedColor32(9, 9, 9, 9)));
+    Link(material, nullptr, &package);
+    System().QueueForGeneration(material);
+    std::atomic<bool> finished{false};
+    LockObjectCreation();
+    std::thread worker([&] {
+        System().ProcessOneStep();
+        finished = true;
+    });
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    while (!finished.load() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const bool endedWhileLocked = finished.load();
+    UnlockObjectCreation();
+    worker.join();
+    EXPECT_TRUE(endedWhileLocked);
+    EXPECT_EQ(2, entry.descriptor.width);
+    ASSERT_NE(nullptr, entry.descriptor.pixels);
+    EXPECT_EQ(9, static_cast<const UInt8*>(entry.descriptor.pixels)[0]);
+    System().Update(false);
+    EXPECT_NE(0, material->GetTexturePtrs()[0]->GetLastUploadWidth());
 }
 }

@@ -144,6 +144,30 @@ TEST_F(ProceduralLinkerTest, CloneLinkedAloneReusesThePackagesLinkedData)
     EXPECT_TRUE(Archive().HasLinkedData());
 }
 
+// A lone clone whose linked data no buffer can hold: neither the package's copy nor a private
+// one is made, both failures are said, the clone is unusable and the package keeps no data.
+TEST_F(ProceduralLinkerTest, CloneWhoseLinkedDataCannotBeHeldFails)
+{
+    ProceduralMaterial* clone = MakeClone();
+    LogCapture log;
+    SetSubstanceLinkedSizeReported(size_t(-1) / 2);
+    Pack({clone});
+    SetSubstanceLinkedSizeReported(0);
+    EXPECT_TRUE(log.Contains("Could not allocate memory for a Substance package linked data"));
+    EXPECT_TRUE(log.Contains("Failed to save SBSBIN data for material Clone"));
+    EXPECT_TRUE(log.Contains("Could not allocate memory for Substance linked data"));
+    EXPECT_TRUE(Broken(clone));
+    EXPECT_EQ(nullptr, clone->GetLinkedHandle());
+    EXPECT_FALSE(Archive().HasLinkedData());
+    EXPECT_FALSE(Archive().IsPushed());
+    // A later clone links and stores the data as usual.
+    ProceduralMaterial* next = MakeClone();
+    Pack({next});
+    ASSERT_NE(nullptr, next->GetLinkedHandle());
+    EXPECT_TRUE(Archive().HasLinkedData());
+    next->ReleaseLinkedHandle();
+}
+
 TEST_F(ProceduralLinkerTest, FrozenSizeAndSeedMayBeMissingFromTheHandle)
 {
     for (bool frozen : {true, false})
@@ -191,7 +215,16 @@ TEST_F(ProceduralLinkerTest, FrozenInputsAreConstantsOfTheLinkedData)
 
 TEST_F(ProceduralLinkerTest, EveryLinkerFailureIsLoggedAndMarksTheMaterials)
 {
-    const struct { SubstanceOperation operation; const char* message; } cases[] = {
+    // operation fails on every call, or only on its call number `call`; linkedSize is what the
+    // link reports (none: kSubstanceOperationCount). A and B stay usable where the case says so.
+    const struct Case
+    {
+        SubstanceOperation operation;
+        const char* message;
+        int call = -1;
+        size_t linkedSize = 0;
+        bool aFails = true, bFails = true;
+    } cases[] = {
         {kSubstanceCreateLinkerContext, "Failed to initialize substance linker"},
         {kSubstanceSetLinkerCallback, "Failed to initialize substance linker"},
         {kSubstanceCreateLinkerHandle, "Failed to initialize substance linker"},
@@ -201,20 +234,42 @@ TEST_F(ProceduralLinkerTest, EveryLinkerFailureIsLoggedAndMarksTheMaterials)
         {kSubstanceLink, "Failed to pack substances (substanceLinkerHandleLink)"},
         {kSubstanceHandleInit, "Failed to pack substances (substanceHandleInit)"},
         {kSubstanceGetInputDesc, "Failed to pack substances (SubstanceInputDesc)"},
+        // Selections run from the last material to the first after one clearing call: B's first
+        // output is call 1, A's call 3; the one whose selection fails leaves, the other links.
+        {kSubstanceSelectOutputs, "Failed to pack substance (Substance_Linker_Select_Select)", 1, 0, false, true},
+        {kSubstanceSelectOutputs, "Failed to pack substance (Substance_Linker_Select_Select)", 3, 0, true, false},
+        {kSubstanceOperationCount, "Could not allocate memory for Substance linked data", -1, size_t(-1) / 2},
     };
-    for (const auto& c : cases)
+    for (const Case& c : cases)
     {
         ProceduralMaterial* a = MakeMaterial(1, "A");
         ProceduralMaterial* b = MakeMaterial(2, "B");
         LogCapture log;
-        SetSubstanceOperationFails(c.operation, true);
+        if (c.operation == kSubstanceOperationCount)
+            SetSubstanceLinkedSizeReported(c.linkedSize);
+        else if (c.call >= 0)
+            SetSubstanceOperationFailsAtCall(c.operation, c.call);
+        else
+            SetSubstanceOperationFails(c.operation, true);
         Pack({a, b});
-        SetSubstanceOperationFails(c.operation, false);
+        ResetSubstanceOperationFailures();
         EXPECT_TRUE(log.Contains(c.message)) << c.message;
         for (ProceduralMaterial* m : {a, b})
         {
-            EXPECT_TRUE(Broken(m)) << c.message;
-            EXPECT_EQ(nullptr, m->GetLinkedHandle()) << c.message;
+            const bool fails = m == a ? c.aFails : c.bFails;
+            EXPECT_EQ(fails, Broken(m)) << c.message << " " << m->GetName();
+            EXPECT_EQ(fails, m->GetLinkedHandle() == nullptr) << c.message << " " << m->GetName();
+        }
+        // The one left takes the handle alone and computes every output of its own.
+        for (ProceduralMaterial* m : {a, b})
+        {
+            if (m->GetLinkedHandle() == nullptr)
+                continue;
+            EXPECT_EQ(1, m->GetLinkedHandle()->referenceCount) << c.message;
+            Generate(m);
+            for (ProceduralTexture* texture : m->GetTexturePtrs())
+                EXPECT_NE(0, texture->GetLastUploadWidth()) << c.message << " " << m->GetName();
+            m->ReleaseLinkedHandle();
         }
         EXPECT_FALSE(Archive().IsPushed()) << c.message;
     }

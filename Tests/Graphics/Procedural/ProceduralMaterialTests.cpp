@@ -400,6 +400,7 @@ TEST_F(ProceduralMaterialTest, PresetLinesThatDoNotFitAreSkipped)
         { "a trailing comma still gives two", " <presetinput identifier=\"offset\" type=\"1\" value=\"6,2,\"/>\n", 1, 3, 6 },
         { "a leading comma gives three", " <presetinput identifier=\"offset\" type=\"1\" value=\",6,2\"/>\n", 1, 3, 1 },
         { "type found inside the name", " <presetinput identifier=\"xtype\" type=\"0\" value=\"6\"/>\n", 1, 3, 1 },
+        { "an image input is never set", " <presetinput identifier=\"pattern\" type=\"5\" value=\"\"/>\n", 1, 3, 1 },
     };
     for (const Case& c : cases)
     {
@@ -412,6 +413,12 @@ TEST_F(ProceduralMaterialTest, PresetLinesThatDoNotFitAreSkipped)
             input.value.scalar[0] = 1;
             material->GetInputs().push_back(input);
         }
+        SubstanceInput image;
+        image.name = "pattern";
+        image.type = SubstanceInput::kTypeTexture;
+        image.internalType = 5;
+        image.value.texture = PPtr<Texture2D>(77);
+        material->GetInputs().push_back(image);
         material->FindInput("count")->value.scalar[0] = 3;
         EXPECT_TRUE(material->SetPreset((std::string(kHead) + c.text + " </sbspreset>\n</sbspresets>\n").c_str())) << c.what;
         EXPECT_EQ(c.size, material->GetProceduralFloat("Size")) << c.what;
@@ -419,6 +426,7 @@ TEST_F(ProceduralMaterialTest, PresetLinesThatDoNotFitAreSkipped)
         EXPECT_EQ(c.offset, material->GetProceduralFloat("offset")) << c.what;
         EXPECT_EQ(1.0f, material->GetProceduralFloat("$outputsize")) << c.what;
         EXPECT_EQ(1.0f, material->GetProceduralFloat("xtype")) << c.what;
+        EXPECT_EQ(77, material->FindInput("pattern")->value.texture.GetInstanceID()) << c.what;
     }
 }
 

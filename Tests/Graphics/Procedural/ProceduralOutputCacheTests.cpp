@@ -1,11 +1,16 @@
 // The output cache of procedural materials on a cache below a temporary home folder: a second
 // load reads every output from disk, a missing or damaged file is computed and written again,
-// refused space and failed writes leave nothing listed, and folder names by hash.
+// an image the allocator cannot provide is a miss, refused space and failed writes leave nothing
+// listed, and folder names by hash.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 #include "PlatformDependent/Win/FileSystemServices.h"
 #include "Runtime/Graphics/ProceduralGeneration.h"
@@ -232,6 +237,83 @@ TEST_F(ProceduralOutputCacheTest, DamagedFilesAreMisses)
     EXPECT_FALSE(second->ReadOutputsFromCache(fromCache));
     EXPECT_TRUE(fromCache.empty());
     EXPECT_FALSE(IsDirectoryCreated(folder.c_str()));
+}
+
+// A cache file whose header and size agree, of an image of 8192 x 8192 raw texels in one level
+// (256 MiB): written sparse, so it takes no disk space.
+const UInt32 kHugeImageSize = UInt32(8192) * 8192 * 4;
+void WriteHugeCacheFile(const std::string& path)
+{
+    UInt8 header[16] = {0, 0, 0, 0, 0x00, 0x20, 0x00, 0x20, 0, 0, 1, 0};
+    for (int i = 0; i < 4; ++i)
+        header[12 + i] = UInt8(kHugeImageSize >> (8 * i));
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(16, write(fd, header, 16));
+    EXPECT_EQ(0, ftruncate(fd, off_t(16) + off_t(kHugeImageSize)));
+    close(fd);
+}
+
+// In a forked child whose address space may grow by 64 MiB only when limited: reads the
+// material's outputs from the cache and exits with 0 when the result and the outputs read are
+// the expected ones (else it says what it got).
+void ReadInChild(ProceduralMaterial* material, bool limited, bool expectedResult, const ProceduralMaterial::OutputUIDSet& expectedRead)
+{
+    if (limited)
+    {
+        long pages = 0;
+        FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1)
+            std::_Exit(3);
+        std::fclose(statm);
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+        const rlimit address = {limit, limit};
+        if (setrlimit(RLIMIT_AS, &address) != 0)
+            std::_Exit(4);
+    }
+    ProceduralMaterial::OutputUIDSet read;
+    const bool result = material->ReadOutputsFromCache(read);
+    if (result == expectedResult && read == expectedRead)
+        std::_Exit(0);
+    std::fprintf(stderr, "result %d, %zu outputs read\n", int(result), read.size());
+    std::_Exit(1);
+}
+
+// An image whose buffer the allocator cannot provide is a miss: the file is deleted and unlisted,
+// the other output is still read, and a folder left without files goes. The same files read
+// without the limit are hits, so the allocation is what fails.
+TEST_F(ProceduralOutputCacheTest, ImageTheAllocatorCannotProvideIsAMiss)
+{
+#if VORNA_PLAIN_MALLOC
+    GTEST_SKIP() << "sanitizer builds reserve address space far beyond any limit a child could be given";
+#endif
+    const struct { const char* what; std::vector<std::string> huge; std::vector<std::string> left; } cases[] = {
+        {"one output too large", {"100.cache"}, {"101.cache"}},
+        {"every output too large", {"100.cache", "101.cache"}, {}},
+    };
+    UInt8 hash = 60;
+    for (const auto& c : cases)
+    {
+        ProceduralMaterial* first = MakeCached(++hash);
+        Generate(first);
+        const std::string folder = Folder(first);
+        for (const std::string& name : c.huge)
+            WriteHugeCacheFile(folder + "/" + name);
+        ProceduralMaterial* second = MakeCached(hash);
+        const ProceduralMaterial::OutputUIDSet all = {100, 101};
+        EXPECT_EXIT(ReadInChild(second, false, true, all), testing::ExitedWithCode(0), "") << c.what;
+        ProceduralMaterial::OutputUIDSet kept;
+        for (const std::string& name : c.left)
+            kept.insert(UInt32(std::atoi(name.c_str())));
+        EXPECT_EXIT(ReadInChild(second, true, false, kept), testing::ExitedWithCode(0), "") << c.what;
+        for (const std::string& name : c.huge)
+            EXPECT_FALSE(IsFileCreated((folder + "/" + name).c_str())) << c.what << " " << name;
+        EXPECT_EQ(c.left, Listed(folder)) << c.what;
+        EXPECT_EQ(!c.left.empty(), IsDirectoryCreated(folder.c_str())) << c.what;
+        EXPECT_EQ(4, second->GetLoadingBehavior()) << c.what;
+        Destroy(second);
+        Destroy(first);
+    }
 }
 
 TEST_F(ProceduralOutputCacheTest, RefusedSpaceAndFailedWritesLeaveNothingListed)
