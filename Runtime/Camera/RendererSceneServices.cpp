@@ -45,6 +45,16 @@ void CreateScene() { GetScene(); }
 
 bool RendererLocalBounds(Vorna::GameObject& gameObject, AABB& bounds) { return CalculateLocalAABB(gameObject, &bounds); }
 
+// Called for loaded objects of class 25 only. "None" and the reserved index stay.
+void ShiftRendererLightmapIndex(Object& object, int shift)
+{
+    Renderer& renderer = static_cast<Renderer&>(object);
+    const int index = renderer.GetLightmapIndex();
+    if (index == BaseRenderer::kNoLightmap || index == BaseRenderer::kReservedLightmap)
+        return;
+    renderer.SetLightmapIndexInt(index + shift);
+}
+
 Transform* RendererRenderTransform(Vorna::Component& component)
 {
     if (!component.IsDerivedFrom(ClassID(Renderer)) || component.GetGameObjectPtr() == nullptr)
@@ -53,8 +63,16 @@ Transform* RendererRenderTransform(Vorna::Component& component)
 }
 }  // namespace
 
+void InstallRendererLevelLoadingServices()
+{
+    LevelLoadingServices levels = GetLevelLoadingServices();
+    levels.shiftRendererLightmapIndex = &ShiftRendererLightmapIndex;
+    SetLevelLoadingServices(levels);
+}
+
 void InstallRendererSceneServices()
 {
+    InstallRendererLevelLoadingServices();
     PlayerLoopCameraServices camera = GetPlayerLoopServices().camera;
     camera.sceneBeginFrame = &SceneBeginFrame;
     camera.sceneEndFrame = &SceneEndFrame;

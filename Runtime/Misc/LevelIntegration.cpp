@@ -5,8 +5,11 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -154,6 +157,7 @@ void CheckLightmapSettings(AwakeFromLoadQueue& objects)
                                              LightmapsModeName(currentMode), LightmapsModeName(loadedMode),
                                              LightmapsModeName(currentMode)),
                                       0, kSaveAndLoadSourceFile, 855, kScriptingWarning);
+                ShiftLightmapIndices(objects);
                 if (services.appendLightmaps)
                     services.appendLightmaps(loaded);
             }
@@ -162,6 +166,48 @@ void CheckLightmapSettings(AwakeFromLoadQueue& objects)
                 DestroyObjectImmediate(loaded);
             return;
         }
+}
+
+void ShiftLightmapIndices(AwakeFromLoadQueue& objects)
+{
+    enum { kComponentsQueue = 3, kScriptBehavioursQueue = 5 };
+    const LevelLoadingServices& services = S();
+    Object* current = GetManagerFromContext(ManagerContext::kLightmapSettings);
+    const int shift = current != nullptr && services.getLightmapCount ? services.getLightmapCount(current) : 0;
+    if (shift == 0)
+        return;
+    if (services.shiftRendererLightmapIndex != nullptr)
+        for (const AwakeFromLoadQueue::Item& item : objects.GetItems(kComponentsQueue))
+        {
+            Object* object = Object::IDToPointer(item.instanceID);
+            if (object != nullptr && object->IsDerivedFrom(CLASS_Renderer))
+                services.shiftRendererLightmapIndex(*object, shift);
+        }
+    Object* (*getBehaviourScript)(Vorna::Component&) = GetGameObjectUtilityServices().getBehaviourScript;
+    if (getBehaviourScript == nullptr)
+        return;
+    // Terrains keep their lightmap index in the built-in "Terrain" script's behaviour. The script
+    // is looked up only when the load brought a script behaviour.
+    Object* terrainScript = nullptr;
+    bool lookedUp = false;
+    for (const AwakeFromLoadQueue::Item& item : objects.GetItems(kScriptBehavioursQueue))
+    {
+        Object* object = Object::IDToPointer(item.instanceID);
+        if (object == nullptr || !object->IsDerivedFrom(CLASS_MonoBehaviour))
+            continue;
+        if (!lookedUp)
+        {
+            terrainScript = GetBuiltinResourceManager().GetResource(CLASS_MonoScript, "Terrain");
+            lookedUp = true;
+        }
+        if (terrainScript == nullptr)
+            return;
+        if (getBehaviourScript(static_cast<Vorna::Component&>(*object)) != terrainScript)
+            continue;
+        MessageData data;
+        data.SetInt(shift);
+        Vorna::GameObject::SendMessageDirect(*object, kShiftLightmapIndex, data);
+    }
 }
 
 void RebuildManagerContext(AwakeFromLoadQueue&)

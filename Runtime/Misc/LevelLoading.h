@@ -67,3 +67,6 @@ void DestroyWorld();
 // Of the loaded objects the level's lightmap settings (class 157): the loaded lightmaps
 // join the current ones, then the loaded settings object is destroyed.
 void CheckLightmapSettings(AwakeFromLoadQueue& objects);
+// The loaded renderers' lightmap indices, and the loaded terrains' through the message
+// "ShiftLightmapIndex", moved by the current number of lightmaps (nothing when there are none).
+void ShiftLightmapIndices(AwakeFromLoadQueue& objects);

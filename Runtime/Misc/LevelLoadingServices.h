@@ -31,6 +31,9 @@ struct LevelLoadingServices
     int (*getLightmapCount)(Object* settings) = nullptr;
     int (*getLightmapsMode)(Object* settings) = nullptr;
     void (*appendLightmaps)(Object* loadedSettings) = nullptr;
+    // Renderers (class 25): an additively loaded renderer's lightmap index moved past the current
+    // lightmaps (one without a lightmap keeps "none"); the renderer's setter checks the range.
+    void (*shiftRendererLightmapIndex)(Object& renderer, int shift) = nullptr;
 };
 
 void SetLevelLoadingServices(const LevelLoadingServices& services);

@@ -7,12 +7,16 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/RendererSceneServices.h"
+#include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -92,6 +96,34 @@ object 5 Texture2D caveLight1
 set m_Name "CaveLight1"
 object 6 LightmapSettings caveLightmaps
 fill caveLightmaps
+object 10 GameObject rockLit0
+set m_Name "RockLit0"
+set m_IsActive false
+component rockLit0Renderer
+object 11 MeshRenderer rockLit0Renderer
+ref m_GameObject rockLit0
+set m_LightmapIndex 0
+object 12 GameObject rockLit1
+set m_Name "RockLit1"
+set m_IsActive false
+component rockLit1Renderer
+object 13 MeshRenderer rockLit1Renderer
+ref m_GameObject rockLit1
+set m_LightmapIndex 1
+object 14 GameObject rockUnlit
+set m_Name "RockUnlit"
+set m_IsActive false
+component rockUnlitRenderer
+object 15 MeshRenderer rockUnlitRenderer
+ref m_GameObject rockUnlit
+set m_LightmapIndex 255
+object 16 GameObject rockReserved
+set m_Name "RockReserved"
+set m_IsActive false
+component rockReservedRenderer
+object 17 MeshRenderer rockReservedRenderer
+ref m_GameObject rockReserved
+set m_LightmapIndex 254
 )";
 
 std::string s_Folder;
@@ -137,6 +169,8 @@ public:
     {
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
         RegisterTextureClasses();
+        RegisterRendererClasses();
+        RegisterMeshRendererClasses();
         InitializeEngineNoGraphics();
         Vorna::RegisterMessageHandler(CLASS_Transform, kLevelWasLoaded, &OnLevelWasLoaded, kIntMessageParameter);
         Vorna::InitializeMessageHandlers();
@@ -196,6 +230,27 @@ Vorna::GameObject* FindGameObject(const char* name)
     return nullptr;
 }
 
+// The lightmap indices of the renderers of every game object named name, in ascending order.
+std::vector<int> LightmapIndicesOf(const char* name)
+{
+    std::vector<Object*> renderers;
+    Object::FindObjectsOfType(CLASS_Renderer, &renderers);
+    std::vector<int> indices;
+    for (Object* object : renderers)
+    {
+        Renderer* renderer = static_cast<Renderer*>(object);
+        if (std::string(renderer->GetGameObject().GetName()) == name)
+            indices.push_back(renderer->GetLightmapIndex());
+    }
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+int LightmapIndexOf(const char* name)
+{
+    const std::vector<int> indices = LightmapIndicesOf(name);
+    return indices.size() == 1 ? indices[0] : -1;
+}
+
 int CountGameObjects(const char* name)
 {
     std::vector<Object*> all;
@@ -248,7 +303,7 @@ protected:
     static void ResetLevelLoadingWorld()
     {
         LoadFirstLevel();
-        for (const char* name : {"Intro", "Tree", "Branch", "Rock", "NotAPreload"})
+        for (const char* name : {"Intro", "Tree", "Branch", "Rock", "NotAPreload", "RockLit0", "RockLit1", "RockUnlit", "RockReserved"})
             while (Vorna::GameObject* go = FindGameObject(name))
                 DestroyObjectImmediate(go);
     }
@@ -427,6 +482,8 @@ TEST_F(LevelTest, AdditiveLoadAppendsTheLoadedLevelsLightmapsAndWarnsOfAnotherMo
         EXPECT_EQ(std::string(texture->GetName()), names[i]);
     }
     EXPECT_EQ(current->GetLightmapTextureCount(), 3);
+    // Without the renderers' step their indices are left as stored.
+    EXPECT_EQ(LightmapIndexOf("RockLit1"), 1);
     EXPECT_EQ(current->GetLightmapsMode(), 1);
     std::vector<Object*> settings;
     Object::FindObjectsOfType(CLASS_LightmapSettings, &settings);
@@ -439,6 +496,36 @@ TEST_F(LevelTest, AdditiveLoadAppendsTheLoadedLevelsLightmapsAndWarnsOfAnotherMo
     settings.clear();
     Object::FindObjectsOfType(CLASS_LightmapSettings, &settings);
     EXPECT_EQ(settings.size(), 1u);
+}
+
+TEST_F(LevelTest, AdditiveLoadMovesTheLoadedRenderersPastTheCurrentLightmaps)
+{
+    LoadLevelNow("Forest", PreloadManagerOperation::kLoadLevelSingle);
+    InstallLightmapSettingsLevelLoadingServices();
+    InstallRendererLevelLoadingServices();
+    LightmapSettings* current = GetLightmapSettingsPtr();
+    ASSERT_NE(current, nullptr);
+
+    // Forest holds one lightmap: the Cave's renderers move by 1, "none" (255) and the reserved
+    // index (254) stay.
+    LoadLevelNow("Cave", PreloadManagerOperation::kLoadLevelAdditive);
+    ASSERT_EQ(current->GetLightmaps().size(), 3u);
+    const std::pair<const char*, int> once[] = {{"RockLit0", 1}, {"RockLit1", 2}, {"RockUnlit", 255}, {"RockReserved", 254}};
+    for (const auto& expected : once)
+        EXPECT_EQ(LightmapIndexOf(expected.first), expected.second) << expected.first;
+
+    // A second copy moves by the three lightmaps now current (0 -> 3, 1 -> 4); the first copy is
+    // left alone.
+    LoadLevelNow("Cave", PreloadManagerOperation::kLoadLevelAdditive);
+    ASSERT_EQ(current->GetLightmaps().size(), 5u);
+    EXPECT_EQ(LightmapIndicesOf("RockLit0"), (std::vector<int>{1, 3}));
+    EXPECT_EQ(LightmapIndicesOf("RockLit1"), (std::vector<int>{2, 4}));
+    EXPECT_EQ(LightmapIndicesOf("RockUnlit"), (std::vector<int>{255, 255}));
+
+    // No current lightmaps: nothing moves.
+    current->SetLightmaps(nullptr, 0);
+    LoadLevelNow("Cave", PreloadManagerOperation::kLoadLevelAdditive);
+    EXPECT_EQ(LightmapIndicesOf("RockLit1"), (std::vector<int>{1, 2, 4}));
 }
 
 TEST_F(LevelTest, TheFirstSceneLoadsMainDataAsLevelZeroAndRestartsTheClock)
