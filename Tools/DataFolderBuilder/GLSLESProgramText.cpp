@@ -48,6 +48,33 @@ void ReplaceAll(std::string& text, const char* from, const char* to)
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + toLength))
         text.replace(at, length, to);
 }
+// The device's fog patch declares its colour just behind the statement before the first output
+// write, which must then be no preprocessor line: each write goes through a local first.
+std::string WriteOutputThroughLocal(const std::string& text)
+{
+    std::string out;
+    for (size_t start = 0; start < text.size();)
+    {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        start = end;
+        const size_t indent = line.find_first_not_of(' ');
+        const char kWrite[] = "gl_FragColor = ";
+        if (indent == std::string::npos || line.compare(indent, sizeof(kWrite) - 1, kWrite) != 0)
+        {
+            out += line;
+            continue;
+        }
+        const std::string margin = line.substr(0, indent);
+        out += margin + "vec4 fragmentColor = " + line.substr(indent + sizeof(kWrite) - 1);
+        if (out.back() != '\n')
+            out += '\n';
+        out += margin + "gl_FragColor = fragmentColor;\n";
+    }
+    return out;
+}
+
 // The ES 2.0 device takes one "#ifdef VERTEX" and one "#ifdef FRAGMENT" section: the stage blocks
 // of the desktop text are gathered, each stage's in order, behind the text outside them.
 std::string GatherStageSections(const std::string& text)
@@ -80,7 +107,8 @@ std::string GatherStageSections(const std::string& text)
         }
         sections[stage] += line;
     }
-    return common + "#ifdef VERTEX\n" + sections[0] + "#endif\n#ifdef FRAGMENT\n" + sections[1] + "#endif\n";
+    return common + "#ifdef VERTEX\n" + sections[0] + "#endif\n#ifdef FRAGMENT\n" + WriteOutputThroughLocal(sections[1]) +
+           "#endif\n";
 }
 }  // namespace
 
