@@ -48,6 +48,7 @@ void ReplaceAll(std::string& text, const char* from, const char* to)
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + toLength))
         text.replace(at, length, to);
 }
+
 // The device's fog patch declares its colour just behind the statement before the first output
 // write, which must then be no preprocessor line: each write goes through a local first.
 std::string WriteOutputThroughLocal(const std::string& text)

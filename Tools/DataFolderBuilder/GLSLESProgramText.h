@@ -1,7 +1,8 @@
 #pragma once
-// The OpenGL ES 2.0 form ("!!GLES") of a built-in shader's desktop GLSL program ("!!GLSL"): the
-// same vertex and fragment sections with the desktop built-ins replaced by what the ES 2.0 device
-// feeds (the _gles vertex attributes, glstate_matrix_mvp for ftransform(), glstate_matrix_modelview0),
+// The OpenGL ES 2.0 form ("!!GLES") of a built-in shader's desktop GLSL program ("!!GLSL"): its
+// vertex and fragment blocks gathered into one section each (the output written through a local,
+// for the device's fog patch), the desktop built-ins replaced by what the ES 2.0 device feeds
+// (the _gles vertex attributes, glstate_matrix_mvp for ftransform(), glstate_matrix_modelview0),
 // high float precision where the fragment stage has it, and, when the program defines
 // SHADOWS_NATIVE, the shadow map sampled through GL_EXT_shadow_samplers' compare sampler.
 #include <string>

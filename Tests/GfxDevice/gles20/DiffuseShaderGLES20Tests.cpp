@@ -2,7 +2,8 @@
 // keeps its GLSL ES programs in the fragment slot, one per keyword set the forward, shadow and
 // pre-pass loops ask for (every desktop set and the compare-sampler sets), beside an empty ES
 // program in the vertex slot that binds the channels the pass draws with; every one of them, with
-// each of its fog variants where the pass is drawn under fog, compiles and links on Mesa's strict ES 2.0 context.
+// each of its fog variants where the pass is drawn under fog, compiles and links on Mesa's strict ES 2.0 context;
+// a desktop text in the shapes the ES form has to undo converts into one that compiles.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -20,6 +21,7 @@
 #include "Tests/GfxDevice/gles20/GLES20DeviceFixture.h"
 #include "Tests/Utilities/LogCapture.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
+#include "Tools/DataFolderBuilder/GLSLESProgramText.h"
 
 namespace
 {
@@ -174,4 +176,43 @@ TEST_F(GLES20DeviceTest, EveryESProgramOfTheDiffuseShaderCompilesAndLinksWithIts
     // 2 base, 11 additive, 2 caster, 4 collector and 3 pre-pass programs (fewer without compare samplers).
     EXPECT_EQ(gGraphicsCaps.hasNativeShadowMap ? 22 : 18, built);
     EXPECT_EQ(GLenum(GL_NO_ERROR), gGLES20.glGetError());
+}
+
+// A desktop text with the shapes the device's section split and fog patch cannot take as they are:
+// two fragment blocks, a nested block in the vertex one, the output written right after the
+// "#endif" of a block the program leaves out, and the desktop built-ins. Its ES form compiles, links, keeps the nested block and
+// builds every fog variant; a text that is not desktop GLSL has no ES form.
+TEST_F(GLES20DeviceTest, ADesktopProgramConvertsIntoOneTheESDeviceCompiles)
+{
+    EXPECT_EQ("", ToGLSLESProgram("!!ARBfp1.0\nEND\n"));
+    EXPECT_EQ("", ToGLSLESProgram("!!GLSL"));
+    const std::string desktop = "!!GLSL\n#define TINT\n"
+                                "varying vec2 v_UV;\n"
+                                "#ifdef FRAGMENT\nuniform vec4 _Color;\nvec4 Tint() { return _Color; }\n#endif\n"
+                                "#ifdef VERTEX\nvoid main() {\n  gl_Position = ftransform();\n"
+                                "#ifdef TINT\n  v_UV = gl_MultiTexCoord0.xy + gl_Normal.xy * 0.0;\n#endif\n}\n#endif\n"
+                                "#ifdef FRAGMENT\nvoid main() {\n  vec4 c = vec4(v_UV, 0.0, 1.0);\n"
+                                "#ifdef TINT\n  c *= Tint();\n#endif\n#ifndef TINT\n  c *= 0.5;\n#endif\n"
+                                "  gl_FragColor = c;\n}\n#endif\n";
+    const std::string es = ToGLSLESProgram(desktop);
+    ASSERT_EQ(0u, es.find("!!GLES\n"));
+    for (const char* desktopName : {"ftransform", "gl_MultiTexCoord0", "gl_Normal"})
+        EXPECT_EQ(std::string::npos, es.find(desktopName)) << desktopName;
+    for (const char* section : {"#ifdef VERTEX\n", "#ifdef FRAGMENT\n"})
+        EXPECT_EQ(es.rfind(section), es.find(section)) << section;
+
+    LogCapture log;
+    Prismel::ProgramVariant variant;
+    GlslGpuProgramGLES20 program(variant, es.c_str() + std::strlen("!!GLES"));
+    EXPECT_TRUE(program.IsSupported());
+    for (int fog = 1; fog < 4; ++fog)
+        EXPECT_EQ(fog, program.GetFogVariant(fog)) << "fog mode " << fog;
+    EXPECT_FALSE(log.Contains("GLSL error")) << log.Text();
+    // The nested block stayed in the vertex stage: the texture coordinate and normal are bound.
+    EXPECT_EQ(3, variant.GetChannels().GetSourceChannel(5));
+    EXPECT_EQ(1, variant.GetChannels().GetSourceChannel(3));
+    const int color = FastPropertyName("_Color").index;
+    const auto& values = program.GetParamList(0).GetValueParams();
+    EXPECT_TRUE(std::any_of(values.begin(), values.end(),
+                            [color](const GpuProgramParamList::ValueParameter& p) { return p.nameID == color; }));
 }
