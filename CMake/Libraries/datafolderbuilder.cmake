@@ -6,7 +6,8 @@ find_package(LibLZMA REQUIRED)
 # The built-in diffuse shader's text and its passes, compiled by the tool and by the tests and
 # benchmarks that build the same shader.
 set(VORNA_DIFFUSE_SHADER_SOURCES Tools/DataFolderBuilder/DiffuseShaderFiller.cpp Tools/DataFolderBuilder/DiffuseShadowPasses.cpp
-    Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp)
+    Tools/DataFolderBuilder/DiffuseVertexLitPasses.cpp Tools/DataFolderBuilder/DiffusePrePassPasses.cpp
+    Tools/DataFolderBuilder/GLSLESProgramText.cpp)
 vorna_library(datafolderbuilder SUBSYSTEM 3
   DIRS Tools/DataFolderBuilder
   EXCLUDE Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp

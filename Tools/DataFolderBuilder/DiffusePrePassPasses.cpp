@@ -1,4 +1,5 @@
 #include "Tools/DataFolderBuilder/DiffusePrePassPasses.h"
+#include "Tools/DataFolderBuilder/GLSLESProgramText.h"
 
 namespace
 {
@@ -60,8 +61,8 @@ std::string BuildDiffusePrePassPasses()
                        "    Tags { \"LightMode\"=\"PrePassBase\" }\n"
                        "    Fog { Mode Off }\n"
                        "    Program \"vp\" { SubProgram \"opengl \" { \"" +
-                       BaseProgram() +
-                       "\" } }\n"
+                       BaseProgram() + "\" }\n" + GLSLESVertexSubProgram(GLSLESSubProgram("", BaseProgram())) +
+                       "    }\n" + GLSLESFragmentProgramBlock(GLSLESSubProgram("", BaseProgram())) +
                        "  }\n"
                        "  Pass {\n"
                        "    Tags { \"LightMode\"=\"PrePassFinal\" }\n"
@@ -69,7 +70,11 @@ std::string BuildDiffusePrePassPasses()
                        "    Program \"vp\" {\n";
     text += "      SubProgram \"opengl \" { Keywords { \"HDR_LIGHT_PREPASS_OFF\" } \"" + FinalProgram(false) + "\" }\n";
     text += "      SubProgram \"opengl \" { Keywords { \"HDR_LIGHT_PREPASS_ON\" } \"" + FinalProgram(true) + "\" }\n";
-    text += "    }\n"
-            "  }\n";
+    const std::string es = GLSLESSubProgram("HDR_LIGHT_PREPASS_OFF", FinalProgram(false)) +
+                           GLSLESSubProgram("HDR_LIGHT_PREPASS_ON", FinalProgram(true));
+    text += GLSLESVertexSubProgram(es);
+    text += "    }\n";
+    text += GLSLESFragmentProgramBlock(es);
+    text += "  }\n";
     return text;
 }

@@ -3,6 +3,7 @@
 #include "Tools/DataFolderBuilder/DiffusePrePassPasses.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
+#include "Tools/DataFolderBuilder/GLSLESProgramText.h"
 
 namespace
 {
@@ -182,8 +183,12 @@ std::string BuildText()
         "    Program \"vp\" { SubProgram \"opengl \" { \"";
     text += BaseProgram();
     text += "\" }\n      SubProgram \"opengl \" { Keywords { \"SHADOWS_SCREEN\" } \"" + BaseProgram("SHADOWS_SCREEN");
-    text += "\" } }\n"
-            "  }\n"
+    text += "\" }\n";
+    const std::string esBase = GLSLESSubProgram("", BaseProgram()) + GLSLESSubProgram("SHADOWS_SCREEN", BaseProgram("SHADOWS_SCREEN"));
+    text += GLSLESVertexSubProgram(esBase);
+    text += "    }\n";
+    text += GLSLESFragmentProgramBlock(esBase);
+    text += "  }\n"
             "  Pass {\n"
             "    Tags { \"LightMode\"=\"ForwardAdd\" }\n"
             "    ZWrite Off Blend One One Fog { Color (0, 0, 0, 0) }\n"
@@ -193,8 +198,17 @@ std::string BuildText()
                                 "POINT SHADOWS_CUBE"})
         text += std::string("      SubProgram \"opengl \" { ") + ShaderKeywordsBlock(keyword) + " \"" + AddProgram(keyword) +
                 "\" }\n";
-    text += "    }\n"
-            "  }\n";
+    // The ES 2.0 device samples a spot light's depth map through its compare sampler where it has one.
+    std::string esAdd;
+    for (const char* keyword : {"DIRECTIONAL", "POINT", "SPOT", "POINT_COOKIE", "DIRECTIONAL_COOKIE",
+                                "DIRECTIONAL SHADOWS_SCREEN", "SPOT SHADOWS_DEPTH", "SPOT SHADOWS_DEPTH SHADOWS_SOFT",
+                                "POINT SHADOWS_CUBE", "SPOT SHADOWS_DEPTH SHADOWS_NATIVE",
+                                "SPOT SHADOWS_DEPTH SHADOWS_SOFT SHADOWS_NATIVE"})
+        esAdd += GLSLESSubProgram(keyword, AddProgram(keyword));
+    text += GLSLESVertexSubProgram(esAdd);
+    text += "    }\n";
+    text += GLSLESFragmentProgramBlock(esAdd);
+    text += "  }\n";
     text += BuildDiffuseShadowPasses();
     text += DiffuseVertexLitPasses();
     text += BuildDiffusePrePassPasses();

@@ -1,6 +1,7 @@
 #include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
 #include <initializer_list>
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/DataFolderBuilder/GLSLESProgramText.h"
 
 namespace
 {
@@ -106,14 +107,20 @@ std::string Program(const char* keywords, const char* vertex, const char* fragme
     return "!!GLSL\n" + ShaderKeywordDefines(keywords) + vertex + fragment;
 }
 
-// One subprogram per keyword list.
-std::string SubPrograms(std::initializer_list<const char*> variants, const char* vertex, const char* fragment)
+// The pass's program blocks: one desktop subprogram per keyword list, and one for the ES 2.0 device
+// per list and per ES-only list.
+std::string ProgramBlocks(std::initializer_list<const char*> variants, std::initializer_list<const char*> esVariants,
+                          const char* vertex, const char* fragment)
 {
-    std::string text;
+    std::string text = "    Program \"vp\" {\n";
     for (const char* keywords : variants)
         text += std::string("      SubProgram \"opengl \" { ") + ShaderKeywordsBlock(keywords) + " \"" +
                 Program(keywords, vertex, fragment) + "\" }\n";
-    return text;
+    std::string es;
+    for (const std::initializer_list<const char*>& lists : {variants, esVariants})
+        for (const char* keywords : lists)
+            es += GLSLESSubProgram(keywords, Program(keywords, vertex, fragment));
+    return text + GLSLESVertexSubProgram(es) + "    }\n" + GLSLESFragmentProgramBlock(es);
 }
 }  // namespace
 
@@ -155,18 +162,16 @@ std::string BuildDiffuseShadowPasses()
 {
     std::string text = "  Pass {\n"
                        "    Tags { \"LightMode\"=\"ShadowCaster\" }\n"
-                       "    Fog { Mode Off } ZWrite On ZTest LEqual Cull Front\n"
-                       "    Program \"vp\" {\n";
-    text += SubPrograms({"SHADOWS_DEPTH", "SHADOWS_CUBE"}, kCasterVertex, kCasterFragment);
-    text += "    }\n"
-            "  }\n"
+                       "    Fog { Mode Off } ZWrite On ZTest LEqual Cull Front\n";
+    text += ProgramBlocks({"SHADOWS_DEPTH", "SHADOWS_CUBE"}, {}, kCasterVertex, kCasterFragment);
+    text += "  }\n"
             "  Pass {\n"
             "    Tags { \"LightMode\"=\"ShadowCollector\" }\n"
-            "    Fog { Mode Off } ZWrite On ZTest LEqual\n"
-            "    Program \"vp\" {\n";
-    text += SubPrograms({"SHADOWS_DEPTH", "SHADOWS_DEPTH SHADOWS_SOFT"}, kCollectorVertex, kCollectorFragment);
-    text += "    }\n"
-            "  }\n";
+            "    Fog { Mode Off } ZWrite On ZTest LEqual\n";
+    text += ProgramBlocks({"SHADOWS_DEPTH", "SHADOWS_DEPTH SHADOWS_SOFT"},
+                          {"SHADOWS_DEPTH SHADOWS_NATIVE", "SHADOWS_DEPTH SHADOWS_SOFT SHADOWS_NATIVE"}, kCollectorVertex,
+                          kCollectorFragment);
+    text += "  }\n";
     return text;
 }
 

@@ -410,6 +410,25 @@ bool GlslGpuProgramGLES20::CreateProgramFromSource(const char* text, ShaderChann
     return false;
 }
 
+EngineString PlaceExtensionDirectivesFirst(const EngineString& text, const char* prefix)
+{
+    EngineString extensions, rest;
+    for (size_t start = 0; start < text.size();)
+    {
+        size_t end = text.find('\n', start);
+        end = end == EngineString::npos ? text.size() : end + 1;
+        size_t first = start;
+        while (first < end && (text[first] == ' ' || text[first] == '\t'))
+            ++first;
+        const bool directive = text.compare(first, 10, "#extension") == 0;
+        (directive ? extensions : rest).append(text, start, end - start);
+        if (directive && extensions.back() != '\n')
+            extensions += '\n';
+        start = end;
+    }
+    return extensions + prefix + rest;
+}
+
 bool GlslGpuProgramGLES20::LinkProgram(int variant, const EngineString& vertexSource,
                                        const EngineString& fragmentSource, ShaderChannelBindings* bindings)
 {
@@ -420,16 +439,16 @@ bool GlslGpuProgramGLES20::LinkProgram(int variant, const EngineString& vertexSo
         BindAttributesFromSource(vertexSource, bindings, program);
     else
         CopyAttributeBindings(program, m_Programs[0]);
-    if (!CompileGLSLShader(m_VertexShaders[variant], vertexSource.c_str()))
+    const EngineString vertexText = PlaceExtensionDirectivesFirst(vertexSource, "");
+    if (!CompileGLSLShader(m_VertexShaders[variant], vertexText.c_str()))
     {
-        LogPrintf("GLES20: failed to compile vertex shader:\n%s\n", vertexSource.c_str());
+        LogPrintf("GLES20: failed to compile vertex shader:\n%s\n", vertexText.c_str());
         return false;
     }
 
     m_FragmentShaders[variant] = gl.glCreateShader(GL_FRAGMENT_SHADER);
-    const EngineString prefixed =
-        EngineString(gGraphicsCaps.gles20.isTegra ? "precision highp float;\n" : "precision mediump float;\n") +
-        fragmentSource;
+    const EngineString prefixed = PlaceExtensionDirectivesFirst(
+        fragmentSource, gGraphicsCaps.gles20.isTegra ? "precision highp float;\n" : "precision mediump float;\n");
     if (!CompileGLSLShader(m_FragmentShaders[variant], prefixed.c_str()))
     {
         LogPrintf("GLES20: failed to compile fragment shader:\n%s\n", prefixed.c_str());

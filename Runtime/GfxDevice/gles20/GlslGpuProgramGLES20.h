@@ -79,6 +79,10 @@ GlslGpuProgramGLES20* AsGlslGpuProgramGLES20(GpuProgram* program);
 // that never closes it gives an empty section. The remainder is the text before the "#ifdef"
 // followed by the text after the closing "#endif" and the one character after it (when present).
 bool ExtractShaderSection(const char* name, const EngineString& text, EngineString& section, EngineString& remainder);
+// The stage text as compiled: its "#extension" lines first (GLSL ES takes them only before every
+// other token, and the fog patch and the precision line go in front of the text), then the
+// prefix, then the rest of the text in order.
+EngineString PlaceExtensionDirectivesFirst(const EngineString& text, const char* prefix);
 // Sets the text and compiles; on failure logs the text and the driver's log (when it has one).
 bool CompileGLSLShader(GLuint shader, const char* text);
 // Binds the table's attributes that occur in the source to their locations and the engine

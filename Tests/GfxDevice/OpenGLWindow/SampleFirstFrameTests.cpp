@@ -3,8 +3,7 @@
 // window is then read with XGetImage and must match the picture worked out apart from the engine
 // (the directional light's N.L on each face, the floor with the cube's shadow; every judged pixel
 // within 2 per channel), with the device on the main thread or its own, and with the OpenGL ES 2.0
-// device forced. The ES 2.0 device draws the diffuse shader through its fixed-function fallback
-// (the shader's per-pixel and shadow passes have desktop GLSL only), which casts no shadow.
+// device forced (the diffuse shader's GLSL ES passes, its shadow collected in screen space too).
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -34,7 +33,7 @@ struct FirstFrame
 // Runs the player (with the extra option, or none), waits (bounded: 90 s, a loaded machine starts
 // the runtime and Mesa slowly) for the frame line, grabs the window until it matches (the server
 // may still show an older swap for a moment), closes it and waits for the player to end.
-FirstFrame RunSampleAndGrab(const char* option, bool shadows = true)
+FirstFrame RunSampleAndGrab(const char* option)
 {
     FirstFrame result;
     TempFolder temp;
@@ -55,7 +54,7 @@ FirstFrame RunSampleAndGrab(const char* option, bool shadows = true)
     }
     if (result.sawLine)
     {
-        const SampleCube::Expected expected = SampleCube::Compute(640, 480, shadows);
+        const SampleCube::Expected expected = SampleCube::Compute(640, 480, true);
         std::vector<unsigned char> rgb;
         result.mismatch = "no window to grab";
         for (int attempt = 0; attempt < 40 && !result.mismatch.empty(); ++attempt)
@@ -158,7 +157,7 @@ TEST(SampleFirstFrame, ForcedOpenGLES20DeviceShowsTheSameFrame)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
-    const FirstFrame frame = RunSampleAndGrab("-force-gles20", false);
+    const FirstFrame frame = RunSampleAndGrab("-force-gles20");
     EXPECT_NE(std::string::npos, frame.log.find("Forcing GfxDevice: 8\n")) << frame.log;
     EXPECT_NE(std::string::npos, frame.log.find("Creating OpenGLES2.0 graphics device\n")) << frame.log;
     EXPECT_NE(std::string::npos, frame.log.find("Renderer: ")) << frame.log;

@@ -150,6 +150,47 @@ TEST(GLES20ShaderSection, RandomTextsSplitWithinTheirBounds)
     }
 }
 
+TEST(GLES20ShaderSection, ExtensionDirectivesGoBeforeThePrefixAndEverythingElse)
+{
+    const struct
+    {
+        const char* text;
+        const char* prefix;
+        const char* compiled;
+    } cases[] = {
+        {"void main() {}\n", "P;\n", "P;\nvoid main() {}\n"},
+        {"", "P;\n", "P;\n"},
+        {"#extension A : require\n#define X\nbody\n", "P;\n", "#extension A : require\nP;\n#define X\nbody\n"},
+        // Behind the declarations the fog patch puts in front, indented, or last without a line break.
+        {"varying lowp vec4 f;\n  #extension A : enable\nbody\n#extension B : enable", "",
+         "  #extension A : enable\n#extension B : enable\nvarying lowp vec4 f;\nbody\n"},
+        {"x = 1; // #extension in a comment stays\n", "P;\n", "P;\nx = 1; // #extension in a comment stays\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EngineString(c.compiled), PlaceExtensionDirectivesFirst(EngineString(c.text), c.prefix)) << c.text;
+}
+
+// A program that needs an extension (here derivatives, which the strict ES 2.0 context has) compiles
+// with its directive first in both stages, also under the fog patch: the directive used to stand
+// behind the precision line and the fog declarations, which the compiler refuses.
+TEST_F(GLES20ProgramTest, ExtensionDirectivesCompileAheadOfThePrecisionLineAndTheFogPatch)
+{
+    RecordedSources sources;
+    LogCapture log;
+    GlslGpuProgramGLES20 program(m_Variant, "#extension GL_OES_standard_derivatives : enable\n"
+                                            "varying vec2 uv;\n"
+                                            "#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                                            "void main() { uv = _glesVertex.xy; gl_Position = _glesVertex; }\n#endif\n"
+                                            "#ifdef FRAGMENT\n"
+                                            "void main() { gl_FragColor = vec4(dFdx(uv), dFdy(uv)); }\n#endif\n");
+    EXPECT_TRUE(program.IsSupported());
+    EXPECT_EQ(int(kFogExp2), program.GetFogVariant(kFogExp2));
+    EXPECT_FALSE(log.Contains("GLSL error")) << log.Text();
+    ASSERT_EQ(4u, sources.Texts().size());
+    for (const std::string& text : sources.Texts())
+        EXPECT_EQ(0u, text.find("#extension GL_OES_standard_derivatives : enable\n")) << text;
+}
+
 TEST_F(GLES20ProgramTest, SectionsCompileIntoBothStagesWithTheCommonTextFirst)
 {
     RecordedSources sources;

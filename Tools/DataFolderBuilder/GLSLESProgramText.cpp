@@ -1,0 +1,168 @@
+#include "Tools/DataFolderBuilder/GLSLESProgramText.h"
+#include <cstring>
+#include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
+
+namespace
+{
+const char kDesktopPrefix[] = "!!GLSL\n";
+
+struct Replacement
+{
+    const char* desktop;
+    const char* es;
+};
+
+// Desktop built-ins and what the ES 2.0 device binds or uploads in their place.
+const Replacement kBuiltins[] = {
+    {"ftransform()", "(glstate_matrix_mvp * _glesVertex)"},
+    {"gl_Vertex", "_glesVertex"},
+    {"gl_Normal", "_glesNormal"},
+    {"gl_MultiTexCoord0", "_glesMultiTexCoord0"},
+    {"gl_ModelViewMatrix", "glstate_matrix_modelview0"},
+};
+
+// Declarations of the replacements, each added to the vertex section when it uses the name.
+const Replacement kVertexDeclarations[] = {
+    {"_glesVertex", "attribute vec4 _glesVertex;\n"},
+    {"_glesNormal", "attribute vec3 _glesNormal;\n"},
+    {"_glesMultiTexCoord0", "attribute vec4 _glesMultiTexCoord0;\n"},
+    {"glstate_matrix_mvp", "uniform mat4 glstate_matrix_mvp;\n"},
+    {"glstate_matrix_modelview0", "uniform mat4 glstate_matrix_modelview0;\n"},
+};
+
+// The depth-map comparison (lit where the receiver's depth lies at or before the map's) through
+// the compare sampler, whose GL_LEQUAL answers 1 there.
+const Replacement kNativeShadowMap[] = {
+    {"uniform sampler2D _ShadowMapTexture;", "uniform lowp sampler2DShadow _ShadowMapTexture;"},
+    {"texture2D(_ShadowMapTexture, uv).r < z ? _LightShadowData.x : 1.0",
+     "mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, vec3(uv, z)))"},
+};
+
+// Every float is highp on both stages where the fragment stage has it, so the uniforms the two
+// stages share agree in precision; the device's mediump line stands before this one.
+const char kPrecision[] = "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#endif\n";
+
+void ReplaceAll(std::string& text, const char* from, const char* to)
+{
+    const size_t length = std::strlen(from), toLength = std::strlen(to);
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + toLength))
+        text.replace(at, length, to);
+}
+
+// The device's fog patch declares its colour just behind the statement before the first output
+// write, which must then be no preprocessor line: each write goes through a local first.
+std::string WriteOutputThroughLocal(const std::string& text)
+{
+    std::string out;
+    for (size_t start = 0; start < text.size();)
+    {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        start = end;
+        const size_t indent = line.find_first_not_of(' ');
+        const char kWrite[] = "gl_FragColor = ";
+        if (indent == std::string::npos || line.compare(indent, sizeof(kWrite) - 1, kWrite) != 0)
+        {
+            out += line;
+            continue;
+        }
+        const std::string margin = line.substr(0, indent);
+        out += margin + "vec4 fragmentColor = " + line.substr(indent + sizeof(kWrite) - 1);
+        if (out.back() != '\n')
+            out += '\n';
+        out += margin + "gl_FragColor = fragmentColor;\n";
+    }
+    return out;
+}
+
+// The ES 2.0 device takes one "#ifdef VERTEX" and one "#ifdef FRAGMENT" section: the stage blocks
+// of the desktop text are gathered, each stage's in order, behind the text outside them.
+std::string GatherStageSections(const std::string& text)
+{
+    std::string common, sections[2];
+    int stage = -1, depth = 0;
+    for (size_t start = 0; start < text.size();)
+    {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        start = end;
+        if (stage < 0)
+        {
+            if (line == "#ifdef VERTEX\n" || line == "#ifdef FRAGMENT\n")
+            {
+                stage = line == "#ifdef VERTEX\n" ? 0 : 1;
+                depth = 1;
+            }
+            else
+                common += line;
+            continue;
+        }
+        if (line.compare(0, 3, "#if") == 0)
+            ++depth;
+        else if (line.compare(0, 6, "#endif") == 0 && --depth == 0)
+        {
+            stage = -1;
+            continue;
+        }
+        sections[stage] += line;
+    }
+    return common + "#ifdef VERTEX\n" + sections[0] + "#endif\n#ifdef FRAGMENT\n" + WriteOutputThroughLocal(sections[1]) +
+           "#endif\n";
+}
+}  // namespace
+
+std::string ToGLSLESProgram(const std::string& desktopProgram)
+{
+    if (desktopProgram.compare(0, sizeof(kDesktopPrefix) - 1, kDesktopPrefix) != 0)
+        return std::string();
+    std::string body = GatherStageSections(desktopProgram.substr(sizeof(kDesktopPrefix) - 1));
+    for (const Replacement& r : kBuiltins)
+        ReplaceAll(body, r.desktop, r.es);
+    const bool native = body.find("#define SHADOWS_NATIVE\n") != std::string::npos;
+    if (native)
+        for (const Replacement& r : kNativeShadowMap)
+            ReplaceAll(body, r.desktop, r.es);
+
+    const char kVertexSection[] = "#ifdef VERTEX\n";
+    const size_t vertex = body.find(kVertexSection);
+    if (vertex != std::string::npos)
+    {
+        std::string declarations;
+        for (const Replacement& r : kVertexDeclarations)
+            if (body.find(r.desktop, vertex) != std::string::npos)
+                declarations += r.es;
+        body.insert(vertex + sizeof(kVertexSection) - 1, declarations);
+    }
+    // The extension directive has to come before every other token of both stages.
+    return std::string("!!GLES\n") + (native ? "#extension GL_EXT_shadow_samplers : require\n" : "") + kPrecision + body;
+}
+
+std::string GLSLESSubProgram(const char* keywords, const std::string& desktopProgram)
+{
+    std::string text = "      SubProgram \"gles \" { ";
+    if (keywords[0] != '\0')
+        text += ShaderKeywordsBlock(keywords) + " ";
+    return text + "\"" + ToGLSLESProgram(desktopProgram) + "\" }\n";
+}
+
+std::string GLSLESVertexSubProgram(const std::string& esSubPrograms)
+{
+    // The attribute, the mesh channel and the vertex input the ES 2.0 device binds it to.
+    static const Replacement kChannels[] = {
+        {"attribute vec4 _glesVertex;", " Bind \"vertex\" Vertex"},
+        {"attribute vec3 _glesNormal;", " Bind \"normal\" Normal"},
+        {"attribute vec4 _glesMultiTexCoord0;", " Bind \"texcoord\" TexCoord0"},
+    };
+    std::string text = "      SubProgram \"gles \" {";
+    for (const Replacement& r : kChannels)
+        if (esSubPrograms.find(r.desktop) != std::string::npos)
+            text += r.es;
+    return text + " \"!!GLES\" }\n";
+}
+
+std::string GLSLESFragmentProgramBlock(const std::string& esSubPrograms)
+{
+    return "    Program \"fp\" {\n      SubProgram \"opengl \" { \"!!GLSL\" }\n" + esSubPrograms + "    }\n";
+}
