@@ -1,0 +1,112 @@
+// Graphics.DrawTexture without a material, as the X server shows it: the built player (OpenGL on
+// Mesa) runs a level whose GUITextureDraw script draws, over a blue clear, a half-transparent
+// orange texture in the default 0.5 grey tint (which the GUI texture material shows as the
+// texture itself, blended by its alpha) and an opaque white texture in a quarter grey tint (half
+// grey on screen). The grabbed window must hold exactly those colours in the two rectangles and
+// the clear colour elsewhere, within 2 per channel; the pixels beside a rectangle's edge are not
+// judged.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
+
+namespace
+{
+const char kFrameLine[] = "GUI texture frame 5";
+const int kWidth = 640, kHeight = 480;
+
+struct DrawnRect
+{
+    int x, y, width, height;  // window pixels from the bottom left
+    double rgb[3];            // expected 0-255
+};
+
+// Texture, tint and blend in 8-bit steps: tint t and texel c give min(1, 2 t c) (the material
+// doubles the tint), blended over the clear colour by the doubled alpha.
+DrawnRect Orange()
+{
+    const double tint = 128.0 / 255.0;
+    const double texel[4] = { 1.0, 128.0 / 255.0, 64.0 / 255.0, 128.0 / 255.0 };
+    const double clear[3] = { 0.0, 0.0, 1.0 };
+    DrawnRect r = { 100, 100, 200, 150, {} };
+    const double alpha = std::min(1.0, 2.0 * tint * texel[3]);
+    for (int c = 0; c < 3; ++c)
+        r.rgb[c] = 255.0 * (std::min(1.0, 2.0 * tint * texel[c]) * alpha + clear[c] * (1.0 - alpha));
+    return r;
+}
+DrawnRect Grey()
+{
+    const double value = 255.0 * std::min(1.0, 2.0 * 64.0 / 255.0);
+    return { 400, 250, 120, 80, { value, value, value } };
+}
+
+// The expected colour at a pixel, rows top-down; false beside a rectangle's edge.
+bool Expected(int px, int py, double rgb[3])
+{
+    const int x = px, y = kHeight - 1 - py;
+    const double clear[3] = { 0.0, 0.0, 255.0 };
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = clear[c];
+    for (const DrawnRect& r : { Orange(), Grey() })
+    {
+        const bool nearX = x >= r.x - 1 && x <= r.x + r.width;
+        const bool nearY = y >= r.y - 1 && y <= r.y + r.height;
+        const bool insideX = x > r.x && x < r.x + r.width - 1;
+        const bool insideY = y > r.y && y < r.y + r.height - 1;
+        if (nearX && nearY && !(insideX && insideY))
+            return false;
+        if (insideX && insideY)
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = r.rgb[c];
+    }
+    return true;
+}
+
+std::string Compare(const std::vector<unsigned char>& grab, int* judged, int* insideRects)
+{
+    std::ostringstream out;
+    int wrong = 0;
+    *judged = 0;
+    *insideRects = 0;
+    for (int py = 0; py < kHeight; ++py)
+        for (int px = 0; px < kWidth; ++px)
+        {
+            double want[3];
+            if (!Expected(px, py, want))
+                continue;
+            ++*judged;
+            *insideRects += want[2] != 255.0;
+            const unsigned char* got = &grab[(size_t(py) * kWidth + size_t(px)) * 3];
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near &= std::fabs(double(got[c]) - want[c]) <= 2.0;
+            if (!near && ++wrong <= 5)
+                out << "(" << px << ", " << py << ") shows " << int(got[0]) << " " << int(got[1]) << " " << int(got[2])
+                    << ", expected " << want[0] << " " << want[1] << " " << want[2] << "\n";
+        }
+    if (wrong > 5)
+        out << "... " << wrong << " pixels in all\n";
+    return out.str();
+}
+}  // namespace
+
+TEST(GUITextureDraw, TexturesWithoutAMaterialShowTheirTintedColoursBlendedByAlpha)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    int judged = 0, insideRects = 0;
+    const GameWindowRun run = RunGameAndGrab(
+        VORNA_GUI_TEXTURE_DESCRIPTION, kFrameLine,
+        [&](const std::vector<unsigned char>& rgb) { return Compare(rgb, &judged, &insideRects); });
+    ASSERT_TRUE(run.sawLine) << "the level never logged \"" << kFrameLine << "\"; its log:\n" << run.log;
+    EXPECT_EQ("", run.mismatch);
+    EXPECT_GT(judged, kWidth * kHeight * 9 / 10);
+    EXPECT_GT(insideRects, 198 * 148 + 118 * 78 - 10);
+    EXPECT_TRUE(run.closed);
+    EXPECT_EQ(0, run.exitCode) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
+}
