@@ -2,9 +2,9 @@
 // binary log and the development host's send; the frame record word for word; the text
 // log's ratings; the statistics taken from the device and the object statistics.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -123,13 +123,31 @@ int FindWords(const std::vector<uint32_t>& words, const std::vector<uint32_t>& n
             return int(i);
     return -1;
 }
+// " -- Frame <number> Framerate: <d.d or inf> [<rating> Framerate]" and a line end.
+bool IsFrameLogLine(const std::string& line, int number)
+{
+    int read = 0, end = 0;
+    char rate[32] = {}, rating[32] = {};
+    if (std::sscanf(line.c_str(), " -- Frame %d Framerate: %31s [%31[^]]]%n", &read, rate, rating, &end) != 3 ||
+        read != number || line.compare(size_t(end), std::string::npos, "\n") != 0)
+        return false;
+    const std::string r = rate;
+    const size_t dot = r.find('.');
+    const bool decimal = dot != std::string::npos && dot > 0 && dot + 2 == r.size() &&
+                         r.find_first_not_of("0123456789.") == std::string::npos;
+    if (!decimal && r != "inf")
+        return false;
+    for (const char* name : { "Very Low", "Low", "Okay", "Good", "Very Good" })
+        if (std::string(rating) == std::string(name) + " Framerate")
+            return true;
+    return false;
+}
 }  // namespace
 
 TEST_F(ProfilerFrameDataTest, FramesReachTheLogsAndTheHostTwoFramesAfterTheyWereRecorded)
 {
     OpenLogs(true);
     ConnectHost();
-    const std::regex line(" -- Frame ([0-9]+) Framerate: ([0-9]+\\.[0-9]|inf) \\[(Very Low|Low|Okay|Good|Very Good) Framerate\\]");
     for (int frame = 1; frame <= 4; ++frame)
     {
         SCOPED_TRACE("after recorded frame " + std::to_string(frame));
@@ -157,10 +175,8 @@ TEST_F(ProfilerFrameDataTest, FramesReachTheLogsAndTheHostTwoFramesAfterTheyWere
         ASSERT_EQ("", ReadRecord(s_Sent.back().words.data(), s_Sent.back().words.size(), sent));
         EXPECT_EQ(sent.wordCount, s_Sent.back().words.size());
         EXPECT_EQ("Test.Frame" + std::to_string(handedOver), sent.samples[1].name);
-        std::smatch m;
         const std::string lastLine = text.substr(text.rfind(" -- Frame"));
-        ASSERT_TRUE(std::regex_search(lastLine, m, line)) << lastLine;
-        EXPECT_EQ(std::to_string(handedOver), m[1].str());
+        EXPECT_TRUE(IsFrameLogLine(lastLine, int(handedOver))) << lastLine;
     }
     EXPECT_EQ(2, Manager().GetWrittenFrameCount());
 }
