@@ -100,7 +100,20 @@ public:
     {
         return BeginTransfer(Text(name), Text(typeName), converter);
     }
-    void EndTransfer();
+    void EndTransfer()
+    {
+        const StackedInfo* done = m_CurrentStackInfo;
+        m_PositionInStack.pop_back();  // (the popped entry stays readable until the next push)
+        if (m_PositionInStack.empty())
+        {
+            m_CurrentStackInfo = nullptr;
+            return;
+        }
+        m_CurrentStackInfo = &m_PositionInStack.back();
+        // A fixed-size node is passed by arithmetic anyway.
+        if (!done->type->IsFixedSizeUnaligned())
+            HandEndToParent(*done);
+    }
     // False when the array is absent or its stored count cannot fit the remaining
     // bytes (each stored element taking its stored fixed size, at least one byte).
     bool BeginArrayTransfer(const char* name, const char* typeName, int& size);
@@ -174,8 +187,11 @@ public:
     void TransferPPtr(int& instanceID)
     {
         int fileID = 0, pathID = 0;
-        Transfer(fileID, "m_FileID");
-        Transfer(pathID, "m_PathID");
+        if (!ReadStoredPPtr(fileID, pathID))
+        {
+            Transfer(fileID, "m_FileID");
+            Transfer(pathID, "m_PathID");
+        }
         if (NeedsIDRemapping())
         {
             LocalSerializedObjectIdentifier local;
@@ -191,25 +207,30 @@ public:
     void TransferSTLStyleArray(Container& data, int = 0)
     {
         typedef typename Container::value_type Element;
+        if constexpr (IsRawElementArray<Container>() && IsContiguous<Container>::value)
+        {
+            // The common stored shape is read without opening its nodes.
+            size_t position = 0;
+            int count = 0;
+            const PlainArray found = FindPlainArray(Text(SerializeTraits<Element>::GetTypeString()), position, count);
+            if (found != kPlainArrayOther)
+            {
+                if (found == kPlainArrayFound)
+                    ReadPlainElements(data, position, count);
+                return;
+            }
+        }
         int size = 0;
         if (!BeginArrayTransfer("Array", "Array", size))
             return;
-        data.resize(size_t(size));
         if constexpr (IsRawElementArray<Container>() && IsContiguous<Container>::value)
         {
             ConversionFunction* converter = nullptr;
+            data.resize(size_t(size));
             const int result = BeginTransfer("data", SerializeTraits<Element>::GetTypeString(), &converter);
             if (result == 2)
             {
-                if (size != 0)
-                {
-                    m_Cache.SetPosition(m_CurrentStackInfo->bytePosition);
-                    m_Cache.Read(&*data.begin(), size_t(size) * sizeof(Element));
-                    if constexpr (sizeof(Element) > 1)
-                        if (ConvertEndianess())
-                            for (auto& e : data)
-                                SwapEndianBytes(e);
-                }
+                ReadPlainElements(data, m_CurrentStackInfo->bytePosition, size);
                 EndTransfer();
                 EndArrayTransfer();
                 return;
@@ -218,6 +239,8 @@ public:
                 EndTransfer();
             *m_CurrentArrayPosition = 0;
         }
+        else
+            data.resize(size_t(size));
         for (auto& e : data)
             Transfer(e, "data");
         EndArrayTransfer();
@@ -236,6 +259,8 @@ public:
     static bool IsAllowedTypeNameConversion(const char* storedType, const char* requestedType);
 
 private:
+    // A byte position not known yet.
+    static constexpr size_t kUnknownPosition = size_t(-1);
     struct StackedInfo
     {
         const TypeTree* type;
@@ -244,6 +269,12 @@ private:
         int version;
         size_t cachedBytePosition;
         TypeTree::TypeTreeList::const_iterator cachedIterator;
+        // Where the child at the cached iterator ends, once reading it has shown
+        // that (within the range): the next search passes it without a walk.
+        size_t cachedChildEnd;
+        // Where this node ends, when known before its children are read (an array
+        // of fixed-size elements).
+        size_t endPosition;
     };
     struct ArrayPositionInfo
     {
@@ -296,6 +327,36 @@ private:
         return SameText(storedType, typeName) || IsAllowedTypeNameConversion(storedType.c_str(), typeName.chars);
     }
     bool ReadStoredCount(size_t position, int& count);
+    // The container's "Array" child in the common stored shape: "size" (a 4-byte
+    // "SInt32") then "data" of exactly the element type, fixed-size and unaligned.
+    // Found: the count and the element data's position are set (the count fits the
+    // range). Refused: the count does not fit (reported; the container is left as
+    // it is). Absent: no "Array" child. Other: another shape, for the general path
+    // (which then finds the same child at the same position).
+    enum PlainArray { kPlainArrayAbsent, kPlainArrayRefused, kPlainArrayFound, kPlainArrayOther };
+    PlainArray FindPlainArray(Text elementType, size_t& dataPosition, int& count);
+    template<class Container>
+    void ReadPlainElements(Container& data, size_t position, int count)
+    {
+        typedef typename Container::value_type Element;
+        data.resize(size_t(count));
+        if (count == 0)
+            return;
+        m_Cache.SetPosition(position);
+        m_Cache.Read(&*data.begin(), size_t(count) * sizeof(Element));
+        if constexpr (sizeof(Element) > 1)
+            if (ConvertEndianess())
+                for (auto& e : data)
+                    SwapEndianBytes(e);
+    }
+    // The two 32-bit numbers of a persistent pointer whose stored node has exactly the
+    // "m_FileID" and "m_PathID" children as 4-byte "SInt32" values inside the range;
+    // false for any other shape (read field by field then).
+    bool ReadStoredPPtr(int& fileID, int& pathID);
+    // Where the entry's node ends, as Walk would find, when reading it has shown that.
+    size_t KnownEnd(const StackedInfo& info) const;
+    // Records where the ended entry's node ends in its parent's entry, when that is known.
+    void HandEndToParent(const StackedInfo& done);
     void PushStack(const TypeTree& node, const char* typeName, size_t position)
     {
         StackedInfo& info = m_PositionInStack.AppendSlot();
@@ -305,7 +366,27 @@ private:
         info.version = 1;
         info.cachedBytePosition = position;
         info.cachedIterator = node.m_Children.begin();
+        info.cachedChildEnd = kUnknownPosition;
+        info.endPosition = kUnknownPosition;
         m_CurrentStackInfo = &info;
+    }
+    // The position Walk gives after a node that it passes by its fixed size (with the
+    // alignment after it), or kUnknownPosition when Walk would walk its children or
+    // would fail at the range end.
+    size_t FixedNodeEnd(const TypeTree& node, size_t position) const
+    {
+        const size_t end = GetRangeEnd();
+        if (node.m_ByteSize == -1 || (node.m_MetaFlag & kMetaChildAligns) != 0 || position > end ||
+            size_t(unsigned(node.m_ByteSize)) > end - position)
+            return kUnknownPosition;
+        return AlignedEnd(node, position + size_t(unsigned(node.m_ByteSize)));
+    }
+    // position rounded as Walk rounds it after the node; kUnknownPosition beyond the range.
+    size_t AlignedEnd(const TypeTree& node, size_t position) const
+    {
+        if (node.m_MetaFlag & kMetaAlignAfter)
+            position = (position + 3) & ~size_t(3);
+        return position <= GetRangeEnd() ? position : kUnknownPosition;
     }
 
     CachedReader m_Cache;
