@@ -2,7 +2,8 @@
 // each frame interval from its target, for TimeManager::Sync against a pacer
 // that sleeps to absolute deadlines with clock_nanosleep. Each iteration is one
 // frame of 1 ms of work (a spin on the clock) followed by the pacer's wait; the
-// counters give the percentile in microseconds.
+// counters give the percentile in microseconds. A side-by-side run gives both
+// percentiles and both processor times per frame under the same load.
 #include <time.h>
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,79 @@ void BM_NanosleepPacer60(benchmark::State& state)
     state.counters["p99_jitter_us"] = Percentile99Microseconds(intervals);
 }
 BENCHMARK(BM_NanosleepPacer60)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+double ThreadCpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Both pacers in one run, 60 frames per second with 1 ms of work per frame, in
+// alternating blocks of 30 frames so that both meet the same machine load; the first
+// two intervals of a block (the switch between pacers) are not counted. Counters: the
+// 99th percentile of the interval deviation of each, in microseconds, and their ratio
+// (limiter / pacer); the processor time of this thread per frame, work included, in
+// milliseconds, and its ratio.
+void BM_PacingSideBySide60(benchmark::State& state)
+{
+    const int blocks = 10;
+    const int framesPerBlock = 30;
+    const int skipped = 2;
+    for (auto _ : state)
+    {
+        TimeManager time(MemLabelId(kMemManagerId), kCreateObjectDefault);
+        std::vector<double> syncIntervals, pacerIntervals;
+        double syncCpu = 0.0, pacerCpu = 0.0;
+        int syncFrames = 0, pacerFrames = 0;
+        for (int block = 0; block < blocks; ++block)
+        {
+            double last = GetTimeSinceStartup();
+            const double cpuStart = ThreadCpuSeconds();
+            for (int i = 0; i < framesPerBlock; ++i)
+            {
+                DoFrameWork(last);
+                time.Sync(float(kTargetFrameRate));
+                const double now = GetTimeSinceStartup();
+                if (i >= skipped)
+                    syncIntervals.push_back(now - last);
+                last = now;
+            }
+            syncCpu += ThreadCpuSeconds() - cpuStart;
+            syncFrames += framesPerBlock;
+
+            timespec deadline;
+            clock_gettime(CLOCK_MONOTONIC, &deadline);
+            last = GetTimeSinceStartup();
+            const double pacerCpuStart = ThreadCpuSeconds();
+            for (int i = 0; i < framesPerBlock; ++i)
+            {
+                DoFrameWork(last);
+                AddSeconds(deadline, kFramePeriod);
+                while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0)
+                {
+                }
+                const double now = GetTimeSinceStartup();
+                if (i >= skipped)
+                    pacerIntervals.push_back(now - last);
+                last = now;
+            }
+            pacerCpu += ThreadCpuSeconds() - pacerCpuStart;
+            pacerFrames += framesPerBlock;
+        }
+        const double syncP99 = Percentile99Microseconds(syncIntervals);
+        const double pacerP99 = Percentile99Microseconds(pacerIntervals);
+        const double syncCpuMs = syncCpu * 1e3 / double(syncFrames);
+        const double pacerCpuMs = pacerCpu * 1e3 / double(pacerFrames);
+        state.counters["sync_p99_us"] = syncP99;
+        state.counters["pacer_p99_us"] = pacerP99;
+        state.counters["p99_ratio"] = pacerP99 > 0.0 ? syncP99 / pacerP99 : 0.0;
+        state.counters["sync_cpu_ms"] = syncCpuMs;
+        state.counters["pacer_cpu_ms"] = pacerCpuMs;
+        state.counters["cpu_ratio"] = pacerCpuMs > 0.0 ? syncCpuMs / pacerCpuMs : 0.0;
+    }
+}
+BENCHMARK(BM_PacingSideBySide60)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A fresh limiter with frames that do no work: 120 frames at 30 per second,
 // then a clock_nanosleep pacer of the same period. Counters: both 99th

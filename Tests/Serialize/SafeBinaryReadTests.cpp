@@ -365,3 +365,276 @@ TEST(SafeBinaryRead, NestingDeeperThanTheReadersInlineStacks)
     EXPECT_EQ(old.deep, value.deep);
     EXPECT_EQ(4096, value.deep[1][1][1][1][1][1][1][1][1][1][1][1]);
 }
+
+namespace
+{
+// Containers of plain numbers, a string and a persistent pointer between two numbers.
+struct PlainHolder
+{
+    static const char* GetTypeString() { return "PlainHolder"; }
+    int before = 0;
+    std::vector<float> values;
+    EngineString text;
+    PPtr<Object> target;
+    std::vector<unsigned short> shorts;
+    int after = 0;
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(before, "before");
+        t.Transfer(values, "values");
+        t.Transfer(text, "text");
+        t.Transfer(target, "target");
+        t.Transfer(shorts, "shorts");
+        t.Transfer(after, "after");
+    }
+};
+
+// A container of the same stored form whose elements are not contiguous in memory for
+// the reader, so it is read node by node.
+template<class T>
+struct NodeByNode
+{
+    typedef T value_type;
+    std::vector<T> items;
+    void resize(size_t n) { items.resize(n); }
+    typename std::vector<T>::iterator begin() { return items.begin(); }
+    typename std::vector<T>::iterator end() { return items.end(); }
+};
+// A persistent pointer's two numbers as plain fields.
+struct PointerFields
+{
+    static const char* GetTypeString() { return "PPtr<Object>"; }
+    int fileID = -4;
+    int pathID = 0;
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(fileID, "m_FileID");
+        t.Transfer(pathID, "m_PathID");
+    }
+};
+}
+
+template<class T>
+struct SerializeTraits<NodeByNode<T> >
+{
+    static const char* GetTypeString() { return sizeof(T) == 1 ? "string" : "vector"; }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr int MinimumStoredSize() { return 4; }
+    template<class TransferFunction>
+    static void Transfer(NodeByNode<T>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data, 0);
+        if (sizeof(T) == 1)
+            transfer.Align();
+    }
+};
+
+namespace
+{
+// PlainHolder's fields, read node by node.
+struct PlainHolderByNodes
+{
+    static const char* GetTypeString() { return "PlainHolder"; }
+    int before = -1;
+    NodeByNode<float> values{{9.0f}};
+    NodeByNode<char> text{{'k', 'e', 'p', 't'}};
+    PointerFields target;
+    NodeByNode<unsigned short> shorts{{3}};
+    int after = -1;
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(before, "before");
+        t.Transfer(values, "values");
+        t.Transfer(text, "text");
+        t.Transfer(target, "target");
+        t.Transfer(shorts, "shorts");
+        t.Transfer(after, "after");
+    }
+};
+
+template<class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+template<class Holder>
+std::string SafeReadLogged(Holder& value, const TypeTree& tree, const ByteArray& data, bool big)
+{
+    LogCapture log;
+    SafeReadValue(value, tree, data, big ? kTransferSwapEndian : 0);
+    return log.Take();
+}
+}
+
+// Contiguous containers of plain numbers and persistent pointers in the common stored
+// shape are read without opening their nodes; the same fields read node by node must
+// come out the same, find the same later fields and report the same, in either byte
+// order, on whole data, on corrupt counts and on data cut short anywhere.
+TEST(SafeBinaryRead, CommonShapesReadAsTheGeneralPathReadsThem)
+{
+    PlainHolder old;
+    old.before = 11;
+    old.values = {1.5f, -2.0f, 3.25f};
+    old.text = "abcde";
+    old.target = PPtr<Object>(42);
+    old.shorts = {7, 65535};
+    old.after = 99;
+    // Offsets: before 0, values' count 4 and elements 8-19, text's count 20 and bytes
+    // 24-28 (aligned to 32), target 32-39, shorts' count 40 and elements 44-47, after 48.
+    struct Case
+    {
+        const char* what;
+        size_t countOffset;  // a count replaced by `count`, or 0
+        int count;
+        size_t length;  // the data cut to this many bytes, or 0
+    };
+    const Case cases[] = {
+        {"whole", 0, 0, 0},
+        {"values' count too large", 4, 1000, 0},
+        {"values' count negative", 4, -1, 0},
+        {"values' count reaching into the later fields", 4, 10, 0},
+        {"text's count too large", 20, 0x7FFFFFFF, 0},
+        {"shorts' count one too many", 40, 3, 0},
+        {"cut inside the values' count", 0, 0, 6},
+        {"cut inside the values", 0, 0, 15},
+        {"cut inside the text", 0, 0, 26},
+        {"cut before the text's alignment", 0, 0, 29},
+        {"cut inside the pointer", 0, 0, 36},
+        {"cut inside the shorts", 0, 0, 46},
+        {"cut before the last field", 0, 0, 48},
+    };
+    for (bool big : {false, true})
+    {
+        TypeTree tree;
+        ByteArray stored;
+        Store(old, tree, stored, big);
+        ASSERT_EQ(stored.size(), 52u);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : ", little-endian"));
+            ByteArray data = stored;
+            if (c.countOffset != 0)
+            {
+                int count = c.count;
+                if (big)
+                    SwapEndianBytes(count);
+                std::memcpy(data.data() + c.countOffset, &count, 4);
+            }
+            if (c.length != 0)
+                data.resize(c.length);
+            PlainHolder fast;
+            fast.before = -1;
+            fast.values = {9.0f};
+            fast.text = "kept";
+            fast.target = PPtr<Object>(-4);
+            fast.shorts = {3};
+            fast.after = -1;
+            PlainHolderByNodes slow;
+            const std::string fastLog = SafeReadLogged(fast, tree, data, big);
+            const std::string slowLog = SafeReadLogged(slow, tree, data, big);
+            EXPECT_EQ(fast.before, slow.before);
+            EXPECT_TRUE(SameBits(fast.values, slow.values.items)) << "(elements read from other fields may be NaN)";
+            EXPECT_EQ(fast.text, EngineString(slow.text.items.begin(), slow.text.items.end()));
+            EXPECT_EQ(fast.target.GetInstanceID(), slow.target.fileID);
+            EXPECT_EQ(fast.shorts, slow.shorts.items);
+            EXPECT_EQ(fast.after, slow.after);
+            EXPECT_EQ(fastLog, slowLog);
+            if (c.countOffset == 0 && c.length == 0)
+            {
+                EXPECT_EQ(fast.before, 11);
+                EXPECT_EQ(fast.values, old.values);
+                EXPECT_EQ(fast.text, "abcde");
+                EXPECT_EQ(fast.target.GetInstanceID(), 42);
+                EXPECT_EQ(fast.shorts, old.shorts);
+                EXPECT_EQ(fast.after, 99);
+                EXPECT_EQ(fastLog, "");
+            }
+        }
+    }
+}
+
+namespace
+{
+struct Inner
+{
+    static const char* GetTypeString() { return "Inner"; }
+    EngineString name;
+    std::vector<unsigned char> bytes;
+    bool flag = false;
+    std::vector<EngineString> words;
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(name, "name");
+        t.Transfer(bytes, "bytes");
+        t.Transfer(flag, "flag");
+        t.Align();
+        t.Transfer(words, "words");
+    }
+    bool operator==(const Inner& o) const { return name == o.name && bytes == o.bytes && flag == o.flag && words == o.words; }
+};
+struct Outer
+{
+    static const char* GetTypeString() { return "Outer"; }
+    int a = 0;
+    Inner inner;
+    std::vector<Inner> inners;
+    float b = 0;
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(a, "a");
+        t.Transfer(inner, "inner");
+        t.Transfer(inners, "inners");
+        t.Transfer(b, "b");
+    }
+};
+// The same fields asked for in another order.
+struct OuterReordered : Outer
+{
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(b, "b");
+        t.Transfer(inner, "inner");
+        t.Transfer(a, "a");
+        t.Transfer(inners, "inners");
+    }
+};
+}
+
+// Fields after variable-length ones (strings, byte vectors with their alignment, nested
+// classes, arrays of them) are found where they lie, asked for in the stored order or
+// in another, in either byte order.
+TEST(SafeBinaryRead, FieldsAfterVariableLengthOnesAreFoundWhereTheyLie)
+{
+    Outer old;
+    old.a = 5;
+    old.inner = Inner{"abc", {1, 2, 3, 4, 5}, true, {"x", "yy"}};
+    old.inners = {Inner{"", {}, false, {}}, Inner{"de", {9}, true, {"zzz"}}, Inner{"fghij", {8, 7}, false, {"", "w"}}};
+    old.b = 6.5f;
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        TypeTree tree;
+        ByteArray data;
+        Store(old, tree, data, big);
+        Outer inOrder;
+        OuterReordered reordered;
+        EXPECT_EQ(SafeReadValue(inOrder, tree, data, big ? kTransferSwapEndian : 0), data.size());
+        SafeReadValue(reordered, tree, data, big ? kTransferSwapEndian : 0);
+        for (const Outer* value : {static_cast<const Outer*>(&inOrder), static_cast<const Outer*>(&reordered)})
+        {
+            EXPECT_EQ(value->a, 5);
+            EXPECT_TRUE(value->inner == old.inner);
+            ASSERT_EQ(value->inners.size(), 3u);
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_TRUE(value->inners[i] == old.inners[i]) << i;
+            EXPECT_EQ(value->b, 6.5f);
+        }
+    }
+}
