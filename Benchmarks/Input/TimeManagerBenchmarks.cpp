@@ -62,6 +62,15 @@ void AddSeconds(timespec& t, double seconds)
     t.tv_nsec = long(ns % 1000000000LL);
 }
 
+// The pacer: sleeps to the next absolute deadline, one period after the last.
+void SleepToNextDeadline(timespec& deadline, double period)
+{
+    AddSeconds(deadline, period);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0)
+    {
+    }
+}
+
 void BM_NanosleepPacer60(benchmark::State& state)
 {
     std::vector<double> intervals;
@@ -72,10 +81,7 @@ void BM_NanosleepPacer60(benchmark::State& state)
     for (auto _ : state)
     {
         DoFrameWork(last);
-        AddSeconds(deadline, kFramePeriod);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0)
-        {
-        }
+        SleepToNextDeadline(deadline, kFramePeriod);
         const double now = GetTimeSinceStartup();
         intervals.push_back(now - last);
         last = now;
@@ -97,6 +103,25 @@ double ThreadCpuSeconds()
 // 99th percentile of the interval deviation of each, in microseconds, and their ratio
 // (limiter / pacer); the processor time of this thread per frame, work included, in
 // milliseconds, and its ratio.
+// One block of frames, each 1 ms of work then the wait; appends the intervals after
+// the first `skipped` and returns this thread's processor time.
+template<class Wait>
+double PaceBlock(int frames, int skipped, Wait wait, std::vector<double>& intervals)
+{
+    double last = GetTimeSinceStartup();
+    const double cpuStart = ThreadCpuSeconds();
+    for (int i = 0; i < frames; ++i)
+    {
+        DoFrameWork(last);
+        wait();
+        const double now = GetTimeSinceStartup();
+        if (i >= skipped)
+            intervals.push_back(now - last);
+        last = now;
+    }
+    return ThreadCpuSeconds() - cpuStart;
+}
+
 void BM_PacingSideBySide60(benchmark::State& state)
 {
     const int blocks = 10;
@@ -107,46 +132,17 @@ void BM_PacingSideBySide60(benchmark::State& state)
         TimeManager time(MemLabelId(kMemManagerId), kCreateObjectDefault);
         std::vector<double> syncIntervals, pacerIntervals;
         double syncCpu = 0.0, pacerCpu = 0.0;
-        int syncFrames = 0, pacerFrames = 0;
         for (int block = 0; block < blocks; ++block)
         {
-            double last = GetTimeSinceStartup();
-            const double cpuStart = ThreadCpuSeconds();
-            for (int i = 0; i < framesPerBlock; ++i)
-            {
-                DoFrameWork(last);
-                time.Sync(float(kTargetFrameRate));
-                const double now = GetTimeSinceStartup();
-                if (i >= skipped)
-                    syncIntervals.push_back(now - last);
-                last = now;
-            }
-            syncCpu += ThreadCpuSeconds() - cpuStart;
-            syncFrames += framesPerBlock;
-
+            syncCpu += PaceBlock(framesPerBlock, skipped, [&time] { time.Sync(float(kTargetFrameRate)); }, syncIntervals);
             timespec deadline;
             clock_gettime(CLOCK_MONOTONIC, &deadline);
-            last = GetTimeSinceStartup();
-            const double pacerCpuStart = ThreadCpuSeconds();
-            for (int i = 0; i < framesPerBlock; ++i)
-            {
-                DoFrameWork(last);
-                AddSeconds(deadline, kFramePeriod);
-                while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0)
-                {
-                }
-                const double now = GetTimeSinceStartup();
-                if (i >= skipped)
-                    pacerIntervals.push_back(now - last);
-                last = now;
-            }
-            pacerCpu += ThreadCpuSeconds() - pacerCpuStart;
-            pacerFrames += framesPerBlock;
+            pacerCpu += PaceBlock(framesPerBlock, skipped, [&deadline] { SleepToNextDeadline(deadline, kFramePeriod); }, pacerIntervals);
         }
         const double syncP99 = Percentile99Microseconds(syncIntervals);
         const double pacerP99 = Percentile99Microseconds(pacerIntervals);
-        const double syncCpuMs = syncCpu * 1e3 / double(syncFrames);
-        const double pacerCpuMs = pacerCpu * 1e3 / double(pacerFrames);
+        const double syncCpuMs = syncCpu * 1e3 / double(blocks * framesPerBlock);
+        const double pacerCpuMs = pacerCpu * 1e3 / double(blocks * framesPerBlock);
         state.counters["sync_p99_us"] = syncP99;
         state.counters["pacer_p99_us"] = pacerP99;
         state.counters["p99_ratio"] = pacerP99 > 0.0 ? syncP99 / pacerP99 : 0.0;
@@ -185,10 +181,7 @@ void BM_LightFramesPacingRatio30(benchmark::State& state)
         last = GetTimeSinceStartup();
         for (int i = 0; i < frames; ++i)
         {
-            AddSeconds(deadline, period);
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0)
-            {
-            }
+            SleepToNextDeadline(deadline, period);
             const double now = GetTimeSinceStartup();
             pacerIntervals.push_back(now - last);
             last = now;

@@ -368,28 +368,6 @@ TEST(SafeBinaryRead, NestingDeeperThanTheReadersInlineStacks)
 
 namespace
 {
-// Containers of plain numbers, a string and a persistent pointer between two numbers.
-struct PlainHolder
-{
-    static const char* GetTypeString() { return "PlainHolder"; }
-    int before = 0;
-    std::vector<float> values;
-    EngineString text;
-    PPtr<Object> target;
-    std::vector<unsigned short> shorts;
-    int after = 0;
-    template<class T>
-    void Transfer(T& t)
-    {
-        t.Transfer(before, "before");
-        t.Transfer(values, "values");
-        t.Transfer(text, "text");
-        t.Transfer(target, "target");
-        t.Transfer(shorts, "shorts");
-        t.Transfer(after, "after");
-    }
-};
-
 // A container of the same stored form whose elements are not contiguous in memory for
 // the reader, so it is read node by node.
 template<class T>
@@ -433,15 +411,16 @@ struct SerializeTraits<NodeByNode<T> >
 
 namespace
 {
-// PlainHolder's fields, read node by node.
-struct PlainHolderByNodes
+// Containers of plain numbers, a string and a persistent pointer between two numbers.
+template<class Values, class Text, class Pointer, class Shorts>
+struct PlainFields
 {
     static const char* GetTypeString() { return "PlainHolder"; }
     int before = -1;
-    NodeByNode<float> values{{9.0f}};
-    NodeByNode<char> text{{'k', 'e', 'p', 't'}};
-    PointerFields target;
-    NodeByNode<unsigned short> shorts{{3}};
+    Values values;
+    Text text;
+    Pointer target;
+    Shorts shorts;
     int after = -1;
     template<class T>
     void Transfer(T& t)
@@ -454,6 +433,9 @@ struct PlainHolderByNodes
         t.Transfer(after, "after");
     }
 };
+typedef PlainFields<std::vector<float>, EngineString, PPtr<Object>, std::vector<unsigned short> > PlainHolder;
+// The same fields read node by node.
+typedef PlainFields<NodeByNode<float>, NodeByNode<char>, PointerFields, NodeByNode<unsigned short> > PlainHolderByNodes;
 
 template<class T>
 bool SameBits(const std::vector<T>& a, const std::vector<T>& b)
@@ -527,13 +509,14 @@ TEST(SafeBinaryRead, CommonShapesReadAsTheGeneralPathReadsThem)
             if (c.length != 0)
                 data.resize(c.length);
             PlainHolder fast;
-            fast.before = -1;
             fast.values = {9.0f};
             fast.text = "kept";
             fast.target = PPtr<Object>(-4);
             fast.shorts = {3};
-            fast.after = -1;
             PlainHolderByNodes slow;
+            slow.values.items = {9.0f};
+            slow.text.items = {'k', 'e', 'p', 't'};
+            slow.shorts.items = {3};
             const std::string fastLog = SafeReadLogged(fast, tree, data, big);
             const std::string slowLog = SafeReadLogged(slow, tree, data, big);
             EXPECT_EQ(fast.before, slow.before);
