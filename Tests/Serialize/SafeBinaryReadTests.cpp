@@ -621,3 +621,75 @@ TEST(SafeBinaryRead, FieldsAfterVariableLengthOnesAreFoundWhereTheyLie)
         }
     }
 }
+
+namespace
+{
+TypeTree& ChildNamed(TypeTree& node, const char* name)
+{
+    for (TypeTree& child : node.m_Children)
+        if (child.m_Name == name)
+            return child;
+    ADD_FAILURE() << "no child " << name;
+    return node;
+}
+}
+
+// Stored shapes other than the common one are read node by node, through converters
+// where their types differ, and the fields after them are still found.
+TEST(SafeBinaryRead, OtherStoredShapesOfContainersAndPointersAreReadNodeByNode)
+{
+    PlainHolder old;
+    old.before = 11;
+    old.values = {1.5f, -2.0f, 3.25f};
+    old.text = "abcde";
+    old.target = PPtr<Object>(42);
+    old.shorts = {7, 65535};
+    old.after = 99;
+    auto asInt = [](float f) { int i; std::memcpy(&i, &f, 4); return float(i); };
+    struct Case
+    {
+        const char* what;
+        void (*change)(TypeTree& root);
+        std::vector<float> values;
+        int target;
+    };
+    const std::vector<float> stored = old.values;
+    const std::vector<float> zeros(3, 0.0f);
+    const std::vector<float> converted = {asInt(1.5f), asInt(-2.0f), asInt(3.25f)};
+    const Case cases[] = {
+        {"count stored as int", [](TypeTree& r) { ChildNamed(ChildNamed(ChildNamed(r, "values"), "Array"), "size").m_Type = "int"; }, stored, 42},
+        {"count stored as UInt32", [](TypeTree& r) { ChildNamed(ChildNamed(ChildNamed(r, "values"), "Array"), "size").m_Type = "UInt32"; }, stored, 42},
+        {"elements stored as SInt32 (no converter to float)",
+         [](TypeTree& r) { ChildNamed(ChildNamed(ChildNamed(r, "values"), "Array"), "data").m_Type = "SInt32"; }, zeros, 42},
+        {"elements stored as int (converted to float)",
+         [](TypeTree& r) { ChildNamed(ChildNamed(ChildNamed(r, "values"), "Array"), "data").m_Type = "int"; }, converted, 42},
+        {"file ID stored as int", [](TypeTree& r) { ChildNamed(ChildNamed(r, "target"), "m_FileID").m_Type = "int"; }, stored, 42},
+        {"pointer fields stored in the other order",
+         [](TypeTree& r) {
+             TypeTree& pointer = ChildNamed(r, "target");
+             pointer.m_Children.front().m_Name = "m_PathID";
+             pointer.m_Children.back().m_Name = "m_FileID";
+         },
+         stored, 0},
+    };
+    for (bool big : {false, true})
+    {
+        TypeTree original;
+        ByteArray data;
+        Store(old, original, data, big);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : ", little-endian"));
+            TypeTree tree = original;
+            c.change(tree);
+            PlainHolder value;
+            SafeReadValue(value, tree, data, big ? kTransferSwapEndian : 0);
+            EXPECT_EQ(value.before, 11);
+            EXPECT_EQ(value.values, c.values);
+            EXPECT_EQ(value.text, "abcde");
+            EXPECT_EQ(value.target.GetInstanceID(), c.target);
+            EXPECT_EQ(value.shorts, old.shorts);
+            EXPECT_EQ(value.after, 99);
+        }
+    }
+}
