@@ -2,6 +2,9 @@
 // changes and walks bounded by the object's range.
 #include <cstring>
 #include <map>
+#include "Runtime/Math/PackedColor32.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Tests/Serialize/SerializeTestEnvironment.h"
 
 namespace
@@ -690,6 +693,133 @@ TEST(SafeBinaryRead, OtherStoredShapesOfContainersAndPointersAreReadNodeByNode)
             EXPECT_EQ(value.target.GetInstanceID(), c.target);
             EXPECT_EQ(value.shorts, old.shorts);
             EXPECT_EQ(value.after, 99);
+        }
+    }
+}
+
+namespace
+{
+// Records of 32-bit words between two numbers.
+template<class Position, class Rotation>
+struct Placement
+{
+    static const char* GetTypeString() { return "Placement"; }
+    int before = -1;
+    Position position;
+    Rotation rotation;
+    PackedColor32 color{1, 1, 1, 1};
+    Position scale;
+    int after = -1;
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(before, "before");
+        t.Transfer(position, "position");
+        t.Transfer(rotation, "rotation");
+        t.Transfer(color, "color");
+        t.Transfer(scale, "scale");
+        t.Transfer(after, "after");
+    }
+};
+// The same stored fields as plain classes, read field by field.
+template<int N>
+struct FloatFields
+{
+    static const char* GetTypeString() { return N == 3 ? "Vector3f" : "Quaternionf"; }
+    float v[N];
+    template<class T>
+    void Transfer(T& t)
+    {
+        static const char* const names[] = {"x", "y", "z", "w"};
+        for (int i = 0; i < N; ++i)
+            t.Transfer(v[i], names[i]);
+    }
+};
+
+template<class Position, class Rotation>
+Placement<Position, Rotation> UnreadPlacement()
+{
+    Placement<Position, Rotation> p;
+    for (void* record : {static_cast<void*>(&p.position), static_cast<void*>(&p.rotation), static_cast<void*>(&p.scale)})
+        std::memset(record, 0xEE, record == &p.rotation ? 16 : 12);
+    return p;
+}
+
+TypeTree& Field(TypeTree& root, const char* record, const char* field)
+{
+    return field == nullptr ? ChildNamed(root, record) : ChildNamed(ChildNamed(root, record), field);
+}
+}
+
+// Records of 32-bit words stored as their running layout are copied whole; they must
+// come out as reading them field by field does, in either byte order, on whole data,
+// on data cut anywhere, and where the stored record differs (a renamed field, another
+// version, a field of another type, another type name), which is read field by field.
+TEST(SafeBinaryRead, RecordsReadWholeAsFieldByFieldReadsThem)
+{
+    Placement<Vector3f, Quaternionf> old;
+    old.before = 11;
+    old.position = Vector3f(1.0f, -2.0f, 3.5f);
+    old.rotation = Quaternionf(0.25f, 0.5f, -0.75f, 1.0f);
+    old.color = PackedColor32(10, 20, 30, 40);
+    old.scale = Vector3f(4.0f, 5.0f, 6.0f);
+    old.after = 99;
+    // Offsets: before 0, position 4-15, rotation 16-31, color 32-35, scale 36-47, after 48.
+    struct Case
+    {
+        const char* what;
+        const char* record;
+        const char* field;
+        void (*change)(TypeTree& node);
+        size_t length;
+    };
+    const Case cases[] = {
+        {"whole", nullptr, nullptr, nullptr, 0},
+        {"cut inside the position", nullptr, nullptr, nullptr, 10},
+        {"cut inside the rotation", nullptr, nullptr, nullptr, 20},
+        {"cut inside the colour", nullptr, nullptr, nullptr, 34},
+        {"cut inside the scale", nullptr, nullptr, nullptr, 44},
+        {"cut before the last field", nullptr, nullptr, nullptr, 48},
+        {"a renamed field", "position", "y", [](TypeTree& n) { n.m_Name = "Y"; }, 0},
+        {"another version", "position", nullptr, [](TypeTree& n) { n.m_Version = 2; }, 0},
+        {"a field stored as int", "rotation", "w", [](TypeTree& n) { n.m_Type = "int"; }, 0},
+        {"another type name", "scale", nullptr, [](TypeTree& n) { n.m_Type = "Vector4f"; }, 0},
+    };
+    for (bool big : {false, true})
+    {
+        TypeTree original;
+        ByteArray stored;
+        Store(old, original, stored, big);
+        ASSERT_EQ(stored.size(), 52u);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : ", little-endian"));
+            TypeTree tree = original;
+            if (c.change != nullptr)
+                c.change(Field(tree, c.record, c.field));
+            ByteArray data = stored;
+            if (c.length != 0)
+                data.resize(c.length);
+            auto whole = UnreadPlacement<Vector3f, Quaternionf>();
+            auto byFields = UnreadPlacement<FloatFields<3>, FloatFields<4> >();
+            const std::string wholeLog = SafeReadLogged(whole, tree, data, big);
+            const std::string byFieldsLog = SafeReadLogged(byFields, tree, data, big);
+            EXPECT_EQ(whole.before, byFields.before);
+            EXPECT_EQ(std::memcmp(&whole.position, &byFields.position, 12), 0);
+            EXPECT_EQ(std::memcmp(&whole.rotation, &byFields.rotation, 16), 0);
+            EXPECT_EQ(std::memcmp(&whole.color, &byFields.color, 4), 0);
+            EXPECT_EQ(std::memcmp(&whole.scale, &byFields.scale, 12), 0);
+            EXPECT_EQ(whole.after, byFields.after);
+            EXPECT_EQ(wholeLog, byFieldsLog);
+            if (c.length == 0 && c.change == nullptr)
+            {
+                EXPECT_EQ(std::memcmp(&whole.position, &old.position, 12), 0);
+                EXPECT_EQ(std::memcmp(&whole.rotation, &old.rotation, 16), 0);
+                EXPECT_EQ(std::memcmp(&whole.color, &old.color, 4), 0);
+                EXPECT_EQ(std::memcmp(&whole.scale, &old.scale, 12), 0);
+                EXPECT_EQ(whole.after, 99);
+                EXPECT_EQ(wholeLog, "");
+            }
         }
     }
 }

@@ -181,11 +181,18 @@ int SafeBinaryRead::BeginTransfer(Text name, Text typeName, ConversionFunction**
     size_t position = 0;
     if (!FindChild(name, child, position))
         return 0;
-    PushStack(*child, typeName.chars, position);
-    if (IsSameOrAllowedType(child->m_Type, typeName))
-        return child->IsFixedSizeUnaligned() ? 2 : 1;
+    return BeginFoundTransfer(*child, position, typeName, converter);
+}
+
+int SafeBinaryRead::BeginFoundTransfer(const TypeTree& child, size_t position, Text typeName, ConversionFunction** converter)
+{
     if (converter != nullptr)
-        *converter = FindConverter(child->m_Type.c_str(), typeName.chars);
+        *converter = nullptr;
+    PushStack(child, typeName.chars, position);
+    if (IsSameOrAllowedType(child.m_Type, typeName))
+        return child.IsFixedSizeUnaligned() ? 2 : 1;
+    if (converter != nullptr)
+        *converter = FindConverter(child.m_Type.c_str(), typeName.chars);
     return -1;
 }
 

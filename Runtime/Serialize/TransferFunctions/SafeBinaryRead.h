@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/LocalSerializedObjectIdentifier.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Serialize/TypeTree.h"
 
@@ -162,6 +163,24 @@ public:
                 if (ConversionFunction* converter = FindConverter(child->m_Type.c_str(), typeName))
                     converter(&data, *this);
                 EndTransfer();
+                return;
+            }
+        }
+        // A record of 32-bit words stored as the running type lays it out is copied whole.
+        if constexpr (StoredRecordLayout<T>::kBlock)
+        {
+            if (m_CurrentStackInfo != nullptr)
+            {
+                const TypeTree* child = nullptr;
+                size_t position = 0;
+                if (!FindChild(Text(name), child, position))
+                    return;
+                if (IsStoredRecordOf(data, *child, position, Text(typeName)))
+                {
+                    ReadRecord(data, position);
+                    return;
+                }
+                TransferFound(data, *child, position, typeName);
                 return;
             }
         }
@@ -319,6 +338,69 @@ private:
     static uint64_t Load64(const char* p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
     static uint32_t Load32(const char* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
     int BeginTransfer(Text name, Text typeName, ConversionFunction** converter);
+    // BeginTransfer's result for a child already found (its entry pushed when nonzero).
+    int BeginFoundTransfer(const TypeTree& child, size_t position, Text typeName, ConversionFunction** converter);
+    template<class T>
+    void TransferFound(T& data, const TypeTree& child, size_t position, const char* typeName)
+    {
+        ConversionFunction* converter = nullptr;
+        const int result = BeginFoundTransfer(child, position, Text(typeName), &converter);
+        if (result > 0)
+            SerializeTraits<T>::Transfer(data, *this);
+        else if (converter != nullptr)
+            converter(&data, *this);
+        EndTransfer();
+    }
+    // One tag per record type: the node matched it, or did not.
+    template<class T>
+    struct RecordTag
+    {
+        static inline char matches = 0;
+        static inline char differs = 0;
+    };
+    // Whether the stored node is the record's running layout (its type name, size,
+    // names, versions and order of fields, compared once per node) and lies inside the range.
+    template<class T>
+    bool IsStoredRecordOf(T& data, const TypeTree& node, size_t position, Text typeName)
+    {
+        const size_t end = GetRangeEnd();
+        if (!node.IsFixedSizeUnaligned() || size_t(unsigned(node.m_ByteSize)) != sizeof(T) || position > end ||
+            end - position < sizeof(T) || !SameText(node.m_Type, typeName))
+            return false;
+        const void* note = node.m_RecordMatch.load(std::memory_order_relaxed);
+        if (note == &RecordTag<T>::matches)
+            return true;
+        if (note == &RecordTag<T>::differs)
+            return false;
+        TypeTree running;
+        ProxyTransfer proxy(running, 0, nullptr, 0);
+        proxy.TransferWithTypeString(data, node.m_Name.c_str(), typeName.chars);
+        const bool matches = TypeTreesMatch(running, node);
+        node.m_RecordMatch.store(matches ? &RecordTag<T>::matches : &RecordTag<T>::differs, std::memory_order_relaxed);
+        return matches;
+    }
+    // The record's bytes at position, each 32-bit word swapped for data of the other byte order.
+    template<class T>
+    void ReadRecord(T& data, size_t position)
+    {
+        static_assert(sizeof(T) % 4 == 0, "records of 32-bit words");
+        m_Cache.SetPosition(position);
+        m_Cache.Read(&data, sizeof(T));
+        if constexpr (!StoredRecordLayout<T>::kKeepByteOrder)
+        {
+            if (ConvertEndianess())
+            {
+                unsigned char* bytes = reinterpret_cast<unsigned char*>(&data);
+                for (size_t i = 0; i < sizeof(T); i += 4)
+                {
+                    uint32_t word;
+                    std::memcpy(&word, bytes + i, 4);
+                    SwapEndianBytes(word);
+                    std::memcpy(bytes + i, &word, 4);
+                }
+            }
+        }
+    }
     // Finds the current node's child for the field (under its registered old names too)
     // and its byte position (element i of an array); false when the data lacks it.
     bool FindChild(Text name, const TypeTree*& child, size_t& position);
