@@ -440,6 +440,25 @@ typedef PlainFields<std::vector<float>, EngineString, PPtr<Object>, std::vector<
 // The same fields read node by node.
 typedef PlainFields<NodeByNode<float>, NodeByNode<char>, PointerFields, NodeByNode<unsigned short> > PlainHolderByNodes;
 
+// Stores old in each byte order (expecting the stored size) and runs the body for
+// every case, traced with its description.
+template<class Old, class Case, size_t N, class Body>
+void ForEachByteOrderAndCase(Old& old, size_t storedSize, const Case (&cases)[N], Body body)
+{
+    for (bool big : {false, true})
+    {
+        TypeTree tree;
+        ByteArray stored;
+        Store(old, tree, stored, big);
+        ASSERT_EQ(stored.size(), storedSize);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : ", little-endian"));
+            body(c, tree, stored, big);
+        }
+    }
+}
+
 template<class T>
 bool SameBits(const std::vector<T>& a, const std::vector<T>& b)
 {
@@ -492,55 +511,46 @@ TEST(SafeBinaryRead, CommonShapesReadAsTheGeneralPathReadsThem)
         {"cut inside the shorts", 0, 0, 46},
         {"cut before the last field", 0, 0, 48},
     };
-    for (bool big : {false, true})
-    {
-        TypeTree tree;
-        ByteArray stored;
-        Store(old, tree, stored, big);
-        ASSERT_EQ(stored.size(), 52u);
-        for (const Case& c : cases)
+    ForEachByteOrderAndCase(old, 52, cases, [&old](const Case& c, const TypeTree& tree, const ByteArray& stored, bool big) {
+        ByteArray data = stored;
+        if (c.countOffset != 0)
         {
-            SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : ", little-endian"));
-            ByteArray data = stored;
-            if (c.countOffset != 0)
-            {
-                int count = c.count;
-                if (big)
-                    SwapEndianBytes(count);
-                std::memcpy(data.data() + c.countOffset, &count, 4);
-            }
-            if (c.length != 0)
-                data.resize(c.length);
-            PlainHolder fast;
-            fast.values = {9.0f};
-            fast.text = "kept";
-            fast.target = PPtr<Object>(-4);
-            fast.shorts = {3};
-            PlainHolderByNodes slow;
-            slow.values.items = {9.0f};
-            slow.text.items = {'k', 'e', 'p', 't'};
-            slow.shorts.items = {3};
-            const std::string fastLog = SafeReadLogged(fast, tree, data, big);
-            const std::string slowLog = SafeReadLogged(slow, tree, data, big);
-            EXPECT_EQ(fast.before, slow.before);
-            EXPECT_TRUE(SameBits(fast.values, slow.values.items)) << "(elements read from other fields may be NaN)";
-            EXPECT_EQ(fast.text, EngineString(slow.text.items.begin(), slow.text.items.end()));
-            EXPECT_EQ(fast.target.GetInstanceID(), slow.target.fileID);
-            EXPECT_EQ(fast.shorts, slow.shorts.items);
-            EXPECT_EQ(fast.after, slow.after);
-            EXPECT_EQ(fastLog, slowLog);
-            if (c.countOffset == 0 && c.length == 0)
-            {
-                EXPECT_EQ(fast.before, 11);
-                EXPECT_EQ(fast.values, old.values);
-                EXPECT_EQ(fast.text, "abcde");
-                EXPECT_EQ(fast.target.GetInstanceID(), 42);
-                EXPECT_EQ(fast.shorts, old.shorts);
-                EXPECT_EQ(fast.after, 99);
-                EXPECT_EQ(fastLog, "");
-            }
+            int count = c.count;
+            if (big)
+                SwapEndianBytes(count);
+            std::memcpy(data.data() + c.countOffset, &count, 4);
         }
-    }
+        if (c.length != 0)
+            data.resize(c.length);
+        PlainHolder fast;
+        fast.values = {9.0f};
+        fast.text = "kept";
+        fast.target = PPtr<Object>(-4);
+        fast.shorts = {3};
+        PlainHolderByNodes slow;
+        slow.values.items = {9.0f};
+        slow.text.items = {'k', 'e', 'p', 't'};
+        slow.shorts.items = {3};
+        const std::string fastLog = SafeReadLogged(fast, tree, data, big);
+        const std::string slowLog = SafeReadLogged(slow, tree, data, big);
+        EXPECT_EQ(fast.before, slow.before);
+        EXPECT_TRUE(SameBits(fast.values, slow.values.items)) << "(elements read from other fields may be NaN)";
+        EXPECT_EQ(fast.text, EngineString(slow.text.items.begin(), slow.text.items.end()));
+        EXPECT_EQ(fast.target.GetInstanceID(), slow.target.fileID);
+        EXPECT_EQ(fast.shorts, slow.shorts.items);
+        EXPECT_EQ(fast.after, slow.after);
+        EXPECT_EQ(fastLog, slowLog);
+        if (c.countOffset == 0 && c.length == 0)
+        {
+            EXPECT_EQ(fast.before, 11);
+            EXPECT_EQ(fast.values, old.values);
+            EXPECT_EQ(fast.text, "abcde");
+            EXPECT_EQ(fast.target.GetInstanceID(), 42);
+            EXPECT_EQ(fast.shorts, old.shorts);
+            EXPECT_EQ(fast.after, 99);
+            EXPECT_EQ(fastLog, "");
+        }
+    });
 }
 
 namespace
@@ -785,41 +795,32 @@ TEST(SafeBinaryRead, RecordsReadWholeAsFieldByFieldReadsThem)
         {"a field stored as int", "rotation", "w", [](TypeTree& n) { n.m_Type = "int"; }, 0},
         {"another type name", "scale", nullptr, [](TypeTree& n) { n.m_Type = "Vector4f"; }, 0},
     };
-    for (bool big : {false, true})
-    {
-        TypeTree original;
-        ByteArray stored;
-        Store(old, original, stored, big);
-        ASSERT_EQ(stored.size(), 52u);
-        for (const Case& c : cases)
+    ForEachByteOrderAndCase(old, 52, cases, [&old](const Case& c, const TypeTree& original, const ByteArray& stored, bool big) {
+        TypeTree tree = original;
+        if (c.change != nullptr)
+            c.change(Field(tree, c.record, c.field));
+        ByteArray data = stored;
+        if (c.length != 0)
+            data.resize(c.length);
+        auto whole = UnreadPlacement<Vector3f, Quaternionf>();
+        auto byFields = UnreadPlacement<FloatFields<3>, FloatFields<4> >();
+        const std::string wholeLog = SafeReadLogged(whole, tree, data, big);
+        const std::string byFieldsLog = SafeReadLogged(byFields, tree, data, big);
+        EXPECT_EQ(whole.before, byFields.before);
+        EXPECT_EQ(std::memcmp(&whole.position, &byFields.position, 12), 0);
+        EXPECT_EQ(std::memcmp(&whole.rotation, &byFields.rotation, 16), 0);
+        EXPECT_EQ(std::memcmp(&whole.color, &byFields.color, 4), 0);
+        EXPECT_EQ(std::memcmp(&whole.scale, &byFields.scale, 12), 0);
+        EXPECT_EQ(whole.after, byFields.after);
+        EXPECT_EQ(wholeLog, byFieldsLog);
+        if (c.length == 0 && c.change == nullptr)
         {
-            SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : ", little-endian"));
-            TypeTree tree = original;
-            if (c.change != nullptr)
-                c.change(Field(tree, c.record, c.field));
-            ByteArray data = stored;
-            if (c.length != 0)
-                data.resize(c.length);
-            auto whole = UnreadPlacement<Vector3f, Quaternionf>();
-            auto byFields = UnreadPlacement<FloatFields<3>, FloatFields<4> >();
-            const std::string wholeLog = SafeReadLogged(whole, tree, data, big);
-            const std::string byFieldsLog = SafeReadLogged(byFields, tree, data, big);
-            EXPECT_EQ(whole.before, byFields.before);
-            EXPECT_EQ(std::memcmp(&whole.position, &byFields.position, 12), 0);
-            EXPECT_EQ(std::memcmp(&whole.rotation, &byFields.rotation, 16), 0);
-            EXPECT_EQ(std::memcmp(&whole.color, &byFields.color, 4), 0);
-            EXPECT_EQ(std::memcmp(&whole.scale, &byFields.scale, 12), 0);
-            EXPECT_EQ(whole.after, byFields.after);
-            EXPECT_EQ(wholeLog, byFieldsLog);
-            if (c.length == 0 && c.change == nullptr)
-            {
-                EXPECT_EQ(std::memcmp(&whole.position, &old.position, 12), 0);
-                EXPECT_EQ(std::memcmp(&whole.rotation, &old.rotation, 16), 0);
-                EXPECT_EQ(std::memcmp(&whole.color, &old.color, 4), 0);
-                EXPECT_EQ(std::memcmp(&whole.scale, &old.scale, 12), 0);
-                EXPECT_EQ(whole.after, 99);
-                EXPECT_EQ(wholeLog, "");
-            }
+            EXPECT_EQ(std::memcmp(&whole.position, &old.position, 12), 0);
+            EXPECT_EQ(std::memcmp(&whole.rotation, &old.rotation, 16), 0);
+            EXPECT_EQ(std::memcmp(&whole.color, &old.color, 4), 0);
+            EXPECT_EQ(std::memcmp(&whole.scale, &old.scale, 12), 0);
+            EXPECT_EQ(whole.after, 99);
+            EXPECT_EQ(wholeLog, "");
         }
-    }
+    });
 }

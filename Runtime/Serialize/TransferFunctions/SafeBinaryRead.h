@@ -186,13 +186,8 @@ public:
         }
         ConversionFunction* converter = nullptr;
         const int result = BeginTransfer(name, typeName, &converter);
-        if (result == 0)
-            return;
-        if (result > 0)
-            SerializeTraits<T>::Transfer(data, *this);
-        else if (converter != nullptr)
-            converter(&data, *this);
-        EndTransfer();
+        if (result != 0)
+            TransferOpened(data, result, converter);
     }
 
     // A basic value at the current node's position.
@@ -345,6 +340,12 @@ private:
     {
         ConversionFunction* converter = nullptr;
         const int result = BeginFoundTransfer(child, position, Text(typeName), &converter);
+        TransferOpened(data, result, converter);
+    }
+    // Reads an opened field (a nonzero BeginTransfer result) and closes it.
+    template<class T>
+    void TransferOpened(T& data, int result, ConversionFunction* converter)
+    {
         if (result > 0)
             SerializeTraits<T>::Transfer(data, *this);
         else if (converter != nullptr)
