@@ -459,6 +459,19 @@ void ForEachByteOrderAndCase(Old& old, size_t storedSize, const Case (&cases)[N]
     }
 }
 
+// The stored value of the container tables.
+PlainHolder StoredPlainHolder()
+{
+    PlainHolder old;
+    old.before = 11;
+    old.values = {1.5f, -2.0f, 3.25f};
+    old.text = "abcde";
+    old.target = PPtr<Object>(42);
+    old.shorts = {7, 65535};
+    old.after = 99;
+    return old;
+}
+
 template<class T>
 bool SameBits(const std::vector<T>& a, const std::vector<T>& b)
 {
@@ -480,13 +493,7 @@ std::string SafeReadLogged(Holder& value, const TypeTree& tree, const ByteArray&
 // order, on whole data, on corrupt counts and on data cut short anywhere.
 TEST(SafeBinaryRead, CommonShapesReadAsTheGeneralPathReadsThem)
 {
-    PlainHolder old;
-    old.before = 11;
-    old.values = {1.5f, -2.0f, 3.25f};
-    old.text = "abcde";
-    old.target = PPtr<Object>(42);
-    old.shorts = {7, 65535};
-    old.after = 99;
+    PlainHolder old = StoredPlainHolder();
     // Offsets: before 0, values' count 4 and elements 8-19, text's count 20 and bytes
     // 24-28 (aligned to 32), target 32-39, shorts' count 40 and elements 44-47, after 48.
     struct Case
@@ -651,13 +658,7 @@ TypeTree& ChildNamed(TypeTree& node, const char* name)
 // where their types differ, and the fields after them are still found.
 TEST(SafeBinaryRead, OtherStoredShapesOfContainersAndPointersAreReadNodeByNode)
 {
-    PlainHolder old;
-    old.before = 11;
-    old.values = {1.5f, -2.0f, 3.25f};
-    old.text = "abcde";
-    old.target = PPtr<Object>(42);
-    old.shorts = {7, 65535};
-    old.after = 99;
+    PlainHolder old = StoredPlainHolder();
     auto asInt = [](float f) { int i; std::memcpy(&i, &f, 4); return float(i); };
     struct Case
     {
