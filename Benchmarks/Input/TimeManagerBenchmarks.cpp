@@ -2,7 +2,8 @@
 // each frame interval from its target, for TimeManager::Sync against a pacer
 // that sleeps to absolute deadlines with clock_nanosleep. Each iteration is one
 // frame of 1 ms of work (a spin on the clock) followed by the pacer's wait; the
-// counters give the percentile in microseconds.
+// counters give the percentile in microseconds. A side-by-side run gives both
+// percentiles and both processor times per frame under the same load.
 #include <time.h>
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,15 @@ void AddSeconds(timespec& t, double seconds)
     t.tv_nsec = long(ns % 1000000000LL);
 }
 
+// The pacer: sleeps to the next absolute deadline, one period after the last.
+void SleepToNextDeadline(timespec& deadline, double period)
+{
+    AddSeconds(deadline, period);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0)
+    {
+    }
+}
+
 void BM_NanosleepPacer60(benchmark::State& state)
 {
     std::vector<double> intervals;
@@ -71,10 +81,7 @@ void BM_NanosleepPacer60(benchmark::State& state)
     for (auto _ : state)
     {
         DoFrameWork(last);
-        AddSeconds(deadline, kFramePeriod);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0)
-        {
-        }
+        SleepToNextDeadline(deadline, kFramePeriod);
         const double now = GetTimeSinceStartup();
         intervals.push_back(now - last);
         last = now;
@@ -82,6 +89,69 @@ void BM_NanosleepPacer60(benchmark::State& state)
     state.counters["p99_jitter_us"] = Percentile99Microseconds(intervals);
 }
 BENCHMARK(BM_NanosleepPacer60)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+double ThreadCpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Both pacers in one run, 60 frames per second with 1 ms of work per frame, in
+// alternating blocks of 30 frames so that both meet the same machine load; the first
+// two intervals of a block (the switch between pacers) are not counted. Counters: the
+// 99th percentile of the interval deviation of each, in microseconds, and their ratio
+// (limiter / pacer); the processor time of this thread per frame, work included, in
+// milliseconds, and its ratio.
+// One block of frames, each 1 ms of work then the wait; appends the intervals after
+// the first `skipped` and returns this thread's processor time.
+template<class Wait>
+double PaceBlock(int frames, int skipped, Wait wait, std::vector<double>& intervals)
+{
+    double last = GetTimeSinceStartup();
+    const double cpuStart = ThreadCpuSeconds();
+    for (int i = 0; i < frames; ++i)
+    {
+        DoFrameWork(last);
+        wait();
+        const double now = GetTimeSinceStartup();
+        if (i >= skipped)
+            intervals.push_back(now - last);
+        last = now;
+    }
+    return ThreadCpuSeconds() - cpuStart;
+}
+
+void BM_PacingSideBySide60(benchmark::State& state)
+{
+    const int blocks = 10;
+    const int framesPerBlock = 30;
+    const int skipped = 2;
+    for (auto _ : state)
+    {
+        TimeManager time(MemLabelId(kMemManagerId), kCreateObjectDefault);
+        std::vector<double> syncIntervals, pacerIntervals;
+        double syncCpu = 0.0, pacerCpu = 0.0;
+        for (int block = 0; block < blocks; ++block)
+        {
+            syncCpu += PaceBlock(framesPerBlock, skipped, [&time] { time.Sync(float(kTargetFrameRate)); }, syncIntervals);
+            timespec deadline;
+            clock_gettime(CLOCK_MONOTONIC, &deadline);
+            pacerCpu += PaceBlock(framesPerBlock, skipped, [&deadline] { SleepToNextDeadline(deadline, kFramePeriod); }, pacerIntervals);
+        }
+        const double syncP99 = Percentile99Microseconds(syncIntervals);
+        const double pacerP99 = Percentile99Microseconds(pacerIntervals);
+        const double syncCpuMs = syncCpu * 1e3 / double(blocks * framesPerBlock);
+        const double pacerCpuMs = pacerCpu * 1e3 / double(blocks * framesPerBlock);
+        state.counters["sync_p99_us"] = syncP99;
+        state.counters["pacer_p99_us"] = pacerP99;
+        state.counters["p99_ratio"] = pacerP99 > 0.0 ? syncP99 / pacerP99 : 0.0;
+        state.counters["sync_cpu_ms"] = syncCpuMs;
+        state.counters["pacer_cpu_ms"] = pacerCpuMs;
+        state.counters["cpu_ratio"] = pacerCpuMs > 0.0 ? syncCpuMs / pacerCpuMs : 0.0;
+    }
+}
+BENCHMARK(BM_PacingSideBySide60)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A fresh limiter with frames that do no work: 120 frames at 30 per second,
 // then a clock_nanosleep pacer of the same period. Counters: both 99th
@@ -111,10 +181,7 @@ void BM_LightFramesPacingRatio30(benchmark::State& state)
         last = GetTimeSinceStartup();
         for (int i = 0; i < frames; ++i)
         {
-            AddSeconds(deadline, period);
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0)
-            {
-            }
+            SleepToNextDeadline(deadline, period);
             const double now = GetTimeSinceStartup();
             pacerIntervals.push_back(now - last);
             last = now;

@@ -8,7 +8,7 @@
 TypeTree::TypeTree(const TypeTree& o)
     : m_Children(o.m_Children), m_Father(nullptr), m_Type(o.m_Type), m_Name(o.m_Name), m_ByteSize(o.m_ByteSize),
       m_Index(o.m_Index), m_IsArray(o.m_IsArray), m_Version(o.m_Version), m_MetaFlag(o.m_MetaFlag),
-      m_ByteOffset(o.m_ByteOffset), m_DirectPtr(o.m_DirectPtr)
+      m_ByteOffset(o.m_ByteOffset), m_DirectPtr(o.m_DirectPtr), m_RecordMatch(nullptr)
 {
     RepointChildren();
 }
@@ -26,6 +26,7 @@ TypeTree& TypeTree::operator=(const TypeTree& o)
     m_IsArray = o.m_IsArray;
     m_Version = o.m_Version;
     m_MetaFlag = o.m_MetaFlag;
+    m_RecordMatch.store(nullptr, std::memory_order_relaxed);
     return *this;
 }
 

@@ -2,6 +2,7 @@
 // TypeTree: the serialized layout of a class, one node per transferred field
 // (names, type names, byte size, version, meta flags, children). Stored trees
 // come from files; running trees are built with ProxyTransfer.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include "Runtime/Allocator/STLAllocator.h"
@@ -35,6 +36,10 @@ public:
     int m_MetaFlag = 0;
     int m_ByteOffset = -1;
     void* m_DirectPtr = nullptr;
+    // The safe reader's note of the running record type this stored node was compared
+    // with and the answer (a tag per type); not copied. Stored trees are not changed
+    // once read, so the answer holds for the node's life.
+    mutable std::atomic<const void*> m_RecordMatch{nullptr};
 
 private:
     void RepointChildren();

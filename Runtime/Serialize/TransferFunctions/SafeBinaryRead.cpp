@@ -181,11 +181,18 @@ int SafeBinaryRead::BeginTransfer(Text name, Text typeName, ConversionFunction**
     size_t position = 0;
     if (!FindChild(name, child, position))
         return 0;
-    PushStack(*child, typeName.chars, position);
-    if (IsSameOrAllowedType(child->m_Type, typeName))
-        return child->IsFixedSizeUnaligned() ? 2 : 1;
+    return BeginFoundTransfer(*child, position, typeName, converter);
+}
+
+int SafeBinaryRead::BeginFoundTransfer(const TypeTree& child, size_t position, Text typeName, ConversionFunction** converter)
+{
     if (converter != nullptr)
-        *converter = FindConverter(child->m_Type.c_str(), typeName.chars);
+        *converter = nullptr;
+    PushStack(child, typeName.chars, position);
+    if (IsSameOrAllowedType(child.m_Type, typeName))
+        return child.IsFixedSizeUnaligned() ? 2 : 1;
+    if (converter != nullptr)
+        *converter = FindConverter(child.m_Type.c_str(), typeName.chars);
     return -1;
 }
 
@@ -195,6 +202,12 @@ bool SafeBinaryRead::FindChild(Text name, const TypeTree*& child, size_t& childP
     const TypeTree& node = *info.type;
     auto it = info.cachedIterator;
     size_t position = info.cachedBytePosition;
+    // The child found last is passed by its known end when reading it showed that.
+    if (it != node.m_Children.end() && info.cachedChildEnd != kUnknownPosition && !SameText(it->m_Name, name))
+    {
+        position = info.cachedChildEnd;
+        ++it;
+    }
     for (; it != node.m_Children.end(); ++it)
     {
         if (SameText(it->m_Name, name))
@@ -234,6 +247,7 @@ bool SafeBinaryRead::FindChild(Text name, const TypeTree*& child, size_t& childP
 
     info.cachedIterator = it;
     info.cachedBytePosition = position;
+    info.cachedChildEnd = kUnknownPosition;
 
     // Only an array opened by BeginArrayTransfer has elements to position.
     if (node.IsArray() && it != node.m_Children.begin() && !m_ArrayPositionInStack.empty() &&
@@ -265,10 +279,101 @@ bool SafeBinaryRead::FindChild(Text name, const TypeTree*& child, size_t& childP
     return true;
 }
 
-void SafeBinaryRead::EndTransfer()
+size_t SafeBinaryRead::KnownEnd(const StackedInfo& info) const
 {
-    m_PositionInStack.pop_back();
-    m_CurrentStackInfo = m_PositionInStack.empty() ? nullptr : &m_PositionInStack.back();
+    if (info.endPosition != kUnknownPosition)
+        return info.endPosition;
+    const TypeTree& node = *info.type;
+    if (node.m_ByteSize != -1 && (node.m_MetaFlag & kMetaChildAligns) == 0)
+        return FixedNodeEnd(node, info.bytePosition);
+    // Walk passes a node of other fields child by child: it ends where its last child
+    // ends, when that child was the last one read.
+    if (node.IsArray() || node.m_Children.empty() || info.cachedChildEnd == kUnknownPosition ||
+        &*info.cachedIterator != &node.m_Children.back())
+        return kUnknownPosition;
+    return AlignedEnd(node, info.cachedChildEnd);
+}
+
+namespace
+{
+bool IsStored32BitNumber(const TypeTree& node)
+{
+    return node.m_ByteSize == 4 && node.IsFixedSizeUnaligned() && node.m_Type.size() == 6 && std::memcmp(node.m_Type.data(), "SInt32", 6) == 0;
+}
+}
+
+SafeBinaryRead::PlainArray SafeBinaryRead::FindPlainArray(Text elementType, size_t& dataPosition, int& count)
+{
+    // An array node's children are positioned per element: left to the general path.
+    if (m_CurrentStackInfo == nullptr || m_CurrentStackInfo->type->IsArray())
+        return kPlainArrayOther;
+    const TypeTree* arrayNode = nullptr;
+    size_t arrayPosition = 0;
+    if (!FindChild(Text("Array"), arrayNode, arrayPosition))
+        return kPlainArrayAbsent;
+    const TypeTree::TypeTreeList& children = arrayNode->m_Children;
+    if (!arrayNode->IsArray() || (arrayNode->m_ByteSize != -1 && (arrayNode->m_MetaFlag & kMetaChildAligns) == 0) ||
+        children.size() != 2 || !SameText(arrayNode->m_Type, Text("Array")))
+        return kPlainArrayOther;
+    const TypeTree& sizeNode = children.front();
+    const TypeTree& element = children.back();
+    if (!SameText(sizeNode.m_Name, Text("size")) || !IsStored32BitNumber(sizeNode) || !SameText(element.m_Name, Text("data")) ||
+        !SameText(element.m_Type, elementType) || !element.IsFixedSizeUnaligned())
+        return kPlainArrayOther;
+    const size_t end = GetRangeEnd();
+    if (arrayPosition > end || end - arrayPosition < 4)
+        return kPlainArrayOther;
+
+    m_Cache.SetPosition(arrayPosition);
+    count = 0;
+    m_Cache.ReadBasicValue(count, ConvertEndianess());
+    dataPosition = arrayPosition + 4;
+    const int minimumElementSize = element.m_ByteSize > 1 ? element.m_ByteSize : 1;
+    if (count < 0 || size_t(count) * size_t(minimumElementSize) > end - dataPosition)
+    {
+        ReportInvalidStoredCount(m_Cache, count, minimumElementSize);
+        count = 0;
+        return kPlainArrayRefused;
+    }
+    m_CurrentStackInfo->cachedChildEnd = AlignedEnd(*arrayNode, dataPosition + size_t(count) * size_t(unsigned(element.m_ByteSize)));
+    return kPlainArrayFound;
+}
+
+bool SafeBinaryRead::ReadStoredPPtr(int& fileID, int& pathID)
+{
+    if (m_CurrentStackInfo == nullptr)
+        return false;
+    StackedInfo& info = *m_CurrentStackInfo;
+    const TypeTree& node = *info.type;
+    const size_t position = info.bytePosition;
+    const size_t end = GetRangeEnd();
+    if (node.IsArray() || node.m_Children.size() != 2 || info.cachedIterator != node.m_Children.begin() ||
+        info.cachedBytePosition != position || position > end || end - position < 8)
+        return false;
+    const TypeTree& first = node.m_Children.front();
+    const TypeTree& second = node.m_Children.back();
+    if (!SameText(first.m_Name, Text("m_FileID")) || !IsStored32BitNumber(first) ||
+        !SameText(second.m_Name, Text("m_PathID")) || !IsStored32BitNumber(second))
+        return false;
+    m_Cache.SetPosition(position);
+    m_Cache.ReadBasicValue(fileID, ConvertEndianess());
+    m_Cache.ReadBasicValue(pathID, ConvertEndianess());
+    // The search now stands where reading the fields one by one leaves it.
+    info.cachedIterator = std::prev(node.m_Children.end());
+    info.cachedBytePosition = position + 4;
+    info.cachedChildEnd = kUnknownPosition;
+    return true;
+}
+
+void SafeBinaryRead::HandEndToParent(const StackedInfo& done)
+{
+    // Only the child the parent's search stopped at (an array's element template
+    // stands for many positions and is left out).
+    StackedInfo& parent = *m_CurrentStackInfo;
+    if (parent.type->IsArray() || parent.cachedIterator == parent.type->m_Children.end() ||
+        &*parent.cachedIterator != done.type || parent.cachedBytePosition != done.bytePosition)
+        return;
+    parent.cachedChildEnd = KnownEnd(done);
 }
 
 bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, int& size)
@@ -290,6 +395,21 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, 
         size = 0;
         EndTransfer();
         return false;
+    }
+    // With fixed-size elements the array's end is known now, as Walk computes it
+    // (when Walk would take this node as an array, and the count it reads is this one).
+    const TypeTree& arrayNode = *m_CurrentStackInfo->type;
+    const TypeTree& element = arrayNode.m_Children.back();
+    // The count was read from the 4 bytes Walk reads when "size" is the first child, a
+    // 32-bit integer.
+    const TypeTree& sizeNode = arrayNode.m_Children.front();
+    if (arrayNode.IsArray() && !(arrayNode.m_ByteSize != -1 && (arrayNode.m_MetaFlag & kMetaChildAligns) == 0) &&
+        element.IsFixedSizeUnaligned() && dataStart == m_CurrentStackInfo->bytePosition + 4 &&
+        SameText(sizeNode.m_Name, Text("size")) && (SameText(sizeNode.m_Type, Text("SInt32")) || SameText(sizeNode.m_Type, Text("int"))))
+    {
+        const unsigned long long bytes = (unsigned long long)unsigned(size) * unsigned(element.m_ByteSize);
+        if (bytes <= GetRangeEnd() - dataStart)
+            m_CurrentStackInfo->endPosition = AlignedEnd(arrayNode, dataStart + size_t(bytes));
     }
     ArrayPositionInfo array;
     array.arrayPosition = 0;

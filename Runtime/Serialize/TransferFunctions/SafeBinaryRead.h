@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/LocalSerializedObjectIdentifier.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Serialize/TypeTree.h"
 
@@ -100,7 +101,20 @@ public:
     {
         return BeginTransfer(Text(name), Text(typeName), converter);
     }
-    void EndTransfer();
+    void EndTransfer()
+    {
+        const StackedInfo* done = m_CurrentStackInfo;
+        m_PositionInStack.pop_back();  // (the popped entry stays readable until the next push)
+        if (m_PositionInStack.empty())
+        {
+            m_CurrentStackInfo = nullptr;
+            return;
+        }
+        m_CurrentStackInfo = &m_PositionInStack.back();
+        // A fixed-size node is passed by arithmetic anyway.
+        if (!done->type->IsFixedSizeUnaligned())
+            HandEndToParent(*done);
+    }
     // False when the array is absent or its stored count cannot fit the remaining
     // bytes (each stored element taking its stored fixed size, at least one byte).
     bool BeginArrayTransfer(const char* name, const char* typeName, int& size);
@@ -152,15 +166,28 @@ public:
                 return;
             }
         }
+        // A record of 32-bit words stored as the running type lays it out is copied whole.
+        if constexpr (StoredRecordLayout<T>::kBlock)
+        {
+            if (m_CurrentStackInfo != nullptr)
+            {
+                const TypeTree* child = nullptr;
+                size_t position = 0;
+                if (!FindChild(Text(name), child, position))
+                    return;
+                if (IsStoredRecordOf(data, *child, position, Text(typeName)))
+                {
+                    ReadRecord(data, position);
+                    return;
+                }
+                TransferFound(data, *child, position, typeName);
+                return;
+            }
+        }
         ConversionFunction* converter = nullptr;
         const int result = BeginTransfer(name, typeName, &converter);
-        if (result == 0)
-            return;
-        if (result > 0)
-            SerializeTraits<T>::Transfer(data, *this);
-        else if (converter != nullptr)
-            converter(&data, *this);
-        EndTransfer();
+        if (result != 0)
+            TransferOpened(data, result, converter);
     }
 
     // A basic value at the current node's position.
@@ -174,8 +201,11 @@ public:
     void TransferPPtr(int& instanceID)
     {
         int fileID = 0, pathID = 0;
-        Transfer(fileID, "m_FileID");
-        Transfer(pathID, "m_PathID");
+        if (!ReadStoredPPtr(fileID, pathID))
+        {
+            Transfer(fileID, "m_FileID");
+            Transfer(pathID, "m_PathID");
+        }
         if (NeedsIDRemapping())
         {
             LocalSerializedObjectIdentifier local;
@@ -191,25 +221,30 @@ public:
     void TransferSTLStyleArray(Container& data, int = 0)
     {
         typedef typename Container::value_type Element;
+        if constexpr (IsRawElementArray<Container>() && IsContiguous<Container>::value)
+        {
+            // The common stored shape is read without opening its nodes.
+            size_t position = 0;
+            int count = 0;
+            const PlainArray found = FindPlainArray(Text(SerializeTraits<Element>::GetTypeString()), position, count);
+            if (found != kPlainArrayOther)
+            {
+                if (found == kPlainArrayFound)
+                    ReadPlainElements(data, position, count);
+                return;
+            }
+        }
         int size = 0;
         if (!BeginArrayTransfer("Array", "Array", size))
             return;
-        data.resize(size_t(size));
         if constexpr (IsRawElementArray<Container>() && IsContiguous<Container>::value)
         {
             ConversionFunction* converter = nullptr;
+            data.resize(size_t(size));
             const int result = BeginTransfer("data", SerializeTraits<Element>::GetTypeString(), &converter);
             if (result == 2)
             {
-                if (size != 0)
-                {
-                    m_Cache.SetPosition(m_CurrentStackInfo->bytePosition);
-                    m_Cache.Read(&*data.begin(), size_t(size) * sizeof(Element));
-                    if constexpr (sizeof(Element) > 1)
-                        if (ConvertEndianess())
-                            for (auto& e : data)
-                                SwapEndianBytes(e);
-                }
+                ReadPlainElements(data, m_CurrentStackInfo->bytePosition, size);
                 EndTransfer();
                 EndArrayTransfer();
                 return;
@@ -218,6 +253,8 @@ public:
                 EndTransfer();
             *m_CurrentArrayPosition = 0;
         }
+        else
+            data.resize(size_t(size));
         for (auto& e : data)
             Transfer(e, "data");
         EndArrayTransfer();
@@ -236,6 +273,8 @@ public:
     static bool IsAllowedTypeNameConversion(const char* storedType, const char* requestedType);
 
 private:
+    // A byte position not known yet.
+    static constexpr size_t kUnknownPosition = size_t(-1);
     struct StackedInfo
     {
         const TypeTree* type;
@@ -244,6 +283,12 @@ private:
         int version;
         size_t cachedBytePosition;
         TypeTree::TypeTreeList::const_iterator cachedIterator;
+        // Where the child at the cached iterator ends, once reading it has shown
+        // that (within the range): the next search passes it without a walk.
+        size_t cachedChildEnd;
+        // Where this node ends, when known before its children are read (an array
+        // of fixed-size elements).
+        size_t endPosition;
     };
     struct ArrayPositionInfo
     {
@@ -288,6 +333,75 @@ private:
     static uint64_t Load64(const char* p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
     static uint32_t Load32(const char* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
     int BeginTransfer(Text name, Text typeName, ConversionFunction** converter);
+    // BeginTransfer's result for a child already found (its entry pushed when nonzero).
+    int BeginFoundTransfer(const TypeTree& child, size_t position, Text typeName, ConversionFunction** converter);
+    template<class T>
+    void TransferFound(T& data, const TypeTree& child, size_t position, const char* typeName)
+    {
+        ConversionFunction* converter = nullptr;
+        const int result = BeginFoundTransfer(child, position, Text(typeName), &converter);
+        TransferOpened(data, result, converter);
+    }
+    // Reads an opened field (a nonzero BeginTransfer result) and closes it.
+    template<class T>
+    void TransferOpened(T& data, int result, ConversionFunction* converter)
+    {
+        if (result > 0)
+            SerializeTraits<T>::Transfer(data, *this);
+        else if (converter != nullptr)
+            converter(&data, *this);
+        EndTransfer();
+    }
+    // One tag per record type: the node matched it, or did not.
+    template<class T>
+    struct RecordTag
+    {
+        static inline char matches = 0;
+        static inline char differs = 0;
+    };
+    // Whether the stored node is the record's running layout (its type name, size,
+    // names, versions and order of fields, compared once per node) and lies inside the range.
+    template<class T>
+    bool IsStoredRecordOf(T& data, const TypeTree& node, size_t position, Text typeName)
+    {
+        const size_t end = GetRangeEnd();
+        if (!node.IsFixedSizeUnaligned() || size_t(unsigned(node.m_ByteSize)) != sizeof(T) || position > end ||
+            end - position < sizeof(T) || !SameText(node.m_Type, typeName))
+            return false;
+        const void* note = node.m_RecordMatch.load(std::memory_order_relaxed);
+        if (note == &RecordTag<T>::matches)
+            return true;
+        if (note == &RecordTag<T>::differs)
+            return false;
+        TypeTree running;
+        ProxyTransfer proxy(running, 0, nullptr, 0);
+        proxy.TransferWithTypeString(data, node.m_Name.c_str(), typeName.chars);
+        const bool matches = TypeTreesMatch(running, node);
+        node.m_RecordMatch.store(matches ? &RecordTag<T>::matches : &RecordTag<T>::differs, std::memory_order_relaxed);
+        return matches;
+    }
+    // The record's bytes at position, each 32-bit word swapped for data of the other byte order.
+    template<class T>
+    void ReadRecord(T& data, size_t position)
+    {
+        static_assert(sizeof(T) % 4 == 0, "records of 32-bit words");
+        m_Cache.SetPosition(position);
+        m_Cache.Read(&data, sizeof(T));
+        if constexpr (!StoredRecordLayout<T>::kKeepByteOrder)
+        {
+            if (ConvertEndianess())
+            {
+                unsigned char* bytes = reinterpret_cast<unsigned char*>(&data);
+                for (size_t i = 0; i < sizeof(T); i += 4)
+                {
+                    uint32_t word;
+                    std::memcpy(&word, bytes + i, 4);
+                    SwapEndianBytes(word);
+                    std::memcpy(bytes + i, &word, 4);
+                }
+            }
+        }
+    }
     // Finds the current node's child for the field (under its registered old names too)
     // and its byte position (element i of an array); false when the data lacks it.
     bool FindChild(Text name, const TypeTree*& child, size_t& position);
@@ -296,6 +410,36 @@ private:
         return SameText(storedType, typeName) || IsAllowedTypeNameConversion(storedType.c_str(), typeName.chars);
     }
     bool ReadStoredCount(size_t position, int& count);
+    // The container's "Array" child in the common stored shape: "size" (a 4-byte
+    // "SInt32") then "data" of exactly the element type, fixed-size and unaligned.
+    // Found: the count and the element data's position are set (the count fits the
+    // range). Refused: the count does not fit (reported; the container is left as
+    // it is). Absent: no "Array" child. Other: another shape, for the general path
+    // (which then finds the same child at the same position).
+    enum PlainArray { kPlainArrayAbsent, kPlainArrayRefused, kPlainArrayFound, kPlainArrayOther };
+    PlainArray FindPlainArray(Text elementType, size_t& dataPosition, int& count);
+    template<class Container>
+    void ReadPlainElements(Container& data, size_t position, int count)
+    {
+        typedef typename Container::value_type Element;
+        data.resize(size_t(count));
+        if (count == 0)
+            return;
+        m_Cache.SetPosition(position);
+        m_Cache.Read(&*data.begin(), size_t(count) * sizeof(Element));
+        if constexpr (sizeof(Element) > 1)
+            if (ConvertEndianess())
+                for (auto& e : data)
+                    SwapEndianBytes(e);
+    }
+    // The two 32-bit numbers of a persistent pointer whose stored node has exactly the
+    // "m_FileID" and "m_PathID" children as 4-byte "SInt32" values inside the range;
+    // false for any other shape (read field by field then).
+    bool ReadStoredPPtr(int& fileID, int& pathID);
+    // Where the entry's node ends, as Walk would find, when reading it has shown that.
+    size_t KnownEnd(const StackedInfo& info) const;
+    // Records where the ended entry's node ends in its parent's entry, when that is known.
+    void HandEndToParent(const StackedInfo& done);
     void PushStack(const TypeTree& node, const char* typeName, size_t position)
     {
         StackedInfo& info = m_PositionInStack.AppendSlot();
@@ -305,7 +449,27 @@ private:
         info.version = 1;
         info.cachedBytePosition = position;
         info.cachedIterator = node.m_Children.begin();
+        info.cachedChildEnd = kUnknownPosition;
+        info.endPosition = kUnknownPosition;
         m_CurrentStackInfo = &info;
+    }
+    // The position Walk gives after a node that it passes by its fixed size (with the
+    // alignment after it), or kUnknownPosition when Walk would walk its children or
+    // would fail at the range end.
+    size_t FixedNodeEnd(const TypeTree& node, size_t position) const
+    {
+        const size_t end = GetRangeEnd();
+        if (node.m_ByteSize == -1 || (node.m_MetaFlag & kMetaChildAligns) != 0 || position > end ||
+            size_t(unsigned(node.m_ByteSize)) > end - position)
+            return kUnknownPosition;
+        return AlignedEnd(node, position + size_t(unsigned(node.m_ByteSize)));
+    }
+    // position rounded as Walk rounds it after the node; kUnknownPosition beyond the range.
+    size_t AlignedEnd(const TypeTree& node, size_t position) const
+    {
+        if (node.m_MetaFlag & kMetaAlignAfter)
+            position = (position + 3) & ~size_t(3);
+        return position <= GetRangeEnd() ? position : kUnknownPosition;
     }
 
     CachedReader m_Cache;
