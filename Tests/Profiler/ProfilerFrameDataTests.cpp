@@ -398,13 +398,15 @@ TEST_F(ProfilerFrameDataTest, MemorySizesFollowTheAllocationsOfEachShare)
         int64_t grownKB;
         int64_t slackKB;  // rounding of the shift, and the heap's own bookkeeping
     } cases[] = {
-        { "used total: graphics, managed, engine and profiler (not audio)", 0, 8192 + 2048, 4 },
-        { "used by the engine: neither audio nor profiler", 1, 0, 4 },
         { "used by graphics", 3, 8192, 0 },
         { "used by audio", 4, 4096, 1 },
-        { "used by the profiler", 5, 2048, 2 },
         { "reserved by graphics", 9, 8192, 0 },
         { "reserved by audio", 10, 4096, 1 },
+#if !VORNA_PLAIN_MALLOC  // plain malloc has no allocator that serves the profiler, nor their totals
+        { "used total: graphics, managed, engine and profiler (not audio)", 0, 8192 + 2048, 4 },
+        { "used by the engine: neither audio nor profiler", 1, 0, 4 },
+        { "used by the profiler", 5, 2048, 2 },
+#endif
     };
     for (const Case& c : cases)
     {
