@@ -2,9 +2,24 @@
 // string of the same text alone shows the allocator's share of Format.
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/Format.h"
 
-BENCHMARK_MAIN();
+// As in a running player: the main thread's heaps set up as at start-up, and a string alive in
+// the string heap, so that a string made and freed in a loop does not release its heap's pool
+// each time (an empty pool is released at once).
+int main(int argc, char** argv)
+{
+    MemoryManager::ThreadInitialize();
+    const EngineString live("a string that outlives the benchmarks, longer than the in-place buffer");
+    benchmark::DoNotOptimize(live.data());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 namespace
 {
