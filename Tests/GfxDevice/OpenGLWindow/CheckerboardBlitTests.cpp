@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
+#include "Tests/GfxDevice/OpenGLWindow/PixelCompare.h"
 #include "Tests/GfxDevice/OpenGLWindow/PngPicture.h"
 
 namespace
@@ -19,7 +19,7 @@ const char kFrameLine[] = "Checkerboard frame 5";
 const int kWidth = 640, kHeight = 480;
 
 // The cell colour at a pixel centre, rows top-down; false on a cell border.
-bool CellColour(int px, int py, int rgb[3])
+bool CellColour(int px, int py, double rgb[3])
 {
     const int cellX = px / (kWidth / 4), cellY = (kHeight - 1 - py) / (kHeight / 4);
     const int inX = px % (kWidth / 4), inY = (kHeight - 1 - py) % (kHeight / 4);
@@ -28,33 +28,13 @@ bool CellColour(int px, int py, int rgb[3])
     const bool white = ((cellX + cellY) & 1) == 0;
     const double blue[3] = { 0.2, 0.4, 0.8 };
     for (int c = 0; c < 3; ++c)
-        rgb[c] = white ? 255 : int(std::lround(blue[c] * 255.0));
+        rgb[c] = white ? 255 : double(std::lround(blue[c] * 255.0));
     return true;
 }
 
 std::string Compare(const std::vector<unsigned char>& grab, int* judged)
 {
-    std::ostringstream out;
-    int wrong = 0;
-    *judged = 0;
-    for (int py = 0; py < kHeight; ++py)
-        for (int px = 0; px < kWidth; ++px)
-        {
-            int want[3];
-            if (!CellColour(px, py, want))
-                continue;
-            ++*judged;
-            const unsigned char* got = &grab[(size_t(py) * kWidth + size_t(px)) * 3];
-            bool near = true;
-            for (int c = 0; c < 3; ++c)
-                near &= std::abs(int(got[c]) - want[c]) <= 1;
-            if (!near && ++wrong <= 5)
-                out << "(" << px << ", " << py << ") shows " << int(got[0]) << " " << int(got[1]) << " " << int(got[2])
-                    << ", expected " << want[0] << " " << want[1] << " " << want[2] << "\n";
-        }
-    if (wrong > 5)
-        out << "... " << wrong << " pixels in all\n";
-    return out.str();
+    return ComparePixels(grab, kWidth, kHeight, &CellColour, 1.0, judged);
 }
 }  // namespace
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
+#include "Tests/GfxDevice/OpenGLWindow/PixelCompare.h"
 
 namespace
 {
@@ -68,29 +68,15 @@ bool Expected(int px, int py, double rgb[3])
 
 std::string Compare(const std::vector<unsigned char>& grab, int* judged, int* insideRects)
 {
-    std::ostringstream out;
-    int wrong = 0;
-    *judged = 0;
     *insideRects = 0;
-    for (int py = 0; py < kHeight; ++py)
-        for (int px = 0; px < kWidth; ++px)
-        {
-            double want[3];
-            if (!Expected(px, py, want))
-                continue;
-            ++*judged;
-            *insideRects += want[2] != 255.0;
-            const unsigned char* got = &grab[(size_t(py) * kWidth + size_t(px)) * 3];
-            bool near = true;
-            for (int c = 0; c < 3; ++c)
-                near &= std::fabs(double(got[c]) - want[c]) <= 2.0;
-            if (!near && ++wrong <= 5)
-                out << "(" << px << ", " << py << ") shows " << int(got[0]) << " " << int(got[1]) << " " << int(got[2])
-                    << ", expected " << want[0] << " " << want[1] << " " << want[2] << "\n";
-        }
-    if (wrong > 5)
-        out << "... " << wrong << " pixels in all\n";
-    return out.str();
+    return ComparePixels(grab, kWidth, kHeight,
+                         [&](int px, int py, double rgb[3]) {
+                             if (!Expected(px, py, rgb))
+                                 return false;
+                             *insideRects += rgb[2] != 255.0;
+                             return true;
+                         },
+                         2.0, judged);
 }
 }  // namespace
 
