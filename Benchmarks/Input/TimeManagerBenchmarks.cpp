@@ -98,7 +98,7 @@ double ThreadCpuSeconds()
 }
 
 // Both pacers in one run, 60 frames per second with 1 ms of work per frame, in
-// alternating blocks of 30 frames so that both meet the same machine load; the first
+// alternating blocks of 30 frames (the argument: how many of each) so that both meet the same machine load; the first
 // two intervals of a block (the switch between pacers) are not counted. Counters: the
 // 99th percentile of the interval deviation of each, in microseconds, and their ratio
 // (limiter / pacer); the processor time of this thread per frame, work included, in
@@ -124,7 +124,7 @@ double PaceBlock(int frames, int skipped, Wait wait, std::vector<double>& interv
 
 void BM_PacingSideBySide60(benchmark::State& state)
 {
-    const int blocks = 10;
+    const int blocks = int(state.range(0));
     const int framesPerBlock = 30;
     const int skipped = 2;
     for (auto _ : state)
@@ -151,7 +151,9 @@ void BM_PacingSideBySide60(benchmark::State& state)
         state.counters["cpu_ratio"] = pacerCpuMs > 0.0 ? syncCpuMs / pacerCpuMs : 0.0;
     }
 }
-BENCHMARK(BM_PacingSideBySide60)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// 10 blocks for a quick look; 60 blocks (a minute) put a few tens of intervals beyond the 99th
+// percentile, which a host's scheduling otherwise decides alone.
+BENCHMARK(BM_PacingSideBySide60)->Arg(10)->Arg(60)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A fresh limiter with frames that do no work: 120 frames at 30 per second,
 // then a clock_nanosleep pacer of the same period. Counters: both 99th
