@@ -440,38 +440,22 @@ bool Cloth::SetupMeshData(bool worldSpace, bool keepRemap, int capacityMultiplie
     {
         const UInt32 shown = m_NumVerticesForRendering;
         const auto source = [&](UInt32 v) { return ownRenderVertices ? v : UInt32(first[v]); };
-        if (hasUV0)
-        {
-            ZeroSized(m_UV0, renderCapacity);
+        // One render attribute: copied per render vertex when the mesh has it, else dropped.
+        const auto copyShown = [&](auto& buffer, bool has, auto meshValues) {
+            if (!has)
+            {
+                buffer.clear_dealloc();
+                return;
+            }
+            ZeroSized(buffer, renderCapacity);
+            const auto values = meshValues();
             for (UInt32 v = 0; v < shown; ++v)
-                m_UV0[v] = mesh->GetUvBegin(0)[source(v)];
-        }
-        else
-            m_UV0.clear_dealloc();
-        if (hasUV1)
-        {
-            ZeroSized(m_UV1, renderCapacity);
-            for (UInt32 v = 0; v < shown; ++v)
-                m_UV1[v] = mesh->GetUvBegin(1)[source(v)];
-        }
-        else
-            m_UV1.clear_dealloc();
-        if (hasColors)
-        {
-            ZeroSized(m_Colors, renderCapacity);
-            for (UInt32 v = 0; v < shown; ++v)
-                m_Colors[v] = mesh->GetColorBegin()[source(v)];
-        }
-        else
-            m_Colors.clear_dealloc();
-        if (hasTangents)
-        {
-            ZeroSized(m_Tangents, renderCapacity);
-            for (UInt32 v = 0; v < shown; ++v)
-                m_Tangents[v] = mesh->GetTangentBegin()[source(v)];
-        }
-        else
-            m_Tangents.clear_dealloc();
+                buffer[v] = values[source(v)];
+        };
+        copyShown(m_UV0, hasUV0, [&] { return mesh->GetUvBegin(0); });
+        copyShown(m_UV1, hasUV1, [&] { return mesh->GetUvBegin(1); });
+        copyShown(m_Colors, hasColors, [&] { return mesh->GetColorBegin(); });
+        copyShown(m_Tangents, hasTangents, [&] { return mesh->GetTangentBegin(); });
     }
 
     if (worldSpace)
