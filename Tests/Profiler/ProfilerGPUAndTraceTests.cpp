@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Platform/ITT/TraceApi.h"
@@ -181,7 +182,7 @@ namespace
 __itt_domain s_FakeDomain;
 std::string s_FakeDomainName;
 std::vector<std::string> s_TraceEvents;
-std::vector<__itt_string_handle*> s_Handles;
+std::vector<std::unique_ptr<__itt_string_handle>> s_Handles;
 
 __itt_domain* FakeDomainCreate(const char* name)
 {
@@ -191,10 +192,9 @@ __itt_domain* FakeDomainCreate(const char* name)
 }
 __itt_string_handle* FakeStringHandleCreate(const char* name)
 {
-    __itt_string_handle* h = new __itt_string_handle();
-    h->strA = name;
-    s_Handles.push_back(h);
-    return h;
+    s_Handles.push_back(std::make_unique<__itt_string_handle>());
+    s_Handles.back()->strA = name;
+    return s_Handles.back().get();
 }
 void FakeTaskBegin(const __itt_domain* domain, __itt_id, __itt_id, __itt_string_handle* name)
 {
@@ -223,9 +223,8 @@ public:
         __itt_string_handle_createA = nullptr;
         __itt_task_begin = nullptr;
         __itt_task_end = nullptr;
-        for (__itt_string_handle* h : s_Handles)
-            delete h;
-        s_Handles.clear();
+        // The handles stay, as a real collector's do for the whole process: static markers (the
+        // test's and the engine's "Overhead") keep the handle they were given.
     }
 };
 }
