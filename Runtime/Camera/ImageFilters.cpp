@@ -383,17 +383,10 @@ void ImageFilters::BlitMaterial(Texture* source, RenderTexture* dest, Material& 
 
 void ImageFilters::BlitCopy(Texture* source, RenderTexture* dest)
 {
-    Material* material = static_cast<Material*>(Object::IDToPointer(s_BlitCopyMaterialID));
+    Material* material =
+        Material::GetKeptMaterial(s_BlitCopyMaterialID, FindSupportedBuiltinShader("Hidden/BlitCopy"), kHiddenNotSaved);
     if (material == nullptr)
-    {
-        Shader* shader = FindSupportedBuiltinShader("Hidden/BlitCopy");
-        if (shader == nullptr)
-            return;
-        material = Material::CreateMaterial(*shader, kHiddenNotSaved);
-        if (material == nullptr)
-            return;
-        s_BlitCopyMaterialID = material->GetInstanceID();
-    }
+        return;
     BlitMaterial(source, dest, *material, -1, true);
 }
 

@@ -57,22 +57,13 @@ const int kGPUSectionPrePassGeometry = 4;
 const int kGPUSectionPrePassLighting = 5;
 const int kRendererTypeIntermediate = 8;
 
-// The kept materials, by instance ID so that a destroyed one is made again.
+// The kept materials, by instance ID (made again when destroyed or when the look-up finds another
+// shader).
 int s_LightingMaterialID = 0;
 int s_CollectMaterialID = 0;
 int s_CombineMaterialID = 0;
 
-Material* KeptMaterial(int& id, Shader* (*find)())
-{
-    if (Material* material = static_cast<Material*>(Object::IDToPointer(id)))
-        return material;
-    Shader* shader = find();
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(*shader, kHiddenNotSaved);
-    id = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
-}
+Material* KeptMaterial(int& id, Shader* (*find)()) { return Material::GetKeptMaterial(id, find(), kHiddenNotSaved); }
 Shader* FindLightingShader() { return FindSupportedBuiltinShader("Hidden/Internal-PrePassLighting"); }
 Shader* FindCollectShader() { return FindSupportedBuiltinShader("Hidden/Internal-PrePassCollectShadows"); }
 Shader* FindCombineShader()

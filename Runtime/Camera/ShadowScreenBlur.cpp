@@ -21,19 +21,13 @@ namespace
 // Hidden and never saved.
 const int kHiddenNotSaved = 13;
 
-// The kept material of a blur shader, by instance ID so that a destroyed one is made again; null
-// without the shader.
+// The kept material of a blur shader (made again when destroyed or when the name finds another
+// shader); null without the shader.
 Material* BlurMaterial(const char* shaderName, int& materialID)
 {
-    if (Material* kept = dynamic_cast<Material*>(Object::IDToPointer(materialID)))
-        return kept;
     ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(*shader, kHiddenNotSaved);
-    materialID = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return Material::GetKeptMaterial(materialID, mapper != nullptr ? mapper->FindShader(shaderName) : nullptr,
+                                     kHiddenNotSaved);
 }
 }  // namespace
 

@@ -576,6 +576,19 @@ Material* Material::CreateMaterial(Shader& shader, int hideFlags)
     return material;
 }
 
+Material* Material::GetKeptMaterial(int& materialID, Shader* shader, int hideFlags)
+{
+    Material* kept = dynamic_cast<Material*>(Object::IDToPointer(materialID));
+    if (kept != nullptr && shader != nullptr && kept->GetShader() == shader)
+        return kept;
+    // Destroyed, or its shader destroyed or replaced since: a material of the current one.
+    if (kept != nullptr)
+        DestroySingleObject(kept);
+    Material* material = shader != nullptr ? CreateMaterial(*shader, hideFlags) : nullptr;
+    materialID = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
+
 Material* Material::CreateMaterialCopy(const Material& source, int hideFlags)
 {
     Material* material = CreateObjectFromCode<Material>();

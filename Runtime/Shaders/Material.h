@@ -158,6 +158,10 @@ public:
     int GetOwner() const { return m_Owner; }
 
     static Material* CreateMaterial(Shader& shader, int hideFlags);
+    // A material of shader kept by instance ID in materialID (an engine pass's own): the kept one
+    // while it lives and still uses shader; otherwise the old one (if any) is destroyed and a new
+    // one made with hideFlags. Null, with materialID 0, when shader is null.
+    static Material* GetKeptMaterial(int& materialID, Shader* shader, int hideFlags);
     static Material* CreateMaterialCopy(const Material& source, int hideFlags);
     static Material* CreateMaterialFromShaderText(const char* text, int hideFlags);
     // The per-owner copy of material (null: the built-in "Default-Diffuse.mat") for owner.

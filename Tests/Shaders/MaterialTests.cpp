@@ -326,3 +326,36 @@ TEST_F(MaterialTest, PerShaderLODRefreshesTheQueuesOfItsMaterials)
     shader->SetMaximumLOD(-1);
     EXPECT_EQ(following->GetRenderQueue(), 4000);
 }
+
+TEST_F(MaterialTest, KeptMaterialLivesWhileItsShaderIsTheOneAskedFor)
+{
+    int id = 0;
+    Shader* first = ColoredShader("First");
+    Material* kept = Material::GetKeptMaterial(id, first, 13);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(kept->GetInstanceID(), id);
+    EXPECT_EQ(first, kept->GetShader());
+    EXPECT_EQ(13, kept->GetHideFlags());
+    EXPECT_EQ(kept, Material::GetKeptMaterial(id, first, 13)) << "the same shader keeps the material";
+
+    // Another shader under the same name (a reloaded or re-made shader): the old material goes.
+    const int firstID = id;
+    Shader* second = ColoredShader("Second");
+    Material* remade = Material::GetKeptMaterial(id, second, 13);
+    ASSERT_NE(nullptr, remade);
+    EXPECT_EQ(second, remade->GetShader());
+    EXPECT_NE(firstID, id);
+    EXPECT_EQ(nullptr, Object::IDToPointer(firstID));
+
+    // A kept material destroyed elsewhere is made again.
+    DestroySingleObject(remade);
+    Material* again = Material::GetKeptMaterial(id, second, 13);
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(second, again->GetShader());
+
+    // No shader: no material, and the kept one goes.
+    const int againID = id;
+    EXPECT_EQ(nullptr, Material::GetKeptMaterial(id, nullptr, 13));
+    EXPECT_EQ(0, id);
+    EXPECT_EQ(nullptr, Object::IDToPointer(againID));
+}
