@@ -3,10 +3,13 @@
 // that sleeps to absolute deadlines with clock_nanosleep. Each iteration is one
 // frame of 1 ms of work (a spin on the clock) followed by the pacer's wait; the
 // counters give the percentile in microseconds. A side-by-side run gives both
-// percentiles and both processor times per frame under the same load.
+// pacers' percentiles and processor times per frame under the same load; on a
+// virtual machine its 99th percentiles vary from run to run with the host's
+// scheduling, so take the median of repetitions (--benchmark_repetitions=5).
 #include <time.h>
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 #include <benchmark/benchmark.h>
 #include "PlatformDependent/Win/SystemServices.h"
@@ -28,13 +31,16 @@ void DoFrameWork(double frameStart)
     }
 }
 
-double Percentile99Microseconds(std::vector<double> intervals)
+// The given percentile (0 to 1) of the intervals' deviations from the period, in microseconds.
+double PercentileMicroseconds(std::vector<double> intervals, double fraction, double period = kFramePeriod)
 {
     for (double& interval : intervals)
-        interval = std::fabs(interval - kFramePeriod) * 1e6;
+        interval = std::fabs(interval - period) * 1e6;
     std::sort(intervals.begin(), intervals.end());
-    return intervals[size_t(0.99 * double(intervals.size() - 1))];
+    return intervals[size_t(fraction * double(intervals.size() - 1))];
 }
+
+double Percentile99Microseconds(const std::vector<double>& intervals) { return PercentileMicroseconds(intervals, 0.99); }
 
 void BM_SyncJitter60(benchmark::State& state)
 {
@@ -98,11 +104,13 @@ double ThreadCpuSeconds()
 }
 
 // Both pacers in one run, 60 frames per second with 1 ms of work per frame, in
-// alternating blocks of 30 frames (the argument: how many of each) so that both meet the same machine load; the first
-// two intervals of a block (the switch between pacers) are not counted. Counters: the
-// 99th percentile of the interval deviation of each, in microseconds, and their ratio
-// (limiter / pacer); the processor time of this thread per frame, work included, in
-// milliseconds, and its ratio.
+// blocks of 30 frames (the argument: how many of each), one of each per pair in an
+// order drawn for every pair, so that both meet the same machine load and a
+// disturbance that recurs with the pairs' period does not always meet the same one.
+// The first two intervals of a block (the switch between pacers) are not counted.
+// Counters: the 50th, 90th and 99th percentiles of the interval deviation of each,
+// in microseconds, and the ratio of the 99th (limiter / pacer); the processor time of
+// this thread per frame, work included, in milliseconds, and its ratio.
 // One block of frames, each 1 ms of work then the wait; appends the intervals after
 // the first `skipped` and returns this thread's processor time.
 template<class Wait>
@@ -132,15 +140,28 @@ void BM_PacingSideBySide60(benchmark::State& state)
         TimeManager time(MemLabelId(kMemManagerId), kCreateObjectDefault);
         std::vector<double> syncIntervals, pacerIntervals;
         double syncCpu = 0.0, pacerCpu = 0.0;
+        std::mt19937 order(20261216u);
         for (int block = 0; block < blocks; ++block)
         {
-            syncCpu += PaceBlock(framesPerBlock, skipped, [&time] { time.Sync(float(kTargetFrameRate)); }, syncIntervals);
-            timespec deadline;
-            clock_gettime(CLOCK_MONOTONIC, &deadline);
-            pacerCpu += PaceBlock(framesPerBlock, skipped, [&deadline] { SleepToNextDeadline(deadline, kFramePeriod); }, pacerIntervals);
+            const bool syncFirst = (order() & 1u) != 0;
+            for (int turn = 0; turn < 2; ++turn)
+            {
+                if ((turn == 0) == syncFirst)
+                {
+                    syncCpu += PaceBlock(framesPerBlock, skipped, [&time] { time.Sync(float(kTargetFrameRate)); }, syncIntervals);
+                    continue;
+                }
+                timespec deadline;
+                clock_gettime(CLOCK_MONOTONIC, &deadline);
+                pacerCpu += PaceBlock(framesPerBlock, skipped, [&deadline] { SleepToNextDeadline(deadline, kFramePeriod); }, pacerIntervals);
+            }
         }
         const double syncP99 = Percentile99Microseconds(syncIntervals);
         const double pacerP99 = Percentile99Microseconds(pacerIntervals);
+        state.counters["sync_p50_us"] = PercentileMicroseconds(syncIntervals, 0.5);
+        state.counters["pacer_p50_us"] = PercentileMicroseconds(pacerIntervals, 0.5);
+        state.counters["sync_p90_us"] = PercentileMicroseconds(syncIntervals, 0.9);
+        state.counters["pacer_p90_us"] = PercentileMicroseconds(pacerIntervals, 0.9);
         const double syncCpuMs = syncCpu * 1e3 / double(blocks * framesPerBlock);
         const double pacerCpuMs = pacerCpu * 1e3 / double(blocks * framesPerBlock);
         state.counters["sync_p99_us"] = syncP99;
@@ -188,14 +209,8 @@ void BM_LightFramesPacingRatio30(benchmark::State& state)
             pacerIntervals.push_back(now - last);
             last = now;
         }
-        auto p99 = [period](std::vector<double> intervals) {
-            for (double& interval : intervals)
-                interval = std::fabs(interval - period) * 1e6;
-            std::sort(intervals.begin(), intervals.end());
-            return intervals[size_t(0.99 * double(intervals.size() - 1))];
-        };
-        const double syncP99 = p99(syncIntervals);
-        const double pacerP99 = p99(pacerIntervals);
+        const double syncP99 = PercentileMicroseconds(syncIntervals, 0.99, period);
+        const double pacerP99 = PercentileMicroseconds(pacerIntervals, 0.99, period);
         state.counters["sync_p99_us"] = syncP99;
         state.counters["pacer_p99_us"] = pacerP99;
         state.counters["p99_ratio"] = pacerP99 > 0.0 ? syncP99 / pacerP99 : 0.0;

@@ -1,6 +1,4 @@
 #include "Runtime/Input/TimeManager.h"
-#include <time.h>
-#include <cerrno>
 #include <cmath>
 #include <istream>
 #include <limits>
@@ -29,29 +27,6 @@ const float kSmoothingFactor = 0.2f;
 const int kSyncReadsPerStallCheck = 1000;
 
 float SafeReciprocal(float x) { return x > 0.00001f ? 1.0f / x : 1.0f; }
-
-// The limiter's wait: sleeps to the nanosecond on the monotonic clock until
-// kSleepEarlySeconds before the end, leaving Sync's clock loop only the last
-// tens of microseconds to spin. The kernel may end a sleep up to its default
-// timer slack (50 microseconds) late; waking that much early lets the spin end
-// the frame on time without paying for more than that.
-const double kSleepEarlySeconds = 0.00005;
-
-void SleepSeconds(double seconds)
-{
-    if (!(seconds > kSleepEarlySeconds))
-        return;
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    const double capped = seconds < 1e6 ? seconds : 1e6;
-    const long long nanoseconds = (long long)((capped - kSleepEarlySeconds) * 1e9) + deadline.tv_nsec;
-    deadline.tv_sec += time_t(nanoseconds / 1000000000LL);
-    deadline.tv_nsec = long(nanoseconds % 1000000000LL);
-    // An absolute deadline: an interrupted sleep resumes without stretching.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
-    {
-    }
-}
 }
 
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
@@ -72,7 +47,7 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
       m_LastSyncTime(0.0),
       m_LastSyncReading(std::numeric_limits<double>::quiet_NaN()),
       m_Clock(&GetTimeSinceStartup),
-      m_Sleep(&SleepSeconds)
+      m_Sleep(nullptr)
 {
     m_FixedTime.m_DeltaTime = kDefaultFixedTimestep;
     ResetTime();
@@ -81,7 +56,7 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
 void TimeManager::SetClock(ClockFunction* clock, SleepFunction* sleep)
 {
     m_Clock = clock != nullptr ? clock : &GetTimeSinceStartup;
-    m_Sleep = sleep != nullptr ? sleep : &SleepSeconds;
+    m_Sleep = sleep;
 }
 
 void TimeManager::ResetTime()
@@ -278,7 +253,10 @@ void TimeManager::Sync(float targetFrameRate)
         m_LastSyncTime = now;
         return;
     }
-    m_Sleep(frameTime - elapsed);
+    if (m_Sleep != nullptr)
+        m_Sleep(frameTime - elapsed);
+    else
+        m_FrameSleep.Sleep(frameTime - elapsed);
     double lastCheck = now;
     int reads = 0;
     for (;;)

@@ -7,6 +7,7 @@
 // Main thread only. Times in seconds.
 #include <iosfwd>
 #include "Runtime/BaseClasses/GlobalGameManager.h"
+#include "Runtime/Input/FrameSleep.h"
 
 // The record of one clock.
 struct TimeHolder
@@ -94,7 +95,7 @@ public:
     double GetZeroTime() const { return m_ZeroTime; }
     double GetLastSyncTime() const { return m_LastSyncTime; }
 
-    // Replaces the real clock (GetTimeSinceStartup) and sleep (Thread::Sleep); null restores them.
+    // Replaces the real clock (GetTimeSinceStartup) and the limiter's own sleep; null restores them.
     void SetClock(ClockFunction* clock, SleepFunction* sleep);
 
 private:
@@ -121,7 +122,8 @@ private:
     double m_LastSyncTime;      // the limiter's last mark
     double m_LastSyncReading;   // the clock as the limiter last read it (NaN before the first read)
     ClockFunction* m_Clock;
-    SleepFunction* m_Sleep;
+    SleepFunction* m_Sleep;     // null: m_FrameSleep
+    FrameSleep m_FrameSleep;
 };
 
 template<class TransferFunction>
