@@ -40,6 +40,9 @@ void ThreadedTimerQuery::Measure()
             m_Record->realQuery->Measure();
         return;
     }
+    // Pending from the call on, not only once the worker reaches the command: until then a reused
+    // query would answer its previous measurement's time.
+    m_Record->pending.store(true);
     CommandStreamBuffer& stream = m_Client.GetCommandStream();
     WriteGfxCommand(stream, GfxCmdTimerQueryMeasure);
     WriteGfxCommandField(stream, m_Record);

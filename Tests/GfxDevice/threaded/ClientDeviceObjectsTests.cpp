@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TexStage.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Tests/GfxDevice/threaded/ClientOverRecording.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -279,6 +280,68 @@ TEST_P(ClientTimerQueries, APendingQueryAnswersAllBitsUntilItsTimeIsCollected)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClientTimerQueries, testing::Bool(), ModeName);
+
+// Each measurement's time is 100 ns times its number; a held query parks the worker inside its
+// Measure until released, so the main thread runs ahead of the worker deterministically.
+class HeldTimerQuery : public GfxTimerQuery
+{
+public:
+    std::atomic<int> measured{ 0 };
+    std::atomic<bool> hold{ false };
+    Semaphore release;
+    void Measure() override
+    {
+        ++measured;
+        if (hold.load())
+            release.WaitForSignal();
+    }
+    UInt64 GetElapsed(UInt32) override { return UInt64(measured.load()) * 100; }
+};
+
+class HeldTimerQueryDevice : public OwnershipRecordingDevice
+{
+public:
+    std::vector<HeldTimerQuery*> queries; // worker thread; read after FinishRendering
+    GfxTimerQuery* CreateTimerQuery() override
+    {
+        queries.push_back(VORNA_NEW(HeldTimerQuery, kMemGfxDevice)());
+        return queries.back();
+    }
+    void DeleteTimerQuery(GfxTimerQuery* query) override
+    {
+        HeldTimerQuery* held = static_cast<HeldTimerQuery*>(query);
+        VORNA_DELETE(held, kMemGfxDevice);
+    }
+};
+GfxDevice* CreateHeldTimerQueryDevice(bool) { return VORNA_NEW(HeldTimerQueryDevice, kMemGfxDevice)(); }
+
+TEST(ClientTimerQueriesThreaded, AReusedQueryNeverAnswersItsPreviousTimeBeforeTheWorkerReachesItsMeasure)
+{
+    ClientOverRecording fixture(kGfxCreateDeviceThreaded, &CreateHeldTimerQueryDevice);
+    ASSERT_NE(fixture.client, nullptr);
+    HeldTimerQueryDevice& real = static_cast<HeldTimerQueryDevice&>(fixture.Real());
+    fixture.client->BeginTimerQueries();
+    GfxTimerQuery* query = fixture.client->CreateTimerQuery();
+    GfxTimerQuery* blocker = fixture.client->CreateTimerQuery();
+    query->Measure();
+    EXPECT_EQ(query->GetElapsed(GfxTimerQuery::kWaitAll), 100u);
+    fixture.client->FinishRendering();
+    ASSERT_EQ(real.queries.size(), 2u);
+    HeldTimerQuery& held = *real.queries[1];
+    held.hold = true;
+
+    // The worker stops inside the blocker's Measure; the query's second measurement waits behind it.
+    blocker->Measure();
+    query->Measure();
+    EXPECT_EQ(query->GetElapsed(0), GfxTimerQuery::kInvalidTime);
+    held.release.Signal();
+    EXPECT_EQ(query->GetElapsed(GfxTimerQuery::kWaitAll), 200u);
+
+    fixture.client->EndTimerQueries();
+    fixture.client->DeleteTimerQuery(blocker);
+    fixture.client->DeleteTimerQuery(query);
+    fixture.client->FinishRendering();
+}
 
 // Compute -------------------------------------------------------------------------------------
 
