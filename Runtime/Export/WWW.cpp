@@ -22,9 +22,9 @@ WWW::WWW(bool cached, int cacheVersion, uint32_t expectedCRC)
 
 WWW::~WWW()
 {
-    if (m_WebStream != nullptr)
-        m_WebStream->Release();
-    m_WebStream = nullptr;
+    if (VornaWebStream* stream = m_WebStream.load(std::memory_order_acquire))
+        stream->Release();
+    m_WebStream.store(nullptr, std::memory_order_relaxed);
     if (s_WWWServices.removeFromActiveDownloads != nullptr)
         s_WWWServices.removeFromActiveDownloads(*this);
 }
@@ -37,23 +37,24 @@ void WWW::Release()
 
 bool WWW::IsDone() const
 {
-    if (m_WebStream != nullptr && !m_TransferFailed.load(std::memory_order_acquire))
-        return m_WebStream->IsFinished();
+    VornaWebStream* stream = GetWebStream();
+    if (stream != nullptr && !m_TransferFailed.load(std::memory_order_acquire))
+        return stream->IsFinished();
     return IsDownloadThreadDone();
 }
 
 bool WWW::IsCachedRequest() const
 {
-    if (m_WebStream != nullptr)
-        return !m_WebStream->GetCacheURL().empty();
+    if (VornaWebStream* stream = GetWebStream())
+        return !stream->GetCacheURL().empty();
     return m_Cached;
 }
 
 void WWW::SetThreadPriority(ThreadPriority priority)
 {
     m_ThreadPriority = priority;
-    if (m_WebStream != nullptr)
-        m_WebStream->SetThreadPriority(priority);
+    if (VornaWebStream* stream = GetWebStream())
+        stream->SetThreadPriority(priority);
 }
 
 // The record of one coroutine waiting on a request.

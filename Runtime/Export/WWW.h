@@ -51,7 +51,7 @@ public:
     virtual void BlockUntilDone() = 0;
     virtual int GetSecurityPolicy() const { return 1; }
     virtual int GetType() const = 0;
-    virtual VornaWebStream* GetWebStream() const { return m_WebStream; }
+    virtual VornaWebStream* GetWebStream() const { return m_WebStream.load(std::memory_order_acquire); }
     // The attached stream writes to the cache; without a stream, the request asked to.
     virtual bool IsCachedRequest() const;
     virtual void SetThreadPriority(ThreadPriority priority);
@@ -83,7 +83,9 @@ public:
 protected:
     WWW(bool cached, int cacheVersion, uint32_t expectedCRC);
 
-    VornaWebStream* m_WebStream;
+    // Set once, by the download thread once the body shows a web-stream header; the release store
+    // publishes the new stream to the main thread's acquiring reads.
+    std::atomic<VornaWebStream*> m_WebStream;
     bool m_StreamCheckDone;
     size_t m_FedSize;
     bool m_Cached;

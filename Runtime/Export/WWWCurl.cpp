@@ -165,8 +165,8 @@ WWWCurl::~WWWCurl()
 {
     m_Abort.store(true, std::memory_order_release);
     m_Thread.WaitForExit();
-    if (m_WebStream != nullptr)
-        m_WebStream->Stop();
+    if (VornaWebStream* stream = GetWebStream())
+        stream->Stop();
     VORNA_FREE(kMemCurl, m_Buffer);
     VORNA_FREE(kMemCurl, m_Error);
     VORNA_FREE(kMemCurl, m_CurlError);
@@ -191,8 +191,8 @@ void* WWWCurl::DownloadThread(void* userData)
     // The error stays the transfer's; the stream's feed thread is told no more bytes come.
     request.m_TransferFailed.store(true, std::memory_order_release);
     Mutex::AutoLock lock(request.m_Lock);
-    if (request.m_WebStream != nullptr)
-        request.m_WebStream->FeedDownloadedData(nullptr, 0, true);
+    if (VornaWebStream* stream = request.GetWebStream())
+        stream->FeedDownloadedData(nullptr, 0, true);
     return nullptr;
 }
 
@@ -404,8 +404,8 @@ bool WWWCurl::AppendBytes(const uint8_t* data, size_t bytes)
         const long long announced = m_AnnouncedTotal.load();
         if (announced > 0)
             expected = (unsigned long long)announced;
-        else if (m_WebStream != nullptr && m_WebStream->IsHeaderParsed())
-            expected = m_WebStream->GetCompleteFileSize();
+        else if (VornaWebStream* stream = GetWebStream(); stream != nullptr && stream->IsHeaderParsed())
+            expected = stream->GetCompleteFileSize();
         const size_t geometric = std::max(needed, m_Capacity + m_Capacity / 2 + bytes);
         // An announced total may lie: when allocating it fails, grow by half instead.
         size_t attempts[2] = {geometric, 0};
@@ -450,7 +450,7 @@ void WWWCurl::FeedWebStream(bool complete)
                                                             m_ExpectedCRC);
             stream->SetThreadPriority(m_ThreadPriority);
             stream->Retain();
-            m_WebStream = stream;
+            m_WebStream.store(stream, std::memory_order_release);
             m_StreamCheckDone = true;
         }
         else if (result == 2 || complete)
@@ -458,9 +458,9 @@ void WWWCurl::FeedWebStream(bool complete)
             m_StreamCheckDone = true;
         }
     }
-    if (m_WebStream != nullptr)
+    if (VornaWebStream* stream = GetWebStream())
     {
-        m_WebStream->FeedDownloadedData(m_Buffer + m_FedSize, m_Size - m_FedSize, complete);
+        stream->FeedDownloadedData(m_Buffer + m_FedSize, m_Size - m_FedSize, complete);
         m_FedSize = m_Size;
     }
 }
@@ -506,9 +506,10 @@ const char* WWWCurl::GetError()
         if (m_Error[0] != 0)
             return m_Error;
     }
-    if (m_WebStream != nullptr && m_WebStream->IsFailed())
+    VornaWebStream* stream = GetWebStream();
+    if (stream != nullptr && stream->IsFailed())
     {
-        const EngineString error = m_WebStream->GetError() + " URL: " + MaskURLCredentials(m_Url);
+        const EngineString error = stream->GetError() + " URL: " + MaskURLCredentials(m_Url);
         SetError(error.c_str());
         return m_Error;
     }
@@ -542,12 +543,17 @@ bool WWWCurl::HasDownloadedOrMayBlock()
 void WWWCurl::BlockUntilDone()
 {
     m_Thread.WaitForExit();
-    if (m_WebStream != nullptr)
-        m_WebStream->WaitUntilDone();
+    if (VornaWebStream* stream = GetWebStream())
+        stream->WaitUntilDone();
 }
 
 void WWWCurl::SetThreadPriority(ThreadPriority priority)
 {
-    WWW::SetThreadPriority(priority);
+    // Under the lock the download thread holds while it attaches a stream with the request's
+    // priority: the new priority reaches the stream either way.
+    {
+        Mutex::AutoLock lock(m_Lock);
+        WWW::SetThreadPriority(priority);
+    }
     m_Thread.SetPriority(priority);
 }

@@ -28,7 +28,11 @@ public:
     const uint8_t* GetData() override;
     const uint8_t* GetPartialData() const override { return m_Buffer; }
     size_t GetSize() override;
-    size_t GetPartialSize() const override { return m_Size; }
+    size_t GetPartialSize() const override
+    {
+        Mutex::AutoLock lock(m_Lock);
+        return m_Size;
+    }
     double GetETA() const override;
     void LockPartialData() override { m_Lock.Lock(); }
     void UnlockPartialData() override { m_Lock.Unlock(); }
