@@ -64,8 +64,9 @@ struct VBOHandleCell
     void Set(VBO* vbo) { real.store(vbo, std::memory_order_release); }
 };
 
-// Shared by a threaded timer query and the worker. The worker stores elapsed before it clears
-// pending (sequentially consistent), so a reader that sees pending false also sees the time.
+// Shared by a threaded timer query and the worker. The client marks it pending when it writes a
+// measure; the worker stores elapsed before it clears pending (sequentially consistent), so a
+// reader that sees pending false also sees the time of the latest collected measurement.
 struct TimerQueryRecord
 {
     GfxTimerQuery* realQuery = nullptr;
