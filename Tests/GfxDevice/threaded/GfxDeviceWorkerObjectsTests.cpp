@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <deque>
 #include <string>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/Shaders/TexStage.h"
+#include "Runtime/GfxDevice/SkinningJobData.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceObjects.h"
 #include "Tests/GfxDevice/Support/RecordingVBO.h"
 #include "Tests/GfxDevice/threaded/ThreadedTestWorker.h"
@@ -96,6 +100,90 @@ TEST(GfxDeviceWorkerBuffers, AnUnmappableSkinTargetLeavesTheOtherJobsAndOnlyMapp
     EXPECT_EQ(mappable.unmapCount, 1);
     EXPECT_EQ(unmappable.mapCount, 0);
     EXPECT_EQ(unmappable.unmapCount, 0);
+}
+
+// The process-wide scheduler for one test, unless one exists already.
+class ProcessSchedulerScope
+{
+public:
+    ProcessSchedulerScope() : m_Own(GetJobScheduler() == nullptr)
+    {
+        if (m_Own)
+            CreateJobScheduler();
+    }
+    ~ProcessSchedulerScope()
+    {
+        if (m_Own)
+            DestroyJobScheduler();
+    }
+    ProcessSchedulerScope(const ProcessSchedulerScope&) = delete;
+    ProcessSchedulerScope& operator=(const ProcessSchedulerScope&) = delete;
+
+private:
+    bool m_Own;
+};
+
+int AddOne(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+    return 1;
+}
+
+// The render thread skins through the process-wide scheduler while the main thread keeps its own
+// groups running on the same workers: every target receives exactly its mesh, every main-thread
+// job runs once, and each target is mapped and unmapped once per frame.
+TEST(GfxDeviceWorkerBuffers, SkinningJobsOnTheRenderThreadShareTheSchedulerWithMainThreadGroups)
+{
+    ProcessSchedulerScope scheduler;
+    ASSERT_NE(GetJobScheduler(), nullptr);
+    {
+        enum { kMeshes = 24, kVertices = 16, kStride = 12, kFrames = 20, kMainJobs = 64 };
+        ThreadedTestWorker worker;
+        std::vector<std::vector<UInt8>> sources(kMeshes, std::vector<UInt8>(kVertices * kStride));
+        std::deque<RecordingVBO> targets;
+        std::vector<VBOHandleCell> cells(kMeshes);
+        for (int m = 0; m < kMeshes; ++m)
+        {
+            targets.emplace_back(kVertices * kStride, true);
+            cells[size_t(m)].Set(&targets.back());
+        }
+        std::atomic<int> mainRuns{ 0 };
+        CommandStreamBuffer& s = worker.Stream();
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            for (int m = 0; m < kMeshes; ++m)
+                for (size_t b = 0; b < sources[size_t(m)].size(); ++b)
+                    sources[size_t(m)][b] = UInt8(frame * 31 + m * 7 + int(b));
+            Cmd(s, GfxCmdBeginSkinning);
+            Put(s, SInt32(kMeshes));
+            for (int m = 0; m < kMeshes; ++m)
+            {
+                SkinningJobData job; // no bones: the vertices are copied
+                job.source = sources[size_t(m)].data();
+                job.sourceStride = job.destinationStride = kStride;
+                job.vertexCount = kVertices;
+                Cmd(s, GfxCmdSkinMesh);
+                Put(s, job);
+                Put(s, &cells[size_t(m)]);
+            }
+            Cmd(s, GfxCmdEndSkinning);
+            s.SubmitWrites();
+            const int group = GetJobScheduler()->BeginGroup(kMainJobs);
+            ASSERT_GE(group, 0);
+            for (int j = 0; j < kMainJobs; ++j)
+                ASSERT_TRUE(GetJobScheduler()->SubmitJob(group, AddOne, &mainRuns, nullptr));
+            GetJobScheduler()->WaitForGroup(group);
+            worker.Finish();
+            for (int m = 0; m < kMeshes; ++m)
+                ASSERT_EQ(targets[size_t(m)].mapped, sources[size_t(m)]) << "frame " << frame << " mesh " << m;
+        }
+        EXPECT_EQ(mainRuns.load(), kFrames * kMainJobs);
+        for (const RecordingVBO& target : targets)
+        {
+            EXPECT_EQ(target.mapCount, kFrames);
+            EXPECT_EQ(target.unmapCount, kFrames);
+        }
+    }
 }
 
 TEST(GfxDeviceWorkerBuffers, AReleasedChunkIsCopiedIntoTheRealDynamicBufferAndDrawn)
