@@ -3,6 +3,7 @@
 // queued work, locking, budgets and the thread's start; the asset load and the
 // unused-assets operation; PreloadData's stored form.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <pthread.h>
 #include <condition_variable>
 #include <cstdio>
@@ -339,6 +340,71 @@ TEST(PreloadManager, AnOperationThatMustCompleteMakesTheFrameWaitForEverything)
         operation->Release();
     }
     EXPECT_TRUE(log.Contains("scene.Integrate"));
+}
+
+// Producers queue their operations from threads of their own while the main thread runs frames.
+struct QueueingThread
+{
+    PreloadManager* manager = nullptr;
+    std::vector<TestOperation*> operations;
+    Thread thread;
+    static void* Entry(void* data)
+    {
+        QueueingThread& self = *static_cast<QueueingThread*>(data);
+        for (TestOperation* operation : self.operations)
+            self.manager->AddToQueue(operation);
+        return nullptr;
+    }
+};
+
+TEST(PreloadManager, OperationsQueuedFromOtherThreadsArePerformedOnceAndResumedOnTheMainThread)
+{
+    enum { kProducers = 3, kOperationsEach = 20, kTotal = kProducers * kOperationsEach };
+    EventLog log;
+    int destroyed = 0;
+    WaiterTarget target;
+    std::vector<Waiter> waiters(kTotal);
+    std::vector<TestOperation*> all;
+    {
+        PreloadManager manager;
+        QueueingThread producers[kProducers];
+        for (int p = 0; p < kProducers; ++p)
+        {
+            producers[p].manager = &manager;
+            for (int i = 0; i < kOperationsEach; ++i)
+            {
+                TestOperation* operation = new TestOperation(std::to_string(p * kOperationsEach + i), log, &destroyed);
+                operation->mainThreadStep = i % 3 == 0;
+                target.Wait(*operation, waiters[all.size()]);
+                all.push_back(operation);
+                producers[p].operations.push_back(operation);
+            }
+        }
+        for (QueueingThread& producer : producers)
+            producer.thread.Run(&QueueingThread::Entry, &producer);
+        const bool finished = RunFramesUntil(manager, [&] {
+            for (const Waiter& waiter : waiters)
+                if (waiter.resumed == 0)
+                    return false;
+            return true;
+        });
+        for (QueueingThread& producer : producers)
+            producer.thread.WaitForExit();
+        ASSERT_TRUE(finished);
+    }
+    const std::vector<std::string> events = log.Events();
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        const std::string name = std::to_string(i);
+        EXPECT_EQ(std::count(events.begin(), events.end(), name + ".Perform"), 1) << name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), name + ".Integrate"), all[i]->mainThreadStep ? 1 : 0) << name;
+        EXPECT_EQ(waiters[i].resumed, 1) << name;
+        EXPECT_TRUE(waiters[i].resumedOnMainThread) << name;
+        EXPECT_FALSE(all[i]->performThread.onMainThread) << name;
+        EXPECT_EQ(all[i]->GetRefCount(), 1) << name;
+        all[i]->Release();
+    }
+    EXPECT_EQ(destroyed, kTotal);
 }
 
 TEST(PreloadManager, StopReleasesQueuedOperationsWithoutResumingTheirWaiters)
