@@ -20,6 +20,10 @@ const char kProperties[] = "_Color (\"Color\", Color) = (1, 1, 1, 1) _Gloss (\"G
 class MaterialReaderFuzzTest : public ShaderAssetTest
 {
 protected:
+    // Damaged keyword lists register names of their own: the process-wide registry starts
+    // afresh before and after the case, so later cases find room for theirs.
+    MaterialReaderFuzzTest() { ShaderKeywords::CleanupKeywords(); }
+    ~MaterialReaderFuzzTest() override { ShaderKeywords::CleanupKeywords(); }
     void SetUp() override { UseDevice(new ListRecordingGfxDevice()); }
 
     // Sets every pass of every sub-shader and reads the properties the drawing code reads.
