@@ -147,7 +147,8 @@ protected:
     // asset is handed to the scene by the hook.
     typedef std::function<void(Object&, Vorna::GameObject&)> Use;
 
-    void Probe(const char* name, const Maker& make, const Use& use, int rounds, unsigned seed)
+    // seenByCamera: the undamaged copy is a renderer that the camera finds visible.
+    void Probe(const char* name, const Maker& make, const Use& use, int rounds, unsigned seed, bool seenByCamera = false)
     {
         std::mt19937 random(seed);
         for (ReaderKind kind : { kStreamedLittle, kStreamedBig, kSafeReader })
@@ -180,6 +181,10 @@ protected:
                 use(*loaded, *holder);
                 holder->Activate();
                 RenderFrame();
+                if (round == 0 && seenByCamera)
+                {
+                    EXPECT_TRUE(static_cast<Renderer*>(loaded)->IsVisibleInScene()) << name << " " << kind;
+                }
                 DestroyHierarchy(holder);
                 if (!component)
                 {
@@ -272,18 +277,19 @@ TEST_F(StoredComponentFuzzTest, RenderersAndTheirGroupsSurviveDamagedStoredForms
     struct Case
     {
         const char* name;
+        bool seenByCamera;
         Maker make;
         Use use;
     };
     const Case cases[] = {
-        { "MeshRenderer", [this](Vorna::GameObject& go) -> Object* {
+        { "MeshRenderer", true, [this](Vorna::GameObject& go) -> Object* {
              Attach<MeshFilter>(go)->SetSharedMesh(PPtr<Mesh>(mesh));
              MeshRenderer* renderer = Attach<MeshRenderer>(go);
              Dress(*renderer);
              renderer->SetLightmapIndexInt(3);
              return renderer;
          }, giveMesh },
-        { "StaticBatchedRenderer", [this](Vorna::GameObject& go) -> Object* {
+        { "StaticBatchedRenderer", true, [this](Vorna::GameObject& go) -> Object* {
              Attach<MeshFilter>(go)->SetSharedMesh(PPtr<Mesh>(mesh));
              MeshRenderer* renderer = Attach<MeshRenderer>(go);
              Dress(*renderer);
@@ -292,7 +298,7 @@ TEST_F(StoredComponentFuzzTest, RenderersAndTheirGroupsSurviveDamagedStoredForms
              renderer->SetStaticBatchRoot(PPtr<Transform>(go.QueryComponent<Transform>()));
              return renderer;
          }, giveMesh },
-        { "SkinnedMeshRenderer", [this](Vorna::GameObject& go) -> Object* {
+        { "SkinnedMeshRenderer", true, [this](Vorna::GameObject& go) -> Object* {
              SkinnedMeshRenderer* renderer = Attach<SkinnedMeshRenderer>(go);
              Dress(*renderer);
              renderer->SetMesh(PPtr<Mesh>(mesh));
@@ -300,7 +306,7 @@ TEST_F(StoredComponentFuzzTest, RenderersAndTheirGroupsSurviveDamagedStoredForms
              renderer->SetUpdateWhenOffscreen(true);
              return renderer;
          }, &NoUse },
-        { "LineRenderer", [this](Vorna::GameObject& go) -> Object* {
+        { "LineRenderer", true, [this](Vorna::GameObject& go) -> Object* {
              LineRenderer* line = Attach<LineRenderer>(go);
              Dress(*line);
              line->SetVertexCount(3);
@@ -308,12 +314,12 @@ TEST_F(StoredComponentFuzzTest, RenderersAndTheirGroupsSurviveDamagedStoredForms
              line->SetPosition(2, Vector3f(2, 0, 5));
              return line;
          }, &NoUse },
-        { "TrailRenderer", [this](Vorna::GameObject& go) -> Object* {
+        { "TrailRenderer", false, [this](Vorna::GameObject& go) -> Object* {
              TrailRenderer* trail = Attach<TrailRenderer>(go);
              Dress(*trail);
              return trail;
          }, &NoUse },
-        { "LODGroup", [this](Vorna::GameObject& go) -> Object* {
+        { "LODGroup", false, [this](Vorna::GameObject& go) -> Object* {
              Attach<MeshFilter>(go)->SetSharedMesh(PPtr<Mesh>(mesh));
              MeshRenderer* near = Attach<MeshRenderer>(go);
              Dress(*near);
@@ -329,7 +335,7 @@ TEST_F(StoredComponentFuzzTest, RenderersAndTheirGroupsSurviveDamagedStoredForms
     };
     unsigned seed = 200;
     for (const Case& c : cases)
-        Probe(c.name, c.make, c.use, 150, ++seed);
+        Probe(c.name, c.make, c.use, 150, ++seed, c.seenByCamera);
 }
 
 TEST_F(StoredComponentFuzzTest, DrawnAssetsSurviveDamagedStoredForms)
