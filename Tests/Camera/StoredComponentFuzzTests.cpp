@@ -22,6 +22,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
@@ -341,7 +342,7 @@ TEST_F(StoredComponentFuzzTest, RenderersAndTheirGroupsSurviveDamagedStoredForms
 TEST_F(StoredComponentFuzzTest, DrawnAssetsSurviveDamagedStoredForms)
 {
     LogCapture quiet;  // damaged inputs log by design
-    // A loaded mesh is drawn whole and skinned; a loaded flare shines from a lens flare; loaded
+    // A loaded mesh is drawn whole, skinned and combined; a loaded flare shines from a lens flare; loaded
     // render settings are the scene's.
     struct Case
     {
@@ -368,6 +369,22 @@ TEST_F(StoredComponentFuzzTest, DrawnAssetsSurviveDamagedStoredForms)
               skin->SetMesh(PPtr<Mesh>(m));
               skin->SetBones(bones.data(), bones.size());
               skin->SetUpdateWhenOffscreen(true);
+              // Static batching combines the loaded mesh's sub-meshes with a sound mesh, merged and not.
+              CombineInstances instances(3);
+              instances[0].mesh = m;
+              instances[1].mesh = m;
+              instances[1].subMeshIndex = 1;
+              instances[2].mesh = mesh;
+              for (bool merge : { false, true })
+              {
+                  Mesh* combined = CreateObjectFromCode<Mesh>();
+                  CombineMeshes(instances, *combined, merge, true);
+                  Mesh::TemporaryIndexContainer triangles;
+                  combined->GetTriangles(triangles);
+                  for (UInt32 index : triangles)
+                      EXPECT_LT(index, combined->GetVertexCount());
+                  DestroySingleObject(combined);
+              }
           } },
         { "Flare", [this](Vorna::GameObject&) -> Object* { return flare; },
           [this](Object& loaded, Vorna::GameObject& go) {
