@@ -8,7 +8,7 @@ find_path(VORNA_SQUISH_INCLUDE squish.h REQUIRED)
 vorna_test(ImageTests DIRS Tests/Graphics Tests/Platform/Prophecy
            EXCLUDE Tests/Graphics/TransformTests.cpp Tests/Graphics/TextureTestEnvironment.cpp
                    Tests/Graphics/TextureTests.cpp Tests/Graphics/Texture2DTests.cpp Tests/Graphics/Texture3DTests.cpp
-                   Tests/Graphics/CubemapTests.cpp Tests/Graphics/TextureAtlasTests.cpp Tests/Graphics/TextureReaderFuzzTests.cpp
+                   Tests/Graphics/CubemapTests.cpp Tests/Graphics/TextureAtlasTests.cpp Tests/Graphics/TextureReaderFuzzTests.cpp Tests/Graphics/StoredTextureFuzzTests.cpp
                    Tests/Graphics/BuiltinTexturesTests.cpp Tests/Graphics/RenderTextureTests.cpp
                    Tests/Graphics/RenderBufferManagerTests.cpp Tests/Graphics/RenderTextureGLTests.cpp
                    Tests/Graphics/SoftwareCursorTests.cpp

@@ -519,7 +519,7 @@ bool Camera::NeedsBackBufferGrab(bool needsIntermediate) const
 
 // ---------------------------------------------------------------- targets and state
 
-RenderTexture* Camera::GetTargetTexture() const { return m_TargetTexture; }
+RenderTexture* Camera::GetTargetTexture() const { return CheckedPPtrCast<RenderTexture>(m_TargetTexture); }
 
 void Camera::SetTargetBuffers(RenderTexture* texture, RenderSurfaceRef color, RenderSurfaceRef depth, RenderTexture* owner)
 {

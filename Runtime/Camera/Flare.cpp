@@ -37,7 +37,8 @@ void Put(FlareVertex& v, float x, float y, float z, const UInt8 color[4], float 
 
 void GetFlareElementRect(unsigned int image, const Vector2f& p, int layout, Vector2f& lo, Vector2f& hi)
 {
-    const int i = int(image);
+    // 64 bits: a stored image or layout at the ends of its range may not wrap the arithmetic.
+    const long long i = image;
     if (layout == 0)
     {
         if (i == 0)
@@ -46,7 +47,7 @@ void GetFlareElementRect(unsigned int image, const Vector2f& p, int layout, Vect
             hi = Vector2f(1.0f - p.x, 0.5f - p.y);
             return;
         }
-        const int j = i - 1, col = j & 1, row = j >> 1;
+        const long long j = i - 1, col = j & 1, row = j >> 1;
         lo = Vector2f(p.x + 0.5f * col, p.y + 0.25f * row + 0.5f);
         hi = Vector2f(0.5f * (col + 1) - p.x, 0.25f * (row + 1) + 0.5f - p.y);
         return;
@@ -71,7 +72,7 @@ void GetFlareElementRect(unsigned int image, const Vector2f& p, int layout, Vect
         }
         else
         {
-            const int j = i - 3, col = j & 1, row = j >> 1;
+            const long long j = i - 3, col = j & 1, row = j >> 1;
             lo = Vector2f(p.x + 0.25f * col + 0.5f, p.y + 0.125f * row + 0.5f);
             hi = Vector2f(0.25f * (col + 1) + 0.5f - p.x, 0.125f * (row + 1) + 0.5f - p.y);
         }
@@ -79,9 +80,9 @@ void GetFlareElementRect(unsigned int image, const Vector2f& p, int layout, Vect
     }
     // A regular grid of (L - 1) x (L - 1) images (layout 1 is handled above, so n is never 0; a
     // negative stored layout gives the formula's finite values).
-    const int n = layout - 1;
+    const long long n = (long long)layout - 1;
     const float s = 1.0f / float(n);
-    const int column = i % n, row = i / n;
+    const long long column = i % n, row = i / n;
     lo = Vector2f(p.x + s * float(column), p.y + s * float(row));
     hi = Vector2f(s * float(column + 1) - p.x, s * float(row + 1) - p.y);
 }

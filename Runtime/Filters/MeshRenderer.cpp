@@ -98,7 +98,7 @@ void MeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
 
 void MeshRenderer::UpdateCachedMesh()
 {
-    Mesh* mesh = m_Mesh;
+    Mesh* mesh = CheckedPPtrCast<Mesh>(m_Mesh);
     if (mesh == m_CachedMesh)
         return;
     if (m_CachedMesh != nullptr)

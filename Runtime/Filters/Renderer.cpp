@@ -333,6 +333,11 @@ void Renderer::SetMaterialCount(int count)
     ResizeMaterials(size_t(count));
 }
 
+PPtr<Material> Renderer::GetMaterial(int index) const
+{
+    return PPtr<Material>(CheckedPPtrCast<Material>(m_Materials[size_t(index)]));
+}
+
 Material* Renderer::GetInstantiatedMaterial(int index, bool quiet)
 {
     if (index < 0)
@@ -340,7 +345,7 @@ Material* Renderer::GetInstantiatedMaterial(int index, bool quiet)
         ErrorString(kMaterialIndexOutOfRange);
         return nullptr;
     }
-    Material* shared = index < GetMaterialCount() ? static_cast<Material*>(m_Materials[size_t(index)]) : nullptr;
+    Material* shared = index < GetMaterialCount() ? CheckedPPtrCast<Material>(m_Materials[size_t(index)]) : nullptr;
     Material* instance = Material::GetInstantiatedMaterial(shared, this, quiet);
     if (instance == shared)
         return instance;
@@ -387,7 +392,7 @@ Transform& Renderer::GetRenderTransform() const
 {
     if (!m_SubsetIndices.empty())
     {
-        Transform* root = m_StaticBatchRoot;
+        Transform* root = CheckedPPtrCast<Transform>(m_StaticBatchRoot);
         if (root != nullptr)
             return *root;
         if (s_IdentityTransform != nullptr)
@@ -439,7 +444,7 @@ void Renderer::SetLightmapTilingOffset(const Vector4f& st)
 
 Vector3f Renderer::GetLightProbeInterpolationPosition(const RendererTransformRecord* record)
 {
-    Transform* anchor = m_LightProbeAnchor;
+    Transform* anchor = CheckedPPtrCast<Transform>(m_LightProbeAnchor);
     if (anchor != nullptr)
         return anchor->GetPosition();
     if (record != nullptr)

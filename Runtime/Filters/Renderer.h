@@ -70,10 +70,12 @@ public:
     void BecameInvisible() override;
     int GetLayer() const override;
     int GetMaterialCount() const override { return int(m_Materials.size()); }
-    PPtr<Material> GetMaterial(int index) const override { return m_Materials[size_t(index)]; }
+    // A stored reference to an object of another class reads as no material.
+    PPtr<Material> GetMaterial(int index) const override;
+    // A slot past a stored subset list shorter than the materials draws its own sub-mesh.
     int GetSubsetIndex(int index) const override
     {
-        return m_SubsetIndices.empty() ? index : int(m_SubsetIndices[size_t(index)]);
+        return size_t(index) < m_SubsetIndices.size() ? int(m_SubsetIndices[size_t(index)]) : index;
     }
 
     // ---- scene registration

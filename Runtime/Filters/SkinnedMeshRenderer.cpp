@@ -170,7 +170,7 @@ void SkinnedMeshRenderer::SetMesh(PPtr<Mesh> mesh)
 
 void SkinnedMeshRenderer::UpdateCachedMesh()
 {
-    Mesh* mesh = m_Mesh;
+    Mesh* mesh = CheckedPPtrCast<Mesh>(m_Mesh);
     if (mesh == m_CachedMesh)
         return;
     m_SourceMeshDirty = true;
@@ -189,7 +189,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
 
 void SkinnedMeshRenderer::ResizeBlendShapeWeights()
 {
-    Mesh* mesh = m_Mesh;
+    Mesh* mesh = CheckedPPtrCast<Mesh>(m_Mesh);
     m_BlendShapeWeights.resize_initialized(mesh != nullptr ? mesh->GetBlendShapeCount() : 0);
 }
 
@@ -243,7 +243,7 @@ float SkinnedMeshRenderer::GetBlendShapeWeight(UInt32 index) const
 
 Transform& SkinnedMeshRenderer::GetActualRootBone()
 {
-    Transform* root = m_RootBone;
+    Transform* root = CheckedPPtrCast<Transform>(m_RootBone);
     return root != nullptr ? *root : GetRenderTransform();
 }
 
@@ -304,7 +304,7 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, size_t count)
     bool resolved = false;
     for (size_t i = 0; i < count; ++i)
     {
-        Transform* bone = i < m_Bones.size() ? static_cast<Transform*>(m_Bones[i]) : nullptr;
+        Transform* bone = i < m_Bones.size() ? CheckedPPtrCast<Transform>(m_Bones[i]) : nullptr;
         if (bone != nullptr)
         {
             out[i] = bone->GetLocalToWorldMatrix();

@@ -2,6 +2,7 @@
 // at play time with an injected frame time, the ray test through a stand-in physics manager, the
 // atlas rectangles, the quads of Flare::Draw and the pass shared by consecutive flares.
 #include <gtest/gtest.h>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -379,6 +380,23 @@ TEST_F(FlareTest, AtlasRectanglesFollowTheirLayout)
     Vector2f lo, hi;
     GetFlareElementRect(7, p, -3, lo, hi);
     EXPECT_TRUE(std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y));
+}
+
+TEST_F(FlareTest, StoredImagesAndLayoutsAtTheEndsOfTheirRangesGiveFiniteRectangles)
+{
+    // The sanitizer runs catch arithmetic that wraps on the way.
+    const Vector2f p(0.01f, 0.02f);
+    const struct { int layout; unsigned image; } cases[] = {
+        { 0, 0x80000000u }, { 0, 0xFFFFFFFFu }, { 1, 0x80000000u }, { 1, 0x80000002u },
+        { INT_MIN, 5 }, { INT_MIN, 0xFFFFFFFFu }, { INT_MAX, 0x80000000u }, { -1, 0x80000000u },
+    };
+    for (const auto& c : cases)
+    {
+        Vector2f lo, hi;
+        GetFlareElementRect(c.image, p, c.layout, lo, hi);
+        EXPECT_TRUE(std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y))
+            << c.layout << ":" << c.image;
+    }
 }
 
 TEST_F(FlareTest, ElementsArePlacedOnTheAxisLineAndColouredByTheirFlags)

@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/PackedColor32.h"
@@ -203,9 +204,16 @@ void CombineVertices(const CombineInstances& instances, const char* name, Mesh& 
         const Mesh& mesh = *instance.mesh;
         const UInt32 n = mesh.GetVertexCount();
 
-        StrideIterator<Vector3f> p = mesh.GetVertexBegin();
-        for (UInt32 v = 0; v < n; ++v, ++p)
-            positions[offset + v] = useTransforms ? instance.transform.MultiplyPoint3(*p) : *p;
+        // Vertex data loaded without a position channel has no positions to read: its vertices
+        // sit at the origin, as the other missing channels take their defaults.
+        if (HasChannel(mesh, kShaderChannelVertex))
+        {
+            StrideIterator<Vector3f> p = mesh.GetVertexBegin();
+            for (UInt32 v = 0; v < n; ++v, ++p)
+                positions[offset + v] = useTransforms ? instance.transform.MultiplyPoint3(*p) : *p;
+        }
+        else
+            std::fill(positions.begin() + offset, positions.begin() + offset + n, Vector3f(0, 0, 0));
 
         if (normals)
         {
@@ -288,8 +296,10 @@ void CombineVertices(const CombineInstances& instances, const char* name, Mesh& 
                 for (UInt32 v = 0; v < n; ++v)
                 {
                     BoneInfluence b = source[v];
+                    // Saturated: a stored index at the top of the range stays past every bone
+                    // (refused at skinning) instead of wrapping to a negative one.
                     for (int k = 0; k < 4; ++k)
-                        b.boneIndex[k] += boneBase;
+                        b.boneIndex[k] = int(std::min<long long>((long long)b.boneIndex[k] + boneBase, INT_MAX));
                     skin[offset + v] = b;
                 }
             for (const Matrix4x4f& pose : mesh.GetBindposes())

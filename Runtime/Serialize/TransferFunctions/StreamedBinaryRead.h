@@ -101,7 +101,8 @@ public:
                 m_Cache.Read(&*data.begin(), size_t(count) * sizeof(Element));
             if constexpr (kSwap && !StoredRecordLayout<Element>::kKeepByteOrder)
             {
-                unsigned char* bytes = reinterpret_cast<unsigned char*>(&*data.begin());
+                // An empty array has no first element to take the address of.
+                unsigned char* bytes = count != 0 ? reinterpret_cast<unsigned char*>(&*data.begin()) : nullptr;
                 for (size_t i = 0, n = size_t(count) * sizeof(Element); i < n; i += 4)
                 {
                     uint32_t word;

@@ -1,6 +1,7 @@
 // Mesh combining: merged and per-instance sub-meshes, mirrored windings, normals under uniform and
 // non-uniform scale, lightmap scale and offset, the defaults of missing channels, skin offsets, and the
 // checks that leave the destination untouched.
+#include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -193,6 +194,33 @@ TEST_F(MeshCombinerTest, SecondSkinnedInstanceIndexesPastTheFirstBindPoses)
     EXPECT_EQ(2, dest->GetSkin()[0].boneIndex[0]);
     EXPECT_EQ(4, dest->GetSkin()[4].boneIndex[0]);  // 1 + the first mesh's 3 bind poses
     EXPECT_EQ(5u, dest->GetBindposes().size());
+}
+
+TEST_F(MeshCombinerTest, AStoredBoneIndexAtTheTopOfItsRangeStaysPastEveryBone)
+{
+    // Offsetting by the earlier bind poses may not wrap a damaged index into a negative one
+    // (the sanitizer runs catch the wrap itself).
+    const struct { int stored; int combined; } cases[] = { { 1, 4 }, { INT_MAX - 3, INT_MAX }, { INT_MAX - 1, INT_MAX }, { INT_MAX, INT_MAX } };
+    for (const auto& c : cases)
+    {
+        Mesh* first = Quad("A");
+        Mesh* second = Quad("B");
+        BoneInfluence w[4];
+        for (BoneInfluence& b : w)
+            b.weight[0] = 1.0f;
+        first->SetBoneWeights(w, 4);
+        for (BoneInfluence& b : w)
+            b.boneIndex[0] = c.stored;
+        second->SetBoneWeights(w, 4);
+        const Matrix4x4f poses[3];
+        first->SetBindposes(poses, 3);
+        second->SetBindposes(poses, 2);
+        Mesh* dest = Destination();
+        CombineMeshes(CombineInstances{ Instance(first), Instance(second) }, *dest, true, true);
+        ASSERT_EQ(8u, dest->GetSkin().size());
+        EXPECT_EQ(c.combined, dest->GetSkin()[4].boneIndex[0]) << c.stored;
+        EXPECT_EQ(0, dest->GetMinBoneIndex()) << c.stored;
+    }
 }
 
 TEST_F(MeshCombinerTest, RefusalsLeaveTheDestinationByteIdentical)
