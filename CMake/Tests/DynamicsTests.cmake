@@ -2,4 +2,5 @@
 # constant force and cloth over the recording and Bullet kits, on scenes made in code; the cloth renderer
 # against the recording device.
 vorna_test(DynamicsTests DIRS Tests/Dynamics Tests/Filters/Misc Tests/Graphics/Heightmap FILES Tests/BaseClasses/SceneTestSupport.cpp
+  Tests/Misc/ObjectTransferTestSupport.cpp Tests/Utilities/LogCapture.cpp
   LIBS physics gfxtestsupport)

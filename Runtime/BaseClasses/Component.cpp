@@ -23,6 +23,15 @@ void Component::CheckConsistency()
     GameObject* go = m_GameObject;
     if (go == nullptr || go->GetComponentIndex(this) != -1)
         return;
+    // A game object has one transform: a second one naming it (a damaged file) would join two
+    // hierarchies into a loop. It stays without a game object instead.
+    if (IsDerivedFrom(CLASS_Transform) && go->QueryComponentExactTypeImplementation(CLASS_Transform) != nullptr)
+    {
+        ErrorStringObject("CheckConsistency: GameObject already has a Transform. Detaching the Transform that names it.",
+                          go->GetInstanceID());
+        m_GameObject.SetPointer(nullptr);
+        return;
+    }
     EngineString text("CheckConsistency: GameObject does not reference component ");
     text += GetClassName();
     text += ". Fixing.";

@@ -492,8 +492,18 @@ void GameObject::CheckConsistency()
             continue;
         }
         GameObject* owner = component->m_GameObject;
+        if (owner == this && GetComponentIndex(component) != int(i))
+        {
+            // Listed twice (a damaged file): destroying the game object would destroy it twice.
+            ErrorStringObject("Component (" + className + ") is listed twice on game object. Removing it!",
+                              GetInstanceID());
+            m_Component.erase(m_Component.begin() + long(i));
+            continue;
+        }
         if (owner == this)
         {
+            // The stored class ID is what queries go by: it must be the component's own.
+            m_Component[i].first = component->GetClassID();
             ++i;
             continue;
         }

@@ -56,11 +56,16 @@ public:
     // Only the transfer functions keep unresolved IDs.
     void AssignInstanceID(int instanceID) { m_Target = uintptr_t(uint32_t(instanceID)) | 1u; }
 
-    // Resolves an unresolved ID in place (null when it cannot be found; it is not looked up again).
+    // Resolves an unresolved ID in place (null when it cannot be found or its object is not a T,
+    // as a damaged file may name; it is not looked up again).
     T* GetPointer() const
     {
         if (m_Target & 1u)
-            m_Target = reinterpret_cast<uintptr_t>(static_cast<T*>(PPtrToObject(UnresolvedID())));
+        {
+            Object* obj = PPtrToObject(UnresolvedID());
+            const bool isT = obj != nullptr && obj->IsDerivedFrom(T::GetClassIDStatic());
+            m_Target = isT ? reinterpret_cast<uintptr_t>(static_cast<T*>(obj)) : 0;
+        }
         return reinterpret_cast<T*>(m_Target);
     }
     T* operator->() const { return GetPointer(); }

@@ -329,7 +329,7 @@ void ZeroSized(dynamic_array<T>& buffer, size_t n)
 
 bool Cloth::SetupMeshData(bool worldSpace, bool keepRemap, int capacityMultiplier)
 {
-    Mesh* mesh = m_SourceMesh;
+    Mesh* mesh = CheckedPPtrCast<Mesh>(m_SourceMesh);
     if (mesh == nullptr)
         return false;
     dynamic_array<Vector3f> welded(kMemGeometryTemp);

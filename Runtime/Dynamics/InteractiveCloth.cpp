@@ -197,7 +197,7 @@ void InteractiveCloth::Create()
     Cleanup();
     m_MeshInUse = m_Mesh.GetInstanceID();
     m_SourceMesh = m_Mesh;
-    Mesh* mesh = m_Mesh;
+    Mesh* mesh = CheckedPPtrCast<Mesh>(m_Mesh);
     // Before the component joins its game object there is no place to put the cloth yet.
     if (mesh == nullptr || GetGameObjectPtr() == nullptr)
         return;
@@ -233,7 +233,7 @@ void InteractiveCloth::Create()
     m_ClothScene = scene;
     for (ClothAttachment& attachment : m_AttachedColliders)
     {
-        Collider* collider = attachment.m_Collider;
+        Collider* collider = CheckedPPtrCast<Collider>(attachment.m_Collider);
         if (collider == nullptr)
             continue;
         if (NxShape* shape = collider->GetShape())

@@ -369,7 +369,7 @@ void PhysicsManager::DefaultMaterialDestroyed(PhysicMaterial* material)
 
 void PhysicsManager::ApplyDefaultMaterial()
 {
-    m_CachedDefaultMaterial = m_DefaultMaterial;
+    m_CachedDefaultMaterial = CheckedPPtrCast<PhysicMaterial>(m_DefaultMaterial);
     if (m_CachedDefaultMaterial != nullptr)
     {
         m_CachedDefaultMaterial->CopyToDefaultMaterial();

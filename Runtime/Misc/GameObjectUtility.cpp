@@ -426,12 +426,19 @@ void DeleteHierarchy(GameObject& gameObject)
         while (transform->GetChildrenCount() > 0)
         {
             Transform* child = transform->GetChildPtr(transform->GetChildrenCount() - 1);
+            const int childID = child != nullptr ? child->GetInstanceID() : 0;
             GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
             const int before = transform->GetChildrenCount();
             if (childObject != nullptr)
                 DeleteHierarchy(*childObject);
             if (transform->GetChildrenCount() == before)
+            {
+                // A child that stays (loaded without its own game object) must not keep pointing
+                // at the transform that goes now.
+                if (child != nullptr && Object::IDToPointer(childID) == child && child->GetParent() == transform)
+                    child->SetParentInternal(nullptr);
                 transform->GetChildrenInternal().pop_back();
+            }
         }
     }
     if (gameObject.IsActivating())
@@ -448,9 +455,15 @@ void DeleteHierarchy(GameObject& gameObject)
         components.erase(components.begin());
         if (component != nullptr)
         {
-            // The transform's parent keeps no dangling child entry.
-            if (component == transform && transform->GetParent() != nullptr)
-                transform->GetParent()->ClearChild(transform);
+            // The transform's parent keeps no dangling child entry, and no child that stays keeps
+            // a dangling parent (a second transform that a damaged file gave the game object).
+            if (component->IsDerivedFrom(CLASS_Transform))
+            {
+                Transform* going = static_cast<Transform*>(component);
+                if (Transform* parent = going->GetParent())
+                    parent->ClearChild(going);
+                going->ClearChildrenParentPointer();
+            }
             DestroySingleObject(component);
         }
     }

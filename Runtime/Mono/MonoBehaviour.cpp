@@ -184,13 +184,13 @@ ScriptingMethod* MonoBehaviour::FindMethod(const char* name) const
 
 EngineString MonoBehaviour::GetScriptClassName() const
 {
-    MonoScript* script = m_Script;
+    MonoScript* script = CheckedPPtrCast<MonoScript>(m_Script);
     return script != nullptr ? script->GetScriptClassName() : EngineString();
 }
 
 EngineString MonoBehaviour::GetScriptFullClassName() const
 {
-    MonoScript* script = m_Script;
+    MonoScript* script = CheckedPPtrCast<MonoScript>(m_Script);
     return script != nullptr ? script->GetScriptFullClassName() : EngineString();
 }
 

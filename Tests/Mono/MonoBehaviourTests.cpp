@@ -245,6 +245,15 @@ TEST_F(MonoBehaviourTest, MissingAndUnusableScriptsWarnAndLeaveNoInstance)
     none->SetScript(PPtr<MonoScript>());
     EXPECT_TRUE(capture.Contains("The referenced script on this Behaviour is missing!")) << capture.Text();
     DestroySingleObject(none);
+    // A stored script reference that names an object of another class (here the behaviour
+    // itself) is a missing script too.
+    MonoBehaviour* wrong = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
+    wrong->SetScript(PPtr<MonoScript>(wrong->GetInstanceID()));
+    EXPECT_EQ(wrong->GetInstance(), nullptr);
+    EXPECT_EQ(wrong->GetScriptClassName(), "");
+    EXPECT_EQ(wrong->GetScriptFullClassName(), "");
+    EXPECT_EQ(wrong->GetExecutionOrder(), 0);
+    DestroySingleObject(wrong);
     EXPECT_EQ(Take(), Log{});
 }
 

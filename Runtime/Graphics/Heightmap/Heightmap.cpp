@@ -325,12 +325,15 @@ void Heightmap::NotifyOwner(int flags)
 
 // ---------------------------------------------------------------- physics
 
-PhysicMaterial* Heightmap::GetDefaultPhysicMaterial() const { return m_DefaultPhysicMaterial; }
+PhysicMaterial* Heightmap::GetDefaultPhysicMaterial() const
+{
+    return CheckedPPtrCast<PhysicMaterial>(m_DefaultPhysicMaterial);
+}
 void Heightmap::SetDefaultPhysicMaterial(PhysicMaterial* material) { m_DefaultPhysicMaterial = material; }
 
 UInt32 Heightmap::GetKitSample(int x, int y) const
 {
-    const PhysicMaterial* material = m_DefaultPhysicMaterial;
+    const PhysicMaterial* material = GetDefaultPhysicMaterial();
     const UInt32 m = material != nullptr ? (material->GetMaterialIndex() & 0x7F) : 0u;
     const UInt32 s = UInt16(m_Heights[size_t(x) * size_t(m_Height) + size_t(y)]);
     return s | m << 16 | 1u << 23 | m << 24;

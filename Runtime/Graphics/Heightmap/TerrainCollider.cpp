@@ -54,7 +54,7 @@ void TerrainCollider::InitializeClass()
                                               kIntMessageParameter);
 }
 
-TerrainData* TerrainCollider::GetTerrainData() const { return m_TerrainData; }
+TerrainData* TerrainCollider::GetTerrainData() const { return CheckedPPtrCast<TerrainData>(m_TerrainData); }
 
 void TerrainCollider::SetTerrainData(TerrainData* terrainData)
 {
@@ -67,7 +67,7 @@ void TerrainCollider::SetTerrainData(TerrainData* terrainData)
 void TerrainCollider::Create(const Rigidbody* excluded)
 {
     Cleanup();
-    TerrainData* terrainData = m_TerrainData;
+    TerrainData* terrainData = GetTerrainData();
     if (terrainData == nullptr)
         return;
     Heightmap& heightmap = terrainData->GetHeightmap();
@@ -101,7 +101,7 @@ void TerrainCollider::Create(const Rigidbody* excluded)
 
 void TerrainCollider::CreateTrees()
 {
-    TerrainData* terrainData = m_TerrainData;
+    TerrainData* terrainData = GetTerrainData();
     NxScene* scene = GetDynamicsScene();
     Transform* transform = TerrainTransformOf(*this);
     Vorna::GameObject* go = GetGameObjectPtr();
@@ -131,7 +131,7 @@ void TerrainCollider::CreateTrees()
             ErrorStringObject("Prototype for tree missing.", GetInstanceID());
             continue;
         }
-        Vorna::GameObject* prefab = prototypes[size_t(tree.index)].prefab;
+        Vorna::GameObject* prefab = CheckedPPtrCast<Vorna::GameObject>(prototypes[size_t(tree.index)].prefab);
         CapsuleCollider* collider = prefab != nullptr ? prefab->QueryComponent<CapsuleCollider>() : nullptr;
         if (collider == nullptr)
             continue;
