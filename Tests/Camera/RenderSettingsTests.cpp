@@ -23,6 +23,7 @@
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/GfxDevice/Support/ScopedGlobalProperties.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 
 namespace
@@ -83,6 +84,7 @@ protected:
 
     RecordingGfxDevice device;
     ScopedGfxDevice scope;
+    ScopedGlobalProperties globalSheet;  // the light textures Awake publishes point into this device
     RenderSettingsServices savedServices;
     RenderSettings* settings = nullptr;
     std::vector<Object*> objects;

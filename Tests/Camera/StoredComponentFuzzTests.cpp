@@ -34,7 +34,8 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Camera/CameraSceneTest.h"
-#include "Tests/Misc/StoredFormDamage.h"
+#include "Tests/GfxDevice/Support/ScopedGlobalProperties.h"
+#include "Tests/Serialize/StoredBytesMutator.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
@@ -200,6 +201,7 @@ protected:
 
     static void NoUse(Object&, Vorna::GameObject&) {}
 
+    ScopedGlobalProperties globalSheet;  // global textures set by the probes point into this device
     GraphicsCaps savedCaps;
     Material* material = nullptr;
     Texture2D* texture = nullptr;

@@ -14,7 +14,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Graphics/TextureTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
-#include "Tests/Misc/StoredFormDamage.h"
+#include "Tests/Serialize/StoredBytesMutator.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace

@@ -1,13 +1,57 @@
 #pragma once
-// Deterministic damage to an object's stored bytes for the probes of stored classes: a few
-// edits per copy, drawn from byte edits (random byte, 0xFF/0x7F, bit flip), truncation and
-// 4-byte words replaced by values that break counts, indices and floats (0, -1, huge,
-// off-by-one, NaN, infinities); and the probe that loads such copies.
+// Deterministic damage to an object's stored bytes for the probes of stored classes: a few edits
+// per copy, drawn from random and extreme bytes, bit flips, truncation, and aligned words (where
+// counts, sizes, enums, floats and references sit) set to 0, 1, -1, huge, the sign bit, NaN or an
+// infinity, one off their stored value, or moved by a few even steps (a reference to a
+// neighbouring object, often of another class); and the probe that loads such copies.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
 #include "Tests/Misc/ObjectTransferTestSupport.h"
+
+inline ByteArray DamageStoredForm(const ByteArray& seed, std::mt19937& random)
+{
+    // Counts and indices at their extremes, and floats as NaN and both infinities.
+    static const uint32_t kWords[] = { 0u,          1u,          0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x10000u,
+                                     0x10000000u, 0x40000000u, 0x7FC00000u, 0x7F800000u, 0xFF800000u };
+    ByteArray out = seed;
+    const int edits = 1 + int(random() % 3);
+    for (int e = 0; e < edits && !out.empty(); ++e)
+    {
+        const size_t at = random() % out.size();
+        const uint32_t kind = random() % 9;
+        if (kind == 0)
+            out[at] = uint8_t(random());
+        else if (kind == 1)
+            out[at] = (random() & 1) ? 0xFF : 0x7F;
+        else if (kind == 2)
+            out[at] ^= uint8_t(1u << (random() % 8));
+        else if (kind == 3)
+            out.resize_uninitialized(at);
+        else if (out.size() >= 4)
+        {
+            // Read in the other byte order a value is another word, which damages as well;
+            // off-by-one edits move the low byte of either order.
+            const size_t word = std::min(at & ~size_t(3), out.size() - 4);
+            uint32_t value = 0;
+            std::memcpy(&value, &out[word], 4);
+            if (kind == 4)
+                value = kWords[random() % (sizeof(kWords) / sizeof(kWords[0]))];
+            else if (kind == 5)
+                value += (random() & 1) ? 1u : 0xFFFFFFFFu;
+            else if (kind == 6)
+                value += (random() & 1) ? 0x01000000u : 0xFF000000u;
+            else if (kind == 7)
+                value ^= 0x80808080u;
+            else
+                value += 2u * (1u + random() % 6) * ((random() & 1) ? 1u : 0xFFFFFFFFu);
+            std::memcpy(&out[word], &value, 4);
+        }
+    }
+    return out;
+}
 
 // Reads bytes into a freshly produced object as a loaded file does: streamed, or (safe) reset
 // and read through the safe reader with tree as the stored layout.
@@ -27,42 +71,9 @@ class StoredBytesMutator
 public:
     explicit StoredBytesMutator(uint32_t seed) : m_Random(seed) {}
 
-    ByteArray Mutate(const ByteArray& seed)
-    {
-        ByteArray out = seed;
-        const int edits = 1 + int(m_Random() % 3);
-        for (int e = 0; e < edits && !out.empty(); ++e)
-        {
-            const size_t at = m_Random() % out.size();
-            switch (m_Random() % 6)
-            {
-                case 0: out[at] = uint8_t(m_Random()); break;
-                case 1: out.resize_uninitialized(at); break;
-                case 2: out[at] = (m_Random() & 1) ? 0xFF : 0x7F; break;
-                case 3: out[at] ^= uint8_t(1u << (m_Random() % 8)); break;
-                default: ReplaceWord(out, at & ~size_t(3)); break;
-            }
-        }
-        return out;
-    }
+    ByteArray Mutate(const ByteArray& seed) { return DamageStoredForm(seed, m_Random); }
 
 private:
-    void ReplaceWord(ByteArray& out, size_t at)
-    {
-        if (at + 4 > out.size())
-            return;
-        uint32_t word;
-        std::memcpy(&word, &out[at], 4);
-        static const uint32_t kWords[] = { 0u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x10000000u, 0x7FC00000u,
-                                           0x7F800000u, 0xFF800000u, 0x00000001u };
-        const size_t pick = m_Random() % (sizeof(kWords) / sizeof(kWords[0]) + 2);
-        if (pick < sizeof(kWords) / sizeof(kWords[0]))
-            word = kWords[pick];
-        else
-            word += pick == sizeof(kWords) / sizeof(kWords[0]) ? 1u : 0xFFFFFFFFu;
-        std::memcpy(&out[at], &word, 4);
-    }
-
     std::mt19937 m_Random;
 };
 

@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
-#include "Tests/Misc/StoredFormDamage.h"
+#include "Tests/Serialize/StoredBytesMutator.h"
 #include "Tests/Shaders/ShaderAssetTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
