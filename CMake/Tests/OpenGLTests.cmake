@@ -5,7 +5,7 @@
 vorna_test(OpenGLTests DIRS Tests/GfxDevice/opengl
            FILES Tests/Utilities/LogCapture.cpp Tests/GfxDevice/opengl/Fuzz/ArbFogFuzzTarget.cpp
            LIBS gfx gfxtestsupport
-           ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/opengl/lsan.supp")
+           ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/opengl/lsan.supp:use_tls=0")
 if(VORNA_LIBFUZZER)
   add_executable(ArbFogFuzzer Tests/GfxDevice/opengl/Fuzz/ArbFogFuzzTarget.cpp)
   target_compile_options(ArbFogFuzzer PRIVATE -fsanitize=fuzzer,address)
