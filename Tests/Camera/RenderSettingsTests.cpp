@@ -21,9 +21,9 @@
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/ShaderServices.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Camera/ScopedGlobalProperties.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
-#include "Tests/GfxDevice/Support/ScopedGlobalProperties.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 
 namespace

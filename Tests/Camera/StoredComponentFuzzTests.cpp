@@ -34,7 +34,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Camera/CameraSceneTest.h"
-#include "Tests/GfxDevice/Support/ScopedGlobalProperties.h"
+#include "Tests/Camera/ScopedGlobalProperties.h"
 #include "Tests/Serialize/StoredBytesMutator.h"
 #include "Tests/Utilities/LogCapture.h"
 
