@@ -7,9 +7,44 @@ if(VORNA_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${VORNA_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VORNA_CCACHE})
 endif()
+# VORNA_UNITY_BUILD: each target compiles its C++ sources in batches of VORNA_UNITY_BATCH files
+#   (neighbours in name order), so the headers a batch shares are parsed once: a cold build costs several times
+#   less, and a changed file rebuilds its batch only. The batch files include the sources by paths
+#   relative to the source root, so that a clone in another folder hits the compiler cache.
+#   Sources that cannot share a unit are listed with the reason in CMake/UnityAlone.cmake.
+option(VORNA_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(VORNA_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
+include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
+# A source included by a batch is not the main file, so GCC would warn of every test fixture
+# kept in its file's anonymous namespace, as it does for one defined in a header.
+if(VORNA_UNITY_BUILD)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 find_program(VORNA_MOLD mold)
 if(VORNA_MOLD)
   add_link_options(-fuse-ld=mold)
+endif()
+
+# VORNA_DEBUG_INFO: "full" (-g), "lines" (-g1: line tables, enough for sanitizer reports and
+#   debugger backtraces) or "none" (CI's normal tree; about a third less build time). Crash call
+#   stacks are named from the modules' symbol tables and need none of it.
+set(VORNA_DEBUG_INFO lines CACHE STRING "Debug information: full, lines or none")
+set_property(CACHE VORNA_DEBUG_INFO PROPERTY STRINGS full lines none)
+if(VORNA_DEBUG_INFO STREQUAL "full")
+  add_compile_options(-g)
+elseif(VORNA_DEBUG_INFO STREQUAL "lines")
+  add_compile_options(-g1)
+elseif(NOT VORNA_DEBUG_INFO STREQUAL "none")
+  message(FATAL_ERROR "VORNA_DEBUG_INFO must be full, lines or none")
+endif()
+# The default build type optimises as the product does (-O2); its debug information is the
+# option's above. The sanitizer trees build at -O1, as the sanitizers recommend.
+if(VORNA_SANITIZE STREQUAL "")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
+else()
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math
@@ -53,6 +88,46 @@ endif()
 
 set_property(GLOBAL PROPERTY VORNA_LIBRARIES "")
 
+# vorna_unity_sources(<target> <out-var> <sources...>): the sources a target compiles. With
+# VORNA_UNITY_BUILD, the .cpp files, in name order, are replaced by batch files under
+# <build>/Unity/<target>/ (rewritten only when their list changes, so a reconfigure rebuilds
+# nothing); headers, C files and the files of VORNA_UNITY_ALONE stay as they are.
+function(vorna_unity_sources target out)
+  if(NOT VORNA_UNITY_BUILD)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(result "")
+  set(cpps "")
+  foreach(s IN LISTS ARGN)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${s})
+    if(s MATCHES "\\.cpp$" AND NOT rel IN_LIST VORNA_UNITY_ALONE)
+      list(APPEND cpps ${rel})
+    else()
+      list(APPEND result ${s})
+    endif()
+  endforeach()
+  list(SORT cpps)
+  set(text "")
+  set(count 0)
+  set(index 0)
+  foreach(rel IN LISTS cpps ITEMS "<end>")
+    if(count GREATER 0 AND (rel STREQUAL "<end>" OR count EQUAL VORNA_UNITY_BATCH))
+      set(batch ${CMAKE_BINARY_DIR}/Unity/${target}/batch_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+      list(APPEND result ${batch})
+      math(EXPR index "${index} + 1")
+      set(text "")
+      set(count 0)
+    endif()
+    if(NOT rel STREQUAL "<end>")
+      string(APPEND text "#include \"${rel}\"\n")
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # vorna_library(<name> SUBSYSTEM <n> [DIRS dir...] [FILES file...] [DEPS lib...] [PUBLIC_LIBS ...])
 # DIRS are globbed (non-recursively) for .h/.cpp/.c; FILES adds single files (for
 # folders that several subsystems share). DEPS are engine libraries below this one.
@@ -70,7 +145,8 @@ function(vorna_library name)
   foreach(e IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${e})
   endforeach()
-  add_library(${name} STATIC ${srcs})
+  vorna_unity_sources(${name} compiled ${srcs})
+  add_library(${name} STATIC ${compiled})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_PUBLIC_LIBS})
   set_target_properties(${name} PROPERTIES VORNA_SUBSYSTEM "${A_SUBSYSTEM}" VORNA_DEPS "${A_DEPS}"
@@ -92,7 +168,8 @@ function(vorna_test name)
   foreach(e IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${e})
   endforeach()
-  add_executable(${name} ${srcs})
+  vorna_unity_sources(${name} compiled ${srcs})
+  add_executable(${name} ${compiled})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   # Cases run in a random order (GTEST_RANDOM_SEED picks the order; CI prints it).
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_shuffle)
@@ -124,7 +201,8 @@ function(vorna_benchmark name)
   foreach(f IN LISTS A_FILES)
     list(APPEND srcs ${CMAKE_SOURCE_DIR}/${f})
   endforeach()
-  add_executable(${name} ${srcs})
+  vorna_unity_sources(${name} compiled ${srcs})
+  add_executable(${name} ${compiled})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 
