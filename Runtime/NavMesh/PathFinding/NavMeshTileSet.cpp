@@ -731,6 +731,10 @@ int NavMeshTileSet::CollectTilePolys(const NavMeshTile* tile, const Vector3f& bo
     int n = 0;
     if (tile->m_BoundsNodes != nullptr)
     {
+        // Clamping below would pull a box that misses the tile onto its border polygons.
+        for (int a = 0; a < 3; ++a)
+            if (!(boxMin[a] <= h.m_BoundsMax[a] && boxMax[a] >= h.m_BoundsMin[a]))
+                return 0;
         uint16_t qmin[3], qmax[3];
         for (int a = 0; a < 3; ++a)
         {
