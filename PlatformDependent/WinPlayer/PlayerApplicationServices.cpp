@@ -3,6 +3,7 @@
 #include "PlatformDependent/WinPlayer/PlayerMainWndProc.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -39,6 +40,14 @@ bool ContentNewerThan261f3()
     return settings != nullptr && settings->m_NumericVersion > VersionStringToNumber("2.6.1f3");
 }
 
+// The first frame after a pause advances by one fixed step times the time scale, not by the
+// time the player spent paused.
+void SetTimeManagerPause(bool paused)
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->SetPause(paused);
+}
+
 void SendBoolToEveryone(const MessageIdentifier& message, bool value)
 {
     MessageData data;
@@ -56,6 +65,7 @@ void InstallPlayerApplicationServices()
     services.buildSettingsExist = &BuildSettingsLoaded;
     services.contentNewerThan261f3 = &ContentNewerThan261f3;
     services.sendMessageToEveryone = &SendBoolToEveryone;
+    services.setTimePause = &SetTimeManagerPause;
 
     ApplicationShellServices application;
     application.setRunInBackground = &SetPlayerRunInBackground;
