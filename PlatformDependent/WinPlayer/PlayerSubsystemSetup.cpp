@@ -368,6 +368,7 @@ void InstallPlayerSubsystems()
     levels.pauseVideoTextures = &BaseVideoTexture::PauseAllVideoTextures;
     SetLevelLoadingServices(levels);
     InstallLightmapSettingsLevelLoadingServices();
+    InstallRenderTextureLevelLoadingServices();
     InstallRendererSceneServices();
     InstallCameraRendering();
     InstallImageFilters();

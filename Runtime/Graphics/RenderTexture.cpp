@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/RenderTextureServices.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Misc/LevelLoadingServices.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -532,4 +533,11 @@ int RenderTexture::GetCreatedMemory()
 void RenderTexture::SetSRGBWriteForActive(RenderTexture* texture)
 {
     GetGfxDevice().SetSRGBWrite(GetActiveColorSpace() == 1 && (texture == nullptr || texture->m_SRGB));
+}
+
+void InstallRenderTextureLevelLoadingServices()
+{
+    LevelLoadingServices services = GetLevelLoadingServices();
+    services.releaseRenderTextureSurfaces = &RenderTexture::ReleaseAll;
+    SetLevelLoadingServices(services);
 }

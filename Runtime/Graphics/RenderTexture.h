@@ -124,3 +124,7 @@ private:
 // outside the tables count 0 bytes for their part.
 int CalcRenderTextureMemorySize(int width, int height, int volumeDepth, int colorFormat, int depthFormat, int dimension,
                                 bool mipMap);
+
+// A single level load releases every render texture's device surfaces; each is made again on
+// its next use.
+void InstallRenderTextureLevelLoadingServices();

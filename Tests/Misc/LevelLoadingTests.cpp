@@ -18,7 +18,9 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -34,6 +36,8 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/EngineRandomGenerator.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/Utilities/LogCapture.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
@@ -663,6 +667,45 @@ TEST_F(LevelTest, ASingleLoadRunsTheSubsystemsPostLoadStepsInOrder)
                                                  "collectManagedGarbage", "beginUpdateAll", "endUpdateAll",
                                                  "updateAllLegacyEmitters", "updateChangedRendererNodes",
                                                  "updateDelayedCalls 16", "didLoadLevel"}));
+}
+
+TEST_F(LevelTest, ASingleLoadReleasesRenderTextureSurfacesAndAnAdditiveLoadKeepsThem)
+{
+    const GraphicsCaps savedCaps = gGraphicsCaps;
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.maxRenderTextureSize = 1024;
+    for (bool& supported : gGraphicsCaps.supportsRenderTextureFormat)
+        supported = true;
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope(&device);
+    InstallRenderTextureLevelLoadingServices();
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    texture->SetWidth(64);
+    texture->SetHeight(32);
+    ASSERT_TRUE(RenderTexture::SetActive(texture));
+    RenderTexture::SetActive(nullptr);
+    ASSERT_TRUE(texture->IsCreated());
+
+    const struct
+    {
+        PreloadManagerOperation::LoadingMode mode;
+        bool keepsSurfaces;
+    } cases[] = {{PreloadManagerOperation::kLoadLevelAdditive, true}, {PreloadManagerOperation::kLoadLevelSingle, false}};
+    for (const auto& c : cases)
+    {
+        device.ClearCalls();
+        LoadLevelNow("Cave", c.mode);
+        EXPECT_EQ(texture->IsCreated(), c.keepsSurfaces) << int(c.mode);
+        EXPECT_EQ(device.CallsNamed("DestroyRenderSurface").empty(), c.keepsSurfaces) << int(c.mode);
+    }
+    // Made again on its next use.
+    device.ClearCalls();
+    EXPECT_TRUE(RenderTexture::SetActive(texture));
+    EXPECT_TRUE(texture->IsCreated());
+    EXPECT_FALSE(device.CallsNamed("CreateRenderColorSurface").empty());
+    RenderTexture::SetActive(nullptr);
+    DestroyObjectImmediate(texture);
+    gGraphicsCaps = savedCaps;
 }
 
 TEST_F(LevelTest, WithTheReproductionLogActiveACompletedLevelIsLogged)
