@@ -326,6 +326,7 @@ void InstallPlayerSubsystems()
     // The device is made behind the client (threaded unless the settings or command line say otherwise).
     SetClientGfxDeviceFactory(&CreateGfxClientDevice);
     GfxFrameStatistics::SetTimeSource(&GfxStatisticsTime);
+    GfxFrameStatistics::SetTextureMemorySizeSource(&GfxFrameStatistics::RegisteredTextureMemorySize);
     PlayerSettingsServices playerSettings;
     playerSettings.getActiveColorSpace = &GetActiveColorSpace;
     playerSettings.setActiveColorSpace = &SetActiveColorSpace;

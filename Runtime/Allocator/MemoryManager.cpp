@@ -1119,6 +1119,15 @@ size_t GetExternalAllocationTotal()
     return s_ExternalAllocationTotal;
 }
 
+size_t GetExternalAllocationSize(const void* key)
+{
+    Mutex::AutoLock lock(ExternalAllocationLock());
+    if (s_ExternalAllocations == nullptr)
+        return 0;
+    const ExternalAllocationMap::const_iterator it = s_ExternalAllocations->find(key);
+    return it != s_ExternalAllocations->end() ? it->second.size : 0;
+}
+
 // ---- Allocation roots -------------------------------------------------------
 
 bool PushAllocationRoot(void* root, bool force)

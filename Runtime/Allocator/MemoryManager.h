@@ -147,3 +147,5 @@ void RegisterExternalAllocation(const void* key, size_t size, const void* owner,
 void UnregisterExternalAllocation(const void* key, const char* file, int line);
 // Sum of the sizes of the registered external allocations.
 size_t GetExternalAllocationTotal();
+// Size registered under key; 0 when nothing is registered under it.
+size_t GetExternalAllocationSize(const void* key);

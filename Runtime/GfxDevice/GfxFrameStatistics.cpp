@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxFrameStatistics.h"
 #include <chrono>
+#include <climits>
+#include "Runtime/Allocator/MemoryManager.h"
 
 namespace
 {
@@ -16,6 +18,12 @@ GfxFrameStatistics::TextureMemorySizeFn s_TextureMemorySize = NoTextureMemory;
 
 void GfxFrameStatistics::SetTimeSource(TimeSourceFn fn) { s_TimeSource = fn ? fn : DefaultTimeSinceStartup; }
 void GfxFrameStatistics::SetTextureMemorySizeSource(TextureMemorySizeFn fn) { s_TextureMemorySize = fn ? fn : NoTextureMemory; }
+
+int GfxFrameStatistics::RegisteredTextureMemorySize(GfxTextureId id)
+{
+    const size_t size = GetExternalAllocationSize(reinterpret_cast<const void*>(uintptr_t(id)));
+    return size > size_t(INT_MAX) ? INT_MAX : int(size);
+}
 
 GfxFrameStatistics::GfxFrameStatistics()
     : screenWidth(64), screenHeight(64), screenBPP(4), screenFrontBPP(4), screenDepthBPP(4), screenAA(0),
@@ -67,8 +75,11 @@ void GfxFrameStatistics::AddUsedTexture(GfxTextureId id)
 void GfxFrameStatistics::ComputeUsedTextures()
 {
     usedTextureCount += int(usedTextures.size());
+    // Summed wide so that many large textures saturate instead of wrapping negative.
+    SInt64 bytes = usedTextureBytes;
     for (TextureIDSet::const_iterator it = usedTextures.begin(); it != usedTextures.end(); ++it)
-        usedTextureBytes += s_TextureMemorySize(*it);
+        bytes += s_TextureMemorySize(*it);
+    usedTextureBytes = bytes > SInt64(INT_MAX) ? INT_MAX : int(bytes);
     usedTextures.clear();
 }
 

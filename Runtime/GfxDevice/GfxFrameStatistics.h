@@ -16,6 +16,9 @@ public:
     // Registered memory of a texture (0 when not registered); the default answers 0.
     typedef int (*TextureMemorySizeFn)(GfxTextureId id);
     static void SetTextureMemorySizeSource(TextureMemorySizeFn fn);
+    // The size every device registers as the external allocation of a texture's upload, keyed
+    // by its identifier; 0 for a texture with nothing uploaded or deleted; at most the int maximum.
+    static int RegisteredTextureMemorySize(GfxTextureId id);
 
     GfxFrameStatistics();
 
@@ -25,6 +28,8 @@ public:
     // Worker-thread variant of EndFrameStats: adds to renderFrameTime.
     void EndRenderFrameStats();
     void AddUsedTexture(GfxTextureId id);
+    // Adds the used set's count and registered sizes (the byte sum saturates at the int maximum),
+    // then empties the set.
     void ComputeUsedTextures();
     // Negative bpp arguments leave the stored value; aa 0 counts as 1 in screenBytes.
     void SetScreenParams(int width, int height, int bpp, int frontBpp, int depthBpp, int aa);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <climits>
 #include "Runtime/GfxDevice/GfxDeviceRecords.h"
 #include "Runtime/GfxDevice/GfxFrameStatistics.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
@@ -91,6 +92,32 @@ TEST(GfxFrameStatistics, CountersChangeOnlyWhileActiveAndResetKeepsScreen)
     EXPECT_EQ(3686400, stats.screenBytes);
     EXPECT_EQ(99, stats.renderTextureBytes);
     GfxFrameStatistics::SetTimeSource(nullptr);
+    GfxFrameStatistics::SetTextureMemorySizeSource(nullptr);
+}
+
+TEST(GfxFrameStatistics, UsedTextureBytesSaturateAtTheIntMaximum)
+{
+    static const int kHalf = INT_MAX / 2 + 1;
+    GfxFrameStatistics::SetTextureMemorySizeSource([](GfxTextureId) { return kHalf; });
+    const struct
+    {
+        int textures;
+        int frames; // ComputeUsedTextures calls before the record is read
+        int expected;
+    } cases[] = {{1, 1, kHalf}, {2, 1, INT_MAX}, {3, 1, INT_MAX}, {1, 2, INT_MAX}, {1, 3, INT_MAX}};
+    for (const auto& c : cases)
+    {
+        GfxFrameStatistics stats;
+        stats.BeginFrameStats();
+        for (int frame = 0; frame < c.frames; ++frame)
+        {
+            for (int i = 1; i <= c.textures; ++i)
+                stats.AddUsedTexture(GfxTextureId(i));
+            stats.ComputeUsedTextures();
+        }
+        EXPECT_EQ(c.expected, stats.usedTextureBytes) << c.textures << " textures, " << c.frames << " frames";
+        EXPECT_EQ(c.textures * c.frames, stats.usedTextureCount);
+    }
     GfxFrameStatistics::SetTextureMemorySizeSource(nullptr);
 }
 

@@ -493,6 +493,38 @@ TEST_F(GLTextures, RegisteredSizeIsTheSumOfTheUploadedLevels)
     EXPECT_FALSE(gGL.glIsTexture(texture));
 }
 
+TEST_F(GLTextures, FrameStatisticsCountTheRegisteredSizesOfTheUsedTextures)
+{
+    GfxFrameStatistics::SetTextureMemorySizeSource(&GfxFrameStatistics::RegisteredTextureMemorySize);
+    // 64 x 64 RGBA32 with its 7 levels: 4 x (4096 + 1024 + 256 + 64 + 16 + 4 + 1) bytes.
+    const int kMipped = 4 * 5461, kSmall = 16 * 16 * 4;
+    const Bytes chain = PatternBytes(size_t(kMipped), 3);
+    std::vector<GfxTextureId> drawn;
+    for (int i = 0; i < 3; ++i)
+    {
+        drawn.push_back(NewTexture());
+        Upload2D(drawn.back(), chain.data(), 64, 64, kTexFormatRGBA32, 7);
+    }
+    drawn.push_back(NewTexture());
+    Upload2D(drawn.back(), chain.data(), 16, 16, kTexFormatRGBA32, 1);
+
+    for (const bool deleteOne : {false, true})
+    {
+        GfxFrameStatistics& stats = Device().GetFrameStats();
+        stats.ResetFrameStats();
+        Device().BeginFrameStats();
+        for (GfxTextureId texture : drawn)
+            Device().SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, kKeepBias);
+        if (deleteOne)
+            Device().DeleteTexture(drawn[0]); // deleted before the frame ends: nothing registered
+        stats.ComputeUsedTextures();
+        stats.EndFrameStats();
+        EXPECT_EQ(4, stats.usedTextureCount) << deleteOne;
+        EXPECT_EQ(deleteOne ? 2 * kMipped + kSmall : 3 * kMipped + kSmall, stats.usedTextureBytes) << deleteOne;
+    }
+    GfxFrameStatistics::SetTextureMemorySizeSource(nullptr);
+}
+
 TEST_F(GLTextures, DeletingInvalidatesExactlyTheUnitsThatHeldTheTexture)
 {
     const GfxTextureId texture = NewTexture(), other = NewTexture();
