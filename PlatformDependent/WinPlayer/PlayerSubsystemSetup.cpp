@@ -210,13 +210,6 @@ void StopPlayerSubsystemsForQuit()
     StopPreloadManager();
 }
 
-// The engine's teardown after an accepted quit; the background loader goes first.
-void ShutdownPlayerEngine(bool)
-{
-    ReleasePreloadManager();
-    ReleaseAllTimerQueries();
-    InputShutdown();
-}
 
 bool IsEngineAssemblyLoaded()
 {
@@ -269,6 +262,15 @@ bool CursorShown()
     const ScreenManager* screen = GetScreenManagerPtr();
     return screen == nullptr || screen->GetShowCursor();
 }
+}
+
+void ShutdownPlayerEngine(bool)
+{
+    ReleasePreloadManager();
+    ReleaseAllTimerQueries();
+    InputShutdown();
+    // After the last frame: a marker reached from here on records nothing.
+    CleanupProfiler();
 }
 
 void InstallPlayerSubsystems()
