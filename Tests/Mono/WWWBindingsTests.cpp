@@ -1,16 +1,18 @@
 // VornaEngine.WWW and VornaEngine.Caching from scripts: requests against the tests' own HTTP
 // server on 127.0.0.1 (headers, post data, bytes, size, error), textures decoded from
 // downloads, disposed handles, cached requests, a request that refuses access, and the
-// download cache below a temporary home folder.
+// download cache below a temporary home folder; movies played from downloads.
 #include <png.h>
 #include <cstdlib>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 #include "UtilsBindings.gen.h"
 #include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/MovieTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/CachingManager.h"
@@ -21,6 +23,7 @@
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/Graphics/ImageCodecFixtures.h"
+#include "Tests/Graphics/Movie/MovieFixtures.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
 #include "Tests/Utilities/TempDirectory.h"
@@ -108,6 +111,13 @@ protected:
         for (size_t i = 0; i < large.size(); ++i)
             large[i] = uint8_t(i * 13 + i / 7);
         WriteFile(*s_Files + "/large.bin", large);
+        // Noisy frames: the clip is larger than the bytes a movie download needs before it parses.
+        MovieFixtureOptions clip;
+        clip.width = 160;
+        clip.height = 120;
+        clip.frames = 20;
+        clip.lumaNoise = true;
+        WriteFile(*s_Files + "/clip.ogv", EncodeMovie(clip).bytes);
         TestHttpServerOptions options;
         options.filesFolder = *s_Files;
         s_Server = new TestHttpServer(options);
@@ -167,9 +177,9 @@ protected:
 
     static TestHttpServer* s_Server;
     static std::string* s_Files;
+    RecordingGfxDevice m_Device;
 
 private:
-    RecordingGfxDevice m_Device;
     ScopedGfxDevice m_Scope;
     GraphicsCaps m_SavedCaps;
 };
@@ -334,6 +344,100 @@ TEST_F(WWWBindingsTest, ACachedRequestHandsOutNoBytes)
     EXPECT_NE(capture.Text().find("WWWCached data can only be accessed using the assetBundle property!"),
               std::string::npos)
         << capture.Text();
+}
+
+// Polls until done() holds, for at most a minute of a loaded machine.
+template<class Done>
+bool WaitForMovie(Done done)
+{
+    for (int i = 0; i < 6000; ++i)
+    {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(WWWBindingsTest, AMovieOfADownloadPlaysTheClipAndAFailedOneNeverPlays)
+{
+    for (const bool found : {true, false})
+    {
+        SCOPED_TRACE(found ? "clip" : "missing file");
+        void* arguments[] = {Str(URL(found ? "/files/clip.ogv" : "/files/missing.ogv"))};
+        MonoObject* wrapper = Invoke("Movie", arguments);
+        ASSERT_NE(wrapper, nullptr);
+        MovieTexture* texture = ScriptingObjectToObject<MovieTexture>(wrapper);
+        ASSERT_NE(texture, nullptr);
+        world.objects.push_back(texture->GetInstanceID());
+        m_Device.ClearCalls();
+        if (found)
+        {
+            ASSERT_TRUE(WaitForMovie([&] { return texture->IsReadyToPlay(); }));
+            texture->Play();
+            // Frames follow the real clock: update until the first one is uploaded.
+            ASSERT_TRUE(WaitForMovie([&] {
+                BaseVideoTexture::UpdateAllVideoTextures();
+                return !m_Device.CallsNamed("UploadTextureSubData2D").empty();
+            }));
+            EXPECT_EQ(texture->GetVideoWidth(), 160);
+            EXPECT_EQ(texture->GetVideoHeight(), 120);
+        }
+        else
+        {
+            for (int i = 0; i < 20; ++i)
+            {
+                texture->IsReadyToPlay();
+                texture->Play();
+                BaseVideoTexture::UpdateAllVideoTextures();
+            }
+            EXPECT_TRUE(m_Device.CallsNamed("UploadTextureSubData2D").empty());
+        }
+        texture->Stop();
+        Invoke("DisposeMovieRequest", nullptr);
+    }
+}
+
+TEST_F(WWWBindingsTest, ACachedRequestGivesNoMovie)
+{
+    LogCapture capture;
+    void* arguments[] = {Str(URL("/files/clip.ogv"))};
+    EXPECT_EQ(Call("CachedMovie", arguments), "null");
+    EXPECT_NE(capture.Text().find("WWWCached data can only be accessed using the assetBundle property!"),
+              std::string::npos)
+        << capture.Text();
+}
+
+TEST_F(WWWBindingsTest, AMovieTextureHoldsItsOwnReferenceOfTheRequest)
+{
+    const ScriptingWWWServices& services = GetScriptingWWWServices();
+    ASSERT_NE(services.createMovieTextureFromWWW, nullptr);
+    MovieFixtureOptions clip;
+    clip.lumaNoise = true;
+    const MovieFixture movie = EncodeMovie(clip);
+    for (const bool requestGoesFirst : {true, false})
+    {
+        RefusingRequest::s_Deleted = 0;
+        RefusingRequest* request = new RefusingRequest(movie.bytes);
+        Object* texture = services.createMovieTextureFromWWW(*request);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_TRUE(texture->IsDerivedFrom(MovieTexture::GetClassIDStatic()));
+        if (requestGoesFirst)
+        {
+            request->Release(); // the script's handle
+            EXPECT_EQ(RefusingRequest::s_Deleted, 0);
+            // Reads the download the texture still holds.
+            static_cast<MovieTexture*>(texture)->IsReadyToPlay();
+            DestroySingleObject(texture);
+        }
+        else
+        {
+            DestroySingleObject(texture);
+            EXPECT_EQ(RefusingRequest::s_Deleted, 0);
+            request->Release();
+        }
+        EXPECT_EQ(RefusingRequest::s_Deleted, 1);
+    }
 }
 
 TEST_F(WWWBindingsTest, CachingSettingsAndQueries)

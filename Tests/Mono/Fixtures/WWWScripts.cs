@@ -119,6 +119,23 @@ namespace VornaTests
         // A handle made by the test: its bytes, then its texture's readability.
         public static string Refused(WWW www) { return Caught(() => www.bytes.Length.ToString()); }
         public static Texture2D TextureOf(WWW www) { return www.texture; }
+        // The movie of a request still downloading (disposing a request cancels it).
+        static WWW s_MovieRequest;
+        public static MovieTexture Movie(string url)
+        {
+            s_MovieRequest = new WWW(url);
+            return s_MovieRequest.movie;
+        }
+        public static void DisposeMovieRequest()
+        {
+            s_MovieRequest.Dispose();
+            s_MovieRequest = null;
+        }
+        public static string CachedMovie(string url)
+        {
+            using (WWW www = WWW.LoadFromCacheOrDownload(url, 1))
+                return www.movie == null ? "null" : "movie";
+        }
         public static string CachedBytes(string url)
         {
             using (WWW www = WWW.LoadFromCacheOrDownload(url, 1))
