@@ -364,6 +364,7 @@ void InstallPlayerSubsystems()
     services.initEngineNoGraphics = &PlayerInitEngineNoGraphics;
     services.initEngineGraphics = &PlayerInitEngineGraphics;
     services.loadFirstScene = &LoadFirstLevel;
+    services.renderPausedFrame = &RenderPlayerFrameContents;
     LevelLoadingServices levels = GetLevelLoadingServices();
     levels.resetInput = &ResetInput;
     levels.collectManagedGarbage = &CollectAllManagedGarbage;

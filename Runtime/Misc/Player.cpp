@@ -169,6 +169,15 @@ void PresentAfterThreadedFrame(int threaded)
     s_PresentAtEndPending = false;
 }
 
+void RenderPlayerFrameContents()
+{
+    const PlayerLoopServices& s = Services();
+    Call(s.camera.renderOffscreenCameras);
+    Call(s.camera.renderCameras);
+    Call(s.gui.repaintAll);
+    Call(s.input.drawSoftwareCursor);
+}
+
 void PlayerRenderFrame(bool presentNow)
 {
     const PlayerLoopServices& s = Services();
@@ -181,10 +190,7 @@ void PlayerRenderFrame(bool presentNow)
         Call(s.gfx.handleInvalidState);
         return;
     }
-    Call(s.camera.renderOffscreenCameras);
-    Call(s.camera.renderCameras);
-    Call(s.gui.repaintAll);
-    Call(s.input.drawSoftwareCursor);
+    RenderPlayerFrameContents();
     s_FrameRenderedNotPresented = true;
     if (presentNow)
     {

@@ -23,6 +23,10 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopCallback* callb
 // frame is ended and presented at once. A device in an invalid state (lost) skips
 // rendering with a log entry and is asked to recover.
 void PlayerRenderFrame(bool presentNow);
+// What a rendered frame draws, inside a begun frame on a valid device: the off-screen cameras,
+// the on-screen cameras, the GUI repaint and the software cursor. Advances no time and no
+// frame count (the paused window's repaint uses it too).
+void RenderPlayerFrameContents();
 
 // Presents the rendered frame unless the screen manager's window is hidden.
 void PresentFrameIfVisible();

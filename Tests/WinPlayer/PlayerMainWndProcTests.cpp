@@ -1,5 +1,6 @@
 // The window procedure and the message loop with synthetic messages: pause and resume, focus,
-// Alt+Enter, swallowed system commands, the cancellable quit and the batch-mode window.
+// Alt+Enter, swallowed system commands, the cancellable quit, the paused window's repaint and
+// the batch-mode window.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
@@ -15,7 +16,11 @@
 #include "PlayerWindowHelpers.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
 
 namespace
 {
@@ -266,4 +271,77 @@ TEST_F(WindowFixture, DeactivationLeavesFullScreenOnlyForOpenGL)
         SendMessage(window, WM_ACTIVATE, WA_INACTIVE, 0);
         EXPECT_EQ(c.windowedAfter, !g_Fullscreen) << c.kind;
     }
+}
+
+namespace
+{
+RecordingGfxDevice* g_PaintDevice = nullptr;
+void RecordOnPaintDevice(const char* step) { g_PaintDevice->calls.push_back(step); }
+double g_PaintClockNow = 10.0;
+double PaintTestClock() { return g_PaintClockNow; }
+void PaintTestSleep(double) {}
+}
+
+TEST_F(WindowFixture, APausedWindowRepaintsTheLastFrameWithoutAdvancingTime)
+{
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope(&device);
+    g_PaintDevice = &device;
+    TimeManager time(MemLabelId(kMemManagerId), kCreateObjectDefault);
+    time.SetClock(&PaintTestClock, &PaintTestSleep);
+    time.ResetTime();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, &time);
+    const PlayerLoopServices saved = GetPlayerLoopServices();
+    PlayerLoopCameraServices camera = saved.camera;
+    camera.renderOffscreenCameras = [] { RecordOnPaintDevice("off-screen cameras"); };
+    camera.renderCameras = [] { RecordOnPaintDevice("on-screen cameras"); };
+    SetPlayerLoopServices(camera);
+    PlayerLoopInputServices input = saved.input;
+    input.drawSoftwareCursor = [] { RecordOnPaintDevice("software cursor"); };
+    SetPlayerLoopServices(input);
+    GetPlayerShellServices().renderPausedFrame = &RenderPlayerFrameContents;
+    for (int i = 0; i < 3; ++i)
+    {
+        g_PaintClockNow += 0.1;
+        time.Update();
+    }
+
+    const std::vector<std::string> drawn = {"BeginFrame()", "IsValidState()", "off-screen cameras", "on-screen cameras",
+                                            "software cursor", "EndFrame()", "PresentFrame()"};
+    const std::vector<std::string> invalid = {"BeginFrame()", "IsValidState()", "EndFrame()", "PresentFrame()"};
+    const struct
+    {
+        const char* name;
+        PlayerPause pause;
+        bool valid;
+        bool running;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"running", kPlayerRunning, true, true, {}},
+        {"pausing", kPlayerPausing, true, true, {}},
+        {"paused", kPlayerPaused, true, true, drawn},
+        {"paused, invalid device", kPlayerPaused, false, true, invalid},
+        {"paused, shutting down", kPlayerPaused, true, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SetPlayerRunning(true);
+        SetPlayerPause(kPlayerRunning);
+        SetPlayerPause(c.pause);
+        SetPlayerRunning(c.running);
+        device.validState = c.valid;
+        const double curTime = time.GetCurTime();
+        const int frames = time.GetFrameCount(), playerFrames = GetPlayerFrameCount();
+        device.ClearCalls();
+        g_PaintClockNow += 5.0;
+        EXPECT_EQ(0, SendMessage(window, WM_PAINT, 0, 0)) << c.name;
+        EXPECT_EQ(c.expected, device.calls) << c.name;
+        EXPECT_EQ(curTime, time.GetCurTime()) << c.name;
+        EXPECT_EQ(frames, time.GetFrameCount()) << c.name;
+        EXPECT_EQ(playerFrames, GetPlayerFrameCount()) << c.name;
+    }
+    SetPlayerLoopServices(saved.camera);
+    SetPlayerLoopServices(saved.input);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    g_PaintDevice = nullptr;
 }
