@@ -12,11 +12,11 @@
 
 namespace
 {
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kCurveTestInf = std::numeric_limits<float>::infinity();
+const float kCurveTestNaN = std::numeric_limits<float>::quiet_NaN();
 
 template<class T>
-KeyframeCurve<T> MakeCurve(const std::vector<KeyframeTpl<T> >& keys, int preWrap = 8, int postWrap = 8)
+KeyframeCurve<T> MakeTestCurve(const std::vector<KeyframeTpl<T> >& keys, int preWrap = 8, int postWrap = 8)
 {
     KeyframeCurve<T> curve;
     curve.SetKeys(keys.data(), int(keys.size()));
@@ -26,7 +26,7 @@ KeyframeCurve<T> MakeCurve(const std::vector<KeyframeTpl<T> >& keys, int preWrap
 }
 
 template<class T>
-KeyframeCurve<T> RandomCurve(std::mt19937& random, int count)
+KeyframeCurve<T> RandomTestCurve(std::mt19937& random, int count)
 {
     std::uniform_real_distribution<float> value(-10.0f, 10.0f), gap(0.05f, 1.0f);
     std::vector<KeyframeTpl<T> > keys;
@@ -36,7 +36,7 @@ KeyframeCurve<T> RandomCurve(std::mt19937& random, int count)
         keys.push_back(TestKey<T>(time, value(random), value(random), value(random)));
         time += gap(random);
     }
-    return MakeCurve(keys);
+    return MakeTestCurve(keys);
 }
 
 template<class T>
@@ -78,7 +78,7 @@ TYPED_TEST(KeyframeCurveTyped, EvaluatesWithTheWrapKinds)
             keys.push_back(TestKey<T>(0.5f, 7.0f, 3.0f, -3.0f));
         else if (c.keyCount == 2)
             keys = ramp;
-        KeyframeCurve<T> curve = MakeCurve(keys, c.wrapMode, c.wrapMode);
+        KeyframeCurve<T> curve = MakeTestCurve(keys, c.wrapMode, c.wrapMode);
         const T expected = c.keyCount == 0 ? T() : TestValue<T>(c.expected);
         EXPECT_TRUE(SameValue(expected, curve.Evaluate(c.t))) << c.name;
         // The uncached path wraps only times strictly past the last key.
@@ -94,7 +94,7 @@ TYPED_TEST(KeyframeCurveTyped, EvaluatesWithTheWrapKinds)
 TYPED_TEST(KeyframeCurveTyped, EvaluateClampIgnoresTheWrapKinds)
 {
     typedef TypeParam T;
-    KeyframeCurve<T> curve = MakeCurve<T>({ TestKey<T>(0.0f, 0.0f), TestKey<T>(1.0f, 1.0f) }, 2, 4);
+    KeyframeCurve<T> curve = MakeTestCurve<T>({ TestKey<T>(0.0f, 0.0f), TestKey<T>(1.0f, 1.0f) }, 2, 4);
     const struct { float t, expected; } cases[] = { { -5.0f, 0.0f }, { 0.75f, 0.84375f }, { 1.0f, 1.0f }, { 1.25f, 1.0f } };
     for (const auto& c : cases)
         EXPECT_TRUE(SameValue(TestValue<T>(c.expected), curve.EvaluateClamp(c.t))) << c.t;
@@ -117,7 +117,7 @@ TEST(KeyframeCurve, EmptyRotationCurvesGiveTheIdentity)
 TYPED_TEST(KeyframeCurveTyped, ClampBeforeTheStartCachesTheThousandSecondsBefore)
 {
     typedef TypeParam T;
-    KeyframeCurve<T> curve = MakeCurve<T>({ TestKey<T>(2.0f, 3.0f), TestKey<T>(4.0f, 5.0f) });
+    KeyframeCurve<T> curve = MakeTestCurve<T>({ TestKey<T>(2.0f, 3.0f), TestKey<T>(4.0f, 5.0f) });
     EXPECT_TRUE(SameValue(TestValue<T>(3.0f), curve.Evaluate(-10.0f)));
     const typename KeyframeCurve<T>::Cache& cache = curve.GetCache(0);
     EXPECT_EQ(-1010.0f, cache.time);
@@ -131,7 +131,7 @@ TYPED_TEST(KeyframeCurveTyped, ClampBeforeTheStartCachesTheThousandSecondsBefore
 
 TEST(KeyframeCurve, RepeatServesLaterPeriodsFromTheShiftedCache)
 {
-    AnimationCurve curve = MakeCurve<float>({ TestKey<float>(0.0f, 0.0f), TestKey<float>(1.0f, 1.0f), TestKey<float>(2.0f, 0.0f) }, 2, 2);
+    AnimationCurve curve = MakeTestCurve<float>({ TestKey<float>(0.0f, 0.0f), TestKey<float>(1.0f, 1.0f), TestKey<float>(2.0f, 0.0f) }, 2, 2);
     const float first = curve.Evaluate(10.25f);  // period 5, segment 0
     EXPECT_EQ(10.0f, curve.GetCache(0).time);
     EXPECT_EQ(11.0f, curve.GetCache(0).timeEnd);
@@ -143,8 +143,8 @@ TEST(KeyframeCurve, RepeatServesLaterPeriodsFromTheShiftedCache)
 TEST(KeyframeCurve, InfiniteSlopesHoldTheLeftValue)
 {
     // Keys (0, 2) and (1, 5) with flat slopes give 3.5 halfway.
-    AnimationCurve out = MakeCurve<float>({ TestKey<float>(0.0f, 2.0f, 0.0f, kInf), TestKey<float>(1.0f, 5.0f) });
-    AnimationCurve in = MakeCurve<float>({ TestKey<float>(0.0f, 2.0f), TestKey<float>(1.0f, 5.0f, kInf, 0.0f) });
+    AnimationCurve out = MakeTestCurve<float>({ TestKey<float>(0.0f, 2.0f, 0.0f, kCurveTestInf), TestKey<float>(1.0f, 5.0f) });
+    AnimationCurve in = MakeTestCurve<float>({ TestKey<float>(0.0f, 2.0f), TestKey<float>(1.0f, 5.0f, kCurveTestInf, 0.0f) });
     for (AnimationCurve* curve : { &out, &in })
     {
         EXPECT_EQ(2.0f, curve->Evaluate(0.5f));
@@ -154,17 +154,17 @@ TEST(KeyframeCurve, InfiniteSlopesHoldTheLeftValue)
     }
 
     KeyframeTpl<Vector3f> left(0.0f, Vector3f(2.0f, 2.0f, 2.0f));
-    left.outSlope = Vector3f(0.0f, kInf, 0.0f);
-    KeyframeCurveVec3 vector = MakeCurve<Vector3f>({ left, KeyframeTpl<Vector3f>(1.0f, Vector3f(5.0f, 5.0f, 5.0f)) });
+    left.outSlope = Vector3f(0.0f, kCurveTestInf, 0.0f);
+    KeyframeCurveVec3 vector = MakeTestCurve<Vector3f>({ left, KeyframeTpl<Vector3f>(1.0f, Vector3f(5.0f, 5.0f, 5.0f)) });
     for (const Vector3f& v : { vector.Evaluate(0.5f), vector.EvaluateClamp(0.5f), vector.EvaluateWithoutCache(0.5f) })
         EXPECT_EQ(Vector3f(3.5f, 2.0f, 3.5f), v) << "only the stepped component holds";
 
     KeyframeTpl<Quaternionf> from(0.0f, Quaternionf(2.0f, 2.0f, 2.0f, 2.0f));
     from.outSlope = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
     KeyframeTpl<Quaternionf> to(1.0f, Quaternionf(5.0f, 5.0f, 5.0f, 5.0f));
-    to.inSlope = Quaternionf(0.0f, 0.0f, kInf, 0.0f);
+    to.inSlope = Quaternionf(0.0f, 0.0f, kCurveTestInf, 0.0f);
     to.outSlope = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
-    KeyframeCurveQuat rotation = MakeCurve<Quaternionf>({ from, to });
+    KeyframeCurveQuat rotation = MakeTestCurve<Quaternionf>({ from, to });
     for (const Quaternionf& q : { rotation.Evaluate(0.5f), rotation.EvaluateClamp(0.5f), rotation.EvaluateWithoutCache(0.5f) })
         EXPECT_EQ(Quaternionf(2.0f, 2.0f, 2.0f, 2.0f), q) << "the whole rotation holds";
 }
@@ -173,7 +173,7 @@ TYPED_TEST(KeyframeCurveTyped, CachedEvaluationMatchesAFreshFillBitForBit)
 {
     typedef TypeParam T;
     std::mt19937 random(7);
-    KeyframeCurve<T> cached = RandomCurve<T>(random, 24);
+    KeyframeCurve<T> cached = RandomTestCurve<T>(random, 24);
     KeyframeCurve<T> fresh = cached;
     const float end = cached.GetRange().second;
     std::vector<float> times;
@@ -204,13 +204,13 @@ TEST(KeyframeCurve, KeysSharingOneTimeNeverGiveNaN)
 {
     const std::vector<KeyframeFloat> keys = { TestKey<float>(1.0f, 1.0f, 4.0f, 4.0f), TestKey<float>(1.0f, 2.0f, 4.0f, 4.0f),
                                               TestKey<float>(1.0f, 3.0f, 4.0f, 4.0f) };
-    AnimationCurve clamped = MakeCurve(keys);
+    AnimationCurve clamped = MakeTestCurve(keys);
     EXPECT_EQ(3.0f, clamped.Evaluate(1.0f));
     EXPECT_EQ(3.0f, clamped.Evaluate(7.0f));
     EXPECT_EQ(1.0f, clamped.Evaluate(0.5f));
     for (int wrapMode : { 2, 4 })
     {
-        AnimationCurve wrapped = MakeCurve(keys, wrapMode, wrapMode);
+        AnimationCurve wrapped = MakeTestCurve(keys, wrapMode, wrapMode);
         for (float t : { -5.0f, 0.5f, 1.0f, 1.5f, 100.0f })
         {
             for (float v : { wrapped.Evaluate(t), wrapped.EvaluateWithoutCache(t), wrapped.EvaluateClamp(t) })
@@ -221,7 +221,7 @@ TEST(KeyframeCurve, KeysSharingOneTimeNeverGiveNaN)
         }
     }
     // A zero-length inner segment between distinct times.
-    AnimationCurve inner = MakeCurve<float>({ TestKey<float>(0.0f, 0.0f), TestKey<float>(1.0f, 1.0f), TestKey<float>(1.0f, 5.0f),
+    AnimationCurve inner = MakeTestCurve<float>({ TestKey<float>(0.0f, 0.0f), TestKey<float>(1.0f, 1.0f), TestKey<float>(1.0f, 5.0f),
                                               TestKey<float>(2.0f, 5.0f) });
     for (float t = 0.0f; t <= 2.0f; t += 0.0625f)
     {
@@ -234,10 +234,10 @@ TEST(KeyframeCurve, DamagedKeyTimesKeepTheSearchOnTheKeys)
 {
     // As a damaged file may store them: unordered, infinite and NaN times, and unknown wrap kinds.
     const std::vector<std::vector<float> > timeSets = {
-        { 3.0f, 2.0f, 1.0f, 0.0f }, { 0.0f, kNaN, 2.0f }, { kNaN, kNaN }, { -kInf, 0.0f, kInf },
-        { kInf, 1.0f }, { 5.0f, kNaN, -1.0f, kInf, 2.0f },
+        { 3.0f, 2.0f, 1.0f, 0.0f }, { 0.0f, kCurveTestNaN, 2.0f }, { kCurveTestNaN, kCurveTestNaN }, { -kCurveTestInf, 0.0f, kCurveTestInf },
+        { kCurveTestInf, 1.0f }, { 5.0f, kCurveTestNaN, -1.0f, kCurveTestInf, 2.0f },
     };
-    const float times[] = { -kInf, -1e30f, -1.0f, 0.0f, 0.5f, 1.0f, 2.5f, 4.0f, 1e30f, kInf, kNaN };
+    const float times[] = { -kCurveTestInf, -1e30f, -1.0f, 0.0f, 0.5f, 1.0f, 2.5f, 4.0f, 1e30f, kCurveTestInf, kCurveTestNaN };
     for (const std::vector<float>& set : timeSets)
     {
         AnimationCurve curve;
@@ -286,12 +286,12 @@ TEST(KeyframeCurve, AddKeyKeepsTheOrderAndRefusesATakenTime)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(curve.GetKey(i).time == 5.0f ? 5.0f : float(i), curve.GetKey(i).value);
     EXPECT_EQ(std::make_pair(0.0f, 5.0f), curve.GetRange());
-    EXPECT_EQ(std::make_pair(kInf, -kInf), AnimationCurve().GetRange());
+    EXPECT_EQ(std::make_pair(kCurveTestInf, -kCurveTestInf), AnimationCurve().GetRange());
 }
 
 TEST(KeyframeCurve, FindIndexWithAndWithoutHint)
 {
-    AnimationCurve curve = MakeCurve<float>({ KeyframeFloat(0.0f, 0.0f), KeyframeFloat(1.0f, 0.0f), KeyframeFloat(2.0f, 0.0f),
+    AnimationCurve curve = MakeTestCurve<float>({ KeyframeFloat(0.0f, 0.0f), KeyframeFloat(1.0f, 0.0f), KeyframeFloat(2.0f, 0.0f),
                                               KeyframeFloat(3.0f, 0.0f), KeyframeFloat(4.0f, 0.0f), KeyframeFloat(5.0f, 0.0f) });
     const struct { float t; int withoutHint, clamped; } cases[] = {
         { -1.0f, -1, 0 }, { 0.0f, -1, 0 }, { 0.5f, 0, 0 }, { 2.0f, 1, 1 }, { 2.5f, 2, 2 }, { 4.99f, 4, 4 }, { 5.0f, -1, 4 }, { 9.0f, -1, 4 },
@@ -314,7 +314,7 @@ TEST(KeyframeCurve, FindIndexWithAndWithoutHint)
 
 TEST(KeyframeCurve, SetKeysSortsByTimeAndKeepsEqualTimes)
 {
-    const KeyframeFloat keys[] = { KeyframeFloat(2.0f, 2.0f), KeyframeFloat(kNaN, 9.0f), KeyframeFloat(0.0f, 0.0f),
+    const KeyframeFloat keys[] = { KeyframeFloat(2.0f, 2.0f), KeyframeFloat(kCurveTestNaN, 9.0f), KeyframeFloat(0.0f, 0.0f),
                                    KeyframeFloat(1.0f, 1.0f), KeyframeFloat(1.0f, 1.0f) };
     AnimationCurve curve;
     curve.SetKeys(keys, 5);
@@ -352,7 +352,7 @@ TEST(KeyframeCurve, MoveKeyKeepsTheOrderAndNeverLosesTheKey)
     };
     for (const Case& c : cases)
     {
-        AnimationCurve curve = MakeCurve(keys);
+        AnimationCurve curve = MakeTestCurve(keys);
         EXPECT_EQ(c.expectedIndex, curve.MoveKey(c.index, KeyframeFloat(c.time, 99.0f))) << c.name;
         ASSERT_EQ(int(c.times.size()), curve.GetKeyCount()) << c.name;
         for (int i = 0; i < curve.GetKeyCount(); ++i)
@@ -365,7 +365,7 @@ TEST(KeyframeCurve, MoveKeyKeepsTheOrderAndNeverLosesTheKey)
 
 TEST(KeyframeCurve, ScaleCurveTimeStretchesTimesAndSlopes)
 {
-    AnimationCurve curve = MakeCurve<float>({ TestKey<float>(0.5f, 1.0f, 4.0f, -2.0f), TestKey<float>(1.5f, 3.0f, 1.0f, 8.0f) });
+    AnimationCurve curve = MakeTestCurve<float>({ TestKey<float>(0.5f, 1.0f, 4.0f, -2.0f), TestKey<float>(1.5f, 3.0f, 1.0f, 8.0f) });
     const float before = curve.Evaluate(1.0f);
     ScaleCurveTime(curve, 2.0f);
     EXPECT_EQ(1.0f, curve.GetKey(0).time);
@@ -415,14 +415,14 @@ TEST(KeyframeCurve, EveryEditInvalidatesBothCaches)
     };
     for (const auto& e : edits)
     {
-        AnimationCurve curve = MakeCurve<float>({ KeyframeFloat(0.0f, 0.0f), KeyframeFloat(1.0f, 1.0f), KeyframeFloat(2.0f, 0.0f) });
+        AnimationCurve curve = MakeTestCurve<float>({ KeyframeFloat(0.0f, 0.0f), KeyframeFloat(1.0f, 1.0f), KeyframeFloat(2.0f, 0.0f) });
         curve.Evaluate(0.5f);
         curve.EvaluateClamp(1.5f);
         ASSERT_TRUE(curve.GetCache(0).IsValid(0.5f));
         ASSERT_TRUE(curve.GetCache(1).IsValid(1.5f));
         e.edit(curve);
-        EXPECT_EQ(kInf, curve.GetCache(0).time) << e.name;
-        EXPECT_EQ(kInf, curve.GetCache(1).time) << e.name;
+        EXPECT_EQ(kCurveTestInf, curve.GetCache(0).time) << e.name;
+        EXPECT_EQ(kCurveTestInf, curve.GetCache(1).time) << e.name;
         EXPECT_EQ(0, curve.GetCache(0).index) << e.name;
         EXPECT_EQ(0, curve.GetCache(1).index) << e.name;
     }
@@ -430,7 +430,7 @@ TEST(KeyframeCurve, EveryEditInvalidatesBothCaches)
 
 TEST(KeyframeCurve, RemoveKeysClosesTheGapAndKeepsTheCapacity)
 {
-    AnimationCurve curve = MakeCurve<float>({ KeyframeFloat(0.0f, 0.0f), KeyframeFloat(1.0f, 1.0f), KeyframeFloat(2.0f, 2.0f),
+    AnimationCurve curve = MakeTestCurve<float>({ KeyframeFloat(0.0f, 0.0f), KeyframeFloat(1.0f, 1.0f), KeyframeFloat(2.0f, 2.0f),
                                               KeyframeFloat(3.0f, 3.0f) });
     const size_t capacity = curve.GetKeys().capacity();
     curve.RemoveKeys(1, 3);
@@ -450,7 +450,7 @@ TYPED_TEST(KeyframeCurveTyped, RoundTripsThroughEveryReaderWithInvalidCaches)
     const int expectedKeySize = std::is_same<T, float>::value ? 16 : std::is_same<T, Vector3f>::value ? 40 : 52;
     EXPECT_EQ(expectedKeySize, keySize);
     EXPECT_EQ(expectedKeySize, StoredRecordLayout<KeyframeTpl<T> >::kMinimumSize);
-    KeyframeCurve<T> original = MakeCurve<T>({ TestKey<T>(0.0f, 1.0f, 0.25f, -0.5f), TestKey<T>(1.5f, -2.0f, kInf, 3.0f),
+    KeyframeCurve<T> original = MakeTestCurve<T>({ TestKey<T>(0.0f, 1.0f, 0.25f, -0.5f), TestKey<T>(1.5f, -2.0f, kCurveTestInf, 3.0f),
                                                TestKey<T>(4.0f, 7.0f, 1.0f, 1.0f) }, 2, 4);
     const ByteArray little = WriteValue<false>(original);
     const ByteArray big = WriteValue<true>(original);
@@ -465,7 +465,7 @@ TYPED_TEST(KeyframeCurveTyped, RoundTripsThroughEveryReaderWithInvalidCaches)
     for (int reader = 0; reader < 4; ++reader)
     {
         // A curve whose caches hold another curve's segment: a read must drop them.
-        KeyframeCurve<T> read = MakeCurve<T>({ TestKey<T>(0.0f, 50.0f), TestKey<T>(10.0f, 60.0f) });
+        KeyframeCurve<T> read = MakeTestCurve<T>({ TestKey<T>(0.0f, 50.0f), TestKey<T>(10.0f, 60.0f) });
         read.Evaluate(1.0f);
         read.EvaluateClamp(1.0f);
         if (reader == 0)
@@ -481,8 +481,8 @@ TYPED_TEST(KeyframeCurveTyped, RoundTripsThroughEveryReaderWithInvalidCaches)
             EXPECT_TRUE(SameBits(original.GetKey(i), read.GetKey(i))) << reader << " key " << i;
         EXPECT_EQ(1, read.GetPreInfinityKind());
         EXPECT_EQ(0, read.GetPostInfinityKind());
-        EXPECT_EQ(kInf, read.GetCache(0).time);
-        EXPECT_EQ(kInf, read.GetCache(1).time);
+        EXPECT_EQ(kCurveTestInf, read.GetCache(0).time);
+        EXPECT_EQ(kCurveTestInf, read.GetCache(1).time);
         EXPECT_TRUE(SameBits(original.EvaluateClamp(1.0f), read.EvaluateClamp(1.0f))) << "a curve just read evaluates right";
         EXPECT_TRUE(SameBits(original.Evaluate(1.0f), read.Evaluate(1.0f))) << reader;
     }
@@ -491,7 +491,7 @@ TYPED_TEST(KeyframeCurveTyped, RoundTripsThroughEveryReaderWithInvalidCaches)
 TYPED_TEST(KeyframeCurveTyped, StoredCountsBeyondTheBytesAreRefusedBeforeAllocating)
 {
     typedef TypeParam T;
-    KeyframeCurve<T> original = MakeCurve<T>({ TestKey<T>(0.0f, 1.0f), TestKey<T>(1.0f, 2.0f) });
+    KeyframeCurve<T> original = MakeTestCurve<T>({ TestKey<T>(0.0f, 1.0f), TestKey<T>(1.0f, 2.0f) });
     TypeTree tree;
     BuildTree(original, tree);
     const ByteArray stored = WriteValue<false>(original);
