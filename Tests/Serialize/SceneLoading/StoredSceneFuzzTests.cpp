@@ -191,6 +191,13 @@ TEST(StoredSceneFuzz, ADamagedNameInAStoredTypeTreeLeavesNoHalfLinkedComponent)
                 for (Object* object : fresh)
                     object->AwakeFromLoad(kDidLoadFromDisk);
                 for (int id : freshIDs)
+                    if (Transform* transform = dynamic_cast<Transform*>(Object::IDToPointer(id)))
+                        for (int c = 0; c < transform->GetChildrenCount(); ++c)
+                        {
+                            ASSERT_NE(nullptr, transform->GetChildPtr(c)) << where << ": a child that could not be read";
+                            ASSERT_EQ(transform, transform->GetChildPtr(c)->GetParent()) << where;
+                        }
+                for (int id : freshIDs)
                 {
                     Object* object = Object::IDToPointer(id);
                     if (Vorna::Component* component = dynamic_cast<Vorna::Component*>(object))
