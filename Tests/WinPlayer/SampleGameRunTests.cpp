@@ -495,6 +495,27 @@ TEST(SampleGameRun, TruncatedMainDataEndsStartUpWithoutACrash)
     }
 }
 
+TEST(SampleGameRun, AGameObjectLayoutWhoseComponentListCannotBeReadLoadsFreeComponentsAndRuns)
+{
+    // One byte of the game object's stored layout changed: "m_Component" is read as another
+    // field, so every loaded game object has no component list. Its components stay free (they
+    // used to reach the first frame's renderers and scripts through game objects without a
+    // transform, and the player died by a segmentation fault).
+    SampleGameFolder game;
+    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    std::string mainData = ReadTextFile(game.DataFolder() + "/mainData");
+    const size_t name = mainData.find("m_Component");
+    ASSERT_NE(std::string::npos, name);
+    mainData[name + 5] = '\xd2';
+    WriteTextFile(game.DataFolder() + "/mainData", mainData);
+    // Nothing quits the player now (its scripts are free components): it runs until stopped, a
+    // few seconds after the fault used to end it in its first frames.
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 6.0);
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_TRUE(run.stopped || run.exitCode == 0 || run.exitCode == 1) << run.exitCode << "\n" << run.errors << log;
+    EXPECT_EQ(std::string::npos, log.find("Crash!!!")) << log;
+}
+
 TEST(SampleGameRun, AFifoInPlaceOfMainDataEndsStartUpInsteadOfWaiting)
 {
     SampleGameFolder game;
