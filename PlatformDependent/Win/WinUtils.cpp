@@ -56,7 +56,10 @@ void AppendErrorDetails(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
-    LogPrintf("%s\n", buffer);
+    // Before the log file is open the log is standard output; the details reach standard error
+    // with the fatal message, so they are not printed twice.
+    if (IsLogFileOpen())
+        LogPrintf("%s\n", buffer);
     Mutex::AutoLock guard(DetailsLock());
     if (!Details().empty())
         Details() += "\r\n";
@@ -91,7 +94,12 @@ void ShowFatalErrorAndExit(const char* message)
     // Suppressed dialogs mean no message box, not no message: the text always reaches the
     // standard error the player was started with, and the log when one is open.
     const EngineString text = FormatErrorDialogText(message, GetErrorDetails());
-    const EngineString line = "Error: " + text + "\n";
+    // The dialog keeps its text's line ends; a line printed to a terminal or a log has plain ones.
+    EngineString line = "Error: ";
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            line += text[i];
+    line += "\n";
     WriteToStartupStandardError(line.c_str());
     if (IsLogFileOpen())
         LogPrintf("%s", line.c_str());

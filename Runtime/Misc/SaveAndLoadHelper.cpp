@@ -188,7 +188,8 @@ bool InitializeEngineGraphics()
 {
     if (s_EngineGraphicsInitialized)
         return true;
-    LogString(Format("Initialize engine version: %s\n", GetEngineVersionText()).c_str());
+    // The log adds its own line break after the message, so the text carries none.
+    LogString(Format("Initialize engine version: %s", GetEngineVersionText()).c_str());
     if (S().initializeGfxDevice && !S().initializeGfxDevice())
         return false;
     CreateJobScheduler();

@@ -48,17 +48,17 @@ TEST(PlayerStartup, DataFolderWithoutMainDataIsRefused)
     GameFolder game(false);
     const PlayerRun quiet = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay);
     EXPECT_EQ(1, quiet.exitCode);
-    EXPECT_NE(std::string::npos, quiet.output.find("There should be 'Game_Data'\r\nfolder next to the executable"));
-    // Dialogs suppressed means no message box, not no message.
-    EXPECT_NE(std::string::npos, quiet.errors.find("Error: Data folder not found\r\n\r\nDetails:\r\n"
-                                                   "There should be 'Game_Data'\r\nfolder next to the executable"))
-        << quiet.errors;
+    // Dialogs suppressed means no message box, not no message: the message and its details are
+    // printed once, on standard error, with plain line ends.
+    const std::string expected = "Error: Data folder not found\n\nDetails:\n"
+                                 "There should be 'Game_Data'\nfolder next to the executable\n";
+    EXPECT_EQ(expected, quiet.errors);
+    EXPECT_EQ(std::string::npos, quiet.output.find("There should be")) << quiet.output;
 
     // With dialogs allowed (and no display) the dialog's text goes to standard error.
     const PlayerRun shown = RunPlayer(game.Executable(), {"-batchmode"}, kNoDisplay);
     EXPECT_EQ(1, shown.exitCode);
-    EXPECT_NE(std::string::npos, shown.errors.find("Error: Data folder not found\r\n\r\nDetails:\r\n"
-                                                   "There should be 'Game_Data'\r\nfolder next to the executable"));
+    EXPECT_NE(std::string::npos, shown.errors.find(expected)) << shown.errors;
     EXPECT_FALSE(FileExists(game.DefaultLog())) << "no log is opened before the data folder is found";
 }
 
@@ -209,7 +209,7 @@ TEST(PlayerStartup, MissingSSE2IsFatal)
     unsetenv("WAYLAND_DISPLAY");
     EXPECT_EXIT(RunWithoutSSE2(),
         ::testing::ExitedWithCode(1),
-        "Error: SSE2 required\r\n\r\nDetails:\r\nThis product requires a SSE2 capable CPU to run\\.");
+        "Error: SSE2 required\n\nDetails:\nThis product requires a SSE2 capable CPU to run\\.");
 }
 
 namespace

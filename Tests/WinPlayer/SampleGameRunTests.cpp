@@ -111,6 +111,8 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     EXPECT_FALSE(run.stopped) << "the script's Application.Quit did not end the player\n" << log;
     EXPECT_EQ(0, run.exitCode) << run.errors << log;
     EXPECT_NE(std::string::npos, log.find("Initialize engine version: 4.1.3f3")) << log;
+    // Every entry has its text: no empty line stands before an entry's one-space line.
+    EXPECT_EQ(std::string::npos, log.find("\n\n \n(Filename:")) << log;
     EXPECT_NE(std::string::npos, log.find("Forcing GfxDevice: 4\n")) << log;
     EXPECT_NE(std::string::npos, log.find("    Renderer: Null Device\n")) << log;
     EXPECT_NE(std::string::npos, log.find("Begin MonoManager ReloadAssembly")) << log;
@@ -559,7 +561,7 @@ TEST(SampleGameRun, ABrokenEngineAssemblyEndsStartUp)
         const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 30.0);
         EXPECT_FALSE(run.stopped) << c.what << ": the player ran on without its engine assembly";
         EXPECT_EQ(1, run.exitCode) << c.what;
-        EXPECT_NE(std::string::npos, run.errors.find("Error: Failed to initialize player\r\n\r\nDetails:\r\n"
+        EXPECT_NE(std::string::npos, run.errors.find("Error: Failed to initialize player\n\nDetails:\n"
                                                      "Loading script assembly \"Managed/VornaEngine.dll\" failed!"))
             << c.what << "\n" << run.errors;
         EXPECT_NE(std::string::npos,

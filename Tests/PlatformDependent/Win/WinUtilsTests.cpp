@@ -11,8 +11,21 @@
 // The details text lives for the whole process: the cases that add to it run in child processes.
 TEST(WinUtils, DetailsAreLoggedAndJoinedByCarriageReturnLineFeed)
 {
+    // Before the log file is open nothing is printed: the details reach standard error once, with
+    // the fatal message.
     EXPECT_EXIT(
         {
+            LogCapture log;
+            AppendErrorDetails("early");
+            _exit(log.Contains("early") ? 2 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+    TempFolder folder;
+    const std::string logPath = folder.Sub("output_log.txt").c_str();
+    EXPECT_EXIT(
+        {
+            SetLogFilePath(logPath.c_str());
+            OpenLogFile();
             LogCapture log;
             AppendErrorDetails("first %d", 1);
             AppendErrorDetails("second");
@@ -35,7 +48,7 @@ TEST(WinUtils, FatalErrorWithDialogsSuppressedStillWritesTheMessageToStandardErr
             AppendErrorDetails("reason");
             ShowFatalErrorAndExit("Failed to load mono");
         },
-        testing::ExitedWithCode(1), "^Error: Failed to load mono\r\n\r\nDetails:\r\nreason\n$");
+        testing::ExitedWithCode(1), "^Error: Failed to load mono\n\nDetails:\nreason\n$");
 }
 
 TEST(WinUtils, FatalErrorReachesStandardErrorAndTheOpenLog)
@@ -52,13 +65,13 @@ TEST(WinUtils, FatalErrorReachesStandardErrorAndTheOpenLog)
             AppendErrorDetails("why");
             ShowFatalErrorAndExit("Failed to initialize player");
         },
-        testing::ExitedWithCode(1), "^Error: Failed to initialize player\r\n\r\nDetails:\r\nwhy\n$");
+        testing::ExitedWithCode(1), "^Error: Failed to initialize player\n\nDetails:\nwhy\n$");
     FILE* file = std::fopen(log.c_str(), "rb");
     ASSERT_NE(nullptr, file);
     char text[512] = {};
     const size_t size = std::fread(text, 1, sizeof(text) - 1, file);
     std::fclose(file);
-    EXPECT_EQ("why\nError: Failed to initialize player\r\n\r\nDetails:\r\nwhy\n", std::string(text, size));
+    EXPECT_EQ("why\nError: Failed to initialize player\n\nDetails:\nwhy\n", std::string(text, size));
 }
 
 TEST(WinUtils, FatalErrorShowsTheMessageAndDetailsThenExits)
@@ -70,7 +83,7 @@ TEST(WinUtils, FatalErrorShowsTheMessageAndDetailsThenExits)
             AppendErrorDetails("There should be 'Game_Data'");
             ShowFatalErrorAndExit("Data folder not found");
         },
-        testing::ExitedWithCode(1), "Error: Data folder not found\r\n\r\nDetails:\r\nThere should be 'Game_Data'");
+        testing::ExitedWithCode(1), "Error: Data folder not found\n\nDetails:\nThere should be 'Game_Data'");
 }
 
 TEST(WinUtils, ErrorCodesAndWindowClassFailures)
