@@ -5,6 +5,7 @@
 #include <csignal>
 #include <climits>
 #include <cstdlib>
+#include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingProfilerServices.h"
 #include "Runtime/Utilities/Format.h"
@@ -68,6 +69,25 @@ void SetupMonoPaths(const MonoPathList& folders, const EngineString& configFolde
     directories.clear();
     for (const EngineString& folder : folders)
         directories.push_back(FullPathWithForwardSlashes(folder));
+}
+
+// The runtime reads its configuration file itself and would wait on a FIFO there or read a
+// device without end: a configuration file that is not a regular file is reported and the
+// runtime starts without it, as without one at all.
+void ParseMonoConfiguration(const EngineString& configFolder)
+{
+    const EngineString path = configFolder + "/mono/config";
+    int fd = -1;
+    long long sizeBytes = 0;
+    const RegularFileResult result = OpenRegularFileForReading(path, -1, fd, sizeBytes);
+    CloseFileDescriptor(fd);
+    if (result == kRegularFileOK || result == kRegularFileMissing)
+    {
+        mono_config_parse(nullptr);
+        return;
+    }
+    ErrorString(Format("The Mono configuration file '%s' is not used: %s.", path.c_str(),
+                       DescribeRegularFileResult(result)));
 }
 
 void AddInternalCall(const char* name, const void* function)
@@ -155,7 +175,7 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
         return false;
 
     SetupMonoPaths(assemblyFolders, configFolder, *runtimeRoot);
-    mono_config_parse(nullptr);
+    ParseMonoConfiguration(configFolder);
 
     InstallAbortSignalHandler();
     mono_set_signal_chaining(1);
