@@ -680,6 +680,9 @@ TEST_F(LevelTest, ASingleLoadReleasesRenderTextureSurfacesAndAnAdditiveLoadKeeps
     ScopedGfxDevice scope(&device);
     InstallRenderTextureLevelLoadingServices();
     RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    // Nothing references it: the hide flag "don't save" (4) keeps it through the unloading of
+    // unused assets that a single load runs.
+    texture->SetHideFlags(4);
     texture->SetWidth(64);
     texture->SetHeight(32);
     ASSERT_TRUE(RenderTexture::SetActive(texture));

@@ -418,7 +418,7 @@ TEST_F(WWWBindingsTest, AMovieTextureHoldsItsOwnReferenceOfTheRequest)
     for (const bool requestGoesFirst : {true, false})
     {
         RefusingRequest::s_Deleted = 0;
-        RefusingRequest* request = new RefusingRequest(movie.bytes);
+        RefusingRequest* request = VORNA_NEW(RefusingRequest, kMemCurl)(movie.bytes);
         Object* texture = services.createMovieTextureFromWWW(*request);
         ASSERT_NE(texture, nullptr);
         ASSERT_TRUE(texture->IsDerivedFrom(MovieTexture::GetClassIDStatic()));
