@@ -7,7 +7,6 @@
 
 namespace
 {
-const std::vector<std::string> kOpenGrid(10, std::string(10, '#'));
 
 void RunUntilNoRequests(CrowdManager& crowd, int maxUpdates = 50)
 {
@@ -18,7 +17,7 @@ void RunUntilNoRequests(CrowdManager& crowd, int maxUpdates = 50)
 
 TEST(CrowdManager, AgentSlotsGrowAndRefuseBadValues)
 {
-    CrowdFixture f(NavQuadGridTile(kOpenGrid, 1.0f, Vector3f()));
+    CrowdFixture f(CrowdOpenGrid());
     CrowdManager& crowd = *f.crowd;
     ASSERT_EQ(4, crowd.GetAgentCapacity());
     for (int i = 0; i < 4; ++i)
@@ -59,7 +58,7 @@ TEST(CrowdManager, AgentSlotsGrowAndRefuseBadValues)
 
 TEST(CrowdManager, SecondRequestWinsAndNudgeNeedsNoSearch)
 {
-    CrowdFixture f(NavQuadGridTile(kOpenGrid, 1.0f, Vector3f()));
+    CrowdFixture f(CrowdOpenGrid());
     CrowdManager& crowd = *f.crowd;
     ASSERT_EQ(0, crowd.CreateAgent(Vector3f(0.5f, 0, 0.5f), CrowdTestParams()));
     ASSERT_TRUE(f.Request(0, Vector3f(8.5f, 0, 1.5f)));
@@ -91,7 +90,7 @@ TEST(CrowdManager, SecondRequestWinsAndNudgeNeedsNoSearch)
 
 TEST(CrowdManager, MoreThanEightRequestsWaitForQueueSlots)
 {
-    CrowdFixture f(NavQuadGridTile(kOpenGrid, 1.0f, Vector3f()), 5);
+    CrowdFixture f(CrowdOpenGrid(), 5);
     CrowdManager& crowd = *f.crowd;
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(i, crowd.CreateAgent(Vector3f(0.5f + i, 0, 0.5f), CrowdTestParams()));
@@ -135,7 +134,7 @@ TEST(CrowdManager, UnreachableTargetGivesAPartialCorridor)
 
 TEST(CrowdManager, ObstaclesGrowAndStayAddressable)
 {
-    CrowdFixture f(NavQuadGridTile(kOpenGrid, 1.0f, Vector3f()));
+    CrowdFixture f(CrowdOpenGrid());
     CrowdManager& crowd = *f.crowd;
     EXPECT_EQ(0, crowd.AddObstacle());
     EXPECT_EQ(1, crowd.AddObstacle());

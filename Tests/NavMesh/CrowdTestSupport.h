@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/NavMesh/PathFinding/CrowdManager.h"
+#include "Runtime/NavMesh/PathFinding/NavMeshGeometry.h"
 #include "Tests/NavMesh/NavMeshTestSupport.h"
 
 // Avoidance, separation, shortcuts, off-mesh traversal and braking, as the agent component sets them.
@@ -73,4 +74,10 @@ inline NavTileDesc CrowdLShape(int size, int arm)
         rows.push_back(row);
     }
     return NavQuadGridTile(rows, 1.0f, Vector3f());
+}
+
+// Ten by ten open cells of 1 x 1.
+inline NavTileDesc CrowdOpenGrid()
+{
+    return NavQuadGridTile(std::vector<std::string>(10, std::string(10, '#')), 1.0f, Vector3f());
 }
