@@ -1,7 +1,7 @@
 // The crowd against its peers. CrowdUpdate with 100 and 1000 agents walking across a 60 x 60
 // open grid, timed whole and split by its section timer; its neighbour stage (hash rebuild,
 // inserts and box queries) against a brute-force O(n^2) pass over the same agents with the same
-// box test and the same neighbour filter rules, so the update with a brute-force neighbour pass
+// candidates (boxes that share a cell) and the same neighbour filter rules, so the update with a brute-force neighbour pass
 // costs the update minus its proximity sections plus that pass. The proximity hash alone
 // against std::unordered_multimap keyed by the same cells.
 #include <benchmark/benchmark.h>
@@ -207,17 +207,25 @@ void BM_CrowdNeighboursBruteForcePeer(benchmark::State& state)
     float cx, cz;
     const std::vector<const CrowdMember*> agents = CrowdBenchAgents(world.crowd, boxes, cx, cz);
     std::vector<uint16_t> candidates(agents.size());
+    // The same candidates as the hash: agents whose boxes share a cell.
+    struct Cells
+    {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Cells> cells(agents.size());
     int total = 0;
     for (auto _ : state)
     {
+        for (size_t i = 0; i < agents.size(); ++i)
+            cells[i] = {int(std::floor(boxes[i].minX / cx)), int(std::floor(boxes[i].minZ / cz)), int(std::floor(boxes[i].maxX / cx)),
+                        int(std::floor(boxes[i].maxZ / cz))};
         total = 0;
         for (size_t i = 0; i < agents.size(); ++i)
         {
             int n = 0;
-            for (size_t j = 0; j < agents.size(); ++j)
+            for (size_t j = 0; j < agents.size() && n < 64; ++j)
             {
-                if (boxes[j].maxX >= boxes[i].minX && boxes[j].minX <= boxes[i].maxX && boxes[j].maxZ >= boxes[i].minZ &&
-                    boxes[j].minZ <= boxes[i].maxZ)
+                if (cells[j].x1 >= cells[i].x0 && cells[j].x0 <= cells[i].x1 && cells[j].y1 >= cells[i].y0 && cells[j].y0 <= cells[i].y1)
                     candidates[size_t(n++)] = uint16_t(j);
             }
             total += CrowdBenchFilter(agents.data(), int(i), candidates.data(), n);
