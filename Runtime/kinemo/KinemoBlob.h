@@ -13,9 +13,22 @@
 #include "Runtime/Serialize/OffsetPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/kinemo/KinemoAllocator.h"
+
+// The running transfer function's kind.
+template<class TF> struct KinemoTransferKind { static constexpr bool kStreamRead = false, kStreamWrite = false; };
+template<bool k> struct KinemoTransferKind<StreamedBinaryRead<k> > { static constexpr bool kStreamRead = true, kStreamWrite = false; };
+template<bool k> struct KinemoTransferKind<StreamedBinaryWrite<k> > { static constexpr bool kStreamRead = false, kStreamWrite = true; };
+template<class TF> constexpr bool KinemoIsProxy() { return std::is_same<TF, ProxyTransfer>::value; }
+template<class TF> constexpr bool KinemoIsRemap() { return std::is_same<TF, RemapPPtrTransfer>::value; }
+template<class TF> constexpr bool KinemoIsSafeRead() { return std::is_same<TF, SafeBinaryRead>::value; }
+template<class TF> constexpr bool KinemoIsStreamRead() { return KinemoTransferKind<TF>::kStreamRead; }
+template<class TF> constexpr bool KinemoIsStreamWrite() { return KinemoTransferKind<TF>::kStreamWrite; }
 
 struct alignas(16) float4
 {
@@ -27,7 +40,7 @@ struct alignas(16) float4
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        if constexpr (TransferFunction::IsReading())
+        if constexpr (KinemoIsStreamRead<TransferFunction>() || KinemoIsSafeRead<TransferFunction>())
         {
             float4 v;
             transfer.Transfer(v.x, "x");
@@ -128,12 +141,6 @@ void KinemoFailRead(TransferFunction& transfer)
     cache.CheckReadable(cache.GetPosition(), ~size_t(0) - cache.GetPosition());
 }
 
-// The running transfer function's kind.
-template<class TF> constexpr bool KinemoIsProxy() { return !TF::IsReading() && !TF::IsWriting() && !TF::IsRemapPPtrTransfer(); }
-template<class TF> constexpr bool KinemoIsSafeRead() { return TF::IsReading() && TF::IsWriting(); }
-template<class TF> constexpr bool KinemoIsStreamRead() { return TF::IsReading() && !TF::IsWriting(); }
-template<class TF> constexpr bool KinemoIsStreamWrite() { return TF::IsWriting() && !TF::IsReading(); }
-
 // Offset pointer field: described from a default temporary; otherwise a null pointer first gets
 // a default pointee, then the pointee is transferred in place (the stream holds only its fields).
 template<class T, class TransferFunction>
@@ -146,7 +153,7 @@ void TransferOffsetPtr(OffsetPtr<T>& pointer, const char* name, TransferFunction
         transfer.Transfer(temporary, "data");
         transfer.EndTransfer();
     }
-    else if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    else if constexpr (KinemoIsRemap<TransferFunction>())
     {
         T temporary{};
         transfer.Transfer(temporary, "data");
@@ -171,7 +178,7 @@ void TransferOffsetPtr(OffsetPtr<T>& pointer, const char* name, TransferFunction
             pointer.Set(KinemoNewRecords<T>(GetKinemoAllocator(transfer), 1));
         if (pointer.IsNull())
         {
-            if constexpr (TransferFunction::IsReading())
+            if constexpr (KinemoIsStreamRead<TransferFunction>())
                 KinemoFailRead(transfer);
             return;
         }
@@ -207,7 +214,7 @@ void TransferBlobArray(OffsetPtrArray<T> view, const char* name, TransferFunctio
         transfer.TransferSTLStyleArray(temporary);
         transfer.EndTransfer();
     }
-    else if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    else if constexpr (KinemoIsRemap<TransferFunction>())
     {
     }
     else if constexpr (KinemoIsStreamWrite<TransferFunction>())
@@ -273,7 +280,7 @@ void TransferStaticArray(StaticArray<T, N>& array, const char* name, TransferFun
         transfer.TransferSTLStyleArray(temporary);
         transfer.EndTransfer();
     }
-    else if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    else if constexpr (KinemoIsRemap<TransferFunction>())
     {
     }
     else if constexpr (KinemoIsStreamWrite<TransferFunction>())

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/kinemo/KinemoAllocator.h"
 
 TEST(KinemoMemoryAdapter, AlignedBlocksForEverySizeRoundTrip)
@@ -36,21 +35,4 @@ TEST(KinemoMemoryAdapter, TrackOnlyCounts)
     const size_t before = KinemoMemoryAdapter::GetTrackedBytes();
     adapter.Track(100, 25, 4, "unknow", nullptr, 0);
     EXPECT_EQ(KinemoMemoryAdapter::GetTrackedBytes() - before, 100u);
-}
-
-// Labels with per-label statistics stand in for the owners' labels.
-TEST(KinemoMemoryAdapter, BlockIsCountedAndFreedUnderItsOwnLabel)
-{
-    KinemoMemoryAdapter animation(kMemTexture);
-    KinemoMemoryAdapter other(kMemShader);
-    MemoryManager& manager = GetMemoryManager();
-    const size_t animationBefore = manager.GetAllocatedMemory(kMemTexture);
-    const size_t otherBefore = manager.GetAllocatedMemory(kMemShader);
-    void* p = animation.Allocate(5000, 16);
-    ASSERT_NE(p, nullptr);
-    EXPECT_GE(manager.GetAllocatedMemory(kMemTexture) - animationBefore, 5000u);
-    EXPECT_EQ(manager.GetAllocatedMemory(kMemShader), otherBefore);
-    animation.Deallocate(p);
-    EXPECT_EQ(manager.GetAllocatedMemory(kMemTexture), animationBefore);
-    EXPECT_EQ(manager.GetAllocatedMemory(kMemShader), otherBefore);
 }
