@@ -171,3 +171,55 @@ TEST(CrowdManager, ObstaclesGrowAndStayAddressable)
     crowd.RemoveObstacle(1);
     EXPECT_EQ(0, crowd.GetObstacleCount());
 }
+
+TEST(CrowdManager, GivenPathsValidityAndReset)
+{
+    // A strip of 6 cells; cell 3 is area 1 (flags 2).
+    CrowdFixture f(NavQuadGridTile({"###A##"}, 1.0f, Vector3f()));
+    CrowdManager& crowd = *f.crowd;
+    ASSERT_EQ(0, crowd.CreateAgent(Vector3f(1.5f, 0, 0.5f), CrowdTestParams()));
+    const CrowdCorridor& c = crowd.AgentAt(0)->m_Corridor;
+    PolygonRef p[6];
+    for (int i = 0; i < 6; ++i)
+        p[i] = NavRef(*f.set, 0, i);
+
+    // The agent's polygon found in the list: the corridor starts there.
+    EXPECT_EQ(1, crowd.SetAgentPath(0, Vector3f(0.5f, 0, 0.5f), Vector3f(5.5f, 0, 0.5f), Vector3f(5.5f, 0, 0.5f), p, 6, false));
+    EXPECT_EQ(5, c.m_Length);
+    EXPECT_EQ(p[1], c.FirstPoly());
+    EXPECT_EQ(kCrowdAgentWalking, crowd.AgentAt(0)->m_State);
+
+    // Validity follows the walkable mask; invalidation zeroes the change counter.
+    CrowdMemberParams params = CrowdTestParams();
+    params.m_WalkableMask = 1;
+    crowd.SetAgentParams(0, params);
+    crowd.CheckPathValidity(crowd.AgentAt(0));
+    EXPECT_EQ(kCorridorValid, c.m_Flags & kCorridorValid);
+    crowd.AgentAt(0)->m_CornerCount = 0;
+    crowd.MoveAgent(0, Vector3f(2.5f, 0, 0.5f));
+    EXPECT_EQ(p[2], c.FirstPoly());
+    crowd.CheckPathValidity(crowd.AgentAt(0));
+    EXPECT_EQ(0, c.m_Flags & kCorridorValid);
+    EXPECT_NE(0u, c.m_ChangeCounter);
+    crowd.InvalidateAgentPath(0);
+    EXPECT_EQ(0u, c.m_ChangeCounter);
+
+    // A list through a refused polygon fails: the corridor keeps only the agent's polygon.
+    EXPECT_EQ(0, crowd.SetAgentPath(0, Vector3f(2.5f, 0, 0.5f), Vector3f(5.5f, 0, 0.5f), Vector3f(5.5f, 0, 0.5f), p + 2, 4, false));
+    EXPECT_EQ(1, c.m_Length);
+    EXPECT_EQ(0, c.m_Flags & kCorridorValid);
+    EXPECT_EQ(kCrowdAgentIdle, crowd.AgentAt(0)->m_State);
+
+    // A list that does not hold the agent's polygon: followed from its start to the agent, which
+    // stands beyond its end, so the corridor leads back.
+    crowd.SetAgentParams(0, CrowdTestParams());
+    EXPECT_EQ(1, crowd.SetAgentPath(0, Vector3f(0.5f, 0, 0.5f), Vector3f(1.5f, 0, 0.5f), Vector3f(1.5f, 0, 0.5f), p, 2, false));
+    EXPECT_EQ((std::vector<PolygonRef>{p[2], p[1]}), std::vector<PolygonRef>(c.m_Polys, c.m_Polys + c.m_Length));
+    EXPECT_EQ(kCrowdAgentWalking, crowd.AgentAt(0)->m_State);
+
+    crowd.ResetDestination(0);
+    EXPECT_EQ(kCrowdAgentIdle, crowd.AgentAt(0)->m_State);
+    EXPECT_EQ(1, c.m_Length);
+    EXPECT_EQ(crowd.AgentAt(0)->m_Position, c.m_Target);
+    EXPECT_EQ(0, crowd.SetAgentPath(7, Vector3f(), Vector3f(), Vector3f(), p, 6, false));
+}

@@ -220,7 +220,7 @@ void CrowdManager::CrowdUpdate(float dt, const CrowdDebugInfo* debug, CrowdSecti
         {
             CrowdMember& a = *m_ActiveAgents[i];
             if (a.m_State != kCrowdAgentOffMesh && (a.m_Params.m_UpdateFlags & kCrowdObstacleAvoidance))
-                GatherNeighbours(i, i < 65535 ? n : 0);
+                GatherNeighbours(i, n);
         }
         for (int i = 0; i < n; ++i)
         {
