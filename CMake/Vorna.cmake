@@ -13,7 +13,9 @@ endif()
 #   relative to the source root, so that a clone in another folder hits the compiler cache.
 #   Sources that cannot share a unit are listed with the reason in CMake/UnityAlone.cmake.
 option(VORNA_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(VORNA_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
+set(VORNA_UNITY_BATCH 16 CACHE STRING "Source files per unity batch of a library or benchmark")
+# Test executables batch more files: every test file parses the test framework's large header.
+set(VORNA_UNITY_TEST_BATCH 32 CACHE STRING "Source files per unity batch of a test executable")
 include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
 # A source included by a batch is not the main file, so GCC would warn of every test fixture
 # kept in its file's anonymous namespace, as it does for one defined in a header.
@@ -88,11 +90,11 @@ endif()
 
 set_property(GLOBAL PROPERTY VORNA_LIBRARIES "")
 
-# vorna_unity_sources(<target> <out-var> <sources...>): the sources a target compiles. With
+# vorna_unity_sources(<target> <out-var> <batch-size> <sources...>): the sources a target compiles. With
 # VORNA_UNITY_BUILD, the .cpp files, in name order, are replaced by batch files under
 # <build>/Unity/<target>/ (rewritten only when their list changes, so a reconfigure rebuilds
 # nothing); headers, C files and the files of VORNA_UNITY_ALONE stay as they are.
-function(vorna_unity_sources target out)
+function(vorna_unity_sources target out batchSize)
   if(NOT VORNA_UNITY_BUILD)
     set(${out} ${ARGN} PARENT_SCOPE)
     return()
@@ -114,7 +116,7 @@ function(vorna_unity_sources target out)
   set(count 0)
   set(index 0)
   foreach(rel IN LISTS cpps ITEMS "<end>")
-    if(count GREATER 0 AND (rel STREQUAL "<end>" OR count EQUAL VORNA_UNITY_BATCH))
+    if(count GREATER 0 AND (rel STREQUAL "<end>" OR count EQUAL batchSize))
       set(batch ${CMAKE_BINARY_DIR}/Unity/${target}/batch_${index}.cpp)
       file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
       list(APPEND result ${batch})
@@ -147,7 +149,7 @@ function(vorna_library name)
   foreach(e IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${e})
   endforeach()
-  vorna_unity_sources(${name} compiled ${srcs})
+  vorna_unity_sources(${name} compiled ${VORNA_UNITY_BATCH} ${srcs})
   add_library(${name} STATIC ${compiled})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_PUBLIC_LIBS})
@@ -170,8 +172,13 @@ function(vorna_test name)
   foreach(e IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${e})
   endforeach()
-  vorna_unity_sources(${name} compiled ${srcs})
+  vorna_unity_sources(${name} compiled ${VORNA_UNITY_TEST_BATCH} ${srcs})
   add_executable(${name} ${compiled})
+  # Test code is built at -O1 (it is not what the player ships, and half of a test file's cost
+  # is the optimiser's); the libraries under test keep the build's optimisation.
+  if(VORNA_SANITIZE STREQUAL "" AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   # Cases run in a random order (GTEST_RANDOM_SEED picks the order; CI prints it).
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_shuffle)
@@ -203,7 +210,7 @@ function(vorna_benchmark name)
   foreach(f IN LISTS A_FILES)
     list(APPEND srcs ${CMAKE_SOURCE_DIR}/${f})
   endforeach()
-  vorna_unity_sources(${name} compiled ${srcs})
+  vorna_unity_sources(${name} compiled ${VORNA_UNITY_BATCH} ${srcs})
   add_executable(${name} ${compiled})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()

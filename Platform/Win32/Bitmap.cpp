@@ -1,8 +1,7 @@
 #include "Platform/Win32/Bitmap.h"
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include "Platform/Win32/Win32State.h"
+#include "PlatformDependent/Win/File.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 namespace
@@ -78,13 +77,21 @@ HANDLE LoadImageA(HINSTANCE, const char* name, UINT type, int, int, UINT flags)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
+    std::vector<unsigned char, stl_allocator<unsigned char, kMemDefaultId> > bytes;
+    switch (ReadRegularFile(name, kMaxBitmapFileBytes, bytes))
     {
+    case kRegularFileOK:
+        break;
+    case kRegularFileMissing:
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
+    case kRegularFileTooLarge:
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return nullptr;
+    default:
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
     }
-    const std::vector<unsigned char, stl_allocator<unsigned char, kMemDefaultId> > bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Win32Bitmap decoded;
     if (!DecodeBMP(bytes.data(), bytes.size(), decoded))
     {

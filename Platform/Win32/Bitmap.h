@@ -27,9 +27,13 @@ typedef void* HGDIOBJ;
 bool DecodeBMP(const unsigned char* data, size_t size, Win32Bitmap& bitmap);
 
 enum : UINT { IMAGE_BITMAP = 0 };
+// The longest file LoadImage reads: a 4096 x 4096 bitmap of 32 bits per pixel with its headers.
+const long long kMaxBitmapFileBytes = 4096LL * 4096 * 4 + 4096;
 enum : UINT { LR_DEFAULTCOLOR = 0, LR_LOADFROMFILE = 0x0010 };
 // With LR_LOADFROMFILE and IMAGE_BITMAP: the file's bitmap (free it with DeleteObject). Null,
-// with ERROR_FILE_NOT_FOUND for a missing file or ERROR_BAD_FORMAT for one DecodeBMP refuses.
+// with ERROR_FILE_NOT_FOUND for a missing file, ERROR_ACCESS_DENIED for one that is not a
+// regular file (a FIFO, device, folder or link loop, refused without waiting on it),
+// ERROR_FILE_TOO_LARGE beyond kMaxBitmapFileBytes or ERROR_BAD_FORMAT for one DecodeBMP refuses.
 // Resources of a module are not loaded from here (null, ERROR_INVALID_PARAMETER).
 HANDLE LoadImageW(HINSTANCE instance, const WCHAR* name, UINT type, int width, int height, UINT flags);
 HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int width, int height, UINT flags);
@@ -45,7 +49,7 @@ BOOL DeleteObject(HGDIOBJ object);
 // For a bitmap: fills a BITMAP (32 bits per pixel, top-down bits) and returns its size; 0 when
 // the buffer is too small or the object is null.
 int GetObjectW(HGDIOBJ object, int bufferSize, void* buffer);
-enum : DWORD { ERROR_BAD_FORMAT = 11 };
+enum : DWORD { ERROR_BAD_FORMAT = 11, ERROR_FILE_TOO_LARGE = 223 };
 
 // Device-independent bitmap sections: a 32-bit BI_BITFIELDS (or BI_RGB) header; the caller
 // writes the pixels through the returned bits (each a little-endian 0xAARRGGBB word for the

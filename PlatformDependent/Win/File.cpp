@@ -46,8 +46,9 @@ int OpenDescriptor(const EngineString& path, int permission)
     return fd;
 }
 
-// Reads until size bytes or the end of the file.
-long long ReadFully(int fd, void* buffer, long long size)
+}
+
+long long ReadFileDescriptorFully(int fd, void* buffer, long long size)
 {
     long long total = 0;
     while (total < size)
@@ -61,6 +62,58 @@ long long ReadFully(int fd, void* buffer, long long size)
     }
     return total;
 }
+
+void CloseFileDescriptor(int fd)
+{
+    if (fd != -1)
+        close(fd);
+}
+
+const char* DescribeRegularFileResult(RegularFileResult result)
+{
+    switch (result)
+    {
+    case kRegularFileOK: return "";
+    case kRegularFileMissing: return "it does not exist";
+    case kRegularFileNotRegular: return "it is not a regular file";
+    case kRegularFileTooLarge: return "it is too large";
+    case kRegularFileUnreadable: return "it cannot be read";
+    }
+    return "it cannot be read";
+}
+
+RegularFileResult OpenRegularFileForReading(const EngineString& path, long long maxBytes, int& fd, long long& sizeBytes)
+{
+    fd = -1;
+    sizeBytes = 0;
+    if (!FitsWindowsPathBuffer(path))
+        return kRegularFileMissing;
+    // What stands at the path decides the answer before anything is opened: a FIFO or
+    // device is never opened at all, and a folder or link loop gets its own reason.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? kRegularFileMissing
+               : errno == ELOOP                    ? kRegularFileNotRegular
+                                                   : kRegularFileUnreadable;
+    if (!S_ISREG(st.st_mode))
+        return kRegularFileNotRegular;
+    // Swapped for a special file since: the descriptor's own checks refuse it.
+    const int opened = OpenDescriptor(path, kReadPermission);
+    if (opened == -1)
+        return kRegularFileUnreadable;
+    if (fstat(opened, &st) != 0)
+    {
+        close(opened);
+        return kRegularFileUnreadable;
+    }
+    if (maxBytes >= 0 && st.st_size > maxBytes)
+    {
+        close(opened);
+        return kRegularFileTooLarge;
+    }
+    fd = opened;
+    sizeBytes = st.st_size;
+    return kRegularFileOK;
 }
 
 File::File() : m_Position(0), m_Handle(-1) {}
@@ -122,7 +175,7 @@ int File::Read(void* buffer, int size)
     }
     if (size <= 0)
         return 0;
-    const long long n = ReadFully(m_Handle, buffer, size);
+    const long long n = ReadFileDescriptorFully(m_Handle, buffer, size);
     m_Position += n;
     return int(n);
 }
@@ -219,7 +272,7 @@ bool ReadFromFile(const EngineString& path, void* buffer, long long position, in
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && st.st_size >= position + byteCount &&
               lseek(fd, off_t(position), SEEK_SET) == off_t(position) &&
-              ReadFully(fd, buffer, byteCount) == byteCount;
+              ReadFileDescriptorFully(fd, buffer, byteCount) == byteCount;
     close(fd);
     return ok;
 }
@@ -235,10 +288,10 @@ bool ReadStringFromFile(EngineString* output, const EngineString& path)
     if (ok)
     {
         output->resize(size_t(st.st_size));
-        ok = ReadFully(fd, &(*output)[0], st.st_size) == st.st_size;
+        ok = ReadFileDescriptorFully(fd, &(*output)[0], st.st_size) == st.st_size;
         // A file that grew while reading is read to its end.
         char extra[4096];
-        for (long long n; ok && (n = ReadFully(fd, extra, sizeof(extra))) > 0;)
+        for (long long n; ok && (n = ReadFileDescriptorFully(fd, extra, sizeof(extra))) > 0;)
             output->append(extra, size_t(n));
     }
     close(fd);

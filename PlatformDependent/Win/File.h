@@ -50,3 +50,47 @@ int GetFileLength(const EngineString& path);
 bool ReadFromFile(const EngineString& path, void* buffer, long long position, int byteCount);
 // The whole file; false and an empty string on any failure.
 bool ReadStringFromFile(EngineString* output, const EngineString& path);
+
+// Opening a data file for reading without ever waiting on it. Only a regular file (links
+// followed) is accepted: a FIFO, socket, device, folder or link loop in its place is refused
+// at once, and so is a file longer than the reader's bound.
+enum RegularFileResult
+{
+    kRegularFileOK = 0,
+    kRegularFileMissing,    // nothing at the path (or a path too long for the platform)
+    kRegularFileNotRegular, // a folder, FIFO, socket, device or link loop
+    kRegularFileTooLarge,   // longer than the reader's bound
+    kRegularFileUnreadable  // present but it could not be opened or read in full
+};
+// Why a file was refused, for a reader's error text ("" for kRegularFileOK).
+const char* DescribeRegularFileResult(RegularFileResult result);
+// On kRegularFileOK, fd is a blocking descriptor open for reading (shared with other readers)
+// and sizeBytes its length; the caller closes it. maxBytes < 0: no bound.
+RegularFileResult OpenRegularFileForReading(const EngineString& path, long long maxBytes, int& fd, long long& sizeBytes);
+// The whole regular file of at most maxBytes into bytes (a container of char-sized elements
+// with resize and data); bytes is empty on any failure.
+template <class Bytes>
+RegularFileResult ReadRegularFile(const EngineString& path, long long maxBytes, Bytes& bytes);
+
+// Reads until size bytes or the end of the file; the count read.
+long long ReadFileDescriptorFully(int fd, void* buffer, long long size);
+void CloseFileDescriptor(int fd);
+
+template <class Bytes>
+RegularFileResult ReadRegularFile(const EngineString& path, long long maxBytes, Bytes& bytes)
+{
+    bytes.clear();
+    int fd = -1;
+    long long size = 0;
+    RegularFileResult result = OpenRegularFileForReading(path, maxBytes, fd, size);
+    if (result != kRegularFileOK)
+        return result;
+    bytes.resize(size_t(size));
+    if (size > 0 && ReadFileDescriptorFully(fd, &bytes[0], size) != size)
+    {
+        bytes.clear();
+        result = kRegularFileUnreadable;
+    }
+    CloseFileDescriptor(fd);
+    return result;
+}

@@ -96,6 +96,114 @@ bool DeleteEntriesBelow(int dirFd)
 }
 }
 
+bool DeleteEntryAt(int dirFd, const char* name)
+{
+    struct stat st;
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return unlinkat(dirFd, name, 0) == 0;
+    const int child = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child == -1)
+        return false;
+    const bool ok = DeleteEntriesBelow(child);
+    return unlinkat(dirFd, name, AT_REMOVEDIR) == 0 && ok;
+}
+
+namespace
+{
+// Why a folder found at a path is not one of this user's own; null when it is.
+const char* ForeignFolderReason(const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode))
+        return "is a link";
+    if (!S_ISDIR(info.st_mode))
+        return "is not a folder";
+    if (info.st_uid != getuid())
+        return "belongs to another user";
+    return nullptr;
+}
+
+void SetFolderRefusal(EngineString* refusal, const EngineString& path, const char* reason)
+{
+    if (refusal != nullptr)
+        *refusal = "'" + path + "' " + reason;
+}
+}
+
+bool IsFolderOfUser(const EngineString& path, bool privateOnly)
+{
+    struct stat info;
+    return FitsWindowsPathBuffer(path) && lstat(path.c_str(), &info) == 0 && ForeignFolderReason(info) == nullptr &&
+           (!privateOnly || (info.st_mode & 0777) == 0700);
+}
+
+int OpenFolderOfUserAt(int baseFd, const EngineString& basePath, const EngineString& relative, bool create,
+                       EngineString* refusal)
+{
+    if (refusal != nullptr)
+        refusal->clear();
+    int fd = fcntl(baseFd, F_DUPFD_CLOEXEC, 0);
+    EngineString path = basePath;
+    size_t start = 0;
+    while (fd != -1 && start < relative.size())
+    {
+        size_t end = relative.find('/', start);
+        if (end == EngineString::npos)
+            end = relative.size();
+        const EngineString name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty())
+            continue;
+        path = AppendPathName(path, name);
+        const char* reason = nullptr;
+        struct stat info;
+        if (name == "." || name == "..")
+            reason = "is not a folder below its parent";
+        else if (fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
+                 (errno != ENOENT || !create || (mkdirat(fd, name.c_str(), 0700) != 0 && errno != EEXIST) ||
+                  fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0))
+        {
+            close(fd);
+            return -1; // missing, or could not be made
+        }
+        else
+            reason = ForeignFolderReason(info);
+        // O_NOFOLLOW, and the owner checked again on the open folder: a component swapped for a
+        // link or for someone else's folder after the first look is refused as well.
+        const int child =
+            reason != nullptr ? -1 : openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (reason == nullptr && child == -1)
+            reason = errno == ELOOP ? "is a link" : errno == ENOTDIR ? "is not a folder" : nullptr;
+        if (reason == nullptr && child != -1 && fstat(child, &info) == 0)
+            reason = ForeignFolderReason(info);
+        close(fd);
+        fd = child;
+        if (reason != nullptr)
+        {
+            if (fd != -1)
+                close(fd);
+            SetFolderRefusal(refusal, path, reason);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+int OpenFolderOfUser(const EngineString& base, const EngineString& relative, bool create, EngineString* refusal)
+{
+    if (refusal != nullptr)
+        refusal->clear();
+    if (base.empty() || !FitsWindowsPathBuffer(AppendPathName(base, relative)))
+        return -1;
+    const int baseFd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd == -1)
+        return -1;
+    const int fd = OpenFolderOfUserAt(baseFd, base, relative, create, refusal);
+    close(baseFd);
+    return fd;
+}
+
 bool IsSkippedDirectoryEntry(const char* name)
 {
     const size_t length = std::strlen(name);

@@ -31,6 +31,21 @@ bool IsSkippedDirectoryEntry(const char* name);
 bool ListDirectoryEntries(const EngineString& path, EngineStringSet& paths, bool recurse);
 // ListDirectoryEntries without recursion.
 bool GetFolderContentsAtPath(const EngineString& path, EngineStringSet& paths);
+// True when the path itself (never a link's target) is a folder owned by this process's user;
+// with privateOnly also only that user may enter it (mode 0700).
+bool IsFolderOfUser(const EngineString& path, bool privateOnly);
+// Opens base/relative one component at a time, never following a link below base (base itself is
+// opened as given): every component must be a real folder owned by this user. With create, missing
+// components are made with mode 0700. Returns the open descriptor (the caller closes it), or -1; then
+// refusal says which component was refused and why ("'<path>' is a link", "... belongs to another
+// user", "... is not a folder"), and is empty when a component is missing or could not be made.
+int OpenFolderOfUser(const EngineString& base, const EngineString& relative, bool create, EngineString* refusal);
+// The same below an open folder; basePath is that folder's path, for the refusal text only.
+int OpenFolderOfUserAt(int baseFd, const EngineString& basePath, const EngineString& relative, bool create,
+                       EngineString* refusal);
+// Deletes the entry of the open folder: a file or link itself, or a folder with everything below it,
+// reached only through descriptors, so no link on the way is ever followed. False when anything is left.
+bool DeleteEntryAt(int dirFd, const char* name);
 // True when a file below the path (or the file itself) is open in this process for writing, or a
 // writer would be refused on it; false for a path that is neither file nor folder.
 bool IsFileOrDirectoryInUse(const EngineString& path);

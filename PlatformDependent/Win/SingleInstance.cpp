@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include "Platform/Win32/MessageQueue.h"
 #include "Platform/Win32/Window.h"
+#include "PlatformDependent/Win/FileSystemServices.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -43,11 +44,7 @@ EngineString DesktopName()
 }
 
 // True for a real folder (not a link) that belongs to this user and that nobody else may enter.
-bool IsPrivateFolder(const char* path)
-{
-    struct stat info;
-    return lstat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 0777) == 0700;
-}
+bool IsPrivateFolder(const char* path) { return IsFolderOfUser(path, true); }
 
 // The folder of the lock and the socket: the per-user runtime folder, else a folder of our own
 // in the temporary folder ("TMPDIR", else /tmp). Empty when neither is private to this user:

@@ -8,6 +8,7 @@
 #include "Platform/Win32/MessageQueue.h"
 #include "Platform/Win32/Win32Backend.h"
 #include "PlatformDependent/Win/DialogTabs.h"
+#include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/Win/Input.h"
 #include "PlatformDependent/Win/PathUnicodeConversion.h"
 #include "PlatformDependent/WinPlayer/ConfigurationDialogResources.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/DataPaths.h"
 #include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -239,6 +241,23 @@ void Play(HWND dialog)
 INT_PTR PromptProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 }
 
+// The banner, or null when the file is missing or refused. A special file or one beyond the
+// bitmap loader's bound is never waited on or read; the dialog then opens without its banner
+// and the log says why (a missing file is no error).
+static HBITMAP LoadConfigurationDialogBanner(const EngineString& path)
+{
+    HBITMAP banner = reinterpret_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    const DWORD error = banner == nullptr ? GetLastError() : ERROR_SUCCESS;
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_FILE_TOO_LARGE)
+    {
+        const char* reason =
+            DescribeRegularFileResult(error == ERROR_FILE_TOO_LARGE ? kRegularFileTooLarge : kRegularFileNotRegular);
+        DebugStringToFile(Format("The banner '%s' is not used: %s.", path.c_str(), reason).c_str(), 0,
+                          "PlatformDependent/WinPlayer/ConfigurationDialog", __LINE__, kError);
+    }
+    return banner;
+}
+
 bool ShowConfigurationDialog()
 {
     const PlayerSettings& settings = GetPlayerSettings();
@@ -257,8 +276,7 @@ bool ShowConfigurationDialog()
     RegisterConfigurationDialogResources();
     LoadInputBindingsFromPlayerPrefs();
     s_Resolutions = GetScreenManagerPtr() != nullptr ? GetScreenManager().GetResolutions() : ScreenManager::Resolutions();
-    s_Banner = reinterpret_cast<HBITMAP>(
-        LoadImageA(nullptr, (GetAppDataPath() + "/ScreenSelector.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    s_Banner = LoadConfigurationDialogBanner(GetAppDataPath() + "/ScreenSelector.bmp");
     const INT_PTR result = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kConfigurationDialogID), nullptr, &ConfigurationDialogProc, 0);
     if (s_Banner != nullptr)
         DeleteObject(s_Banner);

@@ -173,9 +173,12 @@ void PersistentManagerDoneLoadingManagers()
     GetPersistentManager().DoneLoadingManagers();
 }
 
+// A missing or damaged built-in resources file is reported once here; the player goes on,
+// and each lookup of a built-in asset then fails with its own error.
 void InitializeBuiltinResources()
 {
     GetBuiltinResourceManager().InitializeResources();
+    GetBuiltinResourceManager().CheckResourceFile();
 }
 
 void AppendEngineErrorDetails(const char* text)

@@ -14,7 +14,18 @@ int Component::GetGameObjectInstanceID() const { return m_GameObject.GetInstance
 void Component::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    m_GameObject.GetPointer();
+    GameObject* go = m_GameObject;
+    // A loaded component can name a game object whose stored list lost it (the list could not
+    // be read): half linked, it would reach the frame through a game object that does not know
+    // it, often one without a transform. It stays free instead.
+    if (go != nullptr && (mode & kDidLoadFromDisk) != 0 && !go->ListsComponentInstanceID(GetInstanceID()))
+    {
+        EngineString text("Component (");
+        text += GetClassName();
+        text += ") is not listed by its game object. Detaching it!";
+        ErrorStringObject(text, go->GetInstanceID());
+        m_GameObject.SetPointer(nullptr);
+    }
 }
 
 void Component::CheckConsistency()

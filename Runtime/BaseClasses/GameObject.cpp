@@ -455,6 +455,12 @@ void GameObject::Reset()
 void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // A loaded list can disagree with its components when the stored layout was damaged (an
+    // entry's class ID or link unreadable, a component whose game-object link was unreadable):
+    // queries go by the cached class IDs and callers assume every listed component names this
+    // game object, so the list is repaired before anything reaches it.
+    if ((mode & kDidLoadFromDisk) != 0)
+        RepairComponentList();
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
     if (s_SetGONameCallback != nullptr)
@@ -478,6 +484,20 @@ void GameObject::CheckConsistency()
         ErrorStringObject(text, GetInstanceID());
         m_Component.erase(m_Component.begin() + long(i));
     }
+    RepairComponentList();
+    SetSupportedMessagesDirty();
+}
+
+bool GameObject::ListsComponentInstanceID(int instanceID) const
+{
+    for (const ComponentPair& entry : m_Component)
+        if (entry.second.GetInstanceID() == instanceID)
+            return true;
+    return false;
+}
+
+void GameObject::RepairComponentList()
+{
     for (size_t i = 0; i < m_Component.size(); ++i)
         m_Component[i].second.GetPointer();
 
@@ -531,7 +551,6 @@ void GameObject::CheckConsistency()
             transform->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         }
     }
-    SetSupportedMessagesDirty();
 }
 
 void GameObject::WillDestroyGameObject()

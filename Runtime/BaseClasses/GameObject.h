@@ -82,6 +82,8 @@ public:
         return static_cast<T*>(QueryComponentExactTypeImplementation(T::GetClassIDStatic()));
     }
     Container& GetComponentContainerInternal() { return m_Component; }
+    // Whether an entry holds the instance ID (resolved or not); never loads.
+    bool ListsComponentInstanceID(int instanceID) const;
 
     // Appends the component, gives it the hide flags, awakes it (mode 8 when the
     // game object is active, else 0), sends kDidAddComponent, recomputes the mask.
@@ -183,6 +185,10 @@ private:
     struct ActivationQueue;
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, ActivationQueue& queue);
     Transform* GetTransformPtr() const;
+    // The repair steps of CheckConsistency after the unloadable entries are gone: resolves the
+    // entries, drops null, duplicate and foreign ones, links components that name no game object,
+    // corrects cached class IDs and adds a missing Transform. The caller recomputes the mask.
+    void RepairComponentList();
 
     Container m_Component;
     int m_Layer;

@@ -27,6 +27,7 @@ const char kCancelledText[] = "WWW request was cancelled";
 
 std::mutex s_SettingsLock;
 EngineString* s_CertificateAuthorityFile = nullptr;
+std::atomic<int> s_MaxRedirects(kDefaultWWWMaxRedirects);
 
 void InitializeCurlOnce()
 {
@@ -78,6 +79,10 @@ EngineString GetWWWCertificateAuthorityFile()
     std::lock_guard<std::mutex> lock(s_SettingsLock);
     return s_CertificateAuthorityFile != nullptr ? *s_CertificateAuthorityFile : EngineString();
 }
+
+void SetWWWMaxRedirects(int redirects) { s_MaxRedirects.store(redirects > 0 ? redirects : 0); }
+
+int GetWWWMaxRedirects() { return s_MaxRedirects.load(); }
 
 double WWWCurl::EstimateETA(double downloaded, double total, double startTime)
 {
@@ -251,6 +256,9 @@ int WWWCurl::Perform()
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // Bounded: a server redirecting to itself would otherwise be asked without end.
+    const int maxRedirects = GetWWWMaxRedirects();
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(maxRedirects));
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_CurlError);
@@ -266,7 +274,9 @@ int WWWCurl::Perform()
     if (result != CURLE_OK && !m_Abort.load(std::memory_order_acquire))
     {
         Mutex::AutoLock lock(m_ErrorLock);
-        if (m_Error[0] == 0)
+        if (m_Error[0] == 0 && result == CURLE_TOO_MANY_REDIRECTS)
+            std::snprintf(m_Error, kErrorBufferSize, "Too many redirects: more than %d were followed", maxRedirects);
+        else if (m_Error[0] == 0)
         {
             const char* message = m_CurlError[0] != 0 ? m_CurlError : curl_easy_strerror(result);
             std::snprintf(m_Error, kErrorBufferSize, "%s", message);

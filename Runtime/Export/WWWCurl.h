@@ -4,7 +4,8 @@
 // web-stream body to a VornaWebStream while it arrives.
 //
 // Transfers verify the server's certificate (against the system's authorities, or the
-// file of SetWWWCertificateAuthorityFile), follow redirects to http and https only, and
+// file of SetWWWCertificateAuthorityFile), follow redirects to http and https only (at most
+// GetWWWMaxRedirects of them), and
 // use the proxy of "VORNA_PROXYSERVER", else the user's system proxy setting.
 #include <atomic>
 #include "Runtime/Export/WWW.h"
@@ -102,3 +103,9 @@ private:
 // default) uses the system's authorities. Set before requests start.
 void SetWWWCertificateAuthorityFile(const EngineString& path);
 EngineString GetWWWCertificateAuthorityFile();
+
+// The most redirects one transfer follows; past it the request fails with "Too many redirects:
+// more than <n> were followed". Negative values are taken as 0 (no redirect followed).
+enum { kDefaultWWWMaxRedirects = 20 };
+void SetWWWMaxRedirects(int redirects);
+int GetWWWMaxRedirects();

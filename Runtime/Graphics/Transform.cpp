@@ -77,6 +77,10 @@ void Transform::Reset()
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // A damaged stored layout can leave children that could not be read (null entries) or a
+    // parent that does not list this transform; every walk of the hierarchy assumes both links.
+    if ((mode & kDidLoadFromDisk) != 0)
+        RepairHierarchyLinks();
     SetCacheDirty();
     if ((mode & kDidLoadFromDisk) == 0)
     {
@@ -127,7 +131,11 @@ void Transform::CheckConsistency()
     m_LocalPosition = Vector3f(FiniteOrZero(m_LocalPosition.x), FiniteOrZero(m_LocalPosition.y), FiniteOrZero(m_LocalPosition.z));
     m_LocalScale = Vector3f(FiniteOrZero(m_LocalScale.x), FiniteOrZero(m_LocalScale.y), FiniteOrZero(m_LocalScale.z));
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    RepairHierarchyLinks();
+}
 
+void Transform::RepairHierarchyLinks()
+{
     BreakParentCycle();
     if (Transform* father = m_Father)
         if (father->Find(this) == father->m_Children.end())

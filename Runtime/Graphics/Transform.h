@@ -152,6 +152,9 @@ public:
 private:
     void ApplyLocalMatrix(Matrix4x4f& local) const;
     void BreakParentCycle();
+    // The hierarchy steps of CheckConsistency: breaks a parent cycle, joins the parent's children
+    // and drops children that cannot be loaded or name another parent.
+    void RepairHierarchyLinks();
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

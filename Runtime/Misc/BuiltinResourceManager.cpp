@@ -1,8 +1,10 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include <algorithm>
 #include <cstring>
+#include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -211,6 +213,29 @@ Object* BuiltinResourceManager::GetResource(int classID, const char* name)
         return object;
     ErrorString((EngineString("The resource ") + name + " could not be loaded from the resource file!").c_str());
     return nullptr;
+}
+
+bool BuiltinResourceManager::CheckResourceFile()
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr)
+        return false;
+    const EngineString physical = manager->RemapToAbsolutePath(kResourceFilePath);
+    // A special file is refused here without being waited on; the serialized-file reader
+    // refuses it likewise on every later lookup.
+    int fd = -1;
+    long long sizeBytes = 0;
+    const RegularFileResult opened = OpenRegularFileForReading(physical, -1, fd, sizeBytes);
+    CloseFileDescriptor(fd);
+    const char* reason = DescribeRegularFileResult(opened);
+    if (opened == kRegularFileOK)
+    {
+        if (manager->GetSerializedFileAtPath(kResourceFilePath) != nullptr)
+            return true;
+        reason = "it is not a readable serialized file";
+    }
+    ErrorString(Format("The built-in resources file '%s' could not be loaded: %s.", physical.c_str(), reason).c_str());
+    return false;
 }
 
 BuiltinResourceManager& GetBuiltinResourceManager()

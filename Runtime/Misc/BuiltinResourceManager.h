@@ -38,6 +38,11 @@ public:
     // "Internal-GUITexture.shader" are looked up.
     Object* GetResource(int classID, const char* name);
 
+    // Start-up's check of the built-in resources file: true when it opens as a serialized file;
+    // otherwise one error naming the file and why (missing, not a regular file, unreadable or
+    // not a serialized file). Lookups then fail as GetResource describes.
+    bool CheckResourceFile();
+
     bool IsInitialized() const { return m_Initialized; }
     const EngineString& GetResourcePath() const { return m_ResourcePath; }
     const Resources& GetResources() const { return m_Resources; }

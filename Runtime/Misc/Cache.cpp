@@ -169,7 +169,9 @@ void Cache::Scan()
     {
         if (m_Quit.load(std::memory_order_acquire))
             break;
-        if (IsDirectoryCreated(entry))
+        // Only real folders of this user: an expired download reached through a link would be
+        // deleted outside the cache.
+        if (IsFolderOfUser(entry, false))
             AddCachedFolder(entry, FolderSize(entry));
     }
     Mutex::AutoLock lock(m_Lock);

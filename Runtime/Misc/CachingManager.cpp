@@ -5,8 +5,13 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStreamCached.h"
 #include "PlatformDependent/CommonWebPlugin/UncompressedFileStreamCached.h"
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
@@ -15,9 +20,11 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/AsyncCachedVornaWebStream.h"
 #include "Runtime/Utilities/DataPaths.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 // ---- The known folder and the hash ----------------------------------------------------
 
@@ -103,6 +110,75 @@ bool IsPlainFolderName(const EngineString& name)
     return name.find_first_of("/\\") == EngineString::npos && name.find("..") == EngineString::npos &&
            name.find('\0') == EngineString::npos && !(name.size() >= 2 && name[1] == ':');
 }
+
+// Set by start-up when the cache root or the game's cache folder is a link or someone else's
+// folder: the cache root then reads as unknown, so nothing is read, written or deleted there.
+std::atomic<bool> s_CachingRootRefused(false);
+// Set when the root's "Temp" is refused: cached downloads then have no temporary folder.
+std::atomic<bool> s_CachingTempRefused(false);
+
+// The names of the open folder's entries, without "." and ".." and the entries a listing skips.
+EngineStringVector ListCachingFolderNames(int dirFd)
+{
+    EngineStringVector names;
+    const int listed = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listed != -1 ? fdopendir(listed) : nullptr;
+    if (dir == nullptr)
+    {
+        if (listed != -1)
+            close(listed);
+        return names;
+    }
+    while (const dirent* entry = readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+            !IsSkippedDirectoryEntry(entry->d_name))
+            names.push_back(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+// A real folder of this user among the open folder's entries. A link or someone else's folder is
+// reported (once per start-up walk) and left alone: the clean-up never goes through it.
+bool IsCachingFolderEntry(int dirFd, const EngineString& dirPath, const EngineString& name)
+{
+    struct stat info;
+    if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISLNK(info.st_mode))
+        ErrorString(Format("The download cache leaves '%s' alone: it is a link, and links are never followed",
+                           AppendPathName(dirPath, name).c_str()));
+    else if (S_ISDIR(info.st_mode) && info.st_uid != getuid())
+        ErrorString(Format("The download cache leaves '%s' alone: it belongs to another user",
+                           AppendPathName(dirPath, name).c_str()));
+    return S_ISDIR(info.st_mode) && info.st_uid == getuid();
+}
+
+// Deletes abandoned entries of the root's "Temp" folder: each one without a "__lock", or whose
+// "__lock" no running download holds. Everything is reached through the open folder.
+void CleanCachingTempFolder(int tempFd, const EngineString& tempPath)
+{
+    for (const EngineString& name : ListCachingFolderNames(tempFd))
+    {
+        struct stat info;
+        if (fstatat(tempFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode))
+        {
+            if (!IsCachingFolderEntry(tempFd, tempPath, name))
+                continue;
+            const EngineString lock = AppendPathName(AppendPathName(tempPath, name), "__lock");
+            const int entryFd = openat(tempFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat lockInfo;
+            const bool locked = entryFd != -1 && fstatat(entryFd, "__lock", &lockInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                S_ISREG(lockInfo.st_mode);
+            if (entryFd != -1)
+                close(entryFd);
+            if (locked && IsFileOrDirectoryInUse(lock))
+                continue;
+        }
+        DeleteEntryAt(tempFd, name.c_str());
+    }
+}
 }
 
 CachingManager& GetCachingManager()
@@ -145,37 +221,66 @@ void CachingManager::Initialize()
     m_Enabled.store(false, std::memory_order_release);
     VORNA_DELETE(m_Cache, kMemFile);
     m_Cache = VORNA_NEW(Cache, kMemFile)();
-    const EngineString name = ComputeCacheName();
+
+    // The root and the game's folder must be real folders of this user, each component below
+    // the known folder checked without following links: a link there would have the clean-up
+    // below delete, and downloads write, outside the cache. Then the cache is not started.
+    s_CachingRootRefused.store(false);
+    s_CachingTempRefused.store(false);
+    const EngineString known = GetKnownFolderLocalAppDataLow();
+    const EngineString root = GetCacheRoot();
+    EngineString refusal;
+    const int rootFd = root.empty() ? -1 : OpenFolderOfUser(known, root.substr(known.size()), false, &refusal);
+    const EngineString name = refusal.empty() ? ComputeCacheName() : EngineString();
+    const int cacheFd = rootFd != -1 ? OpenFolderOfUserAt(rootFd, root, name, false, &refusal) : -1;
+    if (cacheFd != -1)
+        close(cacheFd);
+    if (!refusal.empty())
+    {
+        if (rootFd != -1)
+            close(rootFd);
+        s_CachingRootRefused.store(true);
+        ErrorString(Format("The download cache is not used: %s, and the cache never goes through a link or "
+                           "another user's folder",
+                           refusal.c_str()));
+        return;
+    }
+
     m_Cache->Init(name, false);
     m_Cache->WriteInfo(true);
     m_Cache->SetMaximumBytes(UINT64_C(9223372036854775807));
     m_Cache->Init(name, true);
 
     const int64_t now = int64_t(std::time(nullptr));
-    const EngineString root = GetCacheRoot();
-    EngineStringSet entries;
-    if (!root.empty() && GetFolderContentsAtPath(root, entries))
+    if (rootFd != -1)
     {
-        for (const EngineString& entry : entries)
+        for (const EngineString& entryName : ListCachingFolderNames(rootFd))
         {
-            const EngineString entryName = GetLastPathNameComponent(entry);
-            if (entryName == "Temp" || entryName == name || !IsDirectoryCreated(entry))
+            if (entryName == "Temp" || entryName == name || !IsCachingFolderEntry(rootFd, root, entryName))
                 continue;
             Cache other;
             other.Init(entryName, false);
             if (other.GetExpiration() < now)
-                DeleteFileOrDirectory(entry);
+                DeleteEntryAt(rootFd, entryName.c_str());
         }
-    }
-    // A temporary folder whose "__lock" a running download holds stays.
-    EngineStringSet temporary;
-    if (!root.empty() && GetFolderContentsAtPath(AppendPathName(root, "Temp"), temporary))
-        for (const EngineString& entry : temporary)
+        // A temporary folder whose "__lock" a running download holds stays. A "Temp" that is a
+        // link or someone else's is neither cleaned nor used: cached downloads go without it.
+        const EngineString tempPath = AppendPathName(root, "Temp");
+        const int tempFd = OpenFolderOfUserAt(rootFd, root, "Temp", false, &refusal);
+        if (tempFd != -1)
         {
-            const EngineString lock = AppendPathName(entry, "__lock");
-            if (!IsFileCreated(lock) || !IsFileOrDirectoryInUse(lock))
-                DeleteFileOrDirectory(entry);
+            CleanCachingTempFolder(tempFd, tempPath);
+            close(tempFd);
         }
+        else if (!refusal.empty())
+        {
+            s_CachingTempRefused.store(true);
+            ErrorString(Format("The download cache works without its temporary folder: %s, and the cache never "
+                               "goes through a link or another user's folder",
+                               refusal.c_str()));
+        }
+        close(rootFd);
+    }
     m_Enabled.store(true, std::memory_order_release);
 }
 
@@ -191,8 +296,8 @@ EngineString CachingManager::GetCachePath(const EngineString& relativePath, bool
 EngineString GetDownloadCacheRoot()
 {
     const EngineString known = GetKnownFolderLocalAppDataLow();
-    if (known.empty())
-        return known;
+    if (known.empty() || s_CachingRootRefused.load())
+        return EngineString();
     const EngineString root = AppendPathName(known, "Vorna/Tabhost/Cache");
     const EngineString older = AppendPathName(known, "Vorna/Tab host/Cache");
     if (!IsDirectoryCreated(root) && IsDirectoryCreated(older))
@@ -214,7 +319,7 @@ EngineString GetDownloadCachePath(const EngineString& relativePath, bool create)
 EngineString CachingManager::GetTempFolder() const
 {
     GUID guid;
-    if (!GenerateGUID(guid))
+    if (s_CachingTempRefused.load() || !GenerateGUID(guid))
         return EngineString();
     return GetCachePath(AppendPathName("Temp", GUIDToString(guid)), true);
 }
@@ -324,7 +429,8 @@ CachingManager::CacheIndex CachingManager::GetCacheIndex()
         for (const EngineString& entry : entries)
         {
             const EngineString name = GetLastPathNameComponent(entry);
-            if (name == "Temp" || !IsDirectoryCreated(entry))
+            // Links and other users' folders were reported at start-up; they are never scanned.
+            if (name == "Temp" || !IsFolderOfUser(entry, false))
                 continue;
             Cache* cache = VORNA_NEW(Cache, kMemFile)();
             cache->Init(name, true);

@@ -1,9 +1,11 @@
 #include "Runtime/Mono/MonoDomainStartup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <climits>
 #include <cstdlib>
+#include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingProfilerServices.h"
 #include "Runtime/Utilities/Format.h"
@@ -69,14 +71,72 @@ void SetupMonoPaths(const MonoPathList& folders, const EngineString& configFolde
         directories.push_back(FullPathWithForwardSlashes(folder));
 }
 
+// The runtime reads its configuration file itself and would wait on a FIFO there or read a
+// device without end: a configuration file that is not a regular file is reported and the
+// runtime starts without it, as without one at all.
+void ParseMonoConfiguration(const EngineString& configFolder)
+{
+    const EngineString path = configFolder + "/mono/config";
+    int fd = -1;
+    long long sizeBytes = 0;
+    const RegularFileResult result = OpenRegularFileForReading(path, -1, fd, sizeBytes);
+    CloseFileDescriptor(fd);
+    if (result == kRegularFileOK || result == kRegularFileMissing)
+    {
+        mono_config_parse(nullptr);
+        return;
+    }
+    ErrorString(Format("The Mono configuration file '%s' is not used: %s.", path.c_str(),
+                       DescribeRegularFileResult(result)));
+}
+
 void AddInternalCall(const char* name, const void* function)
 {
     mono_add_internal_call(name, function);
 }
 
-void HandleAbortSignal(int)
+// The abort action in place before the runtime's own (the crash handler's, when installed).
+struct sigaction s_AbortActionBeforeMonoStartup = {};
+
+// An abort raised by this process (abort(), raise(), a runtime assertion) carries this
+// process's id; one that no process sent (si_code above 0) is the kernel's, hence ours too.
+// Only an abort that another process sent is survived.
+bool AbortRaisedByThisProcess(const siginfo_t* info)
+{
+    return info == nullptr || info->si_code > 0 || info->si_pid == getpid();
+}
+
+// The runtime chains the aborts outside managed code to this handler. It logs every abort;
+// one raised by the process itself goes on to the previous action, so the crash handler writes
+// its report and the process still ends by the signal; one sent from outside is only logged.
+void HandleAbortSignal(int signalNumber, siginfo_t* info, void* context)
 {
     LogPrintf("Received abort signal from the operating system\n");
+    if (!AbortRaisedByThisProcess(info))
+        return;
+    const struct sigaction& previous = s_AbortActionBeforeMonoStartup;
+    if ((previous.sa_flags & SA_SIGINFO) != 0)
+    {
+        if (previous.sa_sigaction != nullptr)
+            previous.sa_sigaction(signalNumber, info, context);
+    }
+    else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler != nullptr)
+        previous.sa_handler(signalNumber);
+    // With no handler before, abort() itself goes on to end the process.
+}
+
+void InstallAbortSignalHandler()
+{
+    struct sigaction action = {};
+    action.sa_sigaction = &HandleAbortSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous = {};
+    if (sigaction(SIGABRT, &action, &previous) != 0)
+        return;
+    // A second start-up attempt must not chain the handler to itself.
+    if ((previous.sa_flags & SA_SIGINFO) == 0 || previous.sa_sigaction != &HandleAbortSignal)
+        s_AbortActionBeforeMonoStartup = previous;
 }
 
 void SetupMonoDebuggerOptions(bool playerConnectionDebugging)
@@ -115,9 +175,9 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
         return false;
 
     SetupMonoPaths(assemblyFolders, configFolder, *runtimeRoot);
-    mono_config_parse(nullptr);
+    ParseMonoConfiguration(configFolder);
 
-    std::signal(SIGABRT, HandleAbortSignal);
+    InstallAbortSignalHandler();
     mono_set_signal_chaining(1);
     mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
     SetupMonoDebuggerOptions(playerConnectionDebugging);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "PlatformDependent/Win/SpecialFolders.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -46,10 +47,15 @@ void SetGlobalVTables(MonoVTable* const* vtables, size_t count)
 }
 
 
-bool IsFile(const EngineString& path)
+// Whether an assembly file stands at the path: anything but a folder counts, so that a FIFO,
+// device or link loop in place of an assembly is refused by the load with its error instead
+// of being passed over as missing.
+bool IsAssemblyFilePresent(const EngineString& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(path.c_str(), &st) == 0)
+        return !S_ISDIR(st.st_mode);
+    return errno == ELOOP;
 }
 
 // Relative paths ("Managed/...") are taken from the engine's current directory, which
@@ -65,28 +71,7 @@ typedef std::vector<char, stl_allocator<char, kMemMonoId> > FileBytes;
 // cannot be read, or does not fit the runtime's 32-bit sizes.
 bool ReadWholeFile(const EngineString& path, FileBytes& bytes)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd == -1)
-        return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= off_t(INT_MAX);
-    if (ok)
-    {
-        bytes.resize(size_t(info.st_size));
-        size_t done = 0;
-        while (done < bytes.size())
-        {
-            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        ok = done == bytes.size();
-    }
-    close(fd);
-    return ok;
+    return ReadRegularFile(path, INT_MAX, bytes) == kRegularFileOK;
 }
 
 // Loads one assembly from a path relative to the current directory into the current domain.
@@ -222,7 +207,7 @@ MonoManager::AssemblyMask MonoManager::GetAvailableAssemblyMask() const
 {
     AssemblyMask mask(m_AssemblyNames.size(), false);
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-        mask[i] = i == kEngineAssembly || (i >= kFirstGameAssembly && IsFile(MakeAbsolute(ManagedPath(m_AssemblyNames[i]))));
+        mask[i] = i == kEngineAssembly || (i >= kFirstGameAssembly && IsAssemblyFilePresent(MakeAbsolute(ManagedPath(m_AssemblyNames[i]))));
     return mask;
 }
 

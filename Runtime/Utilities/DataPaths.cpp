@@ -1,8 +1,11 @@
 #include "Runtime/Utilities/DataPaths.h"
 #include "PlatformDependent/Win/FileSystemServices.h"
 #include "PlatformDependent/Win/SpecialFolders.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include <atomic>
+#include <unistd.h>
 
 namespace
 {
@@ -79,4 +82,43 @@ EngineString GetCompanyProductPathIn(const EngineString& base)
 
 EngineString GetPersistentDataPath() { return GetCompanyProductPathIn(GetUserLocalLowFolder()); }
 
-EngineString GetTemporaryCachePath() { return GetCompanyProductPathIn(GetUserTemporaryFolder()); }
+EngineString GetPrivateCompanyProductPathIn(const EngineString& base)
+{
+    if (base.empty())
+        return EngineString();
+    EngineString relative = GetCompanyProductFolder(true);
+    if (!IsDirectoryCreated(AppendPathName(base, relative)))
+        relative = GetCompanyProductFolder(false);
+    EngineString refusal;
+    int fd = OpenFolderOfUser(base, relative, true, &refusal);
+    if (fd != -1)
+    {
+        close(fd);
+        return AppendPathName(base, relative);
+    }
+    if (refusal.empty())
+        return EngineString(); // the folder cannot be made: no planted folder involved
+    // Someone else's folder or a link stands on the path: the same folders below a folder of
+    // this user's alone, which no other user may enter.
+    const EngineString privateName = Format("vorna-%u", unsigned(getuid()));
+    const EngineString privateFolder = AppendPathName(base, privateName);
+    const EngineString fallback = AppendPathName(privateFolder, relative);
+    EngineString fallbackRefusal;
+    fd = OpenFolderOfUser(base, AppendPathName(privateName, relative), true, &fallbackRefusal);
+    if (fd != -1 && IsFolderOfUser(privateFolder, true))
+    {
+        close(fd);
+        ErrorString(Format("The temporary cache folder '%s' is not used: %s; using '%s' instead",
+                           AppendPathName(base, relative).c_str(), refusal.c_str(), fallback.c_str()));
+        return fallback;
+    }
+    if (fd != -1)
+        close(fd);
+    ErrorString(Format("The temporary cache folder '%s' is not used: %s; nor is '%s': %s",
+                       AppendPathName(base, relative).c_str(), refusal.c_str(), fallback.c_str(),
+                       fallbackRefusal.empty() ? ("'" + privateFolder + "' is not private to this user").c_str()
+                                               : fallbackRefusal.c_str()));
+    return EngineString();
+}
+
+EngineString GetTemporaryCachePath() { return GetPrivateCompanyProductPathIn(GetUserTemporaryFolder()); }

@@ -17,7 +17,7 @@ EngineString GetAppDataPath();
 EngineString GetStreamingAssetsPath();
 // base/company/product below the per-user data folder (created when missing); empty on failure.
 EngineString GetPersistentDataPath();
-// The same below the user's temporary folder.
+// The same below the user's temporary folder (GetPrivateCompanyProductPathIn).
 EngineString GetTemporaryCachePath();
 
 // Every byte but ASCII letters, digits and white space becomes '_'.
@@ -29,3 +29,8 @@ EngineString GetCompanyProductFolder(bool legacy);
 // The persistent-folder rule for a base folder: the legacy folder when it exists, else the
 // current one, created with its parents; empty when the base is empty or creation fails.
 EngineString GetCompanyProductPathIn(const EngineString& base);
+// The same path for a shared base folder: each folder below the base must be a real folder of
+// this user (missing ones are made with mode 0700). When a link or another user's folder stands
+// there, the same folders below "<base>/vorna-<uid>" (private to this user) are used instead and
+// the log says so; empty when neither can be used or made.
+EngineString GetPrivateCompanyProductPathIn(const EngineString& base);

@@ -425,14 +425,21 @@ TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
     const size_t residentUsed = resident + size_t(kThreads * kResident) * (16 + DynamicHeapAllocator::kOverheadBase);
     std::vector<std::vector<void*> > blocks(kThreads);
     Steps steps;
+    std::atomic<int> readingsTaken{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kResident; ++i)
                 blocks[t].push_back(heap.Allocate(size_t(100 + t), 16));
             // Step 0: short-lived blocks of many sizes, each at most 1000 bytes.
+            const int readingsBefore = readingsTaken.load();
             for (int i = 0; i < kChurn; ++i)
             {
+                // Halfway, the thread waits for a reading taken after its churn began, so the
+                // readings overlap the churn however the threads are scheduled.
+                if (i == kChurn / 2)
+                    while (readingsTaken.load() == readingsBefore)
+                        std::this_thread::yield();
                 const size_t size = 40 + size_t(i * 37 + t) % 961;
                 char* p = static_cast<char*>(heap.Allocate(size, 16));
                 std::memset(p, t, size);
@@ -466,6 +473,7 @@ TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
         ASSERT_LE(allocated, resident + kThreads * 1000);
         ASSERT_LE(count, kThreads * kResident + kThreads);
         ++readings;
+        readingsTaken.store(readings);
     }
     steps.WaitForWorkers(kThreads);
     EXPECT_GT(readings, 0);

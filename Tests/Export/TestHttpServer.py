@@ -4,6 +4,8 @@ Prints "PORT <n>" on its first line of standard output once it listens. Paths:
   /bytes/<n>                  n bytes of the pattern (i * 7 + i // 251) & 0xff, with Content-Length
   /status/<code>              that status with a short body
   /redirect?to=<path-or-url>  302 to the target
+  /loop                       302 to /loop itself
+  /chain/<n>                  302 to /chain/<n-1>; /chain/0 answers "end"
   /lie?length=<L>&send=<n>    announces L bytes, sends n of the pattern, then closes
   /slow?chunks=<n>&delay=<s>  chunked: n chunks of 1000 bytes, one every delay seconds
   /echo                       POST: the body back, with X-Got-Content-Length
@@ -87,6 +89,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Location", query["to"][0])
             self.send_header("Content-Length", "0")
             self.end_headers()
+        elif head == "loop" or (head == "chain" and int(parts[1]) > 0):
+            self.send_response(302)
+            self.send_header("Location", "/loop" if head == "loop" else "/chain/%d" % (int(parts[1]) - 1))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif head == "chain":
+            self.send_body(200, b"end", "text/plain", extra)
         elif head == "lie":
             self.send_response(200)
             self.send_header("Content-Length", query["length"][0])

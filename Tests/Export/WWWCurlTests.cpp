@@ -149,6 +149,55 @@ TEST_F(WWWCurlTest, RedirectsAreFollowedToHttpOnly)
     EXPECT_EQ(0u, file->GetPartialSize());
 }
 
+namespace
+{
+// Requests the server has answered so far, this count excluded.
+int ServedRequests(const std::string& countURL)
+{
+    Request count(Get(countURL));
+    return std::atoi(count.Body().c_str());
+}
+}
+
+TEST_F(WWWCurlTest, RedirectsStopAtTheLimitWithAnError)
+{
+    EXPECT_EQ(20, GetWWWMaxRedirects());
+    struct RestoreLimit
+    {
+        ~RestoreLimit() { SetWWWMaxRedirects(kDefaultWWWMaxRedirects); }
+    } restore;
+    struct Case
+    {
+        int limit;
+        const char* path;
+        bool fails;
+        int requests; // what the server may see: the first request and each redirect followed
+    } cases[] = {
+        {kDefaultWWWMaxRedirects, "/loop", true, 21},
+        {3, "/loop", true, 4},
+        {3, "/chain/3", false, 4}, // three redirects, then the page
+        {3, "/chain/4", true, 4},
+        {0, "/chain/0", false, 1},
+        {0, "/chain/1", true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.path) + " with a limit of " + std::to_string(c.limit));
+        SetWWWMaxRedirects(c.limit);
+        const int before = ServedRequests(URL("/count"));
+        Request request(Get(URL(c.path)));
+        request->BlockUntilDone();
+        EXPECT_EQ(c.requests, ServedRequests(URL("/count")) - before - 1);
+        if (c.fails)
+            EXPECT_EQ("Too many redirects: more than " + std::to_string(c.limit) + " were followed", request.Error());
+        else
+        {
+            EXPECT_EQ("", request.Error());
+            EXPECT_EQ("end", request.Body());
+        }
+    }
+}
+
 TEST_F(WWWCurlTest, PostSendsLengthAndExactBody)
 {
     const std::string body("post\r\n\0body", 11);

@@ -6,7 +6,10 @@
 #include <zlib.h>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <set>
 #include <thread>
+#include <unistd.h>
 #include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/Win/FileSystemServices.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -701,4 +704,156 @@ TEST_F(DownloadCache, MarkAsUsedIndexAndClean)
     EXPECT_FALSE(IsDirectoryCreated(CacheFolder().c_str()));
     EXPECT_EQ(GetCachingManager().GetSpaceUsed(), 0u);
     EXPECT_FALSE(GetCachingManager().IsVersionCached(url.c_str(), 1));
+}
+
+// ---- Links and other users' folders in the cache --------------------------------------------
+
+namespace
+{
+// Every file below the folder (never through a link), as relative paths.
+std::set<std::string> FilesBelow(const std::string& folder)
+{
+    EngineStringSet entries;
+    ListDirectoryEntries(folder.c_str(), entries, true);
+    std::set<std::string> files;
+    for (const EngineString& entry : entries)
+        files.insert(std::string(entry.c_str()).substr(folder.size()));
+    return files;
+}
+
+// A folder outside the cache holding what every clean-up step would delete if it went there:
+// an expired cache, an expired download, abandoned temporary folders and plain files.
+std::string MakeFolderOutsideTheCache()
+{
+    const std::string outside = MakeTempDirectory("outside-cache");
+    for (const char* folder : {"/Expired", "/old@2", "/Temp/abandoned", "/abandoned"})
+        EXPECT_TRUE(CreateDirectoryRecursive((outside + folder).c_str()));
+    WriteText(outside + "/Expired/__info", "100\n1\n0\n");
+    WriteText(outside + "/old@2/CAB-x", "12345");
+    WriteCachedFolderInfo((outside + "/old@2").c_str(), CachedFileNames(1, "CAB-x"), std::time(nullptr) - 12960000 - 100);
+    WriteText(outside + "/Temp/abandoned/part", "x");
+    WriteText(outside + "/abandoned/part", "x");
+    WriteText(outside + "/file.txt", "kept");
+    return outside;
+}
+
+uid_t OtherUserID() { return getuid() == 4321 ? 4322 : 4321; }
+}
+
+// The cache root, the game's cache folder, "Temp" and the entries the clean-up walks: a link or
+// another user's folder in any of these places is reported and never gone through; what lies
+// behind it survives start-up and a cache query.
+TEST_F(DownloadCache, StartUpNeverDeletesThroughALinkOrAnotherUsersFolder)
+{
+    const std::string root = GetCacheRoot();
+    ASSERT_TRUE(CreateDirectoryRecursive((root + "/Temp").c_str()));
+    const std::string aside = root + ".aside";
+    enum Place
+    {
+        kRoot,
+        kTemp,
+        kGameFolder,
+        kRootEntry,
+        kTempEntry,
+        kOtherUsersTemp
+    };
+    struct Case
+    {
+        Place place;
+        const char* name;
+        const char* reason; // after the planted path in the log
+        bool cacheStarts;   // else the cache reads as unknown and is not enabled
+        bool tempFolder;    // a cached download gets a temporary folder
+    } cases[] = {
+        {kRoot, "the cache root is a link", "' is a link", false, false},
+        {kTemp, "Temp is a link", "' is a link", true, false},
+        {kGameFolder, "the game's cache folder is a link", "' is a link", false, false},
+        {kRootEntry, "a cache of the root is a link", "' alone: it is a link", true, true},
+        {kTempEntry, "a temporary folder is a link", "' alone: it is a link", true, true},
+        {kOtherUsersTemp, "Temp belongs to another user", "' belongs to another user", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string outside = MakeFolderOutsideTheCache();
+        const std::set<std::string> before = FilesBelow(outside);
+        std::string planted;
+        switch (c.place)
+        {
+        case kRoot: planted = root; break;
+        case kTemp: planted = root + "/Temp"; break;
+        case kGameFolder: planted = CacheFolder(); break;
+        case kRootEntry: planted = root + "/" + UniqueName("Linked"); break;
+        case kTempEntry: planted = root + "/Temp/" + UniqueName("linked"); break;
+        case kOtherUsersTemp: planted = root + "/Temp"; break;
+        }
+        // Undone whatever the checks below say, so later cases and tests see a sound cache.
+        const bool moved = c.place == kRoot || c.place == kTemp || c.place == kOtherUsersTemp;
+        struct Undo
+        {
+            std::function<void()> steps;
+            ~Undo() { steps(); }
+        } undo{[=] {
+            if (c.place == kOtherUsersTemp)
+            {
+                lchown(planted.c_str(), getuid(), getgid());
+                rename(planted.c_str(), outside.c_str());
+            }
+            else
+                unlink(planted.c_str());
+            if (moved)
+                rename(aside.c_str(), planted.c_str());
+            DeleteFileOrDirectory(outside.c_str());
+        }};
+        if (moved)
+        {
+            ASSERT_EQ(rename(planted.c_str(), aside.c_str()), 0);
+        }
+        if (c.place == kOtherUsersTemp)
+        {
+            // The outside folder itself becomes a Temp that someone else owns.
+            ASSERT_EQ(rename(outside.c_str(), planted.c_str()), 0);
+            ASSERT_EQ(lchown(planted.c_str(), OtherUserID(), getgid()), 0);
+        }
+        else
+        {
+            ASSERT_EQ(symlink(outside.c_str(), planted.c_str()), 0);
+        }
+
+        LogCapture log;
+        Restart();
+        GetCachingManager().IsVersionCached(s_Server->URL("/files/x.vorna3d").c_str(), 1);
+        GetCachingManager().GetCacheIndex();
+        const std::string behind = c.place == kOtherUsersTemp ? planted : outside;
+        EXPECT_EQ(FilesBelow(behind), before);
+        EXPECT_TRUE(log.Contains(("'" + planted + c.reason).c_str())) << log.Text();
+        EXPECT_EQ(GetCachingManager().GetEnabled(), c.cacheStarts);
+        EXPECT_EQ(GetCacheRoot().empty(), !c.cacheStarts);
+        const std::string temporary = GetCachingManager().GetTempFolder().c_str();
+        EXPECT_EQ(temporary.empty(), !c.tempFolder);
+        if (!temporary.empty())
+            DeleteFileOrDirectory(temporary.c_str());
+    }
+}
+
+// Without caching's folders a cached request still delivers its bundle, downloaded to memory.
+TEST_F(DownloadCache, CachedRequestWorksWithoutALinkedTemporaryFolder)
+{
+    const std::string root = GetCacheRoot();
+    ASSERT_TRUE(CreateDirectoryRecursive((root + "/Temp").c_str()));
+    const std::string outside = MakeFolderOutsideTheCache();
+    const std::set<std::string> before = FilesBelow(outside);
+    ASSERT_EQ(rename((root + "/Temp").c_str(), (root + "/Temp.aside").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/Temp").c_str()), 0);
+    Restart();
+    const std::string url = Serve(MakeBundle(UniqueName("CAB-nolink"), 8, false));
+    AssetBundle* bundle = LoadCached(url, 1);
+    EXPECT_EQ(MainAssetValue(bundle), 8);
+    EXPECT_FALSE(GetCachingManager().IsVersionCached(url.c_str(), 1));
+    EXPECT_EQ(FilesBelow(outside), before);
+    if (bundle != nullptr)
+        UnloadAssetBundle(*bundle, true);
+    unlink((root + "/Temp").c_str());
+    rename((root + "/Temp.aside").c_str(), (root + "/Temp").c_str());
+    DeleteFileOrDirectory(outside.c_str());
 }

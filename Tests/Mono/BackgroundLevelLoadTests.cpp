@@ -13,6 +13,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/PollUntil.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace
@@ -59,11 +60,11 @@ TEST(BackgroundLevelLoad, AGuardedBindingInAFieldInitializerIsRefusedOnTheLoadin
     LogCapture log;
     PreloadManagerOperation* operation = PreloadManagerOperation::LoadLevel(
         "level4", "sharedassets5.assets", 5, PreloadManagerOperation::kLoadLevelAdditive, false);
-    for (int i = 0; i < 5000 && !operation->IsDone(); ++i)
-    {
-        GetPreloadManager().UpdatePreloading();
-        Thread::Sleep(0.001);
-    }
+    PollUntil([operation] { return operation->IsDone(); },
+              [] {
+                  GetPreloadManager().UpdatePreloading();
+                  Thread::Sleep(0.001);
+              });
     EXPECT_TRUE(operation->IsDone());
     operation->Release();
     ReleasePreloadManager();

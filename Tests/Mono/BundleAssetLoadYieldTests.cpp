@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Mono/CoroutineTestSupport.h"
+#include "Tests/Utilities/PollUntil.h"
 #include "Tests/Utilities/TempDirectory.h"
 #include "Tools/DataFolderBuilder/SerializedFileWriter.h"
 
@@ -86,21 +87,21 @@ TEST_F(BundleAssetLoadYieldTest, AYieldedBundleAssetLoadResumesWhenThePreloadMan
     // Frames run until the coroutine resumes; it never does before the load is done, and
     // then the entry's objects are in memory.
     bool resumed = false;
-    for (int frame = 0; frame < 5000 && !resumed; ++frame)
-    {
-        const bool doneBefore = operation->IsDone();
-        Frame();
-        for (const std::string& entry : Take())
-            if (entry == "LoadWaiter.loaded")
-            {
-                resumed = true;
-                EXPECT_TRUE(operation->IsDone());
-                EXPECT_NE(nullptr, Object::IDToPointer(sword));
-                EXPECT_NE(nullptr, Object::IDToPointer(texture));
-            }
-        if (!resumed && !doneBefore)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    PollUntil([&resumed] { return resumed; },
+              [&] {
+                  const bool doneBefore = operation->IsDone();
+                  Frame();
+                  for (const std::string& entry : Take())
+                      if (entry == "LoadWaiter.loaded")
+                      {
+                          resumed = true;
+                          EXPECT_TRUE(operation->IsDone());
+                          EXPECT_NE(nullptr, Object::IDToPointer(sword));
+                          EXPECT_NE(nullptr, Object::IDToPointer(texture));
+                      }
+                  if (!resumed && !doneBefore)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              });
     EXPECT_TRUE(resumed);
     EXPECT_FALSE(waiter->HasActiveCoroutines());
     // The test keeps the creator's reference itself: the request's finalizer must not drop it.

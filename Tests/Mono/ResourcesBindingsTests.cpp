@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/PollUntil.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace
@@ -138,11 +139,11 @@ TEST_F(ResourcesBindingsTest, UnloadingAndTheUnusedAssetsOperation)
     AsyncOperation* native = static_cast<AsyncOperation*>(ScriptingObjectNativePtr(operation));
     ASSERT_NE(native, nullptr);
     // The loading thread hands the operation to the main thread's step.
-    for (int i = 0; i < 5000 && !native->IsDone(); ++i)
-    {
-        GetPreloadManager().UpdatePreloading();
-        usleep(1000);
-    }
+    PollUntil([native] { return native->IsDone(); },
+              [] {
+                  GetPreloadManager().UpdatePreloading();
+                  usleep(1000);
+              });
     EXPECT_TRUE(native->IsDone());
     EXPECT_EQ(Object::IDToPointer(unusedID), nullptr);
     EXPECT_EQ(Object::IDToPointer(kept->GetInstanceID()), kept);

@@ -3,12 +3,15 @@
 // per copy, drawn from random and extreme bytes, bit flips, truncation, and aligned words (where
 // counts, sizes, enums, floats and references sit) set to 0, 1, -1, huge, the sign bit, NaN or an
 // infinity, one off their stored value, or moved by a few even steps (a reference to a
-// neighbouring object, often of another class); and the probe that loads such copies.
+// neighbouring object, often of another class); a stored type tree with one name changed by a
+// byte; and the probe that loads such copies.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 
 inline ByteArray DamageStoredForm(const ByteArray& seed, std::mt19937& random)
@@ -51,6 +54,43 @@ inline ByteArray DamageStoredForm(const ByteArray& seed, std::mt19937& random)
         }
     }
     return out;
+}
+
+// Changes one byte inside a name, keeping its length (a byte of a NUL-free name, as a stored tree
+// damaged in place reads back).
+inline void DamageTypeTreeName(EngineString& name)
+{
+    const size_t at = name.size() / 2;
+    name[at] = name[at] == '\xd2' ? 'A' : '\xd2';
+}
+
+// Calls use with a copy of tree in which one name is damaged: each node's field name, then its type
+// name, in pre-order, one at a time (empty names are skipped); what is damaged is named in what.
+inline void ForEachTypeTreeNameDamage(const TypeTree& tree,
+                                      const std::function<void(const TypeTree& damaged, const std::string& what)>& use)
+{
+    // The names of the copy in pre-order, so that the k-th one can be found again in a fresh copy.
+    const std::function<void(TypeTree&, std::vector<EngineString*>&)> collect = [&](TypeTree& node,
+                                                                                  std::vector<EngineString*>& names) {
+        names.push_back(&node.m_Name);
+        names.push_back(&node.m_Type);
+        for (TypeTree& child : node.m_Children)
+            collect(child, names);
+    };
+    TypeTree probe(tree);
+    std::vector<EngineString*> names;
+    collect(probe, names);
+    for (size_t k = 0; k < names.size(); ++k)
+    {
+        if (names[k]->empty())
+            continue;
+        TypeTree damaged(tree);
+        std::vector<EngineString*> at;
+        collect(damaged, at);
+        const std::string what = std::string(k % 2 == 0 ? "field name \"" : "type name \"") + at[k]->c_str() + "\"";
+        DamageTypeTreeName(*at[k]);
+        use(damaged, what);
+    }
 }
 
 // Reads bytes into a freshly produced object as a loaded file does: streamed, or (safe) reset

@@ -2,6 +2,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 #include "Runtime/Threads/CommandStreamBuffer.h"
 #include "Runtime/Threads/Thread.h"
@@ -171,11 +176,37 @@ struct Blocking
     CommandStreamBuffer ring;
     std::atomic<bool> gotValue{false};
     uint32_t value = 0;
+    std::atomic<long> readerTask{0};   // the reading thread's kernel id, once it runs
+    long writerTask = 0;               // the writing thread's kernel id
+    std::atomic<bool> writing{false}; // the writer is about to write into the full ring
 };
+
+long CurrentTaskId()
+{
+    return long(syscall(SYS_gettid));
+}
+
+// True when the task of this process is asleep in the kernel (state 'S': a blocking wait).
+bool TaskIsAsleep(long task)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(task) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S';
+}
+
+// Waits until the task blocks: the ring's wait, since the task makes no other blocking call then.
+void WaitUntilAsleep(long task)
+{
+    while (!TaskIsAsleep(task))
+        std::this_thread::yield();
+}
 
 void* ReadOne(void* data)
 {
     Blocking* b = static_cast<Blocking*>(data);
+    b->readerTask = CurrentTaskId();
     b->ring.ReadValueType(b->value);
     b->ring.SubmitReads();
     b->gotValue = true;
@@ -190,7 +221,9 @@ void* ReadEightThenSubmit(void* data)
         uint32_t v;
         b->ring.ReadValueType(v);
     }
-    Thread::Sleep(0.02);
+    while (!b->writing.load())
+        std::this_thread::yield();
+    WaitUntilAsleep(b->writerTask);
     b->ring.SubmitReads();
     return nullptr;
 }
@@ -202,9 +235,12 @@ TEST(CommandStreamBuffer, ReaderBlocksUntilSubmitWriterUntilSubmitReads)
     b.ring.Create(CommandStreamBuffer::kModeRing, 32);
     Thread reader;
     reader.Run(ReadOne, &b);
-    Thread::Sleep(0.02);
+    while (b.readerTask.load() == 0)
+        std::this_thread::yield();
+    WaitUntilAsleep(b.readerTask.load());
     EXPECT_FALSE(b.gotValue.load());
     b.ring.WriteValueType(uint32_t(42));
+    // A window for a reader that wrongly takes unsubmitted data; the check cannot fail by slowness.
     Thread::Sleep(0.02);
     EXPECT_FALSE(b.gotValue.load()); // written but not submitted
     b.ring.SubmitWrites();
@@ -219,8 +255,10 @@ TEST(CommandStreamBuffer, ReaderBlocksUntilSubmitWriterUntilSubmitReads)
     for (uint32_t i = 0; i < 8; ++i)
         full.ring.WriteValueType(i);
     full.ring.SubmitWrites();
+    full.writerTask = CurrentTaskId();
     Thread drainer;
     drainer.Run(ReadEightThenSubmit, &full);
+    full.writing = true;
     full.ring.WriteValueType(uint32_t(100)); // needs the space the reader frees
     EXPECT_GT(full.ring.GetWriteWaitTime(), 0.0);
     drainer.WaitForExit();

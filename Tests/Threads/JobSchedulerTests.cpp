@@ -6,6 +6,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/PollUntil.h"
 
 namespace
 {
@@ -199,8 +200,7 @@ int RecordThreadName(void* data)
     NamedJob* job = static_cast<NamedJob*>(data);
     job->running->fetch_add(1);
     // Hold the job until another one runs at the same time, so a worker must have taken one.
-    for (int i = 0; i < 5000 && job->running->load() < 2; ++i)
-        Thread::Sleep(0.001);
+    PollUntil([job] { return job->running->load() >= 2; });
     pthread_getname_np(pthread_self(), job->name, sizeof(job->name));
     job->onMainThread = Thread::CurrentThreadIsMainThread();
     return 0;

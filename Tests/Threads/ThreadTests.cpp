@@ -139,8 +139,19 @@ struct PriorityProbe
     Thread* self;
     std::atomic<int> niceAtStart{99};
     std::atomic<int> niceNow{99};
+    std::atomic<int> readings{0}; // values of niceNow taken so far
     std::atomic<bool> stop{false};
 };
+
+// The thread's nice value once it has taken a reading that began after this call.
+int NextNiceReading(const PriorityProbe& probe)
+{
+    // The reading in progress may have begun before the call: wait for the one after it.
+    const int seen = probe.readings.load();
+    while (probe.readings.load() < seen + 2)
+        Thread::Sleep(0.001);
+    return probe.niceNow.load();
+}
 
 void* RecordNice(void* data)
 {
@@ -149,6 +160,7 @@ void* RecordNice(void* data)
     while (!probe->stop.load())
     {
         probe->niceNow = Thread::GetCurrentThreadNiceValue();
+        probe->readings.fetch_add(1);
         Thread::Sleep(0.001);
     }
     return nullptr;
@@ -171,16 +183,12 @@ TEST(Thread, BelowNormalPriorityAppliesFromTheStartAndChangesWhileRunning)
     EXPECT_EQ(kBelowNormalPriority, thread.GetPriority());
     // Lowering the nice value again needs the privilege to raise priorities; without it the value stays.
     thread.SetPriority(kLowPriority);
-    for (int i = 0; i < 2000 && probe.niceNow.load() != 10; ++i)
-        Thread::Sleep(0.001);
-    EXPECT_EQ(10, probe.niceNow.load());
+    EXPECT_EQ(10, NextNiceReading(probe));
     // Highest (OS priority 2) lowers the nice value, which needs the privilege to raise priorities.
     if (geteuid() == 0)
     {
         thread.SetPriority(kHighPriority);
-        for (int i = 0; i < 2000 && probe.niceNow.load() != -10; ++i)
-            Thread::Sleep(0.001);
-        EXPECT_EQ(-10, probe.niceNow.load());
+        EXPECT_EQ(-10, NextNiceReading(probe));
     }
     probe.stop = true;
     thread.WaitForExit();

@@ -18,7 +18,9 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Platform/Win32/DialogRenderer.h"
 #include "Runtime/Utilities/DataPaths.h"
+#include "Tests/PlatformDependent/Win/SpecialFiles.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
+#include "Tests/Utilities/LogCapture.h"
 #include "Tests/Utilities/TestBitmaps.h"
 
 namespace
@@ -383,6 +385,48 @@ TEST_F(ConfigurationDialogFixture, DrawingShowsTheCentredBannerAndTheButtonFrame
         for (int x = 380; x < 451; ++x)
             dark += (at(x, y) & 0xFF) < 0x80 ? 1 : 0;
     EXPECT_EQ(IsDialogFontLoaded(), dark > 10);
+}
+
+TEST_F(ConfigurationDialogFixture, ASpecialOrOversizedBannerFileOpensTheDialogWithoutItsBanner)
+{
+    s_DataFolder = folder.Path();
+    SetDataPathCallbacks([] { return s_DataFolder; }, nullptr);
+    const std::string banner = folder.Sub("ScreenSelector.bmp").c_str();
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> make;
+        const char* reason;
+    };
+    std::vector<Case> cases;
+    for (const SpecialFileCase& c : kSpecialFileCases)
+        cases.push_back({c.what, [&banner, c] { return MakeSpecialFile(banner, c.form); }, "it is not a regular file"});
+    cases.push_back({"a file beyond the banner's bound", [&banner] {
+                         std::remove(banner.c_str());
+                         return WriteTestBMP(banner.c_str(), 100, 50, 24, [](int, int) { return 0xFF123456u; }) &&
+                                truncate(banner.c_str(), off_t(kMaxBitmapFileBytes + 1)) == 0;
+                     },
+                     "it is too large"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rmdir(banner.c_str());
+        ASSERT_TRUE(c.make());
+        LogCapture log;
+        DialogCanvas canvas;
+        bool shown = false;
+        nextStep = 0;
+        steps = {[&] {
+            shown = RenderDialog(Dialog(), canvas);
+            Click(GetDlgItem(Dialog(), IDCANCEL));
+        }};
+        RunWithinOrEndTestRun(60, c.what, [&] { Run(); });
+        ASSERT_TRUE(shown);
+        // The banner shows nothing of the file.
+        EXPECT_NE(0xFF123456u, canvas.pixels[size_t(71 * canvas.width + 182)]);
+        EXPECT_TRUE(log.Contains(("The banner '" + banner + "' is not used: " + c.reason + ".").c_str())) << log.Text();
+    }
+    SetDataPathCallbacks(nullptr, nullptr);
 }
 
 TEST_F(ConfigurationDialogFixture, ArrowsMoveTheClickedListAndEnterPlays)

@@ -3,6 +3,7 @@
 // executable's folder (its "Game_Data" holds the log). The parent checks the signal that ended
 // the child and reads the report files itself (report.ini through iconv).
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -150,6 +151,8 @@ void RunCrashCase(const std::string& name)
         thread.Run([](void*) -> void* { return reinterpret_cast<void*>(intptr_t(Recurse(0))); }, nullptr);
         thread.WaitForExit();
     }
+    else if (name == "abort")
+        std::abort();
     else if (name == "ntdll")
     {
         void* library = dlopen(VORNA_CRASH_TEST_NTDLL, RTLD_NOW);
@@ -392,6 +395,8 @@ TEST(CrashReporter, EachFaultIsDescribed)
         {"read", SIGSEGV, "Read from location 00000010 caused an access violation.\r\n"},
         {"divide", SIGFPE, "caused an Integer Divide by Zero (0xc0000094)"},
         {"overflow", SIGSEGV, "caused a Stack Overflow (0xc00000fd)"},
+        // An abort ends where an uncaught C++ exception ends.
+        {"abort", SIGABRT, "caused a Microsoft C++ Exception (0xe06d7363)"},
     };
     for (const auto& c : cases)
     {

@@ -4,6 +4,7 @@
 // end start-up with the documents' texts and exit code 1, never a crash.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #include "PlayerProcess.h"
 #include "Tests/Mono/AssemblyImageLayout.h"
+#include "Tests/PlatformDependent/Win/SpecialFiles.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
 namespace
@@ -495,6 +497,27 @@ TEST(SampleGameRun, TruncatedMainDataEndsStartUpWithoutACrash)
     }
 }
 
+TEST(SampleGameRun, AGameObjectLayoutWhoseComponentListCannotBeReadLoadsFreeComponentsAndRuns)
+{
+    // One byte of the game object's stored layout changed: "m_Component" is read as another
+    // field, so every loaded game object has no component list. Its components stay free (they
+    // used to reach the first frame's renderers and scripts through game objects without a
+    // transform, and the player died by a segmentation fault).
+    SampleGameFolder game;
+    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    std::string mainData = ReadTextFile(game.DataFolder() + "/mainData");
+    const size_t name = mainData.find("m_Component");
+    ASSERT_NE(std::string::npos, name);
+    mainData[name + 5] = '\xd2';
+    WriteTextFile(game.DataFolder() + "/mainData", mainData);
+    // Nothing quits the player now (its scripts are free components): it runs until stopped, a
+    // few seconds after the fault used to end it in its first frames.
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 6.0);
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_TRUE(run.stopped || run.exitCode == 0 || run.exitCode == 1) << run.exitCode << "\n" << run.errors << log;
+    EXPECT_EQ(std::string::npos, log.find("Crash!!!")) << log;
+}
+
 TEST(SampleGameRun, AFifoInPlaceOfMainDataEndsStartUpInsteadOfWaiting)
 {
     SampleGameFolder game;
@@ -565,5 +588,109 @@ TEST(SampleGameRun, ABrokenEngineAssemblyEndsStartUp)
         EXPECT_NE(std::string::npos,
                   ReadTextFile(game.Log()).find("Loading script assembly \"Managed/VornaEngine.dll\" failed!"))
             << c.what;
+    }
+}
+
+TEST(SampleGameRun, AMissingOrDamagedBuiltinResourcesFileIsReportedOnceAndThePlayerGoesOn)
+{
+    SampleGameFolder game;
+    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    const std::string resources = game.DataFolder() + "/Resources/vorna default resources";
+    const std::string real = ReadTextFile(game.DataFolder() + "/Resources/vorna default resources");
+    ASSERT_GT(real.size(), 64u);
+    std::string mutated = real;
+    mutated[4] = mutated[5] = mutated[6] = mutated[7] = '\xFF'; // the header's file size
+    struct Case
+    {
+        std::string what;
+        std::function<bool()> make;
+        const char* reason; // null: the real file, no error
+    };
+    std::vector<Case> cases = {
+        {"the real file", [&] { WriteTextFile(resources, real); return true; }, nullptr},
+        {"deleted", [] { return true; }, "it does not exist"},
+        {"empty", [&] { WriteTextFile(resources, ""); return true; }, "it is not a readable serialized file"},
+        {"truncated", [&] { WriteTextFile(resources, real.substr(0, real.size() / 3)); return true; },
+         "it is not a readable serialized file"},
+        {"mutated", [&] { WriteTextFile(resources, mutated); return true; }, "it is not a readable serialized file"},
+    };
+    for (const SpecialFileCase& c : kSpecialFileCases)
+        cases.push_back({c.what, [&resources, c] { return MakeSpecialFile(resources, c.form); }, "it is not a regular file"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rmdir(resources.c_str());
+        std::remove(resources.c_str());
+        ASSERT_TRUE(c.make());
+        const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 120.0);
+        EXPECT_FALSE(run.stopped) << "start-up waited on the built-in resources file";
+        EXPECT_EQ(0, run.exitCode) << run.errors;
+        const std::string log = ReadTextFile(game.Log());
+        const std::string prefix = "The built-in resources file '" + resources + "' could not be loaded: ";
+        const size_t first = log.find(prefix);
+        if (c.reason == nullptr)
+        {
+            EXPECT_EQ(std::string::npos, first) << log;
+            continue;
+        }
+        ASSERT_NE(std::string::npos, first) << log;
+        EXPECT_EQ(0, log.compare(first + prefix.size(), std::strlen(c.reason) + 1, std::string(c.reason) + "."))
+            << log.substr(first, 200);
+        EXPECT_EQ(std::string::npos, log.find(prefix, first + 1)) << "reported more than once";
+    }
+}
+
+TEST(SampleGameRun, ASpecialFileInPlaceOfTheMonoConfigurationOrAGameAssemblyIsReportedAndNeverWaitedOn)
+{
+    // The player keeps running in these cases (the sample's scripts or its runtime configuration
+    // are gone), so each run ends once the scripts were loaded.
+    SampleGameFolder game;
+    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    // Folders of links of their own, so that one entry can be replaced.
+    auto linkEntries = [&](const std::string& relative, const std::vector<std::string>& entries) {
+        const std::string folder = game.DataFolder() + relative;
+        const std::string sample = std::string(VORNA_SAMPLE_DATA_FOLDER) + relative;
+        unlink(folder.c_str());
+        mkdir(folder.c_str(), 0755);
+        for (const std::string& entry : entries)
+            EXPECT_EQ(0, symlink((sample + "/" + entry).c_str(), (folder + "/" + entry).c_str())) << entry;
+    };
+    linkEntries("/Mono", {"lib", "mono.dll", "libmonosgen-2.0.so.1"});
+    linkEntries("/Mono/etc", {});
+    linkEntries("/Mono/etc/mono", {"4.5"});
+    linkEntries("/Managed", {"VornaEngine.dll", "SampleGame.dll"});
+    const std::string config = game.DataFolder() + "/Mono/etc/mono/config";
+    const std::string assembly = game.DataFolder() + "/Managed/SampleGame.dll";
+    for (const SpecialFileCase& c : kSpecialFileCases)
+    {
+        struct Place
+        {
+            std::string path;
+            std::string error; // empty: the place counts as empty, with no error
+        } places[] = {
+            {config, "The Mono configuration file '" + config + "' is not used: it is not a regular file."},
+            {assembly, c.form == SpecialFile::kFolder ? std::string()
+                                                      : std::string("Loading script assembly \"Managed/SampleGame.dll\" failed!")},
+        };
+        for (const Place& place : places)
+        {
+            SCOPED_TRACE(std::string(c.what) + " at " + place.path);
+            const std::string original = place.path == assembly ? std::string(VORNA_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll"
+                                                                : std::string(VORNA_SAMPLE_DATA_FOLDER) + "/Mono/etc/mono/config";
+            ASSERT_TRUE(MakeSpecialFile(place.path, c.form));
+            std::remove(game.Log().c_str());
+            const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay,
+                                                       game.Log(), "- Completed reload", 120.0);
+            const std::string log = ReadTextFile(game.Log());
+            EXPECT_NE(std::string::npos, log.find("- Completed reload")) << "start-up did not reach the scripts\n" << log;
+            if (!place.error.empty())
+            {
+                EXPECT_NE(std::string::npos, log.find(place.error)) << log;
+            }
+            EXPECT_EQ(place.path == assembly, log.find("SampleGame.dll into") == std::string::npos) << log;
+            rmdir(place.path.c_str());
+            std::remove(place.path.c_str());
+            ASSERT_EQ(0, symlink(original.c_str(), place.path.c_str()));
+        }
     }
 }

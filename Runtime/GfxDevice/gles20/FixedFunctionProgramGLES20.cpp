@@ -142,7 +142,7 @@ GLuint LinkFixedFunctionProgram(GLuint vertexShader, GLuint fragmentShader, GpuP
     UseProgramGLES20(program);
     for (int unit = 0; unit < FixedFunctionStateGLES20::kMaxUnits; ++unit)
     {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "u_sampler%d", unit);
         const GLint location = gl.glGetUniformLocation(program, name);
         if (location >= 0)

@@ -10,6 +10,12 @@ namespace VornaTests
             CrashProbe.CrashNative();
         }
 
+        // Fails a runtime assertion inside native code called from managed code.
+        public static void CallAssertingInternalCall()
+        {
+            CrashProbe.AssertInRuntime();
+        }
+
         static object s_Nothing = null;
 
         // A null reference that managed code catches: the runtime turns the fault into an exception.

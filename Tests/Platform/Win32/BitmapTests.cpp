@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 #include "Platform/Win32/Bitmap.h"
+#include "Tests/PlatformDependent/Win/SpecialFiles.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 #include "Tests/Utilities/TestBitmaps.h"
 
@@ -98,6 +99,34 @@ TEST(BitmapReader, LoadImageReadsFilesAndGivesNullForMissingOrDamagedOnes)
     EXPECT_EQ(DWORD(ERROR_BAD_FORMAT), GetLastError());
     EXPECT_EQ(nullptr, LoadImageA(nullptr, folder.Sub("missing.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+TEST(BitmapReader, LoadImageRefusesSpecialAndOversizedFilesWithoutWaiting)
+{
+    TempFolder folder;
+    const std::string path = folder.Sub("banner.bmp").c_str();
+    for (const SpecialFileCase& c : kSpecialFileCases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(MakeSpecialFile(path, c.form));
+        HANDLE image = nullptr;
+        DWORD error = 0;
+        RunWithinOrEndTestRun(30, c.what, [&] {
+            image = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+            error = GetLastError();
+        });
+        EXPECT_EQ(nullptr, image);
+        EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), error);
+    }
+    // A sparse file one byte beyond the bound is refused before anything is read.
+    std::remove(path.c_str());
+    {
+        const Bytes header = MakeBMP(1, 1, 32);
+        std::ofstream(path.c_str(), std::ios::binary).write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    }
+    ASSERT_EQ(0, truncate(path.c_str(), off_t(kMaxBitmapFileBytes + 1)));
+    EXPECT_EQ(nullptr, LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    EXPECT_EQ(DWORD(ERROR_FILE_TOO_LARGE), GetLastError());
 }
 
 TEST(BitmapReader, FuzzTargetSurvivesMutatedFiles)

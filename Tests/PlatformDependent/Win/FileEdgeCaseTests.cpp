@@ -10,6 +10,7 @@
 #include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/Win/FileSystemServices.h"
 #include "PlatformDependent/Win/SpecialFolders.h"
+#include "Tests/PlatformDependent/Win/SpecialFiles.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -277,4 +278,37 @@ TEST(FileEdgeCases, OverLongPathsFail)
     EXPECT_TRUE(file.Open(widePath.c_str(), kReadPermission));
     file.Close();
     EXPECT_TRUE(IsFileCreated(widePath.c_str()));
+}
+
+TEST(FileEdgeCases, ReadRegularFileTakesOnlyRegularFilesWithinTheBoundAndNeverWaits)
+{
+    TempFolder folder;
+    const std::string path = folder.Sub("data").c_str();
+    std::string bytes = "leftover";
+    EXPECT_EQ(kRegularFileMissing, ReadRegularFile(path.c_str(), -1, bytes));
+    EXPECT_TRUE(bytes.empty());
+    for (const SpecialFileCase& c : kSpecialFileCases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(MakeSpecialFile(path, c.form));
+        RegularFileResult result = kRegularFileOK;
+        RunWithinOrEndTestRun(30, c.what, [&] { result = ReadRegularFile(path.c_str(), -1, bytes); });
+        EXPECT_EQ(kRegularFileNotRegular, result);
+        EXPECT_STREQ("it is not a regular file", DescribeRegularFileResult(result));
+        // The engine's own file object refuses it just as fast.
+        File file;
+        RunWithinOrEndTestRun(30, c.what, [&] { EXPECT_FALSE(file.Open(path.c_str(), kReadPermission)); });
+    }
+    ASSERT_TRUE(MakeSpecialFile(path, SpecialFile::kFolder));
+    rmdir(path.c_str());
+    std::ofstream(path).write("0123456789", 10);
+    EXPECT_EQ(kRegularFileTooLarge, ReadRegularFile(path.c_str(), 9, bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(kRegularFileOK, ReadRegularFile(path.c_str(), 10, bytes));
+    EXPECT_EQ("0123456789", bytes);
+    // A link to a regular file is followed.
+    const std::string link = folder.Sub("link").c_str();
+    ASSERT_EQ(0, symlink(path.c_str(), link.c_str()));
+    EXPECT_EQ(kRegularFileOK, ReadRegularFile(link.c_str(), -1, bytes));
+    EXPECT_EQ("0123456789", bytes);
 }

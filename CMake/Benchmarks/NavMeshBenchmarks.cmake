@@ -1,0 +1,7 @@
+# The navigation library: LoadFromSetData of 64 tiles against memcpy of the blob,
+# CollectPolysInBox with bounds trees against a linear scan of the same tiles, a path on a
+# 128 x 128-quad mesh against Boost.Graph astar_search (libboost-graph-dev, header-only) on the
+# same polygon graph.
+find_path(VORNA_BOOST_GRAPH_INCLUDE boost/graph/astar_search.hpp REQUIRED)
+vorna_benchmark(NavMeshBenchmarks FILES Benchmarks/NavMesh/NavMeshBenchmarks.cpp LIBS navtilewriter navmesh)
+target_include_directories(NavMeshBenchmarks SYSTEM PRIVATE ${VORNA_BOOST_GRAPH_INCLUDE})

@@ -1,0 +1,169 @@
+#include "Runtime/NavMesh/PathFinding/SearchNodePool.h"
+
+#include <cstring>
+#include <new>
+
+#include "Runtime/NavMesh/PathFinding/NavMeshMemory.h"
+
+uint32_t HashPolygonRef(PolygonRef a)
+{
+    a += ~(a << 15);
+    a ^= (a >> 10);
+    a += (a << 3);
+    a ^= (a >> 6);
+    a += ~(a << 11);
+    a ^= (a >> 16);
+    return a;
+}
+
+SearchNodePool* SearchNodePool::Create(int capacity, int bucketCount)
+{
+    if (capacity < 1 || capacity >= 0xFFFF || bucketCount < 1 || (bucketCount & (bucketCount - 1)) != 0)
+        return nullptr;
+    void* mem = NavMeshAllocate(sizeof(SearchNodePool));
+    SearchNode* nodes = static_cast<SearchNode*>(NavMeshAllocate(sizeof(SearchNode) * size_t(capacity)));
+    uint16_t* buckets = static_cast<uint16_t*>(NavMeshAllocate(sizeof(uint16_t) * size_t(bucketCount)));
+    uint16_t* next = static_cast<uint16_t*>(NavMeshAllocate(sizeof(uint16_t) * size_t(capacity)));
+    if (mem == nullptr || nodes == nullptr || buckets == nullptr || next == nullptr)
+    {
+        NavMeshFree(mem);
+        NavMeshFree(nodes);
+        NavMeshFree(buckets);
+        NavMeshFree(next);
+        return nullptr;
+    }
+    SearchNodePool* pool = new (mem) SearchNodePool();
+    pool->m_Nodes = nodes;
+    pool->m_Buckets = buckets;
+    pool->m_Next = next;
+    pool->m_Capacity = capacity;
+    pool->m_BucketCount = bucketCount;
+    pool->m_NodeCount = 0;
+    for (int i = 0; i < capacity; ++i)
+        nodes[i] = SearchNode();
+    std::memset(buckets, 0xFF, sizeof(uint16_t) * size_t(bucketCount));
+    std::memset(next, 0xFF, sizeof(uint16_t) * size_t(capacity));
+    return pool;
+}
+
+void SearchNodePool::Destroy(SearchNodePool* pool)
+{
+    if (pool == nullptr)
+        return;
+    NavMeshFree(pool->m_Nodes);
+    NavMeshFree(pool->m_Buckets);
+    NavMeshFree(pool->m_Next);
+    NavMeshFree(pool);
+}
+
+void SearchNodePool::Clear()
+{
+    std::memset(m_Buckets, 0xFF, sizeof(uint16_t) * size_t(m_BucketCount));
+    m_NodeCount = 0;
+}
+
+SearchNode* SearchNodePool::Find(PolygonRef id) const
+{
+    for (uint16_t i = m_Buckets[HashPolygonRef(id) & uint32_t(m_BucketCount - 1)]; i != 0xFFFF; i = m_Next[i])
+        if (m_Nodes[i].m_Id == id)
+            return &m_Nodes[i];
+    return nullptr;
+}
+
+SearchNode* SearchNodePool::GetOrCreate(PolygonRef id)
+{
+    const uint32_t bucket = HashPolygonRef(id) & uint32_t(m_BucketCount - 1);
+    for (uint16_t i = m_Buckets[bucket]; i != 0xFFFF; i = m_Next[i])
+        if (m_Nodes[i].m_Id == id)
+            return &m_Nodes[i];
+    if (m_NodeCount >= m_Capacity)
+        return nullptr;
+    const uint16_t i = uint16_t(m_NodeCount++);
+    SearchNode& node = m_Nodes[i];
+    node.m_Id = id;
+    node.m_ParentAndState = 0;
+    node.m_Cost = 0.0f;
+    node.m_Total = 0.0f;
+    m_Next[i] = m_Buckets[bucket];
+    m_Buckets[bucket] = i;
+    return &node;
+}
+
+SearchNodeHeap* SearchNodeHeap::Create(int capacity)
+{
+    if (capacity < 1)
+        return nullptr;
+    void* mem = NavMeshAllocate(sizeof(SearchNodeHeap));
+    SearchNode** heap = static_cast<SearchNode**>(NavMeshAllocate(sizeof(SearchNode*) * (size_t(capacity) + 1)));
+    if (mem == nullptr || heap == nullptr)
+    {
+        NavMeshFree(mem);
+        NavMeshFree(heap);
+        return nullptr;
+    }
+    SearchNodeHeap* h = new (mem) SearchNodeHeap();
+    h->m_Heap = heap;
+    h->m_Capacity = capacity;
+    h->m_Size = 0;
+    return h;
+}
+
+void SearchNodeHeap::Destroy(SearchNodeHeap* heap)
+{
+    if (heap == nullptr)
+        return;
+    NavMeshFree(heap->m_Heap);
+    NavMeshFree(heap);
+}
+
+void SearchNodeHeap::Push(SearchNode* node)
+{
+    if (m_Size > m_Capacity)
+        return;
+    ++m_Size;
+    BubbleUp(m_Size - 1, node);
+}
+
+SearchNode* SearchNodeHeap::Pop()
+{
+    SearchNode* top = m_Heap[0];
+    --m_Size;
+    TrickleDown(0, m_Heap[m_Size]);
+    return top;
+}
+
+void SearchNodeHeap::Modify(SearchNode* node)
+{
+    for (int i = 0; i < m_Size; ++i)
+        if (m_Heap[i] == node)
+        {
+            BubbleUp(i, node);
+            return;
+        }
+}
+
+void SearchNodeHeap::BubbleUp(int i, SearchNode* node)
+{
+    int parent = (i - 1) / 2;
+    while (i > 0 && m_Heap[parent]->m_Total > node->m_Total)
+    {
+        m_Heap[i] = m_Heap[parent];
+        i = parent;
+        parent = (i - 1) / 2;
+    }
+    m_Heap[i] = node;
+}
+
+void SearchNodeHeap::TrickleDown(int i, SearchNode* node)
+{
+    int child = i * 2 + 1;
+    while (child < m_Size)
+    {
+        if (child + 1 < m_Size && m_Heap[child]->m_Total > m_Heap[child + 1]->m_Total)
+            ++child;
+        m_Heap[i] = m_Heap[child];
+        i = child;
+        child = i * 2 + 1;
+    }
+    BubbleUp(i, node);
+}

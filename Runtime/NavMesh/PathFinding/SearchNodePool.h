@@ -1,0 +1,79 @@
+#pragma once
+// Search nodes of the path queries: a pool hashed by polygon reference and a binary min-heap
+// of node pointers ordered by total. Sized once; nothing allocates during a search.
+#include <cstdint>
+#include "Runtime/NavMesh/PathFinding/NavMeshTypes.h"
+
+enum : uint32_t
+{
+    kNodeParentMask = 0x3FFFFFFFu,
+    kNodeOpen = 0x40000000u,
+    kNodeClosed = 0x80000000u,
+};
+
+struct SearchNode
+{
+    Vector3f m_Position;
+    float m_Cost;
+    float m_Total;
+    uint32_t m_ParentAndState;  // parent index + 1 in the low 30 bits, kNodeOpen, kNodeClosed
+    PolygonRef m_Id;
+
+    uint32_t GetParent() const { return m_ParentAndState & kNodeParentMask; }
+    void SetParent(uint32_t parent) { m_ParentAndState = (m_ParentAndState & ~kNodeParentMask) | (parent & kNodeParentMask); }
+    bool IsOpen() const { return (m_ParentAndState & kNodeOpen) != 0; }
+    bool IsClosed() const { return (m_ParentAndState & kNodeClosed) != 0; }
+};
+
+// The hash of a reference that picks its bucket.
+uint32_t HashPolygonRef(PolygonRef a);
+
+class SearchNodePool
+{
+public:
+    // Null when an allocation fails; capacity below 0xFFFF, bucket count a power of two.
+    static SearchNodePool* Create(int capacity, int bucketCount);
+    static void Destroy(SearchNodePool* pool);
+
+    void Clear();
+    SearchNode* Find(PolygonRef id) const;
+    // The node of id; a new one when the pool has room; else null.
+    SearchNode* GetOrCreate(PolygonRef id);
+    uint32_t IndexOf(const SearchNode* node) const { return node ? uint32_t(node - m_Nodes) + 1 : 0; }
+    SearchNode* NodeAt(uint32_t index) const { return index ? &m_Nodes[index - 1] : nullptr; }
+    int GetCapacity() const { return m_Capacity; }
+    int GetNodeCount() const { return m_NodeCount; }
+
+private:
+    SearchNode* m_Nodes;
+    uint16_t* m_Buckets;
+    uint16_t* m_Next;
+    int m_Capacity;
+    int m_BucketCount;
+    int m_NodeCount;
+};
+
+class SearchNodeHeap
+{
+public:
+    static SearchNodeHeap* Create(int capacity);
+    static void Destroy(SearchNodeHeap* heap);
+
+    void Clear() { m_Size = 0; }
+    bool Empty() const { return m_Size == 0; }
+    SearchNode* Top() const { return m_Heap[0]; }
+    SearchNode* Pop();
+    // The caller keeps at most capacity nodes in the heap (the pool's size).
+    void Push(SearchNode* node);
+    // Restores the order after the node's total decreased.
+    void Modify(SearchNode* node);
+    int GetCapacity() const { return m_Capacity; }
+
+private:
+    void BubbleUp(int i, SearchNode* node);
+    void TrickleDown(int i, SearchNode* node);
+
+    SearchNode** m_Heap;
+    int m_Capacity;
+    int m_Size;
+};
