@@ -1,14 +1,14 @@
 # scripting: the scripting host (subsystem 6): the Mono manager, runtime start-up, script
 # invocation and managed exceptions, the scripting type and method tables, scripts and
 # behaviours, and the engine's binding files (their generated tables and hand-written bodies).
-# The keyframe curve (Runtime/Animation) and the GUI style records (Runtime/IMGUI) compile in
-# here until the animation and GUI libraries exist. The user-authorization manager makes
-# asynchronous operations (serialize), so it sits here too, and the development console
-# (Runtime/Misc), whose styles are the GUI style records.
+# The keyframe curve behind managed curve fields comes from the curves library; the GUI
+# style records (Runtime/IMGUI) compile in here until the GUI library exists. The
+# user-authorization manager makes asynchronous operations (serialize), so it sits here too,
+# and the development console (Runtime/Misc), whose styles are the GUI style records.
 vorna_library(scripting SUBSYSTEM 6
-  DIRS Runtime/Mono Runtime/Scripting Runtime/ExportGenerated/StandalonePlayer Runtime/Animation Runtime/IMGUI
+  DIRS Runtime/Mono Runtime/Scripting Runtime/ExportGenerated/StandalonePlayer Runtime/IMGUI
   FILES Runtime/Utilities/UserAuthorizationManager.h Runtime/Utilities/UserAuthorizationManager.cpp
         Runtime/Misc/DeveloperConsole.h Runtime/Misc/DeveloperConsole.cpp
-  DEPS input platform player serialize objects win32 fmod core monoloader)
+  DEPS input platform player curves serialize objects win32 fmod core monoloader)
 target_sources(scripting PRIVATE ${VORNA_ENGINE_BINDINGS_CPP})
 target_include_directories(scripting PRIVATE ${VORNA_GENERATED_DIR})

@@ -30,11 +30,13 @@ inline const T& clamp(const T& value, const T& min, const T& max)
     return value;
 }
 
-// Wraps t into [begin, end).
+// Wraps t into [begin, end); begin when the range is empty (end == begin), never NaN there.
 inline float Repeat(float t, float begin, float end)
 {
     float d = t - begin;
     float length = end - begin;
+    if (length == 0.0f)
+        return begin;
     return begin + (d - length * std::floor(d / length));
 }
 

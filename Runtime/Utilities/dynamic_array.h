@@ -168,6 +168,7 @@ public:
     T& operator[](size_t i) { return m_Data[i]; }
     const T& operator[](size_t i) const { return m_Data[i]; }
     T& back() { return m_Data[m_Size - 1]; }
+    const T& back() const { return m_Data[m_Size - 1]; }
     size_t size() const { return m_Size; }
     bool empty() const { return m_Size == 0; }
     size_t capacity() const { return m_Capacity & ~kBorrowedBit; }

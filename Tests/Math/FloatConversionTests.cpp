@@ -29,6 +29,7 @@ TEST(FloatConversion, ScalarHelpers)
     EXPECT_EQ(1.5f, clamp(1.5f, 0.0f, 2.0f));
     struct RepeatCase { float t, begin, end, expected; } repeats[] = {
         {5.5f, 0.0f, 2.0f, 1.5f}, {-0.5f, 0.0f, 2.0f, 1.5f}, {2.0f, 0.0f, 2.0f, 0.0f}, {7.0f, 3.0f, 5.0f, 3.0f}, {4.25f, 3.0f, 5.0f, 4.25f},
+        {9.0f, 3.0f, 3.0f, 3.0f}, {-1.0f, 3.0f, 3.0f, 3.0f}, // an empty range gives its begin
     };
     for (const RepeatCase& r : repeats)
         EXPECT_FLOAT_EQ(r.expected, Repeat(r.t, r.begin, r.end)) << r.t;
