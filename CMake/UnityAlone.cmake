@@ -9,12 +9,6 @@ set(VORNA_UNITY_ALONE
   # OcclusionOutOfLineTests links its own build of this file in place of the library's object.
   Runtime/Camera/Occlusion/RasterProjection.cpp
   # Test sources other engineers are editing; their file-local names still match a neighbour's.
-  Tests/Misc/SaveAndLoadHelperTests.cpp
-  Tests/Serialize/StreamedBinaryReadTests.cpp
-  Tests/Mono/MaterialBindingsTests.cpp
-  Tests/Mono/MonoRuntimeExtensionsTests.cpp
-  Tests/Mono/RendererVisibilityTests.cpp
-  Tests/Serialize/PersistentManager/PersistentManagerTests.cpp
   Tests/WinPlayer/PlayerInputServicesTests.cpp
   Tests/WinPlayer/SampleGameRunTests.cpp
 )
