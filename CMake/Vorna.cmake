@@ -109,6 +109,8 @@ function(vorna_unity_sources target out batchSize)
       list(APPEND result ${s})
     endif()
   endforeach()
+  # A source listed twice compiles once, as CMake does for a target's own sources.
+  list(REMOVE_DUPLICATES cpps)
   list(SORT cpps)
   set(text "")
   set(count 0)

@@ -9,6 +9,9 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/Intersection.h"
 
+namespace SceneCullingBenchmarks
+{
+
 namespace
 {
 class BenchRenderer : public BaseRenderer
@@ -141,3 +144,4 @@ void BM_VectorWalk(benchmark::State& state)
 }
 BENCHMARK(BM_VectorWalk);
 }  // namespace
+}  // namespace SceneCullingBenchmarks

@@ -7,6 +7,9 @@
 #include "Benchmarks/BaseClasses/SceneBenchmarkSupport.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 
+namespace DelayedCallManagerBenchmarks
+{
+
 namespace
 {
 const int kCount = 100000;
@@ -83,3 +86,4 @@ void BM_PriorityQueue(benchmark::State& state)
 }
 BENCHMARK(BM_PriorityQueue)->Unit(benchmark::kMillisecond);
 }
+}  // namespace DelayedCallManagerBenchmarks

@@ -10,6 +10,9 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+namespace GLTextureUploadBenchmark
+{
+
 namespace
 {
 const int kSize = 1024;
@@ -138,3 +141,4 @@ BENCHMARK(BM_UploadTexture2D_ARGB32Direct)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadTexture2D_ARGB32Converted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadbackImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawReadPixels)->Unit(benchmark::kMicrosecond);
+}  // namespace GLTextureUploadBenchmark

@@ -8,6 +8,9 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/VBO.h"
 
+namespace TransformBatchVerticesBenchmark
+{
+
 namespace
 {
 const int kMeshes = 1000;
@@ -81,3 +84,4 @@ void BM_MemcpyBatchBytes(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyBatchBytes);
 }
+}  // namespace TransformBatchVerticesBenchmark

@@ -10,6 +10,9 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+namespace MeshBindingBenchmarks
+{
+
 namespace
 {
 const int kBoxes = 1000000;
@@ -97,3 +100,4 @@ void BM_MeshVerticesMemcpy(benchmark::State& state)
 }
 BENCHMARK(BM_MeshVerticesMemcpy)->Unit(benchmark::kMicrosecond);
 }
+}  // namespace MeshBindingBenchmarks

@@ -13,6 +13,9 @@
 
 int32_t GetterProbe_get_ownID(Behaviour& self) { return self.GetInstanceID(); }
 
+namespace ObjectBindingBenchmarks
+{
+
 namespace
 {
 const int kPositionPairs = 1000000;
@@ -145,3 +148,4 @@ void BM_ManagedFieldGetter(benchmark::State& state)
 }
 BENCHMARK(BM_ManagedFieldGetter)->Unit(benchmark::kMillisecond);
 }
+}  // namespace ObjectBindingBenchmarks

@@ -9,6 +9,9 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
+namespace PhysicsBindingBenchmarks
+{
+
 namespace
 {
 const int kRays = 100000;
@@ -75,3 +78,4 @@ void BM_BulletRayTest(benchmark::State& state)
 }
 BENCHMARK(BM_BulletRayTest)->Unit(benchmark::kMillisecond);
 }  // namespace
+}  // namespace PhysicsBindingBenchmarks

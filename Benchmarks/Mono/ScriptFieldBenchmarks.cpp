@@ -16,6 +16,9 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
+namespace ScriptFieldBenchmarks
+{
+
 namespace
 {
 enum { kBehaviourCount = 10000 };
@@ -183,3 +186,4 @@ void BM_MemcpyFloatArray(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyFloatArray)->Unit(benchmark::kMicrosecond);
 }
+}  // namespace ScriptFieldBenchmarks

@@ -9,6 +9,9 @@
 
 void BenchmarkProbe_Empty() {}
 
+namespace TimeBindingBenchmarks
+{
+
 namespace
 {
 const int kCallsPerLoop = 1000;
@@ -60,3 +63,4 @@ BENCHMARK(BM_TimeDeltaTime);
 void BM_InputGetKeySpace(benchmark::State& state) { RunLoop(state, "GetKeySpace"); }
 BENCHMARK(BM_InputGetKeySpace);
 }
+}  // namespace TimeBindingBenchmarks

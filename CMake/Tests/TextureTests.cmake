@@ -1,7 +1,7 @@
 # Subsystem 10: the texture assets against the recording device, with files from the data-folder writer.
 vorna_test(TextureTests FILES Tests/Graphics/TextureTestEnvironment.cpp Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/Graphics/TextureTests.cpp
            Tests/Graphics/Texture2DTests.cpp Tests/Graphics/Texture3DTests.cpp
-           Tests/Graphics/CubemapTests.cpp Tests/Graphics/TextureAtlasTests.cpp Tests/Graphics/TextureReaderFuzzTests.cpp Tests/Graphics/StoredTextureFuzzTests.cpp Tests/Graphics/StoredTextureFuzzTests.cpp
+           Tests/Graphics/CubemapTests.cpp Tests/Graphics/TextureAtlasTests.cpp Tests/Graphics/TextureReaderFuzzTests.cpp Tests/Graphics/StoredTextureFuzzTests.cpp
            Tests/Graphics/BuiltinTexturesTests.cpp Tests/Graphics/RenderTextureTests.cpp
            Tests/Graphics/RenderBufferManagerTests.cpp Tests/Graphics/SoftwareCursorTests.cpp Tests/Graphics/ImageCodecTests.cpp Tests/Graphics/ImageCodecFixtures.cpp
            Tests/PlatformDependent/Win/CursorTests.cpp Tests/PlatformDependent/Win/WebCamTextureTests.cpp Tests/Graphics/DXTCompressionTests.cpp Tests/Graphics/Texture2DPixelAccessTests.cpp Tests/Graphics/LightmapSettingsTests.cpp Tests/Graphics/Fuzz/ImageDecoderFuzzTarget.cpp

@@ -6,7 +6,7 @@
 
 namespace
 {
-btVector3 Bt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
+btVector3 WheelToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
 NxVec3 Nx(const btVector3& v) { return NxVec3(v.x(), v.y(), v.z()); }
 
 // The nearest shape under the wheel that the wheel may touch: not its own actor's, no trigger.
@@ -57,10 +57,10 @@ void StepWheel(NxScene& scene, NxWheelShape& wheel, btRigidBody& body, int wheel
     const NxWheelShapeDesc& w = wheel.WheelDesc();
     const NxActor& actor = wheel.getActor();
     const NxMat34 pose = actor.m_Pose * wheel.LocalPoseInternal();
-    const btVector3 up = Bt(pose.q.rotate(NxVec3(0, 1, 0)));
+    const btVector3 up = WheelToBt(pose.q.rotate(NxVec3(0, 1, 0)));
     const NxReal half = 0.5f * w.steerAngle;
     const NxQuat steer = pose.q * NxQuat(0.0f, std::sin(half), 0.0f, std::cos(half));
-    const btVector3 forward = Bt(steer.rotate(NxVec3(0, 0, 1))), sideways = Bt(steer.rotate(NxVec3(1, 0, 0)));
+    const btVector3 forward = WheelToBt(steer.rotate(NxVec3(0, 0, 1))), sideways = WheelToBt(steer.rotate(NxVec3(1, 0, 0)));
     const btScalar radius = w.radius;
     const btScalar wheelInertia = radius * radius / w.inverseWheelMass;
     // Motor and brake turn the axle first; the brake never reverses it.
@@ -82,7 +82,7 @@ void StepWheel(NxScene& scene, NxWheelShape& wheel, btRigidBody& body, int wheel
     const NxRaycastHit& hit = report.nearest;
     btRigidBody* ground = bodyOf(hit.shape->getActor());
     const bool groundMoves = ground != nullptr && hit.shape->getActor().isDynamic();
-    const btVector3 point = Bt(hit.worldImpact), normal = Bt(hit.worldNormal);
+    const btVector3 point = WheelToBt(hit.worldImpact), normal = WheelToBt(hit.worldNormal);
     const btVector3 r = point - body.getCenterOfMassPosition();
     const btVector3 rGround = groundMoves ? point - ground->getCenterOfMassPosition() : btVector3(0, 0, 0);
     btVector3 velocity = body.getVelocityInLocalPoint(r);

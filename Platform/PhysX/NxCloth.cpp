@@ -15,7 +15,7 @@
 namespace
 {
 const NxReal kDefaultSleepVelocity = 0.15f;
-const NxReal kDefaultWakeCounter = 0.4f;
+const NxReal kClothDefaultWakeCounter = 0.4f;
 
 bool InRange(NxReal v, NxReal low, NxReal high) { return std::isfinite(v) && v >= low && v <= high; }
 
@@ -394,7 +394,7 @@ void NxCloth::attachVertexToGlobalPosition(NxU32 vertexId, const NxVec3& positio
     m_Pins.push_back(Pin{vertexId, position});
     m_Pinned[vertexId] = 1;
     if (!m_HeldAsleep)
-        m_Sleeping = false, m_WakeCounter = std::max(m_WakeCounter, kDefaultWakeCounter);
+        m_Sleeping = false, m_WakeCounter = std::max(m_WakeCounter, kClothDefaultWakeCounter);
 }
 
 void NxCloth::freeVertex(NxU32 vertexId)
@@ -441,7 +441,7 @@ void NxCloth::addDirectedForceAtPos(const NxVec3& position, const NxVec3& force,
         }
     }
     if (!m_HeldAsleep)
-        m_Sleeping = false, m_WakeCounter = std::max(m_WakeCounter, kDefaultWakeCounter);
+        m_Sleeping = false, m_WakeCounter = std::max(m_WakeCounter, kClothDefaultWakeCounter);
 }
 
 void NxCloth::setPositions(const void* buffer, NxU32 byteStride)
@@ -502,7 +502,7 @@ void NxCloth::setConstrainPositions(const void* buffer, NxU32 byteStride)
     if (CopyPerParticle(m_ConstrainPositions, buffer, byteStride, m_Positions.size()) && m_Sleeping && !m_HeldAsleep)
     {
         m_Sleeping = false;
-        m_WakeCounter = kDefaultWakeCounter;
+        m_WakeCounter = kClothDefaultWakeCounter;
     }
 }
 
@@ -754,7 +754,7 @@ void NxCloth::Step(NxReal dt, const NxVec3& gravity)
         if (m_HeldAsleep || !anchorsMoved)
             return;
         m_Sleeping = false;
-        m_WakeCounter = kDefaultWakeCounter;
+        m_WakeCounter = kClothDefaultWakeCounter;
     }
 
     const size_t n = m_Positions.size();
@@ -913,7 +913,7 @@ void NxCloth::Step(NxReal dt, const NxVec3& gravity)
         }
     }
     else
-        m_WakeCounter = std::max(m_WakeCounter, kDefaultWakeCounter);
+        m_WakeCounter = std::max(m_WakeCounter, kClothDefaultWakeCounter);
 
     ComputeNormals();
     WriteResults();

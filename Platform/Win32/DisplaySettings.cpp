@@ -16,7 +16,7 @@ RECT s_TestVirtualScreen = {0, 0, 0, 0};
 std::vector<Win32DisplayChange, stl_allocator<Win32DisplayChange, kMemDefaultId>> s_Changes;
 // The mode a full-screen change made current; while unset the desktop mode is current.
 bool s_Changed = false;
-Win32DisplayMode s_Current = {0, 0, 0, 0};
+Win32DisplayMode s_CurrentDisplayMode = {0, 0, 0, 0};
 
 const Win32DisplayMode kHeadlessDesktop = {1024, 768, 32, 60};
 
@@ -30,7 +30,7 @@ Win32DisplayMode DesktopMode()
     return mode;
 }
 
-Win32DisplayMode CurrentMode() { return s_Changed ? s_Current : DesktopMode(); }
+Win32DisplayMode CurrentMode() { return s_Changed ? s_CurrentDisplayMode : DesktopMode(); }
 
 int ModeCount() { return s_Testing ? int(s_TestModes.size()) : GetWin32Backend().GetDisplayModeCount(); }
 
@@ -117,7 +117,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
             change.result = DISP_CHANGE_BADMODE;
         else if ((flags & CDS_TEST) == 0)
         {
-            s_Current = found;
+            s_CurrentDisplayMode = found;
             s_Changed = true;
         }
     }

@@ -16,7 +16,7 @@ struct DisplayState
     std::vector<EGLConfig> configs;
 };
 
-DisplayState& State()
+DisplayState& EGLDisplayState()
 {
     static DisplayState state;
     return state;
@@ -72,7 +72,7 @@ std::recursive_mutex& EGLConnection::Lock()
 EGLDisplay EGLConnection::GetDisplay(HWND window)
 {
     std::lock_guard<std::recursive_mutex> guard(Lock());
-    DisplayState& state = State();
+    DisplayState& state = EGLDisplayState();
     if (state.initialized)
         return state.display;
     state.initialized = true;
@@ -93,14 +93,14 @@ EGLDisplay EGLConnection::GetDisplay(HWND window)
     return state.display;
 }
 
-EGLDisplay EGLConnection::CurrentDisplay() { return State().display; }
-bool EGLConnection::IsX11() { return State().x11 != nullptr && State().display != EGL_NO_DISPLAY; }
-const std::vector<EGLConfig>& EGLConnection::Configs() { return State().configs; }
+EGLDisplay EGLConnection::CurrentDisplay() { return EGLDisplayState().display; }
+bool EGLConnection::IsX11() { return EGLDisplayState().x11 != nullptr && EGLDisplayState().display != EGL_NO_DISPLAY; }
+const std::vector<EGLConfig>& EGLConnection::Configs() { return EGLDisplayState().configs; }
 
 EGLint EGLConnection::ConfigAttrib(EGLConfig config, EGLint attribute)
 {
     EGLint value = 0;
-    eglGetConfigAttrib(State().display, config, attribute, &value);
+    eglGetConfigAttrib(EGLDisplayState().display, config, attribute, &value);
     return value;
 }
 
@@ -111,7 +111,7 @@ unsigned long EGLConnection::NativeWindow(HWND window)
 
 unsigned long EGLConnection::WindowVisual(unsigned long nativeWindow)
 {
-    return GetX11WindowVisual(State().x11, nativeWindow);
+    return GetX11WindowVisual(EGLDisplayState().x11, nativeWindow);
 }
 
 DWORD EGLConnection::TakeError()
@@ -123,7 +123,7 @@ DWORD EGLConnection::TakeError()
 
 bool EGLConnection::EnsureSurface(Win32DeviceContext& dc)
 {
-    const EGLDisplay display = State().display;
+    const EGLDisplay display = EGLDisplayState().display;
     RECT client = {0, 0, 0, 0};
     GetClientRect(dc.window, &client);
     const int width = std::max<int>(1, client.right - client.left);

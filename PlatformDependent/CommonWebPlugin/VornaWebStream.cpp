@@ -24,7 +24,7 @@ int s_PoolCount = 0;
 VornaWebStream::CachedFileStreamFactory s_CachedFactory = nullptr;
 VornaWebStream::ReproductionLogActiveCallback s_ReproductionLogActive = nullptr;
 
-RegisterRuntimeInitializeAndCleanup s_Cleanup(nullptr, VornaWebStream::ReleasePooledBuffers);
+RegisterRuntimeInitializeAndCleanup s_PooledBufferCleanup(nullptr, VornaWebStream::ReleasePooledBuffers);
 }
 
 VornaWebStream* VornaWebStream::Create(const char* cacheURL, int cacheVersion, uint32_t expectedCRC)

@@ -6,7 +6,7 @@
 
 namespace
 {
-struct NameLess
+struct MessageNameLess
 {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
@@ -40,7 +40,7 @@ bool SameText(const char* a, const char* b)
 void MessageHandler::InitializeMessageIdentifiers(const MessageIdentifier::List& identifiers)
 {
     // First definition of each numbered name, in name order.
-    std::map<const char*, const MessageIdentifier*, NameLess,
+    std::map<const char*, const MessageIdentifier*, MessageNameLess,
              stl_allocator<std::pair<const char* const, const MessageIdentifier*>, kMemTempOverflowId> > sorted;
     for (const MessageIdentifier* id : identifiers)
     {

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/FlareManager.h"
 #include <cmath>
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare.h"
@@ -18,7 +19,6 @@
 
 namespace
 {
-const int kHiddenNotSaved = 13;
 // Kept by instance ID: a destroyed material is made again by the next GetFlareManager.
 int s_FlareMaterialID = 0;
 const float kDirectionalRayLength = 10000.0f;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -19,7 +20,6 @@ IMPLEMENT_CLASS(HaloManager)
 
 namespace
 {
-const int kHiddenNotSaved = 13;
 // Position, colour and the first texture coordinate.
 const UInt32 kHaloChannelMask = 13;
 // Kept by instance ID: a destroyed material is made again by the next awoken halo.

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -28,7 +29,6 @@
 namespace
 {
 // Hidden and never saved.
-const int kHiddenNotSaved = 13;
 // Draw category of image-effect GPU samples.
 const int kImageEffectsGPUSection = 6;
 // Depth value of the first target's depth buffer.
@@ -53,7 +53,7 @@ int ComponentIndexOf(Object* behaviour)
     return go != nullptr ? go->GetComponentIndex(component) : -1;
 }
 
-RenderTexture* TakeTemporary(int depthFormat, bool hdr, bool linear)
+RenderTexture* TakeTemporaryFilterTexture(int depthFormat, bool hdr, bool linear)
 {
     const int colorMode = linear && !hdr ? kRTReadWriteSRGB : kRTReadWriteLinear;
     RenderTexture* rt = GetRenderBufferManager().GetTempBuffer(-1, -1, depthFormat, hdr ? kRTFormatDefaultHDR : kRTFormatDefault,
@@ -158,12 +158,12 @@ void ImageFilters::Prepare(bool needsIntermediate, bool hdr)
     pool.ReleaseTempBuffer(m_FirstTarget);
     pool.ReleaseTempBuffer(m_SecondTarget);
     const bool linear = GetActiveColorSpace() == 1;
-    m_FirstTarget = TakeTemporary(kTargetDepthFormat, hdr, linear);
+    m_FirstTarget = TakeTemporaryFilterTexture(kTargetDepthFormat, hdr, linear);
     bool secondHDR = hdr;
     for (size_t i = 0; i < m_AfterOpaque.size(); ++i)
         if (m_AfterOpaque[i].transformsToLDR)
             secondHDR = false;
-    m_SecondTarget = TakeTemporary(0, secondHDR, linear);
+    m_SecondTarget = TakeTemporaryFilterTexture(0, secondHDR, linear);
 }
 
 RenderTexture* ImageFilters::GetTargetAfterOpaque(bool needsIntermediate, bool flag) const
@@ -177,7 +177,7 @@ RenderTexture* ImageFilters::SwitchToLDR(RenderTexture* rt, bool linear)
 {
     if (rt == nullptr)
         return nullptr;
-    RenderTexture* ldr = TakeTemporary(0, false, linear);
+    RenderTexture* ldr = TakeTemporaryFilterTexture(0, false, linear);
     GetRenderBufferManager().ReleaseTempBuffer(rt);
     if (rt == m_FirstTarget)
         m_FirstTarget = ldr;
@@ -238,7 +238,7 @@ void ImageFilters::DoRender(RenderTexture* finalTarget, bool needsIntermediate, 
                 spare = SwitchToLDR(spare, linear);
             }
             if (spare == nullptr)
-                spare = TakeTemporary(0, curHDR, linear);
+                spare = TakeTemporaryFilterTexture(0, curHDR, linear);
             out = spare;
         }
         s_ChainSource = source;

@@ -19,7 +19,7 @@ namespace
 const char* const kTooManyLODs = "SetLODs: Attempting to set more then the maximum number of LODS (%i) clamping";
 const char* const kRendererInTwoGroups = "Renderer '%s' is registered with more than one LODGroup ('%s' and '%s').";
 
-void OnTransformChangedMessage(void* receiver, int, MessageData& data)
+void OnLODGroupTransformChangedMessage(void* receiver, int, MessageData& data)
 {
     static_cast<LODGroup*>(static_cast<Vorna::Component*>(receiver))->OnTransformChanged(data.GetInt());
 }
@@ -61,7 +61,7 @@ void LODGroup::Transfer(TransferFunction& transfer)
 
 void LODGroup::InitializeClass()
 {
-    Vorna::GameObject::RegisterMessageHandler(ClassID(LODGroup), kTransformChanged, &OnTransformChangedMessage,
+    Vorna::GameObject::RegisterMessageHandler(ClassID(LODGroup), kTransformChanged, &OnLODGroupTransformChangedMessage,
                                               kIntMessageParameter);
     GetLODGroupManager();
 }

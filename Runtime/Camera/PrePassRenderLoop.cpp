@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -49,7 +50,6 @@ namespace
 {
 // ---------------------------------------------------------------- helpers
 
-const int kHiddenNotSaved = 13;
 // Render-path index of the pre-pass subshader (IntShader::GetActiveSubShaderIndex).
 const int kPrePassRenderPath = 3;
 const int kGPUSectionOpaque = 1;
@@ -94,7 +94,7 @@ void SetGlobalMatrix(const char* name, const Matrix4x4f& m)
         globals->SetMatrix(FastPropertyName(name), 1, m.GetPtr());
 }
 
-void SetGlobalKeyword(const char* name, bool on)
+void SetPrePassGlobalKeyword(const char* name, bool on)
 {
     const ShaderKeyword key = ShaderKeywords::GetKeywordIndex(name);
     if (on)
@@ -103,7 +103,7 @@ void SetGlobalKeyword(const char* name, bool on)
         GetGlobalShaderKeywordSet().Disable(key);
 }
 
-RenderTexture* TakeTemporary(int width, int height, int depthFormat, int colorFormat, bool pointFilter)
+RenderTexture* TakeTemporaryPrePassTexture(int width, int height, int depthFormat, int colorFormat, bool pointFilter)
 {
     RenderTexture* rt = GetRenderBufferManager().GetTempBuffer(width, height, depthFormat, colorFormat, 0, kRTReadWriteLinear);
     if (rt == nullptr)
@@ -390,7 +390,7 @@ RenderTexture* PrePassRenderLoop::RenderGeometryPass(RenderTexture* target, cons
     stencil.stencilPassOpFront = stencil.stencilPassOpBack = kStencilOpReplace;
     const GfxStencilStateObject* stencilState = device.CreateStencilState(stencil);
 
-    RenderTexture* normals = TakeTemporary(-1, -1, 0, 0, true);
+    RenderTexture* normals = TakeTemporaryPrePassTexture(-1, -1, 0, 0, true);
     const bool keepDepth = camera.GetClearFlags() == Camera::kDontClear;
     if (normals != nullptr)
     {
@@ -574,7 +574,7 @@ void PrePassRenderLoop::RenderLighting(RenderTexture* target, GfxTextureId depth
 
         if (lightBuffer == nullptr)
         {
-            lightBuffer = TakeTemporary(16, 16, 0, 0, false);
+            lightBuffer = TakeTemporaryPrePassTexture(16, 16, 0, 0, false);
             if (lightBuffer != nullptr)
             {
                 RenderTexture::SetActive(lightBuffer);
@@ -611,7 +611,7 @@ RenderTexture* PrePassRenderLoop::RenderLight(const VisibleLight& visible, Rende
     const bool hdr = camera.GetUsingHDR();
     if (lightBuffer == nullptr)
     {
-        lightBuffer = TakeTemporary(-1, -1, 0, hdr ? kRTFormatDefaultHDR : 0, true);
+        lightBuffer = TakeTemporaryPrePassTexture(-1, -1, 0, hdr ? kRTFormatDefaultHDR : 0, true);
         if (lightBuffer == nullptr)
             return nullptr;
         BindColorWithDepth(*lightBuffer, DepthSurfaceOf(target));
@@ -778,7 +778,7 @@ RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, float
         return nullptr;
     }
     SetShadowKeywords(Light::kDirectional, shadowType, false, false);
-    RenderTexture* collected = TakeTemporary(-1, -1, 0, 0, false);
+    RenderTexture* collected = TakeTemporaryPrePassTexture(-1, -1, 0, 0, false);
     if (collected != nullptr)
     {
         RenderTexture::SetActive(collected);
@@ -827,8 +827,8 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
         lightBuffer->SetGlobalProperty(kLightBuffer);
     else if (Texture2D* fallback = hdr ? GetBlackTexture() : GetWhiteTexture())
         fallback->SetGlobalProperty(kLightBuffer);
-    SetGlobalKeyword("HDR_LIGHT_PREPASS_ON", hdr);
-    SetGlobalKeyword("HDR_LIGHT_PREPASS_OFF", !hdr);
+    SetPrePassGlobalKeyword("HDR_LIGHT_PREPASS_ON", hdr);
+    SetPrePassGlobalKeyword("HDR_LIGHT_PREPASS_OFF", !hdr);
     const bool probesActive = SceneHasLightProbes();
     RenderSettings* settings = GetRenderSettingsPtr();
     const ColorRGBAf ambientLight = GammaToActiveColorSpace(settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf());
@@ -908,7 +908,7 @@ RenderTexture* PrePassRenderLoop::CombineDepthNormals()
     Material* combine = KeptMaterial(s_CombineMaterialID, &FindCombineShader);
     if (combine == nullptr)
         return nullptr;
-    RenderTexture* out = TakeTemporary(-1, -1, 0, 0, false);
+    RenderTexture* out = TakeTemporaryPrePassTexture(-1, -1, 0, 0, false);
     if (out == nullptr)
         return nullptr;
     RenderTexture::SetActive(out);

@@ -15,13 +15,14 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/PowerOfTwo.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
-void SetDeviceVector(const char* name, float x, float y, float z, float w)
+void SetShadowMapVector(const char* name, float x, float y, float z, float w)
 {
     int index = -1;
     if (FindBuiltinVectorParam(name, &index))
@@ -41,22 +42,10 @@ void SetShadowProjectionParams(float lightNear, float lightFar)
         globals->SetVectorFromFloats(FastPropertyName("_ShadowProjectionParams"), 0.0f, lightNear, lightFar, 0.0f);
 }
 
-const QualitySetting* CurrentQuality()
+const QualitySetting* CurrentShadowQuality()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
     return quality != nullptr ? &quality->GetCurrent() : nullptr;
-}
-
-// The next power of two of v (v itself when it is one; 0 for 0).
-int NextPowerOfTwo(int v)
-{
-    UInt32 x = UInt32(v) - 1u;
-    x |= x >> 16;
-    x |= x >> 8;
-    x |= x >> 4;
-    x |= x >> 2;
-    x |= x >> 1;
-    return int(x + 1u);
 }
 
 // Maps clip space -1..1 to 0..1 in x, y and z.
@@ -123,7 +112,7 @@ void SetupShadowSplits(ShadowCullData& cullData, const Light& light, Matrix4x4f 
     int count = 1;
     if (light.GetType() == Light::kDirectional && camera != nullptr && !camera->GetOrthographic())
     {
-        const QualitySetting* quality = CurrentQuality();
+        const QualitySetting* quality = CurrentShadowQuality();
         if (GetGfxDevice().GetRenderer() != kGfxDeviceKindGLES20 && quality != nullptr)
             count = quality->shadowCascades == 2 || quality->shadowCascades == 4 ? quality->shadowCascades : 1;
         CalculateSplitDistances(nearPlane, cullData.shadowDistance, count, cullData.splitDistances,
@@ -159,15 +148,15 @@ int CalculateShadowMapSize(const Light& light, const ShadowCullData& cullData)
     {
     case Light::kSpot:
         limit = std::min(big ? 2048 : 1024, gGraphicsCaps.maxRenderTextureSize);
-        size = std::max(NextPowerOfTwo(int(2.0f * std::max(rect.width * w, rect.height * h))) >> shift, 16);
+        size = std::max(RoundUpToPowerOfTwo(int(2.0f * std::max(rect.width * w, rect.height * h))) >> shift, 16);
         break;
     case Light::kDirectional:
         limit = std::min(big ? 4096 : 2048, gGraphicsCaps.maxRenderTextureSize);
-        size = std::max(NextPowerOfTwo(int(float(int(std::max(w, h))) * 3.8f)) >> shift, 32);
+        size = std::max(RoundUpToPowerOfTwo(int(float(int(std::max(w, h))) * 3.8f)) >> shift, 32);
         break;
     case Light::kPoint:
         limit = std::min(big ? 1024 : 512, gGraphicsCaps.maxCubeMapSize);
-        size = std::max(NextPowerOfTwo(int(std::max(rect.width * w, rect.height * h))) >> shift, 16);
+        size = std::max(RoundUpToPowerOfTwo(int(std::max(rect.width * w, rect.height * h))) >> shift, 16);
         break;
     default:
         return 128;
@@ -240,7 +229,7 @@ bool SetupSpotShadowMatrices(const Light& light, Matrix4x4f& outWorldToShadow)
     device.SetProjectionMatrix(projection.GetPtr());
     device.SetViewMatrix(view.GetPtr());
     SetClippingPlaneShaderProps();
-    SetDeviceVector("vorna_LightShadowBias", light.GetShadowSettings().m_Bias, 0.0f, 0.0f, 0.0f);
+    SetShadowMapVector("vorna_LightShadowBias", light.GetShadowSettings().m_Bias, 0.0f, 0.0f, 0.0f);
     Matrix4x4f viewProjection;
     MultiplyMatrices4x4(&projection, &view, &viewProjection);
     const Matrix4x4f texture = TextureMatrix();
@@ -255,7 +244,7 @@ void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool all
     SetKeyword(k.native, false);
     SetKeyword(k.off, false);
     SetKeyword(k.soft, shadowType == 2 && allowSoft);
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = CurrentShadowQuality();
     SetKeyword(k.splitSpheres, lightType == Light::kDirectional && shadowType != 0 && quality != nullptr &&
                                    quality->shadowProjection == 1);
     if (screenSpace)
@@ -304,13 +293,13 @@ void SetShadowSplitParams(const Matrix4x4f worldToShadow[4], const float splitDi
     static const char* const kMatrices[3] = {"_World2Shadow1", "_World2Shadow2", "_World2Shadow3"};
     for (int i = 0; i < 3; ++i)
         SetDeviceMatrix(kMatrices[i], worldToShadow[i + 1]);
-    SetDeviceVector("_LightSplitsNear", splitDistances[0], splitDistances[1], splitDistances[2], splitDistances[3]);
-    SetDeviceVector("_LightSplitsFar", splitDistances[1], splitDistances[2], splitDistances[3], splitDistances[4]);
+    SetShadowMapVector("_LightSplitsNear", splitDistances[0], splitDistances[1], splitDistances[2], splitDistances[3]);
+    SetShadowMapVector("_LightSplitsFar", splitDistances[1], splitDistances[2], splitDistances[3], splitDistances[4]);
     static const char* const kSpheres[4] = {"vorna_ShadowSplitSpheres0", "vorna_ShadowSplitSpheres1",
                                             "vorna_ShadowSplitSpheres2", "vorna_ShadowSplitSpheres3"};
     for (int i = 0; i < 4; ++i)
-        SetDeviceVector(kSpheres[i], splitSpheres[i].x, splitSpheres[i].y, splitSpheres[i].z, splitSpheres[i].w);
-    SetDeviceVector("vorna_ShadowSplitSqRadii", splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w,
+        SetShadowMapVector(kSpheres[i], splitSpheres[i].x, splitSpheres[i].y, splitSpheres[i].z, splitSpheres[i].w);
+    SetShadowMapVector("vorna_ShadowSplitSqRadii", splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w,
                     splitSpheres[3].w);
 }
 
@@ -318,10 +307,10 @@ void SetShadowMapOffsets(int mapWidth, int mapHeight)
 {
     const float w = mapWidth > 0 ? 0.5f / float(mapWidth) : 0.0f;
     const float h = mapHeight > 0 ? 0.5f / float(mapHeight) : 0.0f;
-    SetDeviceVector("_ShadowOffsets0", -w, -h, 0.0f, 0.0f);
-    SetDeviceVector("_ShadowOffsets1", w, -h, 0.0f, 0.0f);
-    SetDeviceVector("_ShadowOffsets2", -w, h, 0.0f, 0.0f);
-    SetDeviceVector("_ShadowOffsets3", w, h, 0.0f, 0.0f);
+    SetShadowMapVector("_ShadowOffsets0", -w, -h, 0.0f, 0.0f);
+    SetShadowMapVector("_ShadowOffsets1", w, -h, 0.0f, 0.0f);
+    SetShadowMapVector("_ShadowOffsets2", -w, h, 0.0f, 0.0f);
+    SetShadowMapVector("_ShadowOffsets3", w, h, 0.0f, 0.0f);
 }
 
 void SetupShadowReceiverParams(const Light& light, const Camera& camera, RenderTexture& shadowMap,
@@ -336,16 +325,16 @@ void SetupShadowReceiverParams(const Light& light, const Camera& camera, RenderT
         if (const Vorna::GameObject* go = light.GetGameObjectPtr())
             if (const Transform* transform = go->QueryComponent<Transform>())
                 position = transform->GetPosition();
-        SetDeviceVector("_LightPositionRange", position.x, position.y, position.z, 1.0f / light.GetRange());
+        SetShadowMapVector("_LightPositionRange", position.x, position.y, position.z, 1.0f / light.GetRange());
     }
     Vector4f fade, fadeCenter;
     CalculateShadowFadeParams(camera, light.GetShadowSettings().m_Strength, fade, fadeCenter);
-    SetDeviceVector("vorna_LightmapFade", fade.x, fade.y, fade.z, fade.w);
+    SetShadowMapVector("vorna_LightmapFade", fade.x, fade.y, fade.z, fade.w);
     if (noShadowFade)
-        SetDeviceVector("_LightShadowData", fade.x, fade.y, 0.0f, 0.0f);
+        SetShadowMapVector("_LightShadowData", fade.x, fade.y, 0.0f, 0.0f);
     else
-        SetDeviceVector("_LightShadowData", fade.x, fade.y, fade.z, fade.w);
-    SetDeviceVector("vorna_ShadowFadeCenterAndType", fadeCenter.x, fadeCenter.y, fadeCenter.z, fadeCenter.w);
+        SetShadowMapVector("_LightShadowData", fade.x, fade.y, fade.z, fade.w);
+    SetShadowMapVector("vorna_ShadowFadeCenterAndType", fadeCenter.x, fadeCenter.y, fadeCenter.z, fadeCenter.w);
     SetShadowMapOffsets(shadowMap.GetGLWidth(), shadowMap.GetGLHeight());
 }
 

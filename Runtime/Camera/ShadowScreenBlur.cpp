@@ -2,6 +2,7 @@
 // (the rotated one where the device's fill rate allows) spread by the light's softness.
 #include <algorithm>
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShadowMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -18,9 +19,6 @@
 
 namespace
 {
-// Hidden and never saved.
-const int kHiddenNotSaved = 13;
-
 // The kept material of a blur shader (made again when destroyed or when the name finds another
 // shader); null without the shader.
 Material* BlurMaterial(const char* shaderName, int& materialID)

@@ -4,8 +4,10 @@
 #include <cstring>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RendererBounds.h"
+#include "Runtime/Dynamics/ColliderLimits.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
+#include "Runtime/Graphics/ComponentTransform.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 
@@ -14,7 +16,6 @@ INSTANTIATE_TEMPLATE_TRANSFER(CapsuleCollider)
 
 namespace
 {
-const float kMinimumSize = 0.00001f;
 const NxU32 kDoublePyramidTriangles[16 * 3] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1, 6, 2,
                                                2, 6, 7, 2, 7, 3, 3, 7, 8, 3, 8, 4, 4, 8, 5, 4, 5, 1,
                                                9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8};
@@ -41,11 +42,6 @@ Quaternionf DirectionTurn(int direction)
     }
     const float half = FloatFromBits(0x40490FDBu) * 0.5f;  // pi about X
     return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
-}
-
-Transform* TransformOf(const Vorna::Component& component)
-{
-    return component.GetGameObjectPtr() ? component.GetGameObject().QueryComponentExactType<Transform>() : nullptr;
 }
 }
 

@@ -7,9 +7,11 @@
 #include "Platform/PhysX/NxMallocAllocator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RendererBounds.h"
+#include "Runtime/Dynamics/ColliderLimits.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/ComponentTransform.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -19,7 +21,6 @@ INSTANTIATE_TEMPLATE_TRANSFER(CharacterController)
 
 namespace
 {
-const float kMinimumSize = 0.00001f;
 
 // The kit allocator of the controller library: the C runtime heap, not the engine's labels.
 typedef NxMallocAllocator ControllerAllocator;
@@ -64,12 +65,6 @@ struct ControllerManagerHolder
 
 ControllerManagerHolder* s_ControllerManager = nullptr;
 ControllerHitToScriptingFunction s_HitToScripting = nullptr;
-
-Transform* TransformOf(const Vorna::Component& component)
-{
-    Vorna::GameObject* go = component.GetGameObjectPtr();
-    return go != nullptr ? go->QueryComponentExactType<Transform>() : nullptr;
-}
 
 CharacterController* ControllerOf(void* receiver)
 {

@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/ComponentTransform.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
@@ -24,16 +25,10 @@ const char* const kIllegalParameters =
 const char* const kCouldNotCreateActor =
     "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
 
-Transform* TransformOf(const Vorna::Component& component)
-{
-    Vorna::GameObject* go = component.GetGameObjectPtr();
-    return go != nullptr ? go->QueryComponentExactType<Transform>() : nullptr;
-}
-
 Collider* ColliderOf(void* receiver) { return static_cast<Collider*>(static_cast<Vorna::Component*>(receiver)); }
 void OnLayerChangedMessage(void* receiver, int, MessageData&) { ColliderOf(receiver)->OnLayerChanged(); }
 void OnForceRecreateMessage(void* receiver, int, MessageData&) { ColliderOf(receiver)->OnForceRecreateCollider(); }
-void OnTransformChangedMessage(void* receiver, int, MessageData& data) { ColliderOf(receiver)->TransformChanged(data.GetInt()); }
+void OnColliderTransformChangedMessage(void* receiver, int, MessageData& data) { ColliderOf(receiver)->TransformChanged(data.GetInt()); }
 
 bool IsFinitePose(const NxMat34& pose) { return pose.isFinite(); }
 
@@ -79,7 +74,7 @@ void Collider::InitializeClass()
 {
     Vorna::GameObject::RegisterMessageHandler(ClassID(Collider), kLayerChanged, &OnLayerChangedMessage, 0);
     Vorna::GameObject::RegisterMessageHandler(ClassID(Collider), kForceRecreateCollider, &OnForceRecreateMessage, 0);
-    Vorna::GameObject::RegisterMessageHandler(ClassID(Collider), kTransformChanged, &OnTransformChangedMessage,
+    Vorna::GameObject::RegisterMessageHandler(ClassID(Collider), kTransformChanged, &OnColliderTransformChangedMessage,
                                               kIntMessageParameter);
 }
 

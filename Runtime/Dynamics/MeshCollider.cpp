@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/ComponentTransform.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
@@ -21,12 +22,6 @@ namespace
 void OnDidDeleteMesh(void* receiver, int, MessageData&)
 {
     static_cast<MeshCollider*>(static_cast<Vorna::Component*>(receiver))->Cleanup();
-}
-
-Transform* TransformOf(const Vorna::Component& component)
-{
-    Vorna::GameObject* go = component.GetGameObjectPtr();
-    return go != nullptr ? go->QueryComponentExactType<Transform>() : nullptr;
 }
 
 bool ShapeSmoothSphere(NxShape& shape)

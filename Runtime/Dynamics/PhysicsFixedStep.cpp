@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/ComponentTransform.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -17,12 +18,6 @@
 
 namespace
 {
-Transform* TransformOf(const Vorna::Component& component)
-{
-    Vorna::GameObject* go = component.GetGameObjectPtr();
-    return go != nullptr ? go->QueryComponentExactType<Transform>() : nullptr;
-}
-
 // Shortest-arc spherical interpolation; at a dot product of 0.95 or more a normalised linear one.
 Quaternionf InterpolateRotation(const Quaternionf& from, const Quaternionf& to, float t)
 {

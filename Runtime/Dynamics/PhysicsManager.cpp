@@ -48,7 +48,7 @@ INSTANTIATE_TEMPLATE_TRANSFER(PhysicsManager)
 
 namespace
 {
-const char* const kPhysicsSourceFile = "Runtime/Dynamics/PhysicsManager";
+const char* const kPhysicsManagerSourceFile = "Runtime/Dynamics/PhysicsManager";
 const float kDefaultFriction = 0.6f;
 const NxU32 kActorGroupNotifications[3] = {0, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH,
                                            NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH};
@@ -83,7 +83,7 @@ void ReleaseInstalledReports()
 
 void LogPhysicsError(const char* message, int mode, int line)
 {
-    DebugStringToFile(message, 0, kPhysicsSourceFile, line, mode);
+    DebugStringToFile(message, 0, kPhysicsManagerSourceFile, line, mode);
 }
 
 const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RendererBounds.h"
+#include "Runtime/Dynamics/ColliderLimits.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -14,7 +15,6 @@ INSTANTIATE_TEMPLATE_TRANSFER(RaycastCollider)
 
 namespace
 {
-const float kMinimumSize = 0.00001f;
 const float kTriggerRadius = 0.05f;
 const float kRayRadius = 0.00001f;
 

@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Graphics/ComponentTransform.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -17,19 +18,13 @@ INSTANTIATE_TEMPLATE_TRANSFER(Rigidbody)
 namespace
 {
 const float kWakeCounter = 0.4f;
-const float kMinimumMass = 1e-7f;
+const float kMinimumRigidbodyMass = 1e-7f;
 // The kit's default body flags (visualization and the energy sleep test).
 const NxU32 kDefaultBodyFlags = 0x900;
-const MemLabelId kPhysicsLabel = MemLabelId(kMemPhysicsId);
+const MemLabelId kRigidbodyLabel = MemLabelId(kMemPhysicsId);
 const MemLabelId kPhysicsTempLabel = MemLabelId(kMemPhysicsTempId);
 // Scratch arrays below this many bytes live on the stack.
 const size_t kStackScratchBytes = 2000;
-
-Transform* TransformOf(const Vorna::Component& component)
-{
-    Vorna::GameObject* go = component.GetGameObjectPtr();
-    return go != nullptr ? go->QueryComponentExactType<Transform>() : nullptr;
-}
 
 NxActorGroup ActorGroupForMessages(int mask)
 {
@@ -40,7 +35,7 @@ NxActorGroup ActorGroupForMessages(int mask)
     return 0;
 }
 
-void OnTransformChangedMessage(void* receiver, int, MessageData& data)
+void OnRigidbodyTransformChangedMessage(void* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody*>(static_cast<Vorna::Component*>(receiver))->TransformChanged(data.GetInt());
 }
@@ -69,7 +64,7 @@ Rigidbody::~Rigidbody()
 
 void Rigidbody::InitializeClass()
 {
-    Vorna::GameObject::RegisterMessageHandler(ClassID(Rigidbody), kTransformChanged, &OnTransformChangedMessage,
+    Vorna::GameObject::RegisterMessageHandler(ClassID(Rigidbody), kTransformChanged, &OnRigidbodyTransformChangedMessage,
                                               kIntMessageParameter);
     Vorna::GameObject::RegisterMessageHandler(ClassID(Rigidbody), kAnimatorMoveBuiltin, &OnAnimatorMoveBuiltinMessage,
                                               kAnimatorMoveBuiltinMessageParameter);
@@ -186,14 +181,14 @@ void Rigidbody::UpdateInterpolationNode()
     PhysicsManager* manager = GetPhysicsManagerPtr();
     if (wanted && m_InterpolationNode == nullptr && manager != nullptr)
     {
-        m_InterpolationNode = VORNA_NEW(InterpolationNode, kPhysicsLabel)();
+        m_InterpolationNode = VORNA_NEW(InterpolationNode, kRigidbodyLabel)();
         m_InterpolationNode->body = this;
         m_InterpolationNode->skip = 1;
         manager->GetInterpolatedBodies().push_back(*m_InterpolationNode);
     }
     else if (!wanted && m_InterpolationNode != nullptr)
     {
-        VORNA_DELETE(m_InterpolationNode, kPhysicsLabel);
+        VORNA_DELETE(m_InterpolationNode, kRigidbodyLabel);
         m_InterpolationNode = nullptr;
     }
 }
@@ -254,8 +249,8 @@ void Rigidbody::UpdateMassDistribution()
 void Rigidbody::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (!(m_Mass > kMinimumMass))
-        m_Mass = kMinimumMass;
+    if (!(m_Mass > kMinimumRigidbodyMass))
+        m_Mass = kMinimumRigidbodyMass;
 }
 
 // ---------------------------------------------------------------- load, activation, reset

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RendererBounds.h"
+#include "Runtime/Dynamics/ColliderLimits.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Graphics/Transform.h"
@@ -13,7 +14,6 @@ INSTANTIATE_TEMPLATE_TRANSFER(SphereCollider)
 
 namespace
 {
-const float kMinimumSize = 0.00001f;
 const NxU32 kOctahedronTriangles[8 * 3] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4};
 }
 

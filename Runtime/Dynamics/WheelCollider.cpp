@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RendererBounds.h"
+#include "Runtime/Dynamics/ColliderLimits.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
@@ -14,8 +15,7 @@ INSTANTIATE_TEMPLATE_TRANSFER(WheelCollider)
 
 namespace
 {
-const float kMinimumSize = 0.00001f;
-const float kMinimumMass = 0.00001f;
+const float kMinimumWheelMass = 0.00001f;
 const float kWheelWakeCounter = 0.39999998f;  // bits 0x3ECCCCCC
 const float kRadiansPerTurn = 6.2831854820251465f;
 // The scene's second extra material: friction switched off, the tires make their own.
@@ -111,7 +111,7 @@ void WheelCollider::ApplyAllToShape()
     wheel->setSuspension(ToKit(m_SuspensionSpring));
     wheel->setLongitudalTireForceFunction(m_ForwardFriction.ToKit());
     wheel->setLateralTireForceFunction(m_SidewaysFriction.ToKit());
-    wheel->setInverseWheelMass(1.0f / std::max(m_Mass, kMinimumMass));
+    wheel->setInverseWheelMass(1.0f / std::max(m_Mass, kMinimumWheelMass));
     WakeUp();
 }
 
@@ -147,7 +147,7 @@ void WheelCollider::Create(const Rigidbody* excluded)
     desc.suspension = ToKit(m_SuspensionSpring);
     desc.longitudalTireForceFunction = m_ForwardFriction.ToKit();
     desc.lateralTireForceFunction = m_SidewaysFriction.ToKit();
-    desc.inverseWheelMass = 1.0f / std::max(m_Mass, kMinimumMass);
+    desc.inverseWheelMass = 1.0f / std::max(m_Mass, kMinimumWheelMass);
     desc.wheelFlags = NX_WF_INPUT_LAT_SLIPVELOCITY | NX_WF_INPUT_LNG_SLIPVELOCITY;
     desc.motorTorque = desc.brakeTorque = desc.steerAngle = 0.0f;
     desc.wheelContactModify = nullptr;
@@ -240,7 +240,7 @@ void WheelCollider::SetMass(float mass)
 {
     if (mass == m_Mass)
         return;
-    m_Mass = std::max(mass, kMinimumMass);
+    m_Mass = std::max(mass, kMinimumWheelMass);
     if (NxWheelShape* wheel = Wheel())
     {
         wheel->setInverseWheelMass(1.0f / m_Mass);

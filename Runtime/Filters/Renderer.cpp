@@ -28,7 +28,7 @@ Transform* s_IdentityTransform = nullptr;
 const char* const kMaterialIndexOutOfRange = "Material index out of range";
 
 Renderer* RendererOf(void* receiver) { return static_cast<Renderer*>(static_cast<Vorna::Component*>(receiver)); }
-void OnTransformChangedMessage(void* receiver, int, MessageData&) { RendererOf(receiver)->TransformChanged(); }
+void OnRendererTransformChangedMessage(void* receiver, int, MessageData&) { RendererOf(receiver)->TransformChanged(); }
 void OnLayerChangedMessage(void* receiver, int, MessageData&) { RendererOf(receiver)->LayerChanged(); }
 
 bool IsFiniteBox(const AABB& box)
@@ -64,7 +64,7 @@ Renderer::~Renderer()
 
 void Renderer::InitializeClass()
 {
-    Vorna::GameObject::RegisterMessageHandler(ClassID(Renderer), kTransformChanged, &OnTransformChangedMessage,
+    Vorna::GameObject::RegisterMessageHandler(ClassID(Renderer), kTransformChanged, &OnRendererTransformChangedMessage,
                                               kIntMessageParameter);
     Vorna::GameObject::RegisterMessageHandler(ClassID(Renderer), kLayerChanged, &OnLayerChangedMessage,
                                               kNoMessageParameter);

@@ -34,7 +34,7 @@ const UInt32 kSkinnedStreamChannels =
     (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
 const char* const kBindPoseMismatch = "Number of bind poses doesn't match number of bones in skinned mesh.";
 
-SkinnedMeshRendererServices s_Services;
+SkinnedMeshRendererServices s_SkinnedMeshRendererServices;
 
 // The renderers to skin each frame (front insertion) and those prepared in the last pass.
 List& GetSkinnedList()
@@ -54,8 +54,8 @@ SkinnedMeshRenderer* SkinnedOf(void* receiver)
 }
 void OnBecameVisibleMessage(void* r, int, MessageData&) { SkinnedOf(r)->OnBecameVisible(); }
 void OnBecameInvisibleMessage(void* r, int, MessageData&) { SkinnedOf(r)->OnBecameInvisible(); }
-void OnDidDeleteMeshMessage(void* r, int, MessageData&) { SkinnedOf(r)->OnDidDeleteMesh(); }
-void OnDidModifyMeshMessage(void* r, int, MessageData&) { SkinnedOf(r)->OnDidModifyMesh(); }
+void OnSkinnedDidDeleteMeshMessage(void* r, int, MessageData&) { SkinnedOf(r)->OnDidDeleteMesh(); }
+void OnSkinnedDidModifyMeshMessage(void* r, int, MessageData&) { SkinnedOf(r)->OnDidModifyMesh(); }
 void OnDidModifyMeshBlendShapeCountMessage(void* r, int, MessageData&) { SkinnedOf(r)->OnDidModifyMeshBlendShapeCount(); }
 
 int CurrentBlendWeights()
@@ -76,8 +76,8 @@ AABB ToAABB(const MinMaxBounds& bounds) { return AABB(bounds.GetCenter(), bounds
 bool IsKnownBoneCount(int bones) { return bones == 1 || bones == 2 || bones == 4; }
 }  // namespace
 
-void SetSkinnedMeshRendererServices(const SkinnedMeshRendererServices& services) { s_Services = services; }
-const SkinnedMeshRendererServices& GetSkinnedMeshRendererServices() { return s_Services; }
+void SetSkinnedMeshRendererServices(const SkinnedMeshRendererServices& services) { s_SkinnedMeshRendererServices = services; }
+const SkinnedMeshRendererServices& GetSkinnedMeshRendererServices() { return s_SkinnedMeshRendererServices; }
 
 // ---------------------------------------------------------------- class set-up
 
@@ -107,8 +107,8 @@ void SkinnedMeshRenderer::InitializeClass()
     const int id = ClassID(SkinnedMeshRenderer);
     Vorna::GameObject::RegisterMessageHandler(id, kBecameVisible, &OnBecameVisibleMessage, kNoMessageParameter);
     Vorna::GameObject::RegisterMessageHandler(id, kBecameInvisible, &OnBecameInvisibleMessage, kNoMessageParameter);
-    Vorna::GameObject::RegisterMessageHandler(id, kDidDeleteMesh, &OnDidDeleteMeshMessage, kNoMessageParameter);
-    Vorna::GameObject::RegisterMessageHandler(id, kDidModifyMesh, &OnDidModifyMeshMessage, kNoMessageParameter);
+    Vorna::GameObject::RegisterMessageHandler(id, kDidDeleteMesh, &OnSkinnedDidDeleteMeshMessage, kNoMessageParameter);
+    Vorna::GameObject::RegisterMessageHandler(id, kDidModifyMesh, &OnSkinnedDidModifyMeshMessage, kNoMessageParameter);
     Vorna::GameObject::RegisterMessageHandler(id, kDidModifyMeshBlendShapeCount, &OnDidModifyMeshBlendShapeCountMessage,
                                               kNoMessageParameter);
 }
@@ -125,8 +125,8 @@ void SkinnedMeshRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
     if (go != nullptr)
         if (MeshRenderer* plain = static_cast<MeshRenderer*>(go->QueryComponentExactTypeImplementation(ClassID(MeshRenderer))))
             SetMaterialsAndSubsetIndices(plain->GetMaterialArray(), plain->GetSubsetIndices());
-    if ((int(mode) & 1) != 0 && m_LegacyAnimation.GetInstanceID() != 0 && s_Services.setAnimationCullingType != nullptr)
-        s_Services.setAnimationCullingType(m_LegacyAnimation.GetInstanceID(), 1);
+    if ((int(mode) & 1) != 0 && m_LegacyAnimation.GetInstanceID() != 0 && s_SkinnedMeshRendererServices.setAnimationCullingType != nullptr)
+        s_SkinnedMeshRendererServices.setAnimationCullingType(m_LegacyAnimation.GetInstanceID(), 1);
     Renderer::AwakeFromLoad(mode);
     UpdateCachedMesh();
     SetSkinnedListMembership(IsActive());
@@ -267,17 +267,17 @@ void SkinnedMeshRenderer::OnBecameVisible()
         SetTransformDirty();
     SetSkinnedListMembership(IsActive());
     m_NeedsImmediateSkin = true;
-    if (m_Cloth != nullptr && s_Services.clothInvisibleCount != nullptr && s_Services.clothInvisibleCount(m_Cloth) != 0 &&
-        s_Services.clothBecameVisible != nullptr)
-        s_Services.clothBecameVisible(m_Cloth);
+    if (m_Cloth != nullptr && s_SkinnedMeshRendererServices.clothInvisibleCount != nullptr && s_SkinnedMeshRendererServices.clothInvisibleCount(m_Cloth) != 0 &&
+        s_SkinnedMeshRendererServices.clothBecameVisible != nullptr)
+        s_SkinnedMeshRendererServices.clothBecameVisible(m_Cloth);
 }
 
 void SkinnedMeshRenderer::OnBecameInvisible()
 {
     m_Visible = false;
     SetSkinnedListMembership(IsActive());
-    if (m_Cloth != nullptr && s_Services.clothBecameInvisible != nullptr)
-        s_Services.clothBecameInvisible(m_Cloth);
+    if (m_Cloth != nullptr && s_SkinnedMeshRendererServices.clothBecameInvisible != nullptr)
+        s_SkinnedMeshRendererServices.clothBecameInvisible(m_Cloth);
 }
 
 void SkinnedMeshRenderer::OnDidDeleteMesh()
@@ -534,12 +534,12 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(int pass)
         device.InsertCPUFence();
     }
 
-    if (pass == 0 && s_Services.clothSetUpSkinnedBuffers != nullptr)
+    if (pass == 0 && s_SkinnedMeshRendererServices.clothSetUpSkinnedBuffers != nullptr)
         for (size_t i = 0; i < preparedCount; ++i)
         {
             const SkinningJobData& job = jobs.Get()[i];
             const UInt8* positions = job.destination;
-            s_Services.clothSetUpSkinnedBuffers((*prepared)[i]->m_Cloth, positions,
+            s_SkinnedMeshRendererServices.clothSetUpSkinnedBuffers((*prepared)[i]->m_Cloth, positions,
                                                 job.hasNormals ? positions + job.normalOffset : nullptr,
                                                 job.hasTangents ? positions + job.tangentOffset : nullptr,
                                                 job.destinationStride);

@@ -18,7 +18,7 @@ IMPLEMENT_CLASS(TrailRenderer)
 
 namespace
 {
-void OnTransformChangedMessage(void* receiver, int, MessageData&)
+void OnTrailTransformChangedMessage(void* receiver, int, MessageData&)
 {
     static_cast<TrailRenderer*>(static_cast<Vorna::Component*>(receiver))->OnTransformChanged();
 }
@@ -36,7 +36,7 @@ TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
 
 void TrailRenderer::InitializeClass()
 {
-    Vorna::GameObject::RegisterMessageHandler(ClassID(TrailRenderer), kTransformChanged, &OnTransformChangedMessage,
+    Vorna::GameObject::RegisterMessageHandler(ClassID(TrailRenderer), kTransformChanged, &OnTrailTransformChangedMessage,
                                               kIntMessageParameter);
 }
 

@@ -1,11 +1,7 @@
 #include "Runtime/GfxDevice/TransformState.h"
 #include <cstring>
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
-
-namespace
-{
-const float kIdentity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
-}
+#include "Runtime/GfxDevice/IdentityMatrix.h"
 
 void MultiplyGfxMatrices(const float a[16], const float b[16], float result[16])
 {

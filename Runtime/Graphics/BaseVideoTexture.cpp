@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImagePixels.h"
+#include "Runtime/Math/PowerOfTwo.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -52,17 +53,6 @@ const YuvTables& Tables()
 {
     static const YuvTables s_Tables;
     return s_Tables;
-}
-
-int NextPowerOfTwo(int value)
-{
-    UInt32 v = UInt32(value) - 1;
-    v |= v >> 1;
-    v |= v >> 2;
-    v |= v >> 4;
-    v |= v >> 8;
-    v |= v >> 16;
-    return int(v + 1);
 }
 
 inline void WriteRGB(UInt8* pixel, const YuvTables& t, int y, int r, int g, int b)
@@ -120,8 +110,8 @@ void BaseVideoTexture::InitVideoMemory(int width, int height)
     m_VideoWidth = width;
     m_VideoHeight = height;
     const bool npot = gGraphicsCaps.npot >= 1;
-    m_TextureWidth = npot ? width : NextPowerOfTwo(width);
-    m_TextureHeight = npot ? height : NextPowerOfTwo(height);
+    m_TextureWidth = npot ? width : RoundUpToPowerOfTwo(width);
+    m_TextureHeight = npot ? height : RoundUpToPowerOfTwo(height);
     m_BufferWidth = width < INT_MAX ? std::min(width + 1, m_TextureWidth) : m_TextureWidth;
     m_BufferHeight = height < INT_MAX ? std::min(height + 1, m_TextureHeight) : m_TextureHeight;
     // A picture without pixels (a movie with sound only) keeps no buffer and no device texture.

@@ -1,10 +1,10 @@
 #include "Runtime/Graphics/ImageOperations.h"
+#include <algorithm>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 
 namespace
 {
-int MaxInt(int a, int b) { return a > b ? a : b; }
 int Blocks(int side) { return (side + 3) / 4; }
 }
 
@@ -17,7 +17,7 @@ void CreateMipMap(UInt8* data, int width, int height, int depth, int format)
     UInt8* scratch = nullptr; // one shrunk odd slice; sized for the largest level
     if (depth >= 2)
     {
-        const size_t bytes = (size_t(MaxInt(width / 2, 1)) * MaxInt(height / 2, 1) + 1) * bpp;
+        const size_t bytes = (size_t(std::max(width / 2, 1)) * std::max(height / 2, 1) + 1) * bpp;
         scratch = static_cast<UInt8*>(VORNA_MALLOC_NULL(kMemTextureTemp, bytes));
         if (scratch == nullptr)
             return;
@@ -26,7 +26,7 @@ void CreateMipMap(UInt8* data, int width, int height, int depth, int format)
     UInt8* level = data;
     for (int i = 0; i < levels - 1; ++i)
     {
-        const int nw = MaxInt(w / 2, 1), nh = MaxInt(h / 2, 1), nd = MaxInt(d / 2, 1);
+        const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1), nd = std::max(d / 2, 1);
         const size_t sliceBytes = size_t(w) * h * bpp, nextSliceBytes = size_t(nw) * nh * bpp;
         UInt8* next = level + sliceBytes * d;
         if (d < 2)

@@ -29,7 +29,7 @@ private:
     int m_Saved;
 };
 
-bool IsSizeOrSeedInput(const EngineString& name) { return name == "$outputsize" || name == "$randomseed"; }
+bool IsMaterialSizeOrSeedInput(const EngineString& name) { return name == "$outputsize" || name == "$randomseed"; }
 
 // The object of an instance ID when it derives from classID: thread-safe lookup or the ordinary
 // dereference (which may load it).
@@ -42,7 +42,7 @@ Object* ResolveDerived(int instanceID, int classID, bool threadSafe)
 }
 
 // The engine's image input type.
-const int kImageInternalType = 5;
+const int kMaterialImageInternalType = 5;
 // The package class (SubstanceArchive).
 const int kSubstanceArchiveClassID = 184;
 }
@@ -214,7 +214,7 @@ void ProceduralMaterial::SetInputValue(const char* name, SubstanceInputValue val
         for (int c = 0, n = GetSubstanceComponentCount(input->internalType); c < n; ++c)
             input->value.scalar[c] = value.scalar[c];
     input->flags |= SubstanceInput::kChanged;
-    if ((m_Flags & kFlagConstSizeAndSeed) != 0 && IsSizeOrSeedInput(input->name))
+    if ((m_Flags & kFlagConstSizeAndSeed) != 0 && IsMaterialSizeOrSeedInput(input->name))
     {
         m_Flags &= ~UInt32(kFlagConstSizeAndSeed);
         ReleaseLinkedHandle();
@@ -282,7 +282,7 @@ Texture2D* ProceduralMaterial::GetProceduralTexture(const char* name)
 {
     Mutex::AutoLock inputsLock(GetInputsLock());
     const SubstanceInput* input = FindInput(name);
-    if (input == nullptr || input->internalType != kImageInternalType)
+    if (input == nullptr || input->internalType != kMaterialImageInternalType)
         return nullptr;
     return static_cast<Texture2D*>(ResolveDerived(input->value.texture.GetInstanceID(), Texture2D::GetClassIDStatic(), false));
 }
@@ -439,7 +439,7 @@ void ProceduralMaterial::ResolveReferences(bool threadSafe)
     size_t imageIndex = 0;
     for (SubstanceInput& input : m_Inputs)
     {
-        if (input.internalType != kImageInternalType)
+        if (input.internalType != kMaterialImageInternalType)
             continue;
         if (m_TextureInputs.size() <= imageIndex)
             m_TextureInputs.push_back(VORNA_NEW(SubstanceTextureInput, kMemSubstance)());

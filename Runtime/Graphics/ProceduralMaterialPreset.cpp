@@ -12,7 +12,7 @@
 
 namespace
 {
-const int kImageInternalType = 5;
+const int kPresetImageInternalType = 5;
 }
 
 std::string ReadPresetLine(const std::string& text, size_t& cursor)
@@ -67,7 +67,7 @@ EngineString ProceduralMaterial::GetPreset()
             std::snprintf(number, sizeof(number), "\" uid=\"%d\" type=\"%d\" value=\"", int(input.internalIdentifier),
                           input.internalType);
             text += number;
-            const int components = input.internalType == kImageInternalType ? 0 : GetSubstanceComponentCount(input.internalType);
+            const int components = input.internalType == kPresetImageInternalType ? 0 : GetSubstanceComponentCount(input.internalType);
             for (int c = 0; c < components; ++c)
             {
                 if (IsSubstanceIntegerType(input.internalType))
@@ -109,7 +109,7 @@ bool ProceduralMaterial::SetPreset(const char* preset)
         if (input == nullptr || ParsePresetAttribute(line, "type", tokens) != 1)
             continue;
         const int type = std::atoi(tokens[0].c_str());
-        if (type != input->internalType || type == kImageInternalType)
+        if (type != input->internalType || type == kPresetImageInternalType)
             continue;
         const int components = GetSubstanceComponentCount(type);
         if (components == 0 || ParsePresetAttribute(line, "value", tokens) != components)

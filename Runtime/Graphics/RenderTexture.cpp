@@ -30,7 +30,7 @@ enum
 const int kColorBytesPerPixel[kRTFormatCount] = { 4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16, 8, 4, 4, 2, 1, 16, 8, 4 };
 const int kDepthBytesPerPixel[3] = { 0, 2, 4 };
 const int kWrapRepeat = 0;
-const int kWrapClamp = 1;
+const int kRenderTextureWrapClamp = 1;
 
 List s_RenderTextures;
 bool s_Enabled = true;
@@ -45,10 +45,10 @@ bool IsColorInDepthSurface(int colorFormat)
            (colorFormat == kRTFormatShadowMap && gGraphicsCaps.hasNativeShadowMap);
 }
 
-RenderTextureServices s_Services;
+RenderTextureServices s_RenderTextureServices;
 }
 
-RenderTextureServices& GetRenderTextureServices() { return s_Services; }
+RenderTextureServices& GetRenderTextureServices() { return s_RenderTextureServices; }
 
 int CalcRenderTextureMemorySize(int width, int height, int volumeDepth, int colorFormat, int depthFormat, int dimension,
                                 bool mipMap)
@@ -76,7 +76,7 @@ RenderTexture::RenderTexture(MemLabelId label, ObjectCreationMode mode)
       m_DepthHandle(nullptr)
 {
     m_ListLink.owner = this;
-    m_TextureSettings.m_WrapMode = kWrapClamp;
+    m_TextureSettings.m_WrapMode = kRenderTextureWrapClamp;
 }
 
 RenderTexture::~RenderTexture()
@@ -134,9 +134,9 @@ void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
     if (m_Dimension == kTexDimCUBE)
         m_Height = m_Width;
     if ((!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height)) && m_TextureSettings.m_WrapMode == kWrapRepeat)
-        m_TextureSettings.m_WrapMode = kWrapClamp;
+        m_TextureSettings.m_WrapMode = kRenderTextureWrapClamp;
     if (IsDepthRTFormat(m_ColorFormat))
-        m_TextureSettings.m_WrapMode = kWrapClamp;
+        m_TextureSettings.m_WrapMode = kRenderTextureWrapClamp;
     s_RenderTextures.push_front(m_ListLink);
     DescriptionChanged();
 }

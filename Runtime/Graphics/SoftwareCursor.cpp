@@ -6,15 +6,15 @@
 
 namespace
 {
-SoftwareCursorServices s_Services;
+SoftwareCursorServices s_SoftwareCursorServices;
 }
 
-void SetSoftwareCursorServices(const SoftwareCursorServices& services) { s_Services = services; }
-const SoftwareCursorServices& GetSoftwareCursorServices() { return s_Services; }
+void SetSoftwareCursorServices(const SoftwareCursorServices& services) { s_SoftwareCursorServices = services; }
+const SoftwareCursorServices& GetSoftwareCursorServices() { return s_SoftwareCursorServices; }
 
 void DrawSoftwareCursor()
 {
-    const SoftwareCursorServices& s = s_Services;
+    const SoftwareCursorServices& s = s_SoftwareCursorServices;
     Texture* texture = s.getSoftwareCursorTexture != nullptr ? s.getSoftwareCursorTexture() : nullptr;
     if (texture == nullptr)
         return;

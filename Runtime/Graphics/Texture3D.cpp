@@ -15,7 +15,7 @@ IMPLEMENT_CLASS(Texture3D)
 
 namespace
 {
-const int kMetaNotEditable = 1 << 4;
+const int kTexture3DMetaNotEditable = 1 << 4;
 const int kMaxSide = 1024;
 
 // Bytes of the first levelCount levels of a volume; 64 bits so that damaged sizes cannot wrap.
@@ -201,15 +201,15 @@ template<class TransferFunction>
 void Texture3D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Width, "m_Width", kMetaNotEditable);
-    transfer.Transfer(m_Height, "m_Height", kMetaNotEditable);
-    transfer.Transfer(m_Depth, "m_Depth", kMetaNotEditable);
+    transfer.Transfer(m_Width, "m_Width", kTexture3DMetaNotEditable);
+    transfer.Transfer(m_Height, "m_Height", kTexture3DMetaNotEditable);
+    transfer.Transfer(m_Depth, "m_Depth", kTexture3DMetaNotEditable);
     UInt32 format = UInt32(m_Format);
-    transfer.Transfer(format, "m_Format", kMetaNotEditable);
-    transfer.Transfer(m_MipMap, "m_MipMap", kMetaNotEditable);
+    transfer.Transfer(format, "m_Format", kTexture3DMetaNotEditable);
+    transfer.Transfer(m_MipMap, "m_MipMap", kTexture3DMetaNotEditable);
     transfer.Align();
     UInt32 dataSize = m_Data != nullptr ? m_DataSize : 0u;
-    transfer.Transfer(dataSize, "m_DataSize", kMetaNotEditable);
+    transfer.Transfer(dataSize, "m_DataSize", kTexture3DMetaNotEditable);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     unsigned imageSize = dataSize;
     transfer.TransferTypeless(&imageSize, "image data");

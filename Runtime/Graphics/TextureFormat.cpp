@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/TextureFormat.h"
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include "Platform/Prophecy/PixelFormat.h"
@@ -20,8 +21,6 @@ int HighestBit(int value)
 }
 
 int SaturateToInt(long long value) { return value > INT_MAX ? INT_MAX : int(value); }
-
-int MaxInt(int a, int b) { return a > b ? a : b; }
 }
 
 bool HasAlphaTextureFormat(int format)
@@ -111,7 +110,7 @@ int CalculateImageSize(int width, int height, int format)
 
 int CalculateMipMapCount3D(int width, int height, int depth)
 {
-    return MaxInt(HighestBit(width), MaxInt(HighestBit(height), HighestBit(depth))) + 1;
+    return std::max(HighestBit(width), std::max(HighestBit(height), HighestBit(depth))) + 1;
 }
 
 int CalculateImageMipMapSize(int width, int height, int format, int levelCount)
@@ -121,8 +120,8 @@ int CalculateImageMipMapSize(int width, int height, int format, int levelCount)
     long long total = 0;
     for (int i = 0; i < levelCount && total < INT_MAX; ++i)
     {
-        const int w = i < 31 ? MaxInt(width >> i, 1) : 1;
-        const int h = i < 31 ? MaxInt(height >> i, 1) : 1;
+        const int w = i < 31 ? std::max(width >> i, 1) : 1;
+        const int h = i < 31 ? std::max(height >> i, 1) : 1;
         total += CalculateImageSize(w, h, format);
     }
     return SaturateToInt(total);

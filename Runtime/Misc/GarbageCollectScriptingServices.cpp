@@ -2,8 +2,8 @@
 
 namespace
 {
-GarbageCollectScriptingServices s_Services;
+GarbageCollectScriptingServices s_GarbageCollectScriptingServices;
 }
 
-void SetGarbageCollectScriptingServices(const GarbageCollectScriptingServices& services) { s_Services = services; }
-const GarbageCollectScriptingServices& GetGarbageCollectScriptingServices() { return s_Services; }
+void SetGarbageCollectScriptingServices(const GarbageCollectScriptingServices& services) { s_GarbageCollectScriptingServices = services; }
+const GarbageCollectScriptingServices& GetGarbageCollectScriptingServices() { return s_GarbageCollectScriptingServices; }

@@ -32,7 +32,7 @@ KeepList& Keep()
     return s_KeepList;
 }
 
-const LevelLoadingServices& S() { return GetLevelLoadingServices(); }
+const LevelLoadingServices& LevelServices() { return GetLevelLoadingServices(); }
 
 bool IsKnownFile(const EngineString& name)
 {
@@ -122,8 +122,8 @@ void LoadFirstLevel()
         "mainData", "sharedassets0.assets", 0, PreloadManagerOperation::kLoadMainData, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     operation->Release();
-    if (S().resetTime)
-        S().resetTime();
+    if (LevelServices().resetTime)
+        LevelServices().resetTime();
 }
 
 // ---------------------------------------------------------------- single load
@@ -156,8 +156,8 @@ void IntegrateSingleLevel(int levelIndex, const EngineString& path, AwakeFromLoa
         }
     }
 
-    if (S().pauseVideoTextures)
-        S().pauseVideoTextures();
+    if (LevelServices().pauseVideoTextures)
+        LevelServices().pauseVideoTextures();
     DestroyWorld();
     for (int instanceID : markedHere)
         if (Object* object = Object::IDToPointer(instanceID))
@@ -170,6 +170,6 @@ void IntegrateSingleLevel(int levelIndex, const EngineString& path, AwakeFromLoa
     level.SetInt(levelIndex);
     SendMessageToEveryone(kLevelWasLoaded, level);
     ResetEngineRandomGenerators();
-    if (S().didLoadLevel)
-        S().didLoadLevel();
+    if (LevelServices().didLoadLevel)
+        LevelServices().didLoadLevel();
 }

@@ -2,8 +2,8 @@
 
 namespace
 {
-LevelLoadingServices s_Services;
+LevelLoadingServices s_LevelLoadingServices;
 }
 
-void SetLevelLoadingServices(const LevelLoadingServices& services) { s_Services = services; }
-const LevelLoadingServices& GetLevelLoadingServices() { return s_Services; }
+void SetLevelLoadingServices(const LevelLoadingServices& services) { s_LevelLoadingServices = services; }
+const LevelLoadingServices& GetLevelLoadingServices() { return s_LevelLoadingServices; }

@@ -23,14 +23,14 @@ PluginTable& Table()
     return s_Table;
 }
 
-NativePluginServices s_Services;
+NativePluginServices s_NativePluginServices;
 
-bool HasGfxDevice() { return s_Services.isGfxDevice != nullptr && s_Services.isGfxDevice(); }
+bool HasGfxDevice() { return s_NativePluginServices.isGfxDevice != nullptr && s_NativePluginServices.isGfxDevice(); }
 
 void InvalidateDeviceState()
 {
-    if (s_Services.invalidateGfxDeviceState != nullptr)
-        s_Services.invalidateGfxDeviceState();
+    if (s_NativePluginServices.invalidateGfxDeviceState != nullptr)
+        s_NativePluginServices.invalidateGfxDeviceState();
 }
 
 // dlsym hands back an object pointer; the plug-in's entry points are functions.
@@ -45,13 +45,13 @@ Function LookUp(void* module, const char* name)
 }
 }
 
-void SetNativePluginServices(const NativePluginServices& services) { s_Services = services; }
+void SetNativePluginServices(const NativePluginServices& services) { s_NativePluginServices = services; }
 
 const char* FindAndLoadPlugin(const char* name)
 {
-    if (name == nullptr || s_Services.findNativePluginPath == nullptr)
+    if (name == nullptr || s_NativePluginServices.findNativePluginPath == nullptr)
         return nullptr;
-    const char* path = s_Services.findNativePluginPath(name);
+    const char* path = s_NativePluginServices.findNativePluginPath(name);
     if (path == nullptr || std::strcmp(path, name) == 0)
         return nullptr;
     if (void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL))
@@ -71,8 +71,8 @@ int LoadPluginGraphicsCallbacks(void* module)
                            LookUp<RenderEventFunction>(module, "VornaRenderEvent")};
     table.push_back(row);
     if (row.setGraphicsDevice != nullptr && HasGfxDevice())
-        row.setGraphicsDevice(s_Services.getNativeGfxDevice ? s_Services.getNativeGfxDevice() : nullptr,
-                              s_Services.getGfxDeviceKind ? s_Services.getGfxDeviceKind() : 0, kGfxDeviceEventInitialize);
+        row.setGraphicsDevice(s_NativePluginServices.getNativeGfxDevice ? s_NativePluginServices.getNativeGfxDevice() : nullptr,
+                              s_NativePluginServices.getGfxDeviceKind ? s_NativePluginServices.getGfxDeviceKind() : 0, kGfxDeviceEventInitialize);
     return int(table.size() - 1);
 }
 

@@ -12,7 +12,7 @@ IMPLEMENT_CLASS(PlayerSettings)
 
 namespace
 {
-PlayerSettingsServices s_Services;
+PlayerSettingsServices s_PlayerSettingsServices;
 
 // Reference ratios of AspectRatios::k4x3 .. k16x9 (single precision, as listed).
 const float kReferenceRatios[AspectRatios::kRatioCount] = {0.0f, 4.0f / 3.0f, 1.25f, 1.6f, 16.0f / 9.0f};
@@ -28,7 +28,7 @@ int ConvertStoredTargetResolution(int stored)
     return stored;
 }
 
-int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int ClampPlayerSetting(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 }
 
 template<class TransferFunction>
@@ -165,16 +165,16 @@ INSTANTIATE_TEMPLATE_TRANSFER(PlayerSettings)
 void PlayerSettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_RenderingPath = Clamp(m_RenderingPath, 0, 2);
-    m_ActiveColorSpace = Clamp(m_ActiveColorSpace, 0, 1);
+    m_RenderingPath = ClampPlayerSetting(m_RenderingPath, 0, 2);
+    m_ActiveColorSpace = ClampPlayerSetting(m_ActiveColorSpace, 0, 1);
 }
 
 void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (s_Services.getActiveColorSpace != nullptr && s_Services.setActiveColorSpace != nullptr &&
-        s_Services.getActiveColorSpace() == -1)
-        s_Services.setActiveColorSpace(m_ActiveColorSpace);
+    if (s_PlayerSettingsServices.getActiveColorSpace != nullptr && s_PlayerSettingsServices.setActiveColorSpace != nullptr &&
+        s_PlayerSettingsServices.getActiveColorSpace() == -1)
+        s_PlayerSettingsServices.setActiveColorSpace(m_ActiveColorSpace);
 }
 
 bool PlayerSettings::IsSupportedAspectRatio(int width, int height) const
@@ -196,7 +196,7 @@ bool PlayerSettings::IsSupportedAspectRatio(int width, int height) const
     return knownRatioMatched ? false : m_SupportedAspectRatios.m_Ratios[AspectRatios::kOthers];
 }
 
-void SetPlayerSettingsServices(const PlayerSettingsServices& services) { s_Services = services; }
+void SetPlayerSettingsServices(const PlayerSettingsServices& services) { s_PlayerSettingsServices = services; }
 
 PlayerSettings* GetPlayerSettingsPtr()
 {
@@ -246,9 +246,9 @@ void InitializePlayerSettingsClass()
 void PostInitializePlayerSettingsClass()
 {
     PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr || s_Services.initializeCursor == nullptr)
+    if (settings == nullptr || s_PlayerSettingsServices.initializeCursor == nullptr)
         return;
-    s_Services.initializeCursor(settings->m_DefaultCursor, settings->m_CursorHotspot);
+    s_PlayerSettingsServices.initializeCursor(settings->m_DefaultCursor, settings->m_CursorHotspot);
 }
 }
 

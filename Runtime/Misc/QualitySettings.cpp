@@ -15,12 +15,12 @@ const char kQualityPrefKey[] = "VornaGraphicsQuality";
 const char* const kLevelNames[6] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
 const int kSerializeFlag = 2048;
 
-QualitySettingsServices s_Services;
+QualitySettingsServices s_QualitySettingsServices;
 
-int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+int ClampQualitySetting(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 }
 
-void SetQualitySettingsServices(const QualitySettingsServices& services) { s_Services = services; }
+void SetQualitySettingsServices(const QualitySettingsServices& services) { s_QualitySettingsServices = services; }
 
 template<class TransferFunction>
 void QualitySetting::Transfer(TransferFunction& transfer)
@@ -147,32 +147,32 @@ void QualitySettings::CheckConsistency()
     for (QualitySetting& level : m_QualitySettings)
     {
         level.pixelLightCount = std::max(level.pixelLightCount, 0);
-        level.shadows = Clamp(level.shadows, 0, 2);
-        level.shadowResolution = Clamp(level.shadowResolution, 0, 3);
-        level.shadowProjection = Clamp(level.shadowProjection, 0, 1);
-        level.shadowCascades = Clamp(level.shadowCascades, 1, 4);
+        level.shadows = ClampQualitySetting(level.shadows, 0, 2);
+        level.shadowResolution = ClampQualitySetting(level.shadowResolution, 0, 3);
+        level.shadowProjection = ClampQualitySetting(level.shadowProjection, 0, 1);
+        level.shadowCascades = ClampQualitySetting(level.shadowCascades, 1, 4);
         if (level.shadowCascades == 3)
             level.shadowCascades = 2;
         const int samples = level.antiAliasing;
         level.antiAliasing = samples < 2 ? 0 : samples < 4 ? 2 : samples < 8 ? 4 : 8;
         level.shadowDistance = std::max(level.shadowDistance, 0.0F);
-        level.blendWeights = Clamp(level.blendWeights, 1, 4);
+        level.blendWeights = ClampQualitySetting(level.blendWeights, 1, 4);
         if (level.blendWeights == 3)
             level.blendWeights = 2;
-        level.textureQuality = Clamp(level.textureQuality, 0, 10);
-        level.anisotropicTextures = Clamp(level.anisotropicTextures, 0, 3);
-        level.vSyncCount = Clamp(level.vSyncCount, 0, 2);
+        level.textureQuality = ClampQualitySetting(level.textureQuality, 0, 10);
+        level.anisotropicTextures = ClampQualitySetting(level.anisotropicTextures, 0, 3);
+        level.vSyncCount = ClampQualitySetting(level.vSyncCount, 0, 2);
         // Not above 0 (a NaN included) becomes 0.
         if (!(level.lodBias > 0.0F))
             level.lodBias = 0.0F;
-        level.maximumLODLevel = Clamp(level.maximumLODLevel, 0, 7);
+        level.maximumLODLevel = ClampQualitySetting(level.maximumLODLevel, 0, 7);
     }
     ClampCurrentIndex();
 }
 
 void QualitySettings::ClampCurrentIndex()
 {
-    m_CurrentQuality = Clamp(m_CurrentQuality, 0, int(m_QualitySettings.size()) - 1);
+    m_CurrentQuality = ClampQualitySetting(m_CurrentQuality, 0, int(m_QualitySettings.size()) - 1);
 }
 
 void QualitySettings::Reset()
@@ -215,17 +215,17 @@ void QualitySettings::ApplyCheapSettings()
     if (m_QualitySettings.empty())
         return;
     const QualitySetting& level = GetCurrent();
-    if (s_Services.setAnisotropicFilteringMode)
-        s_Services.setAnisotropicFilteringMode(level.anisotropicTextures);
-    if (s_Services.setMasterTextureLimit)
-        s_Services.setMasterTextureLimit(level.textureQuality, true);
-    if (s_Services.setLODBias)
-        s_Services.setLODBias(level.lodBias);
+    if (s_QualitySettingsServices.setAnisotropicFilteringMode)
+        s_QualitySettingsServices.setAnisotropicFilteringMode(level.anisotropicTextures);
+    if (s_QualitySettingsServices.setMasterTextureLimit)
+        s_QualitySettingsServices.setMasterTextureLimit(level.textureQuality, true);
+    if (s_QualitySettingsServices.setLODBias)
+        s_QualitySettingsServices.setLODBias(level.lodBias);
     int maximumLODLevel = level.maximumLODLevel;
     if (IsWorldPlaying())
         maximumLODLevel = std::max(maximumLODLevel, m_StrippedMaximumLODLevel);
-    if (s_Services.setMaximumLODLevel)
-        s_Services.setMaximumLODLevel(maximumLODLevel);
+    if (s_QualitySettingsServices.setMaximumLODLevel)
+        s_QualitySettingsServices.setMaximumLODLevel(maximumLODLevel);
 }
 
 void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChanges)
@@ -252,7 +252,7 @@ void QualitySettings::ApplyExpensiveChanges()
 
 void QualitySettings::SetPixelLightCount(int count) { Current().pixelLightCount = count; }
 
-void QualitySettings::SetShadowProjection(int projection) { Current().shadowProjection = Clamp(projection, 0, 1); }
+void QualitySettings::SetShadowProjection(int projection) { Current().shadowProjection = ClampQualitySetting(projection, 0, 1); }
 
 void QualitySettings::SetShadowCascades(int cascades)
 {

@@ -37,7 +37,7 @@ struct ReproductionState
 
 ReproductionState s_State;
 
-const ReproductionLogServices& Services() { return GetReproductionLogServices(); }
+const ReproductionLogServices& ReproductionServices() { return GetReproductionLogServices(); }
 
 bool IsRecording() { return s_State.out != nullptr; }
 
@@ -99,8 +99,8 @@ void ApplyInstruction(const EngineString& line)
         s_State.screenshotsDisabled = true;
     else if (line == "-normalPlaybackSpeed")
         s_State.normalPlaybackSpeed = true;
-    else if (line == "-force-d3d9-ref" && Services().forceReferenceRasterizer != nullptr)
-        Services().forceReferenceRasterizer();
+    else if (line == "-force-d3d9-ref" && ReproductionServices().forceReferenceRasterizer != nullptr)
+        ReproductionServices().forceReferenceRasterizer();
 }
 
 EngineString InFolder(const char* name) { return AppendPathName(s_State.folder, name); }
@@ -229,12 +229,12 @@ EngineString NextScreenshotPath()
 void QueueReproductionScreenshot()
 {
     const EngineString path = NextScreenshotPath();
-    if (Services().queueScreenshot != nullptr)
-        Services().queueScreenshot(path);
+    if (ReproductionServices().queueScreenshot != nullptr)
+        ReproductionServices().queueScreenshot(path);
 }
 
-bool KeyDown(int key) { return Services().getKeyDown != nullptr && Services().getKeyDown(key); }
-bool KeyHeld(int key) { return Services().getKey != nullptr && Services().getKey(key); }
+bool KeyDown(int key) { return ReproductionServices().getKeyDown != nullptr && ReproductionServices().getKeyDown(key); }
+bool KeyHeld(int key) { return ReproductionServices().getKey != nullptr && ReproductionServices().getKey(key); }
 
 void PlayerLoopScreenshotStep() { ReproductionScreenshotStep(false); }
 }
@@ -310,8 +310,8 @@ void ReproductionExit(int code, bool log)
 {
     if (log)
         LogReproductionEnd(code != 0);
-    if (Services().exitProcess != nullptr)
-        Services().exitProcess(code);
+    if (ReproductionServices().exitProcess != nullptr)
+        ReproductionServices().exitProcess(code);
     else
         std::exit(code);
 }
@@ -328,27 +328,27 @@ void ReproductionKeyInjectionStep()
 {
     if (!IsRecording() || !s_State.automaticScreenshots)
         return;
-    const double seconds = Services().getTimeSinceStartup != nullptr ? Services().getTimeSinceStartup()
+    const double seconds = ReproductionServices().getTimeSinceStartup != nullptr ? ReproductionServices().getTimeSinceStartup()
                                                                       : GetTimeSinceStartup();
     const int now = int(float(seconds * 1000.0) + 0.5f);
     const bool press = now - s_State.lastScreenshotKeyTime > 500;
     if (press)
         s_State.lastScreenshotKeyTime = now;
-    if (Services().setKeyState != nullptr)
-        Services().setKeyState(kReproductionScreenshotKey, press);
+    if (ReproductionServices().setKeyState != nullptr)
+        ReproductionServices().setKeyState(kReproductionScreenshotKey, press);
 }
 
 void ReproductionTimeStep()
 {
-    if (s_State.in != nullptr && Services().readTime != nullptr)
-        Services().readTime(*s_State.in);
-    else if (s_State.out != nullptr && Services().writeTime != nullptr)
-        Services().writeTime(*s_State.out);
+    if (s_State.in != nullptr && ReproductionServices().readTime != nullptr)
+        ReproductionServices().readTime(*s_State.in);
+    else if (s_State.out != nullptr && ReproductionServices().writeTime != nullptr)
+        ReproductionServices().writeTime(*s_State.out);
 }
 
 void ReproductionInputStep()
 {
-    const ReproductionLogServices& s = Services();
+    const ReproductionLogServices& s = ReproductionServices();
     if (s_State.in != nullptr)
     {
         if (s.readInput != nullptr)

@@ -8,11 +8,11 @@
 
 namespace
 {
-ReproductionLogServices s_Services;
+ReproductionLogServices s_ReproductionLogServices;
 }
 
-void SetReproductionLogServices(const ReproductionLogServices& services) { s_Services = services; }
-const ReproductionLogServices& GetReproductionLogServices() { return s_Services; }
+void SetReproductionLogServices(const ReproductionLogServices& services) { s_ReproductionLogServices = services; }
+const ReproductionLogServices& GetReproductionLogServices() { return s_ReproductionLogServices; }
 
 namespace
 {
@@ -143,11 +143,11 @@ bool ReadReproductionTagOrAbort(const char* tag, std::istream& in)
 
 void AbortReproduction(const char* message)
 {
-    const int frame = s_Services.getFrameCount != nullptr ? s_Services.getFrameCount() : 0;
+    const int frame = s_ReproductionLogServices.getFrameCount != nullptr ? s_ReproductionLogServices.getFrameCount() : 0;
     DebugStringToFile(Format("%s\nFrame: %d", message, frame), 0, __FILE__, __LINE__, kError);
     DebugStringToFile("Aborting Reproduction playback", 0, __FILE__, __LINE__, kLog);
-    if (s_Services.exitProcess != nullptr)
-        s_Services.exitProcess(1);
+    if (s_ReproductionLogServices.exitProcess != nullptr)
+        s_ReproductionLogServices.exitProcess(1);
     else
         std::exit(1);
 }

@@ -37,7 +37,7 @@
 
 namespace
 {
-const char kSourceFile[] = "Runtime/Misc/SaveAndLoadHelper";
+const char kSaveAndLoadHelperSourceFile[] = "Runtime/Misc/SaveAndLoadHelper";
 const char kMainData[] = "mainData";
 const char kResourcesName[] = "library/vorna default resources";
 const char kResourcesFile[] = "Resources/vorna default resources";
@@ -50,7 +50,7 @@ GlobalManagerLoader* s_Loader = nullptr;
 bool s_EngineGraphicsInitialized = false;
 EngineString s_DataFolder;
 
-const EngineInitializationServices& S() { return GetEngineInitializationServices(); }
+const EngineInitializationServices& SaveLoadServices() { return GetEngineInitializationServices(); }
 
 EngineString DataFolderForCallbacks() { return s_DataFolder; }
 
@@ -75,30 +75,30 @@ GlobalManagerLoader* GetGlobalManagerLoader() { return s_Loader; }
 // ---------------------------------------------------------------- first half
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& resourcesFolder)
 {
-    if (S().initializeReproductionLog)
-        S().initializeReproductionLog();
+    if (SaveLoadServices().initializeReproductionLog)
+        SaveLoadServices().initializeReproductionLog();
     if (!IsFileCreated(AppendPathName(dataFolder, kMainData)))
     {
-        DebugStringToFile("No mainData file was found, quitting player!\n", 0, kSourceFile, __LINE__, kError);
+        DebugStringToFile("No mainData file was found, quitting player!\n", 0, kSaveAndLoadHelperSourceFile, __LINE__, kError);
         return false;
     }
-    if (S().createPersistentManager)
-        S().createPersistentManager(0, 2);
+    if (SaveLoadServices().createPersistentManager)
+        SaveLoadServices().createPersistentManager(0, 2);
     SetCurrentDirectoryPath(dataFolder);
     s_DataFolder = dataFolder;
-    if (S().setPathRemap)
-        S().setPathRemap(kResourcesName, AppendPathName(resourcesFolder, kResourcesFile));
+    if (SaveLoadServices().setPathRemap)
+        SaveLoadServices().setPathRemap(kResourcesName, AppendPathName(resourcesFolder, kResourcesFile));
     if (!InitializeEngineNoGraphics())
     {
-        DebugStringToFile("PlayerInitEngineNoGraphics: InitializeEngine failed\n", 0, kSourceFile, __LINE__, kError);
+        DebugStringToFile("PlayerInitEngineNoGraphics: InitializeEngine failed\n", 0, kSaveAndLoadHelperSourceFile, __LINE__, kError);
         return false;
     }
     const EngineString error = PreloadGlobalManagers(kMainData);
     if (!error.empty())
     {
-        if (S().appendErrorDetails)
-            S().appendErrorDetails(error.c_str());
-        DebugStringToFile(Format("PlayerInitEngineNoGraphics settings: %s\n", error.c_str()).c_str(), 0, kSourceFile,
+        if (SaveLoadServices().appendErrorDetails)
+            SaveLoadServices().appendErrorDetails(error.c_str());
+        DebugStringToFile(Format("PlayerInitEngineNoGraphics settings: %s\n", error.c_str()).c_str(), 0, kSaveAndLoadHelperSourceFile,
                           __LINE__, kError);
         return false;
     }
@@ -108,12 +108,12 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
 bool InitializeEngineNoGraphics()
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
-    if (S().initializePlayerConnection)
-        S().initializePlayerConnection(s_DataFolder, false);
-    if (S().installPlayerConnectionLogCallback)
-        S().installPlayerConnectionLogCallback();
-    if (S().createProfiler)
-        S().createProfiler();
+    if (SaveLoadServices().initializePlayerConnection)
+        SaveLoadServices().initializePlayerConnection(s_DataFolder, false);
+    if (SaveLoadServices().installPlayerConnectionLogCallback)
+        SaveLoadServices().installPlayerConnectionLogCallback();
+    if (SaveLoadServices().createProfiler)
+        SaveLoadServices().createProfiler();
 
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
@@ -129,12 +129,12 @@ bool InitializeEngineNoGraphics()
     Vorna::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
 
-    if (S().createRenderBufferManager)
-        S().createRenderBufferManager();
-    if (S().createScreenManager)
-        S().createScreenManager();
-    if (S().createGUIManager)
-        S().createGUIManager();
+    if (SaveLoadServices().createRenderBufferManager)
+        SaveLoadServices().createRenderBufferManager();
+    if (SaveLoadServices().createScreenManager)
+        SaveLoadServices().createScreenManager();
+    if (SaveLoadServices().createGUIManager)
+        SaveLoadServices().createGUIManager();
     Object::CallInitializeClass();
 
     // The log and the data folders answer from the player settings once they are loaded.
@@ -161,23 +161,23 @@ bool PlayerInitEngineGraphics()
 {
     if (!InitializeEngineGraphics())
     {
-        if (S().appendErrorDetails)
-            S().appendErrorDetails("InitializeEngineGraphics failed");
-        DebugStringToFile("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n", 0, kSourceFile, __LINE__,
+        if (SaveLoadServices().appendErrorDetails)
+            SaveLoadServices().appendErrorDetails("InitializeEngineGraphics failed");
+        DebugStringToFile("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n", 0, kSaveAndLoadHelperSourceFile, __LINE__,
                           kError);
         return false;
     }
     const EngineString error = PlayerLoadGlobalManagers(kMainData);
     if (!error.empty())
     {
-        DebugStringToFile(Format("PlayerInitEngineGraphics: %s\n", error.c_str()).c_str(), 0, kSourceFile, __LINE__,
+        DebugStringToFile(Format("PlayerInitEngineGraphics: %s\n", error.c_str()).c_str(), 0, kSaveAndLoadHelperSourceFile, __LINE__,
                           kError);
         return false;
     }
     // Without the engine assembly no script can run: the player would only turn empty frames.
-    if (S().isEngineAssemblyLoaded && !S().isEngineAssemblyLoaded())
+    if (SaveLoadServices().isEngineAssemblyLoaded && !SaveLoadServices().isEngineAssemblyLoaded())
     {
-        DebugStringToFile("PlayerInitEngineGraphics: the engine assembly is not loaded\n", 0, kSourceFile, __LINE__,
+        DebugStringToFile("PlayerInitEngineGraphics: the engine assembly is not loaded\n", 0, kSaveAndLoadHelperSourceFile, __LINE__,
                           kError);
         return false;
     }
@@ -190,17 +190,17 @@ bool InitializeEngineGraphics()
         return true;
     // The log adds its own line break after the message, so the text carries none.
     LogString(Format("Initialize engine version: %s", GetEngineVersionText()).c_str());
-    if (S().initializeGfxDevice && !S().initializeGfxDevice())
+    if (SaveLoadServices().initializeGfxDevice && !SaveLoadServices().initializeGfxDevice())
         return false;
     CreateJobScheduler();
-    if (S().initializeShaderParser)
-        S().initializeShaderParser();
+    if (SaveLoadServices().initializeShaderParser)
+        SaveLoadServices().initializeShaderParser();
     Object::CallPostInitializeClass();
     Vorna::InitializeMessageHandlers();
-    if (S().initializeBuiltinResources)
-        S().initializeBuiltinResources();
-    if (S().loadBuiltinShaders)
-        S().loadBuiltinShaders();
+    if (SaveLoadServices().initializeBuiltinResources)
+        SaveLoadServices().initializeBuiltinResources();
+    if (SaveLoadServices().loadBuiltinShaders)
+        SaveLoadServices().loadBuiltinShaders();
     s_EngineGraphicsInitialized = true;
     return true;
 }
@@ -247,8 +247,8 @@ EngineString PlayerLoadGlobalManagers(const EngineString& path)
     const EngineString report = ValidateGlobalManagers();
     if (!report.empty())
         return Format("PlayerLoadGlobalManagers: %s\n", report.c_str());
-    if (S().doneLoadingManagers)
-        S().doneLoadingManagers();
+    if (SaveLoadServices().doneLoadingManagers)
+        SaveLoadServices().doneLoadingManagers();
     else
         Object::DoneLoadingManagers();
     return EngineString();
@@ -309,8 +309,8 @@ void DestroyEach(int classID, Filter filter, void (*destroy)(Object*))
 
 void DestroyGameObject(Object* object)
 {
-    if (S().destroyObjectImmediate)
-        S().destroyObjectImmediate(object);
+    if (SaveLoadServices().destroyObjectImmediate)
+        SaveLoadServices().destroyObjectImmediate(object);
     else
         DestroySingleObject(object);
 }
@@ -324,12 +324,12 @@ void CleanupAllObjects()
     DestroyEach(CLASS_GameObject, [](Object& o) { return !o.IsPersistent(); }, &DestroyGameObject);
 
     LockObjectCreation();
-    if (S().flushTextMeshCache)
-        S().flushTextMeshCache();
-    if (S().releaseAllTemporaryRenderTextures)
-        S().releaseAllTemporaryRenderTextures();
-    if (S().clearShaderLookupCache)
-        S().clearShaderLookupCache();
+    if (SaveLoadServices().flushTextMeshCache)
+        SaveLoadServices().flushTextMeshCache();
+    if (SaveLoadServices().releaseAllTemporaryRenderTextures)
+        SaveLoadServices().releaseAllTemporaryRenderTextures();
+    if (SaveLoadServices().clearShaderLookupCache)
+        SaveLoadServices().clearShaderLookupCache();
 
     const auto isManager = [](const Object& o) { return o.IsDerivedFrom(CLASS_GameManager); };
     DestroyEach(CLASS_Object, [&](Object& o) { return !isManager(o) && !HasKeepMark(o); }, &DeleteObjectWithLabel);
@@ -350,41 +350,41 @@ void CleanupAllObjects()
     Object* settings = GetManagerFromContext(ManagerContext::kPlayerSettings);
     DestroyEach(CLASS_Object, [&](Object& o) { return &o != settings; }, &DeleteObjectWithLabel);
 
-    if (S().releaseMaterialPropertySheet)
+    if (SaveLoadServices().releaseMaterialPropertySheet)
         for (int id : LiveInstanceIDs(CLASS_Material))
             if (Object* material = Object::IDToPointer(id))
-                S().releaseMaterialPropertySheet(material);
-    if (S().closeReproductionLog)
-        S().closeReproductionLog();
+                SaveLoadServices().releaseMaterialPropertySheet(material);
+    if (SaveLoadServices().closeReproductionLog)
+        SaveLoadServices().closeReproductionLog();
     UnlockObjectCreation();
 }
 
 void CleanupEngine()
 {
-    if (S().isGfxDevice && S().isGfxDevice() && S().finishAllRendering)
-        S().finishAllRendering();
-    if (S().flushTextMeshCache)
-        S().flushTextMeshCache();
+    if (SaveLoadServices().isGfxDevice && SaveLoadServices().isGfxDevice() && SaveLoadServices().finishAllRendering)
+        SaveLoadServices().finishAllRendering();
+    if (SaveLoadServices().flushTextMeshCache)
+        SaveLoadServices().flushTextMeshCache();
     CleanupAllObjects();
 
     Vorna::CleanupMessageHandler();
     Object::CleanupAllClasses();
-    if (S().cleanupShaders)
-        S().cleanupShaders();
-    if (S().deleteRenderBufferManager)
-        S().deleteRenderBufferManager();
-    if (S().deleteGUIManager)
-        S().deleteGUIManager();
+    if (SaveLoadServices().cleanupShaders)
+        SaveLoadServices().cleanupShaders();
+    if (SaveLoadServices().deleteRenderBufferManager)
+        SaveLoadServices().deleteRenderBufferManager();
+    if (SaveLoadServices().deleteGUIManager)
+        SaveLoadServices().deleteGUIManager();
     DestroyJobScheduler();
-    if (S().cleanupCursors)
-        S().cleanupCursors();
-    if (S().deleteScreenManager)
-        S().deleteScreenManager();
-    if (S().removePlayerConnectionLogCallback)
-        S().removePlayerConnectionLogCallback();
+    if (SaveLoadServices().cleanupCursors)
+        SaveLoadServices().cleanupCursors();
+    if (SaveLoadServices().deleteScreenManager)
+        SaveLoadServices().deleteScreenManager();
+    if (SaveLoadServices().removePlayerConnectionLogCallback)
+        SaveLoadServices().removePlayerConnectionLogCallback();
     ClearLogCallbacks();
-    if (S().deleteMemoryProfilerStats)
-        S().deleteMemoryProfilerStats();
+    if (SaveLoadServices().deleteMemoryProfilerStats)
+        SaveLoadServices().deleteMemoryProfilerStats();
 
     // The settings outlived every other object for the quit code; the slot is cleared
     // with them, and the core stops asking for them.

@@ -2,8 +2,8 @@
 
 namespace
 {
-DeveloperConsoleServices s_Services;
+DeveloperConsoleServices s_DeveloperConsoleServices;
 }
 
-void SetDeveloperConsoleServices(const DeveloperConsoleServices& services) { s_Services = services; }
-const DeveloperConsoleServices& GetDeveloperConsoleServices() { return s_Services; }
+void SetDeveloperConsoleServices(const DeveloperConsoleServices& services) { s_DeveloperConsoleServices = services; }
+const DeveloperConsoleServices& GetDeveloperConsoleServices() { return s_DeveloperConsoleServices; }

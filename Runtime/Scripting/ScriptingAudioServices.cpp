@@ -2,13 +2,13 @@
 
 namespace
 {
-ScriptingAudioServices s_Services;
+ScriptingAudioServices s_ScriptingAudioServices;
 }
 
-void SetScriptingAudioServices(const ScriptingAudioServices& services) { s_Services = services; }
-const ScriptingAudioServices& GetScriptingAudioServices() { return s_Services; }
+void SetScriptingAudioServices(const ScriptingAudioServices& services) { s_ScriptingAudioServices = services; }
+const ScriptingAudioServices& GetScriptingAudioServices() { return s_ScriptingAudioServices; }
 
 ScriptAudioManager* GetScriptAudioManager()
 {
-    return s_Services.getAudioManager != nullptr ? s_Services.getAudioManager() : nullptr;
+    return s_ScriptingAudioServices.getAudioManager != nullptr ? s_ScriptingAudioServices.getAudioManager() : nullptr;
 }

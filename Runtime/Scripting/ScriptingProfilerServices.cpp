@@ -2,8 +2,8 @@
 
 namespace
 {
-ScriptingProfilerServices s_Services;
+ScriptingProfilerServices s_ScriptingProfilerServices;
 }
 
-void SetScriptingProfilerServices(const ScriptingProfilerServices& services) { s_Services = services; }
-const ScriptingProfilerServices& GetScriptingProfilerServices() { return s_Services; }
+void SetScriptingProfilerServices(const ScriptingProfilerServices& services) { s_ScriptingProfilerServices = services; }
+const ScriptingProfilerServices& GetScriptingProfilerServices() { return s_ScriptingProfilerServices; }

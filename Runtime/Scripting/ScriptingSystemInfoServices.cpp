@@ -2,16 +2,16 @@
 
 namespace
 {
-ScriptingSystemInfoServices s_Services;
+ScriptingSystemInfoServices s_ScriptingSystemInfoServices;
 }
 
-void SetScriptingSystemInfoServices(const ScriptingSystemInfoServices& services) { s_Services = services; }
-const ScriptingSystemInfoServices& GetScriptingSystemInfoServices() { return s_Services; }
+void SetScriptingSystemInfoServices(const ScriptingSystemInfoServices& services) { s_ScriptingSystemInfoServices = services; }
+const ScriptingSystemInfoServices& GetScriptingSystemInfoServices() { return s_ScriptingSystemInfoServices; }
 
 SystemInfoGraphicsFacts GetSystemInfoGraphicsFacts()
 {
     SystemInfoGraphicsFacts facts;
-    if (s_Services.getGraphicsFacts != nullptr)
-        s_Services.getGraphicsFacts(facts);
+    if (s_ScriptingSystemInfoServices.getGraphicsFacts != nullptr)
+        s_ScriptingSystemInfoServices.getGraphicsFacts(facts);
     return facts;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture.h"
@@ -21,7 +22,6 @@
 namespace
 {
 // Hidden and never saved.
-const int kHiddenNotSaved = 13;
 // Position, colour and the first texture coordinate.
 const UInt32 kGUIChannelMask = 13;
 // The kept material, by instance ID so that a destroyed one is made again.

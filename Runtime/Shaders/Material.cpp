@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDisplayList.h"
+#include "Runtime/GfxDevice/IdentityMatrix.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -24,7 +26,6 @@ using Prismel::TexEnv;
 
 namespace
 {
-const int kHiddenNotSaved = 13;
 Material* s_HiddenFallbackMaterial = nullptr;
 
 bool IsLinear() { return GetActiveColorSpace() == 1; }
@@ -39,7 +40,6 @@ float SavedGammaToLinear(float x)
     return std::pow(x, 2.4f);
 }
 
-const float kIdentity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 }
 
 // ------------------------------------------------------------------ life

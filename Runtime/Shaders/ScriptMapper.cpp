@@ -2,6 +2,7 @@
 #include <cstring>
 #include "External/prismel/Library/PrismelParseState.h"
 #include "External/prismel/Library/ShaderParser.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -10,9 +11,6 @@ IMPLEMENT_CLASS(ScriptMapper)
 
 namespace
 {
-// Hidden and not saved.
-const int kHiddenNotSaved = 13;
-
 const char* const kOldShaderNames[37][2] = {
     { " VertexLit", "VertexLit" },
     { " Diffuse", "Diffuse" },

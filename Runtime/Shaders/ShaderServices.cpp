@@ -2,6 +2,7 @@
 #include "External/prismel/Library/PrismelParseState.h"
 #include "External/prismel/Library/ShaderParser.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/GfxDevice/ImmediateShapes.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
@@ -11,7 +12,6 @@
 
 namespace
 {
-const int kHiddenNotSaved = 13;
 int s_ClearMaterialID = 0;
 
 void ReleaseMaterialPropertySheet(Object* material)

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/IdentityMatrix.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Utilities/Format.h"
@@ -13,7 +14,6 @@ namespace Prismel
 {
 namespace
 {
-const float kIdentity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 const float kIdentityTransform[7] = { 1, 1, 0, 0, 0, 0, 0 };
 const float kTransformEpsilon = 1e-6f;
 

@@ -23,6 +23,9 @@
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace LightManagerTests
+{
+
 namespace
 {
 const float* Vector(GfxDevice& device, const char* name)
@@ -473,3 +476,4 @@ TEST_F(LightManagerTest, ForwardAddLightSetsPositionKeywordAndFadedColour)
     EXPECT_EQ(0u, device.calls[0].find("SetLight(0, [1 2 3 1]"));
     EXPECT_EQ("DisableLights(1)", device.calls[1]);
 }
+}  // namespace LightManagerTests

@@ -39,6 +39,9 @@
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 
+namespace PrePassRenderLoopTests
+{
+
 namespace
 {
 const char kPrePassShader[] =
@@ -452,3 +455,4 @@ TEST_F(PrePassTest, LightCullingAsAJobGivesTheSameLightPass)
     EXPECT_EQ(immediateStencil, jobStencil);
     EXPECT_EQ(immediateShapes, jobShapes);
 }
+}  // namespace PrePassRenderLoopTests

@@ -16,6 +16,9 @@
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace RendererTests
+{
+
 namespace
 {
 void LogEvent(void*, void*, int eventCode) { RenderLog().push_back("event" + std::to_string(eventCode)); }
@@ -305,3 +308,4 @@ TEST_F(RendererComponentTest, ARendererDestroyedWithoutDeactivationLeavesItsSlot
     EXPECT_EQ(second, GetScene().GetRendererNode(0).renderer);
     EXPECT_EQ(0, second->GetSceneHandle());
 }
+}  // namespace RendererTests

@@ -20,6 +20,9 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Tests/Camera/ShadowTestSupport.h"
 
+namespace ShadowCasterCullingTests
+{
+
 namespace
 {
 const char kNoCasterShader[] = "Shader \"Test/NoCaster\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } } } }";
@@ -453,3 +456,4 @@ TEST_F(ShadowCasterCullingTest, LightScreenRectIsTheProjectedVolumeClippedAtTheN
         point->SetEnabled(false);
     }
 }
+}  // namespace ShadowCasterCullingTests

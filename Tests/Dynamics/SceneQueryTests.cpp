@@ -5,6 +5,9 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Tests/Dynamics/BodyTestSupport.h"
 
+namespace SceneQueryTests
+{
+
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
@@ -167,3 +170,4 @@ TEST_F(SceneQueryTest, BodySweepsSkipTheirOwnShapesAndOneColliderRaysOnlyItself)
     EXPECT_EQ(&ground, hit.collider);
     EXPECT_FALSE(ground.Raycast(down, 7.0f, hit));
 }
+}  // namespace SceneQueryTests

@@ -4,6 +4,9 @@
 #include "Tests/GfxDevice/Support/ImmediateModeContract.inl"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 
+namespace ImmediateModeTests
+{
+
 namespace
 {
 GfxDevice* MakeRecordingDevice() { return new RecordingGfxDevice(); }
@@ -94,3 +97,4 @@ TEST(FindOggComment, FindsTheNthMatchCaseSensitively)
     EXPECT_STREQ(FindOggComment(comments, 6, "TITLE", 0), "x");
 }
 }
+}  // namespace ImmediateModeTests

@@ -9,6 +9,9 @@
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 
+namespace ImmediateShapesTests
+{
+
 namespace
 {
 std::vector<std::string>* s_Log = nullptr;
@@ -144,3 +147,4 @@ TEST_F(ImmediateShapesTest, ClearWithQuadNeedsAFourPassClearMaterial)
     EXPECT_EQ(device.GetFrameStats().calls, 1);
 }
 }
+}  // namespace ImmediateShapesTests

@@ -7,7 +7,7 @@
 
 namespace
 {
-void AppendBytes(png_structp png, png_bytep data, png_size_t count)
+void AppendFixturePngBytes(png_structp png, png_bytep data, png_size_t count)
 {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + count);
@@ -36,7 +36,7 @@ std::vector<uint8_t> WritePNG(const PNGFixture& f)
         png_destroy_write_struct(&png, &info);
         return {};
     }
-    png_set_write_fn(png, &out, AppendBytes, NoFlush);
+    png_set_write_fn(png, &out, AppendFixturePngBytes, NoFlush);
     png_set_IHDR(png, info, f.width, f.height, f.bitDepth, f.colorType,
                  f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

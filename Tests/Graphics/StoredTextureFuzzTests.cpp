@@ -17,6 +17,9 @@
 #include "Tests/Serialize/StoredBytesMutator.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace StoredTextureFuzzTests
+{
+
 namespace
 {
 typedef TextureTest StoredTextureFuzzTest;
@@ -147,3 +150,4 @@ TEST_F(StoredTextureFuzzTest, TexturesAndLightmapsSurviveDamagedStoredForms)
     for (size_t i = keep.size(); i-- > 0;)
         DestroySingleObject(keep[i]);
 }
+}  // namespace StoredTextureFuzzTests

@@ -3,6 +3,9 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 
+namespace QuaternionTests
+{
+
 namespace
 {
 const double kPi = 3.14159265358979323846;
@@ -132,3 +135,4 @@ TEST(Quaternion, FromToAndLookRotation)
     ExpectNear(Vector3f(1, 0, 0), RotateVectorByQuat(q, Vector3f(0, 0, 1)));
     ExpectNear(Vector3f(0, 1, 0), RotateVectorByQuat(q, Vector3f(0, 1, 0)));
 }
+}  // namespace QuaternionTests

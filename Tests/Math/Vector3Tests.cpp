@@ -2,6 +2,9 @@
 #include <cmath>
 #include "Runtime/Math/Vector3.h"
 
+namespace Vector3Tests
+{
+
 static void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
@@ -99,3 +102,4 @@ TEST(Vector3, Slerp)
     EXPECT_EQ(Lerp(Vector3f(1, 0, 0), Vector3f(2, 0, 0), 0.3f), Slerp(Vector3f(1, 0, 0), Vector3f(2, 0, 0), 0.3f));
     EXPECT_EQ(Lerp(Vector3f::zero, Vector3f(2, 0, 0), 0.3f), Slerp(Vector3f::zero, Vector3f(2, 0, 0), 0.3f));
 }
+}  // namespace Vector3Tests

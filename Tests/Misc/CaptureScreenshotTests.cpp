@@ -19,6 +19,9 @@
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace CaptureScreenshotTests
+{
+
 namespace
 {
 // Each read fills the tile with (px, py, read index, 255); the read of index failAt fails.
@@ -411,3 +414,4 @@ TEST_F(ScreenshotTest, ResultTooLargeFailsWithoutReading)
     EXPECT_EQ(0, gRenders);
     EXPECT_FALSE(IsScreenshotPending());
 }
+}  // namespace CaptureScreenshotTests

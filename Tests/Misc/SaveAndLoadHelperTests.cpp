@@ -15,6 +15,9 @@
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace SaveAndLoadHelperTests
+{
+
 namespace
 {
 // A "mainData" held in memory: per local ID the stored class and the streamed bytes
@@ -374,3 +377,4 @@ TEST_F(EngineInitialization, WholeRunFromDataFolderToCleanupAndBackAgain)
     unlink((folder + "/mainData").c_str());
     rmdir(folder.c_str());
 }
+}  // namespace SaveAndLoadHelperTests

@@ -12,5 +12,5 @@ public:
         InitializeEngineNoGraphics();
     }
 };
-testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+testing::Environment* const s_SettingsTestEnvironment = testing::AddGlobalTestEnvironment(new SettingsEnvironment);
 }

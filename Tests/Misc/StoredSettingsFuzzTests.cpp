@@ -16,6 +16,9 @@
 #include "Tests/Serialize/StoredBytesMutator.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace StoredSettingsFuzzTests
+{
+
 namespace
 {
 struct StoredSettingsFuzz : testing::Test
@@ -83,3 +86,4 @@ TEST_F(StoredSettingsFuzz, DamagedQualityAndBuildSettingsLoadAndServeTheirLookup
     }, 400, 32);
     DestroySingleObject(build);
 }
+}  // namespace StoredSettingsFuzzTests

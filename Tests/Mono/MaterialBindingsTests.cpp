@@ -25,6 +25,9 @@
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace MaterialBindingsTests
+{
+
 namespace
 {
 const char kTwoPasses[] = "Shader \"Two\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) _F (\"F\", Float) = 0 _V (\"V\", Vector) = (0,0,0,0) } "
@@ -436,3 +439,4 @@ TEST_F(MaterialBindingsTest, MaterialColoursConvertWhileTexturesMayBeUnbound)
     EXPECT_NEAR(stored[0], 0.2140f, 1e-3f);
 }
 }
+}  // namespace MaterialBindingsTests

@@ -3,6 +3,9 @@
 #include <vector>
 #include "Tests/Mono/MonoTestEnvironment.h"
 
+namespace MonoRuntimeExtensionsTests
+{
+
 namespace
 {
 class MonoRuntimeExtensionsTest : public testing::Test
@@ -111,3 +114,4 @@ TEST_F(MonoRuntimeExtensionsTest, LivenessWalkReportsReachableObjectsOfTheFilter
     mono_gchandle_free(root);
     mono_gchandle_free(orphan);
 }
+}  // namespace MonoRuntimeExtensionsTests

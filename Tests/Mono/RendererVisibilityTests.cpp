@@ -17,6 +17,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 
+namespace RendererVisibilityTests
+{
+
 namespace
 {
 typedef std::vector<std::string> Log;
@@ -90,3 +93,4 @@ TEST(RendererVisibility, ScriptMessagesFollowTheCameraTurningTowardsAndAway)
     DestroyScene();
     SetPlayerLoopServices(savedLoop);
 }
+}  // namespace RendererVisibilityTests

@@ -3,6 +3,9 @@
 #include <cmath>
 #include "Tests/PhysX/KitTestSupport.h"
 
+namespace KitJointTests
+{
+
 namespace
 {
 const float kPi = 3.14159265f;
@@ -329,3 +332,4 @@ TEST_F(KitJointTest, D6DrivesMoveTheFirstActorToTheirTargets)
         sdk->releaseScene(*scene);
     }
 }
+}  // namespace KitJointTests

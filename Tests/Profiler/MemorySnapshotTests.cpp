@@ -17,6 +17,9 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace MemorySnapshotTests
+{
+
 namespace
 {
 // The object model of the process: every class registered once.
@@ -267,3 +270,4 @@ TEST_F(MemoryStats, SnapshotListsObjectsRootsAndTheManagedHeap)
     VORNA_FREE(kMemDefault, root);
     MemoryProfiler::StaticDestroy();
 }
+}  // namespace MemorySnapshotTests

@@ -27,6 +27,9 @@
 #include "Tests/Profiler/FrameRecordReader.h"
 #include "Tests/Utilities/TempDirectory.h"
 
+namespace ProfilerFrameDataTests
+{
+
 namespace
 {
 ProfilerInformation gFrameMarkers[] = { { "Test.Frame1", kProfilerRender }, { "Test.Frame2", kProfilerRender },
@@ -502,3 +505,4 @@ TEST(ProfilerFrameRecord, TextLogLinesRateTheFrameRate)
     for (const Case& c : cases)
         EXPECT_EQ(c.line, FormatFrameLogLine(3, c.rootMicroseconds)) << c.rootMicroseconds;
 }
+}  // namespace ProfilerFrameDataTests

@@ -8,6 +8,9 @@
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 #include "Tests/Serialize/SerializeTestEnvironment.h"
 
+namespace StreamedBinaryReadTests
+{
+
 namespace
 {
 struct Inner
@@ -351,3 +354,4 @@ TEST(StreamedBinaryRead, PositionPastTheRangeInsideTheFirstBlockReadsZeros)
     EXPECT_NE(log.Take().find("[Position out of bounds! 10 > 6]"), std::string::npos);
     reader.End();
 }
+}  // namespace StreamedBinaryReadTests

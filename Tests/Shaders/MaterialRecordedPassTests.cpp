@@ -4,6 +4,9 @@
 #include "Tests/GfxDevice/threaded/ClientOverRecording.h"
 #include "Tests/Shaders/ShaderAssetTestSupport.h"
 
+namespace MaterialRecordedPassTests
+{
+
 namespace
 {
 const char kProperties[] = "_Color (\"Color\", Color) = (1, 1, 1, 1)";
@@ -52,3 +55,4 @@ INSTANTIATE_TEST_SUITE_P(Modes, MaterialThroughClient, testing::Bool(),
                              return std::string(info.param ? "Threaded" : "SameThread");
                          });
 }
+}  // namespace MaterialRecordedPassTests

@@ -8,6 +8,9 @@
 #include "Tests/Shaders/ShaderAssetTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace MaterialTests
+{
+
 namespace
 {
 const char kProperties[] = "_Color (\"Color\", Color) = (1, 1, 1, 1) _Gloss (\"Gloss\", Float) = 0.25 "
@@ -359,3 +362,4 @@ TEST_F(MaterialTest, KeptMaterialLivesWhileItsShaderIsTheOneAskedFor)
     EXPECT_EQ(0, id);
     EXPECT_EQ(nullptr, Object::IDToPointer(againID));
 }
+}  // namespace MaterialTests

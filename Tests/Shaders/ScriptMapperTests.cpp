@@ -1,12 +1,11 @@
 // The shader name registry: exact and old names, hidden duplicates, baked look-ups, recorded
 // dependencies and the serialized map in both byte orders.
 #include "Tests/Misc/ObjectTransferTestSupport.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Tests/Shaders/ShaderAssetTestSupport.h"
 
 namespace
 {
-const int kHiddenNotSaved = 13;
-
 class ShaderRegistry : public ShaderAssetTest
 {
 protected:

@@ -156,7 +156,7 @@ const char kAddFragment[] =
     "}\n"
     "#endif\n";
 
-std::string BaseProgram(const char* keywords = "")
+std::string DiffuseBaseProgram(const char* keywords = "")
 {
     return std::string("!!GLSL\n") + ShaderKeywordDefines(keywords) + kCommon + kShadowSampling + kBaseVertex + kWorldNormal +
            kBaseVertexEnd + kBaseFragment;
@@ -181,10 +181,10 @@ std::string BuildText()
         "  Pass {\n"
         "    Tags { \"LightMode\"=\"ForwardBase\" }\n"
         "    Program \"vp\" { SubProgram \"opengl \" { \"";
-    text += BaseProgram();
-    text += "\" }\n      SubProgram \"opengl \" { Keywords { \"SHADOWS_SCREEN\" } \"" + BaseProgram("SHADOWS_SCREEN");
+    text += DiffuseBaseProgram();
+    text += "\" }\n      SubProgram \"opengl \" { Keywords { \"SHADOWS_SCREEN\" } \"" + DiffuseBaseProgram("SHADOWS_SCREEN");
     text += "\" }\n";
-    const std::string esBase = GLSLESSubProgram("", BaseProgram()) + GLSLESSubProgram("SHADOWS_SCREEN", BaseProgram("SHADOWS_SCREEN"));
+    const std::string esBase = GLSLESSubProgram("", DiffuseBaseProgram()) + GLSLESSubProgram("SHADOWS_SCREEN", DiffuseBaseProgram("SHADOWS_SCREEN"));
     text += GLSLESVertexSubProgram(esBase);
     text += "    }\n";
     text += GLSLESFragmentProgramBlock(esBase);

@@ -6,6 +6,9 @@
 #include <vector>
 #include "Runtime/Filters/Mesh/PackedBitVector.h"
 
+namespace PackedBitVectorBenchmarks
+{
+
 namespace
 {
 const int kVertexCount = 65000;
@@ -87,3 +90,4 @@ void BM_MemcpyInts(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyInts);
 }  // namespace
+}  // namespace PackedBitVectorBenchmarks

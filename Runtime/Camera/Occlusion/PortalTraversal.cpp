@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #include <new>
 
+#include "Runtime/Camera/Occlusion/OcclusionBits.h"
 #include "Runtime/Camera/Occlusion/OcclusionInterface.h"
 #include "Runtime/Camera/Occlusion/OcclusionQuery.h"
 #include "Runtime/Camera/Occlusion/QueryCamera.h"
@@ -57,9 +58,6 @@ RasterRect Clamped(const RasterRect& r)
     c.y1 = r.y1 < kOcclusionRasterSize - 1 ? r.y1 : kOcclusionRasterSize - 1;
     return c;
 }
-
-inline bool TestBit(const uint32_t* bits, uint32_t i) { return ((bits[i >> 5] >> (i & 31)) & 1) != 0; }
-inline void SetBit(uint32_t* bits, uint32_t i) { bits[i >> 5] |= 1u << (i & 31); }
 }
 
 PortalTraversal::PortalTraversal(OcclusionQuery& query, const QueryCamera& camera) : m_Query(query), m_Camera(camera)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Camera/Occlusion/OcclusionBits.h"
 #include "Runtime/Camera/Occlusion/OcclusionInterface.h"
 #include "Runtime/Camera/Occlusion/OcclusionQuery.h"
 #include "Runtime/Camera/Occlusion/QueryCamera.h"
@@ -14,8 +15,6 @@ using namespace OcclusionLayout;
 
 namespace
 {
-inline bool TestBit(const uint32_t* bits, uint32_t i) { return ((bits[i >> 5] >> (i & 31)) & 1) != 0; }
-inline void SetBit(uint32_t* bits, uint32_t i) { bits[i >> 5] |= 1u << (i & 31); }
 inline float Smaller(float a, float b) { return a < b ? a : b; }
 inline float Larger(float a, float b) { return a > b ? a : b; }
 

@@ -7,7 +7,7 @@
 namespace
 {
 ProfilerInformation gCreateVBOMarker("Mesh.CreateVBO", kProfilerRender);
-ProfilerInformation gAwakeFromLoadMarker("Mesh.AwakeFromLoad", kProfilerLoading);
+ProfilerInformation gMeshAwakeFromLoadMarker("Mesh.AwakeFromLoad", kProfilerLoading);
 
 const UInt32 kColorBit = 1u << kShaderChannelColor;
 const UInt32 kUvBit = 1u << kShaderChannelTexCoord0;
@@ -124,7 +124,7 @@ bool Mesh::CopyToVBO(UInt32 requiredChannels, VBO* buffer)
 
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
-    PROFILER_AUTO(gAwakeFromLoadMarker, this);
+    PROFILER_AUTO(gMeshAwakeFromLoadMarker, this);
     Super::AwakeFromLoad(mode);
     ClearSkinCaches();
     m_CollisionMesh.AwakeFromLoad(mode);

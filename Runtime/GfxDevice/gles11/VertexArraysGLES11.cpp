@@ -8,8 +8,8 @@
 namespace
 {
 // Half floats take the OES_vertex_half_float name (not in the ES 1 headers).
-const GLenum kHalfFloatOES = 0x8D61;
-const GLenum kChannelTypes[4] = {GL_FLOAT, kHalfFloatOES, GL_UNSIGNED_BYTE, GL_BYTE};
+const GLenum kVertexHalfFloatOES = 0x8D61;
+const GLenum kChannelTypes[4] = {GL_FLOAT, kVertexHalfFloatOES, GL_UNSIGNED_BYTE, GL_BYTE};
 
 // One fixed-function array: enabled when newly wanted, fed when wanted, disabled when gone.
 void UpdateArray(GLenum array, UInt32 bit, UInt32 wanted, UInt32 newly, UInt32 gone, const std::function<void()>& feed)

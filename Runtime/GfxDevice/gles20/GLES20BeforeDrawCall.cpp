@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/IdentityMatrix.h"
 #include "Runtime/GfxDevice/gles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/gles20/GLES20BuiltinVectors.h"
 #include "Runtime/GfxDevice/gles20/GLES20GfxDevice.h"
@@ -16,7 +17,6 @@
 
 namespace
 {
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 int FindVector(const char* name)
 {

@@ -6,41 +6,41 @@
 
 namespace
 {
-GLES20ContextRecord s_Context;
+GLES20ContextRecord s_GLES20Context;
 
 // Holds the shell's quit flag set while the context is made (window messages during set-up must
 // not run a frame) and puts the saved value back when set-up ends: a failed set-up must not leave
 // the player running no frame without saying why.
-class QuitFlagHold
+class GLES20QuitFlagHold
 {
 public:
-    QuitFlagHold() : m_Services(GetGLES11ContextServices())
+    GLES20QuitFlagHold() : m_Services(GetGLES11ContextServices())
     {
         m_Saved = m_Services.getQuitRequested != nullptr && m_Services.getQuitRequested();
         if (m_Services.setQuitRequested != nullptr)
             m_Services.setQuitRequested(true);
     }
-    ~QuitFlagHold()
+    ~GLES20QuitFlagHold()
     {
         if (m_Services.setQuitRequested != nullptr)
             m_Services.setQuitRequested(m_Saved);
     }
-    QuitFlagHold(const QuitFlagHold&) = delete;
-    QuitFlagHold& operator=(const QuitFlagHold&) = delete;
+    GLES20QuitFlagHold(const GLES20QuitFlagHold&) = delete;
+    GLES20QuitFlagHold& operator=(const GLES20QuitFlagHold&) = delete;
 
 private:
     const GLES11ContextServices& m_Services;
     bool m_Saved = false;
 };
 
-bool Fail(const char* line)
+bool FailGLES20Context(const char* line)
 {
     LogPrintf("%s", line);
     return false;
 }
 }
 
-const GLES20ContextRecord& GetGLES20Context() { return s_Context; }
+const GLES20ContextRecord& GetGLES20Context() { return s_GLES20Context; }
 
 bool InitializeGLES20Context()
 {
@@ -64,15 +64,15 @@ bool CreateEGLWindowContext(HWND window)
 
     HDC dc = window != nullptr ? GetDC(window) : nullptr;
     if (egl.eglGetDisplay != nullptr)
-        s_Context.display = egl.eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(dc));
-    if (s_Context.display == nullptr)
-        return Fail("GLES20: eglGetDisplay failed\n");
+        s_GLES20Context.display = egl.eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(dc));
+    if (s_GLES20Context.display == nullptr)
+        return FailGLES20Context("GLES20: eglGetDisplay failed\n");
 
-    QuitFlagHold hold;
-    return CompleteEGLWindowContext(egl, s_Context, window, "GLES20", configAttributes, contextAttributes);
+    GLES20QuitFlagHold hold;
+    return CompleteEGLWindowContext(egl, s_GLES20Context, window, "GLES20", configAttributes, contextAttributes);
 }
 
 void DestroyEGLContext()
 {
-    DestroyEGLWindowContext(gGLES20, s_Context);
+    DestroyEGLWindowContext(gGLES20, s_GLES20Context);
 }

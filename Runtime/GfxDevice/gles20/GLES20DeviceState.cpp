@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/IdentityMatrix.h"
 #include "Runtime/GfxDevice/gles20/GLES20GfxDevice.h"
 #include "Runtime/GfxDevice/gles20/GlslGpuProgramGLES20.h"
 #include "Runtime/Shaders/ProgramVariant.h"
@@ -18,7 +19,6 @@
 
 namespace
 {
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 template<size_t N> GLenum Lookup(const GLenum (&table)[N], UInt32 index) { return index < N ? table[index] : table[0]; }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/IdentityMatrix.h"
 #include "Runtime/GfxDevice/gles11/GLES11CapsProbe.h"
 #include "Runtime/GfxDevice/gles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/gles20/GLES20BuiltinVectors.h"
@@ -18,7 +19,6 @@
 
 namespace
 {
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // Every OpenGL ES entry the device calls unguarded (the OES pair is tested where it is used).
 bool HasCoreEntryPoints(const GLES20Functions& table)

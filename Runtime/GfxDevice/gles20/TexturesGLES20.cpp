@@ -13,7 +13,7 @@
 
 namespace
 {
-const char kSourceFile[] = "Runtime/GfxDevice/gles20/TexturesGLES20";
+const char kTexturesGLES20SourceFile[] = "Runtime/GfxDevice/gles20/TexturesGLES20";
 const GLint kMissing = -1;
 
 TextureFormatGLES20 Row(int format)
@@ -226,7 +226,7 @@ void GLES20GfxDevice::UploadTexture2D(GfxTextureId texture, int dimension, const
         return;
     }
     LevelUpload levels(format, colorSpace);
-    UnregisterExternalAllocation(MemoryKey(texture), kSourceFile, __LINE__);
+    UnregisterExternalAllocation(MemoryKey(texture), kTexturesGLES20SourceFile, __LINE__);
     BindOnUnit0(texture, kTexDim2D);
     gGLES20.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
@@ -251,14 +251,14 @@ void GLES20GfxDevice::UploadTexture2D(GfxTextureId texture, int dimension, const
         w = Half(w);
         h = Half(h);
     }
-    RegisterExternalAllocation(MemoryKey(texture), total, MemoryKey(texture), kSourceFile, __LINE__);
+    RegisterExternalAllocation(MemoryKey(texture), total, MemoryKey(texture), kTexturesGLES20SourceFile, __LINE__);
 }
 
 void GLES20GfxDevice::UploadTextureCube(GfxTextureId texture, const UInt8* data, int dataSize, int faceDataSize,
                                         int size, int format, int mipCount, UInt32, int colorSpace)
 {
     LevelUpload levels(format, colorSpace);
-    UnregisterExternalAllocation(MemoryKey(texture), kSourceFile, __LINE__);
+    UnregisterExternalAllocation(MemoryKey(texture), kTexturesGLES20SourceFile, __LINE__);
     BindOnUnit0(texture, kTexDimCUBE);
     gGLES20.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
@@ -284,7 +284,7 @@ void GLES20GfxDevice::UploadTextureCube(GfxTextureId texture, const UInt8* data,
             side = Half(side);
         }
     }
-    RegisterExternalAllocation(MemoryKey(texture), total, MemoryKey(texture), kSourceFile, __LINE__);
+    RegisterExternalAllocation(MemoryKey(texture), total, MemoryKey(texture), kTexturesGLES20SourceFile, __LINE__);
 }
 
 void GLES20GfxDevice::UploadTextureSubData2D(GfxTextureId texture, const UInt8* data, int dataSize, int mipLevel, int x,
@@ -321,7 +321,7 @@ void GLES20GfxDevice::UploadTexture3D(GfxTextureId, const UInt8*, int, int, int,
 
 void GLES20GfxDevice::DeleteTexture(GfxTextureId texture)
 {
-    UnregisterExternalAllocation(MemoryKey(texture), kSourceFile, __LINE__);
+    UnregisterExternalAllocation(MemoryKey(texture), kTexturesGLES20SourceFile, __LINE__);
     const GLuint name = texture;
     gGLES20.glDeleteTextures(1, &name);
     for (int unit = 0; unit < kMaxTextureUnits; ++unit)

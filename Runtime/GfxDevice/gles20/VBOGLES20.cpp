@@ -11,7 +11,7 @@
 
 namespace
 {
-const char kSourceFile[] = "VBOGLES20.cpp";
+const char kVBOGLES20SourceFile[] = "VBOGLES20.cpp";
 
 UInt32 RoundUp(UInt32 value, UInt32 multiple) { return (value + multiple - 1) / multiple * multiple; }
 
@@ -56,7 +56,7 @@ StreamBufferRing::~StreamBufferRing()
     if (m_Staging != nullptr)
         VORNA_FREE(kMemDynamicGeometry, m_Staging);
     for (GLuint name : m_Names)
-        UnregisterExternalAllocation(GLES20BufferMemoryKey(name), kSourceFile, __LINE__);
+        UnregisterExternalAllocation(GLES20BufferMemoryKey(name), kVBOGLES20SourceFile, __LINE__);
     if (gGLES20.glDeleteBuffers != nullptr)
         gGLES20.glDeleteBuffers(GLsizei(m_Names.size()), m_Names.data());
 }
@@ -71,8 +71,8 @@ void StreamBufferRing::Create()
         m_Sizes[i] = m_InitialSize;
         gl.glBindBuffer(m_Target, m_Names[i]);
         gl.glBufferData(m_Target, GLsizeiptr(m_InitialSize), nullptr, GL_STREAM_DRAW);
-        UnregisterExternalAllocation(GLES20BufferMemoryKey(m_Names[i]), kSourceFile, __LINE__);
-        RegisterExternalAllocation(GLES20BufferMemoryKey(m_Names[i]), m_InitialSize, nullptr, kSourceFile, __LINE__);
+        UnregisterExternalAllocation(GLES20BufferMemoryKey(m_Names[i]), kVBOGLES20SourceFile, __LINE__);
+        RegisterExternalAllocation(GLES20BufferMemoryKey(m_Names[i]), m_InitialSize, nullptr, kVBOGLES20SourceFile, __LINE__);
     }
     gl.glBindBuffer(m_Target, 0);
     m_Next = 0;
@@ -112,8 +112,8 @@ GLuint StreamBufferRing::Release(UInt32 n)
     {
         gl.glBufferData(m_Target, GLsizeiptr(n), m_Staging, GL_STREAM_DRAW);
         m_Sizes[size_t(index)] = n;
-        UnregisterExternalAllocation(GLES20BufferMemoryKey(m_Names[size_t(index)]), kSourceFile, __LINE__);
-        RegisterExternalAllocation(GLES20BufferMemoryKey(m_Names[size_t(index)]), n, nullptr, kSourceFile, __LINE__);
+        UnregisterExternalAllocation(GLES20BufferMemoryKey(m_Names[size_t(index)]), kVBOGLES20SourceFile, __LINE__);
+        RegisterExternalAllocation(GLES20BufferMemoryKey(m_Names[size_t(index)]), n, nullptr, kVBOGLES20SourceFile, __LINE__);
     }
     else if (n > 0)
         gl.glBufferSubData(m_Target, 0, GLsizeiptr(n), m_Staging);
@@ -147,7 +147,7 @@ DynamicVBOGLES20::~DynamicVBOGLES20()
         VORNA_DELETE(ring, kMemDynamicGeometry);
     if (m_QuadIndexBuffer != 0 && gGLES20.glDeleteBuffers != nullptr)
     {
-        UnregisterExternalAllocation(GLES20BufferMemoryKey(m_QuadIndexBuffer), kSourceFile, __LINE__);
+        UnregisterExternalAllocation(GLES20BufferMemoryKey(m_QuadIndexBuffer), kVBOGLES20SourceFile, __LINE__);
         gGLES20.glDeleteBuffers(1, &m_QuadIndexBuffer);
     }
 }
@@ -241,7 +241,7 @@ void DynamicVBOGLES20::DrawChunk()
         gl.glGenBuffers(1, &m_QuadIndexBuffer);
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
         gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(pattern.size() * 2), pattern.data(), GL_STATIC_DRAW);
-        RegisterExternalAllocation(GLES20BufferMemoryKey(m_QuadIndexBuffer), pattern.size() * 2, nullptr, kSourceFile,
+        RegisterExternalAllocation(GLES20BufferMemoryKey(m_QuadIndexBuffer), pattern.size() * 2, nullptr, kVBOGLES20SourceFile,
                                    __LINE__);
     }
     gl.glBindBuffer(GL_ARRAY_BUFFER, m_VertexRing->GetLastBuffer());
@@ -317,8 +317,8 @@ int VBOGLES20::GetVertexBufferCount() const
 
 void VBOGLES20::RegisterBuffer(GLuint name, UInt32 bytes)
 {
-    UnregisterExternalAllocation(GLES20BufferMemoryKey(name), kSourceFile, __LINE__);
-    RegisterExternalAllocation(GLES20BufferMemoryKey(name), bytes, nullptr, kSourceFile, __LINE__);
+    UnregisterExternalAllocation(GLES20BufferMemoryKey(name), kVBOGLES20SourceFile, __LINE__);
+    RegisterExternalAllocation(GLES20BufferMemoryKey(name), bytes, nullptr, kVBOGLES20SourceFile, __LINE__);
 }
 
 void VBOGLES20::ReleaseBuffers()
@@ -328,14 +328,14 @@ void VBOGLES20::ReleaseBuffers()
     {
         if (name == 0)
             continue;
-        UnregisterExternalAllocation(GLES20BufferMemoryKey(name), kSourceFile, __LINE__);
+        UnregisterExternalAllocation(GLES20BufferMemoryKey(name), kVBOGLES20SourceFile, __LINE__);
         if (gl.glDeleteBuffers != nullptr)
             gl.glDeleteBuffers(1, &name);
         name = 0;
     }
     if (m_IndexBuffer != 0)
     {
-        UnregisterExternalAllocation(GLES20BufferMemoryKey(m_IndexBuffer), kSourceFile, __LINE__);
+        UnregisterExternalAllocation(GLES20BufferMemoryKey(m_IndexBuffer), kVBOGLES20SourceFile, __LINE__);
         if (gl.glDeleteBuffers != nullptr)
             gl.glDeleteBuffers(1, &m_IndexBuffer);
         m_IndexBuffer = 0;
@@ -367,7 +367,7 @@ void VBOGLES20::UploadVertices()
     {
         if (i >= wanted && m_VertexBuffers[i] != 0)
         {
-            UnregisterExternalAllocation(GLES20BufferMemoryKey(m_VertexBuffers[i]), kSourceFile, __LINE__);
+            UnregisterExternalAllocation(GLES20BufferMemoryKey(m_VertexBuffers[i]), kVBOGLES20SourceFile, __LINE__);
             gl.glDeleteBuffers(1, &m_VertexBuffers[i]);
             m_VertexBuffers[i] = 0;
         }
@@ -473,11 +473,11 @@ void VBOGLES20::Recreate()
 {
     for (GLuint& name : m_VertexBuffers)
     {
-        UnregisterExternalAllocation(GLES20BufferMemoryKey(name), kSourceFile, __LINE__);
+        UnregisterExternalAllocation(GLES20BufferMemoryKey(name), kVBOGLES20SourceFile, __LINE__);
         name = 0; // the old names died with their context
     }
     if (m_IndexBuffer != 0)
-        UnregisterExternalAllocation(GLES20BufferMemoryKey(m_IndexBuffer), kSourceFile, __LINE__);
+        UnregisterExternalAllocation(GLES20BufferMemoryKey(m_IndexBuffer), kVBOGLES20SourceFile, __LINE__);
     m_IndexBuffer = 0;
     m_VertexBytes = 0;
     if (GetDataSize() > 0)

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/IdentityMatrix.h"
 #include "Runtime/GfxDevice/ImmediateShapes.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
@@ -26,7 +27,6 @@
 
 namespace
 {
-const float kIdentity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 const float kZero[4] = { 0, 0, 0, 0 };
 
 // While the worker owns the device, the main thread takes it for the duration of one call.

@@ -9,6 +9,9 @@
 #include "Runtime/Camera/Occlusion/OcclusionProcessor.h"
 #include "Runtime/Camera/Occlusion/QueryCamera.h"
 
+namespace QueryCameraTests
+{
+
 namespace
 {
 // Restores the build choice whatever a test leaves behind.
@@ -211,3 +214,4 @@ TEST(QueryCameraMatrices, TransposeMultiplyInvert)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(product[i], (i % 5) == 0 ? 1.0f : 0.0f) << i;
 }
+}  // namespace QueryCameraTests

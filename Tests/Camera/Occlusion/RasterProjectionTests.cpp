@@ -13,6 +13,9 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
+namespace RasterProjectionTests
+{
+
 namespace
 {
 struct BuildSwitch
@@ -260,3 +263,4 @@ TEST(RasterProjection, BoxJustBeyondTheNearPlaneProjects)
     plain.SetFromView(unmapped);
     EXPECT_FALSE(plain.ProjectBox(rect, mn, mx));
 }
+}  // namespace RasterProjectionTests

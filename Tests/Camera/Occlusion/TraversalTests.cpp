@@ -11,6 +11,9 @@
 #include "Tests/Camera/Occlusion/OcclusionTestCamera.h"
 #include "Tests/Camera/Occlusion/Support/OcclusionFixtures.h"
 
+namespace TraversalTests
+{
+
 namespace
 {
 typedef std::vector<int32_t> Objects;
@@ -475,3 +478,4 @@ TEST(RayTraversal, PendingCellsBeyondTheStackAreDropped)
     EXPECT_EQ(0, found.front());
     EXPECT_EQ(255, found.back());
 }
+}  // namespace TraversalTests

@@ -13,6 +13,9 @@
 #include "Tests/Camera/Occlusion/OcclusionTestCamera.h"
 #include "Tests/Camera/Occlusion/Support/OcclusionFixtures.h"
 
+namespace VisibilityQueryTests
+{
+
 namespace
 {
 typedef std::vector<int32_t> Objects;
@@ -430,3 +433,4 @@ TEST(VisibilityRows, ASecondPVSOnlyQueryFromTheSameLeafDecodesNothing)
     EXPECT_EQ(q->query->ArenaLimit(), q->query->ArenaEnd());
     EXPECT_NE(RowObjects(rows, 6), q->Query(1, InCell(6)));
 }
+}  // namespace VisibilityQueryTests

@@ -50,6 +50,9 @@
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 
+namespace SampleCubeGLTests
+{
+
 namespace
 {
 const int kSize = 64;
@@ -441,3 +444,4 @@ TEST_F(SampleCubeGL, CubemapFacesSeeTheirOwnQuads)
         EXPECT_EQ(0, wrong) << "face " << face << " first pixel " << first.r << " " << first.g << " " << first.b;
     }
 }
+}  // namespace SampleCubeGLTests

@@ -43,6 +43,9 @@
 #include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
 
+namespace ShadowGLTests
+{
+
 namespace
 {
 const int kSize = 128;
@@ -384,3 +387,4 @@ TEST_F(ShadowGL, SpotLightShadowIsTheCubeProjectedFromTheLight)
         litInside += classes[i] == 1 && int(unshadowed[i * 3]) > unlit + 20;
     EXPECT_GT(litInside, 150);
 }
+}  // namespace ShadowGLTests

@@ -15,6 +15,9 @@
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Camera/OpenGL/FlatColourGLTest.h"
 
+namespace SkinnedAndLineGLTests
+{
+
 namespace
 {
 const int kFrame = 64;
@@ -139,3 +142,4 @@ TEST_F(SkinnedAndLineGL, LineOfKnownWidthDrawsTheRectangleAroundItsPoints)
         EXPECT_GT(CompareWithShape(Draw(*line), shape), c.leastCovered);
     }
 }
+}  // namespace SkinnedAndLineGLTests

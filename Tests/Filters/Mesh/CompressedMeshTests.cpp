@@ -8,6 +8,9 @@
 #include "Tests/Filters/Mesh/MeshTestUsers.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace CompressedMeshTests
+{
+
 namespace
 {
 BoneInfluence Influence(float w0, float w1, float w2, float w3, int b0, int b1, int b2, int b3)
@@ -221,3 +224,4 @@ TEST(CompressedMesh, InconsistentRecordsLeaveTheMeshAlone)
     MeshWithUser target;
     EXPECT_TRUE(sound.Decompress(*target.mesh));
 }
+}  // namespace CompressedMeshTests

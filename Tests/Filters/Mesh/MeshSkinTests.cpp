@@ -3,6 +3,9 @@
 #include "Tests/Filters/Mesh/MeshTestUsers.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace MeshSkinTests
+{
+
 namespace
 {
 BoneInfluence Influence(float w0, float w1, float w2, float w3, int b0, int b1, int b2, int b3)
@@ -113,3 +116,4 @@ TEST(MeshSkin, BoneBoundsSkipIndicesOutsideTheBindPoses)
     skinned.mesh->SetVertices(p, 3);
     EXPECT_EQ(3u, skinned.mesh->GetCachedBonesBounds().size());
 }
+}  // namespace MeshSkinTests

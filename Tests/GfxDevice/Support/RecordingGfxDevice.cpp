@@ -1,4 +1,5 @@
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/IdentityMatrix.h"
 #include "Tests/GfxDevice/Support/RecordingVBO.h"
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,6 @@
 
 namespace
 {
-const float kIdentity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 
 struct Floats
 {

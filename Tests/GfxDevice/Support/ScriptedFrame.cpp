@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDisplayList.h"
+#include "Runtime/GfxDevice/IdentityMatrix.h"
 #include "Runtime/GfxDevice/SkinningJobData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/DynamicVBO.h"
@@ -16,7 +17,6 @@ const float kScriptedClearColor[4] = { 0.1f, 0.1f, 0.1f, 1.0f };
 namespace
 {
 const char kPassColorName[] = "_ScriptedPassColor";
-const float kIdentity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 const float kRed[4] = { 1, 0, 0, 1 };
 const float kBlue[4] = { 0, 0, 1, 1 };
 const float kYellow[4] = { 1, 1, 0, 1 };

@@ -14,6 +14,9 @@
 #include "Tests/GfxDevice/gles20/GLES20TestContext.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace GLES20DeviceCreationTests
+{
+
 namespace
 {
 struct FakeWindowSystem
@@ -160,3 +163,4 @@ TEST_F(GLES20DeviceCreationTest, ADeviceOfKindEightPresentsAndForgetsGeneratedPr
     EXPECT_EQ(1, m_System.terminated);
     EXPECT_EQ(nullptr, GetGLES20Context().display);
 }
+}  // namespace GLES20DeviceCreationTests

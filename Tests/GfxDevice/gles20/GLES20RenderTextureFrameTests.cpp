@@ -14,6 +14,9 @@
 #include "Tests/GfxDevice/gles20/GLES20ColoredVertices.h"
 #include "Tests/GfxDevice/gles20/GLES20DeviceFixture.h"
 
+namespace GLES20RenderTextureFrameTests
+{
+
 namespace
 {
 const UInt32 kModulate = 0x01010100; // texture x previous, all channels
@@ -157,3 +160,4 @@ TEST_F(GLES20DeviceTest, AFrameThroughBuffersAndARenderTextureMatchesTheReferenc
     m_Device->DestroyRenderSurface(color);
     m_Device->DestroyRenderSurface(depth);
 }
+}  // namespace GLES20RenderTextureFrameTests

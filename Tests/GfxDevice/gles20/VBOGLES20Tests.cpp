@@ -11,6 +11,9 @@
 #include "Tests/GfxDevice/gles20/GLES20DeviceFixture.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace VBOGLES20Tests
+{
+
 namespace
 {
 const UInt8 kRed[4] = {255, 0, 0, 255};
@@ -269,3 +272,4 @@ TEST_F(VBOGLES20Test, ImmediateModeStoresBatchesAndDraws)
     m_Device->ImmediateEnd();
     EXPECT_EQ(calls.Total(), 0);
 }
+}  // namespace VBOGLES20Tests

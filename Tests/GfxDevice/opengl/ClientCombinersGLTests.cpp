@@ -6,6 +6,7 @@
 #include <string>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDisplayList.h"
+#include "Runtime/GfxDevice/IdentityMatrix.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
@@ -18,7 +19,6 @@ const int kSize = 8;
 // Lerp of A = texture colour and B = primary colour by C = the texture's alpha.
 const UInt32 kLerpWord = 0x01008100 | (1u << 16) | 3u;
 const float kBlue[4] = { 0, 0, 1, 1 };
-const float kIdentity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 
 class ClientCombinersGL : public testing::TestWithParam<GLDeviceMode>
 {

@@ -16,6 +16,9 @@
 #include "Tests/GfxDevice/Support/GLCallCounter.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
+namespace GLDrawingTests
+{
+
 namespace
 {
 const int kSize = 64;
@@ -411,3 +414,4 @@ TEST_F(GLDrawingTest, ImmediateTexCoordsSkipUnitsWithGeneratedCoordinates)
     }
     gl.Device().InvalidateState();
 }
+}  // namespace GLDrawingTests

@@ -7,6 +7,9 @@
 #include "Tests/GfxDevice/opengl/GLDeviceInMode.h"
 #include <cstring>
 
+namespace GfxClientDeviceGLTests
+{
+
 namespace
 {
 struct QuadVertex
@@ -99,3 +102,4 @@ INSTANTIATE_TEST_SUITE_P(Modes, GfxClientDeviceGL, testing::Bool(),
                              return std::string(info.param ? "Threaded" : "SameThread");
                          });
 }
+}  // namespace GfxClientDeviceGLTests

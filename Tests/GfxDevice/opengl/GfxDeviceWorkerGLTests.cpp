@@ -10,6 +10,9 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
+namespace GfxDeviceWorkerGLTests
+{
+
 namespace
 {
 const WCHAR kWorkerTestClass[] = u"GLWorkerTestWindow";
@@ -90,3 +93,4 @@ TEST(GfxDeviceWorkerGL, ContextMovesBetweenThreadsAndAClearFromTheStreamReachesT
     gGraphicsCaps = savedCaps;
 }
 }
+}  // namespace GfxDeviceWorkerGLTests

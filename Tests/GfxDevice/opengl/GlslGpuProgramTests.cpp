@@ -19,6 +19,9 @@
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace GlslGpuProgramTests
+{
+
 namespace
 {
 const int kSize = 16;
@@ -353,3 +356,4 @@ TEST_F(GlslProgramTest, UniformNameLongerThanTheNameBufferIsCutNotOverrun)
     ASSERT_EQ(1u, names.size());
     EXPECT_EQ(longName.substr(0, 1023), names[0]);
 }
+}  // namespace GlslGpuProgramTests

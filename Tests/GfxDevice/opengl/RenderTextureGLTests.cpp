@@ -11,6 +11,9 @@
 #include "Tests/GfxDevice/opengl/GLTexturePixels.h"
 #include "Tests/Utilities/LogCapture.h"
 
+namespace RenderTextureGLTests
+{
+
 namespace
 {
 const int kSide = 8;
@@ -397,3 +400,4 @@ TEST_F(GLRenderTextures, ScreenshotReadsTheWindowBackBuffer)
     for (int i = 0; i < 4; ++i)
         EXPECT_LE(MaxDifference(Bytes({51, 102, 153, 255}), Bytes(pixels.begin() + i * 4, pixels.begin() + i * 4 + 4)), 1);
 }
+}  // namespace RenderTextureGLTests

@@ -19,6 +19,9 @@
 #include "Tests/GfxDevice/Support/ScriptedFrame.h"
 #include "Tests/GfxDevice/opengl/GLDeviceInMode.h"
 
+namespace ScriptedFrameGLTests
+{
+
 namespace
 {
 const int kSize = 32;
@@ -177,3 +180,4 @@ INSTANTIATE_TEST_SUITE_P(ClientModes, RecordedChunkGL, testing::Values(kGLDevice
                          [](const testing::TestParamInfo<GLDeviceMode>& info) {
                              return std::string(GLDeviceModeName(info.param));
                          });
+}  // namespace ScriptedFrameGLTests

@@ -10,6 +10,9 @@
 #include "Tests/GfxDevice/Support/GLCallCounter.h"
 #include "Tests/GfxDevice/opengl/GLProgramTestFixture.h"
 
+namespace TextureCombinersGLTests
+{
+
 namespace
 {
 std::vector<std::pair<GLenum, GLint>> s_EnvInts;
@@ -206,3 +209,4 @@ TEST_F(TextureCombinersTest, RepeatedStageSetsOnlyItsColourAndUnitsAboveLoseThei
         SetPrograms(nullptr, nullptr, nullptr);
     }
 }
+}  // namespace TextureCombinersGLTests

@@ -13,6 +13,9 @@
 #include "Tests/GfxDevice/Support/RecordingVBO.h"
 #include "Tests/GfxDevice/threaded/ThreadedTestWorker.h"
 
+namespace GfxDeviceWorkerObjectsTests
+{
+
 namespace
 {
 template<class T> void Put(CommandStreamBuffer& s, const T& value) { WriteGfxCommandField(s, value); }
@@ -350,3 +353,4 @@ TEST(GfxDeviceWorkerPrograms, CombinersAreCreatedFromTheStageCopiesAndDeletedWit
     EXPECT_EQ(worker.Device().CallsNamed("DeleteTextureCombiners").size(), 1u);
 }
 }
+}  // namespace GfxDeviceWorkerObjectsTests

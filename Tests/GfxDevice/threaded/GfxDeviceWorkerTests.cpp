@@ -6,6 +6,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/GfxDevice/threaded/ThreadedTestWorker.h"
 
+namespace GfxDeviceWorkerTests
+{
+
 namespace
 {
 const float kMatrix[16] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
@@ -459,3 +462,4 @@ TEST(GfxDeviceWorkerDeathTest, AnIdentifierWithoutCommandIsLoggedAndStops)
         "Gfx command not handled: 10002 \\(Last command: 10001\\)");
 }
 }
+}  // namespace GfxDeviceWorkerTests

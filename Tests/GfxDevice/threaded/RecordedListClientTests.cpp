@@ -16,6 +16,9 @@
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/threaded/ClientOverRecording.h"
 
+namespace RecordedListClientTests
+{
+
 // Recorded command lists made and replayed through the client (both modes) over the recording
 // device: the device's call log, against the same calls made directly, is the oracle.
 namespace
@@ -309,3 +312,4 @@ INSTANTIATE_TEST_SUITE_P(Modes, RecordedLists, testing::Bool(),
                              return std::string(info.param ? "Threaded" : "SameThread");
                          });
 }
+}  // namespace RecordedListClientTests

@@ -9,6 +9,9 @@
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
 #include "Tests/Dynamics/PhysicsTestSupport.h"
 
+namespace HeightmapTests
+{
+
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
@@ -164,3 +167,4 @@ TEST_F(HeightmapTest, PatchErrorsOfASineTerrainMatchADirectComputation)
     EXPECT_NEAR(lo, h.GetMinMaxPatchHeights()[2 * root], 1e-6);
     EXPECT_NEAR(hi, h.GetMinMaxPatchHeights()[2 * root + 1], 1e-6);
 }
+}  // namespace HeightmapTests

@@ -12,6 +12,9 @@
 #include "Tests/Dynamics/BodyTestSupport.h"
 #include "Tests/Dynamics/OldLayoutRead.h"
 
+namespace TerrainColliderTests
+{
+
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
@@ -332,3 +335,4 @@ TEST_F(BulletTerrainColliderTest, ABallRestsOnTheTerrain)
         FixedStep();
     EXPECT_NEAR(2.5f, TransformOf(ball).GetPosition().y, 0.02f);
 }
+}  // namespace TerrainColliderTests

@@ -18,6 +18,9 @@
 #include "Runtime/Input/InputServices.h"
 #include "Runtime/Misc/ScreenManager.h"
 
+namespace IMEHandlerTests
+{
+
 namespace
 {
 std::vector<GUIEventRecord> s_Events;
@@ -302,3 +305,4 @@ TEST_F(SDLIMETest, TextEditingBecomesACompositionAndCommittedTextItsResult)
     EXPECT_EQ(s_Seen[0].message, UINT(WM_CHAR));
     EXPECT_EQ(input.GetInputString(), "\xE4\xBB\xAE\xE5\x90\x8D") << "the character is the input layer's";
 }
+}  // namespace IMEHandlerTests

@@ -2,6 +2,9 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Serialize/PersistentManager/PersistentManagerTestEnvironment.h"
 
+namespace PersistentManagerTests
+{
+
 using namespace PersistentManagerTestClasses;
 
 namespace
@@ -212,3 +215,4 @@ TEST_F(PersistentManagerTest, ResourceSideFilesAreWrittenAndOpenedWithTheFile)
     UnloadObjectWithInstanceID(read->GetInstanceID());
     PM().UnloadUnusedSerializedFiles();
 }
+}  // namespace PersistentManagerTests
