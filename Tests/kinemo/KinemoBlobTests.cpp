@@ -212,3 +212,121 @@ TEST(KinemoBlob, OffsetPointerReachesAFarRegion)
     munmap(far, page);
     munmap(low, page);
 }
+
+namespace
+{
+bool SafeReadBlob(BlobRoot& root, const TypeTree& stored, const ByteArray& data, KinemoAllocator& allocator)
+{
+    ByteArrayCacheReader reader(data);
+    SafeBinaryRead transfer;
+    transfer.SetUserData(&allocator);
+    CachedReader& cache = transfer.Init(stored, 0, data.size(), 0);
+    cache.InitRead(reader, 0, data.size());
+    transfer.Transfer(root, "Base");
+    const bool ok = !cache.IsOutOfBounds();
+    cache.End();
+    return ok;
+}
+
+const TypeTree* BlobChild(const TypeTree& node, const char* name)
+{
+    for (const TypeTree& child : node.m_Children)
+        if (child.m_Name == name)
+            return &child;
+    return nullptr;
+}
+
+// A float4 as an older writer stored it: no "w".
+struct BlobFloat3
+{
+    float x = 1.0f, y = 2.0f, z = 3.0f;
+    static const char* GetTypeString() { return "float4"; }
+    template<class TF> void Transfer(TF& t) { t.Transfer(x, "x"); t.Transfer(y, "y"); t.Transfer(z, "z"); }
+};
+struct BlobFloat3Holder
+{
+    BlobFloat3 m_Vector;
+    static const char* GetTypeString() { return "BlobVectorHolder"; }
+    template<class TF> void Transfer(TF& t) { t.Transfer(m_Vector, "m_Vector"); }
+};
+struct BlobFloat4Holder
+{
+    float4 m_Vector{9.0f, 9.0f, 9.0f, 9.0f};
+    static const char* GetTypeString() { return "BlobVectorHolder"; }
+    template<class TF> void Transfer(TF& t) { t.Transfer(m_Vector, "m_Vector"); }
+};
+}
+
+TEST(KinemoBlob, TypeTreeNamesEachMemberKind)
+{
+    BlobRoot root;
+    TypeTree tree;
+    BuildTree(root, tree);
+    const TypeTree* leaf = BlobChild(tree, "m_Leaf");
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->m_Type, "OffsetPtr");
+    ASSERT_NE(BlobChild(*leaf, "data"), nullptr);
+    EXPECT_EQ(BlobChild(*leaf, "data")->m_Type, "BlobLeaf");
+    for (const char* name : {"m_Values", "m_Xforms"})
+    {
+        SCOPED_TRACE(name);
+        const TypeTree* array = BlobChild(tree, name);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->m_Type, "vector");
+        const TypeTree* inner = BlobChild(*array, "Array");
+        ASSERT_NE(inner, nullptr);
+        EXPECT_TRUE(inner->IsArray());
+        EXPECT_NE(BlobChild(*inner, "data"), nullptr);
+    }
+    EXPECT_EQ(BlobChild(*BlobChild(*BlobChild(tree, "m_Xforms"), "Array"), "data")->m_Type, "xform");
+    const TypeTree* fixed = BlobChild(tree, "m_Fixed");
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->m_Type, "staticvector");
+    ASSERT_NE(BlobChild(tree, "m_Vector"), nullptr);
+    EXPECT_EQ(BlobChild(tree, "m_Vector")->m_Type, "float4");
+}
+
+TEST(KinemoBlob, SafeReadOfAFloat4WithoutWReadsWZero)
+{
+    BlobFloat3Holder old;
+    TypeTree stored;
+    BuildTree(old, stored);
+    const ByteArray data = WriteValue<false>(old);
+    EXPECT_EQ(data.size(), 12u);
+    BlobFloat4Holder now;
+    SafeReadValue(now, stored, data);
+    EXPECT_EQ(now.m_Vector.x, 1.0f);
+    EXPECT_EQ(now.m_Vector.y, 2.0f);
+    EXPECT_EQ(now.m_Vector.z, 3.0f);
+    EXPECT_EQ(now.m_Vector.w, 0.0f);
+}
+
+TEST(KinemoBlob, NativeSwappedAndSafeReadsGiveEqualRecords)
+{
+    KinemoBlockArenaAdapter arena(4096);
+    BlobRoot written;
+    FillBlob(written, arena);
+    written.m_Xforms[0].q = float4(0.5f, -0.5f, 0.5f, 0.5f);
+    written.m_Xforms[0].s = float4(2.0f, 3.0f, 4.0f, 1.0f);
+    const ByteArray native = WriteBlob<false>(written, arena);
+    const ByteArray swapped = WriteBlob<true>(written, arena);
+    TypeTree tree;
+    BuildTree(written, tree);
+
+    BlobRoot a, b, c;
+    ASSERT_TRUE(ReadBlob<false>(a, native, arena));
+    ASSERT_TRUE(ReadBlob<true>(b, swapped, arena));
+    ASSERT_TRUE(SafeReadBlob(c, tree, native, arena));
+    for (const BlobRoot* r : {&a, &b, &c})
+    {
+        ASSERT_FALSE(r->m_Leaf.IsNull());
+        EXPECT_EQ(r->m_Leaf->m_Value, written.m_Leaf->m_Value);
+        ASSERT_EQ(r->m_Count, 3u);
+        EXPECT_EQ(std::memcmp(r->m_Values.Get(), written.m_Values.Get(), 3 * sizeof(float)), 0);
+        ASSERT_EQ(r->m_XCount, 1u);
+        EXPECT_EQ(std::memcmp(r->m_Xforms.Get(), written.m_Xforms.Get(), sizeof(xform)), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(r->m_Fixed[i], written.m_Fixed[i]);
+        EXPECT_EQ(std::memcmp(&r->m_Vector, &written.m_Vector, sizeof(float4)), 0);
+    }
+}
