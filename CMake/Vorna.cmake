@@ -41,13 +41,18 @@ elseif(NOT VORNA_DEBUG_INFO STREQUAL "none")
 endif()
 # The default build type optimises as the product does (-O2); its debug information is the
 # option's above. The sanitizer trees build at -O1, as the sanitizers recommend.
+# Test executables build their own code one level lower (-O1, and -O0 under the sanitizers,
+# where the instrumented optimiser is most of a test file's cost); the instrumentation and every
+# check stay, and the libraries under test keep the tree's level.
 if(VORNA_SANITIZE STREQUAL "")
-  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
-  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
+  set(VORNA_LIBRARY_OPTIMIZATION -O2)
+  set(VORNA_TEST_OPTIMIZATION -O1)
 else()
-  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
-  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
+  set(VORNA_LIBRARY_OPTIMIZATION -O1)
+  set(VORNA_TEST_OPTIMIZATION -O0)
 endif()
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${VORNA_LIBRARY_OPTIMIZATION} -DNDEBUG")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "${VORNA_LIBRARY_OPTIMIZATION} -DNDEBUG")
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math
                     -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=. -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
@@ -174,10 +179,9 @@ function(vorna_test name)
   endforeach()
   vorna_unity_sources(${name} compiled ${VORNA_UNITY_TEST_BATCH} ${srcs})
   add_executable(${name} ${compiled})
-  # Test code is built at -O1 (it is not what the player ships, and half of a test file's cost
-  # is the optimiser's); the libraries under test keep the build's optimisation.
-  if(VORNA_SANITIZE STREQUAL "" AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${name} PRIVATE -O1)
+  # Test code is not what the player ships: it builds at the lower test level (see above).
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${name} PRIVATE ${VORNA_TEST_OPTIMIZATION})
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   # Cases run in a random order (GTEST_RANDOM_SEED picks the order; CI prints it).

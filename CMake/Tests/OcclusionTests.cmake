@@ -38,7 +38,7 @@ endif()
 vorna_test(OcclusionOutOfLineTests
   FILES Tests/Camera/Occlusion/RasterProjectionTests.cpp Tests/Camera/Occlusion/OutOfLine/RasterProjectionOutOfLine.cpp
   LIBS occlusion core)
-# Its own build of the projections is optimised as the player's is, whatever the test code's level.
-if(VORNA_SANITIZE STREQUAL "" AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-  target_compile_options(OcclusionOutOfLineTests PRIVATE -O2)
+# Its own build of the projections is optimised as the libraries are, whatever the test code's level.
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  target_compile_options(OcclusionOutOfLineTests PRIVATE ${VORNA_LIBRARY_OPTIMIZATION})
 endif()
