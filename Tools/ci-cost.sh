@@ -23,7 +23,8 @@ for run in cold warm; do
   END=$(date +%s)
   echo "== $run run of .ci/run: exit $STATUS, wall $((END - START)) s (output: $WORK/$run-output.txt)"
   cat "$LOG"
-  awk '{ cpu += $3 } END { printf "total                        cpu %8.1f s\n", cpu }' "$LOG"
+  awk '{ for (i = 1; i < NF; i++) if ($i == "cpu") { cpu += $(i + 1); break } }
+       END { printf "total                        cpu %8.1f s\n", cpu }' "$LOG"
   [ "$STATUS" -eq 0 ] || { echo "the $run run failed; see its output"; exit "$STATUS"; }
 done
 echo "compiler cache: $(du -sh "$CCACHE_DIR" | cut -f1); build folders: $(du -sh "$CLONE/build" "$CLONE/build-asan" | cut -f1 | tr '\n' ' ')"
