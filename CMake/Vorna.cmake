@@ -7,19 +7,19 @@ if(VORNA_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${VORNA_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VORNA_CCACHE})
 endif()
-# VORNA_UNITY_BUILD: each target compiles its C++ sources in batches of VORNA_UNITY_BATCH files
+# VORNA_JUMBO_BUILD: each target compiles its C++ sources in batches of VORNA_JUMBO_BATCH files
 #   (neighbours in name order), so the headers a batch shares are parsed once: a cold build costs several times
 #   less, and a changed file rebuilds its batch only. The batch files include the sources by paths
 #   relative to the source root, so that a clone in another folder hits the compiler cache.
-#   Sources that cannot share a unit are listed with the reason in CMake/UnityAlone.cmake.
-option(VORNA_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(VORNA_UNITY_BATCH 16 CACHE STRING "Source files per unity batch of a library or benchmark")
+#   Sources that cannot share a unit are listed with the reason in CMake/JumboAlone.cmake.
+option(VORNA_JUMBO_BUILD "Compile each target's sources in batches" ON)
+set(VORNA_JUMBO_BATCH 16 CACHE STRING "Source files per jumbo batch of a library or benchmark")
 # Test executables batch more files: every test file parses the test framework's large header.
-set(VORNA_UNITY_TEST_BATCH 32 CACHE STRING "Source files per unity batch of a test executable")
-include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
+set(VORNA_JUMBO_TEST_BATCH 32 CACHE STRING "Source files per jumbo batch of a test executable")
+include(${CMAKE_CURRENT_LIST_DIR}/JumboAlone.cmake)
 # A source included by a batch is not the main file, so GCC would warn of every test fixture
 # kept in its file's anonymous namespace, as it does for one defined in a header.
-if(VORNA_UNITY_BUILD)
+if(VORNA_JUMBO_BUILD)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 find_program(VORNA_MOLD mold)
@@ -95,12 +95,12 @@ endif()
 
 set_property(GLOBAL PROPERTY VORNA_LIBRARIES "")
 
-# vorna_unity_sources(<target> <out-var> <batch-size> <sources...>): the sources a target compiles. With
-# VORNA_UNITY_BUILD, the .cpp files, in name order, are replaced by batch files under
-# <build>/Unity/<target>/ (rewritten only when their list changes, so a reconfigure rebuilds
-# nothing); headers, C files and the files of VORNA_UNITY_ALONE stay as they are.
-function(vorna_unity_sources target out batchSize)
-  if(NOT VORNA_UNITY_BUILD)
+# vorna_jumbo_sources(<target> <out-var> <batch-size> <sources...>): the sources a target compiles. With
+# VORNA_JUMBO_BUILD, the .cpp files, in name order, are replaced by batch files under
+# <build>/Jumbo/<target>/ (rewritten only when their list changes, so a reconfigure rebuilds
+# nothing); headers, C files and the files of VORNA_JUMBO_ALONE stay as they are.
+function(vorna_jumbo_sources target out batchSize)
+  if(NOT VORNA_JUMBO_BUILD)
     set(${out} ${ARGN} PARENT_SCOPE)
     return()
   endif()
@@ -108,7 +108,7 @@ function(vorna_unity_sources target out batchSize)
   set(cpps "")
   foreach(s IN LISTS ARGN)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${s})
-    if(s MATCHES "\\.cpp$" AND NOT rel IN_LIST VORNA_UNITY_ALONE)
+    if(s MATCHES "\\.cpp$" AND NOT rel IN_LIST VORNA_JUMBO_ALONE)
       list(APPEND cpps ${rel})
     else()
       list(APPEND result ${s})
@@ -122,7 +122,7 @@ function(vorna_unity_sources target out batchSize)
   set(index 0)
   foreach(rel IN LISTS cpps ITEMS "<end>")
     if(count GREATER 0 AND (rel STREQUAL "<end>" OR count EQUAL batchSize))
-      set(batch ${CMAKE_BINARY_DIR}/Unity/${target}/batch_${index}.cpp)
+      set(batch ${CMAKE_BINARY_DIR}/Jumbo/${target}/batch_${index}.cpp)
       file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
       list(APPEND result ${batch})
       math(EXPR index "${index} + 1")
@@ -154,7 +154,7 @@ function(vorna_library name)
   foreach(e IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${e})
   endforeach()
-  vorna_unity_sources(${name} compiled ${VORNA_UNITY_BATCH} ${srcs})
+  vorna_jumbo_sources(${name} compiled ${VORNA_JUMBO_BATCH} ${srcs})
   add_library(${name} STATIC ${compiled})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_PUBLIC_LIBS})
@@ -177,7 +177,7 @@ function(vorna_test name)
   foreach(e IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${e})
   endforeach()
-  vorna_unity_sources(${name} compiled ${VORNA_UNITY_TEST_BATCH} ${srcs})
+  vorna_jumbo_sources(${name} compiled ${VORNA_JUMBO_TEST_BATCH} ${srcs})
   add_executable(${name} ${compiled})
   # Test code is not what the player ships: it builds at the lower test level (see above).
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
@@ -214,7 +214,7 @@ function(vorna_benchmark name)
   foreach(f IN LISTS A_FILES)
     list(APPEND srcs ${CMAKE_SOURCE_DIR}/${f})
   endforeach()
-  vorna_unity_sources(${name} compiled ${VORNA_UNITY_BATCH} ${srcs})
+  vorna_jumbo_sources(${name} compiled ${VORNA_JUMBO_BATCH} ${srcs})
   add_executable(${name} ${compiled})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()

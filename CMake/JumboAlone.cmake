@@ -1,6 +1,6 @@
-# Sources (relative to the source root) that compile as units of their own in the unity build,
+# Sources (relative to the source root) that compile as units of their own in the jumbo build,
 # each group with the reason it cannot share a batch.
-set(VORNA_UNITY_ALONE
+set(VORNA_JUMBO_ALONE
   # Each includes CallCounterTable.inl to instantiate the counting table for its own function
   # table, under the same file-local names.
   Tests/GfxDevice/Support/GLCallCounter.cpp
