@@ -32,4 +32,4 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings and the physics classes; the occlusion filler writes with the project's own occlusion
 # data writer.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport camera scripting input player meshes procedural shaders graphics gfx physics)
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport terrain camera scripting input player meshes procedural shaders graphics gfx physics)

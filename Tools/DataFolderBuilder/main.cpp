@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
     RegisterSceneSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
+    RegisterTerrainClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
