@@ -11,24 +11,12 @@ namespace SplatMaterialsTests
 {
 namespace
 {
-const char* const kSplatProperties =
-    "_Control (\"Control\", 2D) = \"red\" {} _Splat0 (\"0\", 2D) = \"white\" {} _Splat1 (\"1\", 2D) = \"white\" {} "
-    "_Splat2 (\"2\", 2D) = \"white\" {} _Splat3 (\"3\", 2D) = \"white\" {} _Normal0 (\"n0\", 2D) = \"bump\" {} "
-    "_Normal1 (\"n1\", 2D) = \"bump\" {} _Normal2 (\"n2\", 2D) = \"bump\" {} _Normal3 (\"n3\", 2D) = \"bump\" {} "
-    "_MainTex (\"Base\", 2D) = \"white\" {}";
-
 class SplatMaterialsTest : public TerrainTest
 {
 protected:
     SplatMaterialsTest()
     {
-        MakeRegisteredShader(FixedFunctionShader("Diffuse", "", "", "_MainTex (\"Base\", 2D) = \"white\" {}"));
-        firstPass = MakeRegisteredShader(FixedFunctionShader("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "",
-                                                             "Tags { \"SplatCount\" = \"4\" \"Queue\" = \"Geometry-100\" }",
-                                                             kSplatProperties));
-        addPass = MakeRegisteredShader(FixedFunctionShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "",
-                                                           "Tags { \"SplatCount\" = \"4\" \"Queue\" = \"Geometry-99\" }",
-                                                           kSplatProperties));
+        RegisterTerrainShaders();
         terrain = MakeTerrain(33, Vector3f(60, 10, 30), [](int, int) { return 0.0f; });
     }
     void SetSplats(int count)
@@ -49,8 +37,6 @@ protected:
         return textures[size_t(i)];
     }
 
-    Shader* firstPass = nullptr;
-    Shader* addPass = nullptr;
     TerrainData* terrain = nullptr;
     std::vector<Texture2D*> textures;
 };
@@ -103,7 +89,7 @@ TEST_F(SplatMaterialsTest, FiveSplatsGiveTwoPassesInSuccessiveQueues)
 TEST_F(SplatMaterialsTest, ATemplateWithoutSplatCountFourGivesOneMaterial)
 {
     SetSplats(6);
-    Shader* plain = MakeRegisteredShader(FixedFunctionShader("Custom/Plain", "", "", kSplatProperties));
+    Shader* plain = MakeRegisteredShader(FixedFunctionShader("Custom/Plain", "", "", TerrainSplatProperties()));
     Material* templateMaterial = MakeMaterial(plain);
     Texture2D* marker = Texture(9);
     templateMaterial->SetTexture(FastPropertyName("_Splat3"), marker);
@@ -120,10 +106,10 @@ TEST_F(SplatMaterialsTest, ATemplateWithoutSplatCountFourGivesOneMaterial)
 TEST_F(SplatMaterialsTest, TheSameTemplateRebuildsNothingAndAnotherDropsEverything)
 {
     SetSplats(5);
-    MakeRegisteredShader(FixedFunctionShader("Custom/TemplateAdd", "", "Tags { \"SplatCount\" = \"4\" }", kSplatProperties));
+    MakeRegisteredShader(FixedFunctionShader("Custom/TemplateAdd", "", "Tags { \"SplatCount\" = \"4\" }", TerrainSplatProperties()));
     MakeRegisteredShader(FixedFunctionShader("Custom/TemplateBase", "", "", "_MainTex (\"Base\", 2D) = \"white\" {}"));
     Shader* templateShader = MakeRegisteredShader(
-        "Shader \"Custom/Template\" { Properties { " + std::string(kSplatProperties) +
+        "Shader \"Custom/Template\" { Properties { " + std::string(TerrainSplatProperties()) +
         " } SubShader { Tags { \"SplatCount\" = \"4\" } Pass { } } Dependency \"AddPassShader\" = \"Custom/TemplateAdd\" "
         "Dependency \"BaseMapShader\" = \"Custom/TemplateBase\" }");
     Material* templateMaterial = MakeMaterial(templateShader);

@@ -13,9 +13,32 @@
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Shaders/ShaderAssetTestSupport.h"
 
+// The properties of the terrain's splat pass shaders.
+inline const char* TerrainSplatProperties()
+{
+    return "_Control (\"Control\", 2D) = \"red\" {} _Splat0 (\"0\", 2D) = \"white\" {} "
+           "_Splat1 (\"1\", 2D) = \"white\" {} _Splat2 (\"2\", 2D) = \"white\" {} _Splat3 (\"3\", 2D) = \"white\" {} "
+           "_Normal0 (\"n0\", 2D) = \"bump\" {} _Normal1 (\"n1\", 2D) = \"bump\" {} _Normal2 (\"n2\", 2D) = \"bump\" {} "
+           "_Normal3 (\"n3\", 2D) = \"bump\" {} _MainTex (\"Base\", 2D) = \"white\" {}";
+}
+
 class TerrainTest : public ShaderAssetTest
 {
 protected:
+    // "Diffuse" and the two built-in splat pass shaders, registered by name (queues 1900, 1901).
+    void RegisterTerrainShaders()
+    {
+        MakeRegisteredShader(FixedFunctionShader("Diffuse", "", "", "_MainTex (\"Base\", 2D) = \"white\" {}"));
+        firstPass = MakeRegisteredShader(FixedFunctionShader("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "",
+                                                             "Tags { \"SplatCount\" = \"4\" \"Queue\" = \"Geometry-100\" }",
+                                                             TerrainSplatProperties()));
+        addPass = MakeRegisteredShader(FixedFunctionShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "",
+                                                           "Tags { \"SplatCount\" = \"4\" \"Queue\" = \"Geometry-99\" }",
+                                                           TerrainSplatProperties()));
+    }
+    Shader* firstPass = nullptr;
+    Shader* addPass = nullptr;
+
     TerrainTest()
     {
         UseDevice(new RecordingGfxDevice());
