@@ -65,6 +65,13 @@ public:
     // Weights of a block, out[(j * width + i) * n + l]; false, with an error and nothing written,
     // for a block outside the alphamaps.
     bool GetAlphamaps(int x, int y, int width, int height, float* out);
+    // Stores the lists as a load does (no alphamap made or destroyed, nothing recomputed): for
+    // tools that write terrain files.
+    void AssignStored(const SplatPrototypes& prototypes, const AlphaTextures& alphamaps)
+    {
+        m_Splats = prototypes;
+        m_AlphaTextures = alphamaps;
+    }
     bool SetAlphamaps(int x, int y, int width, int height, const float* in);
     void SetAlphamapResolution(int resolution);
     void SetBaseMapResolution(int resolution);
