@@ -149,7 +149,7 @@ void TerrainRenderer::ReloadBounds()
 void TerrainRenderer::ReloadAll()
 {
     DropDrawnMeshes();
-    m_SplatMaterials->Cleanup();
+    // Deleting the set destroys its materials.
     delete m_SplatMaterials;
     m_SplatMaterials = new SplatMaterials(m_TerrainData);
     m_BasemapMaterial = nullptr;

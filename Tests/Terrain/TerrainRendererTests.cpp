@@ -360,7 +360,11 @@ TEST_F(TerrainRendererTest, ANullCameraDrawsNothingAndDisposalUnlinksEveryNeighb
     a.Dispose();
     EXPECT_EQ(nullptr, c->GetNeighbor(TerrainRenderer::kBottom));
     EXPECT_EQ(nullptr, a.GetNeighbor(TerrainRenderer::kTop));
-    // Renderers that were relinked elsewhere no longer point back.
-    Frame(Camera_(Vector3f(0, 100, 0)), 0, 5.0f, 10.0f);
+    // A disposed renderer draws nothing; reloaded, it draws its terrain again.
+    Camera* camera = Camera_(Vector3f(0, 100, 0));
+    EXPECT_EQ(0u, Frame(camera, 0, 5.0f, 10.0f));
+    a.ReloadAll();
+    Frame(camera, 0, 5.0f, 10.0f);
+    EXPECT_EQ(1u, Drawn(a).size());
 }
 }  // namespace TerrainRendererTests
