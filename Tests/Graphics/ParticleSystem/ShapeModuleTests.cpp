@@ -14,12 +14,14 @@ const size_t kCount = 600;
 
 // kCount particles from a default initial module (position 0, velocity +z of length 1) with
 // the shape applied.
-ParticleSystemParticles Shaped(ShapeModule& shape, UInt32 seed = 11, bool axes = false)
+ParticleSystemParticles Shaped(ShapeModule& shape, UInt32 seed = 11, bool axes = false,
+                               const PackedColor32& startColor = PackedColor32(255, 255, 255, 255))
 {
     ParticleSystemReadOnlyState roState;
     roState.randomSeed = seed;
     ParticleSystemState state;
     InitialModule initial;
+    initial.GetColor().maxColor = startColor;
     initial.ResetSeed(roState);
     shape.ResetSeed(roState);
     ParticleSystemParticles ps;
@@ -205,7 +207,8 @@ TEST(ShapeModule, TrianglesAreChosenByAreaAndPointsLieOnThem)
     ASSERT_EQ(2u, shape.GetTriangles().size());
     EXPECT_FLOAT_EQ(3.0f, shape.GetTriangles()[0].area);  // largest first
     EXPECT_FLOAT_EQ(4.0f, shape.GetTotalArea());
-    const ParticleSystemParticles ps = Shaped(shape);
+    const PackedColor32 start(10, 20, 30, 40);
+    const ParticleSystemParticles ps = Shaped(shape, 11, false, start);
     size_t large = 0;
     for (size_t i = 0; i < kCount; ++i)
     {
@@ -220,8 +223,8 @@ TEST(ShapeModule, TrianglesAreChosenByAreaAndPointsLieOnThem)
             EXPECT_LE((p.x - 10) / 2 + p.y, 1.0f + 1e-5f);
         // No normals: the direction is zero and so is the velocity.
         EXPECT_EQ(Vector3f(0, 0, 0), ps.velocity[i]);
-        // No colours: the start colour stays.
-        EXPECT_EQ(PackedColor32(255, 255, 255, 255), ps.color[i]);
+        // No colours: white times the start colour leaves it unchanged.
+        EXPECT_EQ(start, ps.color[i]);
     }
     EXPECT_NEAR(0.75, double(large) / kCount, 0.06);
 }
@@ -232,7 +235,7 @@ TEST(ShapeModule, EdgesVerticesAndMeshColours)
     TestMesh m = TwoTriangles(kTopologyTriangles, colors);
     ShapeModule edges;
     MeshShape(edges, m.mesh, kPlacementEdge);
-    ParticleSystemParticles ps = Shaped(edges);
+    ParticleSystemParticles ps = Shaped(edges, 11, false, PackedColor32(200, 100, 50, 255));
     for (size_t i = 0; i < kCount; ++i)
     {
         const Vector3f p = ps.position[i];
@@ -240,7 +243,8 @@ TEST(ShapeModule, EdgesVerticesAndMeshColours)
         const float x = onLarge ? p.x / 3 : (p.x - 10) / 2, y = onLarge ? p.y / 2 : p.y;
         const bool onEdge = std::fabs(x) < 1e-5f || std::fabs(y) < 1e-5f || std::fabs(x + y - 1) < 1e-5f;
         EXPECT_TRUE(onEdge) << p.x << " " << p.y;
-        EXPECT_EQ(PackedColor32(255, 0, 128, 255), ps.color[i]);
+        // Each channel of the start colour times (mesh channel + 1) >> 8.
+        EXPECT_EQ(PackedColor32(200, 0, 25, 255), ps.color[i]);
     }
 
     ShapeModule vertices;
