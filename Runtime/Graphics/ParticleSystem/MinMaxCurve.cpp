@@ -16,12 +16,12 @@ bool MinMaxCurveUsesMinCurve(int state)
     return state == kMMCTwoCurves || state == kMMCTwoConstants;
 }
 
-float FirstKeyValue(const AnimationCurve& curve)
+float MinMaxCurveFirstKeyValue(const AnimationCurve& curve)
 {
     return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f;
 }
 
-Vector2f JoinRanges(const Vector2f& a, const Vector2f& b)
+Vector2f JoinMinMaxCurveRanges(const Vector2f& a, const Vector2f& b)
 {
     return Vector2f(a.x < b.x ? a.x : b.x, a.y > b.y ? a.y : b.y);
 }
@@ -52,7 +52,7 @@ float MinMaxCurve::EvaluateSlow(float t, float r) const
 
 float MinMaxCurve::EvaluateTwoConstants(float r) const
 {
-    return (FirstKeyValue(minCurve) * scalar) * (1.0f - r) + r * (FirstKeyValue(maxCurve) * scalar);
+    return (MinMaxCurveFirstKeyValue(minCurve) * scalar) * (1.0f - r) + r * (MinMaxCurveFirstKeyValue(maxCurve) * scalar);
 }
 
 void AnimationCurveValueRange(const AnimationCurve& curve, Vector2f& range)
@@ -100,13 +100,13 @@ Vector2f MinMaxCurve::FindMinMaxIntegrated() const
         OptimizedPolyCurve a = polyCurves[0], b = polyCurves[1];
         a.Integrate();
         b.Integrate();
-        return JoinRanges(a.FindMinMaxIntegrated(), b.FindMinMaxIntegrated());
+        return JoinMinMaxCurveRanges(a.FindMinMaxIntegrated(), b.FindMinMaxIntegrated());
     }
     PolynomialCurve a, b;
     BuildPolynomialCurves(*this, a, b);
     a.Integrate();
     b.Integrate();
-    return JoinRanges(a.FindMinMaxIntegrated(), b.FindMinMaxIntegrated());
+    return JoinMinMaxCurveRanges(a.FindMinMaxIntegrated(), b.FindMinMaxIntegrated());
 }
 
 Vector2f MinMaxCurve::FindMinMaxDoubleIntegrated() const
@@ -116,13 +116,13 @@ Vector2f MinMaxCurve::FindMinMaxDoubleIntegrated() const
         OptimizedPolyCurve a = polyCurves[0], b = polyCurves[1];
         a.DoubleIntegrate();
         b.DoubleIntegrate();
-        return JoinRanges(a.FindMinMaxDoubleIntegrated(), b.FindMinMaxDoubleIntegrated());
+        return JoinMinMaxCurveRanges(a.FindMinMaxDoubleIntegrated(), b.FindMinMaxDoubleIntegrated());
     }
     PolynomialCurve a, b;
     BuildPolynomialCurves(*this, a, b);
     a.DoubleIntegrate();
     b.DoubleIntegrate();
-    return JoinRanges(a.FindMinMaxDoubleIntegrated(), b.FindMinMaxDoubleIntegrated());
+    return JoinMinMaxCurveRanges(a.FindMinMaxDoubleIntegrated(), b.FindMinMaxDoubleIntegrated());
 }
 
 bool MinMaxCurve::UsesPolynomialForm() const

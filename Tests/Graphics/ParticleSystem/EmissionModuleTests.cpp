@@ -1,5 +1,6 @@
 // Emission by time, by distance and by bursts, with the window that wraps past the end of a cycle.
 #include <gtest/gtest.h>
+#include <limits>
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
 
 namespace EmissionModuleTestsLocal
@@ -107,6 +108,14 @@ TEST(EmissionModule, ADistanceEmitterAtRestEmitsNothing)
     m.GetRate().SetScalar(10.0f);
     m.CheckConsistency();
     EXPECT_EQ(2u, EmissionModule::CalculateEmitCount(state, rateCount, m, Vector3f(0, 2, 0), 0.1f, 0.2f, 0.1f, 5.0f));
+    // An infinite stored rate gives no count past what can be emitted: nothing, and the
+    // remainder starts afresh.
+    m.SetEmissionDataType(EmissionModule::kEmissionTypeTime);
+    m.GetRate().SetScalar(std::numeric_limits<float>::infinity());
+    m.CheckConsistency();
+    EXPECT_EQ(30u, EmissionModule::CalculateEmitCount(state, rateCount, m, Vector3f(0, 0, 0), 0.0f, 0.1f, 0.1f, 5.0f));
+    EXPECT_EQ(0u, rateCount);
+    EXPECT_EQ(0.0f, state.m_ToEmitAccumulator);
     // A negative stored rate emits nothing.
     m.GetRate().SetScalar(-5.0f);
     m.CheckConsistency();

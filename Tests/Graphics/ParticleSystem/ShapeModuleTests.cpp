@@ -271,6 +271,13 @@ TEST(ShapeModule, MeshesThatCannotEmitAreTreatedAsAbsent)
     EXPECT_EQ(Vector3f(0, 0, 0), ps.position[0]);
     EXPECT_EQ(Vector3f(0, 0, 1), ps.velocity[0]);
 
+    // A mesh without vertices or triangles counts as absent.
+    TestMesh empty({}, {}, kTopologyTriangles);
+    ShapeModule fromEmpty;
+    MeshShape(fromEmpty, empty.mesh, kPlacementVertex);
+    EXPECT_EQ(nullptr, fromEmpty.GetCachedMesh());
+    EXPECT_EQ(Vector3f(0, 0, 1), Shaped(fromEmpty).velocity[0]);
+
     // A strip is turned into triangles first.
     TestMesh strip({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)}, {0, 1, 2, 3},
                    kTopologyTriangleStrip);
