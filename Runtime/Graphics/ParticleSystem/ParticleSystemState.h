@@ -33,6 +33,7 @@ struct ParticleSystemEmissionState
     float m_ToEmitAccumulator = 0.0f;
 };
 
+// The runtime state of a particle system, so far the fields its modules read.
 struct ParticleSystemState
 {
     // The Transform's local-to-world matrix without scale and its inverse, taken at the start
@@ -43,8 +44,5 @@ struct ParticleSystemState
     Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     // The Transform's lossy world scale.
     Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
-    bool supportsProcedural = true;
-    // Time within the current cycle, 0..lengthInSec.
-    float t = 0.0f;
     ParticleSystemEmissionState emissionState;
 };
