@@ -5,5 +5,5 @@
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 vorna_library(network SUBSYSTEM 23.2
   DIRS Runtime/Network Runtime/Network/Peer
-  DEPS core
-  PUBLIC_LIBS PkgConfig::ENET)
+  DEPS serialize objects core
+  PUBLIC_LIBS PkgConfig::ENET resolv)
