@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 #include "Runtime/Network/Peer/NetworkPeer.h"
+#include "Tests/Network/SilentSocket.h"
 #include "Tests/Utilities/PollUntil.h"
 
 namespace NetworkPeerTests
@@ -160,27 +161,19 @@ TEST(NetworkPeer, FullServerAndDuplicateConnection)
 
 TEST(NetworkPeer, NoAnswerReports15AfterEveryAttempt)
 {
-    // A bound socket that never answers.
-    const int silent = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    socklen_t length = sizeof(address);
-    getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
-
+    const SilentSocket silent;
+    ASSERT_NE(silent.Port(), 0);
     NetworkPeer client;
     ASSERT_TRUE(client.Startup(2, 0));
     const uint64_t start = NetworkPeer::GetTime();
-    ASSERT_TRUE(client.Connect("127.0.0.1", ntohs(address.sin_port), "", 0, 3, 100));
-    EXPECT_TRUE(client.IsConnected(Loopback(ntohs(address.sin_port)), true));
+    ASSERT_TRUE(client.Connect("127.0.0.1", silent.Port(), "", 0, 3, 100));
+    EXPECT_TRUE(client.IsConnected(Loopback(silent.Port()), true));
     PeerPump pump{&client};
     Received failed;
     ASSERT_TRUE(pump.WaitFor(client, ID_CONNECTION_ATTEMPT_FAILED, &failed));
     EXPECT_GE(NetworkPeer::GetTime() - start, 300u);
-    EXPECT_TRUE(failed.address == Loopback(ntohs(address.sin_port)));
+    EXPECT_TRUE(failed.address == Loopback(silent.Port()));
     EXPECT_FALSE(client.IsConnected(failed.address, true));
-    close(silent);
 
     EXPECT_FALSE(client.Connect("no such host.invalid", 1, "", 0));
     NetworkPeer inactive;
