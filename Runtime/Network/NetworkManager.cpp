@@ -360,9 +360,9 @@ void NetworkManager::SetReceivingEnabled(int player, int group, bool enabled)
     if (group < 0 || group > 31)
         return;
     if (enabled)
-        entry->maySendGroups |= 1u << group;
+        entry->receiveGroupMask |= 1u << group;
     else
-        entry->maySendGroups &= ~(1u << group);
+        entry->receiveGroupMask &= ~(1u << group);
 }
 
 void NetworkManager::SetSendingEnabled(int player, int group, bool enabled)
@@ -377,12 +377,12 @@ void NetworkManager::SetSendingEnabled(int player, int group, bool enabled)
         return;
     if (enabled)
     {
-        entry->mayReceiveGroups |= 1u << group;
+        entry->sendGroupMask |= 1u << group;
         NetworkInfo(nullptr, "Enabling sending group %d for player %d", group, player);
     }
     else
     {
-        entry->mayReceiveGroups &= ~(1u << group);
+        entry->sendGroupMask &= ~(1u << group);
         NetworkInfo(nullptr, "Disabling sending group %d for player %d", group, player);
     }
 }
@@ -476,7 +476,7 @@ bool NetworkManager::MaySendToPlayer(SystemAddress address, int group) const
 {
     for (const PlayerTable& entry : m_Players)
         if (entry.playerAddress == address)
-            return group >= 0 && group < 32 && (entry.mayReceiveGroups & (1u << group)) != 0;
+            return group >= 0 && group < 32 && (entry.sendGroupMask & (1u << group)) != 0;
     const_cast<NetworkManager*>(this)->NetworkInfo(
         nullptr, "NetworkPlayer instance not found for address %s, probably not connected", address.ToString().c_str());
     return false;
@@ -486,7 +486,7 @@ bool NetworkManager::MayReceiveGroup(SystemAddress address, int group) const
 {
     for (const PlayerTable& entry : m_Players)
         if (entry.playerAddress == address)
-            return group >= 0 && group < 32 && (entry.maySendGroups & (1u << group)) != 0;
+            return group >= 0 && group < 32 && (entry.receiveGroupMask & (1u << group)) != 0;
     return false;
 }
 
@@ -1138,7 +1138,7 @@ void NetworkManager::PerformRPC(const EngineString& name, int mode, BitStream& s
         if (m_UseProxy)
         {
             const PlayerTable* server = m_Players.empty() ? nullptr : &m_Players[0];
-            if (server == nullptr || group < 0 || group > 31 || (server->mayReceiveGroups & (1u << group)) == 0)
+            if (server == nullptr || group < 0 || group > 31 || (server->sendGroupMask & (1u << group)) == 0)
                 return;
             NetworkLog(nullptr, "Performing proxied RPC '%s' to server %s", name.c_str(), m_ServerAddress.ToString().c_str());
             if (!SendRPCTo(name.c_str(), &stream, m_ProxyAddress, &timestamp, nullptr, true))
@@ -1177,7 +1177,7 @@ void NetworkManager::BroadcastRPC(const char* name, const BitStream* stream, Sys
 void NetworkManager::PerformRPCSpecificTarget(const char* name, const PlayerTable& player, BitStream& stream, int group)
 {
     const uint64_t timestamp = NetworkPeer::GetTime();
-    if (group < 0 || group > 31 || (player.mayReceiveGroups & (1u << group)) == 0)
+    if (group < 0 || group > 31 || (player.sendGroupMask & (1u << group)) == 0)
         return;
     bool sent;
     if (IsClient() && m_UseProxy)
@@ -1246,7 +1246,7 @@ void NetworkManager::SendRPCBuffer(const PlayerTable& player)
     const uint64_t timestamp = NetworkPeer::GetTime();
     for (const RPCMsg& message : m_RPCBuffer)
     {
-        if (message.group < 0 || message.group > 31 || (player.mayReceiveGroups & (1u << message.group)) == 0)
+        if (message.group < 0 || message.group > 31 || (player.sendGroupMask & (1u << message.group)) == 0)
             continue;
         if (player.relayed)
         {

@@ -90,8 +90,8 @@ struct PlayerTable
     int playerIndex = -1;
     int initIndex = 0;
     SystemAddress playerAddress;
-    uint32_t maySendGroups = 0xFFFFFFFFu;      // receive mask: groups accepted from this player
-    uint32_t mayReceiveGroups = 0xFFFFFFFFu;   // send mask: groups sent to this player
+    uint32_t receiveGroupMask = 0xFFFFFFFFu;  // groups whose state updates are accepted from this player
+    uint32_t sendGroupMask = 0xFFFFFFFFu;     // groups whose traffic is sent to this player
     bool isDisconnected = false;
     bool relayed = false;
     EngineString guid;

@@ -352,6 +352,13 @@ TEST_F(NetworkManagerTest, BufferedCallsReachALateClientRightAfterItsInit)
     EXPECT_EQ(s_BufferedCalls[0].messagesBefore, 1);
     EXPECT_NE(s_BufferedCalls[0].timestamp, 0u);
 
+    // A client's request naming an identifier without a packed form is refused, not cut short.
+    client.SetDebugLevel(1);
+    client.RemoveRPCs(-1, NetworkViewID::SceneID(20000), 0xFFFFFFFFu);
+    EXPECT_TRUE(log.Contains("has no packed form; the remove RPCs command was not sent."));
+    client.RemoveRPCs(1, NetworkViewID::GetUnassignedViewID(), 0xFFFFFFFFu);
+    EXPECT_TRUE(log.Contains("Sent remove RPCs player command to server"));
+
     // Removing every buffered call of every player, view and group.
     server.RemoveRPCs(-1, NetworkViewID::GetUnassignedViewID(), 0xFFFFFFFFu);
     EXPECT_TRUE(server.GetRPCBuffer().empty());
@@ -471,5 +478,74 @@ TEST_F(NetworkManagerTest, PlayerInitFromAnotherPeerThanTheServerIsIgnored)
     EXPECT_FALSE(client.IsClient());
     EXPECT_EQ(client.GetPlayerID(), -1);
     EXPECT_EQ(Count("OnConnectedToServer", 0), 0);
+}
+}
+
+namespace NetworkManagerTests
+{
+TEST_F(NetworkManagerTest, AServerBehindTheProxyRegistersRelayedClients)
+{
+    // The proxy is a scripted peer: it grants a relay port and forwards one client's init.
+    NetworkPeer& proxy = MakePeer(4);
+    const SystemAddress proxyAddress("127.0.0.1", proxy.GetInternalID().port);
+    NetworkManager& server = Make();
+    server.SetUseProxy(true);
+    server.SetProxyAddress(proxyAddress);
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    EXPECT_EQ(Count("OnServerInitialized", 0), 0) << "waits for the proxy's answer";
+    std::vector<uint8_t> request;
+    SystemAddress serverAddress;
+    ASSERT_TRUE(UpdateUntil([&] { return PeerGot(proxy, kProxyInit, &request, &serverAddress); }));
+    EXPECT_EQ(request, (std::vector<uint8_t>{kProxyInit, 0, 0, 0, 1}));
+
+    BitStream reply;
+    reply.WriteUInt8(kProxyInit);
+    reply.WriteInt32(3);
+    reply.WriteUInt16(47000);
+    ASSERT_TRUE(proxy.Send(reply, HIGH_PRIORITY, RELIABLE_ORDERED, 0, serverAddress, false));
+    ASSERT_TRUE(UpdateUntil([&] { return Count("OnServerInitialized", -2) == 1; }));
+    EXPECT_EQ(server.GetPort(-2), 47000);
+    EXPECT_STREQ(server.GetIPAddress(-2).c_str(), "127.0.0.1");
+
+    // A client's 131, relayed: the server answers through the proxy with 134, the client's
+    // address and its 129.
+    const SystemAddress client("10.20.30.40", 5555);
+    BitStream relayed;
+    relayed.WriteUInt8(kRelayedPacket);
+    client.Write(relayed);
+    relayed.WriteUInt8(kServerInit);
+    relayed.WriteInt32(1);
+    ASSERT_TRUE(proxy.Send(relayed, HIGH_PRIORITY, RELIABLE_ORDERED, 0, serverAddress, false));
+    std::vector<uint8_t> init;
+    ASSERT_TRUE(UpdateUntil([&] { return PeerGot(proxy, kRelayToClient, &init); }));
+    ASSERT_GE(init.size(), 1u + 6 + 1 + 20);
+    BitStream answer(init.data(), init.size());
+    answer.IgnoreBytes(1);
+    SystemAddress receiver;
+    ASSERT_TRUE(receiver.Read(answer));
+    EXPECT_TRUE(receiver == client);
+    uint8_t id = 0;
+    int32_t one = 0, serverIndex = -1, playerIndex = 0, batchSize = 0, batches = 0;
+    ASSERT_TRUE(answer.ReadUInt8(id) && answer.ReadInt32(one) && answer.ReadInt32(serverIndex) &&
+                answer.ReadInt32(playerIndex) && answer.ReadInt32(batchSize) && answer.ReadInt32(batches));
+    EXPECT_EQ(id, kClientInit);
+    EXPECT_EQ(serverIndex, 0);
+    EXPECT_EQ(playerIndex, 1);
+    EXPECT_EQ(batchSize, 50);
+    EXPECT_EQ(batches, 2);
+    EXPECT_EQ(Count("OnPlayerConnected", 1), 1);
+    const PlayerTable* entry = server.GetPlayerEntry(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->relayed);
+    EXPECT_TRUE(entry->playerAddress == client);
+
+    // The relayed client leaves.
+    BitStream gone;
+    gone.WriteUInt8(kRelayedPacket);
+    client.Write(gone);
+    gone.WriteUInt8(ID_DISCONNECTION_NOTIFICATION);
+    ASSERT_TRUE(proxy.Send(gone, HIGH_PRIORITY, RELIABLE_ORDERED, 0, serverAddress, false));
+    ASSERT_TRUE(UpdateUntil([&] { return Count("OnPlayerDisconnected", 1) == 1; }));
+    EXPECT_EQ(server.GetConnectionCount(), 0);
 }
 }
