@@ -125,7 +125,13 @@ TEST(NetworkUtility, DNSLookupFollowsCNAMEs)
     if (child == 0)
     {
         setenv("LD_PRELOAD", wrapper, 1);
+        // Under the address sanitizer the wrapper comes before the sanitizer's runtime, and may
+        // not load the C library with its own symbol scope (the last setting below).
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         setenv("RESOLV_WRAPPER_HOSTS", hosts.c_str(), 1);
+        setenv("RESOLV_WRAPPER_DISABLE_DEEPBIND", "1", 1);
         execl("/proc/self/exe", "NetworkTests", "--gtest_filter=NetworkUtility.LookupsInsideTheDNSWrapper",
               "--gtest_brief=1", static_cast<char*>(nullptr));
         _exit(127);

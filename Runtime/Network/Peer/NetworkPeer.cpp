@@ -324,8 +324,7 @@ bool NetworkPeer::Send(const uint8_t* data, size_t length, PacketPriority, Packe
         if (!broadcast)
             break;
     }
-    if (sent)
-        enet_host_flush(m_Host);
+    // Queued sends leave together with the next Receive (or Shutdown), as few datagrams.
     return sent || (broadcast && NumberOfConnections() <= (IsConnected(target) ? 1u : 0u));
 }
 

@@ -96,8 +96,8 @@ public:
     // Sets how long an unanswered connection lives before 20 (all connections, also later ones).
     void SetTimeoutTime(unsigned timeoutMs) { m_TimeoutMs = timeoutMs; }
 
-    // Sends the stream's bytes to one address (or, with broadcast, to every connection except
-    // that address). False when nothing could be queued. Reliabilities map to ENet's reliable
+    // Queues the stream's bytes for one address (or, with broadcast, every connection except
+    // that address); they leave with the next Receive. False when nothing could be queued. Reliabilities map to ENet's reliable
     // (ordered) and unreliable (sequenced) modes on the given channel.
     bool Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability, int orderingChannel,
               SystemAddress target, bool broadcast);
