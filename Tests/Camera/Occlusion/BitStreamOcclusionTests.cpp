@@ -80,6 +80,15 @@ Objects ConvertedRow(const OcclusionData& data, uint32_t r)
     return out;
 }
 
+// The end of a stream: bounds 0 ... 1 and a single leaf record (payload 0).
+void WriteUnitBoundsAndOneLeaf(BitStreamWriter& out)
+{
+    for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+        out.WriteFloat(v);
+    out.Write(1, 1);
+    out.Write(0, 32);
+}
+
 // A 3 x 3 stream whose top 4 x 4 block is one symbol of tree 1 (a one-leaf tree: no bits per
 // symbol); trees 0 and 2 absent.
 std::vector<uint8_t> ThreeByThree(uint32_t symbol)
@@ -100,10 +109,7 @@ std::vector<uint8_t> ThreeByThree(uint32_t symbol)
     out.Write(0, 1);
     out.Write(symbol, 8);
     out.Write(0, 1); // tree 2 absent
-    for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
-        out.WriteFloat(v);
-    out.Write(1, 1); // one leaf, payload 0
-    out.Write(0, 32);
+    WriteUnitBoundsAndOneLeaf(out);
     return out.Bytes();
 }
 }
@@ -456,10 +462,7 @@ std::vector<uint8_t> Stream(uint32_t depth, uint32_t target)
         out.Write(1, 1);
     if (target != 0)
         out.Write(0, 1);
-    for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
-        out.WriteFloat(v);
-    out.Write(1, 1); // one leaf, payload 0
-    out.Write(0, 32);
+    WriteUnitBoundsAndOneLeaf(out);
     return out.Bytes();
 }
 }
