@@ -11,7 +11,7 @@
 class FMODChannelGroup
 {
 public:
-    FMODChannelGroup(FMODSystem* system, const char* name);
+    explicit FMODChannelGroup(FMODSystem* system = nullptr, const char* name = "");
     virtual ~FMODChannelGroup();
 
     int SetVolume(float volume);

@@ -18,6 +18,8 @@
 #include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -83,6 +85,7 @@
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Profiler/ProfilerFrameStats.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -305,6 +308,8 @@ void InstallPlayerSubsystems()
     RegisterOcclusionPortalClass();
     RegisterOcclusionAreaClass();
     RegisterLODGroupClass();
+    RegisterAudioManagerClass();
+    RegisterAudioClipClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
@@ -347,6 +352,9 @@ void InstallPlayerSubsystems()
     InstallSubstanceSystemServices();
     InstallPreloadManagerServices();
     InstallProfilerServices();
+    InstallAudioManagerServices();
+    InstallAudioClipMovieServices();
+    SetProfilerAudioStatsSource(&GetAudioManagerProfilerData);
 
     PlayerLoopSerializeServices serialize;
     serialize.updateAllWebStreams = &VornaWebStream::UpdateAllWebStreams;
@@ -368,6 +376,7 @@ void InstallPlayerSubsystems()
     services.initEngineGraphics = &PlayerInitEngineGraphics;
     services.loadFirstScene = &LoadFirstLevel;
     services.renderPausedFrame = &RenderPlayerFrameContents;
+    services.setAudioPause = &SetAudioManagerPause;
     LevelLoadingServices levels = GetLevelLoadingServices();
     levels.resetInput = &ResetInput;
     levels.collectManagedGarbage = &CollectAllManagedGarbage;
