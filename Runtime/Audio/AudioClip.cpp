@@ -306,6 +306,13 @@ void AudioClip::ReadSoundInfo()
     m_3D = (mode & kFMOD3D) != 0;
 }
 
+bool AudioClip::ReloadMovieSound()
+{
+    const bool loaded = LoadSound();
+    AudioManager* manager = ClipAudioManager();
+    return loaded || manager == nullptr || manager->GetFMODSystem() == nullptr;
+}
+
 void AudioClip::ReleaseSound()
 {
     if (m_StreamInstances.empty())

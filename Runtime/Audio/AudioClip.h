@@ -39,7 +39,9 @@ public:
     void ClearQueue() override;
     void SetMoviePlayback(MoviePlayback* playback) override;
     MoviePlayback* GetMoviePlayback() const override { return m_MoviePlayback; }
-    bool ReloadMovieSound() override { return LoadSound(); }
+    // Creates the movie's kit sound; while audio does not run (no manager or no system) the
+    // movie still plays its frames and the queue fills, so that counts as success.
+    bool ReloadMovieSound() override;
 
     // Takes up to length bytes from the front of the queue; the bytes taken.
     unsigned ReadQueue(void* out, unsigned length);

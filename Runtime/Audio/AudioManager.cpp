@@ -230,6 +230,15 @@ bool AudioManager::ValidateFMODResult(int result, const char* message)
 
 bool AudioManager::InitializeAudioSystem()
 {
+    if (StartAudioSystem())
+        return true;
+    // A start-up that failed half way leaves no usable system (the object stays).
+    CloseAudioSystem();
+    return false;
+}
+
+bool AudioManager::StartAudioSystem()
+{
     FMODDebugSetLevel(0);
     if (m_FMODSystem == nullptr)
     {

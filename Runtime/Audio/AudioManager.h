@@ -85,6 +85,7 @@ public:
     FMODChannelGroup* GetChannelGroupFXIgnoreVolume() const { return m_ChannelGroupFXIgnoreVolume; }
     FMODChannelGroup* GetChannelGroupPreview() const { return m_ChannelGroupPreview; }
     FMODChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
+    float GetVolumeSetting() const { return m_Volume; }
     float GetRolloffScale() const { return m_RolloffScale; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
     float GetSpeedOfSound() const { return m_SpeedOfSound; }
@@ -128,6 +129,7 @@ public:
     static int ms_AudioSourceCount;
 
 private:
+    bool StartAudioSystem();
     bool InitNormal();
     bool InitReproduction();
     FMODSound* CreateRecordSound(int device, int lengthSeconds, int frequency);
@@ -159,16 +161,39 @@ private:
     UInt64 m_PauseStartTicks;
 };
 
+// True when a reader ran out of bytes (readers have a cached reader; other transfers never do).
+template<class TransferFunction>
+auto AudioTransferCutShort(TransferFunction& transfer, int) -> decltype(transfer.GetCachedReader().IsOutOfBounds())
+{
+    return transfer.GetCachedReader().IsOutOfBounds();
+}
+template<class TransferFunction>
+bool AudioTransferCutShort(TransferFunction&, long)
+{
+    return false;
+}
+
 template<class TransferFunction>
 void AudioManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Volume, "m_Volume", int(kSettingsMetaFlags));
-    transfer.Transfer(m_RolloffScale, "Rolloff Scale");
-    transfer.Transfer(m_SpeedOfSound, "m_SpeedOfSound");
-    transfer.Transfer(m_DopplerFactor, "Doppler Factor");
-    transfer.Transfer(m_SpeakerMode, "Default Speaker Mode");
-    transfer.Transfer(m_DSPBufferSize, "m_DSPBufferSize");
+    // Read into copies: a block cut short keeps the values the manager had.
+    float volume = m_Volume, rolloffScale = m_RolloffScale, speedOfSound = m_SpeedOfSound, dopplerFactor = m_DopplerFactor;
+    int speakerMode = m_SpeakerMode, dspBufferSize = m_DSPBufferSize;
+    transfer.Transfer(volume, "m_Volume", int(kSettingsMetaFlags));
+    transfer.Transfer(rolloffScale, "Rolloff Scale");
+    transfer.Transfer(speedOfSound, "m_SpeedOfSound");
+    transfer.Transfer(dopplerFactor, "Doppler Factor");
+    transfer.Transfer(speakerMode, "Default Speaker Mode");
+    transfer.Transfer(dspBufferSize, "m_DSPBufferSize");
+    if (AudioTransferCutShort(transfer, 0))
+        return;
+    m_Volume = volume;
+    m_RolloffScale = rolloffScale;
+    m_SpeedOfSound = speedOfSound;
+    m_DopplerFactor = dopplerFactor;
+    m_SpeakerMode = speakerMode;
+    m_DSPBufferSize = dspBufferSize;
 }
 
 // The manager of context slot 3; null while none (or a placeholder) is loaded.
