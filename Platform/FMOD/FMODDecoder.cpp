@@ -546,10 +546,11 @@ public:
             frames = std::min(frames, m_LengthFrames - m_Frame);
         if (frames == 0)
             return kFMODOk;
-        if (m_Info.pcmReadCallback == nullptr)
-            std::memset(out, 0, size_t(frames) * frameBytes);
-        else if (const int result = m_Info.pcmReadCallback(m_Sound, out, frames * frameBytes); result != kFMODOk)
-            return result;
+        // Silence unless the callback fills the block.
+        std::memset(out, 0, size_t(frames) * frameBytes);
+        if (m_Info.pcmReadCallback != nullptr)
+            if (const int result = m_Info.pcmReadCallback(m_Sound, out, frames * frameBytes); result != kFMODOk)
+                return result;
         m_Frame += frames;
         *framesRead = frames;
         return kFMODOk;
@@ -610,7 +611,8 @@ int FMODOpenDecoder(FMODByteSource* source, int type, const FMODCreateSoundExInf
     }
     else
     {
-        const int detected = DetectType(source);
+        // A given type is trusted (a download stream cannot seek back after a look at its head).
+        const int detected = type != 0 ? type : DetectType(source);
         const int chosen = detected > 0 ? detected : type;
         if (detected == kFMODSoundTypeUnknown && source->Size() == 0xFFFFFFFFu)
             result = kFMODErrNotReady;
