@@ -12,6 +12,8 @@ bool StartDeviceLayer()
 {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0)
         return true;
+    // SDL would otherwise take over SIGINT and SIGTERM, which the player handles itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
