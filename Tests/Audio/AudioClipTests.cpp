@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -70,7 +71,8 @@ protected:
         hooks.outputDriverCount = 0;
         SetFMODDeviceHooks(hooks);
         manager = static_cast<AudioManager*>(Object::Produce(CLASS_AudioManager));
-        Object::AllocateAndAssignInstanceID(manager);
+        if (manager->GetInstanceID() == 0)
+            Object::AllocateAndAssignInstanceID(manager);
         SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
         ASSERT_TRUE(manager->InitializeAudioSystem());
     }
@@ -321,18 +323,20 @@ TEST_F(AudioClipTest, DownloadStreamsCheckTheirTypeAndTheirCallbacksWaitForData)
         EXPECT_EQ(1, mp3.GetRefCount()) << "a refused download is not kept";
     }
     const std::vector<UInt8> body = MakeOgg(1, 22050, 20000);
-    PartialDownload download("http://127.0.0.1/music/song.ogg?x=1", body);
+    // On the heap: the clip keeps a reference, released when the clip goes.
+    PartialDownload* download = VORNA_NEW(PartialDownload, kMemCurl)("http://127.0.0.1/music/song.ogg?x=1", body);
     AudioClip* clip = NewClip();
     // Nothing received yet: accepted, the sound waits.
-    ASSERT_TRUE(clip->InitStream(&download, nullptr, true, 0));
+    ASSERT_TRUE(clip->InitStream(download, nullptr, true, 0));
     EXPECT_EQ(14, clip->GetType());
-    EXPECT_EQ(2, download.GetRefCount());
+    EXPECT_EQ(2, download->GetRefCount());
     EXPECT_EQ(nullptr, clip->GetSound());
     EXPECT_FALSE(clip->IsReadyToPlay());
-    download.Receive(body.size(), 1.0f, true);
+    download->Receive(body.size(), 1.0f, true);
     EXPECT_TRUE(clip->IsReadyToPlay()) << manager->GetLastError();
     ASSERT_NE(nullptr, clip->GetSound());
     EXPECT_EQ(1, clip->GetChannelCount());
+    download->Release();
 
     // The file callbacks themselves: not ready until bytes and a progress arrived.
     const AudioWWWFileCallbacks callbacks = GetAudioWWWFileCallbacks();

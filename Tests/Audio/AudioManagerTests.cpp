@@ -45,7 +45,8 @@ protected:
     void SetUp() override
     {
         manager = static_cast<AudioManager*>(Object::Produce(CLASS_AudioManager));
-        Object::AllocateAndAssignInstanceID(manager);
+        if (manager->GetInstanceID() == 0)
+            Object::AllocateAndAssignInstanceID(manager);
         SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
         InstallAudioManagerServices();
         hooks.outputDriverCount = 0;  // no sound device here: the no-sound output
