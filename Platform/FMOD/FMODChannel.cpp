@@ -153,8 +153,8 @@ int FMODChannel::SetPosition(unsigned position, unsigned timeUnit) const
         {
             if (const int result = sound->m_Decoder->Seek(unsigned(frame)); result != kFMODOk)
                 return result;
-            v.bufferCount = v.bufferRead = 0;
         }
+        v.bufferCount = v.bufferRead = 0;
         v.fetchFrame = v.sourceFrame = unsigned(frame);
         v.primed = false;
         v.fraction = 0.0;

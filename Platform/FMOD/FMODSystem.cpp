@@ -915,15 +915,25 @@ bool FMODFetchFrame(FMODVoice& voice, float* frame)
     const bool loop = (voice.mode & kFMODLoopNormal) != 0 && (voice.mode & kFMODLoopOff) == 0;
     if (!sound->IsStream())
     {
-        if (voice.fetchFrame >= sound->m_LengthFrames)
+        // Samples are converted a block at a time too; fetchFrame is the block cursor.
+        if (voice.bufferRead == voice.bufferCount)
         {
-            if (!loop || sound->m_LengthFrames == 0)
-                return false;
-            voice.fetchFrame = 0;
+            if (voice.fetchFrame >= sound->m_LengthFrames)
+            {
+                if (!loop || sound->m_LengthFrames == 0)
+                    return false;
+                voice.fetchFrame = 0;
+            }
+            const unsigned frameBytes = unsigned(FMODBytesPerSample(sound->m_Format) * channels);
+            const unsigned n = std::min(unsigned(FMODVoice::kBufferFrames), sound->m_LengthFrames - voice.fetchFrame);
+            FMODConvertToFloat(sound->m_Data + size_t(voice.fetchFrame) * frameBytes, sound->m_Format, voice.buffer,
+                               n * unsigned(channels));
+            voice.bufferCount = n;
+            voice.bufferRead = 0;
+            voice.fetchFrame += n;
         }
-        const unsigned frameBytes = unsigned(FMODBytesPerSample(sound->m_Format) * channels);
-        FMODConvertToFloat(sound->m_Data + size_t(voice.fetchFrame) * frameBytes, sound->m_Format, frame, unsigned(channels));
-        ++voice.fetchFrame;
+        std::copy(voice.buffer + size_t(voice.bufferRead) * channels, voice.buffer + size_t(voice.bufferRead + 1) * channels, frame);
+        ++voice.bufferRead;
         return true;
     }
     if (voice.bufferRead == voice.bufferCount)
