@@ -21,6 +21,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -85,6 +86,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerFrameStats.h"
 #include "Runtime/Profiler/ProfilerManager.h"
@@ -216,11 +219,15 @@ void DetachLoadingThread(void*)
         mono_thread_detach(thread);
 }
 
-// What an accepted quit stops before the engine goes.
+// What an accepted quit stops before the engine goes: movies, the preload thread, and the
+// networking managers' connections and service settings.
 void StopPlayerSubsystemsForQuit()
 {
     BaseVideoTexture::StopAllVideoTextures();
     StopPreloadManager();
+    for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
+        if (GameManager* manager = dynamic_cast<GameManager*>(GetManagerFromContext(slot)))
+            manager->NetworkOnApplicationQuit();
 }
 
 
@@ -296,6 +303,7 @@ void InstallPlayerSubsystems()
     RegisterMonoManagerClass();
     RegisterMeshClass();
     RegisterPhysicsClasses();
+    RegisterTerrainClasses();
     RegisterTextureClasses();
     RegisterComputeShaderClass();
     RegisterScriptingClasses();
@@ -317,6 +325,7 @@ void InstallPlayerSubsystems()
     RegisterLODGroupClass();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
+    RegisterNetworkManagerClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
