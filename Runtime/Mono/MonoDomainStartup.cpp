@@ -1,6 +1,5 @@
 #include "Runtime/Mono/MonoDomainStartup.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #include <climits>
@@ -21,12 +20,6 @@ MonoPathList& AssemblyDirectories()
 
 bool gMonoStartedInProcess = false;
 
-bool FileExists(const EngineString& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 EngineString FullPathWithForwardSlashes(const EngineString& path)
 {
     char resolved[PATH_MAX];
@@ -37,13 +30,24 @@ EngineString FullPathWithForwardSlashes(const EngineString& path)
     return result;
 }
 
-// The runtime's root: the first assembly folder that holds its corlib. The runtime ends
-// the process when corlib is missing, so start-up stops here instead.
+// The runtime's root: the first assembly folder that holds its corlib as a regular file. The
+// runtime ends the process when corlib is missing and would wait on a FIFO in its place, so
+// start-up stops here instead; a corlib that is not a regular file is named in an error.
 const EngineString* FindRuntimeRoot(const MonoPathList& folders)
 {
     for (const EngineString& folder : folders)
-        if (FileExists(folder + "/mono/4.5/mscorlib.dll"))
+    {
+        const EngineString corlib = folder + "/mono/4.5/mscorlib.dll";
+        int fd = -1;
+        long long sizeBytes = 0;
+        const RegularFileResult result = OpenRegularFileForReading(corlib, -1, fd, sizeBytes);
+        CloseFileDescriptor(fd);
+        if (result == kRegularFileOK)
             return &folder;
+        if (result != kRegularFileMissing)
+            ErrorString(Format("The Mono class library '%s' is not used: %s.", corlib.c_str(),
+                               DescribeRegularFileResult(result)));
+    }
     return nullptr;
 }
 
@@ -73,7 +77,9 @@ void SetupMonoPaths(const MonoPathList& folders, const EngineString& configFolde
 
 // The runtime reads its configuration file itself and would wait on a FIFO there or read a
 // device without end: a configuration file that is not a regular file is reported and the
-// runtime starts without it, as without one at all.
+// runtime starts without it, as without one at all. The runtime is given the private
+// configuration by name, so that it reads no other (without a name it reads the user's
+// "~/.mono/config" as well, a file outside the data folder that no check here covers).
 void ParseMonoConfiguration(const EngineString& configFolder)
 {
     const EngineString path = configFolder + "/mono/config";
@@ -81,9 +87,11 @@ void ParseMonoConfiguration(const EngineString& configFolder)
     long long sizeBytes = 0;
     const RegularFileResult result = OpenRegularFileForReading(path, -1, fd, sizeBytes);
     CloseFileDescriptor(fd);
-    if (result == kRegularFileOK || result == kRegularFileMissing)
+    if (result == kRegularFileMissing)
+        return;
+    if (result == kRegularFileOK)
     {
-        mono_config_parse(nullptr);
+        mono_config_parse(path.c_str());
         return;
     }
     ErrorString(Format("The Mono configuration file '%s' is not used: %s.", path.c_str(),
