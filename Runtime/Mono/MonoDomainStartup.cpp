@@ -30,6 +30,16 @@ EngineString FullPathWithForwardSlashes(const EngineString& path)
     return result;
 }
 
+// What stands at a path the runtime will open itself, checked without opening a special file.
+RegularFileResult FindRuntimeFile(const EngineString& path)
+{
+    int fd = -1;
+    long long sizeBytes = 0;
+    const RegularFileResult result = OpenRegularFileForReading(path, -1, fd, sizeBytes);
+    CloseFileDescriptor(fd);
+    return result;
+}
+
 // The runtime's root: the first assembly folder that holds its corlib as a regular file. The
 // runtime ends the process when corlib is missing and would wait on a FIFO in its place, so
 // start-up stops here instead; a corlib that is not a regular file is named in an error.
@@ -38,10 +48,7 @@ const EngineString* FindRuntimeRoot(const MonoPathList& folders)
     for (const EngineString& folder : folders)
     {
         const EngineString corlib = folder + "/mono/4.5/mscorlib.dll";
-        int fd = -1;
-        long long sizeBytes = 0;
-        const RegularFileResult result = OpenRegularFileForReading(corlib, -1, fd, sizeBytes);
-        CloseFileDescriptor(fd);
+        const RegularFileResult result = FindRuntimeFile(corlib);
         if (result == kRegularFileOK)
             return &folder;
         if (result != kRegularFileMissing)
@@ -83,10 +90,7 @@ void SetupMonoPaths(const MonoPathList& folders, const EngineString& configFolde
 void ParseMonoConfiguration(const EngineString& configFolder)
 {
     const EngineString path = configFolder + "/mono/config";
-    int fd = -1;
-    long long sizeBytes = 0;
-    const RegularFileResult result = OpenRegularFileForReading(path, -1, fd, sizeBytes);
-    CloseFileDescriptor(fd);
+    const RegularFileResult result = FindRuntimeFile(path);
     if (result == kRegularFileMissing)
         return;
     if (result == kRegularFileOK)
