@@ -1,7 +1,10 @@
 #include "Runtime/Mono/MonoDomainStartup.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include "PlatformDependent/Win/File.h"
@@ -56,6 +59,48 @@ const EngineString* FindRuntimeRoot(const MonoPathList& folders)
                                DescribeRegularFileResult(result)));
     }
     return nullptr;
+}
+
+enum { kMaxRuntimeFolderDepth = 8, kMaxRuntimeFolderEntries = 20000 };
+
+// The runtime opens its class libraries itself, with opens that wait on a FIFO, and no hook
+// lets the player refuse one, so the private runtime folder is checked before it starts: every
+// entry must be a regular file or a folder (links followed). The first other entry is named in
+// an error and start-up stops; entries is what remains of the bound on entries walked.
+bool RuntimeFolderHoldsOnlyFiles(const EngineString& folder, int depth, int& entries)
+{
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return true;
+    bool sound = true;
+    while (dirent* entry = readdir(listing))
+    {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        // A folder tree deeper or larger than any runtime's is not walked further (links to a
+        // parent folder make it endless); the runtime finds nothing it needs that deep.
+        if (--entries < 0)
+            break;
+        const EngineString path = folder + "/" + entry->d_name;
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        {
+            if (depth < kMaxRuntimeFolderDepth && !RuntimeFolderHoldsOnlyFiles(path, depth + 1, entries))
+            {
+                sound = false;
+                break;
+            }
+            continue;
+        }
+        if (FindRuntimeFile(path) == kRegularFileNotRegular)
+        {
+            ErrorString(Format("The Mono class library '%s' is not used: it is not a regular file.", path.c_str()));
+            sound = false;
+            break;
+        }
+    }
+    closedir(listing);
+    return sound;
 }
 
 void SetupMonoPaths(const MonoPathList& folders, const EngineString& configFolder, const EngineString& runtimeRoot)
@@ -184,6 +229,9 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
         return false;
     const EngineString* runtimeRoot = FindRuntimeRoot(assemblyFolders);
     if (runtimeRoot == nullptr)
+        return false;
+    int entries = kMaxRuntimeFolderEntries;
+    if (!RuntimeFolderHoldsOnlyFiles(*runtimeRoot + "/mono", 0, entries))
         return false;
 
     SetupMonoPaths(assemblyFolders, configFolder, *runtimeRoot);

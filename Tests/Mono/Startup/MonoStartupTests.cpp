@@ -1,5 +1,6 @@
 // The first start of the runtime in a process: a folder without corlib (or with a special
-// file in its place) is refused before the runtime could end the process, then a correct
+// file in its place or among the class libraries) is refused before the runtime could end the
+// process or wait on the file, then a correct
 // folder starts it, once, reading the data folder's configuration and not the user's.
 #include <gtest/gtest.h>
 #include <atomic>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
+#include "PlatformDependent/Win/File.h"
+#include "Tests/PlatformDependent/Win/SpecialFiles.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -82,6 +85,28 @@ TEST(MonoStartup, WrongAssemblyFolderFailsThenTheRightOneStartsTheRuntimeOnce)
         special.push_back(temp.Path());
         EXPECT_FALSE(LoadMono(special, (data + "/Mono/etc").c_str(), library.c_str(), "", false));
         EXPECT_TRUE(capture.Contains(("The Mono class library '" + corlib + "' is not used: it is not a regular file.").c_str()))
+            << capture.Text();
+        EXPECT_EQ(gMonoModule, nullptr);
+    }
+    // A special file among the class libraries, which the runtime would open itself when a script
+    // needs it: start-up names it and stops before the runtime starts.
+    const std::string corlib = std::string(temp.Path().c_str()) + "/mono/4.5/mscorlib.dll";
+    ASSERT_EQ(0, std::remove(corlib.c_str()));
+    ASSERT_TRUE(WriteBytesToFile("", 0, corlib.c_str()));
+    const std::string framework = std::string(temp.Path().c_str()) + "/mono/gac/System/4.0.0.0__b77a5c561934e089";
+    ASSERT_TRUE(CreateDirectoryRecursive(framework.c_str()));
+    for (const SpecialFileCase& c : kSpecialFileCases)
+    {
+        if (c.form == SpecialFile::kFolder)
+            continue;
+        SCOPED_TRACE(c.what);
+        const std::string system = framework + "/System.dll";
+        ASSERT_TRUE(MakeSpecialFile(system, c.form));
+        LogCapture capture;
+        MonoPathList special;
+        special.push_back(temp.Path());
+        EXPECT_FALSE(LoadMono(special, (data + "/Mono/etc").c_str(), library.c_str(), "", false));
+        EXPECT_TRUE(capture.Contains(("The Mono class library '" + system + "' is not used: it is not a regular file.").c_str()))
             << capture.Text();
         EXPECT_EQ(gMonoModule, nullptr);
     }
