@@ -4,7 +4,7 @@
 stored class, one copy at a time, and sorts the runs by how they ended.
 
   Tools/probe-type-tree-names.py BUILD_DIR [--jobs 3] [--timeout 60] [--only CLASS_ID,...]
-                                 [--first N] [--count N] [--out FOLDER]
+                                 [--first N] [--count N] [--index I,...] [--out FOLDER]
 
 BUILD_DIR holds VornaPlayer and VornaPlayer_Data (the sample game, as the build or
 Tools/run-sample.sh assembles it). Each run is the player in batch mode without a display, in a
@@ -190,6 +190,7 @@ def main():
     parser.add_argument("--only", default="", help="class IDs to damage, comma-separated")
     parser.add_argument("--first", type=int, default=0, help="index of the first name to damage")
     parser.add_argument("--count", type=int, default=-1, help="how many names to damage")
+    parser.add_argument("--index", default="", help="indices of the names to damage, comma-separated")
     parser.add_argument("--out", default="")
     args = parser.parse_args()
     jobs = max(1, min(args.jobs, 3))  # the machine is shared: at most 3 players at once
@@ -198,10 +199,13 @@ def main():
     sample = os.path.join(os.path.abspath(args.build), "VornaPlayer_Data")
     with open(os.path.join(sample, "mainData"), "rb") as f:
         original = f.read()
-    names = type_tree_names(original)
+    names = [(i,) + n for i, n in enumerate(type_tree_names(original))]
+    if args.index:
+        wanted = {int(i) for i in args.index.split(",")}
+        names = [n for n in names if n[0] in wanted]
     if args.only:
         classes = {"class %s " % c for c in args.only.split(",")}
-        names = [n for n in names if any(n[2].startswith(c) for c in classes)]
+        names = [n for n in names if any(n[3].startswith(c) for c in classes)]
     names = names[args.first:] if args.count < 0 else names[args.first:args.first + args.count]
     out = args.out or tempfile.mkdtemp(prefix="type-tree-probe-")
     os.makedirs(out, exist_ok=True)
@@ -224,9 +228,8 @@ def main():
             with lock:
                 if next_index[0] >= len(names):
                     return
-                index = next_index[0]
+                index, offset, length, what = names[next_index[0]]
                 next_index[0] += 1
-            offset, length, what = names[index]
             code, stopped, stdout, err, log, seconds, crashes = worker.run(damaged(original, offset, length),
                                                                            args.timeout)
             kind, detail, fault = classify(code, stopped, err, log, crashes)
