@@ -57,6 +57,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SoftwareCursor.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleServices.h"
@@ -319,6 +320,7 @@ void InstallPlayerSubsystems()
     InstallSoftwareCursorPlayerLoopServices();
     InstallCaptureScreenshotServices();
     InstallDeveloperConsoleServices();
+    InstallGUIManagerServices();
     SoftwareCursorServices cursor = GetSoftwareCursorServices();
     cursor.getMousePosition = &CursorMousePosition;
     cursor.getShowCursor = &CursorShown;
