@@ -11,13 +11,6 @@ namespace
 GUIFrameState* gGUIFrameState = nullptr;
 GUIWindowCalls gGUIWindowCalls;
 
-GUISharedControlState& SharedGUIControlState()
-{
-    // Kept for the whole run: permanent ids never repeat across GUI managers.
-    static GUISharedControlState s_Shared;
-    return s_Shared;
-}
-
 void FreeGUIPassString(EngineString*& text)
 {
     if (text != nullptr)
@@ -50,12 +43,19 @@ bool PassesDisabledGUI(int type)
 }
 }
 
+GUISharedControlState& GetSharedGUIControlState()
+{
+    // Kept for the whole run: permanent ids never repeat across GUI managers.
+    static GUISharedControlState s_Shared;
+    return s_Shared;
+}
+
 void SetGUIWindowCalls(const GUIWindowCalls& calls) { gGUIWindowCalls = calls; }
 const GUIWindowCalls& GetGUIWindowCalls() { return gGUIWindowCalls; }
 
 GUIFrameState::GUIFrameState()
     : m_KeyboardControl(0), m_NamedControls(nullptr), m_Windows(nullptr), m_CurrentList(nullptr), m_MouseUsed(0),
-      m_Shared(&SharedGUIControlState()), m_Nesting(0), m_CurrentEvent(&m_OwnEvent)
+      m_Shared(&GetSharedGUIControlState()), m_Nesting(0), m_CurrentEvent(&m_OwnEvent)
 {
     const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
     m_OnGUIState.color = m_OnGUIState.backgroundColor = m_OnGUIState.contentColor = white;

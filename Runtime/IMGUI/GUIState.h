@@ -37,6 +37,9 @@ struct GUISharedControlState
     int hoverAllowed = 1;  // cleared by the windows while the mouse is over one
 };
 
+// The one instance of the run (exists without a frame state).
+GUISharedControlState& GetSharedGUIControlState();
+
 struct NamedControl
 {
     int id;
@@ -77,8 +80,8 @@ public:
     void EndOnGUI();
     // Makes the managed master event current, then copies the event into the current record.
     void SetEvent(const GUIEventRecord& event);
-    // The Event binding points the current event at another record.
-    void SetCurrentEventObject(GUIEventRecord* event) { m_CurrentEvent = event; }
+    // The Event binding points the current event at another record (null: the state's own).
+    void SetCurrentEventObject(GUIEventRecord* event) { m_CurrentEvent = event != nullptr ? event : &m_OwnEvent; }
     GUIEventRecord& GetCurrentEvent() { return *m_CurrentEvent; }
 
     // Outside a pass a fresh permanent id; inside, the current list's id (see ControlIDList).
