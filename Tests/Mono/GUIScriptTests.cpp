@@ -13,6 +13,10 @@
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/ReproductionLogStream.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Utilities/UserAuthorizationManager.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -101,6 +105,35 @@ TEST_F(GUIScriptTest, OnGUISeesEachEventWithTheSameControlIDs)
     GetPlayerLoopServices().gui.dispatchQueuedEvents();
     EXPECT_EQ(live, TakeScriptLog());
     EXPECT_EQ(4u, live.size());
+}
+
+TEST_F(GUIScriptTest, APendingAuthorizationDialogIsTheOnlyTarget)
+{
+    Vorna::GameObject* go = world.MakeGameObject("Gui");
+    ASSERT_NE(nullptr, world.AddBehaviour(*go, world.MakeScript("GUIEventCounter")));
+    MonoScript* dialogScript = static_cast<MonoScript*>(Object::Produce(CLASS_MonoScript));
+    dialogScript->Reset();
+    dialogScript->SetName("UserAuthorizationDialog");
+    dialogScript->SetNames("UserAuthorizationDialog", "VornaEngine", "VornaEngine.dll");
+    world.manager->RegisterScript(PPtr<MonoScript>(dialogScript));
+    dialogScript->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    world.objects.push_back(dialogScript->GetInstanceID());
+
+    // Mode 4 names no device, so no other test allows it.
+    UserAuthorizationManager& manager = GetUserAuthorizationManager();
+    AsyncOperation* request = manager.RequestUserAuthorization(4);
+    Send(GUIEventRecord::kMouseDown, 10.0f, 20.0f);
+    GetPlayerLoopServices().gui.dispatchQueuedEvents();
+    EXPECT_TRUE(TakeScriptLog().empty()) << "no behaviour gets the event while the dialog waits";
+    ASSERT_EQ(1u, GetGUIManager().GetSortedTargets().size());
+    EXPECT_EQ(manager.GetAuthorizationDialog()->GetInstanceID(), GetGUIManager().GetSortedTargets()[0].instanceID);
+
+    // Answered, the dialog goes and the behaviours have the events again.
+    manager.ReplyToUserAuthorizationRequest(false);
+    request->Release();
+    Send(GUIEventRecord::kMouseDown, 10.0f, 20.0f);
+    GetPlayerLoopServices().gui.dispatchQueuedEvents();
+    EXPECT_EQ(2u, TakeScriptLog().size());
 }
 
 TEST_F(GUIScriptTest, TheGUIsExitSignalEndsThePassQuietly)
