@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputServices.h"
 #include "Runtime/Misc/DeveloperConsole.h"
@@ -16,8 +17,13 @@
 
 namespace GUIManagerTestsLocal
 {
+void RegisterIMGUITestClasses()
+{
+    RegisterMonoBehaviourClass();
+    RegisterTextureClasses();
+}
 testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterMonoBehaviourClass));
+    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterIMGUITestClasses));
 
 // What the targets and the windows saw, in order: "<name> <event type> <layout type>".
 std::vector<std::string> gCalls;
