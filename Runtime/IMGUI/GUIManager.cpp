@@ -318,6 +318,9 @@ void GUIEventDispatcher::DoGUIEvent(GUIEventRecord& event, bool inputPass)
         GUIBeginWindows(ignoreModal);
         for (const GUIBehaviourEntry& candidate : m_Candidates)
         {
+            // A target destroyed by an earlier one's GUI takes no place in the order.
+            if (GUITargetObject(candidate) == nullptr)
+                continue;
             RunTarget(candidate, kGUILayoutTypeSorted);
             GUIBehaviourEntry entry = candidate;
             entry.depth = state.m_OnGUIState.depth;

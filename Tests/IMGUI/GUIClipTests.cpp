@@ -93,6 +93,20 @@ TEST(GUIClipStack, AScrollWheelKeepsItsDeltaWhileItsPositionIsMadeLocal)
     EXPECT_FLOAT_EQ(3.0f, e.delta[1]);
 }
 
+TEST(GUIClipStack, ClearingAfterAScriptExceptionGivesTheEventItsAbsoluteMouseBack)
+{
+    GUIClipStack stack;
+    GUIEventRecord e = MouseEvent(GUIEventRecord::kMouseDown, 60.0f, 70.0f, 4.0f, 0.0f);
+    stack.BeginOnGUI(e);
+    stack.Push(e, Rectf(50, 50, 100, 100), Vector2f(), Vector2f(), false);
+    ASSERT_FLOAT_EQ(10.0f, e.mousePosition[0]);
+    stack.Clear(e);
+    EXPECT_EQ(0u, stack.GetCount());
+    EXPECT_FLOAT_EQ(60.0f, e.mousePosition[0]) << "the next target's pass starts from the real position";
+    EXPECT_FLOAT_EQ(70.0f, e.mousePosition[1]);
+    EXPECT_FLOAT_EQ(4.0f, e.delta[0]);
+}
+
 TEST(GUIClipStack, UnbalancedAndInvalidUseIsReported)
 {
     LogCapture log;

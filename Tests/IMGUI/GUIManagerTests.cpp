@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ public:
             state.m_KeyboardControl = ids.back();
         if (e.type == useType)
             e.type = GUIEventRecord::kUsed;
+        if (destroyOnLayout != nullptr && e.type == GUIEventRecord::kLayout)
+        {
+            DestroySingleObject(destroyOnLayout);
+            destroyOnLayout = nullptr;
+        }
         host.endGUIStatePass();
         host.endGUIClipPass();
         return host.getCurrentEventType() == GUIEventRecord::kUsed;
@@ -60,6 +66,7 @@ public:
     int depth = 1;
     int useType = -1;
     bool focusOnMouseUp = false;
+    MonoBehaviour* destroyOnLayout = nullptr;
     std::vector<int> hints;
     std::vector<int> ids;
     std::vector<Vector2f> seenMouse;
@@ -104,6 +111,11 @@ protected:
         SetReproductionLogServices(ReproductionLogServices());
         SetEngineInitializationServices(m_SavedEngine);
         SetScreenManager(nullptr);
+    }
+    // The test destroyed it itself.
+    void Forget(ScriptedGUIBehaviour& behaviour)
+    {
+        m_Behaviours.erase(std::find(m_Behaviours.begin(), m_Behaviours.end(), &behaviour));
     }
     ScriptedGUIBehaviour& Add(const char* name, int depth = 1, bool join = true)
     {
@@ -211,6 +223,18 @@ TEST_F(GUIManagerTest, TargetsRunFrontToBackForInputAndBackToFrontForRepaint)
     EXPECT_EQ((Calls{"A" + kLayout, "B" + kLayout, "C" + kLayout, "D" + kLayout, "D" + kRepaint, "B" + kRepaint,
                      "A" + kRepaint, "C" + kRepaint}),
               TakeCalls());
+}
+
+TEST_F(GUIManagerTest, ATargetDestroyedByAnEarlierOneIsSkipped)
+{
+    ScriptedGUIBehaviour& first = Add("A");
+    ScriptedGUIBehaviour& second = Add("B");
+    first.destroyOnLayout = &second;
+    Forget(second);
+    Send(GUIEventRecord::kMouseDown, 5.0f, 5.0f);
+    Dispatch();
+    EXPECT_EQ((Calls{"A" + kLayout, "A" + kMouseDown}), TakeCalls());
+    ASSERT_EQ(1u, GetGUIManager().GetSortedTargets().size());
 }
 
 TEST_F(GUIManagerTest, WindowsTakeInputBeforeAFrontTargetAndDrawAfterIt)
