@@ -61,6 +61,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SoftwareCursor.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleServices.h"
@@ -340,6 +341,7 @@ void InstallPlayerSubsystems()
     InstallSoftwareCursorPlayerLoopServices();
     InstallCaptureScreenshotServices();
     InstallDeveloperConsoleServices();
+    InstallGUIManagerServices();
     SoftwareCursorServices cursor = GetSoftwareCursorServices();
     cursor.getMousePosition = &CursorMousePosition;
     cursor.getShowCursor = &CursorShown;
