@@ -18,6 +18,8 @@
 #include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationScriptingServices.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -286,6 +288,7 @@ void InstallPlayerSubsystems()
     RegisterMonoManagerClass();
     RegisterMeshClass();
     RegisterPhysicsClasses();
+    RegisterAnimationClasses();
     RegisterTextureClasses();
     RegisterComputeShaderClass();
     RegisterScriptingClasses();
@@ -309,6 +312,7 @@ void InstallPlayerSubsystems()
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
     InstallScriptingServices();
+    InstallAnimationScriptingServices();
     InstallScriptingInternalCalls();
     InstallSubsystemInternalCalls();
     InstallPlayerSystemInfoServices();

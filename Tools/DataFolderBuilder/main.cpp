@@ -51,6 +51,8 @@
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
+#include "Tools/DataFolderBuilder/AnimationClipFiller.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
 #include "Tools/DataFolderBuilder/ProceduralQuadFiller.h"
@@ -144,6 +146,7 @@ int main(int argc, char** argv)
     RegisterSceneSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
+    RegisterAnimationClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
@@ -166,6 +169,7 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("proceduralQuadPackage", &FillProceduralQuadPackage);
     RegisterDataFolderFiller("proceduralQuadMaterial", &FillProceduralQuadMaterial);
     RegisterDataFolderFiller("skinnedStrip", &FillSkinnedStripMesh);
+    RegisterDataFolderFiller("animationClip", &FillAnimationClip);
     RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
     RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);
     RegisterDataFolderFiller("prePassLightingShader", &FillPrePassLightingShader);

@@ -1,0 +1,47 @@
+#include "Runtime/kinemo/ClipMuscleConstant.h"
+#include <cmath>
+
+namespace
+{
+bool ClipCurveIndicesAreValid(const SInt32* indices, UInt64 count, UInt64 curveCount)
+{
+    for (UInt64 i = 0; i < count; ++i)
+        if (indices[i] < -1 || (indices[i] >= 0 && UInt64(indices[i]) >= curveCount))
+            return false;
+    return true;
+}
+}  // namespace
+
+bool IsValidClipMuscleConstant(const ClipMuscleConstant& constant, const char** why)
+{
+    const Clip* clip = constant.m_Clip.Get();
+    if (clip == nullptr)
+    {
+        *why = "it has no clip";
+        return false;
+    }
+    if (!IsValidStreamedClip(clip->m_StreamedClip, why))
+        return false;
+    const DenseClip& dense = clip->m_DenseClip;
+    const UInt64 samples = dense.m_SampleArray.IsNull() ? 0 : dense.m_SampleArraySize;
+    if (dense.m_FrameCount < 0 || UInt64(dense.m_FrameCount) * dense.m_CurveCount != samples ||
+        (dense.m_CurveCount != 0 && dense.m_FrameCount == 0))
+    {
+        *why = "its dense samples do not fill its frames";
+        return false;
+    }
+    if (dense.m_FrameCount != 0 && (!std::isfinite(dense.m_SampleRate) || !std::isfinite(dense.m_BeginTime)))
+    {
+        *why = "its dense timing is not a number";
+        return false;
+    }
+    const UInt64 curveCount = clip->GetCurveCount();
+    const UInt64 additional = constant.m_AdditionalCurveIndexArray.IsNull() ? 0 : constant.m_AdditionalCurveIndexCount;
+    if (!ClipCurveIndicesAreValid(&constant.m_IndexArray[0], ClipMuscleConstant::kIndexArraySize, curveCount) ||
+        !ClipCurveIndicesAreValid(constant.m_AdditionalCurveIndexArray.Get(), additional, curveCount))
+    {
+        *why = "a curve index is not below the curve count";
+        return false;
+    }
+    return true;
+}
