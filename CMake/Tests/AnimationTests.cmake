@@ -4,4 +4,4 @@
 vorna_test(AnimationTests DIRS Tests/Animation
            FILES Tests/Utilities/LogCapture.cpp Tests/Utilities/ObjectModelTestEnvironment.cpp
                  Tests/Misc/ObjectTransferTestSupport.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
-           LIBS animation curves serialize)
+           LIBS animation curves datafolderbuilder serialize)
