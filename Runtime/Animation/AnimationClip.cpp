@@ -298,14 +298,19 @@ ClipMuscleConstant* AnimationClip::GetOrCreateMuscleConstant()
     return m_MuscleClip;
 }
 
+void AnimationClip::ClearMuscleClip()
+{
+    m_MuscleClip = nullptr;
+    m_MuscleArena.FreeAll();
+    m_MuscleClipSize = 0;
+}
+
 void AnimationClip::DropDamagedMuscleClip(const char* why)
 {
     ErrorStringObject(Format("Animation Clip %s has a damaged muscle clip (%s); it is not used.", GetName(), why),
                       GetInstanceID());
-    m_MuscleClip = nullptr;
-    m_MuscleArena.FreeAll();
     // The stored size described the damaged blob: a later write starts from a default constant.
-    m_MuscleClipSize = 0;
+    ClearMuscleClip();
 }
 
 // ------------------------------------------------------------ transfer

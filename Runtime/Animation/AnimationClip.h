@@ -78,6 +78,8 @@ public:
     ClipMuscleConstant* GetMuscleConstant() { return m_MuscleClip; }
     // Creates a default constant in the arena when there is none (null on failure).
     ClipMuscleConstant* GetOrCreateMuscleConstant();
+    // Drops the constant and frees the arena's blocks; the stored size becomes 0.
+    void ClearMuscleClip();
     KinemoBlockArenaAdapter& GetMuscleArena() { return m_MuscleArena; }
 
     // ------------------------------------------------------------ fields

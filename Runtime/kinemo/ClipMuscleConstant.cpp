@@ -14,12 +14,10 @@ bool ClipCurveIndicesAreValid(const SInt32* indices, UInt64 count, UInt64 curveC
 
 bool IsValidClipMuscleConstant(const ClipMuscleConstant& constant, const char** why)
 {
+    // Data of a layout without the clip (an older file) leaves nothing to sample.
     const Clip* clip = constant.m_Clip.Get();
     if (clip == nullptr)
-    {
-        *why = "it has no clip";
-        return false;
-    }
+        return true;
     if (!IsValidStreamedClip(clip->m_StreamedClip, why))
         return false;
     const DenseClip& dense = clip->m_DenseClip;

@@ -141,9 +141,9 @@ struct alignas(16) ClipMuscleConstant
     }
 };
 
-// True when the constant can be sampled without leaving its data: its Clip exists, the streamed
-// key frames pass IsValidStreamedClip, the dense clip has m_FrameCount x m_CurveCount samples (at
-// least one row when it has curves, with finite timing), and every entry of m_IndexArray and
-// m_AdditionalCurveIndexArray is -1 or below the clip's curve count. Otherwise false with the
-// reason in why.
+// True when the constant can be sampled without leaving its data: it has no Clip (nothing to
+// sample), or its streamed key frames pass IsValidStreamedClip, its dense clip has m_FrameCount x
+// m_CurveCount samples (at least one row when it has curves, with finite timing), and every entry
+// of m_IndexArray and m_AdditionalCurveIndexArray is -1 or below the clip's curve count.
+// Otherwise false with the reason in why.
 bool IsValidClipMuscleConstant(const ClipMuscleConstant& constant, const char** why);

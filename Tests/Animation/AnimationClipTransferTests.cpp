@@ -321,3 +321,34 @@ TEST(AnimationClipTransfer, ListsReadToTheirStoredSizeAndOrder)
     DestroySingleObject(back);
     DestroySingleObject(clip);
 }
+
+TEST(AnimationClipTransfer, AnOlderLayoutWithoutAMuscleClipLoadsQuietly)
+{
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    clip->SetWrapMode(8);
+    const ByteArray stored = WriteObject(*clip);
+    TypeTree tree;
+    BuildObjectTree(*clip, tree);
+    // The older layout: the tree without the field, the bytes without the default constant (1688
+    // bytes before the empty event list's count).
+    const size_t constantBytes = 1688;
+    ASSERT_GT(stored.size(), constantBytes + 4);
+    ByteArray older(kMemAnimation);
+    older.assign(stored.data(), stored.data() + stored.size() - (constantBytes + 4));
+    for (size_t i = stored.size() - 4; i < stored.size(); ++i)
+        older.push_back(stored[i]);
+    for (auto it = tree.m_Children.begin(); it != tree.m_Children.end(); ++it)
+        if (it->m_Name == "m_MuscleClip")
+        {
+            tree.m_Children.erase(it);
+            break;
+        }
+    ASSERT_EQ(nullptr, FindNodeByFieldPath(tree, "m_MuscleClip"));
+    LogCapture log;
+    AnimationClip* back = ReadClip(older, true, &tree);
+    EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    EXPECT_EQ(8, back->GetWrapMode());
+    EXPECT_EQ(nullptr, back->GetMuscleClip());
+    DestroySingleObject(back);
+    DestroySingleObject(clip);
+}

@@ -326,7 +326,6 @@ TEST(ClipMuscleConstant, ConstantsThatCannotBeSampledSafelyAreRefused)
         {"an index entry at the curve count", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_IndexArray[5] = 3; }},
         {"an index entry below -1", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_IndexArray[5] = -2; }},
         {"an additional curve index past the curves", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_AdditionalCurveIndexArray[0] = 40; }},
-        {"no clip", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_Clip.Set(nullptr); }},
     };
     for (const Case& c : cases)
     {
@@ -337,6 +336,9 @@ TEST(ClipMuscleConstant, ConstantsThatCannotBeSampledSafelyAreRefused)
         c.damage(*constant, arena);
         EXPECT_FALSE(IsValidClipMuscleConstant(*constant, &why)) << c.name;
     }
+    ClipMuscleConstant withoutClip;
+    const char* why = nullptr;
+    EXPECT_TRUE(IsValidClipMuscleConstant(withoutClip, &why)) << "an older layout's constant has nothing to sample";
 }
 
 TEST(StreamedClip, SamplesForwardRestartsForEarlierTimesAndStopsAtTheDataEnd)

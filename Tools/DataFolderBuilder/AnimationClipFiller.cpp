@@ -133,9 +133,8 @@ UInt32 MeasureMuscleClipSize(ClipMuscleConstant& constant, KinemoAllocator& allo
 bool BuildStreamedMuscleClip(AnimationClip& clip, const AnimationCurve* curves, int curveCount)
 {
     // A fresh arena and constant: the clip's earlier constant goes with its blocks.
+    clip.ClearMuscleClip();
     KinemoBlockArenaAdapter& arena = clip.GetMuscleArena();
-    arena.FreeAll();
-    clip.SetMuscleClipSize(0);
     ClipMuscleConstant* constant = clip.GetOrCreateMuscleConstant();
     if (constant == nullptr)
         return false;
