@@ -55,14 +55,14 @@ int AnimationClipPropertyComponent(const EngineString& property, bool rotation)
 template<class Record, class Curves>
 void AnimationClipSetTransformCurve(Curves& curves, const EngineString& path, const EngineString& property,
                                     const AnimationCurve* curve, bool rotation, const char* fullName,
-                                    const char* scriptName, const char* kindText, bool& modified)
+                                    const char* shortName, const char* kindText, bool& modified)
 {
     typename Curves::iterator found = curves.begin();
     while (found != curves.end() && found->path != path)
         ++found;
     if (curve == nullptr)
     {
-        if (property != fullName && property != scriptName)
+        if (property != fullName && property != shortName)
         {
             ErrorString(Format("Can't remove individual %s curve %s you must remove the entire animation curve with %s.",
                                kindText, property.c_str(), fullName));

@@ -47,7 +47,8 @@ private:
     size_t m_Required = 0;
 };
 
-AnimationCurve ClipFillerLinearCurve(const float* times, const float* values, int count)
+// A curve through the points whose slopes are the neighbours' quotients (straight on straight data).
+AnimationCurve ClipFillerCurveThrough(const float* times, const float* values, int count)
 {
     AnimationCurve curve;
     for (int i = 0; i < count; ++i)
@@ -176,14 +177,14 @@ bool FillAnimationClip(Object& object, std::string& error)
     const float times[3] = {0.0f, 0.5f, 1.0f};
     const float x[3] = {0.0f, 0.5f, 1.0f};
     const float zero[3] = {0.0f, 0.0f, 0.0f};
-    const AnimationCurve position[3] = {ClipFillerLinearCurve(times, x, 3), ClipFillerLinearCurve(times, zero, 3),
-                                        ClipFillerLinearCurve(times, zero, 3)};
+    const AnimationCurve position[3] = {ClipFillerCurveThrough(times, x, 3), ClipFillerCurveThrough(times, zero, 3),
+                                        ClipFillerCurveThrough(times, zero, 3)};
     const float s = std::sin(0.39269908f), c = std::cos(0.39269908f);
     const float qy[3] = {0.0f, s, std::sqrt(0.5f)};
     const float qw[3] = {1.0f, c, std::sqrt(0.5f)};
-    const AnimationCurve rotationY = ClipFillerLinearCurve(times, qy, 3);
-    const AnimationCurve rotationW = ClipFillerLinearCurve(times, qw, 3);
-    const AnimationCurve rotationZero = ClipFillerLinearCurve(times, zero, 3);
+    const AnimationCurve rotationY = ClipFillerCurveThrough(times, qy, 3);
+    const AnimationCurve rotationW = ClipFillerCurveThrough(times, qw, 3);
+    const AnimationCurve rotationZero = ClipFillerCurveThrough(times, zero, 3);
     const char* axes[3] = {"m_LocalPosition.x", "m_LocalPosition.y", "m_LocalPosition.z"};
     for (int i = 0; i < 3; ++i)
         clip->SetCurve("", CLASS_Transform, PPtr<MonoScript>(), axes[i], &position[i]);
