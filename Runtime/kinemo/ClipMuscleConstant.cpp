@@ -33,7 +33,16 @@ bool IsValidClipMuscleConstant(const ClipMuscleConstant& constant, const char** 
         *why = "its dense timing is not a number";
         return false;
     }
+    // Curve c is described by entry c of the binding (streamed curves first, then the dense ones);
+    // this also bounds the per-curve state a sampler sizes from the counts by the stored bytes.
     const UInt64 curveCount = clip->GetCurveCount();
+    const ValueArrayConstant* binding = clip->m_Binding.Get();
+    const UInt64 bound = binding != nullptr && !binding->m_ValueArray.IsNull() ? binding->m_Count : 0;
+    if (curveCount > bound)
+    {
+        *why = "a curve has no value in its binding";
+        return false;
+    }
     const UInt64 additional = constant.m_AdditionalCurveIndexArray.IsNull() ? 0 : constant.m_AdditionalCurveIndexCount;
     if (!ClipCurveIndicesAreValid(&constant.m_IndexArray[0], ClipMuscleConstant::kIndexArraySize, curveCount) ||
         !ClipCurveIndicesAreValid(constant.m_AdditionalCurveIndexArray.Get(), additional, curveCount))

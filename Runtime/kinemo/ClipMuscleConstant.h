@@ -143,7 +143,7 @@ struct alignas(16) ClipMuscleConstant
 
 // True when the constant can be sampled without leaving its data: it has no Clip (nothing to
 // sample), or its streamed key frames pass IsValidStreamedClip, its dense clip has m_FrameCount x
-// m_CurveCount samples (at least one row when it has curves, with finite timing), and every entry
-// of m_IndexArray and m_AdditionalCurveIndexArray is -1 or below the clip's curve count.
-// Otherwise false with the reason in why.
+// m_CurveCount samples (at least one row when it has curves, with finite timing), its binding holds
+// a value for every curve, and every entry of m_IndexArray and m_AdditionalCurveIndexArray is -1
+// or below the clip's curve count. Otherwise false with the reason in why.
 bool IsValidClipMuscleConstant(const ClipMuscleConstant& constant, const char** why);

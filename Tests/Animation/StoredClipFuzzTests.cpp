@@ -1,7 +1,8 @@
 // Damaged stored clips: the filled clip (curves, an event, a streamed muscle constant) and a
 // compressed one are fed damaged stored forms through both readers; each copy's range, curves
 // and, when it kept one, its muscle constant are walked by the sampler over a table of times.
-// AddressSanitizer runs catch a read off the data; each rejected constant is logged once.
+// AddressSanitizer runs catch a read off the data; each rejected constant is logged once, and a
+// kept one's curve count is bounded by its binding, so the sampler's state is sized from the data.
 #include <cmath>
 #include <limits>
 #include "Tests/Animation/AnimationClipTestSupport.h"
@@ -40,7 +41,7 @@ void ProbeClip(Object& object, const LogCapture& log, int& rejectionsSeen)
     const StreamedClip& streamed = constant->m_Clip->m_StreamedClip;
     KinemoMemoryAdapter heap(kMemAnimation);
     StreamedClipMemory memory;
-    if (streamed.curveCount > 4096 || !CreateStreamedClipMemory(streamed, memory, heap))
+    if (!CreateStreamedClipMemory(streamed, memory, heap))
         return;
     std::vector<float> out(streamed.curveCount + 1);
     for (float t : kClipProbeTimes)

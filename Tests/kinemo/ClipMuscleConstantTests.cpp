@@ -325,6 +325,9 @@ TEST(ClipMuscleConstant, ConstantsThatCannotBeSampledSafelyAreRefused)
         {"an infinite dense rate", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_Clip->m_DenseClip.m_SampleRate = INFINITY; }},
         {"an index entry at the curve count", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_IndexArray[5] = 3; }},
         {"an index entry below -1", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_IndexArray[5] = -2; }},
+        {"more curves than binding values", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_Clip->m_Binding->m_Count = 2; }},
+        {"a huge streamed curve count", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_Clip->m_StreamedClip.curveCount = 0xFFFFFFF0u; }},
+        {"no binding", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_Clip->m_Binding.Set(nullptr); }},
         {"an additional curve index past the curves", [](ClipMuscleConstant& c, KinemoAllocator&) { c.m_AdditionalCurveIndexArray[0] = 40; }},
     };
     for (const Case& c : cases)
