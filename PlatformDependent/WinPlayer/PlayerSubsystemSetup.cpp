@@ -51,6 +51,7 @@
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RegisterProceduralClasses.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
@@ -98,6 +99,12 @@
 
 namespace
 {
+// The gravity that particle systems scale by their gravity modifier.
+Vector3f PhysicsGravityForParticles()
+{
+    return GetPhysicsManager().GetGravity();
+}
+
 bool LoadManagedRuntime(const EngineStringVector& assemblyFolders, const EngineString& configFolder,
                         const EngineString& runtimeLibrary, const EngineString& logPath)
 {
@@ -411,6 +418,7 @@ void InstallPlayerSubsystems()
     services.showConfigurationDialog = &ShowConfigurationDialog;
     InstallPlayerInputServices();
     InstallPlayerCursorServices();
+    SetParticleSystemGravityFunction(&PhysicsGravityForParticles);
     InstallPlayerApplicationServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();

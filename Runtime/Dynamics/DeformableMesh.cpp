@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MemoryStream.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -46,17 +47,6 @@ NxClothMesh* CookClothMesh(const Vector3f* positions, UInt32 vertexCount, const 
     }
     NxPhysicsSDK* sdk = GetDynamicsSDK();
     return sdk != nullptr ? sdk->createClothMesh(stream) : nullptr;
-}
-
-Vector3f RandomPointInsideCube(RandomGenerator& generator, const Vector3f& extent)
-{
-    float component[3];
-    for (int i = 2; i >= 0; --i)
-    {
-        const float f = float(generator.Get() & 0x7FFFFFu) * (1.0f / 8388607.0f);
-        component[i] = extent[i] * (1.0f - f) - extent[i] * f;
-    }
-    return Vector3f(component[0], component[1], component[2]);
 }
 
 // 0x3ECCCCCC.

@@ -29,9 +29,6 @@ NxClothMeshDesc BuildClothMeshDesc(const Vector3f* positions, UInt32 vertexCount
 NxClothMesh* CookClothMesh(const Vector3f* positions, UInt32 vertexCount, const UInt16* indices, UInt32 indexCount,
                            bool tearable);
 
-// Three draws (z, then y, then x), each extent x (1 - f) - extent x f: uniform in [-extent, extent].
-Vector3f RandomPointInsideCube(RandomGenerator& generator, const Vector3f& extent);
-
 class Cloth : public Behaviour
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(Cloth, Behaviour)

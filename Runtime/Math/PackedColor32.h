@@ -39,3 +39,24 @@ struct PackedColor32
     void Transfer(TransferFunction& transfer);
 };
 static_assert(sizeof(PackedColor32) == 4, "PackedColor32 is four bytes");
+
+// a + (b − a)·w/256 per channel, w in 0..256, two channels at a time in wrapping 32-bit
+// arithmetic: bit-exact, so particle colours are the same on every machine.
+inline PackedColor32 LerpColor32(const PackedColor32& a, const PackedColor32& b, uint32_t w)
+{
+    const uint32_t ua = a.GetUInt32();
+    const uint32_t ub = b.GetUInt32();
+    const uint32_t evenA = ua & 0x00FF00FFu;
+    const uint32_t even = (evenA + ((((ub & 0x00FF00FFu) - evenA) * w) >> 8)) & 0x00FF00FFu;
+    const uint32_t odd = ((ua & 0xFF00FF00u) + (((ub >> 8) & 0x00FF00FFu) - ((ua >> 8) & 0x00FF00FFu)) * w) & 0xFF00FF00u;
+    return PackedColor32::FromUInt32(even | odd);
+}
+
+// Each channel of c times (the same channel of m + 1), shifted right by 8: white keeps c.
+inline PackedColor32 MultiplyColor32(const PackedColor32& m, const PackedColor32& c)
+{
+    PackedColor32 result;
+    for (int i = 0; i < 4; ++i)
+        result[i] = uint8_t((uint32_t(c[i]) * (uint32_t(m[i]) + 1u)) >> 8);
+    return result;
+}

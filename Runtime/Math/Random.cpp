@@ -19,10 +19,10 @@ UInt32 Rand::GetWord(int index) const
     return words[index & 3];
 }
 
-float Rand::GetFloat()
+float Rand::GetFloatFromInt(UInt32 w)
 {
     const double kScale = double(float(1.0 / 8388607.0));
-    return float(double(Get() & 8388607u) * kScale);
+    return float(double(w & 8388607u) * kScale);
 }
 
 float RangedRandom(Rand& r, float min, float max)
@@ -64,6 +64,54 @@ Vector2f RandomPointInsideUnitCircle(Rand& r)
 {
     const Vector2f v = RandomUnitCircle(r);
     return v * std::pow(1.0f - r.GetFloat(), 0.5f);
+}
+
+Vector3f RandomBarycentricCoord(Rand& r)
+{
+    float u = r.GetFloat();
+    float v = r.GetFloat();
+    if (u + v > 1.0f)
+    {
+        u = 1.0f - u;
+        v = 1.0f - v;
+    }
+    return Vector3f(u, v, 1.0f - u - v);
+}
+
+Vector3f RandomBarycentricCoordEdge(Rand& r)
+{
+    const Vector3f b = RandomBarycentricCoord(r);
+    switch (RandomIntRange(r, 0, 3))
+    {
+        case 0: return Vector3f(0.0f, b.y + b.x * 0.5f, b.z + b.x * 0.5f);
+        case 1: return Vector3f(b.x + b.y * 0.5f, 0.0f, b.z + b.y * 0.5f);
+        default: return Vector3f(b.x + b.z * 0.5f, b.y + b.z * 0.5f, 0.0f);
+    }
+}
+
+namespace
+{
+template<class Generator>
+Vector3f RandomPointInsideCubeFrom(Generator& generator, const Vector3f& extent)
+{
+    float component[3];
+    for (int i = 2; i >= 0; --i)
+    {
+        const float f = float(generator.Get() & 0x7FFFFFu) * (1.0f / 8388607.0f);
+        component[i] = extent[i] * (1.0f - f) - extent[i] * f;
+    }
+    return Vector3f(component[0], component[1], component[2]);
+}
+}
+
+Vector3f RandomPointInsideCube(Rand& r, const Vector3f& extent)
+{
+    return RandomPointInsideCubeFrom(r, extent);
+}
+
+Vector3f RandomPointInsideCube(RandomGenerator& generator, const Vector3f& extent)
+{
+    return RandomPointInsideCubeFrom(generator, extent);
 }
 
 Quaternionf RandomQuaternion(Rand& r)

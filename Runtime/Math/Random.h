@@ -22,7 +22,9 @@ public:
     // The next raw value (one xorshift128 step).
     UInt32 Get() { return m_Generator.Get(); }
     // A uniform float in 0..1, both ends included: the raw value's low 23 bits / 8388607.
-    float GetFloat();
+    float GetFloat() { return GetFloatFromInt(Get()); }
+    // GetFloat's value for the raw value w (callers that use w's other bits as well).
+    static float GetFloatFromInt(UInt32 w);
 
 private:
     RandomGenerator m_Generator;
@@ -41,6 +43,16 @@ Vector3f RandomPointInsideUnitSphere(Rand& r);
 Vector2f RandomUnitCircle(Rand& r);
 // A point on the unit circle scaled by (1 - u)^0.5 (two draws).
 Vector2f RandomPointInsideUnitCircle(Rand& r);
+// (u, v, 1 - u - v) from two draws, mirrored into the triangle when u + v > 1: the weights of
+// a uniform point on a triangle.
+Vector3f RandomBarycentricCoord(Rand& r);
+// RandomBarycentricCoord, then RandomIntRange(0, 3) picks the weight k that becomes 0, its
+// share split evenly over the other two: a uniform point on the edge opposite vertex k
+// (three draws).
+Vector3f RandomBarycentricCoordEdge(Rand& r);
+// Uniform in [-extent, extent]: three draws (z, then y, then x), each extent·(1 - u) - extent·u.
+Vector3f RandomPointInsideCube(Rand& r, const Vector3f& extent);
+Vector3f RandomPointInsideCube(RandomGenerator& generator, const Vector3f& extent);
 // Four components 1 - 2u normalised (identity below length 0.00001), w made non-negative.
 Quaternionf RandomQuaternion(Rand& r);
 // A rotation uniformly distributed over the rotations (three draws), w made non-negative.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include "Platform/PhysX/NxCloth.h"
 #include "Runtime/Dynamics/DeformableMesh.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Utilities/EngineRandomGenerator.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Dynamics/ClothTestSupport.h"

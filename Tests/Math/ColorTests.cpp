@@ -52,3 +52,27 @@ TEST(ColorSpaceConversion, MatchesDoublePrecisionReference)
     for (float x = 0.0f; x <= 1.0f; x += 0.0625f)
         EXPECT_NEAR(x, LinearToGammaSpace(GammaToLinearSpace(x)), 1e-4f) << x;
 }
+
+TEST(PackedColor32, LerpAndMultiplyAreBitExact)
+{
+    // Expected values worked per channel: a + ((b - a)·w >> 8) in wrapping arithmetic.
+    const struct { UInt32 a, b, w, lerp; } cases[] = {
+        {0x00000000u, 0xFFFFFFFFu, 128, 0x7F7F7F7Fu},
+        {0x00000000u, 0xFFFFFFFFu, 256, 0xFFFFFFFFu},
+        {0x12345678u, 0x12345678u, 77, 0x12345678u},
+        {0xFF00FF00u, 0x00FF00FFu, 0, 0xFF00FF00u},
+        {0xFF00FF00u, 0x00FF00FFu, 64, 0xBF3FBF3Fu},
+        {0x80402010u, 0x10204080u, 192, 0x2C283864u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.lerp, LerpColor32(PackedColor32::FromUInt32(c.a), PackedColor32::FromUInt32(c.b), c.w).GetUInt32())
+            << std::hex << c.a << " " << c.b << " " << std::dec << c.w;
+
+    // White keeps the colour: (255 + 1)·c >> 8 = c; black gives c >> 8 = 0.
+    const PackedColor32 c = PackedColor32::FromUInt32(0x80FF4001u);
+    EXPECT_EQ(c, MultiplyColor32(PackedColor32(255, 255, 255, 255), c));
+    EXPECT_EQ(0u, MultiplyColor32(PackedColor32(0, 0, 0, 0), c).GetUInt32());
+    // (0x80 + 1)·0x40 >> 8 = 0x20; (0x7F + 1)·0xFF >> 8 = 0x7F.
+    EXPECT_EQ(PackedColor32(0x7F, 0x20, 0x00, 0x00),
+              MultiplyColor32(PackedColor32(0x7F, 0x80, 0x10, 0x00), PackedColor32(0xFF, 0x40, 0x01, 0x80)));
+}

@@ -2,6 +2,8 @@
 // runtime's own corlib and framework) pass; images damaged where the runtime would trust them
 // are refused with a reason; no damage makes the check read outside the image.
 #include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
 #include <vector>
 #include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Tests/Mono/AssemblyImageLayout.h"
@@ -86,18 +88,19 @@ TEST(AssemblyImageCheck, NoSingleByteDamageMakesTheCheckReadOutsideTheImage)
     // Bytes of the metadata set to 0x00, 0x7F and 0xFF in turn: every byte of its first 4 KB (the
     // root, the stream headers and the table header), then every 61st: the check always returns (a
     // read past the exactly sized image shows under the sanitizer build) and refuses some. The
-    // image is damaged in place and restored, one byte at a time.
-    std::vector<unsigned char> image = ReadImage(MonoTestDataFolder() + "/Managed/VornaEngine.dll");
+    // image is damaged in place, in one exactly sized block, and restored, one byte at a time.
+    const std::vector<unsigned char> image = ReadImage(MonoTestDataFolder() + "/Managed/VornaEngine.dll");
     const MetadataLayout layout(image);
     const size_t end = layout.Data(image, "#Blob") + U32(image, layout.Header("#Blob") + 4);
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[image.size()]);
+    memcpy(exact.get(), image.data(), image.size());
     int refused = 0;
     for (size_t at = layout.root; at < end && at < image.size(); at += at - layout.root < 4096 ? 1 : 61)
         for (unsigned char value : {0x00, 0x7F, 0xFF})
         {
-            const unsigned char saved = image[at];
-            image[at] = value;
-            refused += Check(image) != nullptr;
-            image[at] = saved;
+            exact[at] = value;
+            refused += CheckAssemblyImage(exact.get(), image.size()) != nullptr;
+            exact[at] = image[at];
         }
     EXPECT_GT(refused, 0);
 }

@@ -13,6 +13,8 @@ class MeshUserNode : public ListNode
 public:
     explicit MeshUserNode(Object* owner) : m_Owner(owner) {}
     Object* GetOwner() const { return m_Owner; }
+    // For owners that learn their object late (a module embedded in a component).
+    void SetOwner(Object* owner) { m_Owner = owner; }
 
 private:
     Object* m_Owner;

@@ -505,7 +505,9 @@ void RecordingGfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle tc
 
 void RecordingGfxDevice::CreateComputeBuffer(UInt32 bufferHandle, size_t count, size_t stride, UInt32 flags)
 {
-    computeBuffers[bufferHandle].assign(count * stride, 0);
+    ComputeBufferBytes& buffer = computeBuffers[bufferHandle];
+    buffer.size = count * stride;
+    buffer.written.clear();
     computeCounters[bufferHandle] = initialComputeCounter;
     computeCalls.push_back("CreateComputeBuffer(" + std::to_string(count) + ", " + std::to_string(stride) + ", " +
                            std::to_string(flags) + ")");
@@ -519,26 +521,35 @@ void RecordingGfxDevice::DestroyComputeBuffer(UInt32 bufferHandle)
 void RecordingGfxDevice::SetComputeBufferData(UInt32 bufferHandle, const void* data, int size)
 {
     computeCalls.push_back("SetComputeBufferData(" + std::to_string(size) + ")");
-    std::vector<UInt8>& buffer = computeBuffers[bufferHandle];
-    const size_t n = size > 0 ? std::min(buffer.size(), size_t(size)) : 0;
+    ComputeBufferBytes& buffer = computeBuffers[bufferHandle];
+    const size_t n = size > 0 ? std::min(buffer.size, size_t(size)) : 0;
+    if (n > buffer.written.size())
+        buffer.written.resize(n, 0);
     if (n != 0)
-        memcpy(buffer.data(), data, n);
+        memcpy(buffer.written.data(), data, n);
 }
 void RecordingGfxDevice::GetComputeBufferData(UInt32 bufferHandle, void* dest, int destSize)
 {
     computeCalls.push_back("GetComputeBufferData(" + std::to_string(destSize) + ")");
-    const std::vector<UInt8>& buffer = computeBuffers[bufferHandle];
-    const size_t n = destSize > 0 ? std::min(buffer.size(), size_t(destSize)) : 0;
-    if (n != 0)
-        memcpy(dest, buffer.data(), n);
+    const ComputeBufferBytes& buffer = computeBuffers[bufferHandle];
+    const size_t n = destSize > 0 ? std::min(buffer.size, size_t(destSize)) : 0;
+    const size_t stored = std::min(n, buffer.written.size());
+    if (stored != 0)
+        memcpy(dest, buffer.written.data(), stored);
+    if (n > stored)
+        memset(static_cast<UInt8*>(dest) + stored, 0, n - stored);
 }
 void RecordingGfxDevice::CopyComputeBufferCount(UInt32 srcBuffer, UInt32 dstBuffer, UInt32 dstOffset)
 {
     computeCalls.push_back("CopyComputeBufferCount(" + std::to_string(dstOffset) + ")");
-    std::vector<UInt8>& destination = computeBuffers[dstBuffer];
+    ComputeBufferBytes& destination = computeBuffers[dstBuffer];
     const UInt32 counter = computeCounters[srcBuffer];
-    if (size_t(dstOffset) + sizeof(counter) <= destination.size())
-        memcpy(destination.data() + dstOffset, &counter, sizeof(counter));
+    const size_t end = size_t(dstOffset) + sizeof(counter);
+    if (end > destination.size)
+        return;
+    if (end > destination.written.size())
+        destination.written.resize(end, 0);
+    memcpy(destination.written.data() + dstOffset, &counter, sizeof(counter));
 }
 void RecordingGfxDevice::UpdateComputeConstantBuffers(unsigned count, const UInt32*, UInt32 cbDirty, size_t dataSize,
                                                       const UInt8* data, const UInt32*, const UInt32*, const int*)

@@ -157,7 +157,14 @@ public:
 
     // Compute buffers live in memory under their handles, with a hidden counter each (0 unless a
     // test sets initialComputeCounter); the compute operations are listed in computeCalls, apart from calls.
-    std::map<UInt32, std::vector<UInt8>> computeBuffers;
+    // A buffer stores only the bytes written so far (the rest reads as zero), so a test may create
+    // buffers of any size the engine accepts without the device filling gigabytes.
+    struct ComputeBufferBytes
+    {
+        size_t size = 0;
+        std::vector<UInt8> written;
+    };
+    std::map<UInt32, ComputeBufferBytes> computeBuffers;
     std::map<UInt32, UInt32> computeCounters;
     UInt32 initialComputeCounter = 0;
     std::vector<std::string> computeCalls;

@@ -1,0 +1,6 @@
+# particles: subsystem 19 (Runtime/Graphics/ParticleSystem). So far the particle storage, the
+# particle curves and gradients, the module frame with the initial, emission and shape modules.
+# Gravity reaches it through a seam the player fills from physics (not linked here).
+vorna_library(particles SUBSYSTEM 19
+  DIRS Runtime/Graphics/ParticleSystem Runtime/Graphics/ParticleSystem/Modules
+  DEPS meshes curves serialize objects core)

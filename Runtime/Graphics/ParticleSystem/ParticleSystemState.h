@@ -1,0 +1,48 @@
+#pragma once
+// The serialized settings block of a particle system and the runtime state its modules read.
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/BaseTypes.h"
+
+struct ParticleSystemReadOnlyState
+{
+    float lengthInSec = 5.0f;
+    float startDelay = 0.0f;
+    float speed = 1.0f;
+    UInt32 randomSeed = 0;
+    bool looping = true;
+    bool prewarm = false;
+    bool playOnAwake = true;
+    // Particles live in the emitter's local space (false: world space).
+    bool moveWithTransform = true;
+
+    // lengthInSec at least 0.1, startDelay and speed at least 0.
+    void CheckConsistency();
+
+    // "lengthInSec", "startDelay", "speed" (float), "randomSeed" (UInt32), "looping",
+    // "prewarm", "playOnAwake", "moveWithTransform" (bool), aligned to 4; readers clamp.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// Emission gap (the fraction of the step between two new particles) and the fractional
+// particle carried to the next emission call.
+struct ParticleSystemEmissionState
+{
+    float m_ParticleSpacing = 0.0f;
+    float m_ToEmitAccumulator = 0.0f;
+};
+
+// The runtime state of a particle system, so far the fields its modules read.
+struct ParticleSystemState
+{
+    // The Transform's local-to-world matrix without scale and its inverse, taken at the start
+    // of the update.
+    Matrix4x4f localToWorld;
+    Matrix4x4f worldToLocal;
+    // Transform movement per second in this update (zero in local-space systems).
+    Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    // The Transform's lossy world scale.
+    Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
+    ParticleSystemEmissionState emissionState;
+};
