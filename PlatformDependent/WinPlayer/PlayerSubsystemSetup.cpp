@@ -85,6 +85,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
@@ -215,11 +217,15 @@ void DetachLoadingThread(void*)
         mono_thread_detach(thread);
 }
 
-// What an accepted quit stops before the engine goes.
+// What an accepted quit stops before the engine goes: movies, the preload thread, and the
+// networking managers' connections and service settings.
 void StopPlayerSubsystemsForQuit()
 {
     BaseVideoTexture::StopAllVideoTextures();
     StopPreloadManager();
+    for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
+        if (GameManager* manager = dynamic_cast<GameManager*>(GetManagerFromContext(slot)))
+            manager->NetworkOnApplicationQuit();
 }
 
 
@@ -315,6 +321,7 @@ void InstallPlayerSubsystems()
     RegisterOcclusionPortalClass();
     RegisterOcclusionAreaClass();
     RegisterLODGroupClass();
+    RegisterNetworkManagerClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
