@@ -21,6 +21,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationScriptingServices.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -302,6 +303,7 @@ void InstallPlayerSubsystems()
     RegisterMeshClass();
     RegisterPhysicsClasses();
     RegisterAnimationClasses();
+    RegisterTerrainClasses();
     RegisterTextureClasses();
     RegisterComputeShaderClass();
     RegisterScriptingClasses();
