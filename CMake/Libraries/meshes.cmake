@@ -1,4 +1,4 @@
 # meshes: subsystem 11 (vertex data, the mesh asset and its editing operations).
 vorna_library(meshes SUBSYSTEM 11
   DIRS Runtime/Filters/Mesh
-  DEPS gfx serialize objects core physx)
+  DEPS gfx curves serialize objects core physx)

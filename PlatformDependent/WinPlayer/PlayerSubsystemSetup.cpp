@@ -18,6 +18,8 @@
 #include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationScriptingServices.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -304,6 +306,7 @@ void InstallPlayerSubsystems()
     RegisterMonoManagerClass();
     RegisterMeshClass();
     RegisterPhysicsClasses();
+    RegisterAnimationClasses();
     RegisterTerrainClasses();
     RegisterTextureClasses();
     RegisterComputeShaderClass();
@@ -331,6 +334,7 @@ void InstallPlayerSubsystems()
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
     InstallScriptingServices();
+    InstallAnimationScriptingServices();
     InstallScriptingInternalCalls();
     InstallSubsystemInternalCalls();
     InstallPlayerSystemInfoServices();

@@ -40,6 +40,8 @@ public:
         return size_t(m_Block) * size_t(m_CacheSize) + size_t(m_CacheStart == nullptr ? 0 : m_ActivePosition - m_CacheStart) + m_RefusedBytes;
     }
     size_t GetEndPosition() const { return m_MaximumPosition; }
+    // Bytes of the whole range the reader was bound to (the object's stored size).
+    size_t GetRangeSize() const { return m_MaximumPosition - m_MinimumPosition; }
     void Skip(int byteCount);
 
     template<class T>

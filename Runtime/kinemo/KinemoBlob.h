@@ -133,6 +133,24 @@ struct StaticArray
     static constexpr UInt32 size() { return N; }
 };
 
+// The bytes an owner reserves before transferring a blob whose byte size it stored: a reader
+// takes the stored size as a hint capped at the object's stored bytes, so a damaged size never
+// reserves more than the data could describe; writers and describers take it as it stands.
+template<class TransferFunction>
+size_t KinemoReserveSizeHint(TransferFunction& transfer, UInt32 storedSize)
+{
+    if constexpr (KinemoIsStreamRead<TransferFunction>() || KinemoIsSafeRead<TransferFunction>())
+    {
+        const size_t objectBytes = transfer.GetCachedReader().GetRangeSize();
+        return storedSize < objectBytes ? size_t(storedSize) : objectBytes;
+    }
+    else
+    {
+        (void)transfer;
+        return storedSize;
+    }
+}
+
 // Marks the running read failed: the rest of the object reads as out of range.
 template<class TransferFunction>
 void KinemoFailRead(TransferFunction& transfer)

@@ -1,5 +1,8 @@
-// Start-up of the object model with the curve-holding stand-in class for the curve suite.
+// Start-up of the object model for the animation suite: the curve-holding stand-in class, the
+// animation classes, and the handler of the clips' test users.
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Tests/Animation/AnimationClipTestSupport.h"
 #include "Tests/Animation/CurveTestSupport.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
@@ -25,8 +28,9 @@ namespace
 void RegisterCurveTestClasses()
 {
     SetClassRegistrationWithTransferSlots<CurveTestClasses::TextAsset>();
+    RegisterAnimationClasses();
 }
 
 testing::Environment* const s_CurveEnvironment =
-    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterCurveTestClasses));
+    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterCurveTestClasses, &RegisterClipTestUserHandlers));
 }

@@ -11,7 +11,7 @@ namespace
 {
 const float kUtilityInf = std::numeric_limits<float>::infinity();
 
-AnimationCurve FloatCurve(const std::vector<KeyframeFloat>& keys)
+AnimationCurve CurveOfKeys(const std::vector<KeyframeFloat>& keys)
 {
     AnimationCurve curve;
     curve.SetKeys(keys.data(), int(keys.size()));
@@ -49,14 +49,14 @@ TEST(CurveUtility, SplineSlopesFromTheNeighbours)
     };
     for (const auto& c : cases)
     {
-        AnimationCurve curve = FloatCurve(c.keys);
+        AnimationCurve curve = CurveOfKeys(c.keys);
         curve.Evaluate(0.5f);
         RecalculateSplineSlope(curve, c.index, c.bias);
         EXPECT_FLOAT_EQ(c.expected, curve.GetKey(c.index).inSlope) << c.name;
         EXPECT_EQ(curve.GetKey(c.index).inSlope, curve.GetKey(c.index).outSlope) << c.name;
         EXPECT_EQ(kUtilityInf, curve.GetCache(0).time) << c.name;
     }
-    AnimationCurve single = FloatCurve({ KeyframeFloat(0, 5) });
+    AnimationCurve single = CurveOfKeys({ KeyframeFloat(0, 5) });
     RecalculateSplineSlope(single, 0, 0.0f);
     EXPECT_EQ(0.0f, single.GetKey(0).outSlope);
 }
@@ -64,14 +64,14 @@ TEST(CurveUtility, SplineSlopesFromTheNeighbours)
 TEST(CurveUtility, LoopSlopesWrapAround)
 {
     // Two keys: each key is its own neighbour on one side, so it gets half the segment's quotient.
-    AnimationCurve two = FloatCurve({ KeyframeFloat(0, 0), KeyframeFloat(2, 4) });
+    AnimationCurve two = CurveOfKeys({ KeyframeFloat(0, 0), KeyframeFloat(2, 4) });
     RecalculateSplineSlopeLoop(two, 0, 0.0f);
     RecalculateSplineSlopeLoop(two, 1, 0.0f);
     EXPECT_EQ(1.0f, two.GetKey(0).outSlope);
     EXPECT_EQ(1.0f, two.GetKey(1).inSlope);
     // Keys (0,0), (1,2), (2,0): key 0's left neighbour is key 1 (a negative time step), the last
     // key's right one is key 1 too.
-    AnimationCurve three = FloatCurve({ KeyframeFloat(0, 0), KeyframeFloat(1, 2), KeyframeFloat(2, 0) });
+    AnimationCurve three = CurveOfKeys({ KeyframeFloat(0, 0), KeyframeFloat(1, 2), KeyframeFloat(2, 0) });
     RecalculateSplineSlopeLoop(three, 0, 0.0f);
     RecalculateSplineSlopeLoop(three, 2, 0.0f);
     EXPECT_EQ(2.0f, three.GetKey(0).outSlope);   // 0.5·(0−2)/(0−1) + 0.5·(2−0)/1
@@ -158,7 +158,7 @@ TEST(CurveUtility, InterpolateKeyframeStepsVectorsPerComponentAndRotationsWhole)
 
 TEST(CurveUtility, FindClosestKeyIndex)
 {
-    AnimationCurve curve = FloatCurve({ KeyframeFloat(0, 0), KeyframeFloat(1, 0), KeyframeFloat(3, 0) });
+    AnimationCurve curve = CurveOfKeys({ KeyframeFloat(0, 0), KeyframeFloat(1, 0), KeyframeFloat(3, 0) });
     const struct { float t; int expected; } cases[] = {
         { -1.0f, 0 }, { 0.4f, 0 }, { 0.5f, 0 }, { 0.6f, 1 }, { 2.0f, 1 }, { 2.1f, 2 }, { 3.0f, 2 }, { 9.0f, 2 },
     };
@@ -183,16 +183,16 @@ TEST(CurveUtility, CutCurveToARange)
     };
     for (const auto& c : cases)
     {
-        AnimationCurve destination = FloatCurve({ KeyframeFloat(7, 7) });
+        AnimationCurve destination = CurveOfKeys({ KeyframeFloat(7, 7) });
         destination.SetPostInfinity(2);
-        ASSERT_TRUE(CutCurve(FloatCurve(source), destination, c.begin, c.end)) << c.name;
+        ASSERT_TRUE(CutCurve(CurveOfKeys(source), destination, c.begin, c.end)) << c.name;
         EXPECT_EQ(c.times, KeyTimes(destination)) << c.name;
         EXPECT_EQ(2, destination.GetPostInfinity()) << "wrap kinds untouched";
     }
     AnimationCurve cut;
-    ASSERT_TRUE(CutCurve(FloatCurve(source), cut, 0.5f, 1.5f));
+    ASSERT_TRUE(CutCurve(CurveOfKeys(source), cut, 0.5f, 1.5f));
     EXPECT_EQ(1.0f, cut.GetKey(1).value);
-    EXPECT_FLOAT_EQ(FloatCurve(source).Evaluate(0.5f), cut.GetKey(0).value);
+    EXPECT_FLOAT_EQ(CurveOfKeys(source).Evaluate(0.5f), cut.GetKey(0).value);
 
     const struct { const char* name; std::vector<KeyframeFloat> keys; float begin, end; } refused[] = {
         { "range shorter than 0.001", source, 1.0f, 1.0009f },
@@ -201,15 +201,15 @@ TEST(CurveUtility, CutCurveToARange)
     };
     for (const auto& r : refused)
     {
-        AnimationCurve destination = FloatCurve({ KeyframeFloat(7, 7) });
-        EXPECT_FALSE(CutCurve(FloatCurve(r.keys), destination, r.begin, r.end)) << r.name;
+        AnimationCurve destination = CurveOfKeys({ KeyframeFloat(7, 7) });
+        EXPECT_FALSE(CutCurve(CurveOfKeys(r.keys), destination, r.begin, r.end)) << r.name;
         EXPECT_EQ(std::vector<float>{ 7.0f }, KeyTimes(destination)) << r.name;
     }
 }
 
 TEST(CurveUtility, AddLoopingKeyframeRepeatsTheFirstKey)
 {
-    AnimationCurve curve = FloatCurve({ KeyframeFloat(0, 0), KeyframeFloat(0.5f, 1), KeyframeFloat(1, 2) });
+    AnimationCurve curve = CurveOfKeys({ KeyframeFloat(0, 0), KeyframeFloat(0.5f, 1), KeyframeFloat(1, 2) });
     const float time = 1.0f + 1.0f / 60.0f;
     AddLoopingKeyframe(curve, time);
     ASSERT_EQ(4, curve.GetKeyCount());
@@ -222,7 +222,7 @@ TEST(CurveUtility, AddLoopingKeyframeRepeatsTheFirstKey)
     EXPECT_FLOAT_EQ(first, curve.GetKey(0).outSlope);
     EXPECT_FLOAT_EQ(last, curve.GetKey(3).inSlope);
 
-    AnimationCurve one = FloatCurve({ KeyframeFloat(0, 3) });
+    AnimationCurve one = CurveOfKeys({ KeyframeFloat(0, 3) });
     AddLoopingKeyframe(one, 1.0f);
     EXPECT_EQ(1, one.GetKeyCount());
 }
@@ -253,10 +253,10 @@ TEST(CurveUtility, QuaternionContinuity)
 
 TEST(CurveUtility, SetCurveComponentMergesKeyTimes)
 {
-    AnimationCurve x = FloatCurve({ KeyframeFloat(0, 1), KeyframeFloat(1, 2) });
+    AnimationCurve x = CurveOfKeys({ KeyframeFloat(0, 1), KeyframeFloat(1, 2) });
     x.SetPostInfinity(2);
-    AnimationCurve y = FloatCurve({ KeyframeFloat(0.5f, 5) });
-    AnimationCurve z = FloatCurve({ KeyframeFloat(1.000001f, 7), KeyframeFloat(2, 9) });
+    AnimationCurve y = CurveOfKeys({ KeyframeFloat(0.5f, 5) });
+    AnimationCurve z = CurveOfKeys({ KeyframeFloat(1.000001f, 7), KeyframeFloat(2, 9) });
     KeyframeCurveVec3 position;
     SetCurveComponent(x, 0, position);
     SetCurveComponent(y, 1, position);

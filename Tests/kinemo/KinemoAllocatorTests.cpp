@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/kinemo/KinemoAllocator.h"
 
 TEST(KinemoMemoryAdapter, AlignedBlocksForEverySizeRoundTrip)
@@ -35,4 +36,26 @@ TEST(KinemoMemoryAdapter, TrackOnlyCounts)
     const size_t before = KinemoMemoryAdapter::GetTrackedBytes();
     adapter.Track(100, 25, 4, "unknow", nullptr, 0);
     EXPECT_EQ(KinemoMemoryAdapter::GetTrackedBytes() - before, 100u);
+}
+
+TEST(KinemoMemoryAdapter, BlocksAreFreedWithTheirOwnAdaptersLabel)
+{
+    MemoryManager::ThreadInitialize(); // live-byte counters run from the default set-up on
+    MemoryManager& mm = GetMemoryManager();
+    KinemoMemoryAdapter animation(kMemAnimation);
+    KinemoMemoryAdapter terrain(kMemTerrain);
+    const size_t animationBefore = mm.GetAllocatedMemory(kMemAnimation);
+    const size_t terrainBefore = mm.GetAllocatedMemory(kMemTerrain);
+    void* a = animation.Allocate(200, 16);
+    void* t = terrain.Allocate(300, 16);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_GE(mm.GetAllocatedMemory(kMemAnimation), animationBefore + 200);
+    EXPECT_GE(mm.GetAllocatedMemory(kMemTerrain), terrainBefore + 300);
+    // Each block leaves the counter of the label it was taken under, whatever the other adapter's label.
+    animation.Deallocate(a);
+    EXPECT_EQ(mm.GetAllocatedMemory(kMemAnimation), animationBefore);
+    EXPECT_GE(mm.GetAllocatedMemory(kMemTerrain), terrainBefore + 300);
+    terrain.Deallocate(t);
+    EXPECT_EQ(mm.GetAllocatedMemory(kMemTerrain), terrainBefore);
 }

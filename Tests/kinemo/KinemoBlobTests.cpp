@@ -330,3 +330,41 @@ TEST(KinemoBlob, NativeSwappedAndSafeReadsGiveEqualRecords)
         EXPECT_EQ(std::memcmp(&r->m_Vector, &written.m_Vector, sizeof(float4)), 0);
     }
 }
+
+namespace
+{
+// An owner's stored blob size followed by a few bytes of blob, as a clip stores m_MuscleClipSize.
+struct BlobSizedOwner
+{
+    UInt32 m_Size = 0;
+    size_t m_Reserve = 0;
+    static const char* GetTypeString() { return "BlobSizedOwner"; }
+    template<class TF> void Transfer(TF& t)
+    {
+        t.Transfer(m_Size, "m_Size");
+        m_Reserve = KinemoReserveSizeHint(t, m_Size);
+    }
+};
+}
+
+TEST(KinemoBlob, AStoredReserveSizeIsAHintCappedAtTheObjectsBytes)
+{
+    struct Case { UInt32 stored; size_t objectBytes; size_t reserve; };
+    const Case cases[] = {{0, 16, 0}, {12, 16, 12}, {16, 16, 16}, {17, 16, 16}, {0xFFFFFFF0u, 64, 64}};
+    for (const Case& c : cases)
+    {
+        BlobSizedOwner owner;
+        owner.m_Size = c.stored;
+        ByteArray data = WriteValue<false>(owner);
+        EXPECT_EQ(owner.m_Reserve, size_t(c.stored)) << "a writer takes the size as it stands";
+        data.resize_initialized(c.objectBytes);
+        BlobSizedOwner streamed;
+        ReadValue<false>(streamed, data);
+        EXPECT_EQ(streamed.m_Reserve, c.reserve) << c.stored;
+        TypeTree tree;
+        BuildTree(owner, tree);
+        BlobSizedOwner safe;
+        SafeReadValue(safe, tree, data);
+        EXPECT_EQ(safe.m_Reserve, c.reserve) << c.stored;
+    }
+}

@@ -24,6 +24,9 @@
 //                                                package and material, ProceduralQuadFiller.h;
 //                                                "skinnedStrip": a Mesh becomes a unit strip
 //                                                skinned to two bones, with bind poses;
+//                                                "animationClip": a one-second clip with position
+//                                                and rotation curves, an event and a streamed
+//                                                muscle constant, AnimationClipFiller.h;
 //                                                "wallOcclusion": a SceneSettings takes the
 //                                                baked occlusion data of a wall with a gap;
 //                                                "terrainSine129" and the other terrain and

@@ -20,12 +20,18 @@ SInt64 Hundredths(float time, float origin)
         return 9200000000000000000LL;
     return SInt64(t);
 }
+
+// The WrapMode of a stored wrap kind (0 ping-pong, 1 repeat, others clamp).
+int CompressedCurveWrapMode(int kind)
+{
+    return kind == kCurveWrapRepeat ? 2 : kind == kCurveWrapPingPong ? 4 : 8;
+}
 }  // namespace
 
-void CompressedAnimationCurve::CompressTimeKeys(const dynamic_array<QuaternionKey>& keys)
+void CompressedAnimationCurve::CompressTimeKeys(const KeyframeCurveQuat::KeyframeContainer& keys)
 {
     float origin = 0;
-    for (const QuaternionKey& key : keys)
+    for (const KeyframeCurveQuat::Keyframe& key : keys)
         origin = std::min(origin, key.time);
     dynamic_array<UInt32> steps(kMemAnimation);
     if (!steps.resize_initialized(keys.size()))
@@ -40,7 +46,7 @@ void CompressedAnimationCurve::CompressTimeKeys(const dynamic_array<QuaternionKe
     PackInts(m_Times, steps.data(), UInt32(steps.size()));
 }
 
-bool CompressedAnimationCurve::DecompressTimeKeys(dynamic_array<QuaternionKey>& keys) const
+bool CompressedAnimationCurve::DecompressTimeKeys(KeyframeCurveQuat::KeyframeContainer& keys) const
 {
     dynamic_array<UInt32> steps(kMemAnimation);
     if (!m_Times.IsValid() || !steps.resize_initialized(m_Times.m_NumItems) ||
@@ -58,7 +64,7 @@ bool CompressedAnimationCurve::DecompressTimeKeys(dynamic_array<QuaternionKey>& 
 
 void CompressedAnimationCurve::CompressQuatCurve(const QuaternionCurve& curve)
 {
-    const dynamic_array<QuaternionKey>& keys = curve.keys;
+    const KeyframeCurveQuat::KeyframeContainer& keys = curve.curve.GetKeys();
     const UInt32 n = UInt32(keys.size());
     CompressTimeKeys(keys);
 
@@ -79,8 +85,8 @@ void CompressedAnimationCurve::CompressQuatCurve(const QuaternionCurve& curve)
     }
     PackQuats(m_Values, values.data(), n);
     PackFloats(m_Slopes, slopes.data(), 1, 4, int(n * (sameSlopes ? 4 : 8)), kSlopeBits, false);
-    m_PreInfinity = curve.preInfinity;
-    m_PostInfinity = curve.postInfinity;
+    m_PreInfinity = curve.curve.GetPreInfinityKind();
+    m_PostInfinity = curve.curve.GetPostInfinityKind();
     m_Path = curve.path;
 }
 
@@ -95,7 +101,7 @@ bool CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& curve) const
                            m_Path.c_str()));
         return false;
     }
-    dynamic_array<QuaternionKey> keys(kMemAnimation);
+    KeyframeCurveQuat::KeyframeContainer keys(kMemAnimation);
     dynamic_array<Quaternionf> values(kMemAnimation);
     dynamic_array<float> slopes(kMemAnimation);
     if (!DecompressTimeKeys(keys) || !values.resize_uninitialized(n) || !slopes.resize_uninitialized(m_Slopes.m_NumItems))
@@ -112,9 +118,9 @@ bool CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& curve) const
             keys[i].outSlope[c] = separate ? slopes[n * 4 + i * 4 + c] : slopes[i * 4 + c];
         }
     }
-    curve.keys = keys;
-    curve.preInfinity = m_PreInfinity;
-    curve.postInfinity = m_PostInfinity;
+    curve.curve.GetKeys() = keys;
+    curve.curve.SetPreInfinity(CompressedCurveWrapMode(m_PreInfinity));
+    curve.curve.SetPostInfinity(CompressedCurveWrapMode(m_PostInfinity));
     curve.path = m_Path;
     return true;
 }

@@ -3,16 +3,16 @@
 // packed differences, the key rotations as packed quaternions and the slopes in 6 bits over
 // their range (only the in-slopes when every key's slopes agree).
 #include "Runtime/Filters/Mesh/PackedBitVector.h"
-#include "Runtime/Filters/Mesh/QuaternionCurve.h"
+#include "Runtime/Animation/QuaternionCurve.h"
 
 class CompressedAnimationCurve
 {
 public:
     // Times relative to min(0, the earliest), in hundredths, each stored as the step from the last.
-    void CompressTimeKeys(const dynamic_array<QuaternionKey>& keys);
+    void CompressTimeKeys(const KeyframeCurveQuat::KeyframeContainer& keys);
     // Sizes the keys to the stored count and sets their times (the earliest key of a curve with
     // negative times comes back at 0). False, the keys untouched, when the vector disagrees with its bytes.
-    bool DecompressTimeKeys(dynamic_array<QuaternionKey>& keys) const;
+    bool DecompressTimeKeys(KeyframeCurveQuat::KeyframeContainer& keys) const;
 
     void CompressQuatCurve(const QuaternionCurve& curve);
     // False (logged, the curve untouched) when the values or slopes do not match the key count.
@@ -37,3 +37,6 @@ public:
     int m_PreInfinity = 0;
     int m_PostInfinity = 0;
 };
+
+// The fewest stored bytes of the record: an empty path, three empty packed vectors and the two wrap kinds.
+template<> struct StoredRecordLayout<CompressedAnimationCurve> { static constexpr int kMinimumSize = 52; static constexpr bool kBlock = false; static constexpr bool kKeepByteOrder = false; };

@@ -11,15 +11,15 @@ QuaternionCurve Curve(const std::vector<float>& times)
 {
     QuaternionCurve curve;
     curve.path = "Root/Arm";
-    curve.preInfinity = 2;
-    curve.postInfinity = 8;
+    curve.curve.SetPreInfinity(2);
+    curve.curve.SetPostInfinity(8);
     for (size_t i = 0; i < times.size(); ++i)
     {
-        QuaternionKey key;
+        KeyframeCurveQuat::Keyframe key;
         key.time = times[i];
         key.value = i % 2 ? Quaternionf(0, 0.6f, 0, 0.8f) : Quaternionf(0, 0, 0, 1);
         key.inSlope = key.outSlope = Quaternionf(0.5f * float(i), -1, 0, 1);
-        curve.keys.push_back(key);
+        curve.curve.GetKeys().push_back(key);
     }
     return curve;
 }
@@ -50,9 +50,9 @@ TEST(CompressedAnimationCurve, TimeKeysAreStepsInHundredths)
     {
         CompressedAnimationCurve record;
         const QuaternionCurve curve = Curve(c.times);
-        record.CompressTimeKeys(curve.keys);
+        record.CompressTimeKeys(curve.curve.GetKeys());
         EXPECT_EQ(c.items, Ints(record.m_Times));
-        dynamic_array<QuaternionKey> keys(kMemAnimation);
+        KeyframeCurveQuat::KeyframeContainer keys(kMemAnimation);
         ASSERT_TRUE(record.DecompressTimeKeys(keys));
         ASSERT_EQ(c.back.size(), keys.size());
         for (size_t i = 0; i < keys.size(); ++i)
@@ -66,7 +66,7 @@ TEST(CompressedAnimationCurve, RotationCurvesComeBackWithTheirSlopes)
     for (bool differing : { false, true })
     {
         if (differing)
-            curve.keys[1].outSlope = Quaternionf(1, 1, 1, 1);
+            curve.curve.GetKeys()[1].outSlope = Quaternionf(1, 1, 1, 1);
         CompressedAnimationCurve record;
         record.CompressQuatCurve(curve);
         EXPECT_EQ(differing ? 24u : 12u, record.m_Slopes.m_NumItems);
@@ -76,18 +76,18 @@ TEST(CompressedAnimationCurve, RotationCurvesComeBackWithTheirSlopes)
         QuaternionCurve back;
         ASSERT_TRUE(record.DecompressQuatCurve(back));
         EXPECT_EQ("Root/Arm", back.path);
-        EXPECT_EQ(2, back.preInfinity);
-        EXPECT_EQ(8, back.postInfinity);
-        ASSERT_EQ(3u, back.keys.size());
-        EXPECT_FLOAT_EQ(0.25f, back.keys[1].time);
+        EXPECT_EQ(2, back.curve.GetPreInfinity());
+        EXPECT_EQ(8, back.curve.GetPostInfinity());
+        ASSERT_EQ(3u, back.curve.GetKeys().size());
+        EXPECT_FLOAT_EQ(0.25f, back.curve.GetKeys()[1].time);
         // Slopes span -1 .. 1 (or 1 more with the differing key) in 63 steps.
         const float step = 2.0f / 63.0f;
         for (size_t i = 0; i < 3; ++i)
             for (int c = 0; c < 4; ++c)
             {
-                EXPECT_NEAR(curve.keys[i].value[c], back.keys[i].value[c], 4e-3) << i << " " << c;
-                EXPECT_NEAR(curve.keys[i].inSlope[c], back.keys[i].inSlope[c], step) << i << " " << c;
-                EXPECT_NEAR(curve.keys[i].outSlope[c], back.keys[i].outSlope[c], step) << i << " " << c;
+                EXPECT_NEAR(curve.curve.GetKeys()[i].value[c], back.curve.GetKeys()[i].value[c], 4e-3) << i << " " << c;
+                EXPECT_NEAR(curve.curve.GetKeys()[i].inSlope[c], back.curve.GetKeys()[i].inSlope[c], step) << i << " " << c;
+                EXPECT_NEAR(curve.curve.GetKeys()[i].outSlope[c], back.curve.GetKeys()[i].outSlope[c], step) << i << " " << c;
             }
     }
 }
@@ -115,7 +115,7 @@ TEST(CompressedAnimationCurve, CountsThatDoNotFitTheKeysAreRefused)
         LogCapture log;
         EXPECT_FALSE(record.DecompressQuatCurve(curve)) << c.name;
         EXPECT_TRUE(log.Contains("Compressed rotation curve 'Root/Arm' is corrupt")) << c.name;
-        ASSERT_EQ(1u, curve.keys.size()) << c.name;
-        EXPECT_EQ(5.0f, curve.keys[0].time) << c.name;
+        ASSERT_EQ(1u, curve.curve.GetKeys().size()) << c.name;
+        EXPECT_EQ(5.0f, curve.curve.GetKeys()[0].time) << c.name;
     }
 }

@@ -1,0 +1,24 @@
+#pragma once
+// QuaternionCurve: a clip's rotation curve of one transform (path relative to the animated
+// object), with the binding hash the legacy binder caches (0 until computed, never stored).
+#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Utilities/BaseTypes.h"
+#include "Runtime/Utilities/EngineString.h"
+
+struct QuaternionCurve
+{
+    EngineString path;
+    KeyframeCurveQuat curve;
+    UInt32 hash = 0;
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
+};
+
+// The fewest stored bytes of the record: a curve of no keys (count and two wrap kinds) and an empty path.
+template<> struct StoredRecordLayout<QuaternionCurve> { static constexpr int kMinimumSize = 16; static constexpr bool kBlock = false; static constexpr bool kKeepByteOrder = false; };
