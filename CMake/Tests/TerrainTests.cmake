@@ -5,4 +5,4 @@ vorna_test(TerrainTests DIRS Tests/Terrain
            FILES Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/Utilities/LogCapture.cpp
                  Tests/BaseClasses/SceneTestSupport.cpp Tests/Misc/ObjectTransferTestSupport.cpp
                  Tools/DataFolderBuilder/SplatShaderFiller.cpp ${VORNA_DIFFUSE_SHADER_SOURCES}
-           LIBS terrain camera physics gfxtestsupport)
+           LIBS terrain camera physics gfxtestsupport datafolderbuilder)
