@@ -17,10 +17,10 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
           Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
           Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
-          Tools/DataFolderBuilder/TerrainFiller.cpp
+          Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
-# The cube, skinned-strip, animation-clip, cursor, diffuse-shader, depth-shader, sky-shader, cookie and procedural fillers need the mesh,
+# The cube, skinned-strip, animation-clip, cursor, diffuse-shader, depth-shader, sky-shader, splat-shader, cookie and procedural fillers need the mesh,
 # texture and shader classes, which sit above the writer: the tool compiles them.
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
                Tools/DataFolderBuilder/CursorTextureFiller.cpp ${VORNA_DIFFUSE_SHADER_SOURCES}
@@ -29,7 +29,7 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
                Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
                Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
                Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
-               Tools/DataFolderBuilder/TerrainFiller.cpp)
+               Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings, the physics classes, animation clips and the audio manager and clips; the occlusion filler writes with the project's own occlusion

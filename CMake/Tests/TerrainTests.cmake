@@ -4,4 +4,5 @@
 vorna_test(TerrainTests DIRS Tests/Terrain
            FILES Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/Utilities/LogCapture.cpp
                  Tests/BaseClasses/SceneTestSupport.cpp Tests/Misc/ObjectTransferTestSupport.cpp
-           LIBS terrain camera physics gfxtestsupport)
+                 Tools/DataFolderBuilder/SplatShaderFiller.cpp ${VORNA_DIFFUSE_SHADER_SOURCES}
+           LIBS terrain camera physics gfxtestsupport datafolderbuilder)

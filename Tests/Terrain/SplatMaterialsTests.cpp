@@ -44,6 +44,37 @@ protected:
 Texture* TextureOf(Material* material, const char* name) { return material->GetTexture(FastPropertyName(name)); }
 }  // namespace
 
+TEST_F(SplatMaterialsTest, TheBuiltinSplatShadersTakeFourSplatsAndNameTheirDependencies)
+{
+    {
+        LogCapture log;
+        Shader* again = MakeShader(GetBuiltinSplatFirstPassShaderText());
+        Shader* add = MakeShader(GetBuiltinSplatAddPassShaderText());
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+        EXPECT_TRUE(again->IsSupported());
+        EXPECT_TRUE(add->IsSupported());
+    }
+    EXPECT_STREQ("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", firstPass->GetName());
+    EXPECT_STREQ("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", addPass->GetName());
+    EXPECT_EQ(addPass, firstPass->GetDependency("AddPassShader"));
+    Shader* basemapShader = firstPass->GetDependency("BaseMapShader");
+    ASSERT_NE(nullptr, basemapShader);
+    EXPECT_STREQ("Diffuse", basemapShader->GetName());
+    struct Case
+    {
+        Shader* shader;
+        int queue;
+    };
+    for (const Case& c : { Case{ firstPass, 1900 }, Case{ addPass, 1901 } })
+    {
+        Material* material = MakeMaterial(c.shader);
+        EXPECT_STREQ("4", material->GetTag("SplatCount", false, "")) << c.shader->GetName();
+        EXPECT_EQ(c.queue, material->GetRenderQueue()) << c.shader->GetName();
+        for (const char* name : { "_Control", "_Splat0", "_Splat1", "_Splat2", "_Splat3", "_MainTex" })
+            EXPECT_TRUE(material->HasProperty(FastPropertyName(name))) << c.shader->GetName() << " " << name;
+    }
+}
+
 TEST_F(SplatMaterialsTest, NoSplatsGiveOneFirstPassWithoutControlOrSplats)
 {
     SplatMaterials set((PPtr<TerrainData>(terrain)));

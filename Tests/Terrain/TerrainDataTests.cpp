@@ -6,6 +6,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Utilities/TempDirectory.h"
+#include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Tests/Dynamics/OldLayoutRead.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 #include "Tests/Terrain/TerrainTestSupport.h"
@@ -143,6 +146,50 @@ TEST_F(TerrainDataTest, UsersAreNotifiedOnceEachInIDOrderAndNullIsUserZero)
     ASSERT_EQ(1u, s_Notifications.size());
     EXPECT_EQ(b, s_Notifications[0].receiver);
     EXPECT_EQ(16, s_Notifications[0].flags);
+}
+
+TEST_F(TerrainDataTest, AUserNotInMemoryIsLoadedBeforeItIsNotified)
+{
+    // A user game object with a listening component (class 33), stored in a file of its own.
+    const std::string folder = MakeTempDirectory("terrainusers");
+    const char* description = "file sharedassets9.assets\n"
+                              "object 1 GameObject user\n"
+                              "set m_Name \"Stored user\"\n"
+                              "component userTransform\n"
+                              "component userListener\n"
+                              "object 2 Transform userTransform\n"
+                              "ref m_GameObject user\n"
+                              "object 3 MeshFilter userListener\n"
+                              "ref m_GameObject user\n";
+    DataFolderBuilder builder;
+    std::string error;
+    ASSERT_TRUE(builder.Parse(description, error)) << error;
+    ASSERT_TRUE(builder.Build(folder, error)) << error;
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap("sharedassets9.assets", (folder + "/sharedassets9.assets").c_str());
+    const int userID = manager.GetInstanceIDFromPathAndFileID("sharedassets9.assets", 1);
+    const int listenerID = manager.GetInstanceIDFromPathAndFileID("sharedassets9.assets", 3);
+    const int transformID = manager.GetInstanceIDFromPathAndFileID("sharedassets9.assets", 2);
+    Vorna::GameObject* user = dynamic_cast<Vorna::GameObject*>(manager.ReadObject(userID));
+    ASSERT_NE(nullptr, user);
+    TerrainData* data = MakeTerrain(33, Vector3f(32, 8, 32), [](int, int) { return 0.0f; });
+    data->AddUser(user);
+    // Unloaded as unused assets are (kept persistent), the user stays a user by its instance ID.
+    for (int id : { listenerID, transformID, userID })
+        DeleteObjectWithLabel(Object::IDToPointer(id));
+    ASSERT_EQ(nullptr, Object::IDToPointer(userID));
+    EXPECT_TRUE(data->GetUsers().count(userID) != 0);
+    s_Notifications.clear();
+    data->UpdateUsers(kTerrainTreesChanged);
+    EXPECT_NE(nullptr, Object::IDToPointer(userID));
+    ASSERT_EQ(1u, s_Notifications.size());
+    EXPECT_EQ(listenerID, s_Notifications[0].receiver);
+    EXPECT_EQ(2, s_Notifications[0].flags);
+    data->RemoveUser(dynamic_cast<Vorna::GameObject*>(Object::IDToPointer(userID)));
+    for (int id : { userID, transformID, listenerID })
+        UnloadObjectWithInstanceID(id);
+    manager.UnloadUnusedSerializedFiles();
+    manager.SetPathRemap("sharedassets9.assets", "");
 }
 
 TEST_F(TerrainDataTest, DestructionTellsTheUsers256WhileEverythingIsIntact)

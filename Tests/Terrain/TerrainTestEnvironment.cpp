@@ -1,5 +1,5 @@
 // Start-up of the object model with the terrain, physics, mesh, texture, shader and camera
-// classes for the terrain tests.
+// classes for the terrain tests, with the scene classes' transfers.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
@@ -26,6 +27,9 @@ void RegisterTerrainTestClasses()
     RegisterTimeManagerClass();
 }
 
-testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterTerrainTestClasses));
+// Game objects and transforms are also read from and written to files.
+void InstallTerrainTestTransfers() { InstallSceneClassTransferSlots(); }
+
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(
+    new ObjectModelTestEnvironment(&RegisterTerrainTestClasses, &InstallTerrainTestTransfers));
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Shaders/ShaderAssetTestSupport.h"
+#include "Tools/DataFolderBuilder/SplatShaderFiller.h"
 
 // The properties of the terrain's splat pass shaders.
 inline const char* TerrainSplatProperties()
@@ -25,16 +26,13 @@ inline const char* TerrainSplatProperties()
 class TerrainTest : public ShaderAssetTest
 {
 protected:
-    // "Diffuse" and the two built-in splat pass shaders, registered by name (queues 1900, 1901).
+    // A fixed-function "Diffuse" and the data-folder tool's two built-in splat pass shaders,
+    // registered by name (queues 1900, 1901).
     void RegisterTerrainShaders()
     {
         MakeRegisteredShader(FixedFunctionShader("Diffuse", "", "", "_MainTex (\"Base\", 2D) = \"white\" {}"));
-        firstPass = MakeRegisteredShader(FixedFunctionShader("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "",
-                                                             "Tags { \"SplatCount\" = \"4\" \"Queue\" = \"Geometry-100\" }",
-                                                             TerrainSplatProperties()));
-        addPass = MakeRegisteredShader(FixedFunctionShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "",
-                                                           "Tags { \"SplatCount\" = \"4\" \"Queue\" = \"Geometry-99\" }",
-                                                           TerrainSplatProperties()));
+        addPass = MakeRegisteredShader(GetBuiltinSplatAddPassShaderText());
+        firstPass = MakeRegisteredShader(GetBuiltinSplatFirstPassShaderText());
     }
     Shader* firstPass = nullptr;
     Shader* addPass = nullptr;

@@ -30,7 +30,10 @@
 //                                                "wallOcclusion": a SceneSettings takes the
 //                                                baked occlusion data of a wall with a gap;
 //                                                "terrainSine129" and the other terrain and
-//                                                splat-texture fillers, TerrainFiller.h)
+//                                                splat-texture fillers, TerrainFiller.h;
+//                                                "splatFirstPassShader" and
+//                                                "splatAddPassShader": the terrain's built-in
+//                                                splat pass shaders, SplatShaderFiller.h)
 //   add <field> <label>                       -- appends a reference to an array of references
 //   entry <field> "key" <label>               -- appends the pair (key, reference) to a map of
 //                                                strings to references (a resource container),

@@ -51,6 +51,7 @@
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/SkyboxShaderFiller.h"
+#include "Tools/DataFolderBuilder/SplatShaderFiller.h"
 #include "Tools/DataFolderBuilder/InternalShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
@@ -173,6 +174,8 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);
     RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);
     RegisterDataFolderFiller("skyboxCubedShader", &FillSkyboxCubedShader);
+    RegisterDataFolderFiller("splatFirstPassShader", &FillSplatFirstPassShader);
+    RegisterDataFolderFiller("splatAddPassShader", &FillSplatAddPassShader);
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
     RegisterDataFolderFiller("proceduralQuadPackage", &FillProceduralQuadPackage);
     RegisterDataFolderFiller("proceduralQuadMaterial", &FillProceduralQuadMaterial);

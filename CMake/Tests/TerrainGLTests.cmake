@@ -1,0 +1,8 @@
+# The terrain's patches drawn with the built-in splat shaders on the desktop OpenGL device on
+# Mesa's surfaceless EGL platform, read back against a picture worked out apart from the engine.
+vorna_test(TerrainGLTests DIRS Tests/Terrain/OpenGL
+           FILES Tests/Camera/OpenGL/CameraPipelineGLTest.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
+                 Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/BaseClasses/SceneTestSupport.cpp
+                 Tools/DataFolderBuilder/SplatShaderFiller.cpp ${VORNA_DIFFUSE_SHADER_SOURCES}
+           LIBS terrain camera physics gfxtestsupport
+           ENV LP_NUM_THREADS=1)
