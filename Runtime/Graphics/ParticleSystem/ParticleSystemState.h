@@ -1,8 +1,11 @@
 #pragma once
 // The serialized settings block of a particle system and the runtime state its modules read.
+#include "Runtime/Geometry/MinMaxBounds.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemEmitReplay.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/BaseTypes.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 struct ParticleSystemReadOnlyState
 {
@@ -33,9 +36,34 @@ struct ParticleSystemEmissionState
     float m_ToEmitAccumulator = 0.0f;
 };
 
-// The runtime state of a particle system, so far the fields its modules read.
+// The runtime state of a particle system: playback flags, cycle time, the Transform sampled
+// at the start of the update, the bounds and the emissions kept for procedural replay.
 struct ParticleSystemState
 {
+    // Simulation time received but not yet stepped, and start delay still to wait.
+    float accumulatedDt = 0.0f;
+    float delayT = 0.0f;
+    bool playing = false;
+    // The next Play restarts the cycle; with playing clear it means stopped.
+    bool stopped = true;
+    bool stopEmitting = false;
+    int rayBudget = 0;
+    bool isSubEmitter = false;
+    // Sub-emitter emissions are queued instead of emitted at once (update on a job).
+    bool deferSubEmits = false;
+    bool supportsProcedural = true;
+    // A script changed something that breaks procedural re-simulation.
+    bool invalidateProcedural = false;
+    bool culled = false;
+    double cullTime = 0.0;
+    int numLoops = 0;
+    // Largest particle size given by scripts; widens the bounds.
+    float maxSize = 0.0f;
+    // Time within the current cycle, 0 .. lengthInSec.
+    float t = 0.0f;
+    MinMaxBounds minMaxAABB = MinMaxBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    dynamic_array<ParticleSystemEmitReplay> emitReplay;
+
     // The Transform's local-to-world matrix without scale and its inverse, taken at the start
     // of the update.
     Matrix4x4f localToWorld;
