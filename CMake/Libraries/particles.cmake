@@ -4,4 +4,4 @@
 # Gravity reaches it through a seam the player fills from physics (not linked here).
 vorna_library(particles SUBSYSTEM 19
   DIRS Runtime/Graphics/ParticleSystem Runtime/Graphics/ParticleSystem/Modules
-  DEPS meshes curves input serialize objects core)
+  DEPS meshes curves input player serialize objects core)

@@ -1,5 +1,6 @@
 // The particle system component: construction, transfer, playback and script access.
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -52,6 +53,19 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_JobDeltaTime(1.0f), m_LastCollisionQuality(0), m_CollisionFrameInterval(0),
       m_CollisionCountdown(0), m_RayBudget(0), m_ListIndex(-1)
 {
+    m_SizeModule = new SizeModule();
+    m_RotationModule = new RotationModule();
+    m_ColorModule = new ColorModule();
+    m_UVModule = new UVModule();
+    m_VelocityModule = new VelocityModule();
+    m_ForceModule = new ForceModule();
+    m_ExternalForcesModule = new ExternalForcesModule();
+    m_ClampVelocityModule = new ClampVelocityModule();
+    m_SizeBySpeedModule = new SizeBySpeedModule();
+    m_RotationBySpeedModule = new RotationBySpeedModule();
+    m_ColorBySpeedModule = new ColorBySpeedModule();
+    m_CollisionModule = new CollisionModule();
+    m_SubModule = new SubModule();
 }
 
 ParticleSystem::~ParticleSystem()
@@ -59,6 +73,19 @@ ParticleSystem::~ParticleSystem()
     if (m_ListIndex >= 0)
         SyncJobs();
     RemoveFromManager();
+    delete m_SizeModule;
+    delete m_RotationModule;
+    delete m_ColorModule;
+    delete m_UVModule;
+    delete m_VelocityModule;
+    delete m_ForceModule;
+    delete m_ExternalForcesModule;
+    delete m_ClampVelocityModule;
+    delete m_SizeBySpeedModule;
+    delete m_RotationBySpeedModule;
+    delete m_ColorBySpeedModule;
+    delete m_CollisionModule;
+    delete m_SubModule;
 }
 
 void ParticleSystem::CheckConsistency()
@@ -68,13 +95,17 @@ void ParticleSystem::CheckConsistency()
     m_InitialModule.CheckConsistency();
     m_ShapeModule.CheckConsistency();
     m_EmissionModule.CheckConsistency();
+    m_UVModule->CheckConsistency();
+    m_ClampVelocityModule->CheckConsistency();
+    m_SizeBySpeedModule->CheckConsistency();
+    m_RotationBySpeedModule->CheckConsistency();
+    m_ColorBySpeedModule->CheckConsistency();
+    m_CollisionModule->CheckConsistency();
 }
 
 template<class TransferFunction>
-void ParticleSystem::Transfer(TransferFunction& transfer)
+void ParticleSystem::TransferModules(TransferFunction& transfer)
 {
-    Super::Transfer(transfer);
-    m_ReadOnlyState.Transfer(transfer);
     transfer.Transfer(m_InitialModule, InitialModule::GetTypeString());
     if (transfer.IsReading())
         m_InitialModule.CheckConsistency();
@@ -83,8 +114,42 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
         m_ShapeModule.CheckConsistency();
     transfer.Transfer(m_EmissionModule, EmissionModule::GetTypeString());
     if (transfer.IsReading())
-    {
         m_EmissionModule.CheckConsistency();
+    transfer.Transfer(*m_SizeModule, SizeModule::GetTypeString());
+    transfer.Transfer(*m_RotationModule, RotationModule::GetTypeString());
+    transfer.Transfer(*m_ColorModule, ColorModule::GetTypeString());
+    transfer.Transfer(*m_UVModule, UVModule::GetTypeString());
+    if (transfer.IsReading())
+        m_UVModule->CheckConsistency();
+    transfer.Transfer(*m_VelocityModule, VelocityModule::GetTypeString());
+    transfer.Transfer(*m_ForceModule, ForceModule::GetTypeString());
+    transfer.Transfer(*m_ExternalForcesModule, ExternalForcesModule::GetTypeString());
+    transfer.Transfer(*m_ClampVelocityModule, ClampVelocityModule::GetTypeString());
+    if (transfer.IsReading())
+        m_ClampVelocityModule->CheckConsistency();
+    transfer.Transfer(*m_SizeBySpeedModule, SizeBySpeedModule::GetTypeString());
+    if (transfer.IsReading())
+        m_SizeBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_RotationBySpeedModule, RotationBySpeedModule::GetTypeString());
+    if (transfer.IsReading())
+        m_RotationBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_ColorBySpeedModule, ColorBySpeedModule::GetTypeString());
+    if (transfer.IsReading())
+        m_ColorBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_CollisionModule, CollisionModule::GetTypeString());
+    if (transfer.IsReading())
+        m_CollisionModule->CheckConsistency();
+    transfer.Transfer(*m_SubModule, SubModule::GetTypeString());
+}
+
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    m_ReadOnlyState.Transfer(transfer);
+    TransferModules(transfer);
+    if (transfer.IsReading())
+    {
         m_State.supportsProcedural = CheckSupportsProcedural();
         m_State.invalidateProcedural = true;
     }
@@ -243,7 +308,7 @@ bool ParticleSystem::CalculatePrewarmWindow(float t, float& duration)
 {
     const float length = m_ReadOnlyState.lengthInSec;
     const float lifetime = m_InitialModule.GetLifeTimeCurve().FindMinMax().y;
-    const float subLifetime = GetMaxSubEmitterLifetime(lifetime);
+    const float subLifetime = m_SubModule->GetEnabled() ? GetMaxSubEmitterLifetime(lifetime) : 0.0f;
     const float fixed = ParticleSystemFixedDeltaTime();
     if (!m_ReadOnlyState.looping && t > length + lifetime)
         return false;
@@ -271,16 +336,17 @@ bool ParticleSystem::CalculatePrewarmWindow(float t, float& duration)
     }
     m_State.t = std::fmod(start, length);
 
-    // Only the last lifetime of the window can leave particles alive: the walk covers at most
-    // that much (in whole fixed steps), which gives the same remainder phase for ordinary spans.
+    // A walk longer than kMaxPrewarmEmissionSteps (script times of hours and more) covers only
+    // the last lifetime of the window, the only part that can leave particles alive; shorter
+    // walks run whole.
     float walkStart = start;
     float walkSpan = span;
-    const float limit = life + fixed;
-    if (walkSpan > limit)
+    if (double(walkSpan) / fixed > double(kMaxPrewarmEmissionSteps))
     {
-        const float skipped = std::floor((walkSpan - limit) / fixed) * fixed;
-        walkStart += skipped;
-        walkSpan -= skipped;
+        const double kept = std::min(double(life) + fixed, double(walkSpan));
+        const double skipped = std::floor((double(walkSpan) - kept) / fixed) * fixed;
+        walkStart = float(std::fmod(double(walkStart) + skipped, double(length)));
+        walkSpan = float(double(walkSpan) - skipped);
     }
     ParticleSystemEmissionState scratch;
     if (m_EmissionModule.GetEnabled())
@@ -288,14 +354,12 @@ bool ParticleSystem::CalculatePrewarmWindow(float t, float& duration)
         // The cursor runs from the walk's start taken into the cycle, so large times keep
         // their precision.
         // Lifetimes up to 1e8 s are stored: the walk also ends after kMaxPrewarmEmissionSteps.
-        const double base = std::fmod(double(walkStart), double(length));
         const Vector3f still(0.0f, 0.0f, 0.0f);
         size_t rateCount = 0, totalCount = 0;
         size_t steps = 0;
-        for (double c = base; c + 0.0001 < base + walkSpan && steps < kMaxPrewarmEmissionSteps; c += fixed, ++steps)
-            EmissionModule::Emit(scratch, rateCount, totalCount, m_EmissionModule, still,
-                                 float(std::fmod(c, double(length))), float(std::fmod(c + fixed, double(length))),
-                                 fixed, length);
+        for (float c = walkStart; c + 0.0001f < walkStart + walkSpan && steps < kMaxPrewarmEmissionSteps; c += fixed, ++steps)
+            EmissionModule::Emit(scratch, rateCount, totalCount, m_EmissionModule, still, std::fmod(c, length),
+                                 std::fmod(c + fixed, length), fixed, length);
     }
     m_State.emissionState.m_ToEmitAccumulator =
         0.0001f + (sign > 0.0f ? scratch.m_ToEmitAccumulator : 1.0f - scratch.m_ToEmitAccumulator);
@@ -309,11 +373,23 @@ float ParticleSystem::GetMaxSubEmitterLifetime(float x) const
     return GetMaxSubEmitterLifetimeVisited(x, visited);
 }
 
-float ParticleSystem::GetMaxSubEmitterLifetimeVisited(float, dynamic_array<const ParticleSystem*>&) const
+float ParticleSystem::GetMaxSubEmitterLifetimeVisited(float x, dynamic_array<const ParticleSystem*>& visited) const
 {
-    // Without a SubModule no system has sub-emitters; the visited set cuts reference cycles
-    // once sub-emitter slots exist.
-    return 0.0f;
+    // A system already on the chain (a reference cycle) counts once.
+    float result = 0.0f;
+    ParticleSystem* subEmitters[SubModule::kMaxSubEmitters];
+    const int count = m_SubModule->GetAllSubEmitters(subEmitters);
+    for (int i = 0; i < count; ++i)
+    {
+        const ParticleSystem* sub = subEmitters[i];
+        if (std::find(visited.begin(), visited.end(), sub) != visited.end())
+            continue;
+        const float y = sub->m_InitialModule.GetLifeTimeCurve().FindMinMax().y + x;
+        visited.push_back(sub);
+        result = std::max(result, std::max(y, sub->GetMaxSubEmitterLifetimeVisited(y, visited)));
+        visited.pop_back();
+    }
+    return result;
 }
 
 void ParticleSystem::StartPlayingForEmit()
@@ -404,7 +480,26 @@ bool ParticleSystem::CheckSupportsProcedural() const
     const int lifetimeMode = m_InitialModule.GetLifeTimeCurve().GetMinMaxState();
     if (lifetimeMode != kMMCScalar && lifetimeMode != kMMCCurve)
         return false;
-    return m_EmissionModule.GetEmissionDataType() != EmissionModule::kEmissionTypeDistance;
+    if (m_EmissionModule.GetEmissionDataType() == EmissionModule::kEmissionTypeDistance)
+        return false;
+    if (m_ExternalForcesModule->GetEnabled() || m_ClampVelocityModule->GetEnabled() ||
+        m_RotationBySpeedModule->GetEnabled() || m_CollisionModule->GetEnabled() || m_SubModule->GetEnabled())
+        return false;
+    if (m_RotationModule->GetEnabled() && !m_RotationModule->GetCurve().UsesPolynomialForm())
+        return false;
+    if (m_VelocityModule->GetEnabled())
+        for (int axis = 0; axis < 3; ++axis)
+            if (!m_VelocityModule->GetCurve(axis).UsesPolynomialForm())
+                return false;
+    if (m_ForceModule->GetEnabled())
+    {
+        if (m_ForceModule->GetRandomizePerFrame())
+            return false;
+        for (int axis = 0; axis < 3; ++axis)
+            if (!m_ForceModule->GetCurve(axis).UsesPolynomialForm())
+                return false;
+    }
+    return true;
 }
 
 void ParticleSystem::Cull()

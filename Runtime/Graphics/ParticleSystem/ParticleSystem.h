@@ -3,12 +3,38 @@
 // modules, the live and staging particles and the runtime state; playback (Play, Stop,
 // Pause, Clear, Simulate, Emit) runs on the main thread, the per-frame update of every playing
 // system runs on the job workers between BeginUpdateAll and SyncJobs.
+#include <vector>
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ColorBySpeedModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ColorModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/RotationBySpeedModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/RotationModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/SizeBySpeedModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+
+class ParticleSystem;
+
+// The settings of one sub-emitter, copied for one update of its parent.
+struct ParticleSystemSubEmitterData
+{
+    EmissionModule emission;
+    float startLifetime;
+    float startDelay;
+    float lengthInSec;  // the largest float when the sub-emitter loops
+    ParticleSystem* system;
+};
 
 class ParticleSystem : public Vorna::Component
 {
@@ -124,7 +150,45 @@ public:
     ShapeModule& GetShapeModule() { return m_ShapeModule; }
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
     const EmissionModule& GetEmissionModule() const { return m_EmissionModule; }
+    SizeModule& GetSizeModule() { return *m_SizeModule; }
+    const SizeModule& GetSizeModule() const { return *m_SizeModule; }
+    RotationModule& GetRotationModule() { return *m_RotationModule; }
+    const RotationModule& GetRotationModule() const { return *m_RotationModule; }
+    ColorModule& GetColorModule() { return *m_ColorModule; }
+    const ColorModule& GetColorModule() const { return *m_ColorModule; }
+    UVModule& GetUVModule() { return *m_UVModule; }
+    const UVModule& GetUVModule() const { return *m_UVModule; }
+    VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
+    const VelocityModule& GetVelocityModule() const { return *m_VelocityModule; }
+    ForceModule& GetForceModule() { return *m_ForceModule; }
+    const ForceModule& GetForceModule() const { return *m_ForceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForcesModule; }
+    const ExternalForcesModule& GetExternalForcesModule() const { return *m_ExternalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
+    const ClampVelocityModule& GetClampVelocityModule() const { return *m_ClampVelocityModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
+    const SizeBySpeedModule& GetSizeBySpeedModule() const { return *m_SizeBySpeedModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
+    const RotationBySpeedModule& GetRotationBySpeedModule() const { return *m_RotationBySpeedModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
+    const ColorBySpeedModule& GetColorBySpeedModule() const { return *m_ColorBySpeedModule; }
+    CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
+    const CollisionModule& GetCollisionModule() const { return *m_CollisionModule; }
+    SubModule& GetSubModule() { return *m_SubModule; }
+    const SubModule& GetSubModule() const { return *m_SubModule; }
     int GetRayBudget() const { return m_RayBudget; }
+    // The deferred sub-emitter queue's capacity for the running update (commands).
+    size_t GetDeferredSubEmitCapacity() const { return m_State.deferredSubEmitCapacity; }
+
+    // Shares the quality level's raycast budget between the world-collision systems of the
+    // update list (main thread, jobs finished). total is the quality level's budget.
+    static void AssignRaycastBudgets(int total);
+    // Copies the sub-emitters' settings for the coming update and marks them as sub-emitters;
+    // the number of sub-emitters.
+    size_t CacheSubEmitters();
+    const std::vector<ParticleSystemSubEmitterData>& GetSubEmitterData(int kind) const { return m_SubEmitterData[kind]; }
+    // Appends a deferred sub-emitter event while the queue has room; false when dropped.
+    bool PushDeferredSubEmit(const SubEmitterEmitCommand& command);
 
     // Spawns count particles at cycle time t1 of a step of length dt; n is the number of whole
     // steps still to come in the frame (the emitter-path offset).
@@ -148,6 +212,8 @@ private:
     void ReplayEmits();
     static int UpdateJob(void* system);
     float GetMaxSubEmitterLifetimeVisited(float x, dynamic_array<const ParticleSystem*>& visited) const;
+    template<class TransferFunction>
+    void TransferModules(TransferFunction& transfer);
 
     ParticleSystemParticles m_Particles;
     ParticleSystemParticles m_ParticlesStaging;
@@ -156,6 +222,20 @@ private:
     InitialModule m_InitialModule;
     ShapeModule m_ShapeModule;
     EmissionModule m_EmissionModule;
+    SizeModule* m_SizeModule;
+    RotationModule* m_RotationModule;
+    ColorModule* m_ColorModule;
+    UVModule* m_UVModule;
+    VelocityModule* m_VelocityModule;
+    ForceModule* m_ForceModule;
+    ExternalForcesModule* m_ExternalForcesModule;
+    ClampVelocityModule* m_ClampVelocityModule;
+    SizeBySpeedModule* m_SizeBySpeedModule;
+    RotationBySpeedModule* m_RotationBySpeedModule;
+    ColorBySpeedModule* m_ColorBySpeedModule;
+    CollisionModule* m_CollisionModule;
+    SubModule* m_SubModule;
+    std::vector<ParticleSystemSubEmitterData> m_SubEmitterData[SubModule::kSubEmitterKinds];
     float m_JobDeltaTime;
     int m_LastCollisionQuality;
     int m_CollisionFrameInterval;

@@ -2,8 +2,10 @@
 // BeginUpdateAll prepares every system on the main thread and hands the updates to the
 // workers, SyncJobs waits for them and finishes each system on the main thread.
 #include <algorithm>
+#include <limits>
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -94,20 +96,82 @@ void ParticleSystem::BeginUpdateAll()
             system.RemoveFromManager();
     }
     manager.jobsInFlight = true;
-    // Without a collision module no system is granted raycasts: every update goes into the
-    // group that runs on until SyncJobs.
+    // Without quality settings (none loaded) no raycasts are granted.
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    AssignRaycastBudgets(quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0);
+    size_t colliding = 0;
     for (ParticleSystem* system : manager.systems)
-        system->m_RayBudget = 0;
+        colliding += system->m_RayBudget > 0 ? 1 : 0;
     const size_t count = manager.systems.size();
     JobScheduler* scheduler = GetJobScheduler();
-    manager.otherGroup = scheduler != nullptr && count > 0 ? scheduler->BeginGroup(int(count)) : -1;
+    // A group that cannot be had (-1, already reported) leaves its updates to the main thread.
+    manager.collisionGroup = scheduler != nullptr && colliding > 0 ? scheduler->BeginGroup(int(colliding)) : -1;
+    manager.otherGroup = scheduler != nullptr && count > colliding ? scheduler->BeginGroup(int(count - colliding)) : -1;
     manager.inlineUpdates.resize_uninitialized(0);
     for (ParticleSystem* system : manager.systems)
     {
         system->m_JobDeltaTime = dt;
-        if (manager.otherGroup < 0 || !scheduler->SubmitJob(manager.otherGroup, &UpdateJob, system, nullptr))
+        const int group = system->m_RayBudget >= 1 ? manager.collisionGroup : manager.otherGroup;
+        if (group < 0 || !scheduler->SubmitJob(group, &UpdateJob, system, nullptr))
             manager.inlineUpdates.push_back(system);
     }
+    // World collisions finish before the frame goes on; the main thread takes part.
+    if (manager.collisionGroup >= 0)
+        scheduler->WaitForGroup(manager.collisionGroup);
+    manager.collisionGroup = -1;
+}
+
+void ParticleSystem::AssignRaycastBudgets(int total)
+{
+    ParticleSystemManager& manager = GetParticleSystemManager();
+    size_t sharing = 0;
+    for (ParticleSystem* system : manager.systems)
+    {
+        const CollisionModule& collision = *system->m_CollisionModule;
+        const int quality = collision.GetQuality();
+        if (quality != system->m_LastCollisionQuality)
+        {
+            system->m_CollisionFrameInterval = quality == 2 ? 4 : 0;
+            system->m_CollisionCountdown = system->m_CollisionFrameInterval;
+            system->m_LastCollisionQuality = quality;
+        }
+        system->m_RayBudget = 0;
+        if (!system->IsActive() || !collision.GetEnabled() || collision.GetType() != CollisionModule::kWorldCollision ||
+            system->m_CollisionCountdown != 0)
+            continue;
+        if (quality == 0)
+            system->m_RayBudget = int(std::min<size_t>(system->GetParticleCount(), size_t(std::numeric_limits<int>::max())));
+        else
+            ++sharing;
+    }
+    if (sharing >= 1)
+    {
+        const int share = total > 0 ? total / int(sharing) : 0;
+        int remaining = total > 0 ? total : 0;
+        auto isSharing = [](const ParticleSystem& system) {
+            const CollisionModule& collision = *system.m_CollisionModule;
+            return system.IsActive() && collision.GetEnabled() &&
+                   collision.GetType() == CollisionModule::kWorldCollision && system.m_CollisionCountdown == 0 &&
+                   collision.GetQuality() != 0;
+        };
+        for (ParticleSystem* system : manager.systems)
+            if (isSharing(*system))
+            {
+                system->m_RayBudget = std::min(share, int(std::min<size_t>(system->GetParticleCount(), size_t(share))));
+                remaining = std::max(0, remaining - system->m_RayBudget);
+            }
+        for (ParticleSystem* system : manager.systems)
+            if (isSharing(*system))
+            {
+                const int wanted = int(std::min<size_t>(system->GetParticleCount(), size_t(std::numeric_limits<int>::max())));
+                const int extra = std::min(wanted - system->m_RayBudget, remaining);
+                system->m_RayBudget += extra;
+                remaining -= extra;
+            }
+    }
+    for (ParticleSystem* system : manager.systems)
+        system->m_CollisionCountdown =
+            system->m_CollisionCountdown != 0 ? system->m_CollisionCountdown - 1 : system->m_CollisionFrameInterval;
 }
 
 void ParticleSystem::SyncJobs()
@@ -132,6 +196,12 @@ void ParticleSystem::SyncJobs()
 
 void ParticleSystem::FinishUpdate(ParticleSystem& system)
 {
+    // Playing the deferred events back belongs to the sub-emitter module; the queue is
+    // emptied with the per-update copies either way.
+    system.m_State.deferredSubEmits.clear_dealloc();
+    system.m_State.deferredSubEmitCapacity = 0;
+    for (std::vector<ParticleSystemSubEmitterData>& data : system.m_SubEmitterData)
+        std::vector<ParticleSystemSubEmitterData>().swap(data);
     MergeStagingBuffer(system.m_Particles, system.m_ParticlesStaging);
 }
 

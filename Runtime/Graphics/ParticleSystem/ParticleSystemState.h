@@ -36,6 +36,22 @@ struct ParticleSystemEmissionState
     float m_ToEmitAccumulator = 0.0f;
 };
 
+// One sub-emitter event kept for playback on the main thread after a job update.
+struct SubEmitterEmitCommand
+{
+    float emissionGap;
+    float emissionRemainder;
+    Vector3f position;        // world space
+    Vector3f velocity;        // world space, inherited by the new particles
+    int kind;                 // 0 birth, 1 collision, 2 death
+    int subEmitterIndex;      // within its kind
+    int particleCount;
+    int rateCount;            // of particleCount, those spawned from a rate
+    float stepLength;
+    float emissionTime;       // time for the sub-emitter's curves
+    float timeSinceEvent;     // grows by each step until playback
+};
+
 // The runtime state of a particle system: playback flags, cycle time, the Transform sampled
 // at the start of the update, the bounds and the emissions kept for procedural replay.
 struct ParticleSystemState
@@ -63,6 +79,9 @@ struct ParticleSystemState
     float t = 0.0f;
     MinMaxBounds minMaxAABB = MinMaxBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     dynamic_array<ParticleSystemEmitReplay> emitReplay;
+    // Sub-emitter events of a job update; nothing is appended beyond the capacity.
+    dynamic_array<SubEmitterEmitCommand> deferredSubEmits;
+    size_t deferredSubEmitCapacity = 0;
 
     // The Transform's local-to-world matrix without scale and its inverse, taken at the start
     // of the update.

@@ -3,6 +3,7 @@
 // procedural replay and the bounds.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/Transform.h"
@@ -12,6 +13,8 @@ namespace
 {
 const float kParticleSystemMaxStep = 0.03f;
 const float kParticleSystemMinStep = 0.00001f;
+// Deferred sub-emitter events kept per system and frame.
+const size_t kParticleSystemMaxDeferredSubEmits = 1024;
 
 Matrix4x4f ParticleSystemUpdateInverse(const Matrix4x4f& m)
 {
@@ -31,7 +34,7 @@ float ParticleSystem::CalculateStepSize(float dt, bool fixedTimeStep)
     return dt / std::ceil(dt / kParticleSystemMaxStep);
 }
 
-void ParticleSystem::PrepareUpdate(ParticleSystem& system, float dt, bool)
+void ParticleSystem::PrepareUpdate(ParticleSystem& system, float dt, bool fixedTimeStep)
 {
     ParticleSystemState& state = system.m_State;
     const Vector3f previous = state.localToWorld.GetPosition();
@@ -48,6 +51,68 @@ void ParticleSystem::PrepareUpdate(ParticleSystem& system, float dt, bool)
                                         : (transform->GetPosition() - previous) / dt;
     }
     MergeStagingBuffer(system.m_Particles, system.m_ParticlesStaging);
+    if (system.m_RotationModule->GetEnabled() || system.m_RotationBySpeedModule->GetEnabled())
+    {
+        system.m_Particles.SetUsesRotationalSpeed();
+        system.m_ParticlesStaging.SetUsesRotationalSpeed();
+    }
+    if (system.m_SubModule->GetEnabled())
+    {
+        const int births = std::min<int>(system.m_SubModule->GetSubEmitterCount(SubModule::kSubEmitterBirth),
+                                         ParticleSystemParticles::kMaxNumEmitAccumulators);
+        if (births > 0)
+        {
+            system.m_Particles.SetUsesEmitAccumulator(births);
+            system.m_ParticlesStaging.SetUsesEmitAccumulator(births);
+        }
+    }
+    const size_t subEmitters = system.CacheSubEmitters();
+    if (state.deferSubEmits)
+    {
+        const size_t estimate = subEmitters == 0 ? 0 : EstimateEmissionCount(system, state, dt, fixedTimeStep);
+        state.deferredSubEmitCapacity = std::min<size_t>(subEmitters * estimate, kParticleSystemMaxDeferredSubEmits);
+        state.deferredSubEmits.resize_uninitialized(0);
+        state.deferredSubEmits.reserve(state.deferredSubEmitCapacity);
+    }
+}
+
+bool ParticleSystem::PushDeferredSubEmit(const SubEmitterEmitCommand& command)
+{
+    if (m_State.deferredSubEmits.size() >= m_State.deferredSubEmitCapacity)
+        return false;
+    m_State.deferredSubEmits.push_back(command);
+    return true;
+}
+
+size_t ParticleSystem::CacheSubEmitters()
+{
+    for (std::vector<ParticleSystemSubEmitterData>& data : m_SubEmitterData)
+        std::vector<ParticleSystemSubEmitterData>().swap(data);
+    if (!m_SubModule->GetEnabled())
+        return 0;
+    size_t total = 0;
+    for (int kind = 0; kind < SubModule::kSubEmitterKinds; ++kind)
+    {
+        ParticleSystem* systems[SubModule::kSlotsPerKind];
+        const int count = m_SubModule->GetSubEmitters(kind, systems);
+        for (int i = 0; i < count; ++i)
+        {
+            ParticleSystem& sub = *systems[i];
+            ParticleSystemSubEmitterData data;
+            data.emission = sub.m_EmissionModule;
+            data.startLifetime = sub.m_InitialModule.GetLifeTimeCurve().GetScalar();
+            data.startDelay = sub.m_ReadOnlyState.startDelay;
+            data.lengthInSec = sub.m_ReadOnlyState.looping ? std::numeric_limits<float>::max()
+                                                          : sub.m_ReadOnlyState.lengthInSec;
+            data.system = &sub;
+            m_SubEmitterData[kind].push_back(data);
+            sub.m_State.stopEmitting = true;
+            sub.m_State.invalidateProcedural = true;
+            sub.m_State.isSubEmitter = true;
+        }
+        total += size_t(count);
+    }
+    return total;
 }
 
 void ParticleSystem::Update(ParticleSystem& system, ParticleSystemParticles& ps, float dt, bool fixedTimeStep,
@@ -97,6 +162,8 @@ void ParticleSystem::AdvanceTime(float step)
 {
     ParticleSystemState& state = m_State;
     state.t += step;
+    for (SubEmitterEmitCommand& command : state.deferredSubEmits)
+        command.timeSinceEvent += step;
     if (m_ReadOnlyState.looping)
     {
         if (state.t > m_ReadOnlyState.lengthInSec)

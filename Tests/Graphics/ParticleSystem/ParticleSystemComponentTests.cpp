@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         DestroySingleObject(m_TimeManager);
     }
-    // A system with randomSeed 1, rate 10, lifetime 5 and no shape (the defaults otherwise).
+    // A system with randomSeed 1, rate 10, lifetime 1 and no shape (the defaults otherwise).
     ParticleSystem& Make(bool activate = true)
     {
         Vorna::GameObject& go = CreateGameObjectWithHideFlags("PS", activate, 0, {"Transform", "ParticleSystem"});
@@ -279,10 +280,22 @@ TEST_F(ParticleSystemComponentTest, ARevealedCulledSystemMatchesAnUncutTwin)
         m_TimeManager->Update();
     culled.RendererBecameVisible();
     twin.Simulate(3.0f, true);
-    ASSERT_EQ(twin.GetParticleCount(), culled.GetParticleCount());
-    ASSERT_GT(culled.GetParticleCount(), 0u);
-    for (size_t i = 0; i < culled.GetParticleCount(); ++i)
-        EXPECT_NEAR(twin.GetParticles().lifetime[i], culled.GetParticles().lifetime[i], 0.001f) << i;
+    // Particle order differs (removal moves the last particle); a particle within 0.001 of its
+    // death may be on either side of it.
+    auto lifetimes = [](const ParticleSystem& ps) {
+        std::vector<float> out;
+        for (size_t i = 0; i < ps.GetParticleCount(); ++i)
+            if (ps.GetParticles().lifetime[i] >= 0.001f)
+                out.push_back(ps.GetParticles().lifetime[i]);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<float> expected = lifetimes(twin);
+    const std::vector<float> revealed = lifetimes(culled);
+    ASSERT_EQ(expected.size(), revealed.size());
+    ASSERT_GT(revealed.size(), 5u);
+    for (size_t i = 0; i < revealed.size(); ++i)
+        EXPECT_NEAR(expected[i], revealed[i], 0.001f) << i;
 }
 
 TEST_F(ParticleSystemComponentTest, ADeactivatedSystemLeavesTheListAndTheMovedOneIsUpdated)
@@ -341,4 +354,108 @@ TEST_F(ParticleSystemComponentTest, WorkersGiveTheSameParticlesAsTheMainThread)
     ASSERT_FALSE(inlineRun.empty());
     ASSERT_EQ(inlineRun.size(), workerRun.size());
     EXPECT_EQ(0, memcmp(inlineRun.data(), workerRun.data(), inlineRun.size() * sizeof(float)));
+}
+
+TEST_F(ParticleSystemComponentTest, RaycastBudgetsAreSharedAndLowQualityCollidesEveryFifthFrame)
+{
+    const size_t counts[] = {10, 50, 200};
+    std::vector<ParticleSystem*> systems;
+    for (size_t n : counts)
+    {
+        ParticleSystem& ps = Make();
+        ps.GetCollisionModule().SetEnabled(true);
+        ps.GetCollisionModule().SetType(CollisionModule::kWorldCollision);
+        ps.GetCollisionModule().SetQuality(1);
+        for (size_t i = 0; i < n; ++i)
+            ps.GetParticles().AddParticle(ScriptParticle(1, 1));
+        systems.push_back(&ps);
+    }
+    ParticleSystem::AssignRaycastBudgets(100);
+    EXPECT_EQ(10, systems[0]->GetRayBudget());
+    EXPECT_EQ(50, systems[1]->GetRayBudget());
+    EXPECT_EQ(40, systems[2]->GetRayBudget());
+
+    systems[1]->Pause();
+    systems[2]->Pause();
+    systems[0]->GetCollisionModule().SetQuality(2);
+    std::vector<int> granted;
+    for (int frame = 1; frame <= 11; ++frame)
+    {
+        ParticleSystem::AssignRaycastBudgets(100);
+        granted.push_back(systems[0]->GetRayBudget());
+    }
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 10, 0, 0, 0, 0, 10, 0}), granted);
+}
+
+TEST_F(ParticleSystemComponentTest, SubEmitterReferences)
+{
+    ParticleSystem& a = Make();
+    ParticleSystem& b = Make();
+    // A SubModule without sub-emitters gets no room for deferred events.
+    a.GetSubModule().SetEnabled(true);
+    a.GetState().deferSubEmits = true;
+    ParticleSystem::PrepareUpdate(a, 0.1f, false);
+    EXPECT_EQ(0u, a.GetDeferredSubEmitCapacity());
+    EXPECT_FALSE(a.PushDeferredSubEmit(SubEmitterEmitCommand()));
+
+    // A cycle (a in b's SubModule and b in a's) counts once.
+    a.SetStartLifetime(2.0f);
+    b.SetStartLifetime(3.0f);
+    a.GetSubModule().SetSubEmitter(SubModule::kSubEmitterDeath, 0, PPtr<ParticleSystem>(&b));
+    b.GetSubModule().SetEnabled(true);
+    b.GetSubModule().SetSubEmitter(SubModule::kSubEmitterBirth, 0, PPtr<ParticleSystem>(&a));
+    EXPECT_FLOAT_EQ(1.0f + 3.0f, a.GetMaxSubEmitterLifetime(1.0f));
+
+    // Caching marks the sub-emitter, which Play then ignores; the queue is limited to 1024.
+    b.GetState().deferSubEmits = true;
+    ParticleSystem::PrepareUpdate(b, 10.0f, false);
+    EXPECT_TRUE(a.GetState().isSubEmitter);
+    EXPECT_TRUE(a.GetState().stopEmitting);
+    ASSERT_EQ(1u, b.GetSubEmitterData(SubModule::kSubEmitterBirth).size());
+    EXPECT_EQ(&a, b.GetSubEmitterData(SubModule::kSubEmitterBirth)[0].system);
+    EXPECT_EQ(1024u, b.GetDeferredSubEmitCapacity());
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_TRUE(b.PushDeferredSubEmit(SubEmitterEmitCommand()));
+    EXPECT_FALSE(b.PushDeferredSubEmit(SubEmitterEmitCommand()));
+    EXPECT_EQ(1024u, b.GetState().deferredSubEmits.size());
+    ParticleSystem::FinishUpdate(b);
+    EXPECT_EQ(0u, b.GetState().deferredSubEmits.size());
+}
+
+TEST_F(ParticleSystemComponentTest, ThePrewarmWindowMatchesThePlainWalkForOrdinaryTimes)
+{
+    struct Case { float t; bool prewarm; };
+    const Case cases[] = {{0.0f, true}, {0.5f, false}, {1.0f, true}, {3.0f, false}, {7.3f, false}, {12.7f, true}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& ps = Make();
+        ps.GetReadOnlyState().prewarm = c.prewarm;
+        ps.SetStartLifetime(4.5f);
+        ps.GetEmissionModule().GetRate().SetScalar(7.3f);
+        ps.GetEmissionModule().GetRate().Rebuild();
+        float duration = 0.0f;
+        ASSERT_TRUE(ps.CalculatePrewarmWindow(c.t, duration));
+        // The walk as written: lengthInSec added until the start is not negative, then fixed steps.
+        const float length = 5.0f, fixed = 0.02f, life = 4.5f;
+        const float r = std::fmod(c.t, fixed);
+        float start = c.t - life - r;
+        if (!c.prewarm)
+            start = std::max(start, 0.0f);
+        float sign = 1.0f, span = start;
+        if (start < 0.0f)
+        {
+            sign = -1.0f;
+            span = -start;
+            while (start < 0.0f)
+                start += length;
+        }
+        ParticleSystemEmissionState scratch;
+        size_t rateCount = 0, total = 0;
+        for (float cursor = start; cursor + 0.0001f < start + span; cursor += fixed)
+            EmissionModule::Emit(scratch, rateCount, total, ps.GetEmissionModule(), Vector3f(0, 0, 0),
+                                 std::fmod(cursor, length), std::fmod(cursor + fixed, length), fixed, length);
+        const float expected = 0.0001f + (sign > 0 ? scratch.m_ToEmitAccumulator : 1.0f - scratch.m_ToEmitAccumulator);
+        EXPECT_NEAR(expected, ps.GetState().emissionState.m_ToEmitAccumulator, 1e-4f) << c.t;
+        EXPECT_NEAR(std::fmod(start, length), ps.GetTime(), 1e-5f) << c.t;
+    }
 }
