@@ -23,6 +23,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/RegisterProceduralClasses.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Input/InputManager.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
     RegisterSceneSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
+    RegisterParticleSystemClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
