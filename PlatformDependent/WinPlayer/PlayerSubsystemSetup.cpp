@@ -19,6 +19,7 @@
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -85,6 +86,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
@@ -215,11 +218,15 @@ void DetachLoadingThread(void*)
         mono_thread_detach(thread);
 }
 
-// What an accepted quit stops before the engine goes.
+// What an accepted quit stops before the engine goes: movies, the preload thread, and the
+// networking managers' connections and service settings.
 void StopPlayerSubsystemsForQuit()
 {
     BaseVideoTexture::StopAllVideoTextures();
     StopPreloadManager();
+    for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
+        if (GameManager* manager = dynamic_cast<GameManager*>(GetManagerFromContext(slot)))
+            manager->NetworkOnApplicationQuit();
 }
 
 
@@ -295,6 +302,7 @@ void InstallPlayerSubsystems()
     RegisterMonoManagerClass();
     RegisterMeshClass();
     RegisterPhysicsClasses();
+    RegisterTerrainClasses();
     RegisterTextureClasses();
     RegisterComputeShaderClass();
     RegisterScriptingClasses();
@@ -315,6 +323,7 @@ void InstallPlayerSubsystems()
     RegisterOcclusionAreaClass();
     RegisterLODGroupClass();
     RegisterParticleSystemClass();
+    RegisterNetworkManagerClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();

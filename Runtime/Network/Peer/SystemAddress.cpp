@@ -1,0 +1,79 @@
+#include "Runtime/Network/Peer/SystemAddress.h"
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include "Runtime/Network/Peer/BitStream.h"
+
+const SystemAddress kUnassignedSystemAddress;
+const PeerGUID kUnassignedPeerGUID;
+
+SystemAddress::SystemAddress(const char* dottedText, uint16_t hostOrderPort) : binaryAddress(0), port(hostOrderPort)
+{
+    SetBinaryAddress(dottedText);
+}
+
+bool SystemAddress::SetBinaryAddress(const char* dottedText)
+{
+    in_addr parsed;
+    if (dottedText == nullptr || inet_pton(AF_INET, dottedText, &parsed) != 1)
+        return false;
+    binaryAddress = parsed.s_addr;
+    return true;
+}
+
+uint32_t SystemAddress::GetHostOrderAddress() const { return ntohl(binaryAddress); }
+
+EngineString SystemAddress::ToString(bool withPort) const
+{
+    const uint32_t host = GetHostOrderAddress();
+    char buffer[32];
+    if (withPort)
+        std::snprintf(buffer, sizeof(buffer), "%u.%u.%u.%u:%u", host >> 24, (host >> 16) & 255, (host >> 8) & 255,
+                      host & 255, unsigned(port));
+    else
+        std::snprintf(buffer, sizeof(buffer), "%u.%u.%u.%u", host >> 24, (host >> 16) & 255, (host >> 8) & 255, host & 255);
+    return buffer;
+}
+
+void SystemAddress::Write(BitStream& stream) const
+{
+    const uint32_t inverted = ~binaryAddress;
+    stream.WriteBytes(&inverted, 4);
+    stream.WriteUInt16(port);
+}
+
+bool SystemAddress::Read(BitStream& stream)
+{
+    if (stream.GetNumberOfUnreadBits() < 48)
+        return false;
+    uint32_t inverted = 0;
+    stream.ReadBytes(&inverted, 4);
+    stream.ReadUInt16(port);
+    binaryAddress = ~inverted;
+    return true;
+}
+
+EngineString PeerGUID::ToString() const
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%llu", static_cast<unsigned long long>(g));
+    return buffer;
+}
+
+bool PeerGUID::FromString(const char* text)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0')
+        return false;
+    g = value;
+    return true;
+}
+
+void PeerGUID::Write(BitStream& stream) const { stream.WriteUInt64(g); }
+
+bool PeerGUID::Read(BitStream& stream) { return stream.ReadUInt64(g); }
