@@ -459,3 +459,25 @@ TEST_F(ParticleSystemComponentTest, ThePrewarmWindowMatchesThePlainWalkForOrdina
         EXPECT_NEAR(std::fmod(start, length), ps.GetTime(), 1e-5f) << c.t;
     }
 }
+
+TEST_F(ParticleSystemComponentTest, ALoopingSystemKeepsRateTimesLifetimeParticlesThroughTheFrameLoop)
+{
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    ParticleSystem& ps = Make();
+    ps.SetEmissionRate(20.0f);
+    ps.SetStartLifetime(2.0f);
+    ps.Play(true);
+    for (int frame = 1; frame <= 300; ++frame)
+    {
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+        // After the first lifetime the count stays at rate × lifetime, give or take one.
+        if (frame > 70)
+        {
+            ASSERT_GE(ps.GetParticleCount(), 39u) << frame;
+            ASSERT_LE(ps.GetParticleCount(), 41u) << frame;
+        }
+    }
+    EXPECT_GE(ps.GetUpdateListIndex(), 0);
+}
