@@ -357,7 +357,8 @@ bool ParticleSystem::CalculatePrewarmWindow(float t, float& duration)
         const Vector3f still(0.0f, 0.0f, 0.0f);
         size_t rateCount = 0, totalCount = 0;
         size_t steps = 0;
-        for (float c = walkStart; c + 0.0001f < walkStart + walkSpan && steps < kMaxPrewarmEmissionSteps; c += fixed, ++steps)
+        for (float c = walkStart; c + 0.0001f < walkStart + walkSpan && steps < kMaxPrewarmEmissionSteps;
+             c += fixed, ++steps)
             EmissionModule::Emit(scratch, rateCount, totalCount, m_EmissionModule, still, std::fmod(c, length),
                                  std::fmod(c + fixed, length), fixed, length);
     }

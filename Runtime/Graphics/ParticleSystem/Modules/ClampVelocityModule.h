@@ -20,9 +20,10 @@ public:
     }
     float GetDampen() const { return dampen; }
 
-    // Stored after the module base: "x", "y", "z", "magnitude" (MinMaxCurve), "separateAxis", "inWorldSpace" (bool), aligned to 4, "dampen" (float).
+    // Stored after the module base: "x", "y", "z", "magnitude" (MinMaxCurve), "separateAxis", "inWorldSpace" (bool),
+    // aligned to 4, "dampen" (float).
     static const char* GetTypeString() { return "ClampVelocityModule"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);

@@ -16,7 +16,7 @@ public:
 
     // Stored after the module base: "gradient" (MinMaxGradient), "range" (Vector2f).
     static const char* GetTypeString() { return "ColorBySpeedModule"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);

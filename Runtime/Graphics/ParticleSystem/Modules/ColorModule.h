@@ -10,7 +10,7 @@ public:
 
     // Stored after the module base: "gradient" (MinMaxGradient).
     static const char* GetTypeString() { return "ColorModule"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);

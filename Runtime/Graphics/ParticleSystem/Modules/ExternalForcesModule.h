@@ -9,7 +9,7 @@ public:
 
     // Stored after the module base: "multiplier" (float).
     static const char* GetTypeString() { return "ExternalForcesModule"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);

@@ -12,9 +12,10 @@ public:
     bool GetRandomizePerFrame() const { return randomizePerFrame; }
     void SetRandomizePerFrame(bool value) { randomizePerFrame = value; }
 
-    // Stored after the module base: "x", "y", "z" (MinMaxCurve), "inWorldSpace", "randomizePerFrame" (bool), aligned to 4.
+    // Stored after the module base: "x", "y", "z" (MinMaxCurve), "inWorldSpace", "randomizePerFrame" (bool), aligned
+    // to 4.
     static const char* GetTypeString() { return "ForceModule"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);

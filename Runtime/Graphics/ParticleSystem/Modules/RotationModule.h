@@ -1,5 +1,6 @@
 #pragma once
-// The angular speed over lifetime: a curve over normalized age (radians per second). Its simulation belongs to the over-lifetime pass.
+// The angular speed over lifetime: a curve over normalized age (radians per second). Its simulation belongs to the
+// over-lifetime pass.
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 
 class RotationModule : public ParticleSystemModule
@@ -12,7 +13,7 @@ public:
 
     // Stored after the module base: "curve" (MinMaxCurve).
     static const char* GetTypeString() { return "RotationModule"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);

@@ -17,7 +17,7 @@ public:
 
     // Stored after the module base: "curve" (MinMaxCurve), "range" (Vector2f).
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);

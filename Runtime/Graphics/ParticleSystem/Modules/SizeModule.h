@@ -1,5 +1,6 @@
 #pragma once
-// The size over lifetime: a curve over normalized age that scales the drawn size. Its simulation belongs to the over-lifetime pass.
+// The size over lifetime: a curve over normalized age that scales the drawn size. Its simulation belongs to the
+// over-lifetime pass.
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 
 class SizeModule : public ParticleSystemModule
@@ -12,7 +13,7 @@ public:
 
     // Stored after the module base: "curve" (MinMaxCurve).
     static const char* GetTypeString() { return "SizeModule"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);

@@ -5,7 +5,16 @@
 class UVModule : public ParticleSystemModule
 {
 public:
-    UVModule() : ParticleSystemModule(false), tilesX(1), tilesY(1), animationType(0), rowIndex(0), cycles(1.0f), randomRow(true) {}
+    UVModule()
+        : ParticleSystemModule(false),
+          tilesX(1),
+          tilesY(1),
+          animationType(0),
+          rowIndex(0),
+          cycles(1.0f),
+          randomRow(true)
+    {
+    }
 
     // animationType into 0..1, tiles at least 1, cycles a whole number of at least 1, rowIndex into
     // 0..tilesY-1, frameOverTime.scalar into 0..1 (rebuilt).
@@ -25,9 +34,10 @@ public:
     int GetRowIndex() const { return rowIndex; }
     float GetCycles() const { return cycles; }
 
-    // Stored after the module base: "frameOverTime" (MinMaxCurve), "tilesX", "tilesY", "animationType", "rowIndex" (int), "cycles" (float), "randomRow" (bool), aligned to 4.
+    // Stored after the module base: "frameOverTime" (MinMaxCurve), "tilesX", "tilesY", "animationType", "rowIndex"
+    // (int), "cycles" (float), "randomRow" (bool), aligned to 4.
     static const char* GetTypeString() { return "UVModule"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);

@@ -12,7 +12,7 @@ public:
 
     // Stored after the module base: "x", "y", "z" (MinMaxCurve), "inWorldSpace" (bool), aligned to 4.
     static const char* GetTypeString() { return "VelocityModule"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);
