@@ -18,6 +18,8 @@
 #include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
@@ -89,6 +91,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Profiler/ProfilerFrameStats.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -323,6 +326,8 @@ void InstallPlayerSubsystems()
     RegisterOcclusionAreaClass();
     RegisterLODGroupClass();
     RegisterParticleSystemClass();
+    RegisterAudioManagerClass();
+    RegisterAudioClipClass();
     RegisterNetworkManagerClass();
 
     InstallMonoDomainStartup();
@@ -366,6 +371,9 @@ void InstallPlayerSubsystems()
     InstallSubstanceSystemServices();
     InstallPreloadManagerServices();
     InstallProfilerServices();
+    InstallAudioManagerServices();
+    InstallAudioClipMovieServices();
+    SetProfilerAudioStatsSource(&GetAudioManagerProfilerData);
 
     PlayerLoopSerializeServices serialize;
     serialize.updateAllWebStreams = &VornaWebStream::UpdateAllWebStreams;
@@ -387,6 +395,7 @@ void InstallPlayerSubsystems()
     services.initEngineGraphics = &PlayerInitEngineGraphics;
     services.loadFirstScene = &LoadFirstLevel;
     services.renderPausedFrame = &RenderPlayerFrameContents;
+    services.setAudioPause = &SetAudioManagerPause;
     LevelLoadingServices levels = GetLevelLoadingServices();
     levels.resetInput = &ResetInput;
     levels.collectManagedGarbage = &CollectAllManagedGarbage;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -148,6 +150,8 @@ int main(int argc, char** argv)
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
     RegisterParticleSystemClass();
+    RegisterAudioManagerClass();
+    RegisterAudioClipClass();
     RegisterTerrainClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
