@@ -32,6 +32,6 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
                Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
-# settings, the physics classes, animation clips and the audio manager and clips; the occlusion filler writes with the project's own occlusion
-# data writer.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport audio terrain animation camera scripting input player meshes procedural shaders graphics gfx physics)
+# settings, the physics classes, animation clips, the audio manager and clips and particle
+# systems; the occlusion filler writes with the project's own occlusion data writer.
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport particles audio terrain animation camera scripting input player meshes procedural shaders graphics gfx physics)

@@ -47,6 +47,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Skybox.h"
@@ -55,6 +56,7 @@
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RegisterProceduralClasses.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
@@ -327,6 +329,7 @@ void InstallPlayerSubsystems()
     RegisterOcclusionPortalClass();
     RegisterOcclusionAreaClass();
     RegisterLODGroupClass();
+    RegisterParticleSystemClass();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterNetworkManagerClass();
@@ -439,6 +442,12 @@ void InstallPlayerSubsystems()
     InstallPlayerInputServices();
     InstallPlayerCursorServices();
     SetParticleSystemGravityFunction(&PhysicsGravityForParticles);
+    PlayerLoopParticleServices particleLoop = GetPlayerLoopServices().particles;
+    // The frame's delta time is the time manager's, which BeginUpdateAll reads itself.
+    particleLoop.beginUpdateAll = [](float) { ParticleSystem::BeginUpdateAll(); };
+    particleLoop.endUpdateAll = &ParticleSystem::EndUpdateAll;
+    SetPlayerLoopServices(particleLoop);
+    SetRendererUpdateWaitFunction(&ParticleSystem::SyncJobs);
     InstallPlayerApplicationServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();

@@ -248,8 +248,20 @@ void Renderer::LayerChanged()
         GetScene().GetRendererNode(m_SceneHandle).layer = GetLayer();
 }
 
+namespace
+{
+RendererUpdateWaitFunction s_RendererUpdateWait = nullptr;
+}
+
+void SetRendererUpdateWaitFunction(RendererUpdateWaitFunction function)
+{
+    s_RendererUpdateWait = function;
+}
+
 void UpdateAllRenderers()
 {
+    if (s_RendererUpdateWait != nullptr)
+        s_RendererUpdateWait();
     List& list = GetRendererUpdateList();
     ListNode* node = list.back();
     while (node != list.end())

@@ -180,9 +180,14 @@ private:
     int m_LastLightProbeTetIndex;
 };
 
-// Every queued renderer re-evaluates its scene registration, last queued first. The player loop
-// runs it once a frame before the cameras render.
+// Every queued renderer re-evaluates its scene registration, last queued first, after the
+// particle jobs that may still change renderer bounds have finished. The player loop runs it
+// once a frame before the cameras render.
 void UpdateAllRenderers();
+// What UpdateAllRenderers waits for first; the player installs the particle systems' wait.
+// Null: nothing to wait for.
+typedef void (*RendererUpdateWaitFunction)();
+void SetRendererUpdateWaitFunction(RendererUpdateWaitFunction function);
 // The renderers waiting for UpdateAllRenderers, in queue order (tests).
 size_t GetRendererUpdateListSize();
 

@@ -27,6 +27,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/RegisterProceduralClasses.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Input/InputManager.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv)
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
     RegisterAnimationClasses();
+    RegisterParticleSystemClass();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterTerrainClasses();

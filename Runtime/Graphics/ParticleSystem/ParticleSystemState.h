@@ -1,8 +1,11 @@
 #pragma once
 // The serialized settings block of a particle system and the runtime state its modules read.
+#include "Runtime/Geometry/MinMaxBounds.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemEmitReplay.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/BaseTypes.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 struct ParticleSystemReadOnlyState
 {
@@ -33,9 +36,53 @@ struct ParticleSystemEmissionState
     float m_ToEmitAccumulator = 0.0f;
 };
 
-// The runtime state of a particle system, so far the fields its modules read.
+// One sub-emitter event kept for playback on the main thread after a job update.
+struct SubEmitterEmitCommand
+{
+    float emissionGap;
+    float emissionRemainder;
+    Vector3f position;        // world space
+    Vector3f velocity;        // world space, inherited by the new particles
+    int kind;                 // 0 birth, 1 collision, 2 death
+    int subEmitterIndex;      // within its kind
+    int particleCount;
+    int rateCount;            // of particleCount, those spawned from a rate
+    float stepLength;
+    float emissionTime;       // time for the sub-emitter's curves
+    float timeSinceEvent;     // grows by each step until playback
+};
+
+// The runtime state of a particle system: playback flags, cycle time, the Transform sampled
+// at the start of the update, the bounds and the emissions kept for procedural replay.
 struct ParticleSystemState
 {
+    // Simulation time received but not yet stepped, and start delay still to wait.
+    float accumulatedDt = 0.0f;
+    float delayT = 0.0f;
+    bool playing = false;
+    // The next Play restarts the cycle; with playing clear it means stopped.
+    bool stopped = true;
+    bool stopEmitting = false;
+    int rayBudget = 0;
+    bool isSubEmitter = false;
+    // Sub-emitter emissions are queued instead of emitted at once (update on a job).
+    bool deferSubEmits = false;
+    bool supportsProcedural = true;
+    // A script changed something that breaks procedural re-simulation.
+    bool invalidateProcedural = false;
+    bool culled = false;
+    double cullTime = 0.0;
+    int numLoops = 0;
+    // Largest particle size given by scripts; widens the bounds.
+    float maxSize = 0.0f;
+    // Time within the current cycle, 0 .. lengthInSec.
+    float t = 0.0f;
+    MinMaxBounds minMaxAABB = MinMaxBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    dynamic_array<ParticleSystemEmitReplay> emitReplay;
+    // Sub-emitter events of a job update; nothing is appended beyond the capacity.
+    dynamic_array<SubEmitterEmitCommand> deferredSubEmits;
+    size_t deferredSubEmitCapacity = 0;
+
     // The Transform's local-to-world matrix without scale and its inverse, taken at the start
     // of the update.
     Matrix4x4f localToWorld;

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Tests/Serialize/ValueTransferTestSupport.h"
 
 namespace ParticleModuleTransferTestsLocal
@@ -205,4 +206,67 @@ TEST(ParticleModuleTransfer, TheStateBlockIsClampedAfterARead)
     EXPECT_EQ(0.0f, read.speed);
     EXPECT_EQ(7u, read.randomSeed);
     EXPECT_FALSE(read.moveWithTransform);
+}
+
+TEST(ParticleModuleTransfer, ASystemStoresItsStateBlockAndSixteenModulesAndClampsThemOnRead)
+{
+    ParticleSystem* original = CreateObjectFromCode<ParticleSystem>();
+    TypeTree tree;
+    BuildTree(*original, tree);
+    const char* const order[] = {"m_GameObject", "lengthInSec", "startDelay", "speed", "randomSeed", "looping",
+                                 "prewarm", "playOnAwake", "moveWithTransform", "InitialModule", "ShapeModule",
+                                 "EmissionModule", "SizeModule", "RotationModule", "ColorModule", "UVModule",
+                                 "VelocityModule", "ForceModule", "ExternalForcesModule", "ClampVelocityModule",
+                                 "SizeBySpeedModule", "RotationBySpeedModule", "ColorBySpeedModule",
+                                 "CollisionModule", "SubModule"};
+    size_t i = 0;
+    for (const TypeTree& child : tree.m_Children)
+    {
+        ASSERT_LT(i, sizeof(order) / sizeof(order[0]));
+        EXPECT_EQ(order[i++], std::string(child.m_Name.c_str()));
+    }
+    EXPECT_EQ(sizeof(order) / sizeof(order[0]), i);
+    EXPECT_EQ("CollisionModule", ChildType(tree, "CollisionModule"));
+    const TypeTree* collision = FindChild(tree, "CollisionModule");
+    ASSERT_NE(nullptr, collision);
+    EXPECT_EQ("BitField", ChildType(*collision, "collidesWith"));
+    EXPECT_EQ("PPtr<Transform>", ChildType(*collision, "plane5"));
+    const TypeTree* sub = FindChild(tree, "SubModule");
+    ASSERT_NE(nullptr, sub);
+    EXPECT_EQ("PPtr<ParticleSystem>", ChildType(*sub, "subEmitterDeath1"));
+
+    // Stored values out of range: a zero cycle, a negative speed, a bounce of 5, a row beyond
+    // the sheet.
+    original->GetReadOnlyState().lengthInSec = 0.0f;
+    original->GetReadOnlyState().speed = -2.0f;
+    original->GetCollisionModule().SetEnabled(true);
+    original->GetCollisionModule().SetType(CollisionModule::kWorldCollision);
+    original->GetCollisionModule().SetQuality(2);
+    original->GetSizeBySpeedModule().SetRange(Vector2f(3.0f, 1.0f));
+    const ByteArray little = WriteValue<false>(*original);
+    const ByteArray big = WriteValue<true>(*original);
+    for (int reader = 0; reader < 4; ++reader)
+    {
+        SCOPED_TRACE(reader);
+        ParticleSystem* read = CreateObjectFromCode<ParticleSystem>();
+        size_t end = 0;
+        switch (reader)
+        {
+            case 0: end = ReadValue<false>(*read, little); break;
+            case 1: end = ReadValue<true>(*read, big); break;
+            case 2: end = SafeReadValue(*read, tree, little); break;
+            default: end = SafeReadValue(*read, tree, big, kTransferSwapEndian); break;
+        }
+        EXPECT_EQ(little.size(), end);
+        EXPECT_FLOAT_EQ(0.1f, read->GetLengthInSec());
+        EXPECT_EQ(0.0f, read->GetPlaybackSpeed());
+        EXPECT_TRUE(read->GetCollisionModule().GetEnabled());
+        EXPECT_EQ(2, read->GetCollisionModule().GetQuality());
+        EXPECT_FLOAT_EQ(0.999f, read->GetSizeBySpeedModule().GetRange().x);
+        // An enabled collision module rules out the closed form; a read invalidates it anyway.
+        EXPECT_FALSE(read->GetState().supportsProcedural);
+        EXPECT_TRUE(read->GetState().invalidateProcedural);
+        DestroySingleObject(read);
+    }
+    DestroySingleObject(original);
 }

@@ -2,12 +2,21 @@
 // shapes, and the first two seeds of the process-wide seed counter, taken before any test
 // can draw from it.
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Tests/Graphics/ParticleSystem/ParticleSystemTestSupport.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
 namespace
 {
 UInt32 s_FirstGlobalSeeds[2] = {0, 0};
+
+void RegisterParticleSuiteClasses()
+{
+    RegisterMeshClass();
+    RegisterTimeManagerClass();
+    RegisterParticleSystemClass();
+}
 
 class FirstGlobalSeedsEnvironment : public testing::Environment
 {
@@ -27,7 +36,7 @@ public:
 
 testing::Environment* const s_SeedEnvironment = testing::AddGlobalTestEnvironment(new FirstGlobalSeedsEnvironment);
 testing::Environment* const s_ObjectEnvironment =
-    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterMeshClass));
+    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterParticleSuiteClasses));
 }
 
 UInt32 GetFirstGlobalRandomSeed(int i)

@@ -1,0 +1,25 @@
+#pragma once
+// The angular speed over lifetime: a curve over normalized age (radians per second). Its simulation belongs to the
+// over-lifetime pass.
+#include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
+
+class RotationModule : public ParticleSystemModule
+{
+public:
+    RotationModule() : ParticleSystemModule(false) {}
+
+    MinMaxCurve& GetCurve() { return curve; }
+    const MinMaxCurve& GetCurve() const { return curve; }
+
+    // Stored after the module base: "curve" (MinMaxCurve).
+    static const char* GetTypeString() { return "RotationModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ParticleSystemModule::Transfer(transfer);
+        transfer.Transfer(curve, "curve");
+    }
+
+private:
+    MinMaxCurve curve;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The velocity over lifetime: per-axis curves over normalized age added as animated velocity.
+#include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
+
+class VelocityModule : public ParticleSystemModule
+{
+public:
+    VelocityModule() : ParticleSystemModule(false), inWorldSpace(false) {}
+
+    MinMaxCurve& GetCurve(int axis) { return axis == 0 ? x : (axis == 1 ? y : z); }
+    const MinMaxCurve& GetCurve(int axis) const { return axis == 0 ? x : (axis == 1 ? y : z); }
+
+    // Stored after the module base: "x", "y", "z" (MinMaxCurve), "inWorldSpace" (bool), aligned to 4.
+    static const char* GetTypeString() { return "VelocityModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ParticleSystemModule::Transfer(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Align();
+    }
+
+private:
+    MinMaxCurve x;
+    MinMaxCurve y;
+    MinMaxCurve z;
+    bool inWorldSpace;
+};

@@ -1,0 +1,483 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <gtest/gtest.h>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Threads/JobScheduler.h"
+
+namespace ParticleSystemComponentTestsLocal
+{
+class ParticleSystemComponentTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_TimeManager = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_TimeManager);
+        SetWorldPlaying(true);
+    }
+    void TearDown() override
+    {
+        ParticleSystem::SyncJobs();
+        for (Vorna::GameObject* go : m_Objects)
+            DestroyObjectImmediate(go);
+        SetWorldPlaying(false);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(m_TimeManager);
+    }
+    // A system with randomSeed 1, rate 10, lifetime 1 and no shape (the defaults otherwise).
+    ParticleSystem& Make(bool activate = true)
+    {
+        Vorna::GameObject& go = CreateGameObjectWithHideFlags("PS", activate, 0, {"Transform", "ParticleSystem"});
+        m_Objects.push_back(&go);
+        ParticleSystem& ps = *go.QueryComponentExactType<ParticleSystem>();
+        ps.SetRandomSeed(1);
+        ps.GetInitialModule().ResetSeed(ps.GetReadOnlyState());
+        ps.GetEmissionModule().GetRate().SetScalar(10.0f);
+        ps.GetEmissionModule().GetRate().Rebuild();
+        ps.GetShapeModule().SetEnabled(false);
+        return ps;
+    }
+    // One frame of dt through the step (no Transform sampling).
+    static void Step(ParticleSystem& ps, float dt)
+    {
+        ParticleSystem::Update(ps, ps.GetParticles(), dt, false, false, 0);
+    }
+    TimeManager* m_TimeManager = nullptr;
+    std::vector<Vorna::GameObject*> m_Objects;
+};
+
+ParticleSystemScriptParticle ScriptParticle(float lifetime, float startLifetime, const Vector3f& p = Vector3f(0, 0, 0))
+{
+    ParticleSystemScriptParticle r = {};
+    r.position = p;
+    r.size = 1.0f;
+    r.lifetime = lifetime;
+    r.startLifetime = startLifetime;
+    r.color = PackedColor32(255, 255, 255, 255);
+    return r;
+}
+}  // namespace ParticleSystemComponentTestsLocal
+
+using namespace ParticleSystemComponentTestsLocal;
+
+TEST(ParticleSystemStep, StepsAreAtMostThirtyMillisecondsScaledBySpeed)
+{
+    struct Case { float dt; float speed; float step; };
+    const Case cases[] = {{0.07f, 1.0f, 0.07f / 3.0f}, {0.03f, 1.0f, 0.03f}, {0.05f, 0.5f, 0.025f}, {0.001f, 1.0f, 0.001f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.step, ParticleSystem::CalculateStepSize(c.dt * std::max(c.speed, 0.0f), false)) << c.dt;
+}
+
+TEST_F(ParticleSystemComponentTest, AStartDelayHoldsTheFirstFourQuarterSecondFrames)
+{
+    ParticleSystem& ps = Make();
+    ps.SetStartDelay(1.0f);
+    ps.Play(true);
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        Step(ps, 0.25f);
+        EXPECT_EQ(0.0f, ps.GetTime()) << frame;
+        EXPECT_EQ(0u, ps.GetParticleCount()) << frame;
+    }
+    Step(ps, 0.25f);
+    EXPECT_NEAR(0.25f, ps.GetTime(), 1e-5f);
+    EXPECT_EQ(2u, ps.GetParticleCount());
+}
+
+TEST_F(ParticleSystemComponentTest, BurstsAreNotAgedAndTheCapHoldsEmission)
+{
+    ParticleSystem& ps = Make();
+    EmissionModule& emission = ps.GetEmissionModule();
+    emission.GetRate().SetScalar(0.0f);
+    emission.GetRate().Rebuild();
+    emission.SetBurstCount(1);
+    emission.SetBurst(0, 0.0f, 4);
+    ps.Play(true);
+    Step(ps, 0.02f);
+    ASSERT_EQ(4u, ps.GetParticleCount());
+    // f = 0: no ageing and, with a still emitter, no offset.
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(ps.GetParticles().startLifetime[i], ps.GetParticles().lifetime[i]);
+        EXPECT_EQ(Vector3f(0, 0, 0), ps.GetParticles().position[i]);
+    }
+    ps.Clear(true);
+    ps.GetInitialModule().SetMaxNumParticles(10);
+    emission.SetBurstCount(0);
+    emission.GetRate().SetScalar(1000.0f);
+    emission.GetRate().Rebuild();
+    ps.Play(true);
+    Step(ps, 0.03f);
+    EXPECT_EQ(10u, ps.GetParticleCount());
+    Step(ps, 0.03f);
+    EXPECT_EQ(10u, ps.GetParticleCount());
+}
+
+TEST_F(ParticleSystemComponentTest, ANonLoopingSystemStopsAtTheEndOfItsCycleAndLeavesTheListWhenEmpty)
+{
+    ParticleSystem& ps = Make();
+    ps.SetLoop(false);
+    ps.GetReadOnlyState().lengthInSec = 0.1f;
+    ps.SetStartLifetime(0.2f);
+    ps.Play(true);
+    Step(ps, 0.09f);
+    EXPECT_FALSE(ps.GetState().stopEmitting);
+    Step(ps, 0.03f);
+    EXPECT_FLOAT_EQ(0.1f, ps.GetTime());
+    EXPECT_TRUE(ps.GetState().stopped);
+    EXPECT_TRUE(ps.GetState().stopEmitting);
+    EXPECT_TRUE(ps.IsPlaying());
+    ps.SetLoop(false);
+    EXPECT_GE(ps.GetUpdateListIndex(), 0);
+    while (ps.GetParticleCount() > 0)
+    {
+        ParticleSystem::EndUpdateAll();
+        EXPECT_GE(ps.GetUpdateListIndex(), 0);
+        Step(ps, 0.03f);
+    }
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(-1, ps.GetUpdateListIndex());
+    EXPECT_TRUE(ps.IsStopped());
+}
+
+TEST_F(ParticleSystemComponentTest, ExactBoundsGrowByTheSizeMargin)
+{
+    ParticleSystem& ps = Make();
+    ps.GetState().supportsProcedural = false;
+    ParticleSystem::UpdateBounds(ps, ps.GetParticles(), ps.GetState());
+    EXPECT_EQ(Vector3f(0, 0, 0), ps.GetState().minMaxAABB.m_Min);
+    EXPECT_EQ(Vector3f(0, 0, 0), ps.GetState().minMaxAABB.m_Max);
+    const Vector3f p(1, 2, 3);
+    ps.GetParticles().AddParticle(ScriptParticle(1, 1, p));
+    ParticleSystem::UpdateBounds(ps, ps.GetParticles(), ps.GetState());
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_FLOAT_EQ(p[axis] - 0.71f, ps.GetState().minMaxAABB.m_Min[axis]);
+        EXPECT_FLOAT_EQ(p[axis] + 0.71f, ps.GetState().minMaxAABB.m_Max[axis]);
+    }
+}
+
+TEST_F(ParticleSystemComponentTest, PlaybackStates)
+{
+    // Play on an inactive game object changes nothing.
+    ParticleSystem& inactive = Make(false);
+    inactive.Play(true);
+    EXPECT_TRUE(inactive.IsStopped());
+    EXPECT_EQ(-1, inactive.GetUpdateListIndex());
+
+    // Play twice restarts the cycle and keeps the particles.
+    ParticleSystem& ps = Make();
+    ps.Play(true);
+    Step(ps, 0.3f);
+    const size_t alive = ps.GetParticleCount();
+    ASSERT_GT(alive, 0u);
+    ps.Play(true);
+    EXPECT_EQ(0.0f, ps.GetTime());
+    EXPECT_EQ(alive, ps.GetParticleCount());
+
+    // Pause then Play resumes without the start delay.
+    ps.SetStartDelay(1.0f);
+    Step(ps, 0.1f);
+    ps.Pause();
+    EXPECT_TRUE(ps.IsPaused());
+    EXPECT_EQ(-1, ps.GetUpdateListIndex());
+    const float t = ps.GetTime();
+    ps.Play(true);
+    EXPECT_EQ(t, ps.GetTime());
+    EXPECT_EQ(0.0f, ps.GetState().delayT);
+
+    // Prewarm skips the start delay.
+    ParticleSystem& warm = Make();
+    warm.GetReadOnlyState().prewarm = true;
+    warm.SetStartDelay(2.0f);
+    warm.Play(true);
+    EXPECT_EQ(0.0f, warm.GetState().delayT);
+    EXPECT_GT(warm.GetParticleCount(), 0u);
+
+    // Simulate leaves the system paused, or stopped and empty when nothing can be alive.
+    ParticleSystem& sim = Make();
+    sim.Simulate(1.0f, true);
+    EXPECT_TRUE(sim.IsPaused());
+    EXPECT_GT(sim.GetParticleCount(), 0u);
+    sim.SetLoop(false);
+    sim.Simulate(5.0f + 5.0f + 1.0f, true);
+    EXPECT_TRUE(sim.IsStopped());
+    EXPECT_TRUE(sim.GetState().stopEmitting);
+    EXPECT_EQ(0u, sim.GetParticleCount());
+
+    // Emit: nothing for counts below 1; Emit(5) on a stopped system plays without emitting more.
+    ParticleSystem& emit = Make();
+    emit.Stop();
+    emit.Clear(true);
+    ASSERT_TRUE(emit.IsStopped());
+    emit.Emit(0);
+    emit.Emit(-3);
+    EXPECT_EQ(0u, emit.GetParticleCount());
+    EXPECT_TRUE(emit.IsStopped());
+    emit.SetStartLifetime(0.1f);
+    emit.Emit(5);
+    EXPECT_EQ(5u, emit.GetParticleCount());
+    EXPECT_TRUE(emit.IsPlaying());
+    EXPECT_TRUE(emit.GetState().stopEmitting);
+    for (int frame = 0; frame < 5; ++frame)
+        Step(emit, 0.03f);
+    EXPECT_EQ(0u, emit.GetParticleCount());
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(-1, emit.GetUpdateListIndex());
+
+    // EmitParticle caps the lifetime; SetParticles drops negative lifetimes.
+    ParticleSystem& records = Make();
+    records.EmitParticle(ScriptParticle(2.0f, 1.0f));
+    ASSERT_EQ(1u, records.GetParticleCount());
+    EXPECT_EQ(1.0f, records.GetParticles().lifetime[0]);
+    ParticleSystemScriptParticle set[3] = {ScriptParticle(1, 1), ScriptParticle(-1, 1), ScriptParticle(0.5f, 1)};
+    records.SetParticles(set, 3);
+    EXPECT_EQ(2u, records.GetParticleCount());
+    ParticleSystemScriptParticle out[4];
+    EXPECT_EQ(2, records.GetParticles(out, 4));
+
+    // startSize keeps a system procedural, startSpeed does not.
+    ParticleSystem& procedural = Make();
+    ASSERT_TRUE(procedural.IsProcedural());
+    procedural.SetStartSize(2.0f);
+    EXPECT_TRUE(procedural.IsProcedural());
+    procedural.SetStartSpeed(2.0f);
+    EXPECT_FALSE(procedural.IsProcedural());
+}
+
+TEST_F(ParticleSystemComponentTest, SimulateTakesHugeAndNonFiniteTimes)
+{
+    const float times[] = {1e9f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -1e9f};
+    for (float t : times)
+    {
+        ParticleSystem& ps = Make();
+        ps.Simulate(t, true);
+        EXPECT_TRUE(ps.IsPaused() || ps.IsStopped()) << t;
+        EXPECT_TRUE(std::isfinite(ps.GetTime())) << t;
+        EXPECT_LE(ps.GetParticleCount(), 50u + 1u) << t;
+    }
+}
+
+TEST_F(ParticleSystemComponentTest, ARevealedCulledSystemMatchesAnUncutTwin)
+{
+    ParticleSystem& culled = Make();
+    ParticleSystem& twin = Make();
+    twin.GetState().supportsProcedural = false;
+    ASSERT_TRUE(culled.IsProcedural());
+    culled.Play(true);
+    twin.Play(true);
+    culled.RendererBecameInvisible();
+    ASSERT_TRUE(culled.GetState().culled);
+    EXPECT_EQ(-1, culled.GetUpdateListIndex());
+    m_TimeManager->SetCaptureFramerate(1);
+    for (int frame = 0; frame < 3; ++frame)
+        m_TimeManager->Update();
+    culled.RendererBecameVisible();
+    twin.Simulate(3.0f, true);
+    // Particle order differs (removal moves the last particle); a particle within 0.001 of its
+    // death may be on either side of it.
+    auto lifetimes = [](const ParticleSystem& ps) {
+        std::vector<float> out;
+        for (size_t i = 0; i < ps.GetParticleCount(); ++i)
+            if (ps.GetParticles().lifetime[i] >= 0.001f)
+                out.push_back(ps.GetParticles().lifetime[i]);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<float> expected = lifetimes(twin);
+    const std::vector<float> revealed = lifetimes(culled);
+    ASSERT_EQ(expected.size(), revealed.size());
+    ASSERT_GT(revealed.size(), 5u);
+    for (size_t i = 0; i < revealed.size(); ++i)
+        EXPECT_NEAR(expected[i], revealed[i], 0.001f) << i;
+}
+
+TEST_F(ParticleSystemComponentTest, ADeactivatedSystemLeavesTheListAndTheMovedOneIsUpdated)
+{
+    m_TimeManager->SetCaptureFramerate(10);
+    m_TimeManager->Update();
+    ASSERT_NEAR(0.1f, m_TimeManager->GetDeltaTime(), 1e-6f);
+    ParticleSystem& first = Make();
+    ParticleSystem& second = Make();
+    first.Play(true);
+    second.Play(true);
+    ASSERT_EQ(0, first.GetUpdateListIndex());
+    first.GetGameObject().Deactivate();
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(-1, first.GetUpdateListIndex());
+    EXPECT_EQ(0, second.GetUpdateListIndex());
+    EXPECT_NEAR(0.1f, second.GetTime(), 1e-5f);
+}
+
+TEST_F(ParticleSystemComponentTest, WorkersGiveTheSameParticlesAsTheMainThread)
+{
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    auto run = [this](std::vector<float>& out) {
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < 200; ++i)
+        {
+            ParticleSystem& ps = Make();
+            ps.SetRandomSeed(UInt32(i + 1));
+            ps.Simulate(0.0f, true);
+            ps.Play(true);
+            systems.push_back(&ps);
+        }
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            ParticleSystem::BeginUpdateAll();
+            ParticleSystem::EndUpdateAll();
+        }
+        for (ParticleSystem* ps : systems)
+            for (size_t i = 0; i < ps->GetParticleCount(); ++i)
+            {
+                out.push_back(ps->GetParticles().position[i].z);
+                out.push_back(ps->GetParticles().lifetime[i]);
+            }
+        for (Vorna::GameObject* go : m_Objects)
+            DestroyObjectImmediate(go);
+        m_Objects.clear();
+    };
+    std::vector<float> inlineRun, workerRun;
+    ASSERT_EQ(nullptr, GetJobScheduler());
+    run(inlineRun);
+    CreateJobScheduler();
+    run(workerRun);
+    DestroyJobScheduler();
+    ASSERT_FALSE(inlineRun.empty());
+    ASSERT_EQ(inlineRun.size(), workerRun.size());
+    EXPECT_EQ(0, memcmp(inlineRun.data(), workerRun.data(), inlineRun.size() * sizeof(float)));
+}
+
+TEST_F(ParticleSystemComponentTest, RaycastBudgetsAreSharedAndLowQualityCollidesEveryFifthFrame)
+{
+    const size_t counts[] = {10, 50, 200};
+    std::vector<ParticleSystem*> systems;
+    for (size_t n : counts)
+    {
+        ParticleSystem& ps = Make();
+        ps.GetCollisionModule().SetEnabled(true);
+        ps.GetCollisionModule().SetType(CollisionModule::kWorldCollision);
+        ps.GetCollisionModule().SetQuality(1);
+        for (size_t i = 0; i < n; ++i)
+            ps.GetParticles().AddParticle(ScriptParticle(1, 1));
+        systems.push_back(&ps);
+    }
+    ParticleSystem::AssignRaycastBudgets(100);
+    EXPECT_EQ(10, systems[0]->GetRayBudget());
+    EXPECT_EQ(50, systems[1]->GetRayBudget());
+    EXPECT_EQ(40, systems[2]->GetRayBudget());
+
+    systems[1]->Pause();
+    systems[2]->Pause();
+    systems[0]->GetCollisionModule().SetQuality(2);
+    std::vector<int> granted;
+    for (int frame = 1; frame <= 11; ++frame)
+    {
+        ParticleSystem::AssignRaycastBudgets(100);
+        granted.push_back(systems[0]->GetRayBudget());
+    }
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 10, 0, 0, 0, 0, 10, 0}), granted);
+}
+
+TEST_F(ParticleSystemComponentTest, SubEmitterReferences)
+{
+    ParticleSystem& a = Make();
+    ParticleSystem& b = Make();
+    // A SubModule without sub-emitters gets no room for deferred events.
+    a.GetSubModule().SetEnabled(true);
+    a.GetState().deferSubEmits = true;
+    ParticleSystem::PrepareUpdate(a, 0.1f, false);
+    EXPECT_EQ(0u, a.GetDeferredSubEmitCapacity());
+    EXPECT_FALSE(a.PushDeferredSubEmit(SubEmitterEmitCommand()));
+
+    // A cycle (a in b's SubModule and b in a's) counts once.
+    a.SetStartLifetime(2.0f);
+    b.SetStartLifetime(3.0f);
+    a.GetSubModule().SetSubEmitter(SubModule::kSubEmitterDeath, 0, PPtr<ParticleSystem>(&b));
+    b.GetSubModule().SetEnabled(true);
+    b.GetSubModule().SetSubEmitter(SubModule::kSubEmitterBirth, 0, PPtr<ParticleSystem>(&a));
+    EXPECT_FLOAT_EQ(1.0f + 3.0f, a.GetMaxSubEmitterLifetime(1.0f));
+
+    // Caching marks the sub-emitter, which Play then ignores; the queue is limited to 1024.
+    b.GetState().deferSubEmits = true;
+    ParticleSystem::PrepareUpdate(b, 10.0f, false);
+    EXPECT_TRUE(a.GetState().isSubEmitter);
+    EXPECT_TRUE(a.GetState().stopEmitting);
+    ASSERT_EQ(1u, b.GetSubEmitterData(SubModule::kSubEmitterBirth).size());
+    EXPECT_EQ(&a, b.GetSubEmitterData(SubModule::kSubEmitterBirth)[0].system);
+    EXPECT_EQ(1024u, b.GetDeferredSubEmitCapacity());
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_TRUE(b.PushDeferredSubEmit(SubEmitterEmitCommand()));
+    EXPECT_FALSE(b.PushDeferredSubEmit(SubEmitterEmitCommand()));
+    EXPECT_EQ(1024u, b.GetState().deferredSubEmits.size());
+    ParticleSystem::FinishUpdate(b);
+    EXPECT_EQ(0u, b.GetState().deferredSubEmits.size());
+}
+
+TEST_F(ParticleSystemComponentTest, ThePrewarmWindowMatchesThePlainWalkForOrdinaryTimes)
+{
+    struct Case { float t; bool prewarm; };
+    const Case cases[] = {{0.0f, true}, {0.5f, false}, {1.0f, true}, {3.0f, false}, {7.3f, false}, {12.7f, true}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& ps = Make();
+        ps.GetReadOnlyState().prewarm = c.prewarm;
+        ps.SetStartLifetime(4.5f);
+        ps.GetEmissionModule().GetRate().SetScalar(7.3f);
+        ps.GetEmissionModule().GetRate().Rebuild();
+        float duration = 0.0f;
+        ASSERT_TRUE(ps.CalculatePrewarmWindow(c.t, duration));
+        // The walk as written: lengthInSec added until the start is not negative, then fixed steps.
+        const float length = 5.0f, fixed = 0.02f, life = 4.5f;
+        const float r = std::fmod(c.t, fixed);
+        float start = c.t - life - r;
+        if (!c.prewarm)
+            start = std::max(start, 0.0f);
+        float sign = 1.0f, span = start;
+        if (start < 0.0f)
+        {
+            sign = -1.0f;
+            span = -start;
+            while (start < 0.0f)
+                start += length;
+        }
+        ParticleSystemEmissionState scratch;
+        size_t rateCount = 0, total = 0;
+        for (float cursor = start; cursor + 0.0001f < start + span; cursor += fixed)
+            EmissionModule::Emit(scratch, rateCount, total, ps.GetEmissionModule(), Vector3f(0, 0, 0),
+                                 std::fmod(cursor, length), std::fmod(cursor + fixed, length), fixed, length);
+        const float expected = 0.0001f + (sign > 0 ? scratch.m_ToEmitAccumulator : 1.0f - scratch.m_ToEmitAccumulator);
+        EXPECT_NEAR(expected, ps.GetState().emissionState.m_ToEmitAccumulator, 1e-4f) << c.t;
+        EXPECT_NEAR(std::fmod(start, length), ps.GetTime(), 1e-5f) << c.t;
+    }
+}
+
+TEST_F(ParticleSystemComponentTest, ALoopingSystemKeepsRateTimesLifetimeParticlesThroughTheFrameLoop)
+{
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    ParticleSystem& ps = Make();
+    ps.SetEmissionRate(20.0f);
+    ps.SetStartLifetime(2.0f);
+    ps.Play(true);
+    for (int frame = 1; frame <= 300; ++frame)
+    {
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+        // After the first lifetime the count stays at rate × lifetime, give or take one.
+        if (frame > 70)
+        {
+            ASSERT_GE(ps.GetParticleCount(), 39u) << frame;
+            ASSERT_LE(ps.GetParticleCount(), 41u) << frame;
+        }
+    }
+    EXPECT_GE(ps.GetUpdateListIndex(), 0);
+}
