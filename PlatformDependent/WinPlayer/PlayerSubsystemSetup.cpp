@@ -84,8 +84,10 @@
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "PlatformDependent/WinPlayer/PlayerConnectionSetup.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Profiler/ProfilerConnection.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -286,7 +288,9 @@ void ShutdownPlayerEngine(bool)
     ReleaseAllTimerQueries();
     InputShutdown();
     // After the last frame: a marker reached from here on records nothing.
+    ProfilerConnection::Cleanup();
     CleanupProfiler();
+    ShutdownPlayerConnection();
 }
 
 void InstallPlayerSubsystems()
@@ -361,6 +365,7 @@ void InstallPlayerSubsystems()
     InstallSubstanceSystemServices();
     InstallPreloadManagerServices();
     InstallProfilerServices();
+    InstallPlayerConnectionServices();
 
     PlayerLoopSerializeServices serialize;
     serialize.updateAllWebStreams = &VornaWebStream::UpdateAllWebStreams;
