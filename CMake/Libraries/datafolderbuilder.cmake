@@ -16,7 +16,7 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
           Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
           Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
-          Tools/DataFolderBuilder/InternalShaderFiller.cpp
+          Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/TerrainFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
 # The cube, skinned-strip, cursor, diffuse-shader, depth-shader, sky-shader, cookie and procedural fillers need the mesh,
@@ -27,9 +27,9 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
                Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
                Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
                Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
-               Tools/DataFolderBuilder/InternalShaderFiller.cpp)
+               Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/TerrainFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings and the physics classes; the occlusion filler writes with the project's own occlusion
 # data writer.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport camera scripting input player meshes procedural shaders graphics gfx physics)
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport terrain camera scripting input player meshes procedural shaders graphics gfx physics)

@@ -1,7 +1,8 @@
 # physics: subsystem 15 (Runtime/Dynamics): the physics manager, rigid bodies, colliders, constant force, physic materials, cloth and
 # the cloth renderer (Runtime/Filters/Misc),
 # the engine's allocator, output stream and reports for the kit (Platform/PhysX); the terrain collider with its
-# heightmap (Runtime/Graphics/Heightmap) and the terrain data in the least form the collider needs (Runtime/Terrain).
+# heightmap (Runtime/Graphics/Heightmap), its patch meshes and strips, and the interface through which they reach
+# the terrain data (whose class is the terrain library's).
 vorna_library(physics SUBSYSTEM 15
-  DIRS Runtime/Dynamics Runtime/Filters/Misc Runtime/Graphics/Heightmap Runtime/Terrain
+  DIRS Runtime/Dynamics Runtime/Filters/Misc Runtime/Graphics/Heightmap
   DEPS camera input meshes physx serialize objects core)

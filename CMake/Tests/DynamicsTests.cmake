@@ -3,4 +3,4 @@
 # against the recording device.
 vorna_test(DynamicsTests DIRS Tests/Dynamics Tests/Filters/Misc Tests/Graphics/Heightmap FILES Tests/BaseClasses/SceneTestSupport.cpp
   Tests/Misc/ObjectTransferTestSupport.cpp Tests/Utilities/LogCapture.cpp
-  LIBS physics gfxtestsupport)
+  LIBS physics terrain gfxtestsupport)

@@ -1,5 +1,6 @@
 #include "Platform/Prophecy/PixelConversion.h"
 #include <cstring>
+#include <emmintrin.h>
 
 namespace Prophecy
 {
@@ -103,6 +104,35 @@ void MapBytes(const uint8_t* s, uint8_t* d, int count, const int map[4])
     }
 }
 
+// Four-byte pixels to four-byte pixels, four at a time with SSE2 (every pixel is shifted by the
+// same counts); the last count % 4 pixels by MapBytes.
+void MapBytes4To4(const uint8_t* s, uint8_t* d, int count, const int map[4])
+{
+    __m128i constant = _mm_setzero_si128();
+    __m128i shiftRight[4], shiftLeft[4];
+    bool taken[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        taken[k] = map[k] >= 0;
+        shiftRight[k] = _mm_cvtsi32_si128(taken[k] ? 8 * map[k] : 0);
+        shiftLeft[k] = _mm_cvtsi32_si128(8 * k);
+        if (map[k] == kByteFull)
+            constant = _mm_or_si128(constant, _mm_set1_epi32(int(0xFFu << (8 * k))));
+    }
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * size_t(i)));
+        __m128i out = constant;
+        for (int k = 0; k < 4; ++k)
+            if (taken[k])
+                out = _mm_or_si128(out, _mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(v, shiftRight[k]), byte), shiftLeft[k]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * size_t(i)), out);
+    }
+    MapBytes<4, 4>(s + 4 * size_t(i), d + 4 * size_t(i), count - i, map);
+}
+
 template<int kSourceBytes>
 void MapBytesFrom(const uint8_t* s, uint8_t* d, int count, int destinationBytes, const int map[4])
 {
@@ -111,7 +141,12 @@ void MapBytesFrom(const uint8_t* s, uint8_t* d, int count, int destinationBytes,
         case 1: MapBytes<kSourceBytes, 1>(s, d, count, map); break;
         case 2: MapBytes<kSourceBytes, 2>(s, d, count, map); break;
         case 3: MapBytes<kSourceBytes, 3>(s, d, count, map); break;
-        default: MapBytes<kSourceBytes, 4>(s, d, count, map); break;
+        default:
+            if (kSourceBytes == 4)
+                MapBytes4To4(s, d, count, map);
+            else
+                MapBytes<kSourceBytes, 4>(s, d, count, map);
+            break;
     }
 }
 

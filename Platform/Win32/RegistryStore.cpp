@@ -34,67 +34,128 @@ int HexDigit(char c)
     return -1;
 }
 
-bool Unescape(const EngineString& field, EngineString& out)
+// A field of a line: bytes between single spaces (never holding a space: they are escaped).
+struct RegistryField
 {
-    if (field.empty() || field[0] != ':')
+    const char* data;
+    size_t size;
+    bool Is(const char* text) const { return size == std::strlen(text) && std::memcmp(data, text, size) == 0; }
+};
+
+bool Unescape(const RegistryField& field, EngineString& out)
+{
+    if (field.size == 0 || field.data[0] != ':')
         return false;
     out.clear();
-    for (size_t i = 1; i < field.size(); ++i)
+    const char* at = field.data + 1;
+    const char* const end = field.data + field.size;
+    while (at < end)
     {
-        if (field[i] != '%')
+        const char* percent = static_cast<const char*>(std::memchr(at, '%', size_t(end - at)));
+        if (percent == nullptr)
         {
-            out += field[i];
-            continue;
+            out.append(at, size_t(end - at));
+            break;
         }
-        const int high = i + 1 < field.size() ? HexDigit(field[i + 1]) : -1;
-        const int low = i + 2 < field.size() ? HexDigit(field[i + 2]) : -1;
+        out.append(at, size_t(percent - at));
+        const int high = percent + 1 < end ? HexDigit(percent[1]) : -1;
+        const int low = percent + 2 < end ? HexDigit(percent[2]) : -1;
         if (high < 0 || low < 0)
             return false;
         out += char(high * 16 + low);
-        i += 2;
+        at = percent + 3;
     }
     return true;
 }
 
-bool UnHex(const EngineString& field, EngineString& out)
+bool UnHex(const RegistryField& field, EngineString& out)
 {
-    if (field.empty() || field[0] != ':' || (field.size() - 1) % 2 != 0)
+    if (field.size == 0 || field.data[0] != ':' || (field.size - 1) % 2 != 0)
         return false;
-    out.clear();
-    for (size_t i = 1; i + 1 < field.size(); i += 2)
+    out.resize((field.size - 1) / 2);
+    for (size_t i = 0; i < out.size(); ++i)
     {
-        const int high = HexDigit(field[i]), low = HexDigit(field[i + 1]);
+        const int high = HexDigit(field.data[1 + 2 * i]), low = HexDigit(field.data[2 + 2 * i]);
         if (high < 0 || low < 0)
             return false;
-        out += char(high * 16 + low);
+        out[i] = char(high * 16 + low);
     }
     return true;
 }
 
-// Splits on single spaces; fields never hold spaces (they are escaped).
-std::vector<EngineString> Fields(const EngineString& line)
+// Splits on single spaces into at most kMaxFields fields; the count of fields, or
+// kMaxFields + 1 when the line holds more (no line of a store does).
+const size_t kMaxFields = 4;
+size_t SplitFields(const char* line, size_t size, RegistryField* fields)
 {
-    std::vector<EngineString> fields;
-    size_t start = 0;
+    size_t count = 0;
+    const char* const end = line + size;
     for (;;)
     {
-        const size_t space = line.find(' ', start);
-        fields.push_back(line.substr(start, space == EngineString::npos ? EngineString::npos : space - start));
-        if (space == EngineString::npos)
-            return fields;
-        start = space + 1;
+        const char* space = static_cast<const char*>(std::memchr(line, ' ', size_t(end - line)));
+        if (count == kMaxFields)
+            return kMaxFields + 1;
+        fields[count++] = RegistryField{line, size_t((space != nullptr ? space : end) - line)};
+        if (space == nullptr)
+            return count;
+        line = space + 1;
     }
+}
+
+// The value type: decimal digits, as strtoul reads them, of at most 0xFFFFFFFF and not negative.
+bool ParseType(const RegistryField& field, unsigned long& type)
+{
+    if (field.size == 0 || field.data[0] == '-')
+        return false;
+    if (field.size <= 9)
+    {
+        unsigned long value = 0;
+        size_t i = 0;
+        while (i < field.size && field.data[i] >= '0' && field.data[i] <= '9')
+            value = value * 10 + unsigned(field.data[i++] - '0');
+        if (i == field.size)
+        {
+            type = value;
+            return true;
+        }
+    }
+    // Anything else (signs, leading white space, many digits) as strtoul takes it.
+    const EngineString text(field.data, field.size);
+    char* typeEnd = nullptr;
+    type = std::strtoul(text.c_str(), &typeEnd, 10);
+    return typeEnd != nullptr && *typeEnd == 0 && type <= 0xFFFFFFFFul;
 }
 
 char Folded(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 }
 
-size_t RegistryNameHash::operator()(const EngineString& name) const
+size_t RegistryNameHash::operator()(const EngineString& name) const { return Of(name.data(), name.size()); }
+
+namespace
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : name)
-        hash = (hash ^ uint64_t(static_cast<unsigned char>(Folded(c)))) * 1099511628211ull;
-    return size_t(hash);
+// Eight bytes at once with A-Z turned to a-z and every other byte (also 0x80 and above) kept,
+// as Folded does byte by byte.
+inline uint64_t RegistryFoldedWord(uint64_t x)
+{
+    const uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    const uint64_t low = x & ~high; // no byte carries into the next below
+    const uint64_t atLeastA = low + ones * (0x80 - 'A'), aboveZ = low + ones * (0x7F - 'Z');
+    return x | ((atLeastA & ~aboveZ & ~x & high) >> 2);
+}
+}
+
+size_t RegistryNameHash::Of(const char* name, size_t size)
+{
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = (uint64_t(size) + 1) * k;
+    for (size_t at = 0; at < size; at += 8)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, name + at, size - at < 8 ? size - at : 8);
+        hash = (hash ^ RegistryFoldedWord(word)) * k;
+        hash ^= hash >> 29;
+    }
+    return size_t(hash ^ (hash >> 32));
 }
 
 bool RegistryNameEqual::operator()(const EngineString& a, const EngineString& b) const
@@ -112,16 +173,69 @@ bool RegistryStore::SameName(const EngineString& a, const EngineString& b)
     return true;
 }
 
+namespace
+{
+inline uint32_t RegistrySlotTag(size_t hash) { return uint32_t(uint64_t(hash) >> 32) ^ uint32_t(hash); }
+}
+
+size_t RegistryKeyData::FindIndex(const EngineString& name, size_t hash) const
+{
+    if (m_Slots.empty())
+        return EngineString::npos;
+    const uint32_t tag = RegistrySlotTag(hash);
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t slot = tag & mask;; slot = (slot + 1) & mask)
+    {
+        const uint64_t entry = m_Slots[slot];
+        if (entry == 0)
+            return EngineString::npos;
+        const size_t position = size_t(uint32_t(entry)) - 1;
+        if (uint32_t(entry >> 32) == tag && RegistryStore::SameName(m_Values[position].name, name))
+            return position;
+    }
+}
+
+void RegistryKeyData::IndexValue(size_t position, size_t hash)
+{
+    // Kept at most half full, so probes stay short and always end at an empty slot. The tags
+    // held place the entries again when the table grows.
+    if ((position + 1) * 2 > m_Slots.size())
+    {
+        std::vector<uint64_t> old(m_Slots.empty() ? 16 : m_Slots.size() * 2, 0);
+        old.swap(m_Slots);
+        for (uint64_t entry : old)
+            if (entry != 0)
+                PlaceSlot(entry);
+    }
+    PlaceSlot(uint64_t(RegistrySlotTag(hash)) << 32 | uint64_t(position + 1));
+}
+
+void RegistryKeyData::PlaceSlot(uint64_t entry)
+{
+    const size_t mask = m_Slots.size() - 1;
+    size_t slot = size_t(entry >> 32) & mask;
+    while (m_Slots[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_Slots[slot] = entry;
+}
+
+void RegistryKeyData::Reindex()
+{
+    m_Slots.clear();
+    for (size_t i = 0; i < m_Values.size(); ++i)
+        IndexValue(i, RegistryNameHash::Of(m_Values[i].name.data(), m_Values[i].name.size()));
+}
+
 RegistryValue* RegistryKeyData::FindValue(const EngineString& name)
 {
-    const auto it = m_Index.find(name);
-    return it != m_Index.end() ? &m_Values[it->second] : nullptr;
+    const size_t position = FindIndex(name, RegistryNameHash::Of(name.data(), name.size()));
+    return position != EngineString::npos ? &m_Values[position] : nullptr;
 }
 
 const RegistryValue* RegistryKeyData::FindValue(const EngineString& name) const
 {
-    const auto it = m_Index.find(name);
-    return it != m_Index.end() ? &m_Values[it->second] : nullptr;
+    const size_t position = FindIndex(name, RegistryNameHash::Of(name.data(), name.size()));
+    return position != EngineString::npos ? &m_Values[position] : nullptr;
 }
 
 void RegistryKeyData::SetValue(const EngineString& name, DWORD type, const EngineString& bytes)
@@ -132,21 +246,26 @@ void RegistryKeyData::SetValue(const EngineString& name, DWORD type, const Engin
         value->bytes = bytes;
         return;
     }
-    m_Index.emplace(name, m_Values.size());
-    m_Values.push_back(RegistryValue{name, type, bytes});
+    AddNewValue(EngineString(name), type, EngineString(bytes));
+}
+
+bool RegistryKeyData::AddNewValue(EngineString&& name, DWORD type, EngineString&& bytes)
+{
+    const size_t hash = RegistryNameHash::Of(name.data(), name.size());
+    if (FindIndex(name, hash) != EngineString::npos)
+        return false;
+    m_Values.push_back(RegistryValue{std::move(name), type, std::move(bytes)});
+    IndexValue(m_Values.size() - 1, hash);
+    return true;
 }
 
 bool RegistryKeyData::RemoveValue(const EngineString& name)
 {
-    const auto it = m_Index.find(name);
-    if (it == m_Index.end())
+    const size_t removed = FindIndex(name, RegistryNameHash::Of(name.data(), name.size()));
+    if (removed == EngineString::npos)
         return false;
-    const size_t removed = it->second;
-    m_Index.erase(it);
     m_Values.erase(m_Values.begin() + long(removed));
-    for (auto& entry : m_Index)
-        if (entry.second > removed)
-            --entry.second;
+    Reindex();
     return true;
 }
 
@@ -169,39 +288,41 @@ void RegistryStore::Index(size_t keyIndex)
 bool RegistryStore::Parse(const EngineString& text)
 {
     Clear();
+    const char* const begin = text.data();
     size_t start = 0;
     bool first = true;
     RegistryKeyData* current = nullptr;
+    RegistryField f[kMaxFields];
+    EngineString name, bytes;
     while (start < text.size())
     {
-        const size_t end = text.find('\n', start);
-        if (end == EngineString::npos)
+        const char* newline = static_cast<const char*>(std::memchr(begin + start, '\n', text.size() - start));
+        if (newline == nullptr)
             break; // every line ends in '\n'; a cut last line means a damaged file
-        const EngineString line = text.substr(start, end - start);
-        start = end + 1;
+        const char* const line = begin + start;
+        const size_t lineSize = size_t(newline - line);
+        start += lineSize + 1;
         if (first)
         {
-            if (line != kHeader)
+            if (lineSize != sizeof(kHeader) - 1 || std::memcmp(line, kHeader, lineSize) != 0)
                 break;
             first = false;
             continue;
         }
-        const std::vector<EngineString> f = Fields(line);
-        EngineString name, bytes;
-        if (f.size() == 2 && f[0] == "K" && Unescape(f[1], name) && FindKey(name) == nullptr)
+        const size_t count = SplitFields(line, lineSize, f);
+        if (count == 2 && f[0].Is("K") && Unescape(f[1], name) && FindKey(name) == nullptr)
         {
             m_Keys.emplace_back(name);
             Index(m_Keys.size() - 1);
             current = &m_Keys.back();
             continue;
         }
-        char* typeEnd = nullptr;
-        const unsigned long type = f.size() == 4 ? std::strtoul(f[2].c_str(), &typeEnd, 10) : 0;
-        if (f.size() == 4 && f[0] == "V" && current != nullptr && typeEnd != nullptr && *typeEnd == 0 &&
-            !f[2].empty() && f[2][0] != '-' && type <= 0xFFFFFFFFul && Unescape(f[1], name) && UnHex(f[3], bytes) &&
-            current->FindValue(name) == nullptr)
+        unsigned long type = 0;
+        if (count == 4 && f[0].Is("V") && current != nullptr && ParseType(f[2], type) && Unescape(f[1], name) &&
+            UnHex(f[3], bytes) && current->AddNewValue(std::move(name), DWORD(type), std::move(bytes)))
         {
-            current->SetValue(name, DWORD(type), bytes);
+            name = EngineString();
+            bytes = EngineString();
             continue;
         }
         Clear();

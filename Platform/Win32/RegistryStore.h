@@ -5,7 +5,8 @@
 //   K :<key path>
 //   V :<value name> <type> :<hex bytes>
 // Key paths and value names are looked up through hash indexes (case folded), so parsing and
-// every look-up stay linear in the size of the store.
+// every look-up stay linear in the size of the store. A key's values are indexed by an open
+// addressing table of positions, so a parsed value costs its name and bytes and nothing more.
 #include <unordered_map>
 #include <vector>
 #include "Platform/Win32/Win32Types.h"
@@ -22,6 +23,7 @@ struct RegistryValue
 struct RegistryNameHash
 {
     size_t operator()(const EngineString& name) const;
+    static size_t Of(const char* name, size_t size);
 };
 struct RegistryNameEqual
 {
@@ -39,6 +41,8 @@ public:
     const RegistryValue* FindValue(const EngineString& name) const;
     // Stores the value, replacing one of the same name.
     void SetValue(const EngineString& name, DWORD type, const EngineString& bytes);
+    // Stores a value of a name not stored yet; false (and nothing stored) when the name is taken.
+    bool AddNewValue(EngineString&& name, DWORD type, EngineString&& bytes);
     // False when there was no such value.
     bool RemoveValue(const EngineString& name);
     const std::vector<RegistryValue>& Values() const { return m_Values; }
@@ -46,8 +50,16 @@ public:
     EngineString path; // parts separated by '\'
 
 private:
+    // Position in m_Values of the name, or npos.
+    size_t FindIndex(const EngineString& name, size_t hash) const;
+    void IndexValue(size_t position, size_t hash);
+    void PlaceSlot(uint64_t entry);
+    void Reindex();
+
     std::vector<RegistryValue> m_Values;
-    RegistryNameIndex m_Index;
+    // Power-of-two table; 0 is empty, else the name's hash in the high half and position + 1 in
+    // the low half (positions stay below 2^32: a store file is far smaller).
+    std::vector<uint64_t> m_Slots;
 };
 
 class RegistryStore

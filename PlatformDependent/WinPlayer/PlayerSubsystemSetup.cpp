@@ -19,6 +19,7 @@
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -303,6 +304,7 @@ void InstallPlayerSubsystems()
     RegisterMonoManagerClass();
     RegisterMeshClass();
     RegisterPhysicsClasses();
+    RegisterTerrainClasses();
     RegisterTextureClasses();
     RegisterComputeShaderClass();
     RegisterScriptingClasses();

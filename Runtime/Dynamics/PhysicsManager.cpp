@@ -23,7 +23,6 @@
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Graphics/Heightmap/TerrainCollider.h"
-#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -515,7 +514,6 @@ void RegisterPhysicsClasses()
     SetClassRegistrationWithTransferSlots<RaycastCollider>();
     SetClassRegistrationWithTransferSlots<CharacterController>(&CharacterController::InitializeClass);
     SetClassRegistrationWithTransferSlots<TerrainCollider>(&TerrainCollider::InitializeClass);
-    RegisterTerrainDataClass();
     SetClassRegistrationWithTransferSlots<ConstantForce>();
     ClassRegistrationEntry joint;
     joint.classID = Joint::GetClassIDStatic();

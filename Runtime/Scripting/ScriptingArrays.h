@@ -13,6 +13,12 @@
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+// A new array of `count` elements of elementBytes each, which the caller fills at once. The
+// runtime gives a large array fresh pages, whose first writes fault one 4 KB page at a time;
+// the whole 2 MB spans inside its elements are offered to the kernel as huge pages first (a
+// hint: the contents stay as the runtime made them).
+MonoArray* NewScriptingArrayForFill(MonoClass* elementClass, size_t count, size_t elementBytes);
+
 // A new array of `count` elements of elementClass whose first `count` bytes are copied from
 // data (byte results); null data gives an empty array, never null.
 MonoArray* CreateScriptingArrayFromBytes(const void* data, size_t count, MonoClass* elementClass);

@@ -1,45 +1,71 @@
-// The terrain asset's least form: its heightmap, trees and users.
+// The terrain asset: its databases' awakening, its users and their notification.
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Terrain/TerrainManager.h"
 
 IMPLEMENT_CLASS(TerrainData)
 INSTANTIATE_TEMPLATE_TRANSFER(TerrainData)
 
-TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_Heightmap(this) {}
+TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
+    : TerrainDataInterface(label, mode), m_SplatDatabase(this), m_TreeDatabase(this),
+      m_DetailDatabase(this, &m_TreeDatabase), m_Heightmap(this)
+{
+}
+
+TerrainData::~TerrainData()
+{
+    UpdateUsers(kTerrainDataDestroyed);
+    m_Users.clear();
+}
 
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    PROFILER_AUTO(gTerrainDataAwakeFromLoad, this);
     Super::AwakeFromLoad(mode);
+    const bool threaded = (mode & kDidLoadThreaded) == kDidLoadThreaded;
+    m_DetailDatabase.CheckLoadedPatches(GetInstanceID());
+    m_SplatDatabase.AwakeFromLoad(mode);
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    m_TreeDatabase.RefreshPrototypes();
+    UpdateUsers(kTerrainDataReloaded);
     m_Heightmap.AwakeFromLoad();
+    if (threaded)
+        m_SplatDatabase.UploadBasemap();
+    else
+        m_SplatDatabase.RecalculateBasemapIfDirty();
 }
 
-TerrainData::~TerrainData() { UpdateUsers(kTerrainDataDestroyed); }
-
-void TerrainData::AddUser(Vorna::GameObject* user)
+void TerrainData::AwakeFromLoadThreaded()
 {
-    if (user != nullptr)
-        m_Users.insert(user->GetInstanceID());
+    Super::AwakeFromLoadThreaded();
+    m_SplatDatabase.RecalculateBasemap(false);
+    m_DetailDatabase.SetDetailPrototypesDirty();
 }
 
-void TerrainData::RemoveUser(Vorna::GameObject* user)
+bool TerrainData::HasUser(Vorna::GameObject* user) const
 {
-    if (user != nullptr)
-        m_Users.erase(user->GetInstanceID());
+    return m_Users.count(user != nullptr ? user->GetInstanceID() : 0) != 0;
 }
+
+void TerrainData::AddUser(Vorna::GameObject* user) { m_Users.insert(user != nullptr ? user->GetInstanceID() : 0); }
+
+void TerrainData::RemoveUser(Vorna::GameObject* user) { m_Users.erase(user != nullptr ? user->GetInstanceID() : 0); }
 
 void TerrainData::UpdateUsers(int flags)
 {
     // A receiver may change the set: walk a copy.
-    const std::set<int> users = m_Users;
+    const Users users = m_Users;
     for (int id : users)
     {
         if (id == 0)
             continue;
-        PPtr<Vorna::GameObject> user(id);
-        Vorna::GameObject* go = user;
+        Vorna::GameObject* go = CheckedPPtrCast<Vorna::GameObject>(id);
         if (go == nullptr)
             continue;
         MessageData data;
@@ -48,4 +74,18 @@ void TerrainData::UpdateUsers(int flags)
     }
 }
 
-void RegisterTerrainDataClass() { SetClassRegistrationWithTransferSlots<TerrainData>(); }
+namespace
+{
+void InitializeTerrainDataClass() { SetITerrainManager(new TerrainManager()); }
+
+void CleanupTerrainDataClass()
+{
+    delete GetITerrainManager();
+    SetITerrainManager(nullptr);
+}
+}  // namespace
+
+void RegisterTerrainClasses()
+{
+    SetClassRegistrationWithTransferSlots<TerrainData>(&InitializeTerrainDataClass, &CleanupTerrainDataClass);
+}

@@ -1,103 +1,74 @@
 #pragma once
-// TerrainData (class 156): the terrain asset in the least form the physics subsystem uses: the
-// Heightmap, the tree prototypes and instances, and the game objects told of its changes
-// (kTerrainChanged with the change flags). The splat and detail data join with the terrain.
-// Main thread.
+// TerrainData (class 156): the terrain asset. Holds the splat, tree and detail databases and the
+// Heightmap, and the set of user game objects told of every change with "OnTerrainChanged"
+// and the TerrainChangedFlags. Main thread, except AwakeFromLoadThreaded.
 #include <set>
-#include <vector>
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
-#include "Runtime/Math/Vector3.h"
+#include "Runtime/Graphics/Heightmap/TerrainDataInterface.h"
+#include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/SplatDatabase.h"
+#include "Runtime/Terrain/TreeDatabase.h"
 
-struct TreePrototype
-{
-    PPtr<Vorna::GameObject> prefab;
-    float bendFactor = 1.0f;
-
-    static const char* GetTypeString() { return "TreePrototype"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(prefab, "prefab");
-        transfer.Transfer(bendFactor, "bendFactor");
-    }
-};
-
-struct TreeInstance
-{
-    Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);  // normalized on the terrain, 0..1 per axis
-    float widthScale = 1.0f;
-    float heightScale = 1.0f;
-    UInt32 color = 0xFFFFFFFFu;          // r, g, b, a bytes in memory order
-    UInt32 lightmapColor = 0xFFFFFFFFu;
-    int index = 0;                       // the tree prototype
-
-    static const char* GetTypeString() { return "TreeInstance"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(position, "position");
-        transfer.Transfer(widthScale, "widthScale");
-        transfer.Transfer(heightScale, "heightScale");
-        transfer.Transfer(color, "color");
-        transfer.Transfer(lightmapColor, "lightmapColor");
-        transfer.Transfer(index, "index");
-    }
-};
-
-class TerrainData : public NamedObject
+class TerrainData : public TerrainDataInterface
 {
     REGISTER_DERIVED_CLASS(TerrainData, NamedObject)
 public:
-    // Change flags of kTerrainChanged.
-    enum
-    {
-        kHeightmapChanged = 1,
-        kTreeInstancesChanged = 2,
-        kHeightmapChangedDelayLod = 4,
-        kTerrainDataDestroyed = 256
-    };
-    typedef std::vector<TreePrototype> TreePrototypes;
-    typedef std::vector<TreeInstance> TreeInstances;
+    typedef std::set<int, std::less<int>, stl_allocator<int, kMemTerrainId> > Users;
 
     TerrainData(MemLabelId label, ObjectCreationMode mode);
-    // Tells the users the data is going (flags 256): their colliders release their shapes.
+    // Tells the users (256) while everything is intact, then the members go: the heightmap, the
+    // detail, tree and splat databases.
     ~TerrainData() override;
 
-    // The name, "m_TreeInstances", "m_TreePrototypes", then "m_Heightmap".
+    // The name, "m_SplatDatabase", "m_DetailDatabase" (with the trees), "m_Heightmap".
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
-    // Checks the loaded heightmap (Heightmap::AwakeFromLoad).
+    // Checks the loaded detail patches, awakens the splats (alphamaps made where missing),
+    // refreshes the prototypes, tells the users (8), awakens the heightmap, then uploads the
+    // basemap computed on the loading thread or recomputes it when dirty.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // On the loading thread: the basemap without upload; the detail prototypes marked dirty.
+    void AwakeFromLoadThreaded() override;
 
-    Heightmap& GetHeightmap() { return m_Heightmap; }
-    const TreePrototypes& GetTreePrototypes() const { return m_TreePrototypes; }
-    const TreeInstances& GetTreeInstances() const { return m_TreeInstances; }
-    void SetTreePrototypes(const TreePrototypes& prototypes) { m_TreePrototypes = prototypes; }
-    void SetTreeInstances(const TreeInstances& instances) { m_TreeInstances = instances; }
+    Heightmap& GetHeightmap() override { return m_Heightmap; }
+    const Heightmap& GetHeightmap() const { return m_Heightmap; }
+    SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
+    DetailDatabase& GetDetailDatabase() { return m_DetailDatabase; }
+    TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }
+    const TreePrototypes& GetTreePrototypes() const override { return m_TreeDatabase.GetTreePrototypes(); }
+    const TreeInstances& GetTreeInstances() const override { return m_TreeDatabase.GetInstances(); }
+    // Tree records as the collider tests set them (the tree edits are the tree database's).
+    void SetTreePrototypes(const TreePrototypes& prototypes) { m_TreeDatabase.GetTreePrototypes() = prototypes; }
+    void SetTreeInstances(const TreeInstances& instances) { m_TreeDatabase.GetInstances() = instances; }
 
+    // Users by instance ID (0 for null); adding twice keeps one entry.
+    bool HasUser(Vorna::GameObject* user) const;
     void AddUser(Vorna::GameObject* user);
     void RemoveUser(Vorna::GameObject* user);
-    // Sends kTerrainChanged with the flags to every user game object that still exists.
-    void UpdateUsers(int flags);
+    const Users& GetUsers() const { return m_Users; }
+    // Sends "OnTerrainChanged" with the flags to every user in ascending instance ID, loading
+    // those not in memory; 0 and users that do not resolve are skipped (and kept).
+    void UpdateUsers(int flags) override;
 
 private:
-    TreeInstances m_TreeInstances;
-    TreePrototypes m_TreePrototypes;
+    SplatDatabase m_SplatDatabase;
+    TreeDatabase m_TreeDatabase;
+    DetailDatabase m_DetailDatabase;
     Heightmap m_Heightmap;
-    std::set<int> m_Users;
+    Users m_Users;
 };
 
 template<class TransferFunction>
 void TerrainData::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_TreeInstances, "m_TreeInstances");
-    transfer.Transfer(m_TreePrototypes, "m_TreePrototypes");
-    transfer.Transfer(m_Heightmap, "m_Heightmap");
+    transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", kMetaHidden);
+    transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", kMetaHidden);
+    transfer.Transfer(m_Heightmap, "m_Heightmap", kMetaHidden);
 }
 
-// Replaces the placeholder of class 156.
-void RegisterTerrainDataClass();
+// Replaces the placeholder of class 156; its initialisation installs the terrain manager
+// (SetITerrainManager) and its clean-up removes it.
+void RegisterTerrainClasses();

@@ -71,7 +71,10 @@ TEST(ModuleRegistry, NavigationClassesComeThroughTheModule)
 TEST(InterfaceRegistry, PointersFollowTheirModules)
 {
     struct Nav : INavMeshManager { void Update() override {} } nav;
-    struct Terrain : ITerrainManager {} terrain;
+    struct Terrain : ITerrainManager
+    {
+        bool GetInterpolatedHeight(const Object*, const Vector3f&, const Vector3f&, float&) override { return false; }
+    } terrain;
     struct Ray : IRaycast {} raycast;
     EXPECT_EQ(nullptr, GetINavMeshManager());
     SetINavMeshManager(&nav);

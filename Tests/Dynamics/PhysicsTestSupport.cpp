@@ -1,8 +1,11 @@
 #include "Tests/Dynamics/PhysicsTestSupport.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
@@ -26,6 +29,7 @@ public:
     {
         MemoryManager::ThreadInitialize();  // live bytes per label are counted from here on
         RegisterPhysicsClasses();
+        RegisterTerrainClasses();
         RegisterMeshClass();
         // The skinned cloth's renderer, with the renderer base it needs.
         RegisterRendererClasses();
@@ -42,6 +46,9 @@ public:
         PhysicsMessageRecorder::RegisterHandlers();
         Vorna::InitializeMessageHandlers();
         SetLogPreprocessHook(&CaptureMessage);
+        // Terrain data makes and uploads its basemap texture when awoken.
+        if (!IsGfxDevice())
+            SetGfxDevice(CreateNullGfxDevice());
     }
 };
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new PhysicsEnvironment);

@@ -1,6 +1,7 @@
 // The array helpers of the rendering and physics bindings, and the value types whose native
 // twins cross internal calls as blocks (sizes and offsets from the running runtime).
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -102,6 +103,31 @@ TEST_F(ScriptingArraysTest, BytesAreCopiedAndNullDataGivesAnEmptyArray)
     MonoArray* empty = CreateScriptingArrayFromBytes(nullptr, 7, byteClass);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(GetScriptingArraySize(empty), 0u);
+}
+
+TEST_F(ScriptingArraysTest, LargeArraysStartZeroedAndKeepEveryByteAcrossTheHugePageHint)
+{
+    // Below, at and past the 2 MB spans the hint covers; the array's start is wherever the
+    // runtime puts it, so some spans begin inside the elements.
+    MonoClass* byteClass = GetCommonScriptingClasses().byteClass;
+    ASSERT_NE(byteClass, nullptr);
+    const size_t kSpan = 2 * 1024 * 1024;
+    for (size_t size : {kSpan - 1, kSpan, kSpan + 4097, 2 * kSpan + 3})
+    {
+        MonoArray* fresh = NewScriptingArrayForFill(byteClass, size, 1);
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_EQ(GetScriptingArraySize(fresh), size);
+        const unsigned char* zeros = GetScriptingArrayData<unsigned char>(fresh);
+        EXPECT_EQ(std::count(zeros, zeros + size, 0), std::ptrdiff_t(size)) << size;
+
+        std::vector<unsigned char> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<unsigned char>(i * 131 + i / 4096);
+        MonoArray* array = CreateScriptingArrayFromBytes(bytes.data(), size, byteClass);
+        ASSERT_NE(array, nullptr);
+        ASSERT_EQ(GetScriptingArraySize(array), size);
+        EXPECT_EQ(std::memcmp(GetScriptingArrayData<unsigned char>(array), bytes.data(), size), 0) << size;
+    }
 }
 
 TEST_F(ScriptingArraysTest, StridedVectorsAreCopiedElementByElement)

@@ -4,6 +4,7 @@
 // end start-up with the documents' texts and exit code 1, never a crash.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <cstdio>
 #include <cstring>
@@ -185,6 +186,14 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
         const std::vector<std::string> walker = LinesStartingWith(log, "Walker after ");
         ASSERT_EQ(walker.size(), 1u) << log;
         EXPECT_EQ(0u, walker[0].find("Walker after 100 steps at x -3.88")) << walker[0];
+        // The ray down onto the sine terrain meets sample (21, 10): its stored value over 32766
+        // of the 8-unit height (the formula's sine and cosine, rounded as a height write rounds).
+        const std::vector<std::string> terrain = LinesStartingWith(log, "Terrain hit under sample (21, 10) at height ");
+        ASSERT_EQ(terrain.size(), 1u) << log;
+        const double pi = 3.14159265358979323846;
+        const double normalized = 0.5 + 0.4 * std::sin(2 * pi * 21 / 128) * std::cos(2 * pi * 10 / 128);
+        const double expectedHeight = std::floor(normalized * 32766 + 0.5) * 8.0 / 32766.0;
+        EXPECT_NEAR(expectedHeight, std::stod(terrain[0].substr(terrain[0].rfind(' ') + 1)), 2e-3) << terrain[0];
         std::vector<std::string> positions = LinesStartingWith(log, "Physics after ");
         ASSERT_EQ(positions.size(), 2u) << log;
         EXPECT_EQ(0u, positions[0].find("Physics after 20 steps: LowerBox (0.000000000, 2.17596"));

@@ -25,7 +25,9 @@
 //                                                "skinnedStrip": a Mesh becomes a unit strip
 //                                                skinned to two bones, with bind poses;
 //                                                "wallOcclusion": a SceneSettings takes the
-//                                                baked occlusion data of a wall with a gap)
+//                                                baked occlusion data of a wall with a gap;
+//                                                "terrainSine129" and the other terrain and
+//                                                splat-texture fillers, TerrainFiller.h)
 //   add <field> <label>                       -- appends a reference to an array of references
 //   entry <field> "key" <label>               -- appends the pair (key, reference) to a map of
 //                                                strings to references (a resource container),

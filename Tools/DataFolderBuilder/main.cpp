@@ -19,6 +19,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Tools/DataFolderBuilder/TerrainFiller.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -144,6 +146,7 @@ int main(int argc, char** argv)
     RegisterSceneSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
+    RegisterTerrainClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
@@ -157,6 +160,7 @@ int main(int argc, char** argv)
     // Shaders parse when they are made and awoken: on the null device, as a batch-mode player would.
     SetGfxDevice(CreateNullGfxDevice());
     RegisterDataFolderFiller("cube", &FillCubeMesh);
+    RegisterTerrainFillers();
     RegisterDataFolderFiller("cursorPattern", &FillCursorPatternTexture);
     RegisterDataFolderFiller("diffuseShader", &FillDiffuseShader);
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);

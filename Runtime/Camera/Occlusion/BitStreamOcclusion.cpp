@@ -10,6 +10,16 @@ using namespace OcclusionLayout;
 
 uint32_t OcclusionBitReader::Read(uint32_t n)
 {
+    // Eight bytes at once while they all lie inside the stream (n <= 32 and a shift below 8 fit
+    // in 64 bits); the stream's last bytes go byte by byte, which also marks an overrun.
+    if (n != 0 && (m_Position >> 3) + 8 <= m_Size)
+    {
+        uint64_t word;
+        std::memcpy(&word, m_Bytes + (m_Position >> 3), 8);
+        const uint32_t value = uint32_t((word >> (m_Position & 7)) & ((uint64_t(1) << n) - 1));
+        m_Position += n;
+        return value;
+    }
     uint32_t value = 0, filled = 0;
     const uint64_t end = uint64_t(m_Size) * 8;
     while (filled < n)
@@ -27,6 +37,14 @@ uint32_t OcclusionBitReader::Read(uint32_t n)
         m_Position += take;
     }
     return value;
+}
+
+uint32_t OcclusionBitReader::Peek8() const
+{
+    if ((m_Position >> 3) + 2 > m_Size)
+        return 0x100;
+    const uint32_t pair = uint32_t(m_Bytes[m_Position >> 3]) | uint32_t(m_Bytes[(m_Position >> 3) + 1]) << 8;
+    return (pair >> (m_Position & 7)) & 0xFF;
 }
 
 namespace
@@ -47,6 +65,20 @@ struct CodeTree
     uint16_t left[kMaxCodeTreeNodes], right[kMaxCodeTreeNodes];
     uint8_t symbol[kMaxCodeTreeNodes];
     bool leaf[kMaxCodeTreeNodes];
+    // For every next 8 bits: the node the walk from the root reaches and the bits it used
+    // (bits 0-9 the node, 10-13 the bits); a leaf within 8 bits ends the walk.
+    uint16_t walk[256];
+
+    void BuildWalks()
+    {
+        for (uint32_t bits = 0; bits < 256; ++bits)
+        {
+            uint32_t node = 0, used = 0;
+            while (!leaf[node] && used < 8)
+                node = (bits >> used++) & 1 ? left[node] : right[node];
+            walk[bits] = uint16_t(node | used << 10);
+        }
+    }
 };
 
 struct Header
@@ -97,7 +129,11 @@ bool ReadTree(OcclusionBitReader& reader, CodeTree& tree)
     tree.present = reader.Read(1) != 0;
     tree.count = 0;
     uint32_t root = 0;
-    return !reader.Overrun() && (!tree.present || ReadTreeNode(reader, tree, root));
+    if (reader.Overrun() || (tree.present && !ReadTreeNode(reader, tree, root)))
+        return false;
+    if (tree.present)
+        tree.BuildWalks();
+    return true;
 }
 
 uint32_t DecodeSymbol(OcclusionBitReader& reader, const CodeTree& tree)
@@ -105,6 +141,15 @@ uint32_t DecodeSymbol(OcclusionBitReader& reader, const CodeTree& tree)
     if (!tree.present)
         return 0;
     uint32_t node = 0;
+    // Up to 8 bits a step while two bytes remain; near the end (or deeper) a bit at a time, so
+    // bits past the end read as 0 and mark the overrun as before.
+    const uint32_t peeked = reader.Peek8();
+    if (peeked < 0x100)
+    {
+        const uint32_t walk = tree.walk[peeked];
+        node = walk & 0x3FF;
+        reader.Skip(walk >> 10);
+    }
     while (!tree.leaf[node])
         node = reader.Read(1) != 0 ? tree.left[node] : tree.right[node];
     return tree.symbol[node];
@@ -138,6 +183,16 @@ public:
         if (size == 2)
         {
             const uint32_t s = DecodeSymbol(m_Reader, m_Trees[0]);
+            if (x + 1 < h.a && y + 1 < h.b)
+            {
+                // Inside the matrix: the four cells without a branch on their (random) values.
+                const uint64_t bit = x + y * h.a;
+                Or(bit, s & 1);
+                Or(bit + 1, (s >> 1) & 1);
+                Or(bit + h.a, (s >> 2) & 1);
+                Or(bit + h.a + 1, (s >> 3) & 1);
+                return !m_Reader.Overrun();
+            }
             Set(x, y, s & 1);
             Set(x + 1, y, s & 2);
             Set(x, y + 1, s & 4);
@@ -161,6 +216,7 @@ public:
     }
 
 private:
+    void Or(uint64_t bit, uint32_t on) { m_Stream.matrix[size_t(bit >> 3)] |= uint8_t(on << (bit & 7)); }
     void Set(uint64_t x, uint64_t y, uint32_t on)
     {
         const Header& h = m_Stream.header;
@@ -279,6 +335,40 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s)
 
 inline uint64_t Padded(uint64_t bytes) { return (bytes + 15) & ~uint64_t(15); }
 
+// Row bits first ... first + length - 1 come from matrix columns column ... column + length - 1.
+struct ColumnRun
+{
+    uint32_t first, length;
+    int32_t column;
+};
+
+// The mapped columns (not negative) grouped into runs of consecutive columns.
+std::vector<ColumnRun> ColumnRuns(const std::vector<int32_t>& columnMap)
+{
+    std::vector<ColumnRun> runs;
+    for (uint32_t j = 0; j < uint32_t(columnMap.size()); ++j)
+    {
+        const int32_t column = columnMap[j];
+        if (column < 0)
+            continue;
+        if (!runs.empty() && runs.back().first + runs.back().length == j &&
+            int64_t(runs.back().column) + runs.back().length == int64_t(column))
+            ++runs.back().length;
+        else
+            runs.push_back(ColumnRun{j, 1, column});
+    }
+    return runs;
+}
+
+// n (1 to 32) matrix bits from bit on, the first in bit 0; bytes past the matrix are never read.
+inline uint32_t MatrixBits(const uint8_t* matrix, size_t bytes, uint64_t bit, uint32_t n)
+{
+    const size_t at = size_t(bit >> 3);
+    uint64_t word = 0;
+    std::memcpy(&word, matrix + at, bytes - at < 8 ? bytes - at : 8);
+    return uint32_t((word >> (bit & 7)) & ((uint64_t(1) << n) - 1));
+}
+
 // The converted blocks laid out from a decoded stream.
 struct Conversion
 {
@@ -340,16 +430,24 @@ struct Conversion
         }
         const uint32_t rowWords = (h.c + 31) / 32;
         rows.assign(size_t(h.b) * rowWords, 0);
+        // Row bit j is matrix bit (column map[j], r); runs of consecutive mapped columns are
+        // copied up to 32 bits at a time.
+        const std::vector<ColumnRun> runs = ColumnRuns(stream.columnMap);
+        const uint8_t* matrix = stream.matrix.data();
+        const size_t matrixBytes = stream.matrix.size();
         for (uint32_t r = 0; r < h.b; ++r)
-            for (uint32_t j = 0; j < h.c; ++j)
-            {
-                const int32_t column = stream.columnMap[j];
-                if (column < 0)
-                    continue;
-                const uint64_t bit = uint64_t(column) + uint64_t(r) * h.a;
-                if ((stream.matrix[size_t(bit >> 3)] >> (bit & 7)) & 1)
-                    rows[size_t(r) * rowWords + j / 32] |= 1u << (j & 31);
-            }
+        {
+            uint32_t* row = &rows[size_t(r) * rowWords];
+            for (const ColumnRun& run : runs)
+                for (uint32_t k = 0; k < run.length;)
+                {
+                    const uint32_t j = run.first + k;
+                    const uint32_t n = run.length - k < 32 - (j & 31) ? run.length - k : 32 - (j & 31);
+                    const uint64_t bit = uint64_t(run.column) + k + uint64_t(r) * h.a;
+                    row[j / 32] |= MatrixBits(matrix, matrixBytes, bit, n) << (j & 31);
+                    k += n;
+                }
+        }
         tileSize = kTileSize + Padded(codes.size() * 4) + Padded(planes.size() * 4) + Padded(rows.size() * 4) +
                    Padded(leafRows.size() * 4);
         infoSize = kInfoSize + 16;
@@ -437,4 +535,19 @@ bool BuildBitStreamOcclusion(const uint8_t* bytes, size_t size, uint8_t* destina
         return false;
     conversion.Write(destination);
     return true;
+}
+
+uint8_t* ConvertBitStreamOcclusion(const uint8_t* bytes, size_t size, uint8_t* (*allocate)(size_t), size_t* convertedSize)
+{
+    if (bytes == nullptr || allocate == nullptr || convertedSize == nullptr)
+        return nullptr;
+    Conversion conversion;
+    if (!conversion.Prepare(bytes, size))
+        return nullptr;
+    uint8_t* destination = allocate(size_t(conversion.totalSize));
+    if (destination == nullptr)
+        return nullptr;
+    conversion.Write(destination);
+    *convertedSize = size_t(conversion.totalSize);
+    return destination;
 }

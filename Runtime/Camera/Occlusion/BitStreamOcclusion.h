@@ -18,6 +18,11 @@ public:
     // n bits (at most 32), the first read in bit 0.
     uint32_t Read(uint32_t n);
     bool Overrun() const { return m_Overrun; }
+    // The next 8 bits without reading them; 0x100 when fewer than two bytes remain from the
+    // current byte on.
+    uint32_t Peek8() const;
+    // Passes over n bits that Peek8 showed (n <= 8).
+    void Skip(uint32_t n) { m_Position += n; }
     // Bits not read yet.
     uint64_t Remaining() const { return m_Overrun ? 0 : uint64_t(m_Size) * 8 - m_Position; }
 
@@ -35,3 +40,6 @@ size_t MeasureBitStreamOcclusion(const uint8_t* bytes, size_t size);
 // Writes the converted data (destinationSize from MeasureBitStreamOcclusion) to destination,
 // a 16-aligned block; false when the stream does not decode.
 bool BuildBitStreamOcclusion(const uint8_t* bytes, size_t size, uint8_t* destination, size_t destinationSize);
+// Decodes the stream once and writes the converted data into a 16-aligned block from allocate
+// (its size in *convertedSize); null when the stream does not decode or allocate fails.
+uint8_t* ConvertBitStreamOcclusion(const uint8_t* bytes, size_t size, uint8_t* (*allocate)(size_t), size_t* convertedSize);

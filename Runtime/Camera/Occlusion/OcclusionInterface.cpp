@@ -38,14 +38,9 @@ OcclusionData* CreateOcclusionData(const void* bytes, size_t size)
     const OcclusionLoadClass loadClass = ClassifyOcclusionBlock(block, size);
     if (loadClass == kOcclusionLoadBitStream)
     {
-        // The older form: measured, then converted into a block of its own.
-        const size_t converted = MeasureBitStreamOcclusion(block, size);
-        uint8_t* data = converted != 0 ? AllocateAlignedBlock(converted) : nullptr;
-        if (data != nullptr && !BuildBitStreamOcclusion(block, size, data, converted))
-        {
-            FreeAlignedBlock(data);
-            data = nullptr;
-        }
+        // The older form: decoded once and converted into a block of its own.
+        size_t converted = 0;
+        uint8_t* data = ConvertBitStreamOcclusion(block, size, AllocateAlignedBlock, &converted);
         FreeAlignedBlock(block);
         block = data;
         size = converted;

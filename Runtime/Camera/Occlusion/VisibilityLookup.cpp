@@ -74,9 +74,11 @@ private:
         ++m_Byte;
         if ((byte & 0x80) == 0)
         {
-            for (uint32_t b = 0; b < 7; ++b)
-                if ((byte >> b) & 1)
-                    SetBits((m_Write + b) & 511, 1);
+            // The 7 literal bits at once; they may straddle two ring words (and the ring's end).
+            const uint32_t shift = m_Write & 31, word = (m_Write >> 5) & 15;
+            m_Ring[word] |= byte << shift;
+            if (shift > 25)
+                m_Ring[(word + 1) & 15] |= byte >> (32 - shift);
             m_Write = (m_Write + 7) & 511;
             m_Count += 7;
             return true;
@@ -187,17 +189,34 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         }
         else if (baseBits != 0)
         {
-            // The i-th decoded bit belongs to the column of the i-th set bit of the base row.
-            uint32_t bit = 0, bits = 0;
+            // The i-th decoded bit belongs to the column of the i-th set bit of the base row. The
+            // decoded bits are taken a base word at a time from a 64-bit buffer, which asks the
+            // stream for its next word exactly when the bit-at-a-time order would.
+            uint64_t pending = 0;
+            uint32_t pendingBits = 0;
             for (uint32_t w = 0; w < rowWords; ++w)
-                for (uint32_t m = base[w]; m != 0; m &= m - 1)
+            {
+                uint32_t m = base[w];
+                const uint32_t count = uint32_t(__builtin_popcount(m));
+                if (count == 0)
+                    continue;
+                if (pendingBits < count)
                 {
-                    if ((bit & 31) == 0)
-                        bits = reader.NextWord();
-                    if ((bits >> (bit & 31)) & 1)
-                        out[w] ^= m & (~m + 1);
-                    ++bit;
+                    pending |= uint64_t(reader.NextWord()) << pendingBits;
+                    pendingBits += 32;
                 }
+                uint32_t take = uint32_t(pending & ((uint64_t(1) << count) - 1));
+                pending >>= count;
+                pendingBits -= count;
+                uint32_t flip = 0;
+                if (take == uint32_t((uint64_t(1) << count) - 1))
+                    flip = m;
+                else
+                    for (; take != 0; m &= m - 1, take >>= 1)
+                        if (take & 1)
+                            flip |= m & (~m + 1);
+                out[w] ^= flip;
+            }
         }
         reader.EndRow();
         ok = !reader.Failed();

@@ -1,5 +1,5 @@
 // The heightmap: samples, patch tables, the kit height field and the colliders on it.
-// Sections: reading; writing and the patch tables; physics.
+// Sections: reading; writing and the patch tables; patch meshes; physics.
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,11 @@
 #include "Platform/PhysX/NxPhysicsSDK.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Heightmap/PatchIndexStrips.h"
 #include "Runtime/Graphics/Heightmap/TerrainCollider.h"
-#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Graphics/Heightmap/TerrainDataInterface.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -20,7 +23,7 @@ const int kMaxLevels = 11;
 void LogHeightmapError(const char* text) { ErrorString(text); }
 }  // namespace
 
-Heightmap::Heightmap(TerrainData* owner)
+Heightmap::Heightmap(TerrainDataInterface* owner)
     : m_Owner(owner), m_Heights(kMemTerrain), m_PrecomputedError(kMemTerrain), m_MinMaxPatchHeights(kMemTerrain),
       m_Width(0), m_Height(0), m_Levels(0), m_Scale(1.0f, 1.0f, 1.0f), m_NxHeightField(nullptr)
 {
@@ -171,6 +174,31 @@ int Heightmap::GetPatchIndex(int x, int y, int level) const
     return index + y * (1 << (m_Levels - level)) + x;
 }
 
+AABB Heightmap::GetPatchBounds(int x, int y, int level) const
+{
+    const float p = float(1 << level);
+    const size_t index = size_t(GetPatchIndex(x, y, level));
+    const float lo = m_MinMaxPatchHeights[2 * index], hi = m_MinMaxPatchHeights[2 * index + 1];
+    const Vector3f minimum(float(x) * 16.0f * p * m_Scale.x, lo * m_Scale.y, float(y) * 16.0f * p * m_Scale.z);
+    const Vector3f maximum(float(x + 1) * 16.0f * p * m_Scale.x, hi * m_Scale.y, float(y + 1) * 16.0f * p * m_Scale.z);
+    return AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+}
+
+float Heightmap::GetInterpolatedHeight(float u, float v) const
+{
+    const float fx = float(m_Width - 1) * u, fz = float(m_Height - 1) * v;
+    const int ix = int(fx), iz = int(fz);
+    const float tx = fx - float(ix), tz = fz - float(iz);
+    const float h00 = GetHeight(ix, iz), h11 = GetHeight(ix + 1, iz + 1);
+    if (tz < tx)
+    {
+        const float h10 = GetHeight(ix + 1, iz);
+        return h00 + tx * (h10 - h00) + tz * (h11 - h10);
+    }
+    const float h01 = GetHeight(ix, iz + 1);
+    return h00 + tz * (h01 - h00) + tx * (h11 - h01);
+}
+
 // ---------------------------------------------------------------- writing and the patch tables
 
 bool Heightmap::SetHeights(int x, int y, int width, int height, const float* values, bool delayLod)
@@ -203,7 +231,7 @@ bool Heightmap::SetHeights(int x, int y, int width, int height, const float* val
         RecreateColliders();
     }
     UpdatePatchErrors(x, y, width, height, delayLod);
-    NotifyOwner(delayLod ? TerrainData::kHeightmapChangedDelayLod : TerrainData::kHeightmapChanged);
+    NotifyOwner(delayLod ? kTerrainHeightsChangedDelayLod : kTerrainHeightsChanged);
     return true;
 }
 
@@ -224,7 +252,7 @@ void Heightmap::SetResolution(int size)
     if (m_NxHeightField != nullptr)
         CreateNxHeightField();
     RecreateColliders();
-    NotifyOwner(TerrainData::kHeightmapChanged);
+    NotifyOwner(kTerrainHeightsChanged);
 }
 
 void Heightmap::SetSize(const Vector3f& size)
@@ -234,7 +262,7 @@ void Heightmap::SetSize(const Vector3f& size)
     if (m_NxHeightField != nullptr)
         CreateNxHeightField();
     RecreateColliders();
-    NotifyOwner(TerrainData::kHeightmapChanged);
+    NotifyOwner(kTerrainHeightsChanged);
 }
 
 void Heightmap::UpdatePatchErrors(int x, int y, int width, int height, bool delay)
@@ -321,6 +349,70 @@ void Heightmap::NotifyOwner(int flags)
 {
     if (m_Owner != nullptr)
         m_Owner->UpdateUsers(flags);
+}
+
+// ---------------------------------------------------------------- patch meshes
+
+float Heightmap::GetHeightAcrossEdges(int x, int z, const HeightmapNeighbors* neighbors) const
+{
+    // The edge sample is shared: one step past this terrain's last sample is the neighbour's second.
+    if (neighbors != nullptr)
+    {
+        const Heightmap* other = nullptr;
+        int ox = x, oz = z;
+        if (x < 0 && (other = neighbors->GetNeighborHeightmap(HeightmapNeighbors::kLeft)) != nullptr)
+            ox = other->m_Width - 1 + x;
+        else if (x >= m_Width && (other = neighbors->GetNeighborHeightmap(HeightmapNeighbors::kRight)) != nullptr)
+            ox = x - (m_Width - 1);
+        else if (z < 0 && (other = neighbors->GetNeighborHeightmap(HeightmapNeighbors::kBottom)) != nullptr)
+            oz = other->m_Height - 1 + z;
+        else if (z >= m_Height && (other = neighbors->GetNeighborHeightmap(HeightmapNeighbors::kTop)) != nullptr)
+            oz = z - (m_Height - 1);
+        if (other != nullptr && other->m_Heights.size() == size_t(other->m_Width) * size_t(other->m_Height))
+            return other->GetHeight(ox, oz);
+    }
+    return GetHeight(x, z);
+}
+
+Vector3f Heightmap::CalculateNormalAcrossEdges(int x, int z, const HeightmapNeighbors* neighbors) const
+{
+    auto h = [this, neighbors](int i, int j) { return GetHeightAcrossEdges(i, j, neighbors); };
+    const float dx = (h(x + 1, z - 1) + 2.0f * h(x + 1, z) + h(x + 1, z + 1) - h(x - 1, z - 1) - 2.0f * h(x - 1, z) -
+                      h(x - 1, z + 1)) / m_Scale.x;
+    const float dz = (h(x - 1, z + 1) + 2.0f * h(x, z + 1) + h(x + 1, z + 1) - h(x - 1, z - 1) - 2.0f * h(x, z - 1) -
+                      h(x + 1, z - 1)) / m_Scale.z;
+    const Vector3f n(-dx, 5.0f, -dz);
+    const float length = Magnitude(n);
+    return length > 0.0f ? n / length : Vector3f(0.0f, 1.0f, 0.0f);
+}
+
+void Heightmap::UpdatePatchMesh(Mesh& mesh, int x, int y, int level, int, const HeightmapNeighbors* neighbors) const
+{
+    Vector3f positions[kPatchHeights];
+    Vector3f normals[kPatchHeights];
+    Vector2f uvs[kPatchHeights];
+    const int p = 1 << level;
+    const float invW = m_Width > 1 ? 1.0f / float(m_Width - 1) : 0.0f;
+    const float invH = m_Height > 1 ? 1.0f / float(m_Height - 1) : 0.0f;
+    for (int i = 0; i < kPatchSamples; ++i)
+        for (int j = 0; j < kPatchSamples; ++j)
+        {
+            const int sx = (16 * x + i) * p, sz = (16 * y + j) * p;
+            const int k = i * kPatchSamples + j;
+            positions[k] = Vector3f(float(sx) * m_Scale.x, GetHeight(sx, sz), float(sz) * m_Scale.z);
+            uvs[k] = Vector2f(float(sx) * invW, float(sz) * invH);
+            normals[k] = CalculateNormalAcrossEdges(sx, sz, neighbors);
+        }
+    mesh.SetVertices(positions, kPatchHeights);
+    mesh.SetNormals(normals, kPatchHeights);
+    mesh.SetUv(0, uvs, kPatchHeights);
+    mesh.SetBounds(GetPatchBounds(x, y, level));
+}
+
+void Heightmap::UpdatePatchIndices(Mesh& mesh, int, int, int, int edgeMask) const
+{
+    const PatchIndexStrip strip = GetPatchIndexStrip(edgeMask);
+    mesh.SetIndicesComplex(strip.indices, strip.length, 0, kPrimitiveTriangleStripDeprecated, Mesh::kIndicesUInt16);
 }
 
 // ---------------------------------------------------------------- physics

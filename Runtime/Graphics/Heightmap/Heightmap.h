@@ -5,6 +5,7 @@
 // field is made on first need and reloaded after every change; the colliders are made again,
 // because a shape keeps the scales it was made with. Main thread.
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/BaseTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -12,9 +13,24 @@
 
 class NxHeightField;
 struct NxHeightFieldDesc;
+class Mesh;
 class PhysicMaterial;
-class TerrainData;
+class TerrainDataInterface;
 class TerrainCollider;
+class Heightmap;
+
+// The terrains beside one terrain, as its renderer links them: patch-mesh normals on the edges
+// read the samples beyond the edge from them.
+class HeightmapNeighbors
+{
+public:
+    enum { kTop = 0, kRight = 1, kBottom = 2, kLeft = 3 };  // +z, +x, -z, -x
+    // The heightmap of the terrain on that side, null when none.
+    virtual const Heightmap* GetNeighborHeightmap(int side) const = 0;
+
+protected:
+    ~HeightmapNeighbors() {}
+};
 
 // The node through which a terrain collider links into its heightmap's list while it has a shape.
 class TerrainColliderNode : public ListNode
@@ -33,7 +49,7 @@ public:
     enum { kMaxHeight = 32766, kPatchSamples = 17, kPatchHeights = 17 * 17 };
     typedef dynamic_array<int> PatchIndices;
 
-    explicit Heightmap(TerrainData* owner);
+    explicit Heightmap(TerrainDataInterface* owner);
     // Cleans up the colliders still on it, then has the SDK release the kit height field.
     ~Heightmap();
     Heightmap(const Heightmap&) = delete;
@@ -61,6 +77,14 @@ public:
     // The 17 x 17 world heights of a patch: out[r * 17 + c] = sample (2^l (16x + r), 2^l (16y + c)).
     void GetPatchHeights(int x, int y, int level, float* out) const;
     float GetPatchError(int x, int y, int level) const { return m_PrecomputedError[GetPatchIndex(x, y, level)]; }
+    float GetPrecomputedError(int x, int y, int level) const { return GetPatchError(x, y, level); }
+    // Local-space bounds of an existing patch from the min/max table (not validated).
+    AABB GetPatchBounds(int x, int y, int level) const;
+    // World height above the origin at normalized (u along x, v along z), over the two triangles
+    // of the cell split along its (ix, iz)-(ix + 1, iz + 1) diagonal.
+    float GetInterpolatedHeight(float u, float v) const;
+    // Whether the patch tables were built for this grid (the renderers read them unchecked).
+    bool HasPatchTables() const { return ArraysFitResolution(); }
     const dynamic_array<float>& GetPrecomputedErrors() const { return m_PrecomputedError; }
     const dynamic_array<float>& GetMinMaxPatchHeights() const { return m_MinMaxPatchHeights; }
     static float InterpolatePatchHeight(const float* values, float u, float v);
@@ -86,6 +110,14 @@ public:
     float ComputeMaximumHeightError(int x, int y, int level) const;
     void RecalculatePatchMinMax(int x, int y, int level);
 
+    // ---------------------------------------------------------------- patch meshes
+    // The patch's 17 x 17 vertices (vertex 17 i + j, i along x, j along z) with local positions,
+    // texture coordinates 0..1 over the terrain and normals that read past the edges from the
+    // neighbours (clamped where there is none); the mesh bounds become the patch bounds.
+    void UpdatePatchMesh(Mesh& mesh, int x, int y, int level, int edgeMask, const HeightmapNeighbors* neighbors) const;
+    // The cached strip of the edge mask as sub-mesh 0 (16-bit triangle strip).
+    void UpdatePatchIndices(Mesh& mesh, int x, int y, int level, int edgeMask) const;
+
     // ---------------------------------------------------------------- physics
     PhysicMaterial* GetDefaultPhysicMaterial() const;
     void SetDefaultPhysicMaterial(PhysicMaterial* material);
@@ -102,7 +134,7 @@ public:
     // CreateNxHeightField, then every registered collider made again.
     void UpdatePhysics();
     void AddCollider(TerrainColliderNode& node) { m_Colliders.push_back(node); }
-    TerrainData* GetOwner() const { return m_Owner; }
+    TerrainDataInterface* GetOwner() const { return m_Owner; }
 
 private:
     // Whether the arrays fit the resolution the heightmap claims.
@@ -111,7 +143,11 @@ private:
     void RecreateColliders();
     void NotifyOwner(int flags);
 
-    TerrainData* m_Owner;
+    // World height of sample (x, z), reading past the edges from the neighbours.
+    float GetHeightAcrossEdges(int x, int z, const HeightmapNeighbors* neighbors) const;
+    Vector3f CalculateNormalAcrossEdges(int x, int z, const HeightmapNeighbors* neighbors) const;
+
+    TerrainDataInterface* m_Owner;
     dynamic_array<SInt16> m_Heights;
     dynamic_array<float> m_PrecomputedError;
     dynamic_array<float> m_MinMaxPatchHeights;

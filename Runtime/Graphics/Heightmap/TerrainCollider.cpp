@@ -13,7 +13,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
-#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Graphics/Heightmap/TerrainDataInterface.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(TerrainCollider)
@@ -26,7 +26,7 @@ const NxMaterialIndex kTerrainHoleMaterial = 1;
 
 void OnTerrainChanged(void* receiver, int, MessageData& data)
 {
-    if (data.GetInt() == TerrainData::kTerrainDataDestroyed)
+    if (data.GetInt() == kTerrainDataDestroyed)
         static_cast<TerrainCollider*>(static_cast<Vorna::Component*>(receiver))->Cleanup();
 }
 
@@ -54,11 +54,11 @@ void TerrainCollider::InitializeClass()
                                               kIntMessageParameter);
 }
 
-TerrainData* TerrainCollider::GetTerrainData() const { return CheckedPPtrCast<TerrainData>(m_TerrainData); }
+TerrainDataInterface* TerrainCollider::GetTerrainData() const { return CheckedPPtrCast<TerrainDataInterface>(m_TerrainData); }
 
-void TerrainCollider::SetTerrainData(TerrainData* terrainData)
+void TerrainCollider::SetTerrainData(TerrainDataInterface* terrainData)
 {
-    if (PPtr<TerrainData>(terrainData) == m_TerrainData)
+    if (PPtr<TerrainDataInterface>(terrainData) == m_TerrainData)
         return;
     m_TerrainData = terrainData;
     Create(nullptr);
@@ -67,7 +67,7 @@ void TerrainCollider::SetTerrainData(TerrainData* terrainData)
 void TerrainCollider::Create(const Rigidbody* excluded)
 {
     Cleanup();
-    TerrainData* terrainData = GetTerrainData();
+    TerrainDataInterface* terrainData = GetTerrainData();
     if (terrainData == nullptr)
         return;
     Heightmap& heightmap = terrainData->GetHeightmap();
@@ -101,7 +101,7 @@ void TerrainCollider::Create(const Rigidbody* excluded)
 
 void TerrainCollider::CreateTrees()
 {
-    TerrainData* terrainData = GetTerrainData();
+    TerrainDataInterface* terrainData = GetTerrainData();
     NxScene* scene = GetDynamicsScene();
     Transform* transform = TerrainTransformOf(*this);
     Vorna::GameObject* go = GetGameObjectPtr();
@@ -122,7 +122,7 @@ void TerrainCollider::CreateTrees()
     const uint32_t messages = go->GetSupportedMessages();
     actorDesc.group = messages & Vorna::kHasCollisionStay ? 2 : (messages & Vorna::kHasCollisionEnterExit ? 1 : 0);
 
-    const TerrainData::TreePrototypes& prototypes = terrainData->GetTreePrototypes();
+    const TerrainDataInterface::TreePrototypes& prototypes = terrainData->GetTreePrototypes();
     for (const TreeInstance& tree : terrainData->GetTreeInstances())
     {
         // Unsigned, so that a negative index is missing too.

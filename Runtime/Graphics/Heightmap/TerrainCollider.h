@@ -8,7 +8,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
 
-class TerrainData;
+class TerrainDataInterface;
 
 class TerrainCollider : public Collider
 {
@@ -33,8 +33,8 @@ public:
     // Identity rotation at the Transform's position.
     void FetchPoseFromTransform() override;
 
-    TerrainData* GetTerrainData() const;
-    void SetTerrainData(TerrainData* terrainData);
+    TerrainDataInterface* GetTerrainData() const;
+    void SetTerrainData(TerrainDataInterface* terrainData);
     bool GetCreateTreeColliders() const { return m_CreateTreeColliders; }
     void SetCreateTreeColliders(bool create) { m_CreateTreeColliders = create; }
     const std::vector<NxShape*>& GetTreeShapes() const { return m_TreeColliders; }
@@ -45,7 +45,7 @@ private:
     void CreateTrees();
     void ReleaseTrees();
 
-    PPtr<TerrainData> m_TerrainData;
+    PPtr<TerrainDataInterface> m_TerrainData;
     bool m_CreateTreeColliders;
     TerrainColliderNode m_Node;
     std::vector<NxShape*> m_TreeColliders;

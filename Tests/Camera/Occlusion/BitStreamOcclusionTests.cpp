@@ -80,6 +80,15 @@ Objects ConvertedRow(const OcclusionData& data, uint32_t r)
     return out;
 }
 
+// The end of a stream: bounds 0 ... 1 and a single leaf record (payload 0).
+void WriteUnitBoundsAndOneLeaf(BitStreamWriter& out)
+{
+    for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+        out.WriteFloat(v);
+    out.Write(1, 1);
+    out.Write(0, 32);
+}
+
 // A 3 x 3 stream whose top 4 x 4 block is one symbol of tree 1 (a one-leaf tree: no bits per
 // symbol); trees 0 and 2 absent.
 std::vector<uint8_t> ThreeByThree(uint32_t symbol)
@@ -100,10 +109,7 @@ std::vector<uint8_t> ThreeByThree(uint32_t symbol)
     out.Write(0, 1);
     out.Write(symbol, 8);
     out.Write(0, 1); // tree 2 absent
-    for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
-        out.WriteFloat(v);
-    out.Write(1, 1); // one leaf, payload 0
-    out.Write(0, 32);
+    WriteUnitBoundsAndOneLeaf(out);
     return out.Bytes();
 }
 }
@@ -325,4 +331,166 @@ TEST(BitStreamOcclusion, StreamsTheConverterCannotTrustGiveNoData)
         const std::vector<uint8_t> prefix(stream.begin(), stream.begin() + long(n));
         EXPECT_EQ(nullptr, Convert(prefix)) << n;
     }
+}
+
+namespace BitStreamOcclusionTestsReader
+{
+// Bit n of the bytes, least significant first: the reader's contract spelled out bit by bit.
+struct ReferenceReader
+{
+    const std::vector<uint8_t>& bytes;
+    uint64_t position = 0;
+    bool overrun = false;
+    uint32_t Read(uint32_t n)
+    {
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < n; ++i, ++position)
+        {
+            if (position >= bytes.size() * 8)
+            {
+                overrun = true;
+                return value;
+            }
+            value |= uint32_t((bytes[position / 8] >> (position % 8)) & 1) << i;
+        }
+        return value;
+    }
+};
+}
+
+TEST(BitStreamOcclusion, TheReaderMatchesBitByBitReadingAtEveryLengthAndAlignment)
+{
+    std::mt19937 random(31);
+    for (size_t size = 0; size < 24; ++size)
+        for (int trial = 0; trial < 20; ++trial)
+        {
+            std::vector<uint8_t> bytes(size);
+            for (uint8_t& b : bytes)
+                b = uint8_t(random());
+            OcclusionBitReader reader(bytes.data(), bytes.size());
+            BitStreamOcclusionTestsReader::ReferenceReader expected{bytes};
+            while (!expected.overrun)
+            {
+                const uint32_t n = uint32_t(random() % 33);
+                const uint32_t peeked = reader.Peek8();
+                const uint64_t at = expected.position;
+                const uint32_t value = reader.Read(n);
+                ASSERT_EQ(expected.Read(n), value) << size << " at " << at << " n " << n;
+                ASSERT_EQ(expected.overrun, reader.Overrun()) << size << " at " << at;
+                if (at / 8 + 2 <= size)
+                    ASSERT_EQ(uint32_t((bytes[at / 8] | bytes[at / 8 + 1] << 8) >> (at % 8)) & 0xFF, peeked);
+                else
+                    ASSERT_EQ(0x100u, peeked);
+                if (!expected.overrun)
+                {
+                    ASSERT_EQ(size * 8 - expected.position, reader.Remaining());
+                }
+            }
+            EXPECT_EQ(0u, reader.Remaining());
+        }
+}
+
+TEST(BitStreamOcclusion, WideMatricesConvertRunsOfColumnsAtAnyAlignment)
+{
+    // Column maps with long runs that start and end inside row words, gaps and negative entries,
+    // a run of columns that continues across a gap in the rows, and repeated columns.
+    std::mt19937 random(44);
+    for (uint32_t columns : {31u, 32u, 33u, 64u, 65u, 100u, 129u})
+        for (int map = 0; map < 5; ++map)
+        {
+            BitStreamOcclusionDesc d = FourLeaves(1);
+            d.columns = columns;
+            d.rows = 5;
+            d.cells.clear();
+            for (uint32_t i = 0; i < columns * d.rows; ++i)
+                d.cells.push_back(uint8_t(random() & 1));
+            d.columnMap.clear();
+            for (uint32_t j = 0; j < columns + 7; ++j)
+            {
+                int32_t column = -1;
+                if (map == 0)
+                    column = j < columns ? int32_t(j) : -1;
+                else if (map == 1)
+                    column = j >= 3 && j - 3 < columns ? int32_t(j - 3) : -1;
+                else if (map == 2)
+                    column = j % 37 == 5 || j >= columns ? -1 : int32_t(j);
+                else if (map == 3)
+                    column = int32_t((j + 11) % columns);
+                else
+                    column = int32_t(j / 2 % columns);
+                d.columnMap.push_back(column);
+            }
+            OcclusionData* data = Convert(EncodeBitStreamOcclusion(d));
+            ASSERT_NE(data, nullptr) << columns << " map " << map;
+            for (uint32_t r = 0; r < d.rows; ++r)
+                EXPECT_EQ(RowObjects(d, r), ConvertedRow(*data, r)) << columns << " map " << map << " row " << r;
+            FreeAlignedBlock(data);
+        }
+}
+
+namespace BitStreamOcclusionTestsDeepTree
+{
+// A 2 x 2 matrix coded by one symbol of tree 0, a left spine of `depth` inner nodes: the leaf at
+// the spine's end takes `depth` 1 bits, the right leaf below inner node i takes i 1 bits and a 0.
+// Leaf k (k = 0 the deepest) carries symbol k % 16. Chooses the leaf `target`.
+std::vector<uint8_t> Stream(uint32_t depth, uint32_t target)
+{
+    BitStreamWriter out;
+    WriteBitStreamHeader(out, 8, 2, 2, 2, 1, 0, 1, 0, 0);
+    out.Write(0, 5); // row map: width 0, one value 0
+    out.Write(1, 1);
+    out.Write(1, 5); // column map: 0, 1
+    for (uint32_t c = 0; c < 2; ++c)
+    {
+        out.Write(1, 1);
+        out.Write(c, 1);
+    }
+    out.Write(0, 6); // no user indices
+    out.Write(1, 1); // tree 0 present: the spine in pre-order
+    for (uint32_t i = 0; i < depth; ++i)
+        out.Write(1, 1);
+    for (uint32_t k = 0; k <= depth; ++k)
+    {
+        out.Write(0, 1);
+        out.Write(k % 16, 8);
+    }
+    out.Write(0, 1); // trees 1 and 2 absent
+    out.Write(0, 1);
+    // Leaf 0 is the deepest left; leaf k > 0 the right child of inner node depth - k.
+    const uint32_t ones = target == 0 ? depth : depth - target;
+    for (uint32_t i = 0; i < ones; ++i)
+        out.Write(1, 1);
+    if (target != 0)
+        out.Write(0, 1);
+    WriteUnitBoundsAndOneLeaf(out);
+    return out.Bytes();
+}
+}
+
+TEST(BitStreamOcclusion, CodesLongerThanALookUpStepDecodeBitByBitPastIt)
+{
+    for (uint32_t depth : {1u, 7u, 8u, 9u, 16u, 40u})
+        for (uint32_t target = 0; target <= depth; target += (depth > 9 ? 3 : 1))
+        {
+            const std::vector<uint8_t> stream = BitStreamOcclusionTestsDeepTree::Stream(depth, target);
+            OcclusionData* data = Convert(stream);
+            ASSERT_NE(data, nullptr) << depth << " leaf " << target;
+            const uint32_t s = target % 16;
+            Objects row0, row1;
+            if (s & 1)
+                row0.push_back(0);
+            if (s & 2)
+                row0.push_back(1);
+            if (s & 4)
+                row1.push_back(0);
+            if (s & 8)
+                row1.push_back(1);
+            EXPECT_EQ(row0, ConvertedRow(*data, 0)) << depth << " leaf " << target;
+            EXPECT_EQ(row1, ConvertedRow(*data, 1)) << depth << " leaf " << target;
+            FreeAlignedBlock(data);
+        }
+    // Cut anywhere, the deep code never reads past the bytes and nothing loads.
+    const std::vector<uint8_t> stream = BitStreamOcclusionTestsDeepTree::Stream(40, 0);
+    for (size_t n = 1; n < stream.size(); ++n)
+        EXPECT_EQ(nullptr, Convert(std::vector<uint8_t>(stream.begin(), stream.begin() + long(n)))) << n;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/IMemoryProfiler.h"
 #include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
 #include "Runtime/Camera/Occlusion/OcclusionProcessor.h"
+#include "Runtime/Camera/Occlusion/VisibilityLookup.h"
 #include "Tests/Camera/Occlusion/OcclusionTestCamera.h"
 #include "Tests/Camera/Occlusion/Support/OcclusionFixtures.h"
 
@@ -434,3 +435,67 @@ TEST(VisibilityRows, ASecondPVSOnlyQueryFromTheSameLeafDecodesNothing)
     EXPECT_NE(RowObjects(rows, 6), q->Query(1, InCell(6)));
 }
 }  // namespace VisibilityQueryTests
+
+namespace VisibilityQueryTestsWideRows
+{
+// A tile of 40 rows of `columns` columns, compressed in groups of 8, from the given words.
+OcclusionDataDesc WideRows(const std::vector<uint32_t>& rowWords, uint32_t columns, bool base, uint32_t runUnit)
+{
+    OcclusionDataDesc d = OneTileTwoCellsFixture();
+    d.objectCount = columns;
+    d.objectBounds.clear();
+    d.objectUserIndices.assign(columns, 0);
+    OcclusionTileDesc& t = d.tiles[0];
+    t.flags = 9 | 4;
+    t.compressRows = true;
+    t.rowBase = base;
+    t.rowGroupShift = 3;
+    t.rowRunUnit = runUnit;
+    t.rowCount = 40;
+    t.columnCount = columns;
+    t.leafRows = {0, 7};
+    t.rowWords = rowWords;
+    return d;
+}
+}
+
+TEST(VisibilityRows, WideCompressedRowsDecodeToTheirPlainWordsAtEveryRowOfAGroup)
+{
+    // Rows of many words: literals and runs across ring and word boundaries, base rows whose
+    // words hold from none to all 32 columns, and a last word cut short.
+    std::mt19937 random(17);
+    for (uint32_t columns : {33u, 250u, 1000u})
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            const uint32_t words = (columns + 31) / 32;
+            std::vector<uint32_t> rowWords(size_t(40) * words, 0);
+            for (uint32_t r = 0; r < 40; ++r)
+                for (uint32_t w = 0; w < words; ++w)
+                {
+                    uint32_t v = kind == 0 ? uint32_t(random()) : kind == 1 ? uint32_t(random() & random() & random()) : 0u;
+                    if (kind == 2)
+                        v = w % 5 == 0 ? ~0u : w % 5 == 1 ? 0x0000FFFFu : w % 5 == 2 ? uint32_t(random()) : 0u;
+                    if (w + 1 == words && (columns & 31) != 0)
+                        v &= (1u << (columns & 31)) - 1;
+                    rowWords[size_t(r) * words + w] = v;
+                }
+            for (bool base : {false, true})
+                for (uint32_t runUnit : {1u, 8u})
+                {
+                    auto q = LoadQuery(VisibilityQueryTestsWideRows::WideRows(rowWords, columns, base, runUnit));
+                    ASSERT_NE(q->query, nullptr) << columns << " kind " << kind;
+                    OcclusionTile tile{nullptr};
+                    ASSERT_TRUE(q->query->GetTile(0, tile));
+                    for (uint32_t r = 0; r < 40; ++r)
+                    {
+                        uint8_t* mark = q->query->ArenaCursor();
+                        bool cache = false;
+                        const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
+                        ASSERT_NE(bits, nullptr) << columns << " kind " << kind << " row " << r;
+                        EXPECT_TRUE(std::equal(bits, bits + words, rowWords.begin() + long(r) * words))
+                            << columns << " kind " << kind << " base " << base << " unit " << runUnit << " row " << r;
+                        q->query->ArenaRestore(mark);
+                    }
+                }
+        }
+}

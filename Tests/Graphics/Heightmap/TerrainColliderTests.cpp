@@ -246,9 +246,9 @@ TEST_F(TerrainColliderTest, TheTerrainDataGoingReleasesTheShapes)
     TerrainCollider& c = Terrain(go, data);
     data.AddUser(&go);
     ASSERT_NE(nullptr, c.GetShapeIfExists());
-    data.UpdateUsers(TerrainData::kHeightmapChanged | TerrainData::kTerrainDataDestroyed);
+    data.UpdateUsers(kTerrainHeightsChanged | kTerrainDataDestroyed);
     EXPECT_NE(nullptr, c.GetShapeIfExists()) << "only flags of exactly 256 release";
-    data.UpdateUsers(TerrainData::kTerrainDataDestroyed);
+    data.UpdateUsers(kTerrainDataDestroyed);
     EXPECT_EQ(nullptr, c.GetShapeIfExists());
     // Destroying the data tells the users and leaves no shape on a released field.
     c.Create(nullptr);

@@ -101,6 +101,27 @@ TEST(PixelConversion, ByteLayoutsConvertLikeTheGeneralPath)
             PackRow(to, channels.data(), general.data(), count);
             ASSERT_EQ(general, direct) << from.bitsPerPixel << " bits to " << to.bitsPerPixel << " bits";
         }
+    // Four-byte layouts go four pixels at a time: every length and start gives what the
+    // general path gives, and nothing past the row is written. (A layout to itself is a plain
+    // copy, unused bits included.)
+    const PixelFormat wide[] = {kRGBA8, layouts[2], layouts[3],
+                                PixelFormat(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0, kPixelFormatPacked)}; // r, g, b, unused
+    for (const PixelFormat& from : wide)
+        for (const PixelFormat& to : wide)
+        {
+            if (&from == &to)
+                continue;
+            for (int n : {0, 1, 3, 4, 5, 8, 31, 33})
+                for (int offset : {0, 1, 3})
+                {
+                    std::vector<uint8_t> direct(size_t(n) * 4 + 8, 0xEE), general(size_t(n) * 4 + 8, 0xEE);
+                    std::vector<uint16_t> channels(size_t(n) * 4 + 4);
+                    ConvertRow(from, source.data() + offset, to, direct.data() + offset, n);
+                    UnpackRow(from, source.data() + offset, channels.data(), n);
+                    PackRow(to, channels.data(), general.data() + offset, n);
+                    ASSERT_EQ(general, direct) << n << " pixels at " << offset;
+                }
+        }
     // Absent alpha reads opaque: RGB24 to RGBA32.
     const uint8_t rgb[3] = { 1, 2, 3 };
     uint8_t rgba[4];

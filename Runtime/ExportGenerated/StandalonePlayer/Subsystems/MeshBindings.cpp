@@ -58,7 +58,7 @@ MonoArray* ChannelArray(const Mesh& mesh, int channel, MonoClass* elementClass, 
 template<class T>
 MonoArray* BlockArray(const T* data, size_t count, MonoClass* elementClass)
 {
-    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, count);
+    MonoArray* array = NewScriptingArrayForFill(elementClass, count, sizeof(T));
     if (array != nullptr && count != 0)
         std::memcpy(GetScriptingArrayData<T>(array), data, count * sizeof(T));
     return array;

@@ -192,7 +192,7 @@ MonoArray* Texture2D_GetPixels(Texture2D& self, int32_t x, int32_t y, int32_t bl
     const long long elements = (long long)blockWidth * blockHeight;
     if (blockWidth < 0 || blockHeight < 0 || elements > 0x7fffffffLL)
         return nullptr;
-    MonoArray* array = NewArray(GetCommonScriptingClasses().color, size_t(elements));
+    MonoArray* array = NewScriptingArrayForFill(GetCommonScriptingClasses().color, size_t(elements), sizeof(ColorRGBAf));
     if (array != nullptr)
         self.GetPixels(x, y, blockWidth, blockHeight, miplevel, GetScriptingArrayData<ColorRGBAf>(array), 0);
     return array;
@@ -206,7 +206,7 @@ MonoArray* Texture2D_GetPixels32(Texture2D& self, int32_t miplevel)
     RaiseUnlessReadable(self);
     const int w = ScriptMipSide(self.GetDataWidth(), miplevel), h = ScriptMipSide(self.GetDataHeight(), miplevel);
     const size_t count = size_t(w) * h;
-    MonoArray* array = NewArray(GetCommonScriptingClasses().color32, count);
+    MonoArray* array = NewScriptingArrayForFill(GetCommonScriptingClasses().color32, count, sizeof(PackedColor32));
     if (array == nullptr)
         return nullptr;
     PackedColor32* elements = GetScriptingArrayData<PackedColor32>(array);

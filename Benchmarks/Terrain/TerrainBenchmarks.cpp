@@ -1,0 +1,287 @@
+// The basemap blend (16.16 fixed point, byte products) at 512 x 512 with 4 splats and 2048 x 2048
+// with 8 against a plain float blend of the same samples, with a memcpy of the output as the
+// floor; the patch renderer's steady frame (RenderStep1-3 for a still camera) over a 2049 x 2049
+// heightmap against a brute-force error test of every patch, with the process's allocations per
+// frame (malloc, calloc and realloc counted).
+#include <benchmark/benchmark.h>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include "External/prismel/Library/ShaderParser.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/RegisterShaderClasses.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Utilities/ObjectModelTestEnvironment.h"
+
+namespace
+{
+std::atomic<long> gTerrainBenchAllocations{ 0 };
+}
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* pointer, size_t size);
+extern "C" void* malloc(size_t size)
+{
+    gTerrainBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size)
+{
+    gTerrainBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* pointer, size_t size)
+{
+    gTerrainBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(pointer, size);
+}
+
+namespace
+{
+void RegisterTerrainBenchClasses()
+{
+    RegisterPhysicsClasses();
+    RegisterTerrainClasses();
+    RegisterMeshClass();
+    RegisterTextureClasses();
+    RegisterTextAssetClass();
+    RegisterShaderClasses();
+    RegisterCameraClass();
+    RegisterRenderManagerClass();
+    RegisterTimeManagerClass();
+}
+
+struct TerrainBenchWorld
+{
+    TerrainBenchWorld()
+    {
+        static ObjectModelTestEnvironment environment(&RegisterTerrainBenchClasses);
+        environment.SetUp();
+        SetGfxDevice(CreateNullGfxDevice());
+        Prismel::InitPrismel();
+        mapper = CreateObjectFromCode<ScriptMapper>();
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+        const char* const splatShader =
+            "Shader \"%s\" { Properties { _Control (\"c\", 2D) = \"red\" {} _Splat0 (\"0\", 2D) = \"white\" {} "
+            "_MainTex (\"m\", 2D) = \"white\" {} } SubShader { Tags { \"SplatCount\" = \"4\" } Pass { } } }";
+        for (const char* name : { "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass" })
+        {
+            char text[512];
+            std::snprintf(text, sizeof(text), splatShader, name);
+            mapper->AddShader(CreateShaderFromText(text, 0), name);
+        }
+        mapper->AddShader(CreateShaderFromText("Shader \"Diffuse\" { Properties { _MainTex (\"m\", 2D) = \"white\" {} } "
+                                               "SubShader { Pass { } } }", 0), "Diffuse");
+        manager = CreateObjectFromCode<RenderManager>();
+        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
+        manager->SetWindowRect(Rectf(0, 0, 1280, 720));
+    }
+    ScriptMapper* mapper;
+    RenderManager* manager;
+};
+
+TerrainBenchWorld& GetTerrainBenchWorld()
+{
+    static TerrainBenchWorld world;
+    return world;
+}
+
+Texture2D* NoiseTexture(int side, unsigned seed)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>(kDefaultAwakeFromLoad);
+    texture->InitTexture(side, side, kTexFormatRGBA32, Texture2D::kMipmapMask, 1);
+    std::vector<PackedColor32> texels(size_t(side) * size_t(side));
+    for (PackedColor32& t : texels)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        t = PackedColor32(UInt8(seed >> 8), UInt8(seed >> 16), UInt8(seed >> 24), 255);
+    }
+    texture->SetPixels32(0, texels.data(), int(texels.size()));
+    texture->RebuildMipMap();
+    return texture;
+}
+
+// A terrain whose basemap and alphamaps are side x side, with n noise splats of 512 texels.
+TerrainData* BasemapTerrain(int side, int n)
+{
+    GetTerrainBenchWorld();
+    TerrainData* data = CreateObjectFromCode<TerrainData>();
+    data->GetHeightmap().SetResolution(33);
+    data->GetHeightmap().SetSize(Vector3f(1000, 100, 1000));
+    SplatDatabase& splats = data->GetSplatDatabase();
+    splats.SetAlphamapResolution(side);
+    splats.SetBaseMapResolution(side);
+    SplatDatabase::SplatPrototypes prototypes(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        prototypes[size_t(i)].texture = PPtr<Texture2D>(NoiseTexture(512, unsigned(i + 1)));
+        prototypes[size_t(i)].tileSize = Vector2f(float(15 + i), float(17 + i));
+    }
+    splats.SetSplatPrototypes(prototypes);
+    return data;
+}
+
+void BM_TerrainRecalculateBasemap(benchmark::State& state)
+{
+    const int side = int(state.range(0)), n = int(state.range(1));
+    TerrainData* data = BasemapTerrain(side, n);
+    for (auto _ : state)
+        data->GetSplatDatabase().RecalculateBasemap(false);
+    state.SetItemsProcessed(int64_t(state.iterations()) * side * side);
+    DestroySingleObject(data);
+}
+BENCHMARK(BM_TerrainRecalculateBasemap)->Args({ 512, 4 })->Args({ 2048, 8 })->Unit(benchmark::kMillisecond);
+
+// The same blend in floats: weights / 255 times colours, each splat's texel found by float
+// tiling coordinates, the result rounded to bytes.
+void BM_TerrainPlainFloatBlend(benchmark::State& state)
+{
+    const int side = int(state.range(0)), n = int(state.range(1));
+    std::vector<float> weights(size_t(side) * size_t(side) * size_t(n), 1.0f / float(n));
+    std::vector<std::vector<float> > textures(size_t(n), std::vector<float>(size_t(512) * 512 * 3, 0.5f));
+    std::vector<UInt8> out(size_t(side) * size_t(side) * 4);
+    for (auto _ : state)
+    {
+        for (int z = 0; z < side; ++z)
+            for (int x = 0; x < side; ++x)
+            {
+                float rgb[3] = { 0, 0, 0 };
+                const float* w = &weights[(size_t(z) * size_t(side) + size_t(x)) * size_t(n)];
+                for (int l = 0; l < n; ++l)
+                {
+                    const float tiles = 1000.0f / float(15 + l);
+                    const int u = int(std::fmod(float(x) * tiles / float(side), 1.0f) * 512.0f);
+                    const int v = int(std::fmod(float(z) * tiles / float(side), 1.0f) * 512.0f);
+                    const float* t = &textures[size_t(l)][(size_t(v) * 512 + size_t(u)) * 3];
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] += w[l] * t[c];
+                }
+                UInt8* o = &out[(size_t(z) * size_t(side) + size_t(x)) * 4];
+                for (int c = 0; c < 3; ++c)
+                    o[c] = UInt8(std::min(rgb[c], 1.0f) * 255.0f + 0.5f);
+                o[3] = 0;
+            }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_TerrainPlainFloatBlend)->Args({ 512, 4 })->Args({ 2048, 8 })->Unit(benchmark::kMillisecond);
+
+void BM_TerrainBasemapMemcpyFloor(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    std::vector<UInt8> from(size_t(side) * size_t(side) * 4, 1), to(from.size());
+    for (auto _ : state)
+    {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_TerrainBasemapMemcpyFloor)->Args({ 512, 4 })->Args({ 2048, 8 })->Unit(benchmark::kMillisecond);
+
+struct RenderBench
+{
+    TerrainData* data;
+    Camera* camera;
+    RenderBench()
+    {
+        GetTerrainBenchWorld();
+        data = CreateObjectFromCode<TerrainData>();
+        Heightmap& h = data->GetHeightmap();
+        h.SetResolution(2049);
+        h.SetSize(Vector3f(2048, 200, 2048));
+        std::vector<float> values(size_t(2049) * 2049);
+        for (int z = 0; z < 2049; ++z)
+            for (int x = 0; x < 2049; ++x)
+                values[size_t(z) * 2049 + size_t(x)] = 0.5f + 0.4f * std::sin(float(x) * 0.01f) * std::cos(float(z) * 0.013f);
+        h.SetHeights(0, 0, 2049, 2049, values.data(), false);
+        Vorna::GameObject* go = MakeGameObject("Camera");
+        go->QueryComponent<Transform>()->SetPosition(Vector3f(700, 190, 900));
+        camera = NewTestObject<Camera>();
+        camera->Reset();
+        go->AddComponentInternal(camera);
+        camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+};
+
+RenderBench& GetRenderBench()
+{
+    static RenderBench bench;
+    return bench;
+}
+
+void BM_TerrainSteadyRenderSteps(benchmark::State& state)
+{
+    RenderBench& bench = GetRenderBench();
+    TerrainRenderer renderer(PPtr<TerrainData>(bench.data), Vector3f(0, 0, 0), -1);
+    auto frame = [&]() {
+        ClearIntermediateRenderers(bench.camera->GetIntermediateRenderers());
+        renderer.RenderStep1(bench.camera, 0, 5.0f, 600.0f);
+        renderer.RenderStep2();
+        renderer.RenderStep3(bench.camera, 0, false, nullptr);
+    };
+    // Warm: the meshes of this view exist, the queue has its capacity.
+    frame();
+    frame();
+    const long before = gTerrainBenchAllocations.load();
+    for (auto _ : state)
+        frame();
+    state.counters["allocs/frame"] = double(gTerrainBenchAllocations.load() - before) / double(state.iterations());
+    state.counters["queued"] = double(bench.camera->GetIntermediateRenderers().size());
+    ClearIntermediateRenderers(bench.camera->GetIntermediateRenderers());
+}
+BENCHMARK(BM_TerrainSteadyRenderSteps)->Unit(benchmark::kMicrosecond);
+
+// Every patch of every level: squared distance to its bounds and the error test.
+void BM_TerrainBruteForceErrorTest(benchmark::State& state)
+{
+    RenderBench& bench = GetRenderBench();
+    const Heightmap& h = bench.data->GetHeightmap();
+    const Vector3f eye(700, 190, 900);
+    const float factor = (1.0f / std::tan(30.0f / 180.0f * 3.14159265f)) / (2.0f * 5.0f / 720.0f);
+    std::vector<AABB> bounds;
+    std::vector<float> errors;
+    for (int level = 0; level <= h.GetLevels(); ++level)
+        for (int y = 0; y < (1 << (h.GetLevels() - level)); ++y)
+            for (int x = 0; x < (1 << (h.GetLevels() - level)); ++x)
+            {
+                bounds.push_back(h.GetPatchBounds(x, y, level));
+                errors.push_back(h.GetPrecomputedError(x, y, level));
+            }
+    for (auto _ : state)
+    {
+        int leaves = 0;
+        for (size_t i = 0; i < bounds.size(); ++i)
+        {
+            float d = 0;
+            for (int a = 0; a < 3; ++a)
+            {
+                const float q = eye[a] - bounds[i].GetCenter()[a], e = bounds[i].GetExtent()[a];
+                d += q < -e ? (q + e) * (q + e) : q > e ? (q - e) * (q - e) : 0.0f;
+            }
+            leaves += (factor * errors[i]) * (factor * errors[i]) < d;
+        }
+        benchmark::DoNotOptimize(leaves);
+    }
+    state.counters["patches"] = double(bounds.size());
+}
+BENCHMARK(BM_TerrainBruteForceErrorTest)->Unit(benchmark::kMicrosecond);
+}  // namespace
+BENCHMARK_MAIN();
