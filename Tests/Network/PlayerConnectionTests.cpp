@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Network/ServerSocket.h"
@@ -238,6 +240,35 @@ TEST(PlayerConnection, ConnectModeExchangesMessagesWithTheHost)
     ASSERT_TRUE(host.Send(0x1234, 0x33, "abc", 3));
     ASSERT_TRUE(PollUntil([&] { return connection->GetConnectionCount() == 0; }, [&] { connection->ProcessMessages(); }));
     EXPECT_EQ(s_Handled.size(), 3u);
+    PlayerConnection::Cleanup();
+}
+
+TEST(PlayerConnection, LogLinesFromAnotherThreadRaceDisconnects)
+{
+    FakeHost host;
+    if (!host.IsListening())
+        GTEST_SKIP() << "the direct-connect port is taken by another run";
+    const std::string folder = WriteConfig("playerconnection-race", "connect 127.0.0.1");
+    PlayerConnection::Initialize(folder.c_str(), false);
+    PlayerConnection* connection = PlayerConnection::Get();
+    ASSERT_NE(connection, nullptr);
+    connection->SetLogForwarding(true);
+    std::atomic<bool> stop{false};
+    std::thread logger([&] {
+        for (int i = 0; !stop.load(); ++i)
+            LogPrintf("racing line %d\n", i);
+    });
+    // Each round drops the connection while lines are being forwarded, then connects again.
+    for (int round = 0; round < 20; ++round)
+    {
+        ASSERT_TRUE(host.Accept());
+        ASSERT_TRUE(PollUntil([&] { return connection->GetConnectionCount() == 1; }));
+        connection->DisconnectAll();
+        ASSERT_TRUE(connection->ConnectStep());
+    }
+    stop.store(true);
+    logger.join();
+    connection->SetLogForwarding(false);
     PlayerConnection::Cleanup();
 }
 
