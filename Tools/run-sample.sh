@@ -17,6 +17,8 @@ if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
   shift
 fi
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 CCACHE_COMPILERCHECK=content
+# Without a sound card SDL2's audio needs its dummy driver (the player then mixes to no device).
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 "$ROOT/.ci/install-packages"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DVORNA_BUILD_TESTS=OFF -DVORNA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$BUILD" --target VornaPlayer

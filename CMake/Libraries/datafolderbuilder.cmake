@@ -30,6 +30,6 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
                Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/TerrainFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
-# settings and the physics classes; the occlusion filler writes with the project's own occlusion
+# settings, the physics classes and the audio manager and clips; the occlusion filler writes with the project's own occlusion
 # data writer.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport terrain camera scripting input player meshes procedural shaders graphics gfx physics)
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport audio terrain camera scripting input player meshes procedural shaders graphics gfx physics)

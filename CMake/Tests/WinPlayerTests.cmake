@@ -37,7 +37,8 @@ if(NOT X11_Xfixes_FOUND)
   message(FATAL_ERROR "libxfixes-dev is needed (.ci/packages/platform.txt)")
 endif()
 add_executable(WinPlayerDisplayTests Tests/WinPlayer/Display/ConfigurationDialogDisplayTests.cpp
-               Tests/WinPlayer/Display/CursorDisplayTests.cpp Tests/WinPlayer/Display/PlayerChild.cpp
+               Tests/WinPlayer/Display/CursorDisplayTests.cpp Tests/WinPlayer/Display/GUIEventDisplayTests.cpp
+               Tests/WinPlayer/Display/PlayerChild.cpp
                Tests/WinPlayer/Display/XDialogDriver.cpp)
 target_link_libraries(WinPlayerDisplayTests PRIVATE core win32 X11::X11 X11::Xtst X11::Xfixes GTest::gtest GTest::gtest_main Threads::Threads)
 target_compile_definitions(WinPlayerDisplayTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"

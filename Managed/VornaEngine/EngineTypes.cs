@@ -217,12 +217,6 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Event
-    {
-        internal IntPtr m_Ptr;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
     // A managed handle of the native style: made by the constructor, freed by the finalizer.
     public sealed partial class GUIStyle
     {

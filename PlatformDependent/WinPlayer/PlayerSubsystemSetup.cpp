@@ -18,6 +18,8 @@
 #include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
@@ -59,6 +61,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SoftwareCursor.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleServices.h"
@@ -89,6 +92,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerConnection.h"
+#include "Runtime/Profiler/ProfilerFrameStats.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -324,6 +328,8 @@ void InstallPlayerSubsystems()
     RegisterOcclusionPortalClass();
     RegisterOcclusionAreaClass();
     RegisterLODGroupClass();
+    RegisterAudioManagerClass();
+    RegisterAudioClipClass();
     RegisterNetworkManagerClass();
 
     InstallMonoDomainStartup();
@@ -339,6 +345,7 @@ void InstallPlayerSubsystems()
     InstallSoftwareCursorPlayerLoopServices();
     InstallCaptureScreenshotServices();
     InstallDeveloperConsoleServices();
+    InstallGUIManagerServices();
     SoftwareCursorServices cursor = GetSoftwareCursorServices();
     cursor.getMousePosition = &CursorMousePosition;
     cursor.getShowCursor = &CursorShown;
@@ -368,6 +375,9 @@ void InstallPlayerSubsystems()
     InstallPreloadManagerServices();
     InstallProfilerServices();
     InstallPlayerConnectionServices();
+    InstallAudioManagerServices();
+    InstallAudioClipMovieServices();
+    SetProfilerAudioStatsSource(&GetAudioManagerProfilerData);
 
     PlayerLoopSerializeServices serialize;
     serialize.updateAllWebStreams = &VornaWebStream::UpdateAllWebStreams;
@@ -389,6 +399,7 @@ void InstallPlayerSubsystems()
     services.initEngineGraphics = &PlayerInitEngineGraphics;
     services.loadFirstScene = &LoadFirstLevel;
     services.renderPausedFrame = &RenderPlayerFrameContents;
+    services.setAudioPause = &SetAudioManagerPause;
     LevelLoadingServices levels = GetLevelLoadingServices();
     levels.resetInput = &ResetInput;
     levels.collectManagedGarbage = &CollectAllManagedGarbage;

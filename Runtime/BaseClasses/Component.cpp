@@ -15,10 +15,15 @@ void Component::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     GameObject* go = m_GameObject;
+    if (go == nullptr || (mode & kDidLoadFromDisk) == 0)
+        return;
+    // The game object's list is repaired before a component that awakes ahead of it (a rigid
+    // body) looks up its neighbours through the list's class IDs.
+    go->RepairLoadedComponentList();
     // A loaded component can name a game object whose stored list lost it (the list could not
     // be read): half linked, it would reach the frame through a game object that does not know
     // it, often one without a transform. It stays free instead.
-    if (go != nullptr && (mode & kDidLoadFromDisk) != 0 && !go->ListsComponentInstanceID(GetInstanceID()))
+    if (!go->ListsComponentInstanceID(GetInstanceID()))
     {
         EngineString text("Component (");
         text += GetClassName();

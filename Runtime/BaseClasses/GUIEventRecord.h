@@ -8,7 +8,8 @@ struct GUIEventRecord
     enum Type
     {
         kMouseDown = 0, kMouseUp = 1, kMouseMove = 2, kMouseDrag = 3, kKeyDown = 4, kKeyUp = 5,
-        kScrollWheel = 6, kIgnore = 11
+        kScrollWheel = 6, kRepaint = 7, kLayout = 8, kDragUpdated = 9, kDragPerform = 10, kIgnore = 11,
+        kUsed = 12, kDragExited = 15
     };
     enum Modifiers { kShift = 1, kControl = 2, kAlt = 4, kCommand = 8, kCapsLock = 0x20, kFunctionKey = 0x40 };
 

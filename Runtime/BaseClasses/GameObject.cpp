@@ -49,7 +49,7 @@ int GameObject::GetMaxComponentClassID()
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode), m_Layer(0), m_Tag(0), m_IsActive(0), m_IsActiveCached(0xFF), m_IsDestroying(0),
-      m_IsActivating(0), m_SupportedMessages(0), m_ActiveGONode(this)
+      m_IsActivating(0), m_ComponentListRead(0), m_SupportedMessages(0), m_ActiveGONode(this)
 {
 }
 
@@ -458,9 +458,11 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
     // A loaded list can disagree with its components when the stored layout was damaged (an
     // entry's class ID or link unreadable, a component whose game-object link was unreadable):
     // queries go by the cached class IDs and callers assume every listed component names this
-    // game object, so the list is repaired before anything reaches it.
+    // game object, so the list is repaired before anything reaches it (its components' awakes
+    // may have done so already).
     if ((mode & kDidLoadFromDisk) != 0)
-        RepairComponentList();
+        RepairLoadedComponentList();
+    m_ComponentListRead = 0;
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
     if (s_SetGONameCallback != nullptr)
@@ -494,6 +496,15 @@ bool GameObject::ListsComponentInstanceID(int instanceID) const
         if (entry.second.GetInstanceID() == instanceID)
             return true;
     return false;
+}
+
+void GameObject::RepairLoadedComponentList()
+{
+    if (m_ComponentListRead == 0)
+        return;
+    // Cleared first: the repair may add a transform, whose awake must not repair again.
+    m_ComponentListRead = 0;
+    RepairComponentList();
 }
 
 void GameObject::RepairComponentList()

@@ -84,6 +84,10 @@ public:
     Container& GetComponentContainerInternal() { return m_Component; }
     // Whether an entry holds the instance ID (resolved or not); never loads.
     bool ListsComponentInstanceID(int instanceID) const;
+    // Repairs a component list read from a file, once after each read: before the first of its
+    // components awakes (rigid bodies awake before game objects and query the list by class ID)
+    // or, failing that, as the game object awakes. Does nothing for a list not read since.
+    void RepairLoadedComponentList();
 
     // Appends the component, gives it the hide flags, awakes it (mode 8 when the
     // game object is active, else 0), sends kDidAddComponent, recomputes the mask.
@@ -197,6 +201,7 @@ private:
     mutable uint8_t m_IsActiveCached;
     uint8_t m_IsDestroying;
     uint8_t m_IsActivating;
+    uint8_t m_ComponentListRead; // read by a transfer and not yet repaired
     uint32_t m_SupportedMessages;
     ConstantString m_Name;
     GameObjectListNode m_ActiveGONode;
@@ -221,6 +226,7 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(isActive, "m_IsActive", 0);
     if (transfer.IsReading())
     {
+        m_ComponentListRead = 1;
         m_Layer = int(layer);
         ValidateLayerOnRead();
         m_Name.assign(name.c_str(), GetMemoryLabel());

@@ -79,6 +79,7 @@ public:
     // UTF-8 text typed since the last InputEndFrame.
     const EngineString& GetInputString() const { return m_InputString; }
     void AppendInputString(const EngineString& text) { m_InputString += text; }
+    void SetInputString(const EngineString& text) { m_InputString = text; }
     const EngineString& GetCompositionString() const { return m_CompositionString; }
     void SetCompositionString(const EngineString& text) { m_CompositionString = text; }
 

@@ -7,7 +7,6 @@
 #include "Platform/Win32/WindowMessages.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Scripting/DeveloperConsoleServices.h"
@@ -286,9 +285,4 @@ void InstallDeveloperConsoleServices()
     scripts.isVisible = &ConsoleVisible;
     scripts.setHidden = &SetConsoleHidden;
     SetDeveloperConsoleServices(scripts);
-
-    EngineInitializationServices engine = GetEngineInitializationServices();
-    engine.createGUIManager = &InitializeDeveloperConsole;
-    engine.deleteGUIManager = &CleanupDeveloperConsole;
-    SetEngineInitializationServices(engine);
 }

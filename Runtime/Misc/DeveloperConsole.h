@@ -62,6 +62,8 @@ public:
     const GUIStyle& GetEntryStyle() const { return m_EntryStyle; }
     const GUIStyle& GetButtonStyle() const { return m_ButtonStyle; }
     const GUIStyle& GetBoxStyle() const { return m_BoxStyle; }
+    // The GUI's state of the console (its control ids), kept by the GUI between passes.
+    void*& GetGUIObjectStateSlot() { return m_GUIObjectState; }
 
 private:
     void CreateStyles();
@@ -88,5 +90,5 @@ void CleanupDeveloperConsole();
 DeveloperConsole* GetDeveloperConsole();
 // Opens the player's log file with the desktop's handler ("open", then "edit").
 void OpenConsoleFile();
-// Fills the scripts' console calls and creates the console with the GUI manager (start-up).
+// Fills the scripts' console calls (start-up); the GUI manager creates and destroys the console.
 void InstallDeveloperConsoleServices();

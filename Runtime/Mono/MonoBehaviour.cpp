@@ -86,6 +86,8 @@ MonoBehaviour::~MonoBehaviour()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_OnRenderObjectNode.RemoveFromList();
+    if (m_GUIObjectState != nullptr && gHostServices.releaseGUIObjectState != nullptr)
+        gHostServices.releaseGUIObjectState(m_GUIObjectState);
 }
 
 void MonoBehaviour::ReleaseMonoInstance()
@@ -732,8 +734,8 @@ bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
             MonoObject* inner = nullptr;
             handled = mono_runtime_invoke(endFromException, nullptr, arguments, &inner);
         }
-        if (gHostServices.endGUIClipPass != nullptr)
-            gHostServices.endGUIClipPass();
+        if (gHostServices.clearGUIClipStack != nullptr)
+            gHostServices.clearGUIClipStack();
         if (gHostServices.endGUIStatePass != nullptr)
             gHostServices.endGUIStatePass();
         if (!IsBoxedTrue(handled))

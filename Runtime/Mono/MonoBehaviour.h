@@ -34,6 +34,10 @@ struct MonoBehaviourHostServices
     void (*beginGUIPass)(MonoBehaviour& behaviour) = nullptr;
     void (*endGUIClipPass)() = nullptr;
     void (*endGUIStatePass)() = nullptr;
+    // Empties the GUI clip stack after a script exception in OnGUI.
+    void (*clearGUIClipStack)() = nullptr;
+    // Frees the GUI's state of a behaviour (its control ids) when the behaviour goes.
+    void (*releaseGUIObjectState)(void* state) = nullptr;
     // The type of the current GUI event (12: used).
     int (*getCurrentEventType)() = nullptr;
     // Graphics-device event markers around an image effect.
@@ -131,6 +135,9 @@ public:
     bool DisableScriptableObject();
 
     bool GetUseGUILayout() const { return m_UseGUILayout; }
+    // The GUI's state of this behaviour (its control ids), made by the GUI on first use and
+    // released through the host services with the behaviour.
+    void*& GetGUIObjectStateSlot() { return m_GUIObjectState; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
     bool DidAwake() const { return m_DidAwake; }
     bool DidStart() const { return m_DidStart; }
@@ -181,6 +188,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_OnRenderObjectNode;
+    void* m_GUIObjectState = nullptr;
     List m_ActiveCoroutines;   // of Coroutine records
     bool m_DidAwake = false;
     bool m_DidStart = false;

@@ -1,8 +1,10 @@
 #include "Runtime/Mono/MonoDomainStartup.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include "PlatformDependent/Win/File.h"
@@ -21,12 +23,6 @@ MonoPathList& AssemblyDirectories()
 
 bool gMonoStartedInProcess = false;
 
-bool FileExists(const EngineString& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 EngineString FullPathWithForwardSlashes(const EngineString& path)
 {
     char resolved[PATH_MAX];
@@ -37,14 +33,74 @@ EngineString FullPathWithForwardSlashes(const EngineString& path)
     return result;
 }
 
-// The runtime's root: the first assembly folder that holds its corlib. The runtime ends
-// the process when corlib is missing, so start-up stops here instead.
+// What stands at a path the runtime will open itself, checked without opening a special file.
+RegularFileResult FindRuntimeFile(const EngineString& path)
+{
+    int fd = -1;
+    long long sizeBytes = 0;
+    const RegularFileResult result = OpenRegularFileForReading(path, -1, fd, sizeBytes);
+    CloseFileDescriptor(fd);
+    return result;
+}
+
+// The runtime's root: the first assembly folder that holds its corlib as a regular file. The
+// runtime ends the process when corlib is missing and would wait on a FIFO in its place, so
+// start-up stops here instead; a corlib that is not a regular file is named in an error.
 const EngineString* FindRuntimeRoot(const MonoPathList& folders)
 {
     for (const EngineString& folder : folders)
-        if (FileExists(folder + "/mono/4.5/mscorlib.dll"))
+    {
+        const EngineString corlib = folder + "/mono/4.5/mscorlib.dll";
+        const RegularFileResult result = FindRuntimeFile(corlib);
+        if (result == kRegularFileOK)
             return &folder;
+        if (result != kRegularFileMissing)
+            ErrorString(Format("The Mono class library '%s' is not used: %s.", corlib.c_str(),
+                               DescribeRegularFileResult(result)));
+    }
     return nullptr;
+}
+
+enum { kMaxRuntimeFolderDepth = 8, kMaxRuntimeFolderEntries = 20000 };
+
+// The runtime opens its class libraries itself, with opens that wait on a FIFO, and no hook
+// lets the player refuse one, so the private runtime folder is checked before it starts: every
+// entry must be a regular file or a folder (links followed). The first other entry is named in
+// an error and start-up stops; entries is what remains of the bound on entries walked.
+bool RuntimeFolderHoldsOnlyFiles(const EngineString& folder, int depth, int& entries)
+{
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return true;
+    bool sound = true;
+    while (dirent* entry = readdir(listing))
+    {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        // A folder tree deeper or larger than any runtime's is not walked further (links to a
+        // parent folder make it endless); the runtime finds nothing it needs that deep.
+        if (--entries < 0)
+            break;
+        const EngineString path = folder + "/" + entry->d_name;
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        {
+            if (depth < kMaxRuntimeFolderDepth && !RuntimeFolderHoldsOnlyFiles(path, depth + 1, entries))
+            {
+                sound = false;
+                break;
+            }
+            continue;
+        }
+        if (FindRuntimeFile(path) == kRegularFileNotRegular)
+        {
+            ErrorString(Format("The Mono class library '%s' is not used: it is not a regular file.", path.c_str()));
+            sound = false;
+            break;
+        }
+    }
+    closedir(listing);
+    return sound;
 }
 
 void SetupMonoPaths(const MonoPathList& folders, const EngineString& configFolder, const EngineString& runtimeRoot)
@@ -73,17 +129,18 @@ void SetupMonoPaths(const MonoPathList& folders, const EngineString& configFolde
 
 // The runtime reads its configuration file itself and would wait on a FIFO there or read a
 // device without end: a configuration file that is not a regular file is reported and the
-// runtime starts without it, as without one at all.
+// runtime starts without it, as without one at all. The runtime is given the private
+// configuration by name, so that it reads no other (without a name it reads the user's
+// "~/.mono/config" as well, a file outside the data folder that no check here covers).
 void ParseMonoConfiguration(const EngineString& configFolder)
 {
     const EngineString path = configFolder + "/mono/config";
-    int fd = -1;
-    long long sizeBytes = 0;
-    const RegularFileResult result = OpenRegularFileForReading(path, -1, fd, sizeBytes);
-    CloseFileDescriptor(fd);
-    if (result == kRegularFileOK || result == kRegularFileMissing)
+    const RegularFileResult result = FindRuntimeFile(path);
+    if (result == kRegularFileMissing)
+        return;
+    if (result == kRegularFileOK)
     {
-        mono_config_parse(nullptr);
+        mono_config_parse(path.c_str());
         return;
     }
     ErrorString(Format("The Mono configuration file '%s' is not used: %s.", path.c_str(),
@@ -172,6 +229,9 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
         return false;
     const EngineString* runtimeRoot = FindRuntimeRoot(assemblyFolders);
     if (runtimeRoot == nullptr)
+        return false;
+    int entries = kMaxRuntimeFolderEntries;
+    if (!RuntimeFolderHoldsOnlyFiles(*runtimeRoot + "/mono", 0, entries))
         return false;
 
     SetupMonoPaths(assemblyFolders, configFolder, *runtimeRoot);

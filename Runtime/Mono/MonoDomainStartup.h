@@ -8,7 +8,8 @@
 // then creates the root domain "Vorna Root Domain" and makes the calling thread the
 // runtime's main thread, then registers every internal call (RegisterAllInternalCalls:
 // every installed binding table, then the modules'). False (with nothing started) when no assembly folder holds the
-// runtime's corlib ("mono/4.5/mscorlib.dll" below it), when the runtime was started
+// runtime's corlib ("mono/4.5/mscorlib.dll" below it), when that folder's "mono" holds an
+// entry that is neither a regular file nor a folder (named in an error), when the runtime was started
 // before in this process, or when the root domain cannot be created.
 bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineString& configFolder, int argc,
                           const char** argv, bool playerConnectionDebugging);

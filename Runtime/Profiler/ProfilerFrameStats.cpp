@@ -129,10 +129,19 @@ void CollectRenderingStats(UInt32 (&out)[ProfilerFrameStats::kRenderingWords])
         out[c[0]] = ClampToWord(c[1]);
 }
 
+namespace
+{
+ProfilerAudioStatsSource* s_ProfilerAudioStatsSource = nullptr;
+}
+
+void SetProfilerAudioStatsSource(ProfilerAudioStatsSource* source) { s_ProfilerAudioStatsSource = source; }
+
 void CollectProfilerFrameStats(ProfilerFrameStats& stats, UInt32 markerBytes)
 {
     CollectMemoryStats(stats.memory);
     CollectRenderingStats(stats.rendering);
+    if (s_ProfilerAudioStatsSource != nullptr)
+        s_ProfilerAudioStatsSource(stats.audio);
     stats.debug[0] = 0;
     stats.debug[1] = markerBytes;
     stats.debug[2] = 0;

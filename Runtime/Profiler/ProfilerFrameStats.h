@@ -69,6 +69,9 @@ struct ProfilerFrameStats
 // up to date (the player loop synchronizes them at the end of a profiled frame), render
 // textures, vertex buffers and skinned meshes (nothing without a device).
 void CollectMemoryStats(MemoryStats& out);
+// The source of the audio words (the audio manager installs it); null: the words stay 0.
+typedef void ProfilerAudioStatsSource(UInt32 (&words)[ProfilerFrameStats::kAudioWords]);
+void SetProfilerAudioStatsSource(ProfilerAudioStatsSource* source);
 void CollectRenderingStats(UInt32 (&out)[ProfilerFrameStats::kRenderingWords]);
 // Every collection into stats; markerBytes is the profiler's method-marker storage in use.
 void CollectProfilerFrameStats(ProfilerFrameStats& stats, UInt32 markerBytes);

@@ -2,6 +2,7 @@
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -25,6 +26,20 @@ void SortByInstanceID(dynamic_array<AwakeFromLoadQueue::Item>& items)
     std::stable_sort(items.begin(), items.end(), [](const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b) {
         return a.instanceID < b.instanceID;
     });
+}
+
+// A batch read from a file: its game objects repair their component lists before anything of
+// it awakes. Rigid bodies awake before game objects and reach their game object and its other
+// components through these links, which a damaged file can leave one-sided (an entry whose
+// class ID could not be read, a component whose game-object link could not be read).
+void RepairLoadedGameObjects(const dynamic_array<AwakeFromLoadQueue::Item>& items, AwakeFromLoadMode mode)
+{
+    if ((mode & kDidLoadFromDisk) == 0)
+        return;
+    for (const AwakeFromLoadQueue::Item& item : items)
+        if (item.classID == CLASS_GameObject && item.instanceID != 0)
+            if (Vorna::GameObject* go = dynamic_cast<Vorna::GameObject*>(Object::IDToPointer(item.instanceID)))
+                go->RepairLoadedComponentList();
 }
 
 int ExecutionOrderOf(int instanceID)
@@ -96,6 +111,7 @@ void AwakeFromLoadQueue::PersistentManagerAwakeSingleQueue(int queue, AwakeFromL
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)
 {
+    RepairLoadedGameObjects(m_ItemArrays[3], mode);
     for (int i = 0; i < kMaxQueues; ++i)
         PersistentManagerAwakeSingleQueue(i, mode);
 }
@@ -115,6 +131,7 @@ void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
         for (size_t i = 0; i < ordered.size(); ++i)
             scripts[i] = ordered[i].second;
     }
+    RepairLoadedGameObjects(m_ItemArrays[3], mode);
     for (auto& items : m_ItemArrays)
         for (const Item& item : items)
             AwakeItem(item, mode);

@@ -2,6 +2,7 @@
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include <algorithm>
 #include <climits>
+#include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/Win/FileSystemServices.h"
 #include "PlatformDependent/Win/SpecialFolders.h"
 #include "PlatformDependent/Win/SystemServices.h"
@@ -22,6 +23,25 @@ const char* const kResourcePath = "library/vorna default resources";
 
 namespace
 {
+// Whether a regular file stands at the path, checked without opening a FIFO or device. Nothing
+// there is no error (lookups name files that need not exist); anything else (a folder, a link loop, a special file in place of a level or shared
+// assets file) is refused with an error naming the file, once per file.
+bool PersistentFileIsRegular(const EngineString& physical, bool& reported)
+{
+    int fd = -1;
+    long long sizeBytes = 0;
+    const RegularFileResult found = OpenRegularFileForReading(physical, -1, fd, sizeBytes);
+    CloseFileDescriptor(fd);
+    if (found == kRegularFileOK)
+        return true;
+    if (found != kRegularFileMissing && !reported)
+    {
+        ErrorString(Format("The file '%s' could not be loaded: %s.", physical.c_str(), DescribeRegularFileResult(found)));
+        reported = true;
+    }
+    return false;
+}
+
 // Takes a mutex; a wait for another thread (a loading batch holds the manager) is sampled.
 class SampledLock
 {
@@ -185,7 +205,11 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
         return nullptr;
     PROFILER_AUTO_THREAD_SAFE(gLoadFileHeaders, nullptr);
     const EngineString physical = RemapToAbsolutePath(path);
-    if (!IsFileCreated(physical))
+    // The built-in resources file has its own start-up check, which names it.
+    bool& reported = m_Files[size_t(fileIndex)].refusalReported;
+    if (IsResourcePath(path))
+        reported = true;
+    if (!PersistentFileIsRegular(physical, reported))
         return nullptr;
     const int options = IsResourcePath(path) ? kTransferBuiltinResources : 0;
     SerializedFile* file = VORNA_NEW(SerializedFile, kMemSerialization)();

@@ -127,6 +127,7 @@ private:
     {
         SerializedFile* file = nullptr;
         ResourceImageGroup images;
+        bool refusalReported = false; // a special file at its path was reported
     };
 
     std::vector<FileSlot> m_Files;

@@ -6,7 +6,8 @@ using VornaEngine;
 // stands where the scene says it should; a wrong position (a step the scene did not give, a
 // move that did not happen) is an exception in the log. The physics level's watcher quits.
 // At its fifth frame it logs kFrameLine: by then the player has rendered the level's cube on
-// four frames (tests wait for the line before they look at the window).
+// four frames (tests wait for the line before they look at the window). With the position it
+// checks that audio started and logs its output rate.
 public class Mover : MonoBehaviour
 {
     // The scene gives both; these defaults would fail the check.
@@ -32,5 +33,10 @@ public class Mover : MonoBehaviour
         if (Math.Abs(x - expectedX) > 0.001f)
             throw new InvalidOperationException(String.Format("Mover stands at x = {0} after {1} frames, expected {2}",
                                                               x, m_Frames, expectedX));
+        // Audio runs (on the no-sound output without a sound card): its mixer has an output rate.
+        int rate = AudioSettings.outputSampleRate;
+        if (rate <= 0)
+            throw new InvalidOperationException("Audio did not start");
+        Debug.Log(String.Format("Audio output: {0} Hz, DSP time {1:F3} s", rate, AudioSettings.dspTime));
     }
 }

@@ -18,6 +18,8 @@
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Heightmap/TerrainCollider.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tests/Dynamics/ClothTestSupport.h"
 #include "Tests/Serialize/StoredBytesMutator.h"
@@ -398,3 +400,98 @@ TEST_F(StoredPhysicsFuzzTest, StoredReferencesToObjectsOfAnotherClassReadAsMissi
     }
 }
 }  // namespace
+
+// A body on a game object with a box, loaded as a level is (stored object by object, read into
+// fresh objects, awoken through the load queue, where rigid bodies awake before game objects),
+// with one name of a stored layout changed by a byte: the body's game-object link, or the class
+// IDs of the game object's component list. The game object's repair comes first, so the body
+// awakes on its game object with its box and falls as the undamaged body does.
+TEST_F(StoredPhysicsFuzzTest, ABodyLoadedWithADamagedLinkOrClassIDAwakesOnItsGameObjectWithItsCollider)
+{
+    InstallSceneClassTransferSlots();
+    Vorna::GameObject& model = Make("Stored", Vector3f(20, 5, 0));
+    Add<BoxCollider>(model);
+    Add<Rigidbody>(model);
+    std::vector<Object*> objects = { &model };
+    for (int i = 0; i < model.GetComponentCount(); ++i)
+        objects.push_back(&model.GetComponentAtIndex(i));
+    std::vector<ByteArray> stored;
+    std::vector<TypeTree> trees(objects.size());
+    std::vector<int> storedIDs;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        stored.push_back(WriteObject(*objects[i]));
+        BuildObjectTree(*objects[i], trees[i]);
+        storedIDs.push_back(objects[i]->GetInstanceID());
+    }
+    std::vector<int> classes;
+    for (Object* object : objects)
+        classes.push_back(object->GetClassID());
+    DestroyHierarchy(&model);
+    roots.clear();
+
+    struct Case
+    {
+        int classID;
+        const char* field; // the field whose name is damaged; empty: none
+    } cases[] = { { CLASS_Rigidbody, "" }, { CLASS_Rigidbody, "m_GameObject" }, { CLASS_GameObject, "first" } };
+    float undamagedY = 0;
+    LogCapture quiet; // the repairs are logged by design
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(Object::ClassIDToString(c.classID).c_str()) + " " + c.field);
+        std::vector<Object*> fresh;
+        std::vector<int> freshIDs;
+        for (int classID : classes)
+        {
+            fresh.push_back(Object::Produce(classID));
+            freshIDs.push_back(fresh.back()->GetInstanceID());
+        }
+        AwakeFromLoadQueue queue;
+        for (size_t i = 0; i < fresh.size(); ++i)
+        {
+            ByteArray bytes = stored[i];
+            int count = 0;
+            for (size_t k = 0; k < storedIDs.size(); ++k)
+                bytes = Retarget(bytes, storedIDs[k], freshIDs[k], count);
+            TypeTree tree = trees[i];
+            bool damaged = false;
+            const std::function<void(TypeTree&)> damage = [&](TypeTree& node) {
+                if (!damaged && node.m_Name == c.field)
+                {
+                    DamageTypeTreeName(node.m_Name);
+                    damaged = true;
+                }
+                for (TypeTree& child : node.m_Children)
+                    damage(child);
+            };
+            if (classes[i] == c.classID && c.field[0] != 0)
+                damage(tree);
+            fresh[i]->Reset();
+            SafeReadObject(*fresh[i], tree, bytes);
+            queue.Add(*fresh[i]);
+        }
+        queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded);
+        Vorna::GameObject& go = *static_cast<Vorna::GameObject*>(fresh[0]);
+        roots.push_back(go.GetInstanceID());
+        Rigidbody* body = go.QueryComponent<Rigidbody>();
+        BoxCollider* box = go.QueryComponent<BoxCollider>();
+        ASSERT_NE(nullptr, body);
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(&go, body->GetGameObjectPtr());
+        ASSERT_NE(nullptr, body->GetActor());
+        ASSERT_NE(nullptr, box->GetShapeIfExists());
+        EXPECT_EQ(body->GetActor(), &box->GetShapeIfExists()->getActor());
+        for (int step = 0; step < 10; ++step)
+            FixedStep();
+        const Vector3f position = TransformOf(go).GetPosition();
+        EXPECT_FLOAT_EQ(20.0f, position.x);
+        if (c.field[0] == 0)
+            undamagedY = position.y;
+        else
+            EXPECT_FLOAT_EQ(undamagedY, position.y);
+        EXPECT_LT(position.y, 5.0f);
+        DestroyHierarchy(&go);
+        roots.pop_back();
+    }
+}

@@ -1,4 +1,4 @@
-// The rendering and physics binding tables: where the player installs them in the master
+// The rendering, physics and GUI binding tables: where the player installs them in the master
 // table, that start-up registers every name once in table order, and that each table lists
 // its classes in the documented order.
 #include <cstring>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 #include "CursorBindingsBindings.gen.h"
+#include "EventBindings.gen.h"
+#include "GUIUtilityBindings.gen.h"
 #include "GraphicsBindings.gen.h"
 #include "LODBindingsBindings.gen.h"
 #include "LightProbeBindingsBindings.gen.h"
@@ -44,6 +46,8 @@ std::vector<TableCase> Tables()
             "TrailRenderer", "ParticleRenderer", "LineRenderer", "MaterialPropertyBlock", "Graphics", "LightProbes",
             "LightmapSettings", "GeometryUtility", "Screen", "RenderTexture", "MovieTexture", "GL", "GUIElement",
             "GUITexture", "GUIText", "Font", "GUILayer", "StaticBatchingUtility" } },
+        { 8, &GetGUIUtilityBindingsTable, { "GUIUtility" } },
+        { 12, &GetEventBindingsTable, { "Event" } },
         { 15, &GetParticleSystemBindingsTable, { "ParticleSystem", "ParticleSystemRenderer" } },
         { 18, &GetCameraBindingsTable, { "Camera" } },
         { 20, &GetComputeShaderBindingsTable, { "ComputeShader", "ComputeBuffer" } },

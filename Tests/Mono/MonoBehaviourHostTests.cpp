@@ -40,6 +40,7 @@ protected:
         s.beginGUIPass = [](MonoBehaviour&) { HostLog().push_back("beginGUIPass"); };
         s.endGUIClipPass = [] { HostLog().push_back("endGUIClipPass"); };
         s.endGUIStatePass = [] { HostLog().push_back("endGUIStatePass"); };
+        s.clearGUIClipStack = [] { HostLog().push_back("clearGUIClipStack"); };
         s.getCurrentEventType = [] { return 12; };
         s.beginEventMarker = [](const char* name) { HostLog().push_back(std::string("begin ") + name); };
         s.endEventMarker = [] { HostLog().push_back("end"); };
@@ -65,13 +66,14 @@ TEST_F(MonoBehaviourHostTest, OnGUIRunsInsideTheGUIPassAfterStart)
     EXPECT_EQ(Take(ScriptLog()), (Log{ "GuiScript.Start", "GuiScript.OnGUI" }));
     EXPECT_EQ(Take(HostLog()), (Log{ "beginGUIPass", "endGUIStatePass", "endGUIClipPass" }));
 
-    // An exception that no managed GUI code takes back is logged; the passes still end.
+    // An exception that no managed GUI code takes back is logged; the clip stack is emptied (its
+    // pushes cannot balance) and the state's pass ends.
     MonoBehaviour* thrower = world.AddBehaviour(*go, world.MakeScript("GuiThrower"));
     Take(HostLog());
     LogCapture capture;
     EXPECT_FALSE(thrower->DoGUI(0, 0));
     EXPECT_TRUE(capture.Contains("InvalidOperationException: gui failed")) << capture.Text();
-    EXPECT_EQ(Take(HostLog()), (Log{ "beginGUIPass", "endGUIClipPass", "endGUIStatePass" }));
+    EXPECT_EQ(Take(HostLog()), (Log{ "beginGUIPass", "clearGUIClipStack", "endGUIStatePass" }));
 }
 
 TEST_F(MonoBehaviourHostTest, OnRenderImageBecomesTheCamerasImageFilter)

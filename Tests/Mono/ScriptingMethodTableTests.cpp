@@ -223,7 +223,10 @@ TEST_F(ScriptingMethodTableTest, CommonScriptingClassesAreFilledAndCleared)
     std::string text = capture.Text();
     EXPECT_EQ(text.find("Unable to find type"), std::string::npos) << text;
     EXPECT_EQ(text.find("RaycastHit"), std::string::npos);
-    EXPECT_NE(text.find("Unable to find method BeginGUI in GUIUtility"), std::string::npos);
+    // The GUI pass bracket and the master event are there; the window delegate is not yet.
+    EXPECT_EQ(text.find("BeginGUI"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Internal_MakeMasterEventCurrent"), std::string::npos) << text;
+    EXPECT_NE(text.find("Unable to find method CallWindowDelegate in GUI"), std::string::npos);
     EXPECT_EQ(text.find("SetupCoroutine"), std::string::npos) << text;
     EXPECT_EQ(text.find("AttributeHelperEngine"), std::string::npos) << text;
     EXPECT_EQ(GetCommonScriptingClasses().vector3, nullptr) << "cleared with the tables";

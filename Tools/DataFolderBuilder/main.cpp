@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -146,6 +148,8 @@ int main(int argc, char** argv)
     RegisterSceneSettingsClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
+    RegisterAudioManagerClass();
+    RegisterAudioClipClass();
     RegisterTerrainClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();

@@ -167,7 +167,8 @@ TEST_F(MoviePlaybackTest, SoundReachesTheClipAsVorbisFileDecodesIt)
     const std::vector<SInt16> reference = DecodeWithVorbisFile(movie.bytes);
     ASSERT_GT(reference.size(), 100000u);
 
-    AudioClip clip;
+    ScopedAudioClip scoped;
+    AudioClip& clip = scoped.clip;
     AudioChannel channel;
     MoviePlayback playback;
     playback.SetMovieAudioClip(&clip);
@@ -218,7 +219,8 @@ TEST_F(MoviePlaybackTest, SoundReachesTheClipAsVorbisFileDecodesIt)
 TEST_F(MoviePlaybackTest, ChannelModeAndPauseGoThroughTheSource)
 {
     const MovieFixture movie = EncodeMovie(AudioOnly(0.5));
-    AudioClip clip;
+    ScopedAudioClip scoped;
+    AudioClip& clip = scoped.clip;
     int source = 0;
     AudioChannel owned(&source);
     AudioChannel bare;

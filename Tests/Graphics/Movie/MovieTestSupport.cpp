@@ -15,6 +15,7 @@ void RegisterMovieTestClasses()
 {
     RegisterTextureClasses();
     RegisterTimeManagerClass();
+    RegisterAudioClipClass();
 }
 
 testing::Environment* const s_Environment =

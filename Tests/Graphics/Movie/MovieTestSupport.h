@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/MovieAudio.h"
@@ -36,6 +37,15 @@ public:
 
 // The real clock of the time manager, moved by the tests.
 extern double g_MovieTestNow;
+
+// An audio clip made from code for the movie's sound, destroyed with the scope (no audio
+// manager: the clip keeps only its queue).
+struct ScopedAudioClip
+{
+    ScopedAudioClip() : clip(*CreateObjectFromCode<AudioClip>(kDefaultAwakeFromLoad)) {}
+    ~ScopedAudioClip() { DestroySingleObject(&clip); }
+    AudioClip& clip;
+};
 
 class MovieTest : public testing::Test
 {

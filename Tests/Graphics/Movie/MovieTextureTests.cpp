@@ -402,7 +402,8 @@ TEST_F(MovieTextureTest, SoundShorterThanThePictureFollowsTheAudioClockToTheEnd)
         o.channels = c.channels;
         o.audioSeconds = 0.6;
         const MovieFixture movie = EncodeMovie(o);
-        AudioClip clip;
+        ScopedAudioClip scoped;
+        AudioClip& clip = scoped.clip;
         AudioChannel channel;
         channel.Start();
         MovieTexture* texture = NewMovie(nullptr);

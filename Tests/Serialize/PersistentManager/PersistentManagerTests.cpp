@@ -1,5 +1,6 @@
 #include <unistd.h>
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/PlatformDependent/Win/SpecialFiles.h"
 #include "Tests/Serialize/PersistentManager/PersistentManagerTestEnvironment.h"
 
 namespace PersistentManagerTests
@@ -125,6 +126,32 @@ TEST_F(PersistentManagerTest, ReadsObjectsOnFirstUseAndResolvesExternals)
     EXPECT_TRUE(PM().RemoveObjectsFromPath(Path("assets")));
     EXPECT_FALSE(PM().RemoveObjectsFromPath(Path("never seen")));
     EXPECT_NE(PM().GetInstanceIDFromPathAndFileID(Path("assets"), 2), materialID);
+}
+
+TEST_F(PersistentManagerTest, ASpecialFileInPlaceOfADataFileIsReportedOnceByNameAndNeverWaitedOn)
+{
+    for (const SpecialFileCase& c : kSpecialFileCases)
+    {
+        SCOPED_TRACE(c.what);
+        const EngineString path = Path(("level" + std::to_string(int(c.form))).c_str());
+        ASSERT_TRUE(MakeSpecialFile(path.c_str(), c.form));
+        LogCapture log;
+        RunWithinOrEndTestRun(60, "a lookup of a special file", [&] {
+            EXPECT_EQ(PM().GetSerializedFileAtPath(path), nullptr);
+            // Later lookups (an object of the file) find it refused again without a second error.
+            EXPECT_EQ(PM().ReadObject(PM().GetInstanceIDFromPathAndFileID(path, 1)), nullptr);
+            EXPECT_EQ(PM().GetSerializedFileAtPath(path), nullptr);
+        });
+        const std::string text = log.Take();
+        const std::string expected = std::string("The file '") + path.c_str() + "' could not be loaded: it is not a regular file.";
+        const size_t first = text.find(expected);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find(expected, first + 1), std::string::npos) << text;
+    }
+    // A file that is not there is no error: lookups name files that need not exist.
+    LogCapture log;
+    EXPECT_EQ(PM().GetSerializedFileAtPath(Path("absent")), nullptr);
+    EXPECT_EQ(log.Take(), "");
 }
 
 TEST_F(PersistentManagerTest, UnloadUnusedKeepsStreamAndMemoryFiles)

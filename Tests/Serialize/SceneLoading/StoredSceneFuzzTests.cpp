@@ -155,7 +155,8 @@ TEST(StoredSceneFuzz, DamagedScenesLoadIntoConsistentHierarchies)
 // The stored layout of one class with one name changed by a byte (each field and type name of each
 // class of the scene, one at a time): the class's objects go through the safe reader, and every
 // object is awoken as a loaded scene is, without the consistency pass (in both orders, since a
-// component may awake before or after its game object). Whatever the reader could not match,
+// component may awake before or after its game object, and must find its game object's list
+// repaired as it awakes). Whatever the reader could not match,
 // every link left must hold both ways, every game object must keep a transform and every pose
 // must answer: the frame's renderers, scripts and physics reach components through these links.
 TEST(StoredSceneFuzz, ADamagedNameInAStoredTypeTreeLeavesNoHalfLinkedComponent)
@@ -189,7 +190,21 @@ TEST(StoredSceneFuzz, ADamagedNameInAStoredTypeTreeLeavesNoHalfLinkedComponent)
                 if (reversed)
                     std::reverse(fresh.begin(), fresh.end());
                 for (Object* object : fresh)
+                {
                     object->AwakeFromLoad(kDidLoadFromDisk);
+                    // A component that awakes before its game object (a rigid body does) finds
+                    // its neighbours through the list's class IDs as it awakes.
+                    Vorna::Component* component = dynamic_cast<Vorna::Component*>(object);
+                    Vorna::GameObject* go = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+                    if (go == nullptr)
+                        continue;
+                    const int index = go->GetComponentIndex(component);
+                    ASSERT_NE(-1, index) << where << ", as a " << component->GetClassName().c_str() << " awoke";
+                    EXPECT_EQ(component->GetClassID(), go->GetComponentClassIDAtIndex(index))
+                        << where << ", as a " << component->GetClassName().c_str() << " awoke";
+                    EXPECT_NE(nullptr, go->QueryComponentExactType<Transform>())
+                        << where << ", as a " << component->GetClassName().c_str() << " awoke";
+                }
                 for (int id : freshIDs)
                     if (Transform* transform = dynamic_cast<Transform*>(Object::IDToPointer(id)))
                         for (int c = 0; c < transform->GetChildrenCount(); ++c)

@@ -6,6 +6,8 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/PhysicsScriptingConversions.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "CursorBindingsBindings.gen.h"
+#include "EventBindings.gen.h"
+#include "GUIUtilityBindings.gen.h"
 #include "GraphicsBindings.gen.h"
 #include "LODBindingsBindings.gen.h"
 #include "LightProbeBindingsBindings.gen.h"
@@ -24,6 +26,8 @@ namespace
 enum
 {
     kGraphicsBindingsRoutine = 6,
+    kGUIUtilityBindingsRoutine = 8,
+    kEventBindingsRoutine = 12,
     kParticleSystemBindingsRoutine = 15,
     kCameraBindingsRoutine = 18,
     kComputeShaderBindingsRoutine = 20,
@@ -43,6 +47,8 @@ MonoObject* CollisionRecordToScripting(const void* record) { return CollisionToS
 void InstallSubsystemInternalCalls()
 {
     SetInternalCallTable(kGraphicsBindingsRoutine, GetGraphicsBindingsTable());
+    SetInternalCallTable(kGUIUtilityBindingsRoutine, GetGUIUtilityBindingsTable());
+    SetInternalCallTable(kEventBindingsRoutine, GetEventBindingsTable());
     SetInternalCallTable(kParticleSystemBindingsRoutine, GetParticleSystemBindingsTable());
     SetInternalCallTable(kCameraBindingsRoutine, GetCameraBindingsTable());
     SetInternalCallTable(kComputeShaderBindingsRoutine, GetComputeShaderBindingsTable());

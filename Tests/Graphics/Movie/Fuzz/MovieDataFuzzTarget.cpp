@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    AudioClip clip;
+    AudioClip& clip = *CreateObjectFromCode<AudioClip>(kDefaultAwakeFromLoad);
     AudioChannel channel;
     channel.Start();
     MovieTexture* texture = CreateObjectFromCode<MovieTexture>();
@@ -65,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     texture->GetMoviePlayback().SetAudioChannel(nullptr);
     DestroySingleObject(texture);
+    DestroySingleObject(&clip);
     return 0;
 }

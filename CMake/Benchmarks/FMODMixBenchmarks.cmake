@@ -1,0 +1,7 @@
+# The sound kit's mixer (100 stereo voices through the WAV writer) against OpenAL Soft's
+# loopback device, and its Ogg Vorbis decoding against libvorbisfile's ov_read_float.
+find_package(OpenAL REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FMODBENCHVORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg)
+vorna_benchmark(FMODMixBenchmarks FILES Benchmarks/Audio/FMODMixBenchmarks.cpp Tests/Audio/AudioTestFixtures.cpp
+                LIBS fmod OpenAL::OpenAL PkgConfig::FMODBENCHVORBIS)

@@ -1,0 +1,333 @@
+// The sound kit on its WAV writer (mixing inside Update, one DSP buffer per update): sample-exact
+// output read back with libsndfile, the DSP clock and delays, voice handles that end or are
+// stolen, groups with DSP chains, 3D levels through the rolloff callback, the decoders on good
+// and damaged data, the spectrum, and a closed system.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Platform/FMOD/FMODSystem.h"
+#include "Tests/Audio/AudioTestFixtures.h"
+#include "Tests/Utilities/TempDirectory.h"
+
+namespace FMODSystemTests
+{
+const int kRate = 48000;
+
+std::vector<float> ReadWAVFloats(const std::string& path, SF_INFO* info)
+{
+    *info = SF_INFO();
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, info);
+    std::vector<float> samples;
+    if (file == nullptr)
+        return samples;
+    samples.resize(size_t(info->frames * info->channels));
+    sf_read_float(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
+    return samples;
+}
+
+class FMODSystemTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = MakeTempDirectory("fmod");
+        path = folder + "/out.wav";
+        ASSERT_EQ(kFMODOk, FMODSystemCreate(&system));
+    }
+    void TearDown() override
+    {
+        if (system != nullptr)
+            system->Release();
+        SetFMODDeviceHooks(FMODDeviceHooks());
+    }
+    // The WAV writer at 48 kHz, float output, stereo, 64-frame buffers.
+    void Start(int format = kFMODSoundFormatPCMFloat, int voices = 100)
+    {
+        ASSERT_EQ(kFMODOk, system->SetOutput(kFMODOutputWAVWriterNRT));
+        ASSERT_EQ(kFMODOk, system->SetSoftwareFormat(kRate, format, 2, 6, kFMODResamplerLinear));
+        ASSERT_EQ(kFMODOk, system->SetDSPBufferSize(64, 4));
+        ASSERT_EQ(kFMODOk, system->Init(voices, kFMODInitMixFromUpdate | kFMODInitStreamFromUpdate,
+                                        const_cast<char*>(path.c_str())));
+    }
+    FMODSound* Sample(const std::vector<UInt8>& data, unsigned mode = kFMOD2D | kFMODLoopOff)
+    {
+        FMODCreateSoundExInfo info;
+        info.length = unsigned(data.size());
+        FMODSound* sound = nullptr;
+        EXPECT_EQ(kFMODOk, system->CreateSound(reinterpret_cast<const char*>(data.data()), kFMODOpenMemory | mode, &info, &sound));
+        return sound;
+    }
+    std::vector<float> Finish(SF_INFO* info)
+    {
+        system->Close();
+        return ReadWAVFloats(path, info);
+    }
+    UInt64 Clock()
+    {
+        unsigned high = 0, low = 0;
+        system->GetDSPClock(&high, &low);
+        return UInt64(high) << 32 | low;
+    }
+
+    std::string folder, path;
+    FMODSystem* system = nullptr;
+};
+
+TEST_F(FMODSystemTest, WAVWriterHoldsTheMixSampleExactAndTheClockFollowsIt)
+{
+    Start();
+    // Mono ramp: each sample is heard on both channels at full level (pan 0).
+    std::vector<SInt16> ramp(300);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = SInt16(int(i) * 100 - 15000);
+    FMODSound* sound = Sample(MakeWAV(ramp, 1, kRate));
+    ASSERT_NE(nullptr, sound);
+    FMODChannel channel;
+    ASSERT_EQ(kFMODOk, system->PlaySound(-1, sound, false, &channel));
+    EXPECT_EQ(0u, Clock());
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(kFMODOk, system->Update());
+    EXPECT_EQ(6u * 64u, Clock()) << "one DSP buffer per update";
+    // The 300 frames are done: the voice ended and its handle is stale.
+    bool playing = true;
+    EXPECT_EQ(kFMODErrInvalidHandle, channel.IsPlaying(&playing));
+    EXPECT_FALSE(playing);
+    sound->Release();
+    SF_INFO info;
+    const std::vector<float> out = Finish(&info);
+    ASSERT_EQ(2, info.channels);
+    ASSERT_EQ(kRate, info.samplerate);
+    ASSERT_EQ(6 * 64, int(info.frames));
+    for (size_t i = 0; i < ramp.size(); ++i)
+    {
+        ASSERT_FLOAT_EQ(float(ramp[i]) / 32768.0f, out[2 * i]) << i;
+        ASSERT_FLOAT_EQ(float(ramp[i]) / 32768.0f, out[2 * i + 1]) << i;
+    }
+    for (size_t i = ramp.size() * 2; i < out.size(); ++i)
+        ASSERT_EQ(0.0f, out[i]) << "silence after the end";
+}
+
+TEST_F(FMODSystemTest, DelayedStartPanVolumeAndGroupsShapeTheMix)
+{
+    Start();
+    std::vector<SInt16> ones(1000, 16384);  // 0.5
+    FMODSound* sound = Sample(MakeWAV(ones, 1, kRate));
+    FMODChannelGroup* parent = nullptr;
+    FMODChannelGroup* child = nullptr;
+    ASSERT_EQ(kFMODOk, system->CreateChannelGroup("parent", &parent));
+    ASSERT_EQ(kFMODOk, system->CreateChannelGroup("child", &child));
+    FMODChannelGroup* master = nullptr;
+    system->GetMasterChannelGroup(&master);
+    ASSERT_EQ(kFMODOk, master->AddGroup(parent));
+    ASSERT_EQ(kFMODOk, parent->AddGroup(child));
+    EXPECT_EQ(kFMODErrInvalidParam, child->AddGroup(parent)) << "no cycles";
+    parent->SetVolume(0.5f);
+    FMODChannel channel;
+    ASSERT_EQ(kFMODOk, system->PlaySound(-1, sound, true, &channel));
+    channel.SetChannelGroup(child);
+    channel.SetPan(1.0f);
+    channel.SetVolume(0.5f);
+    channel.SetDelay(kFMODDelayDSPClockStart, 0, 100);
+    channel.SetDelay(kFMODDelayDSPClockEnd, 0, 150);
+    channel.SetPaused(false);
+    // A custom DSP on the child doubles; bypassed on the parent it does nothing.
+    auto twice = [](FMODDSP*, const float* in, float* out, unsigned length, int inChannels, int) {
+        for (unsigned i = 0; i < length * unsigned(inChannels); ++i)
+            out[i] = in[i] * 2.0f;
+        return int(kFMODOk);
+    };
+    FMODDSP *doubling = nullptr, *bypassed = nullptr;
+    ASSERT_EQ(kFMODOk, system->CreateDSP(twice, nullptr, &doubling));
+    ASSERT_EQ(kFMODOk, system->CreateDSP(twice, nullptr, &bypassed));
+    child->AddDSP(doubling);
+    parent->AddDSP(bypassed);
+    bypassed->SetBypass(true);
+    for (int i = 0; i < 4; ++i)
+        system->Update();
+    sound->Release();
+    SF_INFO info;
+    const std::vector<float> out = Finish(&info);
+    ASSERT_EQ(256, int(info.frames));
+    for (int i = 0; i < 256; ++i)
+    {
+        // 0.5 x voice 0.5 x DSP 2 x parent 0.5 = 0.25, right only, frames 100..149.
+        const float expected = i >= 100 && i < 150 ? 0.25f : 0.0f;
+        ASSERT_FLOAT_EQ(0.0f, out[2 * i]) << i;
+        ASSERT_FLOAT_EQ(expected, out[2 * i + 1]) << i;
+    }
+}
+
+TEST_F(FMODSystemTest, StolenAndStoppedVoicesAnswerInvalidHandleAndAClosedSystemRefuses)
+{
+    Start(kFMODSoundFormatPCM16, 2);
+    std::vector<SInt16> tone(48000, 1000);
+    FMODSound* sound = Sample(MakeWAV(tone, 1, kRate));
+    FMODChannel a, b, c;
+    ASSERT_EQ(kFMODOk, system->PlaySound(-1, sound, false, &a));
+    ASSERT_EQ(kFMODOk, system->PlaySound(-1, sound, false, &b));
+    b.SetPriority(0);
+    // Both voices busy: the least important (a, priority 128) is stolen.
+    ASSERT_EQ(kFMODOk, system->PlaySound(-1, sound, false, &c));
+    bool playing = false;
+    EXPECT_EQ(kFMODErrInvalidHandle, a.IsPlaying(&playing));
+    EXPECT_EQ(kFMODOk, b.IsPlaying(&playing));
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(kFMODOk, c.Stop());
+    EXPECT_EQ(kFMODErrInvalidHandle, c.SetVolume(1.0f));
+    EXPECT_EQ(kFMODErrInvalidHandle, FMODChannel().SetPaused(true));
+    int count = -1;
+    system->GetChannelsPlaying(&count);
+    EXPECT_EQ(1, count);
+    sound->Release();
+    system->Close();
+    EXPECT_EQ(kFMODErrInvalidHandle, b.SetPaused(true));
+    EXPECT_EQ(kFMODErrUninitialized, system->Update());
+    EXPECT_EQ(kFMODErrUninitialized, system->GetDSPClock(nullptr, nullptr));
+    FMODSound* after = nullptr;
+    EXPECT_EQ(kFMODErrUninitialized, system->CreateSound("x", 0, nullptr, &after));
+    EXPECT_EQ(nullptr, after);
+    // Set-up calls work again while closed; the system may start once more.
+    EXPECT_EQ(kFMODOk, system->SetDSPBufferSize(10, 4));
+    unsigned length = 0;
+    system->GetDSPBufferSize(&length, nullptr);
+    EXPECT_EQ(64u, length);
+    EXPECT_EQ(kFMODOk, system->Init(4, kFMODInitMixFromUpdate, const_cast<char*>(path.c_str())));
+}
+
+TEST_F(FMODSystemTest, RolloffCallbackAndListenerPlaceThreeDVoices)
+{
+    Start();
+    static float s_Distance = -1.0f;
+    system->Set3DRolloffCallback([](FMODChannel, float distance) {
+        s_Distance = distance;
+        return 0.5f;
+    });
+    std::vector<SInt16> ones(200, 32767);
+    FMODSound* sound = Sample(MakeWAV(ones, 1, kRate), kFMOD3D | kFMODCustomRolloff3D | kFMODLoopOff);
+    FMODVector position;
+    position.x = -3.0f;
+    position.z = 4.0f;
+    FMODChannel channel;
+    ASSERT_EQ(kFMODOk, system->PlaySound(-1, sound, true, &channel));
+    channel.Set3DAttributes(&position, nullptr);
+    channel.SetPaused(false);
+    system->Update();  // 3D levels come from the update, then the buffer is mixed
+    EXPECT_FLOAT_EQ(5.0f, s_Distance);
+    sound->Release();
+    SF_INFO info;
+    const std::vector<float> out = Finish(&info);
+    // Gain 0.5; to the left by x / distance = -0.6: left full, right 0.4.
+    EXPECT_NEAR(0.5f * 32767.0f / 32768.0f, out[0], 1e-6);
+    EXPECT_NEAR(0.5f * 0.4f * 32767.0f / 32768.0f, out[1], 1e-6);
+}
+
+TEST_F(FMODSystemTest, DecodersReadTheirFormatsAndRefuseDamagedData)
+{
+    Start();
+    std::vector<SInt16> stereo;
+    for (int i = 0; i < 400; ++i)
+        stereo.push_back(SInt16(i * 50)), stereo.push_back(SInt16(-i * 50));
+    const std::vector<UInt8> wav = MakeWAV(stereo, 2, 22050);
+    const std::vector<UInt8> aiff = MakeAIFF(stereo, 2, 22050);
+    const std::vector<UInt8> ogg = MakeOgg(2, 44100, 8000);
+    struct Case
+    {
+        const char* name;
+        std::vector<UInt8> data;
+        int result, type, channels, frequency;
+        unsigned frames;
+        unsigned mode;
+    };
+    std::vector<UInt8> truncatedOgg(ogg.begin(), ogg.begin() + 60);
+    std::vector<UInt8> badWAV = wav;
+    badWAV[16] = 200;  // a "fmt " chunk claiming 200 bytes runs past the file
+    std::vector<UInt8> shortWAV(wav.begin(), wav.begin() + 44 + 100);  // data size beyond the file
+    std::vector<UInt8> badAIFF = aiff;
+    badAIFF[20] = 0;
+    badAIFF[21] = 0;  // zero channels
+    std::vector<UInt8> unknown(100, 0xFF);
+    const Case cases[] = {
+        {"wav", wav, kFMODOk, kFMODSoundTypeWAV, 2, 22050, 400, 0},
+        {"aiff", aiff, kFMODOk, kFMODSoundTypeAIFF, 2, 22050, 400, 0},
+        {"ogg sample", ogg, kFMODOk, kFMODSoundTypeOggVorbis, 2, 44100, 8000, 0},
+        {"ogg stream", ogg, kFMODOk, kFMODSoundTypeOggVorbis, 2, 44100, 8000, kFMODCreateStream},
+        {"wav cut short", shortWAV, kFMODOk, kFMODSoundTypeWAV, 2, 22050, 25, 0},
+        {"ogg cut in its headers", truncatedOgg, kFMODErrFormat, 0, 0, 0, 0, 0},
+        {"wav with a chunk past the end", badWAV, kFMODErrFileBad, 0, 0, 0, 0, 0},
+        {"aiff without channels", badAIFF, kFMODErrFormat, 0, 0, 0, 0, 0},
+        {"unknown format", unknown, kFMODErrUnsupported, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        FMODCreateSoundExInfo info;
+        info.length = unsigned(c.data.size());
+        FMODSound* sound = nullptr;
+        ASSERT_EQ(c.result, system->CreateSound(reinterpret_cast<const char*>(c.data.data()), kFMODOpenMemory | c.mode,
+                                                &info, &sound)) << c.name;
+        if (c.result != kFMODOk)
+        {
+            EXPECT_EQ(nullptr, sound) << c.name;
+            continue;
+        }
+        int type = 0, format = 0, channels = 0;
+        sound->GetFormat(&type, &format, &channels, nullptr);
+        float frequency = 0.0f;
+        sound->GetDefaults(&frequency, nullptr, nullptr, nullptr);
+        unsigned frames = 0;
+        sound->GetLength(&frames, kFMODTimeUnitPCM);
+        EXPECT_EQ(c.type, type) << c.name;
+        EXPECT_EQ(kFMODSoundFormatPCM16, format) << c.name;
+        EXPECT_EQ(c.channels, channels) << c.name;
+        EXPECT_EQ(float(c.frequency), frequency) << c.name;
+        EXPECT_EQ(c.frames, frames) << c.name;
+        EXPECT_EQ(c.mode != 0, sound->IsStream()) << c.name;
+        if (c.type != kFMODSoundTypeOggVorbis)
+        {
+            void *p1 = nullptr, *p2 = nullptr;
+            unsigned l1 = 0, l2 = 0;
+            ASSERT_EQ(kFMODOk, sound->Lock(0, frames * 4, &p1, &p2, &l1, &l2)) << c.name;
+            EXPECT_EQ(0, std::memcmp(p1, stereo.data(), frames * 4)) << c.name << ": samples as stored";
+            EXPECT_EQ(kFMODErrInvalidParam, sound->Lock(4, frames * 4, &p1, &p2, &l1, &l2)) << c.name << ": past the end";
+        }
+        sound->Release();
+    }
+}
+
+TEST_F(FMODSystemTest, OggStreamMixesWhatVorbisDecodesAndTheSpectrumFindsTheTone)
+{
+    Start();
+    const std::vector<UInt8> ogg = MakeOgg(1, kRate, 4096);
+    FMODCreateSoundExInfo info;
+    info.length = unsigned(ogg.size());
+    FMODSound* stream = nullptr;
+    ASSERT_EQ(kFMODOk, system->CreateStream(reinterpret_cast<const char*>(ogg.data()), kFMODOpenMemory | kFMOD2D, &info, &stream));
+    FMODChannel channel;
+    ASSERT_EQ(kFMODOk, system->PlaySound(-1, stream, false, &channel));
+    for (int i = 0; i < 40; ++i)
+        system->Update();
+    FMODChannelGroup* master = nullptr;
+    system->GetMasterChannelGroup(&master);
+    std::vector<float> spectrum(512);
+    ASSERT_EQ(kFMODOk, master->GetSpectrum(spectrum.data(), 512, 0, 3));
+    EXPECT_EQ(kFMODErrInvalidParam, master->GetSpectrum(spectrum.data(), 500, 0, 3)) << "not a power of two";
+    EXPECT_EQ(kFMODErrInvalidParam, master->GetSpectrum(spectrum.data(), 512, 0, 6)) << "unknown window";
+    // 1024 samples at 48 kHz: bands of 46.875 Hz, 440 Hz falls in band 9.
+    size_t peak = 0;
+    for (size_t i = 1; i < spectrum.size(); ++i)
+        if (spectrum[i] > spectrum[peak])
+            peak = i;
+    EXPECT_EQ(9u, peak);
+    stream->Release();
+    SF_INFO sf;
+    const std::vector<float> out = Finish(&sf);
+    ASSERT_EQ(40 * 64, int(sf.frames));
+    double energy = 0.0;
+    for (size_t i = 2 * 512; i < out.size(); i += 2)
+        energy += double(out[i]) * out[i];
+    EXPECT_NEAR(0.125, energy / double(40 * 64 - 512), 0.02) << "a 0.5 sine has mean power 0.125";
+}
+}
