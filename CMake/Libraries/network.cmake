@@ -5,6 +5,6 @@
 # identifiers with their batch allocator.
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 vorna_library(network SUBSYSTEM 23.2
-  DIRS Runtime/Network Runtime/Network/Peer
+  DIRS Runtime/Network Runtime/Network/Peer Runtime/Network/PlayerCommunicator
   DEPS input serialize objects core
   PUBLIC_LIBS PkgConfig::ENET resolv)

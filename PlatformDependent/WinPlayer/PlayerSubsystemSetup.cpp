@@ -92,8 +92,10 @@
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "PlatformDependent/WinPlayer/PlayerConnectionSetup.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Profiler/ProfilerConnection.h"
 #include "Runtime/Profiler/ProfilerFrameStats.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
@@ -295,7 +297,9 @@ void ShutdownPlayerEngine(bool)
     ReleaseAllTimerQueries();
     InputShutdown();
     // After the last frame: a marker reached from here on records nothing.
+    ProfilerConnection::Cleanup();
     CleanupProfiler();
+    ShutdownPlayerConnection();
 }
 
 void InstallPlayerSubsystems()
@@ -377,6 +381,7 @@ void InstallPlayerSubsystems()
     InstallSubstanceSystemServices();
     InstallPreloadManagerServices();
     InstallProfilerServices();
+    InstallPlayerConnectionServices();
     InstallAudioManagerServices();
     InstallAudioClipMovieServices();
     SetProfilerAudioStatsSource(&GetAudioManagerProfilerData);

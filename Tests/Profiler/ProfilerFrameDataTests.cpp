@@ -66,7 +66,12 @@ protected:
         Manager().SetBinaryLog(binary);
         Manager().SetLogFile(LogPath().c_str());
     }
-    void ConnectHost() { ProfilerConnection::Initialize(&Send); }
+    void ConnectHost()
+    {
+        ProfilerConnection::HostLink link;
+        link.send = &Send;
+        ProfilerConnection::Initialize(link);
+    }
     // One recorded frame whose only sample (besides "Overhead") is marker.
     template<class Body>
     static void Frame(Body body)
@@ -504,5 +509,76 @@ TEST(ProfilerFrameRecord, TextLogLinesRateTheFrameRate)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.line, FormatFrameLogLine(3, c.rootMicroseconds)) << c.rootMicroseconds;
+}
+
+// The host's requests: every connection becomes the peer; a disable from another connection is
+// ignored; a snapshot goes only to the peer, as 0x29; the handlers go with the connection.
+std::vector<std::pair<UInt32, ProfilerConnection::MessageHandler>> s_RegisteredHandlers;
+std::vector<ProfilerConnection::ConnectCallback> s_ConnectCallbacks;
+
+TEST_F(ProfilerFrameDataTest, HostRequestsFollowThePeer)
+{
+    s_RegisteredHandlers.clear();
+    s_ConnectCallbacks.clear();
+    ProfilerConnection::HostLink link;
+    link.send = &Send;
+    link.registerMessageHandler = [](UInt32 id, ProfilerConnection::MessageHandler handler) {
+        s_RegisteredHandlers.emplace_back(id, handler);
+    };
+    link.unregisterMessageHandler = [](UInt32 id) {
+        for (auto it = s_RegisteredHandlers.begin(); it != s_RegisteredHandlers.end(); ++it)
+            if (it->first == id)
+            {
+                s_RegisteredHandlers.erase(it);
+                return;
+            }
+    };
+    link.registerConnectCallback = [](ProfilerConnection::ConnectCallback callback) { s_ConnectCallbacks.push_back(callback); };
+    link.unregisterConnectCallback = [](ProfilerConnection::ConnectCallback) { s_ConnectCallbacks.clear(); };
+    ProfilerConnection::Initialize(link);
+    ProfilerConnection* first = ProfilerConnection::Get();
+    ProfilerConnection::Initialize(link);
+    EXPECT_EQ(ProfilerConnection::Get(), first) << "a second call keeps the object";
+    ASSERT_EQ(s_RegisteredHandlers.size(), 3u);
+    EXPECT_EQ(s_RegisteredHandlers[0].first, 0x21u);
+    EXPECT_EQ(s_RegisteredHandlers[1].first, 0x28u);
+    EXPECT_EQ(s_RegisteredHandlers[2].first, 0xCAu);
+    ASSERT_EQ(s_ConnectCallbacks.size(), 1u);
+    const auto handler = [](UInt32 id) {
+        for (const auto& entry : s_RegisteredHandlers)
+            if (entry.first == id)
+                return entry.second;
+        return ProfilerConnection::MessageHandler(nullptr);
+    };
+
+    s_ConnectCallbacks[0](5);
+    EXPECT_EQ(first->GetPeer(), 5u);
+    const UInt32 off = 0, on = 1;
+    Manager().SetEnabled(true);
+    handler(0x21)(&off, 4, 7);
+    EXPECT_TRUE(Manager().GetEnabled()) << "a disable from another connection is ignored";
+    handler(0x21)(&off, 4, 5);
+    EXPECT_FALSE(Manager().GetEnabled());
+    handler(0x21)(&on, 4, 7);
+    EXPECT_EQ(first->GetPeer(), 7u);
+    EXPECT_TRUE(Manager().GetEnabled());
+    handler(0x21)(&off, 2, 7);
+    EXPECT_TRUE(Manager().GetEnabled()) << "a payload without its word changes nothing";
+
+    s_Sent.clear();
+    handler(0x28)(nullptr, 0, 5);
+    EXPECT_TRUE(s_Sent.empty());
+    handler(0x28)(nullptr, 0, 7);
+    ASSERT_EQ(s_Sent.size(), 1u);
+    EXPECT_EQ(s_Sent[0].guid, 7u);
+    EXPECT_EQ(s_Sent[0].id, 0x29u);
+    ASSERT_FALSE(s_Sent[0].words.empty());
+    EXPECT_EQ(s_Sent[0].words.back(), 0xAFAFAFAFu);
+    handler(0xCA)(nullptr, 0, 7);
+
+    ProfilerConnection::Cleanup();
+    EXPECT_TRUE(s_RegisteredHandlers.empty());
+    EXPECT_TRUE(s_ConnectCallbacks.empty());
+    EXPECT_EQ(ProfilerConnection::Get(), nullptr);
 }
 }  // namespace ProfilerFrameDataTests
