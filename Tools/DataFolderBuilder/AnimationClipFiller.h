@@ -8,10 +8,11 @@
 // "OnClipEvent" with the string "half". Its muscle constant holds the three position curves as a
 // streamed clip (bound as floats 0, 1, 2), with m_StopTime 1 and m_MuscleClipSize its exact size.
 #include <string>
-#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
 class AnimationClip;
+template<class T> class KeyframeCurve;
+typedef KeyframeCurve<float> AnimationCurve;
 class KinemoAllocator;
 class Object;
 struct ClipMuscleConstant;
