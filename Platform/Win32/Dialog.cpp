@@ -239,10 +239,10 @@ BOOL MapDialogRect(HWND, RECT* rect)
 {
     if (rect == nullptr)
         return FALSE;
-    rect->left = MulDiv(rect->left, kDialogBaseUnitX, 4);
-    rect->right = MulDiv(rect->right, kDialogBaseUnitX, 4);
-    rect->top = MulDiv(rect->top, kDialogBaseUnitY, 8);
-    rect->bottom = MulDiv(rect->bottom, kDialogBaseUnitY, 8);
+    rect->left = MulDiv(rect->left, kDialogBaseWidthUnit, 4);
+    rect->right = MulDiv(rect->right, kDialogBaseWidthUnit, 4);
+    rect->top = MulDiv(rect->top, kDialogBaseHeightUnit, 8);
+    rect->bottom = MulDiv(rect->bottom, kDialogBaseHeightUnit, 8);
     return TRUE;
 }
 

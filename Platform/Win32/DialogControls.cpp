@@ -379,7 +379,7 @@ bool GetTabItemRect(HWND tab, int index, RECT& rect)
     int along = kTabItemMargin;
     for (int i = 0; i <= index; ++i)
     {
-        const int length = kTabItemPadding + kDialogBaseUnitX * int(s->strings[size_t(i)].size());
+        const int length = kTabItemPadding + kDialogBaseWidthUnit * int(s->strings[size_t(i)].size());
         if (i == index)
         {
             const int across = farSide ? (vertical ? client.right : client.bottom) - kTabItemMargin - kTabItemHeight

@@ -84,7 +84,7 @@ enum : UINT { NM_CLICK = UINT(-2), NM_DBLCLK = UINT(-3), TCN_SELCHANGE = UINT(-5
 
 // Dialog base units of "MS Shell Dlg" 8 (DejaVu Sans here): the average character width and
 // the line height in pixels.
-enum : int { kDialogBaseUnitX = 6, kDialogBaseUnitY = 13 };
+enum : int { kDialogBaseWidthUnit = 6, kDialogBaseHeightUnit = 13 };
 // Control geometry in pixels (control client coordinates).
 enum : int
 {

@@ -27,7 +27,7 @@ struct Glyph
 struct DialogFont
 {
     bool loaded = false;
-    int ascender = 0, lineHeight = kDialogBaseUnitY;
+    int ascender = 0, lineHeight = kDialogBaseHeightUnit;
     Glyph glyphs[128];
 };
 
