@@ -221,7 +221,8 @@ void TextLayout::AddCharacter(int i, int ch)
         }
         AlignLine(m_SpaceStartX, m_LineStart, m_WordStart - 1);
         Move(m_WordStart, i, -m_WordStartX, m_LineHeight);
-        maxLineWidth = std::max(m_LineWidth, maxLineWidth);
+        // The closed line ends where its last run of spaces began; the moved word is not in it.
+        maxLineWidth = std::max(m_SpaceStartX, maxLineWidth);
         m_LineStart = m_WordStart;
         cursor.x -= m_WordStartX;
         m_LineWidth = m_WordWidth;
