@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Misc/DynamicFontSystem.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
 namespace FontTestSupport
@@ -26,6 +27,17 @@ void RegisterFontTestClasses()
 
 testing::Environment* const s_FontTestEnvironment =
     testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterFontTestClasses));
+}
+
+RecordingGfxDevice& TestDevice()
+{
+    static RecordingGfxDevice* device = nullptr;
+    if (device == nullptr)
+    {
+        device = new RecordingGfxDevice();
+        SetGfxDevice(device);
+    }
+    return *device;
 }
 
 Font* MakeFixedMetricFont()
@@ -59,6 +71,7 @@ const char* DejaVuSansBoldPath() { return "/usr/share/fonts/truetype/dejavu/Deja
 
 Font* MakeDynamicFont(const char* path, int fontSize, const std::vector<const char*>& names)
 {
+    TestDevice();
     Font* font = CreateObjectFromCode<Font>(kDefaultAwakeFromLoad);
     font->SetConvertCase(-2);
     font->SetFontSize(fontSize);

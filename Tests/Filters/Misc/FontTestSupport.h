@@ -7,8 +7,12 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
+class RecordingGfxDevice;
+
 namespace FontTestSupport
 {
+// The recording device every font test draws and uploads to (made current on first use).
+RecordingGfxDevice& TestDevice();
 // Every code 33..126: width 8, vert (0, 0, 8, -10), uv of cell (code, 0); the space is 4 wide.
 // Line spacing 12, ascent 10, m_FontSize 12.
 Font* MakeFixedMetricFont();
