@@ -233,6 +233,9 @@ bool Font::CacheFontForText(const UInt16* chars, int length, int size, int style
         return true;
     if (GetGlyphTexture() == nullptr && !ResetCachedTexture())
         return false;
+    // Sizes come from scripts and tags: a negative one counts as the font's own.
+    if (size < 0)
+        size = 0;
     // After the first failure the text is extended by this frame's glyphs, each with its own
     // size and style (-1: the format stack decides).
     std::vector<UInt16> extended;
@@ -265,7 +268,7 @@ bool Font::CacheFontForText(const UInt16* chars, int length, int size, int style
                 s = sizeOverrides[size_t(i)];
                 t = styleOverrides[size_t(i)];
             }
-            if (s == 0)
+            if (s <= 0)
                 s = m_FontSize;
             largest = std::max(largest, s);
             if (!HasCharacter(text[i]) || HasCharacterInTexture(text[i], s, t) || AddCharacterToTexture(text[i], s, t))

@@ -60,6 +60,9 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
         font = static_cast<Font*>(GetBuiltinResourceManager().GetResource(CLASS_Font, "Arial.ttf"));
     if (font == nullptr)
         return nullptr;
+    // A negative size (from a script or a style) counts as the font's own.
+    if (fontSize < 0)
+        fontSize = 0;
     bool overridden = false;
     if (!font->IsDynamic())
     {
@@ -373,6 +376,8 @@ void TextMeshGenerator2::Generate()
         {
             if (change.flags & kFormatPop)
                 continue;
+            if ((change.flags & kFormatSize) && change.size < 0)
+                change.size = 0;
             if (change.flags & kFormatSize)
                 maxSize = std::max(maxSize, change.size != 0 ? change.size : font->GetFontSize());
             if (change.flags & (kFormatMaterial | kFormatImage))
