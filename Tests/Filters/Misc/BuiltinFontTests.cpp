@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <ft2build.h>
@@ -10,9 +9,6 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Filters/Misc/FontTestSupport.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
-#include "Tests/PlatformDependent/Win/TempFolder.h"
-#include "Tools/DataFolderBuilder/FontFiller.h"
-#include "Tools/DataFolderBuilder/SerializedFileWriter.h"
 
 namespace BuiltinFontTests
 {
@@ -51,32 +47,13 @@ std::vector<UInt8> DejaVuRender(int ch)
     return rows;
 }
 
-// The built-in resources hold the data-folder tool's "Arial.ttf" (its filler and the texture);
-// text without a font is laid out with it, and glyphs of fonts whose faces are missing come from
-// it through the fallback family "Arial". Runs in a child process: the built-in table is set up
+// The sample data folder's built-in resources hold the data-folder tool's "Arial.ttf"; text
+// without a font is laid out with it, and glyphs of fonts whose faces are missing come from it
+// through the fallback family "Arial". Runs in a child process: the built-in table is set up
 // once per process.
 void BuiltinFontChild()
 {
-    TempFolder folder;
-    mkdir(folder.Sub("Resources").c_str(), 0755);
-    const EngineString file = folder.Sub("Resources/vorna default resources");
-    {
-        Font* font = CreateObjectFromCode<Font>();
-        Texture2D* texture = CreateObjectFromCode<Texture2D>();
-        std::string error;
-        Check(FillBuiltinDynamicFont(*font, error), error);
-        Check(FillFontTexture(*texture, error), error);
-        font->SetName("Arial");
-        font->SetTexture(texture);
-        SerializedFileWriterOptions options;
-        options.typeTrees = false;
-        SerializedFileWriter writer(options);
-        writer.AddObject(*font, 10102);
-        writer.AddObject(*texture, 10103);
-        Check(writer.WriteToFile(file.c_str()), "the resource file is written");
-        DestroySingleObject(font);
-        DestroySingleObject(texture);
-    }
+    const EngineString file = VORNA_SAMPLE_BUILTIN_RESOURCES;
     GetPersistentManager().SetPathRemap("library/vorna default resources", file);
     TestDevice();
     GetBuiltinResourceManager().InitializeResources();
