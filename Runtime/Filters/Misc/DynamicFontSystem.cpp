@@ -21,6 +21,7 @@ struct DynamicFontState
     std::vector<EngineString> fallbackNames;
 };
 DynamicFontState* s_DynamicFontState = nullptr;
+int s_DynamicFontGeneration = 0;
 
 // Every folder fontconfig knows (its configured folders and the folders below them).
 void FontconfigFontFolders(std::vector<EngineString>& folders)
@@ -82,6 +83,7 @@ int FreeTypeStyleToFontStyle(long styleFlags)
 void InitializeDynamicFonts()
 {
     CleanupDynamicFonts();
+    ++s_DynamicFontGeneration;
     s_DynamicFontState = new DynamicFontState();
     if (FT_Init_FreeType(&s_DynamicFontState->library) != 0)
     {
@@ -103,6 +105,8 @@ void CleanupDynamicFonts()
     delete s_DynamicFontState;
     s_DynamicFontState = nullptr;
 }
+
+int GetDynamicFontLibraryGeneration() { return s_DynamicFontState != nullptr ? s_DynamicFontGeneration : -1; }
 
 FT_Library GetDynamicFontLibrary() { return s_DynamicFontState != nullptr ? s_DynamicFontState->library : nullptr; }
 

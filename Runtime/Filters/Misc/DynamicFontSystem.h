@@ -28,6 +28,8 @@ void InitializeDynamicFonts();
 void CleanupDynamicFonts();
 // Null until InitializeDynamicFonts succeeded.
 FT_Library GetDynamicFontLibrary();
+// Changes with every start-up: faces opened under an earlier one were freed with its library.
+int GetDynamicFontLibraryGeneration();
 // The shared bitmap non-grey glyphs are converted into (made on first use).
 FT_Bitmap* GetFontConversionBitmap();
 

@@ -8,15 +8,16 @@ FontFaceCache::~FontFaceCache() { Clear(); }
 
 void FontFaceCache::Clear()
 {
+    const int generation = GetDynamicFontLibraryGeneration();
     for (auto& entry : m_Faces)
-        if (entry.second != nullptr)
-            FT_Done_Face(entry.second);
+        if (entry.second.face != nullptr && entry.second.generation == generation)
+            FT_Done_Face(entry.second.face);
     m_Faces.clear();
 }
 
 void FontFaceCache::Insert(const FontFaceKey& key, FT_Face face)
 {
-    if (!m_Faces.insert(std::make_pair(key, face)).second && face != nullptr)
+    if (!m_Faces.insert(std::make_pair(key, Entry{face, GetDynamicFontLibraryGeneration()})).second && face != nullptr)
         FT_Done_Face(face);
 }
 
@@ -25,7 +26,8 @@ bool FontFaceCache::Find(const FontFaceKey& key, FT_Face* face) const
     auto found = m_Faces.find(key);
     if (found == m_Faces.end())
         return false;
-    *face = found->second;
+    // A face of an earlier library is gone: the entry answers null.
+    *face = found->second.generation == GetDynamicFontLibraryGeneration() ? found->second.face : nullptr;
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // FontFaceCache: the open FreeType faces of one Font by (family name, style), and the face
 // choice for a character through the font's names, its fallback fonts, the system fonts and the
-// fixed fallback families. An entry whose open failed holds null and is never retried.
+// fixed fallback families. An entry whose open failed holds null and is never retried. Faces of
+// a FreeType library that was shut down in the meantime were freed with it and are not closed again.
 // Main thread only.
 #include <map>
 #include <utility>
@@ -39,5 +40,10 @@ public:
     size_t Size() const { return m_Faces.size(); }
 
 private:
-    std::map<FontFaceKey, FT_Face> m_Faces;
+    struct Entry
+    {
+        FT_Face face;
+        int generation;  // of the FreeType library the face belongs to
+    };
+    std::map<FontFaceKey, Entry> m_Faces;
 };

@@ -182,3 +182,19 @@ TEST(FontRasterizer, CorruptEmbeddedDataIsReportedAndRendersNothing)
     EXPECT_GE(failedLoads, 6) << "the blocks that are no font file are reported";
 }
 }
+
+namespace FontRasterizerTests
+{
+TEST(FontRasterizer, FacesOfAShutDownLibraryAreNeitherUsedNorClosedAgain)
+{
+    Font* font = MakeDynamicFont(DejaVuSansPath(), 16);
+    EXPECT_FALSE(Render(*font, 'A', 16, 0).rows.empty());
+    // Shutdown frees every face with the library; a font alive across it must not touch them.
+    CleanupDynamicFonts();
+    InitializeDynamicFonts();
+    EXPECT_TRUE(Render(*font, 'A', 16, 0).rows.empty());
+    font->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_FALSE(Render(*font, 'A', 16, 0).rows.empty()) << "awoken again it opens its file anew";
+    DestroyFont(font);
+}
+}
