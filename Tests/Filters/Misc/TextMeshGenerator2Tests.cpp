@@ -60,6 +60,9 @@ TEST_F(TextMeshGenerator2Test, CharactersTabsAndNewlinesPlaceTheCursors)
     const Vector3f* q = &g->GetVertices()[4 * 2];
     EXPECT_EQ(Vector3f(16, 0, 0), q[0]);
     EXPECT_EQ(Vector3f(24, 10, 0), q[2]);
+    // A tab size of 0 has no stops: the tab leaves the pen where it is (no division by zero).
+    TextMeshGenerator2* noStops = TextMeshGenerator2::Get(UTF16String("a\tb"), m_Font, 0, 0, 0, 0, 1, true, true, 0, 0);
+    EXPECT_EQ(Vector2f(8, 0), noStops->GetCursors()[2]);
     // Tab and newline show empty quads at their pens.
     EXPECT_EQ(Vector3f(16, 0, 0), g->GetVertices()[4 * 1 + 2]);
     EXPECT_EQ(Vector3f(24, 0, 0), g->GetVertices()[4 * 3 + 1]);
