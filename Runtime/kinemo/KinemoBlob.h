@@ -204,6 +204,38 @@ void TransferOffsetPtr(OffsetPtr<T>& pointer, const char* name, TransferFunction
     }
 }
 
+// Element of a blob array of offset pointers: "OffsetPtr" with one child "data" of the record's
+// type, described from a default temporary; otherwise a null element first gets a default record,
+// then the record's fields are transferred in place (the stream holds only them).
+template<class T>
+struct SerializeTraits<OffsetPtr<T> >
+{
+    static const char* GetTypeString() { return "OffsetPtr"; }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr int MinimumStoredSize() { return SerializeTraits<T>::MinimumStoredSize(); }
+    template<class TransferFunction>
+    static void Transfer(OffsetPtr<T>& pointer, TransferFunction& transfer)
+    {
+        if constexpr (KinemoIsProxy<TransferFunction>() || KinemoIsRemap<TransferFunction>())
+        {
+            T temporary{};
+            transfer.Transfer(temporary, "data");
+        }
+        else
+        {
+            if (pointer.IsNull())
+                pointer.Set(KinemoNewRecords<T>(GetKinemoAllocator(transfer), 1));
+            if (pointer.IsNull())
+            {
+                if constexpr (!KinemoIsStreamWrite<TransferFunction>())
+                    KinemoFailRead(transfer);
+                return;
+            }
+            transfer.Transfer(*pointer.Get(), "data");
+        }
+    }
+};
+
 // The elements of a blob array as a container, for the safe reader's array walk.
 template<class T>
 struct KinemoBlobArrayContainer
