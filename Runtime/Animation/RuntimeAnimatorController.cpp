@@ -15,6 +15,11 @@ INSTANTIATE_TEMPLATE_TRANSFER(RuntimeAnimatorController)
 
 namespace
 {
+// The most arena bytes one stored byte of a controller constant becomes: a blend tree stores 8
+// bytes (two counts) and takes an offset-pointer element, its record and its parameters' record
+// (about 50 bytes with alignment).
+const size_t kControllerArenaBytesPerStoredByte = 8;
+
 void RuntimeAnimatorControllerOnDidModifyMotion(void* receiver, int, MessageData&)
 {
     static_cast<RuntimeAnimatorController*>(static_cast<Object*>(receiver))->NotifyObjectUsers();
@@ -116,7 +121,7 @@ void RuntimeAnimatorController::TransferConstant(TransferFunction& transfer)
 {
     void* const previousUserData = transfer.GetUserData();
     if (m_Controller == nullptr)
-        m_Arena.Reserve(KinemoReserveSizeHint(transfer, m_ControllerSize));
+        m_Arena.Reserve(KinemoReserveSizeHint(transfer, m_ControllerSize, kControllerArenaBytesPerStoredByte));
     transfer.SetUserData(static_cast<KinemoAllocator*>(&m_Arena));
     if constexpr (KinemoIsProxy<TransferFunction>() || KinemoIsRemap<TransferFunction>())
     {

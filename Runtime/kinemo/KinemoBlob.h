@@ -134,15 +134,18 @@ struct StaticArray
 };
 
 // The bytes an owner reserves before transferring a blob whose byte size it stored: a reader
-// takes the stored size as a hint capped at the object's stored bytes, so a damaged size never
-// reserves more than the data could describe; writers and describers take it as it stands.
+// takes the stored size as a hint capped at the object's stored bytes times the most arena bytes
+// one stored byte of that blob can become (its records hold offset pointers the stream lacks),
+// so a damaged size never reserves more than the data could describe; writers and describers
+// take it as it stands.
 template<class TransferFunction>
-size_t KinemoReserveSizeHint(TransferFunction& transfer, UInt32 storedSize)
+size_t KinemoReserveSizeHint(TransferFunction& transfer, UInt32 storedSize, size_t arenaBytesPerStoredByte = 1)
 {
     if constexpr (KinemoIsStreamRead<TransferFunction>() || KinemoIsSafeRead<TransferFunction>())
     {
         const size_t objectBytes = transfer.GetCachedReader().GetRangeSize();
-        return storedSize < objectBytes ? size_t(storedSize) : objectBytes;
+        const size_t cap = objectBytes > SIZE_MAX / arenaBytesPerStoredByte ? SIZE_MAX : objectBytes * arenaBytesPerStoredByte;
+        return storedSize < cap ? size_t(storedSize) : cap;
     }
     else
     {
