@@ -86,6 +86,24 @@ ControllerConstant* BuildLocomotion(KinemoAllocator& allocator, BuiltController&
     return built.constant;
 }
 
+// An arena that refuses every allocation after the first `budget`.
+class RationedArena : public KinemoAllocator
+{
+public:
+    explicit RationedArena(int budget) : m_Budget(budget) {}
+    virtual ~RationedArena() = default;
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        return m_Budget-- > 0 ? m_Arena.Allocate(size, alignment) : nullptr;
+    }
+    void Deallocate(void*) override {}
+    void Track(size_t, size_t, size_t, const char*, const char*, int) override {}
+
+private:
+    KinemoBlockArenaAdapter m_Arena{4096};
+    int m_Budget;
+};
+
 StateMachineConstant& Machine(ControllerConstant& c, UInt32 m) { return *c.m_StateMachineArray[m]; }
 StateConstant& State(ControllerConstant& c, UInt32 m, UInt32 s) { return *Machine(c, m).m_StateConstantArray[s]; }
 }  // namespace ControllerConstantTests
@@ -315,4 +333,32 @@ TEST(ControllerConstant, AStateWhosePerMotionSetArraysDifferInCountFailsItsRead)
     EXPECT_EQ(1u, fine->m_MotionSetCount);
     EXPECT_EQ(5u, fine->m_ID);
     EXPECT_TRUE(fine->m_IKOnFeet && fine->m_Loop && !fine->m_Mirror);
+}
+
+TEST(ControllerConstant, AFailedAllocationFailsTheRead)
+{
+    KinemoBlockArenaAdapter source(4096);
+    BuiltController built;
+    ControllerConstant* constant = BuildLocomotion(source, built);
+    ASSERT_NE(nullptr, constant);
+    const ByteArray native = KinemoWriteRecord<false>(*constant, source);
+    TypeTree tree;
+    KinemoBuildRecordTree(*constant, tree, source);
+    // Budgets from none to more than the read needs: every short one fails the read.
+    int needed = -1;
+    for (int budget = 0; budget < 4000 && needed < 0; budget += 37)
+    {
+        RationedArena streamed(budget), safe(budget);
+        ControllerConstant a, b;
+        const bool readStreamed = KinemoReadRecord<false>(a, native, streamed);
+        const bool readSafe = KinemoSafeReadRecord(b, tree, native, safe);
+        EXPECT_EQ(readStreamed, readSafe) << budget;
+        if (readStreamed)
+        {
+            needed = budget;
+            const char* why = nullptr;
+            EXPECT_TRUE(IsValidControllerConstant(a, &why)) << why;
+        }
+    }
+    EXPECT_GT(needed, 0) << "some budget suffices";
 }
