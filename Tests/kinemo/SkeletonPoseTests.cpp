@@ -298,3 +298,21 @@ TEST(SkeletonPose, DestroyingAPoseFreesItsStorageThroughTheAllocator)
     SkeletonPose* empty = KinemoNewRecords<SkeletonPose>(&heap, 1);
     DestroySkeletonPose(empty, heap);
 }
+
+TEST(SkeletonPose, ANodeWithoutParentKeepsItsLocalInEveryConversion)
+{
+    // Node 2 is a second root: it reads no parent's global (none exists).
+    Node nodes[3];
+    nodes[1].m_ParentId = 0;
+    Skeleton skeleton;
+    skeleton.m_Count = 3;
+    skeleton.m_Node.Set(nodes);
+    std::vector<xform> local = TurnedLocals(3), global(3), back(3);
+    SkeletonPose localPose = PoseOver(local), globalPose = PoseOver(global), backPose = PoseOver(back);
+    SkeletonPoseComputeGlobal(skeleton, localPose, globalPose);
+    EXPECT_TRUE(SameXform(local[2], global[2]));
+    EXPECT_FALSE(SameXform(local[1], global[1]));
+    SkeletonPoseComputeLocal(skeleton, globalPose, backPose);
+    EXPECT_TRUE(SameXform(local[2], back[2]));
+    ExpectNear(local[1], back[1], 1e-5f, "child of the first root", 1);
+}
