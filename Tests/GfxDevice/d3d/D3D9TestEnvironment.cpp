@@ -1,0 +1,134 @@
+#include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
+#include <cstring>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/Misc/NativePlugins.h"
+
+namespace D3D9TestEnvironmentLocal
+{
+bool s_Recording = false;
+
+
+HWND FakeWindow() { return reinterpret_cast<HWND>(uintptr_t(0x5000)); }
+int ScreenWidth() { return 640; }
+int ScreenHeight() { return 480; }
+
+// The plug-in table only grows: the test program itself (which exports the device callback) is
+// added once per process.
+void EnsurePluginRow()
+{
+    static bool added = false;
+    if (added)
+        return;
+    LoadPluginGraphicsCallbacks(dlopen(nullptr, RTLD_NOW));
+    added = true;
+}
+}  // namespace D3D9TestEnvironmentLocal
+
+extern "C" __attribute__((visibility("default"))) void VornaSetGraphicsDevice(void* device, int kind, int event)
+{
+    if (D3D9TestEnvironmentLocal::s_Recording && kind == 1)
+        D3D9TestEnvironment::PluginEvents().push_back(event);
+}
+
+using namespace D3D9TestEnvironmentLocal;
+
+std::vector<int>& D3D9TestEnvironment::PluginEvents()
+{
+    static std::vector<int> events;
+    return events;
+}
+
+D3D9AdapterSetup MakeTypicalD3D9Adapter()
+{
+    D3D9AdapterSetup adapter;
+    std::strcpy(adapter.identifier.Driver, "testdrv.dll");
+    std::strcpy(adapter.identifier.Description, "Test Adapter 9000");
+    adapter.identifier.DriverVersionHigh = 0x00070001;
+    adapter.identifier.DriverVersionLow = 0x00020003;
+    adapter.identifier.VendorId = 0x1002;
+    adapter.identifier.DeviceId = 0x4242;
+    for (auto size : {std::make_pair(640u, 480u), std::make_pair(800u, 600u), std::make_pair(1024u, 768u)})
+        adapter.modes.push_back({size.first, size.second, 60, D3DFMT_X8R8G8B8});
+    adapter.displayMode = {1024, 768, 60, D3DFMT_X8R8G8B8};
+    D3DCAPS9& caps = adapter.caps;
+    caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    caps.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_TWO | D3DPRESENT_INTERVAL_IMMEDIATE;
+    caps.VertexShaderVersion = D3D9ShaderVersion(2, 0);
+    caps.PixelShaderVersion = D3D9ShaderVersion(2, 0);
+    caps.MaxTextureWidth = caps.MaxTextureHeight = 4096;
+    caps.MaxSimultaneousTextures = 8;
+    caps.MaxActiveLights = 8;
+    caps.NumSimultaneousRTs = 4;
+    caps.TextureCaps = D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_VOLUMEMAP | D3DPTEXTURECAPS_PROJECTED;
+    caps.TextureOpCaps = D3DTEXOPCAPS_DOTPRODUCT3;
+    adapter.monitor = reinterpret_cast<HMONITOR>(uintptr_t(0x7000));
+    return adapter;
+}
+
+D3D9TestEnvironment::D3D9TestEnvironment(bool withCreate, bool withMarkers) : layer(GetD3D9Layer())
+{
+    EnsurePluginRow();
+    ResetD3D9Layer();
+    ResetD3D9Context();
+    gGraphicsCaps = GraphicsCaps();
+    layer.adapters.push_back(MakeTypicalD3D9Adapter());
+    layer.deviceTypes.push_back({D3DFMT_UNKNOWN, D3DFMT_UNKNOWN, -1});
+    for (D3DFORMAT depth : {D3DFMT_D24S8, D3DFMT_D16})
+    {
+        layer.formats.push_back({D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, depth});
+        layer.depthStencilMatches.push_back(depth);
+    }
+    layer.multiSamples.push_back({D3DFMT_UNKNOWN, -1, D3DMULTISAMPLE_NONE});
+    dxgi.adapters.push_back({{layer.adapters[0].monitor}, 512ull << 20, 0, 0});
+    InstallModule(withCreate, withMarkers);
+    D3D9ContextServices services;
+    services.getMainWindow = &FakeWindow;
+    services.getScreenWidth = &ScreenWidth;
+    services.getScreenHeight = &ScreenHeight;
+    SetD3D9ContextServices(services);
+    PluginEvents().clear();
+    s_Recording = true;
+}
+
+D3D9TestEnvironment::~D3D9TestEnvironment()
+{
+    DestroyDevice();
+    s_Recording = false;
+    EXPECT_EQ(0, layer.liveObjects) << "Direct3D objects left alive";
+    EXPECT_EQ(0, layer.moduleLoads) << "d3d9.dll left loaded";
+    SetModuleNameMap(nullptr, 0);
+    SetD3D9ContextServices(D3D9ContextServices());
+    ResetD3D9Context();
+    ResetD3D9Layer();
+    gGraphicsCaps = GraphicsCaps();
+}
+
+void D3D9TestEnvironment::InstallModule(bool withCreate, bool withMarkers)
+{
+    m_Map = {MakeD3D9ModuleEntry(withCreate, withMarkers), FakeDXGI::ModuleEntry()};
+    SetModuleNameMap(m_Map.data(), m_Map.size());
+}
+
+void D3D9TestEnvironment::RemoveModule()
+{
+    m_Map = {FakeDXGI::ModuleEntry()};
+    SetModuleNameMap(m_Map.data(), m_Map.size());
+}
+
+GfxDevice* D3D9TestEnvironment::CreateDevice(bool forceReference)
+{
+    device = CreateD3D9GfxDevice(forceReference);
+    return device;
+}
+
+void D3D9TestEnvironment::DestroyDevice()
+{
+    if (device != nullptr)
+        VORNA_DELETE(device, kMemGfxDevice);
+    device = nullptr;
+}
