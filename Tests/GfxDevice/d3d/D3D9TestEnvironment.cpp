@@ -32,7 +32,10 @@ void EnsurePluginRow()
 extern "C" __attribute__((visibility("default"))) void VornaSetGraphicsDevice(void* device, int kind, int event)
 {
     if (D3D9TestEnvironmentLocal::s_Recording && kind == 1)
+    {
         D3D9TestEnvironment::PluginEvents().push_back(event);
+        D3D9TestEnvironment::PluginEventLiveObjects().push_back(GetD3D9Layer().liveObjects);
+    }
 }
 
 using namespace D3D9TestEnvironmentLocal;
@@ -41,6 +44,12 @@ std::vector<int>& D3D9TestEnvironment::PluginEvents()
 {
     static std::vector<int> events;
     return events;
+}
+
+std::vector<int>& D3D9TestEnvironment::PluginEventLiveObjects()
+{
+    static std::vector<int> live;
+    return live;
 }
 
 D3D9AdapterSetup MakeTypicalD3D9Adapter()
@@ -92,6 +101,7 @@ D3D9TestEnvironment::D3D9TestEnvironment(bool withCreate, bool withMarkers) : la
     services.getScreenHeight = &ScreenHeight;
     SetD3D9ContextServices(services);
     PluginEvents().clear();
+    PluginEventLiveObjects().clear();
     s_Recording = true;
 }
 

@@ -27,6 +27,8 @@ struct D3D9TestEnvironment
     GfxDevice* device = nullptr;
     // Events heard by the recording plug-in since construction (device kind 1 only).
     static std::vector<int>& PluginEvents();
+    // The layer's live objects at each of those events.
+    static std::vector<int>& PluginEventLiveObjects();
 
 private:
     std::vector<ModuleMapEntry> m_Map;
