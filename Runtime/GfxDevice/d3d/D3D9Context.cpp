@@ -675,7 +675,7 @@ void ResetD3D9DynamicResources(D3D9GfxDevice& device)
 
 bool HandleD3D9InvalidState(D3D9GfxDevice& device)
 {
-    if (!IsGfxDeviceOwnedByOtherThread())
+    if (Thread::CurrentThreadIsMainThread())
         device.ReloadResources(GfxDevice::kReloadRenderTextures);
     {
         GfxThreadOwnershipScope ownership;

@@ -21,7 +21,8 @@ GfxDevice* CountingOpenGLCreator(bool)
 }
 GfxDevice* D3D9Creator(bool useRef) { return CreateD3D9GfxDevice(useRef); }
 
-D3D9GfxDevice& AsD3D9(GfxDevice* device) { return *static_cast<D3D9GfxDevice*>(device); }
+int s_RenderTextureReleases = 0;
+void CountRenderTextureRelease() { ++s_RenderTextureReleases; }
 
 bool ResetTo(GfxDevice* device, int width, int height, bool fullscreen = false, int vSync = 0, int aa = 0)
 {
@@ -274,8 +275,12 @@ TEST(D3D9Loss, PresentLosesTheDeviceAndTheLoopBringsItBack)
     EXPECT_EQ("", env.layer.CallNames()) << "a lost device neither begins nor presents";
 
     LogCapture log;
+    GfxDevice::SetReloadResourcesHandlers(nullptr, nullptr, &CountRenderTextureRelease);
+    s_RenderTextureReleases = 0;
     env.layer.cooperativeResults = {D3DERR_DEVICELOST};
     EXPECT_FALSE(env.device->HandleInvalidState());
+    GfxDevice::SetReloadResourcesHandlers(nullptr, nullptr, nullptr);
+    EXPECT_EQ(1, s_RenderTextureReleases) << "render textures give up their surfaces first";
     EXPECT_TRUE(log.Contains("  HandleD3DDeviceLost: still lost\n"));
     EXPECT_FALSE(env.device->IsValidState());
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include "Platform/D3D9/D3D9Layer.h"
+#include "Tests/GfxDevice/d3d/D3D9TypicalAdapter.h"
 #include "Platform/Win32/Modules.h"
 #include "Tests/GfxDevice/opengl/FakeDXGI.h"
 
@@ -33,7 +34,3 @@ struct D3D9TestEnvironment
 private:
     std::vector<ModuleMapEntry> m_Map;
 };
-
-// The typical adapter: modes 640x480, 800x600 and 1024x768 (X8R8G8B8, 60 Hz) on a 1024x768
-// desktop, hardware T&L, shader model 2.0, every colour and depth format accepted.
-D3D9AdapterSetup MakeTypicalD3D9Adapter();
