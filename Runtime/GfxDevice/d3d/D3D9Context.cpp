@@ -555,7 +555,8 @@ bool ResetD3DDevice()
 
 void ReleaseD3D9Device()
 {
-    if (s_D3D9.deviceWindow == nullptr || s_D3D9.device == nullptr)
+    // A device made without a window (none here when headless) is released as well.
+    if (s_D3D9.device == nullptr)
         return;
     ReleaseD3D9BackBufferRecords();
     ResetD3D9RenderTargetState();

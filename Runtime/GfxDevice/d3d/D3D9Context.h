@@ -45,7 +45,7 @@ bool InitializeOrResetD3D9Device(GfxDevice* device, HWND window, int width, int 
 bool ResetD3DDevice();
 // Polls a lost device and restores it; true when it can render again.
 bool HandleD3DDeviceLost();
-// Releases the back-buffer records and the device (only while a device window is set).
+// Releases the back-buffer records and the device (with or without a device window).
 void ReleaseD3D9Device();
 void SetD3DDeviceLost(bool lost);
 

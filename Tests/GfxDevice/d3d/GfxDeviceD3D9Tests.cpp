@@ -83,3 +83,16 @@ TEST(D3D9GfxDeviceDeathTest, AMissingReferenceRasterizerEndsTheProgram)
         },
         ::testing::ExitedWithCode(1), "REFRAST not available");
 }
+
+// A device made without a window is still released with its object.
+TEST(D3D9GfxDevice, ADeviceWithoutAWindowIsReleasedToo)
+{
+    D3D9TestEnvironment env;
+    SetD3D9ContextServices(D3D9ContextServices());
+    ASSERT_NE(nullptr, env.CreateDevice());
+    EXPECT_EQ(nullptr, GetD3D9DeviceWindow());
+    EXPECT_EQ(1, env.layer.CountCalls("CreateDevice"));
+    env.DestroyDevice();
+    EXPECT_EQ(0, env.layer.liveObjects);
+    EXPECT_EQ(nullptr, GetD3D9Device());
+}
