@@ -210,10 +210,12 @@ TEST(SampleFirstFrame, ForcedReferenceDeviceEndsThePlayerWithItsMessage)
     ASSERT_TRUE(ended) << ReadTextFile(log);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(1, WEXITSTATUS(status));
+    // The fatal exit writes the message's line breaks as the terminal's.
     const std::string text = ReadTextFile(errors);
     EXPECT_NE(std::string::npos,
-              text.find("Failed to initialize Direct3D 9 REF device.\r\nMake sure you have DX9 SDK installed."))
+              text.find("Error: Failed to initialize Direct3D 9 REF device.\nMake sure you have DX9 SDK installed."))
         << text;
+    EXPECT_NE(std::string::npos, ReadTextFile(log).find("d3d: no D3D9 installed\n"));
 }
 
 TEST(SampleFirstFrame, ForcedOpenGLES20DeviceShowsTheSameFrame)
