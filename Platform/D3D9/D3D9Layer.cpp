@@ -95,32 +95,14 @@ std::string D3D9Layer::CallNames() const
 
 ModuleMapEntry MakeD3D9ModuleEntry(bool withCreate, bool withMarkers)
 {
-    // Three arrays so that either group can be left out.
-    static const ModuleExport* const kCreateOnly = kD3D9AllExports;
-    static const ModuleExport* const kMarkersOnly = kD3D9AllExports + 1;
-    ModuleMapEntry entry = {"d3d9.dll", nullptr, nullptr, 0, &OpenD3D9Module, &CloseD3D9Module};
-    if (withCreate && withMarkers)
+    ModuleMapEntry entry = {"d3d9.dll", nullptr, kD3D9AllExports, 3, &OpenD3D9Module, &CloseD3D9Module};
+    if (!withCreate)
     {
-        entry.exports = kD3D9AllExports;
-        entry.exportCount = 3;
-    }
-    else if (withCreate)
-    {
-        entry.exports = kCreateOnly;
-        entry.exportCount = 1;
-    }
-    else if (withMarkers)
-    {
-        entry.exports = kMarkersOnly;
+        entry.exports = kD3D9AllExports + 1;
         entry.exportCount = 2;
     }
-    else
-    {
-        // A module with no export at all still loads.
-        static const ModuleExport kNoExport[] = {{"DllMain", reinterpret_cast<FARPROC>(&CloseD3D9Module)}};
-        entry.exports = kNoExport;
+    else if (!withMarkers)
         entry.exportCount = 1;
-    }
     return entry;
 }
 

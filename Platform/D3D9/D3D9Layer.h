@@ -86,5 +86,6 @@ D3D9Layer& GetD3D9Layer();
 void ResetD3D9Layer();
 
 // The module entry that serves "d3d9.dll" with the three exports, counting loads in moduleLoads.
-// withCreate false leaves out "Direct3DCreate9"; withMarkers false leaves out the marker exports.
+// withCreate false leaves out "Direct3DCreate9" (the marker exports stay); otherwise withMarkers
+// false leaves out the two marker exports.
 ModuleMapEntry MakeD3D9ModuleEntry(bool withCreate = true, bool withMarkers = true);
