@@ -93,7 +93,7 @@ TEST(D3D9Loading, PerfHUDAsLastAdapterGetsAReferenceDeviceOnIt)
 {
     D3D9TestEnvironment env;
     D3D9AdapterSetup hud = MakeTypicalD3D9Adapter();
-    std::strcpy(hud.identifier.Description, "NVIDIA PerfHUD");
+    std::strcpy(hud.identifier.Description, "Tools PerfHUD Adapter");
     env.layer.adapters.push_back(hud);
     ASSERT_NE(nullptr, env.CreateDevice());
     const std::vector<D3D9Call> creates = env.layer.CallsNamed("CreateDevice");
@@ -185,7 +185,6 @@ TEST(D3D9Creation, BehaviourFlagsFollowTheVertexCapsAndThreading)
         D3D9TestEnvironment env;
         env.layer.adapters[0].caps.DevCaps = c.devCaps;
         env.layer.adapters[0].caps.VertexShaderVersion = c.vertexShader;
-        // NVIDIA's workaround would clear the vertex shader version without pixel shader 1.1.
         SetGfxThreadingMode(c.threading);
         ASSERT_NE(nullptr, env.CreateDevice());
         SetGfxThreadingMode(saved);
