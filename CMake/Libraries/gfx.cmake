@@ -24,4 +24,4 @@ vorna_library(gfx SUBSYSTEM 7
         Runtime/Graphics/ImageOperations.h Runtime/Graphics/ImageOperations.cpp
         PlatformDependent/Win/GLContextSetup.h PlatformDependent/Win/GLContextSetup.cpp
         PlatformDependent/Win/VideoMemory.h PlatformDependent/Win/VideoMemory.cpp
-  DEPS player platform win32 prophecy core)
+  DEPS player platform win32 d3d9 prophecy core)

@@ -29,7 +29,7 @@ const ModuleExport kXInputExports[] = {{"XInputGetState", Export(&XInputGetState
 const ModuleExport kShellExports[] = {{"ShellExecuteW", Export(&ShellExecuteW)}};
 const ModuleExport kKernelExports[] = {{"IsWow64Process", Export(&IsWow64Process)}};
 
-// The Direct3D adapter library has no counterpart here: "dxgi.dll" is absent.
+// The Direct3D libraries have no counterpart here: "dxgi.dll", "d3d9.dll" and "d3d11.dll" are absent.
 const ModuleMapEntry kLayerModules[] = {
     {"xinput1_3.dll", nullptr, kXInputExports, 1, &OpenXInputModule, &CloseXInputModule},
     {"libGLES_CM.dll", kGLES1Libraries, kGLES1EGLExports, kGLES1EGLExportCount, nullptr, nullptr},
@@ -39,6 +39,8 @@ const ModuleMapEntry kLayerModules[] = {
     {"kernel32", nullptr, kKernelExports, 1, nullptr, nullptr},
     {"kernel32.dll", nullptr, kKernelExports, 1, nullptr, nullptr},
     {"dxgi.dll", nullptr, nullptr, 0, nullptr, nullptr},
+    {"d3d9.dll", nullptr, nullptr, 0, nullptr, nullptr},
+    {"d3d11.dll", nullptr, nullptr, 0, nullptr, nullptr},
 };
 
 const ModuleMapEntry* s_Map = kLayerModules;

@@ -3,11 +3,9 @@
 // the per-thread COM mark, GUIDs and message formatting from a template.
 #include <cstddef>
 #include <cstdint>
+#include "Platform/Win32/HResult.h"
 #include "Platform/Win32/Win32Types.h"
 #include "Runtime/Utilities/EngineString.h"
-
-typedef int32_t HRESULT;
-enum : HRESULT { S_OK = 0, S_FALSE = 1, CO_E_NOTINITIALIZED = HRESULT(0x800401F0u), E_FAIL = HRESULT(0x80004005u) };
 
 struct MEMORYSTATUSEX
 {

@@ -7,7 +7,10 @@
 #include "PlatformDependent/WinPlayer/PlayerMainWndProc.h"
 #include "PlatformDependent/WinPlayer/PlayerWinMain.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d/D3D9Utils.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -95,8 +98,27 @@ void DisplayModesWin::EnumerateDisplayModes()
 {
     if (m_Listed || !IsGfxDevice())
         return;
-    // Every device kind lists the display's modes here: the Direct3D 9 adapter enumeration has
-    // no adapter on this platform.
+    IDirect3D9* d3d = GetD3D9Object();
+    if (GetRealGfxDevice().GetRenderer() == kGfxDeviceKindD3D9 && d3d != nullptr)
+        EnumerateD3D9DisplayModes(*d3d);
+    else
+        EnumerateSystemDisplayModes();
+
+    std::stable_sort(m_Resolutions.begin(), m_Resolutions.end(), [](const Resolution& a, const Resolution& b) {
+        const bool portraitA = IsPortrait(a.width, a.height), portraitB = IsPortrait(b.width, b.height);
+        if (portraitA != portraitB)
+            return !portraitA;
+        if (a.width != b.width)
+            return a.width < b.width;
+        return a.height < b.height;
+    });
+    LogPrintf("desktop: %ix%i %iHz; virtual: %ix%i at %i,%i\n", m_DesktopWidth, m_DesktopHeight, m_DesktopRefreshRate,
+              m_VirtualWidth, m_VirtualHeight, m_VirtualLeft, m_VirtualTop);
+    m_Listed = true;
+}
+
+void DisplayModesWin::EnumerateSystemDisplayModes()
+{
     DEVMODEA mode;
     for (DWORD index = 0;; ++index)
     {
@@ -126,17 +148,40 @@ void DisplayModesWin::EnumerateDisplayModes()
     }
     ReadDesktopMode();
 
-    std::stable_sort(m_Resolutions.begin(), m_Resolutions.end(), [](const Resolution& a, const Resolution& b) {
-        const bool portraitA = IsPortrait(a.width, a.height), portraitB = IsPortrait(b.width, b.height);
-        if (portraitA != portraitB)
-            return !portraitA;
-        if (a.width != b.width)
-            return a.width < b.width;
-        return a.height < b.height;
-    });
-    LogPrintf("desktop: %ix%i %iHz; virtual: %ix%i at %i,%i\n", m_DesktopWidth, m_DesktopHeight, m_DesktopRefreshRate,
-              m_VirtualWidth, m_VirtualHeight, m_VirtualLeft, m_VirtualTop);
-    m_Listed = true;
+}
+
+void DisplayModesWin::EnumerateD3D9DisplayModes(IDirect3D9& d3d)
+{
+    const UINT adapter = GetD3D9AdapterIndex();
+    static const D3DFORMAT kFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5, D3DFMT_A2R10G10B10};
+    for (D3DFORMAT format : kFormats)
+    {
+        const UINT count = d3d.GetAdapterModeCount(adapter, format);
+        for (UINT i = 0; i < count; ++i)
+        {
+            D3DDISPLAYMODE mode;
+            if (d3d.EnumAdapterModes(adapter, format, i, &mode) != S_OK || mode.Width <= 511 || mode.Height <= 383)
+                continue;
+            const int entry = FindOrAddResolution(int(mode.Width), int(mode.Height));
+            if (entry >= 0)
+                m_Resolutions[size_t(entry)].refreshRates.push_back({int(mode.RefreshRate), GetD3D9FormatBits(mode.Format)});
+        }
+    }
+    D3DDISPLAYMODE desktop;
+    if (d3d.GetAdapterDisplayMode(adapter, &desktop) == S_OK)
+    {
+        m_DesktopWidth = int(desktop.Width);
+        m_DesktopHeight = int(desktop.Height);
+        m_DesktopRefreshRate = int(desktop.RefreshRate);
+        if (m_Resolutions.empty())
+        {
+            Resolution entry;
+            entry.width = m_DesktopWidth;
+            entry.height = m_DesktopHeight;
+            entry.refreshRates.push_back({m_DesktopRefreshRate, GetD3D9FormatBits(desktop.Format)});
+            m_Resolutions.push_back(entry);
+        }
+    }
 }
 
 int DisplayModesWin::FindBestResolution(int width, int height, bool fullscreen) const
@@ -273,6 +318,63 @@ bool DisplayModesWin::SetResolutionGL(int width, int height, bool fullscreen, in
             m_CurrentRefreshRate = m_DesktopRefreshRate;
     }
     ApplyWindowMode(fullscreen, width, height, 7);
+    return true;
+}
+
+bool DisplayModesWin::SetResolutionD3D9(int width, int height, bool fullscreen, int preferredRefreshRate,
+                                        int& outBackBufferBPP, int& outFrontBufferBPP, int& outDepthBPP,
+                                        int& outAntiAliasing)
+{
+    EnumerateDisplayModes();
+    const int best = FindBestResolution(width, height, fullscreen);
+    const int vSyncCount = GetCurrentVSyncCount(), antiAliasing = GetCurrentAntiAliasing();
+    int i = best;
+    bool switched = false, triedWindowed = false;
+    int attemptWidth = width, attemptHeight = height;
+    while (!switched)
+    {
+        int refreshRate = 0;
+        if (fullscreen && i >= 0)
+        {
+            attemptWidth = m_Resolutions[size_t(i)].width;
+            attemptHeight = m_Resolutions[size_t(i)].height;
+            refreshRate = GetBestRefreshRate(i, preferredRefreshRate);
+        }
+        else
+        {
+            fullscreen = false;
+            ClampToVirtualScreen(attemptWidth, attemptHeight);
+        }
+        switched = InitializeOrResetD3D9Device(&GetRealGfxDevice(), m_Window, attemptWidth, attemptHeight, refreshRate,
+                                               fullscreen, vSyncCount, antiAliasing, outBackBufferBPP,
+                                               outFrontBufferBPP, outDepthBPP, outAntiAliasing);
+        if (switched)
+        {
+            m_CurrentRefreshRate = refreshRate;
+            break;
+        }
+        AppendErrorDetails("Switching to resolution %dx%d failed, trying lower one", attemptWidth, attemptHeight);
+        --i;
+        if (!fullscreen || triedWindowed)
+            break;
+        if (i < 0)
+        {
+            // The list is used up: one windowed attempt at the last size.
+            fullscreen = false;
+            triedWindowed = true;
+            i = best;
+        }
+    }
+    if (!switched)
+    {
+        AppendErrorDetails("All resolution switches have failed");
+        return false;
+    }
+    m_Fullscreen = fullscreen;
+    m_DisplayChanged = false;
+    if (!fullscreen)
+        ClampToVirtualScreen(attemptWidth, attemptHeight);
+    ApplyWindowMode(fullscreen, attemptWidth, attemptHeight, 7);
     return true;
 }
 

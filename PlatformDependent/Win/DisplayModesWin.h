@@ -8,6 +8,8 @@
 #include "Platform/Win32/Win32Types.h"
 #include "Runtime/Allocator/STLAllocator.h"
 
+class IDirect3D9;
+
 class DisplayModesWin
 {
 public:
@@ -48,6 +50,11 @@ public:
     // the list once more as a window; false (with the attempts in the error details) when every
     // mode failed. A window is clamped to the virtual screen.
     bool SetResolutionGL(int width, int height, bool fullscreen, int preferredRefreshRate);
+    // Switches the Direct3D 9 device: the best listed mode and then lower ones, then one windowed
+    // attempt; false (with the attempts in the error details) when every one failed. The four
+    // outputs are the device's back-buffer, front-buffer and depth bytes per pixel and its samples.
+    bool SetResolutionD3D9(int width, int height, bool fullscreen, int preferredRefreshRate, int& outBackBufferBPP,
+                           int& outFrontBufferBPP, int& outDepthBPP, int& outAntiAliasing);
     // Sizes and places the window without a display change (the OpenGL ES devices); true.
     bool SetWindowedResolution(int width, int height);
     // Back to the desktop mode when this object holds a changed full-screen mode.
@@ -76,6 +83,8 @@ private:
     // its aspect ratio.
     int FindOrAddResolution(int width, int height);
     void ReadDesktopMode();
+    void EnumerateSystemDisplayModes();
+    void EnumerateD3D9DisplayModes(IDirect3D9& d3d);
     void ReadVirtualScreen();
     void ClampToVirtualScreen(int& width, int& height) const;
 

@@ -17,6 +17,8 @@
 #include "PlatformDependent/WinPlayer/PlayerSystemInfoServices.h"
 #include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
+#include "PlatformDependent/WinPlayer/PlayerMainWndProc.h"
+#include "PlatformDependent/WinPlayer/PlayerWinMain.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationScriptingServices.h"
@@ -52,6 +54,7 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/VertexLitRenderLoop.h"
+#include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
@@ -153,6 +156,21 @@ bool InitializePlayerGfxDevice()
 }
 
 GfxDevice* CreateOpenGLDevice(bool) { return CreateGLGfxDevice(); }
+
+int D3D9ScreenWidth() { return GetScreenManager().GetWidth(); }
+int D3D9ScreenHeight() { return GetScreenManager().GetHeight(); }
+
+// The main window, the screen size and the "adapter" option reach the Direct3D 9 context here.
+GfxDevice* CreateDirect3D9Device(bool useRef)
+{
+    D3D9ContextServices services;
+    services.getMainWindow = &GetMainWindow;
+    services.getScreenWidth = &D3D9ScreenWidth;
+    services.getScreenHeight = &D3D9ScreenHeight;
+    services.getCommandLineAdapterIndex = &GetCommandLineAdapterIndex;
+    SetD3D9ContextServices(services);
+    return CreateD3D9GfxDevice(useRef);
+}
 
 // The frame statistics run on the process clock: the time manager's real time is a
 // reproduction-log record.
@@ -364,6 +382,8 @@ void InstallPlayerSubsystems()
     SetSoftwareCursorServices(cursor);
     InstallGfxDevicePlayerLoopServices();
     SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateOpenGLDevice);
+    SetRealGfxDeviceCreator(kGfxDeviceKindD3D9, &CreateDirect3D9Device);
+    SetGfxFatalErrorHandler(&ShowFatalErrorAndExit);
     SetRealGfxDeviceCreator(kGfxDeviceKindGLES11, &CreateOpenGLES11Device);
     SetRealGfxDeviceCreator(kGfxDeviceKindGLES20, &CreateOpenGLES20Device);
     // The device is made behind the client (threaded unless the settings or command line say otherwise).

@@ -84,6 +84,8 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
     const GfxDeviceKind kind = IsGfxDevice() ? GetRealGfxDevice().GetRenderer() : kGfxDeviceKindNull;
     if (IsGfxDevice())
         GetGfxDevice().SetCurrentWindowSize(width, height);
+    // The device's back-buffer values; -1 leaves the statistics' stored ones.
+    int backBufferBPP = -1, frontBufferBPP = -1, depthBPP = -1, antiAliasing = -1;
     switch (int(kind))
     {
     case kGfxDeviceKindOpenGL:
@@ -121,8 +123,21 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
         // The display is left alone; the size asked for is the one the frames report.
         m_DisplayModes.SetCurrentSize(width, height);
         break;
+    case kGfxDeviceKindD3D9:
+    {
+        GetGfxDevice().ReloadResources(GfxDevice::kReloadRenderTextures);
+        bool switched = false;
+        {
+            DeviceOwnership ownership(GetGfxDevice());
+            GetRealGfxDevice().ResetDynamicResources();
+            switched = m_DisplayModes.SetResolutionD3D9(width, height, fullscreen, refreshRate, backBufferBPP,
+                                                        frontBufferBPP, depthBPP, antiAliasing);
+        }
+        if (!switched)
+            FailSwitch(width, height, fullscreen, refreshRate);
+        break;
+    }
     default:
-        // The Direct3D kinds have no device layer on this platform.
         ErrorString("Unknown graphics device?");
         break;
     }
@@ -140,17 +155,19 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
         else
             SetFocus(window);
     }
-    StoreResolution(GetWidth(), GetHeight(), IsFullscreen());
+    StoreResolution(GetWidth(), GetHeight(), IsFullscreen(), backBufferBPP, frontBufferBPP, depthBPP, antiAliasing);
     SetShowCursor(m_ShowCursorRequest);
     return true;
 }
 
-void ScreenManagerWin::StoreResolution(int width, int height, bool fullscreen)
+void ScreenManagerWin::StoreResolution(int width, int height, bool fullscreen, int backBufferBPP,
+                                       int frontBufferBPP, int depthBPP, int antiAliasing)
 {
     if (IsGfxDevice())
     {
         GfxDevice& device = GetGfxDevice();
         device.InvalidateState();
+        device.GetFrameStats().SetScreenParams(width, height, backBufferBPP, frontBufferBPP, depthBPP, antiAliasing);
     }
     // Cameras take their viewport and implicit aspect from the render manager's window.
     if (RenderManager* manager = GetRenderManagerPtr())

@@ -46,7 +46,9 @@ public:
 
 private:
     // Tells the device and remembers the size and mode in PlayerPrefs.
-    void StoreResolution(int width, int height, bool fullscreen);
+    // The four back-buffer values go to the frame statistics (-1 keeps the stored one).
+    void StoreResolution(int width, int height, bool fullscreen, int backBufferBPP, int frontBufferBPP, int depthBPP,
+                         int antiAliasing);
 
     mutable DisplayModesWin m_DisplayModes;
     bool m_ShowCursorRequest = true;

@@ -2,6 +2,7 @@
 // GraphicsCaps: the one process-wide record of what the graphics device can do.
 // The chosen backend's creator fills it before the device is used; the whole
 // engine reads the fields directly.
+#include "Platform/D3D9/D3D9DeviceCaps.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/EngineString.h"
 
@@ -148,6 +149,22 @@ struct GraphicsCaps
         bool hasNVDrawBuffers = false;        // GL_NV_draw_buffers with GL_NV_fbo_color_attachments
         bool hasAlphaTestQCOM = false;        // the extension and its entry point
     } gles20;
+
+    // Direct3D 9 section, written only by that device's probe.
+    struct D3D9Caps
+    {
+        D3DCAPS9 d3dcaps = {};
+        int defaultTextureFormat = 0;            // used when a texture's own format is unsupported
+        bool hasPixelShader11 = false;
+        bool hasTextureFormat[14] = {};          // per TextureFormat 0-13
+        bool hasTextureFormatA8 = false, hasTextureFormatL8 = false;
+        bool hasTextureFormatA8L8 = false, hasTextureFormatL16 = false;
+        bool hasDepthDF16 = false, hasDepthDF24 = false, hasDepthINTZ = false, hasDepthRAWZ = false;
+        bool hasNULLRenderTarget = false, hasRESZ = false;
+        bool emulateFixedFunction = false;       // draws without a vertex program use generated shaders
+        bool noProjectedTextureTransforms = false;
+        bool slowINTZ = false;
+    } d3d;
 
     // Direct3D 11 section: feature-level index 0 = 9_1 ... 2 = 9_3, 3 = 10_0, 4 = 10_1, 5 = 11_0.
     struct D3D11Caps

@@ -7,6 +7,10 @@
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +21,8 @@
 #include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
+
+extern char** environ;
 
 namespace
 {
@@ -151,6 +157,65 @@ TEST(SampleFirstFrame, ThreadedDeviceShowsTheSameFrame)
         GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
     const FirstFrame frame = RunSampleAndGrab("-force-gfx-mt");
     ExpectTheCube(frame);
+}
+
+// Direct3D 9 is asked for, the player finds no Direct3D library here and falls back to OpenGL.
+TEST(SampleFirstFrame, ForcedDirect3D9FallsBackToOpenGLAndShowsTheSameFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    const FirstFrame frame = RunSampleAndGrab("-force-d3d9");
+    for (const char* line : {"Forcing GfxDevice: 1\n", "d3d: no D3D9 installed\n", "D3D9 initialization failed, trying OpenGL\n"})
+        EXPECT_NE(std::string::npos, frame.log.find(line)) << line << frame.log;
+    ExpectTheCube(frame);
+}
+
+// The reference device cannot fall back: the player ends with 1 and says why on standard error.
+TEST(SampleFirstFrame, ForcedReferenceDeviceEndsThePlayerWithItsMessage)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    TempFolder temp;
+    const std::string log = std::string(temp.Path().c_str()) + "/player.log";
+    const std::string errors = std::string(temp.Path().c_str()) + "/stderr.txt";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("XDG_DATA_HOME", temp.Path().c_str(), 1);
+    const std::string executable = VORNA_PLAYER_EXECUTABLE;
+    std::vector<std::string> arguments = {executable, "-no-dialogs", "-logfile", log, "-force-d3d9-ref"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(0, spawned);
+    int status = -1;
+    bool ended = false;
+    for (int attempt = 0; attempt < 1800 && !ended; ++attempt)
+    {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended)
+            Thread::Sleep(0.05);
+    }
+    if (!ended)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(ended) << ReadTextFile(log);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    // The fatal exit writes the message's line breaks as the terminal's.
+    const std::string text = ReadTextFile(errors);
+    EXPECT_NE(std::string::npos,
+              text.find("Error: Failed to initialize Direct3D 9 REF device.\nMake sure you have DX9 SDK installed."))
+        << text;
+    EXPECT_NE(std::string::npos, ReadTextFile(log).find("d3d: no D3D9 installed\n"));
 }
 
 TEST(SampleFirstFrame, ForcedOpenGLES20DeviceShowsTheSameFrame)

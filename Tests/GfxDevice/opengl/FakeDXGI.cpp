@@ -99,6 +99,8 @@ FakeDXGI::FakeDXGI()
     SetModuleNameMap(kModules, 1);
 }
 
+const ModuleMapEntry& FakeDXGI::ModuleEntry() { return kModules[0]; }
+
 FakeDXGI::~FakeDXGI()
 {
     SetModuleNameMap(nullptr, 0);

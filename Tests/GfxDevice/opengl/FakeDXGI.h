@@ -14,6 +14,8 @@ struct FakeDXGI
         bool describes = true; // false: GetDesc fails
     };
     FakeDXGI();
+    // The module's entry, for tests that install a map of several modules while this is alive.
+    static const struct ModuleMapEntry& ModuleEntry();
     ~FakeDXGI();
     std::vector<Adapter> adapters;
     // Interfaces handed out and not yet released.

@@ -85,8 +85,12 @@ TEST(Modules, AbsentNamesAndMissingLibrariesFail)
 
 TEST(Modules, LayerMapServesItsNamesAndHasNoAdapterLibrary)
 {
-    EXPECT_EQ(LoadLibraryA("dxgi.dll"), nullptr);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+    // No Direct3D library either: the player falls back to OpenGL.
+    for (const char* absent : {"dxgi.dll", "d3d9.dll", "D3D11.dll"})
+    {
+        EXPECT_EQ(LoadLibraryA(absent), nullptr) << absent;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND)) << absent;
+    }
     HMODULE kernel = LoadLibraryA("kernel32");
     ASSERT_NE(kernel, nullptr);
     EXPECT_EQ(GetProcAddress(kernel, "IsWow64Process"), reinterpret_cast<FARPROC>(&IsWow64Process));

@@ -1,0 +1,487 @@
+#include "Platform/D3D9/D3D9Layer.h"
+#include <cstring>
+#include "Platform/Win32/Modules.h"
+
+namespace
+{
+D3D9Layer* s_D3D9Layer = nullptr;
+
+int64_t D3D9PointerArg(const void* pointer) { return int64_t(reinterpret_cast<uintptr_t>(pointer)); }
+
+HRESULT TakeScriptedResult(std::deque<HRESULT>& results)
+{
+    if (results.empty())
+        return S_OK;
+    const HRESULT result = results.front();
+    results.pop_front();
+    return result;
+}
+
+const D3D9AdapterSetup* FindD3D9Adapter(UINT adapter)
+{
+    const D3D9Layer& layer = GetD3D9Layer();
+    return adapter < layer.adapters.size() ? &layer.adapters[adapter] : nullptr;
+}
+
+bool FormatMatches(D3DFORMAT wanted, D3DFORMAT given) { return wanted == D3DFMT_UNKNOWN || wanted == given; }
+bool WindowedMatches(int wanted, BOOL given) { return wanted < 0 || (wanted != 0) == (given != 0); }
+
+bool IsSupportedDeviceType(D3DDEVTYPE type)
+{
+    return type < 32 && (GetD3D9Layer().supportedDeviceTypes & (1u << type)) != 0;
+}
+
+const ModuleExport kD3D9AllExports[] = {
+    {"Direct3DCreate9", reinterpret_cast<FARPROC>(&Direct3DCreate9)},
+    {"D3DPERF_BeginEvent", reinterpret_cast<FARPROC>(&D3DPERF_BeginEvent)},
+    {"D3DPERF_EndEvent", reinterpret_cast<FARPROC>(&D3DPERF_EndEvent)},
+};
+
+bool OpenD3D9Module()
+{
+    ++GetD3D9Layer().moduleLoads;
+    return true;
+}
+void CloseD3D9Module() { --GetD3D9Layer().moduleLoads; }
+}
+
+D3D9Layer& GetD3D9Layer()
+{
+    if (s_D3D9Layer == nullptr)
+        s_D3D9Layer = new D3D9Layer();
+    return *s_D3D9Layer;
+}
+
+void ResetD3D9Layer()
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    const int live = layer.liveObjects, loads = layer.moduleLoads;
+    IDirect3DDevice9* device = layer.device;
+    layer = D3D9Layer();
+    // Objects still held keep their counts: a reset between tests must not hide a leak.
+    layer.liveObjects = live;
+    layer.moduleLoads = loads;
+    layer.device = device;
+}
+
+D3D9Call& D3D9Layer::Record(const char* name, std::initializer_list<int64_t> args)
+{
+    calls.push_back({name, std::vector<int64_t>(args)});
+    return calls.back();
+}
+
+std::vector<D3D9Call> D3D9Layer::CallsNamed(const char* name) const
+{
+    std::vector<D3D9Call> found;
+    for (const D3D9Call& call : calls)
+        if (call.name == name)
+            found.push_back(call);
+    return found;
+}
+
+int D3D9Layer::CountCalls(const char* name) const { return int(CallsNamed(name).size()); }
+
+std::string D3D9Layer::CallNames() const
+{
+    std::string names;
+    for (const D3D9Call& call : calls)
+    {
+        if (!names.empty())
+            names += ' ';
+        names += call.name;
+    }
+    return names;
+}
+
+ModuleMapEntry MakeD3D9ModuleEntry(bool withCreate, bool withMarkers)
+{
+    ModuleMapEntry entry = {"d3d9.dll", nullptr, kD3D9AllExports, 3, &OpenD3D9Module, &CloseD3D9Module};
+    if (!withCreate)
+    {
+        entry.exports = kD3D9AllExports + 1;
+        entry.exportCount = 2;
+    }
+    else if (!withMarkers)
+        entry.exportCount = 1;
+    return entry;
+}
+
+// Objects ---------------------------------------------------------------------------------
+
+IDirect3DResource9::IDirect3DResource9() { ++GetD3D9Layer().liveObjects; }
+IDirect3DResource9::~IDirect3DResource9() { --GetD3D9Layer().liveObjects; }
+
+UINT IDirect3DResource9::AddRef() { return ++m_References; }
+
+UINT IDirect3DResource9::Release()
+{
+    const UINT left = --m_References;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HRESULT IDirect3DSurface9::GetDesc(D3DSURFACE_DESC* desc)
+{
+    if (desc == nullptr)
+        return D3DERR_INVALIDCALL;
+    *desc = m_Desc;
+    return S_OK;
+}
+
+HRESULT IDirect3DQuery9::Issue(DWORD flags)
+{
+    GetD3D9Layer().Record("Issue", {int64_t(m_Type), int64_t(flags)});
+    m_Issued = true;
+    return S_OK;
+}
+
+HRESULT IDirect3DQuery9::GetData(void* data, DWORD size, DWORD flags)
+{
+    GetD3D9Layer().Record("GetData", {D3D9PointerArg(data), int64_t(size), int64_t(flags)});
+    if (!m_Issued)
+        return D3DERR_INVALIDCALL;
+    if (m_BusyAnswers > 0)
+    {
+        --m_BusyAnswers;
+        return S_FALSE;
+    }
+    return S_OK;
+}
+
+IDirect3DDevice9::IDirect3DDevice9(const D3DPRESENT_PARAMETERS& params) : m_Params(params)
+{
+    m_BackBuffer = new IDirect3DSurface9({params.BackBufferFormat, params.BackBufferWidth, params.BackBufferHeight,
+                                          params.MultiSampleType});
+    m_RenderTarget = m_BackBuffer;
+    m_RenderTarget->AddRef();
+    GetD3D9Layer().device = this;
+}
+
+IDirect3DDevice9::~IDirect3DDevice9()
+{
+    if (m_DepthStencil != nullptr)
+        m_DepthStencil->Release();
+    if (m_RenderTarget != nullptr)
+        m_RenderTarget->Release();
+    ReleaseBackBuffer();
+    if (GetD3D9Layer().device == this)
+        GetD3D9Layer().device = nullptr;
+}
+
+void IDirect3DDevice9::ReleaseBackBuffer()
+{
+    if (m_BackBuffer != nullptr)
+        m_BackBuffer->Release();
+    m_BackBuffer = nullptr;
+}
+
+HRESULT IDirect3DDevice9::TestCooperativeLevel()
+{
+    GetD3D9Layer().Record("TestCooperativeLevel");
+    return TakeScriptedResult(GetD3D9Layer().cooperativeResults);
+}
+
+HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* params)
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    if (params == nullptr)
+        return D3DERR_INVALIDCALL;
+    layer.Record("Reset", {int64_t(params->BackBufferWidth), int64_t(params->BackBufferHeight),
+                           int64_t(params->BackBufferFormat), int64_t(params->Windowed),
+                           int64_t(params->PresentationInterval), int64_t(params->MultiSampleType)});
+    const HRESULT result = TakeScriptedResult(layer.resetResults);
+    if (result != S_OK)
+        return result;
+    // A reset makes a new back buffer; the targets go back to it.
+    m_Params = *params;
+    if (m_DepthStencil != nullptr)
+        m_DepthStencil->Release();
+    m_DepthStencil = nullptr;
+    if (m_RenderTarget != nullptr)
+        m_RenderTarget->Release();
+    ReleaseBackBuffer();
+    m_BackBuffer = new IDirect3DSurface9({params->BackBufferFormat, params->BackBufferWidth, params->BackBufferHeight,
+                                          params->MultiSampleType});
+    m_RenderTarget = m_BackBuffer;
+    m_RenderTarget->AddRef();
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::Present(const RECT* source, const RECT* dest, HWND window, const void* dirtyRegion)
+{
+    GetD3D9Layer().Record("Present", {D3D9PointerArg(source), D3D9PointerArg(dest), D3D9PointerArg(window),
+                                      D3D9PointerArg(dirtyRegion)});
+    return TakeScriptedResult(GetD3D9Layer().presentResults);
+}
+
+HRESULT IDirect3DDevice9::BeginScene()
+{
+    GetD3D9Layer().Record("BeginScene");
+    if (m_InsideScene)
+        return D3DERR_INVALIDCALL;
+    m_InsideScene = true;
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::EndScene()
+{
+    GetD3D9Layer().Record("EndScene");
+    if (!m_InsideScene)
+        return D3DERR_INVALIDCALL;
+    m_InsideScene = false;
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::GetRenderTarget(DWORD index, IDirect3DSurface9** surface)
+{
+    GetD3D9Layer().Record("GetRenderTarget", {int64_t(index)});
+    if (surface == nullptr)
+        return D3DERR_INVALIDCALL;
+    *surface = index == 0 ? m_RenderTarget : nullptr;
+    if (*surface == nullptr)
+        return D3DERR_NOTFOUND;
+    (*surface)->AddRef();
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
+{
+    GetD3D9Layer().Record("SetRenderTarget", {int64_t(index), D3D9PointerArg(surface)});
+    if (index != 0)
+        return surface == nullptr ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+    // Target 0 cannot be unbound.
+    if (surface == nullptr)
+        return D3DERR_INVALIDCALL;
+    surface->AddRef();
+    if (m_RenderTarget != nullptr)
+        m_RenderTarget->Release();
+    m_RenderTarget = surface;
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::SetDepthStencilSurface(IDirect3DSurface9* surface)
+{
+    GetD3D9Layer().Record("SetDepthStencilSurface", {D3D9PointerArg(surface)});
+    if (surface != nullptr)
+        surface->AddRef();
+    if (m_DepthStencil != nullptr)
+        m_DepthStencil->Release();
+    m_DepthStencil = surface;
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                                    D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
+                                                    IDirect3DSurface9** surface, void* sharedHandle)
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("CreateDepthStencilSurface", {int64_t(width), int64_t(height), int64_t(format), int64_t(multiSample),
+                                               int64_t(quality), int64_t(discard), D3D9PointerArg(sharedHandle)});
+    if (surface == nullptr)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (layer.createDepthStencilResult != S_OK)
+        return layer.createDepthStencilResult;
+    *surface = new IDirect3DSurface9({format, width, height, multiSample});
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    GetD3D9Layer().Record("SetRenderState", {int64_t(state), int64_t(value)});
+    if (state >= sizeof(m_RenderStates) / sizeof(m_RenderStates[0]))
+        return D3DERR_INVALIDCALL;
+    m_RenderStates[state] = value;
+    return S_OK;
+}
+
+DWORD IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state) const
+{
+    return state < sizeof(m_RenderStates) / sizeof(m_RenderStates[0]) ? m_RenderStates[state] : 0;
+}
+
+HRESULT IDirect3DDevice9::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query)
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("CreateQuery", {int64_t(type), int64_t(query != nullptr)});
+    const HRESULT result = type == D3DQUERYTYPE_EVENT       ? layer.eventQueryResult
+                           : type == D3DQUERYTYPE_TIMESTAMP ? layer.timestampQueryResult
+                                                            : layer.timestampFreqQueryResult;
+    if (query == nullptr || result != S_OK)
+        return result;
+    *query = new IDirect3DQuery9(type, layer.queryBusyAnswers);
+    return S_OK;
+}
+
+// The runtime object ------------------------------------------------------------------------
+
+UINT IDirect3D9::GetAdapterCount() { return UINT(GetD3D9Layer().adapters.size()); }
+
+HRESULT IDirect3D9::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier)
+{
+    GetD3D9Layer().Record("GetAdapterIdentifier", {int64_t(adapter), int64_t(flags)});
+    const D3D9AdapterSetup* setup = FindD3D9Adapter(adapter);
+    if (setup == nullptr || identifier == nullptr)
+        return D3DERR_INVALIDCALL;
+    *identifier = setup->identifier;
+    return S_OK;
+}
+
+UINT IDirect3D9::GetAdapterModeCount(UINT adapter, D3DFORMAT format)
+{
+    const D3D9AdapterSetup* setup = FindD3D9Adapter(adapter);
+    UINT count = 0;
+    if (setup != nullptr)
+        for (const D3DDISPLAYMODE& mode : setup->modes)
+            count += mode.Format == format ? 1 : 0;
+    return count;
+}
+
+HRESULT IDirect3D9::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* displayMode)
+{
+    const D3D9AdapterSetup* setup = FindD3D9Adapter(adapter);
+    if (setup == nullptr || displayMode == nullptr)
+        return D3DERR_INVALIDCALL;
+    for (const D3DDISPLAYMODE& mode : setup->modes)
+    {
+        if (mode.Format != format)
+            continue;
+        if (index-- == 0)
+        {
+            *displayMode = mode;
+            return S_OK;
+        }
+    }
+    return D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
+{
+    GetD3D9Layer().Record("GetAdapterDisplayMode", {int64_t(adapter)});
+    const D3D9AdapterSetup* setup = FindD3D9Adapter(adapter);
+    if (setup == nullptr || mode == nullptr)
+        return D3DERR_INVALIDCALL;
+    if (setup->displayModeResult != S_OK)
+        return setup->displayModeResult;
+    *mode = setup->displayMode;
+    return S_OK;
+}
+
+HRESULT IDirect3D9::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
+                                    BOOL windowed)
+{
+    if (FindD3D9Adapter(adapter) == nullptr || !IsSupportedDeviceType(type))
+        return D3DERR_NOTAVAILABLE;
+    for (const D3D9DeviceTypeAnswer& answer : GetD3D9Layer().deviceTypes)
+        if (FormatMatches(answer.adapterFormat, adapterFormat) && FormatMatches(answer.backBufferFormat, backBufferFormat) &&
+            WindowedMatches(answer.windowed, windowed))
+            return S_OK;
+    return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT IDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                                      D3DRESOURCETYPE resourceType, D3DFORMAT format)
+{
+    GetD3D9Layer().Record("CheckDeviceFormat", {int64_t(adapter), int64_t(type), int64_t(adapterFormat),
+                                                int64_t(usage), int64_t(resourceType), int64_t(format)});
+    if (FindD3D9Adapter(adapter) == nullptr || !IsSupportedDeviceType(type))
+        return D3DERR_NOTAVAILABLE;
+    for (const D3D9FormatAnswer& answer : GetD3D9Layer().formats)
+        if (answer.usage == usage && answer.resourceType == resourceType && answer.format == format)
+            return S_OK;
+    return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT IDirect3D9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL windowed,
+                                               D3DMULTISAMPLE_TYPE multiSample, DWORD* qualityLevels)
+{
+    if (qualityLevels != nullptr)
+        *qualityLevels = 0;
+    if (FindD3D9Adapter(adapter) == nullptr || !IsSupportedDeviceType(type))
+        return D3DERR_NOTAVAILABLE;
+    for (const D3D9MultiSampleAnswer& answer : GetD3D9Layer().multiSamples)
+        if (FormatMatches(answer.format, format) && WindowedMatches(answer.windowed, windowed) &&
+            answer.type == multiSample)
+        {
+            if (qualityLevels != nullptr)
+                *qualityLevels = 1;
+            return S_OK;
+        }
+    return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT IDirect3D9::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
+                                           D3DFORMAT renderTargetFormat, D3DFORMAT depthFormat)
+{
+    if (FindD3D9Adapter(adapter) == nullptr || !IsSupportedDeviceType(type))
+        return D3DERR_NOTAVAILABLE;
+    for (D3DFORMAT format : GetD3D9Layer().depthStencilMatches)
+        if (format == depthFormat)
+            return S_OK;
+    return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT IDirect3D9::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps)
+{
+    const D3D9AdapterSetup* setup = FindD3D9Adapter(adapter);
+    if (setup == nullptr || caps == nullptr)
+        return D3DERR_INVALIDCALL;
+    if (!IsSupportedDeviceType(type))
+        return D3DERR_NOTAVAILABLE;
+    if (setup->capsResult != S_OK)
+        return setup->capsResult;
+    *caps = setup->caps;
+    return S_OK;
+}
+
+HMONITOR IDirect3D9::GetAdapterMonitor(UINT adapter)
+{
+    const D3D9AdapterSetup* setup = FindD3D9Adapter(adapter);
+    return setup != nullptr ? setup->monitor : nullptr;
+}
+
+HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                                 D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device)
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("CreateDevice", {int64_t(adapter), int64_t(type), D3D9PointerArg(focusWindow), int64_t(behaviorFlags)});
+    if (device == nullptr || params == nullptr)
+        return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    if (FindD3D9Adapter(adapter) == nullptr || !IsSupportedDeviceType(type))
+        return D3DERR_NOTAVAILABLE;
+    if (layer.createDeviceResult != S_OK)
+        return layer.createDeviceResult;
+    *device = new IDirect3DDevice9(*params);
+    return S_OK;
+}
+
+// Exports ------------------------------------------------------------------------------------
+
+IDirect3D9* Direct3DCreate9(UINT sdkVersion)
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("Direct3DCreate9", {int64_t(sdkVersion)});
+    if (layer.createReturnsNull || sdkVersion != D3D_SDK_VERSION)
+        return nullptr;
+    return new IDirect3D9();
+}
+
+int D3DPERF_BeginEvent(DWORD color, const WCHAR* name)
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("D3DPERF_BeginEvent", {int64_t(color)});
+    layer.openMarkers.push_back(name != nullptr ? std::u16string(name) : std::u16string());
+    return int(layer.openMarkers.size()) - 1;
+}
+
+int D3DPERF_EndEvent()
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("D3DPERF_EndEvent");
+    if (layer.openMarkers.empty())
+        return -1;
+    layer.openMarkers.pop_back();
+    return int(layer.openMarkers.size());
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The recording layer's process-wide state: what tests configure (adapters, Check* answers,
+// scripted results of device calls) and what it recorded (every call with its arguments, live
+// objects, module loads). The module entry of "d3d9.dll" is installed only by tests; the
+// player's module map lists the name as absent.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+#include "Platform/D3D9/D3D9Interfaces.h"
+
+struct ModuleMapEntry;
+
+struct D3D9AdapterSetup
+{
+    D3DADAPTER_IDENTIFIER9 identifier = {};
+    std::vector<D3DDISPLAYMODE> modes;  // EnumAdapterModes lists those of the asked format
+    D3DDISPLAYMODE displayMode = {1024, 768, 60, D3DFMT_X8R8G8B8};
+    HRESULT displayModeResult = S_OK;
+    D3DCAPS9 caps = {};
+    HRESULT capsResult = S_OK;
+    HMONITOR monitor = nullptr;
+};
+
+// One accepted answer of a Check* call; D3DFMT_UNKNOWN and -1 match anything.
+struct D3D9DeviceTypeAnswer
+{
+    D3DFORMAT adapterFormat, backBufferFormat;
+    int windowed;
+};
+struct D3D9FormatAnswer
+{
+    DWORD usage;
+    D3DRESOURCETYPE resourceType;
+    D3DFORMAT format;
+};
+struct D3D9MultiSampleAnswer
+{
+    D3DFORMAT format;
+    int windowed;
+    D3DMULTISAMPLE_TYPE type;
+};
+
+// A recorded call: its name and integer arguments (pointers as their values).
+struct D3D9Call
+{
+    std::string name;
+    std::vector<int64_t> args;
+};
+
+struct D3D9Layer
+{
+    // Configuration --------------------------------------------------------------------
+    std::vector<D3D9AdapterSetup> adapters;
+    bool createReturnsNull = false;                   // Direct3DCreate9 answers null
+    DWORD supportedDeviceTypes = (1u << D3DDEVTYPE_HAL) | (1u << D3DDEVTYPE_REF);
+    std::vector<D3D9DeviceTypeAnswer> deviceTypes;    // accepted by CheckDeviceType
+    std::vector<D3D9FormatAnswer> formats;            // accepted by CheckDeviceFormat
+    std::vector<D3DFORMAT> depthStencilMatches;       // depth formats CheckDepthStencilMatch accepts
+    std::vector<D3D9MultiSampleAnswer> multiSamples;  // accepted by CheckDeviceMultiSampleType
+    HRESULT createDeviceResult = S_OK;
+    HRESULT createDepthStencilResult = S_OK;
+    // Consumed one per call; S_OK once empty.
+    std::deque<HRESULT> resetResults, presentResults, cooperativeResults;
+    HRESULT eventQueryResult = S_OK, timestampQueryResult = S_OK, timestampFreqQueryResult = S_OK;
+    int queryBusyAnswers = 0;  // GetData answers S_FALSE this many times after each issue
+
+    // Records -------------------------------------------------------------------------
+    std::vector<D3D9Call> calls;
+    int liveObjects = 0;
+    int moduleLoads = 0;  // loads of the test module not yet freed
+    IDirect3DDevice9* device = nullptr;  // the device last created and not yet destroyed
+    std::vector<std::u16string> openMarkers;  // profiler markers begun and not ended
+
+    // Appends a call; returns it for more arguments.
+    D3D9Call& Record(const char* name, std::initializer_list<int64_t> args = {});
+    // Calls of that name, in order.
+    std::vector<D3D9Call> CallsNamed(const char* name) const;
+    int CountCalls(const char* name) const;
+    // The names of every recorded call, joined by one space (order checks).
+    std::string CallNames() const;
+};
+
+// The layer's state; tests reset it before and after use.
+D3D9Layer& GetD3D9Layer();
+void ResetD3D9Layer();
+
+// The module entry that serves "d3d9.dll" with the three exports, counting loads in moduleLoads.
+// withCreate false leaves out "Direct3DCreate9" (the marker exports stay); otherwise withMarkers
+// false leaves out the two marker exports.
+ModuleMapEntry MakeD3D9ModuleEntry(bool withCreate = true, bool withMarkers = true);
