@@ -139,6 +139,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Terrain/TerrainData.h"
 
 namespace fs = std::filesystem;
 
@@ -187,6 +188,7 @@ void EnsureScriptingWorldClasses()
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
+    RegisterTerrainClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
