@@ -3,7 +3,7 @@ using VornaEngine;
 
 // Sits on the sample's terrain. At Start it raises a 9 x 9 hill of height 0.9 at samples
 // (100..108, 100..108), paints the second splat over alphamap texels (8..11, 8..11) and plants
-// two trees of the cube's prototype. In the next frame it reads the three back and casts a ray
+// two trees of the cube's prototype (the cube's plain material gets the billboard warning). In the next frame it reads the three back and casts a ray
 // down onto the top of the hill through the terrain collider, which the edit rebuilt.
 public class TerrainEditor : MonoBehaviour
 {
@@ -19,6 +19,9 @@ public class TerrainEditor : MonoBehaviour
                 hill[z, x] = 0.9f;
         m_Data.SetHeights(100, 100, hill);
 
+        // The stored terrain carries its splats but no alphamaps: handing the splats back makes
+        // them, the first filled with splat 0.
+        m_Data.splatPrototypes = m_Data.splatPrototypes;
         float[,,] paint = new float[4, 4, m_Data.alphamapLayers];
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
