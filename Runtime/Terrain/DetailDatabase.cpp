@@ -268,24 +268,20 @@ void DetailDatabase::UpdateDetailPrototypesIfDirty()
         RefreshPrototypes();
 }
 
-Texture2D* DetailDatabase::RefreshPrototypeTemplate(DetailPrototype& prototype)
+Texture2D* DetailDatabase::RefreshPrototypeTemplate(const DetailPrototype& prototype, DetailTemplate& built)
 {
-    prototype.vertices.clear();
-    prototype.normals.clear();
-    prototype.uvs.clear();
-    prototype.colors.clear();
-    prototype.triangles.clear();
+    built = DetailTemplate();
     if (prototype.usePrototypeMesh != 0)
     {
-        Vorna::GameObject* go = prototype.prototype;
+        Vorna::GameObject* go = CheckedPPtrCast<Vorna::GameObject>(prototype.prototype);
         if (go == nullptr)
             return nullptr;
         Renderer* renderer = go->QueryComponent<Renderer>();
         if (renderer == nullptr || renderer->GetMaterialCount() != 1)
             return nullptr;
-        Material* material = renderer->GetMaterial(0);
+        Material* material = CheckedPPtrCast<Material>(renderer->GetMaterial(0));
         MeshFilter* filter = go->QueryComponent<MeshFilter>();
-        Mesh* mesh = filter != nullptr ? static_cast<Mesh*>(filter->GetSharedMesh()) : nullptr;
+        Mesh* mesh = filter != nullptr ? CheckedPPtrCast<Mesh>(filter->GetSharedMesh()) : nullptr;
         if (material == nullptr || mesh == nullptr)
             return nullptr;
         const UInt32 channels = mesh->GetAvailableChannels();
@@ -296,23 +292,23 @@ Texture2D* DetailDatabase::RefreshPrototypeTemplate(DetailPrototype& prototype)
         const size_t vertexCount = mesh->GetVertexCount();
         if (indices.size() < 3 || vertexCount == 0)
             return nullptr;
-        DetailCopyChannel(prototype.vertices, mesh->GetVertexBegin(), vertexCount);
-        DetailCopyChannel(prototype.uvs, mesh->GetUvBegin(0), vertexCount);
+        DetailCopyChannel(built.vertices, mesh->GetVertexBegin(), vertexCount);
+        DetailCopyChannel(built.uvs, mesh->GetUvBegin(0), vertexCount);
         // In r, g, b, a order whatever byte order the mesh stores.
         if ((channels & (1u << kShaderChannelColor)) != 0)
         {
-            prototype.colors.resize(vertexCount);
-            mesh->GetColors(prototype.colors.data());
+            built.colors.resize(vertexCount);
+            mesh->GetColors(built.colors.data());
         }
         else
-            prototype.colors.assign(vertexCount, PackedColor32(255, 255, 255, 255));
+            built.colors.assign(vertexCount, PackedColor32(255, 255, 255, 255));
         if ((channels & (1u << kShaderChannelNormal)) != 0)
-            DetailCopyChannel(prototype.normals, mesh->GetNormalBegin(), vertexCount);
+            DetailCopyChannel(built.normals, mesh->GetNormalBegin(), vertexCount);
         else
-            prototype.normals.assign(vertexCount, Vector3f(0.0f, 1.0f, 0.0f));
-        prototype.triangles.reserve(indices.size());
+            built.normals.assign(vertexCount, Vector3f(0.0f, 1.0f, 0.0f));
+        built.triangles.reserve(indices.size());
         for (UInt32 index : indices)
-            prototype.triangles.push_back(UInt16(index));
+            built.triangles.push_back(UInt16(index));
         static FastPropertyName kMainTex("_MainTex");
         Texture* texture = material->GetTexture(kMainTex);
         return texture != nullptr && texture->IsDerivedFrom(CLASS_Texture2D) ? static_cast<Texture2D*>(texture) : nullptr;
@@ -327,25 +323,26 @@ Texture2D* DetailDatabase::RefreshPrototypeTemplate(DetailPrototype& prototype)
     const PackedColor32 bottom(160, 160, 160, 0), top(255, 255, 255, 255);
     const PackedColor32 quadColors[4] = { bottom, top, top, bottom };
     const UInt16 quadTriangles[6] = { 0, 1, 2, 2, 3, 0 };
-    prototype.vertices.assign(quad, quad + 4);
-    prototype.uvs.assign(quadUVs, quadUVs + 4);
-    prototype.colors.assign(quadColors, quadColors + 4);
-    prototype.triangles.assign(quadTriangles, quadTriangles + 6);
+    built.vertices.assign(quad, quad + 4);
+    built.uvs.assign(quadUVs, quadUVs + 4);
+    built.colors.assign(quadColors, quadColors + 4);
+    built.triangles.assign(quadTriangles, quadTriangles + 6);
     return texture;
 }
 
 void DetailDatabase::RefreshPrototypes()
 {
     const size_t n = m_DetailPrototypes.size();
+    m_Templates.resize(n);
     std::vector<Texture2D*, stl_allocator<Texture2D*, kMemTerrainTempId> > sources(n, nullptr);
     for (size_t i = 0; i < n; ++i)
-        sources[i] = RefreshPrototypeTemplate(m_DetailPrototypes[i]);
+        sources[i] = RefreshPrototypeTemplate(m_DetailPrototypes[i], m_Templates[i]);
 
     const auto mapUVs = [this](const Rectf* rects, size_t count) {
-        for (size_t i = 0; i < m_DetailPrototypes.size() && i < count; ++i)
+        for (size_t i = 0; i < m_Templates.size() && i < count; ++i)
         {
             const Rectf& r = rects[i];
-            for (Vector2f& uv : m_DetailPrototypes[i].uvs)
+            for (Vector2f& uv : m_Templates[i].uvs)
                 uv = Vector2f(r.x + r.width * uv.x, r.y + r.height * uv.y);
         }
     };

@@ -52,12 +52,6 @@ struct DetailPrototype
     float lightmapFactor = 1.0f;
     int renderMode = 2;
     int usePrototypeMesh = 0;
-    // Not stored: the template mesh RefreshPrototypes builds, uvs mapped into the atlas.
-    std::vector<Vector3f, stl_allocator<Vector3f, kMemTerrainId> > vertices;
-    std::vector<Vector3f, stl_allocator<Vector3f, kMemTerrainId> > normals;
-    std::vector<Vector2f, stl_allocator<Vector2f, kMemTerrainId> > uvs;
-    std::vector<PackedColor32, stl_allocator<PackedColor32, kMemTerrainId> > colors;
-    std::vector<UInt16, stl_allocator<UInt16, kMemTerrainId> > triangles;
 
     static const char* GetTypeString() { return "DetailPrototype"; }
     template<class TransferFunction>
@@ -83,6 +77,17 @@ struct DetailPrototype
     }
 };
 
+// The template mesh of one detail prototype, rebuilt by RefreshPrototypes and never stored;
+// uvs are mapped into the prototype's rectangle of the atlas. Empty for an unusable prototype.
+struct DetailTemplate
+{
+    std::vector<Vector3f, stl_allocator<Vector3f, kMemTerrainId> > vertices;
+    std::vector<Vector3f, stl_allocator<Vector3f, kMemTerrainId> > normals;
+    std::vector<Vector2f, stl_allocator<Vector2f, kMemTerrainId> > uvs;
+    std::vector<PackedColor32, stl_allocator<PackedColor32, kMemTerrainId> > colors;
+    std::vector<UInt16, stl_allocator<UInt16, kMemTerrainId> > triangles;
+};
+
 class DetailDatabase
 {
 public:
@@ -90,6 +95,7 @@ public:
     typedef std::vector<DetailPrototype, stl_allocator<DetailPrototype, kMemTerrainId> > DetailPrototypes;
     typedef std::vector<Vector3f, stl_allocator<Vector3f, kMemTerrainId> > RandomRotations;
     typedef std::vector<PPtr<Texture2D>, stl_allocator<PPtr<Texture2D>, kMemTerrainId> > TextureList;
+    typedef std::vector<DetailTemplate, stl_allocator<DetailTemplate, kMemTerrainId> > DetailTemplates;
 
     enum
     {
@@ -170,6 +176,8 @@ public:
     // Loading thread: packs m_PreloadTextureAtlasData into a new unregistered atlas without
     // uploading; the next RefreshPrototypes registers and uploads it.
     void GenerateTextureAtlasThreaded();
+    // The template of prototype i as the last RefreshPrototypes built it (one per prototype).
+    const DetailTemplates& GetTemplates() const { return m_Templates; }
     Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
     const std::vector<Rectf, stl_allocator<Rectf, kMemTerrainId> >& GetAtlasRects() const { return m_AtlasRects; }
 
@@ -178,8 +186,8 @@ private:
     // the map; calls visit(patch, px, py, x0, y0, x1, y1) for every patch it touches.
     template<class Visit>
     void ForEachPatchInRect(int xBase, int yBase, int width, int height, Visit visit) const;
-    // Builds prototype p's template; returns its source texture (null when it has none).
-    Texture2D* RefreshPrototypeTemplate(DetailPrototype& prototype);
+    // Builds a prototype's template; returns its source texture (null when it has none).
+    static Texture2D* RefreshPrototypeTemplate(const DetailPrototype& prototype, DetailTemplate& built);
     int GetContextInstanceID() const;
 
 private:
@@ -196,6 +204,7 @@ private:
     float m_WavingGrassSpeed;
     TextureList m_PreloadTextureAtlasData;
     bool m_IsPrototypesDirty;
+    DetailTemplates m_Templates;
     Texture2D* m_AtlasTexture;
     std::vector<Rectf, stl_allocator<Rectf, kMemTerrainId> > m_AtlasRects;
 };

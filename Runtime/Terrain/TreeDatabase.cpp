@@ -46,7 +46,8 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData
 {
     DestroyMaterials();
     prefab = source.prefab.GetInstanceID();
-    Vorna::GameObject* go = source.prefab;
+    // Stored references are resolved with their class checked: one to an object of another class is missing.
+    Vorna::GameObject* go = CheckedPPtrCast<Vorna::GameObject>(source.prefab);
     if (go == nullptr)
     {
         ErrorStringObject(Format("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance "
@@ -57,7 +58,7 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData
     }
     MeshFilter* filter = go->QueryComponent<MeshFilter>();
     Renderer* renderer = go->QueryComponent<Renderer>();
-    Mesh* sharedMesh = filter != nullptr ? static_cast<Mesh*>(filter->GetSharedMesh()) : nullptr;
+    Mesh* sharedMesh = filter != nullptr ? CheckedPPtrCast<Mesh>(filter->GetSharedMesh()) : nullptr;
     if (sharedMesh == nullptr || renderer == nullptr)
     {
         TreeCouldNotBeInstanced(*go, "the prefab contains no valid mesh renderer");
@@ -66,7 +67,7 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData
     mesh = sharedMesh->GetInstanceID();
     const int count = renderer->GetMaterialCount();
     for (int i = 0; i < count; ++i)
-        if (static_cast<Material*>(renderer->GetMaterial(i)) == nullptr)
+        if (CheckedPPtrCast<Material>(renderer->GetMaterial(i)) == nullptr)
         {
             TreeCouldNotBeInstanced(*go, "one of the materials is missing");
             return;
@@ -80,7 +81,7 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData
     originalMaterialColors.resize(size_t(count), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     for (int i = 0; i < count; ++i)
     {
-        Material* material = renderer->GetMaterial(i);
+        Material* material = CheckedPPtrCast<Material>(renderer->GetMaterial(i));
         if (material->HasProperty(kColor))
             originalMaterialColors[size_t(i)] = material->GetColor(kColor);
         if (material->HasProperty(kCutoff))

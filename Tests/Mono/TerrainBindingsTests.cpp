@@ -134,7 +134,10 @@ TEST_F(TerrainBindingsTest, DetailLayersAreWrittenReadAndCheckedAgainstTheMap)
 {
     TerrainData* data = Terrain("Meadow");
     const std::string out = "VornaException:Trying to access out-of-bounds terrain detail information.";
-    EXPECT_EQ(Call1("Details", Wrap(data)), "32 32 32 8 1,0,255,9 1 0 " + out + " " + out + " " + out + " 3");
+    // Before any resolution a read reports the zero resolution and answers an empty array.
+    LogCapture log;
+    EXPECT_EQ(Call1("Details", Wrap(data)), "32 32 32 8 1,0,255,9 1 0 " + out + " " + out + " " + out + " 3 0x0");
+    EXPECT_TRUE(log.Contains("Terrain has zero detail resolution")) << log.Text();
     // The element at layer row 1, column 2 is sample (9, 9).
     const DetailDatabase& details = data->GetDetailDatabase();
     const DetailPatch& patch = details.GetPatches()[size_t(1) * 4 + 1];

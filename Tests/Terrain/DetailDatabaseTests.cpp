@@ -260,14 +260,19 @@ TEST_F(DetailTemplateTest, PrototypesBuildTheirTemplatesOrStayEmpty)
         { "no colours or normals", 1, true, false, false, 3 },
         { "two materials", 2, true, true, true, 0 },
         { "no texture coordinates", 1, false, true, true, 0 },
+        { "not a game object", 1, true, true, true, 0 },
     };
     for (const Case& c : cases)
     {
         DetailPrototype p;
         p.usePrototypeMesh = 1;
-        p.prototype = PPtr<Vorna::GameObject>(MeshPrototype(c.materials, c.uvs, c.colors, c.normals));
+        Vorna::GameObject* go = MeshPrototype(c.materials, c.uvs, c.colors, c.normals);
+        // A stored reference to an object of another class (here the mesh filter) reads as missing.
+        p.prototype = c.vertices == 0 && c.uvs && c.materials == 1
+                          ? PPtr<Vorna::GameObject>(go->QueryComponent<MeshFilter>()->GetInstanceID())
+                          : PPtr<Vorna::GameObject>(go);
         details->SetDetailPrototypes(DetailDatabase::DetailPrototypes(1, p));
-        const DetailPrototype& built = details->GetDetailPrototypes()[0];
+        const DetailTemplate& built = details->GetTemplates()[0];
         EXPECT_EQ(built.vertices.size(), c.vertices) << c.name;
         EXPECT_EQ(built.uvs.size(), c.vertices) << c.name;
         EXPECT_EQ(built.triangles.size(), c.vertices) << c.name;
@@ -293,19 +298,19 @@ TEST_F(DetailTemplateTest, GrassQuadsShareTheAtlasWithAlphaZeroAtTheBottom)
     list.push_back(b);
     list.push_back(none);
     details->SetDetailPrototypes(list);
-    const DetailPrototype& first = details->GetDetailPrototypes()[0];
+    const DetailTemplate& first = details->GetTemplates()[0];
     ASSERT_EQ(first.vertices.size(), 4u);
     EXPECT_EQ(first.vertices[1], Vector3f(-0.5f, 1, 0));
     EXPECT_EQ(first.colors[0], PackedColor32(160, 160, 160, 0));
     EXPECT_EQ(first.colors[3], PackedColor32(160, 160, 160, 0));
     EXPECT_EQ(first.colors[1], PackedColor32(255, 255, 255, 255));
     EXPECT_EQ(first.triangles, (std::vector<UInt16, stl_allocator<UInt16, kMemTerrainId> >{ 0, 1, 2, 2, 3, 0 }));
-    EXPECT_TRUE(details->GetDetailPrototypes()[2].vertices.empty());
+    EXPECT_TRUE(details->GetTemplates()[2].vertices.empty());
     // Both quads map into disjoint halves of one atlas texture (hidden, clamped).
     Texture2D* atlas = details->GetAtlasTexture();
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->GetHideFlags(), 13);
-    const DetailPrototype& second = details->GetDetailPrototypes()[1];
+    const DetailTemplate& second = details->GetTemplates()[1];
     const float widthA = first.uvs[2].x - first.uvs[0].x, widthB = second.uvs[2].x - second.uvs[0].x;
     const float heightA = first.uvs[2].y - first.uvs[0].y, heightB = second.uvs[2].y - second.uvs[0].y;
     EXPECT_NEAR(widthA * heightA + widthB * heightB, 1.0f, 1e-5f);
@@ -334,7 +339,7 @@ TEST_F(DetailTemplateTest, ThePreloadedAtlasIsPreparedUnregisteredAndRegisteredB
     EXPECT_NE(atlas->GetInstanceID(), 0);
     EXPECT_EQ(atlas->GetHideFlags(), 13);
     EXPECT_EQ(details->GetAtlasTexture(), atlas);
-    EXPECT_NEAR(details->GetDetailPrototypes()[0].uvs[2].x, details->GetAtlasRects()[0].x + details->GetAtlasRects()[0].width,
+    EXPECT_NEAR(details->GetTemplates()[0].uvs[2].x, details->GetAtlasRects()[0].x + details->GetAtlasRects()[0].width,
                 1e-6f);
     // A missing source texture prepares nothing.
     preload.assign(1, PPtr<Texture2D>(424242));

@@ -165,6 +165,12 @@ TEST_F(TreeDatabaseTest, EachBadPrefabIsReportedAndKeepsAPartialRecord)
                              "Hills asset in a scene and make it reference only tree prefabs that exist."))
         << log.Text();
     EXPECT_EQ(terrain->GetTreeDatabase().GetRuntimePrototypes()[0]->prefab, 987654);
+    // A reference to an object of another class is as missing as one to nothing.
+    missing.prefab = PPtr<Vorna::GameObject>(leaf->GetInstanceID());
+    log.Clear();
+    terrain->GetTreeDatabase().SetTreePrototypes(TreeDatabase::TreePrototypes(1, missing));
+    EXPECT_TRUE(log.Contains("A tree couldn't be loaded because the prefab is missing.")) << log.Text();
+    EXPECT_TRUE(terrain->GetTreeDatabase().GetRuntimePrototypes()[0]->materials.empty());
 }
 
 TEST_F(TreeDatabaseTest, ValidationClampsPositionsAndIndices)

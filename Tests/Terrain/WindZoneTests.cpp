@@ -117,9 +117,18 @@ TEST_F(WindZoneTest, TheManagerSumsItsZonesWhileTheyAreEnabled)
     south->SetEnabled(false);
     EXPECT_EQ(WindManager::GetInstance().ComputeWindForce(box, 5.0f), one);
     south->SetEnabled(true);
-    DestroyHierarchy(&north->GetGameObject());
-    const Vector4f left = WindManager::GetInstance().ComputeWindForce(box, 5.0f);
+    north->GetGameObject().Deactivate(Vorna::kNormalDeactivate);
+    Vector4f left = WindManager::GetInstance().ComputeWindForce(box, 5.0f);
     EXPECT_NEAR(left.z, -one.z, 1e-6f);
+    // A destroyed zone leaves the list.
+    Vorna::GameObject* go = MakeGameObject("Gust");
+    WindZone* gust = NewTestObject<WindZone>();
+    gust->Reset();
+    Vorna::GameObject::AddComponentInternal(*go, *gust);
+    gust->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_NE(WindManager::GetInstance().ComputeWindForce(box, 5.0f), left);
+    DestroyHierarchy(go);
+    EXPECT_EQ(WindManager::GetInstance().ComputeWindForce(box, 5.0f), left);
 }
 
 TEST_F(WindZoneTest, TheSixSettingsAreStoredInOrderAfterTheBehaviour)

@@ -69,6 +69,7 @@ namespace VornaTests
 
         public static string Details(TerrainData data)
         {
+            string empty = Shape(data.GetDetailLayer(0, 0, 100000, 100000, 0));
             DetailPrototype grass = new DetailPrototype();
             grass.minWidth = 3;
             data.detailPrototypes = new DetailPrototype[] { grass, new DetailPrototype() };
@@ -83,7 +84,7 @@ namespace VornaTests
                 + Try(() => Shape(data.GetDetailLayer(30, 0, 4, 1, 1))) + " "
                 + Try(() => { data.Internal_SetDetailLayer(0, 0, 4, 4, 1, new int[1, 1]); return "short written"; }) + " "
                 + Try(() => { data.SetDetailLayer(-1, 0, 1, layer); return "negative written"; }) + " "
-                + data.detailPrototypes[0].minWidth;
+                + data.detailPrototypes[0].minWidth + " " + empty;
         }
 
         public static string PrototypeRoundTrip(TerrainData data)

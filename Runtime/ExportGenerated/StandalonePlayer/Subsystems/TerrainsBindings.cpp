@@ -415,6 +415,13 @@ MonoArray* TerrainData_GetDetailLayer(TerrainData& self, int32_t xBase, int32_t 
 {
     if (!TerrainDetailRegionFits(self, xBase, yBase, width, height))
         RaiseEngineException("%s", kTerrainDetailsOutOfBounds);
+    // Without patches the database reports the zero resolution; the answer holds nothing, so
+    // no region size allocates.
+    if (TerrainDetailResolution(self) == 0)
+    {
+        self.GetDetailDatabase().GetLayer(xBase, yBase, width, height, layer, nullptr);
+        return NewScriptingArray2D(GetCommonScriptingClasses().int32, 0, 0);
+    }
     MonoArray* array = NewScriptingArray2D(GetCommonScriptingClasses().int32, size_t(height), size_t(width));
     if (array != nullptr)
         self.GetDetailDatabase().GetLayer(xBase, yBase, width, height, layer, GetScriptingArrayData<int32_t>(array));
