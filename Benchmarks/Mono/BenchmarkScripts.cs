@@ -275,4 +275,14 @@ namespace VornaBenchmarks
             return hits;
         }
     }
+
+    // Heights written from a script: the whole map once per call.
+    public static class TerrainLoops
+    {
+        public static int SetHeights(VornaEngine.TerrainData data, float[,] heights)
+        {
+            data.SetHeights(0, 0, heights);
+            return heights.Length;
+        }
+    }
 }

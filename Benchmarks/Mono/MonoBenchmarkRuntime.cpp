@@ -22,6 +22,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -46,6 +47,7 @@ bool StartBenchmarkRuntime()
     RegisterRenderManagerClass();
     RegisterMeshClass();
     RegisterPhysicsClasses();
+    RegisterTerrainClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

@@ -2,7 +2,10 @@
 // with 8 against a plain float blend of the same samples, with a memcpy of the output as the
 // floor; the patch renderer's steady frame (RenderStep1-3 for a still camera) over a 2049 x 2049
 // heightmap against a brute-force error test of every patch, with the process's allocations per
-// frame (malloc, calloc and realloc counted).
+// frame (malloc, calloc and realloc counted); a detail layer written over a 1024 x 1024 map
+// (64 x 64 patches of 16) against a plain clamp-and-store of the same values into one byte array;
+// the wind of 100 zones at 10,000 boxes through the manager against the same arithmetic in a flat
+// loop over arrays.
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <cmath>
@@ -26,6 +29,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/WindManager.h"
+#include "Runtime/Terrain/WindZone.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
@@ -283,5 +288,170 @@ void BM_TerrainBruteForceErrorTest(benchmark::State& state)
     state.counters["patches"] = double(bounds.size());
 }
 BENCHMARK(BM_TerrainBruteForceErrorTest)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- detail layers
+
+const int kDetailBenchSide = 1024;
+
+void BM_TerrainSetDetailLayer(benchmark::State& state)
+{
+    GetTerrainBenchWorld();
+    TerrainData* data = CreateObjectFromCode<TerrainData>();
+    DetailDatabase& details = data->GetDetailDatabase();
+    details.GetDetailPrototypes().assign(1, DetailPrototype());
+    details.SetDetailResolution(kDetailBenchSide, 16);
+    std::vector<int> values[2];
+    for (int v = 0; v < 2; ++v)
+    {
+        values[v].resize(size_t(kDetailBenchSide) * kDetailBenchSide);
+        for (size_t i = 0; i < values[v].size(); ++i)
+            values[v][i] = int((i * 7 + size_t(v) * 3) % 17) + 1;
+    }
+    int which = 0;
+    for (auto _ : state)
+    {
+        // Alternating between two maps: every sample is rewritten.
+        details.SetLayers(0, 0, kDetailBenchSide, kDetailBenchSide, 0, values[which].data());
+        which ^= 1;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kDetailBenchSide * kDetailBenchSide);
+    DestroySingleObject(data);
+}
+BENCHMARK(BM_TerrainSetDetailLayer)->Unit(benchmark::kMillisecond);
+
+void BM_TerrainPlainByteCopy(benchmark::State& state)
+{
+    std::vector<int> values(size_t(kDetailBenchSide) * kDetailBenchSide);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = int((i * 7) % 17) + 1;
+    std::vector<UInt8> bytes(values.size());
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            const int v = values[i];
+            bytes[i] = UInt8(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kDetailBenchSide * kDetailBenchSide);
+}
+BENCHMARK(BM_TerrainPlainByteCopy)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- wind
+
+const int kWindBenchZones = 100;
+const int kWindBenchBoxes = 10000;
+
+struct WindBenchScene
+{
+    std::vector<Vorna::GameObject*> objects;
+    std::vector<AABB> boxes;
+};
+
+// Half directional zones facing around the compass, half spherical ones of radius 40 over a
+// 200 x 200 area, and boxes spread over it.
+WindBenchScene& GetWindBenchScene()
+{
+    static WindBenchScene* scene = nullptr;
+    if (scene != nullptr)
+        return *scene;
+    GetTerrainBenchWorld();
+    scene = new WindBenchScene();
+    for (int i = 0; i < kWindBenchZones; ++i)
+    {
+        Vorna::GameObject* go = MakeGameObject("Wind");
+        Transform* t = go->QueryComponent<Transform>();
+        t->SetPosition(Vector3f(float(i % 10) * 20.0f, 0.0f, float(i / 10) * 20.0f));
+        t->SetLocalEulerAngles(Vector3f(0.0f, float(i) * 36.0f, 0.0f));
+        WindZone* zone = static_cast<WindZone*>(Object::Produce(CLASS_WindZone));
+        zone->Reset();
+        go->AddComponentInternal(zone);
+        zone->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        zone->SetMode(i % 2 == 0 ? WindZone::kDirectional : WindZone::kSpherical);
+        zone->SetRadius(40.0f);
+        scene->objects.push_back(go);
+    }
+    for (int i = 0; i < kWindBenchBoxes; ++i)
+        scene->boxes.push_back(AABB(Vector3f(float(i % 100) * 2.0f, 1.0f, float(i / 100) * 2.0f), Vector3f(1.0f, 3.0f, 1.0f)));
+    return *scene;
+}
+
+void BM_TerrainWindManager(benchmark::State& state)
+{
+    WindBenchScene& scene = GetWindBenchScene();
+    const WindManager& wind = WindManager::GetInstance();
+    for (auto _ : state)
+    {
+        Vector4f sum(0, 0, 0, 0);
+        for (const AABB& box : scene.boxes)
+            sum = sum + wind.ComputeWindForce(box, 3.0f);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWindBenchZones * kWindBenchBoxes);
+}
+BENCHMARK(BM_TerrainWindManager)->Unit(benchmark::kMillisecond);
+
+// The same zones as flat arrays: directions and positions taken once, the same float formula.
+void BM_TerrainWindFlatLoop(benchmark::State& state)
+{
+    WindBenchScene& scene = GetWindBenchScene();
+    struct FlatZone
+    {
+        int mode;
+        Vector3f position, direction;
+        float radius, main, turbulence, magnitude, frequency;
+    };
+    std::vector<FlatZone> zones;
+    for (Vorna::GameObject* go : scene.objects)
+    {
+        const WindZone* z = go->QueryComponent<WindZone>();
+        const Transform* t = go->QueryComponent<Transform>();
+        zones.push_back({ z->GetMode(), t->GetPosition(), NormalizeSafe(t->TransformDirection(Vector3f(0, 0, 1))),
+                          z->GetRadius(), z->GetWindMain(), z->GetWindTurbulence(), z->GetWindPulseMagnitude(),
+                          z->GetWindPulseFrequency() });
+    }
+    const float time = 3.0f;
+    for (auto _ : state)
+    {
+        Vector4f sum(0, 0, 0, 0);
+        for (const AABB& box : scene.boxes)
+        {
+            const Vector3f& c = box.GetCenter();
+            const Vector3f& e = box.GetExtent();
+            const Vector3f p(c.x, c.y + 0.5f * e.y, c.z);
+            for (const FlatZone& z : zones)
+            {
+                const float phase = z.frequency * time * 3.14159265f + 0.1f * p.x + 0.1f * p.z;
+                const float s =
+                    1.0f + (std::cos(phase) + std::cos(0.375f * phase) + std::cos(0.05f * phase)) * 0.333f * z.magnitude;
+                Vector3f d = z.direction;
+                float k = s;
+                if (z.mode != 0)
+                {
+                    float d2 = 0.0f;
+                    const float offset[3] = { z.position.x - c.x, z.position.y - c.y, z.position.z - c.z };
+                    const float ext[3] = { e.x, e.y, e.z };
+                    for (int a = 0; a < 3; ++a)
+                    {
+                        const float o =
+                            offset[a] < -ext[a] ? offset[a] + ext[a] : (offset[a] > ext[a] ? offset[a] - ext[a] : 0.0f);
+                        d2 += o * o;
+                    }
+                    const float reach = 1.0f - d2 / (z.radius * z.radius);
+                    if (!(reach > 0.0f))
+                        continue;
+                    d = NormalizeSafe(p - z.position);
+                    k = reach * s;
+                }
+                sum = sum + Vector4f(z.main * d.x * k, z.main * d.y * k, z.main * d.z * k, z.turbulence * k);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWindBenchZones * kWindBenchBoxes);
+}
+BENCHMARK(BM_TerrainWindFlatLoop)->Unit(benchmark::kMillisecond);
 }  // namespace
 BENCHMARK_MAIN();

@@ -7,7 +7,8 @@
 # same unprojection in C#; texture pixels into and out of managed arrays against memcpy and
 # temporary render-texture pairs against creating each one; box-against-planes tests from C# against
 # a C++ loop, a mesh's vertices into a managed array against memcpy, and Physics.Raycast from C#
-# against Bullet's rayTest, and a 16 MB ComputeBuffer.SetData from C# against memcpy.
+# against Bullet's rayTest, a 16 MB ComputeBuffer.SetData from C# against memcpy, and a whole
+# 513 x 513 TerrainData.SetHeights from C# against a memcpy of the floats.
 set(VORNA_MONO_BENCHMARK_DATA ${CMAKE_BINARY_DIR}/MonoBenchmarkData/Benchmark_Data)
 set(VORNA_BENCHMARK_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaBenchmarks.dll)
 vorna_generate_bindings(VORNA_BENCHMARK_PROBE Benchmarks/Mono/BenchmarkProbe.bindings)
@@ -25,6 +26,7 @@ vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmar
   Benchmarks/Mono/WWWBindingBenchmarks.cpp Benchmarks/Mono/CameraBindingBenchmarks.cpp
   Benchmarks/Mono/TextureBindingBenchmarks.cpp Benchmarks/Mono/MeshBindingBenchmarks.cpp
   Benchmarks/Mono/PhysicsBindingBenchmarks.cpp Benchmarks/Mono/ComputeBindingBenchmarks.cpp
+  Benchmarks/Mono/TerrainBindingBenchmarks.cpp
   LIBS scriptbindings camera scripting gfxtestsupport)
 target_sources(MonoBenchmarks PRIVATE ${VORNA_BENCHMARK_PROBE_CPP})
 target_include_directories(MonoBenchmarks PRIVATE ${VORNA_GENERATED_DIR})

@@ -8,6 +8,7 @@
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/Tree.h"
 
 IMPLEMENT_CLASS(TerrainData)
 INSTANTIATE_TEMPLATE_TRANSFER(TerrainData)
@@ -32,6 +33,8 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     m_DetailDatabase.CheckLoadedPatches(GetInstanceID());
     m_SplatDatabase.AwakeFromLoad(mode);
     m_DetailDatabase.SetDetailPrototypesDirty();
+    if (threaded)
+        m_DetailDatabase.RefreshPrototypes();
     m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(kTerrainDataReloaded);
     m_Heightmap.AwakeFromLoad();
@@ -46,6 +49,7 @@ void TerrainData::AwakeFromLoadThreaded()
     Super::AwakeFromLoadThreaded();
     m_SplatDatabase.RecalculateBasemap(false);
     m_DetailDatabase.SetDetailPrototypesDirty();
+    m_DetailDatabase.GenerateTextureAtlasThreaded();
 }
 
 bool TerrainData::HasUser(Vorna::GameObject* user) const
@@ -88,4 +92,5 @@ void CleanupTerrainDataClass()
 void RegisterTerrainClasses()
 {
     SetClassRegistrationWithTransferSlots<TerrainData>(&InitializeTerrainDataClass, &CleanupTerrainDataClass);
+    RegisterWindAndTreeClasses();
 }

@@ -69,6 +69,6 @@ void TerrainData::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Heightmap, "m_Heightmap", kMetaHidden);
 }
 
-// Replaces the placeholder of class 156; its initialisation installs the terrain manager
-// (SetITerrainManager) and its clean-up removes it.
+// Replaces the placeholders of classes 156, 182 and 193; class 156's initialisation installs the
+// terrain manager (SetITerrainManager) and its clean-up removes it.
 void RegisterTerrainClasses();

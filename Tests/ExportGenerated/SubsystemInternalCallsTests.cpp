@@ -1,4 +1,4 @@
-// The rendering, physics and GUI binding tables: where the player installs them in the master
+// The rendering, physics, GUI and terrain binding tables: where the player installs them in the master
 // table, that start-up registers every name once in table order, and that each table lists
 // its classes in the documented order.
 #include <cstring>
@@ -17,6 +17,7 @@
 #include "NewDynamicsBindings.gen.h"
 #include "ParticleSystemBindingsBindings.gen.h"
 #include "SubstanceUtilityBindings.gen.h"
+#include "TerrainsBindings.gen.h"
 #include "VornaEngineCameraBindings.gen.h"
 #include "VornaEngineComputeShaderBindings.gen.h"
 #include "VornaEngineDisplayBindings.gen.h"
@@ -62,6 +63,7 @@ std::vector<TableCase> Tables()
             "ConstantForce", "Collider", "BoxCollider", "SphereCollider", "MeshCollider", "CapsuleCollider",
             "RaycastCollider", "WheelCollider", "RaycastHit", "PhysicMaterial", "CharacterController", "Cloth",
             "InteractiveCloth", "SkinnedCloth", "ClothRenderer" } },
+        { 40, &GetTerrainsBindingsTable, { "TerrainData", "WindZone", "Tree", "TerrainCollider" } },
         { 42, &GetSubstanceBindingsTable, { "ProceduralMaterial", "ProceduralTexture" } },
     };
 }
@@ -291,6 +293,46 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
     EXPECT_EQ(41u, actual.size());
     EXPECT_EQ(actual, expected);
 }
+}
+
+// Test data: the terrain table's calls in the documented order; the renderer handles' 31
+// calls are not in it yet, so it holds 65 + 12 + 2 + 2 of its 112.
+TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
+{
+    const char* const terrainData[] = {
+        "Internal_Create", "HasUser", "AddUser", "RemoveUser", "get_heightmapWidth", "get_heightmapHeight",
+        "get_heightmapResolution", "set_heightmapResolution", "get_heightmapScale", "INTERNAL_get_size",
+        "INTERNAL_set_size", "GetHeight", "GetInterpolatedHeight", "GetHeights", "Internal_SetHeights",
+        "Internal_SetHeightsDelayLOD", "ComputeDelayedLod", "GetSteepness", "GetInterpolatedNormal", "GetAdjustedSize",
+        "get_wavingGrassStrength", "set_wavingGrassStrength", "get_wavingGrassAmount", "set_wavingGrassAmount",
+        "get_wavingGrassSpeed", "set_wavingGrassSpeed", "INTERNAL_get_wavingGrassTint", "INTERNAL_set_wavingGrassTint",
+        "get_detailWidth", "get_detailHeight", "get_detailResolution", "get_detailResolutionPerPatch",
+        "SetDetailResolution", "ResetDirtyDetails", "RefreshPrototypes", "get_detailPrototypes", "set_detailPrototypes",
+        "GetSupportedLayers", "GetDetailLayer", "Internal_SetDetailLayer", "RemoveDetailPrototype", "get_treeInstances",
+        "set_treeInstances", "HasTreeInstances", "AddTree", "INTERNAL_CALL_RemoveTrees", "get_treePrototypes",
+        "set_treePrototypes", "RemoveTreePrototype", "RecalculateTreePositions", "get_alphamapLayers", "GetAlphamaps",
+        "Internal_SetAlphamaps", "get_alphamapResolution", "set_alphamapResolution", "get_alphamapWidth",
+        "get_alphamapHeight", "get_baseMapResolution", "set_baseMapResolution", "RecalculateBasemapIfDirty",
+        "SetBasemapDirty", "GetAlphamapTexture", "get_alphamapTextureCount", "get_splatPrototypes", "set_splatPrototypes",
+    };
+    const char* const windZone[] = {
+        "get_mode", "set_mode", "get_radius", "set_radius", "get_windMain", "set_windMain", "get_windTurbulence",
+        "set_windTurbulence", "get_windPulseMagnitude", "set_windPulseMagnitude", "get_windPulseFrequency",
+        "set_windPulseFrequency",
+    };
+    std::vector<std::string> expected, actual;
+    for (const char* member : terrainData)
+        expected.push_back(std::string("VornaEngine.TerrainData::") + member);
+    for (const char* member : windZone)
+        expected.push_back(std::string("VornaEngine.WindZone::") + member);
+    for (const char* member : { "get_data", "set_data" })
+        expected.push_back(std::string("VornaEngine.Tree::") + member);
+    for (const char* member : { "get_terrainData", "set_terrainData" })
+        expected.push_back(std::string("VornaEngine.TerrainCollider::") + member);
+    for (int k = 0; GetTerrainsBindingsTable().names[k] != nullptr; ++k)
+        actual.push_back(GetTerrainsBindingsTable().names[k]);
+    EXPECT_EQ(65u, std::size(terrainData));
+    EXPECT_EQ(actual, expected);
 }
 
 TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)

@@ -140,6 +140,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Terrain/TerrainData.h"
 
 namespace fs = std::filesystem;
 
@@ -189,6 +190,7 @@ void EnsureScriptingWorldClasses()
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
     RegisterFontClass();
+    RegisterTerrainClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

@@ -36,20 +36,23 @@ void RecordTerrainChanged(void* receiver, int, MessageData& data)
     s_Notifications.push_back(n);
 }
 
+}  // namespace
+
+// The listener's handler joins the table the environment builds (rebuilding it later would drop
+// the handlers every class registered).
+void RegisterTerrainDataTestHandlers()
+{
+    Vorna::GameObject::RegisterMessageHandler(TestListener::kClassID, kTerrainChanged, &RecordTerrainChanged,
+                                              kIntMessageParameter);
+}
+
+namespace
+{
 class TerrainDataTest : public TerrainTest
 {
 protected:
     TerrainDataTest()
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            Vorna::GameObject::InitializeMessageIdentifiers();
-            Vorna::GameObject::RegisterMessageHandler(TestListener::kClassID, kTerrainChanged, &RecordTerrainChanged,
-                                                      kIntMessageParameter);
-            Vorna::GameObject::InitializeMessageHandlers();
-            registered = true;
-        }
         s_Notifications.clear();
         s_Watched = nullptr;
     }

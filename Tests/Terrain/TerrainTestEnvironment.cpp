@@ -4,12 +4,14 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Tests/Terrain/TerrainTestSupport.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
 namespace
@@ -19,6 +21,7 @@ void RegisterTerrainTestClasses()
     RegisterPhysicsClasses();
     RegisterTerrainClasses();
     RegisterMeshClass();
+    RegisterMeshRendererClasses();
     RegisterTextureClasses();
     RegisterTextAssetClass();
     RegisterShaderClasses();
@@ -27,8 +30,13 @@ void RegisterTerrainTestClasses()
     RegisterTimeManagerClass();
 }
 
-// Game objects and transforms are also read from and written to files.
-void InstallTerrainTestTransfers() { InstallSceneClassTransferSlots(); }
+// Game objects and transforms are also read from and written to files; the tests' own message
+// handlers join the table before it is built.
+void InstallTerrainTestTransfers()
+{
+    InstallSceneClassTransferSlots();
+    TerrainDataTests::RegisterTerrainDataTestHandlers();
+}
 
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(
     new ObjectModelTestEnvironment(&RegisterTerrainTestClasses, &InstallTerrainTestTransfers));

@@ -102,6 +102,13 @@ private:
     std::vector<Vorna::GameObject*> m_GameObjects;
 };
 
+namespace TerrainDataTests
+{
+// Registers the terrain data tests' message handler; the environment calls it before it builds
+// the handler table.
+void RegisterTerrainDataTestHandlers();
+}
+
 // Seeded pseudo-random heights (a small linear congruential generator), 0..1.
 class TerrainNoise
 {

@@ -79,12 +79,14 @@ __doc__ += "\n".join("    %-8s %s" % kv for kv in TYPES.items()) + "\n"
 __doc__ += "    engine   the declared native class: Native* (null allowed)\n"
 __doc__ += "    struct   const Native& (ref) or Native& (out, inout; also for the number types); a result by value\n"
 __doc__ += ("    T[]      MonoArray* (results: an array of any type above or of a struct, made by the body; arguments: arrays\n"
-            "             of numbers, strings, structs or engine objects)\n")
+            "             of numbers, strings, structs, engine objects or handle classes); T[,] and T[,,] likewise\n")
 __doc__ += "    handle   MonoObject* (a managed class that is no engine object, such as IEnumerator)\n"
 __doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
-CALL = re.compile(r"^((?:(?:static|unguarded|selflast|guard=" + IDENT + r")\s+)*)(" + IDENT + r"(?:\[\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
+CALL = re.compile(r"^((?:(?:static|unguarded|selflast|guard=" + IDENT + r")\s+)*)(" + IDENT + r"(?:\[,*\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
+# Array types: one-dimensional "T[]" or rectangular "T[,]", "T[,,]".
+ARRAY = re.compile(r"^(" + IDENT + r")\[,*\]$")
 GUARD_TEXT = ("  can only be called from the main thread.\\n"
               "Constructors and field initializers will be executed from the loading thread when loading a scene.\\n"
               "Don't use this function in the constructor or field initializers, instead move initialization code "
@@ -97,6 +99,7 @@ class BindingError(Exception):
 
 def parse(path):
     ENUMS.clear()
+    HANDLES.clear()
     namespace = None
     cls = None
     native = None
@@ -125,6 +128,7 @@ def parse(path):
                 continue
             if words[0] == "handle" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
                 TYPES[words[1]] = "MonoObject*"
+                HANDLES.add(words[1])
                 continue
             if words[0] == "enum" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
                 TYPES[words[1]] = "int32_t"
@@ -158,7 +162,7 @@ def parse(path):
             if len(guard_names) > 1 or guard_names and "unguarded" in modifiers:
                 raise BindingError("%s: one guard per call" % where)
             ret, name, params = m.group(2), m.group(3), m.group(4).strip()
-            element = ret[:-2] if ret.endswith("[]") else None
+            element = ARRAY.match(ret).group(1) if ARRAY.match(ret) else None
             if element is not None and (element == "void" or element not in TYPES and element not in engines
                                         and element not in structs):
                 raise BindingError("%s: unknown array element type '%s'" % (where, element))
@@ -166,7 +170,8 @@ def parse(path):
                 raise BindingError("%s: unknown type '%s'" % (where, ret))
             args = []
             if params:
-                for p in params.split(","):
+                # Commas inside the brackets of a rectangular array type do not separate parameters.
+                for p in re.split(r",(?![^\[]*\])", params):
                     parts = p.split()
                     mode = None
                     if len(parts) == 3 and parts[0] in ("ref", "out", "inout", "id"):
@@ -179,8 +184,9 @@ def parse(path):
                     if len(parts) != 2 or not re.fullmatch(IDENT, parts[1]):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     t = parts[0]
-                    if mode is None and t.endswith("[]") and (t[:-2] in NUMBERS or t[:-2] in structs
-                                                              or t[:-2] in engines or t[:-2] == "string"):
+                    e = ARRAY.match(t).group(1) if ARRAY.match(t) else None
+                    if mode is None and e is not None and (e in NUMBERS or e in structs or e in engines
+                                                           or e == "string" or e in HANDLES):
                         args.append((mode, t, parts[1]))
                         continue
                     if mode is not None and t not in structs and (mode == "ref" or t not in NUMBERS):
@@ -229,7 +235,7 @@ def pointee(t, structs):
 
 def raw_type(t, engines, mode=None, structs=None):
     """The type the runtime passes or expects."""
-    if t.endswith("[]"):
+    if ARRAY.match(t):
         return "MonoArray*"
     if mode == "id":
         return "MonoObject*"
@@ -245,7 +251,7 @@ def raw_type(t, engines, mode=None, structs=None):
 
 
 def body_param(mode, t, name, engines, structs):
-    if t.endswith("[]"):
+    if ARRAY.match(t):
         return "MonoArray* %s" % name
     if mode == "id":
         return "int32_t %s" % name
@@ -261,7 +267,7 @@ def body_param(mode, t, name, engines, structs):
 
 
 def body_return(t, engines, structs):
-    if t.endswith("[]"):
+    if ARRAY.match(t):
         return "MonoArray*"
     if t == "string":
         return "EngineString"
@@ -335,11 +341,13 @@ def entry_source(call, engines, structs):
 # Engine classes, value types and enumerations are named whole in the managed declarations.
 MANAGED_QUALIFIED = set()
 ENUMS = set()
+HANDLES = set()
 
 
 def managed_type(t):
-    if t.endswith("[]"):
-        return managed_type(t[:-2]) + "[]"
+    m = ARRAY.match(t)
+    if m:
+        return managed_type(m.group(1)) + t[len(m.group(1)):]
     if t == "nullablestring":
         return "string"
     return "global::VornaEngine." + t if t in MANAGED_QUALIFIED else t

@@ -47,6 +47,8 @@ struct TreeInstance
     PackedColor32 color = PackedColor32(255, 255, 255, 255);
     PackedColor32 lightmapColor = PackedColor32(255, 255, 255, 255);
     int index = 0;  // the tree prototype
+    // Not stored: the tree renderer's squared distance to the camera; scripts copy it unchanged.
+    float temporaryDistance = 0.0f;
 
     static const char* GetTypeString() { return "TreeInstance"; }
     template<class TransferFunction>
@@ -60,6 +62,9 @@ struct TreeInstance
         transfer.Transfer(index, "index");
     }
 };
+
+// Scripts copy tree instances byte for byte as 36-byte records.
+static_assert(sizeof(TreeInstance) == 36, "TreeInstance is the 36-byte record scripts exchange");
 
 class TerrainDataInterface : public NamedObject
 {

@@ -14,6 +14,7 @@
 #include "NewDynamicsBindings.gen.h"
 #include "ParticleSystemBindingsBindings.gen.h"
 #include "SubstanceUtilityBindings.gen.h"
+#include "TerrainsBindings.gen.h"
 #include "VornaEngineCameraBindings.gen.h"
 #include "VornaEngineComputeShaderBindings.gen.h"
 #include "VornaEngineDisplayBindings.gen.h"
@@ -38,6 +39,7 @@ enum
     kLightProbeBindingsRoutine = 34,
     kCursorBindingsRoutine = 35,
     kNewDynamicsBindingsRoutine = 38,
+    kTerrainsBindingsRoutine = 40,
     kSubstanceBindingsRoutine = 42,
 };
 
@@ -59,6 +61,7 @@ void InstallSubsystemInternalCalls()
     SetInternalCallTable(kLightProbeBindingsRoutine, GetLightProbeBindingsTable());
     SetInternalCallTable(kCursorBindingsRoutine, GetCursorBindingsTable());
     SetInternalCallTable(kNewDynamicsBindingsRoutine, GetNewDynamicsBindingsTable());
+    SetInternalCallTable(kTerrainsBindingsRoutine, GetTerrainsBindingsTable());
     SetInternalCallTable(kSubstanceBindingsRoutine, GetSubstanceBindingsTable());
     SetCollisionToScripting(&CollisionRecordToScripting);
     SetControllerHitToScripting(&ControllerColliderHitToScripting);

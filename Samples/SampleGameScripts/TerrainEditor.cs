@@ -1,0 +1,61 @@
+using System;
+using VornaEngine;
+
+// Sits on the sample's terrain. At Start it raises a 9 x 9 hill of height 0.9 at samples
+// (100..108, 100..108), paints the second splat over alphamap texels (8..11, 8..11) and plants
+// two trees of the cube's prototype (the cube's plain material gets the billboard warning). In the next frame it reads the three back and casts a ray
+// down onto the top of the hill through the terrain collider, which the edit rebuilt.
+public class TerrainEditor : MonoBehaviour
+{
+    TerrainData m_Data;
+    int m_Frames;
+
+    void Start()
+    {
+        m_Data = GetComponent<TerrainCollider>().terrainData;
+        float[,] hill = new float[9, 9];
+        for (int z = 0; z < 9; ++z)
+            for (int x = 0; x < 9; ++x)
+                hill[z, x] = 0.9f;
+        m_Data.SetHeights(100, 100, hill);
+
+        // The stored terrain carries its splats but no alphamaps: handing the splats back makes
+        // them, the first filled with splat 0.
+        m_Data.splatPrototypes = m_Data.splatPrototypes;
+        float[,,] paint = new float[4, 4, m_Data.alphamapLayers];
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                paint[y, x, 1] = 1.0f;
+        m_Data.SetAlphamaps(8, 8, paint);
+
+        TreePrototype cube = new TreePrototype();
+        cube.prefab = GameObject.Find("Cube");
+        m_Data.treePrototypes = new TreePrototype[] { cube };
+        TreeInstance tree = new TreeInstance();
+        tree.widthScale = 1.0f;
+        tree.heightScale = 2.0f;
+        tree.color = new Color32(255, 255, 255, 255);
+        tree.lightmapColor = new Color32(255, 255, 255, 255);
+        tree.position = new Vector3(0.25f, 0.0f, 0.75f);
+        m_Data.AddTree(ref tree);
+        tree.position = new Vector3(0.8f, 0.0f, 0.8f);
+        m_Data.AddTree(ref tree);
+    }
+
+    void Update()
+    {
+        if (++m_Frames != 2)
+            return;
+        float[,] heights = m_Data.GetHeights(100, 100, 9, 9);
+        float[,,] alphas = m_Data.GetAlphamaps(8, 8, 4, 4);
+        TreeInstance[] trees = m_Data.treeInstances;
+        Debug.Log(String.Format("Terrain edit read back: hill {0:F4} {1:F4}, splat 1 weight {2:F3}, {3} trees at ({4:F2}, {5:F2}) of prototype {6}",
+                                heights[0, 0], heights[8, 8], alphas[3, 3, 1], trees.Length, trees[1].position.x,
+                                trees[1].position.z, trees[1].prototypeIndex));
+        Vector3 p = transform.position;
+        RaycastHit hit;
+        if (!Physics.Raycast(new Vector3(p.x + 104.0f, p.y + 500.0f, p.z + 104.0f), new Vector3(0.0f, -1.0f, 0.0f), out hit))
+            throw new InvalidOperationException("The ray down missed the raised hill");
+        Debug.Log(String.Format("Terrain hill hit at height {0:F4}", hit.point.y - p.y));
+    }
+}
