@@ -24,6 +24,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -314,6 +315,7 @@ void InstallPlayerSubsystems()
     RegisterPhysicsClasses();
     RegisterAnimationClasses();
     RegisterTerrainClasses();
+    RegisterNavMeshClasses();
     RegisterTextureClasses();
     RegisterComputeShaderClass();
     RegisterScriptingClasses();
