@@ -37,8 +37,8 @@ public:
 private:
     PPtr<Transform> m_Start;
     PPtr<Transform> m_End;
-    UInt32 m_NavMeshLayer;
-    UInt32 m_DtPolyRef;
+    uint32_t m_NavMeshLayer;
+    uint32_t m_DtPolyRef;
     float m_CostOverride;
     bool m_BiDirectional;
     bool m_Activated;
