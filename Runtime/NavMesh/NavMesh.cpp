@@ -2,6 +2,7 @@
 // blob), building the tile set and the query on awakening, and the triangle list of the mesh.
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/PathFinding/NavQuery.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -80,6 +81,13 @@ void NavMesh::AwakeFromLoad(AwakeFromLoadMode mode)
         m_TileSet->GetTileSlotCount() > 0 ? m_TileSet->GetTileSlot(0)->m_Header : nullptr;
     m_Extents = header != nullptr ? Vector3f(header->m_AgentRadius, header->m_AgentHeight, header->m_AgentRadius)
                                   : Vector3f(1, 1, 1);
+
+    // A scene's managers awaken before its assets, so the settings found this mesh still empty:
+    // the scene's mesh hands its new tile set to the navigation manager itself.
+    const NavMeshSettings* settings = GetNavMeshSettingsPtr();
+    NavMeshManager* manager = GetNavMeshManagerPtr();
+    if (settings != nullptr && manager != nullptr && settings->GetNavMesh() == this)
+        manager->SetNavMesh(m_TileSet, &m_Heightmaps);
 }
 
 void NavMesh::Triangulate(dynamic_array<Vector3f>& vertices, dynamic_array<int>& indices) const

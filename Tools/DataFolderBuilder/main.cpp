@@ -23,6 +23,8 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tools/DataFolderBuilder/TerrainFiller.h"
+#include "Tools/DataFolderBuilder/NavMeshFiller.h"
+#include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -157,6 +159,7 @@ int main(int argc, char** argv)
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterTerrainClasses();
+    RegisterNavMeshClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
@@ -171,6 +174,7 @@ int main(int argc, char** argv)
     SetGfxDevice(CreateNullGfxDevice());
     RegisterDataFolderFiller("cube", &FillCubeMesh);
     RegisterTerrainFillers();
+    RegisterNavMeshFillers();
     RegisterDataFolderFiller("cursorPattern", &FillCursorPatternTexture);
     RegisterDataFolderFiller("diffuseShader", &FillDiffuseShader);
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);

@@ -83,16 +83,41 @@ TEST_F(NavMeshManagerTest, PurgesOnlyForTheOutgoingTileSet)
     EXPECT_EQ(Manager().GetCrowdTileSet(), scene->GetTileSet());
     EXPECT_NE(agent.GetAgentHandle(), -1);
 
-    // The scene's own mesh rebuilt: its agents leave and the crowd is purged (kept as an object).
+    // The scene's own mesh rebuilt: its agents leave, the crowd (kept as an object) is purged and
+    // built again on the new tile set.
     scene->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(agent.GetAgentHandle(), -1);
     EXPECT_EQ(Manager().GetCrowd(), crowd);
+    EXPECT_EQ(Manager().GetCrowdTileSet(), scene->GetTileSet());
+
+    // A bad blob leaves the scene without a crowd.
+    scene->GetMeshData()[0] ^= 0xFF;
+    scene->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(Manager().GetCrowdQuery(), nullptr);
 
     // Settings without a mesh drop the crowd's storage too.
     m_Settings->SetNavMesh(nullptr);
     m_Settings->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(Manager().GetCrowdQuery(), nullptr);
+}
+
+TEST_F(NavMeshManagerTest, TheScenesMeshAwakenedAfterItsSettingsBuildsTheCrowd)
+{
+    // As a scene loads: the settings (a manager) awaken first and find the mesh still empty.
+    NavMesh* mesh = CreateObjectFromCode<NavMesh>(kDefaultAwakeFromLoad);
+    m_Meshes.push_back(mesh);
+    const std::vector<unsigned char> blob = NavSceneBlob({OpenGrid()});
+    mesh->GetMeshData().assign(blob.data(), blob.data() + blob.size());
+    m_Settings->SetNavMesh(mesh);
+    m_Settings->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(Manager().GetCrowdQuery(), nullptr);
+    mesh->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(Manager().GetCrowdTileSet(), mesh->GetTileSet());
+
+    // Another mesh awakening does not replace the scene's crowd.
+    NavMesh* other = MakeMesh({OpenGrid()});
+    EXPECT_EQ(Manager().GetCrowdTileSet(), mesh->GetTileSet());
+    EXPECT_NE(other->GetTileSet(), mesh->GetTileSet());
 }
 
 TEST_F(NavMeshManagerTest, DefaultAwakeningInARunningWorldKeepsTheCrowd)
