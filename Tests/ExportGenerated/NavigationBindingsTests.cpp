@@ -14,6 +14,7 @@
 #include "NavMeshPathBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace NavigationBindingsTestsLocal
 {
@@ -91,6 +92,25 @@ TEST(NavigationBindingsTest, SceneQueriesWithoutAMeshAnswerNotFound)
     EXPECT_EQ(NavMesh_INTERNAL_CALL_CalculatePathInternal(Vector3f(0, 0, 0), Vector3f(1, 0, 0), -1, nullptr), 0);
     // An instance ID that names no off-mesh link gives none; without the layers manager -1.
     EXPECT_EQ(OffMeshLinkData_GetOffMeshLinkInternal(123456), nullptr);
+}
+
+TEST(NavigationBindingsTest, PositionsThatAreNotFiniteAreRefusedAndChangeNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3f bad[] = {Vector3f(nan, 0, 0), Vector3f(0, inf, 0), Vector3f(0, 0, -inf)};
+    for (const Vector3f& v : bad)
+    {
+        LogCapture log;
+        NavMeshHit hit = {Vector3f(7, 7, 7), Vector3f(1, 0, 0), 3.0f, 9u, 1};
+        EXPECT_EQ(NavMesh_INTERNAL_CALL_Raycast(v, Vector3f(1, 0, 0), hit, -1), 0);
+        EXPECT_EQ(NavMesh_INTERNAL_CALL_Raycast(Vector3f(1, 0, 0), v, hit, -1), 0);
+        EXPECT_EQ(hit.position, Vector3f(7, 7, 7));
+        EXPECT_EQ(hit.distance, 3.0f);
+        EXPECT_EQ(hit.hit, 1);
+        EXPECT_EQ(log.Lines().size(), 2u);
+        EXPECT_TRUE(log.Contains("Raycast: the position is not finite (NaN or infinity)"));
+    }
 }
 
 // A managed NavMeshPath's image: an object header, the record's address, the second field.
