@@ -20,6 +20,7 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
           Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
           Tools/DataFolderBuilder/FontFiller.cpp
+          Tools/DataFolderBuilder/NavMeshFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
 # The cube, skinned-strip, animation-clip, cursor, diffuse-shader, depth-shader, sky-shader, splat-shader, cookie and procedural fillers need the mesh,
@@ -33,9 +34,9 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
                Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
                Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
                Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
-               Tools/DataFolderBuilder/FontFiller.cpp)
+               Tools/DataFolderBuilder/FontFiller.cpp Tools/DataFolderBuilder/NavMeshFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
-# settings, the physics classes, animation clips and controllers (through the Kinemo builders), the audio manager and clips and particle
-# systems, and the built-in dynamic font; the occlusion filler writes with the project's own occlusion data writer.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport imgui particles audio terrain animation kinemobuilders camera scripting input player meshes procedural shaders graphics gfx physics)
+# settings, the physics classes, animation clips and controllers (through the Kinemo builders), the audio manager and clips, particle
+# systems, navigation meshes and settings, and the built-in dynamic font; the occlusion filler writes with the project's own occlusion data writer.
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport imgui particles audio navtilewriter navmesh terrain animation kinemobuilders camera scripting input player meshes procedural shaders graphics gfx physics)

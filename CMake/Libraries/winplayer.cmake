@@ -10,7 +10,7 @@ vorna_library(winplayer SUBSYSTEM 24
   FILES PlatformDependent/Win/SingleInstance.h PlatformDependent/Win/SingleInstance.cpp
         PlatformDependent/Win/DisplayModesWin.h PlatformDependent/Win/DisplayModesWin.cpp
         PlatformDependent/Win/NativePluginPath.h PlatformDependent/Win/NativePluginPath.cpp
-  DEPS network profiler imgui terrain scriptbindings particles audio animation camera physics scripting monoloader input player platform win32 meshes procedural shaders graphics gfxd3d gfx serialize webstream objects substance core)
+  DEPS network profiler imgui navmesh terrain scriptbindings particles audio animation camera physics scripting monoloader input player platform win32 meshes procedural shaders graphics gfxd3d gfx serialize webstream objects substance core)
 
 # The player executable, with the engine's global operator new.
 add_executable(VornaPlayer ${CMAKE_SOURCE_DIR}/PlatformDependent/WinPlayer/Main.cpp $<TARGET_OBJECTS:newdelete>)

@@ -26,6 +26,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -334,6 +335,7 @@ void InstallPlayerSubsystems()
     RegisterPhysicsClasses();
     RegisterAnimationClasses();
     RegisterTerrainClasses();
+    RegisterNavMeshClasses();
     RegisterTextureClasses();
     RegisterComputeShaderClass();
     RegisterScriptingClasses();

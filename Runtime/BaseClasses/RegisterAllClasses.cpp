@@ -111,7 +111,11 @@ void RegisterAllClasses()
 
 void RegisterNavigationModuleClasses(ClassRegistrationContext&)
 {
-    for (const ClassRegistrationEntry& e : s_Classes)
-        if (IsNavigationModuleClass(e.classID))
-            EnterInCallbackTable(e);
+    // The module's order: layers, mesh, agent, settings (whose set-up creates the navigation
+    // manager), link, obstacle.
+    const int moduleOrder[] = {CLASS_NavMeshLayers, CLASS_NavMesh, CLASS_NavMeshAgent,
+                               CLASS_NavMeshSettings, CLASS_OffMeshLink, CLASS_NavMeshObstacle};
+    for (int classID : moduleOrder)
+        if (const ClassRegistrationEntry* e = FindEntry(classID))
+            EnterInCallbackTable(*e);
 }

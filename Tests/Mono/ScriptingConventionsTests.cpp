@@ -289,6 +289,13 @@ TEST_F(ScriptingConventionsTest, EveryDeclaredInternalCallIsInATableAndEveryEntr
             EXPECT_NE(table.functions[k], nullptr) << table.names[k];
         }
     }
+    // The navigation module's calls come in its own table.
+    const InternalCallTable& navigation = GetNavigationInternalCallTable();
+    for (int k = 0; navigation.names != nullptr && navigation.names[k] != nullptr; ++k)
+    {
+        registered.insert(navigation.names[k]);
+        EXPECT_NE(navigation.functions[k], nullptr) << navigation.names[k];
+    }
     ASSERT_TRUE(registered.count("VornaEngine.Behaviour::get_enabled"));
     MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
     MonoMethod* walk = mono_class_get_method_from_name(mono_class_from_name(tests, "VornaTests", "InternalCallWalk"),

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "PlayerProcess.h"
+#include "Runtime/NavMesh/PathFinding/NavQuery.h"
+#include "Tools/DataFolderBuilder/NavMeshFiller.h"
 #include "Tests/Mono/AssemblyImageLayout.h"
 #include "Tests/PlatformDependent/Win/SpecialFiles.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
@@ -103,6 +105,52 @@ std::string SampleDescriptionWithout(int localID)
 }
 }
 
+// The lines of the log that start with prefix, in order.
+std::vector<std::string> LinesStartingWith(const std::string& log, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    for (size_t start = log.find(prefix); start != std::string::npos; start = log.find(prefix, start + 1))
+        if (start == 0 || log[start - 1] == '\n')
+            lines.push_back(log.substr(start, log.find('\n', start) - start));
+    return lines;
+}
+
+// The corner path from the sample agent's start to its target, computed here from the sample's
+// navigation tile (relative to the mesh's origin); empty when the tile does not load.
+std::vector<std::pair<Vector3f, unsigned char>> SampleNavCorners()
+{
+    std::vector<std::pair<Vector3f, unsigned char>> out;
+    const std::vector<unsigned char> blob = SampleNavMeshBlob();
+    NavMeshTileSet* tileSet = NavMeshTileSet::Allocate();
+    NavQuery* query = NavQuery::Create();
+    const Vector3f o = SampleNavMeshOrigin();
+    if (!NavMeshStatusFailed(tileSet->LoadFromSetData(blob.data(), blob.size())) &&
+        !NavMeshStatusFailed(query->Init(tileSet, 256)))
+    {
+        const NavMeshQueryFilter filter;
+        const Vector3f extents(0.02f, 0.05f, 0.02f);
+        const Vector3f start = o + Vector3f(0.05f, 0, 0.05f), target = o + Vector3f(0.85f, 0, 0.05f);
+        PolygonRef startRef = 0, targetRef = 0;
+        Vector3f startPoint, targetPoint;
+        query->LocatePoly(start, extents, filter, &startRef, &startPoint);
+        query->LocatePoly(target, extents, filter, &targetRef, &targetPoint);
+        PolygonRef path[16];
+        int count = 0;
+        query->BeginPathSearch(startRef, targetRef, startPoint, targetPoint, &filter);
+        query->StepPathSearch(1000, nullptr);
+        query->TakePathResult(path, &count, 16);
+        Vector3f corners[8];
+        unsigned char flags[8];
+        int corner = 0;
+        query->BuildCornerPath(startPoint, targetPoint, path, count, corners, flags, nullptr, &corner, 8);
+        for (int i = 0; i < corner; ++i)
+            out.emplace_back(corners[i] - o, flags[i]);
+    }
+    NavQuery::Destroy(query);
+    tileSet->Destroy();
+    return out;
+}
+
 TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
 {
     SampleGameFolder game;
@@ -126,6 +174,30 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     // The level's shader and material load and parse on the null device.
     EXPECT_EQ(std::string::npos, log.find("Unsupported: ")) << log;
     EXPECT_EQ(std::string::npos, log.find("Default Shader has errors! Something is wrong.")) << log;
+
+    // The navigation agent crossed the off-mesh link and arrived within its stopping distance
+    // (0.02) of the path's end, facing the path's last leg.
+    const std::vector<std::pair<Vector3f, unsigned char>> corners = SampleNavCorners();
+    ASSERT_GE(corners.size(), 2u);
+    EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [](const std::pair<Vector3f, unsigned char>& c) {
+        return (c.second & kCornerOffMesh) != 0;
+    }));
+    EXPECT_EQ(SampleNavMeshLinkRef(), 24u);    // the OffMeshLink component's m_DtPolyRef in the sample
+    const std::vector<std::string> arrived = LinesStartingWith(log, "NavMeshAgent arrived at (");
+    ASSERT_EQ(arrived.size(), 1u) << log;
+    float x, y, z, fx, fz;
+    int frames;
+    ASSERT_EQ(std::sscanf(arrived[0].c_str(), "NavMeshAgent arrived at (%f, %f, %f) facing (%f, %f) after %d frames", &x,
+                          &y, &z, &fx, &fz, &frames),
+              6)
+        << arrived[0];
+    const Vector3f end = corners.back().first;
+    EXPECT_LE(Magnitude(Vector3f(x, y, z) - end), 0.02f + 1e-3f) << arrived[0];
+    EXPECT_GE(x, 0.5f) << "beyond the gap that only the link crosses: " << arrived[0];
+    EXPECT_GT(frames, 0) << arrived[0];
+    const Vector3f leg = end - corners[corners.size() - 2].first;
+    const float legLength = std::sqrt(leg.x * leg.x + leg.z * leg.z);
+    EXPECT_GT((fx * leg.x + fz * leg.z) / legLength, std::cos(0.35f)) << arrived[0];
 }
 
 TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)
@@ -144,15 +216,6 @@ TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)
     EXPECT_NE(std::string::npos, log.find("Unsupported: Sample/Color\n")) << log;
 }
 
-// The lines of the log that start with prefix, in order.
-std::vector<std::string> LinesStartingWith(const std::string& log, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    for (size_t start = log.find(prefix); start != std::string::npos; start = log.find(prefix, start + 1))
-        if (start == 0 || log[start - 1] == '\n')
-            lines.push_back(log.substr(start, log.find('\n', start) - start));
-    return lines;
-}
 
 TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEveryRun)
 {

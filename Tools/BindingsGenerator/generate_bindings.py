@@ -27,6 +27,7 @@ Description format (one statement per line, '#' starts a comment):
       selflast void CopyFrom(Camera other)   # self unresolved (MonoObject*): the body checks its
                                              # arguments first, then GetNativeObjectOrThrow
       void INTERNAL_get_position(out Vector3 value)
+      static void Corners(out Vector3[] points)  # an out array of numbers or structs: MonoArray*& (the body makes it)
     static void OrthoNormalize(inout Vector3 a)  # a managed ref the body may change
     static bool Invert(out float angle)          # out and inout also take the number types
       unguarded void .ctor()                 # the managed constructor (body: Class_ctor)
@@ -189,6 +190,10 @@ def parse(path):
                                                            or e == "string" or e in HANDLES):
                         args.append((mode, t, parts[1]))
                         continue
+                    if mode == "out" and t.endswith("[]") and (t[:-2] in NUMBERS or t[:-2] in structs):
+                        # A managed array the body creates and hands back through the reference.
+                        args.append((mode, t, parts[1]))
+                        continue
                     if mode is not None and t not in structs and (mode == "ref" or t not in NUMBERS):
                         raise BindingError("%s: '%s' needs a struct type" % (where, p.strip()))
                     if mode is None and (t not in TYPES and t not in engines or t == "void"):
@@ -236,7 +241,7 @@ def pointee(t, structs):
 def raw_type(t, engines, mode=None, structs=None):
     """The type the runtime passes or expects."""
     if ARRAY.match(t):
-        return "MonoArray*"
+        return "MonoArray**" if mode == "out" else "MonoArray*"
     if mode == "id":
         return "MonoObject*"
     if mode is not None:
@@ -252,7 +257,7 @@ def raw_type(t, engines, mode=None, structs=None):
 
 def body_param(mode, t, name, engines, structs):
     if ARRAY.match(t):
-        return "MonoArray* %s" % name
+        return "MonoArray*& %s" % name if mode == "out" else "MonoArray* %s" % name
     if mode == "id":
         return "int32_t %s" % name
     if mode == "ref":

@@ -34,6 +34,8 @@
 //                                                baked occlusion data of a wall with a gap;
 //                                                "terrainSine129" and the other terrain and
 //                                                splat-texture fillers, TerrainFiller.h;
+//                                                "navSampleWalk": the sample's navigation
+//                                                mesh, NavMeshFiller.h;
 //                                                "splatFirstPassShader" and
 //                                                "splatAddPassShader": the terrain's built-in
 //                                                splat pass shaders, SplatShaderFiller.h)

@@ -23,6 +23,8 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tools/DataFolderBuilder/TerrainFiller.h"
+#include "Tools/DataFolderBuilder/NavMeshFiller.h"
+#include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -161,6 +163,7 @@ int main(int argc, char** argv)
     RegisterAudioClipClass();
     RegisterTerrainClasses();
     RegisterFontClass();
+    RegisterNavMeshClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
@@ -175,6 +178,7 @@ int main(int argc, char** argv)
     SetGfxDevice(CreateNullGfxDevice());
     RegisterDataFolderFiller("cube", &FillCubeMesh);
     RegisterTerrainFillers();
+    RegisterNavMeshFillers();
     RegisterDataFolderFiller("cursorPattern", &FillCursorPatternTexture);
     RegisterDataFolderFiller("diffuseShader", &FillDiffuseShader);
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);

@@ -49,6 +49,7 @@ public:
     NavMeshStatus Init(const NavMeshTileSet* tileSet, int nodeBudget);
     const NavMeshTileSet* GetTileSet() const { return m_TileSet; }
     void SetHeightProvider(const NavMeshHeightProvider* provider) { m_HeightProvider = provider; }
+    const NavMeshHeightProvider* GetHeightProvider() const { return m_HeightProvider; }
 
     // Polygon queries.
     NavMeshStatus CollectPolysInBox(const Vector3f& center, const Vector3f& extents, const NavMeshQueryFilter& filter,

@@ -21,7 +21,7 @@ ProceduralMaterial& Resolved(ProceduralMaterial* material)
     return *material;
 }
 
-void SetField(MonoObject* instance, MonoClass* klass, const char* name, void* value)
+void SetSubstanceUtilityField(MonoObject* instance, MonoClass* klass, const char* name, void* value)
 {
     if (MonoClassField* field = mono_class_get_field_from_name(klass, name))
         mono_field_set_value(instance, field, value);
@@ -30,7 +30,7 @@ void SetField(MonoObject* instance, MonoClass* klass, const char* name, void* va
 void SetStringField(MonoObject* instance, MonoClass* klass, const char* name, const EngineString& text)
 {
     MonoString* string = CreateScriptingString(text.c_str());
-    SetField(instance, klass, name, string);
+    SetSubstanceUtilityField(instance, klass, name, string);
 }
 
 // The managed description of one input, fields as the managed class declares them.
@@ -40,13 +40,13 @@ void FillDescription(const SubstanceInput& input, MonoObject* instance, MonoClas
     SetStringField(instance, klass, "label", input.label);
     SetStringField(instance, klass, "group", input.group);
     int32_t type = input.type;
-    SetField(instance, klass, "type", &type);
+    SetSubstanceUtilityField(instance, klass, "type", &type);
     int32_t hasRange = (input.flags & SubstanceInput::kClamp) != 0 ? 1 : 0;
-    SetField(instance, klass, "hasRange", &hasRange);
+    SetSubstanceUtilityField(instance, klass, "hasRange", &hasRange);
     float minimum = input.minimum, maximum = input.maximum, step = input.step;
-    SetField(instance, klass, "minimum", &minimum);
-    SetField(instance, klass, "maximum", &maximum);
-    SetField(instance, klass, "step", &step);
+    SetSubstanceUtilityField(instance, klass, "minimum", &minimum);
+    SetSubstanceUtilityField(instance, klass, "maximum", &maximum);
+    SetSubstanceUtilityField(instance, klass, "step", &step);
     MonoClass* stringClass = GetCommonScriptingClasses().string;
     MonoArray* options = mono_array_new(mono_domain_get(), stringClass, input.enumValues.size());
     if (options == nullptr)
@@ -55,7 +55,7 @@ void FillDescription(const SubstanceInput& input, MonoObject* instance, MonoClas
     for (size_t i = 0; i < input.enumValues.size(); ++i)
         StoreScriptingArrayReference(options, &elements[i],
                                      reinterpret_cast<MonoObject*>(CreateScriptingString(input.enumValues[i].text.c_str())));
-    SetField(instance, klass, "enumOptions", options);
+    SetSubstanceUtilityField(instance, klass, "enumOptions", options);
 }
 }
 

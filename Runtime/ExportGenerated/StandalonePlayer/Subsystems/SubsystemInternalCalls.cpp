@@ -11,6 +11,10 @@
 #include "GraphicsBindings.gen.h"
 #include "LODBindingsBindings.gen.h"
 #include "LightProbeBindingsBindings.gen.h"
+#include "NavMeshAgentBindings.gen.h"
+#include "NavMeshBindings.gen.h"
+#include "NavMeshObstacleBindings.gen.h"
+#include "NavMeshPathBindings.gen.h"
 #include "NewDynamicsBindings.gen.h"
 #include "ParticleSystemBindingsBindings.gen.h"
 #include "SubstanceUtilityBindings.gen.h"
@@ -43,6 +47,33 @@ enum
     kSubstanceBindingsRoutine = 42,
 };
 
+// The navigation module's one table: the NavMesh, NavMeshPath, NavMeshAgent and NavMeshObstacle
+// tables joined in that order, built once.
+const InternalCallTable& NavigationInternalCallTable()
+{
+    enum { kMaxNavigationCalls = 128 };
+    static const char* s_Names[kMaxNavigationCalls + 1];
+    static const void* s_Functions[kMaxNavigationCalls + 1];
+    static InternalCallTable s_Table;
+    if (s_Table.names == nullptr)
+    {
+        const InternalCallTable* parts[] = {&GetNavMeshBindingsTable(), &GetNavMeshPathBindingsTable(),
+                                            &GetNavMeshAgentBindingsTable(), &GetNavMeshObstacleBindingsTable()};
+        int count = 0;
+        for (const InternalCallTable* part : parts)
+            for (int i = 0; part->names[i] != nullptr && count < kMaxNavigationCalls; ++i, ++count)
+            {
+                s_Names[count] = part->names[i];
+                s_Functions[count] = part->functions[i];
+            }
+        s_Names[count] = nullptr;
+        s_Functions[count] = nullptr;
+        s_Table.names = s_Names;
+        s_Table.functions = s_Functions;
+    }
+    return s_Table;
+}
+
 MonoObject* CollisionRecordToScripting(const void* record) { return CollisionToScripting(*static_cast<const Collision*>(record)); }
 }
 
@@ -63,6 +94,7 @@ void InstallSubsystemInternalCalls()
     SetInternalCallTable(kNewDynamicsBindingsRoutine, GetNewDynamicsBindingsTable());
     SetInternalCallTable(kTerrainsBindingsRoutine, GetTerrainsBindingsTable());
     SetInternalCallTable(kSubstanceBindingsRoutine, GetSubstanceBindingsTable());
+    SetNavigationInternalCallTable(NavigationInternalCallTable());
     SetCollisionToScripting(&CollisionRecordToScripting);
     SetControllerHitToScripting(&ControllerColliderHitToScripting);
 }
