@@ -57,6 +57,7 @@
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RegisterProceduralClasses.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
@@ -334,6 +335,7 @@ void InstallPlayerSubsystems()
     RegisterOcclusionAreaClass();
     RegisterLODGroupClass();
     RegisterParticleSystemClass();
+    RegisterParticleSystemRendererClass();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterNetworkManagerClass();
@@ -419,6 +421,7 @@ void InstallPlayerSubsystems()
     InstallCameraRendering();
     InstallImageFilters();
     InstallMeshRendererBatcherServices();
+    InstallParticleSystemRendererBatcherServices();
     GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
     GetRenderLoopPathServices().vertexLit = &DoVertexLitRenderPath;
     InstallPrePassRenderLoop();

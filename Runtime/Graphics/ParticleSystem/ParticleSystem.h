@@ -25,6 +25,8 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 
 class ParticleSystem;
+class ParticleSystemRenderer;
+struct ParticleSystemRenderData;
 
 // The settings of one sub-emitter, copied for one update of its parent.
 struct ParticleSystemSubEmitterData
@@ -48,6 +50,9 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Added in a running player: gives the GameObject a ParticleSystemRenderer drawing with
+    // "Default-Particle.mat" when it has none.
+    void SmartReset() override;
     void Deactivate(Vorna::DeactivateOperation operation) override;
     // The state block's and the modules' clamps.
     void CheckConsistency() override;
@@ -92,6 +97,12 @@ public:
     static void UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& ps, ParticleSystemState& state);
     // The step size for a frame delta (already scaled by the playback speed).
     static float CalculateStepSize(float dt, bool fixedTimeStep);
+    // Colours, sizes and (when the texture sheet animates and data.frames is set) frames of
+    // particles [from, to) of ps for drawing (main thread).
+    void EvaluateRenderData(const ParticleSystemParticles& ps, ParticleSystemRenderData& data, size_t from,
+                            size_t to) const;
+    // The GameObject's ParticleSystemRenderer, null without one.
+    ParticleSystemRenderer* GetRenderer() const;
     static size_t EstimateEmissionCount(const ParticleSystem& system, const ParticleSystemState& state, float dt,
                                         bool fixedTimeStep);
 

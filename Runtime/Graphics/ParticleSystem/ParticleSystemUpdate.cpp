@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 
@@ -384,12 +386,42 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
         }
     }
     else
+    {
         for (size_t i = 0; i < count; ++i)
             bounds.Encapsulate(ps.position[i]);
+        // Stretched particles reach back along their velocity by the renderer's length terms.
+        const ParticleSystemRenderer* renderer = system.GetRenderer();
+        if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretch)
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Vector3f v = ps.velocity[i] + ps.animatedVelocity[i];
+                const float speedSquared = SqrMagnitude(v);
+                if (speedSquared > 0.00001f)
+                    bounds.Encapsulate(ps.position[i] - ps.velocity[i] * (ps.size[i] * renderer->GetLengthScale() /
+                                                                              std::sqrt(speedSquared) +
+                                                                          renderer->GetVelocityScale()));
+            }
+    }
     const float sizeMax = const_cast<InitialModule&>(initial).GetSizeCurve().FindMinMax().y;
     const float margin = std::max(state.maxSize, 0.71f * sizeMax);
     const Vector3f grow(margin, margin, margin);
     state.minMaxAABB = MinMaxBounds(bounds.m_Min - grow, bounds.m_Max + grow);
+}
+
+void ParticleSystem::EvaluateRenderData(const ParticleSystemParticles& ps, ParticleSystemRenderData& data,
+                                        size_t from, size_t to) const
+{
+    for (size_t i = from; i < to; ++i)
+    {
+        data.color[i] = ps.color[i];
+        data.size[i] = ps.size[i];
+    }
+    if (gGraphicsCaps.needsToSwizzleVertexColors)
+        for (size_t i = from; i < to; ++i)
+            std::swap(data.color[i].r, data.color[i].b);
+    if (data.frames != nullptr)
+        for (size_t i = from; i < to; ++i)
+            data.frames[i] = 0.0f;
 }
 
 size_t ParticleSystem::EstimateEmissionCount(const ParticleSystem& system, const ParticleSystemState& state, float dt,

@@ -47,6 +47,7 @@ enum ParticleSystemRandomSeedOffsets : UInt32
     kParticleSystemForceRandomOffset = 0x12460F3Bu,
     kParticleSystemUVFrameRandomOffset = 0x13740583u,
     kParticleSystemUVRowRandomOffset = UInt32(0u - 0x50AFDFBCu),
+    kParticleSystemMeshRandomOffset = 0xBC524E5Fu,
 };
 
 // The first GetFloat of a fresh Rand seeded with seed: the same value every frame.

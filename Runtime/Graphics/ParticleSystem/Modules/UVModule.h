@@ -33,6 +33,8 @@ public:
     int GetAnimationType() const { return animationType; }
     int GetRowIndex() const { return rowIndex; }
     float GetCycles() const { return cycles; }
+    int GetTilesX() const { return tilesX; }
+    int GetTilesY() const { return tilesY; }
 
     // Stored after the module base: "frameOverTime" (MinMaxCurve), "tilesX", "tilesY", "animationType", "rowIndex"
     // (int), "cycles" (float), "randomRow" (bool), aligned to 4.
