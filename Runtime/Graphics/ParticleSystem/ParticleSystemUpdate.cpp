@@ -226,6 +226,16 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, size_t startIndex,
 void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, size_t fromIndex, size_t toIndex, float dt) const
 {
     m_InitialModule.Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex, dt);
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(ps, fromIndex, toIndex);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex, dt);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(ps, fromIndex, toIndex);
 }
 
 void ParticleSystem::SimulateParticles(ParticleSystemParticles& ps, size_t fromIndex, float dt)
@@ -416,12 +426,25 @@ void ParticleSystem::EvaluateRenderData(const ParticleSystemParticles& ps, Parti
         data.color[i] = ps.color[i];
         data.size[i] = ps.size[i];
     }
+    if (m_ColorModule->GetEnabled())
+        m_ColorModule->Update(ps, data.color, from, to);
+    if (m_ColorBySpeedModule->GetEnabled())
+        m_ColorBySpeedModule->Update(ps, data.color, from, to);
+    if (m_SizeModule->GetEnabled())
+        m_SizeModule->Update(ps, data.size, from, to);
+    if (m_SizeBySpeedModule->GetEnabled())
+        m_SizeBySpeedModule->Update(ps, data.size, from, to);
     if (gGraphicsCaps.needsToSwizzleVertexColors)
         for (size_t i = from; i < to; ++i)
             std::swap(data.color[i].r, data.color[i].b);
     if (data.frames != nullptr)
-        for (size_t i = from; i < to; ++i)
-            data.frames[i] = 0.0f;
+    {
+        if (m_UVModule->GetEnabled())
+            m_UVModule->Update(ps, data.frames, from, to);
+        else
+            for (size_t i = from; i < to; ++i)
+                data.frames[i] = 0.0f;
+    }
 }
 
 size_t ParticleSystem::EstimateEmissionCount(const ParticleSystem& system, const ParticleSystemState& state, float dt,

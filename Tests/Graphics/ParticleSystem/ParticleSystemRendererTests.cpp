@@ -471,3 +471,38 @@ TEST_F(ParticleSystemRendererTest, MeshModeDrawsFromTheFirstSlotsAndKeepsChunksW
     EXPECT_EQ(2, vbo.indices[2]);
     DestroySingleObject(big);
 }
+
+TEST_F(ParticleSystemRendererTest, RenderTimeModulesShapeTheDrawnParticlesAndStepModulesMoveThem)
+{
+    ParticleSystem& ps = Make(1);
+    SizeModule& size = ps.GetSizeModule();
+    size.SetEnabled(true);
+    size.GetCurve().SetScalar(2.0f);
+    size.GetCurve().Rebuild();
+    ColorModule& color = ps.GetColorModule();
+    color.SetEnabled(true);
+    color.GetGradient().maxColor = PackedColor32(255, 0, 255, 255);
+    vbo.calls.clear();
+    RendererOf(ps).Render(0, channels);
+    std::vector<ParticleSystemVertex> v(4);
+    std::memcpy(static_cast<void*>(v.data()), vbo.vertices.data(), 4 * sizeof(ParticleSystemVertex));
+    EXPECT_NEAR(2.0f, v[1].position.x - v[0].position.x, 1e-5f);
+    EXPECT_EQ(PackedColor32(10, 0, 30, 40), v[0].color);
+    // The stored particle keeps its start size and colour.
+    EXPECT_EQ(1.0f, ps.GetParticles().size[0]);
+    EXPECT_EQ(PackedColor32(10, 20, 30, 40), ps.GetParticles().color[0]);
+
+    // A velocity of (0, 3, 0) over lifetime moves a playing particle by 3 units a second.
+    VelocityModule& velocity = ps.GetVelocityModule();
+    velocity.SetEnabled(true);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        velocity.GetCurve(axis).SetScalar(axis == 1 ? 3.0f : 0.0f);
+        velocity.GetCurve(axis).Rebuild();
+    }
+    ps.GetEmissionModule().SetEnabled(false);
+    ps.Play(false);
+    ParticleSystem::Update(ps, ps.GetParticles(), 0.02f, false, false, 0);
+    ASSERT_EQ(1u, ps.GetParticleCount());
+    EXPECT_NEAR(0.06f, ps.GetParticles().position[0].y, 1e-5f);
+}
