@@ -52,6 +52,17 @@ struct SubEmitterEmitCommand
     float timeSinceEvent;     // grows by each step until playback
 };
 
+// One wind zone as the external-forces module applies it during an update: world position and
+// forward axis, mode (0 directional, 1 spherical), radius and pulsed strength.
+struct WindZoneRecord
+{
+    Vector3f position;
+    Vector3f direction;
+    int mode;
+    float radius;
+    float strength;
+};
+
 // The runtime state of a particle system: playback flags, cycle time, the Transform sampled
 // at the start of the update, the bounds and the emissions kept for procedural replay.
 struct ParticleSystemState
@@ -92,4 +103,6 @@ struct ParticleSystemState
     // The Transform's lossy world scale.
     Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
     ParticleSystemEmissionState emissionState;
+    // The wind zones copied for the running update (empty outside it).
+    dynamic_array<WindZoneRecord> windZones;
 };

@@ -53,6 +53,11 @@ void ParticleSystem::PrepareUpdate(ParticleSystem& system, float dt, bool fixedT
                                         : (transform->GetPosition() - previous) / dt;
     }
     MergeStagingBuffer(system.m_Particles, system.m_ParticlesStaging);
+    if (system.m_ExternalForcesModule->GetEnabled())
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        ExternalForcesModule::PrepareWindZones(state, time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0);
+    }
     if (system.m_RotationModule->GetEnabled() || system.m_RotationBySpeedModule->GetEnabled())
     {
         system.m_Particles.SetUsesRotationalSpeed();
@@ -232,6 +237,8 @@ void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, size_t fromIndex
         m_VelocityModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex);
     if (m_ForceModule->GetEnabled())
         m_ForceModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex, dt);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex, dt);
     if (m_ClampVelocityModule->GetEnabled())
         m_ClampVelocityModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex);
     if (m_RotationBySpeedModule->GetEnabled())

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ClampVelocityModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ColorBySpeedModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/RotationBySpeedModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/RotationModule.h"
@@ -321,4 +322,74 @@ TEST(OverLifetimeModules, AgesFromScriptsWithoutAFiniteValueReadAsBirth)
     size.Update(ps, sizes, 0, 2);
     EXPECT_NEAR(1.0f, sizes[0], 1e-5f);
     EXPECT_NEAR(1.0f, sizes[1], 1e-5f);
+}
+
+namespace ParticleModuleSimulationTestsLocal
+{
+std::vector<ParticleSystemWindZone>& InstalledWindZones()
+{
+    static std::vector<ParticleSystemWindZone> s_Zones;
+    return s_Zones;
+}
+
+// Installs the zones for the test's lifetime (the seam answers none afterwards).
+struct ScopedWindZones
+{
+    explicit ScopedWindZones(std::initializer_list<ParticleSystemWindZone> zones)
+    {
+        InstalledWindZones().assign(zones.begin(), zones.end());
+        SetParticleSystemWindZoneFunction([](dynamic_array<ParticleSystemWindZone>& out) {
+            for (const ParticleSystemWindZone& z : InstalledWindZones())
+                out.push_back(z);
+        });
+    }
+    ~ScopedWindZones()
+    {
+        SetParticleSystemWindZoneFunction(nullptr);
+        InstalledWindZones().clear();
+    }
+};
+
+ParticleSystemWindZone Zone(int mode, const Vector3f& position, float radius, float main, float pulseMagnitude)
+{
+    return ParticleSystemWindZone{ position, Vector3f(0, 0, 1), mode, radius, main, pulseMagnitude, 1.0f };
+}
+}  // namespace ParticleModuleSimulationTestsLocal
+
+TEST(ExternalForces, WindZonesPulseAndPushDirectionallyOrTowardsASphereCentre)
+{
+    ParticleSystemReadOnlyState roState;
+    roState.moveWithTransform = false;
+    ParticleSystemState state;
+    state.minMaxAABB = MinMaxBounds(Vector3f(-1, -1, -1), Vector3f(1, 1, 1));
+    ExternalForcesModule wind;
+    {
+        // Without installed zones (the default) there is nothing to push with.
+        ExternalForcesModule::PrepareWindZones(state, 0.0);
+        EXPECT_TRUE(state.windZones.empty());
+    }
+    ScopedWindZones zones({ Zone(0, Vector3f(0, 0, 0), 0, 2.0f, 1.0f), Zone(1, Vector3f(0, 0, 0), 2.0f, 1.0f, 0.0f),
+                            Zone(1, Vector3f(50, 0, 0), 2.0f, 100.0f, 0.0f) });
+    ExternalForcesModule::PrepareWindZones(state, 0.0);
+    ASSERT_EQ(3u, state.windZones.size());
+    // At time 0 the pulse is (1 + 1 + 1) x 0.333 = 0.999.
+    EXPECT_FLOAT_EQ(2.0f * (1.0f + 0.999f), state.windZones[0].strength);
+    EXPECT_FLOAT_EQ(1.0f, state.windZones[1].strength);
+
+    // A particle at the sphere's centre gets only the directional push; one at half the radius
+    // also 1 x (1 - 0.25) towards the centre. The far sphere misses the bounds: no effect.
+    ParticleSystemParticles ps = Aged({ 0.5f, 0.5f });
+    ps.position[1] = Vector3f(1, 0, 0);
+    wind.Update(roState, state, ps, 0, 2, 0.5f);
+    EXPECT_NEAR(0.0f, ps.velocity[0].x, 1e-6f);
+    EXPECT_NEAR(0.5f * 2.0f * 1.999f, ps.velocity[0].z, 1e-5f);
+    EXPECT_NEAR(-0.5f * 0.75f, ps.velocity[1].x, 1e-5f);
+
+    // multiplier 0 switches the push off.
+    wind.SetMultiplier(0.0f);
+    ParticleSystemParticles still = Aged({ 0.5f });
+    wind.Update(roState, state, still, 0, 1, 0.5f);
+    EXPECT_EQ(Vector3f(0, 0, 0), still.velocity[0]);
+    ExternalForcesModule::FreeWindZones(state);
+    EXPECT_TRUE(state.windZones.empty());
 }
