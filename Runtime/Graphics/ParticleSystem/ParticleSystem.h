@@ -200,6 +200,19 @@ public:
     const std::vector<ParticleSystemSubEmitterData>& GetSubEmitterData(int kind) const { return m_SubEmitterData[kind]; }
     // Appends a deferred sub-emitter event while the queue has room; false when dropped.
     bool PushDeferredSubEmit(const SubEmitterEmitCommand& command);
+    // Spawns the command's particles into target (its staging buffer with intoStaging), placed
+    // and oriented by the parent particle, then catches them up by the time since the event.
+    static void EmitFromCommand(ParticleSystem& target, const SubEmitterEmitCommand& command, bool intoStaging);
+    // Plays the queued events of the last job update out on the main thread and empties the queue.
+    void PlaybackDeferredSubEmits();
+    // Sub-emitter entry k of a kind emits from particle i of ps for the window [t0, t0 + dt) of its
+    // own timeline (capped at duration); queued in job updates, spawned at once otherwise.
+    void EmitFromParticle(ParticleSystemEmissionState& emission, const ParticleSystemSubEmitterData& entry, int kind,
+                          int k, const ParticleSystemParticles& ps, size_t i, float t0, float dt, float duration);
+    // The birth sub-emitters' emission of particles [from, to) over a step of dt.
+    void UpdateSubEmittersBirth(ParticleSystemParticles& ps, size_t from, size_t to, float dt);
+    // The death sub-emitters react to particle i, then it is removed (the last takes its place).
+    void KillParticleWithSubEmitters(ParticleSystemParticles& ps, size_t i);
 
     // Spawns count particles at cycle time t1 of a step of length dt; n is the number of whole
     // steps still to come in the frame (the emitter-path offset).
@@ -216,7 +229,7 @@ private:
                              size_t n, const Matrix4x4f& emission, const ParticleSystemEmissionState& emissionState,
                              const Vector3f& emitterVelocity);
     void UpdateModules(ParticleSystemParticles& ps, size_t fromIndex, size_t toIndex, float dt) const;
-    static void SimulateParticles(ParticleSystemParticles& ps, size_t fromIndex, float dt);
+    void SimulateParticles(ParticleSystemParticles& ps, size_t fromIndex, float dt);
     void AdvanceTime(float step);
     void UpdateSteps(ParticleSystemParticles& ps, size_t startIndex, float step, bool replayMode);
     void AddEmitReplay(float t1, float step, size_t rateCount, size_t count);

@@ -199,8 +199,8 @@ void ParticleSystem::SyncJobs()
 
 void ParticleSystem::FinishUpdate(ParticleSystem& system)
 {
-    // Playing the deferred events back belongs to the sub-emitter module; the queue is
-    // emptied with the per-update copies either way.
+    if (!system.m_State.deferredSubEmits.empty())
+        system.PlaybackDeferredSubEmits();
     system.m_State.deferredSubEmits.clear_dealloc();
     system.m_State.deferredSubEmitCapacity = 0;
     for (std::vector<ParticleSystemSubEmitterData>& data : system.m_SubEmitterData)

@@ -208,6 +208,8 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, size_t startIndex,
         {
             UpdateModules(ps, startIndex, ps.array_size(), step);
             SimulateParticles(ps, startIndex, step);
+            if (m_SubModule->GetEnabled())
+                UpdateSubEmittersBirth(ps, startIndex, ps.array_size(), step);
         }
         else
             for (ParticleSystemEmitReplay& record : state.emitReplay)
@@ -251,7 +253,7 @@ void ParticleSystem::SimulateParticles(ParticleSystemParticles& ps, size_t fromI
     {
         ps.lifetime[i] -= dt;
         if (ps.lifetime[i] < 0.0f)
-            ps.KillParticle(i);
+            KillParticleWithSubEmitters(ps, i);
         else
             ++i;
     }
@@ -313,8 +315,10 @@ void ParticleSystem::InitializeParticles(ParticleSystemParticles& ps, size_t fir
             ++i;
         }
         else
-            ps.KillParticle(i);
+            KillParticleWithSubEmitters(ps, i);
     }
+    if (m_SubModule->GetEnabled())
+        UpdateSubEmittersBirth(ps, first, ps.array_size(), dt);
 }
 
 void ParticleSystem::AddEmitReplay(float t1, float step, size_t rateCount, size_t count)

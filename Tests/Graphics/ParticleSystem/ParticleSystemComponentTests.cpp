@@ -481,3 +481,99 @@ TEST_F(ParticleSystemComponentTest, ALoopingSystemKeepsRateTimesLifetimeParticle
     }
     EXPECT_GE(ps.GetUpdateListIndex(), 0);
 }
+
+namespace ParticleSystemComponentTestsLocal
+{
+// count parents that die in the first step, their death sub-emitter's bursts and rate.
+void MakeDyingParents(ParticleSystem& parent, ParticleSystem& child, int count, UInt16 burst, float rate)
+{
+    parent.GetEmissionModule().SetEnabled(false);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().SetSubEmitter(SubModule::kSubEmitterDeath, 0, PPtr<ParticleSystem>(&child));
+    child.GetEmissionModule().GetRate().SetScalar(rate);
+    child.GetEmissionModule().GetRate().Rebuild();
+    child.GetEmissionModule().SetBurstCount(burst > 0 ? 1 : 0);
+    child.GetEmissionModule().SetBurst(0, 0.0f, burst);
+    parent.Play(false);
+    std::vector<ParticleSystemScriptParticle> records;
+    for (int i = 0; i < count; ++i)
+        records.push_back(ScriptParticle(0.01f, 1.0f, Vector3f(float(i), 0, 0)));
+    parent.SetParticles(records.data(), count);
+}
+}  // namespace ParticleSystemComponentTestsLocal
+
+TEST_F(ParticleSystemComponentTest, DeathSubEmittersSpawnTheirBurstsPerDyingParent)
+{
+    const struct { bool deferred; UInt16 burst; float rate; size_t expected; } cases[] = {
+        { false, 10, 0.0f, 30 }, { true, 10, 0.0f, 30 },
+        // The death window is 0.0001 s: a rate below 10000 a second gives nothing.
+        { false, 0, 9000.0f, 0 }, { true, 0, 9000.0f, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        ParticleSystem& parent = Make();
+        ParticleSystem& child = Make();
+        MakeDyingParents(parent, child, 3, c.burst, c.rate);
+        if (c.deferred)
+        {
+            // A job update queues the events; the finishing step plays them out into the live buffer.
+            parent.GetState().deferSubEmits = true;
+            ParticleSystem::PrepareUpdate(parent, 0.02f, false);
+            ParticleSystem::Update(parent, parent.GetParticles(), 0.02f, false, false, 0);
+            EXPECT_EQ(c.expected > 0 ? 3u : 0u, parent.GetState().deferredSubEmits.size());
+            ParticleSystem::FinishUpdate(parent);
+            EXPECT_EQ(c.expected, child.GetParticleCount()) << c.burst;
+        }
+        else
+        {
+            // On the main thread the particles go straight into the sub-emitter's staging buffer.
+            ParticleSystem::UpdateImmediate(parent, 0.02f, false, false);
+            EXPECT_EQ(c.expected, child.GetStagingParticles().array_size()) << c.burst;
+        }
+        EXPECT_EQ(0u, parent.GetParticleCount());
+        // The new particles start where their parents died.
+        if (c.expected > 0)
+        {
+            const ParticleSystemParticles& born = c.deferred ? child.GetParticles() : child.GetStagingParticles();
+            MinMaxBounds box;
+            for (size_t i = 0; i < born.array_size(); ++i)
+                box.Encapsulate(born.position[i]);
+            EXPECT_NEAR(0.0f, box.GetMin().x, 0.1f);
+            EXPECT_NEAR(2.0f, box.GetMax().x, 0.1f);
+        }
+    }
+}
+
+TEST_F(ParticleSystemComponentTest, ABirthSubEmitterWaitsForItsDelayAndAFullQueueDropsSilently)
+{
+    ParticleSystem& parent = Make();
+    ParticleSystem& child = Make();
+    parent.GetEmissionModule().SetEnabled(false);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().SetSubEmitter(SubModule::kSubEmitterBirth, 0, PPtr<ParticleSystem>(&child));
+    child.SetStartDelay(0.5f);
+    child.GetEmissionModule().GetRate().SetScalar(10.0f);
+    child.GetEmissionModule().GetRate().Rebuild();
+    parent.Play(false);
+    ParticleSystemScriptParticle record = ScriptParticle(5.0f, 5.0f);
+    parent.SetParticles(&record, 1);
+    for (int frame = 0; frame < 2; ++frame)
+        ParticleSystem::UpdateImmediate(parent, 0.25f, false, false);
+    EXPECT_EQ(0u, child.GetStagingParticles().array_size());
+    for (int frame = 0; frame < 2; ++frame)
+        ParticleSystem::UpdateImmediate(parent, 0.25f, false, false);
+    // Half a second past the delay at 10 a second.
+    EXPECT_GE(child.GetStagingParticles().array_size(), 4u);
+    EXPECT_LE(child.GetStagingParticles().array_size(), 5u);
+
+    // Deferred with no room left: the events of the update are dropped, nothing breaks.
+    parent.GetState().deferSubEmits = true;
+    ParticleSystem::PrepareUpdate(parent, 1.0f, false);
+    while (parent.PushDeferredSubEmit(SubEmitterEmitCommand()))
+        ;
+    const size_t full = parent.GetState().deferredSubEmits.size();
+    ParticleSystem::Update(parent, parent.GetParticles(), 1.0f, false, false, 0);
+    EXPECT_EQ(full, parent.GetState().deferredSubEmits.size());
+    ParticleSystem::FinishUpdate(parent);
+    EXPECT_EQ(0u, parent.GetState().deferredSubEmits.size());
+}
