@@ -211,6 +211,8 @@ public:
                           int k, const ParticleSystemParticles& ps, size_t i, float t0, float dt, float duration);
     // The birth sub-emitters' emission of particles [from, to) over a step of dt.
     void UpdateSubEmittersBirth(ParticleSystemParticles& ps, size_t from, size_t to, float dt);
+    // The collision sub-emitters emit from particle i after its collision response.
+    void EmitCollisionSubEmitters(const ParticleSystemParticles& ps, size_t i);
     // The death sub-emitters react to particle i, then it is removed (the last takes its place).
     void KillParticleWithSubEmitters(ParticleSystemParticles& ps, size_t i);
 

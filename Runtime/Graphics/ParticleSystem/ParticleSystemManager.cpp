@@ -206,6 +206,7 @@ void ParticleSystem::FinishUpdate(ParticleSystem& system)
     for (std::vector<ParticleSystemSubEmitterData>& data : system.m_SubEmitterData)
         std::vector<ParticleSystemSubEmitterData>().swap(data);
     ExternalForcesModule::FreeWindZones(system.m_State);
+    system.m_State.collisionPlanes.clear_dealloc();
     MergeStagingBuffer(system.m_Particles, system.m_ParticlesStaging);
     // The renderer draws this system and its renderer-less children: it takes their joint bounds.
     if (ParticleSystemRenderer* renderer = system.GetRenderer())

@@ -1,6 +1,7 @@
 #pragma once
 // The serialized settings block of a particle system and the runtime state its modules read.
 #include "Runtime/Geometry/MinMaxBounds.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemEmitReplay.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -105,4 +106,8 @@ struct ParticleSystemState
     ParticleSystemEmissionState emissionState;
     // The wind zones copied for the running update (empty outside it).
     dynamic_array<WindZoneRecord> windZones;
+    // The collision planes of the running update (simulation space), and the first particle the
+    // next world-collision window raycasts (it cycles over the particles from frame to frame).
+    dynamic_array<Plane> collisionPlanes;
+    size_t nextRaycastIndex = 0;
 };

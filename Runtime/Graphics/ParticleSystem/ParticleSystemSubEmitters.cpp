@@ -62,6 +62,16 @@ void ParticleSystem::UpdateSubEmittersBirth(ParticleSystemParticles& ps, size_t 
     }
 }
 
+void ParticleSystem::EmitCollisionSubEmitters(const ParticleSystemParticles& ps, size_t i)
+{
+    const std::vector<ParticleSystemSubEmitterData>& collisions = m_SubEmitterData[SubModule::kSubEmitterCollision];
+    for (size_t k = 0; k < collisions.size(); ++k)
+    {
+        ParticleSystemEmissionState emission;
+        EmitFromParticle(emission, collisions[k], SubModule::kSubEmitterCollision, int(k), ps, i, 0.0f, 0.0001f, 1.0f);
+    }
+}
+
 void ParticleSystem::KillParticleWithSubEmitters(ParticleSystemParticles& ps, size_t i)
 {
     const std::vector<ParticleSystemSubEmitterData>& deaths = m_SubEmitterData[SubModule::kSubEmitterDeath];
@@ -125,6 +135,8 @@ void ParticleSystem::EmitFromCommand(ParticleSystem& target, const SubEmitterEmi
             target.SimulateParticles(ps, first, fixed);
             if (target.m_SubModule->GetEnabled())
                 target.UpdateSubEmittersBirth(ps, first, ps.array_size(), fixed);
+            if (target.m_CollisionModule->GetEnabled())
+                target.m_CollisionModule->Update(target.m_ReadOnlyState, target.m_State, ps, first, fixed, target);
         }
 }
 

@@ -53,6 +53,8 @@ void ParticleSystem::PrepareUpdate(ParticleSystem& system, float dt, bool fixedT
                                         : (transform->GetPosition() - previous) / dt;
     }
     MergeStagingBuffer(system.m_Particles, system.m_ParticlesStaging);
+    if (system.m_CollisionModule->GetEnabled())
+        system.m_CollisionModule->PreparePlanes(system.m_ReadOnlyState, state);
     if (system.m_ExternalForcesModule->GetEnabled())
     {
         TimeManager* time = GetTimeManagerPtr();
@@ -210,6 +212,8 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, size_t startIndex,
             SimulateParticles(ps, startIndex, step);
             if (m_SubModule->GetEnabled())
                 UpdateSubEmittersBirth(ps, startIndex, ps.array_size(), step);
+            if (m_CollisionModule->GetEnabled())
+                m_CollisionModule->Update(m_ReadOnlyState, state, ps, startIndex, step, *this);
         }
         else
             for (ParticleSystemEmitReplay& record : state.emitReplay)

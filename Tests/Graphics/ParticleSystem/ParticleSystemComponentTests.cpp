@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/IRaycast.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -576,4 +577,125 @@ TEST_F(ParticleSystemComponentTest, ABirthSubEmitterWaitsForItsDelayAndAFullQueu
     EXPECT_EQ(full, parent.GetState().deferredSubEmits.size());
     ParticleSystem::FinishUpdate(parent);
     EXPECT_EQ(0u, parent.GetState().deferredSubEmits.size());
+}
+
+namespace ParticleSystemComponentTestsLocal
+{
+// Records the segments of every batch and hits none.
+class RecordingRaycast : public IRaycast
+{
+public:
+    size_t Intersect(const dynamic_array<RaycastSegment>& segments, dynamic_array<RaycastHit>&, UInt32,
+                     bool) override
+    {
+        std::vector<int> batch;
+        for (const RaycastSegment& s : segments)
+            batch.push_back(s.index);
+        batches.push_back(batch);
+        return 0;
+    }
+    std::vector<std::vector<int> > batches;
+};
+
+struct ScopedRaycast
+{
+    explicit ScopedRaycast(IRaycast* raycast) { SetRaycastInterface(raycast); }
+    ~ScopedRaycast() { SetRaycastInterface(nullptr); }
+};
+}  // namespace ParticleSystemComponentTestsLocal
+
+TEST_F(ParticleSystemComponentTest, PlaneCollisionsBounceDampenAndKill)
+{
+    Vorna::GameObject& floor = CreateGameObjectWithHideFlags("Floor", true, 0, {"Transform"});
+    m_Objects.push_back(&floor);
+    Vorna::GameObject& wall = CreateGameObjectWithHideFlags("Wall", true, 0, {"Transform"});
+    m_Objects.push_back(&wall);
+    wall.QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 0));
+    const struct
+    {
+        float bounce, dampen, energyLoss, killSpeed;
+        Vector3f velocity;
+        bool alive;
+        Vector3f leaving;
+    } cases[] = {
+        // Head-on with bounce 1: out at the same speed.
+        { 1.0f, 0.0f, 0.0f, 0.0f, Vector3f(0, -2, 0), true, Vector3f(0, 2, 0) },
+        // bounce 0: the normal part is gone, the particle slides.
+        { 0.0f, 0.0f, 0.0f, 0.0f, Vector3f(1, -2, 0), true, Vector3f(1, 0, 0) },
+        // dampen 0.5 halves the reflected speed.
+        { 1.0f, 0.5f, 0.0f, 0.0f, Vector3f(0, -2, 0), true, Vector3f(0, 1, 0) },
+        // Energy loss 1 takes the whole start lifetime at the first hit.
+        { 1.0f, 0.0f, 1.0f, 0.0f, Vector3f(0, -2, 0), false, Vector3f() },
+        // Leaving at 1.5 below minKillSpeed 2.
+        { 1.0f, 0.0f, 0.0f, 2.0f, Vector3f(0, -1.5f, 0), false, Vector3f() },
+    };
+    for (const auto& c : cases)
+    {
+        ParticleSystem& ps = Make();
+        CollisionModule& collision = ps.GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.SetType(CollisionModule::kPlaneCollision);
+        // Slot 0 empty (skipped); the floor in slot 1 comes before the wall in slot 2.
+        collision.SetPlane(1, PPtr<Transform>(floor.QueryComponent<Transform>()));
+        collision.SetPlane(2, PPtr<Transform>(wall.QueryComponent<Transform>()));
+        collision.SetResponse(c.dampen, c.bounce, c.energyLoss, c.killSpeed);
+        ParticleSystemScriptParticle record = ScriptParticle(0.5f, 1.0f, Vector3f(0, -0.05f, 0));
+        record.velocity = c.velocity;
+        ps.SetParticles(&record, 1);
+        ParticleSystem::PrepareUpdate(ps, 0.1f, false);
+        ASSERT_EQ(2u, ps.GetState().collisionPlanes.size());
+        collision.Update(ps.GetReadOnlyState(), ps.GetState(), ps.GetParticles(), 0, 0.1f, ps);
+        ASSERT_EQ(c.alive ? 1u : 0u, ps.GetParticleCount()) << c.bounce << " " << c.energyLoss;
+        if (!c.alive)
+            continue;
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(c.leaving[a], ps.GetParticles().velocity[0][a], 1e-5f) << c.bounce << " axis " << a;
+        EXPECT_GT(ps.GetParticles().position[0].y, 0.0f);
+        ParticleSystem::FinishUpdate(ps);
+    }
+    // A destroyed plane Transform is left out.
+    ParticleSystem& ps = Make();
+    ps.GetCollisionModule().SetEnabled(true);
+    ps.GetCollisionModule().SetPlane(0, PPtr<Transform>(wall.QueryComponent<Transform>()));
+    DestroyObjectImmediate(&wall);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &wall));
+    ParticleSystem::PrepareUpdate(ps, 0.1f, false);
+    EXPECT_EQ(0u, ps.GetState().collisionPlanes.size());
+}
+
+TEST_F(ParticleSystemComponentTest, CachedWorldCollisionRaycastsSuccessiveWindowsOfTheBudget)
+{
+    ParticleSystem& ps = Make();
+    CollisionModule& collision = ps.GetCollisionModule();
+    collision.SetEnabled(true);
+    collision.SetType(CollisionModule::kWorldCollision);
+    collision.SetQuality(1);
+    std::vector<ParticleSystemScriptParticle> records(250, ScriptParticle(5.0f, 5.0f));
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].velocity = Vector3f(0, -1, 0);
+    ps.SetParticles(records.data(), int(records.size()));
+    // No raycast interface: nothing is cast and nothing collides.
+    ps.GetState().rayBudget = 100;
+    collision.Update(ps.GetReadOnlyState(), ps.GetState(), ps.GetParticles(), 0, 0.02f, ps);
+    EXPECT_EQ(250u, ps.GetParticleCount());
+
+    RecordingRaycast raycast;
+    ScopedRaycast installed(&raycast);
+    ps.GetState().nextRaycastIndex = 0;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        ps.GetState().rayBudget = 100;
+        collision.Update(ps.GetReadOnlyState(), ps.GetState(), ps.GetParticles(), 0, 0.02f, ps);
+    }
+    ASSERT_EQ(4u, raycast.batches.size());
+    const size_t firsts[4] = { 0, 100, 200, 0 };
+    const size_t sizes[4] = { 100, 100, 50, 100 };
+    for (int f = 0; f < 4; ++f)
+    {
+        ASSERT_EQ(sizes[f], raycast.batches[f].size()) << f;
+        EXPECT_EQ(int(firsts[f]), raycast.batches[f].front()) << f;
+        EXPECT_EQ(int(firsts[f] + sizes[f] - 1), raycast.batches[f].back()) << f;
+    }
+    // The rays cast come off the budget.
+    EXPECT_EQ(0, ps.GetState().rayBudget);
 }
