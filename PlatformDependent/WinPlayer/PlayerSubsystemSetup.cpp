@@ -56,6 +56,7 @@
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/Dynamics/RaycastInterface.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -450,6 +451,10 @@ void InstallPlayerSubsystems()
     InstallPlayerInputServices();
     InstallPlayerCursorServices();
     SetParticleSystemGravityFunction(&PhysicsGravityForParticles);
+    PhysicsStartupHooks physicsHooks;
+    physicsHooks.createParticleRaycast = &CreateRaycastInterface;
+    physicsHooks.releaseParticleRaycast = &DestroyRaycastInterface;
+    SetPhysicsStartupHooks(physicsHooks);
     PlayerLoopParticleServices particleLoop = GetPlayerLoopServices().particles;
     // The frame's delta time is the time manager's, which BeginUpdateAll reads itself.
     particleLoop.beginUpdateAll = [](float) { ParticleSystem::BeginUpdateAll(); };

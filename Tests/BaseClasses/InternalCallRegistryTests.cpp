@@ -77,7 +77,7 @@ TEST(InterfaceRegistry, PointersFollowTheirModules)
     } terrain;
     struct Ray : IRaycast
     {
-        size_t Intersect(const dynamic_array<RaycastSegment>&, dynamic_array<RaycastHit>&, UInt32, bool) override
+        size_t Intersect(const dynamic_array<RaycastSegment>&, dynamic_array<RaycastSegmentHit>&, UInt32, bool) override
         {
             return 0;
         }

@@ -585,7 +585,7 @@ namespace ParticleSystemComponentTestsLocal
 class RecordingRaycast : public IRaycast
 {
 public:
-    size_t Intersect(const dynamic_array<RaycastSegment>& segments, dynamic_array<RaycastHit>&, UInt32,
+    size_t Intersect(const dynamic_array<RaycastSegment>& segments, dynamic_array<RaycastSegmentHit>&, UInt32,
                      bool) override
     {
         std::vector<int> batch;
@@ -698,4 +698,54 @@ TEST_F(ParticleSystemComponentTest, CachedWorldCollisionRaycastsSuccessiveWindow
     }
     // The rays cast come off the budget.
     EXPECT_EQ(0, ps.GetState().rayBudget);
+}
+
+namespace ParticleSystemComponentTestsLocal
+{
+// A floor at y = 0: segments that cross it hit it with normal +y.
+class FloorRaycast : public IRaycast
+{
+public:
+    size_t Intersect(const dynamic_array<RaycastSegment>& segments, dynamic_array<RaycastSegmentHit>& hits, UInt32,
+                     bool) override
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            const RaycastSegment& s = segments[i];
+            if (!(s.from.y > 0.0f && s.to.y <= 0.0f))
+                continue;
+            const float u = s.from.y / (s.from.y - s.to.y);
+            hits.push_back(RaycastSegmentHit{ SInt32(i), s.from + (s.to - s.from) * u, Vector3f(0, 1, 0) });
+            ++n;
+        }
+        return n;
+    }
+};
+}  // namespace ParticleSystemComponentTestsLocal
+
+TEST_F(ParticleSystemComponentTest, WorldCollisionBouncesOffTheHitPlane)
+{
+    FloorRaycast floor;
+    ScopedRaycast installed(&floor);
+    for (bool localSpace : { false, true })
+    {
+        ParticleSystem& ps = Make();
+        ps.GetReadOnlyState().moveWithTransform = localSpace;
+        ps.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 0));
+        CollisionModule& collision = ps.GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.SetType(CollisionModule::kWorldCollision);
+        ParticleSystemScriptParticle record = ScriptParticle(5.0f, 5.0f, Vector3f(0, -0.1f, 0));
+        record.velocity = Vector3f(1, -2, 0);
+        ps.SetParticles(&record, 1);
+        ParticleSystem::PrepareUpdate(ps, 0.1f, false);
+        collision.Update(ps.GetReadOnlyState(), ps.GetState(), ps.GetParticles(), 0, 0.1f, ps);
+        ASSERT_EQ(1u, ps.GetParticleCount());
+        // Reflected with bounce 1: up at the same speed, back above the floor.
+        EXPECT_NEAR(1.0f, ps.GetParticles().velocity[0].x, 1e-5f) << localSpace;
+        EXPECT_NEAR(2.0f, ps.GetParticles().velocity[0].y, 1e-5f) << localSpace;
+        EXPECT_NEAR(0.1f, ps.GetParticles().position[0].y, 1e-4f) << localSpace;
+        ParticleSystem::FinishUpdate(ps);
+    }
 }

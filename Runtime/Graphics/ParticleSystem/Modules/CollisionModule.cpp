@@ -96,13 +96,13 @@ void CollisionModule::Update(const ParticleSystemReadOnlyState& roState, Particl
                 segments.push_back(segment);
             }
             raysCast = segments.size();
-            dynamic_array<RaycastHit> rayHits(kMemParticlesTemp);
+            dynamic_array<RaycastSegmentHit> rayHits(kMemParticlesTemp);
             rayHits.reserve(segments.size());
             if (!segments.empty())
                 raycast->Intersect(segments, rayHits, collidesWith.m_Bits, cached);
             if (cached && cache == nullptr)
                 cache = std::make_shared<CollisionPlaneCache>();
-            for (const RaycastHit& hit : rayHits)
+            for (const RaycastSegmentHit& hit : rayHits)
             {
                 // Hits name their segment by position; anything outside the batch is ignored.
                 if (hit.index < 0 || size_t(hit.index) >= segments.size())
