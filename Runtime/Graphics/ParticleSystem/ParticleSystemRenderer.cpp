@@ -341,8 +341,10 @@ void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSys
     if (n < 2 || sortMode == kParticleSortNone)
         return;
     PROFILER_AUTO(gParticleSystemSort, nullptr);
-    GfxDevice& device = GetGfxDevice();
-    device.BeginProfileEvent(gParticleSystemSort.name);
+    // The device's event markers bracket the sort when there is a device (sorting needs none).
+    GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    if (device != nullptr)
+        device->BeginProfileEvent(gParticleSystemSort.name);
     struct SortPair
     {
         int index;
@@ -381,7 +383,8 @@ void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSys
                 std::swap(pairs[i], pairs[target]);
             }
     }
-    device.EndProfileEvent();
+    if (device != nullptr)
+        device->EndProfileEvent();
 }
 
 // ---- drawing
