@@ -19,7 +19,7 @@ std::vector<Vector3f> Points()
     return p;
 }
 
-void BM_BuildLineGeometry(benchmark::State& state)
+void BM_BuildLineStrip(benchmark::State& state)
 {
     const std::vector<Vector3f> points = Points();
     std::vector<UInt8> out(size_t(kPoints) * 2 * kLineVertexStride);
@@ -31,7 +31,7 @@ void BM_BuildLineGeometry(benchmark::State& state)
     {
         parameters.output = out.data();
         parameters.bounds = &bounds;
-        BuildLineGeometry(parameters, points.data(), kPoints);
+        BuildLineStrip(parameters, points.data(), kPoints);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kPoints * 2);
@@ -49,5 +49,5 @@ void BM_LineVerticesMemcpy(benchmark::State& state)
 }
 }  // namespace
 
-BENCHMARK(BM_BuildLineGeometry);
+BENCHMARK(BM_BuildLineStrip);
 BENCHMARK(BM_LineVerticesMemcpy);

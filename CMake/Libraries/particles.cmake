@@ -1,7 +1,8 @@
 # particles: subsystem 19 (Runtime/Graphics/ParticleSystem). The particle system component,
 # its simulation step and the per-frame update of all systems on the job workers, the particle
-# storage, curves and gradients, the module frame with the initial, emission and shape modules.
+# storage, curves and gradients, the module frame with the initial, emission and shape modules,
+# the particle system renderer and its geometry.
 # Gravity reaches it through a seam the player fills from physics (not linked here).
 vorna_library(particles SUBSYSTEM 19
   DIRS Runtime/Graphics/ParticleSystem Runtime/Graphics/ParticleSystem/Modules
-  DEPS meshes curves input player serialize objects core)
+  DEPS camera shaders graphics gfx meshes curves input player serialize objects core)

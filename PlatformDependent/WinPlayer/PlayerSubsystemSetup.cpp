@@ -60,7 +60,9 @@
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/Dynamics/RaycastInterface.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RegisterProceduralClasses.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
@@ -356,6 +358,7 @@ void InstallPlayerSubsystems()
     RegisterOcclusionAreaClass();
     RegisterLODGroupClass();
     RegisterParticleSystemClass();
+    RegisterParticleSystemRendererClass();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterNetworkManagerClass();
@@ -445,6 +448,7 @@ void InstallPlayerSubsystems()
     InstallCameraRendering();
     InstallImageFilters();
     InstallMeshRendererBatcherServices();
+    InstallParticleSystemRendererBatcherServices();
     GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
     GetRenderLoopPathServices().vertexLit = &DoVertexLitRenderPath;
     InstallPrePassRenderLoop();
@@ -473,6 +477,10 @@ void InstallPlayerSubsystems()
     InstallPlayerInputServices();
     InstallPlayerCursorServices();
     SetParticleSystemGravityFunction(&PhysicsGravityForParticles);
+    PhysicsStartupHooks physicsHooks;
+    physicsHooks.createParticleRaycast = &CreateRaycastInterface;
+    physicsHooks.releaseParticleRaycast = &DestroyRaycastInterface;
+    SetPhysicsStartupHooks(physicsHooks);
     PlayerLoopParticleServices particleLoop = GetPlayerLoopServices().particles;
     // The frame's delta time is the time manager's, which BeginUpdateAll reads itself.
     particleLoop.beginUpdateAll = [](float) { ParticleSystem::BeginUpdateAll(); };

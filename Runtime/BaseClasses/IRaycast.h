@@ -17,10 +17,23 @@ struct RaycastSegment
     Vector3f to;
 };
 
+// The closest hit of one segment: the segment's position in the batch, point and normal.
+struct RaycastSegmentHit
+{
+    SInt32 index;
+    Vector3f point;
+    Vector3f normal;
+};
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() {}
+    // Casts every segment (world space) against the colliders of layerMask (static ones only with
+    // staticOnly) and appends the closest hit of each segment that hits; the number appended. May
+    // be called from several particle jobs at once.
+    virtual size_t Intersect(const dynamic_array<RaycastSegment>& segments, dynamic_array<RaycastSegmentHit>& hits,
+                             UInt32 layerMask, bool staticOnly) = 0;
 };
 
 IRaycast* GetRaycastInterface();

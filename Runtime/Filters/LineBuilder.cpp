@@ -1,5 +1,6 @@
 #include "Runtime/Filters/LineBuilder.h"
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -12,7 +13,13 @@ UInt8 LerpByte(UInt8 a, UInt8 b, float t)
     return UInt8(int(v * 255.0f + 0.5f));
 }
 
-UInt8 KeyByte(UInt8 a, UInt8 b, int f) { return UInt8(int(a) + (int(b) - int(a)) * f / 256); }
+// a + floor((b - a) x f / 256) in every byte, the even and odd bytes as two 16-bit lanes.
+UInt32 BlendLineColorLanes(UInt32 a, UInt32 b, UInt32 f)
+{
+    const UInt32 even = ((a & 0x00FF00FFu) + ((((b & 0x00FF00FFu) - (a & 0x00FF00FFu)) * f) >> 8)) & 0x00FF00FFu;
+    const UInt32 odd = ((a & 0xFF00FF00u) + ((((b >> 8) & 0x00FF00FFu) - ((a & 0xFF00FF00u) >> 8)) * f)) & 0xFF00FF00u;
+    return even | odd;
+}
 
 struct LineVertex
 {
@@ -25,27 +32,28 @@ static_assert(sizeof(LineVertex) == kLineVertexStride, "ribbon vertices are 24 b
 
 PackedColor32 Gradient::Evaluate(float t) const
 {
-    const int k = int(std::lround(double(t) * 262143.0));
-    const int key = std::min(std::max(k >> 16, 0), kKeyCount - 2);
-    const int f = (k >> 8) & 255;
-    const PackedColor32& a = m_Color[key];
-    const PackedColor32& b = m_Color[key + 1];
-    return PackedColor32(KeyByte(a.r, b.r, f), KeyByte(a.g, b.g, f), KeyByte(a.b, b.b, f), KeyByte(a.a, b.a, f));
+    // t outside [0, 1] (or NaN) takes the nearer end before the integer conversion.
+    const float clamped = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+    const int k = int(clamped * 262143.0f);
+    const int key = std::min(k >> 16, kKeyCount - 2);
+    const UInt32 f = UInt32((k >> 8) & 255);
+    return PackedColor32::FromUInt32(BlendLineColorLanes(m_Color[key].GetUInt32(), m_Color[key + 1].GetUInt32(), f));
+}
+
+Vector2f NormalizeSafe2D(const Vector2f& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y);
+    return length > 0.0f ? Vector2f(v.x / length, v.y / length) : Vector2f(0.0f, 0.0f);
 }
 
 void CalculateLineOffset(Vector2f& out, const Vector3f& point, const Vector3f& direction, float halfWidth)
 {
     const Vector3f c = Cross(point, direction);
-    const float length = std::sqrt(c.x * c.x + c.y * c.y);
-    if (length == 0.0f)
-    {
-        out = Vector2f(0, 0);
-        return;
-    }
-    out = Vector2f(c.x / length * halfWidth, c.y / length * halfWidth);
+    const Vector2f side = NormalizeSafe2D(Vector2f(c.x, c.y));
+    out = Vector2f(side.x * halfWidth, side.y * halfWidth);
 }
 
-void BuildLineGeometry(LineParameters& parameters, const Vector3f* points, int n)
+void BuildLineStrip(LineParameters& parameters, const Vector3f* points, int n)
 {
     if (n < 2 || parameters.output == nullptr)
         return;
@@ -89,4 +97,32 @@ void BuildLineGeometry(LineParameters& parameters, const Vector3f* points, int n
     }
     if (parameters.bounds != nullptr)
         parameters.bounds->Encapsulate(points[n - 1]);
+}
+
+void SwapEndianArray(void* data, int elementSize, int count)
+{
+    if (data == nullptr || count <= 0)
+        return;
+    UInt8* bytes = static_cast<UInt8*>(data);
+    if (elementSize == 2)
+        for (int i = 0; i < count; ++i, bytes += 2)
+            std::swap(bytes[0], bytes[1]);
+    else if (elementSize == 4)
+        for (int i = 0; i < count; ++i, bytes += 4)
+        {
+            std::swap(bytes[0], bytes[3]);
+            std::swap(bytes[1], bytes[2]);
+        }
+}
+
+int RoundfToInt(float x)
+{
+    // Outside the int range (and NaN) the conversion is undefined: take the nearer end (0 for NaN).
+    if (!(x > -2147483520.0f))
+        return x != x ? 0 : INT_MIN;
+    if (x >= 2147483520.0f)
+        return INT_MAX;
+    const float sum = x + 0.5f;
+    const int truncated = int(sum);
+    return sum < 0.0f && float(truncated) != sum ? truncated - 1 : truncated;
 }

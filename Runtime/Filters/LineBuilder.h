@@ -23,7 +23,9 @@ struct Gradient
             transfer.Transfer(m_Color[i], name);
         }
     }
-    // The colour at t in [0, 1]: k = round(t x 262143), key k >> 16, fraction (k >> 8) & 255.
+    // The colour at t in [0, 1]: k = t x 262143 truncated, key k >> 16 blended towards the next
+    // key by ((k >> 8) & 255) / 256, red/blue and green/alpha as two packed lanes. t = 1 stops one
+    // step short of the last key.
     PackedColor32 Evaluate(float t) const;
 };
 
@@ -52,7 +54,17 @@ struct LineParameters
 // Bytes of one ribbon vertex and the dynamic-buffer channel mask (position, colour, uv0).
 enum { kLineVertexStride = 24, kLineChannelMask = 13 };
 
-// x and y of point x direction, normalised in the plane (zero when both are 0), times halfWidth.
+// v scaled to length 1; (0, 0) when v has length 0.
+Vector2f NormalizeSafe2D(const Vector2f& v);
+// x and y of point x direction, normalised as by NormalizeSafe2D, times halfWidth.
 void CalculateLineOffset(Vector2f& out, const Vector3f& point, const Vector3f& direction, float halfWidth);
-// Writes 2n vertices for the n >= 2 world points into parameters.output.
-void BuildLineGeometry(LineParameters& parameters, const Vector3f* points, int n);
+// Writes 2 x count vertices for the count world points into parameters.output (transformed by
+// worldToCamera) and grows parameters.bounds by the untransformed points. Fewer than two points
+// write nothing.
+void BuildLineStrip(LineParameters& parameters, const Vector3f* points, int count);
+
+// Reverses the bytes of each of count elements of elementSize 2 or 4 in place; any other size or a
+// count of 0 or less leaves the data unchanged.
+void SwapEndianArray(void* data, int elementSize, int count);
+// floor(x + 0.5): 2.5 gives 3, -2.5 gives -2.
+int RoundfToInt(float x);

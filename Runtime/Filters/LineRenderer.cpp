@@ -148,7 +148,7 @@ bool DrawLineRibbon(LineParameters& parameters, const Vector3f* points, size_t n
     GetLineCameraMatrices(parameters.worldToCamera, cameraToWorld);
     parameters.output = vertices;
     parameters.bounds = &bounds;
-    BuildLineGeometry(parameters, points, int(n));
+    BuildLineStrip(parameters, points, int(n));
     vbo.ReleaseChunk(vertexCount, 0);
     device.SetWorldMatrix(cameraToWorld.GetPtr());
     if (properties != nullptr)

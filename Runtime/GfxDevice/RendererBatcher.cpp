@@ -17,6 +17,7 @@ void DrawDirect(const BatchInstanceData& entry, const ShaderChannelBindings& cha
 }
 
 void SetRendererBatcherServices(const RendererBatcherServices& services) { s_Services = services; }
+const RendererBatcherServices& GetRendererBatcherServices() { return s_Services; }
 
 RendererBatcher::RendererBatcher() : m_Channels(nullptr), m_RendererType(0) { m_Entries.reserve(128); }
 

@@ -30,6 +30,8 @@ struct RendererBatcherServices
                                 const ShaderChannelBindings& channels) = nullptr;
 };
 void SetRendererBatcherServices(const RendererBatcherServices& services);
+// The installed entries (a subsystem adds its own to them).
+const RendererBatcherServices& GetRendererBatcherServices();
 
 class RendererBatcher
 {

@@ -75,7 +75,13 @@ TEST(InterfaceRegistry, PointersFollowTheirModules)
     {
         bool GetInterpolatedHeight(const Object*, const Vector3f&, const Vector3f&, float&) override { return false; }
     } terrain;
-    struct Ray : IRaycast {} raycast;
+    struct Ray : IRaycast
+    {
+        size_t Intersect(const dynamic_array<RaycastSegment>&, dynamic_array<RaycastSegmentHit>&, UInt32, bool) override
+        {
+            return 0;
+        }
+    } raycast;
     EXPECT_EQ(nullptr, GetINavMeshManager());
     SetINavMeshManager(&nav);
     SetITerrainManager(&terrain);

@@ -3,6 +3,8 @@
 // stored forms.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
+#include <climits>
 #include <cstring>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/LineBuilder.h"
@@ -203,19 +205,50 @@ TEST_F(LineRendererTest, TheOldWorldSpaceFieldIsRead)
     DestroySingleObject(line);
 }
 
-TEST_F(LineRendererTest, GradientKeysSitAtQuartersAndTheMiddleKeyIsExact)
+TEST_F(LineRendererTest, GradientKeysSitAtQuartersAndStepsAreTruncated)
 {
     Gradient g;
     for (int i = 0; i < 5; ++i)
         g.m_Color[i] = PackedColor32(UInt8(i * 60), UInt8(255 - i * 60), 7, 255);
+    // t = 0.5: k = 131071 (131071.5 truncated) is key 1 with fraction 255 of 256, one step short
+    // of key 2 (60 + floor(60 x 255 / 256) = 119; green 195 - 60 x 255 / 256 rounds down to 136).
     const PackedColor32 middle = g.Evaluate(0.5f);
-    EXPECT_EQ(120, middle.r);
+    EXPECT_EQ(119, middle.r);
     EXPECT_EQ(135, middle.g);
     // t = 1 gives key 3 with fraction 255 of 256: one step short of the last key.
     EXPECT_EQ(180 + 60 * 255 / 256, g.Evaluate(1.0f).r);
     EXPECT_EQ(0, g.Evaluate(0.0f).r);
-    // Halfway between keys 0 and 1 (f = 128 of 256).
-    EXPECT_EQ(30, g.Evaluate(0.125f).r);
+    // t = 0.125: k = 32767 (32767.875 truncated), fraction 127: floor(60 x 127 / 256) = 29.
+    EXPECT_EQ(29, g.Evaluate(0.125f).r);
+    // A key reached exactly: t = 0.25 is k = 65535.75 -> 65535, still key 0 at fraction 255.
+    EXPECT_EQ(60 * 255 / 256, g.Evaluate(0.25f).r);
+    // Outside [0, 1] and NaN take the nearer end.
+    EXPECT_EQ(0, g.Evaluate(-3.0f).r);
+    EXPECT_EQ(0, g.Evaluate(std::nanf("")).r);
+    EXPECT_EQ(180 + 60 * 255 / 256, g.Evaluate(7.0f).r);
+}
+
+// The blend of every byte against a per-byte reference in double: a + floor((b - a) x f / 256).
+TEST_F(LineRendererTest, GradientBlendsEveryByteWithTheFlooredFraction)
+{
+    const UInt32 colours[] = { 0x00000000u, 0xFFFFFFFFu, 0x12345678u, 0xFEDCBA98u, 0x80FF0180u, 0x01FF00FEu };
+    for (UInt32 a : colours)
+        for (UInt32 b : colours)
+            for (int step = 0; step <= 64; ++step)
+            {
+                Gradient g;
+                g.m_Color[0] = PackedColor32::FromUInt32(a);
+                for (int i = 1; i < 5; ++i)
+                    g.m_Color[i] = PackedColor32::FromUInt32(b);
+                const float t = step / 256.0f;
+                const int k = int(double(t) * 262143.0);
+                const int f = (k >> 8) & 255;
+                const PackedColor32 got = g.Evaluate(t);
+                const PackedColor32 ca = PackedColor32::FromUInt32(a), cb = PackedColor32::FromUInt32(b);
+                for (int ch = 0; ch < 4; ++ch)
+                    EXPECT_EQ(int(ca[ch]) + int(std::floor((int(cb[ch]) - int(ca[ch])) * f / 256.0)), int(got[ch]))
+                        << std::hex << a << " " << b << std::dec << " f " << f << " channel " << ch;
+            }
 }
 
 TEST_F(LineRendererTest, TrailPointsAreAddedByDistanceAndExpireAfterTheirTime)
@@ -331,7 +364,7 @@ TEST_F(LineRendererTest, TheTrailStartsAtTheObjectAndFadesThroughItsGradient)
     ASSERT_EQ(6u, v.size());
     EXPECT_NEAR(2.05f, v[0].position.x, 1e-5f);
     EXPECT_EQ(0, v[0].color[0]);     // m_Color[0] at the object
-    EXPECT_EQ(100, v[2].color[0]);   // m_Color[2] at t = 0.5
+    EXPECT_EQ(50 + 50 * 255 / 256, v[2].color[0]);  // t = 0.5: one truncated step short of m_Color[2]
     EXPECT_EQ(150 + 50 * 255 / 256, v[4].color[0]);  // towards m_Color[4] at the oldest point
     // The bounds cover the drawn points widened by half the larger width.
     EXPECT_NEAR(2.55f, trail->GetTrailBounds().GetMax().x, 1e-5f);
@@ -363,4 +396,68 @@ TEST_F(LineRendererTest, TrailColoursRoundTripInBothByteOrders)
         DestroySingleObject(read);
     }
     DestroySingleObject(trail);
+}
+
+TEST(LineStrip, TwoPointsGiveARibbonOfHalfWidthOffsetsAndRunningTextureCoordinates)
+{
+    LineParameters p;
+    p.m_StartColor = PackedColor32(255, 0, 0, 255);
+    p.m_EndColor = PackedColor32(0, 0, 255, 255);
+    RibbonVertex out[4];
+    MinMaxBounds bounds;
+    p.output = out;
+    p.bounds = &bounds;
+    const Vector3f points[2] = { Vector3f(0, 0, 5), Vector3f(1, 0, 5) };
+    BuildLineStrip(p, points, 2);
+    const float expected[4][5] = { { 0, 0.5f, 5, 0, 1 }, { 0, -0.5f, 5, 0, 0 }, { 1, 0.5f, 5, 1, 1 }, { 1, -0.5f, 5, 1, 0 } };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(expected[i][0], out[i].position.x, 1e-6f) << i;
+        EXPECT_NEAR(expected[i][1], out[i].position.y, 1e-6f) << i;
+        EXPECT_EQ(expected[i][2], out[i].position.z) << i;
+        EXPECT_EQ(expected[i][3], out[i].uv.x) << i;
+        EXPECT_EQ(expected[i][4], out[i].uv.y) << i;
+    }
+    EXPECT_EQ(255, out[0].color[0]);
+    EXPECT_EQ(255, out[3].color[2]);
+    EXPECT_EQ(0, out[3].color[0]);
+    // The bounds hold the input points only, not the ribbon's width.
+    EXPECT_EQ(Vector3f(0, 0, 5), bounds.GetMin());
+    EXPECT_EQ(Vector3f(1, 0, 5), bounds.GetMax());
+}
+
+TEST(LineStrip, ASegmentTowardTheCameraHasAZeroOffsetAndFewerThanTwoPointsWriteNothing)
+{
+    LineParameters p;
+    RibbonVertex out[4];
+    std::memset(static_cast<void*>(out), 0x7f, sizeof(out));
+    p.output = out;
+    const Vector3f points[2] = { Vector3f(0, 0, 5), Vector3f(0, 0, 9) };
+    BuildLineStrip(p, points, 1);
+    EXPECT_EQ(0x7f7f7f7fu, reinterpret_cast<UInt32*>(out)[0]);
+    BuildLineStrip(p, points, 2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Vector3f(0, 0, i < 2 ? 5.0f : 9.0f), out[i].position) << i;
+}
+
+TEST(LineStrip, SmallNumericHelpers)
+{
+    EXPECT_EQ(Vector2f(0, 0), NormalizeSafe2D(Vector2f(0, 0)));
+    EXPECT_EQ(Vector2f(0.6f, -0.8f), NormalizeSafe2D(Vector2f(3, -4)));
+    const struct { float x; int rounded; } rounds[] = {
+        { 2.5f, 3 }, { -2.5f, -2 }, { 2.4f, 2 }, { -2.6f, -3 }, { -0.5f, 0 }, { -3.0f, -3 }, { 0.49999997f, 1 } /* the float sum rounds to 1 */,
+        { 1e20f, INT_MAX }, { -1e20f, INT_MIN }, { std::nanf(""), 0 } };
+    for (const auto& c : rounds)
+        EXPECT_EQ(c.rounded, RoundfToInt(c.x)) << c.x;
+    UInt8 bytes[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    SwapEndianArray(bytes, 2, 2);
+    EXPECT_EQ(0, std::memcmp(bytes, "\x02\x01\x04\x03\x05\x06\x07\x08", 8));
+    SwapEndianArray(bytes, 4, 2);
+    EXPECT_EQ(0, std::memcmp(bytes, "\x03\x04\x01\x02\x08\x07\x06\x05", 8));
+    for (const auto& c : { std::make_pair(3, 2), std::make_pair(4, 0), std::make_pair(4, -1), std::make_pair(8, 1) })
+    {
+        SwapEndianArray(bytes, c.first, c.second);
+        EXPECT_EQ(0, std::memcmp(bytes, "\x03\x04\x01\x02\x08\x07\x06\x05", 8)) << c.first << " " << c.second;
+    }
+    EXPECT_FLOAT_EQ(13.0f, Magnitude(Vector3f(3, 4, 12)));
 }

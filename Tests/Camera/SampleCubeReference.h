@@ -9,6 +9,9 @@
 // cube and meets it shows it lit, or unlit (the ambient alone) where the segment from the floor
 // point towards the light passes through the cube; floor pixels within 3 pixels of another class
 // (the cube, the background, the other side of the shadow's edge) are not judged.
+// With sparks, the particle system above the cube (file IDs 1900-1903) shows its still particles as
+// one white camera-facing square of side kSparksSize at kSparksPosition, drawn over everything
+// behind it; pixels within one pixel of its edges are not judged.
 // Header-only: the window tests use it without the engine's libraries.
 #include <algorithm>
 #include <cmath>
@@ -43,6 +46,8 @@ inline void LightDirection(double out[3])
 const double kAlbedo[3] = {1.0, 0.5, 0.25};
 const double kFloorAlbedo[3] = {0.6, 0.6, 0.6};
 const double kFloorTop = -0.5, kFloorHalf = 10.0;
+const double kSparksPosition[3] = {0.0, 1.0, 0.0};
+const double kSparksSize = 0.3;
 
 struct Expected
 {
@@ -51,7 +56,7 @@ struct Expected
     std::vector<unsigned char> rgb;
     std::vector<bool> judged;
     // The face index (0-5: +x, -x, +y, -y, +z, -z) a judged pixel shows, -1 for the background,
-    // 6 for the lit floor and 7 for the floor in the cube's shadow.
+    // 6 for the lit floor, 7 for the floor in the cube's shadow and 8 for the sparks.
     std::vector<int> face;
 };
 
@@ -61,10 +66,11 @@ inline unsigned char ToByte(double v)
     return (unsigned char)std::lround(v * 255.0);
 }
 
-enum { kLitFloor = 6, kShadowedFloor = 7 };
+enum { kLitFloor = 6, kShadowedFloor = 7, kSparks = 8 };
 
-// shadows: false for a device that draws none (the floor is lit everywhere).
-inline Expected Compute(int width, int height, bool shadows = true)
+// shadows: false for a device that draws none (the floor is lit everywhere); sparks: the level's
+// particle system is drawn (the player), or not (scenes built in code without it).
+inline Expected Compute(int width, int height, bool shadows = true, bool sparks = false)
 {
     // Rows of the rotation matrix of the camera's quaternion (camera to world).
     const double x = kCameraRotation[0], y = kCameraRotation[1], z = kCameraRotation[2], w = kCameraRotation[3];
@@ -145,6 +151,22 @@ inline Expected Compute(int width, int height, bool shadows = true)
         return false;
     };
 
+    // The sparks' square: the centre moved along the camera's right and up axes (the columns of r).
+    Face sparksQuad;
+    sparksQuad.index = kSparks;
+    std::fill(sparksQuad.rgb, sparksQuad.rgb + 3, (unsigned char)255);
+    {
+        const double h = kSparksSize * 0.5;
+        const double corners[4][2] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
+        for (int k = 0; k < 4; ++k)
+        {
+            double p[3];
+            for (int i = 0; i < 3; ++i)
+                p[i] = kSparksPosition[i] + corners[k][0] * r[i][0] + corners[k][1] * r[i][1];
+            project(p, sparksQuad.quad[k]);
+        }
+    }
+
     // The floor point a pixel centre's ray meets, when it meets the floor.
     double toLight[3];
     LightDirection(toLight);
@@ -201,6 +223,14 @@ inline Expected Compute(int width, int height, bool shadows = true)
                     std::copy(floorRGB[floor - kLitFloor], floorRGB[floor - kLitFloor] + 3, rgb);
                     e.face[i] = floor;
                 }
+            }
+            if (sparks && nearEdge(sparksQuad, cx, cy))
+                judged = false;
+            else if (sparks && inside(sparksQuad, cx, cy))
+            {
+                std::copy(sparksQuad.rgb, sparksQuad.rgb + 3, rgb);
+                e.face[i] = kSparks;
+                judged = true;
             }
             std::copy(rgb, rgb + 3, &e.rgb[i * 3]);
             e.judged[i] = judged;
@@ -260,7 +290,7 @@ inline int CountCubePixels(const Expected& e)
     return count;
 }
 
-// How many judged pixels show the floor of one class (kLitFloor or kShadowedFloor).
+// How many judged pixels show the floor of one class (kLitFloor or kShadowedFloor), or the sparks (kSparks).
 inline int CountFloorPixels(const Expected& e, int floorClass)
 {
     int count = 0;

@@ -31,6 +31,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/RegisterProceduralClasses.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Input/InputManager.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv)
     RegisterPhysicsClasses();
     RegisterAnimationClasses();
     RegisterParticleSystemClass();
+    RegisterParticleSystemRendererClass();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterTerrainClasses();

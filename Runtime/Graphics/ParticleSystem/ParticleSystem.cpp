@@ -7,7 +7,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -471,7 +477,40 @@ int ParticleSystem::GetParticles(ParticleSystemScriptParticle* records, int coun
 
 bool ParticleSystem::IsProcedural() const
 {
+    // Stretched particles need their velocities, which the closed form does not keep.
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretch)
+        return false;
     return m_State.supportsProcedural && !m_State.invalidateProcedural;
+}
+
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    Vorna::GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
+}
+
+void ParticleSystem::SmartReset()
+{
+    Super::SmartReset();
+    Vorna::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || GetRenderer() != nullptr)
+        return;
+    EngineString error;
+    Vorna::Component* added =
+        AddComponentUnchecked(*go, ParticleSystemRenderer::GetClassIDStatic(), nullptr, &error);
+    if (!error.empty())
+    {
+        ErrorString(Format("%s", error.c_str()).c_str());
+        return;
+    }
+    if (ParticleSystemRenderer* renderer = dynamic_cast<ParticleSystemRenderer*>(added))
+    {
+        if (renderer->GetMaterialCount() == 0)
+            renderer->SetMaterialCount(1);
+        Object* material = GetBuiltinResourceManager().GetResource(CLASS_Material, "Default-Particle.mat");
+        renderer->SetMaterial(PPtr<Material>(dynamic_cast<Material*>(material)), 0);
+    }
 }
 
 bool ParticleSystem::CheckSupportsProcedural() const

@@ -25,6 +25,8 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 
 class ParticleSystem;
+class ParticleSystemRenderer;
+struct ParticleSystemRenderData;
 
 // The settings of one sub-emitter, copied for one update of its parent.
 struct ParticleSystemSubEmitterData
@@ -48,6 +50,9 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Added in a running player: gives the GameObject a ParticleSystemRenderer drawing with
+    // "Default-Particle.mat" when it has none.
+    void SmartReset() override;
     void Deactivate(Vorna::DeactivateOperation operation) override;
     // The state block's and the modules' clamps.
     void CheckConsistency() override;
@@ -92,6 +97,12 @@ public:
     static void UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& ps, ParticleSystemState& state);
     // The step size for a frame delta (already scaled by the playback speed).
     static float CalculateStepSize(float dt, bool fixedTimeStep);
+    // Colours, sizes and (when the texture sheet animates and data.frames is set) frames of
+    // particles [from, to) of ps for drawing (main thread).
+    void EvaluateRenderData(const ParticleSystemParticles& ps, ParticleSystemRenderData& data, size_t from,
+                            size_t to) const;
+    // The GameObject's ParticleSystemRenderer, null without one.
+    ParticleSystemRenderer* GetRenderer() const;
     static size_t EstimateEmissionCount(const ParticleSystem& system, const ParticleSystemState& state, float dt,
                                         bool fixedTimeStep);
 
@@ -189,6 +200,21 @@ public:
     const std::vector<ParticleSystemSubEmitterData>& GetSubEmitterData(int kind) const { return m_SubEmitterData[kind]; }
     // Appends a deferred sub-emitter event while the queue has room; false when dropped.
     bool PushDeferredSubEmit(const SubEmitterEmitCommand& command);
+    // Spawns the command's particles into target (its staging buffer with intoStaging), placed
+    // and oriented by the parent particle, then catches them up by the time since the event.
+    static void EmitFromCommand(ParticleSystem& target, const SubEmitterEmitCommand& command, bool intoStaging);
+    // Plays the queued events of the last job update out on the main thread and empties the queue.
+    void PlaybackDeferredSubEmits();
+    // Sub-emitter entry k of a kind emits from particle i of ps for the window [t0, t0 + dt) of its
+    // own timeline (capped at duration); queued in job updates, spawned at once otherwise.
+    void EmitFromParticle(ParticleSystemEmissionState& emission, const ParticleSystemSubEmitterData& entry, int kind,
+                          int k, const ParticleSystemParticles& ps, size_t i, float t0, float dt, float duration);
+    // The birth sub-emitters' emission of particles [from, to) over a step of dt.
+    void UpdateSubEmittersBirth(ParticleSystemParticles& ps, size_t from, size_t to, float dt);
+    // The collision sub-emitters emit from particle i after its collision response.
+    void EmitCollisionSubEmitters(const ParticleSystemParticles& ps, size_t i);
+    // The death sub-emitters react to particle i, then it is removed (the last takes its place).
+    void KillParticleWithSubEmitters(ParticleSystemParticles& ps, size_t i);
 
     // Spawns count particles at cycle time t1 of a step of length dt; n is the number of whole
     // steps still to come in the frame (the emitter-path offset).
@@ -205,7 +231,7 @@ private:
                              size_t n, const Matrix4x4f& emission, const ParticleSystemEmissionState& emissionState,
                              const Vector3f& emitterVelocity);
     void UpdateModules(ParticleSystemParticles& ps, size_t fromIndex, size_t toIndex, float dt) const;
-    static void SimulateParticles(ParticleSystemParticles& ps, size_t fromIndex, float dt);
+    void SimulateParticles(ParticleSystemParticles& ps, size_t fromIndex, float dt);
     void AdvanceTime(float step);
     void UpdateSteps(ParticleSystemParticles& ps, size_t startIndex, float step, bool replayMode);
     void AddEmitReplay(float t1, float step, size_t rateCount, size_t count);

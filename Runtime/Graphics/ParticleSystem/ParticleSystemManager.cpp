@@ -3,7 +3,10 @@
 // workers, SyncJobs waits for them and finishes each system on the main thread.
 #include <algorithm>
 #include <limits>
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -196,13 +199,23 @@ void ParticleSystem::SyncJobs()
 
 void ParticleSystem::FinishUpdate(ParticleSystem& system)
 {
-    // Playing the deferred events back belongs to the sub-emitter module; the queue is
-    // emptied with the per-update copies either way.
+    if (!system.m_State.deferredSubEmits.empty())
+        system.PlaybackDeferredSubEmits();
     system.m_State.deferredSubEmits.clear_dealloc();
     system.m_State.deferredSubEmitCapacity = 0;
     for (std::vector<ParticleSystemSubEmitterData>& data : system.m_SubEmitterData)
         std::vector<ParticleSystemSubEmitterData>().swap(data);
+    ExternalForcesModule::FreeWindZones(system.m_State);
+    system.m_State.collisionPlanes.clear_dealloc();
     MergeStagingBuffer(system.m_Particles, system.m_ParticlesStaging);
+    // The renderer draws this system and its renderer-less children: it takes their joint bounds.
+    if (ParticleSystemRenderer* renderer = system.GetRenderer())
+        if (Transform* transform = renderer->GetGameObject().QueryComponent<Transform>())
+        {
+            MinMaxBounds box;
+            ParticleSystemRenderer::CombineBoundsRec(system, box, *transform, true);
+            renderer->SetLocalAABB(AABB(box.GetCenter(), box.GetExtent()));
+        }
 }
 
 void ParticleSystem::EndUpdateAll()

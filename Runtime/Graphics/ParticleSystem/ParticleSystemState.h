@@ -1,6 +1,7 @@
 #pragma once
 // The serialized settings block of a particle system and the runtime state its modules read.
 #include "Runtime/Geometry/MinMaxBounds.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemEmitReplay.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -52,6 +53,17 @@ struct SubEmitterEmitCommand
     float timeSinceEvent;     // grows by each step until playback
 };
 
+// One wind zone as the external-forces module applies it during an update: world position and
+// forward axis, mode (0 directional, 1 spherical), radius and pulsed strength.
+struct WindZoneRecord
+{
+    Vector3f position;
+    Vector3f direction;
+    int mode;
+    float radius;
+    float strength;
+};
+
 // The runtime state of a particle system: playback flags, cycle time, the Transform sampled
 // at the start of the update, the bounds and the emissions kept for procedural replay.
 struct ParticleSystemState
@@ -92,4 +104,10 @@ struct ParticleSystemState
     // The Transform's lossy world scale.
     Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
     ParticleSystemEmissionState emissionState;
+    // The wind zones copied for the running update (empty outside it).
+    dynamic_array<WindZoneRecord> windZones;
+    // The collision planes of the running update (simulation space), and the first particle the
+    // next world-collision window raycasts (it cycles over the particles from frame to frame).
+    dynamic_array<Plane> collisionPlanes;
+    size_t nextRaycastIndex = 0;
 };

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 
@@ -51,6 +53,13 @@ void ParticleSystem::PrepareUpdate(ParticleSystem& system, float dt, bool fixedT
                                         : (transform->GetPosition() - previous) / dt;
     }
     MergeStagingBuffer(system.m_Particles, system.m_ParticlesStaging);
+    if (system.m_CollisionModule->GetEnabled())
+        system.m_CollisionModule->PreparePlanes(system.m_ReadOnlyState, state);
+    if (system.m_ExternalForcesModule->GetEnabled())
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        ExternalForcesModule::PrepareWindZones(state, time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0);
+    }
     if (system.m_RotationModule->GetEnabled() || system.m_RotationBySpeedModule->GetEnabled())
     {
         system.m_Particles.SetUsesRotationalSpeed();
@@ -201,6 +210,10 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, size_t startIndex,
         {
             UpdateModules(ps, startIndex, ps.array_size(), step);
             SimulateParticles(ps, startIndex, step);
+            if (m_SubModule->GetEnabled())
+                UpdateSubEmittersBirth(ps, startIndex, ps.array_size(), step);
+            if (m_CollisionModule->GetEnabled())
+                m_CollisionModule->Update(m_ReadOnlyState, state, ps, startIndex, step, *this);
         }
         else
             for (ParticleSystemEmitReplay& record : state.emitReplay)
@@ -224,6 +237,18 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, size_t startIndex,
 void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, size_t fromIndex, size_t toIndex, float dt) const
 {
     m_InitialModule.Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex, dt);
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(ps, fromIndex, toIndex);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex, dt);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex, dt);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(m_ReadOnlyState, m_State, ps, fromIndex, toIndex);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(ps, fromIndex, toIndex);
 }
 
 void ParticleSystem::SimulateParticles(ParticleSystemParticles& ps, size_t fromIndex, float dt)
@@ -232,7 +257,7 @@ void ParticleSystem::SimulateParticles(ParticleSystemParticles& ps, size_t fromI
     {
         ps.lifetime[i] -= dt;
         if (ps.lifetime[i] < 0.0f)
-            ps.KillParticle(i);
+            KillParticleWithSubEmitters(ps, i);
         else
             ++i;
     }
@@ -294,8 +319,10 @@ void ParticleSystem::InitializeParticles(ParticleSystemParticles& ps, size_t fir
             ++i;
         }
         else
-            ps.KillParticle(i);
+            KillParticleWithSubEmitters(ps, i);
     }
+    if (m_SubModule->GetEnabled())
+        UpdateSubEmittersBirth(ps, first, ps.array_size(), dt);
 }
 
 void ParticleSystem::AddEmitReplay(float t1, float step, size_t rateCount, size_t count)
@@ -384,12 +411,55 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
         }
     }
     else
+    {
         for (size_t i = 0; i < count; ++i)
             bounds.Encapsulate(ps.position[i]);
+        // Stretched particles reach back along their velocity by the renderer's length terms.
+        const ParticleSystemRenderer* renderer = system.GetRenderer();
+        if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretch)
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Vector3f v = ps.velocity[i] + ps.animatedVelocity[i];
+                const float speedSquared = SqrMagnitude(v);
+                if (speedSquared > 0.00001f)
+                    bounds.Encapsulate(ps.position[i] - ps.velocity[i] * (ps.size[i] * renderer->GetLengthScale() /
+                                                                              std::sqrt(speedSquared) +
+                                                                          renderer->GetVelocityScale()));
+            }
+    }
     const float sizeMax = const_cast<InitialModule&>(initial).GetSizeCurve().FindMinMax().y;
     const float margin = std::max(state.maxSize, 0.71f * sizeMax);
     const Vector3f grow(margin, margin, margin);
     state.minMaxAABB = MinMaxBounds(bounds.m_Min - grow, bounds.m_Max + grow);
+}
+
+void ParticleSystem::EvaluateRenderData(const ParticleSystemParticles& ps, ParticleSystemRenderData& data,
+                                        size_t from, size_t to) const
+{
+    for (size_t i = from; i < to; ++i)
+    {
+        data.color[i] = ps.color[i];
+        data.size[i] = ps.size[i];
+    }
+    if (m_ColorModule->GetEnabled())
+        m_ColorModule->Update(ps, data.color, from, to);
+    if (m_ColorBySpeedModule->GetEnabled())
+        m_ColorBySpeedModule->Update(ps, data.color, from, to);
+    if (m_SizeModule->GetEnabled())
+        m_SizeModule->Update(ps, data.size, from, to);
+    if (m_SizeBySpeedModule->GetEnabled())
+        m_SizeBySpeedModule->Update(ps, data.size, from, to);
+    if (gGraphicsCaps.needsToSwizzleVertexColors)
+        for (size_t i = from; i < to; ++i)
+            std::swap(data.color[i].r, data.color[i].b);
+    if (data.frames != nullptr)
+    {
+        if (m_UVModule->GetEnabled())
+            m_UVModule->Update(ps, data.frames, from, to);
+        else
+            for (size_t i = from; i < to; ++i)
+                data.frames[i] = 0.0f;
+    }
 }
 
 size_t ParticleSystem::EstimateEmissionCount(const ParticleSystem& system, const ParticleSystemState& state, float dt,

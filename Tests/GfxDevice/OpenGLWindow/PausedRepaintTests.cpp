@@ -64,7 +64,7 @@ TEST(PausedRepaint, AnUncoveredPausedPlayerDrawsItsFrameAgainWithoutRunning)
     const pid_t pid = StartPlayer({"-no-dialogs", "-logfile", log});
     ASSERT_NE(0, pid);
     XWindowCover x;
-    const SampleCube::Expected expected = SampleCube::Compute(640, 480, true);
+    const SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
     const auto theCube = [&](const std::vector<unsigned char>& rgb) { return SampleCube::Compare(expected, rgb); };
     const auto theCover = [](const std::vector<unsigned char>& rgb) {
         for (size_t i = 0; i < rgb.size(); i += 3)

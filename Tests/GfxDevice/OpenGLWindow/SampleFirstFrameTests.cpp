@@ -60,7 +60,7 @@ FirstFrame RunSampleAndGrab(const char* option)
     }
     if (result.sawLine)
     {
-        const SampleCube::Expected expected = SampleCube::Compute(640, 480, true);
+        const SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
         std::vector<unsigned char> rgb;
         result.mismatch = "no window to grab";
         for (int attempt = 0; attempt < 40 && !result.mismatch.empty(); ++attempt)
@@ -142,6 +142,15 @@ TEST(SampleFirstFrame, ReferenceSeesThreeFacesOfTheCube)
         }
     EXPECT_EQ(SampleCube::ToByte(SampleCube::kFloorAlbedo[1] * SampleCube::kAmbient[1]), shadowGreen);
     EXPECT_GT(litGreen, shadowGreen + 30);
+
+    // The sparks' white square (0.3 units at 2.5 from the camera: about 50 pixels a side) above the
+    // cube, over the floor and the background; none without them.
+    EXPECT_EQ(0, SampleCube::CountFloorPixels(expected, SampleCube::kSparks));
+    const SampleCube::Expected withSparks = SampleCube::Compute(640, 480, true, true);
+    const int sparks = SampleCube::CountFloorPixels(withSparks, SampleCube::kSparks);
+    EXPECT_GT(sparks, 40 * 40);
+    EXPECT_LT(sparks, 55 * 55);
+    EXPECT_EQ(SampleCube::CountCubePixels(expected), SampleCube::CountCubePixels(withSparks));
 }
 
 TEST(SampleFirstFrame, WindowShowsTheCubeAndThePlayerExitsWithZero)
@@ -246,7 +255,7 @@ TEST(SampleFirstFrame, LightPrePassPathShowsTheSameFrame)
     TempFolder temp;
     const std::string path = std::string(temp.Path().c_str()) + "/PrePassSample.desc";
     std::ofstream(path, std::ios::binary) << description;
-    const SampleCube::Expected expected = SampleCube::Compute(640, 480, true);
+    const SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
     const GameWindowRun run = RunGameAndGrab(path.c_str(), kFrameLine, [&](const std::vector<unsigned char>& rgb) {
         return SampleCube::Compare(expected, rgb, 3);
     });

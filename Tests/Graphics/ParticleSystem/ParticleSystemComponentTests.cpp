@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/IRaycast.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -480,4 +481,271 @@ TEST_F(ParticleSystemComponentTest, ALoopingSystemKeepsRateTimesLifetimeParticle
         }
     }
     EXPECT_GE(ps.GetUpdateListIndex(), 0);
+}
+
+namespace ParticleSystemComponentTestsLocal
+{
+// count parents that die in the first step, their death sub-emitter's bursts and rate.
+void MakeDyingParents(ParticleSystem& parent, ParticleSystem& child, int count, UInt16 burst, float rate)
+{
+    parent.GetEmissionModule().SetEnabled(false);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().SetSubEmitter(SubModule::kSubEmitterDeath, 0, PPtr<ParticleSystem>(&child));
+    child.GetEmissionModule().GetRate().SetScalar(rate);
+    child.GetEmissionModule().GetRate().Rebuild();
+    child.GetEmissionModule().SetBurstCount(burst > 0 ? 1 : 0);
+    child.GetEmissionModule().SetBurst(0, 0.0f, burst);
+    parent.Play(false);
+    std::vector<ParticleSystemScriptParticle> records;
+    for (int i = 0; i < count; ++i)
+        records.push_back(ScriptParticle(0.01f, 1.0f, Vector3f(float(i), 0, 0)));
+    parent.SetParticles(records.data(), count);
+}
+}  // namespace ParticleSystemComponentTestsLocal
+
+TEST_F(ParticleSystemComponentTest, DeathSubEmittersSpawnTheirBurstsPerDyingParent)
+{
+    const struct { bool deferred; UInt16 burst; float rate; size_t expected; } cases[] = {
+        { false, 10, 0.0f, 30 }, { true, 10, 0.0f, 30 },
+        // The death window is 0.0001 s: a rate below 10000 a second gives nothing.
+        { false, 0, 9000.0f, 0 }, { true, 0, 9000.0f, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        ParticleSystem& parent = Make();
+        ParticleSystem& child = Make();
+        MakeDyingParents(parent, child, 3, c.burst, c.rate);
+        if (c.deferred)
+        {
+            // A job update queues the events; the finishing step plays them out into the live buffer.
+            parent.GetState().deferSubEmits = true;
+            ParticleSystem::PrepareUpdate(parent, 0.02f, false);
+            ParticleSystem::Update(parent, parent.GetParticles(), 0.02f, false, false, 0);
+            EXPECT_EQ(c.expected > 0 ? 3u : 0u, parent.GetState().deferredSubEmits.size());
+            ParticleSystem::FinishUpdate(parent);
+            EXPECT_EQ(c.expected, child.GetParticleCount()) << c.burst;
+        }
+        else
+        {
+            // On the main thread the particles go straight into the sub-emitter's staging buffer.
+            ParticleSystem::UpdateImmediate(parent, 0.02f, false, false);
+            EXPECT_EQ(c.expected, child.GetStagingParticles().array_size()) << c.burst;
+        }
+        EXPECT_EQ(0u, parent.GetParticleCount());
+        // The new particles start where their parents died.
+        if (c.expected > 0)
+        {
+            const ParticleSystemParticles& born = c.deferred ? child.GetParticles() : child.GetStagingParticles();
+            MinMaxBounds box;
+            for (size_t i = 0; i < born.array_size(); ++i)
+                box.Encapsulate(born.position[i]);
+            EXPECT_NEAR(0.0f, box.GetMin().x, 0.1f);
+            EXPECT_NEAR(2.0f, box.GetMax().x, 0.1f);
+        }
+    }
+}
+
+TEST_F(ParticleSystemComponentTest, ABirthSubEmitterWaitsForItsDelayAndAFullQueueDropsSilently)
+{
+    ParticleSystem& parent = Make();
+    ParticleSystem& child = Make();
+    parent.GetEmissionModule().SetEnabled(false);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().SetSubEmitter(SubModule::kSubEmitterBirth, 0, PPtr<ParticleSystem>(&child));
+    child.SetStartDelay(0.5f);
+    child.GetEmissionModule().GetRate().SetScalar(10.0f);
+    child.GetEmissionModule().GetRate().Rebuild();
+    parent.Play(false);
+    ParticleSystemScriptParticle record = ScriptParticle(5.0f, 5.0f);
+    parent.SetParticles(&record, 1);
+    for (int frame = 0; frame < 2; ++frame)
+        ParticleSystem::UpdateImmediate(parent, 0.25f, false, false);
+    EXPECT_EQ(0u, child.GetStagingParticles().array_size());
+    for (int frame = 0; frame < 2; ++frame)
+        ParticleSystem::UpdateImmediate(parent, 0.25f, false, false);
+    // Half a second past the delay at 10 a second.
+    EXPECT_GE(child.GetStagingParticles().array_size(), 4u);
+    EXPECT_LE(child.GetStagingParticles().array_size(), 5u);
+
+    // Deferred with no room left: the events of the update are dropped, nothing breaks.
+    parent.GetState().deferSubEmits = true;
+    ParticleSystem::PrepareUpdate(parent, 1.0f, false);
+    while (parent.PushDeferredSubEmit(SubEmitterEmitCommand()))
+        ;
+    const size_t full = parent.GetState().deferredSubEmits.size();
+    ParticleSystem::Update(parent, parent.GetParticles(), 1.0f, false, false, 0);
+    EXPECT_EQ(full, parent.GetState().deferredSubEmits.size());
+    ParticleSystem::FinishUpdate(parent);
+    EXPECT_EQ(0u, parent.GetState().deferredSubEmits.size());
+}
+
+namespace ParticleSystemComponentTestsLocal
+{
+// Records the segments of every batch and hits none.
+class RecordingRaycast : public IRaycast
+{
+public:
+    size_t Intersect(const dynamic_array<RaycastSegment>& segments, dynamic_array<RaycastSegmentHit>&, UInt32,
+                     bool) override
+    {
+        std::vector<int> batch;
+        for (const RaycastSegment& s : segments)
+            batch.push_back(s.index);
+        batches.push_back(batch);
+        return 0;
+    }
+    std::vector<std::vector<int> > batches;
+};
+
+struct ScopedRaycast
+{
+    explicit ScopedRaycast(IRaycast* raycast) { SetRaycastInterface(raycast); }
+    ~ScopedRaycast() { SetRaycastInterface(nullptr); }
+};
+}  // namespace ParticleSystemComponentTestsLocal
+
+TEST_F(ParticleSystemComponentTest, PlaneCollisionsBounceDampenAndKill)
+{
+    Vorna::GameObject& floor = CreateGameObjectWithHideFlags("Floor", true, 0, {"Transform"});
+    m_Objects.push_back(&floor);
+    Vorna::GameObject& wall = CreateGameObjectWithHideFlags("Wall", true, 0, {"Transform"});
+    m_Objects.push_back(&wall);
+    wall.QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 0));
+    const struct
+    {
+        float bounce, dampen, energyLoss, killSpeed;
+        Vector3f velocity;
+        bool alive;
+        Vector3f leaving;
+    } cases[] = {
+        // Head-on with bounce 1: out at the same speed.
+        { 1.0f, 0.0f, 0.0f, 0.0f, Vector3f(0, -2, 0), true, Vector3f(0, 2, 0) },
+        // bounce 0: the normal part is gone, the particle slides.
+        { 0.0f, 0.0f, 0.0f, 0.0f, Vector3f(1, -2, 0), true, Vector3f(1, 0, 0) },
+        // dampen 0.5 halves the reflected speed.
+        { 1.0f, 0.5f, 0.0f, 0.0f, Vector3f(0, -2, 0), true, Vector3f(0, 1, 0) },
+        // Energy loss 1 takes the whole start lifetime at the first hit.
+        { 1.0f, 0.0f, 1.0f, 0.0f, Vector3f(0, -2, 0), false, Vector3f() },
+        // Leaving at 1.5 below minKillSpeed 2.
+        { 1.0f, 0.0f, 0.0f, 2.0f, Vector3f(0, -1.5f, 0), false, Vector3f() },
+    };
+    for (const auto& c : cases)
+    {
+        ParticleSystem& ps = Make();
+        CollisionModule& collision = ps.GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.SetType(CollisionModule::kPlaneCollision);
+        // Slot 0 empty (skipped); the floor in slot 1 comes before the wall in slot 2.
+        collision.SetPlane(1, PPtr<Transform>(floor.QueryComponent<Transform>()));
+        collision.SetPlane(2, PPtr<Transform>(wall.QueryComponent<Transform>()));
+        collision.SetResponse(c.dampen, c.bounce, c.energyLoss, c.killSpeed);
+        ParticleSystemScriptParticle record = ScriptParticle(0.5f, 1.0f, Vector3f(0, -0.05f, 0));
+        record.velocity = c.velocity;
+        ps.SetParticles(&record, 1);
+        ParticleSystem::PrepareUpdate(ps, 0.1f, false);
+        ASSERT_EQ(2u, ps.GetState().collisionPlanes.size());
+        collision.Update(ps.GetReadOnlyState(), ps.GetState(), ps.GetParticles(), 0, 0.1f, ps);
+        ASSERT_EQ(c.alive ? 1u : 0u, ps.GetParticleCount()) << c.bounce << " " << c.energyLoss;
+        if (!c.alive)
+            continue;
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(c.leaving[a], ps.GetParticles().velocity[0][a], 1e-5f) << c.bounce << " axis " << a;
+        EXPECT_GT(ps.GetParticles().position[0].y, 0.0f);
+        ParticleSystem::FinishUpdate(ps);
+    }
+    // A destroyed plane Transform is left out.
+    ParticleSystem& ps = Make();
+    ps.GetCollisionModule().SetEnabled(true);
+    ps.GetCollisionModule().SetPlane(0, PPtr<Transform>(wall.QueryComponent<Transform>()));
+    DestroyObjectImmediate(&wall);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &wall));
+    ParticleSystem::PrepareUpdate(ps, 0.1f, false);
+    EXPECT_EQ(0u, ps.GetState().collisionPlanes.size());
+}
+
+TEST_F(ParticleSystemComponentTest, CachedWorldCollisionRaycastsSuccessiveWindowsOfTheBudget)
+{
+    ParticleSystem& ps = Make();
+    CollisionModule& collision = ps.GetCollisionModule();
+    collision.SetEnabled(true);
+    collision.SetType(CollisionModule::kWorldCollision);
+    collision.SetQuality(1);
+    std::vector<ParticleSystemScriptParticle> records(250, ScriptParticle(5.0f, 5.0f));
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].velocity = Vector3f(0, -1, 0);
+    ps.SetParticles(records.data(), int(records.size()));
+    // No raycast interface: nothing is cast and nothing collides.
+    ps.GetState().rayBudget = 100;
+    collision.Update(ps.GetReadOnlyState(), ps.GetState(), ps.GetParticles(), 0, 0.02f, ps);
+    EXPECT_EQ(250u, ps.GetParticleCount());
+
+    RecordingRaycast raycast;
+    ScopedRaycast installed(&raycast);
+    ps.GetState().nextRaycastIndex = 0;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        ps.GetState().rayBudget = 100;
+        collision.Update(ps.GetReadOnlyState(), ps.GetState(), ps.GetParticles(), 0, 0.02f, ps);
+    }
+    ASSERT_EQ(4u, raycast.batches.size());
+    const size_t firsts[4] = { 0, 100, 200, 0 };
+    const size_t sizes[4] = { 100, 100, 50, 100 };
+    for (int f = 0; f < 4; ++f)
+    {
+        ASSERT_EQ(sizes[f], raycast.batches[f].size()) << f;
+        EXPECT_EQ(int(firsts[f]), raycast.batches[f].front()) << f;
+        EXPECT_EQ(int(firsts[f] + sizes[f] - 1), raycast.batches[f].back()) << f;
+    }
+    // The rays cast come off the budget.
+    EXPECT_EQ(0, ps.GetState().rayBudget);
+}
+
+namespace ParticleSystemComponentTestsLocal
+{
+// A floor at y = 0: segments that cross it hit it with normal +y.
+class FloorRaycast : public IRaycast
+{
+public:
+    size_t Intersect(const dynamic_array<RaycastSegment>& segments, dynamic_array<RaycastSegmentHit>& hits, UInt32,
+                     bool) override
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            const RaycastSegment& s = segments[i];
+            if (!(s.from.y > 0.0f && s.to.y <= 0.0f))
+                continue;
+            const float u = s.from.y / (s.from.y - s.to.y);
+            hits.push_back(RaycastSegmentHit{ SInt32(i), s.from + (s.to - s.from) * u, Vector3f(0, 1, 0) });
+            ++n;
+        }
+        return n;
+    }
+};
+}  // namespace ParticleSystemComponentTestsLocal
+
+TEST_F(ParticleSystemComponentTest, WorldCollisionBouncesOffTheHitPlane)
+{
+    FloorRaycast floor;
+    ScopedRaycast installed(&floor);
+    for (bool localSpace : { false, true })
+    {
+        ParticleSystem& ps = Make();
+        ps.GetReadOnlyState().moveWithTransform = localSpace;
+        ps.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 0));
+        CollisionModule& collision = ps.GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.SetType(CollisionModule::kWorldCollision);
+        ParticleSystemScriptParticle record = ScriptParticle(5.0f, 5.0f, Vector3f(0, -0.1f, 0));
+        record.velocity = Vector3f(1, -2, 0);
+        ps.SetParticles(&record, 1);
+        ParticleSystem::PrepareUpdate(ps, 0.1f, false);
+        collision.Update(ps.GetReadOnlyState(), ps.GetState(), ps.GetParticles(), 0, 0.1f, ps);
+        ASSERT_EQ(1u, ps.GetParticleCount());
+        // Reflected with bounce 1: up at the same speed, back above the floor.
+        EXPECT_NEAR(1.0f, ps.GetParticles().velocity[0].x, 1e-5f) << localSpace;
+        EXPECT_NEAR(2.0f, ps.GetParticles().velocity[0].y, 1e-5f) << localSpace;
+        EXPECT_NEAR(0.1f, ps.GetParticles().position[0].y, 1e-4f) << localSpace;
+        ParticleSystem::FinishUpdate(ps);
+    }
 }

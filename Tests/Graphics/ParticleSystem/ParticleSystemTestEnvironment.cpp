@@ -2,7 +2,9 @@
 // shapes, and the first two seeds of the process-wide seed counter, taken before any test
 // can draw from it.
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Tests/Graphics/ParticleSystem/ParticleSystemTestSupport.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
@@ -15,7 +17,9 @@ void RegisterParticleSuiteClasses()
 {
     RegisterMeshClass();
     RegisterTimeManagerClass();
+    RegisterRendererClasses();
     RegisterParticleSystemClass();
+    RegisterParticleSystemRendererClass();
 }
 
 class FirstGlobalSeedsEnvironment : public testing::Environment

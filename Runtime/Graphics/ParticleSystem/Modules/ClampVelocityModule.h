@@ -2,6 +2,9 @@
 // The velocity limit: per axis or by magnitude, with dampening of the excess.
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
 class ClampVelocityModule : public ParticleSystemModule
 {
 public:
@@ -19,6 +22,15 @@ public:
         }
     }
     float GetDampen() const { return dampen; }
+    void SetDampen(float value) { dampen = value; }
+    MinMaxCurve& GetCurve(int axis) { return axis == 0 ? x : (axis == 1 ? y : z); }
+    MinMaxCurve& GetMagnitude() { return magnitude; }
+    void SetSeparateAxis(bool value) { separateAxis = value; }
+    void SetInWorldSpace(bool value) { inWorldSpace = value; }
+    // Limits velocity + animatedVelocity to the magnitude curve, or per axis of the module's
+    // space, moving dampen of the way towards the limit; only velocity changes (step time).
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                ParticleSystemParticles& ps, size_t from, size_t to) const;
 
     // Stored after the module base: "x", "y", "z", "magnitude" (MinMaxCurve), "separateAxis", "inWorldSpace" (bool),
     // aligned to 4, "dampen" (float).

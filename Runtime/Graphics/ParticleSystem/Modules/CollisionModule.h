@@ -1,10 +1,15 @@
 #pragma once
 // Collisions with up to six planes or with the physics scene, with a raycast budget per frame.
+#include <memory>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/BitField.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 
+class CollisionPlaneCache;
+class ParticleSystem;
 class Transform;
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
 
 class CollisionModule : public ParticleSystemModule
 {
@@ -43,6 +48,25 @@ public:
     void SetType(int value) { type = value; }
     int GetQuality() const { return quality; }
     void SetQuality(int value) { quality = value; }
+    void SetPlane(int slot, PPtr<Transform> plane) { planes[slot] = plane; }
+    void SetResponse(float dampenValue, float bounceValue, float energyLoss, float killSpeed)
+    {
+        dampen = dampenValue;
+        bounce = bounceValue;
+        energyLossOnCollision = energyLoss;
+        minKillSpeed = killSpeed;
+    }
+    void SetParticleRadius(float value) { particleRadius = value; }
+    float GetParticleRadius() const { return particleRadius; }
+
+    // The planes of the existing plane Transforms in simulation space, into the runtime state
+    // (main thread, before the update).
+    void PreparePlanes(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state) const;
+    // Detects and answers the collisions of particles from..count-1 over the step dt: planes, or
+    // world rays within the state's raycast budget (the rest from the plane cache). owner reacts
+    // to collisions (collision sub-emitters) and removes killed particles (death sub-emitters).
+    void Update(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state, ParticleSystemParticles& ps,
+                size_t from, float dt, ParticleSystem& owner);
 
     // Stored after the module base: "type" (int), "plane0".."plane5" (PPtr<Transform>), "dampen", "bounce",
     // "energyLossOnCollision", "minKillSpeed", "particleRadius" (float), aligned to 4, "collidesWith" (BitField),
@@ -78,5 +102,7 @@ private:
     float particleRadius;
     BitField collidesWith;
     int quality;
+    // Planes last hit by world rays, by cell and direction (cached quality; made on first use).
+    std::shared_ptr<CollisionPlaneCache> cache;
     float voxelSize;
 };

@@ -13,6 +13,9 @@ public:
     void CheckConsistency() { range.x = range.x < range.y - 0.001f ? range.x : range.y - 0.001f; }
     Vector2f GetRange() const { return range; }
     void SetRange(const Vector2f& value) { range = value; }
+    MinMaxGradient& GetGradient() { return gradient; }
+    // colours[i] tinted by the gradient at the speed fraction (render time).
+    void Update(const ParticleSystemParticles& ps, PackedColor32* colors, size_t from, size_t to) const;
 
     // Stored after the module base: "gradient" (MinMaxGradient), "range" (Vector2f).
     static const char* GetTypeString() { return "ColorBySpeedModule"; }

@@ -2,14 +2,23 @@
 // The force over lifetime: per-axis accelerations over normalized age.
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
 class ForceModule : public ParticleSystemModule
 {
 public:
-    ForceModule() : ParticleSystemModule(false), inWorldSpace(false), randomizePerFrame(false) {}
+    ForceModule() : ParticleSystemModule(false), inWorldSpace(false), randomizePerFrame(false), random(0) {}
 
     MinMaxCurve& GetCurve(int axis) { return axis == 0 ? x : (axis == 1 ? y : z); }
     const MinMaxCurve& GetCurve(int axis) const { return axis == 0 ? x : (axis == 1 ? y : z); }
     bool GetRandomizePerFrame() const { return randomizePerFrame; }
+    bool GetInWorldSpace() const { return inWorldSpace; }
+    void SetInWorldSpace(bool value) { inWorldSpace = value; }
+    // velocity += dt x the force over lifetime (step time). With randomizePerFrame the module's own
+    // generator draws new values every step.
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                ParticleSystemParticles& ps, size_t from, size_t to, float dt);
     void SetRandomizePerFrame(bool value) { randomizePerFrame = value; }
 
     // Stored after the module base: "x", "y", "z" (MinMaxCurve), "inWorldSpace", "randomizePerFrame" (bool), aligned
@@ -33,4 +42,5 @@ private:
     MinMaxCurve z;
     bool inWorldSpace;
     bool randomizePerFrame;
+    Rand random;
 };

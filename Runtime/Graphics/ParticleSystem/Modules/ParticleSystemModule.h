@@ -3,7 +3,10 @@
 // values drawn from a particle's seed, the choice of one evaluation form per particle range,
 // the conversion of module values between world and simulation space, and the process-wide
 // seed counter of systems whose randomSeed is 0.
+#include <cmath>
 #include "Runtime/Graphics/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random.h"
 
@@ -47,6 +50,7 @@ enum ParticleSystemRandomSeedOffsets : UInt32
     kParticleSystemForceRandomOffset = 0x12460F3Bu,
     kParticleSystemUVFrameRandomOffset = 0x13740583u,
     kParticleSystemUVRowRandomOffset = UInt32(0u - 0x50AFDFBCu),
+    kParticleSystemMeshRandomOffset = 0xBC524E5Fu,
 };
 
 // The first GetFloat of a fresh Rand seeded with seed: the same value every frame.
@@ -79,6 +83,28 @@ enum ParticleSystemCurveEvalMode
     kEMOptimizedMinMax,   // every curve in mode 2 or 3: r·polyCurves[0] + (1 − r)·polyCurves[1]
     kEMOptimized,         // otherwise: polyCurves[0] alone
 };
+
+// A particle's normalized age (startLifetime - lifetime) / startLifetime in [0, 1]; 0 for values
+// from scripts that give no finite age (NaN, a zero start lifetime).
+inline float ParticleNormalizedAge(const ParticleSystemParticles& ps, size_t i)
+{
+    const float t = (ps.startLifetime[i] - ps.lifetime[i]) / ps.startLifetime[i];
+    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
+
+// The linear map of a speed range onto 0..1: h = speed x scale + offset.
+inline void SpeedRangeToScaleOffset(const Vector2f& range, float& scale, float& offset)
+{
+    scale = 1.0f / (range.y - range.x);
+    offset = scale * -range.x;
+}
+// |velocity + animatedVelocity| of particle i through the range, clamped to [0, 1] (NaN gives 0).
+inline float ParticleSpeedFraction(const ParticleSystemParticles& ps, size_t i, float scale, float offset)
+{
+    const Vector3f v = ps.velocity[i] + ps.animatedVelocity[i];
+    const float h = std::sqrt(Dot(v, v)) * scale + offset;
+    return h > 0.0f ? (h < 1.0f ? h : 1.0f) : 0.0f;
+}
 
 // The one form for all count curves of a module, tested together.
 ParticleSystemCurveEvalMode GetCurveEvalMode(const MinMaxCurve* const* curves, int count);

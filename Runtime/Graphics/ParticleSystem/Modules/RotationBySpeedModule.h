@@ -14,6 +14,8 @@ public:
     const MinMaxCurve& GetCurve() const { return curve; }
     Vector2f GetRange() const { return range; }
     void SetRange(const Vector2f& value) { range = value; }
+    // Adds curve(speed fraction, r) to rotationalSpeed (step time; nothing without the channel).
+    void Update(ParticleSystemParticles& ps, size_t from, size_t to) const;
 
     // Stored after the module base: "curve" (MinMaxCurve), "range" (Vector2f).
     static const char* GetTypeString() { return "RotationBySpeedModule"; }

@@ -10,6 +10,9 @@ public:
 
     MinMaxCurve& GetCurve() { return curve; }
     const MinMaxCurve& GetCurve() const { return curve; }
+    // Adds the angular speed over lifetime to rotationalSpeed (step time; nothing without the
+    // channel).
+    void Update(ParticleSystemParticles& ps, size_t from, size_t to) const;
 
     // Stored after the module base: "curve" (MinMaxCurve).
     static const char* GetTypeString() { return "RotationModule"; }

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ShapeModule.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Filters/LineBuilder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/TriangleStrips.h"
@@ -10,12 +11,6 @@
 namespace
 {
 const float kShapeDegreesToRadians = 1.0f / 360.0f * 2.0f * 3.14159265358979323846f;
-
-Vector2f NormalizeSafe2D(const Vector2f& v)
-{
-    const float l = std::sqrt(v.x * v.x + v.y * v.y);
-    return l > 0.00001f ? Vector2f(v.x / l, v.y / l) : Vector2f(0.0f, 0.0f);
-}
 
 Vector3f ScaleShapeVector(const Vector3f& a, const Vector3f& b)
 {

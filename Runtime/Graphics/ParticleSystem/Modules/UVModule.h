@@ -33,6 +33,19 @@ public:
     int GetAnimationType() const { return animationType; }
     int GetRowIndex() const { return rowIndex; }
     float GetCycles() const { return cycles; }
+    int GetTilesX() const { return tilesX; }
+    int GetTilesY() const { return tilesY; }
+    MinMaxCurve& GetFrameOverTime() { return frameOverTime; }
+    void SetTiles(int x, int y) { tilesX = x; tilesY = y; }
+    void SetAnimation(int type, int row, float cycleCount, bool random)
+    {
+        animationType = type;
+        rowIndex = row;
+        cycles = cycleCount;
+        randomRow = random;
+    }
+    // The position in the tile sequence (0..1) of particles [from, to) (render time).
+    void Update(const ParticleSystemParticles& ps, float* frames, size_t from, size_t to) const;
 
     // Stored after the module base: "frameOverTime" (MinMaxCurve), "tilesX", "tilesY", "animationType", "rowIndex"
     // (int), "cycles" (float), "randomRow" (bool), aligned to 4.

@@ -2,6 +2,9 @@
 // The velocity over lifetime: per-axis curves over normalized age added as animated velocity.
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
 class VelocityModule : public ParticleSystemModule
 {
 public:
@@ -9,6 +12,11 @@ public:
 
     MinMaxCurve& GetCurve(int axis) { return axis == 0 ? x : (axis == 1 ? y : z); }
     const MinMaxCurve& GetCurve(int axis) const { return axis == 0 ? x : (axis == 1 ? y : z); }
+    bool GetInWorldSpace() const { return inWorldSpace; }
+    void SetInWorldSpace(bool value) { inWorldSpace = value; }
+    // Adds the velocity over lifetime (in the simulation space) to animatedVelocity (step time).
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                ParticleSystemParticles& ps, size_t from, size_t to) const;
 
     // Stored after the module base: "x", "y", "z" (MinMaxCurve), "inWorldSpace" (bool), aligned to 4.
     static const char* GetTypeString() { return "VelocityModule"; }

@@ -1,0 +1,102 @@
+// The particles' batched world raycast over colliders made in code: the nearest hit of each
+// segment, its place in the batch, short segments, empty batches, static-only candidates and the
+// same hits from several threads at once.
+#include <thread>
+#include "Runtime/Dynamics/RaycastInterface.h"
+#include "Tests/Dynamics/BodyTestSupport.h"
+
+namespace RaycastInterfaceTests
+{
+namespace
+{
+class RaycastInterfaceTest : public RecordedBodyTest
+{
+protected:
+    BoxCollider& Box(const char* name, const Vector3f& position)
+    {
+        return Add<BoxCollider>(Make(name, position), [](BoxCollider& b) { b.SetSize(Vector3f(1, 1, 1)); });
+    }
+    static RaycastSegment Segment(const Vector3f& from, const Vector3f& to, SInt32 index = 77)
+    {
+        RaycastSegment s;
+        s.index = index;
+        s.from = from;
+        s.to = to;
+        return s;
+    }
+};
+}  // namespace
+
+TEST_F(RaycastInterfaceTest, EachSegmentReportsItsNearestHitByItsPlaceInTheBatch)
+{
+    Box("Near", Vector3f(2, 0, 0));
+    Box("Far", Vector3f(5, 0, 0));
+    RaycastInterface raycast;
+    dynamic_array<RaycastSegment> segments;
+    segments.push_back(Segment(Vector3f(0, 0, 0), Vector3f(10, 0, 0)));
+    segments.push_back(Segment(Vector3f(0, 3, 0), Vector3f(10, 3, 0)));   // misses both
+    segments.push_back(Segment(Vector3f(10, 0, 0), Vector3f(0, 0, 0)));   // from the other side
+    segments.push_back(Segment(Vector3f(1.4f, 0, 0), Vector3f(1.4f + 0.000001f, 0, 0)));  // too short
+    dynamic_array<RaycastSegmentHit> hits;
+    ASSERT_EQ(2u, raycast.Intersect(segments, hits, 0xFFFFFFFFu, false));
+    ASSERT_EQ(2u, hits.size());
+    EXPECT_EQ(0, hits[0].index);
+    EXPECT_NEAR(1.5f, hits[0].point.x, 1e-4f);
+    EXPECT_NEAR(-1.0f, hits[0].normal.x, 1e-4f);
+    EXPECT_EQ(2, hits[1].index);
+    EXPECT_NEAR(5.5f, hits[1].point.x, 1e-4f);
+    EXPECT_NEAR(1.0f, hits[1].normal.x, 1e-4f);
+
+    // An empty batch, and a batch whose box meets no collider, cast nothing.
+    dynamic_array<RaycastSegment> none;
+    EXPECT_EQ(0u, raycast.Intersect(none, hits, 0xFFFFFFFFu, false));
+    dynamic_array<RaycastSegment> away;
+    away.push_back(Segment(Vector3f(0, 50, 0), Vector3f(1, 50, 0)));
+    EXPECT_EQ(0u, raycast.Intersect(away, hits, 0xFFFFFFFFu, false));
+    EXPECT_EQ(2u, hits.size());
+}
+
+TEST_F(RaycastInterfaceTest, StaticOnlyLeavesOutCollidersOnBodies)
+{
+    Vorna::GameObject& moving = Make("Moving", Vector3f(2, 0, 0));
+    Add<Rigidbody>(moving);
+    Add<BoxCollider>(moving);
+    Box("Still", Vector3f(5, 0, 0));
+    RaycastInterface raycast;
+    dynamic_array<RaycastSegment> segments;
+    segments.push_back(Segment(Vector3f(0, 0, 0), Vector3f(10, 0, 0)));
+    dynamic_array<RaycastSegmentHit> all, still;
+    ASSERT_EQ(1u, raycast.Intersect(segments, all, 0xFFFFFFFFu, false));
+    EXPECT_NEAR(1.5f, all[0].point.x, 1e-4f);
+    ASSERT_EQ(1u, raycast.Intersect(segments, still, 0xFFFFFFFFu, true));
+    EXPECT_NEAR(4.5f, still[0].point.x, 1e-4f);
+}
+
+TEST_F(RaycastInterfaceTest, EightThreadsGetTheHitsOfOne)
+{
+    for (int i = 0; i < 6; ++i)
+        Box("Box", Vector3f(float(2 * i), 0, 0));
+    RaycastInterface raycast;
+    dynamic_array<RaycastSegment> segments;
+    for (int i = 0; i < 64; ++i)
+        segments.push_back(Segment(Vector3f(float(i % 12) - 0.9f, 0.1f * float(i % 3), 3), Vector3f(float(i % 12) - 0.9f, 0, -3)));
+    dynamic_array<RaycastSegmentHit> reference;
+    raycast.Intersect(segments, reference, 0xFFFFFFFFu, false);
+    ASSERT_GT(reference.size(), 0u);
+    std::vector<dynamic_array<RaycastSegmentHit> > results(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] { raycast.Intersect(segments, results[size_t(t)], 0xFFFFFFFFu, false); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const dynamic_array<RaycastSegmentHit>& r : results)
+    {
+        ASSERT_EQ(reference.size(), r.size());
+        for (size_t i = 0; i < r.size(); ++i)
+        {
+            EXPECT_EQ(reference[i].index, r[i].index);
+            EXPECT_EQ(reference[i].point, r[i].point);
+        }
+    }
+}
+}  // namespace RaycastInterfaceTests
