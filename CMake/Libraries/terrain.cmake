@@ -4,4 +4,4 @@
 # stay with physics, which reaches the terrain data through TerrainDataInterface.
 vorna_library(terrain SUBSYSTEM 21
   DIRS Runtime/Terrain
-  DEPS physics camera meshes shaders graphics gfx input serialize objects core)
+  DEPS particles physics camera meshes shaders graphics gfx input serialize objects core)

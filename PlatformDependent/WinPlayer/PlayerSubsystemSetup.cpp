@@ -26,6 +26,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/WindManager.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -477,6 +478,7 @@ void InstallPlayerSubsystems()
     InstallPlayerInputServices();
     InstallPlayerCursorServices();
     SetParticleSystemGravityFunction(&PhysicsGravityForParticles);
+    SetParticleSystemWindZoneFunction(&WindManager::CollectParticleSystemWindZones);
     PhysicsStartupHooks physicsHooks;
     physicsHooks.createParticleRaycast = &CreateRaycastInterface;
     physicsHooks.releaseParticleRaycast = &DestroyRaycastInterface;

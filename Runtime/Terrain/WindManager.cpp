@@ -2,6 +2,8 @@
 #include "Runtime/Terrain/WindManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Terrain/WindZone.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
 
 WindManager& WindManager::GetInstance()
 {
@@ -28,4 +30,30 @@ Vector4f WindManager::ComputeWindForce(const AABB& bounds, float time) const
         sum.w += wind.w;
     }
     return sum;
+}
+
+void WindManager::CollectParticleSystemWindZones(dynamic_array<ParticleSystemWindZone>& out)
+{
+    const List& zones = GetInstance().m_Zones;
+    for (const ListNode* node = zones.front(); node != zones.end(); node = node->GetNext())
+    {
+        const WindZone& zone = *static_cast<const WindZoneNode*>(node)->GetOwner();
+        const Vorna::GameObject* go = zone.GetGameObjectPtr();
+        const Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+        ParticleSystemWindZone record;
+        record.position = Vector3f(0.0f, 0.0f, 0.0f);
+        record.direction = Vector3f(0.0f, 0.0f, 1.0f);
+        if (transform != nullptr)
+        {
+            const Matrix4x4f m = transform->GetLocalToWorldMatrix();
+            record.position = Vector3f(m.Get(0, 3), m.Get(1, 3), m.Get(2, 3));
+            record.direction = Vector3f(m.Get(0, 2), m.Get(1, 2), m.Get(2, 2));
+        }
+        record.mode = zone.GetMode() == WindZone::kDirectional ? 0 : 1;
+        record.radius = zone.GetRadius();
+        record.windMain = zone.GetWindMain();
+        record.windPulseMagnitude = zone.GetWindPulseMagnitude();
+        record.windPulseFrequency = zone.GetWindPulseFrequency();
+        out.push_back(record);
+    }
 }

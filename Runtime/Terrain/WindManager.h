@@ -5,6 +5,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ExternalForcesModule.h"
 
 class WindManager
 {
@@ -18,6 +19,11 @@ public:
     Vector4f ComputeWindForce(const AABB& bounds, float time) const;
 
     List& GetZones() { return m_Zones; }
+
+    // Appends the zones in list order as the particle systems' wind module reads them (their
+    // world position, forward axis and settings); installed as the particle systems' wind-zone
+    // source. Main thread.
+    static void CollectParticleSystemWindZones(dynamic_array<ParticleSystemWindZone>& out);
 
 private:
     WindManager() {}

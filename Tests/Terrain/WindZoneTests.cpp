@@ -42,6 +42,36 @@ TEST_F(WindZoneTest, NoZonesBlowNothing)
     EXPECT_EQ(wind, Vector4f(0, 0, 0, 0));
 }
 
+// The particle systems' wind module reads the same zones, in list order, with their world
+// position, forward axis and settings; a disabled zone leaves the list and is not handed over.
+TEST_F(WindZoneTest, ParticleSystemsReadTheZonesInListOrder)
+{
+    WindZone* directional = Zone(Vector3f(1, 2, 3), 90.0f, WindZone::kDirectional);
+    directional->SetWindMain(2.0f);
+    directional->SetWindPulseMagnitude(0.25f);
+    directional->SetWindPulseFrequency(0.5f);
+    WindZone* spherical = Zone(Vector3f(-4, 5, 6), 0.0f, WindZone::kSpherical);
+    spherical->SetRadius(7.0f);
+    WindZone* off = Zone(Vector3f(9, 9, 9), 0.0f, WindZone::kSpherical);
+    off->SetEnabled(false);
+
+    dynamic_array<ParticleSystemWindZone> zones;
+    WindManager::CollectParticleSystemWindZones(zones);
+    ASSERT_EQ(2u, zones.size());
+    EXPECT_EQ(0, zones[0].mode);
+    EXPECT_NEAR(zones[0].position.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(zones[0].position.z, 3.0f, 1e-5f);
+    // A quarter turn about y points the forward axis along +x.
+    EXPECT_NEAR(zones[0].direction.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(zones[0].direction.z, 0.0f, 1e-5f);
+    EXPECT_EQ(2.0f, zones[0].windMain);
+    EXPECT_EQ(0.25f, zones[0].windPulseMagnitude);
+    EXPECT_EQ(0.5f, zones[0].windPulseFrequency);
+    EXPECT_EQ(1, zones[1].mode);
+    EXPECT_EQ(7.0f, zones[1].radius);
+    EXPECT_NEAR(zones[1].position.y, 5.0f, 1e-5f);
+}
+
 TEST_F(WindZoneTest, ADirectionalZoneBlowsAlongItsForwardAxisWithThePulse)
 {
     WindZone* zone = Zone(Vector3f(50, 50, 50), 90.0f, WindZone::kDirectional);
