@@ -5,10 +5,11 @@ using VornaEngine;
 // Poses its own object with the sample clip at three times through GameObject.SampleAnimation
 // and checks each position against the clip's keys (x = 0, 0.5, 1 at times 0, 0.5, 1, y and z
 // 0; the keys' slopes make the curve the straight line through them), worked out in double.
-// The clip's wrap mode is the default: times past its end sample the last key.
+// The clip's wrap mode is the default: times past its end sample the last key. The clip is the
+// level's "SampleSlide", found among the loaded assets.
 public class ClipSampler : MonoBehaviour
 {
-    public AnimationClip clip;
+    AnimationClip clip;
 
     static readonly double[] kKeyTimes = { 0.0, 0.5, 1.0 };
     static readonly double[] kKeyX = { 0.0, 0.5, 1.0 };
@@ -24,6 +25,11 @@ public class ClipSampler : MonoBehaviour
 
     void Start()
     {
+        foreach (VornaEngine.Object found in VornaEngine.Object.FindObjectsOfTypeIncludingAssets(typeof(AnimationClip)))
+            if (found.name == "SampleSlide")
+                clip = (AnimationClip)found;
+        if (clip == null)
+            throw new Exception("The level's clip SampleSlide is not loaded");
         foreach (float time in new float[] { 0.25f, 0.5f, 2.5f })
         {
             gameObject.SampleAnimation(clip, time);

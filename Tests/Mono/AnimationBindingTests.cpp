@@ -119,6 +119,24 @@ protected:
     // Renderers and materials need a device.
     RecordingGfxDevice m_Device;
     ScopedGfxDevice m_Scope{ &m_Device };
+    // The clip's keys inserted into a fresh map and bound below the root.
+    struct Bindings
+    {
+        CurveBindingMap map;
+        BoundCurves bound;
+        AnimatedMaterials materials;
+        AffectedTransforms affected;
+        int channels = -1;
+        int counter = 0;
+        Bindings() { InitializeCurveBindingMap(map); }
+    };
+    void BindAll(Bindings& b, std::initializer_list<AnimationClip*> clips)
+    {
+        for (AnimationClip* clip : clips)
+            InsertClipCurveBindings(b.map, *clip, b.counter);
+        AnimationBinder::Get().BindCurves(b.map, T(root), b.bound, b.materials, b.affected, b.channels);
+    }
+
     ScriptWorld world;
     Vorna::GameObject* root = nullptr;
     Vorna::GameObject* arm = nullptr;
@@ -144,17 +162,11 @@ TEST_F(AnimationBindingTest, ClipsShareTargetsMissingPathsDropAndOneKeyCurvesBin
     AddPosition(*a, "", oneKey);
     AddPosition(*b, "Arm", Line3(0, Vector3f(0, 0, 0), 1, Vector3f(0, 2, 0)));
 
-    CurveBindingMap map;
-    InitializeCurveBindingMap(map);
-    int counter = 0;
-    InsertClipCurveBindings(map, *a, counter);
-    InsertClipCurveBindings(map, *b, counter);
-    EXPECT_EQ(3, counter) << "b's Arm position is a's";
-    BoundCurves bound;
-    AnimatedMaterials materials;
-    AffectedTransforms affected;
-    int channels = -1;
-    AnimationBinder::Get().BindCurves(map, T(root), bound, materials, affected, channels);
+    Bindings bindings;
+    BindAll(bindings, { a, b });
+    EXPECT_EQ(3, bindings.counter) << "b's Arm position is a's";
+    CurveBindingMap& map = bindings.map;
+    const BoundCurves& bound = bindings.bound;
     ASSERT_EQ(2u, bound.size()) << "the missing path is dropped, the others renumbered";
     ASSERT_EQ(2u, map.size());
 
@@ -174,8 +186,8 @@ TEST_F(AnimationBindingTest, ClipsShareTargetsMissingPathsDropAndOneKeyCurvesBin
     EXPECT_EQ(&T(root), bound[1].targetObject) << "the one-key curve's target is bound";
     EXPECT_EQ(nullptr, stateA.GetCurves()[1]) << "and never sampled from its clip";
     EXPECT_EQ(nullptr, stateB.GetCurves()[1]);
-    EXPECT_EQ(int(kAnimatedPositionChannel), channels);
-    EXPECT_EQ(AffectedTransforms({ &T(root) }), affected) << "the topmost animated Transform";
+    EXPECT_EQ(int(kAnimatedPositionChannel), bindings.channels);
+    EXPECT_EQ(AffectedTransforms({ &T(root) }), bindings.affected) << "the topmost animated Transform";
 
     // The hash is cached in the records and never below 2.
     EXPECT_GE(a->GetPositionCurves()[0].hash, 2u);
@@ -188,15 +200,10 @@ TEST_F(AnimationBindingTest, MixingTransformsLeaveExcludedTransformCurvesNullInT
     AddPosition(*clip, "", Line3(0, Vector3f(0, 0, 0), 1, Vector3f(1, 0, 0)));
     AddPosition(*clip, "Arm", Line3(0, Vector3f(0, 0, 0), 1, Vector3f(1, 0, 0)));
     AddPosition(*clip, "Arm/Hand", Line3(0, Vector3f(0, 0, 0), 1, Vector3f(1, 0, 0)));
-    CurveBindingMap map;
-    InitializeCurveBindingMap(map);
-    int counter = 0;
-    InsertClipCurveBindings(map, *clip, counter);
-    BoundCurves bound;
-    AnimatedMaterials materials;
-    AffectedTransforms affected;
-    int channels = 0;
-    AnimationBinder::Get().BindCurves(map, T(root), bound, materials, affected, channels);
+    Bindings bindings;
+    BindAll(bindings, { clip });
+    CurveBindingMap& map = bindings.map;
+    const BoundCurves& bound = bindings.bound;
     ASSERT_EQ(3u, bound.size());
 
     AnimationState all, armOnly, armTree;
@@ -233,21 +240,15 @@ TEST_F(AnimationBindingTest, TransformFloatFieldsAndTheirChannels)
     AnimationClip* clip = MakeClip();
     AddFloat(*clip, "Arm", 4, "m_LocalPosition.x", Line(0, 0, 1, 4));
     AddFloat(*clip, "Arm", 4, "m_LocalScale.z", Line(0, 1, 1, 3));
-    CurveBindingMap map;
-    InitializeCurveBindingMap(map);
-    int counter = 0;
-    InsertClipCurveBindings(map, *clip, counter);
-    BoundCurves bound;
-    AnimatedMaterials materials;
-    AffectedTransforms affected;
-    int channels = 0;
-    AnimationBinder::Get().BindCurves(map, T(root), bound, materials, affected, channels);
+    Bindings bindings;
+    BindAll(bindings, { clip });
+    const BoundCurves& bound = bindings.bound;
     ASSERT_EQ(2u, bound.size());
     EXPECT_EQ(kBindFloat, bound[0].GetKind());
     EXPECT_EQ(&T(arm).GetLocalPosition().x, bound[0].targetPtr);
     EXPECT_EQ(&T(arm).GetLocalScale().z, bound[1].targetPtr);
-    EXPECT_EQ(int(kAnimatedPositionChannel | kAnimatedScaleChannel), channels);
-    EXPECT_EQ(AffectedTransforms({ &T(arm) }), affected);
+    EXPECT_EQ(int(kAnimatedPositionChannel | kAnimatedScaleChannel), bindings.channels);
+    EXPECT_EQ(AffectedTransforms({ &T(arm) }), bindings.affected);
 
     SampleAnimation(*root, *clip, 1.0f, 1);
     EXPECT_FLOAT_EQ(4.0f, T(arm).GetLocalPosition().x) << "the field itself is written";
