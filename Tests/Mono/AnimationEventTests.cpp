@@ -260,3 +260,22 @@ TEST_F(AnimationEventTest, CallbacksThatGrowTheEventListOrStopTheStateLeaveTheLo
     EXPECT_FALSE(state.GetEnabled()) << "stopped by its callback";
     EXPECT_EQ(0.0, state.GetTime());
 }
+
+TEST_F(AnimationEventTest, ACallbackThatDestroysTheClipEndsThePassAndImmediateGameObjectDestructionIsRefused)
+{
+    AnimationEvent dropOwner = MakeEvent(0.05f, "DropOwner");
+    AnimationEvent dropClip = MakeEvent(0.1f, "DropClip");
+    dropClip.objectReferenceParameter = PPtr<Object>(clip);
+    AddEvents({ dropOwner, dropClip, MakeEvent(0.2f, "Mark", "0.2") });
+    Play(2);
+    LogCapture log;
+    EXPECT_EQ(Lines({ "EventReceiver.DropOwner", "EventReceiver.DropClip" }), Step(0.3));
+    EXPECT_TRUE(log.Contains("Destroying GameObjects immediately is not permitted during physics trigger/contact or animation "
+                             "event callbacks. You must use Destroy instead."));
+    EXPECT_EQ(go, Object::IDToPointer(go->GetInstanceID())) << "the game object outlives its callback";
+    EXPECT_EQ(nullptr, state.GetClip()) << "the destroyed clip left the state";
+    EXPECT_FALSE(GetDisableImmediateDestruction()) << "restored after the callbacks";
+    s_ProbeClip = nullptr;
+    clip = nullptr;
+    EXPECT_EQ(Lines(), Step(0.6)) << "a state without clip fires nothing";
+}

@@ -31,6 +31,8 @@ namespace VornaTests
         void Hold(string name) { Log("Hold " + name); AnimationProbe.SetSpeed(0.0f); }
         void Grow(string name) { Log("Grow " + name); AnimationProbe.AddEvents(40, 0.95f); }
         void StopState(string name) { Log("StopState " + name); AnimationProbe.Stop(); }
+        void DropClip(VornaEngine.Object clip) { Log("DropClip"); ScriptHooks.DestroyImmediate(clip); }
+        void DropOwner() { Log("DropOwner"); ScriptHooks.DestroyGameObjectOf(this); }
 
         static IntPtr NativeWord(AnimationEvent e)
         {
