@@ -4,7 +4,7 @@
 # the keyframe curves it was built from.
 vorna_benchmark(AnimationBenchmarks FILES Benchmarks/Animation/AnimationCurveBenchmarks.cpp
                 Benchmarks/Animation/StreamedClipBenchmarks.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
-                LIBS animation curves)
+                LIBS animation curves kinemobuilders)
 # The legacy binder's map of 1,000 curves against absl's flat map and std::unordered_map
 # (libabsl-dev), and a looping state firing 100 events at 60 Hz against a lower_bound walk.
 find_package(absl REQUIRED CONFIG)

@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationScriptingServices.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/Scripting/ScriptingAnimationServices.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -26,6 +27,7 @@ void RegisterAnimationClasses()
 {
     RegisterMotionClass();
     SetClassRegistrationWithTransferSlots<AnimationClip>(&AnimationClip::InitializeClass);
+    RegisterAnimatorControllerClasses();
     AnimationState::InstallClipModifiedCallback();
 }
 
