@@ -22,6 +22,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
@@ -190,6 +191,7 @@ void EnsureScriptingWorldClasses()
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
+    RegisterFontClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
