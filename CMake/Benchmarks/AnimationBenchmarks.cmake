@@ -5,3 +5,8 @@
 vorna_benchmark(AnimationBenchmarks FILES Benchmarks/Animation/AnimationCurveBenchmarks.cpp
                 Benchmarks/Animation/StreamedClipBenchmarks.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
                 LIBS animation curves kinemobuilders)
+# The legacy binder's map of 1,000 curves against absl's flat map and std::unordered_map
+# (libabsl-dev), and a looping state firing 100 events at 60 Hz against a lower_bound walk.
+find_package(absl REQUIRED CONFIG)
+vorna_benchmark(CurveBindingBenchmarks FILES Benchmarks/Animation/CurveBindingBenchmarks.cpp
+                LIBS animation curves absl::flat_hash_map)

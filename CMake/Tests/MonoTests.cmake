@@ -5,7 +5,7 @@
 set(VORNA_MONO_TEST_DATA ${CMAKE_BINARY_DIR}/MonoTestData/Test_Data)
 
 vorna_generate_bindings(VORNA_PROBE Tests/Mono/Fixtures/InternalCallProbe.bindings Tests/Mono/Fixtures/ScriptHooks.bindings
-  Tests/Mono/Fixtures/ConventionProbe.bindings)
+  Tests/Mono/Fixtures/ConventionProbe.bindings Tests/Mono/Fixtures/AnimationProbe.bindings)
 set(VORNA_TEST_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaTests.dll)
 vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
   SOURCES ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TestScripts.cs ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/BehaviourScripts.cs
@@ -47,6 +47,7 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FontScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TerrainBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/NavMeshBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimationEventScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".

@@ -158,16 +158,13 @@ namespace VornaEngine
         public int expires;
     }
 
+    // Backed by a native event: m_Ptr is the event, m_Source the AnimationEventSource (0 for the
+    // event handed to an animation event callback, whose m_Ptr is cleared after the call).
     [StructLayout(LayoutKind.Sequential)]
     public sealed class AnimationEvent
     {
-        internal float m_Time;
-        internal string m_FunctionName = "";
-        internal string m_StringParameter = "";
-        internal Object m_ObjectReferenceParameter;
-        internal float m_FloatParameter;
-        internal int m_IntParameter;
-        internal int m_MessageOptions;
+        internal IntPtr m_Ptr;
+        internal int m_Source;
     }
 
     // Objects backed by native memory: m_Ptr is the native object.

@@ -109,6 +109,9 @@ public:
     // Calls with the optional argument; an IEnumerator result becomes a coroutine, returned
     // while it still runs after its first step.
     Coroutine* CallMethodOrCoroutine(ScriptingMethod* method, MonoObject* argument);
+    // Starts the result of a call of the method as a coroutine when the method returns an
+    // IEnumerator; the record while it still runs, else null.
+    Coroutine* StartCoroutineOn(ScriptingMethod* method, MonoObject* result);
 
     // Coroutines (Coroutine.cpp). CreateCoroutine runs the first step at once and returns
     // the record while the coroutine still runs, else null; "couldn't be started" is
@@ -175,7 +178,6 @@ private:
     void RegisterInUpdateLists();
     void EnableImageEffect();
     Vorna::Component* FindCamera() const;
-    Coroutine* StartCoroutineOn(ScriptingMethod* method, MonoObject* result);
     MonoObject* CreateManagedCoroutine(Coroutine* coroutine);
 
     PPtr<MonoScript> m_Script;

@@ -113,6 +113,8 @@ public:
     void SetTextureScale(FastPropertyName name, float u, float v);
     void SetTextureScaleOrOffsetComponent(FastPropertyName name, int index, float value);
     void SetTextureRotation(FastPropertyName name, float degrees);
+    // The seventh texture-transform value (after scale, offset and pivot): the rotation.
+    void SetTextureTransformValue6(FastPropertyName name, float value) { SetTextureRotation(name, value); }
     void SetBuffer(FastPropertyName name, UInt32 handle);
     template<class Names> void SetShaderKeywords(const Names& names)
     {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include "InternalCallProbeBindings.gen.h"
 #include "ScriptHooksBindings.gen.h"
+#include "AnimationProbeBindings.gen.h"
 #include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -44,7 +46,8 @@ public:
         InstallScriptingInternalCalls();
         InstallSubsystemInternalCalls();
         for (const InternalCallTable& table : { GetConventionProbeBindingsTable(), GetScriptHooksBindingsTable(),
-                                                GetInternalCallProbeBindingsTable(), GetGameLogBindingsTable() })
+                                                GetInternalCallProbeBindingsTable(), GetGameLogBindingsTable(),
+                                                GetAnimationProbeBindingsTable() })
             for (int i = 0; table.names[i] != nullptr; ++i)
             {
                 s_TestCallNames.push_back(table.names[i]);
@@ -194,6 +197,8 @@ void EnsureScriptingWorldClasses()
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();
+    // As the player does: the scene classes' own slots (Transform fields in type trees).
+    InstallSceneClassTransferSlots();
     Vorna::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
     Object::CallInitializeClass();

@@ -231,6 +231,13 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
         EXPECT_EQ(0, player.exitCode) << log;
         EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
         EXPECT_EQ(LinesStartingWith(log, "Trigger entered by "), std::vector<std::string>{"Trigger entered by Ball"});
+        // The clip sampler posed its object at three times (the script checks each position against
+        // the clip's keys): x follows the keys inside the clip and holds the last key past its end.
+        EXPECT_EQ(LinesStartingWith(log, "Clip sampled at "),
+                  std::vector<std::string>({ "Clip sampled at 0.25: position (0.2500, 0.0000, 0.0000)",
+                                             "Clip sampled at 0.5: position (0.5000, 0.0000, 0.0000)",
+                                             "Clip sampled at 2.5: position (1.0000, 0.0000, 0.0000)" }))
+            << log;
         // The upper box lands on the lower one (the normal up at it within 0.001, checked by the script).
         EXPECT_EQ(LinesStartingWith(log, "Collision entered by "),
                   std::vector<std::string>{"Collision entered by LowerBox: 4 contacts, normal (0.000, 1.000, 0.000)"})

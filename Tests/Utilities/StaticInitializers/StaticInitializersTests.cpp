@@ -289,9 +289,10 @@ TEST(StaticInitializers, GlobalRandomSeededFromSecondsOfStart)
 TEST(StaticInitializers, RegistrationsInTheListsOrderWithNoneDropped)
 {
     const RuntimeInitializeRegistry& registry = RegisterRuntimeInitializeAndCleanup::GetRegistry();
-    // The owners the player links: tags, component requirements, the resource manager's
-    // record, safe reading, name conversions, the memory-pool list, the compressed stream.
-    const int kPresent[] = {kRuntimeOrderTags, kRuntimeOrderComponentRequirements, kRuntimeOrderResourceManager,
+    // The owners the player links: the animation binder, tags, component requirements, the
+    // resource manager's record, safe reading, name conversions, the memory-pool list, the
+    // compressed stream.
+    const int kPresent[] = {kRuntimeOrderAnimationBinder, kRuntimeOrderTags, kRuntimeOrderComponentRequirements, kRuntimeOrderResourceManager,
                             kRuntimeOrderSafeBinaryRead, kRuntimeOrderTransferNameConversions,
                             kRuntimeOrderMemoryPools, kRuntimeOrderCompressedFileStream};
     for (int order : kPresent)
