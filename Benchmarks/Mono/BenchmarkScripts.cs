@@ -22,6 +22,13 @@ namespace VornaBenchmarks
 
 namespace VornaBenchmarks
 {
+    // The method-cache benchmark: a behaviour of 40 methods (36 of its own and four engine methods).
+    public class FortyMethods : VornaEngine.MonoBehaviour
+    {
+        void Awake() {} void Start() {} void Update() {} void OnDestroy() {}
+        void Method0() {} void Method1() {} void Method2() {} void Method3() {} void Method4() {} void Method5() {} void Method6() {} void Method7() {} void Method8() {} void Method9() {} void Method10() {} void Method11() {} void Method12() {} void Method13() {} void Method14() {} void Method15() {} void Method16() {} void Method17() {} void Method18() {} void Method19() {} void Method20() {} void Method21() {} void Method22() {} void Method23() {} void Method24() {} void Method25() {} void Method26() {} void Method27() {} void Method28() {} void Method29() {} void Method30() {} void Method31() {} void Method32() {} void Method33() {} void Method34() {} void Method35() {}
+    }
+
     // The script-data benchmark: ten fields of the common kinds, and one large float array.
     public class TenFields : VornaEngine.MonoBehaviour
     {

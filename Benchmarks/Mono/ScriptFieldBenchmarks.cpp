@@ -1,5 +1,6 @@
 // Reading script data: 10,000 behaviours of ten fields each through the script-field walk
-// against a native record of the same fields through its transfer template, and one
+// (also with the memory profiler installed) against a native record of the same fields
+// through its transfer template, and one
 // float[1,000,000] field against a memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Serialize/MemoryBlockReader.h"
 #include "Runtime/Serialize/ByteArrayCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -134,6 +136,24 @@ void BM_ReadScriptFields(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBehaviourCount);
 }
 BENCHMARK(BM_ReadScriptFields)->Unit(benchmark::kMillisecond);
+
+// The same reads with the memory profiler installed: each transfer makes the "MonoDomain"
+// root current and restores the previous one.
+void BM_ReadScriptFieldsUnderTheMonoDomainRoot(benchmark::State& state)
+{
+    ScriptWorld* world = GetTenFieldWorld();
+    if (world == nullptr || world->data.size() != 60)
+        return state.SkipWithError("the benchmark scripts did not load");
+    MemoryProfiler::StaticInitialize();
+    for (auto _ : state)
+        for (MonoBehaviour* behaviour : world->behaviours)
+            ReadBytes(world->data, [&](StreamedBinaryRead<false>& t) {
+                TransferScriptData(t, behaviour->GetInstance(), behaviour->GetClass());
+            });
+    MemoryProfiler::StaticDestroy();
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+}
+BENCHMARK(BM_ReadScriptFieldsUnderTheMonoDomainRoot)->Unit(benchmark::kMillisecond);
 
 void BM_ReadNativeFields(benchmark::State& state)
 {

@@ -7,8 +7,10 @@
 # same unprojection in C#; texture pixels into and out of managed arrays against memcpy and
 # temporary render-texture pairs against creating each one; box-against-planes tests from C# against
 # a C++ loop, a mesh's vertices into a managed array against memcpy, and Physics.Raycast from C#
-# against Bullet's rayTest, a 16 MB ComputeBuffer.SetData from C# against memcpy, and a whole
-# 513 x 513 TerrainData.SetHeights from C# against a memcpy of the floats.
+# against Bullet's rayTest, a 16 MB ComputeBuffer.SetData from C# against memcpy, a whole
+# 513 x 513 TerrainData.SetHeights from C# against a memcpy of the floats; the locked method
+# table's cached look-up against the same look-up with the lock held, and a 40-method script
+# cache against a std::map fill of its names.
 set(VORNA_MONO_BENCHMARK_DATA ${CMAKE_BINARY_DIR}/MonoBenchmarkData/Benchmark_Data)
 set(VORNA_BENCHMARK_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaBenchmarks.dll)
 vorna_generate_bindings(VORNA_BENCHMARK_PROBE Benchmarks/Mono/BenchmarkProbe.bindings)
@@ -21,13 +23,14 @@ vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmar
   Benchmarks/Mono/MonoBenchmarkRuntime.h Benchmarks/Mono/MonoBenchmarkRuntime.cpp
   Benchmarks/Mono/BehaviourUpdateBenchmarks.cpp Benchmarks/Mono/CoroutineBenchmarks.cpp
   Benchmarks/Mono/FindAllObjectsOfTypeBenchmarks.cpp Benchmarks/Mono/ScriptFieldBenchmarks.cpp
+  Benchmarks/Mono/ScriptingTableBenchmarks.cpp
   Benchmarks/Mono/TimeBindingBenchmarks.cpp Benchmarks/Mono/ObjectBindingBenchmarks.cpp
   Benchmarks/Mono/MathBindingBenchmarks.cpp Benchmarks/Mono/ScriptingArrayBenchmarks.cpp
   Benchmarks/Mono/WWWBindingBenchmarks.cpp Benchmarks/Mono/CameraBindingBenchmarks.cpp
   Benchmarks/Mono/TextureBindingBenchmarks.cpp Benchmarks/Mono/MeshBindingBenchmarks.cpp
   Benchmarks/Mono/PhysicsBindingBenchmarks.cpp Benchmarks/Mono/ComputeBindingBenchmarks.cpp
   Benchmarks/Mono/TerrainBindingBenchmarks.cpp
-  LIBS scriptbindings camera scripting gfxtestsupport)
+  LIBS scriptbindings camera scripting profiler gfxtestsupport)
 target_sources(MonoBenchmarks PRIVATE ${VORNA_BENCHMARK_PROBE_CPP})
 target_include_directories(MonoBenchmarks PRIVATE ${VORNA_GENERATED_DIR})
 target_compile_definitions(MonoBenchmarks PRIVATE VORNA_MONO_BENCHMARK_DATA="${VORNA_MONO_BENCHMARK_DATA}")

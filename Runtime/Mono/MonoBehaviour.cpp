@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Mono/MonoDomainAllocationRoot.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -143,7 +144,11 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
         ConnectScriptingWrapper(instance, this);
     else
     {
-        MonoObject* created = mono_object_new(mono_domain_get(), cache->klass);
+        MonoObject* created = nullptr;
+        {
+            MonoDomainAllocationRootScope chargeToMonoDomain;
+            created = mono_object_new(mono_domain_get(), cache->klass);
+        }
         if (created == nullptr)
         {
             if (IsWorldPlaying())

@@ -15,6 +15,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Mono/MonoDomainAllocationRoot.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
@@ -422,6 +423,9 @@ void TransferScriptDataImpl(TransferFunction& transfer, MonoObject* instance, Mo
 {
     if (klass == nullptr)
         return;
+    // The native copies the transfer makes (strings, arrays) belong to the runtime's root,
+    // on the main and on the loading thread alike.
+    MonoDomainAllocationRootScope chargeToMonoDomain;
     ScriptTransferState state;
     state.instance = instance;
     state.klass = klass;

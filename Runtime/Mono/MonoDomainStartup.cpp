@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
+#include "Runtime/Mono/MonoDomainAllocationRoot.h"
 #include "Runtime/Scripting/ScriptingProfilerServices.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -227,6 +228,9 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
 {
     if (gMonoStartedInProcess)
         return false;
+    // Everything the start-up allocates is charged to the runtime's own root.
+    CreateMonoDomainAllocationRoot();
+    MonoDomainAllocationRootScope chargeToMonoDomain;
     const EngineString* runtimeRoot = FindRuntimeRoot(assemblyFolders);
     if (runtimeRoot == nullptr)
         return false;
@@ -276,6 +280,7 @@ void CleanupMono()
     mono_thread_suspend_all_other_threads();
     mono_jit_cleanup(mono_get_root_domain());
     AssemblyDirectories().clear();
+    DestroyMonoDomainAllocationRoot();
 }
 
 void InstallMonoDomainStartup()

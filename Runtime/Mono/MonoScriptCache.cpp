@@ -194,7 +194,12 @@ MonoScriptCache* MonoScriptCache::Create(MonoClass* klass, bool, Object* script)
     if (manager == nullptr)
         return cache;
     const int contextInstanceID = script != nullptr ? script->GetInstanceID() : 0;
-    FillMethodNameMap(*cache, manager->GetScriptingMethodTable());
+    {
+        // Once for the whole class: the loading thread builds caches while the main
+        // thread's scripts look methods up in the same table.
+        Mutex::AutoLock lock(manager->GetScriptingTableLock());
+        FillMethodNameMap(*cache, manager->GetScriptingMethodTable());
+    }
     FillMethods(*cache, contextInstanceID);
     ReportRPCMethods(*cache);
     return cache;

@@ -16,7 +16,7 @@ bool ReverseEntryLess(const std::pair<MonoClass*, int>& a, const std::pair<MonoC
 
 ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode, IScriptingTypeProvider* provider,
                                    IScriptingMethodFactory* factory)
-    : GlobalGameManager(label, mode), m_MethodFactory(factory), m_ScriptingTypeTable(provider),
+    : GlobalGameManager(label, mode), m_MethodFactory(factory), m_ScriptingTypeTable(provider, m_ScriptingTableLock),
       m_ScriptingMethodTable(factory, &m_ScriptingTypeTable)
 {
     SetManagerPtrInContext(ManagerContext::kMonoManager, this);

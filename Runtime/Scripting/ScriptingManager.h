@@ -2,7 +2,9 @@
 // ScriptingManager: the part of the Mono manager the rest of the engine uses to find
 // managed classes and methods quickly: the type and method tables, the class-ID table of
 // managed wrapper classes with its reverse map, and the CommonScriptingClasses table.
-// Not a registered class of its own (the Mono manager, class 116, is). Main thread only.
+// Not a registered class of its own (the Mono manager, class 116, is). The type and method
+// tables are shared with the loading thread under one lock (GetScriptingTableLock); the
+// class-ID tables are main thread only.
 #include <utility>
 #include <vector>
 #include "Runtime/BaseClasses/GlobalGameManager.h"
@@ -29,6 +31,8 @@ public:
     // The class ID whose own name names this managed class; -1 when absent.
     int ScriptingClassToClassID(MonoClass* klass) const;
 
+    // The lock of the type and method tables (recursive).
+    Mutex& GetScriptingTableLock() { return m_ScriptingTableLock; }
     ScriptingTypeTable& GetScriptingTypeTable() { return m_ScriptingTypeTable; }
     ScriptingMethodTable& GetScriptingMethodTable() { return m_ScriptingMethodTable; }
     CommonScriptingClasses& GetCommonClasses() { return m_CommonScriptingClasses; }
@@ -48,6 +52,7 @@ private:
     MonoClass* GetNearestScriptingClassForClassID(int classID, MonoClass* objectClass);
 
     IScriptingMethodFactory* m_MethodFactory;
+    Mutex m_ScriptingTableLock;
     ScriptingTypeTable m_ScriptingTypeTable;
     ScriptingMethodTable m_ScriptingMethodTable;
     CommonScriptingClasses m_CommonScriptingClasses;

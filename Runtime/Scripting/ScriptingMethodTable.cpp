@@ -5,7 +5,8 @@
 ScriptingMethod* ScriptingMethodTable::GetMethod(const char* nameSpace, const char* className, const char* methodName,
                                                  int flags)
 {
-    MonoClass* klass = m_Types != nullptr ? m_Types->GetType(nameSpace, className) : nullptr;
+    Mutex::AutoLock lock(GetLock());
+    MonoClass* klass = m_Types->GetType(nameSpace, className);
     return klass != nullptr ? FindMethod(klass, methodName, flags) : nullptr;
 }
 
@@ -42,17 +43,24 @@ ScriptingMethod* ScriptingMethodTable::FindMethod(MonoClass* klass, const char* 
     if (klass == nullptr || name == nullptr)
         return nullptr;
     EngineString key(name);
+    Mutex::AutoLock lock(GetLock());
+    return FindMethodLocked(klass, key, name, flags);
+}
+
+ScriptingMethod* ScriptingMethodTable::FindMethodLocked(MonoClass* klass, const EngineString& key, const char* name,
+                                                        int flags)
+{
     ScriptingMethod* answer = nullptr;
     if (LookUpCache(klass, key, flags, answer) >= 0)
         return answer;
 
     MonoMethod* found = m_Factory->FindMethod(klass, name, flags);
     if (found != nullptr)
-        answer = GetMethodRecord(found);
+        answer = GetMethodRecordLocked(found);
     else if ((flags & kScriptingMethodDontSearchBaseClasses) == 0)
     {
         MonoClass* parent = mono_class_get_parent(klass);
-        answer = parent != nullptr ? FindMethod(parent, name, flags) : nullptr;
+        answer = parent != nullptr ? FindMethodLocked(parent, key, name, flags) : nullptr;
     }
     CachedAnswer cached = { answer, answer == nullptr ? flags : 0 };
     m_Classes[klass][key].push_back(cached);
@@ -61,12 +69,13 @@ ScriptingMethod* ScriptingMethodTable::FindMethod(MonoClass* klass, const char* 
 
 void ScriptingMethodTable::AllMethodsInClass(MonoClass* klass, MethodList& out, int flags)
 {
+    Mutex::AutoLock lock(GetLock());
     for (MonoClass* c = klass; c != nullptr; c = mono_class_get_parent(c))
     {
         void* iter = nullptr;
         while (MonoMethod* method = mono_class_get_methods(c, &iter))
         {
-            ScriptingMethod* record = GetMethodRecord(method);
+            ScriptingMethod* record = GetMethodRecordLocked(method);
             if (ScriptingMethodPassesFlags(*record, flags))
                 out.push_back(record);
         }
@@ -79,6 +88,12 @@ ScriptingMethod* ScriptingMethodTable::GetMethodRecord(MonoMethod* method)
 {
     if (method == nullptr)
         return nullptr;
+    Mutex::AutoLock lock(GetLock());
+    return GetMethodRecordLocked(method);
+}
+
+ScriptingMethod* ScriptingMethodTable::GetMethodRecordLocked(MonoMethod* method)
+{
     RecordMap::iterator it = m_Records.find(method);
     if (it != m_Records.end())
         return it->second;
@@ -89,6 +104,7 @@ ScriptingMethod* ScriptingMethodTable::GetMethodRecord(MonoMethod* method)
 
 void ScriptingMethodTable::Clear()
 {
+    Mutex::AutoLock lock(GetLock());
     // Every record lives in the record map (the name lists only point at them).
     for (RecordMap::iterator it = m_Records.begin(); it != m_Records.end(); ++it)
         m_Factory->DeleteMethod(it->second);

@@ -1,7 +1,10 @@
 #pragma once
 // Cache of method records by class and name, with cached misses, so that each (class,
 // name, flags) reaches the runtime's reflection at most once per assembly load. Owns its
-// records; Clear (at every assembly load) deletes them. Main thread only.
+// records; Clear (at every assembly load) deletes them. Every look-up and fill runs under
+// the type table's lock (the scripting manager's), which is recursive: a caller building a
+// whole script cache may hold it across many calls. Records are never freed outside
+// Clear, so a record handed out stays valid after the lock is released.
 #include <map>
 #include <vector>
 #include "Runtime/Scripting/ScriptingMethodFactory.h"
@@ -10,11 +13,15 @@
 class ScriptingMethodTable
 {
 public:
+    // The type table (not null) also lends its lock.
     ScriptingMethodTable(IScriptingMethodFactory* factory, ScriptingTypeTable* types)
         : m_Factory(factory), m_Types(types) {}
     ~ScriptingMethodTable() { Clear(); }
 
     typedef std::vector<ScriptingMethod*, stl_allocator<ScriptingMethod*, kMemScriptManagerId> > MethodList;
+
+    // The lock of every look-up and fill (shared with the type table).
+    Mutex& GetLock() { return m_Types->GetLock(); }
 
     // The class through the type table, then FindMethod.
     ScriptingMethod* GetMethod(const char* nameSpace, const char* className, const char* methodName, int flags);
@@ -48,6 +55,9 @@ private:
 
     // 1: an answer; 0: a cached miss; -1: nothing cached.
     int LookUpCache(MonoClass* klass, const EngineString& name, int flags, ScriptingMethod*& answer);
+    // FindMethod and GetMethodRecord with the lock held.
+    ScriptingMethod* FindMethodLocked(MonoClass* klass, const EngineString& key, const char* name, int flags);
+    ScriptingMethod* GetMethodRecordLocked(MonoMethod* method);
 
     IScriptingMethodFactory* m_Factory;
     ScriptingTypeTable* m_Types;

@@ -6,6 +6,8 @@
 MonoClass* ScriptingTypeTable::GetType(const char* nameSpace, const char* name)
 {
     Key key(nameSpace, name);
+    // A miss asks the provider under the lock, so two threads never both insert.
+    Mutex::AutoLock lock(m_Lock);
     TypeMap::iterator it = m_Types.find(key);
     if (it != m_Types.end())
         return it->second;
@@ -21,6 +23,7 @@ MonoClass* ScriptingTypeTable::ClassFromSystemType(MonoReflectionType* type)
     // A System.Type object holds its runtime type in the first word after the header.
     MonoType* runtimeType =
         *reinterpret_cast<MonoType* const*>(reinterpret_cast<const char*>(type) + kScriptingObjectHeaderSize);
+    Mutex::AutoLock lock(m_Lock);
     SystemTypeMap::iterator it = m_SystemTypes.find(runtimeType);
     if (it != m_SystemTypes.end())
         return it->second;
@@ -31,6 +34,7 @@ MonoClass* ScriptingTypeTable::ClassFromSystemType(MonoReflectionType* type)
 
 void ScriptingTypeTable::Clear()
 {
+    Mutex::AutoLock lock(m_Lock);
     m_Types.clear();
     m_SystemTypes.clear();
 }

@@ -33,7 +33,8 @@ public:
     MonoClass* FindClass(const char* name, const char* nameSpace) override;
 
     const ScopedChildDomain& child;
-    ScriptingTypeTable types{ this };
+    Mutex lock;
+    ScriptingTypeTable types{ this, lock };
     MonoMethodFactory factory;
     ScriptingMethodTable methods{ &factory, &types };
 };

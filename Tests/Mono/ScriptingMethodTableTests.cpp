@@ -57,7 +57,8 @@ protected:
     static ScopedChildDomain* child;
     CountingProvider provider;
     CountingFactory factory;
-    ScriptingTypeTable types{ &provider };
+    Mutex lock;
+    ScriptingTypeTable types{ &provider, lock };
     ScriptingMethodTable methods{ &factory, &types };
 };
 ScopedChildDomain* ScriptingMethodTableTest::child = nullptr;
