@@ -137,7 +137,9 @@ public:
     TerrainDataInterface* GetOwner() const { return m_Owner; }
 
 private:
-    // Whether the arrays fit the resolution the heightmap claims.
+    // Whether the levels, sides and heights agree with the resolution the heightmap claims.
+    bool HeightsFitResolution() const;
+    // Whether the heights and both patch tables fit that resolution.
     bool ArraysFitResolution() const;
     bool BlockInside(int x, int y, int width, int height) const;
     void RecreateColliders();
