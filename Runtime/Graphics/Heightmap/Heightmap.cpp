@@ -61,7 +61,7 @@ bool Heightmap::ArraysFitResolution() const
     return m_PrecomputedError.size() == patches && m_MinMaxPatchHeights.size() == 2 * patches;
 }
 
-void Heightmap::AwakeFromLoad()
+void Heightmap::RepairLoadedArrays()
 {
     const bool empty = m_Heights.empty() && m_Width == 0 && m_Height == 0;
     if (!empty && !ArraysFitResolution() && HeightsFitResolution())
@@ -83,6 +83,11 @@ void Heightmap::AwakeFromLoad()
         m_MinMaxPatchHeights.clear();
         m_Width = m_Height = m_Levels = 0;
     }
+}
+
+void Heightmap::AwakeFromLoad()
+{
+    RepairLoadedArrays();
     if (m_NxHeightField != nullptr)
         UpdatePhysics();
 }
@@ -474,6 +479,9 @@ void Heightmap::CreateNxHeightField()
     NxPhysicsSDK* sdk = GetDynamicsSDK();
     if (sdk == nullptr)
         return;
+    // A collider of the same file may awake before its terrain data: the arrays as loaded are
+    // repaired (or refused) before the first field is built from them.
+    RepairLoadedArrays();
     NxHeightFieldDesc desc;
     BuildHeightFieldDesc(desc);
     desc.format = NX_HF_S16_TM;

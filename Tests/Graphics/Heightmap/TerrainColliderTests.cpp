@@ -2,6 +2,7 @@
 // ramp with their terrain texture coordinates, the kit samples, height changes reaching the
 // shape, tree capsules and their failures, the terrain data's destruction, and stored
 // heightmaps that do not fit their resolution.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "Platform/PhysX/NxHeightField.h"
@@ -321,7 +322,8 @@ TEST_F(TerrainColliderTest, AStoredHeightmapThatDoesNotFitItsResolutionBuildsNoF
 }
 
 // Damaged or missing patch tables beside heights that fit: the tables are rebuilt from the
-// heights and the terrain keeps its shape and its field.
+// heights (once, whether a collider or the terrain data awakes first) and the terrain keeps
+// its shape and its field.
 TEST_F(TerrainColliderTest, AStoredHeightmapWhosePatchTablesDoNotFitRebuildsThemFromItsHeights)
 {
     struct Case
@@ -341,8 +343,17 @@ TEST_F(TerrainColliderTest, AStoredHeightmapWhosePatchTablesDoNotFitRebuildsThem
         stored.m_Heightmap.m_PrecomputedError.assign(k.errors, 0.0f);
         stored.m_Heightmap.m_MinMaxPatchHeights.assign(k.minMax, 0.0f);
         SafeReadFromOldLayout(stored, *data);
+        // As a scene file may order them: the collider awakes before its terrain data.
+        Vorna::GameObject& go = Make("Terrain");
+        TerrainCollider& c = Terrain(go, *data);
+        c.Create(nullptr);
+        EXPECT_NE(nullptr, c.GetShapeIfExists());
         data->AwakeFromLoad(kDefaultAwakeFromLoad);
-        EXPECT_TRUE(WasLogged("The heightmap's patch tables do not fit its resolution; they are recomputed from its heights."));
+        EXPECT_NE(nullptr, c.GetShapeIfExists());
+        EXPECT_EQ(1, std::count_if(LoggedMessages().begin(), LoggedMessages().end(), [](const LoggedMessage& m) {
+                      return m.text == "The heightmap's patch tables do not fit its resolution; they are recomputed "
+                                       "from its heights.";
+                  }));
         EXPECT_FALSE(WasLogged("The heightmap's arrays do not fit its resolution; no height field is built from them."));
         const Heightmap& h = data->GetHeightmap();
         ASSERT_EQ(33, h.GetWidth());
@@ -359,10 +370,6 @@ TEST_F(TerrainColliderTest, AStoredHeightmapWhosePatchTablesDoNotFitRebuildsThem
         EXPECT_FLOAT_EQ(kLow, bounds[9]);
         EXPECT_EQ(0.0f, h.GetPatchError(0, 0, 0));
         EXPECT_GT(h.GetPatchError(0, 0, 1), 0.0f) << "the root's coarser grid skips the raised odd sample";
-        Vorna::GameObject& go = Make("Terrain");
-        TerrainCollider& c = Terrain(go, *data);
-        c.Create(nullptr);
-        EXPECT_NE(nullptr, c.GetShapeIfExists());
         DestroySingleObject(data);
         terrainID = 0;
     }
