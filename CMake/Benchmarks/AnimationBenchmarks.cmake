@@ -4,4 +4,4 @@
 # the keyframe curves it was built from.
 vorna_benchmark(AnimationBenchmarks FILES Benchmarks/Animation/AnimationCurveBenchmarks.cpp
                 Benchmarks/Animation/StreamedClipBenchmarks.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
-                LIBS animation curves)
+                LIBS animation curves kinemobuilders)

@@ -17,6 +17,7 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
           Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
           Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
+          Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
           Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
@@ -29,9 +30,10 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
                Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
                Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
                Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
+               Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
                Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
-# settings, the physics classes, animation clips, the audio manager and clips and particle
+# settings, the physics classes, animation clips and controllers (through the Kinemo builders), the audio manager and clips and particle
 # systems; the occlusion filler writes with the project's own occlusion data writer.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport particles audio terrain animation camera scripting input player meshes procedural shaders graphics gfx physics)
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport particles audio terrain animation kinemobuilders camera scripting input player meshes procedural shaders graphics gfx physics)

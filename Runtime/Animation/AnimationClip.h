@@ -139,5 +139,6 @@ private:
     AABB m_Bounds;
 };
 
-// Puts Motion and AnimationClip in place of their placeholders (before RegisterAllClasses).
+// Puts Motion, AnimationClip and the controller classes in place of their placeholders (before
+// RegisterAllClasses).
 void RegisterAnimationClasses();

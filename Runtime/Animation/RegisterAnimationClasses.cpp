@@ -1,6 +1,7 @@
 // Class registration of subsystem 16 and the animation services it gives the scripting host.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationScriptingServices.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Scripting/ScriptingAnimationServices.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 
@@ -17,6 +18,7 @@ void RegisterAnimationClasses()
 {
     RegisterMotionClass();
     SetClassRegistrationWithTransferSlots<AnimationClip>(&AnimationClip::InitializeClass);
+    RegisterAnimatorControllerClasses();
 }
 
 void InstallAnimationScriptingServices()

@@ -134,15 +134,18 @@ struct StaticArray
 };
 
 // The bytes an owner reserves before transferring a blob whose byte size it stored: a reader
-// takes the stored size as a hint capped at the object's stored bytes, so a damaged size never
-// reserves more than the data could describe; writers and describers take it as it stands.
+// takes the stored size as a hint capped at the object's stored bytes times the most arena bytes
+// one stored byte of that blob can become (its records hold offset pointers the stream lacks),
+// so a damaged size never reserves more than the data could describe; writers and describers
+// take it as it stands.
 template<class TransferFunction>
-size_t KinemoReserveSizeHint(TransferFunction& transfer, UInt32 storedSize)
+size_t KinemoReserveSizeHint(TransferFunction& transfer, UInt32 storedSize, size_t arenaBytesPerStoredByte = 1)
 {
     if constexpr (KinemoIsStreamRead<TransferFunction>() || KinemoIsSafeRead<TransferFunction>())
     {
         const size_t objectBytes = transfer.GetCachedReader().GetRangeSize();
-        return storedSize < objectBytes ? size_t(storedSize) : objectBytes;
+        const size_t cap = objectBytes > SIZE_MAX / arenaBytesPerStoredByte ? SIZE_MAX : objectBytes * arenaBytesPerStoredByte;
+        return storedSize < cap ? size_t(storedSize) : cap;
     }
     else
     {
@@ -203,6 +206,38 @@ void TransferOffsetPtr(OffsetPtr<T>& pointer, const char* name, TransferFunction
         transfer.Transfer(*pointer.Get(), name);
     }
 }
+
+// Element of a blob array of offset pointers: "OffsetPtr" with one child "data" of the record's
+// type, described from a default temporary; otherwise a null element first gets a default record,
+// then the record's fields are transferred in place (the stream holds only them).
+template<class T>
+struct SerializeTraits<OffsetPtr<T> >
+{
+    static const char* GetTypeString() { return "OffsetPtr"; }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr int MinimumStoredSize() { return SerializeTraits<T>::MinimumStoredSize(); }
+    template<class TransferFunction>
+    static void Transfer(OffsetPtr<T>& pointer, TransferFunction& transfer)
+    {
+        if constexpr (KinemoIsProxy<TransferFunction>() || KinemoIsRemap<TransferFunction>())
+        {
+            T temporary{};
+            transfer.Transfer(temporary, "data");
+        }
+        else
+        {
+            if (pointer.IsNull())
+                pointer.Set(KinemoNewRecords<T>(GetKinemoAllocator(transfer), 1));
+            if (pointer.IsNull())
+            {
+                if constexpr (!KinemoIsStreamWrite<TransferFunction>())
+                    KinemoFailRead(transfer);
+                return;
+            }
+            transfer.Transfer(*pointer.Get(), "data");
+        }
+    }
+};
 
 // The elements of a blob array as a container, for the safe reader's array walk.
 template<class T>

@@ -55,6 +55,20 @@ struct ValueArray
     OffsetPtr<float> m_FloatValues;
     UInt32 m_VectorCount = 0;
     OffsetPtr<float4> m_VectorValues;
+
+    // Stored as four blob arrays (their counts are the arrays' own), aligned after the bools.
+    static const char* GetTypeString() { return "ValueArray"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(OffsetPtrArray<bool>(m_BoolCount, m_BoolValues), "m_BoolValues", transfer);
+        transfer.Align();
+        TransferBlobArray(OffsetPtrArray<SInt32>(m_IntCount, m_IntValues), "m_IntValues", transfer);
+        TransferBlobArray(OffsetPtrArray<float>(m_FloatCount, m_FloatValues), "m_FloatValues", transfer);
+        TransferBlobArray(OffsetPtrArray<float4>(m_VectorCount, m_VectorValues), "m_VectorValues", transfer);
+    }
 };
 
+template<> struct StoredRecordLayout<ValueArrayConstant> { static constexpr int kMinimumSize = 4; static constexpr bool kBlock = false; static constexpr bool kKeepByteOrder = false; };
+template<> struct StoredRecordLayout<ValueArray> { static constexpr int kMinimumSize = 16; static constexpr bool kBlock = false; static constexpr bool kKeepByteOrder = false; };
 template<> struct StoredRecordLayout<ValueConstant> { static constexpr int kMinimumSize = 16; static constexpr bool kBlock = false; static constexpr bool kKeepByteOrder = false; };

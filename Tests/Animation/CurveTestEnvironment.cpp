@@ -1,8 +1,9 @@
 // Start-up of the object model for the animation suite: the curve-holding stand-in class, the
-// animation classes, and the handler of the clips' test users.
+// animation classes, and the handlers of the clips' and controllers' test users.
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Tests/Animation/AnimationClipTestSupport.h"
+#include "Tests/Animation/ControllerTestSupport.h"
 #include "Tests/Animation/CurveTestSupport.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
@@ -31,6 +32,12 @@ void RegisterCurveTestClasses()
     RegisterAnimationClasses();
 }
 
+void RegisterAnimationTestUserHandlers()
+{
+    RegisterClipTestUserHandlers();
+    RegisterControllerTestUserHandlers();
+}
+
 testing::Environment* const s_CurveEnvironment =
-    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterCurveTestClasses, &RegisterClipTestUserHandlers));
+    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterCurveTestClasses, &RegisterAnimationTestUserHandlers));
 }

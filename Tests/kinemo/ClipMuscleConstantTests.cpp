@@ -7,53 +7,32 @@
 #include <vector>
 #include "Runtime/kinemo/BlockChainArena.h"
 #include "Runtime/kinemo/ClipMuscleConstant.h"
-#include "Tests/Serialize/ValueTransferTestSupport.h"
+#include "Tests/kinemo/KinemoRecordTestSupport.h"
 
 namespace ClipMuscleConstantTests
 {
 template<bool kSwap>
 ByteArray WriteConstant(ClipMuscleConstant& constant, KinemoAllocator& allocator)
 {
-    ByteArray data;
-    ByteArrayCacheWriter writer(data);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.SetUserData(&allocator);
-    CachedWriter& cache = transfer.Init(0, BuildTargetSelection());
-    cache.InitWrite(writer);
-    constant.Transfer(transfer);
-    EXPECT_TRUE(cache.CompleteWriting());
-    return data;
+    return KinemoWriteRecord<kSwap>(constant, allocator);
 }
 
 template<bool kSwap, class T>
 void ReadRecord(T& record, const ByteArray& data, KinemoAllocator& allocator)
 {
-    ByteArrayCacheReader reader(data);
-    StreamedBinaryRead<kSwap> transfer;
-    transfer.SetUserData(&allocator);
-    transfer.Init(0).InitRead(reader, 0, data.size());
-    record.Transfer(transfer);
-    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
-    transfer.GetCachedReader().End();
+    EXPECT_TRUE(KinemoReadRecord<kSwap>(record, data, allocator));
 }
 
 template<class T>
 void SafeReadRecord(T& record, const TypeTree& tree, const ByteArray& data, KinemoAllocator& allocator)
 {
-    ByteArrayCacheReader reader(data);
-    SafeBinaryRead transfer;
-    transfer.SetUserData(&allocator);
-    transfer.Init(tree, 0, data.size(), 0).InitRead(reader, 0, data.size());
-    transfer.Transfer(record, "Base");
-    transfer.GetCachedReader().End();
+    KinemoSafeReadRecord(record, tree, data, allocator);
 }
 
 template<class T>
 void BuildRecordTree(T& record, TypeTree& tree, KinemoAllocator& allocator)
 {
-    ProxyTransfer proxy(tree, 0, nullptr, 0);
-    proxy.SetUserData(&allocator);
-    proxy.Transfer(record, "Base");
+    KinemoBuildRecordTree(record, tree, allocator);
 }
 
 UInt32 FloatWord(float f)

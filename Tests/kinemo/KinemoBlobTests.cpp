@@ -2,7 +2,7 @@
 #include <sys/mman.h>
 #include "Runtime/kinemo/BlockChainArena.h"
 #include "Runtime/kinemo/KinemoBlob.h"
-#include "Tests/Serialize/ValueTransferTestSupport.h"
+#include "Tests/kinemo/KinemoRecordTestSupport.h"
 
 namespace
 {
@@ -36,29 +36,13 @@ struct BlobRoot
 template<bool kSwap>
 ByteArray WriteBlob(BlobRoot& root, KinemoAllocator& allocator)
 {
-    ByteArray data;
-    ByteArrayCacheWriter writer(data);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.SetUserData(&allocator);
-    CachedWriter& cache = transfer.Init(0, BuildTargetSelection());
-    cache.InitWrite(writer);
-    root.Transfer(transfer);
-    EXPECT_TRUE(cache.CompleteWriting());
-    return data;
+    return KinemoWriteRecord<kSwap>(root, allocator);
 }
 
 template<bool kSwap>
 bool ReadBlob(BlobRoot& root, const ByteArray& data, KinemoAllocator& allocator)
 {
-    ByteArrayCacheReader reader(data);
-    StreamedBinaryRead<kSwap> transfer;
-    transfer.SetUserData(&allocator);
-    CachedReader& cache = transfer.Init(0);
-    cache.InitRead(reader, 0, data.size());
-    root.Transfer(transfer);
-    const bool ok = !cache.IsOutOfBounds();
-    cache.End();
-    return ok;
+    return KinemoReadRecord<kSwap>(root, data, allocator);
 }
 
 void FillBlob(BlobRoot& root, KinemoAllocator& allocator)

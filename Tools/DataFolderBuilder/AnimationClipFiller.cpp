@@ -7,8 +7,7 @@
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/Serialize/ByteArrayCacheReader.h"
-#include "Runtime/Serialize/ByteArrayCacheWriter.h"
+#include "Tools/KinemoBuilders/KinemoBlobMeasure.h"
 
 namespace
 {
@@ -25,27 +24,6 @@ UInt32 ClipFillerFloatWord(float f)
     std::memcpy(&w, &f, sizeof(w));
     return w;
 }
-
-// Bump allocation from one large block, recording the capacity an exactly sized block needs.
-class ClipSizeMeasure : public KinemoAllocator
-{
-public:
-    enum { kCapacity = 1 << 22 };
-    ClipSizeMeasure() : m_Arena(kCapacity) { m_Arena.Reserve(kCapacity); }
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        const size_t used = size_t(m_Arena.GetPosition() - m_Arena.GetBlockDataStart(0));
-        m_Required = std::max(m_Required, used + size + alignment - 1);
-        return m_Arena.Allocate(size, alignment);
-    }
-    void Deallocate(void*) override {}
-    void Track(size_t, size_t, size_t, const char*, const char*, int) override {}
-    size_t GetRequired() const { return m_Required; }
-
-private:
-    KinemoBlockArenaAdapter m_Arena;
-    size_t m_Required = 0;
-};
 
 // A curve through the points whose slopes are the neighbours' quotients (straight on straight data).
 AnimationCurve ClipFillerCurveThrough(const float* times, const float* values, int count)
@@ -111,24 +89,7 @@ bool BuildStreamedClip(const AnimationCurve* curves, int curveCount, StreamedCli
 
 UInt32 MeasureMuscleClipSize(ClipMuscleConstant& constant, KinemoAllocator& allocator)
 {
-    dynamic_array<unsigned char> bytes(kMemAnimationTemp);
-    ByteArrayCacheWriter writer(bytes);
-    StreamedBinaryWrite<false> write;
-    write.SetUserData(&allocator);
-    CachedWriter& cache = write.Init(0, BuildTargetSelection());
-    cache.InitWrite(writer);
-    constant.Transfer(write);
-    cache.CompleteWriting();
-
-    ClipSizeMeasure measure;
-    ClipMuscleConstant* copy = KinemoNewRecords<ClipMuscleConstant>(&measure, 1);
-    ByteArrayCacheReader reader(bytes);
-    StreamedBinaryRead<false> read;
-    read.SetUserData(static_cast<KinemoAllocator*>(&measure));
-    read.Init(0).InitRead(reader, 0, bytes.size());
-    copy->Transfer(read);
-    read.GetCachedReader().End();
-    return UInt32(measure.GetRequired());
+    return MeasureKinemoBlobSize(constant, allocator);
 }
 
 bool BuildStreamedMuscleClip(AnimationClip& clip, const AnimationCurve* curves, int curveCount)

@@ -27,6 +27,9 @@
 //                                                "animationClip": a one-second clip with position
 //                                                and rotation curves, an event and a streamed
 //                                                muscle constant, AnimationClipFiller.h;
+//                                                "locomotionController": a controller takes the
+//                                                3-layer, 40-state constant and its names,
+//                                                AnimatorControllerFiller.h;
 //                                                "wallOcclusion": a SceneSettings takes the
 //                                                baked occlusion data of a wall with a gap;
 //                                                "terrainSine129" and the other terrain and

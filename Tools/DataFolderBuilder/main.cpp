@@ -58,6 +58,7 @@
 #include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
 #include "Tools/DataFolderBuilder/AnimationClipFiller.h"
+#include "Tools/DataFolderBuilder/AnimatorControllerFiller.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
@@ -183,6 +184,7 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("proceduralQuadMaterial", &FillProceduralQuadMaterial);
     RegisterDataFolderFiller("skinnedStrip", &FillSkinnedStripMesh);
     RegisterDataFolderFiller("animationClip", &FillAnimationClip);
+    RegisterDataFolderFiller("locomotionController", &FillLocomotionController);
     RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
     RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);
     RegisterDataFolderFiller("prePassLightingShader", &FillPrePassLightingShader);

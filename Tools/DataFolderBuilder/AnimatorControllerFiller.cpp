@@ -1,0 +1,38 @@
+// Controllers for data folders: a compiled description in the controller's own arena.
+#include "Tools/DataFolderBuilder/AnimatorControllerFiller.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Tools/KinemoBuilders/ControllerBuilder.h"
+#include "Tools/KinemoBuilders/KinemoBlobMeasure.h"
+
+bool BuildControllerInto(RuntimeAnimatorController& controller, const ControllerDesc& desc, std::string& error)
+{
+    // A fresh arena: the controller's earlier constant goes with its blocks.
+    controller.ClearConstant();
+    BuiltController built;
+    if (!BuildControllerConstant(desc, controller.GetArena(), built, error))
+        return false;
+    // The builder's root record replaces the (absent) constant; it lives in the same arena.
+    ControllerConstant* constant = controller.GetOrCreateConstant();
+    if (constant == nullptr)
+    {
+        error = "the controller's constant could not be allocated";
+        return false;
+    }
+    *constant = *built.constant;
+    controller.GetTOS().clear();
+    for (const auto& name : built.tos)
+        controller.GetTOS().emplace(name.first, EngineString(name.second.c_str()));
+    controller.SetControllerSize(MeasureKinemoBlobSize(*constant, controller.GetArena()));
+    return true;
+}
+
+bool FillLocomotionController(Object& object, std::string& error)
+{
+    RuntimeAnimatorController* controller = DynamicObjectCast<RuntimeAnimatorController>(&object);
+    if (controller == nullptr)
+    {
+        error = "the controller filler needs a RuntimeAnimatorController";
+        return false;
+    }
+    return BuildControllerInto(*controller, MakeLocomotionControllerDesc(), error);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The data-folder tool's "locomotionController" filler: a RuntimeAnimatorController (or an
+// AnimatorController) takes the constant of MakeLocomotionControllerDesc in its arena, its ID
+// names as m_TOS and m_ControllerSize its exact size. m_AnimationClips stays as it is: the
+// description adds one clip per leaf ("add m_AnimationClips <label>") in the order that
+// BuiltController::clips gives.
+#include <string>
+
+class Object;
+class RuntimeAnimatorController;
+struct ControllerDesc;
+
+bool FillLocomotionController(Object& object, std::string& error);
+
+// The controller's constant, m_TOS and m_ControllerSize made anew from the description; false
+// with error set when it cannot be built.
+bool BuildControllerInto(RuntimeAnimatorController& controller, const ControllerDesc& desc, std::string& error);
