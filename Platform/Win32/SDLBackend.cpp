@@ -366,7 +366,13 @@ private:
             return;
         switch (e.event)
         {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: SetActiveWindow(w); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetActiveWindow(w);
+            // Activation is sent, not posted: a thread waiting in GetMessage (a paused player)
+            // would not wake for it. The input that activates a window wakes it on the platform;
+            // here a posted WM_NULL does, so the thread sees that it is active again.
+            PostMessage(w, WM_NULL, 0, 0);
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (GetActiveWindow() == w)
                 SetActiveWindow(nullptr);

@@ -7,7 +7,8 @@ using VornaEngine;
 // move that did not happen) is an exception in the log. The physics level's watcher quits.
 // At its fifth frame it logs kFrameLine: by then the player has rendered the level's cube on
 // four frames (tests wait for the line before they look at the window). With the position it
-// checks that audio started and logs its output rate.
+// checks that audio started and logs its output rate. It logs the player's pause and focus changes
+// ("Sample paused" / "Sample running", "Sample focused" / "Sample unfocused").
 public class Mover : MonoBehaviour
 {
     // The scene gives both; these defaults would fail the check.
@@ -38,5 +39,15 @@ public class Mover : MonoBehaviour
         if (rate <= 0)
             throw new InvalidOperationException("Audio did not start");
         Debug.Log(String.Format("Audio output: {0} Hz, DSP time {1:F3} s", rate, AudioSettings.dspTime));
+    }
+
+    void OnApplicationPause(bool paused)
+    {
+        Debug.Log(paused ? "Sample paused" : "Sample running");
+    }
+
+    void OnApplicationFocus(bool focused)
+    {
+        Debug.Log(focused ? "Sample focused" : "Sample unfocused");
     }
 }

@@ -56,6 +56,12 @@ Window FindMappedWindowOfProcess(Display* display, Window window, unsigned long 
 }
 }
 
+unsigned long FindXWindowOfProcess(void* display, int pid)
+{
+    Display* d = static_cast<Display*>(display);
+    return FindMappedWindowOfProcess(d, DefaultRootWindow(d), (unsigned long)pid, XInternAtom(d, "_NET_WM_PID", False));
+}
+
 bool CloseXWindowOfProcess(int pid)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -110,31 +116,57 @@ bool GetXWindowSizeOfProcess(int pid, int* width, int* height)
     });
 }
 
+namespace
+{
+// Reads a rectangle of a drawable (top row first, 3 bytes a pixel).
+bool GrabRectangle(Display* display, Drawable drawable, int x, int y, int width, int height,
+                   std::vector<unsigned char>& rgb)
+{
+    XImage* image = XGetImage(display, drawable, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    rgb.resize(size_t(width) * size_t(height) * 3);
+    const int red = __builtin_ctzl(image->red_mask), green = __builtin_ctzl(image->green_mask),
+              blue = __builtin_ctzl(image->blue_mask);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            unsigned char* out = &rgb[(size_t(row) * size_t(width) + size_t(column)) * 3];
+            out[0] = (unsigned char)((pixel & image->red_mask) >> red);
+            out[1] = (unsigned char)((pixel & image->green_mask) >> green);
+            out[2] = (unsigned char)((pixel & image->blue_mask) >> blue);
+        }
+    XDestroyImage(image);
+    return true;
+}
+}
+
 bool GrabXWindowOfProcess(int pid, int* width, int* height, std::vector<unsigned char>& rgb)
 {
     return WithWindowOfProcess(pid, [&](Display* display, Window window) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, window, &attributes))
-            return false;
-        XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr)
+        if (!XGetWindowAttributes(display, window, &attributes) ||
+            !GrabRectangle(display, window, 0, 0, attributes.width, attributes.height, rgb))
             return false;
         *width = attributes.width;
         *height = attributes.height;
-        rgb.resize(size_t(attributes.width) * size_t(attributes.height) * 3);
-        const int red = __builtin_ctzl(image->red_mask), green = __builtin_ctzl(image->green_mask),
-                  blue = __builtin_ctzl(image->blue_mask);
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x)
-            {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                unsigned char* out = &rgb[(size_t(y) * size_t(attributes.width) + size_t(x)) * 3];
-                out[0] = (unsigned char)((pixel & image->red_mask) >> red);
-                out[1] = (unsigned char)((pixel & image->green_mask) >> green);
-                out[2] = (unsigned char)((pixel & image->blue_mask) >> blue);
-            }
-        XDestroyImage(image);
+        return true;
+    });
+}
+
+bool GrabXScreenOverWindowOfProcess(int pid, int* width, int* height, std::vector<unsigned char>& rgb)
+{
+    return WithWindowOfProcess(pid, [&](Display* display, Window window) {
+        XWindowAttributes attributes;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XGetWindowAttributes(display, window, &attributes) ||
+            !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
+            !GrabRectangle(display, DefaultRootWindow(display), x, y, attributes.width, attributes.height, rgb))
+            return false;
+        *width = attributes.width;
+        *height = attributes.height;
         return true;
     });
 }

@@ -12,3 +12,7 @@ bool GetXWindowSizeOfProcess(int pid, int* width, int* height);
 // Reads the whole client area of the mapped top-level window of a process (top row first, 3 bytes a
 // pixel) with its size; false while it shows none or it cannot be read.
 bool GrabXWindowOfProcess(int pid, int* width, int* height, std::vector<unsigned char>& rgb);
+// The same rectangle as the screen shows it (read from the root window: a window above it counts).
+bool GrabXScreenOverWindowOfProcess(int pid, int* width, int* height, std::vector<unsigned char>& rgb);
+// The mapped top-level window of a process on an open connection (an Xlib Display*), or 0.
+unsigned long FindXWindowOfProcess(void* display, int pid);

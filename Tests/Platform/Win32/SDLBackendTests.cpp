@@ -88,6 +88,7 @@ TEST_F(SDLBackendTest, EventsBecomeWindowMessages)
     std::vector<RecordedMessage> expected = {
         {window, WM_ACTIVATE, WA_ACTIVE, 0},
         {window, WM_SETFOCUS, 0, 0},
+        {window, WM_NULL, 0, 0},
         {window, WM_KEYDOWN, 'A', 1 | (LPARAM(SDL_SCANCODE_A) << 16)},
         {window, WM_KEYDOWN, 'A', 1 | (LPARAM(SDL_SCANCODE_A) << 16) | kKeyPreviousStateBit},
         {window, WM_CHAR, 0xD83D, 1},
@@ -99,6 +100,36 @@ TEST_F(SDLBackendTest, EventsBecomeWindowMessages)
     ASSERT_GE(got.size(), expected.size());
     EXPECT_EQ(expected, std::vector<RecordedMessage>(got.begin(), got.begin() + long(expected.size())));
     EXPECT_FALSE(IsWindow(window));
+}
+
+// Activation reaches the window procedure as sent messages; a thread waiting in GetMessage (a
+// paused player's loop) must still wake up and see its window active again.
+TEST_F(SDLBackendTest, AFocusGainWakesAThreadWaitingForAMessage)
+{
+    MessageRecorder recorder;
+    HWND window = recorder.Create();
+    ASSERT_NE(nullptr, window);
+    const Uint32 id = LastWindowId();
+    ASSERT_NE(0u, id);
+    SetActiveWindow(nullptr);
+    Drain(recorder);
+
+    SDL_Event e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = id;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    Push(e);
+    // Something posted later, so that a wait that ignores the activation still ends.
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    Push(e);
+    MSG m = {};
+    ASSERT_GT(GetMessage(&m, nullptr, 0, 0), 0);
+    EXPECT_EQ(UINT(WM_NULL), m.message);
+    EXPECT_EQ(window, m.hwnd);
+    EXPECT_EQ(window, GetActiveWindow());
+    const std::vector<UINT> sent = recorder.Numbers({WM_ACTIVATE, WM_SETFOCUS});
+    EXPECT_EQ((std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS}), sent);
+    Drain(recorder);
 }
 
 TEST(SDLKeyMapping, ScancodesToVirtualKeys)
