@@ -19,6 +19,7 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
           Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
           Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
+          Tools/DataFolderBuilder/FontFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
 # The cube, skinned-strip, animation-clip, cursor, diffuse-shader, depth-shader, sky-shader, splat-shader, cookie and procedural fillers need the mesh,
@@ -31,9 +32,10 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
                Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
                Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
                Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
-               Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp)
+               Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
+               Tools/DataFolderBuilder/FontFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings, the physics classes, animation clips and controllers (through the Kinemo builders), the audio manager and clips and particle
-# systems; the occlusion filler writes with the project's own occlusion data writer.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport particles audio terrain animation kinemobuilders camera scripting input player meshes procedural shaders graphics gfx physics)
+# systems, and the built-in dynamic font; the occlusion filler writes with the project's own occlusion data writer.
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport imgui particles audio terrain animation kinemobuilders camera scripting input player meshes procedural shaders graphics gfx physics)

@@ -2,7 +2,13 @@
 # frame state with its control ids and keyboard focus, the clip stack, and the event dispatcher
 # that runs OnGUI behaviours, the authorization dialog and the development console. The GUI
 # style records of Runtime/IMGUI stay in scripting (the console and the script fields use them).
+# Fonts and text (Runtime/Filters/Misc, beside the physics library's cloth renderer): the font
+# asset, its glyph atlas and FreeType rasterisation, the system font index (fontconfig's font
+# folders), rich-text parsing and the cached text-mesh generator.
+find_package(Fontconfig REQUIRED)
 vorna_library(imgui SUBSYSTEM 20
-  DIRS Runtime/IMGUI
+  DIRS Runtime/IMGUI Runtime/Filters/Misc
   EXCLUDE Runtime/IMGUI/GUIStyle.h Runtime/IMGUI/GUIStyle.cpp
-  DEPS camera shaders graphics gfx scripting input player serialize objects win32 core monoloader)
+          Runtime/Filters/Misc/ClothRenderer.h Runtime/Filters/Misc/ClothRenderer.cpp
+  DEPS camera meshes shaders graphics gfx scripting input player serialize objects win32 core monoloader
+  PUBLIC_LIBS Fontconfig::Fontconfig)

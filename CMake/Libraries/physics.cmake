@@ -4,5 +4,6 @@
 # heightmap (Runtime/Graphics/Heightmap), its patch meshes and strips, and the interface through which they reach
 # the terrain data (whose class is the terrain library's).
 vorna_library(physics SUBSYSTEM 15
-  DIRS Runtime/Dynamics Runtime/Filters/Misc Runtime/Graphics/Heightmap
+  DIRS Runtime/Dynamics Runtime/Graphics/Heightmap
+  FILES Runtime/Filters/Misc/ClothRenderer.h Runtime/Filters/Misc/ClothRenderer.cpp
   DEPS camera input meshes physx serialize objects core)

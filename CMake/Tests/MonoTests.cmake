@@ -44,6 +44,7 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ComputeScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/SubstanceBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GUIScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FontScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".

@@ -103,6 +103,13 @@ WORD LanguageIDFromLocaleName(const char* locale)
     return 0;
 }
 
+UINT GetWindowsDirectoryA(char* buffer, UINT size)
+{
+    if (buffer != nullptr && size > 0)
+        buffer[0] = '\0';
+    return 0;
+}
+
 WORD GetUserDefaultLangID()
 {
     const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};

@@ -22,6 +22,10 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
 typedef BOOL (*MemoryStatusQueryFn)(MEMORYSTATUSEX* status);
 void SetMemoryStatusQuery(MemoryStatusQueryFn query);
 
+// The Windows folder into buffer (size characters); its length, or 0 when there is none, as on
+// this system (no Windows folder exists here).
+UINT GetWindowsDirectoryA(char* buffer, UINT size);
+
 // The user's language: primary ID in the low 10 bits, sublanguage 1, from the first of LC_ALL,
 // LC_MESSAGES and LANG that is set. ISO 639 codes map to their primary IDs ("hr", "sr" and
 // "bs" share 0x1A; "nb", "nn" and "no" 0x14); "C", "POSIX", unset and empty give English.

@@ -65,6 +65,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SoftwareCursor.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -337,6 +339,7 @@ void InstallPlayerSubsystems()
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterNetworkManagerClass();
+    RegisterFontClass();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
@@ -353,6 +356,7 @@ void InstallPlayerSubsystems()
     InstallCaptureScreenshotServices();
     InstallDeveloperConsoleServices();
     InstallGUIManagerServices();
+    InstallTextRenderingServices();
     SoftwareCursorServices cursor = GetSoftwareCursorServices();
     cursor.getMousePosition = &CursorMousePosition;
     cursor.getShowCursor = &CursorShown;

@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
@@ -187,6 +188,7 @@ void EnsureScriptingWorldClasses()
     RegisterRenderManagerClass();
     RegisterMeshRendererClasses();
     RegisterPhysicsClasses();
+    RegisterFontClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

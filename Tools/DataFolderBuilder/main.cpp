@@ -24,6 +24,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tools/DataFolderBuilder/TerrainFiller.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
@@ -49,6 +50,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
+#include "Tools/DataFolderBuilder/FontFiller.h"
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/SkyboxShaderFiller.h"
@@ -158,6 +160,7 @@ int main(int argc, char** argv)
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterTerrainClasses();
+    RegisterFontClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();
@@ -180,6 +183,8 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("splatFirstPassShader", &FillSplatFirstPassShader);
     RegisterDataFolderFiller("splatAddPassShader", &FillSplatAddPassShader);
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
+    RegisterDataFolderFiller("builtinDynamicFont", &FillBuiltinDynamicFont);
+    RegisterDataFolderFiller("fontTexture", &FillFontTexture);
     RegisterDataFolderFiller("proceduralQuadPackage", &FillProceduralQuadPackage);
     RegisterDataFolderFiller("proceduralQuadMaterial", &FillProceduralQuadMaterial);
     RegisterDataFolderFiller("skinnedStrip", &FillSkinnedStripMesh);
