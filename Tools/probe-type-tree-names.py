@@ -17,12 +17,15 @@ Outcomes: "ran" (exit 0), "exit N" with the log's first error line, "timeout" (s
 the limit: the sample waits on something that no longer comes), and the faults "signal N",
 "crash report" (the log holds "Crash!!!") and "sanitizer" (standard error holds a sanitizer's
 report). A line per run goes to FOLDER/runs.txt; the logs of every fault and of every
-"exit N" are kept under FOLDER. The script exits 1 when any run ended in a fault.
+"exit N" are kept under FOLDER. The script exits 1 when any run ended in a fault. SIGINT or
+SIGTERM stops handing out names: the runs under way end as usual and the summary covers the
+runs made.
 """
 import argparse
 import os
 import resource
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -221,12 +224,21 @@ def main():
     lock = threading.Lock()
     results = []
     next_index = [0]
+    stopping = threading.Event()
     started = time.monotonic()
+
+    def stop(signum, _frame):
+        if not stopping.is_set():
+            print("signal %d: no more names are handed out" % signum, flush=True)
+        stopping.set()
+
+    signal.signal(signal.SIGINT, stop)
+    signal.signal(signal.SIGTERM, stop)
 
     def work(worker):
         while True:
             with lock:
-                if next_index[0] >= len(names):
+                if stopping.is_set() or next_index[0] >= len(names):
                     return
                 index, offset, length, what = names[next_index[0]]
                 next_index[0] += 1
@@ -258,8 +270,8 @@ def main():
     counts = {}
     for r in results:
         counts[r[2]] = counts.get(r[2], 0) + 1
-    print("%d runs in %.0f s wall, %.0f s CPU (players)" %
-          (len(results), time.monotonic() - started, usage.ru_utime + usage.ru_stime))
+    print("%d of %d runs in %.0f s wall, %.0f s CPU (players)" %
+          (len(results), len(names), time.monotonic() - started, usage.ru_utime + usage.ru_stime))
     for kind in sorted(counts):
         print("  %-14s %d" % (kind, counts[kind]))
     for stage in range(len(STAGES) + 1):

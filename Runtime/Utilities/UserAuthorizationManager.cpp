@@ -56,6 +56,13 @@ bool UserAuthorizationManager::ReplyToUserAuthorizationRequest(bool granted)
     return true;
 }
 
+void UserAuthorizationManager::ResetForTests()
+{
+    ReplyToUserAuthorizationRequest(false);
+    GetAuthorizationDialog();
+    m_AuthorizedMode = 0;
+}
+
 Vorna::Component* UserAuthorizationManager::GetAuthorizationDialog()
 {
     Object* object = Object::IDToPointer(m_DialogInstanceID);

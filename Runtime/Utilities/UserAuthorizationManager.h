@@ -41,6 +41,9 @@ public:
     // The mode that waits for an answer, 0 when none.
     uint32_t GetRequestedMode() const { return m_RequestedMode; }
     bool HasPendingRequest() const { return m_PendingOperation != nullptr; }
+    // Tests: back to the state before start-up (nothing allowed); a waiting request is refused
+    // and released as a refusal by the user would, its dialog destroyed.
+    void ResetForTests();
 
 private:
     uint32_t m_AuthorizedMode = 0;

@@ -51,9 +51,11 @@ protected:
         InstallAudioManagerServices();
         hooks.outputDriverCount = 0;  // no sound device here: the no-sound output
         SetFMODDeviceHooks(hooks);
+        GetUserAuthorizationManager().ResetForTests();
     }
     void TearDown() override
     {
+        GetUserAuthorizationManager().ResetForTests();
         SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
         DestroySingleObject(manager);
         SetFMODDeviceHooks(FMODDeviceHooks());
@@ -253,7 +255,7 @@ TEST_F(AudioManagerTest, MicrophonesListUniqueNamesAndRecordOnlyWhenAuthorised)
     changed.recordDriverCount = 2;
     Hooks(changed);
     ASSERT_TRUE(manager->InitializeAudioSystem());
-    // Only this test authorises, so before it nothing is allowed.
+    // Each case starts with nothing allowed.
     ASSERT_FALSE(GetUserAuthorizationManager().HasUserAuthorization(kAuthorizeMicrophone));
     EXPECT_TRUE(manager->GetRecordDevices().empty());
     EXPECT_EQ(0, manager->StartRecord(0, false, 1, 8000));

@@ -265,18 +265,16 @@ TEST_F(AudioBindingsTest, MicrophoneRecordingChecksItsArguments)
     EXPECT_EQ(Count(capture, "Failed to get record driver caps"), 1) << capture.Text();
 }
 
-// The process's authorization cannot be taken back: the refusal is seen when this test runs
-// before any other allowed the microphone (as it does alone).
 TEST_F(AudioBindingsTest, MicrophoneRecordingNeedsTheUsersAuthorization)
 {
-    if (!GetUserAuthorizationManager().HasUserAuthorization(kAuthorizeMicrophone))
-    {
-        EXPECT_EQ(Microphone("first", 5, 44100), "null False 7 8000 96000");
-        EXPECT_EQ(Calls(), "end 0;");
-        GetUserAuthorizationManager().Authorize(kAuthorizeMicrophone);
-    }
+    UserAuthorizationManager& authorization = GetUserAuthorizationManager();
+    authorization.ResetForTests();
+    EXPECT_EQ(Microphone("first", 5, 44100), "null False 7 8000 96000");
+    EXPECT_EQ(Calls(), "end 0;");
+    authorization.Authorize(kAuthorizeMicrophone);
     EXPECT_EQ(Microphone("first", 5, 44100), "null False 7 8000 96000");
     EXPECT_EQ(Calls(), "record 0 5 44100;end 0;");
+    authorization.ResetForTests();
 }
 
 TEST_F(AudioBindingsTest, WithoutAnAudioManagerEveryCallIsNeutral)

@@ -193,4 +193,31 @@ TEST(UserAuthorizationDialogTest, OnlyTheDialogAnswersAndItGoesOnceAnswered)
     operation->Release();
     world.DestroyAll();
 }
+
+// Tests reset the process's manager between cases: a waiting request ends as refused, its
+// dialog goes, and nothing stays allowed.
+TEST(UserAuthorizationDialogTest, AResetRefusesTheWaitingRequestAndTakesItsDialogAway)
+{
+    ScriptWorld world;
+    MakeDialogScript(world);
+    UserAuthorizationManager manager;
+    manager.Authorize(kAuthorizeWebCam);
+    AsyncOperation* operation = manager.RequestUserAuthorization(kAuthorizeMicrophone);
+    Vorna::Component* dialog = manager.GetAuthorizationDialog();
+    ASSERT_NE(dialog, nullptr);
+    const int dialogID = dialog->GetGameObject().GetInstanceID();
+
+    manager.ResetForTests();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    EXPECT_FALSE(manager.HasPendingRequest());
+    EXPECT_EQ(manager.GetAuthorizedMode(), 0u);
+    EXPECT_EQ(Object::IDToPointer(dialogID), nullptr);
+    operation->Release();
+    AsyncOperation* again = manager.RequestUserAuthorization(kAuthorizeWebCam);
+    EXPECT_FALSE(again->IsDone()) << "the web cam allowed before the reset is asked for again";
+    manager.ResetForTests();
+    again->Release();
+    world.DestroyAll();
+}
 }

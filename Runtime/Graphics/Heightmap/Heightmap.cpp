@@ -45,22 +45,37 @@ Heightmap::~Heightmap()
 
 // ---------------------------------------------------------------- reading
 
-bool Heightmap::ArraysFitResolution() const
+bool Heightmap::HeightsFitResolution() const
 {
     if (m_Levels < 1 || m_Levels > kMaxLevels)
         return false;
     const int side = 16 * (1 << m_Levels) + 1;
-    if (m_Width != side || m_Height != side)
-        return false;
-    const size_t patches = size_t(GetPatchCount());
-    return m_Heights.size() == size_t(m_Width) * size_t(m_Height) && m_PrecomputedError.size() == patches &&
-           m_MinMaxPatchHeights.size() == 2 * patches;
+    return m_Width == side && m_Height == side && m_Heights.size() == size_t(m_Width) * size_t(m_Height);
 }
 
-void Heightmap::AwakeFromLoad()
+bool Heightmap::ArraysFitResolution() const
+{
+    if (!HeightsFitResolution())
+        return false;
+    const size_t patches = size_t(GetPatchCount());
+    return m_PrecomputedError.size() == patches && m_MinMaxPatchHeights.size() == 2 * patches;
+}
+
+void Heightmap::RepairLoadedArrays()
 {
     const bool empty = m_Heights.empty() && m_Width == 0 && m_Height == 0;
-    if (!empty && !ArraysFitResolution())
+    if (!empty && !ArraysFitResolution() && HeightsFitResolution())
+    {
+        // Both patch tables derive from the heights alone: rebuilt, the terrain keeps its shape.
+        LogHeightmapError("The heightmap's patch tables do not fit its resolution; they are recomputed from its heights.");
+        const size_t patches = size_t(GetPatchCount());
+        m_PrecomputedError.clear();
+        m_PrecomputedError.resize_initialized(patches);
+        m_MinMaxPatchHeights.clear();
+        m_MinMaxPatchHeights.resize_initialized(2 * patches);
+        UpdatePatchErrors(0, 0, m_Width, m_Height, false);
+    }
+    else if (!empty && !ArraysFitResolution())
     {
         LogHeightmapError("The heightmap's arrays do not fit its resolution; no height field is built from them.");
         m_Heights.clear();
@@ -68,6 +83,11 @@ void Heightmap::AwakeFromLoad()
         m_MinMaxPatchHeights.clear();
         m_Width = m_Height = m_Levels = 0;
     }
+}
+
+void Heightmap::AwakeFromLoad()
+{
+    RepairLoadedArrays();
     if (m_NxHeightField != nullptr)
         UpdatePhysics();
 }
@@ -459,6 +479,9 @@ void Heightmap::CreateNxHeightField()
     NxPhysicsSDK* sdk = GetDynamicsSDK();
     if (sdk == nullptr)
         return;
+    // A collider of the same file may awake before its terrain data: the arrays as loaded are
+    // repaired (or refused) before the first field is built from them.
+    RepairLoadedArrays();
     NxHeightFieldDesc desc;
     BuildHeightFieldDesc(desc);
     desc.format = NX_HF_S16_TM;

@@ -137,8 +137,14 @@ public:
     TerrainDataInterface* GetOwner() const { return m_Owner; }
 
 private:
-    // Whether the arrays fit the resolution the heightmap claims.
+    // Whether the levels, sides and heights agree with the resolution the heightmap claims.
+    bool HeightsFitResolution() const;
+    // Whether the heights and both patch tables fit that resolution.
     bool ArraysFitResolution() const;
+    // Arrays read from a file: patch tables that do not fit beside fitting heights are rebuilt
+    // from them (logged); heights that do not fit are dropped with all tables (logged). Once
+    // repaired, nothing is changed or logged again.
+    void RepairLoadedArrays();
     bool BlockInside(int x, int y, int width, int height) const;
     void RecreateColliders();
     void NotifyOwner(int flags);

@@ -2,6 +2,7 @@
 // ramp with their terrain texture coordinates, the kit samples, height changes reaching the
 // shape, tree capsules and their failures, the terrain data's destruction, and stored
 // heightmaps that do not fit their resolution.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "Platform/PhysX/NxHeightField.h"
@@ -318,6 +319,60 @@ TEST_F(TerrainColliderTest, AStoredHeightmapThatDoesNotFitItsResolutionBuildsNoF
     EXPECT_EQ(33, data->GetHeightmap().GetWidth());
     c.Create(nullptr);
     EXPECT_NE(nullptr, c.GetShapeIfExists());
+}
+
+// Damaged or missing patch tables beside heights that fit: the tables are rebuilt from the
+// heights (once, whether a collider or the terrain data awakes first) and the terrain keeps
+// its shape and its field.
+TEST_F(TerrainColliderTest, AStoredHeightmapWhosePatchTablesDoNotFitRebuildsThemFromItsHeights)
+{
+    struct Case
+    {
+        size_t errors, minMax;
+    } cases[] = { { 5, 0 }, { 0, 10 }, { 0, 0 }, { 7, 3 } };
+    const float kLow = 100.0f / 32766.0f, kHigh = 3000.0f / 32766.0f;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.errors << " errors, " << k.minMax << " bounds");
+        LoggedMessages().clear();
+        TerrainData* data = CreateObjectFromCode<TerrainData>();
+        terrainID = data->GetInstanceID();
+        StoredTerrainData stored;
+        stored.m_Heightmap.m_Heights.assign(33 * 33, 100);
+        stored.m_Heightmap.m_Heights[5 * 33 + 7] = 3000;  // sample (5, 7), inside level-0 patch (0, 0)
+        stored.m_Heightmap.m_PrecomputedError.assign(k.errors, 0.0f);
+        stored.m_Heightmap.m_MinMaxPatchHeights.assign(k.minMax, 0.0f);
+        SafeReadFromOldLayout(stored, *data);
+        // As a scene file may order them: the collider awakes before its terrain data.
+        Vorna::GameObject& go = Make("Terrain");
+        TerrainCollider& c = Terrain(go, *data);
+        c.Create(nullptr);
+        EXPECT_NE(nullptr, c.GetShapeIfExists());
+        data->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_NE(nullptr, c.GetShapeIfExists());
+        EXPECT_EQ(1, std::count_if(LoggedMessages().begin(), LoggedMessages().end(), [](const LoggedMessage& m) {
+                      return m.text == "The heightmap's patch tables do not fit its resolution; they are recomputed "
+                                       "from its heights.";
+                  }));
+        EXPECT_FALSE(WasLogged("The heightmap's arrays do not fit its resolution; no height field is built from them."));
+        const Heightmap& h = data->GetHeightmap();
+        ASSERT_EQ(33, h.GetWidth());
+        ASSERT_EQ(5u, h.GetPrecomputedErrors().size());
+        ASSERT_EQ(10u, h.GetMinMaxPatchHeights().size());
+        // Level-0 patches 0 (with the raised sample) and 3, then the root at index 4, whose grid of
+        // every second sample misses the raised one.
+        const std::vector<float> bounds(h.GetMinMaxPatchHeights().begin(), h.GetMinMaxPatchHeights().end());
+        EXPECT_FLOAT_EQ(kLow, bounds[0]);
+        EXPECT_FLOAT_EQ(kHigh, bounds[1]);
+        EXPECT_FLOAT_EQ(kLow, bounds[6]);
+        EXPECT_FLOAT_EQ(kLow, bounds[7]);
+        EXPECT_FLOAT_EQ(kLow, bounds[8]);
+        EXPECT_FLOAT_EQ(kLow, bounds[9]);
+        EXPECT_EQ(0.0f, h.GetPatchError(0, 0, 0));
+        EXPECT_GT(h.GetPatchError(0, 0, 1), 0.0f) << "the root's coarser grid skips the raised odd sample";
+        DestroySingleObject(data);
+        terrainID = 0;
+    }
 }
 
 TEST_F(BulletTerrainColliderTest, ABallRestsOnTheTerrain)
