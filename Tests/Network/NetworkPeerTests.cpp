@@ -185,7 +185,9 @@ TEST(NetworkPeer, CloseReports19AndASilentPeer20)
     NetworkPeer server, client;
     ASSERT_TRUE(server.Startup(4, 0));
     server.SetMaximumIncomingConnections(4);
-    server.SetTimeoutTime(500);
+    // Short enough that the silent client is found lost soon, long enough that a loaded machine
+    // holding this thread back does not lose a connection while it is being set up.
+    server.SetTimeoutTime(3000);
     ASSERT_TRUE(client.Startup(2, 0));
     PeerPump pump{&server, &client};
     Received incoming;
