@@ -31,8 +31,17 @@ protected:
     TerrainBindingsTest() : PhysicsBindingCallTest("TerrainCalls"), m_Scope(&m_Device) {}
     void TearDown() override
     {
+        // The alphamaps a script made are assets of their own (unloaded with unused assets in a
+        // game): they go with their terrain data here, so later cases find no stray textures.
         for (size_t i = m_Data.size(); i-- > 0;)
-            DestroySingleObject(Object::IDToPointer(m_Data[i]));
+            if (Object* object = Object::IDToPointer(m_Data[i]))
+            {
+                TerrainData* data = static_cast<TerrainData*>(object);
+                const SplatDatabase& splats = data->GetSplatDatabase();
+                for (size_t k = 0; k < splats.GetAlphaTextures().size(); ++k)
+                    DestroySingleObject(splats.GetAlphamapTexture(int(k)));
+                DestroySingleObject(data);
+            }
         PhysicsBindingCallTest::TearDown();
     }
     TerrainData* Terrain(const char* name, int resolution = 33)
