@@ -292,4 +292,21 @@ namespace VornaBenchmarks
             return heights.Length;
         }
     }
+
+    // A path across the benchmark's navigation grid, searched and its corners read n times.
+    public static class NavLoops
+    {
+        public static int CalculatePath(VornaEngine.NavMeshPath path, int n)
+        {
+            int corners = 0;
+            VornaEngine.Vector3 from = new VornaEngine.Vector3(0.5f, 0, 0.5f);
+            VornaEngine.Vector3 to = new VornaEngine.Vector3(38.5f, 0, 38.5f);
+            for (int i = 0; i < n; ++i)
+            {
+                VornaEngine.NavMesh.CalculatePath(from, to, -1, path);
+                corners += path.corners.Length;
+            }
+            return corners;
+        }
+    }
 }

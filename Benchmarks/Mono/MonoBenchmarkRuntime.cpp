@@ -22,6 +22,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -48,6 +49,7 @@ bool StartBenchmarkRuntime()
     RegisterMeshClass();
     RegisterPhysicsClasses();
     RegisterTerrainClasses();
+    RegisterNavMeshClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

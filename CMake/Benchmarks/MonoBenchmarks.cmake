@@ -9,8 +9,9 @@
 # a C++ loop, a mesh's vertices into a managed array against memcpy, and Physics.Raycast from C#
 # against Bullet's rayTest, a 16 MB ComputeBuffer.SetData from C# against memcpy, a whole
 # 513 x 513 TerrainData.SetHeights from C# against a memcpy of the floats; the locked method
-# table's cached look-up against the same look-up with the lock held, and a 40-method script
-# cache against a std::map fill of its names.
+# table's cached look-up against the same look-up with the lock held, a 40-method script
+# cache against a std::map fill of its names, and NavMesh.CalculatePath with its corners from C#
+# against the native search and corner walk.
 set(VORNA_MONO_BENCHMARK_DATA ${CMAKE_BINARY_DIR}/MonoBenchmarkData/Benchmark_Data)
 set(VORNA_BENCHMARK_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaBenchmarks.dll)
 vorna_generate_bindings(VORNA_BENCHMARK_PROBE Benchmarks/Mono/BenchmarkProbe.bindings)
@@ -29,8 +30,8 @@ vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmar
   Benchmarks/Mono/WWWBindingBenchmarks.cpp Benchmarks/Mono/CameraBindingBenchmarks.cpp
   Benchmarks/Mono/TextureBindingBenchmarks.cpp Benchmarks/Mono/MeshBindingBenchmarks.cpp
   Benchmarks/Mono/PhysicsBindingBenchmarks.cpp Benchmarks/Mono/ComputeBindingBenchmarks.cpp
-  Benchmarks/Mono/TerrainBindingBenchmarks.cpp
-  LIBS scriptbindings camera scripting profiler gfxtestsupport)
+  Benchmarks/Mono/TerrainBindingBenchmarks.cpp Benchmarks/Mono/NavMeshBindingBenchmarks.cpp
+  LIBS scriptbindings navtilewriter camera scripting profiler gfxtestsupport)
 target_sources(MonoBenchmarks PRIVATE ${VORNA_BENCHMARK_PROBE_CPP})
 target_include_directories(MonoBenchmarks PRIVATE ${VORNA_GENERATED_DIR})
 target_compile_definitions(MonoBenchmarks PRIVATE VORNA_MONO_BENCHMARK_DATA="${VORNA_MONO_BENCHMARK_DATA}")

@@ -20,7 +20,7 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
           Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
           Tools/DataFolderBuilder/FontFiller.cpp
-          Tools/DataFolderBuilder/NavMeshFiller.cpp
+          Tools/DataFolderBuilder/NavMeshFiller.cpp Tools/DataFolderBuilder/NavMeshFiller.h
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
 # The cube, skinned-strip, animation-clip, cursor, diffuse-shader, depth-shader, sky-shader, splat-shader, cookie and procedural fillers need the mesh,
