@@ -188,3 +188,5 @@ void NavMeshObstacle::OnTransformChanged(int mask)
     if ((mask & Transform::kScaleChanged) != 0)
         SendShape();
 }
+
+uint32_t NavMeshObstacle::CalculateSupportedMessages() { return Vorna::kHasVelocityChange; }

@@ -25,6 +25,8 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
+    // The velocity-changed message: a moving rigid body tells its obstacle its velocity.
+    uint32_t CalculateSupportedMessages() override;
 
     float GetRadius() const { return m_Radius; }
     // Clamped to at least 0.00001; the scaled size goes to the crowd.

@@ -4,6 +4,9 @@
 #include <limits>
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
@@ -227,6 +230,16 @@ TEST_F(NavMeshComponentTest, ObstacleJoinsOnlyWithACrowd)
     EXPECT_EQ(Crowd().ObstacleAt(obstacle.GetObstacleHandle())->m_Position, Vector3f(5, 0, 6));
     obstacle.SetVelocity(Vector3f(1, 0, 0));
     EXPECT_EQ(Crowd().ObstacleAt(obstacle.GetObstacleHandle())->m_Velocity, Vector3f(1, 0, 0));
+    // Its game object asks for velocity changes, which a moving rigid body sends (only to game
+    // objects that ask), and the obstacle passes them on.
+    Vorna::GameObject& go = obstacle.GetGameObject();
+    ASSERT_NE(go.GetSupportedMessages() & Vorna::kHasVelocityChange, 0u);
+    Vector3f velocity(0, 0, -2);
+    MessageData data;
+    data.SetPointer(&velocity, kVelocityChangeMessageParameter);
+    go.SendMessageAny(kDidVelocityChange, data);
+    EXPECT_EQ(obstacle.GetVelocity(), Vector3f(0, 0, -2));
+    EXPECT_EQ(Crowd().ObstacleAt(obstacle.GetObstacleHandle())->m_Velocity, Vector3f(0, 0, -2));
     obstacle.SetEnabled(false);
     EXPECT_EQ(obstacle.GetObstacleHandle(), -1);
 }
