@@ -162,11 +162,7 @@ void NavMeshAgent::AwakeFromLoad(AwakeFromLoadMode mode)
 
 // ------------------------------------------------------------------ the crowd
 
-CrowdManager* NavMeshAgent::GetCrowd() const
-{
-    NavMeshManager* manager = GetNavMeshManagerPtr();
-    return manager != nullptr ? manager->GetCrowd() : nullptr;
-}
+CrowdManager* NavMeshAgent::GetCrowd() const { return GetNavMeshCrowd(); }
 
 const CrowdMember* NavMeshAgent::GetMember() const
 {

@@ -187,6 +187,8 @@ void NavMeshManager::SetLayerCostForAllAgents(int layer, float cost)
 
 NavMeshManager* GetNavMeshManagerPtr() { return s_NavMeshManager; }
 
+CrowdManager* GetNavMeshCrowd() { return s_NavMeshManager != nullptr ? s_NavMeshManager->GetCrowd() : nullptr; }
+
 void CreateNavMeshManager()
 {
     if (s_NavMeshManager == nullptr)

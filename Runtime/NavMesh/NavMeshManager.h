@@ -50,6 +50,8 @@ private:
 
 // The navigation manager, null outside the NavMeshSettings class's lifetime.
 NavMeshManager* GetNavMeshManagerPtr();
+// The manager's crowd; null without a manager or before a mesh built one.
+CrowdManager* GetNavMeshCrowd();
 // Creates the manager and installs it as the frame loop's INavMeshManager (class set-up);
 // the clean-up destroys it and installs null.
 void CreateNavMeshManager();

@@ -32,12 +32,6 @@ void OnObstacleVelocityChanged(void* receiver, int, MessageData& data)
     if (const Vector3f* velocity = static_cast<const Vector3f*>(data.GetPointer()))
         ObstacleReceiver(receiver)->SetVelocity(*velocity);
 }
-
-CrowdManager* ObstacleCrowd()
-{
-    NavMeshManager* manager = GetNavMeshManagerPtr();
-    return manager != nullptr ? manager->GetCrowd() : nullptr;
-}
 }  // namespace
 
 NavMeshObstacle::NavMeshObstacle(MemLabelId label, ObjectCreationMode mode)
@@ -123,7 +117,7 @@ Vector3f NavMeshObstacle::GetScaledSize() const
 
 void NavMeshObstacle::SendPosition()
 {
-    CrowdManager* crowd = m_ObstacleHandle != -1 ? ObstacleCrowd() : nullptr;
+    CrowdManager* crowd = m_ObstacleHandle != -1 ? GetNavMeshCrowd() : nullptr;
     Vorna::GameObject* go = GetGameObjectPtr();
     const Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
     if (crowd != nullptr && transform != nullptr)
@@ -132,7 +126,7 @@ void NavMeshObstacle::SendPosition()
 
 void NavMeshObstacle::SendShape()
 {
-    if (CrowdManager* crowd = m_ObstacleHandle != -1 ? ObstacleCrowd() : nullptr)
+    if (CrowdManager* crowd = m_ObstacleHandle != -1 ? GetNavMeshCrowd() : nullptr)
     {
         const Vector3f size = GetScaledSize();
         crowd->SetObstacleShape(m_ObstacleHandle, size.x, size.y);
@@ -141,7 +135,7 @@ void NavMeshObstacle::SendShape()
 
 void NavMeshObstacle::AddToManager()
 {
-    CrowdManager* crowd = ObstacleCrowd();
+    CrowdManager* crowd = GetNavMeshCrowd();
     if (!IsWorldPlaying() || m_ObstacleHandle != -1 || crowd == nullptr || crowd->GetQuery() == nullptr)
         return;
     m_ObstacleHandle = crowd->AddObstacle();
@@ -155,7 +149,7 @@ void NavMeshObstacle::AddToManager()
 void NavMeshObstacle::RemoveFromManager()
 {
     if (m_ObstacleHandle != -1)
-        if (CrowdManager* crowd = ObstacleCrowd())
+        if (CrowdManager* crowd = GetNavMeshCrowd())
             crowd->RemoveObstacle(m_ObstacleHandle);
     m_ObstacleHandle = -1;
 }
@@ -177,7 +171,7 @@ void NavMeshObstacle::SetHeight(float height)
 void NavMeshObstacle::SetVelocity(const Vector3f& velocity)
 {
     m_Velocity = velocity;
-    if (CrowdManager* crowd = m_ObstacleHandle != -1 ? ObstacleCrowd() : nullptr)
+    if (CrowdManager* crowd = m_ObstacleHandle != -1 ? GetNavMeshCrowd() : nullptr)
         crowd->SetObstacleVelocity(m_ObstacleHandle, velocity);
 }
 
