@@ -38,15 +38,9 @@ bool HeightmapHeightProvider::GetHeightMeshHeight(PolygonRef ref, const Vector3f
     const NavMeshPoly* poly;
     if (tileSet == nullptr || NavMeshStatusFailed(tileSet->DecodePolyRef(ref, &tile, &poly)))
         return false;
+    // A link's height lies between its two ends, as the query works it out (no provider asked).
     if (poly->IsOffMeshLink())
-    {
-        const Vector3f& start = tile->m_Verts[poly->m_Verts[0]];
-        const Vector3f& end = tile->m_Verts[poly->m_Verts[1]];
-        const float da = Distance3D(probe, start);
-        const float db = Distance3D(probe, end);
-        height = da + db > 0.0f ? start.y + (end.y - start.y) * da / (da + db) : start.y;
-        return true;
-    }
+        return NavMeshStatusSucceeded(m_Query->PolyHeightAt(ref, probe, &height));
     const uint32_t index = uint32_t(poly - tile->m_Polys);
     if (index >= uint32_t(tile->m_Header->m_DetailMeshCount))
         return false;
