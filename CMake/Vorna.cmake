@@ -41,12 +41,13 @@ elseif(NOT VORNA_DEBUG_INFO STREQUAL "none")
 endif()
 # The default build type optimises as the product does (-O2); its debug information is the
 # option's above. The sanitizer trees build at -O1, as the sanitizers recommend.
-# Test executables build their own code one level lower (-O1, and -O0 under the sanitizers,
-# where the instrumented optimiser is most of a test file's cost); the instrumentation and every
-# check stay, and the libraries under test keep the tree's level.
+# Test executables build their own code lower: -Og in the normal tree (it costs about two thirds of
+# -O1 and, unlike -O0, still runs the flow analysis that the uninitialised-use warnings need) and
+# -O0 under the sanitizers, where the instrumented optimiser is most of a test file's cost; the
+# instrumentation and every check stay, and the libraries under test keep the tree's level.
 if(VORNA_SANITIZE STREQUAL "")
   set(VORNA_LIBRARY_OPTIMIZATION -O2)
-  set(VORNA_TEST_OPTIMIZATION -O1)
+  set(VORNA_TEST_OPTIMIZATION -Og)
 else()
   set(VORNA_LIBRARY_OPTIMIZATION -O1)
   set(VORNA_TEST_OPTIMIZATION -O0)

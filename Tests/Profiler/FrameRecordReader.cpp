@@ -106,7 +106,7 @@ std::string ReadRecord(const uint32_t* words, size_t count, ReadFrameRecord& out
         return Truncated("the GPU sample count");
     for (uint32_t i = 0; i < n; ++i)
     {
-        uint32_t elapsed, index, category;
+        uint32_t elapsed = 0, index = 0, category = 0;
         if (!r.Read(elapsed) || !r.Read(index) || !r.Read(category))
             return Truncated("the GPU samples");
         out.gpuSamples.push_back({ int32_t(elapsed), index, int32_t(category) });
