@@ -1,6 +1,7 @@
 #include "Platform/PhysX/NxShape.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Platform/PhysX/KitSweep.h"
 #include "Platform/PhysX/NxActor.h"
 #include "Platform/PhysX/NxHeightField.h"
@@ -321,6 +322,14 @@ void NxShape::BoundsInternal(NxBounds3& bounds) const
         return;
     }
     const NxMat34 pose = m_Actor->m_Pose * m_LocalPose;
+    // A shape's points never change after it is made, so the box depends on the pose alone
+    // (compared bit for bit: a pose that differs in any bit is walked again).
+    std::lock_guard<std::mutex> lock(m_MeshBoundsLock);
+    if (m_MeshBoundsValid && std::memcmp(&m_MeshBoundsPose, &pose, sizeof(pose)) == 0)
+    {
+        bounds = m_MeshBounds;
+        return;
+    }
     bounds.min = NxVec3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
     bounds.max = -bounds.min;
     for (const NxVec3& p : *m_Geometry.points)
@@ -334,6 +343,9 @@ void NxShape::BoundsInternal(NxBounds3& bounds) const
     }
     if (m_Geometry.points->empty())
         bounds.min = bounds.max = pose.t;
+    m_MeshBoundsPose = pose;
+    m_MeshBounds = bounds;
+    m_MeshBoundsValid = true;
 }
 
 bool NxShape::raycast(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const

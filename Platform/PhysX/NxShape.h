@@ -6,6 +6,8 @@
 // safe for concurrent readers between steps.
 #include "Platform/PhysX/KitContext.h"
 
+#include <mutex>
+
 class NxActor;
 class NxShape;
 class NxBoxShape;
@@ -254,6 +256,13 @@ private:
     NxReal m_SkinWidth;
     const char* m_Name;
     NxCCDSkeleton* m_CCDSkeleton;
+    // A mesh's or height field's world box, kept with the world pose it was taken at: scene
+    // queries rebuild their shape tree after every step, and ground meshes rarely move, so
+    // each unmoved shape costs one pose comparison instead of a walk over all its points.
+    mutable std::mutex m_MeshBoundsLock;
+    mutable NxMat34 m_MeshBoundsPose;
+    mutable NxBounds3 m_MeshBounds;
+    mutable bool m_MeshBoundsValid = false;
 };
 
 class NxBoxShape : public NxShape

@@ -145,3 +145,38 @@ TEST_F(BulletMeshShapeTest, ASphereRestsOnACookedGround)
     EXPECT_NEAR(0.5f, ball->getGlobalPosition().y, 0.02f);
     EXPECT_NEAR(0.5f, box->getGlobalPosition().y, 0.02f);
 }
+
+// The world box of a mesh follows every move of its actor, also back to an earlier pose, and the
+// scene's queries (whose shape tree takes the boxes) see the moved ground.
+TEST_F(BulletMeshShapeTest, WorldBoundsFollowTheActorThroughEveryMove)
+{
+    NxScene* scene = MakeScene();
+    NxShape* ground = StaticMesh(scene, Ground(), NxVec3(0, 1, 0));
+    ASSERT_NE(nullptr, ground);
+    NxActor& actor = ground->getActor();
+    const struct { NxVec3 position; float y; } moves[] = {
+        { NxVec3(0, 1, 0), 1.0f }, { NxVec3(0, 3, 0), 3.0f }, { NxVec3(0, 3, 0), 3.0f }, { NxVec3(0, 1, 0), 1.0f },
+        { NxVec3(2, -1, 0), -1.0f },
+    };
+    for (const auto& m : moves)
+    {
+        actor.setGlobalPosition(m.position);
+        NxBounds3 bounds;
+        ground->getWorldBounds(bounds);
+        EXPECT_EQ(m.y, bounds.min.y);
+        EXPECT_EQ(m.y, bounds.max.y);
+        EXPECT_EQ(m.position.x - 5.0f, bounds.min.x);
+        EXPECT_EQ(m.position.x + 5.0f, bounds.max.x);
+        NxRaycastHit hit;
+        EXPECT_EQ(ground, scene->raycastClosestShape(NxRay{ NxVec3(m.position.x, 10, 0), NxVec3(0, -1, 0) }, NX_ALL_SHAPES,
+                                                     hit, 0xFFFFFFFF, 100.0f, 0xFFFFFFFF));
+        EXPECT_NEAR(10.0f - m.y, hit.distance, 1e-5f);
+    }
+    // A quarter turn about y swaps the box's x and z extents (the ground is square, so they stay).
+    actor.setGlobalPose(NxMat34(NxQuat(0.0f, 0.70710677f, 0.0f, 0.70710677f), NxVec3(0, 0, 0)));
+    NxBounds3 turned;
+    ground->getWorldBounds(turned);
+    EXPECT_NEAR(-5.0f, turned.min.x, 1e-5f);
+    EXPECT_NEAR(5.0f, turned.max.z, 1e-5f);
+    EXPECT_EQ(0.0f, turned.min.y);
+}
