@@ -55,6 +55,10 @@ endif()
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${VORNA_LIBRARY_OPTIMIZATION} -DNDEBUG")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "${VORNA_LIBRARY_OPTIMIZATION} -DNDEBUG")
 
+# Frame pointers in every target and build mode, leaf functions included: the crash handler names
+# the crashed thread's calls by walking the frame-pointer chain, which ends at the first frame
+# built without one.
+add_compile_options(-fno-omit-frame-pointer -mno-omit-leaf-frame-pointer)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math
                     -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=. -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 if(VORNA_WERROR)
@@ -77,11 +81,11 @@ endif()
 add_compile_definitions(_FILE_OFFSET_BITS=64)
 
 if(VORNA_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   set(VORNA_PLAIN_MALLOC ON CACHE BOOL "" FORCE)
 elseif(VORNA_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=thread)
   add_link_options(-fsanitize=thread)
   set(VORNA_PLAIN_MALLOC ON CACHE BOOL "" FORCE)
 elseif(NOT VORNA_SANITIZE STREQUAL "")

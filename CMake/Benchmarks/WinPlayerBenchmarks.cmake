@@ -10,7 +10,6 @@ vorna_benchmark(GLESLoaderBenchmarks FILES Benchmarks/WinPlayer/GLESLoaderBenchm
 # The crash stack walk over 100 frames against glibc's backtrace; a crashing probe's time to exit
 # with the crash handler (silent, report written) against the same probe without it.
 vorna_benchmark(CrashReportBenchmarks FILES Benchmarks/WinPlayer/CrashReportBenchmark.cpp LIBS winplayer)
-target_compile_options(CrashReportBenchmarks PRIVATE -fno-omit-frame-pointer)
 # The configuration dialog and capture prompt left idle for 2 s (processor time) against a bare
 # SDL_WaitEventTimeout loop of 20 ms; one full repaint of the dialog against SDL_FillRect.
 vorna_benchmark(ConfigurationDialogBenchmarks FILES Benchmarks/WinPlayer/ConfigurationDialogBenchmarks.cpp LIBS winplayer)

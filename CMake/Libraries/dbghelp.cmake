@@ -2,5 +2,3 @@
 # are safe inside a signal handler, and reads of memory that may not be mapped. Just above core
 # (it reads the thread stack bounds that core's threads record).
 vorna_library(dbghelp SUBSYSTEM 1.6 DIRS Platform/DbgHelp DEPS core)
-# The crash call stack follows frame pointers: the crash-handling code keeps them.
-target_compile_options(dbghelp PRIVATE -fno-omit-frame-pointer)

@@ -13,4 +13,3 @@ vorna_library(platform SUBSYSTEM 5
         PlatformDependent/Win/CrashStackFilter.h PlatformDependent/Win/CrashStackFilter.cpp
         PlatformDependent/Win/DialogTabs.h PlatformDependent/Win/DialogTabs.cpp
   DEPS serialize monoloader dbghelp core win32)
-target_compile_options(platform PRIVATE -fno-omit-frame-pointer) # the crash stack walks frame pointers

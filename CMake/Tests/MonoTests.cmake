@@ -123,7 +123,6 @@ target_sources(MonoCrashTests PRIVATE ${VORNA_CRASH_PROBE_CPP})
 target_include_directories(MonoCrashTests PRIVATE ${VORNA_GENERATED_DIR})
 target_compile_definitions(MonoCrashTests PRIVATE VORNA_MONO_TEST_DATA="${VORNA_MONO_TEST_DATA}"
   VORNA_CRASH_SCRIPTS_DLL="${VORNA_CRASH_SCRIPTS_DLL}")
-target_compile_options(MonoCrashTests PRIVATE -fno-omit-frame-pointer)
 add_dependencies(MonoCrashTests MonoTestData VornaCrashScripts)
 if(VORNA_SANITIZE STREQUAL "thread")
   set_tests_properties(MonoCrashTests PROPERTIES DISABLED TRUE)

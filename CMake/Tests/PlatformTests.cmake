@@ -9,7 +9,6 @@ vorna_test(PlatformTests DIRS Tests/Platform/Win32 Tests/PlatformDependent/Win
                    Tests/PlatformDependent/Win/IMEHandlerTests.cpp
            LIBS platform win32 core OpenSSL::Crypto
            ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
-target_compile_options(PlatformTests PRIVATE -fno-omit-frame-pointer)
 # With -DVORNA_LIBFUZZER=ON (clang) the libFuzzer binary of the BMP reader:
 #   build-fuzz/BitmapFuzzer -max_total_time=60
 if(VORNA_LIBFUZZER)

@@ -25,8 +25,6 @@ set_target_properties(CrashTestNtdll PROPERTIES PREFIX "" OUTPUT_NAME "ntdll" SU
 target_compile_definitions(WinPlayerTests PRIVATE
   VORNA_CRASH_TEST_NTDLL="${CMAKE_BINARY_DIR}/CrashTestLibraries/ntdll.dll")
 add_dependencies(WinPlayerTests CrashTestNtdll)
-# The crash cases check the frame-pointer walk through the test's own frames.
-target_compile_options(WinPlayerTests PRIVATE -fno-omit-frame-pointer)
 # The configuration dialog of the built player on a real X display (xvfb-run -a when no display
 # is set; the tests skip with a message when there is neither): screenshots through XGetImage,
 # clicks and keys through XTest, the cursor image through XFixes.

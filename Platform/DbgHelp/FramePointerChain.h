@@ -6,5 +6,9 @@
 #include <cstdint>
 
 // Fills frames with at most maxFrames addresses and returns their count. The walk ends at the
-// first frame pointer whose two words cannot be read.
-int WalkFramePointerChain(uintptr_t instructionPointer, uintptr_t framePointer, uintptr_t* frames, int maxFrames);
+// first frame pointer whose two words cannot be read, that lies outside the thread's stack
+// [stackLow, stackHigh) when that is known (stackLow < stackHigh), or that is not above the one
+// before it: code built without frame pointers may leave anything in the register, and a chain
+// that points back would loop.
+int WalkFramePointerChain(uintptr_t instructionPointer, uintptr_t framePointer, uintptr_t* frames, int maxFrames,
+                          uintptr_t stackLow = 0, uintptr_t stackHigh = 0);

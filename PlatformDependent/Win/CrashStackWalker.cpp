@@ -3,6 +3,7 @@
 #include "Platform/DbgHelp/FramePointerChain.h"
 #include "Platform/DbgHelp/SafeFormat.h"
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/Threads/AlternateSignalStack.h"
 #include <cstdarg>
 #include <cstdlib>
 #include <sys/utsname.h>
@@ -101,8 +102,13 @@ int WalkCrashStack(CrashStackWalker& walker, const ExceptionContext& context)
     static FunctionSymbolLookup s_Lookups[kMaxCrashStackFrames];
     static const ModuleInfo* s_FrameModules[kMaxCrashStackFrames];
     uintptr_t frames[kMaxCrashStackFrames];
+    // The walk runs on the crashed thread: when the context's stack is this thread's recorded
+    // stack, the chain may not leave it.
+    uintptr_t stackLow = 0, stackHigh = 0;
+    if (!GetCurrentThreadStackBounds(stackLow, stackHigh) || context.rsp < stackLow || context.rsp >= stackHigh)
+        stackLow = stackHigh = 0;
     const int count = WalkFramePointerChain(uintptr_t(context.rip), uintptr_t(context.rbp), frames,
-                                            kMaxCrashStackFrames);
+                                            kMaxCrashStackFrames, stackLow, stackHigh);
     for (int i = 0; i < count; ++i)
     {
         // A return address may be the first byte after its call's function: name the call.

@@ -30,6 +30,9 @@
 #include "PlatformDependent/WinPlayer/PlayerWinMain.h"
 #include "PlatformDependent/WinPlayer/ReportIniFile.h"
 #include "PlayerProcess.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
@@ -75,6 +78,46 @@ void* FaultWhenReleased(void*)
         sched_yield();
     *g_Low = 3;
     return nullptr;
+}
+
+// The frame walk through engine code: a job on a worker thread and a delayed call, each faulting
+// after a call of its own (so that it has a frame under any compiler).
+__attribute__((noinline)) int CrashingJob(void*)
+{
+    sched_yield();
+    *g_Low = 4;
+    return 0;
+}
+
+// The job runs on the scheduler's one worker: this thread never waits for the group (a waiting
+// thread would run the job itself), it only waits for the signal that ends the process.
+__attribute__((noinline)) void CrashOnAWorker()
+{
+    JobScheduler* scheduler = new JobScheduler(1, 1);
+    const int group = scheduler->BeginGroup(1);
+    if (!scheduler->SubmitJob(group, &CrashingJob, nullptr, nullptr))
+        _exit(10);
+    for (;;)
+        pause();
+}
+
+__attribute__((noinline)) void CrashingDelayedCall(Object*, void*)
+{
+    sched_yield();
+    *g_Low = 5;
+}
+
+__attribute__((noinline)) void CrashInADelayedCall()
+{
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Object::CallInitializeClass();
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::Produce(CLASS_DelayedCallManager));
+    if (calls == nullptr)
+        _exit(11);
+    calls->CallDelayed(&CrashingDelayedCall, calls->GetInstanceID(), 0.0f, nullptr, 0.0f, nullptr,
+                       DelayedCallManager::kRunDynamicFrameRate);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
 }
 
 void RunCrashCase(const std::string& name)
@@ -143,6 +186,10 @@ void RunCrashCase(const std::string& name)
         *g_Low = 1;
     else if (name == "read")
         std::printf("%d", *g_Low);
+    else if (name == "job")
+        CrashOnAWorker();
+    else if (name == "delayed")
+        CrashInADelayedCall();
     else if (name == "divide")
         std::printf("%d", DivideBy(g_Zero));
     else if (name == "overflow")
@@ -405,6 +452,38 @@ TEST(CrashReporter, EachFaultIsDescribed)
         EXPECT_EQ(c.signal, run.signal) << c.name;
         ASSERT_EQ(1u, run.reportFolders.size()) << c.name;
         EXPECT_TRUE(Contains(run.Report(0, "error.log"), c.text)) << c.name;
+    }
+}
+
+// The stack of each report names the engine's frames below the fault, in call order.
+TEST(CrashReporter, TheStackFollowsTheFramesOfJobsAndDelayedCalls)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> frames; // patterns of consecutive frame names, from the fault down
+    } cases[] = {
+        {"job", {"*CrashingJob*", "*JobScheduler*"}},
+        {"delayed", {"*CrashingDelayedCall*", "*DelayedCallManager*Update*", "*CrashInADelayedCall*", "*RunCrashCase*"}},
+    };
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const CrashRun run = RunCrashChild(temp, c.name);
+        EXPECT_EQ(SIGSEGV, run.signal) << c.name;
+        const std::vector<std::string> frames = FrameLines(run.Log());
+        ASSERT_GE(frames.size(), c.frames.size()) << c.name << "\n" << run.Log();
+        for (size_t i = 0; i < c.frames.size(); ++i)
+            EXPECT_TRUE(Like(frames[i], c.frames[i])) << c.name << " frame " << i << ": " << frames[i];
+        if (std::string(c.name) == "job")
+        {
+            // Below the scheduler's frames, the thread's entry.
+            size_t at = 1;
+            while (at < frames.size() && Like(frames[at], "*JobScheduler*"))
+                ++at;
+            ASSERT_LT(at, frames.size()) << run.Log();
+            EXPECT_TRUE(Like(frames[at], "*Thread*RunThreadWrapper*")) << run.Log();
+        }
     }
 }
 

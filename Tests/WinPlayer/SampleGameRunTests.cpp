@@ -483,10 +483,11 @@ TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)
 {
     SampleGameFolder game;
     ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
-    // A segmentation fault sent to the running player: the managed runtime's handler (installed
-    // after the crash handler) passes it on, the report is written, the player ends by it.
+    // A segmentation fault sent to the player while it runs its frames: the managed runtime's
+    // handler (installed after the crash handler) passes it on, the report is written, the player
+    // ends by it.
     const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-silent-crashes"}, kNoDisplay,
-                                               game.Log(), "- Completed reload, in ", 60.0, SIGSEGV);
+                                               game.Log(), "Sample frame 5\n", 60.0, SIGSEGV);
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(128 + SIGSEGV, run.exitCode) << run.errors;
     std::string folder;
@@ -507,6 +508,21 @@ TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)
     const std::string log = ReadTextFile(game.Log());
     EXPECT_NE(std::string::npos, log.find("Crash!!!\n")) << log;
     EXPECT_NE(std::string::npos, log.find("========== END OF STACKTRACE ===========")) << log;
+    // The main thread was running frames: its stack goes through the message loop down to the
+    // player's entry. The signal may find the thread inside a system library built without frame
+    // pointers (an mmap, say), whose frame pointer register holds anything: then the walk ends
+    // after the interrupted function, which is the one frame listed.
+    const size_t stack = log.find("========== OUTPUTING STACK TRACE ==================");
+    const size_t end = log.find("========== END OF STACKTRACE ===========");
+    ASSERT_TRUE(stack != std::string::npos && end != std::string::npos) << log;
+    const std::string frames = log.substr(stack, end - stack);
+    const size_t frameCount = size_t(std::count(frames.begin(), frames.end(), '\n')) - 3;
+    if (frameCount > 1)
+    {
+        for (const char* name : {"RunMainMessageLoop", "PlayerWinMain"})
+            EXPECT_NE(std::string::npos, frames.find(name)) << name << "\n" << frames;
+    }
+    EXPECT_GE(frameCount, 1u) << frames;
 }
 
 TEST(SampleGameRun, WindowedStartDrawsThroughOpenGL)
