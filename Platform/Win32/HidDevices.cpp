@@ -31,6 +31,7 @@ struct HidFile
     WideString product;
     bool overlapped;
     std::vector<BYTE> last;
+    std::vector<BYTE> scratch; // the report being built (kept: no allocation per read)
     bool delivered = false;
     // The outstanding overlapped read.
     bool pending = false;
@@ -103,7 +104,7 @@ bool BuildReport(const HidFile& file, std::vector<BYTE>& report)
 // Reads the next report into buffer when one is there: 1 read, 0 nothing new, -1 gone.
 int TryRead(HidFile& file, void* buffer)
 {
-    std::vector<BYTE> report;
+    std::vector<BYTE>& report = file.scratch;
     if (!BuildReport(file, report))
         return -1;
     if (file.delivered && report == file.last)

@@ -361,7 +361,6 @@ HDEVNOTIFY RegisterDeviceNotificationW(HWND recipient, void* filter, DWORD flags
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    ListJoysticks(); // devices present now never "arrive"
     s_Notifications.push_back({s_NextNotification, recipient});
     return reinterpret_cast<HDEVNOTIFY>(s_NextNotification++);
 }
@@ -391,11 +390,16 @@ void HandleSDLJoystickDeviceEvent(bool added, int which)
 {
     if (added)
     {
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(which);
-        if (id < 0 || FindKnown(id) != nullptr)
-            return;
-        const WideString path = Remember(which, id).path;
-        Broadcast(DBT_DEVICEARRIVAL, path);
+        // Every device not seen yet arrives (SDL's index may be stale by the time it is read).
+        const int count = SDL_NumJoysticks();
+        for (int device = 0; device < count; ++device)
+        {
+            const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+            if (id < 0 || FindKnown(id) != nullptr)
+                continue;
+            const WideString path = Remember(device, id).path;
+            Broadcast(DBT_DEVICEARRIVAL, path);
+        }
         return;
     }
     for (size_t i = 0; i < s_Joysticks.size(); ++i)

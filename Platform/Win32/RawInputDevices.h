@@ -149,8 +149,8 @@ void HidD_GetHidGuid(Win32ClassGuid* guid);
 // Back ends: a raw packet of the type (RIM_TYPEMOUSE: a RAWMOUSE) posted as WM_INPUT to every
 // window registered for the raw mouse. dataSize bytes follow the header.
 void PostRawInput(DWORD type, const void* data, UINT dataSize);
-// Back ends: SDL's joystick arrival (which: SDL's device index) or removal (which: the
-// instance ID); a device already listed arrives once only.
+// Back ends: SDL's joystick arrival (which: SDL's device index; every attached device not listed
+// or announced before arrives) or removal (which: the instance ID).
 void HandleSDLJoystickDeviceEvent(bool added, int which);
 // Back ends without SDL's event loop: updates SDL's joysticks and handles their device events.
 void PumpSDLJoystickEvents();
