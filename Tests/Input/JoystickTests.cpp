@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/VirtualJoystick.h"
 
 namespace
 {
@@ -29,43 +30,24 @@ LRESULT JoystickWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 class VirtualStick
 {
 public:
-    VirtualStick(const std::string& name, int axes, int buttons, int hats, bool pad = false) : m_Name(name)
+    VirtualStick(const std::string& name, int axes, int buttons, int hats, bool pad = false)
+        : m_Joystick(AttachVirtualJoystick(name.c_str(), axes, buttons, hats,
+                                           pad ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN, 0x1234,
+                                           pad ? 0x0002 : 0x0001))
     {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = pad ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN;
-        desc.naxes = Uint16(axes);
-        desc.nbuttons = Uint16(buttons);
-        desc.nhats = Uint16(hats);
-        desc.vendor_id = 0x1234;
-        desc.product_id = pad ? 0x0002 : 0x0001;
-        desc.name = m_Name.c_str();
-        const int device = SDL_JoystickAttachVirtualEx(&desc);
-        m_ID = SDL_JoystickGetDeviceInstanceID(device);
-        m_Joystick = SDL_JoystickOpen(device);
     }
     ~VirtualStick() { Detach(); }
     void Detach()
     {
-        if (m_Joystick == nullptr)
-            return;
-        SDL_JoystickClose(m_Joystick);
+        DetachVirtualJoystick(m_Joystick);
         m_Joystick = nullptr;
-        for (int device = 0; device < SDL_NumJoysticks(); ++device)
-        {
-            if (SDL_JoystickGetDeviceInstanceID(device) == m_ID)
-                SDL_JoystickDetachVirtual(device);
-        }
     }
     void Axis(int axis, Sint16 value) { ASSERT_EQ(0, SDL_JoystickSetVirtualAxis(m_Joystick, axis, value)); }
     void Button(int button, bool down) { ASSERT_EQ(0, SDL_JoystickSetVirtualButton(m_Joystick, button, down)); }
     void Hat(int hat, Uint8 value) { ASSERT_EQ(0, SDL_JoystickSetVirtualHat(m_Joystick, hat, value)); }
 
 private:
-    std::string m_Name;
-    SDL_JoystickID m_ID = -1;
-    SDL_Joystick* m_Joystick = nullptr;
+    SDL_Joystick* m_Joystick;
 };
 
 class JoystickTest : public testing::Test

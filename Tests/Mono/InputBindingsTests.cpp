@@ -21,6 +21,7 @@
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/VirtualJoystick.h"
 
 namespace
 {
@@ -204,31 +205,6 @@ InputJoystickBindingsTest* s_JoystickTest = nullptr;
 std::vector<std::string> s_JoystickFrames;
 SDL_Joystick* s_SecondStick = nullptr;
 
-SDL_Joystick* AttachStick(const char* name)
-{
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.naxes = 2;
-    desc.nbuttons = 2;
-    desc.name = name;
-    return SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
-}
-
-void DetachStick(SDL_Joystick* stick)
-{
-    const SDL_JoystickID id = SDL_JoystickInstanceID(stick);
-    SDL_JoystickClose(stick);
-    for (int device = 0; device < SDL_NumJoysticks(); ++device)
-    {
-        if (SDL_JoystickGetDeviceInstanceID(device) == id)
-            SDL_JoystickDetachVirtual(device);
-    }
-}
-}
-
-namespace
-{
 struct InputJoystickBindingsTest : InputBindingsTest
 {
     std::string Frame() { return Call("Joysticks", nullptr); }
@@ -244,8 +220,8 @@ TEST_F(InputJoystickBindingsTest, JoystickNamesAndAxesFollowTheDevicesThroughThe
         GTEST_SKIP() << "SDL video unavailable: " << SDL_GetError();
     SetWin32Backend(backend);
     EXPECT_EQ(" 0", Frame()) << "no backend, no joysticks";
-    SDL_Joystick* first = AttachStick("Script Stick One");
-    s_SecondStick = AttachStick("Script Stick Two");
+    SDL_Joystick* first = AttachVirtualJoystick("Script Stick One", 2, 2, 0);
+    s_SecondStick = AttachVirtualJoystick("Script Stick Two", 2, 2, 0);
 
     InputAxis axis("Second Stick Y"); // joystick 2 is number 1: the second device
     axis.type = 2;
@@ -293,8 +269,8 @@ TEST_F(InputJoystickBindingsTest, JoystickNamesAndAxesFollowTheDevicesThroughThe
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
     ResetPlayerShellServices();
     ResetPlayerMainWindowState();
-    DetachStick(first);
-    DetachStick(s_SecondStick);
+    DetachVirtualJoystick(first);
+    DetachVirtualJoystick(s_SecondStick);
     PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); // the removals reach the layer
     SetWin32Backend(nullptr);
     DestroySDLBackend(backend);

@@ -9,6 +9,7 @@
 #include "PlatformDependent/Win/RawInput/RawInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
+#include "Tests/Utilities/VirtualJoystick.h"
 
 namespace
 {
@@ -16,27 +17,9 @@ const int kButtons = 20, kAxes = 6, kHats = 1;
 
 SDL_Joystick* Attach(int n)
 {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.naxes = kAxes;
-    desc.nbuttons = kButtons;
-    desc.nhats = kHats;
     char name[32];
     SDL_snprintf(name, sizeof(name), "Bench Stick %d", n);
-    desc.name = name;
-    return SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
-}
-
-void Detach(SDL_Joystick* joystick)
-{
-    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-    SDL_JoystickClose(joystick);
-    for (int device = 0; device < SDL_NumJoysticks(); ++device)
-    {
-        if (SDL_JoystickGetDeviceInstanceID(device) == id)
-            SDL_JoystickDetachVirtual(device);
-    }
+    return AttachVirtualJoystick(name, kAxes, kButtons, kHats);
 }
 
 int ReadState(SDL_Joystick* joystick)
@@ -97,7 +80,7 @@ void BM_HidParseReport(benchmark::State& state)
             benchmark::DoNotOptimize(device->ParseReport(report.data(), ULONG(report.size())));
         }
     }
-    Detach(joystick);
+    DetachVirtualJoystick(joystick);
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 BENCHMARK(BM_HidParseReport);
@@ -108,7 +91,7 @@ void BM_SDLReadsOfTheSameState(benchmark::State& state)
     SDL_Joystick* joystick = Attach(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadState(joystick));
-    Detach(joystick);
+    DetachVirtualJoystick(joystick);
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 BENCHMARK(BM_SDLReadsOfTheSameState);
@@ -131,7 +114,7 @@ void BM_RawInputUpdateWith11Joysticks(benchmark::State& state)
         }
     }
     for (SDL_Joystick* joystick : joysticks)
-        Detach(joystick);
+        DetachVirtualJoystick(joystick);
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 BENCHMARK(BM_RawInputUpdateWith11Joysticks);
@@ -154,7 +137,7 @@ void BM_SDLUpdateAndReadsOf11Joysticks(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
     for (SDL_Joystick* joystick : joysticks)
-        Detach(joystick);
+        DetachVirtualJoystick(joystick);
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 BENCHMARK(BM_SDLUpdateAndReadsOf11Joysticks);
