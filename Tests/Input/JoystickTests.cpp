@@ -215,8 +215,11 @@ TEST_F(JoystickTest, GamePadTriggersReadAsAxesEightAndNine)
     pad.Axis(5, 0);
     pad.Axis(0, 32767);
     Turn();
+    const JoystickState& joystick = *GetRawInputBackend()->GetHidDevice(0)->GetJoystickState();
+    EXPECT_TRUE(joystick.m_XInputPaired) << "its path holds IG_";
+    EXPECT_EQ(0u, joystick.m_XInputUserIndex) << "the first free index";
     XINPUT_STATE state;
-    ASSERT_EQ(DWORD(ERROR_SUCCESS), XInputGetStateSafe(0, &state)) << "paired with the first free index";
+    ASSERT_EQ(DWORD(ERROR_SUCCESS), XInputGetStateSafe(0, &state));
     EXPECT_EQ(255, state.Gamepad.bLeftTrigger);
     EXPECT_FLOAT_EQ(1.0f, Row(1, 8));
     EXPECT_FLOAT_EQ(float(state.Gamepad.bRightTrigger) / 255.0f, Row(1, 9));
@@ -242,6 +245,14 @@ TEST_F(JoystickTest, DevicesThatCannotBeUsedTakeNoNumber)
     fine.Axis(0, 32767);
     Turn();
     EXPECT_FLOAT_EQ(1.0f, Row(1, 0)) << "the usable device is number 0";
+
+    // A report shorter than the device's report length is refused, and changes nothing.
+    log.Clear();
+    char shortReport[4] = {};
+    EXPECT_FALSE(GetRawInputBackend()->GetHidDevice(0)->ParseReport(shortReport, sizeof(shortReport)));
+    EXPECT_TRUE(log.Contains("<RI.Hid> Failed to get report data (0xc0110003).")) << log.Text();
+    Turn();
+    EXPECT_FLOAT_EQ(1.0f, Row(1, 0));
 
     // Paths the backend cannot use: too long for its buffer, the mouse (held by the system), gone.
     log.Clear();

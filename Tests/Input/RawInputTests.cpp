@@ -328,3 +328,25 @@ TEST_F(RawMouseTest, PacketSizesAreBoundedBeforeTheHeapBuffer)
     SendMessage(window, WM_INPUT, 0, LPARAM(0x7FFFFFFF)); // no such packet
     EXPECT_TRUE(log.Contains("<RI> Failed to get input data:\r\n")) << log.Text();
 }
+
+TEST_F(RawMouseTest, DeviceBroadcastsWhosePathDoesNotEndInTheRecordAreIgnored)
+{
+    LogCapture log;
+    DEV_BROADCAST_DEVICEINTERFACE_W record;
+    memset(&record, 0, sizeof(record));
+    record.dbcc_size = sizeof(record);
+    record.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    record.dbcc_name[0] = u'X';
+    memset(reinterpret_cast<char*>(&record) + 30, 'x', 2); // no terminator inside the record
+    SendMessage(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&record));
+    EXPECT_EQ("", log.Text());
+    record.dbcc_name[0] = 0; // a terminated (empty) path goes to the backend, which finds no such device
+    SendMessage(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&record));
+    EXPECT_TRUE(log.Contains("<RI.Hid> Failed to create device file:\r\n 2 ")) << log.Text();
+    log.Clear();
+    record.dbcc_devicetype = 2; // not a device interface
+    SendMessage(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&record));
+    SendMessage(window, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+    EXPECT_EQ("", log.Text());
+    EXPECT_EQ(0u, GetRawInputBackend()->GetHidDeviceCount());
+}
