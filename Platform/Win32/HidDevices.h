@@ -40,10 +40,10 @@ struct OVERLAPPED
 // ERROR_FILE_NOT_FOUND, a joystick gone with ERROR_DEVICE_NOT_CONNECTED. CloseHandle closes it.
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                    HANDLE templateFile);
-// Reads one input report of exactly the report length. Without FILE_FLAG_OVERLAPPED only a report
-// ready now is read (else FALSE, ERROR_IO_PENDING is not used: ERROR_IO_INCOMPLETE). Overlapped:
-// TRUE when it completed at once, else FALSE with ERROR_IO_PENDING; the buffer must stay until
-// the read is collected or cancelled. ERROR_DEVICE_NOT_CONNECTED once the joystick is gone.
+// Reads one input report of exactly the report length. Without FILE_FLAG_OVERLAPPED it gives the
+// joystick's state as it is now. Overlapped: TRUE when a new report completed it at once, else
+// FALSE with ERROR_IO_PENDING; the buffer must stay until the read is collected or cancelled
+// (one read at a time). ERROR_DEVICE_NOT_CONNECTED once the joystick is gone.
 BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, OVERLAPPED* overlapped);
 // The outcome of the overlapped read (wait must be FALSE): TRUE with the bytes, or FALSE with
 // ERROR_IO_INCOMPLETE while no new report is there, ERROR_DEVICE_NOT_CONNECTED when the joystick
