@@ -350,3 +350,54 @@ TEST_F(RawMouseTest, DeviceBroadcastsWhosePathDoesNotEndInTheRecordAreIgnored)
     EXPECT_EQ("", log.Text());
     EXPECT_EQ(0u, GetRawInputBackend()->GetHidDeviceCount());
 }
+
+TEST(HidDeviceValues, AnyDescriptionAndReportStaysInsideTheJoystickState)
+{
+    // Devices describe themselves: random capabilities (ranges, repeated and reversed indices,
+    // empty and reversed logical ranges) and random data items never reach outside the state
+    // and never give a non-finite axis. A fixed seed keeps the sweep the same on every run.
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 200; ++round)
+    {
+        std::vector<HIDP_VALUE_CAPS> caps(next(12));
+        for (HIDP_VALUE_CAPS& cap : caps)
+        {
+            memset(&cap, 0, sizeof(cap));
+            cap.IsRange = BOOLEAN(next(2));
+            cap.Range.UsageMin = USAGE(0x2E + next(16));
+            cap.Range.UsageMax = USAGE(cap.Range.UsageMin + next(4));
+            cap.Range.DataIndexMin = USHORT(next(40));
+            cap.Range.DataIndexMax = USHORT(cap.Range.DataIndexMin + next(8) - 2); // sometimes reversed
+            if (!cap.IsRange)
+            {
+                cap.NotRange.Usage = USAGE(0x2E + next(16));
+                cap.NotRange.DataIndex = USHORT(next(40));
+            }
+            cap.LogicalMin = LONG(next(3)) - 1;
+            cap.LogicalMax = next(4) == 0 ? cap.LogicalMin : LONG(next(70000)) - 2;
+        }
+        HIDP_BUTTON_CAPS buttons;
+        memset(&buttons, 0, sizeof(buttons));
+        buttons.IsRange = 1;
+        buttons.Range.DataIndexMin = USHORT(next(30));
+        buttons.Range.DataIndexMax = USHORT(buttons.Range.DataIndexMin + next(30));
+        HidDevice device(int(next(14)));
+        device.SetButtonCaps(&buttons, 1);
+        device.SetValueCaps(USAGE(1 + next(2)), caps.data(), USHORT(caps.size()));
+        ASSERT_TRUE(device.CreateJoystickState(u"x", 0));
+        std::vector<HIDP_DATA> items(next(60));
+        for (HIDP_DATA& item : items)
+        {
+            item.DataIndex = USHORT(next(70));
+            item.RawValue = next(2) ? next(70000) : 0xFFFFFFF0u + next(16);
+        }
+        for (int report = 0; report < 3; ++report)
+            device.ApplyReportData(items.data(), ULONG(items.size()));
+        for (float axis : device.GetJoystickState()->m_Axes)
+            ASSERT_TRUE(std::isfinite(axis)) << round;
+    }
+}
