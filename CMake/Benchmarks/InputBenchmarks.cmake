@@ -7,3 +7,6 @@ vorna_benchmark(InputMessageBenchmarks FILES Benchmarks/PlatformDependent/InputM
 # The reproduction log: one recorded frame against fprintf of its tokens; playback of frames
 # through the owners' readers against plain std::istream token extraction.
 vorna_benchmark(ReproductionLogBenchmarks FILES Benchmarks/Misc/ReproductionLogBenchmarks.cpp LIBS input)
+# Joysticks: one parsed HID report against SDL's reads of the same state; one backend update with
+# 11 joysticks against SDL's joystick update and the reads of all 11 (SDL virtual joysticks).
+vorna_benchmark(RawInputBenchmarks FILES Benchmarks/PlatformDependent/Win/RawInputBenchmarks.cpp LIBS input)

@@ -1,4 +1,5 @@
 #include "Platform/Win32/Win32Backend.h"
+#include "Platform/Win32/RawInputDevices.h"
 #include "Platform/Win32/WindowMessages.h"
 #include <atomic>
 #include <mutex>
@@ -14,7 +15,8 @@ public:
     void ShowNativeWindow(HWND, bool) override {}
     void SetNativeWindowTitle(HWND, const EngineString&) override {}
     void SetNativeWindowRect(HWND, const RECT&) override {}
-    void PumpEvents() override {}
+    // Joysticks still arrive and leave (when SDL's joysticks are in use).
+    void PumpEvents() override { PumpSDLJoystickEvents(); }
     bool HasNativeEvents() const override { return false; }
     int ShowMessageBox(const EngineString&, const EngineString&, UINT) override { return IDOK; }
     bool HasDisplay() const override { return false; }

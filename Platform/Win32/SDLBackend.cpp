@@ -10,6 +10,7 @@
 #include "Platform/Win32/KeyboardState.h"
 #include "Platform/Win32/MessageQueue.h"
 #include "Platform/Win32/MouseInput.h"
+#include "Platform/Win32/RawInputDevices.h"
 #include "Platform/Win32/SDLKeyMapping.h"
 #include "Platform/Win32/Win32Backend.h"
 #include "Platform/Win32/Window.h"
@@ -103,6 +104,9 @@ public:
 
     void PumpEvents() override
     {
+        // SDL's own pump leaves joysticks alone unless its events were started with them.
+        if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0)
+            SDL_JoystickUpdate();
         SDL_Event event;
         while (SDL_PollEvent(&event))
             Translate(event);
@@ -282,6 +286,14 @@ private:
                     SetCursorPos(screen.x, screen.y);
                 PostMessage(w, WM_MOUSEMOVE, MouseKeyState(), MAKELPARAM(event.motion.x, event.motion.y));
             }
+            if (event.motion.xrel != 0 || event.motion.yrel != 0)
+            {
+                RAWMOUSE raw = {};
+                raw.usFlags = MOUSE_MOVE_RELATIVE;
+                raw.lLastX = event.motion.xrel;
+                raw.lLastY = event.motion.yrel;
+                PostRawInput(RIM_TYPEMOUSE, &raw, sizeof(raw));
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: TranslateButton(event.button); break;
@@ -295,7 +307,16 @@ private:
                 if (event.wheel.x != 0)
                     PostMessage(w, WM_MOUSEHWHEEL, MAKEWPARAM(MouseKeyState(), event.wheel.x * WHEEL_DELTA), MAKELPARAM(x, y));
             }
+            if (event.wheel.y != 0)
+            {
+                RAWMOUSE raw = {};
+                raw.usButtonFlags = RI_MOUSE_WHEEL;
+                raw.usButtonData = USHORT(int16_t(event.wheel.y * WHEEL_DELTA));
+                PostRawInput(RIM_TYPEMOUSE, &raw, sizeof(raw));
+            }
             break;
+        case SDL_JOYDEVICEADDED: HandleSDLJoystickDeviceEvent(true, event.jdevice.which); break;
+        case SDL_JOYDEVICEREMOVED: HandleSDLJoystickDeviceEvent(false, event.jdevice.which); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: TranslateKey(event.key); break;
         case SDL_TEXTEDITING:

@@ -5,17 +5,21 @@
 
 struct Win32Object
 {
-    enum Kind { kEvent, kSemaphore } kind;
+    enum Kind { kEvent, kSemaphore, kDevice } kind;
     std::mutex lock;
     std::condition_variable changed;
     bool manualReset = false;
     bool signalled = false; // events
     LONG count = 0;         // semaphores
     LONG maximum = 0;
+    void* device = nullptr;                // device files
+    void (*closeDevice)(void*) = nullptr;
 
     // Under lock: true when a waiter may pass now (and takes what it passes with).
     bool TryTake()
     {
+        if (kind == kDevice)
+            return false;
         if (kind == kSemaphore)
         {
             if (count == 0)
@@ -124,13 +128,32 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs)
                : WAIT_TIMEOUT;
 }
 
+HANDLE CreateDeviceHandle(void* device, void (*closeDevice)(void* device))
+{
+    Win32Object* object = new Win32Object();
+    object->kind = Win32Object::kDevice;
+    object->device = device;
+    object->closeDevice = closeDevice;
+    return object;
+}
+
+void* DeviceOfHandle(HANDLE handle, void (*closeDevice)(void* device))
+{
+    if (handle == nullptr || handle == reinterpret_cast<HANDLE>(intptr_t(-1)) || handle->kind != Win32Object::kDevice ||
+        handle->closeDevice != closeDevice)
+        return nullptr;
+    return handle->device;
+}
+
 BOOL CloseHandle(HANDLE handle)
 {
-    if (handle == nullptr)
+    if (handle == nullptr || handle == reinterpret_cast<HANDLE>(intptr_t(-1)))
     {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (handle->kind == Win32Object::kDevice && handle->closeDevice != nullptr)
+        handle->closeDevice(handle->device);
     delete handle;
     return TRUE;
 }

@@ -74,3 +74,13 @@ WindowList GetRelatedWindows(HWND window, bool children);
 // Called by MsgWaitForMultipleObjects before it waits: draws what changed in the layer's own
 // dialogs (installed by the dialog layer; null: nothing to draw).
 void SetPendingPaintHandler(void (*handler)());
+
+// Device files behind HANDLEs: CloseHandle calls closeDevice (which also tells the kinds of
+// device apart). DeviceOfHandle gives null for any other handle.
+HANDLE CreateDeviceHandle(void* device, void (*closeDevice)(void* device));
+void* DeviceOfHandle(HANDLE handle, void (*closeDevice)(void* device));
+// The SDL joystick (instance ID) behind a joystick path of the raw-input list, compared without
+// regard to case; -1 for none. mouseOrKeyboard tells the system's own devices.
+int32_t FindSDLJoystickByPath(const WCHAR* path, bool& mouseOrKeyboard);
+// Starts SDL's joystick subsystem once (it stays for the process).
+bool EnsureSDLJoysticks();

@@ -2,7 +2,10 @@
 // virtual-key table; mouse capture and positions.
 #include "PlatformDependent/Win/Input.h"
 #include "Platform/Win32/KeyboardState.h"
+#include <cstddef>
+#include <cstring>
 #include "Platform/Win32/MouseInput.h"
+#include "Platform/Win32/RawInputDevices.h"
 #include "Platform/Win32/Window.h"
 #include "PlatformDependent/Win/PathUnicodeConversion.h"
 #include "PlatformDependent/Win/RawInput/RawInput.h"
@@ -17,6 +20,7 @@
 namespace
 {
 RawInput* s_RawInput = nullptr;
+HDEVNOTIFY s_DeviceNotification = nullptr;
 HWND s_CapturedWindow = nullptr;
 int s_CaptureCount = 0;
 int s_SavedMouseTrails = 0;
@@ -71,6 +75,23 @@ void SetMouseButton(int code, bool down)
         input->SetKeyState(code, down);
 }
 
+// The device path of a device-interface broadcast; null for other records and for a path that
+// does not end inside the record.
+const WCHAR* DeviceInterfacePath(LPARAM lParam)
+{
+    const DEV_BROADCAST_DEVICEINTERFACE_W* record = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam);
+    const size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
+    if (record == nullptr || record->dbcc_devicetype != DBT_DEVTYP_DEVICEINTERFACE || record->dbcc_size <= nameOffset)
+        return nullptr;
+    const size_t characters = (record->dbcc_size - nameOffset) / sizeof(WCHAR);
+    for (size_t i = 0; i < characters; ++i)
+    {
+        if (record->dbcc_name[i] == 0)
+            return record->dbcc_name;
+    }
+    return nullptr;
+}
+
 // The mouse-button key of a button message, 0 for none.
 int MouseButtonKey(UINT message, WPARAM wParam)
 {
@@ -104,13 +125,25 @@ void InputInit(HWND window)
         VORNA_DELETE(s_RawInput, kMemDefault);
         s_RawInput = nullptr;
         LogPrintf("<RI> Input initialization failed.\r\n");
+        return;
     }
+    DEV_BROADCAST_DEVICEINTERFACE_W filter;
+    memset(&filter, 0, sizeof(filter));
+    filter.dbcc_size = sizeof(filter);
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    HidD_GetHidGuid(&filter.dbcc_classguid);
+    s_DeviceNotification = RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
+
+RawInput* GetRawInputBackend() { return s_RawInput; }
 
 void InputShutdown()
 {
     if (s_RawInput == nullptr)
         return;
+    if (s_DeviceNotification != nullptr)
+        UnregisterDeviceNotification(s_DeviceNotification);
+    s_DeviceNotification = nullptr;
     s_RawInput->Shutdown();
     VORNA_DELETE(s_RawInput, kMemDefault);
     s_RawInput = nullptr;
@@ -246,6 +279,15 @@ LRESULT ProcessInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SYSKEYUP:
         if (s_RawInput != nullptr)
             s_RawInput->ProcessKeyboardMessage(window, message, wParam, lParam);
+        break;
+    case WM_INPUT:
+        if (s_RawInput != nullptr)
+            s_RawInput->ProcessRawInput(window, message, wParam, reinterpret_cast<HRAWINPUT>(lParam));
+        break;
+    case WM_DEVICECHANGE:
+        if (s_RawInput != nullptr && (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE))
+            if (const WCHAR* path = DeviceInterfacePath(lParam))
+                s_RawInput->OnDeviceChange(path, wParam == DBT_DEVICEARRIVAL);
         break;
     case WM_CHAR:
     {

@@ -6,12 +6,15 @@
 #include "Platform/Win32/WindowMessages.h"
 
 struct GUIEventRecord;
+class RawInput;
 
 // Creates and initialises the backend for the window (once); prints "<RI> Initializing input.\r\n".
 void InputInit(HWND window);
 // Stops and deletes the backend; the virtual-key table stays.
 void InputShutdown();
 bool IsInputInitialized();
+// The backend between InputInit and InputShutdown; null otherwise.
+RawInput* GetRawInputBackend();
 // The backend follows the window and drops what is queued; then the input frame ends.
 void InputReattachWindow(HWND window);
 // The backend follows the window; in full screen the system's mouse trails are switched

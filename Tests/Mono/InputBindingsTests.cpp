@@ -1,15 +1,27 @@
 // VornaEngine.Input from scripts over a real input manager: key codes and names with their
 // exceptions, mouse buttons, the records a desktop has none of, the fixed sensors, the
-// state the manager keeps, and the frame in which a reproduction key went down.
+// state the manager keeps, the frame in which a reproduction key went down, and joysticks from
+// SDL virtual joysticks through the player's window procedure and message loop.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
+#include "Platform/Win32/MessageQueue.h"
+#include "Platform/Win32/Win32Backend.h"
+#include "Platform/Win32/Window.h"
+#include "PlatformDependent/Win/Input.h"
+#include "PlatformDependent/Win/WinUtils.h"
+#include "PlatformDependent/WinPlayer/PlayerInputServices.h"
+#include "PlatformDependent/WinPlayer/PlayerMainWndProc.h"
+#include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/VirtualJoystick.h"
 
 namespace
 {
@@ -184,4 +196,83 @@ TEST_F(InputBindingsTest, NoKeyCountsInTheFrameInWhichAReproductionKeyWentDown)
                                                       "any True False f5 True" }));
     ScriptLog().clear();
 }
+}
+
+namespace
+{
+struct InputJoystickBindingsTest;
+InputJoystickBindingsTest* s_JoystickTest = nullptr;
+std::vector<std::string> s_JoystickFrames;
+SDL_Joystick* s_SecondStick = nullptr;
+
+struct InputJoystickBindingsTest : InputBindingsTest
+{
+    std::string Frame() { return Call("Joysticks", nullptr); }
+};
+}
+
+TEST_F(InputJoystickBindingsTest, JoystickNamesAndAxesFollowTheDevicesThroughTheMessageLoop)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_JOYSTICK));
+    Win32Backend* backend = CreateSDLBackend();
+    if (backend == nullptr)
+        GTEST_SKIP() << "SDL video unavailable: " << SDL_GetError();
+    SetWin32Backend(backend);
+    EXPECT_EQ(" 0", Frame()) << "no backend, no joysticks";
+    SDL_Joystick* first = AttachVirtualJoystick("Script Stick One", 2, 2, 0);
+    s_SecondStick = AttachVirtualJoystick("Script Stick Two", 2, 2, 0);
+
+    InputAxis axis("Second Stick Y"); // joystick 2 is number 1: the second device
+    axis.type = 2;
+    axis.joyNum = 2;
+    axis.axis = 1;
+    axis.sensitivity = 1.0f;
+    input->GetAxes().push_back(axis);
+
+    ResetPlayerMainWindowState();
+    ResetPlayerShellServices();
+    InstallPlayerInputServices();
+    PlayerShellServices& s = GetPlayerShellServices();
+    s.getRunInBackground = [] { return 1; };
+    s.buildSettingsExist = [] { return true; };
+    s.shutdownEngine = [](bool) { InputShutdown(); };
+    s.playerLoop = [](bool, bool) {
+        InputManager* manager = GetInputManagerPtr();
+        manager->ProcessInput();
+        s_JoystickFrames.push_back(s_JoystickTest->Frame());
+        manager->InputEndFrame();
+        if (s_JoystickFrames.size() == 1)
+            SDL_JoystickSetVirtualAxis(s_SecondStick, 1, -32768); // read in the next frame
+        else
+            manager->SetShouldQuit(true);
+    };
+    RegisterWindowClass(u"VornaWndClass", &PlayerMainWndProc, 0);
+    HWND window = CreateWindowExW(0, u"VornaWndClass", u"", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    SetMainWindow(window);
+    SetPlayerRunning(true);
+    s.startInput(window);
+    s.activateInput();
+    SDL_JoystickSetVirtualAxis(s_SecondStick, 1, 32767);
+    s_JoystickTest = this;
+    s_JoystickFrames.clear();
+    EXPECT_EQ(0, RunMainMessageLoop());
+    const std::vector<std::string> expected = {"Script Stick One,Script Stick Two 1", "Script Stick One,Script Stick Two -1"};
+    EXPECT_EQ(expected, s_JoystickFrames);
+
+    InputShutdown();
+    if (IsWindow(window))
+        DestroyWindow(window);
+    UnregisterWindowClass(u"VornaWndClass");
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    ResetPlayerShellServices();
+    ResetPlayerMainWindowState();
+    DetachVirtualJoystick(first);
+    DetachVirtualJoystick(s_SecondStick);
+    PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); // the removals reach the layer
+    SetWin32Backend(nullptr);
+    DestroySDLBackend(backend);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 #include "PlatformDependent/Win/Input.h"
+#include "PlatformDependent/Win/RawInput/RawInput.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -173,8 +174,14 @@ mono_byte Input_GetButtonUp(ICallString buttonName)
     return input != nullptr && input->GetButtonUp(buttonName.AsUTF8());
 }
 
-// The input backend opens no joystick devices, so none is connected.
-MonoArray* Input_GetJoystickNames() { return StringVectorToScriptingArray(nullptr, 0); }
+// The open joysticks' product names by number; none without the input backend.
+MonoArray* Input_GetJoystickNames()
+{
+    JoystickNameList names;
+    if (RawInput* backend = GetRawInputBackend())
+        backend->GetJoystickNames(names);
+    return StringVectorToScriptingArray(names.data(), names.size());
+}
 
 mono_byte Input_GetMouseButton(int32_t button) { return ReadMouseButton(button, kHeldOrDown); }
 mono_byte Input_GetMouseButtonDown(int32_t button) { return ReadMouseButton(button, kWentDown); }

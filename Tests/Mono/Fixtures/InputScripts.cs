@@ -78,6 +78,10 @@ namespace VornaTests
             return (object)wrapper == null ? "null" : wrapper.GetType().Name;
         }
         public static bool Reset() { Input.ResetInputAxes(); return true; }
+        public static string Joysticks()
+        {
+            return string.Join(",", Input.GetJoystickNames()) + " " + Input.GetAxis("Second Stick Y");
+        }
         public static string KeyOnAnotherThread()
         {
             string result = "no exception";

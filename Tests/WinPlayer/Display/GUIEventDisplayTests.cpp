@@ -1,6 +1,7 @@
 // The built player on the sample under X with the SDL back end: clicks sent through XTest into
 // its window reach the sample's OnGUI script as one MouseDown each, and its frame-30 counts show
-// a layout and a repaint pass per frame.
+// a layout and a repaint pass per frame; the pointer moving over the window reaches the scripts'
+// mouse axes through the raw mouse, and the input backend reports its (no) joysticks.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstdio>
@@ -62,6 +63,20 @@ TEST(GUIEventDisplay, EachClickReachesOnGUIAsOneMouseDown)
     }
     EXPECT_EQ(2, logged) << ReadWholeFile(log);
 
+    // Movement inside the window (the clicks gave SDL the pointer's position to move from).
+    bool moved = false;
+    for (int step = 1; step <= 100 && !moved; ++step)
+    {
+        MoveXPointer(window.x + window.width / 2 + (step % 2 == 0 ? 20 : -20), window.y + window.height / 2 + 10);
+        for (int i = 0; i < 10 && !moved; ++i)
+        {
+            moved = ReadWholeFile(log).find("Raw mouse moved: Mouse X ") != std::string::npos;
+            if (!moved)
+                Thread::Sleep(0.05);
+        }
+    }
+    EXPECT_TRUE(moved) << ReadWholeFile(log);
+
     std::string text;
     size_t at = std::string::npos;
     for (int i = 0; i < 1200 && at == std::string::npos; ++i)
@@ -77,5 +92,11 @@ TEST(GUIEventDisplay, EachClickReachesOnGUIAsOneMouseDown)
                              &repaints, &downs));
     EXPECT_GE(repaints, 20) << "a repaint per drawn frame";
     EXPECT_GE(layouts, repaints + downs) << "a layout before every pass";
+    for (int i = 0; i < 200 && text.find("Joysticks by frame 30: ") == std::string::npos; ++i) // same frame, maybe later
+    {
+        Thread::Sleep(0.05);
+        text = ReadWholeFile(log);
+    }
+    EXPECT_NE(std::string::npos, text.find("Joysticks by frame 30: 0\n")) << text;
     EXPECT_EQ(std::string::npos, text.find("Exception")) << text;
 }
