@@ -61,7 +61,7 @@ private:
 namespace GUILayerTestSupport
 {
 // The built-in "Arial.ttf": codes 33..126 are 8 wide with vert (0, 0, 8, -10), the space 4; line
-// spacing 12, ascent 10, font size 12, pixel scale 1; its default material is on the built-in
+// spacing 12, ascent 10, font size 12, the default pixel scale 0.1; its default material is on the built-in
 // GUI texture shader.
 Font* BuiltinFont();
 Material* BuiltinFontMaterial();
