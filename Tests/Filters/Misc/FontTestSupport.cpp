@@ -5,7 +5,9 @@
 #include <iterator>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Misc/DynamicFontSystem.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
@@ -23,6 +25,8 @@ void RegisterFontTestClasses()
     RegisterFontClass();
     RegisterMeshClass();
     RegisterTextureClasses();
+    RegisterMeshRendererClasses();
+    RegisterTextMeshClass();
 }
 
 testing::Environment* const s_FontTestEnvironment =
