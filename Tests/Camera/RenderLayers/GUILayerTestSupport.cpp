@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tests/Filters/Misc/FixedMetricFont.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
 namespace
@@ -69,20 +70,7 @@ Builtins& MakeBuiltins()
 
     Font* font = static_cast<Font*>(Object::Produce(CLASS_Font, fontID));
     font->Reset();
-    std::vector<CharacterInfo> rects;
-    for (int code = 32; code <= 126; ++code)
-    {
-        CharacterInfo info;
-        info.index = UInt32(code);
-        info.vert = code == 32 ? Rectf() : Rectf(0, 0, 8, -10);
-        info.uv = Rectf(float(code) / 128.0f, 0, 1.0f / 128.0f, 1.0f);
-        info.width = code == 32 ? 4.0f : 8.0f;
-        rects.push_back(info);
-    }
-    font->SetCharacterRects(rects);
-    font->SetLineSpacing(12.0f);
-    font->SetAscent(10.0f);
-    font->SetFontSize(12);
+    SetFixedMetrics(*font);
     font->SetMaterial(PPtr<Material>(builtins.material));
     builtins.font = font;
     return builtins;
