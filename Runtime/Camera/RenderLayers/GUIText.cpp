@@ -22,7 +22,8 @@ INSTANTIATE_TEMPLATE_TRANSFER(GUIText)
 
 namespace
 {
-Font* s_DefaultFont = nullptr;
+// The built-in font by instance ID, so that a font unloaded since is looked up again.
+int s_DefaultFontID = 0;
 const int kGUITextFieldFlags = 0x800;
 
 float RoundfForGUI(float v) { return std::floor(v + 0.5f); }
@@ -30,8 +31,12 @@ float RoundfForGUI(float v) { return std::floor(v + 0.5f); }
 Font* FetchBuiltinFont()
 {
     Object* object = GetBuiltinResourceManager().GetResource(CLASS_Font, "Arial.ttf");
-    return object != nullptr && object->IsDerivedFrom(CLASS_Font) ? static_cast<Font*>(object) : nullptr;
+    Font* font = object != nullptr && object->IsDerivedFrom(CLASS_Font) ? static_cast<Font*>(object) : nullptr;
+    s_DefaultFontID = font != nullptr ? font->GetInstanceID() : 0;
+    return font;
 }
+
+Font* KeptDefaultFont() { return static_cast<Font*>(Object::IDToPointer(s_DefaultFontID)); }
 
 Vector3f TransformPosition(const GUIElement& element)
 {
@@ -92,15 +97,14 @@ void GUIText::Reset()
     m_PixelOffset = Vector2f(0.0f, 0.0f);
 }
 
-void GUIText::ResetDefaultFont() { s_DefaultFont = nullptr; }
+void GUIText::ResetDefaultFont() { s_DefaultFontID = 0; }
 
 Font* GUIText::GetFont() const
 {
     if (Font* font = m_Font)
         return font;
-    if (s_DefaultFont == nullptr || Object::IDToPointer(s_DefaultFont->GetInstanceID()) != s_DefaultFont)
-        s_DefaultFont = FetchBuiltinFont();
-    return s_DefaultFont;
+    Font* kept = KeptDefaultFont();
+    return kept != nullptr ? kept : FetchBuiltinFont();
 }
 
 void GUIText::SetMaterial(Material* material) { m_Material.SetInstanceID(material != nullptr ? material->GetInstanceID() : 0); }
@@ -113,24 +117,25 @@ std::pair<Font*, Material*> GUIText::GetFontAndMaterial() const
         material = font->GetMaterialPtr();
     if (font == nullptr || material == nullptr)
     {
-        if (s_DefaultFont == nullptr || Object::IDToPointer(s_DefaultFont->GetInstanceID()) != s_DefaultFont)
+        Font* defaultFont = KeptDefaultFont();
+        if (defaultFont == nullptr)
         {
-            s_DefaultFont = FetchBuiltinFont();
-            if (s_DefaultFont == nullptr)
+            defaultFont = FetchBuiltinFont();
+            if (defaultFont == nullptr)
             {
                 LogString("Couldn't load default font!");
                 return std::pair<Font*, Material*>(nullptr, nullptr);
             }
-            if (static_cast<Material*>(s_DefaultFont->GetMaterialPtr()) == nullptr)
+            if (static_cast<Material*>(defaultFont->GetMaterialPtr()) == nullptr)
             {
                 LogString("Couldn't load default font material!");
                 return std::pair<Font*, Material*>(nullptr, nullptr);
             }
         }
         if (font == nullptr)
-            font = s_DefaultFont;
+            font = defaultFont;
         if (material == nullptr)
-            material = s_DefaultFont->GetMaterialPtr();
+            material = defaultFont->GetMaterialPtr();
     }
     return std::pair<Font*, Material*>(font, material);
 }

@@ -18,7 +18,8 @@ INSTANTIATE_TEMPLATE_TRANSFER(TextMesh)
 
 namespace
 {
-Font* s_TextMeshDefaultFont = nullptr;
+// The built-in font by instance ID, so that a font unloaded since is looked up again.
+int s_TextMeshDefaultFontID = 0;
 
 void OnTextMeshDidAddComponent(void* receiver, int, MessageData&)
 {
@@ -33,15 +34,14 @@ MeshRenderer* ExactMeshRenderer(const Vorna::GameObject* go)
 
 TextMesh::TextMesh(MemLabelId label, ObjectCreationMode mode)
     : Vorna::Component(label, mode), m_OffsetZ(0.0f), m_Alignment(0), m_Anchor(0), m_CharacterSize(1.0f),
-      m_LineSpacing(1.0f), m_TabSize(4.0f), m_FontSize(0), m_FontStyle(0), m_RichText(true), m_Mesh(nullptr)
+      m_LineSpacing(1.0f), m_TabSize(4.0f), m_FontSize(0), m_FontStyle(0), m_RichText(true), m_MeshID(0)
 {
 }
 
 TextMesh::~TextMesh()
 {
-    if (m_Mesh != nullptr && Object::IDToPointer(m_Mesh->GetInstanceID()) == m_Mesh)
-        DestroySingleObject(m_Mesh);
-    m_Mesh = nullptr;
+    DestroySingleObject(Object::IDToPointer(m_MeshID));
+    m_MeshID = 0;
 }
 
 template<class TransferFunction>
@@ -96,25 +96,25 @@ void TextMesh::InitializeClass()
 
 Mesh* TextMesh::GetMesh()
 {
-    if (m_Mesh == nullptr || Object::IDToPointer(m_Mesh->GetInstanceID()) != m_Mesh)
-    {
-        m_Mesh = CreateObjectFromCode<Mesh>(kInstantiateOrCreateFromCodeAwakeFromLoad, MemLabelId(kMemBaseObjectId));
-        if (m_Mesh != nullptr)
-            m_Mesh->SetHideFlags(kHiddenNotSaved);
-    }
-    return m_Mesh;
+    if (Object* kept = Object::IDToPointer(m_MeshID))
+        return static_cast<Mesh*>(kept);
+    Mesh* mesh = CreateObjectFromCode<Mesh>(kInstantiateOrCreateFromCodeAwakeFromLoad, MemLabelId(kMemBaseObjectId));
+    m_MeshID = mesh != nullptr ? mesh->GetInstanceID() : 0;
+    if (mesh != nullptr)
+        mesh->SetHideFlags(kHiddenNotSaved);
+    return mesh;
 }
 
 Font* TextMesh::GetFont() const
 {
     if (Font* font = m_Font)
         return font;
-    if (s_TextMeshDefaultFont == nullptr || Object::IDToPointer(s_TextMeshDefaultFont->GetInstanceID()) != s_TextMeshDefaultFont)
-    {
-        Object* object = GetBuiltinResourceManager().GetResource(CLASS_Font, "Arial.ttf");
-        s_TextMeshDefaultFont = object != nullptr && object->IsDerivedFrom(CLASS_Font) ? static_cast<Font*>(object) : nullptr;
-    }
-    return s_TextMeshDefaultFont;
+    if (Object* kept = Object::IDToPointer(s_TextMeshDefaultFontID))
+        return static_cast<Font*>(kept);
+    Object* object = GetBuiltinResourceManager().GetResource(CLASS_Font, "Arial.ttf");
+    Font* font = object != nullptr && object->IsDerivedFrom(CLASS_Font) ? static_cast<Font*>(object) : nullptr;
+    s_TextMeshDefaultFontID = font != nullptr ? font->GetInstanceID() : 0;
+    return font;
 }
 
 void TextMesh::SetupMeshRenderer()

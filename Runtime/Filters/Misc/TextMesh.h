@@ -64,7 +64,8 @@ private:
     int m_FontSize;
     int m_FontStyle;
     bool m_RichText;
-    Mesh* m_Mesh;
+    // The owned mesh by instance ID: a mesh destroyed elsewhere is made again on next use.
+    int m_MeshID;
 };
 
 // Every live TextMesh applies its text again (a glyph texture was rebuilt).
