@@ -6,7 +6,8 @@
 // device forced (the diffuse shader's GLSL ES passes, its shadow collected in screen space too).
 // Over it the camera's GUI layer draws the GUIText "Hello" from the window's centre down and to the
 // right: its box is left out of the cube's comparison and must match FreeType's own render of the
-// same glyphs blended over the cube's picture (within 8 per channel, placed within one pixel).
+// same glyphs blended over the cube's picture (within 8 per channel, placed within one pixel); the
+// text mesh of the same word in the upper-left corner must ink its box white.
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
