@@ -186,6 +186,7 @@ int main(int argc, char** argv)
     RegisterTerrainFillers();
     RegisterNavMeshFillers();
     RegisterDataFolderFiller("cursorPattern", &FillCursorPatternTexture);
+    RegisterDataFolderFiller("solidWhite", &FillSolidWhiteTexture);
     RegisterDataFolderFiller("diffuseShader", &FillDiffuseShader);
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);
     RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);
