@@ -40,15 +40,30 @@ struct Builtins
 {
     Font* font = nullptr;
     Material* material = nullptr;
+    int fontID = 0;
 };
+
+// The built-in font under its instance ID, with the fixed metrics and the material.
+void MakeBuiltinFont(Builtins& builtins)
+{
+    Font* font = static_cast<Font*>(Object::Produce(CLASS_Font, builtins.fontID));
+    font->Reset();
+    SetFixedMetrics(*font);
+    font->SetMaterial(PPtr<Material>(builtins.material));
+    builtins.font = font;
+}
 
 // Built-in resources take their instance IDs from the persistent manager's file mapping; the
 // objects are produced under those IDs and live for the process.
 Builtins& MakeBuiltins()
 {
     static Builtins builtins;
-    if (builtins.font != nullptr)
+    if (builtins.material != nullptr)
+    {
+        if (builtins.font == nullptr)
+            MakeBuiltinFont(builtins);
         return builtins;
+    }
     Prismel::InitPrismel();
     BuiltinResourceManager& manager = GetBuiltinResourceManager();
     manager.InitializeResources();
@@ -68,11 +83,8 @@ Builtins& MakeBuiltins()
     shader->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     builtins.material = Material::CreateMaterial(*shader, 0);
 
-    Font* font = static_cast<Font*>(Object::Produce(CLASS_Font, fontID));
-    font->Reset();
-    SetFixedMetrics(*font);
-    font->SetMaterial(PPtr<Material>(builtins.material));
-    builtins.font = font;
+    builtins.fontID = fontID;
+    MakeBuiltinFont(builtins);
     return builtins;
 }
 }  // namespace
@@ -130,5 +142,11 @@ Camera* GUILayerTest::MakeCameraWithLayer(GUILayer** layer)
 namespace GUILayerTestSupport
 {
 Font* BuiltinFont() { return MakeBuiltins().font; }
+void DestroyBuiltinFont()
+{
+    Builtins& builtins = MakeBuiltins();
+    DestroySingleObject(builtins.font);
+    builtins.font = nullptr;
+}
 Material* BuiltinFontMaterial() { return MakeBuiltins().material; }
 }

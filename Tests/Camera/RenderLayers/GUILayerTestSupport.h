@@ -63,6 +63,8 @@ namespace GUILayerTestSupport
 // The built-in "Arial.ttf": codes 33..126 are 8 wide with vert (0, 0, 8, -10), the space 4; line
 // spacing 12, ascent 10, font size 12, the default pixel scale 0.1; its default material is on the built-in
 // GUI texture shader.
+// Made again on the next call after DestroyBuiltinFont.
 Font* BuiltinFont();
+void DestroyBuiltinFont();
 Material* BuiltinFontMaterial();
 }

@@ -5,6 +5,8 @@
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Camera/RenderLayers/GUILayerTestSupport.h"
+#include "Tests/Filters/Misc/FixedMetricFont.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace GUITextTests
 {
@@ -119,6 +121,36 @@ TEST_F(GUITextTest, FontAndMaterialFallBackToTheBuiltinFontAndDefaultMaterials)
     DestroySingleObject(given);
     DestroySingleObject(ownMaterial);
     DestroySingleObject(own);
+}
+
+// Without the built-in font a GUIText with neither font nor material draws nothing and says so
+// on the call that tries to fetch it; a font of its own without a material gets none either, one
+// with its own material still measures.
+TEST_F(GUITextTest, WithoutTheBuiltinFontNothingIsDrawnAndTheLossIsLogged)
+{
+    GUIText* text = MakeText("Hi", Vector3f(0.5f, 0.5f, 0));
+    GUILayerTestSupport::DestroyBuiltinFont();
+    {
+        LogCapture log;
+        EXPECT_EQ(nullptr, text->GetFontAndMaterial().first);
+        EXPECT_TRUE(log.Contains("Couldn't load default font!")) << log.Text();
+        m_Device.ClearCalls();
+        text->RenderGUIElement(Rectf(0, 0, 640, 480));
+        EXPECT_EQ(Rectf(0, 0, 0, 0), text->GetScreenRect(Rectf()));
+    }
+    Font* own = CreateObjectFromCode<Font>();
+    SetFixedMetrics(*own);
+    text->SetFont(own->GetInstanceID());
+    {
+        LogCapture log;
+        EXPECT_EQ(Rectf(0, 0, 0, 0), text->GetScreenRect(Rectf()));
+    }
+    own->SetMaterial(PPtr<Material>(BuiltinFontMaterial()));
+    EXPECT_EQ(Rectf(320, 228, 16, 12), text->GetScreenRect(Rectf()));
+    text->SetFont(0);
+    DestroySingleObject(own);
+    EXPECT_NE(nullptr, BuiltinFont());
+    EXPECT_EQ(BuiltinFont(), text->GetFontAndMaterial().first);
 }
 
 TEST_F(GUITextTest, EmptyTextDrawsNothingAndHasNoRectangle)
