@@ -83,7 +83,6 @@ void GUIText::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_FontStyle, "m_FontStyle");
     transfer.Transfer(m_PixelCorrect, "m_PixelCorrect");
     transfer.Transfer(m_RichText, "m_RichText");
-    transfer.Align();
 }
 
 void GUIText::Reset()

@@ -6,6 +6,7 @@
 // the font's default material. Main thread only.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Utilities/BaseTypes.h"
 #include "Runtime/Utilities/EngineString.h"
 
 class Font;

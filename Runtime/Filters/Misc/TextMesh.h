@@ -6,6 +6,7 @@
 // setter call that changes a value and after a glyph texture rebuild. Main thread only.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/BaseTypes.h"
 #include "Runtime/Utilities/EngineString.h"
 
 class Font;

@@ -8,7 +8,9 @@
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Filters/Misc/FontTestSupport.h"
+#include "Tests/Misc/ObjectTransferTestSupport.h"
 
 namespace TextMeshTests
 {
@@ -177,5 +179,27 @@ TEST_F(TextMeshTest, ARepackOfAnyDynamicFontRebuildsEveryTextMesh)
     EXPECT_NE(kMarker.GetCenter(), second->GetMesh()->GetBounds().GetCenter());
     DestroyFont(dynamic);
     gGraphicsCaps = saved;
+}
+// The stored form, version 3: the component's field, then the text mesh's in its own order.
+TEST_F(TextMeshTest, TheStoredFormKeepsItsFieldOrderAndReadsBackWhatItWrites)
+{
+    TextMesh* text = CreateObjectFromCode<TextMesh>(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    TypeTree tree;
+    BuildObjectTree(*text, tree);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name.c_str());
+    EXPECT_EQ((std::vector<std::string>{ "m_GameObject", "m_Text", "m_OffsetZ", "m_CharacterSize", "m_LineSpacing", "m_Anchor",
+                                         "m_Alignment", "m_TabSize", "m_FontSize", "m_FontStyle", "m_RichText", "m_Font" }),
+              names);
+    text->SetText("abc");
+    text->SetCharacterSize(0.25f);
+    const ByteArray bytes = WriteObject(*text);
+    TextMesh* copy = CreateObjectFromCode<TextMesh>(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(bytes.size(), ReadObject(*copy, bytes));
+    EXPECT_EQ(std::string("abc"), copy->GetText().c_str());
+    EXPECT_EQ(0.25f, copy->GetCharacterSize());
+    DestroySingleObject(copy);
+    DestroySingleObject(text);
 }
 }  // namespace TextMeshTests
