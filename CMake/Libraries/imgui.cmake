@@ -4,10 +4,11 @@
 # style records of Runtime/IMGUI stay in scripting (the console and the script fields use them).
 # Fonts and text (Runtime/Filters/Misc, beside the physics library's cloth renderer): the font
 # asset, its glyph atlas and FreeType rasterisation, the system font index (fontconfig's font
-# folders), rich-text parsing and the cached text-mesh generator.
+# folders), rich-text parsing and the cached text-mesh generator. The legacy GUI layer
+# (Runtime/Camera/RenderLayers): GUI elements, the camera's GUI layer, GUI textures and texts.
 find_package(Fontconfig REQUIRED)
 vorna_library(imgui SUBSYSTEM 20
-  DIRS Runtime/IMGUI Runtime/Filters/Misc
+  DIRS Runtime/IMGUI Runtime/Filters/Misc Runtime/Camera/RenderLayers
   EXCLUDE Runtime/IMGUI/GUIStyle.h Runtime/IMGUI/GUIStyle.cpp
           Runtime/Filters/Misc/ClothRenderer.h Runtime/Filters/Misc/ClothRenderer.cpp
   DEPS camera meshes shaders graphics gfx scripting input player serialize objects win32 core monoloader

@@ -19,7 +19,7 @@ find_package(X11 REQUIRED)
 file(GLOB VORNA_GL_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/*.cpp)
 add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/PlayerChild.cpp
                ${CMAKE_SOURCE_DIR}/Tests/Profiler/FrameRecordReader.cpp)
-target_link_libraries(OpenGLWindowTests PRIVATE gfx substance X11::X11 PNG::PNG GTest::gtest GTest::gtest_main Threads::Threads)
+target_link_libraries(OpenGLWindowTests PRIVATE gfx substance X11::X11 PNG::PNG Freetype::Freetype GTest::gtest GTest::gtest_main Threads::Threads)
 # The player case runs the built player on the sample's data folder beside it (log in a temporary folder).
 # Every other case builds a game of its own (a fixture description) beside a copy of the player.
 target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"

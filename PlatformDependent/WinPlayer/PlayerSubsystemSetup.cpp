@@ -73,6 +73,9 @@
 #include "Runtime/Graphics/SoftwareCursor.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -364,6 +367,8 @@ void InstallPlayerSubsystems()
     RegisterAudioClipClass();
     RegisterNetworkManagerClass();
     RegisterFontClass();
+    RegisterTextMeshClass();
+    RegisterGUILayerClasses();
 
     InstallMonoDomainStartup();
     InstallMonoGarbageCollectServices();
@@ -384,6 +389,7 @@ void InstallPlayerSubsystems()
     SoftwareCursorServices cursor = GetSoftwareCursorServices();
     cursor.getMousePosition = &CursorMousePosition;
     cursor.getShowCursor = &CursorShown;
+    cursor.loadWindowPixelMatrix = &LoadWindowPixelMatrixAndViewport;
     cursor.drawGUITexture = static_cast<void (*)(const Rectf&, Texture*, const PackedColor32&, Material*)>(&DrawGUITexture);
     SetSoftwareCursorServices(cursor);
     InstallGfxDevicePlayerLoopServices();
@@ -447,6 +453,7 @@ void InstallPlayerSubsystems()
     InstallRenderTextureLevelLoadingServices();
     InstallRendererSceneServices();
     InstallCameraRendering();
+    InstallGUILayerRendering();
     InstallImageFilters();
     InstallMeshRendererBatcherServices();
     InstallParticleSystemRendererBatcherServices();

@@ -43,7 +43,21 @@ const UInt16 kNineSliceIndices[54] = {
 };
 const UInt16 kQuadIndices[6] = { 0, 2, 1, 1, 2, 3 };
 
-float Snap(float v) { return std::floor(v + 0.5f); }
+// Whole pixels, with the edge first clamped to the int range (outside values from files).
+float Snap(float v)
+{
+    const float kLimit = 2147483520.0f;  // the largest float below 2^31
+    return std::floor(std::min(std::max(v, -kLimit), kLimit) + 0.5f);
+}
+
+void WriteNineSliceGrid(GUIVertex* out, void* indexBlock, const float xs[4], const float us[4], const float ys[4],
+                        const float ts[4], const PackedColor32& color)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            out[row * 4 + column] = GUIVertex{ Vector3f(xs[column], ys[row], 0), color, Vector2f(us[column], ts[row]) };
+    std::copy(kNineSliceIndices, kNineSliceIndices + 54, static_cast<UInt16*>(indexBlock));
+}
 
 // The quad (all borders 0) or the nine-slice quad into a chunk of the dynamic buffer; rows run
 // from the rectangle's y + height edge (texture source.y) to its y edge.
@@ -80,22 +94,46 @@ bool FillDrawGUITextureMesh(DynamicVBO& vbo, const Rectf& screen, const Texture&
         const float us[4] = { u0, u0 + float(left) * iw, u3 - float(right) * iw, u3 };
         const float ys[4] = { y3, y3 - float(bottom), y0 + float(top), y0 };
         const float ts[4] = { t0, t0 + float(bottom) * ih, t3 - float(top) * ih, t3 };
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column)
-                out[row * 4 + column] = GUIVertex{ Vector3f(xs[column], ys[row], 0), color, Vector2f(us[column], ts[row]) };
-        std::copy(kNineSliceIndices, kNineSliceIndices + 54, static_cast<UInt16*>(indexBlock));
+        WriteNineSliceGrid(out, indexBlock, xs, us, ys, ts, color);
     }
     vbo.ReleaseChunk(vertexCount, indexCount);
     return true;
 }
 
 bool IsPowerOfTwoOrZero(int v) { return (v & (v - 1)) == 0; }
+}  // namespace
 
-// The texture as "_MainTex" with the texture's own uv scale and no offset. A 2D texture of a
-// size that is not a power of two, uploaded padded (the device takes no such size), is sampled
-// over its data only: texel scale and "_MainTex_ST" become data size / device size (at the mip
-// limit) times the uv scale.
+bool FillGUITextureMesh(DynamicVBO& vbo, const Rectf& screen, const Texture& texture, int left, int right, int top,
+                        int bottom, const PackedColor32& color, const Rectf& source)
+{
+    const int dataWidth = texture.GetDataWidth(), dataHeight = texture.GetDataHeight();
+    if (dataWidth <= 0 || dataHeight <= 0)
+        return false;
+    const float iw = 1.0f / float(dataWidth), ih = 1.0f / float(dataHeight);
+    const float x0 = Snap(screen.x), x3 = Snap(screen.x + screen.width);
+    const float y0 = Snap(screen.y), y3 = Snap(screen.y + screen.height);
+    // Borders are not clamped: wider than the rectangle, the inner lines cross.
+    const float xs[4] = { x0, x0 + float(left), x3 - float(right), x3 };
+    const float ys[4] = { y0, y0 + float(bottom), y3 - float(top), y3 };
+    const float u3 = source.x + source.width, t3 = source.y + source.height;
+    const float us[4] = { source.x, source.x + float(left) * iw, u3 - float(right) * iw, u3 };
+    const float ts[4] = { source.y, source.y + float(bottom) * ih, t3 - float(top) * ih, t3 };
+    void* vertexBlock = nullptr;
+    void* indexBlock = nullptr;
+    if (!vbo.GetChunk(kGUIChannelMask, 16, 54, kDrawIndexedTriangles, &vertexBlock, &indexBlock) ||
+        vertexBlock == nullptr || indexBlock == nullptr)
+        return false;
+    WriteNineSliceGrid(static_cast<GUIVertex*>(vertexBlock), indexBlock, xs, us, ys, ts, color);
+    vbo.ReleaseChunk(16, 54);
+    return true;
+}
+
 void BindGUITextureToSheet(Prismel::PropertyValueSheet& sheet, Texture& texture)
+{
+    BindGUITextureToSheet(sheet, texture, texture.GetDataWidth(), texture.GetDataHeight());
+}
+
+void BindGUITextureToSheet(Prismel::PropertyValueSheet& sheet, Texture& texture, int width, int height)
 {
     static const FastPropertyName kMainTex("_MainTex");
     Prismel::TexEnv& env = sheet.SetTexture(kMainTex, &texture);
@@ -104,7 +142,6 @@ void BindGUITextureToSheet(Prismel::PropertyValueSheet& sheet, Texture& texture)
     const Prismel::PropertyValueSheet::TexEnvRecord* record = sheet.FindTexEnvRecord(kMainTex.index);
     if (record == nullptr || record->scaleOffset == nullptr)
         return;
-    const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
     const bool padded = texture.GetDimension() == kTexDim2D &&
                         (!IsPowerOfTwoOrZero(width) || !IsPowerOfTwoOrZero(height)) &&
                         !Texture2D::HasNPOTSupport(texture.HasMipMap());
@@ -123,7 +160,6 @@ void BindGUITextureToSheet(Prismel::PropertyValueSheet& sheet, Texture& texture)
     record->scaleOffset[2] = 0.0f;
     record->scaleOffset[3] = 0.0f;
 }
-}  // namespace
 
 PackedColor32 ToDeviceColor32(const PackedColor32& color)
 {

@@ -28,3 +28,21 @@ bool FillCursorPatternTexture(Object& object, std::string& error)
     }
     return true;
 }
+
+bool FillSolidWhiteTexture(Object& object, std::string& error)
+{
+    Texture2D* texture = dynamic_cast<Texture2D*>(&object);
+    const int side = 4;
+    ImageReference image;
+    if (texture == nullptr || !texture->InitTexture(side, side, kTexFormatRGBA32, 0, 1) ||
+        !texture->GetWriteImageReference(&image))
+    {
+        error = "the solid white filler needs a Texture2D";
+        return false;
+    }
+    texture->SetIsReadable(true);
+    for (int row = 0; row < side; ++row)
+        for (int x = 0; x < side * 4; ++x)
+            image.GetRowPtr(row)[x] = 0xFF;
+    return true;
+}

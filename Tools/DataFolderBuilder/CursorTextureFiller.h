@@ -7,3 +7,5 @@
 class Object;
 
 bool FillCursorPatternTexture(Object& object, std::string& error);
+// The "solidWhite" filler: a readable, opaque white 4 x 4 RGBA32 texture without mipmaps.
+bool FillSolidWhiteTexture(Object& object, std::string& error);

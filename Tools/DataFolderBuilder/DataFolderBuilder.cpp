@@ -321,13 +321,28 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
                             pair->m_Children.back().m_Type.compare(0, 5, "PPtr<") == 0;
         const bool byReference = paired && pair->m_Children.back().m_Type == "string" &&
                                  pair->m_Children.front().m_Type.compare(0, 5, "PPtr<") == 0;
-        if (!byName && !byReference)
+        // A material's textures: a property name to (texture, scale, offset), written with scale
+        // (1, 1) and offset (0, 0).
+        const TypeTree* key = paired ? &pair->m_Children.front() : nullptr;
+        const TypeTree* value = paired ? &pair->m_Children.back() : nullptr;
+        const bool texEnv = paired && key->m_Children.size() == 1 && key->m_Children.front().m_Type == "string" &&
+                            value->m_Children.size() == 3 && value->m_Children.front().m_Type.compare(0, 5, "PPtr<") == 0;
+        if (!byName && !byReference && !texEnv)
         {
             error = "field '" + field.path + "' is not a map of strings to references";
             return false;
         }
         replacement = GrownArray(data, range);
-        if (byName)
+        if (texEnv)
+        {
+            AppendStringElement(replacement, field.key);
+            AppendReferenceElement(replacement, targetInstanceID);
+            const float scaleOffset[4] = { 1.0f, 1.0f, 0.0f, 0.0f };
+            const size_t at = replacement.size();
+            replacement.resize(at + sizeof(scaleOffset));
+            std::memcpy(replacement.data() + at, scaleOffset, sizeof(scaleOffset));
+        }
+        else if (byName)
         {
             AppendStringElement(replacement, field.key);
             AppendReferenceElement(replacement, targetInstanceID);

@@ -27,6 +27,8 @@
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
@@ -165,6 +167,8 @@ int main(int argc, char** argv)
     RegisterAudioClipClass();
     RegisterTerrainClasses();
     RegisterFontClass();
+    RegisterTextMeshClass();
+    RegisterGUILayerClasses();
     RegisterNavMeshClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
@@ -182,6 +186,7 @@ int main(int argc, char** argv)
     RegisterTerrainFillers();
     RegisterNavMeshFillers();
     RegisterDataFolderFiller("cursorPattern", &FillCursorPatternTexture);
+    RegisterDataFolderFiller("solidWhite", &FillSolidWhiteTexture);
     RegisterDataFolderFiller("diffuseShader", &FillDiffuseShader);
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);
     RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);

@@ -5,9 +5,12 @@
 #include <iterator>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Misc/DynamicFontSystem.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Tests/Filters/Misc/FixedMetricFont.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
@@ -23,6 +26,8 @@ void RegisterFontTestClasses()
     RegisterFontClass();
     RegisterMeshClass();
     RegisterTextureClasses();
+    RegisterMeshRendererClasses();
+    RegisterTextMeshClass();
 }
 
 testing::Environment* const s_FontTestEnvironment =
@@ -43,20 +48,7 @@ RecordingGfxDevice& TestDevice()
 Font* MakeFixedMetricFont()
 {
     Font* font = CreateObjectFromCode<Font>();
-    std::vector<CharacterInfo> rects;
-    for (int code = 32; code <= 126; ++code)
-    {
-        CharacterInfo info;
-        info.index = UInt32(code);
-        info.vert = code == 32 ? Rectf() : Rectf(0, 0, 8, -10);
-        info.uv = Rectf(float(code) / 128.0f, 0, 1.0f / 128.0f, 1.0f);
-        info.width = code == 32 ? 4.0f : 8.0f;
-        rects.push_back(info);
-    }
-    font->SetCharacterRects(rects);
-    font->SetLineSpacing(12.0f);
-    font->SetAscent(10.0f);
-    font->SetFontSize(12);
+    SetFixedMetrics(*font);
     return font;
 }
 

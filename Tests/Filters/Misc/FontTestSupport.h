@@ -1,7 +1,8 @@
 #pragma once
 // Fonts for the font and text tests: a static font with fixed metrics, dynamic fonts made from
-// the system's DejaVu and Liberation files, and the object-model start-up with Font, Mesh and
-// Texture2D (the system font index starts empty; tests that need one give it a folder).
+// the system's DejaVu and Liberation files, and the object-model start-up with Font, Mesh,
+// Texture2D, the mesh renderers and TextMesh (the system font index starts empty; tests that need
+// one give it a folder).
 #include <string>
 #include <vector>
 #include "Runtime/Filters/Misc/Font.h"

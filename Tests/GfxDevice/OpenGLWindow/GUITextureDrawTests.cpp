@@ -2,7 +2,8 @@
 // Mesa) runs a level whose GUITextureDraw script draws, over a blue clear, a half-transparent
 // orange texture in the default 0.5 grey tint (which the GUI texture material shows as the
 // texture itself, blended by its alpha) and an opaque white texture in a quarter grey tint (half
-// grey on screen). The grabbed window must hold exactly those colours in the two rectangles and
+// grey on screen); its camera's GUI layer draws a GUITexture of a white texture tinted (0.25,
+// 0.5, 0.125, 0.5) into the pixel inset (20, 20, 100, 60): (128, 255, 64), opaque, exactly there. The grabbed window must hold exactly those colours in the two rectangles and
 // the clear colour elsewhere, within 2 per channel; the pixels beside a rectangle's edge are not
 // judged.
 #include <gtest/gtest.h>
@@ -38,6 +39,11 @@ DrawnRect Orange()
         r.rgb[c] = 255.0 * (std::min(1.0, 2.0 * tint * texel[c]) * alpha + clear[c] * (1.0 - alpha));
     return r;
 }
+// The GUITexture: tint t doubled, alpha 2 x 0.5 = 1.
+DrawnRect Inset()
+{
+    return { 20, 20, 100, 60, { 255.0 * 2 * 0.25, 255.0, 255.0 * 2 * 0.125 } };
+}
 DrawnRect Grey()
 {
     const double value = 255.0 * std::min(1.0, 2.0 * 64.0 / 255.0);
@@ -51,7 +57,7 @@ bool Expected(int px, int py, double rgb[3])
     const double clear[3] = { 0.0, 0.0, 255.0 };
     for (int c = 0; c < 3; ++c)
         rgb[c] = clear[c];
-    for (const DrawnRect& r : { Orange(), Grey() })
+    for (const DrawnRect& r : { Orange(), Grey(), Inset() })
     {
         const bool nearX = x >= r.x - 1 && x <= r.x + r.width;
         const bool nearY = y >= r.y - 1 && y <= r.y + r.height;
@@ -91,7 +97,7 @@ TEST(GUITextureDraw, TexturesWithoutAMaterialShowTheirTintedColoursBlendedByAlph
     ASSERT_TRUE(run.sawLine) << "the level never logged \"" << kFrameLine << "\"; its log:\n" << run.log;
     EXPECT_EQ("", run.mismatch);
     EXPECT_GT(judged, kWidth * kHeight * 9 / 10);
-    EXPECT_GT(insideRects, 198 * 148 + 118 * 78 - 10);
+    EXPECT_GT(insideRects, 198 * 148 + 118 * 78 + 98 * 58 - 10);
     EXPECT_TRUE(run.closed);
     EXPECT_EQ(0, run.exitCode) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;

@@ -10,6 +10,7 @@
 #include <vector>
 #include "Tests/Camera/SampleCubeReference.h"
 #include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
+#include "Tests/GfxDevice/OpenGLWindow/SampleFrame.h"
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 #include "Tests/GfxDevice/OpenGLWindow/XWindowCover.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
@@ -65,7 +66,7 @@ TEST(PausedRepaint, AnUncoveredPausedPlayerDrawsItsFrameAgainWithoutRunning)
     ASSERT_NE(0, pid);
     XWindowCover x;
     const SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
-    const auto theCube = [&](const std::vector<unsigned char>& rgb) { return SampleCube::Compare(expected, rgb); };
+    const auto theCube = [&](const std::vector<unsigned char>& rgb) { return CompareSampleFrame(expected, rgb); };
     const auto theCover = [](const std::vector<unsigned char>& rgb) {
         for (size_t i = 0; i < rgb.size(); i += 3)
             if (rgb[i] != 255 || rgb[i + 1] != 0 || rgb[i + 2] != 255)

@@ -4,6 +4,10 @@
 // (the directional light's N.L on each face, the floor with the cube's shadow; every judged pixel
 // within 2 per channel), with the device on the main thread or its own, and with the OpenGL ES 2.0
 // device forced (the diffuse shader's GLSL ES passes, its shadow collected in screen space too).
+// Over it the camera's GUI layer draws the GUIText "Hello" from the window's centre down and to the
+// right: its box is left out of the cube's comparison and must match FreeType's own render of the
+// same glyphs blended over the cube's picture (within 8 per channel, placed within one pixel); the
+// text mesh of the same word in the upper-left corner must ink its box white.
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include "Tests/Camera/SampleCubeReference.h"
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 #include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
+#include "Tests/GfxDevice/OpenGLWindow/SampleFrame.h"
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
@@ -68,7 +73,7 @@ FirstFrame RunSampleAndGrab(const char* option)
             if (GrabXWindowOfProcess(int(pid), &result.width, &result.height, rgb))
             {
                 result.grabbed = true;
-                result.mismatch = SampleCube::Compare(expected, rgb);
+                result.mismatch = CompareSampleFrame(expected, rgb);
             }
             if (!result.mismatch.empty())
                 Thread::Sleep(0.1);
@@ -257,7 +262,7 @@ TEST(SampleFirstFrame, LightPrePassPathShowsTheSameFrame)
     std::ofstream(path, std::ios::binary) << description;
     const SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
     const GameWindowRun run = RunGameAndGrab(path.c_str(), kFrameLine, [&](const std::vector<unsigned char>& rgb) {
-        return SampleCube::Compare(expected, rgb, 3);
+        return CompareSampleFrame(expected, rgb, 3);
     });
     ASSERT_TRUE(run.sawLine) << "the sample never logged \"" << kFrameLine << "\"; its log:\n" << run.log;
     EXPECT_EQ(640, run.width);

@@ -31,6 +31,7 @@ void Append(std::string& s, float v)
     s += b;
 }
 void Append(std::string& s, const void* v) { s += v ? "ptr" : "null"; }
+void Append(std::string& s, const std::string& v) { s += v; }
 void Append(std::string& s, Floats f)
 {
     if (f.p == nullptr)
@@ -281,6 +282,8 @@ void RecordingGfxDevice::EnableFog(const GfxFogParams& fog)
     m_FogParams = fog;
     Record("EnableFog", fog.mode, Vec(fog.color), fog.start, fog.end, fog.density);
 }
+void RecordingGfxDevice::BeginProfileEvent(const char* name) { Record("BeginProfileEvent", std::string(name)); }
+void RecordingGfxDevice::EndProfileEvent() { Record("EndProfileEvent"); }
 void RecordingGfxDevice::DisableFog()
 {
     m_FogParams.mode = kFogDisabled;

@@ -96,6 +96,9 @@ public:
     void SetAmbient(const float ambient[4]) override;
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
+    // Recorded as "BeginProfileEvent(name)" and "EndProfileEvent()".
+    void BeginProfileEvent(const char* name) override;
+    void EndProfileEvent() override;
     // Null buffers, or RecordingVBOs (which record their uploads) when set.
     bool createRecordingVBOs = false;
     // What those buffers answer when asked whether they draw from the caller's bytes.

@@ -1,0 +1,47 @@
+#include "Tests/GfxDevice/OpenGLWindow/SampleFrame.h"
+
+#include "Tests/GfxDevice/OpenGLWindow/GUITextReference.h"
+
+namespace
+{
+const char kHelloText[] = "Hello";
+const int kHelloLeft = 320, kHelloTop = 240;
+// The text mesh's "Hello" in the upper-left corner, over the background.
+const int kMeshLeft = 40, kMeshTop = 40;
+
+void LeaveUnjudged(SampleCube::Expected& e, const GUITextReference::Box& box)
+{
+    for (int py = box.y0; py < box.y1; ++py)
+        for (int px = box.x0; px < box.x1; ++px)
+            e.judged[size_t(py) * e.width + px] = false;
+}
+}  // namespace
+
+std::string CompareSampleFrame(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb, int tolerance)
+{
+    SampleCube::Expected cube = expected;
+    LeaveUnjudged(cube, GUITextReference::TextBox(kHelloText, kHelloLeft, kHelloTop));
+    // The text mesh is sampled through the camera's perspective: its box (one more pixel around)
+    // is left out, and must hold white ink.
+    GUITextReference::Box mesh = GUITextReference::TextBox(kHelloText, kMeshLeft, kMeshTop);
+    mesh = GUITextReference::Box{ mesh.x0 - 1, mesh.y0 - 1, mesh.x1 + 1, mesh.y1 + 1 };
+    LeaveUnjudged(cube, mesh);
+    std::string mismatch = SampleCube::Compare(cube, rgb, tolerance);
+    int meshInk = 0;
+    for (int py = mesh.y0; py < mesh.y1; ++py)
+        for (int px = mesh.x0; px < mesh.x1; ++px)
+        {
+            const size_t i = (size_t(py) * expected.width + px) * 3;
+            meshInk += rgb.size() > i + 2 && rgb[i] >= 180 && rgb[i + 1] >= 180 && rgb[i + 2] >= 180;
+        }
+    // Its strokes, one to two pixels wide, ink some hundred pixels (none on the background).
+    if (meshInk < 60)
+        mismatch += "the text mesh inks " + std::to_string(meshInk) + " pixels of its box\n";
+    int inked = 0;
+    mismatch += GUITextReference::CompareText(rgb, expected.rgb, expected.judged, expected.width, expected.height, kHelloText,
+                                              kHelloLeft, kHelloTop, 8, &inked);
+    // "Hello" at 16 pixels inks well over a hundred pixels.
+    if (mismatch.empty() && inked < 100)
+        mismatch = "only " + std::to_string(inked) + " pixels of the text are inked\n";
+    return mismatch;
+}
