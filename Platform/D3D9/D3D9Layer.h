@@ -58,6 +58,7 @@ struct D3D9DrawRecord
     UINT primitiveCount;
     std::vector<UINT> vertices;
     std::vector<D3D9FetchedElement> elements;
+    std::vector<DWORD> renderStates;  // every render state at the draw, indexed by D3DRENDERSTATETYPE
 };
 
 // A recorded call: its name and integer arguments (pointers as their values).

@@ -400,7 +400,8 @@ bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT prim
         layer.RecordError("draw without a vertex declaration");
         return false;
     }
-    D3D9DrawRecord draw = {type, indexed, primitiveCount, vertices, {}};
+    D3D9DrawRecord draw = {type, indexed, primitiveCount, vertices, {},
+                           std::vector<DWORD>(m_RenderStates, m_RenderStates + kD3D9RenderStateCount)};
     for (const D3DVERTEXELEMENT9& element : m_Declaration->Elements())
     {
         const BoundStream& stream = m_Streams[element.Stream];

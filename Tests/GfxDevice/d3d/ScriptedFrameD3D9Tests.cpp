@@ -4,136 +4,12 @@
 // vertices in the expected primitives.
 #include <gtest/gtest.h>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
-#include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/d3d/D3D9Context.h"
-#include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
-#include "Runtime/Shaders/ShaderChannelBindings.h"
-#include "Runtime/Shaders/VBO.h"
-#include "Tests/GfxDevice/Support/ScriptedFrame.h"
-#include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
+#include "Tests/GfxDevice/d3d/ScriptedFrameD3D9.h"
 
 namespace
 {
-GfxDevice* CreateD3D9Backend(bool reference) { return CreateD3D9GfxDevice(reference); }
-
-// Argument positions that hold object addresses, per call: they differ from run to run, so the
-// logs compare them by order of first appearance.
-const std::map<std::string, std::vector<size_t>>& PointerArguments()
-{
-    static const std::map<std::string, std::vector<size_t>> pointers = {
-        {"SetStreamSource", {1}}, {"SetIndices", {0}},       {"SetVertexDeclaration", {0}},
-        {"SetTexture", {1}},      {"Lock", {0}},             {"Unlock", {0}},
-        {"GetData", {0}},         {"SetRenderTarget", {1}},  {"SetDepthStencilSurface", {0}},
-        {"SetVertexShader", {0}}, {"SetPixelShader", {0}},   {"Present", {0, 1, 2, 3}},
-        {"CreateDevice", {2}},
-    };
-    return pointers;
-}
-
-std::vector<std::string> NormalizedLog(const D3D9Layer& layer, size_t from)
-{
-    std::map<int64_t, int> order;
-    std::vector<std::string> lines;
-    for (size_t i = from; i < layer.calls.size(); ++i)
-    {
-        const D3D9Call& call = layer.calls[i];
-        const auto pointers = PointerArguments().find(call.name);
-        std::string line = call.name;
-        for (size_t a = 0; a < call.args.size(); ++a)
-        {
-            int64_t value = call.args[a];
-            if (pointers != PointerArguments().end() &&
-                std::find(pointers->second.begin(), pointers->second.end(), a) != pointers->second.end() && value != 0)
-                value = order.emplace(value, int(order.size()) + 1).first->second;
-            line += " " + std::to_string(value);
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-struct FrameRecord
-{
-    std::vector<std::string> log;
-    std::vector<D3D9DrawRecord> draws;
-};
-
-const UInt16 kQuadMeshIndices[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-const UInt16 kStripIndices[4] = {0, 1, 3, 2};
-
-VBO* MakePositionMesh(GfxDevice& device, const float* positions, UInt32 count, const UInt16* indices, UInt32 indexCount,
-                      GfxPrimitiveType topology)
-{
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = {0, 0, kVertexFormatFloat, 3};
-    data.streams[0] = {1u << kShaderChannelVertex, 0, 0, 12, 0};
-    data.buffer = reinterpret_cast<const UInt8*>(positions);
-    data.bufferSize = count * 12;
-    data.vertexCount = count;
-    VBO* vbo = device.CreateVBO();
-    vbo->UpdateVertexData(data);
-    vbo->UpdateIndexData({indices, indexCount, 1u << topology});
-    return vbo;
-}
-
-FrameRecord DrawFrameInMode(UInt32 creationFlags)
-{
-    D3D9TestEnvironment env;
-    FrameRecord record;
-    SetRealGfxDeviceCreator(kGfxDeviceKindD3D9, &CreateD3D9Backend);
-    GfxDevice* device = CreateGfxClientDevice(kGfxDeviceKindD3D9, creationFlags);
-    EXPECT_NE(nullptr, device);
-    if (device == nullptr)
-    {
-        SetRealGfxDeviceCreator(kGfxDeviceKindD3D9, nullptr);
-        return record;
-    }
-    GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-    SetGfxDevice(device);
-    device->SetCurrentWindowSize(640, 480);
-    device->InvalidateState();
-    device->SetViewport(0, 0, 640, 480);
-    device->FinishRendering();
-    const size_t mark = env.layer.calls.size();
-
-    ScriptedFrameResources resources;
-    resources.Create(*device, nullptr);
-    const float quadPositions[24] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0, 3, 0, 0, 3, 1, 0, 2, 1, 0};
-    VBO* quads = MakePositionMesh(*device, quadPositions, 8, kQuadMeshIndices, 8, kPrimitiveQuads);
-    VBO* strip = MakePositionMesh(*device, quadPositions, 4, kStripIndices, 4, kPrimitiveTriangleStripDeprecated);
-    DrawScriptedFrame(*device, resources);
-    device->BeginFrame();
-    ShaderChannelBindings positions;
-    positions.Bind(kShaderChannelVertex, 1);
-    float cell[16];
-    ScriptedCellMatrix(0, 3, 0.0f, cell);
-    device->SetWorldMatrix(cell);
-    quads->DrawVBO(positions, 0, 8, kPrimitiveQuads, 0, 8);
-    ScriptedCellMatrix(1, 3, 0.0f, cell);
-    device->SetWorldMatrix(cell);
-    strip->DrawVBO(positions, 0, 4, kPrimitiveTriangleStripDeprecated, 0, 4);
-    device->EndFrame();
-    device->PresentFrame();
-    device->FinishRendering();
-    record.log = NormalizedLog(env.layer, mark);
-    record.draws = env.layer.draws;
-
-    resources.Release(*device);
-    device->DeleteVBO(quads);
-    device->DeleteVBO(strip);
-    device->AcquireThreadOwnership();
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    SetGfxDevice(previous);
-    VORNA_DELETE(device, kMemGfxDevice);
-    SetRealGfxDeviceCreator(kGfxDeviceKindD3D9, nullptr);
-    return record;
-}
-
 bool SameDraws(const std::vector<D3D9DrawRecord>& a, const std::vector<D3D9DrawRecord>& b)
 {
     if (a.size() != b.size())
@@ -160,7 +36,7 @@ std::vector<float> FetchedFloats(const D3D9FetchedElement& element)
 
 TEST(D3D9ScriptedFrame, DrawsTheSameInEveryClientMode)
 {
-    const FrameRecord direct = DrawFrameInMode(kGfxCreateDeviceDirect);
+    const D3D9FrameRecord direct = DrawD3D9FrameInMode(kGfxCreateDeviceDirect);
     ASSERT_FALSE(direct.draws.empty());
     ASSERT_FALSE(direct.log.empty());
     // Mesh with colours, lit, fogged, chunk, batch, skinned, program cell, two pass uses, two
@@ -190,7 +66,7 @@ TEST(D3D9ScriptedFrame, DrawsTheSameInEveryClientMode)
     for (UInt32 flags : {0u, UInt32(kGfxCreateDeviceThreaded)})
     {
         SCOPED_TRACE(flags == 0 ? "same-thread client" : "threaded client");
-        const FrameRecord mode = DrawFrameInMode(flags);
+        const D3D9FrameRecord mode = DrawD3D9FrameInMode(flags);
         EXPECT_EQ(direct.log, mode.log);
         EXPECT_TRUE(SameDraws(direct.draws, mode.draws));
     }
