@@ -46,7 +46,9 @@ struct D3D9StateBenchmarkDevice
 
 enum { kChunkVertices = 4096, kChunkStride = 16 };  // position and colour
 
-void BM_DynamicChunkFillAndDraw(benchmark::State& state)
+// withDraw false: the chunk's lock, fill and release alone (the layer records each draw's
+// fetched vertices, which costs far more than a driver's draw call).
+void RunDynamicChunk(benchmark::State& state, bool withDraw)
 {
     D3D9StateBenchmarkDevice setup;
     if (setup.device == nullptr)
@@ -67,13 +69,17 @@ void BM_DynamicChunkFillAndDraw(benchmark::State& state)
         }
         std::memcpy(vertices, source.data(), source.size());
         dynamic.ReleaseChunk(kChunkVertices, 0);
-        dynamic.DrawChunk();
+        if (withDraw)
+            dynamic.DrawChunk();
         GetD3D9Layer().calls.clear();
         GetD3D9Layer().draws.clear();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size()));
 }
+void BM_DynamicChunkFillAndDraw(benchmark::State& state) { RunDynamicChunk(state, true); }
+void BM_DynamicChunkFill(benchmark::State& state) { RunDynamicChunk(state, false); }
 BENCHMARK(BM_DynamicChunkFillAndDraw);
+BENCHMARK(BM_DynamicChunkFill);
 
 void BM_MemcpyChunkBytes(benchmark::State& state)
 {
