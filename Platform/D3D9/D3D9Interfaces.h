@@ -45,11 +45,27 @@ class IDirect3DBaseTexture9 : public IDirect3DResource9
 {
 };
 
-class IDirect3DVertexShader9 : public IDirect3DResource9
+// A shader keeps the token stream it was made from (tests read it back).
+class D3D9ShaderResource : public IDirect3DResource9
 {
+public:
+    const std::vector<DWORD>& Tokens() const { return m_Tokens; }
+
+protected:
+    explicit D3D9ShaderResource(std::vector<DWORD> tokens) : m_Tokens(std::move(tokens)) {}
+
+private:
+    std::vector<DWORD> m_Tokens;
 };
-class IDirect3DPixelShader9 : public IDirect3DResource9
+class IDirect3DVertexShader9 : public D3D9ShaderResource
 {
+public:
+    explicit IDirect3DVertexShader9(std::vector<DWORD> tokens) : D3D9ShaderResource(std::move(tokens)) {}
+};
+class IDirect3DPixelShader9 : public D3D9ShaderResource
+{
+public:
+    explicit IDirect3DPixelShader9(std::vector<DWORD> tokens) : D3D9ShaderResource(std::move(tokens)) {}
 };
 
 // The bytes of a vertex or index buffer in CPU memory, with the locking rules the backend must
@@ -131,7 +147,8 @@ private:
 class IDirect3DDevice9 : public IDirect3DResource9
 {
 public:
-    IDirect3DDevice9(const D3DPRESENT_PARAMETERS& params);
+    // caps: the adapter's, against which shaders are checked.
+    IDirect3DDevice9(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps = D3DCAPS9());
     ~IDirect3DDevice9() override;
 
     HRESULT TestCooperativeLevel();
@@ -157,6 +174,15 @@ public:
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader);
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader);
     HRESULT SetSoftwareVertexProcessing(BOOL software);
+    // Refuse a token stream whose version token is not of the stage, or above the caps' shader
+    // version, or that has no end token.
+    HRESULT CreateVertexShader(const DWORD* tokens, IDirect3DVertexShader9** shader);
+    HRESULT CreatePixelShader(const DWORD* tokens, IDirect3DPixelShader9** shader);
+    // Recorded with the first register, the count and every value (float bits for F).
+    HRESULT SetVertexShaderConstantF(UINT start, const float* values, UINT count);
+    HRESULT SetPixelShaderConstantF(UINT start, const float* values, UINT count);
+    HRESULT SetVertexShaderConstantI(UINT start, const int* values, UINT count);
+    HRESULT SetPixelShaderConstantI(UINT start, const int* values, UINT count);
 
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                                HANDLE* sharedHandle);
@@ -203,6 +229,7 @@ private:
     bool RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT primitiveCount, const std::vector<UINT>& vertices);
 
     D3DPRESENT_PARAMETERS m_Params;
+    D3DCAPS9 m_Caps;
     IDirect3DSurface9* m_BackBuffer = nullptr;
     IDirect3DSurface9* m_RenderTarget = nullptr;
     IDirect3DSurface9* m_DepthStencil = nullptr;

@@ -156,7 +156,8 @@ HRESULT IDirect3DQuery9::GetData(void* data, DWORD size, DWORD flags)
     return S_OK;
 }
 
-IDirect3DDevice9::IDirect3DDevice9(const D3DPRESENT_PARAMETERS& params) : m_Params(params)
+IDirect3DDevice9::IDirect3DDevice9(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps)
+    : m_Params(params), m_Caps(caps)
 {
     m_BackBuffer = new IDirect3DSurface9({params.BackBufferFormat, params.BackBufferWidth, params.BackBufferHeight,
                                           params.MultiSampleType});
@@ -492,7 +493,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
         return D3DERR_NOTAVAILABLE;
     if (layer.createDeviceResult != S_OK)
         return layer.createDeviceResult;
-    *device = new IDirect3DDevice9(*params);
+    *device = new IDirect3DDevice9(*params, FindD3D9Adapter(adapter)->caps);
     return S_OK;
 }
 

@@ -486,3 +486,84 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVe
     }
     return RecordDraw(type, true, primitiveCount, vertices) ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
 }
+
+// Device: shaders and their constants ------------------------------------------------------------
+
+namespace
+{
+// The tokens up to and including the end token; empty when the stream is not of the stage
+// (0xFFFE vertex, 0xFFFF pixel), above maxVersion or has no end token within a sane length.
+std::vector<DWORD> CheckedShaderTokens(const DWORD* tokens, DWORD stageBits, DWORD maxVersion)
+{
+    std::vector<DWORD> kept;
+    if (tokens == nullptr || (tokens[0] >> 16) != stageBits || (tokens[0] & 0xFFFF) > (maxVersion & 0xFFFF))
+        return kept;
+    const size_t kMaxTokens = 1 << 16;
+    for (size_t i = 0; i < kMaxTokens; ++i)
+    {
+        kept.push_back(tokens[i]);
+        if (i > 0 && tokens[i] == 0x0000FFFF)
+            return kept;
+    }
+    kept.clear();
+    return kept;
+}
+
+void RecordConstants(const char* name, UINT start, const void* values, UINT count)
+{
+    D3D9Call& call = GetD3D9Layer().Record(name, {int64_t(start), int64_t(count)});
+    const uint32_t* words = static_cast<const uint32_t*>(values);
+    for (UINT i = 0; values != nullptr && i < count * 4; ++i)
+        call.args.push_back(int64_t(words[i]));
+}
+}
+
+HRESULT IDirect3DDevice9::CreateVertexShader(const DWORD* tokens, IDirect3DVertexShader9** shader)
+{
+    GetD3D9Layer().Record("CreateVertexShader", {tokens != nullptr ? int64_t(tokens[0]) : 0});
+    if (shader == nullptr)
+        return D3DERR_INVALIDCALL;
+    *shader = nullptr;
+    std::vector<DWORD> kept = CheckedShaderTokens(tokens, 0xFFFE, m_Caps.VertexShaderVersion);
+    if (kept.empty())
+        return D3DERR_INVALIDCALL;
+    *shader = new IDirect3DVertexShader9(std::move(kept));
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* tokens, IDirect3DPixelShader9** shader)
+{
+    GetD3D9Layer().Record("CreatePixelShader", {tokens != nullptr ? int64_t(tokens[0]) : 0});
+    if (shader == nullptr)
+        return D3DERR_INVALIDCALL;
+    *shader = nullptr;
+    std::vector<DWORD> kept = CheckedShaderTokens(tokens, 0xFFFF, m_Caps.PixelShaderVersion);
+    if (kept.empty())
+        return D3DERR_INVALIDCALL;
+    *shader = new IDirect3DPixelShader9(std::move(kept));
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::SetVertexShaderConstantF(UINT start, const float* values, UINT count)
+{
+    RecordConstants("SetVertexShaderConstantF", start, values, count);
+    return values != nullptr && start + count <= 256 ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+}
+
+HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* values, UINT count)
+{
+    RecordConstants("SetPixelShaderConstantF", start, values, count);
+    return values != nullptr && start + count <= 224 ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+}
+
+HRESULT IDirect3DDevice9::SetVertexShaderConstantI(UINT start, const int* values, UINT count)
+{
+    RecordConstants("SetVertexShaderConstantI", start, values, count);
+    return values != nullptr && start + count <= 16 ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+}
+
+HRESULT IDirect3DDevice9::SetPixelShaderConstantI(UINT start, const int* values, UINT count)
+{
+    RecordConstants("SetPixelShaderConstantI", start, values, count);
+    return values != nullptr && start + count <= 16 ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+}

@@ -6,6 +6,8 @@
 #include <vector>
 #include "Platform/D3D9/D3D9Layer.h"
 #include "Platform/D3D9/D3DX9Shader.h"
+#include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 
 namespace
 {
@@ -129,4 +131,39 @@ TEST(D3DX9ShaderAssembler, BadTextGivesNoTokensAndAnErrorNamingTheLine)
         EXPECT_TRUE(out.tokens.empty());
         EXPECT_EQ(0u, out.error.find(c.expected)) << out.error;
     }
+}
+
+TEST(D3D9LayerShaders, TokenStreamsAreCheckedAgainstTheStageAndTheCaps)
+{
+    D3D9TestEnvironment env;
+    ASSERT_NE(nullptr, env.CreateDevice());
+    IDirect3DDevice9* device = GetD3D9Device();
+    const AssemblyResult vs20 = AssembleText("vs_2_0\nmov oPos, v0\n");
+    const AssemblyResult vs30 = AssembleText("vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n");
+    const AssemblyResult ps20 = AssembleText("ps_2_0\nmov oC0, c0\n");
+    ASSERT_EQ(S_OK, vs20.result);
+    ASSERT_EQ(S_OK, vs30.result);
+    ASSERT_EQ(S_OK, ps20.result);
+
+    IDirect3DVertexShader9* vertex = nullptr;
+    ASSERT_EQ(S_OK, device->CreateVertexShader(vs20.tokens.data(), &vertex));
+    EXPECT_EQ(std::vector<DWORD>(vs20.tokens.begin(), vs20.tokens.end()), vertex->Tokens());
+    vertex->Release();
+    // The typical adapter has shader model 2.0; a pixel stream is not a vertex shader.
+    EXPECT_EQ(HRESULT(D3DERR_INVALIDCALL), device->CreateVertexShader(vs30.tokens.data(), &vertex));
+    EXPECT_EQ(nullptr, vertex);
+    EXPECT_EQ(HRESULT(D3DERR_INVALIDCALL), device->CreateVertexShader(ps20.tokens.data(), &vertex));
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(S_OK, device->CreatePixelShader(ps20.tokens.data(), &pixel));
+    pixel->Release();
+    EXPECT_EQ(HRESULT(D3DERR_INVALIDCALL), device->CreatePixelShader(vs20.tokens.data(), &pixel));
+
+    const float values[8] = {1.0f, 0, 0, 0, 0, 0, 0, 2.0f};
+    env.layer.calls.clear();
+    EXPECT_EQ(S_OK, device->SetVertexShaderConstantF(4, values, 2));
+    const int integers[4] = {3, 0, 1, 0};
+    EXPECT_EQ(S_OK, device->SetPixelShaderConstantI(1, integers, 1));
+    ASSERT_EQ(2u, env.layer.calls.size());
+    EXPECT_EQ((std::vector<int64_t>{4, 2, 0x3F800000, 0, 0, 0, 0, 0, 0, 0x40000000}), env.layer.calls[0].args);
+    EXPECT_EQ((std::vector<int64_t>{1, 1, 3, 0, 1, 0}), env.layer.calls[1].args);
 }
