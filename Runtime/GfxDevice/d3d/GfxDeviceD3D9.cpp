@@ -105,6 +105,8 @@ void D3D9GfxDevice::InvalidateState()
             device->SetSoftwareVertexProcessing(FALSE);
         device->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
     }
+    m_VertexConstants.Invalidate();
+    m_PixelConstants.Invalidate();
     m_CurrBlendState = nullptr;
     m_CurrDepthState = nullptr;
     m_CurrStencilState = nullptr;

@@ -4,6 +4,7 @@
 // state (cached: only changes reach Direct3D), texture binding, vertex and index buffers and the
 // vertex declarations are its own; every other operation answers as the null device does.
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
+#include "Runtime/GfxDevice/d3d/D3D9ShaderConstantCache.h"
 #include "Runtime/GfxDevice/d3d/DeviceStateD3D9.h"
 #include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
 #include "Runtime/GfxDevice/d3d/VertexDeclarationCacheD3D9.h"
@@ -91,6 +92,8 @@ public:
     const DeviceStateD3D9& GetState() const { return m_State; }
     TexturesD3D9& GetTextures() { return m_Textures; }
     VertexDeclarationCacheD3D9& GetVertexDeclarations() { return m_VertexDecls; }
+    D3D9ShaderConstantCache& GetVertexShaderConstantCache() { return m_VertexConstants; }
+    D3D9ShaderConstantCache& GetPixelShaderConstantCache() { return m_PixelConstants; }
     // Deletes the dynamic buffer (a default-pool resource) before a reset; made again on next use.
     void DeleteDynamicVBO();
 
@@ -106,6 +109,8 @@ private:
     const DeviceRasterStateD3D9* m_CurrRasterState = nullptr;
     TexturesD3D9 m_Textures;
     VertexDeclarationCacheD3D9 m_VertexDecls;
+    D3D9ShaderConstantCache m_VertexConstants{true};
+    D3D9ShaderConstantCache m_PixelConstants{false};
     DynamicD3D9VBO* m_DynamicD3D9VBO = nullptr;
 
     bool m_DeviceLost = false;
