@@ -1,4 +1,6 @@
-# A Direct3D 9 frame through the device object with its fence against the layer's bare calls.
+# A Direct3D 9 frame through the device object with its fence against the layer's bare calls;
+# dynamic chunks against memcpy, the render-state cache's calls, binding the current state.
 vorna_benchmark(Direct3D9Benchmarks FILES Benchmarks/GfxDevice/d3d/D3D9FrameBenchmark.cpp
+                Benchmarks/GfxDevice/d3d/D3D9StateBenchmark.cpp
                 Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp
                 LIBS gfxd3d d3d9 gfx benchmark::benchmark_main)

@@ -13,6 +13,7 @@ struct D3DCAPS9
     DWORD SrcBlendCaps;
     DWORD DestBlendCaps;
     DWORD TextureCaps;
+    DWORD TextureFilterCaps;
     DWORD TextureAddressCaps;
     DWORD StencilCaps;
     DWORD TextureOpCaps;

@@ -1,8 +1,11 @@
 #pragma once
-// The Direct3D 9 objects as a recording layer: the runtime object, the device, surfaces and
-// queries. Every call is appended to the layer's call log with its arguments; reads answer what
-// the layer stored or what a test configured (D3D9Layer.h). Each object is released once per
-// reference its receiver holds; the layer counts the live ones.
+// The Direct3D 9 objects as a recording layer: the runtime object, the device, surfaces,
+// queries, textures, vertex and index buffers and vertex declarations. Every call is appended to
+// the layer's call log with its arguments; reads answer what the layer stored or what a test
+// configured (D3D9Layer.h). Each object is released once per reference its receiver holds; the
+// device holds one on everything bound to it. The layer counts the live objects.
+#include <utility>
+#include <vector>
 #include "Platform/D3D9/D3D9Types.h"
 
 class IDirect3DDevice9;
@@ -21,18 +24,110 @@ private:
     UINT m_References = 1;
 };
 
+// A surface keeps its pixels in CPU memory (bytes per pixel from its format; see D3D9BytesPerPixel).
 class IDirect3DSurface9 : public IDirect3DResource9
 {
 public:
-    IDirect3DSurface9(const D3DSURFACE_DESC& desc) : m_Desc(desc) {}
+    IDirect3DSurface9(const D3DSURFACE_DESC& desc);
     HRESULT GetDesc(D3DSURFACE_DESC* desc);
+
+    // The layer's own reads for tests: the pixels, rows from the top, no padding.
+    std::vector<uint8_t>& GetBytes() { return m_Bytes; }
+    const D3DSURFACE_DESC& Desc() const { return m_Desc; }
 
 private:
     D3DSURFACE_DESC m_Desc;
+    std::vector<uint8_t> m_Bytes;
 };
 
+// A texture as a record: tests make them, the device binds them to samplers.
 class IDirect3DBaseTexture9 : public IDirect3DResource9
 {
+};
+
+// A shader keeps the token stream it was made from (tests read it back).
+class D3D9ShaderResource : public IDirect3DResource9
+{
+public:
+    const std::vector<DWORD>& Tokens() const { return m_Tokens; }
+
+protected:
+    explicit D3D9ShaderResource(std::vector<DWORD> tokens) : m_Tokens(std::move(tokens)) {}
+
+private:
+    std::vector<DWORD> m_Tokens;
+};
+class IDirect3DVertexShader9 : public D3D9ShaderResource
+{
+public:
+    explicit IDirect3DVertexShader9(std::vector<DWORD> tokens) : D3D9ShaderResource(std::move(tokens)) {}
+};
+class IDirect3DPixelShader9 : public D3D9ShaderResource
+{
+public:
+    explicit IDirect3DPixelShader9(std::vector<DWORD> tokens) : D3D9ShaderResource(std::move(tokens)) {}
+};
+
+// The bytes of a vertex or index buffer in CPU memory, with the locking rules the backend must
+// keep: DISCARD (dynamic buffers) hands out new memory, NOOVERWRITE promises not to touch bytes a
+// draw of this frame read (the layer records a breach as an error), READONLY is refused on a
+// write-only buffer, and a lock outside the buffer is refused and recorded as an error.
+class D3D9BufferResource : public IDirect3DResource9
+{
+public:
+    // size 0 locks from the offset to the end.
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
+    HRESULT Unlock();
+
+    // The layer's own reads for tests.
+    UINT GetLength() const { return UINT(m_Bytes.size()); }
+    DWORD GetUsage() const { return m_Usage; }
+    D3DPOOL GetPool() const { return m_Pool; }
+    bool IsLocked() const { return m_Locked; }
+    const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
+    // Marks bytes as read by a draw of this frame; false when they lie past the end.
+    bool NoteDrawRead(size_t offset, size_t size);
+    // A new frame: the GPU is done with earlier reads.
+    void ForgetDrawReads() { m_DrawReads.clear(); }
+
+protected:
+    D3D9BufferResource(const char* kind, UINT length, DWORD usage, D3DPOOL pool);
+    ~D3D9BufferResource() override;
+
+private:
+    const char* m_Kind;
+    std::vector<uint8_t> m_Bytes;
+    DWORD m_Usage;
+    D3DPOOL m_Pool;
+    bool m_Locked = false;
+    std::vector<std::pair<size_t, size_t>> m_DrawReads;  // [begin, end) byte ranges
+};
+
+class IDirect3DVertexBuffer9 : public D3D9BufferResource
+{
+public:
+    IDirect3DVertexBuffer9(UINT length, DWORD usage, D3DPOOL pool);
+};
+
+class IDirect3DIndexBuffer9 : public D3D9BufferResource
+{
+public:
+    IDirect3DIndexBuffer9(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    D3DFORMAT GetFormat() const { return m_Format; }
+
+private:
+    D3DFORMAT m_Format;
+};
+
+// The element list, without its end element.
+class IDirect3DVertexDeclaration9 : public IDirect3DResource9
+{
+public:
+    explicit IDirect3DVertexDeclaration9(std::vector<D3DVERTEXELEMENT9> elements) : m_Elements(std::move(elements)) {}
+    const std::vector<D3DVERTEXELEMENT9>& Elements() const { return m_Elements; }
+
+private:
+    std::vector<D3DVERTEXELEMENT9> m_Elements;
 };
 
 class IDirect3DQuery9 : public IDirect3DResource9
@@ -52,7 +147,8 @@ private:
 class IDirect3DDevice9 : public IDirect3DResource9
 {
 public:
-    IDirect3DDevice9(const D3DPRESENT_PARAMETERS& params);
+    // caps: the adapter's, against which shaders are checked.
+    IDirect3DDevice9(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps = D3DCAPS9());
     ~IDirect3DDevice9() override;
 
     HRESULT TestCooperativeLevel();
@@ -66,6 +162,42 @@ public:
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                       DWORD quality, BOOL discard, IDirect3DSurface9** surface, void* sharedHandle);
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+    // Samplers 0-15 and D3DVERTEXTEXTURESAMPLER0-3; null unbinds.
+    HRESULT SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture);
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport);
+    HRESULT SetScissorRect(const RECT* rect);
+    // Writes the bound target's and depth surface's bytes inside the viewport (rects unsupported:
+    // count must be 0). Clearing depth or stencil the bound surfaces lack is an invalid call.
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader);
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader);
+    HRESULT SetSoftwareVertexProcessing(BOOL software);
+    // Refuse a token stream whose version token is not of the stage, or above the caps' shader
+    // version, or that has no end token.
+    HRESULT CreateVertexShader(const DWORD* tokens, IDirect3DVertexShader9** shader);
+    HRESULT CreatePixelShader(const DWORD* tokens, IDirect3DPixelShader9** shader);
+    // Recorded with the first register, the count and every value (float bits for F).
+    HRESULT SetVertexShaderConstantF(UINT start, const float* values, UINT count);
+    HRESULT SetPixelShaderConstantF(UINT start, const float* values, UINT count);
+    HRESULT SetVertexShaderConstantI(UINT start, const int* values, UINT count);
+    HRESULT SetPixelShaderConstantI(UINT start, const int* values, UINT count);
+
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                               HANDLE* sharedHandle);
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
+                              HANDLE* sharedHandle);
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration);
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
+    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer);
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration);
+    // Both record the draw with the vertices it fetched (D3D9Layer::draws); a fetch outside a
+    // buffer, a missing declaration or stream, or an index outside the stated vertex range is an
+    // error (D3D9Layer::errors) and the draw fails.
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertexIndex, UINT minVertexIndex, UINT numVertices,
+                                 UINT startIndex, UINT primitiveCount);
     // With a null output only answers whether the type is available.
     HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query);
 
@@ -74,16 +206,41 @@ public:
     IDirect3DSurface9* GetBoundRenderTarget() const { return m_RenderTarget; }
     IDirect3DSurface9* GetBoundDepthStencil() const { return m_DepthStencil; }
     DWORD GetRenderState(D3DRENDERSTATETYPE state) const;
+    DWORD GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const;
+    IDirect3DBaseTexture9* GetBoundTexture(DWORD sampler) const;
+    IDirect3DVertexBuffer9* GetBoundStream(UINT stream) const { return stream < 4 ? m_Streams[stream].buffer : nullptr; }
+    IDirect3DIndexBuffer9* GetBoundIndices() const { return m_Indices; }
+    IDirect3DVertexDeclaration9* GetBoundDeclaration() const { return m_Declaration; }
+    const D3DVIEWPORT9& GetViewport() const { return m_Viewport; }
+    const RECT& GetScissorRect() const { return m_Scissor; }
     bool IsInsideScene() const { return m_InsideScene; }
 
 private:
+    enum { kSamplerSlots = 20 };  // 0-15, then the four vertex samplers
+    struct BoundStream
+    {
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        UINT offset = 0, stride = 0;
+    };
     void ReleaseBackBuffer();
+    void ResetViewportTo(IDirect3DSurface9* target);
+    static int SamplerSlot(DWORD sampler);
+    // Fetches the vertices of one draw through the declaration; false (error recorded) on a fault.
+    bool RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT primitiveCount, const std::vector<UINT>& vertices);
 
     D3DPRESENT_PARAMETERS m_Params;
+    D3DCAPS9 m_Caps;
     IDirect3DSurface9* m_BackBuffer = nullptr;
     IDirect3DSurface9* m_RenderTarget = nullptr;
     IDirect3DSurface9* m_DepthStencil = nullptr;
-    DWORD m_RenderStates[3] = {};
+    DWORD m_RenderStates[kD3D9RenderStateCount] = {};
+    DWORD m_SamplerStates[kSamplerSlots][kD3D9SamplerStateCount] = {};
+    IDirect3DBaseTexture9* m_Textures[kSamplerSlots] = {};
+    BoundStream m_Streams[4];
+    IDirect3DIndexBuffer9* m_Indices = nullptr;
+    IDirect3DVertexDeclaration9* m_Declaration = nullptr;
+    D3DVIEWPORT9 m_Viewport = {};
+    RECT m_Scissor = {};
     bool m_InsideScene = false;
 };
 

@@ -57,11 +57,13 @@ void ResetD3D9Layer()
     D3D9Layer& layer = GetD3D9Layer();
     const int live = layer.liveObjects, loads = layer.moduleLoads;
     IDirect3DDevice9* device = layer.device;
+    std::vector<D3D9BufferResource*> buffers = std::move(layer.buffers);
     layer = D3D9Layer();
     // Objects still held keep their counts: a reset between tests must not hide a leak.
     layer.liveObjects = live;
     layer.moduleLoads = loads;
     layer.device = device;
+    layer.buffers = std::move(buffers);
 }
 
 D3D9Call& D3D9Layer::Record(const char* name, std::initializer_list<int64_t> args)
@@ -121,6 +123,11 @@ UINT IDirect3DResource9::Release()
     return left;
 }
 
+IDirect3DSurface9::IDirect3DSurface9(const D3DSURFACE_DESC& desc) : m_Desc(desc)
+{
+    m_Bytes.resize(size_t(desc.Width) * desc.Height * D3D9BytesPerPixel(desc.Format));
+}
+
 HRESULT IDirect3DSurface9::GetDesc(D3DSURFACE_DESC* desc)
 {
     if (desc == nullptr)
@@ -149,17 +156,29 @@ HRESULT IDirect3DQuery9::GetData(void* data, DWORD size, DWORD flags)
     return S_OK;
 }
 
-IDirect3DDevice9::IDirect3DDevice9(const D3DPRESENT_PARAMETERS& params) : m_Params(params)
+IDirect3DDevice9::IDirect3DDevice9(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps)
+    : m_Params(params), m_Caps(caps)
 {
     m_BackBuffer = new IDirect3DSurface9({params.BackBufferFormat, params.BackBufferWidth, params.BackBufferHeight,
                                           params.MultiSampleType});
     m_RenderTarget = m_BackBuffer;
     m_RenderTarget->AddRef();
+    ResetViewportTo(m_RenderTarget);
     GetD3D9Layer().device = this;
 }
 
 IDirect3DDevice9::~IDirect3DDevice9()
 {
+    for (IDirect3DBaseTexture9*& texture : m_Textures)
+        if (texture != nullptr)
+            texture->Release();
+    for (BoundStream& stream : m_Streams)
+        if (stream.buffer != nullptr)
+            stream.buffer->Release();
+    if (m_Indices != nullptr)
+        m_Indices->Release();
+    if (m_Declaration != nullptr)
+        m_Declaration->Release();
     if (m_DepthStencil != nullptr)
         m_DepthStencil->Release();
     if (m_RenderTarget != nullptr)
@@ -205,6 +224,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* params)
                                           params->MultiSampleType});
     m_RenderTarget = m_BackBuffer;
     m_RenderTarget->AddRef();
+    ResetViewportTo(m_RenderTarget);
     return S_OK;
 }
 
@@ -212,6 +232,9 @@ HRESULT IDirect3DDevice9::Present(const RECT* source, const RECT* dest, HWND win
 {
     GetD3D9Layer().Record("Present", {D3D9PointerArg(source), D3D9PointerArg(dest), D3D9PointerArg(window),
                                       D3D9PointerArg(dirtyRegion)});
+    // The frame's draws are done with the bytes they read.
+    for (D3D9BufferResource* buffer : GetD3D9Layer().buffers)
+        buffer->ForgetDrawReads();
     return TakeScriptedResult(GetD3D9Layer().presentResults);
 }
 
@@ -257,6 +280,7 @@ HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surfac
     if (m_RenderTarget != nullptr)
         m_RenderTarget->Release();
     m_RenderTarget = surface;
+    ResetViewportTo(surface);
     return S_OK;
 }
 
@@ -287,18 +311,34 @@ HRESULT IDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3D
     return S_OK;
 }
 
+void IDirect3DDevice9::ResetViewportTo(IDirect3DSurface9* target)
+{
+    // Binding colour target 0 makes the viewport cover it, as the runtime does.
+    const D3DSURFACE_DESC& desc = target->Desc();
+    m_Viewport = {0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
+}
+
 HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     GetD3D9Layer().Record("SetRenderState", {int64_t(state), int64_t(value)});
-    if (state >= sizeof(m_RenderStates) / sizeof(m_RenderStates[0]))
+    if (state >= kD3D9RenderStateCount)
         return D3DERR_INVALIDCALL;
     m_RenderStates[state] = value;
     return S_OK;
 }
 
+HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
+{
+    GetD3D9Layer().Record("GetRenderState", {int64_t(state)});
+    if (value == nullptr || state >= kD3D9RenderStateCount)
+        return D3DERR_INVALIDCALL;
+    *value = m_RenderStates[state];
+    return S_OK;
+}
+
 DWORD IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state) const
 {
-    return state < sizeof(m_RenderStates) / sizeof(m_RenderStates[0]) ? m_RenderStates[state] : 0;
+    return state < kD3D9RenderStateCount ? m_RenderStates[state] : 0;
 }
 
 HRESULT IDirect3DDevice9::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query)
@@ -453,7 +493,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
         return D3DERR_NOTAVAILABLE;
     if (layer.createDeviceResult != S_OK)
         return layer.createDeviceResult;
-    *device = new IDirect3DDevice9(*params);
+    *device = new IDirect3DDevice9(*params, FindD3D9Adapter(adapter)->caps);
     return S_OK;
 }
 

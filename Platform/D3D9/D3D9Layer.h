@@ -41,6 +41,26 @@ struct D3D9MultiSampleAnswer
     D3DMULTISAMPLE_TYPE type;
 };
 
+// One declaration element of a recorded draw: the bytes it fetched, vertex after vertex in the
+// order of D3D9DrawRecord::vertices.
+struct D3D9FetchedElement
+{
+    BYTE usage, usageIndex, type;
+    std::vector<uint8_t> bytes;
+};
+
+// A draw as the device would have run it: the vertex index of every corner in primitive order
+// (base vertex added; strips as given, not unrolled), and what each element fetched for them.
+struct D3D9DrawRecord
+{
+    D3DPRIMITIVETYPE type;
+    bool indexed;
+    UINT primitiveCount;
+    std::vector<UINT> vertices;
+    std::vector<D3D9FetchedElement> elements;
+    std::vector<DWORD> renderStates;  // every render state at the draw, indexed by D3DRENDERSTATETYPE
+};
+
 // A recorded call: its name and integer arguments (pointers as their values).
 struct D3D9Call
 {
@@ -64,6 +84,8 @@ struct D3D9Layer
     std::deque<HRESULT> resetResults, presentResults, cooperativeResults;
     HRESULT eventQueryResult = S_OK, timestampQueryResult = S_OK, timestampFreqQueryResult = S_OK;
     int queryBusyAnswers = 0;  // GetData answers S_FALSE this many times after each issue
+    // Results of resource creation, consumed one per call; S_OK once empty.
+    std::deque<HRESULT> createVertexBufferResults, createIndexBufferResults, createDeclarationResults;
 
     // Records -------------------------------------------------------------------------
     std::vector<D3D9Call> calls;
@@ -71,6 +93,12 @@ struct D3D9Layer
     int moduleLoads = 0;  // loads of the test module not yet freed
     IDirect3DDevice9* device = nullptr;  // the device last created and not yet destroyed
     std::vector<std::u16string> openMarkers;  // profiler markers begun and not ended
+    std::vector<D3D9DrawRecord> draws;
+    std::vector<D3D9BufferResource*> buffers;  // live vertex and index buffers
+    // Misuse a driver would not catch but a test must: fetches past a buffer, locks outside a
+    // buffer, no-overwrite locks over bytes drawn this frame. Tests expect it empty.
+    std::vector<std::string> errors;
+    void RecordError(std::string text) { errors.push_back(std::move(text)); }
 
     // Appends a call; returns it for more arguments.
     D3D9Call& Record(const char* name, std::initializer_list<int64_t> args = {});
@@ -80,6 +108,11 @@ struct D3D9Layer
     // The names of every recorded call, joined by one space (order checks).
     std::string CallNames() const;
 };
+
+// Bytes per pixel of a surface format (4 for any format not listed as 2 or 1 bytes).
+int D3D9BytesPerPixel(D3DFORMAT format);
+// Whether a depth format carries stencil bits.
+bool D3D9FormatHasStencil(D3DFORMAT format);
 
 // The layer's state; tests reset it before and after use.
 D3D9Layer& GetD3D9Layer();

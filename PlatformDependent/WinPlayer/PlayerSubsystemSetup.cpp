@@ -56,6 +56,7 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/VertexLitRenderLoop.h"
+#include "External/prismel/Library/PrismelParseState.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
@@ -166,6 +167,7 @@ GfxDevice* CreateOpenGLDevice(bool) { return CreateGLGfxDevice(); }
 
 int D3D9ScreenWidth() { return GetScreenManager().GetWidth(); }
 int D3D9ScreenHeight() { return GetScreenManager().GetHeight(); }
+const char* D3D9LoadingShaderName() { return Prismel::GetCurrentShaderName().c_str(); }
 
 // The main window, the screen size and the "adapter" option reach the Direct3D 9 context here.
 GfxDevice* CreateDirect3D9Device(bool useRef)
@@ -175,6 +177,7 @@ GfxDevice* CreateDirect3D9Device(bool useRef)
     services.getScreenWidth = &D3D9ScreenWidth;
     services.getScreenHeight = &D3D9ScreenHeight;
     services.getCommandLineAdapterIndex = &GetCommandLineAdapterIndex;
+    services.getLoadingShaderName = &D3D9LoadingShaderName;
     SetD3D9ContextServices(services);
     return CreateD3D9GfxDevice(useRef);
 }

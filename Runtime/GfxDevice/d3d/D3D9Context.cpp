@@ -1,6 +1,8 @@
 // The Direct3D 9 context. Sections: process-wide values / error texts / loading / device
 // combinations / create and reset / loss / frame operations / the device creator.
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d/D3D9VBO.h"
+#include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
 #include <cstdio>
 #include <cstring>
 #include "Platform/Win32/Modules.h"
@@ -669,9 +671,11 @@ int GetD3D9FrameFenceCount() { return int(s_D3D9.frameFences.size()); }
 
 void ResetD3D9DynamicResources(D3D9GfxDevice& device)
 {
-    // Both live in the default pool, which a reset gives up.
+    // All of these live in the default pool, which a reset gives up.
+    device.DeleteDynamicVBO();
     ReleaseD3D9FrameFences();
     device.ResetAllDynamicVBOStreams();
+    ReleaseSharedIndexBuffer();
 }
 
 bool HandleD3D9InvalidState(D3D9GfxDevice& device)
@@ -705,6 +709,7 @@ GfxDevice* CreateD3D9GfxDevice(bool forceReference)
     if (!InitializeD3D9(forceReference ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL))
         return nullptr;
     ProbeD3D9Capabilities();
+    SetGpuProgramCreator(kGfxDeviceKindD3D9, &CreateGpuProgramD3D9);
     void* memory = operator new(sizeof(D3D9GfxDevice), kMemGfxDevice, true, __FILE__, __LINE__);
     D3D9GfxDevice* device = new (memory) D3D9GfxDevice();
     PopAndRegisterAllocationRoot(device, kMemGfxDevice, "D3D9GfxDevice", nullptr);

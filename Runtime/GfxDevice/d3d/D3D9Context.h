@@ -9,13 +9,15 @@
 class GfxDevice;
 class D3D9GfxDevice;
 
-// What the context needs of the player shell. Null entries: no window (size 0), adapter 0.
+// What the context needs of the player shell. Null entries: no window (size 0), adapter 0, an
+// empty shader name in assembly errors.
 struct D3D9ContextServices
 {
     HWND (*getMainWindow)() = nullptr;
     int (*getScreenWidth)() = nullptr;
     int (*getScreenHeight)() = nullptr;
     int (*getCommandLineAdapterIndex)() = nullptr;
+    const char* (*getLoadingShaderName)() = nullptr;  // the shader being loaded
 };
 void SetD3D9ContextServices(const D3D9ContextServices& services);
 const D3D9ContextServices& GetD3D9ContextServices();

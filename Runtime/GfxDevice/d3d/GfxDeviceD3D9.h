@@ -1,8 +1,16 @@
 #pragma once
 // D3D9GfxDevice: the Direct3D 9 device object of device kind 1. Frames, presentation, device
-// loss, the back-buffer targets, target sizes, profiler markers and the native pointer are its
-// own; every other operation answers as the null device does.
+// loss, the back-buffer targets, target sizes, profiler markers, the native pointer, the render
+// state (cached: only changes reach Direct3D), texture binding, vertex and index buffers and the
+// vertex declarations are its own; every other operation answers as the null device does.
+#include "Runtime/GfxDevice/GfxStateObjectMap.h"
+#include "Runtime/GfxDevice/d3d/D3D9ShaderConstantCache.h"
+#include "Runtime/GfxDevice/d3d/DeviceStateD3D9.h"
+#include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
+#include "Runtime/GfxDevice/d3d/VertexDeclarationCacheD3D9.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+
+class DynamicD3D9VBO;
 
 class D3D9GfxDevice : public NullGfxDevice
 {
@@ -11,6 +19,42 @@ public:
     D3D9GfxDevice();
     // Tells the plug-ins first, then releases every Direct3D object and ends the context.
     ~D3D9GfxDevice() override;
+
+    void InvalidateState() override;
+    void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
+    // The flag half: the projection's inversion flips the cull table.
+    void SetInvertProjectionMatrix(bool enable) override;
+    bool GetInvertProjectionMatrix() const override { return m_State.invertProjMatrix; }
+    GfxBlendStateObject* CreateBlendState(const GfxBlendState& state) override;
+    GfxDepthStateObject* CreateDepthState(const GfxDepthState& state) override;
+    GfxStencilStateObject* CreateStencilState(const GfxStencilState& state) override;
+    GfxRasterStateObject* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const GfxBlendStateObject* state, float alphaRef) override;
+    void SetRasterState(const GfxRasterStateObject* state) override;
+    void SetDepthState(const GfxDepthStateObject* state) override;
+    void SetStencilState(const GfxStencilStateObject* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetInvertCulling(bool invert) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_State.wireframe; }
+    // The flag half: mirroring by a negative scale flips the cull table.
+    void SetNormalizationBackface(int mode, bool backface) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int outValues[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_State.scissor == 1; }
+    void GetScissorRect(int outValues[4]) const override;
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, GfxTextureId texture, int dim,
+                    float bias) override;
+    void SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                          int colorSpace) override;
+    void DeleteTexture(GfxTextureId texture) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    VBO* CreateVBO() override;
+    DynamicVBO& GetDynamicVBO() override;
 
     void BeginFrame() override;
     void EndFrame() override;
@@ -41,7 +85,34 @@ public:
     bool IsDeviceLost() const { return m_DeviceLost; }
     void SetDeviceLost(bool lost) { m_DeviceLost = lost; }
 
+    // Recomputes the cull table and re-sends the applied cull mode when its value changed.
+    void ApplyCullMode();
+    // Takes the texture off every pixel and vertex sampler that holds it.
+    void UnbindTextureEverywhere(GfxTextureId texture);
+    const DeviceStateD3D9& GetState() const { return m_State; }
+    TexturesD3D9& GetTextures() { return m_Textures; }
+    VertexDeclarationCacheD3D9& GetVertexDeclarations() { return m_VertexDecls; }
+    D3D9ShaderConstantCache& GetVertexShaderConstantCache() { return m_VertexConstants; }
+    D3D9ShaderConstantCache& GetPixelShaderConstantCache() { return m_PixelConstants; }
+    // Deletes the dynamic buffer (a default-pool resource) before a reset; made again on next use.
+    void DeleteDynamicVBO();
+
 private:
+    DeviceStateD3D9 m_State;
+    GfxStateObjectMap<GfxBlendState, DeviceBlendStateD3D9> m_BlendStates;
+    GfxStateObjectMap<GfxDepthState, DeviceDepthStateD3D9> m_DepthStates;
+    GfxStateObjectMap<GfxStencilState, DeviceStencilStateD3D9> m_StencilStates;
+    GfxStateObjectMap<GfxRasterState, DeviceRasterStateD3D9> m_RasterStates;
+    const DeviceBlendStateD3D9* m_CurrBlendState = nullptr;
+    const DeviceDepthStateD3D9* m_CurrDepthState = nullptr;
+    const DeviceStencilStateD3D9* m_CurrStencilState = nullptr;
+    const DeviceRasterStateD3D9* m_CurrRasterState = nullptr;
+    TexturesD3D9 m_Textures;
+    VertexDeclarationCacheD3D9 m_VertexDecls;
+    D3D9ShaderConstantCache m_VertexConstants{true};
+    D3D9ShaderConstantCache m_PixelConstants{false};
+    DynamicD3D9VBO* m_DynamicD3D9VBO = nullptr;
+
     bool m_DeviceLost = false;
     int m_CurrentTargetWidth = 0, m_CurrentTargetHeight = 0;
     int m_WindowWidth = 0, m_WindowHeight = 0;

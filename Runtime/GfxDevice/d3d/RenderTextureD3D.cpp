@@ -119,4 +119,10 @@ RenderSurfaceRef GetActiveD3D9RenderColorSurface(int index)
 
 RenderSurfaceRef GetActiveD3D9RenderDepthSurface() { return ToSurfaceRef(s_BoundTargets.depth); }
 
+bool D3D9HasActiveColorBuffer()
+{
+    const D3D9RenderSurface* color = s_BoundTargets.colors[0];
+    return color == nullptr || color->backBuffer != 0 || color->texture != nullptr;
+}
+
 void ResetD3D9RenderTargetState() { s_BoundTargets = D3D9BoundTargets(); }

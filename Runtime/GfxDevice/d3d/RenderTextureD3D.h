@@ -28,5 +28,8 @@ bool SetD3D9RenderTargets(int count, RenderSurfaceRef* colorSurfaces, RenderSurf
                           int& outWidth, int& outHeight, bool& outIsBackBuffer);
 RenderSurfaceRef GetActiveD3D9RenderColorSurface(int index);
 RenderSurfaceRef GetActiveD3D9RenderDepthSurface();
+// False only while colour target 0 is a surface without texture (the colour side of a depth-only
+// render texture): such a target takes no colour writes and no colour clears.
+bool D3D9HasActiveColorBuffer();
 // Forgets the bound targets and the stored back-buffer records (the device goes away).
 void ResetD3D9RenderTargetState();

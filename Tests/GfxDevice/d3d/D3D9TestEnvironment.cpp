@@ -1,6 +1,7 @@
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 #include "Tests/GfxDevice/d3d/D3D9TypicalAdapter.h"
 #include <cstring>
+#include <string>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -76,6 +77,8 @@ D3D9TestEnvironment::~D3D9TestEnvironment()
 {
     DestroyDevice();
     s_Recording = false;
+    for (const std::string& error : layer.errors)
+        ADD_FAILURE() << "Direct3D misuse: " << error;
     EXPECT_EQ(0, layer.liveObjects) << "Direct3D objects left alive";
     EXPECT_EQ(0, layer.moduleLoads) << "d3d9.dll left loaded";
     SetModuleNameMap(nullptr, 0);

@@ -1,0 +1,73 @@
+// The scripted frame (without its program), a quad mesh and a strip on the Direct3D 9 device over
+// the recording layer: the layer log and the recorded draws are the same with the device alone,
+// behind the same-thread client and behind the threaded client, and the draws fetch the meshes'
+// vertices in the expected primitives.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Tests/GfxDevice/d3d/ScriptedFrameD3D9.h"
+
+namespace
+{
+bool SameDraws(const std::vector<D3D9DrawRecord>& a, const std::vector<D3D9DrawRecord>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (a[i].type != b[i].type || a[i].indexed != b[i].indexed || a[i].primitiveCount != b[i].primitiveCount ||
+            a[i].vertices != b[i].vertices || a[i].elements.size() != b[i].elements.size())
+            return false;
+        for (size_t e = 0; e < a[i].elements.size(); ++e)
+            if (a[i].elements[e].usage != b[i].elements[e].usage || a[i].elements[e].bytes != b[i].elements[e].bytes)
+                return false;
+    }
+    return true;
+}
+
+std::vector<float> FetchedFloats(const D3D9FetchedElement& element)
+{
+    std::vector<float> values(element.bytes.size() / 4);
+    std::memcpy(values.data(), element.bytes.data(), values.size() * 4);
+    return values;
+}
+}  // namespace
+
+TEST(D3D9ScriptedFrame, DrawsTheSameInEveryClientMode)
+{
+    const D3D9FrameRecord direct = DrawD3D9FrameInMode(kGfxCreateDeviceDirect);
+    ASSERT_FALSE(direct.draws.empty());
+    ASSERT_FALSE(direct.log.empty());
+    // Mesh with colours, lit, fogged, chunk, batch, skinned, program cell, two pass uses, two
+    // blended, then the quad mesh (converted through the shared buffer) and the strip; the
+    // immediate quad draws nothing until immediate mode is built.
+    ASSERT_EQ(13u, direct.draws.size());
+    const D3D9DrawRecord& quadDraw = direct.draws[11];
+    EXPECT_EQ(D3DPT_TRIANGLELIST, quadDraw.type);
+    EXPECT_EQ((std::vector<UINT>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), quadDraw.vertices);
+    ASSERT_EQ(1u, quadDraw.elements.size());
+    // Corners 6-8 are vertices 4, 5 and 6 of the second quad.
+    const std::vector<float> quadPositions = FetchedFloats(quadDraw.elements[0]);
+    ASSERT_EQ(36u, quadPositions.size());
+    EXPECT_EQ((std::vector<float>{2, 0, 0, 3, 0, 0, 3, 1, 0}),
+              std::vector<float>(quadPositions.begin() + 18, quadPositions.begin() + 27));
+    const D3D9DrawRecord& stripDraw = direct.draws[12];
+    EXPECT_EQ(D3DPT_TRIANGLESTRIP, stripDraw.type);
+    EXPECT_EQ(2u, stripDraw.primitiveCount);
+    EXPECT_EQ((std::vector<UINT>{0, 1, 3, 2}), stripDraw.vertices);
+    // The mesh with vertex colours fetches its green bytes.
+    const D3D9DrawRecord& coloured = direct.draws[0];
+    ASSERT_EQ(2u, coloured.elements.size());
+    EXPECT_EQ(D3DDECLUSAGE_COLOR, coloured.elements[1].usage);
+    EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}),
+              std::vector<uint8_t>(coloured.elements[1].bytes.begin(), coloured.elements[1].bytes.begin() + 4));
+
+    for (UInt32 flags : {0u, UInt32(kGfxCreateDeviceThreaded)})
+    {
+        SCOPED_TRACE(flags == 0 ? "same-thread client" : "threaded client");
+        const D3D9FrameRecord mode = DrawD3D9FrameInMode(flags);
+        EXPECT_EQ(direct.log, mode.log);
+        EXPECT_TRUE(SameDraws(direct.draws, mode.draws));
+    }
+}
