@@ -369,6 +369,7 @@ void InstallPlayerSubsystems()
     InstallMonoGarbageCollectServices();
     InstallScriptingServices();
     InstallAnimationScriptingServices();
+    InstallLegacyAnimationServices();
     InstallScriptingInternalCalls();
     InstallSubsystemInternalCalls();
     InstallPlayerSystemInfoServices();
