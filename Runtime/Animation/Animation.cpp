@@ -267,7 +267,7 @@ bool Animation::Play(const EngineString& name, int mode)
 
 bool Animation::PlayDefaultAnimation(int mode)
 {
-    AnimationClip* clip = m_Animation;
+    AnimationClip* clip = CheckedPPtrCast<AnimationClip>(m_Animation);
     if (clip == nullptr)
         return false;
     BuildAnimationStates();
@@ -619,7 +619,7 @@ void Animation::UpdateAnimation(double time)
 
 AnimationClip* Animation::GetClip() const
 {
-    return m_Animation;
+    return CheckedPPtrCast<AnimationClip>(m_Animation);
 }
 
 void Animation::SetClip(AnimationClip* clip)
@@ -657,7 +657,7 @@ void Animation::AddClip(AnimationClip& source, const EngineString& name, int fir
     bool replaced = false;
     for (PPtr<AnimationClip>& entry : m_Animations)
     {
-        AnimationClip* existing = entry;
+        AnimationClip* existing = CheckedPPtrCast<AnimationClip>(entry);
         if (existing != nullptr && clipName == existing->GetName())
         {
             entry = clip;
@@ -709,7 +709,7 @@ void Animation::RemoveClip(const EngineString& name)
     const size_t before = m_Animations.size();
     for (size_t i = m_Animations.size(); i-- > 0;)
     {
-        AnimationClip* clip = m_Animations[i];
+        AnimationClip* clip = CheckedPPtrCast<AnimationClip>(m_Animations[i]);
         if (clip != nullptr && name == clip->GetName())
             m_Animations.erase(m_Animations.begin() + std::ptrdiff_t(i));
     }
@@ -837,7 +837,7 @@ void Animation::RecomputeClipBounds()
     MinMaxBounds box;
     box.Init();
     for (const PPtr<AnimationClip>& entry : m_Animations)
-        if (AnimationClip* clip = entry)
+        if (AnimationClip* clip = CheckedPPtrCast<AnimationClip>(entry))
             box.Encapsulate(clip->GetBounds());
     m_ClipBounds = box.IsValid() ? AABB(box) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 }

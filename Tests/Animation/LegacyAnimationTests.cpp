@@ -3,6 +3,7 @@
 // paths, the manager's order and lists, and the stored form's version 2.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Animation.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
+#include "Tests/Serialize/StoredBytesMutator.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace LegacyAnimationTests
@@ -309,4 +311,106 @@ TEST_F(LegacyAnimationTest, StoredVersionTwoReadsAnimateOnlyIfVisibleAsCullingTy
         DestroySingleObject(source);
         DestroySingleObject(loaded);
     }
+}
+
+TEST_F(LegacyAnimationTest, ClipReferencesToAnotherClassReadAsNone)
+{
+    Animation& animation = MakeAnimated("Root");
+    AnimationClip& clip = MakeClip("Clip");
+    AddPosition(clip, "", Hold3(Vector3f(1, 2, 3)));
+    const int transformID = animation.GetGameObject().QueryComponentExactType<Transform>()->GetInstanceID();
+    animation.GetClips().push_back(PPtr<AnimationClip>(transformID));
+    animation.GetClips().push_back(PPtr<AnimationClip>(&clip));
+    animation.SetClip(nullptr);
+    animation.GetClips().push_back(PPtr<AnimationClip>(animation.GetInstanceID()));
+    EXPECT_EQ(3, animation.GetClipCount());
+    EXPECT_EQ(1, animation.GetStateCount()) << "only the clip gets a state";
+    animation.RemoveClip(EngineString("Root"));
+    EXPECT_EQ(3, animation.GetClipCount()) << "entries of other classes have no name to match";
+
+    // A stored default clip that names another class reads as none and plays nothing.
+    Animation& other = MakeAnimated("Other");
+    other.AddClip(clip);
+    other.SetClip(&clip);
+    ByteArray stored = WriteObject(other);
+    // The default clip is the first reference to the clip in the stored form.
+    const int clipID = clip.GetInstanceID();
+    bool retargeted = false;
+    for (size_t at = 0; at + 4 <= stored.size() && !retargeted; at += 4)
+        if (std::memcmp(stored.data() + at, &clipID, 4) == 0)
+        {
+            std::memcpy(stored.data() + at, &transformID, 4);
+            retargeted = true;
+        }
+    ASSERT_TRUE(retargeted);
+    Animation* loaded = static_cast<Animation*>(Object::Produce(CLASS_Animation));
+    ReadObject(*loaded, stored);
+    EXPECT_EQ(nullptr, loaded->GetClip());
+    EXPECT_FALSE(loaded->PlayDefaultAnimation(Animation::kStopSameLayer));
+    EXPECT_EQ(1, loaded->GetStateCount()) << "the clip list still holds the clip";
+    DestroySingleObject(loaded);
+}
+
+TEST_F(LegacyAnimationTest, SyncedLayersSkipStatesOfLengthZero)
+{
+    Animation& animation = MakeAnimated("Root");
+    AnimationClip& empty = MakeClip("Empty");
+    AnimationClip& full = MakeClip("Full");
+    KeyframeCurveVec3 point;
+    point.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(1, 0, 0)));
+    AddPosition(empty, "", point);
+    AddPosition(full, "", Hold3(Vector3f(2, 0, 0)));
+    animation.AddClip(empty);
+    animation.AddClip(full);
+    animation.SyncLayer(0);
+    for (const char* name : { "Empty", "Full" })
+    {
+        animation.GetState(name)->SetEnabled(true);
+        animation.GetState(name)->SetWeightImmediate(1.0f, false);
+    }
+    animation.UpdateAnimation(0.25);
+    AnimationState& state = *animation.GetState("Full");
+    EXPECT_FALSE(std::isnan(state.GetTime()));
+    EXPECT_FLOAT_EQ(1.0f, state.GetSyncedSpeed()) << "only the full state takes part: its own speed";
+    EXPECT_EQ(0.0f, animation.GetState("Empty")->GetNormalizedTime());
+}
+
+TEST_F(LegacyAnimationTest, DamagedStoredComponentsLoadActivateAndUpdate)
+{
+    // The stored component names its clips and its neighbours (other classes) sit a few IDs away,
+    // so moved references reach them; every damaged copy is linked to a fresh game object, awoken,
+    // activated, stepped by the manager and sampled.
+    AnimationClip& a = MakeClip("A");
+    AddPosition(a, "", Hold3(Vector3f(1, 0, 0)));
+    AnimationClip& b = MakeClip("B", 1);
+    AddPosition(b, "Child", Hold3(Vector3f(0, 2, 0)));
+    Animation& source = MakeAnimated("Template");
+    MakeAnimated("Child", source.GetGameObject().QueryComponentExactType<Transform>());
+    source.AddClip(a);
+    source.AddClip(b);
+    source.SetClip(&a);
+    source.SetCullingType(Animation::kBasedOnUserBounds);
+    const ByteArray stored = WriteObject(source);
+    TypeTree tree;
+    BuildObjectTree(source, tree);
+    LogCapture log;  // damaged inputs log by design
+    StoredBytesMutator mutator(116);
+    for (bool safe : { false, true })
+        for (int round = 0; round < 120; ++round)
+        {
+            const ByteArray damaged = round == 0 ? stored : mutator.Mutate(stored);
+            Vorna::GameObject* go = MakeGameObject("Probe", nullptr, false);
+            MakeGameObject("Child", go->QueryComponentExactType<Transform>());
+            Animation* copy = static_cast<Animation*>(Object::Produce(CLASS_Animation));
+            ReadDamaged(*copy, safe, tree, damaged);
+            Vorna::GameObject::AddComponentInternal(*go, *copy);
+            copy->CheckConsistency();
+            copy->AwakeFromLoad(kDidLoadFromDisk);
+            go->Activate();
+            m_Manager->Update();
+            copy->UpdateAnimation(0.5);
+            copy->Sample();
+            copy->Stop();
+            DestroyHierarchy(go);
+        }
 }
