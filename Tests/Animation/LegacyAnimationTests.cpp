@@ -414,3 +414,60 @@ TEST_F(LegacyAnimationTest, DamagedStoredComponentsLoadActivateAndUpdate)
             DestroyHierarchy(go);
         }
 }
+
+TEST_F(LegacyAnimationTest, CullingKeepsComponentsOutOfTheManagerAndTheirStatesCatchUpWhenSeenAgain)
+{
+    AnimationClip& clip = MakeClip("Clip");
+    AddPosition(clip, "", Hold3(Vector3f(5, 0, 0)));
+
+    // Culled by renderers, without any renderer below it: never in a list, never updated.
+    Animation& blind = MakeAnimated("Blind");
+    blind.SetCullingType(Animation::kBasedOnRenderers);
+    blind.AddClip(clip);
+    blind.Play("Clip", Animation::kStopSameLayer);
+    EXPECT_TRUE(blind.GetCullingRenderers().empty());
+    EXPECT_FALSE(blind.GetVisible());
+    EXPECT_EQ(0, m_Manager->CountComponents());
+    m_Manager->Update();
+    EXPECT_EQ(0.0f, PositionOf(blind).x) << "never sampled";
+
+    // Culled by its bounds: out of the list while unseen; seen again, its states move on by the
+    // whole time they were hidden.
+    Animation& bounded = MakeAnimated("Bounded");
+    bounded.AddClip(clip);
+    bounded.Play("Clip", Animation::kStopSameLayer);
+    bounded.UpdateAnimation(1.0);
+    AnimationState& state = *bounded.GetState("Clip");
+    const double before = state.GetTime();
+    bounded.SetUserAABB(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    EXPECT_EQ(Animation::kBasedOnUserBounds, bounded.GetCullingType());
+    bounded.SetVisible(false);
+    EXPECT_FALSE(bounded.GetManagerNode().IsInList());
+    bounded.SetVisible(true);
+    EXPECT_TRUE(bounded.GetManagerNode().IsInList());
+    bounded.UpdateAnimation(4.0);
+    EXPECT_DOUBLE_EQ(before + 3.0, state.GetTime());
+    AABB world;
+    bounded.GetWorldCullingBounds(world);
+    EXPECT_EQ(1.0f, world.GetExtent().x);
+}
+
+TEST_F(LegacyAnimationTest, ADestroyedTargetRebindsOnceAndTheOthersGoOnAnimating)
+{
+    Animation& animation = MakeAnimated("Root");
+    Transform& root = *animation.GetGameObject().QueryComponentExactType<Transform>();
+    Vorna::GameObject* child = MakeGameObject("Child", &root);
+    AnimationClip& clip = MakeClip("Clip");
+    AddPosition(clip, "", Hold3(Vector3f(1, 0, 0)));
+    AddPosition(clip, "Child", Hold3(Vector3f(2, 0, 0)));
+    animation.AddClip(clip);
+    animation.Play("Clip", Animation::kStopSameLayer);
+    animation.Sample();
+    ASSERT_EQ(2u, animation.GetBoundCurves().size());
+    EXPECT_EQ(2.0f, child->QueryComponentExactType<Transform>()->GetLocalPosition().x);
+    DestroyHierarchy(child);
+    root.SetLocalPosition(Vector3f(0, 0, 0));
+    animation.Sample();
+    EXPECT_EQ(1u, animation.GetBoundCurves().size()) << "rebound without the destroyed child";
+    EXPECT_EQ(1.0f, PositionOf(animation).x);
+}
