@@ -10,3 +10,6 @@ vorna_benchmark(AnimationBenchmarks FILES Benchmarks/Animation/AnimationCurveBen
 find_package(absl REQUIRED CONFIG)
 vorna_benchmark(CurveBindingBenchmarks FILES Benchmarks/Animation/CurveBindingBenchmarks.cpp
                 LIBS animation curves absl::flat_hash_map)
+# One frame of the legacy component's sampling, 200 components x 4 states x 60 bound curves: the
+# cached path against the general path, both against evaluating the curves alone.
+vorna_benchmark(LegacySamplingBenchmarks FILES Benchmarks/Animation/LegacySamplingBenchmarks.cpp LIBS animation curves)

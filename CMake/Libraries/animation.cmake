@@ -8,4 +8,4 @@ vorna_library(animation SUBSYSTEM 16
   EXCLUDE Runtime/Animation/AnimationCurve.h Runtime/Animation/AnimationCurve.cpp
           Runtime/Animation/CurveUtility.h Runtime/Animation/CurveUtility.cpp
           Runtime/Animation/QuaternionCurve.h Runtime/Animation/Vector3Curve.h Runtime/Animation/FloatCurve.h
-  DEPS kinemo curves camera meshes shaders scripting input serialize objects core)
+  DEPS kinemo curves camera meshes shaders scripting input player serialize objects core)

@@ -9,4 +9,4 @@ vorna_library(profiler SUBSYSTEM 23
   EXCLUDE Runtime/Profiler/ProfilerInformation.h Runtime/Profiler/ProfilerInformation.cpp
           Runtime/Profiler/Profiler.h Runtime/Profiler/Profiler.cpp
           Runtime/Profiler/ProfilerMarkers.h Runtime/Profiler/ProfilerMarkers.cpp Runtime/Profiler/ProfilerMarkerList.h
-  DEPS camera graphics gfx scripting player serialize monoloader objects core)
+  DEPS animation camera graphics gfx scripting player serialize monoloader objects core)

@@ -4,7 +4,7 @@
 # runtime animator controllers with the probe of damaged stored controllers, built by the Kinemo
 # builders and the tool's controller filler.
 vorna_test(AnimationTests DIRS Tests/Animation
-           FILES Tests/Utilities/LogCapture.cpp Tests/Utilities/ObjectModelTestEnvironment.cpp
+           FILES Tests/Utilities/LogCapture.cpp Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/BaseClasses/SceneTestSupport.cpp
                  Tests/Misc/ObjectTransferTestSupport.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
                  Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
            LIBS animation curves kinemobuilders datafolderbuilder serialize)

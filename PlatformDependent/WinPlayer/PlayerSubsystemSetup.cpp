@@ -377,6 +377,7 @@ void InstallPlayerSubsystems()
     InstallMonoGarbageCollectServices();
     InstallScriptingServices();
     InstallAnimationScriptingServices();
+    InstallLegacyAnimationServices();
     InstallScriptingInternalCalls();
     InstallSubsystemInternalCalls();
     InstallPlayerSystemInfoServices();

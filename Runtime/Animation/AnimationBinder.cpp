@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -478,4 +479,19 @@ void AssignStateCurves(CurveBindingMap& map, AnimationClip& clip, const BoundCur
                               record.curve.GetKeyCount(), bound, state);
     for (FloatCurve& record : clip.GetFloatCurves())
         AnimationBinderAssign(map, AnimationBinderFloatKey(record), &record.curve, record.curve.GetKeyCount(), bound, state);
+}
+
+void SetAnimatedMaterialValue(Material& material, UInt32 targetType, float value)
+{
+    FastPropertyName name;
+    name.index = int((targetType >> 4) & 0xFFFFFFu);
+    const int component = int(targetType >> 28);
+    switch (targetType & 0xF)
+    {
+    case kBindMaterialFloat: material.SetFloat(name, value); break;
+    case kBindMaterialColor: material.SetColorComponent(name, component, value); break;
+    case kBindMaterialTextureTransformValue6: material.SetTextureTransformValue6(name, value); break;
+    case kBindMaterialScaleAndOffset: material.SetTextureScaleOrOffsetComponent(name, component, value); break;
+    default: break;
+    }
 }

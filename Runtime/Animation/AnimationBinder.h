@@ -13,6 +13,7 @@
 
 class AnimationClip;
 class AnimationState;
+class Material;
 class Renderer;
 class Transform;
 class TypeTree;
@@ -65,6 +66,10 @@ typedef std::vector<Transform*, stl_allocator<Transform*, kMemAnimationId> > Aff
 
 // Channel bits of the affected Transforms (the kTransformChanged mask).
 enum { kAnimatedPositionChannel = 1, kAnimatedRotationChannel = 2, kAnimatedScaleChannel = 8 };
+
+// Writes a material curve's value (kinds 7-10) into the material: the property ID in bits 4-27
+// of the type word and the component in bits 28-31.
+void SetAnimatedMaterialValue(Material& material, UInt32 targetType, float value);
 
 // For class 114 the first script component whose managed class is the script's class or a
 // subclass (components without a managed object skipped); for any other class the first

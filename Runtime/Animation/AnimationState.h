@@ -149,6 +149,8 @@ public:
     void SetAutoDestroy(bool value) { SetFlag(kAutoDestroy, value); }
     bool IsClone() const { return (m_Flags & kIsClone) != 0; }
     bool IsPendingDestruction() const { return (m_Flags & kPendingDestruction) != 0; }
+    // The component destroys it after its update's walk (or at once outside one).
+    void MarkPendingDestruction() { m_Flags |= kPendingDestruction; }
     int GetDirtyMask() const { return m_DirtyMask; }
     void ClearDirtyMask() { m_DirtyMask = 0; }
     uint32_t& GetScriptingHandle() { return m_ScriptingHandle; }

@@ -1,10 +1,14 @@
 // Class registration of subsystem 16 (with the clip-modified callback of the animation states)
 // and the animation services it gives the scripting host.
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationScriptingServices.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/SampleAnimation.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Scripting/ScriptingAnimationServices.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 
@@ -21,6 +25,13 @@ void SampleAnimationOfClip(Vorna::GameObject& go, Object& clip, float time, int 
     if (AnimationClip* animationClip = DynamicObjectCast<AnimationClip>(&clip))
         SampleAnimation(go, *animationClip, time, wrapMode);
 }
+
+// A stored skinned renderer of the oldest form culls its legacy animation by its renderers.
+void SetLegacyAnimationCullingType(int animationInstanceID, int cullingType)
+{
+    if (Animation* animation = dynamic_cast<Animation*>(PPtrToObject(animationInstanceID)))
+        animation->SetCullingType(cullingType);
+}
 }  // namespace
 
 void RegisterAnimationClasses()
@@ -28,6 +39,8 @@ void RegisterAnimationClasses()
     RegisterMotionClass();
     SetClassRegistrationWithTransferSlots<AnimationClip>(&AnimationClip::InitializeClass);
     RegisterAnimatorControllerClasses();
+    SetClassRegistrationWithTransferSlots<Animation>(&Animation::InitializeClass);
+    RegisterAnimationManagerClass();
     AnimationState::InstallClipModifiedCallback();
 }
 
@@ -37,4 +50,12 @@ void InstallAnimationScriptingServices()
     services.getClipWrapMode = &GetAnimationClipWrapMode;
     services.sampleAnimation = &SampleAnimationOfClip;
     SetScriptingAnimationServices(services);
+}
+
+void InstallLegacyAnimationServices()
+{
+    InstallAnimationPlayerLoopServices();
+    SkinnedMeshRendererServices skinned = GetSkinnedMeshRendererServices();
+    skinned.setAnimationCullingType = &SetLegacyAnimationCullingType;
+    SetSkinnedMeshRendererServices(skinned);
 }

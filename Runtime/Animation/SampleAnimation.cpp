@@ -50,20 +50,8 @@ void SampleAnimationMaterial(const BoundCurve& bound, float value)
     const int materialIndex = int(reinterpret_cast<intptr_t>(bound.targetPtr));
     if (renderer == nullptr || materialIndex < 0 || materialIndex >= renderer->GetMaterialCount())
         return;
-    Material* material = renderer->GetInstantiatedMaterial(materialIndex, false);
-    if (material == nullptr)
-        return;
-    FastPropertyName name;
-    name.index = int((bound.targetType >> 4) & 0xFFFFFFu);
-    const int component = int(bound.targetType >> 28);
-    switch (bound.GetKind())
-    {
-    case kBindMaterialFloat: material->SetFloat(name, value); break;
-    case kBindMaterialColor: material->SetColorComponent(name, component, value); break;
-    case kBindMaterialTextureTransformValue6: material->SetTextureTransformValue6(name, value); break;
-    case kBindMaterialScaleAndOffset: material->SetTextureScaleOrOffsetComponent(name, component, value); break;
-    default: break;
-    }
+    if (Material* material = renderer->GetInstantiatedMaterial(materialIndex, false))
+        SetAnimatedMaterialValue(*material, bound.targetType, value);
 }
 }  // namespace
 

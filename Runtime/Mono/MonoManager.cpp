@@ -36,14 +36,24 @@ IMPLEMENT_CLASS(MonoManager)
 
 namespace
 {
-// The manager's vtable table, read when wrappers are created without a manager reference.
+// The vtable table of the manager that loaded the assemblies last, read when wrappers are
+// created without a manager reference. Only that manager takes it away again: another one made
+// in the same process (a described manager that a data-folder writer stores) leaves it alone.
 MonoVTable* const* gScriptingClassVTables = nullptr;
 size_t gScriptingClassVTableCount = 0;
+const MonoManager* gScriptingClassVTablesOwner = nullptr;
 
-void SetGlobalVTables(MonoVTable* const* vtables, size_t count)
+void SetGlobalVTables(const MonoManager* owner, MonoVTable* const* vtables, size_t count)
 {
+    gScriptingClassVTablesOwner = vtables != nullptr ? owner : nullptr;
     gScriptingClassVTables = vtables;
     gScriptingClassVTableCount = vtables != nullptr ? count : 0;
+}
+
+void ClearGlobalVTablesOf(const MonoManager* owner)
+{
+    if (gScriptingClassVTablesOwner == owner)
+        SetGlobalVTables(nullptr, nullptr, 0);
 }
 
 
@@ -118,7 +128,8 @@ EngineString ManagedPath(const EngineString& name)
 MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
     : ScriptingManager(label, mode, this, VORNA_NEW(MonoMethodFactory, kMemScriptManager)())
 {
-    ClearScriptingClassTables();
+    // Its own tables start empty; the process's wrapper vtables stay with the manager that
+    // loaded the assemblies.
     // Libraries that scripts import are looked for in the game's plug-in folders.
     if (mono_set_find_plugin_callback != nullptr)
         mono_set_find_plugin_callback(&FindAndLoadPlugin);
@@ -127,7 +138,7 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
 MonoManager::~MonoManager()
 {
     SetLogPreprocessHook(nullptr);
-    SetGlobalVTables(nullptr, 0);
+    ClearGlobalVTablesOf(this);
     GetScriptingTypeTable().Clear();
     GetScriptingMethodTable().Clear();
 }
@@ -315,7 +326,7 @@ void MonoManager::RebuildClassIDToScriptingClass()
     for (size_t i = 0; i < m_ClassIDToClass.size(); ++i)
         if (m_ClassIDToClass[i] != nullptr)
             m_ScriptingClassVTables[i] = mono_class_vtable(domain, m_ClassIDToClass[i]);
-    SetGlobalVTables(m_ScriptingClassVTables.empty() ? nullptr : m_ScriptingClassVTables.data(),
+    SetGlobalVTables(this, m_ScriptingClassVTables.empty() ? nullptr : m_ScriptingClassVTables.data(),
                      m_ScriptingClassVTables.size());
 }
 
@@ -341,7 +352,7 @@ void MonoManager::ClearScriptingClassTables()
 {
     ClearClassIDTables();
     m_ScriptingClassVTables.clear();
-    SetGlobalVTables(nullptr, 0);
+    ClearGlobalVTablesOf(this);
     RemoveScriptLogCallback();
     ClearCommonScriptingClasses();
 }

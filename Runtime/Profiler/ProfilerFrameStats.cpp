@@ -1,6 +1,7 @@
 #include "Runtime/Profiler/ProfilerFrameStats.h"
 #include <cstring>
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Allocator/AllocatorBase.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -123,7 +124,8 @@ void CollectRenderingStats(UInt32 (&out)[ProfilerFrameStats::kRenderingWords])
         { F::kVBOCount, device.GetVBOCount() }, { F::kVBOBytes, device.GetTotalVBOBytes() },
         { F::kUsedTextureBytes, s.usedTextureBytes }, { F::kShadowCasters, s.shadowCasters },
         { F::kScreenBytes, s.screenBytes }, { F::kDeviceRenderTextureBytes, s.renderTextureBytes },
-        { F::kSkinnedMeshCount, SkinnedMeshRenderer::CountSkinnedMeshes() } };
+        { F::kSkinnedMeshCount, SkinnedMeshRenderer::CountSkinnedMeshes() },
+        { F::kAnimationComponentCount, GetAnimationManagerPtr() != nullptr ? GetAnimationManagerPtr()->CountComponents() : 0 } };
     // Counters are ints; a negative one (a release counted twice) reads as 0.
     for (const auto& c : counters)
         out[c[0]] = ClampToWord(c[1]);

@@ -6,10 +6,10 @@ using VornaEngine;
 // and checks each position against the clip's keys (x = 0, 0.5, 1 at times 0, 0.5, 1, y and z
 // 0; the keys' slopes make the curve the straight line through them), worked out in double.
 // The clip's wrap mode is the default: times past its end sample the last key. The clip is the
-// level's "SampleSlide", found among the loaded assets.
+// level's "SampleSlide", given to the serialized field.
 public class ClipSampler : MonoBehaviour
 {
-    AnimationClip clip;
+    public AnimationClip clip;
 
     static readonly double[] kKeyTimes = { 0.0, 0.5, 1.0 };
     static readonly double[] kKeyX = { 0.0, 0.5, 1.0 };
@@ -25,11 +25,8 @@ public class ClipSampler : MonoBehaviour
 
     void Start()
     {
-        foreach (VornaEngine.Object found in VornaEngine.Object.FindObjectsOfTypeIncludingAssets(typeof(AnimationClip)))
-            if (found.name == "SampleSlide")
-                clip = (AnimationClip)found;
         if (clip == null)
-            throw new Exception("The level's clip SampleSlide is not loaded");
+            throw new Exception("The clip field holds no clip");
         foreach (float time in new float[] { 0.25f, 0.5f, 2.5f })
         {
             gameObject.SampleAnimation(clip, time);

@@ -2,9 +2,11 @@
 // each step fires per wrap mode and direction, callbacks that re-time, hold, stop the state or
 // grow the clip's event list, the argument of each parameter type and the refused signatures.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -20,6 +22,7 @@ namespace AnimationEventTests
 // The state and clip the receivers' probe calls act on.
 AnimationState* s_ProbeState = nullptr;
 AnimationClip* s_ProbeClip = nullptr;
+Animation* s_ProbeAnimation = nullptr;
 
 AnimationEvent MakeEvent(float time, const char* function, const char* data = "")
 {
@@ -56,6 +59,7 @@ protected:
     {
         s_ProbeState = nullptr;
         s_ProbeClip = nullptr;
+        s_ProbeAnimation = nullptr;
     }
     void AddEvents(const std::vector<AnimationEvent>& events)
     {
@@ -114,6 +118,23 @@ void AnimationProbe_Stop()
     if (s_ProbeState != nullptr)
         s_ProbeState->Stop();
 }
+// The Animation component's calls a receiver makes: "RemoveClip" (the probe clip), "RemoveByName"
+// ("Walk"), "AddClip" (the probe clip again under its own name) and "Stop".
+void AnimationProbe_ComponentCall(ICallString call)
+{
+    if (s_ProbeAnimation == nullptr || s_ProbeClip == nullptr)
+        return;
+    const std::string what = call.AsUTF8().c_str();
+    if (what == "RemoveClip")
+        s_ProbeAnimation->RemoveClip(*s_ProbeClip);
+    else if (what == "RemoveByName")
+        s_ProbeAnimation->RemoveClip(EngineString("Walk"));
+    else if (what == "AddClip")
+        s_ProbeAnimation->AddClip(*s_ProbeClip);
+    else if (what == "Stop")
+        s_ProbeAnimation->Stop();
+}
+
 void AnimationProbe_AddEvents(int count, float time)
 {
     if (s_ProbeClip == nullptr)
@@ -278,4 +299,60 @@ TEST_F(AnimationEventTest, ACallbackThatDestroysTheClipEndsThePassAndImmediateGa
     s_ProbeClip = nullptr;
     clip = nullptr;
     EXPECT_EQ(Lines(), Step(0.6)) << "a state without clip fires nothing";
+}
+
+TEST_F(AnimationEventTest, AComponentCallInACallbackDestroysStatesAfterTheWalkAndDropsTheirQueueEntries)
+{
+    // The firing state's own clip is removed, re-added or stopped by its callback while the
+    // component's update walks its states; a queued copy of the same clip waits in the queue.
+    for (const char* call : { "RemoveClip", "RemoveByName", "AddClip", "Stop" })
+    {
+        SCOPED_TRACE(call);
+        Vorna::GameObject* owner = world.MakeGameObject("Owner");
+        world.AddBehaviour(*owner, world.MakeScript("EventReceiver"));
+        Animation* animation = static_cast<Animation*>(Object::Produce(CLASS_Animation));
+        animation->Reset();
+        animation->SetPlayAutomatically(false);
+        owner->AddComponentInternal(animation);
+        animation->SetEnabled(true);
+        AnimationClip* walk = CreateObjectFromCode<AnimationClip>();
+        walk->SetName("Walk");
+        world.objects.push_back(walk->GetInstanceID());
+        walk->GetFloatCurves().push_back(clip->GetFloatCurves()[0]);
+        walk->AddEvent(MakeEvent(0.1f, "OnComponent", call));
+        walk->AddEvent(MakeEvent(0.2f, "Mark", "after"));
+        walk->NotifyModified();
+        AnimationClip* run = CreateObjectFromCode<AnimationClip>();
+        run->SetName("Run");
+        world.objects.push_back(run->GetInstanceID());
+        animation->AddClip(*walk);
+        animation->AddClip(*run);
+        s_ProbeAnimation = animation;
+        s_ProbeClip = walk;
+        animation->Play(EngineString("Walk"), Animation::kStopSameLayer);
+        ASSERT_NE(nullptr, animation->QueueCrossFade(EngineString("Walk"), 0.0f, Animation::kCompleteOthers,
+                                                     Animation::kStopSameLayer));
+        ASSERT_EQ(3, animation->GetStateCount());
+        ScriptLog().clear();
+        animation->UpdateAnimation(0.15);
+        EXPECT_EQ(Lines({ std::string("EventReceiver.OnComponent ") + call }), ScriptLog());
+        const std::string what = call;
+        const int expectedStates = what == "Stop" ? 3 : what == "RemoveByName" ? 2 : what == "AddClip" ? 3 : 1;
+        EXPECT_EQ(expectedStates, animation->GetStateCount());
+        // Removing the clip takes the queued copy and its entry too and Stop empties the queue; by
+        // name and re-adding keep the copy (its name is not the clip's), which then starts.
+        EXPECT_TRUE(animation->GetQueuedAnimations().empty());
+        EXPECT_EQ(what == "RemoveByName" || what == "AddClip", animation->IsPlaying(EngineString("Walk")));
+        for (const Animation::QueuedAnimation& q : animation->GetQueuedAnimations())
+        {
+            const Animation::AnimationStates& states = animation->GetAnimationStates();
+            EXPECT_NE(states.end(), std::find(states.begin(), states.end(), q.state));
+        }
+        ScriptLog().clear();
+        animation->UpdateAnimation(0.5);
+        animation->UpdateAnimation(1.5);
+        s_ProbeAnimation = nullptr;
+        s_ProbeClip = nullptr;
+        DestroyObjectImmediate(owner);
+    }
 }

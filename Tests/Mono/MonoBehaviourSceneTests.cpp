@@ -6,6 +6,8 @@
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Scripting/ScriptingThreads.h"
@@ -142,6 +144,49 @@ TEST_F(ScriptSceneTest, TheLoadingThreadReadsBehavioursAndTheObjectsTheirFieldsR
     Object* behaviour = Object::IDToPointer(job.behaviourID);
     ASSERT_NE(behaviour, nullptr);
     ExpectSceneValues(*static_cast<MonoBehaviour*>(behaviour));
+    EXPECT_FALSE(log.Contains("corrupted"));
+}
+
+// A data folder that stores a script manager of its own (as "mainData" does) is written beside the
+// running manager, which the builder keeps in its slot and as the owner of the common classes. The
+// described manager is made, and destroyed, while the running one's wrappers are still needed: the
+// behaviour's reference field must still be written as its object.
+CommonScriptingClasses* s_RunningCommonClasses = nullptr;
+void RestoreRunningCommonClasses() { SetCommonScriptingClassesOwner(s_RunningCommonClasses); }
+
+TEST_F(ScriptSceneTest, AStoredScriptManagerLeavesTheRunningOnesWrappersToReferenceFields)
+{
+    const char* const kSceneWithManager = R"(
+file sharedassets0.assets
+object 1 MonoScript script
+set m_ClassName "SceneScript"
+set m_Namespace "VornaTests"
+set m_AssemblyName "VornaTests.dll"
+awake
+object 2 GameObject shared
+file level0
+object 3 MonoManager
+add m_AssemblyNames "VornaEngine.dll"
+object 1 GameObject player
+object 2 MonoBehaviour behaviour
+ref m_Script script
+ref m_GameObject player
+ref target shared
+)";
+    s_RunningCommonClasses = &GetMonoManager().GetCommonClasses();
+    DataFolderBuilder builder;
+    builder.SetObjectsMadeCallback(&RestoreRunningCommonClasses);
+    std::string error;
+    ASSERT_TRUE(builder.Parse(kSceneWithManager, error)) << error;
+    ASSERT_TRUE(builder.Build(world.folder, error)) << error;
+    EXPECT_NE(ObjectToScriptingObjectImpl2(PPtr<Object>(IDOf("sharedassets0.assets", 2)).operator->()), nullptr);
+
+    LogCapture log;
+    Object* loaded = PPtr<Object>(IDOf("level0", 2)).operator->();
+    ASSERT_NE(loaded, nullptr);
+    MonoObject* instance = static_cast<MonoBehaviour*>(loaded)->GetInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(GetScriptingObjectInstanceID(Get<MonoObject*>(instance, "target")), IDOf("sharedassets0.assets", 2));
     EXPECT_FALSE(log.Contains("corrupted"));
 }
 }

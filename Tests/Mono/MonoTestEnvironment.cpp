@@ -21,6 +21,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Shaders/RegisterShaderClasses.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -194,6 +195,7 @@ void EnsureScriptingWorldClasses()
     RegisterPhysicsClasses();
     RegisterFontClass();
     RegisterTerrainClasses();
+    RegisterAnimationClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

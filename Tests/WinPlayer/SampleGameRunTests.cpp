@@ -238,6 +238,12 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
                                              "Clip sampled at 0.5: position (0.5000, 0.0000, 0.0000)",
                                              "Clip sampled at 2.5: position (1.0000, 0.0000, 0.0000)" }))
             << log;
+        // The cube's Animation plays its looping clip from the level's start; its watcher checks the
+        // pose against the clip's keys at the frame's time (an exception otherwise) at frames 10, 20, 30.
+        const std::vector<std::string> watched = LinesStartingWith(log, "Clip watched at frame ");
+        ASSERT_EQ(3u, watched.size()) << log;
+        for (size_t i = 0; i < watched.size(); ++i)
+            EXPECT_EQ(0u, watched[i].find("Clip watched at frame " + std::to_string(10 * (i + 1)) + ": time ")) << watched[i];
         // The upper box lands on the lower one (the normal up at it within 0.001, checked by the script).
         EXPECT_EQ(LinesStartingWith(log, "Collision entered by "),
                   std::vector<std::string>{"Collision entered by LowerBox: 4 contacts, normal (0.000, 1.000, 0.000)"})

@@ -33,6 +33,7 @@ namespace VornaTests
         void StopState(string name) { Log("StopState " + name); AnimationProbe.Stop(); }
         void DropClip(VornaEngine.Object clip) { Log("DropClip"); ScriptHooks.DestroyImmediate(clip); }
         void DropOwner() { Log("DropOwner"); ScriptHooks.DestroyGameObjectOf(this); }
+        void OnComponent(string call) { Log("OnComponent " + call); AnimationProbe.ComponentCall(call); }
 
         static IntPtr NativeWord(AnimationEvent e)
         {
