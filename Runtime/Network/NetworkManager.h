@@ -19,8 +19,10 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 namespace Vorna { class GameObject; }
+class NetworkView;
 
 // The serialized form of an asset GUID: type "GUID", four "UInt32" words "data[0]" to "data[3]".
 template<>
@@ -191,6 +193,21 @@ public:
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_NetworkViewIDAllocator; }
     NetworkPeer& GetPeer() { return *m_Peer; }
     const RPCBuffer& GetRPCBuffer() const { return m_RPCBuffer; }
+    typedef std::vector<PlayerTable, stl_allocator<PlayerTable, kMemNetworkId, sizeof(void*)> > PlayerTableList;
+    const PlayerTableList& GetPlayerTable() const { return m_Players; }
+    SystemAddress GetServerAddress() const { return m_ServerAddress; }
+    // The address this peer's own views carry as their owner (never a remote player's).
+    SystemAddress GetOwnAddress() const;
+    // The number of init indices in use or released (the size of the views' bit sets).
+    int GetInitIndexCount() const { return int(m_UsedInitIndices.size()); }
+
+    // Network views: every live view, and the enabled ones with and without state synchronisation.
+    List& GetAllNetworkViews() { return m_AllNetworkViews; }
+    List& GetSynchronizedViews() { return m_Sources; }
+    List& GetNonSynchronizedViews() { return m_NonSyncSources; }
+    // The enabled view with that identifier (synchronised ones first); logs and returns null
+    // when none has it.
+    NetworkView* ViewIDAtIndex(NetworkViewID viewID);
 
     // Pings.
     void PingWrapper(PingRecord* ping);
@@ -236,7 +253,7 @@ private:
     PlayerTable* FindPlayerEntryByAddress(SystemAddress address);
     void ResolveFacilitatorAddress();
     void ResolveProxyAddress();
-    bool ViewIDAtIndexExists(NetworkViewID viewID);
+    void SendViewStates();
     static void* PingThreadLoop(void* manager);
 
     bool m_MessageQueueRunning;
@@ -254,7 +271,7 @@ private:
     EngineString m_ServerPassword;
     PeerGUID m_NATTarget;
     RPCBuffer m_RPCBuffer;
-    std::vector<PlayerTable, stl_allocator<PlayerTable, kMemNetworkId, sizeof(void*)> > m_Players;
+    PlayerTableList m_Players;
     int m_DebugLevel;
     NetworkViewIDAllocator m_NetworkViewIDAllocator;
     uint32_t m_SendingEnabled;
@@ -277,6 +294,9 @@ private:
     uint16_t m_RelayPort;
     AssetToPrefab m_AssetToPrefab;
     PrefabToAsset m_PrefabToAsset;
+    List m_Sources;
+    List m_NonSyncSources;
+    List m_AllNetworkViews;
 };
 
 NetworkManager* GetNetworkManagerPtr();
