@@ -42,6 +42,7 @@ NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode)
       m_Node(this),
       m_AllNode(this)
 {
+    Behaviour::SetEnabled(true);
 }
 
 NetworkView::~NetworkView()
