@@ -7,5 +7,5 @@
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 vorna_library(network SUBSYSTEM 23.2
   DIRS Runtime/Network Runtime/Network/Peer Runtime/Network/PlayerCommunicator
-  DEPS physics input serialize objects core
+  DEPS physics scripting input serialize objects core
   PUBLIC_LIBS PkgConfig::ENET resolv)

@@ -81,6 +81,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
 {
     m_PingThread.SetName("VornaPing");
     Disconnect(0, true);
+    RegisterEngineRPCs();
 }
 
 NetworkManager::~NetworkManager()

@@ -20,6 +20,8 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 
 namespace Vorna { class GameObject; }
 class NetworkView;
@@ -209,6 +211,19 @@ public:
     // when none has it.
     NetworkView* ViewIDAtIndex(NetworkViewID viewID);
 
+    // View-ID batches, network instantiation and destruction.
+    // The next own identifier, asking the server for batches first when the free ones run low;
+    // unassigned (logged) when none is left.
+    NetworkViewID AllocateViewID();
+    // Instantiates a prefab (a game object or one of its components) here and on every peer.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    Object* NetworkInstantiateImpl(BitStream& stream, SystemAddress sender, uint64_t timestamp);
+    void DestroyDelayed(NetworkViewID viewID);
+    void DestroyPlayerObjects(int player);
+    // Replaces the prefabs that may be instantiated and rebuilds the reverse map.
+    void SetAssetToPrefab(const AssetToPrefab& map);
+    const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+
     // Pings.
     void PingWrapper(PingRecord* ping);
 
@@ -255,6 +270,11 @@ private:
     void ResolveProxyAddress();
     void SendViewStates();
     static void* PingThreadLoop(void* manager);
+    static void RPCRequestViewIDBatch(RPCParameters* parameters);
+    static void RPCReceiveViewIDBatch(RPCParameters* parameters);
+    static void RPCNetworkInstantiate(RPCParameters* parameters);
+    static void RPCNetworkDestroy(RPCParameters* parameters);
+    void RegisterEngineRPCs();
 
     bool m_MessageQueueRunning;
     float m_Sendrate;

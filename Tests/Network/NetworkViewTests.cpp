@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <vector>
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Network/BitStreamPacker.h"
@@ -24,11 +26,18 @@ protected:
         NetworkManagerTest::SetUp();
         m_Time = CreateObjectFromCode<TimeManager>();
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        m_Calls = CreateObjectFromCode<DelayedCallManager>();
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_Calls);
+        m_WasPlaying = IsWorldPlaying();
+        SetWorldPlaying(true);
     }
     void TearDown() override
     {
-        for (Vorna::GameObject* go : m_Objects)
-            DestroyObjectImmediate(go);
+        for (int id : m_Objects)
+            DestroyObjectImmediate(Object::IDToPointer(id));
+        SetWorldPlaying(m_WasPlaying);
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
+        DestroySingleObject(m_Calls);
         NetworkManagerTest::TearDown();
         SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
@@ -52,7 +61,7 @@ protected:
     {
         SetManagerPtrInContext(ManagerContext::kNetworkManager, &manager);
         Vorna::GameObject& go = CreateGameObject("Networked", {"Transform", "NetworkView"});
-        m_Objects.push_back(&go);
+        m_Objects.push_back(go.GetInstanceID());
         NetworkView& view = *go.QueryComponent<NetworkView>();
         if (synchronization != view.GetStateSynchronization())
         {
@@ -108,8 +117,41 @@ protected:
     }
     static bool Near(const Vector3f& a, const Vector3f& b) { return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f; }
 
+    // The view with that identifier among the manager's enabled views, without the lookup's error.
+    static NetworkView* FindView(NetworkManager& manager, NetworkViewID id)
+    {
+        for (List* list : {&manager.GetSynchronizedViews(), &manager.GetNonSynchronizedViews()})
+            for (ListNode* node = list->front(); node != list->end(); node = node->GetNext())
+                if (static_cast<NetworkViewListNode*>(node)->GetView()->GetViewID() == id)
+                    return static_cast<NetworkViewListNode*>(node)->GetView();
+        return nullptr;
+    }
+    // A client of a scripted server that handed it the given batches of 50 and answers nothing.
+    NetworkManager& ConnectToFakeServer(NetworkPeer& fakeServer, std::vector<int32_t> batches, SystemAddress& clientAddress)
+    {
+        NetworkManager& client = Make();
+        SetManagerPtrInContext(ManagerContext::kNetworkManager, &client);
+        EXPECT_EQ(client.Connect("127.0.0.1", fakeServer.GetInternalID().port, 0, ""), 0);
+        EXPECT_TRUE(UpdateUntil([&] { return PeerGot(fakeServer, kServerInit); }));
+        PeerGot(fakeServer, kServerInit, nullptr, &clientAddress);
+        BitStream init;
+        init.WriteUInt8(kClientInit);
+        for (int32_t v : {1, 0, 1, 50, int32_t(batches.size())})
+            init.WriteInt32(v);
+        for (int32_t batch : batches)
+            init.WriteInt32(batch);
+        EXPECT_TRUE(fakeServer.Send(init, HIGH_PRIORITY, RELIABLE_ORDERED, 0, clientAddress, false));
+        EXPECT_TRUE(UpdateUntil([&] { return client.IsClient(); }));
+        return client;
+    }
+    // Runs the delayed destruction the network code scheduled.
+    void RunDelayedCalls() { m_Calls->Update(DelayedCallManager::kRunDynamicFrameRate); }
+
     TimeManager* m_Time = nullptr;
-    std::vector<Vorna::GameObject*> m_Objects;
+    DelayedCallManager* m_Calls = nullptr;
+    bool m_WasPlaying = false;
+    // Instance IDs of the game objects made (and cloned) here: destruction may have come first.
+    std::vector<int> m_Objects;
 };
 
 TEST_F(NetworkViewTest, GroupsScopeAndIdentifiers)
@@ -202,7 +244,7 @@ TEST_F(NetworkViewTest, OneInitialStateThenOnlyChangesAndOnlyInScope)
 
     // The receiver's side of the delta stream, as a mirror transform.
     Vorna::GameObject& mirrorObject = CreateGameObject("Mirror", {"Transform"});
-    m_Objects.push_back(&mirrorObject);
+    m_Objects.push_back(mirrorObject.GetInstanceID());
     Transform& mirror = *mirrorObject.QueryComponent<Transform>();
     StateRecord record;
     auto apply = [&](StatePacket& packet) {
@@ -273,7 +315,7 @@ TEST_F(NetworkViewTest, AServerAppliesStateOnlyFromTheViewsOwner)
     EXPECT_TRUE(theirs.GetOwnerAddress() == server.GetPlayerAddress(1));
 
     Vorna::GameObject& senderObject = CreateGameObject("Sender", {"Transform"});
-    m_Objects.push_back(&senderObject);
+    m_Objects.push_back(senderObject.GetInstanceID());
     Transform& sender = *senderObject.QueryComponent<Transform>();
     sender.SetLocalPosition(Vector3f(5, 5, 5));
     StateRecord forgedRecord, record;
@@ -313,7 +355,7 @@ TEST_F(NetworkViewTest, AClientChecksTheSenderAndTheInitialState)
 
     NetworkView& view = MakeView(client, NetworkViewID::AllocatedID(7));
     Vorna::GameObject& senderObject = CreateGameObject("Sender", {"Transform"});
-    m_Objects.push_back(&senderObject);
+    m_Objects.push_back(senderObject.GetInstanceID());
     Transform& sender = *senderObject.QueryComponent<Transform>();
     sender.SetLocalPosition(Vector3f(3, 0, 0));
     StateRecord unused, record;
@@ -335,5 +377,276 @@ TEST_F(NetworkViewTest, AClientChecksTheSenderAndTheInitialState)
                                 clientAddress, false));
     ASSERT_TRUE(UpdateUntil([&] { return log.Contains("State update for an object this players owns has been received. Packet was ignored."); }));
     EXPECT_TRUE(Near(TransformOf(own).GetLocalPosition(), Vector3f(0, 0, 0)));
+}
+
+std::vector<NetworkViewID> s_DestroyCalls;
+void RecordDestroyCall(RPCParameters* parameters)
+{
+    BitStream stream(parameters->input, (parameters->numberOfBitsOfData + 7) / 8);
+    NetworkViewID id;
+    if (id.Read(stream))
+        s_DestroyCalls.push_back(id);
+}
+
+// A prefab with three network views: on its root, on a child and on a grandchild. Like a prefab
+// asset it is active, so its clones are.
+struct ThreeViewPrefab
+{
+    Vorna::GameObject* root;
+    GUID guid{{1, 2, 3, 4}};
+};
+
+class NetworkInstantiationTest : public NetworkViewTest
+{
+protected:
+    ThreeViewPrefab MakePrefab(std::initializer_list<NetworkManager*> managers)
+    {
+        ThreeViewPrefab prefab;
+        Vorna::GameObject& root = CreateGameObject("Prefab", {"Transform", "NetworkView"});
+        Vorna::GameObject& child = CreateGameObject("Child", {"Transform", "NetworkView"});
+        Vorna::GameObject& grandchild = CreateGameObject("Grandchild", {"Transform", "NetworkView"});
+        child.QueryComponent<Transform>()->SetParent(root.QueryComponent<Transform>());
+        grandchild.QueryComponent<Transform>()->SetParent(child.QueryComponent<Transform>());
+        for (Vorna::GameObject* go : {&grandchild, &child, &root})
+            m_Objects.push_back(go->GetInstanceID());
+        prefab.root = &root;
+        NetworkManager::AssetToPrefab map;
+        map[prefab.guid] = &root;
+        for (NetworkManager* manager : managers)
+            manager->SetAssetToPrefab(map);
+        return prefab;
+    }
+    // The views of a clone's hierarchy in walk order.
+    static std::vector<NetworkView*> ViewsOf(Vorna::GameObject& go)
+    {
+        std::vector<NetworkView*> views;
+        std::function<void(Transform&)> walk = [&](Transform& t) {
+            if (NetworkView* view = t.GetGameObject().QueryComponent<NetworkView>())
+                views.push_back(view);
+            for (int i = 0; i < t.GetChildrenCount(); ++i)
+                walk(t.GetChild(i));
+        };
+        walk(*go.QueryComponent<Transform>());
+        return views;
+    }
+    Vorna::GameObject& Keep(Object* instantiated)
+    {
+        EXPECT_TRUE(instantiated != nullptr);
+        Vorna::GameObject& go = instantiated->IsDerivedFrom(CLASS_GameObject) ? static_cast<Vorna::GameObject&>(*instantiated)
+                                                                            : static_cast<Vorna::Component*>(instantiated)->GetGameObject();
+        m_Objects.push_back(go.GetInstanceID());
+        return go;
+    }
+    // An RPC as a scripted peer sends it to the server.
+    void SendRPC(NetworkPeer& peer, NetworkManager& server, const char* name, const BitStream& parameters)
+    {
+        const uint64_t now = NetworkPeer::GetTime();
+        EXPECT_TRUE(peer.RPC(name, &parameters, HIGH_PRIORITY, RELIABLE_ORDERED, 0, ServerAddress(server), false, &now));
+    }
+    static BitStream InstantiateCall(int32_t group, const GUID& guid, const std::vector<NetworkViewID>& ids, int32_t claimedCount)
+    {
+        BitStream stream;
+        BitStreamPacker packer(stream, false);
+        packer.Serialize(group);
+        GUID g = guid;
+        for (uint32_t& word : g.data)
+            packer.Serialize(word);
+        uint8_t index = 255;
+        packer.Serialize(index);
+        Vector3f position(0, 0, 0);
+        Quaternionf rotation = Quaternionf::identity();
+        packer.Serialize(position, -1.0f);
+        packer.Serialize(rotation, -1.0f);
+        packer.Serialize(claimedCount);
+        for (NetworkViewID id : ids)
+            packer.Serialize(id);
+        return stream;
+    }
+};
+
+TEST_F(NetworkInstantiationTest, APrefabGetsTheSameViewIDsOnEveryPeer)
+{
+    LogCapture log;
+    NetworkManager& server = MakeServer();
+    NetworkManager& client = JoinClient(server);
+    NetworkManager& other = JoinClient(server);
+    const ThreeViewPrefab prefab = MakePrefab({&server, &client, &other});
+
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &client);
+    Vorna::GameObject& local = Keep(client.Instantiate(*prefab.root, Vector3f(1, 2, 3), Quaternionf::identity(), 0));
+    const std::vector<NetworkView*> localViews = ViewsOf(local);
+    ASSERT_EQ(localViews.size(), 3u);
+    EXPECT_TRUE(FindView(client, localViews[0]->GetViewID()) == localViews[0]) << "the clone is active";
+    for (NetworkView* view : localViews)
+    {
+        EXPECT_EQ(client.GetViewIDAllocator().FindOwner(view->GetViewID()), 1) << "from the client's own batches";
+        EXPECT_TRUE(view->GetOwnerAddress() == client.GetOwnAddress());
+    }
+    // The server and the other client make their clones with the same identifiers, in order.
+    for (NetworkManager* peer : {&server, &other})
+    {
+        ASSERT_TRUE(UpdateUntil([&] { return FindView(*peer, localViews[2]->GetViewID()) != nullptr; }));
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_TRUE(FindView(*peer, localViews[i]->GetViewID()) != nullptr) << i;
+        Vorna::GameObject& remote = FindView(*peer, localViews[0]->GetViewID())->GetGameObject();
+        m_Objects.push_back(remote.GetInstanceID());
+        EXPECT_STREQ(remote.GetName(), "Prefab(Clone)");
+        EXPECT_TRUE(Near(remote.QueryComponent<Transform>()->GetPosition(), Vector3f(1, 2, 3)));
+    }
+    EXPECT_TRUE(FindView(server, localViews[0]->GetViewID())->GetOwnerAddress() == server.GetPlayerAddress(1));
+    EXPECT_EQ(server.GetRPCBuffer().size(), 1u) << "buffered for later clients";
+
+    // Through its second component, the caller gets that component of its clone.
+    Object* component = client.Instantiate(prefab.root->GetComponentAtIndex(1), Vector3f(0, 0, 0), Quaternionf::identity(), 0);
+    Keep(component);
+    EXPECT_EQ(component->GetClassID(), int(CLASS_NetworkView));
+
+    // Destroying one of the client's views destroys it everywhere.
+    const NetworkViewID gone = localViews[0]->GetViewID();
+    client.DestroyDelayed(gone);
+    EXPECT_TRUE(FindView(client, gone) == nullptr);
+    ASSERT_TRUE(UpdateUntil([&] { return FindView(server, gone) == nullptr && FindView(other, gone) == nullptr; }));
+    const int cloneID = local.GetInstanceID();
+    RunDelayedCalls();
+    EXPECT_TRUE(Object::IDToPointer(cloneID) == nullptr);
+    EXPECT_FALSE(log.Contains("refused"));
+}
+
+TEST_F(NetworkInstantiationTest, AServerRefusesForeignIdentifiersAndForeignDestroys)
+{
+    LogCapture log;
+    NetworkManager& server = MakeServer();
+    const ThreeViewPrefab prefab = MakePrefab({&server});
+    NetworkPeer& peer = JoinScriptedPeer(server);
+    std::vector<uint8_t> init;
+    ASSERT_TRUE(PeerGot(peer, kClientInit, &init));
+    const uint32_t batch = uint32_t(init[21]) << 24 | uint32_t(init[22]) << 16 | uint32_t(init[23]) << 8 | init[24];
+    const NetworkViewID own[3] = {NetworkViewID::AllocatedID(batch * 50), NetworkViewID::AllocatedID(batch * 50 + 1),
+                                  NetworkViewID::AllocatedID(batch * 50 + 2)};
+    const NetworkViewID servers = NetworkViewID::AllocatedID(5);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<NetworkViewID> ids;
+        int32_t claimed;
+        bool made;
+    };
+    const Case cases[] = {
+        {"identifiers of the server's batch", {servers, own[1], own[2]}, 3, false},
+        {"a count beyond the packet", {own[0]}, 1 << 30, false},
+        {"a negative count", {}, -1, false},
+        {"its own identifiers", {own[0], own[1], own[2]}, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t buffered = server.GetRPCBuffer().size();
+        log.Clear();
+        SendRPC(peer, server, "__RPCNetworkInstantiate", InstantiateCall(0, prefab.guid, c.ids, c.claimed));
+        ASSERT_TRUE(UpdateUntil([&] { return c.made ? FindView(server, own[0]) != nullptr : log.Contains("refused"); }));
+        EXPECT_EQ(FindView(server, own[0]) != nullptr, c.made);
+        EXPECT_EQ(server.GetRPCBuffer().size(), buffered + (c.made ? 1 : 0)) << "refused calls are neither made nor relayed";
+    }
+    m_Objects.push_back(FindView(server, own[0])->GetGameObject().GetInstanceID());
+
+    // Destroy: a view of the server's is refused; the client's own goes.
+    NetworkView& serverView = MakeView(server, servers);
+    BitStream destroyServers, destroyOwn;
+    servers.Write(destroyServers);
+    own[1].Write(destroyOwn);
+    SendRPC(peer, server, "__RPCNetworkDestroy", destroyServers);
+    SendRPC(peer, server, "__RPCNetworkDestroy", destroyOwn);
+    ASSERT_TRUE(UpdateUntil([&] { return FindView(server, own[1]) == nullptr; }));
+    EXPECT_TRUE(FindView(server, servers) == &serverView);
+    EXPECT_TRUE(log.Contains("Network.Destroy of view ID 'AllocatedID: 5' from player 1 refused: the view belongs to player 0."));
+}
+
+TEST_F(NetworkInstantiationTest, BatchesForClients)
+{
+    LogCapture log;
+    // The player-init message carries (minimum - 1) / 50 + 1 batches.
+    NetworkManager& server = MakeServer();
+    for (const int minimum : {100, 101})
+    {
+        server.SetMinimumAllocatableViewIDs(minimum);
+        NetworkPeer& peer = JoinScriptedPeer(server);
+        std::vector<uint8_t> init;
+        ASSERT_TRUE(PeerGot(peer, kClientInit, &init));
+        EXPECT_EQ(init[20], minimum == 100 ? 2 : 3) << minimum;
+    }
+    // A peer that never announced itself gets no batch.
+    NetworkPeer& stranger = MakePeer();
+    ASSERT_TRUE(stranger.Connect("127.0.0.1", server.GetLocalPort(), "", 0));
+    ASSERT_TRUE(UpdateUntil([&] { return PeerGot(stranger, ID_CONNECTION_REQUEST_ACCEPTED); }));
+    SendRPC(stranger, server, "__RPCRequestViewIDBatch", BitStream());
+    ASSERT_TRUE(UpdateUntil([&] { return log.Contains("Failed to send RPC batch to because he is not in the player list!"); }));
+
+    // A real client asks for a batch as soon as its free identifiers fall below the minimum.
+    server.SetMinimumAllocatableViewIDs(100);
+    NetworkManager& client = JoinClient(server);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &client);
+    const NetworkViewID first = client.AllocateViewID();
+    EXPECT_EQ(client.GetViewIDAllocator().GetPendingRequests(), 0) << "100 were free";
+    client.AllocateViewID();
+    EXPECT_EQ(client.GetViewIDAllocator().GetPendingRequests(), 1);
+    ASSERT_TRUE(UpdateUntil([&] { return client.GetViewIDAllocator().GetPendingRequests() == 0; }));
+    // 98 left of the first two batches and 50 of the new one, all the client's on the server.
+    for (int i = 0; i < 148; ++i)
+        EXPECT_EQ(server.GetViewIDAllocator().FindOwner(client.AllocateViewID()), client.GetPlayerID()) << i;
+    EXPECT_FALSE(log.Contains("Failed to allocate view id"));
+    EXPECT_EQ(server.GetViewIDAllocator().FindOwner(first), client.GetPlayerID());
+}
+
+TEST_F(NetworkInstantiationTest, AClientRunsOutAndDestroysOnlyItsOwn)
+{
+    LogCapture log;
+    NetworkPeer& fakeServer = MakePeer(4);
+    SystemAddress clientAddress;
+    NetworkManager& client = ConnectToFakeServer(fakeServer, {1}, clientAddress);
+    // 50 identifiers in hand, the requests for more never answered.
+    for (int i = 0; i < 50; ++i)
+        EXPECT_NE(client.AllocateViewID(), NetworkViewID::GetUnassignedViewID()) << i;
+    EXPECT_GT(client.GetViewIDAllocator().GetPendingRequests(), 0);
+    EXPECT_FALSE(log.Contains("Failed to allocate view id"));
+    EXPECT_EQ(client.AllocateViewID(), NetworkViewID::GetUnassignedViewID());
+    EXPECT_TRUE(log.Contains("Failed to allocate view id because no NetworkView's were available to allocate from. You should "
+                             "increase the minimum client NetworkViewID count."));
+    NetworkView& mine = MakeView(client, NetworkViewID::AllocatedID(60));
+    NetworkView& servers = MakeView(client, NetworkViewID::AllocatedID(7));
+    client.DestroyPlayerObjects(0);
+    EXPECT_TRUE(log.Contains("A client can only destroy his own player objects, 0 is a remote player"));
+    EXPECT_TRUE(FindView(client, servers.GetViewID()) != nullptr);
+    client.DestroyPlayerObjects(1);
+    EXPECT_TRUE(FindView(client, mine.GetViewID()) == nullptr);
+    EXPECT_TRUE(FindView(client, servers.GetViewID()) == &servers);
+    // The server is told which view went.
+    fakeServer.RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &RecordDestroyCall);
+    ASSERT_TRUE(UpdateUntil([&] {
+        s_DestroyCalls.clear();
+        for (const PeerPacket& p : m_PeerPackets)
+            if (p.peer == &fakeServer)
+                fakeServer.HandleRPCPacket(p.data.data(), p.data.size(), p.from);
+        return s_DestroyCalls.size() == 1 && s_DestroyCalls[0] == NetworkViewID::AllocatedID(60);
+    }));
+}
+
+TEST_F(NetworkInstantiationTest, AnInstantiateInADisabledGroupIsNeitherMadeNorRelayed)
+{
+    LogCapture log;
+    NetworkManager& server = MakeServer();
+    server.SetDebugLevel(1);
+    const ThreeViewPrefab prefab = MakePrefab({&server});
+    NetworkPeer& peer = JoinScriptedPeer(server);
+    std::vector<uint8_t> init;
+    ASSERT_TRUE(PeerGot(peer, kClientInit, &init));
+    const uint32_t batch = uint32_t(init[21]) << 24 | uint32_t(init[22]) << 16 | uint32_t(init[23]) << 8 | init[24];
+    const std::vector<NetworkViewID> ids = {NetworkViewID::AllocatedID(batch * 50), NetworkViewID::AllocatedID(batch * 50 + 1),
+                                            NetworkViewID::AllocatedID(batch * 50 + 2)};
+    server.SetReceivingEnabled(1, 3, false);
+    SendRPC(peer, server, "__RPCNetworkInstantiate", InstantiateCall(3, prefab.guid, ids, 3));
+    ASSERT_TRUE(UpdateUntil([&] { return log.Contains("Network.Instantiate was ignored since the group of the network view is disabled."); }));
+    EXPECT_TRUE(FindView(server, ids[0]) == nullptr);
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
 }
 }  // namespace NetworkManagerTests
