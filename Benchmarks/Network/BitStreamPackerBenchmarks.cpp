@@ -37,12 +37,12 @@ BENCHMARK(BM_PackStatePlain);
 void BM_PackStateDelta(benchmark::State& state)
 {
     std::vector<float> previous = MakeState(0.0f);
-    dynamic_array<uint8_t> record;
+    NetworkStateRecord record;
     record.assign(reinterpret_cast<const uint8_t*>(previous.data()),
                   reinterpret_cast<const uint8_t*>(previous.data() + previous.size()));
     std::vector<float> values = MakeState(1.0f);
     BitStream stream;
-    dynamic_array<uint8_t> next;
+    NetworkStateRecord next;
     next.reserve(record.size());
     for (auto _ : state)
     {

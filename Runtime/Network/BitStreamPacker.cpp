@@ -45,7 +45,7 @@ bool PackerEqual(const T& a, const T& b, float) { return a == b; }
 bool PackerFloatClose(const float& a, const float& b, float maxDelta) { return maxDelta >= 0.0f && std::fabs(a - b) < maxDelta; }
 }  // namespace
 
-BitStreamPacker::BitStreamPacker(BitStream& stream, dynamic_array<uint8_t>* writeRecord, const uint8_t* readData,
+BitStreamPacker::BitStreamPacker(BitStream& stream, NetworkStateRecord* writeRecord, const uint8_t* readData,
                                  int readSize, bool reading)
     : m_BitStream(stream),
       m_DeltaReadPos(0),
@@ -74,11 +74,8 @@ T BitStreamPacker::PeekPrevious()
 
 void BitStreamPacker::AppendRecordBytes(const void* data, size_t length)
 {
-    const size_t at = m_WriteDeltaData->size();
-    if (!m_WriteDeltaData->resize_uninitialized(at + length))
-        return;
-    if (length > 0)
-        std::memcpy(m_WriteDeltaData->data() + at, data, length);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    m_WriteDeltaData->insert(m_WriteDeltaData->end(), bytes, bytes + length);
     m_DeltaWritePos += int(length);
 }
 

@@ -16,15 +16,19 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Utilities/EngineString.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
 
 class BitStream;
+
+// One serialization pass's values, the reference of the next delta pass.
+typedef std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId, 4> > NetworkStateRecord;
 
 class BitStreamPacker
 {
 public:
     // Delta mode when writeRecord is given (readData/readSize the previous record, may be none).
-    BitStreamPacker(BitStream& stream, dynamic_array<uint8_t>* writeRecord, const uint8_t* readData, int readSize,
+    BitStreamPacker(BitStream& stream, NetworkStateRecord* writeRecord, const uint8_t* readData, int readSize,
                     bool reading);
     // Plain mode.
     BitStreamPacker(BitStream& stream, bool reading);
@@ -66,7 +70,7 @@ private:
     int m_DeltaReadPos;
     const uint8_t* m_ReadDeltaData;
     int m_DeltaReadSize;
-    dynamic_array<uint8_t>* m_WriteDeltaData;
+    NetworkStateRecord* m_WriteDeltaData;
     int m_DeltaWritePos;
     bool m_IsDifferent;
     bool m_IsReading;

@@ -34,8 +34,6 @@ NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode),
       m_Group(0),
       m_StateSynchronization(kReliableDeltaCompressed),
-      m_LastPackState(kMemNetwork),
-      m_LastUnpackState(kMemNetwork),
       m_HasReceivedInitialState(false),
       m_InitialStateSent(kMemNetwork),
       m_Scope(kMemNetwork),

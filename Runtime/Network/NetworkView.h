@@ -6,6 +6,7 @@
 // and, while the view is enabled and active, in its synchronised or other list. Main thread only.
 #include <cstdint>
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Network/BitStreamPacker.h"
 #include "Runtime/Network/NetworkMessageInfo.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/Peer/SystemAddress.h"
@@ -70,7 +71,7 @@ public:
     void SendState(SystemAddress target, bool broadcast);
     // Writes one state packet (optional proxy prefix 133, time stamp, message ID, packed view
     // ID, the state); true when the serializer reports something to send.
-    bool PackState(BitStream& stream, dynamic_array<uint8_t>* newReference, const uint8_t* oldReference,
+    bool PackState(BitStream& stream, NetworkStateRecord* newReference, const uint8_t* oldReference,
                    int oldReferenceSize, uint8_t messageID);
     // Applies a state packet; the stream is positioned after the view ID.
     void UnpackState(BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID);
@@ -86,8 +87,8 @@ private:
     SystemAddress m_OwnerAddress;
     uint32_t m_Group;
     int m_StateSynchronization;
-    dynamic_array<uint8_t> m_LastPackState;
-    dynamic_array<uint8_t> m_LastUnpackState;
+    NetworkStateRecord m_LastPackState;
+    NetworkStateRecord m_LastUnpackState;
     bool m_HasReceivedInitialState;
     dynamic_array<uint8_t> m_InitialStateSent;
     dynamic_array<uint8_t> m_Scope;

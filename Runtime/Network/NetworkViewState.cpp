@@ -98,7 +98,7 @@ void NetworkView::SendState(SystemAddress target, bool broadcast)
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
     if (!updates.empty())
     {
-        dynamic_array<uint8_t> newReference(kMemNetwork);
+        NetworkStateRecord newReference;
         const bool changed = delta ? PackState(stream, &newReference, m_LastPackState.data(), int(m_LastPackState.size()), kStateUpdate)
                                    : PackState(stream, nullptr, nullptr, 0, kStateUpdate);
         if (changed)
@@ -113,7 +113,7 @@ void NetworkView::SendState(SystemAddress target, bool broadcast)
     }
     if (!initials.empty())
     {
-        dynamic_array<uint8_t> newReference(kMemNetwork);
+        NetworkStateRecord newReference;
         newReference.reserve(m_LastPackState.capacity());
         PackState(stream, delta ? &newReference : nullptr, nullptr, 0, kStateUpdateInitial);
         for (const PlayerTable* player : initials)
@@ -125,7 +125,7 @@ void NetworkView::SendState(SystemAddress target, bool broadcast)
     }
 }
 
-bool NetworkView::PackState(BitStream& stream, dynamic_array<uint8_t>* newReference, const uint8_t* oldReference,
+bool NetworkView::PackState(BitStream& stream, NetworkStateRecord* newReference, const uint8_t* oldReference,
                             int oldReferenceSize, uint8_t messageID)
 {
     NetworkManager& manager = GetNetworkManager();
@@ -166,7 +166,7 @@ void NetworkView::UnpackState(BitStream& stream, const NetworkMessageInfo& info,
                              m_ViewID.ToString().c_str());
         return;
     }
-    dynamic_array<uint8_t> newReference(kMemNetwork);
+    NetworkStateRecord newReference;
     newReference.reserve(m_LastUnpackState.size());
     BitStreamPacker packer(stream, delta ? &newReference : nullptr, m_LastUnpackState.data(), int(m_LastUnpackState.size()), true);
     Vorna::Component* observed = GetObserved();

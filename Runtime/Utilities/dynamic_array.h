@@ -42,15 +42,6 @@ public:
         o.m_Size = 0;
         o.m_Capacity = 0;
     }
-    // Exchanges contents, labels included, without copying elements.
-    void swap(dynamic_array& o) noexcept
-    {
-        T* data = m_Data; m_Data = o.m_Data; o.m_Data = data;
-        MemLabelId label = m_Label; m_Label = o.m_Label; o.m_Label = label;
-        size_t size = m_Size; m_Size = o.m_Size; o.m_Size = size;
-        size_t capacity = m_Capacity; m_Capacity = o.m_Capacity; o.m_Capacity = capacity;
-        void* root = m_RootOwner; m_RootOwner = o.m_RootOwner; o.m_RootOwner = root;
-    }
     // Frees owned storage; borrowed storage is left alone.
     ~dynamic_array()
     {

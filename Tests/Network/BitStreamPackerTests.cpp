@@ -8,7 +8,7 @@
 
 namespace BitStreamPackerTests
 {
-typedef dynamic_array<uint8_t> Record;
+typedef NetworkStateRecord Record;
 
 Record RecordOf(const std::vector<uint8_t>& bytes)
 {

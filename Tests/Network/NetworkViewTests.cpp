@@ -14,7 +14,7 @@
 
 namespace NetworkManagerTests
 {
-typedef dynamic_array<uint8_t> StateRecord;
+typedef NetworkStateRecord StateRecord;
 
 // Network views belong to the manager in slot 14: each manager's update (and each view made
 // for a manager) runs with that manager in the slot, so a server and a client can share a process.
