@@ -284,6 +284,24 @@ TEST_F(NetworkViewTest, OneInitialStateThenOnlyChangesAndOnlyInScope)
     EXPECT_TRUE(Near(mirror.GetLocalPosition(), Vector3f(2, 7, 1)));
 }
 
+TEST_F(NetworkViewTest, APlayerTakingAFreedInitIndexGetsAnInitialStateFirst)
+{
+    NetworkManager& server = MakeServer();
+    NetworkView& view = MakeView(server, server.GetViewIDAllocator().AllocateViewID());
+    NetworkPeer& first = JoinScriptedPeer(server);
+    ASSERT_TRUE(UpdateUntil([&] { return !StatePackets(first, view.GetViewID()).empty(); }));
+    ASSERT_EQ(server.GetPlayerEntry(1)->initIndex, 0);
+    first.CloseConnection(ServerAddress(server), true);
+    ASSERT_TRUE(UpdateUntil([&] { return server.GetConnectionCount() == 0; }));
+
+    // The next player gets init index 0 again, and with it the initial state before any update.
+    NetworkPeer& second = JoinScriptedPeer(server);
+    ASSERT_EQ(server.GetPlayerEntry(2)->initIndex, 0);
+    TransformOf(view).SetLocalPosition(Vector3f(0, 3, 0));
+    ASSERT_TRUE(UpdateUntil([&] { return StatePackets(second, view.GetViewID()).size() >= 1; }));
+    EXPECT_EQ(StatePackets(second, view.GetViewID())[0].id, kStateUpdateInitial);
+}
+
 TEST_F(NetworkViewTest, AnUnsupportedObservedComponentSendsOnlyTheInitialHeader)
 {
     LogCapture log;
