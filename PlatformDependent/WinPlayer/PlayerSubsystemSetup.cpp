@@ -107,6 +107,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "PlatformDependent/WinPlayer/PlayerConnectionSetup.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerConnection.h"
 #include "Runtime/Profiler/ProfilerFrameStats.h"
@@ -369,6 +370,7 @@ void InstallPlayerSubsystems()
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterNetworkManagerClass();
+    RegisterNetworkViewClass();
     RegisterFontClass();
     RegisterTextMeshClass();
     RegisterGUILayerClasses();

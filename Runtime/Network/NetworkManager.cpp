@@ -9,6 +9,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -80,6 +81,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
 {
     m_PingThread.SetName("VornaPing");
     Disconnect(0, true);
+    RegisterEngineRPCs();
 }
 
 NetworkManager::~NetworkManager()
@@ -296,6 +298,8 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParams)
     m_HighestPlayerID = 0;
     m_PlayerID = -1;
     m_UsedInitIndices.clear();
+    for (ListNode* node = m_AllNetworkViews.front(); node != m_AllNetworkViews.end(); node = node->GetNext())
+        static_cast<NetworkViewListNode*>(node)->GetView()->ResetOnDisconnect();
     m_NetworkViewIDAllocator.Clear(kServerBatchSize, m_MinimumAllocatableViewIDs, 0, -1);
 }
 
@@ -568,7 +572,10 @@ void NetworkManager::NetworkUpdate()
         TimeManager* time = GetTimeManagerPtr();
         const double now = time != nullptr ? time->GetRealtime() : 0.0;
         if (m_Sendrate > 0.0f && m_LastSendTime + 1.0 / m_Sendrate < now && !m_Players.empty())
-            m_LastSendTime = now;  // the views' state passes join here with the network views
+        {
+            SendViewStates();
+            m_LastSendTime = now;
+        }
         Thread::Sleep(0.0);
     }
 }
@@ -849,10 +856,44 @@ int NetworkManager::GetValidInitIndex()
         if (!m_UsedInitIndices[i])
         {
             m_UsedInitIndices[i] = true;
+            for (ListNode* node = m_AllNetworkViews.front(); node != m_AllNetworkViews.end(); node = node->GetNext())
+            {
+                NetworkView* view = static_cast<NetworkViewListNode*>(node)->GetView();
+                view->SetInitialStateSentByIndex(int(i), false);
+                view->SetScopeByIndex(int(i), true);
+            }
             return int(i);
         }
     m_UsedInitIndices.push_back(true);
-    return int(m_UsedInitIndices.size() - 1);
+    const int index = int(m_UsedInitIndices.size() - 1);
+    for (ListNode* node = m_AllNetworkViews.front(); node != m_AllNetworkViews.end(); node = node->GetNext())
+        static_cast<NetworkViewListNode*>(node)->GetView()->SetScopeByIndex(index, true);
+    return index;
+}
+
+SystemAddress NetworkManager::GetOwnAddress() const
+{
+    SystemAddress own = m_Peer->GetInternalID();
+    // A peer bound to every interface reports address 0, which views take for "no owner".
+    if (own.binaryAddress == 0)
+        own.SetBinaryAddress("127.0.0.1");
+    return own;
+}
+
+void NetworkManager::SendViewStates()
+{
+    for (ListNode* node = m_Sources.front(); node != m_Sources.end();)
+    {
+        NetworkView* view = static_cast<NetworkViewListNode*>(node)->GetView();
+        node = node->GetNext();
+        const uint32_t group = view->GetGroup();
+        if (group >= 32 || (m_SendingEnabled & (1u << group)) == 0)
+            continue;
+        if (IsServer())
+            view->SendState(view->GetOwnerAddress(), true);
+        else if (IsClient() && view->GetOwnerAddress() == GetOwnAddress())
+            view->SendState(m_ServerAddress, false);
+    }
 }
 
 // Engine messages ------------------------------------------------------------------------------
@@ -862,32 +903,78 @@ bool NetworkManager::SendEngineMessage(const BitStream& stream, SystemAddress ta
     return m_Peer->Send(stream, HIGH_PRIORITY, RELIABLE_ORDERED, 0, target, false);
 }
 
-bool NetworkManager::ViewIDAtIndexExists(NetworkViewID viewID)
+NetworkView* NetworkManager::ViewIDAtIndex(NetworkViewID viewID)
 {
-    // Network views register here once they exist; until then no identifier names a view.
+    for (List* list : {&m_Sources, &m_NonSyncSources})
+        for (ListNode* node = list->front(); node != list->end(); node = node->GetNext())
+        {
+            NetworkView* view = static_cast<NetworkViewListNode*>(node)->GetView();
+            if (view->GetViewID() == viewID)
+                return view;
+        }
     NetworkError(nullptr, "View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str());
-    return false;
+    return nullptr;
 }
 
-void NetworkManager::MsgStateUpdate(SystemAddress)
+void NetworkManager::MsgStateUpdate(SystemAddress sender)
 {
     uint8_t id = 0;
     if (!m_BitStream.ReadUInt8(id))
         return;
+    NetworkMessageInfo info;
     if (id == ID_TIMESTAMP)
     {
         uint64_t timestamp = 0;
         if (!m_BitStream.ReadUInt64(timestamp) || !m_BitStream.ReadUInt8(id))
             return;
+        info.timestamp = double(int64_t(timestamp)) / 1000.0;
     }
+    if (id != kStateUpdate && id != kStateUpdateInitial)
+        return;
     NetworkViewID viewID;
-    if (!viewID.Read(m_BitStream))
+    NetworkView* view = viewID.Read(m_BitStream) ? ViewIDAtIndex(viewID) : nullptr;
+    if (view == nullptr)
     {
         NetworkError(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str());
         return;
     }
-    if (!ViewIDAtIndexExists(viewID))
-        NetworkError(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str());
+    if (!MayReceiveGroup(sender, int(view->GetGroup())))
+    {
+        NetworkInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                    viewID.ToString().c_str(), int(view->GetGroup()));
+        return;
+    }
+    const int senderPlayer = FindPlayerByAddress(sender);
+    if (IsClient())
+    {
+        const SystemAddress owner = view->GetOwnerAddress();
+        if (owner.binaryAddress != 0 && !owner.IsUnassigned())
+        {
+            NetworkError(view, "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        const SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+        if (sender != expected)
+        {
+            NetworkError(view, "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                         sender.ToString().c_str());
+            return;
+        }
+    }
+    else if (IsServer())
+    {
+        // A client may only update the views whose identifiers come from its own batches.
+        const int owner = m_NetworkViewIDAllocator.FindOwner(viewID);
+        if (senderPlayer < 0 || owner != senderPlayer)
+        {
+            NetworkError(view, "State update for view ID %s from player %d ignored: the view belongs to player %d.",
+                         viewID.ToString().c_str(), senderPlayer, owner);
+            return;
+        }
+    }
+    info.sender = senderPlayer;
+    info.viewID = viewID;
+    view->UnpackState(m_BitStream, info, id);
 }
 
 void NetworkManager::MsgClientInit()

@@ -19,8 +19,12 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 
 namespace Vorna { class GameObject; }
+class NetworkView;
 
 // The serialized form of an asset GUID: type "GUID", four "UInt32" words "data[0]" to "data[3]".
 template<>
@@ -191,6 +195,34 @@ public:
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_NetworkViewIDAllocator; }
     NetworkPeer& GetPeer() { return *m_Peer; }
     const RPCBuffer& GetRPCBuffer() const { return m_RPCBuffer; }
+    typedef std::vector<PlayerTable, stl_allocator<PlayerTable, kMemNetworkId, sizeof(void*)> > PlayerTableList;
+    const PlayerTableList& GetPlayerTable() const { return m_Players; }
+    SystemAddress GetServerAddress() const { return m_ServerAddress; }
+    // The address this peer's own views carry as their owner (never a remote player's).
+    SystemAddress GetOwnAddress() const;
+    // The number of init indices in use or released (the size of the views' bit sets).
+    int GetInitIndexCount() const { return int(m_UsedInitIndices.size()); }
+
+    // Network views: every live view, and the enabled ones with and without state synchronisation.
+    List& GetAllNetworkViews() { return m_AllNetworkViews; }
+    List& GetSynchronizedViews() { return m_Sources; }
+    List& GetNonSynchronizedViews() { return m_NonSyncSources; }
+    // The enabled view with that identifier (synchronised ones first); logs and returns null
+    // when none has it.
+    NetworkView* ViewIDAtIndex(NetworkViewID viewID);
+
+    // View-ID batches, network instantiation and destruction.
+    // The next own identifier, asking the server for batches first when the free ones run low;
+    // unassigned (logged) when none is left.
+    NetworkViewID AllocateViewID();
+    // Instantiates a prefab (a game object or one of its components) here and on every peer.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    Object* NetworkInstantiateImpl(BitStream& stream, SystemAddress sender, uint64_t timestamp);
+    void DestroyDelayed(NetworkViewID viewID);
+    void DestroyPlayerObjects(int player);
+    // Replaces the prefabs that may be instantiated and rebuilds the reverse map.
+    void SetAssetToPrefab(const AssetToPrefab& map);
+    const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
 
     // Pings.
     void PingWrapper(PingRecord* ping);
@@ -236,8 +268,13 @@ private:
     PlayerTable* FindPlayerEntryByAddress(SystemAddress address);
     void ResolveFacilitatorAddress();
     void ResolveProxyAddress();
-    bool ViewIDAtIndexExists(NetworkViewID viewID);
+    void SendViewStates();
     static void* PingThreadLoop(void* manager);
+    static void RPCRequestViewIDBatch(RPCParameters* parameters);
+    static void RPCReceiveViewIDBatch(RPCParameters* parameters);
+    static void RPCNetworkInstantiate(RPCParameters* parameters);
+    static void RPCNetworkDestroy(RPCParameters* parameters);
+    void RegisterEngineRPCs();
 
     bool m_MessageQueueRunning;
     float m_Sendrate;
@@ -254,7 +291,7 @@ private:
     EngineString m_ServerPassword;
     PeerGUID m_NATTarget;
     RPCBuffer m_RPCBuffer;
-    std::vector<PlayerTable, stl_allocator<PlayerTable, kMemNetworkId, sizeof(void*)> > m_Players;
+    PlayerTableList m_Players;
     int m_DebugLevel;
     NetworkViewIDAllocator m_NetworkViewIDAllocator;
     uint32_t m_SendingEnabled;
@@ -277,6 +314,9 @@ private:
     uint16_t m_RelayPort;
     AssetToPrefab m_AssetToPrefab;
     PrefabToAsset m_PrefabToAsset;
+    List m_Sources;
+    List m_NonSyncSources;
+    List m_AllNetworkViews;
 };
 
 NetworkManager* GetNetworkManagerPtr();

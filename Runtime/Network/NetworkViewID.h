@@ -37,6 +37,7 @@ public:
     uint32_t GetType() const { return m_Type; }
     bool IsSceneID() const { return m_Type == kSceneID; }
 
+    static const char* GetTypeString() { return "NetworkViewID"; }
     // The serialized fields "m_ID" and "m_Type" ("UInt32"); the level prefix is not stored.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -25,6 +25,8 @@
 #include "Tools/DataFolderBuilder/TerrainFiller.h"
 #include "Tools/DataFolderBuilder/NavMeshFiller.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
@@ -170,6 +172,8 @@ int main(int argc, char** argv)
     RegisterTextMeshClass();
     RegisterGUILayerClasses();
     RegisterNavMeshClasses();
+    RegisterNetworkManagerClass();
+    RegisterNetworkViewClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();

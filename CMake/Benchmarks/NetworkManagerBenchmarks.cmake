@@ -1,0 +1,5 @@
+# The network manager's frame with 64 idle players against a raw ENet host servicing 64 idle
+# connections, and an RPC broadcast to 32 players against raw ENet sends of the same bytes.
+vorna_benchmark(NetworkManagerBenchmarks FILES Benchmarks/Network/NetworkManagerBenchmarks.cpp
+                Tests/Utilities/ObjectModelTestEnvironment.cpp
+                LIBS network GTest::gtest)
