@@ -62,6 +62,7 @@
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Dynamics/RaycastInterface.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -360,6 +361,7 @@ void InstallPlayerSubsystems()
     RegisterLODGroupClass();
     RegisterParticleSystemClass();
     RegisterParticleSystemRendererClass();
+    RegisterLegacyParticleClasses();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterNetworkManagerClass();
@@ -489,6 +491,7 @@ void InstallPlayerSubsystems()
     particleLoop.endUpdateAll = &ParticleSystem::EndUpdateAll;
     SetPlayerLoopServices(particleLoop);
     SetRendererUpdateWaitFunction(&ParticleSystem::SyncJobs);
+    InstallLegacyParticleServices();
     InstallPlayerApplicationServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();

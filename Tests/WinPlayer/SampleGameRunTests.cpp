@@ -198,6 +198,17 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     const Vector3f leg = end - corners[corners.size() - 2].first;
     const float legLength = std::sqrt(leg.x * leg.x + leg.z * leg.z);
     EXPECT_GT((fx * leg.x + fz * leg.z) / legLength, std::cos(0.35f)) << arrived[0];
+
+    // The legacy emitter's particles fell onto the ground and bounced: its counter heard the
+    // world collider's messages, at most one per living particle (rate 10 x life 2) a frame.
+    EXPECT_EQ(LinesStartingWith(log, "Legacy particles hit the ground at frame ").size(), 1u) << log;
+    const std::vector<std::string> totals = LinesStartingWith(log, "Legacy particle collisions: ");
+    ASSERT_EQ(totals.size(), 1u) << log;
+    int collisions = 0, particleFrames = 0;
+    ASSERT_EQ(std::sscanf(totals[0].c_str(), "Legacy particle collisions: %d by frame %d", &collisions, &particleFrames), 2)
+        << totals[0];
+    EXPECT_GE(collisions, 1) << totals[0];
+    EXPECT_LE(collisions, 21 * particleFrames) << totals[0];
 }
 
 TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)

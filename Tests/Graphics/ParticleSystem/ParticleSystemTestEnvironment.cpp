@@ -2,6 +2,7 @@
 // shapes, and the first two seeds of the process-wide seed counter, taken before any test
 // can draw from it.
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
@@ -20,6 +21,7 @@ void RegisterParticleSuiteClasses()
     RegisterRendererClasses();
     RegisterParticleSystemClass();
     RegisterParticleSystemRendererClass();
+    RegisterLegacyParticleClasses();
 }
 
 class FirstGlobalSeedsEnvironment : public testing::Environment
