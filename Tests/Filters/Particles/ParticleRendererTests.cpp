@@ -2,7 +2,13 @@
 // the depth sort, bounds, and drawing through the recording device.
 #include <cmath>
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include <algorithm>
+#include <cstring>
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/Filters/Particles/LegacyParticleTestSupport.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/RecordingVBO.h"
+#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 
 namespace ParticleRendererTestsLegacyLocal
 {
@@ -171,5 +177,44 @@ TEST_F(ParticleRendererTest, BoundsAreTheEmittersGrownByTheLargestParticle)
     renderer.m_StretchParticles = kParticleStretchTrail;
     renderer.UpdateLocalAABB();
     EXPECT_FLOAT_EQ(2.0f + grow, renderer.GetTransformInfo().worldAABB.GetMax().y);
+}
+TEST_F(ParticleRendererTest, RenderWritesViewSpaceQuadsSortedFarthestFirstWithTheIdentityView)
+{
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope{&device};
+    RecordingDynamicVBO vbo{&device};
+    device.dynamicVBOOverride = &vbo;
+    ShaderChannelBindings channels;
+    // A camera 1 unit along +x: the view moves everything by -1 in x.
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(-1, 0, 0));
+    device.SetViewMatrix(view.GetPtr());
+
+    ParticleRenderer& renderer = MakeRenderer();
+    renderer.m_StretchParticles = kParticleSortedBillboard;
+    EllipsoidParticleEmitter& emitter = *renderer.GetGameObject().QueryComponent<EllipsoidParticleEmitter>();
+    renderer.Render(0, channels);
+    EXPECT_TRUE(vbo.calls.empty()) << "no particles, no chunk";
+    for (float z : {-2.0f, -9.0f, -5.0f})
+        emitter.EmitParticle(Vector3f(0, 0, z), Vector3f::zero, 1.0f, 1.0f, PackedColor32(1, 2, 3, 4), 0.0f, 0.0f);
+    renderer.Render(0, channels);
+    EXPECT_NE(vbo.calls.end(), std::find(vbo.calls.begin(), vbo.calls.end(), "GetChunk(15, 12, 0, 2)"));
+    EXPECT_NE(vbo.calls.end(), std::find(vbo.calls.begin(), vbo.calls.end(), "DrawChunk()"));
+    ASSERT_EQ(12u * sizeof(LegacyParticleVertex), vbo.vertices.size());
+    std::vector<LegacyParticleVertex> v(12);
+    std::memcpy(static_cast<void*>(v.data()), vbo.vertices.data(), vbo.vertices.size());
+    const float order[] = {-9, -5, -2};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(order[i], emitter.GetParticles()[size_t(i)].position.z) << i;
+        EXPECT_EQ(Vector3f(-1.5f, 0.5f, order[i]), v[size_t(4 * i)].position) << i;
+    }
+    EXPECT_EQ(0, std::memcmp(view.GetPtr(), device.GetViewMatrix(), sizeof(float) * 16));
+
+    // A refused chunk draws nothing.
+    vbo.grant = false;
+    vbo.calls.clear();
+    renderer.Render(0, channels);
+    EXPECT_EQ(vbo.calls.end(), std::find(vbo.calls.begin(), vbo.calls.end(), "DrawChunk()"));
 }
 }  // namespace ParticleRendererTestsLegacyLocal
