@@ -299,6 +299,51 @@ TEST_F(ParticleSystemComponentTest, ARevealedCulledSystemMatchesAnUncutTwin)
         EXPECT_NEAR(expected[i], revealed[i], 0.001f) << i;
 }
 
+TEST_F(ParticleSystemComponentTest, ARevealedSystemWithAVelocityOverLifetimeMovesItsParticlesInClosedForm)
+{
+    ParticleSystem& culled = Make();
+    ParticleSystem& twin = Make();
+    for (ParticleSystem* ps : { &culled, &twin })
+    {
+        VelocityModule& velocity = ps->GetVelocityModule();
+        velocity.SetEnabled(true);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            velocity.GetCurve(axis).SetScalar(axis == 1 ? 2.0f : 0.0f);
+            velocity.GetCurve(axis).Rebuild();
+        }
+    }
+    culled.GetState().supportsProcedural = culled.CheckSupportsProcedural();
+    twin.GetState().supportsProcedural = false;
+    ASSERT_TRUE(culled.IsProcedural());
+    culled.Play(true);
+    twin.Play(true);
+    culled.RendererBecameInvisible();
+    m_TimeManager->SetCaptureFramerate(1);
+    for (int frame = 0; frame < 3; ++frame)
+        m_TimeManager->Update();
+    culled.RendererBecameVisible();
+    twin.Simulate(3.0f, true);
+    // Each particle rose 2 units a second of its age, in both.
+    auto heights = [](const ParticleSystem& ps) {
+        std::vector<std::pair<float, float>> out;
+        for (size_t i = 0; i < ps.GetParticleCount(); ++i)
+            if (ps.GetParticles().lifetime[i] >= 0.001f)
+                out.emplace_back(ps.GetParticles().lifetime[i], ps.GetParticles().position[i].y);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::pair<float, float>> expected = heights(twin);
+    const std::vector<std::pair<float, float>> revealed = heights(culled);
+    ASSERT_EQ(expected.size(), revealed.size());
+    ASSERT_GT(revealed.size(), 5u);
+    for (size_t i = 0; i < revealed.size(); ++i)
+    {
+        EXPECT_NEAR(expected[i].second, revealed[i].second, 0.002f) << i;
+        EXPECT_NEAR(2.0f * (1.0f - revealed[i].first), revealed[i].second, 0.002f) << i;
+    }
+}
+
 TEST_F(ParticleSystemComponentTest, ADeactivatedSystemLeavesTheListAndTheMovedOneIsUpdated)
 {
     m_TimeManager->SetCaptureFramerate(10);
