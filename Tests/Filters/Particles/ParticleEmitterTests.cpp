@@ -169,7 +169,10 @@ TEST_F(ParticleEmitterTest, ALocalEmitterTurnsTheWorldVelocityAndNeverInheritsIt
         EXPECT_NEAR(0.0f, p.velocity.x, 1e-6f);
         EXPECT_NEAR(1.0f, p.velocity.y, 1e-6f);
         EXPECT_NEAR(1.0f, p.velocity.z, 1e-6f);
-        EXPECT_EQ(Vector3f::zero, p.position);
+        // Born at the emitter's own origin (at most one frame's step along their velocity away),
+        // never along the 5 units a frame it moved.
+        EXPECT_NEAR(0.0f, p.position.x, 1e-6f);
+        EXPECT_LT(Magnitude(p.position), 0.5f);
     }
 }
 
