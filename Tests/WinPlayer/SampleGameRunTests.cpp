@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include "PlayerProcess.h"
 #include "Runtime/NavMesh/PathFinding/NavQuery.h"
+#include "Tests/Profiler/FrameRecordReader.h"
 #include "Tools/DataFolderBuilder/NavMeshFiller.h"
 #include "Tests/Mono/AssemblyImageLayout.h"
 #include "Tests/PlatformDependent/Win/SpecialFiles.h"
@@ -209,6 +210,17 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
         << totals[0];
     EXPECT_GE(collisions, 1) << totals[0];
     EXPECT_LE(collisions, 21 * particleFrames) << totals[0];
+
+    // The particle system's script had the profiler write 300 frames, each with the frame loop's
+    // particle update.
+    std::vector<ReadFrameRecord> profiled;
+    ASSERT_EQ("", ReadDataLog(ReadLogFile(game.DataFolder() + "/particles-profile.txt.data"), profiled));
+    EXPECT_EQ(300u, profiled.size());
+    size_t withUpdate = 0;
+    for (const ReadFrameRecord& frame : profiled)
+        withUpdate += std::any_of(frame.samples.begin(), frame.samples.end(),
+                                  [](const ReadFrameRecord::Sample& s) { return s.name == "ParticleSystem.Update"; });
+    EXPECT_EQ(profiled.size(), withUpdate);
 }
 
 TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)
