@@ -6,6 +6,8 @@
 #include "Runtime/Filters/Particles/MeshParticleEmitter.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Filters/Particles/LegacyParticleTestSupport.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Tests/Serialize/ValueTransferTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace ParticleEmitterTestsLocal
@@ -315,5 +317,51 @@ TEST_F(ParticleEmitterTest, MeshesTooShortOrAllDegenerateStartParticlesOnTheEmit
     emitter.EmitResetEmitterPos(20);
     for (const EmitterParticle& p : emitter.GetParticles())
         EXPECT_LE(p.position.y, p.position.x + 1e-5f) << "outside triangle (0, 1, 2)";
+}
+TEST_F(ParticleEmitterTest, AMeshFilterHandsItsMeshToTheMeshEmitterWhicheverComesFirst)
+{
+    InstallMeshParticleEmitterServices();
+    TestMesh square(kSquare, {0, 1, 2, 0, 2, 3}, kTopologyTriangles);
+    TestMesh other(kSquare, {0, 2, 3}, kTopologyTriangles);
+    // The filter first: adding the emitter takes the filter's mesh.
+    Vorna::GameObject& filterFirst = MakeObject({"MeshFilter"});
+    filterFirst.QueryComponent<MeshFilter>()->SetSharedMesh(square.mesh);
+    AddComponentsByNameOrLog(filterFirst, {"MeshParticleEmitter"});
+    MeshParticleEmitter& emitter = *filterFirst.QueryComponent<MeshParticleEmitter>();
+    EXPECT_EQ(PPtr<Mesh>(square.mesh), emitter.GetMesh());
+    // A new shared mesh reaches it too.
+    filterFirst.QueryComponent<MeshFilter>()->SetSharedMesh(other.mesh);
+    EXPECT_EQ(PPtr<Mesh>(other.mesh), emitter.GetMesh());
+    // The emitter first.
+    Vorna::GameObject& emitterFirst = MakeObject({"MeshParticleEmitter", "MeshFilter"});
+    emitterFirst.QueryComponent<MeshFilter>()->SetSharedMesh(square.mesh);
+    EXPECT_EQ(PPtr<Mesh>(square.mesh), emitterFirst.QueryComponent<MeshParticleEmitter>()->GetMesh());
+    SetMeshEmitterServices(MeshEmitterServices());
+}
+
+TEST_F(ParticleEmitterTest, StoredFieldsRoundTripAndVersionOneDataScalesTheEmitterVelocity)
+{
+    EllipsoidParticleEmitter& source = MakeEmitter();
+    source.minEmission = 7.0f;
+    source.maxEnergy = 4.5f;
+    source.emitterVelocityScale = 4.0f;
+    source.m_Ellipsoid = Vector3f(1, 2, 3);
+    source.SetUseWorldSpace(false);
+    const ByteArray bytes = WriteValue<false>(source, kSceneTransferCopyObject);
+    EllipsoidParticleEmitter& target = MakeEmitter();
+    ReadValue<false>(target, bytes, kSceneTransferCopyObject);
+    EXPECT_EQ(7.0f, target.minEmission);
+    EXPECT_EQ(4.5f, target.maxEnergy);
+    EXPECT_EQ(4.0f, target.emitterVelocityScale);
+    EXPECT_EQ(Vector3f(1, 2, 3), target.m_Ellipsoid);
+    EXPECT_FALSE(target.GetUseWorldSpace());
+
+    TypeTree stored;
+    BuildTree(source, stored, kSceneTransferCopyObject);
+    stored.m_Version = 1;
+    EllipsoidParticleEmitter& old = MakeEmitter();
+    SafeReadValue(old, stored, bytes, kSceneTransferCopyObject);
+    EXPECT_FLOAT_EQ(0.1f, old.emitterVelocityScale);
+    EXPECT_EQ(7.0f, old.minEmission);
 }
 }  // namespace ParticleEmitterTestsLocal
