@@ -5,7 +5,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/IRaycast.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -526,6 +528,39 @@ TEST_F(ParticleSystemComponentTest, ALoopingSystemKeepsRateTimesLifetimeParticle
         }
     }
     EXPECT_GE(ps.GetUpdateListIndex(), 0);
+}
+
+TEST_F(ParticleSystemComponentTest, TheRendererUpdateWaitsForTheParticleJobsAndSeesTheirBounds)
+{
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    ParticleSystem& ps = Make();
+    ps.GetState().supportsProcedural = false;  // exact bounds, which follow the particles
+    ps.Play(true);
+    ParticleSystemRenderer* renderer = ps.GetRenderer();
+    ASSERT_NE(nullptr, renderer);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+    }
+    // The oldest particles move on at the start speed: each frame's bounds reach further.
+    const Vector3f before = renderer->GetLocalAABB().GetMax();
+    ASSERT_GT(before.z, 0.0f);
+    ParticleSystem::BeginUpdateAll();
+    // Nothing to wait for: the renderers are updated while the frame's particle update is out,
+    // and see last frame's bounds.
+    SetRendererUpdateWaitFunction(nullptr);
+    UpdateAllRenderers();
+    EXPECT_EQ(before, renderer->GetLocalAABB().GetMax());
+    // The player's wait: the renderer update finishes the particle jobs first.
+    SetRendererUpdateWaitFunction(&ParticleSystem::SyncJobs);
+    UpdateAllRenderers();
+    SetRendererUpdateWaitFunction(nullptr);
+    EXPECT_GT(renderer->GetLocalAABB().GetMax().z, before.z);
+    const Vector3f after = renderer->GetLocalAABB().GetMax();
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(after, renderer->GetLocalAABB().GetMax()) << "the frame was finished once";
 }
 
 namespace ParticleSystemComponentTestsLocal
