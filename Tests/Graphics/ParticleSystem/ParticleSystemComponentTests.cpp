@@ -393,15 +393,20 @@ TEST_F(ParticleSystemComponentTest, WorkersGiveTheSameParticlesAsTheMainThread)
             DestroyObjectImmediate(go);
         m_Objects.clear();
     };
-    std::vector<float> inlineRun, workerRun;
+    std::vector<float> inlineRun;
     ASSERT_EQ(nullptr, GetJobScheduler());
     run(inlineRun);
-    CreateJobScheduler();
-    run(workerRun);
-    DestroyJobScheduler();
     ASSERT_FALSE(inlineRun.empty());
-    ASSERT_EQ(inlineRun.size(), workerRun.size());
-    EXPECT_EQ(0, memcmp(inlineRun.data(), workerRun.data(), inlineRun.size() * sizeof(float)));
+    for (int workers : { 1, 8 })
+    {
+        std::vector<float> workerRun;
+        CreateJobScheduler(workers);
+        ASSERT_EQ(workers, GetJobScheduler()->GetWorkerCount());
+        run(workerRun);
+        DestroyJobScheduler();
+        ASSERT_EQ(inlineRun.size(), workerRun.size()) << workers;
+        EXPECT_EQ(0, memcmp(inlineRun.data(), workerRun.data(), inlineRun.size() * sizeof(float))) << workers;
+    }
 }
 
 TEST_F(ParticleSystemComponentTest, RaycastBudgetsAreSharedAndLowQualityCollidesEveryFifthFrame)
