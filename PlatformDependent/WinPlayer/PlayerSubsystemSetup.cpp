@@ -63,6 +63,7 @@
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Dynamics/RaycastInterface.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -367,6 +368,7 @@ void InstallPlayerSubsystems()
     RegisterLODGroupClass();
     RegisterParticleSystemClass();
     RegisterParticleSystemRendererClass();
+    RegisterLegacyParticleClasses();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterNetworkManagerClass();
@@ -502,6 +504,7 @@ void InstallPlayerSubsystems()
     particleLoop.endUpdateAll = &ParticleSystem::EndUpdateAll;
     SetPlayerLoopServices(particleLoop);
     SetRendererUpdateWaitFunction(&ParticleSystem::SyncJobs);
+    InstallLegacyParticleServices();
     InstallPlayerApplicationServices();
 
     EngineInitializationServices engine = GetEngineInitializationServices();

@@ -272,14 +272,15 @@ size_t JobScheduler::GetJobCapacity(int group) const
     return group >= 0 && group < m_GroupCount ? m_Groups[group].jobs.capacity() : 0;
 }
 
-void CreateJobScheduler()
+void CreateJobScheduler() { CreateJobScheduler(GetProcessorCount() - 1); }
+
+void CreateJobScheduler(int workerCount)
 {
     if (s_JobScheduler != nullptr)
         return;
-    int workers = GetProcessorCount() - 1;
-    if (workers > JobScheduler::kMaxWorkers)
-        workers = JobScheduler::kMaxWorkers;
-    s_JobScheduler = VORNA_NEW(JobScheduler, kMemThread)(workers, 4);
+    if (workerCount > JobScheduler::kMaxWorkers)
+        workerCount = JobScheduler::kMaxWorkers;
+    s_JobScheduler = VORNA_NEW(JobScheduler, kMemThread)(workerCount, 4);
 }
 
 void DestroyJobScheduler()

@@ -79,6 +79,8 @@ private:
 
 // The process-wide scheduler: min(processors - 1, 128) workers and 4 groups.
 void CreateJobScheduler();
+// The same with workerCount workers (at most 128), for runs that need a fixed count.
+void CreateJobScheduler(int workerCount);
 void DestroyJobScheduler();
 // Null before creation and after destruction.
 JobScheduler* GetJobScheduler();

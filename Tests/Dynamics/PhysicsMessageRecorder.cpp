@@ -19,6 +19,8 @@ void Record(void* receiver, int messageID, MessageData& data)
     entry.value = 0.0f;
     if (data.type == ClassID(Collider) && data.GetPointer() != nullptr)
         entry.other = static_cast<Collider*>(data.GetPointer())->GetGameObject().GetName();
+    if (data.type == ClassID(GameObject) && data.GetPointer() != nullptr)
+        entry.other = static_cast<Vorna::GameObject*>(data.GetPointer())->GetName();
     if (data.type == kCollisionMessageParameter)
     {
         entry.collision = static_cast<Collision*>(data.GetPointer());
@@ -47,7 +49,7 @@ void PhysicsMessageRecorder::RegisterHandlers()
 {
     const MessageIdentifier* messages[] = {&kEnterTrigger, &kExitTrigger, &kStayTrigger, &kEnterContact,
                                            &kExitContact,  &kStayContact, &kJointBreak,  &kDidVelocityChange,
-                                           &kControllerColliderHit};
+                                           &kControllerColliderHit, &kParticleCollisionEvent};
     for (const MessageIdentifier* message : messages)
         Vorna::GameObject::RegisterMessageHandler(114, *message, &Record, message->parameterClassId);
 }

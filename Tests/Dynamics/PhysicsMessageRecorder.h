@@ -12,7 +12,7 @@ struct RecordedPhysicsMessage
     std::string receiver;  // the recorder's game object name
     std::string message;
     int parameterType;
-    std::string other;     // trigger messages: the other collider's game object name
+    std::string other;     // trigger and particle-collision messages: the other game object's name
     int flipped;           // contact messages: the record's flipped byte at delivery
     Collision* collision;  // contact messages: the record
     float value;           // joint breaks: the impulse

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Tests/Dynamics/PhysicsMessageRecorder.h"
@@ -34,6 +35,8 @@ public:
         // The skinned cloth's renderer, with the renderer base it needs.
         RegisterRendererClasses();
         RegisterSkinnedMeshRendererClass();
+        // The world particle collider casts its rays through the physics manager.
+        RegisterLegacyParticleClasses();
         RegisterTimeManagerClass();
         RegisterAllClasses();
         Object::InitializeAllClasses();

@@ -99,4 +99,25 @@ TEST_F(RaycastInterfaceTest, EightThreadsGetTheHitsOfOne)
         }
     }
 }
+TEST_F(RaycastInterfaceTest, ThreeHundredTouchedShapesGiveAtMost256Candidates)
+{
+    // 300 unit boxes 2 apart along x; one vertical segment through each, in one batch whose box
+    // touches them all: only 256 shapes are candidates, so 256 segments hit and 44 find nothing.
+    for (int i = 0; i < 300; ++i)
+        Box("Box", Vector3f(float(2 * i), 0, 0));
+    RaycastInterface raycast;
+    dynamic_array<RaycastSegment> segments;
+    for (int i = 0; i < 300; ++i)
+        segments.push_back(Segment(Vector3f(float(2 * i), 3, 0), Vector3f(float(2 * i), -3, 0), i));
+    dynamic_array<RaycastSegmentHit> hits;
+    EXPECT_EQ(size_t(RaycastInterface::kMaxCandidates), raycast.Intersect(segments, hits, 0xFFFFFFFFu, false));
+    for (const RaycastSegmentHit& hit : hits)
+        EXPECT_NEAR(0.5f, hit.point.y, 1e-4f);
+    // Fewer touched shapes are all candidates.
+    dynamic_array<RaycastSegment> few;
+    for (int i = 0; i < 10; ++i)
+        few.push_back(segments[size_t(i)]);
+    hits.clear();
+    EXPECT_EQ(10u, raycast.Intersect(few, hits, 0xFFFFFFFFu, false));
+}
 }  // namespace RaycastInterfaceTests

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include "PlayerProcess.h"
 #include "Runtime/NavMesh/PathFinding/NavQuery.h"
+#include "Tests/Profiler/FrameRecordReader.h"
 #include "Tools/DataFolderBuilder/NavMeshFiller.h"
 #include "Tests/Mono/AssemblyImageLayout.h"
 #include "Tests/PlatformDependent/Win/SpecialFiles.h"
@@ -198,6 +199,28 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     const Vector3f leg = end - corners[corners.size() - 2].first;
     const float legLength = std::sqrt(leg.x * leg.x + leg.z * leg.z);
     EXPECT_GT((fx * leg.x + fz * leg.z) / legLength, std::cos(0.35f)) << arrived[0];
+
+    // The legacy emitter's particles fell onto the ground and bounced: its counter heard the
+    // world collider's messages, at most one per living particle (rate 10 x life 2) a frame.
+    EXPECT_EQ(LinesStartingWith(log, "Legacy particles hit the ground at frame ").size(), 1u) << log;
+    const std::vector<std::string> totals = LinesStartingWith(log, "Legacy particle collisions: ");
+    ASSERT_EQ(totals.size(), 1u) << log;
+    int collisions = 0, particleFrames = 0;
+    ASSERT_EQ(std::sscanf(totals[0].c_str(), "Legacy particle collisions: %d by frame %d", &collisions, &particleFrames), 2)
+        << totals[0];
+    EXPECT_GE(collisions, 1) << totals[0];
+    EXPECT_LE(collisions, 21 * particleFrames) << totals[0];
+
+    // The particle system's script had the profiler write 300 frames, each with the frame loop's
+    // particle update.
+    std::vector<ReadFrameRecord> profiled;
+    ASSERT_EQ("", ReadDataLog(ReadLogFile(game.DataFolder() + "/particles-profile.txt.data"), profiled));
+    EXPECT_EQ(300u, profiled.size());
+    size_t withUpdate = 0;
+    for (const ReadFrameRecord& frame : profiled)
+        withUpdate += std::any_of(frame.samples.begin(), frame.samples.end(),
+                                  [](const ReadFrameRecord::Sample& s) { return s.name == "ParticleSystem.Update"; });
+    EXPECT_EQ(profiled.size(), withUpdate);
 }
 
 TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)

@@ -34,6 +34,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/RegisterProceduralClasses.h"
@@ -165,6 +166,7 @@ int main(int argc, char** argv)
     RegisterAnimationClasses();
     RegisterParticleSystemClass();
     RegisterParticleSystemRendererClass();
+    RegisterLegacyParticleClasses();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterTerrainClasses();

@@ -93,6 +93,47 @@ void BuildPolynomialCurves(const MinMaxCurve& curve, PolynomialCurve& max, Polyn
     min.BuildCurve(MinMaxCurveUsesMinCurve(curve.minMaxState) ? curve.minCurve : curve.maxCurve, curve.scalar);
 }
 
+IntegratedMinMaxCurve::IntegratedMinMaxCurve(const MinMaxCurve& curve, bool twice)
+    : m_Optimized(curve.isOptimized), m_Twice(twice)
+{
+    if (m_Optimized)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            m_Optimal[i] = curve.polyCurves[i];
+            if (twice)
+                m_Optimal[i].DoubleIntegrate();
+            else
+                m_Optimal[i].Integrate();
+        }
+        return;
+    }
+    BuildPolynomialCurves(curve, m_Polynomial[0], m_Polynomial[1]);
+    for (PolynomialCurve& c : m_Polynomial)
+    {
+        if (twice)
+            c.DoubleIntegrate();
+        else
+            c.Integrate();
+    }
+}
+
+float IntegratedMinMaxCurve::Evaluate(float t, float r) const
+{
+    float a, b;
+    if (m_Optimized)
+    {
+        a = m_Twice ? m_Optimal[0].EvaluateDoubleIntegrated(t) : m_Optimal[0].EvaluateIntegrated(t);
+        b = m_Twice ? m_Optimal[1].EvaluateDoubleIntegrated(t) : m_Optimal[1].EvaluateIntegrated(t);
+    }
+    else
+    {
+        a = m_Twice ? m_Polynomial[0].EvaluateDoubleIntegrated(t) : m_Polynomial[0].EvaluateIntegrated(t);
+        b = m_Twice ? m_Polynomial[1].EvaluateDoubleIntegrated(t) : m_Polynomial[1].EvaluateIntegrated(t);
+    }
+    return r * a + (1.0f - r) * b;
+}
+
 Vector2f MinMaxCurve::FindMinMaxIntegrated() const
 {
     if (isOptimized)

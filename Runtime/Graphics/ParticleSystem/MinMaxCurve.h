@@ -82,6 +82,22 @@ public:
     AnimationCurve minCurve;
 };
 
+// The integral (or the double integral) from 0 of a curve's two forms, for the closed-form passes:
+// the optimized curves when the curve is optimized, else PolynomialCurve forms built from it.
+class IntegratedMinMaxCurve
+{
+public:
+    IntegratedMinMaxCurve(const MinMaxCurve& curve, bool twice);
+    // r·(integral of form 0) + (1 − r)·(integral of form 1) at normalized time t.
+    float Evaluate(float t, float r) const;
+
+private:
+    bool m_Optimized;
+    bool m_Twice;
+    OptimizedPolyCurve m_Optimal[2];
+    PolynomialCurve m_Polynomial[2];
+};
+
 // PolynomialCurve forms of the curve's max and min (maxCurve outside modes 2 and 3) times scalar.
 void BuildPolynomialCurves(const MinMaxCurve& curve, PolynomialCurve& max, PolynomialCurve& min);
 // Grows range by the values of the curve (its keys and the turning points between them).

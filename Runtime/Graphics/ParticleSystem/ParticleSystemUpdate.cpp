@@ -375,6 +375,13 @@ void ParticleSystem::ReplayEmits()
         else
             ++j;
     }
+    // The whole lives of the rebuilt particles in closed form.
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->UpdateProcedural(ps);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->UpdateProcedural(m_ReadOnlyState, m_State, ps);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->UpdateProcedural(m_ReadOnlyState, m_State, ps);
 }
 
 void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& ps,
@@ -408,6 +415,20 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
                 bounds.m_Max[axis] += offset[axis];
             else
                 bounds.m_Min[axis] += offset[axis];
+        }
+        // The ranges the velocity and force over the longest life can add.
+        MinMaxBounds reach;
+        if (system.m_VelocityModule->GetEnabled())
+        {
+            system.m_VelocityModule->CalculateProceduralBounds(reach, state.localToWorld, lifetime);
+            bounds.m_Min += reach.m_Min;
+            bounds.m_Max += reach.m_Max;
+        }
+        if (system.m_ForceModule->GetEnabled())
+        {
+            system.m_ForceModule->CalculateProceduralBounds(reach, state.localToWorld, lifetime);
+            bounds.m_Min += reach.m_Min;
+            bounds.m_Max += reach.m_Max;
         }
     }
     else

@@ -393,3 +393,122 @@ TEST(ExternalForces, WindZonesPulseAndPushDirectionallyOrTowardsASphereCentre)
     ExternalForcesModule::FreeWindZones(state);
     EXPECT_TRUE(state.windZones.empty());
 }
+
+namespace ParticleModuleSimulationTestsLocal
+{
+// A random blend of two cubic curves of three keys (the optimized form) or, with four keys, of two
+// curves only the eight-segment form holds.
+void SetBlend(MinMaxCurve& c, float scale, bool fourKeys)
+{
+    std::vector<KeyframeFloat> upper = { KeyframeFloat(0.0f, 1.0f), KeyframeFloat(0.5f, -0.5f), KeyframeFloat(1.0f, 2.0f) };
+    std::vector<KeyframeFloat> lower = { KeyframeFloat(0.0f, -1.0f), KeyframeFloat(0.4f, 0.5f), KeyframeFloat(1.0f, 0.0f) };
+    if (fourKeys)
+    {
+        upper.insert(upper.begin() + 2, KeyframeFloat(0.7f, 1.5f));
+        lower.insert(lower.begin() + 2, KeyframeFloat(0.8f, -0.3f));
+    }
+    for (std::vector<KeyframeFloat>* keys : { &upper, &lower })
+        for (size_t k = 0; k < keys->size(); ++k)
+            (*keys)[k].inSlope = (*keys)[k].outSlope = float(k) - 1.0f;
+    c.maxCurve.SetKeys(upper.data(), int(upper.size()));
+    c.minCurve.SetKeys(lower.data(), int(lower.size()));
+    c.SetScalar(scale);
+    c.SetMinMaxState(kMMCTwoCurves);
+    c.Rebuild();
+}
+
+// The integral and the double integral from 0 to age of curve(τ / life, r) dτ, by the midpoint
+// rule in double precision.
+void Integrate(const MinMaxCurve& curve, float r, float life, float age, double& once, double& twice)
+{
+    const int steps = 20000;
+    const double dt = double(age) / steps;
+    once = twice = 0.0;
+    for (int k = 0; k < steps; ++k)
+    {
+        const double value = curve.Evaluate(float((k + 0.5) * dt / life), r);
+        twice += (once + 0.5 * value * dt) * dt;
+        once += value * dt;
+    }
+}
+}  // namespace ParticleModuleSimulationTestsLocal
+
+TEST(VelocityModules, ClosedFormsAgreeWithSmallStepIntegration)
+{
+    ParticleSystemReadOnlyState roState;
+    ParticleSystemState state;
+    const float life = 2.0f;
+    for (const bool fourKeys : { false, true })
+    {
+        VelocityModule velocity;
+        ForceModule force;
+        RotationModule rotation;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            SetBlend(velocity.GetCurve(axis), 1.0f + float(axis), fourKeys);
+            SetBlend(force.GetCurve(axis), 2.0f - float(axis), fourKeys);
+        }
+        SetBlend(rotation.GetCurve(), 3.0f, fourKeys);
+        ASSERT_EQ(!fourKeys, velocity.GetCurve(0).IsOptimized());
+        ParticleSystemParticles ps = Aged({ 0.1f, 0.45f, 0.9f });
+        for (size_t i = 0; i < ps.array_size(); ++i)
+        {
+            ps.startLifetime[i] *= life;
+            ps.lifetime[i] *= life;
+        }
+        velocity.UpdateProcedural(roState, state, ps);
+        force.UpdateProcedural(roState, state, ps);
+        rotation.UpdateProcedural(ps);
+        for (size_t i = 0; i < ps.array_size(); ++i)
+        {
+            const float age = ps.startLifetime[i] - ps.lifetime[i];
+            const Vector3f rv = RandomVector3FromSeed(ps.randomSeed[i] + kParticleSystemVelocityRandomOffset);
+            const Vector3f rf = RandomVector3FromSeed(ps.randomSeed[i] + kParticleSystemForceRandomOffset);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                double vOnce, vTwice, fOnce, fTwice;
+                Integrate(velocity.GetCurve(axis), rv[axis], life, age, vOnce, vTwice);
+                Integrate(force.GetCurve(axis), rf[axis], life, age, fOnce, fTwice);
+                EXPECT_NEAR(vOnce + fTwice, ps.position[i][axis], 1e-4) << fourKeys << " particle " << i << " axis " << axis;
+                EXPECT_NEAR(fOnce, ps.velocity[i][axis], 1e-4) << fourKeys << " particle " << i << " axis " << axis;
+                EXPECT_NEAR(velocity.GetCurve(axis).Evaluate(age / life, rv[axis]), ps.animatedVelocity[i][axis], 1e-6);
+            }
+            double rOnce, rTwice;
+            Integrate(rotation.GetCurve(), RandomFloatFromSeed(ps.randomSeed[i] + kParticleSystemRotationRandomOffset), life,
+                      age, rOnce, rTwice);
+            EXPECT_NEAR(rOnce, ps.rotation[i], 1e-4) << fourKeys << " particle " << i;
+        }
+    }
+}
+
+TEST(VelocityModules, ProceduralBoundsSpanTheIntegratedRangesOverTheLongestLife)
+{
+    VelocityModule velocity;
+    ForceModule force;
+    SetScalar(velocity.GetCurve(0), 1.0f);
+    SetScalar(velocity.GetCurve(1), -2.0f);
+    SetScalar(velocity.GetCurve(2), 0.0f);
+    SetScalar(force.GetCurve(0), 2.0f);
+    SetScalar(force.GetCurve(1), 0.0f);
+    SetScalar(force.GetCurve(2), -4.0f);
+    const Matrix4x4f identity;
+    MinMaxBounds box;
+    // Over 3 s: a velocity of 1 reaches 3, of -2 reaches -6.
+    velocity.CalculateProceduralBounds(box, identity, 3.0f);
+    EXPECT_EQ(Vector3f(0, -6, 0), box.m_Min);
+    EXPECT_EQ(Vector3f(3, 0, 0), box.m_Max);
+    // An acceleration a over normalized time reaches a / 2 x 3².
+    force.CalculateProceduralBounds(box, identity, 3.0f);
+    EXPECT_NEAR(0.0f, box.m_Min.x, 1e-5f);
+    EXPECT_NEAR(9.0f, box.m_Max.x, 1e-4f);
+    EXPECT_NEAR(-18.0f, box.m_Min.z, 1e-4f);
+    // A module in world space on a system turned 90 degrees about z: world x is the system's -y.
+    velocity.SetInWorldSpace(true);
+    Matrix4x4f turned;
+    turned.SetTRS(Vector3f(0, 0, 0), QuarterTurnAboutZ(), Vector3f(1, 1, 1));
+    velocity.CalculateProceduralBounds(box, turned, 3.0f);
+    EXPECT_NEAR(-6.0f, box.m_Min.x, 1e-5f);
+    EXPECT_NEAR(0.0f, box.m_Max.x, 1e-5f);
+    EXPECT_NEAR(-3.0f, box.m_Min.y, 1e-5f);
+    EXPECT_NEAR(0.0f, box.m_Max.y, 1e-5f);
+}

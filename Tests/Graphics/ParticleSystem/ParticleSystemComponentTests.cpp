@@ -5,7 +5,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/IRaycast.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -299,6 +301,51 @@ TEST_F(ParticleSystemComponentTest, ARevealedCulledSystemMatchesAnUncutTwin)
         EXPECT_NEAR(expected[i], revealed[i], 0.001f) << i;
 }
 
+TEST_F(ParticleSystemComponentTest, ARevealedSystemWithAVelocityOverLifetimeMovesItsParticlesInClosedForm)
+{
+    ParticleSystem& culled = Make();
+    ParticleSystem& twin = Make();
+    for (ParticleSystem* ps : { &culled, &twin })
+    {
+        VelocityModule& velocity = ps->GetVelocityModule();
+        velocity.SetEnabled(true);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            velocity.GetCurve(axis).SetScalar(axis == 1 ? 2.0f : 0.0f);
+            velocity.GetCurve(axis).Rebuild();
+        }
+    }
+    culled.GetState().supportsProcedural = culled.CheckSupportsProcedural();
+    twin.GetState().supportsProcedural = false;
+    ASSERT_TRUE(culled.IsProcedural());
+    culled.Play(true);
+    twin.Play(true);
+    culled.RendererBecameInvisible();
+    m_TimeManager->SetCaptureFramerate(1);
+    for (int frame = 0; frame < 3; ++frame)
+        m_TimeManager->Update();
+    culled.RendererBecameVisible();
+    twin.Simulate(3.0f, true);
+    // Each particle rose 2 units a second of its age, in both.
+    auto heights = [](const ParticleSystem& ps) {
+        std::vector<std::pair<float, float>> out;
+        for (size_t i = 0; i < ps.GetParticleCount(); ++i)
+            if (ps.GetParticles().lifetime[i] >= 0.001f)
+                out.emplace_back(ps.GetParticles().lifetime[i], ps.GetParticles().position[i].y);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::pair<float, float>> expected = heights(twin);
+    const std::vector<std::pair<float, float>> revealed = heights(culled);
+    ASSERT_EQ(expected.size(), revealed.size());
+    ASSERT_GT(revealed.size(), 5u);
+    for (size_t i = 0; i < revealed.size(); ++i)
+    {
+        EXPECT_NEAR(expected[i].second, revealed[i].second, 0.002f) << i;
+        EXPECT_NEAR(2.0f * (1.0f - revealed[i].first), revealed[i].second, 0.002f) << i;
+    }
+}
+
 TEST_F(ParticleSystemComponentTest, ADeactivatedSystemLeavesTheListAndTheMovedOneIsUpdated)
 {
     m_TimeManager->SetCaptureFramerate(10);
@@ -346,15 +393,20 @@ TEST_F(ParticleSystemComponentTest, WorkersGiveTheSameParticlesAsTheMainThread)
             DestroyObjectImmediate(go);
         m_Objects.clear();
     };
-    std::vector<float> inlineRun, workerRun;
+    std::vector<float> inlineRun;
     ASSERT_EQ(nullptr, GetJobScheduler());
     run(inlineRun);
-    CreateJobScheduler();
-    run(workerRun);
-    DestroyJobScheduler();
     ASSERT_FALSE(inlineRun.empty());
-    ASSERT_EQ(inlineRun.size(), workerRun.size());
-    EXPECT_EQ(0, memcmp(inlineRun.data(), workerRun.data(), inlineRun.size() * sizeof(float)));
+    for (int workers : { 1, 8 })
+    {
+        std::vector<float> workerRun;
+        CreateJobScheduler(workers);
+        ASSERT_EQ(workers, GetJobScheduler()->GetWorkerCount());
+        run(workerRun);
+        DestroyJobScheduler();
+        ASSERT_EQ(inlineRun.size(), workerRun.size()) << workers;
+        EXPECT_EQ(0, memcmp(inlineRun.data(), workerRun.data(), inlineRun.size() * sizeof(float))) << workers;
+    }
 }
 
 TEST_F(ParticleSystemComponentTest, RaycastBudgetsAreSharedAndLowQualityCollidesEveryFifthFrame)
@@ -481,6 +533,39 @@ TEST_F(ParticleSystemComponentTest, ALoopingSystemKeepsRateTimesLifetimeParticle
         }
     }
     EXPECT_GE(ps.GetUpdateListIndex(), 0);
+}
+
+TEST_F(ParticleSystemComponentTest, TheRendererUpdateWaitsForTheParticleJobsAndSeesTheirBounds)
+{
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    ParticleSystem& ps = Make();
+    ps.GetState().supportsProcedural = false;  // exact bounds, which follow the particles
+    ps.Play(true);
+    ParticleSystemRenderer* renderer = ps.GetRenderer();
+    ASSERT_NE(nullptr, renderer);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+    }
+    // The oldest particles move on at the start speed: each frame's bounds reach further.
+    const Vector3f before = renderer->GetLocalAABB().GetMax();
+    ASSERT_GT(before.z, 0.0f);
+    ParticleSystem::BeginUpdateAll();
+    // Nothing to wait for: the renderers are updated while the frame's particle update is out,
+    // and see last frame's bounds.
+    SetRendererUpdateWaitFunction(nullptr);
+    UpdateAllRenderers();
+    EXPECT_EQ(before, renderer->GetLocalAABB().GetMax());
+    // The player's wait: the renderer update finishes the particle jobs first.
+    SetRendererUpdateWaitFunction(&ParticleSystem::SyncJobs);
+    UpdateAllRenderers();
+    SetRendererUpdateWaitFunction(nullptr);
+    EXPECT_GT(renderer->GetLocalAABB().GetMax().z, before.z);
+    const Vector3f after = renderer->GetLocalAABB().GetMax();
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(after, renderer->GetLocalAABB().GetMax()) << "the frame was finished once";
 }
 
 namespace ParticleSystemComponentTestsLocal

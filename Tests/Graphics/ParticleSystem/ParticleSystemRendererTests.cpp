@@ -417,6 +417,26 @@ TEST_F(ParticleSystemRendererTest, ARendererlessChildIsDrawnByItsParentAndJoinsI
     EXPECT_NEAR(5.0f, RendererOf(parent).GetLocalAABB().GetMax().y, 1e-5f);
 }
 
+TEST_F(ParticleSystemRendererTest, ChildrenAddedWhileTheUpdateIsOutAreCountedAndDrawnTogether)
+{
+    ParticleSystem& parent = Make(2);
+    parent.Play(true);
+    Transform* parentTransform = parent.GetGameObject().QueryComponent<Transform>();
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    ParticleSystem::BeginUpdateAll();
+    // Two renderer-less children join (and get particles) while the frame's update is out.
+    Make(3, false, parentTransform);
+    Make(4, false, parentTransform);
+    vbo.calls.clear();
+    RendererOf(parent).Render(0, channels);
+    const size_t total = ParticleSystemRenderer::CalculateTotalParticleCount(parent, true);
+    EXPECT_EQ(parent.GetParticleCount() + 7, total);
+    ASSERT_EQ(std::vector<std::string>{ "GetChunk(47, " + std::to_string(4 * total) + ", 0, 2)" }, Chunks());
+    EXPECT_EQ(4 * total * sizeof(ParticleSystemVertex), vbo.vertices.size());
+    ParticleSystem::EndUpdateAll();
+}
+
 TEST_F(ParticleSystemRendererTest, StoredSettingsAreClampedAndTheStretchedModeIsNotProcedural)
 {
     ParticleSystem& ps = Make(0);

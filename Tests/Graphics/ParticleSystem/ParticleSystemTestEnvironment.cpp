@@ -2,6 +2,8 @@
 // shapes, and the first two seeds of the process-wide seed counter, taken before any test
 // can draw from it.
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
@@ -16,10 +18,12 @@ UInt32 s_FirstGlobalSeeds[2] = {0, 0};
 void RegisterParticleSuiteClasses()
 {
     RegisterMeshClass();
+    RegisterMeshFilterClass();
     RegisterTimeManagerClass();
     RegisterRendererClasses();
     RegisterParticleSystemClass();
     RegisterParticleSystemRendererClass();
+    RegisterLegacyParticleClasses();
 }
 
 class FirstGlobalSeedsEnvironment : public testing::Environment

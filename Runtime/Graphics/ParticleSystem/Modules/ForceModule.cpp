@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ForceModule.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                          ParticleSystemParticles& ps, size_t from, size_t to, float dt)
@@ -29,4 +31,62 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const Parti
             f = m.MultiplyVector3(f);
         ps.velocity[i] += f * dt;
     }
+}
+
+namespace
+{
+// Per axis the range of the integrated (or double-integrated) curves times scale; a module in
+// world space turns the box back into the simulation space through the inverse transform.
+void ProceduralForceBounds(const MinMaxCurve* const* curves, bool inWorldSpace, MinMaxBounds& box,
+                          const Matrix4x4f& localToWorld, float scale)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const Vector2f range = curves[axis]->FindMinMaxDoubleIntegrated();
+        box.m_Min[axis] = range.x * scale;
+        box.m_Max[axis] = range.y * scale;
+    }
+    if (!inWorldSpace)
+        return;
+    Matrix4x4f inverse;
+    InvertAffineMatrix4x4(localToWorld.GetPtr(), inverse.GetPtr());
+    AABB turned;
+    TransformAABBByCorners(AABB(box), inverse, turned);
+    box.m_Min = turned.GetCenter() - turned.GetExtent();
+    box.m_Max = turned.GetCenter() + turned.GetExtent();
+}
+}  // namespace
+
+void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                   ParticleSystemParticles& ps) const
+{
+    Matrix4x4f m;
+    const bool apply = SelectModuleSpace(m, !roState.moveWithTransform, inWorldSpace, state.localToWorld);
+    const IntegratedMinMaxCurve twice[3] = { IntegratedMinMaxCurve(x, true), IntegratedMinMaxCurve(y, true),
+                                             IntegratedMinMaxCurve(z, true) };
+    const IntegratedMinMaxCurve once[3] = { IntegratedMinMaxCurve(x, false), IntegratedMinMaxCurve(y, false),
+                                            IntegratedMinMaxCurve(z, false) };
+    for (size_t i = 0; i < ps.array_size(); ++i)
+    {
+        const float t = ParticleNormalizedAge(ps, i);
+        const Vector3f r = RandomVector3FromSeed(ps.randomSeed[i] + kParticleSystemForceRandomOffset);
+        const float life = ps.startLifetime[i];
+        const float life2 = life * life;
+        Vector3f position(life2 * twice[0].Evaluate(t, r.x), life2 * twice[1].Evaluate(t, r.y),
+                          life2 * twice[2].Evaluate(t, r.z));
+        Vector3f velocity(life * once[0].Evaluate(t, r.x), life * once[1].Evaluate(t, r.y), life * once[2].Evaluate(t, r.z));
+        if (apply)
+        {
+            position = m.MultiplyVector3(position);
+            velocity = m.MultiplyVector3(velocity);
+        }
+        ps.position[i] += position;
+        ps.velocity[i] += velocity;
+    }
+}
+
+void ForceModule::CalculateProceduralBounds(MinMaxBounds& box, const Matrix4x4f& localToWorld, float timeScale) const
+{
+    const MinMaxCurve* curves[] = { &x, &y, &z };
+    ProceduralForceBounds(curves, inWorldSpace, box, localToWorld, timeScale * timeScale);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The force over lifetime: per-axis accelerations over normalized age.
+#include "Runtime/Geometry/MinMaxBounds.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 
 struct ParticleSystemReadOnlyState;
@@ -20,6 +21,12 @@ public:
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                 ParticleSystemParticles& ps, size_t from, size_t to, float dt);
     void SetRandomizePerFrame(bool value) { randomizePerFrame = value; }
+    // Closed form over every particle (L = startLifetime): position += L² x the curves' double
+    // integrals up to the normalized age, velocity += L x their integrals.
+    void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                          ParticleSystemParticles& ps) const;
+    // Per axis the range of the double-integrated curves times timeScale² (in the simulation space).
+    void CalculateProceduralBounds(MinMaxBounds& box, const Matrix4x4f& localToWorld, float timeScale) const;
 
     // Stored after the module base: "x", "y", "z" (MinMaxCurve), "inWorldSpace", "randomizePerFrame" (bool), aligned
     // to 4.

@@ -12,3 +12,13 @@ void RotationModule::Update(ParticleSystemParticles& ps, size_t from, size_t to)
         ps.rotationalSpeed[i] += EvaluateCurveInMode(curve, mode, ParticleNormalizedAge(ps, i), r);
     }
 }
+
+void RotationModule::UpdateProcedural(ParticleSystemParticles& ps) const
+{
+    const IntegratedMinMaxCurve integral(curve, false);
+    for (size_t i = 0; i < ps.array_size(); ++i)
+    {
+        const float r = RandomFloatFromSeed(ps.randomSeed[i] + kParticleSystemRotationRandomOffset);
+        ps.rotation[i] += ps.startLifetime[i] * integral.Evaluate(ParticleNormalizedAge(ps, i), r);
+    }
+}

@@ -13,6 +13,9 @@ public:
     // Adds the angular speed over lifetime to rotationalSpeed (step time; nothing without the
     // channel).
     void Update(ParticleSystemParticles& ps, size_t from, size_t to) const;
+    // Closed form over every particle: rotation += startLifetime x the curve's integral up to the
+    // particle's normalized age (the rotational-speed channel is not needed).
+    void UpdateProcedural(ParticleSystemParticles& ps) const;
 
     // Stored after the module base: "curve" (MinMaxCurve).
     static const char* GetTypeString() { return "RotationModule"; }

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 void VelocityModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                             ParticleSystemParticles& ps, size_t from, size_t to) const
@@ -18,4 +20,59 @@ void VelocityModule::Update(const ParticleSystemReadOnlyState& roState, const Pa
             v = m.MultiplyVector3(v);
         ps.animatedVelocity[i] += v;
     }
+}
+
+namespace
+{
+// Per axis the range of the integrated (or double-integrated) curves times scale; a module in
+// world space turns the box back into the simulation space through the inverse transform.
+void ProceduralVelocityBounds(const MinMaxCurve* const* curves, bool inWorldSpace, MinMaxBounds& box,
+                          const Matrix4x4f& localToWorld, float scale)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const Vector2f range = curves[axis]->FindMinMaxIntegrated();
+        box.m_Min[axis] = range.x * scale;
+        box.m_Max[axis] = range.y * scale;
+    }
+    if (!inWorldSpace)
+        return;
+    Matrix4x4f inverse;
+    InvertAffineMatrix4x4(localToWorld.GetPtr(), inverse.GetPtr());
+    AABB turned;
+    TransformAABBByCorners(AABB(box), inverse, turned);
+    box.m_Min = turned.GetCenter() - turned.GetExtent();
+    box.m_Max = turned.GetCenter() + turned.GetExtent();
+}
+}  // namespace
+
+void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                      ParticleSystemParticles& ps) const
+{
+    Matrix4x4f m;
+    const bool apply = SelectModuleSpace(m, !roState.moveWithTransform, inWorldSpace, state.localToWorld);
+    const IntegratedMinMaxCurve integrals[3] = { IntegratedMinMaxCurve(x, false), IntegratedMinMaxCurve(y, false),
+                                                 IntegratedMinMaxCurve(z, false) };
+    for (size_t i = 0; i < ps.array_size(); ++i)
+    {
+        const float t = ParticleNormalizedAge(ps, i);
+        const Vector3f r = RandomVector3FromSeed(ps.randomSeed[i] + kParticleSystemVelocityRandomOffset);
+        const float life = ps.startLifetime[i];
+        Vector3f offset(life * integrals[0].Evaluate(t, r.x), life * integrals[1].Evaluate(t, r.y),
+                        life * integrals[2].Evaluate(t, r.z));
+        Vector3f velocity(x.Evaluate(t, r.x), y.Evaluate(t, r.y), z.Evaluate(t, r.z));
+        if (apply)
+        {
+            offset = m.MultiplyVector3(offset);
+            velocity = m.MultiplyVector3(velocity);
+        }
+        ps.position[i] += offset;
+        ps.animatedVelocity[i] += velocity;
+    }
+}
+
+void VelocityModule::CalculateProceduralBounds(MinMaxBounds& box, const Matrix4x4f& localToWorld, float timeScale) const
+{
+    const MinMaxCurve* curves[] = { &x, &y, &z };
+    ProceduralVelocityBounds(curves, inWorldSpace, box, localToWorld, timeScale);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The velocity over lifetime: per-axis curves over normalized age added as animated velocity.
+#include "Runtime/Geometry/MinMaxBounds.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 
 struct ParticleSystemReadOnlyState;
@@ -17,6 +18,12 @@ public:
     // Adds the velocity over lifetime (in the simulation space) to animatedVelocity (step time).
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                 ParticleSystemParticles& ps, size_t from, size_t to) const;
+    // Closed form over every particle: position += startLifetime x the curves' integrals up to
+    // the particle's normalized age, animatedVelocity += the curves' values there.
+    void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                          ParticleSystemParticles& ps) const;
+    // Per axis the range of the integrated curves times timeScale (in the simulation space).
+    void CalculateProceduralBounds(MinMaxBounds& box, const Matrix4x4f& localToWorld, float timeScale) const;
 
     // Stored after the module base: "x", "y", "z" (MinMaxCurve), "inWorldSpace" (bool), aligned to 4.
     static const char* GetTypeString() { return "VelocityModule"; }
