@@ -1,7 +1,7 @@
 using System;
 using VornaEngine;
 
-// Sits on the sample's terrain. At Start it raises a 9 x 9 hill of height 0.9 at samples
+// Sits on the sample's terrain. At Start it hands the terrain data to the Terrain component, raises a 9 x 9 hill of height 0.9 at samples
 // (100..108, 100..108), paints the second splat over alphamap texels (8..11, 8..11) and plants
 // two trees of the cube's prototype (the cube's plain material gets the billboard warning). In the next frame it reads the three back and casts a ray
 // down onto the top of the hill through the terrain collider, which the edit rebuilt.
@@ -13,6 +13,7 @@ public class TerrainEditor : MonoBehaviour
     void Start()
     {
         m_Data = GetComponent<TerrainCollider>().terrainData;
+        GetComponent<Terrain>().terrainData = m_Data;
         float[,] hill = new float[9, 9];
         for (int z = 0; z < 9; ++z)
             for (int x = 0; x < 9; ++x)

@@ -4,6 +4,8 @@
 // (the directional light's N.L on each face, the floor with the cube's shadow; every judged pixel
 // within 2 per channel), with the device on the main thread or its own, and with the OpenGL ES 2.0
 // device forced (the diffuse shader's GLSL ES passes, its shadow collected in screen space too).
+// The top-right quarter is the terrain inset, judged against its own worked-out picture: the
+// sample's terrain seen straight down, drawn by the built-in Terrain component.
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <vector>
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Camera/SampleCubeReference.h"
+#include "Tests/Camera/SampleTerrainInsetReference.h"
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 #include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
@@ -34,7 +37,23 @@ struct FirstFrame
     std::string mismatch;  // empty when the grab matched
     bool sawLine = false, grabbed = false, closed = false, exitedZero = false, ended = false;
     int width = 0, height = 0;
+    SampleTerrainInset::Judgement inset;  // of the last grab
 };
+
+// The cube's picture outside the terrain inset and the terrain inside it: at least 80% of the
+// inset's inner pixels judged, at most 3% of them wrong, none showing the inset's background.
+std::string CompareWithInset(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb, int tolerance,
+                             SampleTerrainInset::Judgement* inset)
+{
+    std::string mismatch = SampleCube::Compare(expected, rgb, tolerance);
+    *inset = SampleTerrainInset::Judge(rgb, expected.width, expected.height);
+    const SampleTerrainInset::PixelRect r = SampleTerrainInset::InsetPixels(expected.width, expected.height);
+    const int inner = (r.x1 - r.x0 - 2) * (r.y1 - r.y0 - 2);
+    if (inset->judged * 10 < inner * 8 || inset->wrong * 100 > inset->judged * 3 || inset->background > 0)
+        mismatch += "terrain inset: " + std::to_string(inset->judged) + " judged, " + std::to_string(inset->wrong) + " wrong, " +
+                    std::to_string(inset->background) + " show the background\n" + inset->report;
+    return mismatch;
+}
 
 // Runs the player (with the extra option, or none), waits (bounded: 90 s, a loaded machine starts
 // the runtime and Mesa slowly) for the frame line, grabs the window until it matches (the server
@@ -60,7 +79,8 @@ FirstFrame RunSampleAndGrab(const char* option)
     }
     if (result.sawLine)
     {
-        const SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
+        SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
+        SampleTerrainInset::Unjudge(expected);
         std::vector<unsigned char> rgb;
         result.mismatch = "no window to grab";
         for (int attempt = 0; attempt < 40 && !result.mismatch.empty(); ++attempt)
@@ -68,7 +88,7 @@ FirstFrame RunSampleAndGrab(const char* option)
             if (GrabXWindowOfProcess(int(pid), &result.width, &result.height, rgb))
             {
                 result.grabbed = true;
-                result.mismatch = SampleCube::Compare(expected, rgb);
+                result.mismatch = CompareWithInset(expected, rgb, 2, &result.inset);
             }
             if (!result.mismatch.empty())
                 Thread::Sleep(0.1);
@@ -93,6 +113,8 @@ void ExpectTheCube(const FirstFrame& frame)
     EXPECT_EQ(640, frame.width);
     EXPECT_EQ(480, frame.height);
     EXPECT_EQ("", frame.mismatch);
+    // The inset shows the terrain: nearly all its inner pixels are judged terrain pixels.
+    EXPECT_GT(frame.inset.judged, 140 * 100) << frame.inset.wrong;
     EXPECT_TRUE(frame.closed);
     EXPECT_TRUE(frame.ended) << "the player did not end after its window closed";
     EXPECT_TRUE(frame.exitedZero) << frame.log;
@@ -255,9 +277,11 @@ TEST(SampleFirstFrame, LightPrePassPathShowsTheSameFrame)
     TempFolder temp;
     const std::string path = std::string(temp.Path().c_str()) + "/PrePassSample.desc";
     std::ofstream(path, std::ios::binary) << description;
-    const SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
+    SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
+    SampleTerrainInset::Unjudge(expected);
+    SampleTerrainInset::Judgement inset;
     const GameWindowRun run = RunGameAndGrab(path.c_str(), kFrameLine, [&](const std::vector<unsigned char>& rgb) {
-        return SampleCube::Compare(expected, rgb, 3);
+        return CompareWithInset(expected, rgb, 3, &inset);
     });
     ASSERT_TRUE(run.sawLine) << "the sample never logged \"" << kFrameLine << "\"; its log:\n" << run.log;
     EXPECT_EQ(640, run.width);

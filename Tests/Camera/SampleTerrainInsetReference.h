@@ -1,0 +1,121 @@
+#pragma once
+// The picture the sample's terrain inset must show, worked out in double precision apart from the
+// engine. The inset camera (file IDs 869-872 of Samples/SampleGame.desc) covers the top-right
+// quarter of the window (viewport rect (0.75, 0.75, 0.25, 0.25)) and looks straight down from
+// (-236, -50, -236), orthographic with 80 units from its bottom to its top edge, screen right
+// along +x and screen up along +z. Every pixel centre therefore meets the terrain (129 x 129
+// samples of 0.5 + 0.4 sin(2 pi u) cos(2 pi v) over 128 x 8 x 128 units at (-300, -100, -300),
+// u and v the position over the terrain's size) at a point that does not depend on the height.
+// There the splat shader shows the grass splat (an 8 x 8 checker of (90, 160, 60) and
+// (74, 144, 44) tiled every 16 units) lit as the diffuse pass lights it: albedo x (ambient 0.3 +
+// 2 x 0.35 x max(0, N.L)) with N the normal of the height formula. The checker's texels are
+// filtered, so a pixel may show any colour between the two shades: a pixel is right when each
+// channel lies within the tolerance of the range from the dark to the bright shade, lit.
+// Not judged: pixels within one pixel of the inset's border and those near the raised hill
+// (samples 100-108, world x and z -200..-192), its slopes and the shadow it may cast.
+// Header-only: the window tests use it without the engine's libraries.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "Tests/Camera/SampleCubeReference.h"
+
+namespace SampleTerrainInset
+{
+const double kCentre[2] = {-236.0, -236.0};  // the camera's x and z
+const double kHalfHeight = 40.0;              // the orthographic size
+const double kTerrainOrigin[2] = {-300.0, -300.0};
+const double kTerrainSize[3] = {128.0, 8.0, 128.0};
+const double kBright[3] = {90.0 / 255.0, 160.0 / 255.0, 60.0 / 255.0};
+const double kDark[3] = {74.0 / 255.0, 144.0 / 255.0, 44.0 / 255.0};
+const double kInsetBackground[3] = {0.9, 0.6, 0.1};
+const double kHillMin = -210.0, kHillMax = -182.0;  // x and z around the hill, its slopes and shadow
+
+// The inset's pixels in a window of width x height, x from the left and y from the top.
+struct PixelRect
+{
+    int x0, x1, y0, y1;
+};
+inline PixelRect InsetPixels(int width, int height)
+{
+    return {int(std::lround(0.75 * width)), width, 0, height - int(std::lround(0.75 * height))};
+}
+
+// The inset's pixels are the terrain's, not the cube picture's.
+inline void Unjudge(SampleCube::Expected& e)
+{
+    const PixelRect r = InsetPixels(e.width, e.height);
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x)
+            e.judged[size_t(y) * size_t(e.width) + size_t(x)] = false;
+}
+
+// The lit factor of the terrain at world (x, z): ambient plus the light's N.L.
+inline double Lighting(double x, double z)
+{
+    const double pi = 3.14159265358979323846;
+    const double u = (x - kTerrainOrigin[0]) / kTerrainSize[0], v = (z - kTerrainOrigin[1]) / kTerrainSize[2];
+    const double amplitude = kTerrainSize[1] * 0.4 * 2.0 * pi;
+    const double dhdx = amplitude / kTerrainSize[0] * std::cos(2.0 * pi * u) * std::cos(2.0 * pi * v);
+    const double dhdz = -amplitude / kTerrainSize[2] * std::sin(2.0 * pi * u) * std::sin(2.0 * pi * v);
+    const double length = std::sqrt(dhdx * dhdx + 1.0 + dhdz * dhdz);
+    const double n[3] = {-dhdx / length, 1.0 / length, -dhdz / length};
+    double l[3];
+    SampleCube::LightDirection(l);
+    const double nDotL = std::max(0.0, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
+    return SampleCube::kAmbient[0] + 2.0 * SampleCube::kLightColor[0] * SampleCube::kLightIntensity * nDotL;
+}
+
+struct Judgement
+{
+    int judged = 0, wrong = 0, background = 0;
+    std::string report;  // the first wrong pixels
+};
+
+// Judges the inset of a grabbed window (top row first, 3 bytes a pixel).
+inline Judgement Judge(const std::vector<unsigned char>& rgb, int width, int height, int tolerance = 8)
+{
+    Judgement j;
+    if (rgb.size() != size_t(width) * size_t(height) * 3)
+    {
+        j.report = "the picture has " + std::to_string(rgb.size()) + " bytes";
+        return j;
+    }
+    const PixelRect r = InsetPixels(width, height);
+    const double metresPerPixel = 2.0 * kHalfHeight / double(r.y1 - r.y0);
+    const double midX = 0.5 * (r.x1 - r.x0), midY = 0.5 * (r.y1 - r.y0);
+    for (int y = r.y0 + 1; y < r.y1 - 1; ++y)
+        for (int x = r.x0 + 1; x < r.x1 - 1; ++x)
+        {
+            const double wx = kCentre[0] + (x - r.x0 + 0.5 - midX) * metresPerPixel;
+            const double wz = kCentre[1] + (midY - (y - r.y0 + 0.5)) * metresPerPixel;
+            const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            bool isBackground = true;
+            for (int c = 0; c < 3; ++c)
+                isBackground = isBackground && std::abs(int(p[c]) - int(SampleCube::ToByte(kInsetBackground[c]))) <= 2;
+            j.background += isBackground;
+            if (wx > kHillMin && wx < kHillMax && wz > kHillMin && wz < kHillMax)
+                continue;
+            ++j.judged;
+            const double lit = Lighting(wx, wz);
+            bool right = true;
+            for (int c = 0; c < 3; ++c)
+            {
+                const int low = SampleCube::ToByte(kDark[c] * lit) - tolerance;
+                const int high = SampleCube::ToByte(kBright[c] * lit) + tolerance;
+                right = right && p[c] >= low && p[c] <= high;
+            }
+            if (right)
+                continue;
+            if (++j.wrong <= 5)
+            {
+                char line[200];
+                std::snprintf(line, sizeof(line), "inset pixel (%d, %d) at x %.1f z %.1f: (%d, %d, %d), lit %.3f\n", x, y, wx,
+                              wz, p[0], p[1], p[2], lit);
+                j.report += line;
+            }
+        }
+    return j;
+}
+}  // namespace SampleTerrainInset
