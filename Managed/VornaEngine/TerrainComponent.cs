@@ -14,10 +14,21 @@ namespace VornaEngine
         }
     }
 
+    // The handle of a terrain's native detail renderer, in the same form.
+    public sealed partial class DetailRenderer
+    {
+        internal IntPtr m_Ptr;
+
+        public DetailRenderer(TerrainData terrain, Vector3 position, int lightmapIndex)
+        {
+            INTERNAL_CALL_DetailRenderer(this, terrain, ref position, lightmapIndex);
+        }
+    }
+
     // The built-in terrain component. It owns the native renderers of its terrain data and draws
     // them for every camera from CullAllTerrains, which the camera's culling pass calls: first
     // the level-of-detail choice of every terrain, then the stitching across neighbours, then the
-    // patch meshes queued on the camera.
+    // patch meshes queued on the camera, then the details near the camera.
     public sealed class Terrain : MonoBehaviour
     {
         static readonly List<Terrain> ms_ActiveTerrains = new List<Terrain>();
@@ -28,9 +39,12 @@ namespace VornaEngine
         float m_BasemapDistance = 1000.0f;
         int m_LightmapIndex = -1;
         bool m_CastShadows = true;
+        float m_DetailObjectDistance = 80.0f;
+        float m_DetailObjectDensity = 1.0f;
         Material m_MaterialTemplate;
         Terrain m_Left, m_Top, m_Right, m_Bottom;
         TerrainRenderer m_Renderer;
+        DetailRenderer m_DetailRenderer;
 
         // Setting it replaces the renderers, which draw the new data from the next camera on.
         public TerrainData terrainData
@@ -52,6 +66,18 @@ namespace VornaEngine
         public int heightmapMaximumLOD { get { return m_HeightmapMaximumLOD; } set { m_HeightmapMaximumLOD = value; } }
         public float basemapDistance { get { return m_BasemapDistance; } set { m_BasemapDistance = value; } }
         public bool castShadows { get { return m_CastShadows; } set { m_CastShadows = value; } }
+        public float detailObjectDistance { get { return m_DetailObjectDistance; } set { m_DetailObjectDistance = value; } }
+        // A new density shows on the patches built from then on; every patch is built again.
+        public float detailObjectDensity
+        {
+            get { return m_DetailObjectDensity; }
+            set
+            {
+                m_DetailObjectDensity = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+                if (m_DetailRenderer != null)
+                    m_DetailRenderer.ReloadAllDetails();
+            }
+        }
         public Material materialTemplate { get { return m_MaterialTemplate; } set { m_MaterialTemplate = value; } }
         public int lightmapIndex
         {
@@ -61,6 +87,8 @@ namespace VornaEngine
                 m_LightmapIndex = value;
                 if (m_Renderer != null)
                     m_Renderer.lightmapIndex = value;
+                if (m_DetailRenderer != null)
+                    m_DetailRenderer.lightmapIndex = value;
             }
         }
 
@@ -93,6 +121,7 @@ namespace VornaEngine
                 return;
             m_TerrainData.AddUser(gameObject);
             m_Renderer = new TerrainRenderer(GetInstanceID(), m_TerrainData, transform.position, m_LightmapIndex);
+            m_DetailRenderer = new DetailRenderer(m_TerrainData, transform.position, m_LightmapIndex);
             LinkNeighbors();
             // Renderers of other terrains that name this one link it now that it has a renderer.
             foreach (Terrain other in ms_ActiveTerrains)
@@ -106,6 +135,9 @@ namespace VornaEngine
             if (m_Renderer != null)
                 m_Renderer.Dispose();
             m_Renderer = null;
+            if (m_DetailRenderer != null)
+                m_DetailRenderer.Dispose();
+            m_DetailRenderer = null;
         }
 
         bool NamesNeighbor(Terrain terrain)
@@ -126,7 +158,8 @@ namespace VornaEngine
         {
             if (m_Renderer == null)
                 return;
-            const int kHeightmap = 1, kDelayedHeightmapUpdate = 4, kFlushEverythingImmediately = 8, kWillBeDestroyed = 256;
+            const int kHeightmap = 1, kDelayedHeightmapUpdate = 4, kFlushEverythingImmediately = 8, kRemoveDirtyDetailsImmediately = 16,
+                kWillBeDestroyed = 256;
             if ((flags & kWillBeDestroyed) != 0)
             {
                 DisposeRenderers();
@@ -136,6 +169,11 @@ namespace VornaEngine
                 m_Renderer.ReloadAll();
             else if ((flags & kDelayedHeightmapUpdate) != 0)
                 m_Renderer.ReloadBounds();
+            // Details stand on the heights: new heights or new prototypes rebuild every patch.
+            if ((flags & (kHeightmap | kFlushEverythingImmediately)) != 0)
+                m_DetailRenderer.ReloadAllDetails();
+            else if ((flags & kRemoveDirtyDetailsImmediately) != 0)
+                m_DetailRenderer.ReloadDirtyDetails();
         }
 
         // An additive level load moves the lightmap indices of what it brings by the lightmaps
@@ -164,6 +202,9 @@ namespace VornaEngine
             foreach (Terrain t in ms_ActiveTerrains)
                 if (t.DrawsFor(cullingMask))
                     t.m_Renderer.RenderStep3(camera, t.gameObject.layer, t.m_CastShadows, t.m_MaterialTemplate);
+            foreach (Terrain t in ms_ActiveTerrains)
+                if (t.DrawsFor(cullingMask))
+                    t.m_DetailRenderer.Render(camera, t.m_DetailObjectDistance, t.gameObject.layer, t.m_DetailObjectDensity);
         }
     }
 }

@@ -63,7 +63,7 @@ std::vector<TableCase> Tables()
             "ConstantForce", "Collider", "BoxCollider", "SphereCollider", "MeshCollider", "CapsuleCollider",
             "RaycastCollider", "WheelCollider", "RaycastHit", "PhysicMaterial", "CharacterController", "Cloth",
             "InteractiveCloth", "SkinnedCloth", "ClothRenderer" } },
-        { 40, &GetTerrainsBindingsTable, { "TerrainRenderer", "TerrainData", "WindZone", "Tree", "TerrainCollider" } },
+        { 40, &GetTerrainsBindingsTable, { "TerrainRenderer", "DetailRenderer", "TerrainData", "WindZone", "Tree", "TerrainCollider" } },
         { 42, &GetSubstanceBindingsTable, { "ProceduralMaterial", "ProceduralTexture" } },
     };
 }
@@ -296,7 +296,7 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 }
 
 // Test data: the terrain table's calls in the documented order: 14 of the patch renderer's
-// handle, 65 of the terrain data, 12 of the wind zone, 2 of the tree, 2 of the collider.
+// handle, 7 of the detail renderer's, 65 of the terrain data, 12 of the wind zone, 2 of the tree, 2 of the collider.
 TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
 {
     const char* const terrainData[] = {
@@ -320,6 +320,10 @@ TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
         "Internal_RenderStep1", "RenderStep2", "RenderStep3", "SetNeighbors", "get_terrainData", "set_terrainData",
         "get_lightmapIndex", "set_lightmapIndex", "SetLightmapSize",
     };
+    const char* const detailRenderer[] = {
+        "INTERNAL_CALL_DetailRenderer", "Dispose", "Render", "get_lightmapIndex", "set_lightmapIndex", "ReloadAllDetails",
+        "ReloadDirtyDetails",
+    };
     const char* const windZone[] = {
         "get_mode", "set_mode", "get_radius", "set_radius", "get_windMain", "set_windMain", "get_windTurbulence",
         "set_windTurbulence", "get_windPulseMagnitude", "set_windPulseMagnitude", "get_windPulseFrequency",
@@ -328,6 +332,8 @@ TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
     std::vector<std::string> expected, actual;
     for (const char* member : terrainRenderer)
         expected.push_back(std::string("VornaEngine.TerrainRenderer::") + member);
+    for (const char* member : detailRenderer)
+        expected.push_back(std::string("VornaEngine.DetailRenderer::") + member);
     for (const char* member : terrainData)
         expected.push_back(std::string("VornaEngine.TerrainData::") + member);
     for (const char* member : windZone)
@@ -339,6 +345,7 @@ TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
     for (int k = 0; GetTerrainsBindingsTable().names[k] != nullptr; ++k)
         actual.push_back(GetTerrainsBindingsTable().names[k]);
     EXPECT_EQ(14u, std::size(terrainRenderer));
+    EXPECT_EQ(7u, std::size(detailRenderer));
     EXPECT_EQ(65u, std::size(terrainData));
     EXPECT_EQ(actual, expected);
 }

@@ -290,5 +290,13 @@ TEST_F(TerrainBindingsTest, ADisposedPatchRendererIsUnlinkedFromTheNeighbourThat
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(ScriptingObjectNativePtr(handle), nullptr);
 }
+TEST_F(TerrainBindingsTest, ADetailRendererHandleKeepsTheLowByteOfItsLightmapIndex)
+{
+    // 300 reads 44 and -1 reads 255; rendering with or without a camera and the reloads work on
+    // a live handle; an empty one raises.
+    TerrainData* data = Terrain("Grass");
+    EXPECT_EQ(Call2("DetailHandle", Wrap(data), nullptr), "44 255 NullReferenceException: NullReferenceException:");
+}
+
 }  // namespace
 }  // namespace TerrainBindingsTests

@@ -180,6 +180,23 @@ namespace VornaTests
             return a;
         }
 
+        // A detail renderer's handle: its lightmap index in 8 bits, its calls refused once empty.
+        public static string DetailHandle(TerrainData data, Camera camera)
+        {
+            DetailRenderer r = new DetailRenderer(data, new Vector3(0, 0, 0), 300);
+            string made = r.lightmapIndex.ToString();
+            r.lightmapIndex = -1;
+            r.Render(camera, 80.0f, 0, 2.0f);
+            r.Render(null, 80.0f, 0, 1.0f);
+            r.ReloadDirtyDetails();
+            r.ReloadAllDetails();
+            string set = r.lightmapIndex.ToString();
+            r.Dispose();
+            r.Dispose();
+            return made + " " + set + " " + Try(() => { r.Render(camera, 80.0f, 0, 1.0f); return "rendered"; }) + " "
+                + Try(() => r.lightmapIndex.ToString());
+        }
+
         public static string Wind(WindZone zone, Tree tree)
         {
             zone.mode = 7;

@@ -1,30 +1,47 @@
 // Bodies of the Terrains table's renderer handles: VornaEngine.TerrainRenderer (the patch
-// renderer). A handle's first field holds the address of the native renderer it alone owns, 0
+// renderer) and VornaEngine.DetailRenderer. A handle's first field holds the address of the native renderer it alone owns, 0
 // when it has none; every call but the constructor and Dispose raises NullReferenceException on
 // an empty handle instead of using a null address.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "TerrainsBindings.gen.h"
 
 namespace
 {
-TerrainRenderer* TerrainRendererOf(MonoObject* handle)
+template<class T>
+T* HandleRendererOf(MonoObject* handle)
 {
-    return handle != nullptr ? static_cast<TerrainRenderer*>(ScriptingObjectNativePtr(handle)) : nullptr;
+    return handle != nullptr ? static_cast<T*>(ScriptingObjectNativePtr(handle)) : nullptr;
 }
 
 // The live renderer of a handle; nothing with a destructor is alive in the callers when it raises.
-TerrainRenderer& LiveTerrainRenderer(MonoObject* handle)
+template<class T>
+T& LiveHandleRenderer(MonoObject* handle)
 {
-    TerrainRenderer* renderer = TerrainRendererOf(handle);
+    T* renderer = HandleRendererOf<T>(handle);
     if (renderer == nullptr)
         RaiseNullExceptionObject(handle);
     return *renderer;
 }
+
+// Gives up the renderer a handle holds, if any; the field is 0 before the renderer goes.
+template<class T>
+void DisposeHandleRenderer(MonoObject* handle)
+{
+    void*& field = ScriptingObjectNativePtr(handle);
+    T* renderer = static_cast<T*>(field);
+    field = nullptr;
+    VORNA_DELETE(renderer, kMemNewDelete);
+}
+
+TerrainRenderer* TerrainRendererOf(MonoObject* handle) { return HandleRendererOf<TerrainRenderer>(handle); }
+TerrainRenderer& LiveTerrainRenderer(MonoObject* handle) { return LiveHandleRenderer<TerrainRenderer>(handle); }
+DetailRenderer& LiveDetailRenderer(MonoObject* handle) { return LiveHandleRenderer<DetailRenderer>(handle); }
 
 PPtr<TerrainData> TerrainDataPPtr(TerrainData* data) { return PPtr<TerrainData>(data != nullptr ? data->GetInstanceID() : 0); }
 }  // namespace
@@ -34,24 +51,14 @@ void TerrainRenderer_INTERNAL_CALL_TerrainRenderer(MonoObject* self, int32_t, Te
 {
     if (self == nullptr)
         RaiseNullExceptionObject(self);
-    void*& field = ScriptingObjectNativePtr(self);
     // A handle constructed again gives up the renderer it held.
-    if (TerrainRenderer* old = static_cast<TerrainRenderer*>(field))
-    {
-        field = nullptr;
-        VORNA_DELETE(old, kMemNewDelete);
-    }
-    field = VORNA_NEW(TerrainRenderer, kMemNewDelete)(TerrainDataPPtr(terrainData), position, int(lightmapIndex));
+    DisposeHandleRenderer<TerrainRenderer>(self);
+    ScriptingObjectNativePtr(self) =
+        VORNA_NEW(TerrainRenderer, kMemNewDelete)(TerrainDataPPtr(terrainData), position, int(lightmapIndex));
 }
 
-void TerrainRenderer_Dispose(MonoObject* self)
-{
-    void*& field = ScriptingObjectNativePtr(self);
-    TerrainRenderer* renderer = static_cast<TerrainRenderer*>(field);
-    field = nullptr;
-    // The destructor unlinks the renderer from every neighbour that still names it.
-    VORNA_DELETE(renderer, kMemNewDelete);
-}
+// The destructor unlinks the renderer from every neighbour that still names it.
+void TerrainRenderer_Dispose(MonoObject* self) { DisposeHandleRenderer<TerrainRenderer>(self); }
 
 void TerrainRenderer_ReloadPrecomputedError(MonoObject* self) { LiveTerrainRenderer(self).ReloadPrecomputedError(); }
 void TerrainRenderer_ReloadBounds(MonoObject* self) { LiveTerrainRenderer(self).ReloadBounds(); }
@@ -91,3 +98,26 @@ void TerrainRenderer_set_lightmapIndex(MonoObject* self, int32_t value) { LiveTe
 
 // Kept for the managed side's sake: the lightmap size plays no part in drawing.
 void TerrainRenderer_SetLightmapSize(MonoObject*, int32_t) {}
+
+void DetailRenderer_INTERNAL_CALL_DetailRenderer(MonoObject* self, TerrainData* terrainData, const Vector3f& position,
+                                                 int32_t lightmapIndex)
+{
+    if (self == nullptr)
+        RaiseNullExceptionObject(self);
+    DisposeHandleRenderer<DetailRenderer>(self);
+    ScriptingObjectNativePtr(self) =
+        VORNA_NEW(DetailRenderer, kMemNewDelete)(TerrainDataPPtr(terrainData), position, int(lightmapIndex));
+}
+
+// Destroys the three materials and every cached patch mesh with the renderer.
+void DetailRenderer_Dispose(MonoObject* self) { DisposeHandleRenderer<DetailRenderer>(self); }
+
+void DetailRenderer_Render(MonoObject* self, Camera* camera, float viewDistance, int32_t layer, float density)
+{
+    LiveDetailRenderer(self).Render(camera, viewDistance, int(layer), density);
+}
+
+int32_t DetailRenderer_get_lightmapIndex(MonoObject* self) { return LiveDetailRenderer(self).GetLightmapIndex(); }
+void DetailRenderer_set_lightmapIndex(MonoObject* self, int32_t value) { LiveDetailRenderer(self).SetLightmapIndex(int(value)); }
+void DetailRenderer_ReloadAllDetails(MonoObject* self) { LiveDetailRenderer(self).ReloadAllDetails(); }
+void DetailRenderer_ReloadDirtyDetails(MonoObject* self) { LiveDetailRenderer(self).ReloadDirtyDetails(); }
