@@ -5,7 +5,8 @@
 // within 2 per channel), with the device on the main thread or its own, and with the OpenGL ES 2.0
 // device forced (the diffuse shader's GLSL ES passes, its shadow collected in screen space too).
 // The top-right quarter is the terrain inset, judged against its own worked-out picture: the
-// sample's terrain seen straight down, drawn by the built-in Terrain component.
+// sample's terrain seen from above at 60 degrees, drawn by the built-in Terrain component, with
+// its grass.
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -40,8 +41,9 @@ struct FirstFrame
     SampleTerrainInset::Judgement inset;  // of the last grab
 };
 
-// The cube's picture outside the terrain inset and the terrain inside it: at least 80% of the
-// inset's inner pixels judged, at most 3% of them wrong, none showing the inset's background.
+// The cube's picture outside the terrain inset and the terrain inside it: at least 70% of the
+// inset's inner pixels judged, at most 3% of them wrong, none showing the inset's background;
+// inside the grass at least 30% of the pixels unlike the bare terrain.
 std::string CompareWithInset(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb, int tolerance,
                              SampleTerrainInset::Judgement* inset)
 {
@@ -49,9 +51,11 @@ std::string CompareWithInset(const SampleCube::Expected& expected, const std::ve
     *inset = SampleTerrainInset::Judge(rgb, expected.width, expected.height);
     const SampleTerrainInset::PixelRect r = SampleTerrainInset::InsetPixels(expected.width, expected.height);
     const int inner = (r.x1 - r.x0 - 2) * (r.y1 - r.y0 - 2);
-    if (inset->judged * 10 < inner * 8 || inset->wrong * 100 > inset->judged * 3 || inset->background > 0)
+    if (inset->judged * 10 < inner * 7 || inset->wrong * 100 > inset->judged * 3 || inset->background > 0 ||
+        inset->grass < 200 || inset->grassDiffering * 10 < inset->grass * 3)
         mismatch += "terrain inset: " + std::to_string(inset->judged) + " judged, " + std::to_string(inset->wrong) + " wrong, " +
-                    std::to_string(inset->background) + " show the background\n" + inset->report;
+                    std::to_string(inset->background) + " show the background, " + std::to_string(inset->grassDiffering) +
+                    " of " + std::to_string(inset->grass) + " grass pixels differ\n" + inset->report;
     return mismatch;
 }
 
@@ -114,7 +118,7 @@ void ExpectTheCube(const FirstFrame& frame)
     EXPECT_EQ(480, frame.height);
     EXPECT_EQ("", frame.mismatch);
     // The inset shows the terrain: nearly all its inner pixels are judged terrain pixels.
-    EXPECT_GT(frame.inset.judged, 140 * 100) << frame.inset.wrong;
+    EXPECT_GT(frame.inset.judged, 130 * 90) << frame.inset.wrong;
     EXPECT_TRUE(frame.closed);
     EXPECT_TRUE(frame.ended) << "the player did not end after its window closed";
     EXPECT_TRUE(frame.exitedZero) << frame.log;
