@@ -119,9 +119,14 @@ bool ImposterRenderTexture::NeedsRedraw(float pitch, float yaw) const
 {
     if (m_Texture == nullptr || !m_Texture->IsCreated())
         return true;
-    if (std::isinf(m_LastPitch) || std::isinf(m_LastYaw))
+    return TurnedEnough(m_LastPitch, m_LastYaw, pitch, yaw);
+}
+
+bool ImposterRenderTexture::TurnedEnough(float lastPitch, float lastYaw, float pitch, float yaw)
+{
+    if (std::isinf(lastPitch) || std::isinf(lastYaw))
         return true;
-    return !(std::fabs(DeltaAngle(m_LastPitch, pitch)) < kImposterTurn && std::fabs(DeltaAngle(m_LastYaw, yaw)) < kImposterTurn);
+    return !(std::fabs(DeltaAngle(lastPitch, pitch)) < kImposterTurn && std::fabs(DeltaAngle(lastYaw, yaw)) < kImposterTurn);
 }
 
 bool ImposterRenderTexture::UpdateImposters(const Camera& camera)
@@ -194,7 +199,12 @@ void ImposterRenderTexture::UpdateImposter(const Rectf& area, int index)
 
 void ImposterRenderTexture::GetBillboardOffsets(float* offset, float* factor) const
 {
-    float a = m_LastPitch * 180.0f / 3.14159265f;
+    BillboardOffsets(m_LastPitch, offset, factor);
+}
+
+void ImposterRenderTexture::BillboardOffsets(float pitch, float* offset, float* factor)
+{
+    float a = pitch * 180.0f / 3.14159265f;
     if (a > 90.0f)
         a -= 360.0f;
     *offset = 1.0f - std::cos(a * 3.14159265f / 180.0f);

@@ -34,6 +34,10 @@ public:
     static float DeltaAngle(float a, float b);
     // Whether the pictures are drawn again for a camera of these Euler angles (radians).
     bool NeedsRedraw(float pitch, float yaw) const;
+    // The turn rule alone: a last angle of +infinity, or a turn of a tenth of a degree or more.
+    static bool TurnedEnough(float lastPitch, float lastYaw, float pitch, float yaw);
+    // (offset, factor) for a pitch in radians.
+    static void BillboardOffsets(float pitch, float* offset, float* factor);
 
     // Draws the pictures again for the camera's view angles when needed; true when it drew.
     bool UpdateImposters(const Camera& camera);

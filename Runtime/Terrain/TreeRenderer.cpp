@@ -274,9 +274,12 @@ void TreeRenderer::Render(Camera& camera, const Light* const* lights, int lightC
     SortFarthestFirst(m_Collection.singleBillboards);
 
     SetupLights(lights, lightCount);
-    const ColorRGBAf& ambient = GetRenderSettings().GetAmbientLight();
-    const float half[4] = { ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a * 0.5f };
-    GetGfxDevice().SetAmbient(half);
+    if (const RenderSettings* renderSettings = GetRenderSettingsPtr())
+    {
+        const ColorRGBAf& ambient = renderSettings->GetAmbientLight();
+        const float half[4] = { ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a * 0.5f };
+        GetGfxDevice().SetAmbient(half);
+    }
     if (imposters)
         m_Imposter->UpdateImposters(camera);
     QueueBillboards(camera, *database, settings);
