@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Runtime.InteropServices;
 
 namespace VornaEngine
 {
@@ -25,10 +26,32 @@ namespace VornaEngine
         }
     }
 
+    // The handle of a terrain's native tree renderer, in the same form.
+    public sealed partial class TreeRenderer
+    {
+        internal IntPtr m_Ptr;
+
+        public TreeRenderer(TerrainData terrain, Vector3 position, int lightmapIndex)
+        {
+            INTERNAL_CALL_TreeRenderer(this, terrain, ref position, lightmapIndex);
+        }
+    }
+
+    // What the tree renderer draws with, read by the engine in this order.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct TreeRenderSettings
+    {
+        public float billboardDistance;
+        public float treeDistance;
+        public float crossFadeLength;
+        public int maximumMeshTrees;
+        public int layer;
+    }
+
     // The built-in terrain component. It owns the native renderers of its terrain data and draws
     // them for every camera from CullAllTerrains, which the camera's culling pass calls: first
     // the level-of-detail choice of every terrain, then the stitching across neighbours, then the
-    // patch meshes queued on the camera, then the details near the camera.
+    // patch meshes queued on the camera, then the details near the camera, then the trees.
     public sealed class Terrain : MonoBehaviour
     {
         static readonly List<Terrain> ms_ActiveTerrains = new List<Terrain>();
@@ -41,10 +64,15 @@ namespace VornaEngine
         bool m_CastShadows = true;
         float m_DetailObjectDistance = 80.0f;
         float m_DetailObjectDensity = 1.0f;
+        float m_TreeDistance = 5000.0f;
+        float m_TreeBillboardDistance = 50.0f;
+        float m_TreeCrossFadeLength = 5.0f;
+        int m_TreeMaximumFullLODCount = 50;
         Material m_MaterialTemplate;
         Terrain m_Left, m_Top, m_Right, m_Bottom;
         TerrainRenderer m_Renderer;
         DetailRenderer m_DetailRenderer;
+        TreeRenderer m_TreeRenderer;
 
         // Setting it replaces the renderers, which draw the new data from the next camera on.
         public TerrainData terrainData
@@ -67,6 +95,10 @@ namespace VornaEngine
         public float basemapDistance { get { return m_BasemapDistance; } set { m_BasemapDistance = value; } }
         public bool castShadows { get { return m_CastShadows; } set { m_CastShadows = value; } }
         public float detailObjectDistance { get { return m_DetailObjectDistance; } set { m_DetailObjectDistance = value; } }
+        public float treeDistance { get { return m_TreeDistance; } set { m_TreeDistance = value; } }
+        public float treeBillboardDistance { get { return m_TreeBillboardDistance; } set { m_TreeBillboardDistance = value; } }
+        public float treeCrossFadeLength { get { return m_TreeCrossFadeLength; } set { m_TreeCrossFadeLength = value; } }
+        public int treeMaximumFullLODCount { get { return m_TreeMaximumFullLODCount; } set { m_TreeMaximumFullLODCount = value; } }
         // A new density shows on the patches built from then on; every patch is built again.
         public float detailObjectDensity
         {
@@ -89,6 +121,8 @@ namespace VornaEngine
                     m_Renderer.lightmapIndex = value;
                 if (m_DetailRenderer != null)
                     m_DetailRenderer.lightmapIndex = value;
+                if (m_TreeRenderer != null)
+                    m_TreeRenderer.lightmapIndex = value;
             }
         }
 
@@ -122,6 +156,7 @@ namespace VornaEngine
             m_TerrainData.AddUser(gameObject);
             m_Renderer = new TerrainRenderer(GetInstanceID(), m_TerrainData, transform.position, m_LightmapIndex);
             m_DetailRenderer = new DetailRenderer(m_TerrainData, transform.position, m_LightmapIndex);
+            m_TreeRenderer = new TreeRenderer(m_TerrainData, transform.position, m_LightmapIndex);
             LinkNeighbors();
             // Renderers of other terrains that name this one link it now that it has a renderer.
             foreach (Terrain other in ms_ActiveTerrains)
@@ -138,6 +173,9 @@ namespace VornaEngine
             if (m_DetailRenderer != null)
                 m_DetailRenderer.Dispose();
             m_DetailRenderer = null;
+            if (m_TreeRenderer != null)
+                m_TreeRenderer.Cleanup();
+            m_TreeRenderer = null;
         }
 
         bool NamesNeighbor(Terrain terrain)
@@ -158,7 +196,7 @@ namespace VornaEngine
         {
             if (m_Renderer == null)
                 return;
-            const int kHeightmap = 1, kDelayedHeightmapUpdate = 4, kFlushEverythingImmediately = 8, kRemoveDirtyDetailsImmediately = 16,
+            const int kHeightmap = 1, kTreeInstances = 2, kDelayedHeightmapUpdate = 4, kFlushEverythingImmediately = 8, kRemoveDirtyDetailsImmediately = 16,
                 kWillBeDestroyed = 256;
             if ((flags & kWillBeDestroyed) != 0)
             {
@@ -174,6 +212,14 @@ namespace VornaEngine
                 m_DetailRenderer.ReloadAllDetails();
             else if ((flags & kRemoveDirtyDetailsImmediately) != 0)
                 m_DetailRenderer.ReloadDirtyDetails();
+            // New prototypes need a new tree renderer (its imposters lay out per prototype).
+            if ((flags & kFlushEverythingImmediately) != 0)
+            {
+                m_TreeRenderer.Cleanup();
+                m_TreeRenderer = new TreeRenderer(m_TerrainData, transform.position, m_LightmapIndex);
+            }
+            else if ((flags & (kHeightmap | kTreeInstances)) != 0)
+                m_TreeRenderer.ReloadTrees();
         }
 
         // An additive level load moves the lightmap indices of what it brings by the lightmaps
@@ -205,6 +251,26 @@ namespace VornaEngine
             foreach (Terrain t in ms_ActiveTerrains)
                 if (t.DrawsFor(cullingMask))
                     t.m_DetailRenderer.Render(camera, t.m_DetailObjectDistance, t.gameObject.layer, t.m_DetailObjectDensity);
+            Light[] lights = null;
+            foreach (Terrain t in ms_ActiveTerrains)
+            {
+                if (!t.DrawsFor(cullingMask))
+                    continue;
+                if (lights == null)
+                {
+                    Object[] found = FindObjectsOfType(typeof(Light));
+                    lights = new Light[found.Length];
+                    for (int i = 0; i < found.Length; ++i)
+                        lights[i] = found[i] as Light;
+                }
+                TreeRenderSettings settings;
+                settings.billboardDistance = t.m_TreeBillboardDistance;
+                settings.treeDistance = t.m_TreeDistance;
+                settings.crossFadeLength = t.m_TreeCrossFadeLength;
+                settings.maximumMeshTrees = t.m_TreeMaximumFullLODCount;
+                settings.layer = t.gameObject.layer;
+                t.m_TreeRenderer.Render(camera, lights, ref settings);
+            }
         }
     }
 }

@@ -63,7 +63,7 @@ std::vector<TableCase> Tables()
             "ConstantForce", "Collider", "BoxCollider", "SphereCollider", "MeshCollider", "CapsuleCollider",
             "RaycastCollider", "WheelCollider", "RaycastHit", "PhysicMaterial", "CharacterController", "Cloth",
             "InteractiveCloth", "SkinnedCloth", "ClothRenderer" } },
-        { 40, &GetTerrainsBindingsTable, { "TerrainRenderer", "DetailRenderer", "TerrainData", "WindZone", "Tree", "TerrainCollider" } },
+        { 40, &GetTerrainsBindingsTable, { "TerrainRenderer", "DetailRenderer", "TerrainData", "TreeRenderer", "WindZone", "Tree", "TerrainCollider" } },
         { 42, &GetSubstanceBindingsTable, { "ProceduralMaterial", "ProceduralTexture" } },
     };
 }
@@ -296,7 +296,8 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 }
 
 // Test data: the terrain table's calls in the documented order: 14 of the patch renderer's
-// handle, 7 of the detail renderer's, 65 of the terrain data, 12 of the wind zone, 2 of the tree, 2 of the collider.
+// handle, 7 of the detail renderer's, 65 of the terrain data, 9 of the tree renderer's (its
+// shadow casters' call is not built), 12 of the wind zone, 2 of the tree, 2 of the collider.
 TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
 {
     const char* const terrainData[] = {
@@ -324,6 +325,10 @@ TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
         "INTERNAL_CALL_DetailRenderer", "Dispose", "Render", "get_lightmapIndex", "set_lightmapIndex", "ReloadAllDetails",
         "ReloadDirtyDetails",
     };
+    const char* const treeRenderer[] = {
+        "INTERNAL_CALL_TreeRenderer", "ReloadTrees", "Render", "Cleanup", "InjectTree", "INTERNAL_CALL_RemoveTrees",
+        "InvalidateImposters", "get_lightmapIndex", "set_lightmapIndex",
+    };
     const char* const windZone[] = {
         "get_mode", "set_mode", "get_radius", "set_radius", "get_windMain", "set_windMain", "get_windTurbulence",
         "set_windTurbulence", "get_windPulseMagnitude", "set_windPulseMagnitude", "get_windPulseFrequency",
@@ -336,6 +341,8 @@ TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
         expected.push_back(std::string("VornaEngine.DetailRenderer::") + member);
     for (const char* member : terrainData)
         expected.push_back(std::string("VornaEngine.TerrainData::") + member);
+    for (const char* member : treeRenderer)
+        expected.push_back(std::string("VornaEngine.TreeRenderer::") + member);
     for (const char* member : windZone)
         expected.push_back(std::string("VornaEngine.WindZone::") + member);
     for (const char* member : { "get_data", "set_data" })

@@ -298,5 +298,12 @@ TEST_F(TerrainBindingsTest, ADetailRendererHandleKeepsTheLowByteOfItsLightmapInd
     EXPECT_EQ(Call2("DetailHandle", Wrap(data), nullptr), "44 255 NullReferenceException: NullReferenceException:");
 }
 
+TEST_F(TerrainBindingsTest, ATreeRendererHandleNeedsTerrainDataAndACamera)
+{
+    TerrainData* data = Terrain("Forest");
+    EXPECT_EQ(Call1("TreeHandle", Wrap(data)),
+              "NullReferenceException: 300 NullReferenceException: NullReferenceException:");
+}
+
 }  // namespace
 }  // namespace TerrainBindingsTests

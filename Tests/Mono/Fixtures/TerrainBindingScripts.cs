@@ -197,6 +197,25 @@ namespace VornaTests
                 + Try(() => r.lightmapIndex.ToString());
         }
 
+        // A tree renderer's handle: made only for terrain data, drawn only for a camera, its
+        // lightmap index kept whole, its calls refused once cleaned up.
+        public static string TreeHandle(TerrainData data)
+        {
+            string refused = Try(() => { new TreeRenderer(null, new Vector3(0, 0, 0), 0); return "made"; });
+            TreeRenderer r = new TreeRenderer(data, new Vector3(0, 0, 0), 300);
+            string made = r.lightmapIndex.ToString();
+            TreeRenderSettings settings = new TreeRenderSettings();
+            string noCamera = Try(() => { r.Render(null, new Light[20], ref settings); return "rendered"; });
+            Vector3 at = new Vector3(0, 0, 0);
+            r.INTERNAL_CALL_RemoveTrees(ref at, 5.0f, 3);
+            r.InvalidateImposters();
+            TreeInstance tree = new TreeInstance();
+            r.InjectTree(ref tree);
+            r.Cleanup();
+            r.Cleanup();
+            return refused + " " + made + " " + noCamera + " " + Try(() => { r.ReloadTrees(); return "reloaded"; });
+        }
+
         public static string Wind(WindZone zone, Tree tree)
         {
             zone.mode = 7;

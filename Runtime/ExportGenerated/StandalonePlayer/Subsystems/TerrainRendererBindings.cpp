@@ -1,5 +1,5 @@
 // Bodies of the Terrains table's renderer handles: VornaEngine.TerrainRenderer (the patch
-// renderer) and VornaEngine.DetailRenderer. A handle's first field holds the address of the native renderer it alone owns, 0
+// renderer), VornaEngine.DetailRenderer and VornaEngine.TreeRenderer. A handle's first field holds the address of the native renderer it alone owns, 0
 // when it has none; every call but the constructor and Dispose raises NullReferenceException on
 // an empty handle instead of using a null address.
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -9,6 +9,9 @@
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "TerrainsBindings.gen.h"
 
 namespace
@@ -42,6 +45,7 @@ void DisposeHandleRenderer(MonoObject* handle)
 TerrainRenderer* TerrainRendererOf(MonoObject* handle) { return HandleRendererOf<TerrainRenderer>(handle); }
 TerrainRenderer& LiveTerrainRenderer(MonoObject* handle) { return LiveHandleRenderer<TerrainRenderer>(handle); }
 DetailRenderer& LiveDetailRenderer(MonoObject* handle) { return LiveHandleRenderer<DetailRenderer>(handle); }
+TreeRenderer& LiveTreeRenderer(MonoObject* handle) { return LiveHandleRenderer<TreeRenderer>(handle); }
 
 PPtr<TerrainData> TerrainDataPPtr(TerrainData* data) { return PPtr<TerrainData>(data != nullptr ? data->GetInstanceID() : 0); }
 }  // namespace
@@ -121,3 +125,42 @@ int32_t DetailRenderer_get_lightmapIndex(MonoObject* self) { return LiveDetailRe
 void DetailRenderer_set_lightmapIndex(MonoObject* self, int32_t value) { LiveDetailRenderer(self).SetLightmapIndex(int(value)); }
 void DetailRenderer_ReloadAllDetails(MonoObject* self) { LiveDetailRenderer(self).ReloadAllDetails(); }
 void DetailRenderer_ReloadDirtyDetails(MonoObject* self) { LiveDetailRenderer(self).ReloadDirtyDetails(); }
+
+void TreeRenderer_INTERNAL_CALL_TreeRenderer(MonoObject* self, TerrainData* terrainData, const Vector3f& position,
+                                             int32_t lightmapIndex)
+{
+    if (self == nullptr || terrainData == nullptr)
+        RaiseNullExceptionObject(nullptr);
+    DisposeHandleRenderer<TreeRenderer>(self);
+    ScriptingObjectNativePtr(self) =
+        VORNA_NEW(TreeRenderer, kMemNewDelete)(TerrainDataPPtr(terrainData), position, int(lightmapIndex));
+}
+
+void TreeRenderer_ReloadTrees(MonoObject* self) { LiveTreeRenderer(self).ReloadTrees(); }
+
+void TreeRenderer_Render(MonoObject* self, Camera* camera, MonoArray* lights, const TreeRenderSettings& settings)
+{
+    TreeRenderer& renderer = LiveTreeRenderer(self);
+    if (camera == nullptr)
+        RaiseNullExceptionObject(nullptr);
+    // The first 16 entries; one that is null or no light becomes an empty entry.
+    const Light* list[TreeRenderer::kMaxBindingLights];
+    const size_t length = lights != nullptr ? GetScriptingArrayLength(lights) : 0;
+    const int count = int(length < size_t(TreeRenderer::kMaxBindingLights) ? length : size_t(TreeRenderer::kMaxBindingLights));
+    for (int i = 0; i < count; ++i)
+        list[i] = ScriptingObjectToObject<Light>(GetScriptingArrayData<MonoObject*>(lights)[i]);
+    renderer.Render(*camera, list, count, settings);
+}
+
+void TreeRenderer_Cleanup(MonoObject* self) { DisposeHandleRenderer<TreeRenderer>(self); }
+void TreeRenderer_InjectTree(MonoObject* self, const TreeInstance& instance) { LiveTreeRenderer(self).InjectTree(instance); }
+
+// The trees are already gone from the database: the arguments play no part.
+void TreeRenderer_INTERNAL_CALL_RemoveTrees(MonoObject* self, const Vector3f&, float, int32_t)
+{
+    LiveTreeRenderer(self).RemoveTrees();
+}
+
+void TreeRenderer_InvalidateImposters(MonoObject* self) { LiveTreeRenderer(self).InvalidateImposters(); }
+int32_t TreeRenderer_get_lightmapIndex(MonoObject* self) { return LiveTreeRenderer(self).GetLightmapIndex(); }
+void TreeRenderer_set_lightmapIndex(MonoObject* self, int32_t value) { LiveTreeRenderer(self).SetLightmapIndex(int(value)); }
