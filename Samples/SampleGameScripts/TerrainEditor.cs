@@ -3,10 +3,10 @@ using VornaEngine;
 
 // Sits on the sample's terrain. At Start it hands the terrain data to the Terrain component, raises
 // a 9 x 9 hill of height 0.9 at samples (100..108, 100..108), paints the second splat over
-// alphamap texels (8..11, 8..11), plants two trees of the cube's prototype (the cube's plain
-// material gets the billboard warning) and grows grass (the grass splat's texture as waving
-// grass quads, two in each of the detail cells 30..49 of 128 on both axes, drawn up to 250
-// units from a camera). In the next frame it reads them back and casts a ray down onto the top
+// alphamap texels (8..11, 8..11), plants two trees of the "Sample Tree" prototype (the built-in
+// cube on the tree shader) 4 x 8 x 4 units, drawn as meshes up to 500 units from a camera, and
+// grows grass (the grass splat's texture as waving grass quads, two in each of the detail cells
+// 30..49 of 128 on both axes, drawn up to 250 units from a camera). In the next frame it reads them back and casts a ray down onto the top
 // of the hill through the terrain collider, which the edit rebuilt.
 public class TerrainEditor : MonoBehaviour
 {
@@ -33,11 +33,11 @@ public class TerrainEditor : MonoBehaviour
         m_Data.SetAlphamaps(8, 8, paint);
 
         TreePrototype cube = new TreePrototype();
-        cube.prefab = GameObject.Find("Cube");
+        cube.prefab = GameObject.Find("Sample Tree");
         m_Data.treePrototypes = new TreePrototype[] { cube };
         TreeInstance tree = new TreeInstance();
-        tree.widthScale = 1.0f;
-        tree.heightScale = 2.0f;
+        tree.widthScale = 4.0f;
+        tree.heightScale = 8.0f;
         tree.color = new Color32(255, 255, 255, 255);
         tree.lightmapColor = new Color32(255, 255, 255, 255);
         tree.position = new Vector3(0.25f, 0.0f, 0.75f);
@@ -55,7 +55,9 @@ public class TerrainEditor : MonoBehaviour
             for (int x = 0; x < 20; ++x)
                 tufts[y, x] = 2;
         m_Data.SetDetailLayer(30, 30, 0, tufts);
-        GetComponent<Terrain>().detailObjectDistance = 250.0f;
+        Terrain drawn = GetComponent<Terrain>();
+        drawn.detailObjectDistance = 250.0f;
+        drawn.treeBillboardDistance = 500.0f;
     }
 
     void Update()

@@ -15,8 +15,10 @@
 // Not judged: pixels within one pixel of the inset's border, those whose ray meets the ground
 // near the raised hill (samples 100-108, world x and z -200..-192), its slopes and the shadow it
 // may cast, and those near the grass (detail cells 30..49 of 128 on both axes, world x and z
-// -270..-250, objects up to 2 units tall), which are counted apart: with the grass drawn most
-// of its inner pixels differ from the bare terrain.
+// -270..-250, objects up to 2 units tall) and near the tree at (0.25, 0.75) of the terrain (world
+// x -268, z -204: the cube prototype 4 x 8 x 4, half of it below the ground, and its shadow),
+// which are counted apart: with grass and tree drawn most of their inner pixels differ from the
+// bare terrain.
 // Header-only: the window tests use it without the engine's libraries.
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,9 @@ const double kHillMin = -210.0, kHillMax = -182.0;  // x and z around the hill, 
 // The grass with a margin for its height seen at 60 degrees (x, then z), and its inner part.
 const double kGrassAround[4] = {-273.0, -247.0, -273.0, -244.0};
 const double kGrassInside[4] = {-267.0, -253.0, -267.0, -253.0};
+// The tree with its height seen at 60 degrees and its shadow, and its inner part.
+const double kTreeAround[4] = {-278.0, -262.0, -209.0, -195.0};
+const double kTreeInside[4] = {-269.5, -266.5, -205.5, -201.0};
 
 // The inset's pixels in a window of width x height, x from the left and y from the top.
 struct PixelRect
@@ -109,6 +114,7 @@ struct Judgement
 {
     int judged = 0, wrong = 0, background = 0;
     int grass = 0, grassDiffering = 0;  // pixels inside the grass and those unlike bare terrain
+    int tree = 0, treeDiffering = 0;    // the same for the tree
     std::string report;                 // the first wrong pixels
 };
 
@@ -140,6 +146,10 @@ inline Judgement Judge(const std::vector<unsigned char>& rgb, int width, int hei
             const bool nearGrass = wx > kGrassAround[0] && wx < kGrassAround[1] && wz > kGrassAround[2] && wz < kGrassAround[3];
             if (nearGrass && !inGrass)
                 continue;
+            const bool inTree = wx > kTreeInside[0] && wx < kTreeInside[1] && wz > kTreeInside[2] && wz < kTreeInside[3];
+            const bool nearTree = wx > kTreeAround[0] && wx < kTreeAround[1] && wz > kTreeAround[2] && wz < kTreeAround[3];
+            if (nearTree && !inTree)
+                continue;
             const double lit = Lighting(wx, wz);
             bool right = true;
             for (int c = 0; c < 3; ++c)
@@ -152,6 +162,12 @@ inline Judgement Judge(const std::vector<unsigned char>& rgb, int width, int hei
             {
                 ++j.grass;
                 j.grassDiffering += !right;
+                continue;
+            }
+            if (inTree)
+            {
+                ++j.tree;
+                j.treeDiffering += !right;
                 continue;
             }
             ++j.judged;

@@ -6,7 +6,7 @@
 // device forced (the diffuse shader's GLSL ES passes, its shadow collected in screen space too).
 // The top-right quarter is the terrain inset, judged against its own worked-out picture: the
 // sample's terrain seen from above at 60 degrees, drawn by the built-in Terrain component, with
-// its grass.
+// its grass and a tree.
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -43,7 +43,8 @@ struct FirstFrame
 
 // The cube's picture outside the terrain inset and the terrain inside it: at least 70% of the
 // inset's inner pixels judged, at most 3% of them wrong, none showing the inset's background;
-// inside the grass at least 30% of the pixels unlike the bare terrain.
+// inside the grass at least 30% and inside the tree at least half of the pixels unlike the bare
+// terrain.
 std::string CompareWithInset(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb, int tolerance,
                              SampleTerrainInset::Judgement* inset)
 {
@@ -52,10 +53,12 @@ std::string CompareWithInset(const SampleCube::Expected& expected, const std::ve
     const SampleTerrainInset::PixelRect r = SampleTerrainInset::InsetPixels(expected.width, expected.height);
     const int inner = (r.x1 - r.x0 - 2) * (r.y1 - r.y0 - 2);
     if (inset->judged * 10 < inner * 7 || inset->wrong * 100 > inset->judged * 3 || inset->background > 0 ||
-        inset->grass < 200 || inset->grassDiffering * 10 < inset->grass * 3)
+        inset->grass < 200 || inset->grassDiffering * 10 < inset->grass * 3 || inset->tree < 10 ||
+        inset->treeDiffering * 10 < inset->tree * 5)
         mismatch += "terrain inset: " + std::to_string(inset->judged) + " judged, " + std::to_string(inset->wrong) + " wrong, " +
                     std::to_string(inset->background) + " show the background, " + std::to_string(inset->grassDiffering) +
-                    " of " + std::to_string(inset->grass) + " grass pixels differ\n" + inset->report;
+                    " of " + std::to_string(inset->grass) + " grass and " + std::to_string(inset->treeDiffering) + " of " +
+                    std::to_string(inset->tree) + " tree pixels differ\n" + inset->report;
     return mismatch;
 }
 
