@@ -272,5 +272,17 @@ namespace VornaEngine
                 t.m_TreeRenderer.Render(camera, lights, ref settings);
             }
         }
+
+        // Called by the shadow-map pass with the light whose casters it gathers for the current
+        // camera: the trees outside the view that may cast shadows into it.
+        public static void CullAllTerrainsShadowCaster(Light light)
+        {
+            Camera camera = Camera.current;
+            if (camera == null || light == null)
+                return;
+            foreach (Terrain t in ms_ActiveTerrains)
+                if (t.m_TreeRenderer != null && t.m_CastShadows)
+                    t.m_TreeRenderer.RenderShadowCasters(light, camera, camera.farClipPlane, t.m_TreeMaximumFullLODCount, t.gameObject.layer);
+        }
     }
 }

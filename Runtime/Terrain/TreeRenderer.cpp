@@ -7,6 +7,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -372,6 +373,96 @@ void TreeRenderer::QueueMeshTrees(Camera& camera, const TreeDatabase& database, 
             const float windValues[4] = { wind.x, wind.y, wind.z, wind.w };
             m_Properties.AddPropertyVector(names.wind, windValues);
             Queue(camera, matrix, mesh, &localBounds, p.materials[i], settings.layer, full, int(i), m_Properties, lightmapIndex);
+        }
+    }
+}
+
+int TreeRenderer::ShadowCasterPlanes(const Light& light, const Plane* receivers, Plane* out)
+{
+    if (light.GetType() != 1)
+        return 0;
+    const Vorna::GameObject* go = light.GetGameObjectPtr();
+    const Transform* t = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+    if (t == nullptr)
+        return 0;
+    // Towards the light: the reverse of its forward.
+    const Vector3f towards = -RotateVectorByQuat(t->GetRotation(), Vector3f(0, 0, 1));
+    int count = 0;
+    for (int i = 0; i < 6; ++i)
+        if (Dot(receivers[i].normal, towards) >= 0.0f)
+            out[count++] = receivers[i];
+    return count;
+}
+
+void TreeRenderer::RenderShadowCasters(const Light& light, Camera& camera, float shadowDistance, int maximumTrees, int layer)
+{
+    const TreeDatabase* database = ResolveDatabase();
+    if (database == nullptr || m_Root == nullptr)
+        return;
+    m_BillboardStartSqr = shadowDistance * shadowDistance;
+    const Vorna::GameObject* cameraObject = camera.GetGameObjectPtr();
+    const Transform* cameraTransform = cameraObject != nullptr ? cameraObject->QueryComponent<Transform>() : nullptr;
+    if (cameraTransform == nullptr)
+        return;
+    const Vector3f eye = cameraTransform->GetPosition();
+    ShadowCullData cull;
+    SetupShadowCullData(camera, eye, cull);
+    Plane casters[6];
+    const int casterCount = ShadowCasterPlanes(light, cull.shadowCullPlanes, casters);
+    Plane frustum[6];
+    ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), frustum);
+    m_Collection.meshTrees.clear();
+    TreeBSPContext context = MakeContext(*database);
+    context.shadowDistanceSqr = m_BillboardStartSqr;
+    CollectShadowCasters(*m_Root, casters, casterCount, frustum, m_Collection, eye, context);
+    const size_t maximum = size_t(std::max(maximumTrees, 0));
+    if (m_Collection.meshTrees.size() > maximum)
+    {
+        SortFarthestFirst(m_Collection.meshTrees);
+        m_Collection.meshTrees.erase(m_Collection.meshTrees.begin(),
+                                     m_Collection.meshTrees.end() - std::ptrdiff_t(maximum));
+    }
+    QueueShadowCasters(camera, *database, layer);
+}
+
+void TreeRenderer::QueueShadowCasters(Camera& camera, const TreeDatabase& database, int layer)
+{
+    const TreePropertyNames& names = GetTreePropertyNames();
+    const TimeManager* time = GetTimeManagerPtr();
+    const float tau = time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
+    const TreeBSPContext context = MakeContext(database);
+    const int lightmapIndex = m_LightmapIndex == -1 ? -1 : 254;
+    for (const TreeInstance& tree : m_Collection.meshTrees)
+    {
+        const TreeDatabase::Prototype& p = *database.GetRuntimePrototypes()[size_t(tree.index)];
+        Mesh* mesh = dynamic_cast<Mesh*>(Object::IDToPointer(p.mesh));
+        if (mesh == nullptr)
+            continue;
+        const Vector3f w = TreeWorldPosition(context, tree);
+        const Vector3f& e = p.bounds.GetExtent();
+        Matrix4x4f bend;
+        Vector4f wind;
+        ComputeTreeBend(AABB(w, Vector3f(e.x * tree.widthScale, e.y * tree.heightScale, e.z * tree.widthScale)), p.bendFactor, tau,
+                        &bend, &wind);
+        Matrix4x4f matrix;
+        matrix.SetTranslate(w);
+        const AABB& mb = mesh->GetBounds();
+        const AABB localBounds(Vector3f(mb.GetCenter().x, mb.GetCenter().y + mb.GetExtent().y * (tree.heightScale - 1.0f), mb.GetCenter().z),
+                               Vector3f(mb.GetExtent().x * tree.widthScale, mb.GetExtent().y * tree.heightScale, mb.GetExtent().z * tree.widthScale));
+        const size_t parts = std::min(p.materials.size(), size_t(mesh->GetSubMeshCount()));
+        for (size_t i = 0; i < parts; ++i)
+        {
+            m_Properties.Clear();
+            m_Properties.AddPropertyMatrix(names.bend, bend.GetPtr());
+            m_Properties.AddPropertyFloat(names.cutoff, 0.525f);
+            const float scale[4] = { tree.widthScale, tree.heightScale, tree.widthScale, 1.0f };
+            m_Properties.AddPropertyVector(names.scale, scale);
+            const float noPlane[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+            m_Properties.AddPropertyVector(names.squashPlane, noPlane);
+            m_Properties.AddPropertyFloat(names.squashAmount, 1.0f);
+            const float windValues[4] = { wind.x, wind.y, wind.z, wind.w };
+            m_Properties.AddPropertyVector(names.wind, windValues);
+            Queue(camera, matrix, mesh, &localBounds, p.materials[i], layer, true, int(i), m_Properties, lightmapIndex);
         }
     }
 }

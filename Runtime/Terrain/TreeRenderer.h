@@ -47,6 +47,11 @@ public:
 
     // One frame of trees for the camera; lights may hold null entries (only the first four count).
     void Render(Camera& camera, const Light* const* lights, int lightCount, const TreeRenderSettings& settings);
+    // Queues the mesh trees outside the camera's view that may cast shadows into it for the light.
+    void RenderShadowCasters(const Light& light, Camera& camera, float shadowDistance, int maximumTrees, int layer);
+    // The planes bounding the casters of a light: the receivers' planes whose inside reaches
+    // towards a directional light (the volume swept towards it); none for other lights.
+    static int ShadowCasterPlanes(const Light& light, const Plane* receivers, Plane* out);
     void ReloadTrees();
     void InjectTree(const TreeInstance& instance);
     // Rebuilds as ReloadTrees does (the trees are already gone from the database).
@@ -73,6 +78,7 @@ private:
     TreeBSPContext MakeContext(const TreeDatabase& database) const;
     void QueueBillboards(Camera& camera, const TreeDatabase& database, const TreeRenderSettings& settings);
     void QueueMeshTrees(Camera& camera, const TreeDatabase& database, const TreeRenderSettings& settings);
+    void QueueShadowCasters(Camera& camera, const TreeDatabase& database, int layer);
 
     MaterialPropertyBlock m_Properties;
     PPtr<TerrainData> m_TerrainData;

@@ -296,8 +296,7 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 }
 
 // Test data: the terrain table's calls in the documented order: 14 of the patch renderer's
-// handle, 7 of the detail renderer's, 65 of the terrain data, 9 of the tree renderer's (its
-// shadow casters' call is not built), 12 of the wind zone, 2 of the tree, 2 of the collider.
+// handle, 7 of the detail renderer's, 65 of the terrain data, 10 of the tree renderer's, 12 of the wind zone, 2 of the tree, 2 of the collider.
 TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
 {
     const char* const terrainData[] = {
@@ -326,7 +325,7 @@ TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
         "ReloadDirtyDetails",
     };
     const char* const treeRenderer[] = {
-        "INTERNAL_CALL_TreeRenderer", "ReloadTrees", "Render", "Cleanup", "InjectTree", "INTERNAL_CALL_RemoveTrees",
+        "INTERNAL_CALL_TreeRenderer", "ReloadTrees", "Render", "RenderShadowCasters", "Cleanup", "InjectTree", "INTERNAL_CALL_RemoveTrees",
         "InvalidateImposters", "get_lightmapIndex", "set_lightmapIndex",
     };
     const char* const windZone[] = {
@@ -353,6 +352,9 @@ TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
         actual.push_back(GetTerrainsBindingsTable().names[k]);
     EXPECT_EQ(14u, std::size(terrainRenderer));
     EXPECT_EQ(7u, std::size(detailRenderer));
+    EXPECT_EQ(10u, std::size(treeRenderer));
+    // The whole table: 14 + 7 + 65 + 10 + 12 + 2 + 2.
+    EXPECT_EQ(actual.size(), 112u);
     EXPECT_EQ(65u, std::size(terrainData));
     EXPECT_EQ(actual, expected);
 }

@@ -245,5 +245,34 @@ TEST_F(TreeRendererTest, RemovingTreesRebuildsAsReloadingDoesAndGoneTerrainDataD
     renderer.ReloadTrees();
     EXPECT_EQ(renderer.GetRoot(), nullptr);
 }
+TEST_F(TreeRendererTest, ShadowCastersAreTheTreesOutsideTheViewOnTheLightsSide)
+{
+    // One tree 30 units ahead of the camera (in view), one 30 units behind it (out of view).
+    Plant(1, 0.43f);
+    Plant(1, 0.37f);
+    TreeRenderer renderer(PPtr<TerrainData>(terrain), Vector3f(0, 0, 0), -1);
+    TreeRenderSettings settings;
+    renderer.Render(*camera, nullptr, 0, settings);
+    ClearIntermediateRenderers(camera->GetIntermediateRenderers());
+    Vorna::GameObject* go = MakeUser("Sun");
+    Light* sun = NewTestObject<Light>();
+    sun->Reset();
+    Vorna::GameObject::AddComponentInternal(*go, *sun);
+    sun->SetType(1);
+    // Shining along +z: towards the light is -z, behind the camera, where the second tree stands.
+    renderer.RenderShadowCasters(*sun, *camera, 200.0f, 10, 0);
+    ASSERT_EQ(renderer.GetCollection().meshTrees.size(), 1u);
+    EXPECT_NEAR(renderer.GetCollection().meshTrees[0].position.z, 0.37f, 1e-6f);
+    EXPECT_EQ(camera->GetIntermediateRenderers().size(), 1u);
+    // Only planes facing the light bound the casters; other lights give none.
+    Plane receivers[6] = { Plane(Vector3f(0, 0, 1), 0), Plane(Vector3f(0, 0, -1), 0), Plane(Vector3f(1, 0, 0), 0),
+                           Plane(Vector3f(-1, 0, 0), 0), Plane(Vector3f(0, 1, 0), 0), Plane(Vector3f(0, -1, 0), 0) };
+    Plane out[6];
+    EXPECT_EQ(TreeRenderer::ShadowCasterPlanes(*sun, receivers, out), 5);
+    EXPECT_EQ(out[0].normal, Vector3f(0, 0, -1));
+    sun->SetType(2);
+    EXPECT_EQ(TreeRenderer::ShadowCasterPlanes(*sun, receivers, out), 0);
+}
+
 }  // namespace
 }  // namespace TreeRendererTests

@@ -152,6 +152,16 @@ void TreeRenderer_Render(MonoObject* self, Camera* camera, MonoArray* lights, co
     renderer.Render(*camera, list, count, settings);
 }
 
+void TreeRenderer_RenderShadowCasters(MonoObject* self, Light* light, Camera* camera, float shadowDistance,
+                                      int32_t maximumTrees, int32_t layer)
+{
+    TreeRenderer& renderer = LiveTreeRenderer(self);
+    // The camera is tested first.
+    if (camera == nullptr || light == nullptr)
+        RaiseNullExceptionObject(nullptr);
+    renderer.RenderShadowCasters(*light, *camera, shadowDistance, int(maximumTrees), int(layer));
+}
+
 void TreeRenderer_Cleanup(MonoObject* self) { DisposeHandleRenderer<TreeRenderer>(self); }
 void TreeRenderer_InjectTree(MonoObject* self, const TreeInstance& instance) { LiveTreeRenderer(self).InjectTree(instance); }
 
