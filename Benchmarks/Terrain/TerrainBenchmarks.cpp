@@ -5,7 +5,8 @@
 // frame (malloc, calloc and realloc counted); a detail layer written over a 1024 x 1024 map
 // (64 x 64 patches of 16) against a plain clamp-and-store of the same values into one byte array;
 // the wind of 100 zones at 10,000 boxes through the manager against the same arithmetic in a flat
-// loop over arrays.
+// loop over arrays; a detail patch mesh of 16 x 16 cells and 4 grass layers built against a memcpy
+// of its vertices; the per-frame tree walk over 100,000 trees against a brute-force distance loop.
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <cmath>
@@ -29,6 +30,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/DetailPatchMesh.h"
+#include "Runtime/Terrain/TreeBSP.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Terrain/WindManager.h"
 #include "Runtime/Terrain/WindZone.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
@@ -453,5 +457,140 @@ void BM_TerrainWindFlatLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kWindBenchZones * kWindBenchBoxes);
 }
 BENCHMARK(BM_TerrainWindFlatLoop)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- detail patch meshes and trees
+
+void BM_TerrainBuildPatchMesh(benchmark::State& state)
+{
+    GetTerrainBenchWorld();
+    TerrainData* data = CreateObjectFromCode<TerrainData>();
+    data->GetHeightmap().SetResolution(33);
+    DetailDatabase& details = data->GetDetailDatabase();
+    DetailDatabase::DetailPrototypes prototypes(4);
+    std::vector<Texture2D*> textures;
+    for (DetailPrototype& p : prototypes)
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        texture->InitTexture(8, 8, kTexFormatARGB32, 0, 1);
+        textures.push_back(texture);
+        p.prototypeTexture = PPtr<Texture2D>(texture);
+    }
+    details.SetDetailPrototypes(prototypes);
+    details.SetDetailResolution(64, 16);
+    std::vector<int> ones(64 * 64, 1);
+    for (int layer = 0; layer < 4; ++layer)
+        details.SetLayers(0, 0, 64, 64, layer, ones.data());
+    const Vector3f size = data->GetHeightmap().GetSize();
+    size_t vertices = 0;
+    for (auto _ : state)
+    {
+        Mesh* mesh = BuildPatchMesh(*data, 1, 1, size, DetailDatabase::kDetailModeWaving, 1.0f);
+        vertices = mesh != nullptr ? mesh->GetVertexCount() : 0;
+        DestroySingleObject(mesh);
+    }
+    state.counters["vertices"] = double(vertices);
+    DestroySingleObject(data);
+    for (Texture2D* texture : textures)
+        DestroySingleObject(texture);
+}
+BENCHMARK(BM_TerrainBuildPatchMesh)->Unit(benchmark::kMicrosecond);
+
+// The same vertex count (16 x 16 cells x 4 layers x 4 quad corners) of the mesh's channels copied.
+void BM_TerrainPatchVertexMemcpy(benchmark::State& state)
+{
+    const size_t vertices = 16 * 16 * 4 * 4;
+    const size_t bytes = vertices * (sizeof(Vector3f) * 2 + sizeof(PackedColor32) + sizeof(Vector2f) * 2);
+    std::vector<char> from(bytes, 1), to(bytes);
+    for (auto _ : state)
+    {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TerrainPatchVertexMemcpy)->Unit(benchmark::kMicrosecond);
+
+const int kTreeBenchCount = 100000;
+
+struct TreeBench
+{
+    TreeBench()
+    {
+        prototype.bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
+        prototype.treeWidth = 2.0f;
+        prototype.treeHeight = 4.0f;
+        prototypes.push_back(&prototype);
+        context.prototypes = &prototypes;
+        context.terrainSize = Vector3f(2000, 100, 2000);
+        context.treeDistanceSqr = 600.0f * 600.0f;
+        context.fadeEndSqr = 60.0f * 60.0f;
+        unsigned seed = 7;
+        for (int i = 0; i < kTreeBenchCount; ++i)
+        {
+            TreeInstance t;
+            seed = seed * 1664525u + 1013904223u;
+            t.position.x = float(seed >> 8) / float(1u << 24);
+            seed = seed * 1664525u + 1013904223u;
+            t.position.z = float(seed >> 8) / float(1u << 24);
+            trees.push_back(t);
+        }
+        for (int i = 0; i < 6; ++i)
+        {
+            const Vector3f n = Vector3f(i == 0 ? 1.0f : i == 1 ? -1.0f : 0.0f, i == 2 ? 1.0f : i == 3 ? -1.0f : 0.0f,
+                                        i == 4 ? 1.0f : i == 5 ? -1.0f : 0.0f);
+            planes[i] = Plane(n, 1.0e6f);
+        }
+    }
+    TreeDatabase::Prototype prototype;
+    TreeDatabase::Prototypes prototypes;
+    TreeBSPContext context;
+    TreeInstanceList trees;
+    Plane planes[6];
+};
+
+void BM_TerrainCollectVisibleTrees(benchmark::State& state)
+{
+    GetTerrainBenchWorld();
+    static TreeBench bench;
+    TreeBSPNode* root = BuildTreeBSP(bench.trees, bench.context, kTreeLeafSize);
+    TreeCollection out;
+    size_t drawn = 0;
+    for (auto _ : state)
+    {
+        out.meshTrees.clear();
+        out.singleBillboards.clear();
+        out.billboardLeaves.clear();
+        CollectVisibleTrees(*root, bench.planes, out, Vector3f(1000, 10, 1000), bench.context);
+        drawn = out.meshTrees.size() + out.singleBillboards.size() + out.billboardLeaves.size();
+    }
+    state.counters["drawn"] = double(drawn);
+    delete root;
+}
+BENCHMARK(BM_TerrainCollectVisibleTrees)->Unit(benchmark::kMicrosecond);
+
+void BM_TerrainBruteForceTreeDistances(benchmark::State& state)
+{
+    static TreeBench bench;
+    TreeInstanceList near, far;
+    near.reserve(kTreeBenchCount);
+    far.reserve(kTreeBenchCount);
+    for (auto _ : state)
+    {
+        near.clear();
+        far.clear();
+        for (TreeInstance t : bench.trees)
+        {
+            const float dx = t.position.x * 2000.0f - 1000.0f, dz = t.position.z * 2000.0f - 1000.0f;
+            t.temporaryDistance = dx * dx + dz * dz;
+            if (t.temporaryDistance < bench.context.fadeEndSqr)
+                near.push_back(t);
+            else if (t.temporaryDistance < bench.context.treeDistanceSqr)
+                far.push_back(t);
+        }
+        benchmark::DoNotOptimize(near.data());
+        benchmark::DoNotOptimize(far.data());
+    }
+}
+BENCHMARK(BM_TerrainBruteForceTreeDistances)->Unit(benchmark::kMicrosecond);
 }  // namespace
 BENCHMARK_MAIN();

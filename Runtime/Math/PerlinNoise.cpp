@@ -58,3 +58,5 @@ float PerlinNoise2D(float x, float y)
     return Lerp(v, Lerp(u, Grad(P(P(a)), x, y), Grad(P(P(b)), x - 1.0f, y)),
                 Lerp(u, Grad(P(P(a + 1)), x, y - 1.0f), Grad(P(P(b + 1)), x - 1.0f, y - 1.0f)));
 }
+
+float PerlinNoise2DNormalized(float x, float y) { return (PerlinNoise2D(x, y) + 0.69f) / 1.483f; }

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/PackedColor32.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Math/Rectf.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -179,6 +180,8 @@ public:
     // The template of prototype i as the last RefreshPrototypes built it (one per prototype).
     const DetailTemplates& GetTemplates() const { return m_Templates; }
     Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
+    // The generator of the detail placement, re-seeded for every cell a patch mesh fills.
+    Rand& GetRandom() { return m_Random; }
     const std::vector<Rectf, stl_allocator<Rectf, kMemTerrainId> >& GetAtlasRects() const { return m_AtlasRects; }
 
 private:
@@ -207,6 +210,7 @@ private:
     DetailTemplates m_Templates;
     Texture2D* m_AtlasTexture;
     std::vector<Rectf, stl_allocator<Rectf, kMemTerrainId> > m_AtlasRects;
+    Rand m_Random;
 };
 
 template<class TransferFunction>

@@ -1,10 +1,13 @@
 using System;
 using VornaEngine;
 
-// Sits on the sample's terrain. At Start it raises a 9 x 9 hill of height 0.9 at samples
-// (100..108, 100..108), paints the second splat over alphamap texels (8..11, 8..11) and plants
-// two trees of the cube's prototype (the cube's plain material gets the billboard warning). In the next frame it reads the three back and casts a ray
-// down onto the top of the hill through the terrain collider, which the edit rebuilt.
+// Sits on the sample's terrain. At Start it hands the terrain data to the Terrain component, raises
+// a 9 x 9 hill of height 0.9 at samples (100..108, 100..108), paints the second splat over
+// alphamap texels (8..11, 8..11), plants two trees of the "Sample Tree" prototype (the built-in
+// cube on the tree shader) 4 x 8 x 4 units, drawn as meshes up to 500 units from a camera, and
+// grows grass (the grass splat's texture as waving grass quads, two in each of the detail cells
+// 30..49 of 128 on both axes, drawn up to 250 units from a camera). In the next frame it reads them back and casts a ray down onto the top
+// of the hill through the terrain collider, which the edit rebuilt.
 public class TerrainEditor : MonoBehaviour
 {
     TerrainData m_Data;
@@ -13,6 +16,7 @@ public class TerrainEditor : MonoBehaviour
     void Start()
     {
         m_Data = GetComponent<TerrainCollider>().terrainData;
+        GetComponent<Terrain>().terrainData = m_Data;
         float[,] hill = new float[9, 9];
         for (int z = 0; z < 9; ++z)
             for (int x = 0; x < 9; ++x)
@@ -29,17 +33,31 @@ public class TerrainEditor : MonoBehaviour
         m_Data.SetAlphamaps(8, 8, paint);
 
         TreePrototype cube = new TreePrototype();
-        cube.prefab = GameObject.Find("Cube");
+        cube.prefab = GameObject.Find("Sample Tree");
         m_Data.treePrototypes = new TreePrototype[] { cube };
         TreeInstance tree = new TreeInstance();
-        tree.widthScale = 1.0f;
-        tree.heightScale = 2.0f;
+        tree.widthScale = 4.0f;
+        tree.heightScale = 8.0f;
         tree.color = new Color32(255, 255, 255, 255);
         tree.lightmapColor = new Color32(255, 255, 255, 255);
         tree.position = new Vector3(0.25f, 0.0f, 0.75f);
         m_Data.AddTree(ref tree);
         tree.position = new Vector3(0.8f, 0.0f, 0.8f);
         m_Data.AddTree(ref tree);
+
+        DetailPrototype grass = new DetailPrototype();
+        grass.prototypeTexture = m_Data.splatPrototypes[0].texture;
+        grass.renderMode = DetailRenderMode.Grass;
+        m_Data.detailPrototypes = new DetailPrototype[] { grass };
+        m_Data.SetDetailResolution(128, 16);
+        int[,] tufts = new int[20, 20];
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                tufts[y, x] = 2;
+        m_Data.SetDetailLayer(30, 30, 0, tufts);
+        Terrain drawn = GetComponent<Terrain>();
+        drawn.detailObjectDistance = 250.0f;
+        drawn.treeBillboardDistance = 500.0f;
     }
 
     void Update()
@@ -49,9 +67,10 @@ public class TerrainEditor : MonoBehaviour
         float[,] heights = m_Data.GetHeights(100, 100, 9, 9);
         float[,,] alphas = m_Data.GetAlphamaps(8, 8, 4, 4);
         TreeInstance[] trees = m_Data.treeInstances;
-        Debug.Log(String.Format("Terrain edit read back: hill {0:F4} {1:F4}, splat 1 weight {2:F3}, {3} trees at ({4:F2}, {5:F2}) of prototype {6}",
+        int[,] grass = m_Data.GetDetailLayer(49, 30, 2, 1, 0);
+        Debug.Log(String.Format("Terrain edit read back: hill {0:F4} {1:F4}, splat 1 weight {2:F3}, {3} trees at ({4:F2}, {5:F2}) of prototype {6}, grass {7} {8}",
                                 heights[0, 0], heights[8, 8], alphas[3, 3, 1], trees.Length, trees[1].position.x,
-                                trees[1].position.z, trees[1].prototypeIndex));
+                                trees[1].position.z, trees[1].prototypeIndex, grass[0, 0], grass[0, 1]));
         Vector3 p = transform.position;
         RaycastHit hit;
         if (!Physics.Raycast(new Vector3(p.x + 104.0f, p.y + 500.0f, p.z + 104.0f), new Vector3(0.0f, -1.0f, 0.0f), out hit))

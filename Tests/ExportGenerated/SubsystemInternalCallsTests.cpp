@@ -63,7 +63,7 @@ std::vector<TableCase> Tables()
             "ConstantForce", "Collider", "BoxCollider", "SphereCollider", "MeshCollider", "CapsuleCollider",
             "RaycastCollider", "WheelCollider", "RaycastHit", "PhysicMaterial", "CharacterController", "Cloth",
             "InteractiveCloth", "SkinnedCloth", "ClothRenderer" } },
-        { 40, &GetTerrainsBindingsTable, { "TerrainData", "WindZone", "Tree", "TerrainCollider" } },
+        { 40, &GetTerrainsBindingsTable, { "TerrainRenderer", "DetailRenderer", "TerrainData", "TreeRenderer", "WindZone", "Tree", "TerrainCollider" } },
         { 42, &GetSubstanceBindingsTable, { "ProceduralMaterial", "ProceduralTexture" } },
     };
 }
@@ -295,8 +295,8 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
 }
 }
 
-// Test data: the terrain table's calls in the documented order; the renderer handles' 31
-// calls are not in it yet, so it holds 65 + 12 + 2 + 2 of its 112.
+// Test data: the terrain table's calls in the documented order: 14 of the patch renderer's
+// handle, 7 of the detail renderer's, 65 of the terrain data, 10 of the tree renderer's, 12 of the wind zone, 2 of the tree, 2 of the collider.
 TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
 {
     const char* const terrainData[] = {
@@ -315,14 +315,33 @@ TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
         "get_alphamapHeight", "get_baseMapResolution", "set_baseMapResolution", "RecalculateBasemapIfDirty",
         "SetBasemapDirty", "GetAlphamapTexture", "get_alphamapTextureCount", "get_splatPrototypes", "set_splatPrototypes",
     };
+    const char* const terrainRenderer[] = {
+        "INTERNAL_CALL_TerrainRenderer", "Dispose", "ReloadPrecomputedError", "ReloadBounds", "ReloadAll",
+        "Internal_RenderStep1", "RenderStep2", "RenderStep3", "SetNeighbors", "get_terrainData", "set_terrainData",
+        "get_lightmapIndex", "set_lightmapIndex", "SetLightmapSize",
+    };
+    const char* const detailRenderer[] = {
+        "INTERNAL_CALL_DetailRenderer", "Dispose", "Render", "get_lightmapIndex", "set_lightmapIndex", "ReloadAllDetails",
+        "ReloadDirtyDetails",
+    };
+    const char* const treeRenderer[] = {
+        "INTERNAL_CALL_TreeRenderer", "ReloadTrees", "Render", "RenderShadowCasters", "Cleanup", "InjectTree", "INTERNAL_CALL_RemoveTrees",
+        "InvalidateImposters", "get_lightmapIndex", "set_lightmapIndex",
+    };
     const char* const windZone[] = {
         "get_mode", "set_mode", "get_radius", "set_radius", "get_windMain", "set_windMain", "get_windTurbulence",
         "set_windTurbulence", "get_windPulseMagnitude", "set_windPulseMagnitude", "get_windPulseFrequency",
         "set_windPulseFrequency",
     };
     std::vector<std::string> expected, actual;
+    for (const char* member : terrainRenderer)
+        expected.push_back(std::string("VornaEngine.TerrainRenderer::") + member);
+    for (const char* member : detailRenderer)
+        expected.push_back(std::string("VornaEngine.DetailRenderer::") + member);
     for (const char* member : terrainData)
         expected.push_back(std::string("VornaEngine.TerrainData::") + member);
+    for (const char* member : treeRenderer)
+        expected.push_back(std::string("VornaEngine.TreeRenderer::") + member);
     for (const char* member : windZone)
         expected.push_back(std::string("VornaEngine.WindZone::") + member);
     for (const char* member : { "get_data", "set_data" })
@@ -331,6 +350,11 @@ TEST_F(SubsystemInternalCallsTest, TheTerrainTableHoldsItsCallsInTheirOrder)
         expected.push_back(std::string("VornaEngine.TerrainCollider::") + member);
     for (int k = 0; GetTerrainsBindingsTable().names[k] != nullptr; ++k)
         actual.push_back(GetTerrainsBindingsTable().names[k]);
+    EXPECT_EQ(14u, std::size(terrainRenderer));
+    EXPECT_EQ(7u, std::size(detailRenderer));
+    EXPECT_EQ(10u, std::size(treeRenderer));
+    // The whole table: 14 + 7 + 65 + 10 + 12 + 2 + 2.
+    EXPECT_EQ(actual.size(), 112u);
     EXPECT_EQ(65u, std::size(terrainData));
     EXPECT_EQ(actual, expected);
 }

@@ -216,9 +216,13 @@ TEST_F(ScriptingMethodTableTest, CommonScriptingClassesAreFilledAndCleared)
         EXPECT_NE(c.raycastHit, nullptr);
         EXPECT_NE(c.collision, nullptr);
         EXPECT_NE(c.contactPoint, nullptr);
+        // The terrain component's statics that the culling and shadow passes call.
+        ASSERT_NE(c.cullAllTerrains, nullptr);
+        EXPECT_FALSE(c.cullAllTerrains->isInstance);
+        ASSERT_NE(c.cullAllTerrainsShadowCaster, nullptr);
+        EXPECT_FALSE(c.cullAllTerrainsShadowCaster->isInstance);
         // Parts of the engine assembly that are not there: quiet entries stay null silently.
         EXPECT_EQ(c.networkViewID, nullptr);
-        EXPECT_EQ(c.cullAllTerrains, nullptr);
         EXPECT_EQ(c.unused0, nullptr);
     }
     std::string text = capture.Text();

@@ -1,13 +1,15 @@
 // VornaEngine.TerrainData, WindZone, Tree and TerrainCollider internal calls reached from C#:
 // creation, the heightmap with its region checks, delayed level of detail, the refused
 // resolution, the main-thread guard, detail layers, prototype and tree-instance conversions,
-// alphamaps, wind zone settings and the collider's terrain data.
+// alphamaps, wind zone settings, the collider's terrain data and the patch renderer's handle.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
 #include "Platform/PhysX/NxPhysicsSDK.h"
 #include "Runtime/Graphics/Heightmap/TerrainCollider.h"
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/WindZone.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
@@ -260,5 +262,48 @@ TEST_F(TerrainBindingsTest, TheSameTerrainDataOnAColliderDoesNotRebuildIt)
         EXPECT_NE(collider.GetShapeIfExists(), nullptr);
     }
 }
+TEST_F(TerrainBindingsTest, APatchRendererHandleLivesUntilDisposedAndRefusesCallsWhenEmpty)
+{
+    TerrainData* data = Terrain("Near");
+    TerrainData* other = Terrain("Far");
+    // Made with lightmap index 300 (kept whole); set_terrainData stores without checking; the
+    // empty handle raises for every call that needs its renderer, not for SetLightmapSize or a
+    // second Dispose; constructing the handle again gives it a new renderer.
+    EXPECT_EQ(Call2("PatchHandle", Wrap(data), Wrap(other)),
+              "300 Near / -1 Far / True / NullReferenceException: NullReferenceException: NullReferenceException: "
+              "NullReferenceException: / 5 Near");
+}
+
+TEST_F(TerrainBindingsTest, ADisposedPatchRendererIsUnlinkedFromTheNeighbourThatNamedIt)
+{
+    TerrainData* data = Terrain("Pair");
+    void* arguments[] = { Wrap(data) };
+    MonoObject* handle = Invoke("LinkedThenDisposed", arguments);
+    ASSERT_NE(handle, nullptr);
+    TerrainRenderer* left = static_cast<TerrainRenderer*>(ScriptingObjectNativePtr(handle));
+    ASSERT_NE(left, nullptr);
+    for (int side = 0; side < 4; ++side)
+        EXPECT_EQ(left->GetNeighbor(side), nullptr) << side;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(mono_class_get_method_from_name(mono_object_get_class(handle), "Dispose", 0), handle, nullptr,
+                        &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(ScriptingObjectNativePtr(handle), nullptr);
+}
+TEST_F(TerrainBindingsTest, ADetailRendererHandleKeepsTheLowByteOfItsLightmapIndex)
+{
+    // 300 reads 44 and -1 reads 255; rendering with or without a camera and the reloads work on
+    // a live handle; an empty one raises.
+    TerrainData* data = Terrain("Grass");
+    EXPECT_EQ(Call2("DetailHandle", Wrap(data), nullptr), "44 255 NullReferenceException: NullReferenceException:");
+}
+
+TEST_F(TerrainBindingsTest, ATreeRendererHandleNeedsTerrainDataAndACamera)
+{
+    TerrainData* data = Terrain("Forest");
+    EXPECT_EQ(Call1("TreeHandle", Wrap(data)),
+              "NullReferenceException: 300 NullReferenceException: NullReferenceException:");
+}
+
 }  // namespace
 }  // namespace TerrainBindingsTests

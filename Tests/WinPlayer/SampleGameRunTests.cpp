@@ -293,11 +293,12 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
         const double normalized = 0.5 + 0.4 * std::sin(2 * pi * 21 / 128) * std::cos(2 * pi * 10 / 128);
         const double expectedHeight = std::floor(normalized * 32766 + 0.5) * 8.0 / 32766.0;
         EXPECT_NEAR(expectedHeight, std::stod(terrain[0].substr(terrain[0].rfind(' ') + 1)), 2e-3) << terrain[0];
-        // The terrain editor's hill (0.9 stored as 29489 of 32766), painted splat and two trees read
-        // back a frame later, and the ray down onto the hill's top through the rebuilt collider.
+        // The terrain editor's hill (0.9 stored as 29489 of 32766), painted splat, two trees and
+        // grass (two in cell 49, none in cell 50) read back a frame later, and the ray down onto
+        // the hill's top through the rebuilt collider.
         EXPECT_EQ(LinesStartingWith(log, "Terrain edit read back: "),
                   std::vector<std::string>{"Terrain edit read back: hill 0.9000 0.9000, splat 1 weight 1.000, 2 trees at "
-                                           "(0.80, 0.80) of prototype 0"})
+                                           "(0.80, 0.80) of prototype 0, grass 2 0"})
             << log;
         const std::vector<std::string> hill = LinesStartingWith(log, "Terrain hill hit at height ");
         ASSERT_EQ(hill.size(), 1u) << log;

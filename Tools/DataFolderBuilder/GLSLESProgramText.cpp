@@ -17,15 +17,23 @@ const Replacement kBuiltins[] = {
     {"ftransform()", "(glstate_matrix_mvp * _glesVertex)"},
     {"gl_Vertex", "_glesVertex"},
     {"gl_Normal", "_glesNormal"},
+    {"gl_Color", "_glesColor"},
     {"gl_MultiTexCoord0", "_glesMultiTexCoord0"},
+    {"gl_MultiTexCoord1", "_glesMultiTexCoord1"},
+    {"gl_ModelViewProjectionMatrix", "glstate_matrix_mvp"},
     {"gl_ModelViewMatrix", "glstate_matrix_modelview0"},
+    // The desktop program's own tangent attribute; the device binds the ES one by this name.
+    {"attribute vec4 TANGENT;", "attribute vec4 _glesTANGENT;"},
+    {"TANGENT.", "_glesTANGENT."},
 };
 
 // Declarations of the replacements, each added to the vertex section when it uses the name.
 const Replacement kVertexDeclarations[] = {
     {"_glesVertex", "attribute vec4 _glesVertex;\n"},
     {"_glesNormal", "attribute vec3 _glesNormal;\n"},
+    {"_glesColor", "attribute vec4 _glesColor;\n"},
     {"_glesMultiTexCoord0", "attribute vec4 _glesMultiTexCoord0;\n"},
+    {"_glesMultiTexCoord1", "attribute vec4 _glesMultiTexCoord1;\n"},
     {"glstate_matrix_mvp", "uniform mat4 glstate_matrix_mvp;\n"},
     {"glstate_matrix_modelview0", "uniform mat4 glstate_matrix_modelview0;\n"},
 };

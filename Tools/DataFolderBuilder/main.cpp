@@ -63,6 +63,8 @@
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/SkyboxShaderFiller.h"
 #include "Tools/DataFolderBuilder/SplatShaderFiller.h"
+#include "Tools/DataFolderBuilder/DetailShaderFiller.h"
+#include "Tools/DataFolderBuilder/TreeShaderFiller.h"
 #include "Tools/DataFolderBuilder/InternalShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
@@ -199,6 +201,12 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("skyboxCubedShader", &FillSkyboxCubedShader);
     RegisterDataFolderFiller("splatFirstPassShader", &FillSplatFirstPassShader);
     RegisterDataFolderFiller("splatAddPassShader", &FillSplatAddPassShader);
+    RegisterDataFolderFiller("detailBillboardShader", &FillDetailBillboardShader);
+    RegisterDataFolderFiller("detailVertexLitShader", &FillDetailVertexLitShader);
+    RegisterDataFolderFiller("detailGrassShader", &FillDetailGrassShader);
+    RegisterDataFolderFiller("treeShader", &FillTreeShader);
+    RegisterDataFolderFiller("treeImposterShader", &FillTreeImposterShader);
+    RegisterDataFolderFiller("billboardTreeShader", &FillBillboardTreeShader);
     RegisterDataFolderFiller("softCookie", &FillSoftSpotCookie);
     RegisterDataFolderFiller("builtinDynamicFont", &FillBuiltinDynamicFont);
     RegisterDataFolderFiller("fontTexture", &FillFontTexture);

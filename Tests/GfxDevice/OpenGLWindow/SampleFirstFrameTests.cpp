@@ -8,6 +8,9 @@
 // right: its box is left out of the cube's comparison and must match FreeType's own render of the
 // same glyphs blended over the cube's picture (within 8 per channel, placed within one pixel); the
 // text mesh of the same word in the upper-left corner must ink its box white.
+// The top-right quarter is the terrain inset, judged against its own worked-out picture: the
+// sample's terrain seen from above at 60 degrees, drawn by the built-in Terrain component, with
+// its grass and a tree.
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include <vector>
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Camera/SampleCubeReference.h"
+#include "Tests/Camera/SampleTerrainInsetReference.h"
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 #include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
 #include "Tests/GfxDevice/OpenGLWindow/SampleFrame.h"
@@ -39,7 +43,29 @@ struct FirstFrame
     std::string mismatch;  // empty when the grab matched
     bool sawLine = false, grabbed = false, closed = false, exitedZero = false, ended = false;
     int width = 0, height = 0;
+    SampleTerrainInset::Judgement inset;  // of the last grab
 };
+
+// The cube's picture with its two texts outside the terrain inset, and the terrain inside it: at least 70% of the
+// inset's inner pixels judged, at most 3% of them wrong, none showing the inset's background;
+// inside the grass at least 30% and inside the tree at least half of the pixels unlike the bare
+// terrain.
+std::string CompareWithInset(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb, int tolerance,
+                             SampleTerrainInset::Judgement* inset)
+{
+    std::string mismatch = CompareSampleFrame(expected, rgb, tolerance);
+    *inset = SampleTerrainInset::Judge(rgb, expected.width, expected.height);
+    const SampleTerrainInset::PixelRect r = SampleTerrainInset::InsetPixels(expected.width, expected.height);
+    const int inner = (r.x1 - r.x0 - 2) * (r.y1 - r.y0 - 2);
+    if (inset->judged * 10 < inner * 7 || inset->wrong * 100 > inset->judged * 3 || inset->background > 0 ||
+        inset->grass < 200 || inset->grassDiffering * 10 < inset->grass * 3 || inset->tree < 10 ||
+        inset->treeDiffering * 10 < inset->tree * 5)
+        mismatch += "terrain inset: " + std::to_string(inset->judged) + " judged, " + std::to_string(inset->wrong) + " wrong, " +
+                    std::to_string(inset->background) + " show the background, " + std::to_string(inset->grassDiffering) +
+                    " of " + std::to_string(inset->grass) + " grass and " + std::to_string(inset->treeDiffering) + " of " +
+                    std::to_string(inset->tree) + " tree pixels differ\n" + inset->report;
+    return mismatch;
+}
 
 // Runs the player (with the extra option, or none), waits (bounded: 90 s, a loaded machine starts
 // the runtime and Mesa slowly) for the frame line, grabs the window until it matches (the server
@@ -65,7 +91,8 @@ FirstFrame RunSampleAndGrab(const char* option)
     }
     if (result.sawLine)
     {
-        const SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
+        SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
+        SampleTerrainInset::Unjudge(expected);
         std::vector<unsigned char> rgb;
         result.mismatch = "no window to grab";
         for (int attempt = 0; attempt < 40 && !result.mismatch.empty(); ++attempt)
@@ -73,7 +100,7 @@ FirstFrame RunSampleAndGrab(const char* option)
             if (GrabXWindowOfProcess(int(pid), &result.width, &result.height, rgb))
             {
                 result.grabbed = true;
-                result.mismatch = CompareSampleFrame(expected, rgb);
+                result.mismatch = CompareWithInset(expected, rgb, 2, &result.inset);
             }
             if (!result.mismatch.empty())
                 Thread::Sleep(0.1);
@@ -98,6 +125,8 @@ void ExpectTheCube(const FirstFrame& frame)
     EXPECT_EQ(640, frame.width);
     EXPECT_EQ(480, frame.height);
     EXPECT_EQ("", frame.mismatch);
+    // The inset shows the terrain: nearly all its inner pixels are judged terrain pixels.
+    EXPECT_GT(frame.inset.judged, 130 * 90) << frame.inset.wrong;
     EXPECT_TRUE(frame.closed);
     EXPECT_TRUE(frame.ended) << "the player did not end after its window closed";
     EXPECT_TRUE(frame.exitedZero) << frame.log;
@@ -260,9 +289,11 @@ TEST(SampleFirstFrame, LightPrePassPathShowsTheSameFrame)
     TempFolder temp;
     const std::string path = std::string(temp.Path().c_str()) + "/PrePassSample.desc";
     std::ofstream(path, std::ios::binary) << description;
-    const SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
+    SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
+    SampleTerrainInset::Unjudge(expected);
+    SampleTerrainInset::Judgement inset;
     const GameWindowRun run = RunGameAndGrab(path.c_str(), kFrameLine, [&](const std::vector<unsigned char>& rgb) {
-        return CompareSampleFrame(expected, rgb, 3);
+        return CompareWithInset(expected, rgb, 3, &inset);
     });
     ASSERT_TRUE(run.sawLine) << "the sample never logged \"" << kFrameLine << "\"; its log:\n" << run.log;
     EXPECT_EQ(640, run.width);

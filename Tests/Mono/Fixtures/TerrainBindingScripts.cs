@@ -144,6 +144,78 @@ namespace VornaTests
                 + data.alphamapTextureCount;
         }
 
+        // A patch renderer's handle through its life: made, read and set, emptied, its calls on
+        // the empty handle refused, made again.
+        public static string PatchHandle(TerrainData data, TerrainData other)
+        {
+            TerrainRenderer r = new TerrainRenderer(7, data, new Vector3(1, 2, 3), 300);
+            string made = r.lightmapIndex + " " + r.terrainData.name;
+            r.lightmapIndex = -1;
+            r.SetLightmapSize(1024);
+            r.terrainData = other;
+            string set = r.lightmapIndex + " " + r.terrainData.name;
+            r.terrainData = null;
+            string cleared = ((object)r.terrainData == null) + "";
+            r.Dispose();
+            r.Dispose();
+            string empty = Try(() => { r.ReloadAll(); return "reloaded"; }) + " " + Try(() => r.lightmapIndex.ToString()) + " "
+                + Try(() => { r.RenderStep2(); return "stepped"; }) + " " + Try(() => { r.SetNeighbors(null, null, null, null); return "linked"; });
+            r.SetLightmapSize(5);
+            Vector3 origin = new Vector3(0, 0, 0);
+            TerrainRenderer.INTERNAL_CALL_TerrainRenderer(r, 0, data, ref origin, 5);
+            string again = r.lightmapIndex + " " + r.terrainData.name;
+            r.Dispose();
+            return made + " / " + set + " / " + cleared + " / " + empty + " / " + again;
+        }
+
+        // Two patch renderers linked as neighbours; the second one is disposed while the first
+        // still names it. Answers the first handle for the caller to look at.
+        public static TerrainRenderer LinkedThenDisposed(TerrainData data)
+        {
+            TerrainRenderer a = new TerrainRenderer(1, data, new Vector3(0, 0, 0), -1);
+            TerrainRenderer b = new TerrainRenderer(2, data, new Vector3(64, 0, 0), -1);
+            a.SetNeighbors(null, null, b, null);
+            b.SetNeighbors(a, null, null, null);
+            b.Dispose();
+            return a;
+        }
+
+        // A detail renderer's handle: its lightmap index in 8 bits, its calls refused once empty.
+        public static string DetailHandle(TerrainData data, Camera camera)
+        {
+            DetailRenderer r = new DetailRenderer(data, new Vector3(0, 0, 0), 300);
+            string made = r.lightmapIndex.ToString();
+            r.lightmapIndex = -1;
+            r.Render(camera, 80.0f, 0, 2.0f);
+            r.Render(null, 80.0f, 0, 1.0f);
+            r.ReloadDirtyDetails();
+            r.ReloadAllDetails();
+            string set = r.lightmapIndex.ToString();
+            r.Dispose();
+            r.Dispose();
+            return made + " " + set + " " + Try(() => { r.Render(camera, 80.0f, 0, 1.0f); return "rendered"; }) + " "
+                + Try(() => r.lightmapIndex.ToString());
+        }
+
+        // A tree renderer's handle: made only for terrain data, drawn only for a camera, its
+        // lightmap index kept whole, its calls refused once cleaned up.
+        public static string TreeHandle(TerrainData data)
+        {
+            string refused = Try(() => { new TreeRenderer(null, new Vector3(0, 0, 0), 0); return "made"; });
+            TreeRenderer r = new TreeRenderer(data, new Vector3(0, 0, 0), 300);
+            string made = r.lightmapIndex.ToString();
+            TreeRenderSettings settings = new TreeRenderSettings();
+            string noCamera = Try(() => { r.Render(null, new Light[20], ref settings); return "rendered"; });
+            Vector3 at = new Vector3(0, 0, 0);
+            r.INTERNAL_CALL_RemoveTrees(ref at, 5.0f, 3);
+            r.InvalidateImposters();
+            TreeInstance tree = new TreeInstance();
+            r.InjectTree(ref tree);
+            r.Cleanup();
+            r.Cleanup();
+            return refused + " " + made + " " + noCamera + " " + Try(() => { r.ReloadTrees(); return "reloaded"; });
+        }
+
         public static string Wind(WindZone zone, Tree tree)
         {
             zone.mode = 7;
