@@ -12,8 +12,12 @@
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Scripting/ScriptingAudioServices.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class AudioClip;
+class AudioListener;
+class AudioSource;
+namespace Vorna { class GameObject; }
 class WWW;
 
 // What the download file callbacks get in place of a file name: the request, and whether the
@@ -120,6 +124,22 @@ public:
     unsigned GetRecordPosition(int device);
     void GetDeviceCaps(int device, int* minFrequency, int* maxFrequency);
 
+    // The component lists. Adding moves the node to the end of the list (from wherever it is).
+    void AddSource(AudioSource* source);
+    // Out of the active, manager-paused and scheduled lists.
+    void RemoveSource(AudioSource* source);
+    // Waits for the next Update to start (delay as AudioSource::Play takes it).
+    void ScheduleSource(AudioSource* source, double delay);
+    void AddListener(AudioListener* listener);
+    // The first listener, or null.
+    AudioListener* GetListener() const;
+    // Starts the scheduled sources: their start delays, pause states, the active list.
+    void ProcessScheduledSources();
+    // 1 (fixed step) when the game object or an ancestor has a rigid body, else 2 (frame).
+    int GetVelocityUpdateMode(Vorna::GameObject& go) const;
+    int GetActiveSourceCount() const;
+    int GetManagerPausedSourceCount() const;
+
     ScriptBuffers* GetScriptBuffers() const { return m_ScriptBuffers; }
     // The 57 audio words of the profiler's frame record; nothing written without a system.
     void GetProfilerData(UInt32 (&words)[57]);
@@ -145,6 +165,10 @@ private:
 
     float m_CurrentVolume;
     bool m_IsPaused;
+    List m_Sources;
+    List m_PausedSources;
+    List m_Listeners;
+    List m_ScheduledSources;
     std::map<EngineString, int> m_MicrophoneDevices;
     FMODSystem* m_FMODSystem;
     FMODChannelGroup* m_ChannelGroupFXAll;

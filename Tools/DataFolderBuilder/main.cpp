@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv)
     RegisterParticleSystemRendererClass();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
+    RegisterAudioComponentClasses();
     RegisterTerrainClasses();
     RegisterFontClass();
     RegisterNavMeshClasses();
