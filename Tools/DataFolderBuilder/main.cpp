@@ -64,6 +64,7 @@
 #include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
 #include "Tools/DataFolderBuilder/AnimationClipFiller.h"
+#include "Tools/DataFolderBuilder/AudioClipFiller.h"
 #include "Tools/DataFolderBuilder/AnimatorControllerFiller.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
@@ -197,6 +198,7 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("proceduralQuadMaterial", &FillProceduralQuadMaterial);
     RegisterDataFolderFiller("skinnedStrip", &FillSkinnedStripMesh);
     RegisterDataFolderFiller("animationClip", &FillAnimationClip);
+    RegisterDataFolderFiller("audioClip", &FillAudioClip);
     RegisterDataFolderFiller("locomotionController", &FillLocomotionController);
     RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
     RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);

@@ -92,6 +92,10 @@ TEST_F(FMODSystemTest, WAVWriterHoldsTheMixSampleExactAndTheClockFollowsIt)
     for (int i = 0; i < 6; ++i)
         ASSERT_EQ(kFMODOk, system->Update());
     EXPECT_EQ(6u * 64u, Clock()) << "one DSP buffer per update";
+    // The file is whole after every update, before the kit closes it (a process may end first).
+    SF_INFO open;
+    EXPECT_EQ(size_t(6 * 64 * 2), ReadWAVFloats(path, &open).size());
+    EXPECT_EQ(6 * 64, int(open.frames));
     // The 300 frames are done: the voice ended and its handle is stale.
     bool playing = true;
     EXPECT_EQ(kFMODErrInvalidHandle, channel.IsPlaying(&playing));

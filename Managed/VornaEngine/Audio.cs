@@ -1,0 +1,12 @@
+namespace VornaEngine
+{
+    // The short forms scripts call; the internal calls are declared by the binding files.
+    public sealed partial class AudioSource : Behaviour
+    {
+        public void Play() { Play(0); }
+        public void Pause() { INTERNAL_CALL_Pause(); }
+        public void PlayOneShot(AudioClip clip) { PlayOneShot(clip, 1.0f); }
+        public void GetOutputData(float[] samples, int channel) { GetOutputDataHelper(samples, channel); }
+        public void GetSpectrumData(float[] samples, int channel, int window) { GetSpectrumDataHelper(samples, channel, window); }
+    }
+}

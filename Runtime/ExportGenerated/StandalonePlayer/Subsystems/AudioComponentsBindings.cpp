@@ -1,0 +1,148 @@
+// The bodies of the audio components' internal calls: clips, the listener and sources. Each
+// forwards to the component; sources store what their setters make of a value.
+#include "AudioComponentsBindings.gen.h"
+
+#include <cmath>
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+// A clip's frame count for an array: whole frames only; none for a clip without channels.
+int FramesOf(const AudioClip& clip, MonoArray* data)
+{
+    const int channels = clip.GetChannelCount();
+    if (data == nullptr || channels <= 0)
+        return 0;
+    return int(std::min<size_t>(GetScriptingArrayLength(data) / size_t(channels), 0x7FFFFFFF));
+}
+
+int ContextOf(MonoObject* self)
+{
+    AudioSource* source = ScriptingObjectToObject<AudioSource>(self);
+    return source != nullptr ? source->GetInstanceID() : 0;
+}
+}  // namespace
+
+float AudioClip_get_length(AudioClip& self) { return float(self.GetLength()); }
+int32_t AudioClip_get_samples(AudioClip& self) { return int32_t(self.GetSampleCount()); }
+int32_t AudioClip_get_channels(AudioClip& self) { return self.GetChannelCount(); }
+int32_t AudioClip_get_frequency(AudioClip& self) { return self.GetFrequency(); }
+mono_byte AudioClip_get_isReadyToPlay(AudioClip& self) { return self.IsReadyToPlay(); }
+
+void AudioClip_GetData(AudioClip& self, MonoArray* data, int32_t offsetSamples)
+{
+    const int frames = FramesOf(self, data);
+    if (frames > 0)
+        self.GetData(GetScriptingArrayData<float>(data), frames, offsetSamples);
+}
+
+void AudioClip_SetData(AudioClip& self, MonoArray* data, int32_t offsetSamples)
+{
+    const int frames = FramesOf(self, data);
+    if (frames > 0)
+        self.SetData(GetScriptingArrayData<float>(data), frames, offsetSamples);
+}
+
+void AudioClip_Init_Internal(AudioClip& self, ICallString name, int32_t lengthSamples, int32_t channels, int32_t frequency,
+                             mono_byte threeD, mono_byte stream)
+{
+    self.CreateUserSound(name.AsUTF8(), unsigned(std::max(0, lengthSamples)), channels, frequency, threeD != 0, stream != 0);
+}
+
+int32_t AudioListener_get_velocityUpdateMode(AudioListener& self) { return self.GetVelocityUpdateMode(); }
+void AudioListener_set_velocityUpdateMode(AudioListener& self, int32_t value) { self.SetVelocityUpdateMode(value); }
+
+float AudioSource_get_volume(AudioSource& self) { return self.GetVolume(); }
+void AudioSource_set_volume(AudioSource& self, float value) { self.SetVolume(value); }
+float AudioSource_get_pitch(AudioSource& self) { return self.GetPitch(); }
+
+void AudioSource_set_pitch(MonoObject* self, float value)
+{
+    if (std::isnan(value))
+    {
+        WarningStringObject("Attempt to set pitch to NaN value from script ignored!", ContextOf(self));
+        return;
+    }
+    if (std::isinf(value))
+    {
+        WarningStringObject("Attempt to set pitch to infinite value from script ignored!", ContextOf(self));
+        return;
+    }
+    GetNativeObjectOrThrow<AudioSource>(self).SetPitch(value);
+}
+
+float AudioSource_get_time(AudioSource& self) { return self.GetTime(); }
+void AudioSource_set_time(AudioSource& self, float value) { self.SetTime(value); }
+int32_t AudioSource_get_timeSamples(AudioSource& self) { return int32_t(self.GetTimeSamples()); }
+void AudioSource_set_timeSamples(AudioSource& self, int32_t value) { self.SetTimeSamples(unsigned(std::max(0, value))); }
+AudioClip* AudioSource_get_clip(AudioSource& self) { return self.GetClip(); }
+void AudioSource_set_clip(MonoObject* self, AudioClip* value) { GetNativeObjectOrThrow<AudioSource>(self).SetClip(value); }
+
+void AudioSource_Play(MonoObject* self, uint64_t delay)
+{
+    if (delay != 0)
+        WarningStringObject("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
+                            ContextOf(self));
+    // The old delay counts samples at a fixed 44100 Hz; a negative delay is seconds from now.
+    GetNativeObjectOrThrow<AudioSource>(self).Play(-double(delay) / 44100.0);
+}
+
+void AudioSource_PlayDelayed(AudioSource& self, float delay) { self.Play(delay < 0.0f ? 0.0 : -double(delay)); }
+void AudioSource_PlayScheduled(AudioSource& self, double time) { self.Play(time < 0.0 ? 0.0 : time); }
+void AudioSource_SetScheduledStartTime(AudioSource& self, double time) { self.SetScheduledStartTime(time); }
+void AudioSource_SetScheduledEndTime(AudioSource& self, double time) { self.SetScheduledEndTime(time); }
+void AudioSource_Stop(AudioSource& self) { self.Stop(true); }
+void AudioSource_INTERNAL_CALL_Pause(AudioSource& self) { self.Pause(); }
+mono_byte AudioSource_get_isPlaying(AudioSource& self) { return self.IsPlaying(); }
+
+void AudioSource_PlayOneShot(MonoObject* self, AudioClip* clip, float volumeScale)
+{
+    if (clip == nullptr)
+        return;
+    GetNativeObjectOrThrow<AudioSource>(self).PlayOneShot(*clip, volumeScale);
+}
+
+mono_byte AudioSource_get_loop(AudioSource& self) { return self.GetLoop(); }
+void AudioSource_set_loop(AudioSource& self, mono_byte value) { self.SetLoop(value != 0); }
+mono_byte AudioSource_get_ignoreListenerVolume(AudioSource& self) { return self.GetIgnoreListenerVolume(); }
+void AudioSource_set_ignoreListenerVolume(AudioSource& self, mono_byte value) { self.SetIgnoreListenerVolume(value != 0); }
+mono_byte AudioSource_get_playOnAwake(AudioSource& self) { return self.GetPlayOnAwake(); }
+void AudioSource_set_playOnAwake(AudioSource& self, mono_byte value) { self.SetPlayOnAwake(value != 0); }
+mono_byte AudioSource_get_ignoreListenerPause(AudioSource& self) { return self.GetIgnoreListenerPause(); }
+void AudioSource_set_ignoreListenerPause(AudioSource& self, mono_byte value) { self.SetIgnoreListenerPause(value != 0); }
+int32_t AudioSource_get_velocityUpdateMode(AudioSource& self) { return self.GetVelocityUpdateMode(); }
+void AudioSource_set_velocityUpdateMode(AudioSource& self, int32_t value) { self.SetVelocityUpdateMode(value); }
+float AudioSource_get_panLevel(AudioSource& self) { return self.GetPanLevel(); }
+void AudioSource_set_panLevel(AudioSource& self, float value) { self.SetPanLevel(value); }
+mono_byte AudioSource_get_bypassEffects(AudioSource& self) { return self.GetBypassEffects(); }
+void AudioSource_set_bypassEffects(AudioSource& self, mono_byte value) { self.SetBypassEffects(value != 0); }
+float AudioSource_get_dopplerLevel(AudioSource& self) { return self.GetDopplerLevel(); }
+void AudioSource_set_dopplerLevel(AudioSource& self, float value) { self.SetDopplerLevel(value); }
+float AudioSource_get_spread(AudioSource& self) { return self.GetSpread(); }
+void AudioSource_set_spread(AudioSource& self, float value) { self.SetSpread(value); }
+int32_t AudioSource_get_priority(AudioSource& self) { return self.GetPriority(); }
+void AudioSource_set_priority(AudioSource& self, int32_t value) { self.SetPriority(value); }
+mono_byte AudioSource_get_mute(AudioSource& self) { return self.GetMute(); }
+void AudioSource_set_mute(AudioSource& self, mono_byte value) { self.SetMute(value != 0); }
+float AudioSource_get_minDistance(AudioSource& self) { return self.GetMinDistance(); }
+void AudioSource_set_minDistance(AudioSource& self, float value) { self.SetMinDistance(value); }
+float AudioSource_get_maxDistance(AudioSource& self) { return self.GetMaxDistance(); }
+void AudioSource_set_maxDistance(AudioSource& self, float value) { self.SetMaxDistance(value); }
+float AudioSource_get_pan(AudioSource& self) { return self.GetPan(); }
+void AudioSource_set_pan(AudioSource& self, float value) { self.SetPan(value); }
+int32_t AudioSource_get_rolloffMode(AudioSource& self) { return self.GetRolloffMode(); }
+void AudioSource_set_rolloffMode(AudioSource& self, int32_t value) { self.SetRolloffMode(value); }
+
+void AudioSource_GetOutputDataHelper(AudioSource& self, MonoArray* samples, int32_t channel)
+{
+    if (samples != nullptr)
+        self.GetOutputData(GetScriptingArrayData<float>(samples), int(GetScriptingArrayLength(samples)), channel);
+}
+
+void AudioSource_GetSpectrumDataHelper(AudioSource& self, MonoArray* samples, int32_t channel, int32_t window)
+{
+    if (samples != nullptr)
+        self.GetSpectrumData(GetScriptingArrayData<float>(samples), int(GetScriptingArrayLength(samples)), channel, window);
+}
