@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "BaseClassBindings.gen.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -154,7 +155,8 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
                              "get_usedHeapSize", "GetMonoHeapSize", "GetMonoUsedSize"})
         all.push_back(std::string("VornaEngine.Profiler::") + name);
     all.push_back("VornaEngineInternal.Reproduction::CaptureScreenshot");
-    const InternalCallTable& table = GetInternalCallTable(1);
+    // The host's own rows; the player puts the audio components' rows before them in slot 1.
+    const InternalCallTable& table = GetBaseClassBindingsTable();
     size_t count = 0;
     while (table.names != nullptr && table.names[count] != nullptr)
         ++count;

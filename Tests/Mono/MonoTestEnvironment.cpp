@@ -6,6 +6,9 @@
 #include "AnimationProbeBindings.gen.h"
 #include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -194,6 +197,9 @@ void EnsureScriptingWorldClasses()
     RegisterPhysicsClasses();
     RegisterFontClass();
     RegisterTerrainClasses();
+    RegisterAudioManagerClass();
+    RegisterAudioClipClass();
+    RegisterAudioComponentClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

@@ -85,19 +85,18 @@ const InternalCallTable& NavigationInternalCallTable()
                                          &GetNavMeshAgentBindingsTable(), &GetNavMeshObstacleBindingsTable()});
 }
 
-// The general binding file: the audio components' rows (they need the audio classes, which sit
-// above the scripting host), then the scripting host's own rows.
-const InternalCallTable& BaseClassInternalCallTable()
+MonoObject* CollisionRecordToScripting(const void* record) { return CollisionToScripting(*static_cast<const Collision*>(record)); }
+}
+
+// The audio components' rows need the audio classes, which sit above the scripting host.
+const InternalCallTable& GetGeneralInternalCallTable()
 {
     return JoinedInternalCallTable<struct BaseClassTableTag, 512>({&GetAudioComponentsBindingsTable(), &GetBaseClassBindingsTable()});
 }
 
-MonoObject* CollisionRecordToScripting(const void* record) { return CollisionToScripting(*static_cast<const Collision*>(record)); }
-}
-
 void InstallSubsystemInternalCalls()
 {
-    SetInternalCallTable(kBaseClassBindingsRoutine, BaseClassInternalCallTable());
+    SetInternalCallTable(kBaseClassBindingsRoutine, GetGeneralInternalCallTable());
     SetInternalCallTable(kGraphicsBindingsRoutine, GetGraphicsBindingsTable());
     SetInternalCallTable(kGUIUtilityBindingsRoutine, GetGUIUtilityBindingsTable());
     SetInternalCallTable(kEventBindingsRoutine, GetEventBindingsTable());
