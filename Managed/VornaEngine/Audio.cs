@@ -1,5 +1,13 @@
 namespace VornaEngine
 {
+    // The filter components; their properties are declared by the binding file.
+    public sealed partial class AudioLowPassFilter : Behaviour {}
+    public sealed partial class AudioHighPassFilter : Behaviour {}
+    public sealed partial class AudioDistortionFilter : Behaviour {}
+    public sealed partial class AudioEchoFilter : Behaviour {}
+    public sealed partial class AudioChorusFilter : Behaviour {}
+    public sealed partial class AudioReverbFilter : Behaviour {}
+
     // The short forms scripts call; the internal calls are declared by the binding files.
     public sealed partial class AudioSource : Behaviour
     {

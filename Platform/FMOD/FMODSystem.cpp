@@ -5,6 +5,7 @@
 //   Mixing: groups depth first, voices resampled linearly, 2D pan and 3D levels of listener 0.
 //   Update: 3D levels, update-driven outputs, device-list changes, recording.
 #include "Platform/FMOD/FMODSystem.h"
+#include "Platform/FMOD/FMODBuiltInDSP.h"
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
@@ -562,11 +563,25 @@ int FMODSystem::CreateDSP(FMODDSPReadCallback read, void* userData, FMODDSP** ds
     return kFMODOk;
 }
 
-int FMODSystem::CreateDSPByType(int, FMODDSP** dsp)
+int FMODSystem::CreateDSPByType(int type, FMODDSP** dsp)
 {
-    if (dsp != nullptr)
-        *dsp = nullptr;
-    return kFMODErrUnsupported;
+    if (dsp == nullptr)
+        return kFMODErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    *dsp = nullptr;
+    if (!m_Initialized)
+        return kFMODErrUninitialized;
+    FMODDSP* created = FMODSystemNew<FMODDSP>(this);
+    if (created == nullptr)
+        return kFMODErrMemory;
+    if (!FMODInitBuiltInDSP(created, type, m_SampleRate))
+    {
+        FMODSystemDelete(created);
+        return kFMODErrUnsupported;
+    }
+    m_DSPList.push_back(created);
+    *dsp = created;
+    return kFMODOk;
 }
 
 int FMODSystem::CreateReverb(void** reverb)

@@ -98,7 +98,7 @@ public:
     int CreateStream(const char* nameOrData, unsigned mode, FMODCreateSoundExInfo* info, FMODSound** sound);
     // A custom DSP with its read callback.
     int CreateDSP(FMODDSPReadCallback read, void* userData, FMODDSP** dsp);
-    // Built-in DSP types are not provided by this kit: 80.
+    // The built-in types of FMODBuiltInDSP.h; other types answer 80.
     int CreateDSPByType(int type, FMODDSP** dsp);
     int CreateChannelGroup(const char* name, FMODChannelGroup** group);
     virtual int GetMasterChannelGroup(FMODChannelGroup** group);

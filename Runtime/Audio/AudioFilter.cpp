@@ -7,6 +7,7 @@ IMPLEMENT_ABSTRACT_CLASS(AudioFilter)
 AudioFilter::AudioFilter(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Type(kNoBuiltInDSP), m_DSP(nullptr)
 {
+    SetEnabled(true);
 }
 
 AudioFilter::~AudioFilter()
@@ -54,4 +55,12 @@ void AudioFilter::RemoveFromManager()
 {
     if (m_DSP != nullptr)
         m_DSP->SetBypass(true);
+}
+
+void AudioFilter::PushParameters(std::initializer_list<std::pair<int, float>> parameters)
+{
+    if (m_DSP == nullptr)
+        return;
+    for (const std::pair<int, float>& parameter : parameters)
+        m_DSP->SetParameter(parameter.first, parameter.second);
 }

@@ -3,6 +3,8 @@
 // kit's built-in type the concrete filter names (0x10000: none), created on first use and
 // bypassed while the component is disabled; the source or listener on the same game object
 // puts it into its chain. Main thread only.
+#include <initializer_list>
+#include <utility>
 #include "Runtime/BaseClasses/Behaviour.h"
 
 class FMODDSP;
@@ -32,6 +34,8 @@ public:
     void RemoveFromManager() override;
 
 protected:
+    // Sets each (parameter index, value) on the DSP, in order; nothing without a DSP.
+    void PushParameters(std::initializer_list<std::pair<int, float>> parameters);
     int m_Type;
 
 private:

@@ -6,8 +6,14 @@
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioDistortionFilter.h"
+#include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioHighPassFilter.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
+#include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -872,6 +878,13 @@ bool AudioSource::Update3D(const FMODChannel& channel)
         channel.Set3DPanLevel(EvaluateDistanceCurve(m_PanLevelCustomCurve, d, m_MaxDistance));
         if (GetClip() != nullptr)
             channel.Set3DSpread(EvaluateDistanceCurve(m_SpreadCustomCurve, d, m_MaxDistance) * 360.0f);
+        AudioLowPassFilter* lowPass = go->QueryComponent<AudioLowPassFilter>();
+        if (lowPass != nullptr && lowPass->GetCustomLowpassLevelCurve().GetKeyCount() > 1)
+        {
+            const float level = EvaluateDistanceCurve(lowPass->GetCustomLowpassLevelCurve(), d, m_MaxDistance);
+            lowPass->SetCutoffFrequency(22000.0f - 21990.0f * level);
+            lowPass->Update();
+        }
     }
     m_LastPosition = p;
     return true;
@@ -986,6 +999,12 @@ void RegisterAudioComponentClasses()
         SetClassRegistration(entry);
     }
     SetClassRegistrationWithTransferSlots<AudioListener>(&AudioListener::InitializeClass);
+    SetClassRegistrationWithTransferSlots<AudioLowPassFilter>();
+    SetClassRegistrationWithTransferSlots<AudioHighPassFilter>();
+    SetClassRegistrationWithTransferSlots<AudioEchoFilter>();
+    SetClassRegistrationWithTransferSlots<AudioChorusFilter>();
+    SetClassRegistrationWithTransferSlots<AudioDistortionFilter>();
+    SetClassRegistrationWithTransferSlots<AudioReverbFilter>();
     SetClassRegistrationWithTransferSlots<AudioSource>(&AudioSource::InitializeClass);
     MovieAudioServices services = GetMovieAudioServices();
     services.pauseSource = &PauseMovieSource;

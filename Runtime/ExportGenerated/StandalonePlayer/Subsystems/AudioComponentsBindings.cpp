@@ -1,7 +1,8 @@
-// The bodies of the audio components' internal calls: clips, the listener and sources. Each
-// forwards to the component; sources store what their setters make of a value.
+// The bodies of the audio components' internal calls: clips, the listener, sources and filters.
+// Each forwards to the component; sources store what their setters make of a value.
 #include "AudioComponentsBindings.gen.h"
 
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -146,3 +147,201 @@ void AudioSource_GetSpectrumDataHelper(AudioSource& self, MonoArray* samples, in
     if (samples != nullptr)
         self.GetSpectrumData(GetScriptingArrayData<float>(samples), int(GetScriptingArrayLength(samples)), channel, window);
 }
+
+// ----- Filters: a setter stores the value as written and pushes the filter's parameters.
+float AudioLowPassFilter_get_cutoffFrequency(AudioLowPassFilter& self) { return self.GetCutoffFrequency(); }
+void AudioLowPassFilter_set_cutoffFrequency(AudioLowPassFilter& self, float value)
+{
+    self.SetCutoffFrequency(value);
+    self.Update();
+}
+float AudioLowPassFilter_get_lowpassResonaceQ(AudioLowPassFilter& self) { return self.GetLowpassResonanceQ(); }
+void AudioLowPassFilter_set_lowpassResonaceQ(AudioLowPassFilter& self, float value)
+{
+    self.SetLowpassResonanceQ(value);
+    self.Update();
+}
+float AudioHighPassFilter_get_cutoffFrequency(AudioHighPassFilter& self) { return self.GetCutoffFrequency(); }
+void AudioHighPassFilter_set_cutoffFrequency(AudioHighPassFilter& self, float value)
+{
+    self.SetCutoffFrequency(value);
+    self.Update();
+}
+float AudioHighPassFilter_get_highpassResonaceQ(AudioHighPassFilter& self) { return self.GetHighpassResonanceQ(); }
+void AudioHighPassFilter_set_highpassResonaceQ(AudioHighPassFilter& self, float value)
+{
+    self.SetHighpassResonanceQ(value);
+    self.Update();
+}
+float AudioDistortionFilter_get_distortionLevel(AudioDistortionFilter& self) { return self.GetDistortionLevel(); }
+void AudioDistortionFilter_set_distortionLevel(AudioDistortionFilter& self, float value)
+{
+    self.SetDistortionLevel(value);
+    self.Update();
+}
+float AudioEchoFilter_get_delay(AudioEchoFilter& self) { return float(self.GetDelay()); }
+// Truncated toward zero; the low 32 bits are kept (-1 becomes 4294967295).
+void AudioEchoFilter_set_delay(AudioEchoFilter& self, float value)
+{
+    const double bounded = std::isfinite(value) ? std::max(-9.2e18, std::min(9.2e18, double(value))) : 0.0;
+    self.SetDelay(UInt32(UInt64(int64_t(bounded))));
+    self.Update();
+}
+float AudioEchoFilter_get_decayRatio(AudioEchoFilter& self) { return self.GetDecayRatio(); }
+void AudioEchoFilter_set_decayRatio(AudioEchoFilter& self, float value)
+{
+    self.SetDecayRatio(value);
+    self.Update();
+}
+float AudioEchoFilter_get_dryMix(AudioEchoFilter& self) { return self.GetDryMix(); }
+void AudioEchoFilter_set_dryMix(AudioEchoFilter& self, float value)
+{
+    self.SetDryMix(value);
+    self.Update();
+}
+float AudioEchoFilter_get_wetMix(AudioEchoFilter& self) { return self.GetWetMix(); }
+void AudioEchoFilter_set_wetMix(AudioEchoFilter& self, float value)
+{
+    self.SetWetMix(value);
+    self.Update();
+}
+float AudioChorusFilter_get_dryMix(AudioChorusFilter& self) { return self.GetDryMix(); }
+void AudioChorusFilter_set_dryMix(AudioChorusFilter& self, float value)
+{
+    self.SetDryMix(value);
+    self.Update();
+}
+float AudioChorusFilter_get_wetMix1(AudioChorusFilter& self) { return self.GetWetMix1(); }
+void AudioChorusFilter_set_wetMix1(AudioChorusFilter& self, float value)
+{
+    self.SetWetMix1(value);
+    self.Update();
+}
+float AudioChorusFilter_get_wetMix2(AudioChorusFilter& self) { return self.GetWetMix2(); }
+void AudioChorusFilter_set_wetMix2(AudioChorusFilter& self, float value)
+{
+    self.SetWetMix2(value);
+    self.Update();
+}
+float AudioChorusFilter_get_wetMix3(AudioChorusFilter& self) { return self.GetWetMix3(); }
+void AudioChorusFilter_set_wetMix3(AudioChorusFilter& self, float value)
+{
+    self.SetWetMix3(value);
+    self.Update();
+}
+float AudioChorusFilter_get_delay(AudioChorusFilter& self) { return self.GetDelay(); }
+void AudioChorusFilter_set_delay(AudioChorusFilter& self, float value)
+{
+    self.SetDelay(value);
+    self.Update();
+}
+float AudioChorusFilter_get_rate(AudioChorusFilter& self) { return self.GetRate(); }
+void AudioChorusFilter_set_rate(AudioChorusFilter& self, float value)
+{
+    self.SetRate(value);
+    self.Update();
+}
+float AudioChorusFilter_get_depth(AudioChorusFilter& self) { return self.GetDepth(); }
+void AudioChorusFilter_set_depth(AudioChorusFilter& self, float value)
+{
+    self.SetDepth(value);
+    self.Update();
+}
+float AudioChorusFilter_get_feedback(AudioChorusFilter& self) { return self.GetFeedBack(); }
+void AudioChorusFilter_set_feedback(AudioChorusFilter& self, float value)
+{
+    self.SetFeedBack(value);
+    self.Update();
+}
+float AudioReverbFilter_get_dryLevel(AudioReverbFilter& self) { return self.m_DryLevel; }
+void AudioReverbFilter_set_dryLevel(AudioReverbFilter& self, float value)
+{
+    self.m_DryLevel = value;
+    self.Update();
+}
+float AudioReverbFilter_get_room(AudioReverbFilter& self) { return self.m_Room; }
+void AudioReverbFilter_set_room(AudioReverbFilter& self, float value)
+{
+    self.m_Room = value;
+    self.Update();
+}
+float AudioReverbFilter_get_roomHF(AudioReverbFilter& self) { return self.m_RoomHF; }
+void AudioReverbFilter_set_roomHF(AudioReverbFilter& self, float value)
+{
+    self.m_RoomHF = value;
+    self.Update();
+}
+float AudioReverbFilter_get_roomRolloff(AudioReverbFilter& self) { return self.m_RoomRolloff; }
+void AudioReverbFilter_set_roomRolloff(AudioReverbFilter& self, float value)
+{
+    self.m_RoomRolloff = value;
+    self.Update();
+}
+float AudioReverbFilter_get_decayTime(AudioReverbFilter& self) { return self.m_DecayTime; }
+void AudioReverbFilter_set_decayTime(AudioReverbFilter& self, float value)
+{
+    self.m_DecayTime = value;
+    self.Update();
+}
+float AudioReverbFilter_get_decayHFRatio(AudioReverbFilter& self) { return self.m_DecayHFRatio; }
+void AudioReverbFilter_set_decayHFRatio(AudioReverbFilter& self, float value)
+{
+    self.m_DecayHFRatio = value;
+    self.Update();
+}
+float AudioReverbFilter_get_reflectionsLevel(AudioReverbFilter& self) { return self.m_ReflectionsLevel; }
+void AudioReverbFilter_set_reflectionsLevel(AudioReverbFilter& self, float value)
+{
+    self.m_ReflectionsLevel = value;
+    self.Update();
+}
+float AudioReverbFilter_get_reflectionsDelay(AudioReverbFilter& self) { return self.m_ReflectionsDelay; }
+void AudioReverbFilter_set_reflectionsDelay(AudioReverbFilter& self, float value)
+{
+    self.m_ReflectionsDelay = value;
+    self.Update();
+}
+float AudioReverbFilter_get_reverbLevel(AudioReverbFilter& self) { return self.m_ReverbLevel; }
+void AudioReverbFilter_set_reverbLevel(AudioReverbFilter& self, float value)
+{
+    self.m_ReverbLevel = value;
+    self.Update();
+}
+float AudioReverbFilter_get_reverbDelay(AudioReverbFilter& self) { return self.m_ReverbDelay; }
+void AudioReverbFilter_set_reverbDelay(AudioReverbFilter& self, float value)
+{
+    self.m_ReverbDelay = value;
+    self.Update();
+}
+float AudioReverbFilter_get_diffusion(AudioReverbFilter& self) { return self.m_Diffusion; }
+void AudioReverbFilter_set_diffusion(AudioReverbFilter& self, float value)
+{
+    self.m_Diffusion = value;
+    self.Update();
+}
+float AudioReverbFilter_get_density(AudioReverbFilter& self) { return self.m_Density; }
+void AudioReverbFilter_set_density(AudioReverbFilter& self, float value)
+{
+    self.m_Density = value;
+    self.Update();
+}
+float AudioReverbFilter_get_hfReference(AudioReverbFilter& self) { return self.m_HFReference; }
+void AudioReverbFilter_set_hfReference(AudioReverbFilter& self, float value)
+{
+    self.m_HFReference = value;
+    self.Update();
+}
+float AudioReverbFilter_get_roomLF(AudioReverbFilter& self) { return self.m_RoomLF; }
+void AudioReverbFilter_set_roomLF(AudioReverbFilter& self, float value)
+{
+    self.m_RoomLF = value;
+    self.Update();
+}
+float AudioReverbFilter_get_lFReference(AudioReverbFilter& self) { return self.m_LFReference; }
+void AudioReverbFilter_set_lFReference(AudioReverbFilter& self, float value)
+{
+    self.m_LFReference = value;
+    self.Update();
+}
+int32_t AudioReverbFilter_get_reverbPreset(AudioReverbFilter& self) { return self.m_ReverbPreset; }
+void AudioReverbFilter_set_reverbPreset(AudioReverbFilter& self, int32_t value) { self.SetReverbPreset(value); }
