@@ -1,5 +1,6 @@
 namespace VornaEngine
 {
+    public sealed partial class AudioReverbZone : Behaviour {}
     // The filter components; their properties are declared by the binding file.
     public sealed partial class AudioLowPassFilter : Behaviour {}
     public sealed partial class AudioHighPassFilter : Behaviour {}

@@ -363,6 +363,8 @@ int FMODSystem::Close()
         ReleaseGroup(m_Groups.back());
     while (!m_DSPList.empty())
         ReleaseDSP(m_DSPList.back());
+    while (!m_Reverbs.empty())
+        ReleaseReverb(m_Reverbs.back());
     FMODSystemDelete(m_Master);
     m_Master = nullptr;
     if (m_Voices != nullptr)
@@ -584,11 +586,37 @@ int FMODSystem::CreateDSPByType(int type, FMODDSP** dsp)
     return kFMODOk;
 }
 
-int FMODSystem::CreateReverb(void** reverb)
+int FMODSystem::CreateReverb(FMODReverb** reverb)
 {
-    if (reverb != nullptr)
-        *reverb = nullptr;
-    return kFMODErrUnsupported;
+    if (reverb == nullptr)
+        return kFMODErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    *reverb = nullptr;
+    if (!m_Initialized)
+        return kFMODErrUninitialized;
+    FMODReverb* created = FMODSystemNew<FMODReverb>(this);
+    if (created == nullptr)
+        return kFMODErrMemory;
+    created->m_DSP = FMODSystemNew<FMODDSP>(this);
+    created->m_WetSamples = m_ScratchFrames * unsigned(m_OutputChannels);
+    created->m_Wet = static_cast<float*>(FMODAllocate(unsigned(sizeof(float)) * created->m_WetSamples));
+    if (created->m_DSP == nullptr || created->m_Wet == nullptr ||
+        !FMODInitBuiltInDSP(created->m_DSP, kFMODDSPTypeSFXReverb, m_SampleRate))
+    {
+        ReleaseReverb(created);
+        return kFMODErrMemory;
+    }
+    m_Reverbs.push_back(created);
+    *reverb = created;
+    return kFMODOk;
+}
+
+void FMODSystem::ReleaseReverb(FMODReverb* reverb)
+{
+    m_Reverbs.erase(std::remove(m_Reverbs.begin(), m_Reverbs.end(), reverb), m_Reverbs.end());
+    FMODSystemDelete(reverb->m_DSP);
+    FMODFree(reverb->m_Wet);
+    FMODSystemDelete(reverb);
 }
 
 int FMODSystem::CreateChannelGroup(const char* name, FMODChannelGroup** group)
@@ -1094,6 +1122,12 @@ void FMODSystem::Mix(float* out, unsigned frames)
         const unsigned n = std::min(frames - done, m_ScratchFrames);
         float* block = out + size_t(done) * channels;
         MixGroup(m_Master, block, n, 0);
+        for (FMODReverb* reverb : m_Reverbs)
+        {
+            const float weight = reverb->m_Active ? reverb->WeightAt(m_ListenerPosition) : 0.0f;
+            if (weight > 0.0f)
+                reverb->Process(block, n, int(channels), weight);
+        }
         for (size_t g = 0; g < m_Groups.size(); ++g)
             if (m_Groups[g]->m_Parent == nullptr)
                 MixGroup(m_Groups[g], block, n, 0);

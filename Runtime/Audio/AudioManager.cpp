@@ -11,6 +11,7 @@
 #include <mutex>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
@@ -357,6 +358,7 @@ void AudioManager::CloseAudioSystem()
     {
         ForEachLoaded<AudioSource>(CLASS_AudioSource, [](AudioSource& source) { source.Cleanup(); });
         ForEachLoaded<AudioListener>(CLASS_AudioListener, [](AudioListener& listener) { listener.Cleanup(); });
+        ForEachLoaded<AudioReverbZone>(CLASS_AudioReverbZone, [](AudioReverbZone& zone) { zone.Cleanup(); });
         FMODChannelGroup** groups[] = {&m_ChannelGroupPreview, &m_ChannelGroupFXAll, &m_ChannelGroupFXIgnoreVolume};
         for (FMODChannelGroup** group : groups)
         {
@@ -387,6 +389,7 @@ void AudioManager::RestartWithNewSettings()
             audioClip->ReloadForRestart();
     ForEachLoaded<AudioSource>(CLASS_AudioSource, [](AudioSource& source) { source.AwakeFromLoad(kDefaultAwakeFromLoad); });
     ForEachInList<AudioListenerNode>(m_Listeners, [](AudioListenerNode* node) { node->listener->ApplyFilters(); });
+    ForEachInList<AudioReverbZoneNode>(m_ReverbZones, [](AudioReverbZoneNode* node) { node->zone->Init(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -510,6 +513,7 @@ void AudioManager::Update()
     ProcessScheduledSources();
     ForEachInList<AudioListenerNode>(m_Listeners, [](AudioListenerNode* node) { node->listener->Update(); });
     ForEachInList<AudioSourceNode>(m_Sources, [](AudioSourceNode* node) { node->source->Update(); });
+    ForEachInList<AudioReverbZoneNode>(m_ReverbZones, [](AudioReverbZoneNode* node) { node->zone->Update(); });
     m_FMODSystem->Update();
 }
 
@@ -561,6 +565,11 @@ void AudioManager::ScheduleSource(AudioSource* source, double delay)
 {
     source->SetPendingDelay(delay);
     m_ScheduledSources.push_back(source->GetScheduledNode());
+}
+
+void AudioManager::AddReverbZone(AudioReverbZone* zone)
+{
+    m_ReverbZones.push_back(zone->GetNode());
 }
 
 void AudioManager::AddListener(AudioListener* listener)

@@ -16,6 +16,7 @@
 
 class AudioClip;
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 namespace Vorna { class GameObject; }
 class WWW;
@@ -131,6 +132,7 @@ public:
     // Waits for the next Update to start (delay as AudioSource::Play takes it).
     void ScheduleSource(AudioSource* source, double delay);
     void AddListener(AudioListener* listener);
+    void AddReverbZone(AudioReverbZone* zone);
     // The first listener, or null.
     AudioListener* GetListener() const;
     // Starts the scheduled sources: their start delays, pause states, the active list.
@@ -169,6 +171,7 @@ private:
     List m_PausedSources;
     List m_Listeners;
     List m_ScheduledSources;
+    List m_ReverbZones;
     std::map<EngineString, int> m_MicrophoneDevices;
     FMODSystem* m_FMODSystem;
     FMODChannelGroup* m_ChannelGroupFXAll;

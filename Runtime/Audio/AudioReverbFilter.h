@@ -3,21 +3,9 @@
 // fields the preset covers follow its row of kReverbPresetTable at every push; 27 (or any
 // other value) pushes the fields as they are. m_RoomRolloff is stored and clamped but never
 // sent. Main thread only.
+#include "Platform/FMOD/FMODTypes.h"
 #include "Runtime/Audio/AudioFilter.h"
 
-// The kit's reverb properties record.
-struct FMODReverbProperties
-{
-    int instance, environment;
-    float environmentDiffusion;
-    int room, roomHF, roomLF;
-    float decayTime, decayHFRatio, decayLFRatio;
-    int reflections;
-    float reflectionsDelay;
-    int reverb;
-    float reverbDelay, modulationTime, modulationDepth, HFReference, LFReference, diffusion, density;
-    unsigned flags;
-};
 enum { kReverbPresetCount = 27, kReverbPresetUser = 27 };
 // Rows 0..26, indexed by preset.
 extern const FMODReverbProperties kReverbPresetTable[kReverbPresetCount];

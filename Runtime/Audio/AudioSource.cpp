@@ -14,6 +14,7 @@
 #include "Runtime/Audio/AudioHighPassFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -1005,6 +1006,7 @@ void RegisterAudioComponentClasses()
     SetClassRegistrationWithTransferSlots<AudioChorusFilter>();
     SetClassRegistrationWithTransferSlots<AudioDistortionFilter>();
     SetClassRegistrationWithTransferSlots<AudioReverbFilter>();
+    SetClassRegistrationWithTransferSlots<AudioReverbZone>();
     SetClassRegistrationWithTransferSlots<AudioSource>(&AudioSource::InitializeClass);
     MovieAudioServices services = GetMovieAudioServices();
     services.pauseSource = &PauseMovieSource;

@@ -258,6 +258,7 @@ void AudioSource::Transfer(TransferFunction& transfer)
 // set); null for none.
 AudioSource* ChannelToSource(const FMODChannel& channel);
 
-// Registers AudioListener (81), AudioSource (82), the six filters (164-166, 168-170) and their
-// bases (180, 181) in place of their placeholders, and installs the movie's source pause.
+// Registers AudioListener (81), AudioSource (82), the six filters (164-166, 168-170), the reverb
+// zone (167) and the bases (180, 181) in place of their placeholders, and installs the movie's
+// source pause.
 void RegisterAudioComponentClasses();

@@ -154,7 +154,9 @@ TEST_F(SubsystemInternalCallsTest, TheGeneralTableHoldsTheAudioComponentsRowsThe
     for (int k = 0; general.names[k] != nullptr; ++k)
         names.push_back(general.names[k]);
     EXPECT_EQ(expected, names);
-    const std::vector<std::string> audioClasses = {"AudioClip", "AudioListener", "AudioSource"};
+    const std::vector<std::string> audioClasses = {"AudioClip", "AudioListener", "AudioSource", "AudioReverbZone",
+                                                   "AudioLowPassFilter", "AudioHighPassFilter", "AudioDistortionFilter",
+                                                   "AudioEchoFilter", "AudioChorusFilter", "AudioReverbFilter"};
     size_t place = 0;
     const InternalCallTable& audio = GetAudioComponentsBindingsTable();
     for (int k = 0; audio.names[k] != nullptr; ++k)

@@ -148,6 +148,112 @@ void AudioSource_GetSpectrumDataHelper(AudioSource& self, MonoArray* samples, in
         self.GetSpectrumData(GetScriptingArrayData<float>(samples), int(GetScriptingArrayLength(samples)), channel, window);
 }
 
+// ----- Reverb zones: a property write is stored, all fields are clamped and the kit reverb updated.
+float AudioReverbZone_get_minDistance(AudioReverbZone& self) { return self.m_MinDistance; }
+void AudioReverbZone_set_minDistance(AudioReverbZone& self, float value) { self.SetMinDistance(value); }
+float AudioReverbZone_get_maxDistance(AudioReverbZone& self) { return self.m_MaxDistance; }
+void AudioReverbZone_set_maxDistance(AudioReverbZone& self, float value) { self.SetMaxDistance(value); }
+int32_t AudioReverbZone_get_reverbPreset(AudioReverbZone& self) { return self.m_ReverbPreset; }
+void AudioReverbZone_set_reverbPreset(AudioReverbZone& self, int32_t value) { self.SetReverbPreset(value); }
+int32_t AudioReverbZone_get_room(AudioReverbZone& self) { return self.m_Room; }
+void AudioReverbZone_set_room(AudioReverbZone& self, int32_t value)
+{
+    self.m_Room = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+int32_t AudioReverbZone_get_roomHF(AudioReverbZone& self) { return self.m_RoomHF; }
+void AudioReverbZone_set_roomHF(AudioReverbZone& self, int32_t value)
+{
+    self.m_RoomHF = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+int32_t AudioReverbZone_get_roomLF(AudioReverbZone& self) { return self.m_RoomLF; }
+void AudioReverbZone_set_roomLF(AudioReverbZone& self, int32_t value)
+{
+    self.m_RoomLF = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+int32_t AudioReverbZone_get_reflections(AudioReverbZone& self) { return self.m_Reflections; }
+void AudioReverbZone_set_reflections(AudioReverbZone& self, int32_t value)
+{
+    self.m_Reflections = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+int32_t AudioReverbZone_get_reverb(AudioReverbZone& self) { return self.m_Reverb; }
+void AudioReverbZone_set_reverb(AudioReverbZone& self, int32_t value)
+{
+    self.m_Reverb = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+float AudioReverbZone_get_decayTime(AudioReverbZone& self) { return self.m_DecayTime; }
+void AudioReverbZone_set_decayTime(AudioReverbZone& self, float value)
+{
+    self.m_DecayTime = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+float AudioReverbZone_get_decayHFRatio(AudioReverbZone& self) { return self.m_DecayHFRatio; }
+void AudioReverbZone_set_decayHFRatio(AudioReverbZone& self, float value)
+{
+    self.m_DecayHFRatio = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+float AudioReverbZone_get_reflectionsDelay(AudioReverbZone& self) { return self.m_ReflectionsDelay; }
+void AudioReverbZone_set_reflectionsDelay(AudioReverbZone& self, float value)
+{
+    self.m_ReflectionsDelay = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+float AudioReverbZone_get_reverbDelay(AudioReverbZone& self) { return self.m_ReverbDelay; }
+void AudioReverbZone_set_reverbDelay(AudioReverbZone& self, float value)
+{
+    self.m_ReverbDelay = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+float AudioReverbZone_get_HFReference(AudioReverbZone& self) { return self.m_HFReference; }
+void AudioReverbZone_set_HFReference(AudioReverbZone& self, float value)
+{
+    self.m_HFReference = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+float AudioReverbZone_get_LFReference(AudioReverbZone& self) { return self.m_LFReference; }
+void AudioReverbZone_set_LFReference(AudioReverbZone& self, float value)
+{
+    self.m_LFReference = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+float AudioReverbZone_get_roomRolloffFactor(AudioReverbZone& self) { return self.m_RoomRolloffFactor; }
+void AudioReverbZone_set_roomRolloffFactor(AudioReverbZone& self, float value)
+{
+    self.m_RoomRolloffFactor = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+float AudioReverbZone_get_diffusion(AudioReverbZone& self) { return self.m_Diffusion; }
+void AudioReverbZone_set_diffusion(AudioReverbZone& self, float value)
+{
+    self.m_Diffusion = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+float AudioReverbZone_get_density(AudioReverbZone& self) { return self.m_Density; }
+void AudioReverbZone_set_density(AudioReverbZone& self, float value)
+{
+    self.m_Density = value;
+    self.ClampValues();
+    self.UpdateReverb();
+}
+
 // ----- Filters: a setter stores the value as written and pushes the filter's parameters.
 float AudioLowPassFilter_get_cutoffFrequency(AudioLowPassFilter& self) { return self.GetCutoffFrequency(); }
 void AudioLowPassFilter_set_cutoffFrequency(AudioLowPassFilter& self, float value)
