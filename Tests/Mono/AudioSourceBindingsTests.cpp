@@ -1,6 +1,7 @@
 // VornaEngine.AudioSource and AudioClip from C# (mcs-built scripts on the real audio manager,
 // no-sound output): the main-thread refusal, the pitch refusals, the play forms and their
-// delays, a one-shot of no clip, and the clip data's whole frames.
+// delays, a one-shot of no clip, the clip data's whole frames, and clips that scripts fill
+// through their PCM reader.
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Platform/FMOD/FMODSystem.h"
@@ -8,6 +9,8 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Scripting/ScriptingAudioServices.h"
+#include "Runtime/Threads/Thread.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -26,6 +29,7 @@ protected:
         manager = static_cast<AudioManager*>(Object::Produce(CLASS_AudioManager));
         Object::AllocateAndAssignInstanceID(manager);
         SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
+        InstallAudioManagerServices();
         ASSERT_TRUE(manager->InitializeAudioSystem());
         Vorna::GameObject& go = CreateGameObject("Speaker", {"Transform", "AudioSource"});
         source = go.QueryComponent<AudioSource>();
@@ -48,6 +52,7 @@ protected:
         DestroySingleObject(clip);
         SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
         DestroySingleObject(manager);
+        SetScriptingAudioServices(ScriptingAudioServices());
         SetFMODDeviceHooks(FMODDeviceHooks());
     }
     AudioManager* manager = nullptr;
@@ -123,5 +128,89 @@ TEST_F(AudioSourceBindingsTest, ClipDataReadsWholeFramesAndRefusesNegativeOffset
     offset = -4;
     EXPECT_EQ("7 7 7", Call("Data", whole));
     EXPECT_FALSE(log.Lines().empty()) << "the refusal is logged";
+}
+}  // namespace
+
+namespace
+{
+class ScriptClipTest : public AudioSourceBindingsTest
+{
+protected:
+    AudioClip* Make(const char* method, void** arguments)
+    {
+        MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
+        MonoMethod* m = mono_class_get_method_from_name(mono_class_from_name(tests, "VornaTests", "ScriptClipCalls"), method, -1);
+        EXPECT_NE(nullptr, m);
+        MonoObject* exception = nullptr;
+        MonoObject* result = m != nullptr ? mono_runtime_invoke(m, nullptr, arguments, &exception) : nullptr;
+        EXPECT_EQ(nullptr, exception);
+        return ScriptingObjectToObject<AudioClip>(result);
+    }
+    // Updates until the source's channel has mixed a non-zero sample (bounded).
+    float FirstMixed()
+    {
+        float samples[256] = {};
+        for (int attempt = 0; attempt < 2000; ++attempt)
+        {
+            manager->Update();
+            if (source->GetOutputData(samples, 256, 0))
+                for (float s : samples)
+                    if (s != 0.0f)
+                        return s;
+            Thread::Sleep(0.002);
+        }
+        return 0.0f;
+    }
+};
+
+TEST_F(ScriptClipTest, AReaderFillsASampleInPartsAndFeedsAStream)
+{
+    float value = 0.25f;
+    mono_byte stream = 0;
+    void* sampleArguments[] = {&value, &stream};
+    AudioClip* sample = Make("Constant", sampleArguments);
+    ASSERT_NE(nullptr, sample);
+    EXPECT_EQ(4410u, sample->GetSampleCount());
+    // 4410 samples are more than the reader's array holds: the end came in a second part.
+    float data[4410] = {};
+    ASSERT_TRUE(sample->GetData(data, 4410, 0));
+    EXPECT_FLOAT_EQ(0.25f, data[0]);
+    EXPECT_FLOAT_EQ(0.25f, data[4095]);
+    EXPECT_FLOAT_EQ(0.25f, data[4409]);
+
+    value = 0.5f;
+    stream = 1;
+    void* streamArguments[] = {&value, &stream};
+    AudioClip* streamed = Make("Constant", streamArguments);
+    ASSERT_NE(nullptr, streamed);
+    source->SetClip(streamed);
+    source->SetLoop(true);
+    source->Play();
+    EXPECT_FLOAT_EQ(0.5f, FirstMixed()) << "the stream's reader is heard";
+    source->Stop(true);
+    source->SetClip(nullptr);
+    DestroySingleObject(sample);
+    DestroySingleObject(streamed);
+}
+
+TEST_F(ScriptClipTest, AThrowingReaderIsLoggedAndMixingGoesOn)
+{
+    LogCapture log;
+    AudioClip* thrower = Make("Throwing", nullptr);
+    ASSERT_NE(nullptr, thrower);
+    source->SetClip(thrower);
+    source->SetLoop(true);
+    source->Play();
+    for (int attempt = 0; attempt < 2000 && !log.Contains("the reader fails"); ++attempt)
+    {
+        manager->Update();
+        Thread::Sleep(0.002);
+    }
+    EXPECT_TRUE(log.Contains("the reader fails"));
+    manager->Update();
+    EXPECT_TRUE(source->IsPlaying()) << "the source plays on";
+    source->Stop(true);
+    source->SetClip(nullptr);
+    DestroySingleObject(thrower);
 }
 }  // namespace

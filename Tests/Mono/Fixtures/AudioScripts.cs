@@ -107,3 +107,23 @@ namespace VornaTests
         }
     }
 }
+
+namespace VornaTests
+{
+    // Clips that scripts fill through their PCM reader.
+    public static class ScriptClipCalls
+    {
+        public static AudioClip Constant(float value, bool stream)
+        {
+            return AudioClip.Create("Script Tone", 4410, 1, 44100, false, stream, data => {
+                for (int i = 0; i < data.Length; ++i)
+                    data[i] = value;
+            });
+        }
+        public static AudioClip Throwing()
+        {
+            return AudioClip.Create("Thrower", 44100, 1, 44100, false, true,
+                                    data => { throw new InvalidOperationException("the reader fails"); });
+        }
+    }
+}
