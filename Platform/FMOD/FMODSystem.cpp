@@ -1005,10 +1005,43 @@ bool FMODFetchFrame(FMODVoice& voice, float* frame)
 }
 }
 
+void FMODSystem::MixDSPVoice(FMODVoice& voice, float* out, unsigned frames)
+{
+    // The unit's output of silence, in parts, at the voice's volume and pan.
+    enum { kPart = 256 };
+    const int channels = std::min(m_OutputChannels, int(FMODVoice::kMaxChannels));
+    float silence[kPart * FMODVoice::kMaxChannels] = {}, part[kPart * FMODVoice::kMaxChannels];
+    const float gain = voice.mute ? 0.0f : voice.volume;
+    float left, right;
+    PanGains(voice.pan, &left, &right);
+    for (unsigned done = 0; done < frames;)
+    {
+        const unsigned n = std::min(frames - done, unsigned(kPart));
+        std::fill(part, part + n * unsigned(channels), 0.0f);
+        if (voice.dsp->m_Bypass || voice.dsp->m_Read == nullptr ||
+            voice.dsp->m_Read(voice.dsp, silence, part, n, channels, channels) != kFMODOk)
+            return;
+        for (unsigned f = 0; f < n; ++f)
+            for (int c = 0; c < channels; ++c)
+            {
+                const float v = part[f * unsigned(channels) + unsigned(c)];
+                const float panned = channels == 2 ? (c == 0 ? left : right) : 1.0f;
+                out[size_t(done + f) * unsigned(m_OutputChannels) + unsigned(c)] += std::isfinite(v) ? v * gain * panned : 0.0f;
+            }
+        done += n;
+    }
+}
+
 void FMODSystem::MixVoice(FMODVoice& voice, float* out, unsigned frames)
 {
-    if (voice.paused || voice.sound == nullptr)
+    if (voice.paused)
         return;
+    if (voice.sound == nullptr)
+    {
+        if (voice.dsp != nullptr && voice.delayStart < m_Clock + frames)
+            MixDSPVoice(voice, out, frames);
+        return;
+    }
     unsigned start = 0, end = frames;
     if (voice.delayStart > m_Clock)
     {

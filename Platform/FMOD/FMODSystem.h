@@ -105,7 +105,8 @@ public:
     virtual int GetMasterChannelGroup(FMODChannelGroup** group);
     // A 3D reverb (inactive, no properties until set).
     int CreateReverb(FMODReverb** reverb);
-    // channelIndex -1 (free) or a voice to reuse; paused: the channel starts paused.
+    // channelIndex -1 (free) or a voice to reuse; paused: the channel starts paused. A DSP's
+    // voice plays the unit's output over silence.
     int PlaySound(int channelIndex, FMODSound* sound, bool paused, FMODChannel* channel);
     int PlayDSP(int channelIndex, FMODDSP* dsp, bool paused, FMODChannel* channel);
     int GetDSPClock(unsigned* high, unsigned* low);
@@ -146,6 +147,8 @@ private:
     FMODVoice* AllocateVoice(int channelIndex, int priority);
     void MixGroup(FMODChannelGroup* group, float* out, unsigned frames, int depth);
     void MixVoice(FMODVoice& voice, float* out, unsigned frames);
+    // A voice that plays a DSP: the unit's output over silence.
+    void MixDSPVoice(FMODVoice& voice, float* out, unsigned frames);
     void Update3D();
     void UpdateRecording(unsigned frames);
     FMODChannel HandleOf(const FMODVoice& voice) const;

@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -22,16 +23,22 @@ void OnListenerDidAddComponent(void* receiver, int, MessageData&)
 
 }  // namespace
 
-void CollectAudioFilterDSPs(Vorna::GameObject& go, std::vector<FMODDSP*>& out)
+bool CollectAudioFilterDSPs(Vorna::GameObject& go, std::vector<FMODDSP*>& out, bool createScriptFilters)
 {
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
         if (!go.GetComponentAtIndexIsLoaded(i))
             continue;
-        if (AudioFilter* filter = dynamic_cast<AudioFilter*>(&go.GetComponentAtIndex(i)))
-            if (FMODDSP* dsp = filter->GetDSP())
-                out.push_back(dsp);
+        Vorna::Component& component = go.GetComponentAtIndex(i);
+        FMODDSP* dsp = nullptr;
+        if (AudioFilter* filter = dynamic_cast<AudioFilter*>(&component))
+            dsp = filter->GetDSP();
+        else
+            dsp = GetScriptFilterDSP(component, createScriptFilters);
+        if (dsp != nullptr)
+            out.push_back(dsp);
     }
+    return !out.empty();
 }
 
 AudioListener::AudioListener(MemLabelId label, ObjectCreationMode mode)
@@ -104,7 +111,7 @@ void AudioListener::ApplyFilters()
     if (master == nullptr || go == nullptr)
         return;
     std::vector<FMODDSP*> dsps;
-    CollectAudioFilterDSPs(*go, dsps);
+    CollectAudioFilterDSPs(*go, dsps, true);
     for (FMODDSP* dsp : dsps)
     {
         const int removed = dsp->Remove();
@@ -121,6 +128,10 @@ void AudioListener::Cleanup()
         return;
     for (int i = 0; i < go->GetComponentCount(); ++i)
         if (go->GetComponentAtIndexIsLoaded(i))
+        {
             if (AudioFilter* filter = dynamic_cast<AudioFilter*>(&go->GetComponentAtIndex(i)))
                 filter->Cleanup();
+            else
+                CleanupScriptFilter(go->GetComponentAtIndex(i));
+        }
 }

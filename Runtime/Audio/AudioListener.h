@@ -37,7 +37,7 @@ public:
 
     // Moves the DSPs of the game object's filters to the master group, in component order.
     void ApplyFilters();
-    // Releases the filters' DSPs (the audio system closes).
+    // Releases the filters' and script filters' DSPs (the audio system closes).
     void Cleanup();
     // p, (p - last) / dt, forward and up to the kit's listener 0; last = p.
     void DoUpdate();
@@ -62,5 +62,6 @@ inline FMODVector ToFMODVector(const Vector3f& v)
     return out;
 }
 
-// The DSPs of the game object's filter components in component order (created on demand).
-void CollectAudioFilterDSPs(Vorna::GameObject& go, std::vector<FMODDSP*>& out);
+// The DSPs of the game object's filter components and script filters in component order
+// (filter DSPs created on demand, script filters only with createScriptFilters); whether any.
+bool CollectAudioFilterDSPs(Vorna::GameObject& go, std::vector<FMODDSP*>& out, bool createScriptFilters);

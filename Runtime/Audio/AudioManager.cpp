@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -359,6 +360,8 @@ void AudioManager::CloseAudioSystem()
         ForEachLoaded<AudioSource>(CLASS_AudioSource, [](AudioSource& source) { source.Cleanup(); });
         ForEachLoaded<AudioListener>(CLASS_AudioListener, [](AudioListener& listener) { listener.Cleanup(); });
         ForEachLoaded<AudioReverbZone>(CLASS_AudioReverbZone, [](AudioReverbZone& zone) { zone.Cleanup(); });
+        // Script filters on any other game object: their DSPs go with the kit.
+        ForEachLoaded<Object>(CLASS_MonoBehaviour, [](Object& behaviour) { CleanupScriptFilter(behaviour); });
         FMODChannelGroup** groups[] = {&m_ChannelGroupPreview, &m_ChannelGroupFXAll, &m_ChannelGroupFXIgnoreVolume};
         for (FMODChannelGroup** group : groups)
         {
@@ -387,6 +390,10 @@ void AudioManager::RestartWithNewSettings()
     for (Object* clip : clips)
         if (AudioClip* audioClip = dynamic_cast<AudioClip*>(clip))
             audioClip->ReloadForRestart();
+    ForEachLoaded<Object>(CLASS_MonoBehaviour, [](Object& behaviour) {
+        if (FMODDSP* dsp = GetScriptFilterDSP(behaviour, true))
+            dsp->SetBypass(!static_cast<Behaviour&>(behaviour).GetEnabled());
+    });
     ForEachLoaded<AudioSource>(CLASS_AudioSource, [](AudioSource& source) { source.AwakeFromLoad(kDefaultAwakeFromLoad); });
     ForEachInList<AudioListenerNode>(m_Listeners, [](AudioListenerNode* node) { node->listener->ApplyFilters(); });
     ForEachInList<AudioReverbZoneNode>(m_ReverbZones, [](AudioReverbZoneNode* node) { node->zone->Init(); });
@@ -941,6 +948,7 @@ void InstallAudioManagerServices()
     loop.update = &PlayerLoopAudioUpdate;
     loop.fixedUpdate = &PlayerLoopAudioFixedUpdate;
     SetPlayerLoopServices(loop);
+    InstallAudioCustomFilterServices();
 }
 
 void SetAudioManagerPause(bool pause)

@@ -8,6 +8,7 @@
 #include <ostream>
 #include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioDistortionFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
@@ -127,7 +128,7 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
       m_ConeOutsideVolume(1.0f), m_Node(this), m_ScheduledNode(this), m_PendingDelay(0.0), m_DryGroup(nullptr),
       m_WetGroup(nullptr), m_IgnoreListenerVolume(false), m_IgnoreListenerPause(false), m_HasScheduledStartDelay(false),
       m_HasScheduledEndDelay(false), m_VelocityUpdateMode(0), m_LastPosition(0, 0, 0), m_SamplePosition(0),
-      m_Paused(true)
+      m_FilterOnlyDSP(nullptr), m_Paused(true)
 {
     ++AudioManager::ms_AudioSourceCount;
     m_RolloffCustomCurve.AddKey(KeyframeFloat(0.0f, 1.0f));
@@ -513,10 +514,27 @@ void AudioSource::Play(double delay)
     if (clip != nullptr)
         m_Channel = clip->CreateChannel(this);
     else
-        WarningStringObject(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the "
-                                   "audiosource (%s).",
-                                   GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""),
-                            GetInstanceID());
+    {
+        // Without a clip the first filter may be a script filter: its output is the sound.
+        std::vector<FMODDSP*> dsps;
+        CollectAudioFilterDSPs(GetGameObject(), dsps, true);
+        AudioCustomFilter* scriptFilter = dsps.empty() ? nullptr : GetScriptFilterOfDSP(dsps[0]);
+        if (scriptFilter != nullptr)
+        {
+            scriptFilter->SetPlayingSource(this);
+            m_FilterOnlyDSP = dsps[0];
+            LogFailure("Failed to detach a filter: ", m_FilterOnlyDSP->Remove());
+            const int result = manager->GetFMODSystem()->PlayDSP(-1, m_FilterOnlyDSP, true, &m_Channel);
+            LogFailure("Failed to play the script filter: ", result);
+            if (result == kFMODOk)
+                LogFailure("Failed to set the channel's mode: ", m_Channel.SetMode(kFMOD3D));
+        }
+        else
+            WarningStringObject(Format("Only custom filters can be played. Please add a custom filter or an audioclip to "
+                                       "the audiosource (%s).",
+                                       GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""),
+                                GetInstanceID());
+    }
     if (m_Channel.IsNull())
         return;
     ApplyFilters();
@@ -572,12 +590,26 @@ void AudioSource::DetachFilters()
     Vorna::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return;
-    std::vector<FMODDSP*> dsps;
     for (int i = 0; i < go->GetComponentCount(); ++i)
-        if (go->GetComponentAtIndexIsLoaded(i))
-            if (AudioFilter* filter = dynamic_cast<AudioFilter*>(&go->GetComponentAtIndex(i)))
-                if (FMODDSP* dsp = filter->GetExistingDSP())
-                    LogFailure("Failed to detach a filter: ", dsp->Remove());
+    {
+        if (!go->GetComponentAtIndexIsLoaded(i))
+            continue;
+        Vorna::Component& component = go->GetComponentAtIndex(i);
+        AudioFilter* filter = dynamic_cast<AudioFilter*>(&component);
+        FMODDSP* dsp = filter != nullptr ? filter->GetExistingDSP() : GetScriptFilterDSP(component, false);
+        if (dsp != nullptr)
+            LogFailure("Failed to detach a filter: ", dsp->Remove());
+    }
+}
+
+void AudioSource::ForgetFilterOnlyDSP()
+{
+    if (m_FilterOnlyDSP == nullptr)
+        return;
+    LogFailure("Failed to detach a filter: ", m_FilterOnlyDSP->Remove());
+    if (AudioCustomFilter* scriptFilter = GetScriptFilterOfDSP(m_FilterOnlyDSP))
+        scriptFilter->SetPlayingSource(nullptr);
+    m_FilterOnlyDSP = nullptr;
 }
 
 void AudioSource::Stop(bool stopOneShots)
@@ -587,6 +619,7 @@ void AudioSource::Stop(bool stopOneShots)
         m_Channel.Stop();
     m_Channel = FMODChannel();
     m_MovieChannel.channel = FMODChannel();
+    ForgetFilterOnlyDSP();
     if (stopOneShots)
     {
         for (OneShot* shot : m_OneShots)
@@ -614,6 +647,7 @@ void AudioSource::OnChannelEnded(const FMODChannel& channel)
         m_Channel.Stop();
         m_Channel = FMODChannel();
         m_MovieChannel.channel = FMODChannel();
+        ForgetFilterOnlyDSP();
     }
     else
     {
@@ -933,9 +967,11 @@ void AudioSource::ApplyFilters()
     if (m_WetGroup == nullptr || go == nullptr)
         return;
     std::vector<FMODDSP*> dsps;
-    CollectAudioFilterDSPs(*go, dsps);
+    CollectAudioFilterDSPs(*go, dsps, true);
     for (FMODDSP* dsp : dsps)
     {
+        if (dsp == m_FilterOnlyDSP)
+            continue;
         LogFailure("Failed to detach a filter: ", dsp->Remove());
         LogFailure("Failed to add a filter: ", m_WetGroup->AddDSP(dsp));
     }
@@ -980,8 +1016,12 @@ void AudioSource::Cleanup()
     if (Vorna::GameObject* go = GetGameObjectPtr())
         for (int i = 0; i < go->GetComponentCount(); ++i)
             if (go->GetComponentAtIndexIsLoaded(i))
+            {
                 if (AudioFilter* filter = dynamic_cast<AudioFilter*>(&go->GetComponentAtIndex(i)))
                     filter->Cleanup();
+                else
+                    CleanupScriptFilter(go->GetComponentAtIndex(i));
+            }
     ReleaseChannelGroups();
 }
 

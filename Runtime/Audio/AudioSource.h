@@ -163,6 +163,7 @@ private:
     bool Update3D(const FMODChannel& channel);
     bool CanPlay() const;
     void DetachFilters();
+    void ForgetFilterOnlyDSP();
     void ApplyVolume(const FMODChannel& channel, float scale);
     void ApplyPitch(const FMODChannel& channel);
     void ApplyDistances(const FMODChannel& channel);
@@ -203,6 +204,7 @@ private:
     Vector3f m_LastPosition;
     unsigned m_SamplePosition;
     AudioSourceMovieChannel m_MovieChannel;
+    FMODDSP* m_FilterOnlyDSP;
     bool m_Paused;
 };
 

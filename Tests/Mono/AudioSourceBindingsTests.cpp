@@ -6,6 +6,7 @@
 #include <cmath>
 #include "Platform/FMOD/FMODSystem.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -212,5 +213,115 @@ TEST_F(ScriptClipTest, AThrowingReaderIsLoggedAndMixingGoesOn)
     source->Stop(true);
     source->SetClip(nullptr);
     DestroySingleObject(thrower);
+}
+}  // namespace
+
+namespace
+{
+// Script filters on the source's game object, heard in the master group's latest samples.
+class ScriptFilterTest : public AudioSourceBindingsTest
+{
+protected:
+    // Updates until the master's latest samples all lie within 0.001 of expected (bounded).
+    float SettlesAt(float expected)
+    {
+        float samples[64] = {};
+        for (int attempt = 0; attempt < 2000; ++attempt)
+        {
+            manager->Update();
+            manager->GetMasterGroup()->GetWaveData(samples, 64, 0);
+            bool all = true;
+            for (float s : samples)
+                all = all && std::fabs(s - expected) < 0.001f;
+            if (all)
+                return expected;
+            Thread::Sleep(0.002);
+        }
+        return samples[63];
+    }
+    MonoBehaviour* AddFilter(const char* className)
+    {
+        MonoBehaviour* behaviour = world.AddBehaviour(source->GetGameObject(), world.MakeScript(className));
+        source->ApplyFilters();
+        return behaviour;
+    }
+};
+
+TEST_F(ScriptFilterTest, HalvingSamplesHalvesTheLevelAndADisabledBehaviourGetsNoCalls)
+{
+    source->SetLoop(true);
+    source->Play();
+    EXPECT_FLOAT_EQ(0.5f, SettlesAt(0.5f));
+    MonoBehaviour* halving = AddFilter("HalvingFilter");
+    ASSERT_NE(nullptr, halving);
+    EXPECT_FLOAT_EQ(0.25f, SettlesAt(0.25f));
+    halving->SetEnabled(false);
+    EXPECT_FLOAT_EQ(0.5f, SettlesAt(0.5f)) << "a disabled filter passes the block";
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(halving->GetInstance()), "calls");
+    int before = 0, after = 0;
+    mono_field_get_value(halving->GetInstance(), field, &before);
+    for (int i = 0; i < 20; ++i)
+        manager->Update();
+    mono_field_get_value(halving->GetInstance(), field, &after);
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(before, after) << "no calls while disabled";
+    source->Stop(true);
+}
+
+TEST_F(ScriptFilterTest, ASourceWithoutAClipPlaysItsScriptFilter)
+{
+    source->SetClip(nullptr);
+    ASSERT_NE(nullptr, AddFilter("ToneFilter"));
+    LogCapture log;
+    source->Play();
+    EXPECT_FALSE(log.Contains("Only custom filters can be played"));
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_FLOAT_EQ(0.25f, SettlesAt(0.25f));
+    source->Stop(true);
+    EXPECT_FLOAT_EQ(0.0f, SettlesAt(0.0f)) << "stopped";
+}
+
+TEST_F(ScriptFilterTest, AThrowingFilterIsLoggedEveryBlockWhileAudioFlows)
+{
+    source->SetLoop(true);
+    source->Play();
+    ASSERT_NE(nullptr, AddFilter("ThrowingFilter"));
+    LogCapture log;
+    int thrown = 0;
+    for (int attempt = 0; attempt < 2000 && thrown < 3; ++attempt)
+    {
+        manager->Update();
+        thrown = 0;
+        for (const CapturedLine& line : log.Lines())
+            thrown += line.text.find("the filter fails") != std::string::npos;
+        Thread::Sleep(0.002);
+    }
+    EXPECT_GE(thrown, 3);
+    EXPECT_FLOAT_EQ(0.5f, SettlesAt(0.5f)) << "the block passes unchanged";
+    source->Stop(true);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ScriptFilterTest, ANarrowerOutputIsNeverWrittenPastAndLongBlocksComeInSlices)
+{
+    MonoBehaviour* halving = AddFilter("HalvingFilter");
+    ASSERT_NE(nullptr, halving);
+    FMODDSP* dsp = GetScriptFilterDSP(*halving, false);
+    ASSERT_NE(nullptr, dsp);
+    // Far more frames than the filter array holds, stereo in, mono out with a guard behind.
+    const unsigned frames = unsigned(manager->GetScriptBuffers()->GetFilterCapacity()) * 2u;
+    std::vector<float> in(size_t(frames) * 2u), out(size_t(frames) + 16u, 7.0f);
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        in[f * 2u] = 0.5f;
+        in[f * 2u + 1u] = -0.5f;
+    }
+    EXPECT_EQ(kFMODOk, AudioCustomFilter::ReadCallback(dsp, in.data(), out.data(), frames, 2, 1));
+    EXPECT_FLOAT_EQ(0.25f, out[0]);
+    EXPECT_FLOAT_EQ(0.25f, out[frames - 1]) << "the last slice was served";
+    for (size_t i = frames; i < out.size(); ++i)
+        ASSERT_FLOAT_EQ(7.0f, out[i]) << "written past the output at " << i;
 }
 }  // namespace

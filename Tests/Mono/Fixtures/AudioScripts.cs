@@ -127,3 +127,33 @@ namespace VornaTests
         }
     }
 }
+
+namespace VornaTests
+{
+    // Script filters: each block's samples are halved / replaced / refused.
+    public class HalvingFilter : MonoBehaviour
+    {
+        public int calls;
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            ++calls;
+            for (int i = 0; i < data.Length; ++i)
+                data[i] *= 0.5f;
+        }
+    }
+    public class ToneFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.25f;
+        }
+    }
+    public class ThrowingFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            throw new InvalidOperationException("the filter fails");
+        }
+    }
+}
