@@ -81,6 +81,7 @@ public:
     Object* StartRecording(int device, bool loop, int lengthSeconds, int frequency) override;
     void EndRecording(int device) override { EndRecord(device); }
     bool IsRecording(int device) override;
+    std::vector<EngineString> GetRecordDeviceNames() override { return GetRecordDevices(); }
 
     // Stores the requested mode; restarts when it differs from the mode in use.
     void SetSpeakerMode(int mode);

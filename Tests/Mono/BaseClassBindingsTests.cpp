@@ -140,7 +140,8 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
         "AudioListener::set_volume", "AudioListener::get_pause", "AudioListener::set_pause",
         "AudioListener::GetOutputDataHelper", "AudioListener::GetSpectrumDataHelper", "Microphone::Start",
         "Microphone::End", "Microphone::IsRecording", "Microphone::GetPosition", "Microphone::GetDeviceCaps",
-        "AudioClip::Construct_Internal", "AudioSource::get_minVolume", "AudioSource::set_minVolume", "AudioSource::get_maxVolume",
+        "Microphone::get_devices", "AudioClip::Construct_Internal", "AudioSource::get_minVolume",
+        "AudioSource::set_minVolume", "AudioSource::get_maxVolume",
         "AudioSource::set_maxVolume", "AudioSource::get_rolloffFactor", "AudioSource::set_rolloffFactor",
     };
     std::vector<std::string> all;

@@ -52,6 +52,11 @@ namespace VornaTests
             return text + " " + low + " " + high;
         }
         public static string NewClip() { return AudioClip.Construct_Internal() == null ? "null" : "clip"; }
+        public static string Devices()
+        {
+            string[] devices = VornaEngine.Microphone.devices;
+            return devices.Length + ":" + string.Join(",", devices);
+        }
     }
 }
 
