@@ -28,7 +28,8 @@ protected:
         hooks.outputDriverCount = 0;
         SetFMODDeviceHooks(hooks);
         manager = static_cast<AudioManager*>(Object::Produce(CLASS_AudioManager));
-        Object::AllocateAndAssignInstanceID(manager);
+        if (manager->GetInstanceID() == 0)
+            Object::AllocateAndAssignInstanceID(manager);
         SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
         InstallAudioManagerServices();
         ASSERT_TRUE(manager->InitializeAudioSystem());
