@@ -5,3 +5,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(FMODBENCHVORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg)
 vorna_benchmark(FMODMixBenchmarks FILES Benchmarks/Audio/FMODMixBenchmarks.cpp Tests/Audio/AudioTestFixtures.cpp
                 LIBS fmod OpenAL::OpenAL PkgConfig::FMODBENCHVORBIS)
+# 64 voices placed in 3D with a custom rolloff curve (the curves library's evaluation) against
+# OpenAL Soft's loopback device with 64 placed sources.
+vorna_benchmark(FMODRolloffBenchmarks FILES Benchmarks/Audio/FMODRolloffBenchmarks.cpp Tests/Audio/AudioTestFixtures.cpp
+                LIBS fmod curves OpenAL::OpenAL PkgConfig::FMODBENCHVORBIS)

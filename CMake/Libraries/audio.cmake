@@ -5,4 +5,4 @@
 # host's audio services; the reproduction log (player) decides the WAV capture.
 vorna_library(audio SUBSYSTEM 18
   DIRS Runtime/Audio
-  DEPS fmod player scripting serialize graphics core)
+  DEPS fmod physics curves player scripting serialize graphics core)

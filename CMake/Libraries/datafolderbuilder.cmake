@@ -20,7 +20,7 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
           Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
           Tools/DataFolderBuilder/DetailShaderFiller.cpp Tools/DataFolderBuilder/TreeShaderFiller.cpp
-          Tools/DataFolderBuilder/FontFiller.cpp
+          Tools/DataFolderBuilder/FontFiller.cpp Tools/DataFolderBuilder/AudioClipFiller.cpp
           Tools/DataFolderBuilder/NavMeshFiller.cpp Tools/DataFolderBuilder/NavMeshFiller.h
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
@@ -36,7 +36,8 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
                Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
                Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
           Tools/DataFolderBuilder/DetailShaderFiller.cpp Tools/DataFolderBuilder/TreeShaderFiller.cpp
-               Tools/DataFolderBuilder/FontFiller.cpp Tools/DataFolderBuilder/NavMeshFiller.cpp)
+               Tools/DataFolderBuilder/FontFiller.cpp Tools/DataFolderBuilder/NavMeshFiller.cpp
+               Tools/DataFolderBuilder/AudioClipFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings, the physics classes, animation clips and controllers (through the Kinemo builders), the audio manager and clips, particle

@@ -23,10 +23,20 @@ public:
 
     // The system's side.
     explicit FMODDSP(FMODSystem* system) : m_System(system) {}
+    ~FMODDSP()
+    {
+        if (m_FreeState != nullptr)
+            m_FreeState(m_State);
+    }
+    FMODDSP(const FMODDSP&) = delete;
+    FMODDSP& operator=(const FMODDSP&) = delete;
     FMODSystem* m_System;
     FMODDSPReadCallback m_Read = nullptr;
     void* m_UserData = nullptr;
     bool m_Bypass = false;
     float m_Parameters[kMaxParameters] = {};
     FMODChannelGroup* m_Group = nullptr;
+    // A built-in unit's own state and how it is freed.
+    void* m_State = nullptr;
+    void (*m_FreeState)(void*) = nullptr;
 };

@@ -24,7 +24,8 @@ void PutLE(UInt8* p, UInt32 value, int bytes)
 }
 
 // The non-real-time WAV writer: PCM in the software format (8-bit unsigned, 16, 24, 32-bit
-// signed or float), the header's sizes written when the file closes.
+// signed or float). The header's sizes follow every block, so that a process that ends without
+// closing the kit still leaves a whole file.
 class FMODWAVWriterOutput : public FMODOutput
 {
 public:
@@ -55,6 +56,8 @@ public:
             done += n;
         }
         m_DataBytes += count * unsigned(m_Bytes);
+        WriteHeader();
+        std::fflush(m_File);
     }
 
 private:

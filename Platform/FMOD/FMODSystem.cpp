@@ -5,6 +5,7 @@
 //   Mixing: groups depth first, voices resampled linearly, 2D pan and 3D levels of listener 0.
 //   Update: 3D levels, update-driven outputs, device-list changes, recording.
 #include "Platform/FMOD/FMODSystem.h"
+#include "Platform/FMOD/FMODBuiltInDSP.h"
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
@@ -362,6 +363,8 @@ int FMODSystem::Close()
         ReleaseGroup(m_Groups.back());
     while (!m_DSPList.empty())
         ReleaseDSP(m_DSPList.back());
+    while (!m_Reverbs.empty())
+        ReleaseReverb(m_Reverbs.back());
     FMODSystemDelete(m_Master);
     m_Master = nullptr;
     if (m_Voices != nullptr)
@@ -562,18 +565,58 @@ int FMODSystem::CreateDSP(FMODDSPReadCallback read, void* userData, FMODDSP** ds
     return kFMODOk;
 }
 
-int FMODSystem::CreateDSPByType(int, FMODDSP** dsp)
+int FMODSystem::CreateDSPByType(int type, FMODDSP** dsp)
 {
-    if (dsp != nullptr)
-        *dsp = nullptr;
-    return kFMODErrUnsupported;
+    if (dsp == nullptr)
+        return kFMODErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    *dsp = nullptr;
+    if (!m_Initialized)
+        return kFMODErrUninitialized;
+    FMODDSP* created = FMODSystemNew<FMODDSP>(this);
+    if (created == nullptr)
+        return kFMODErrMemory;
+    if (!FMODInitBuiltInDSP(created, type, m_SampleRate))
+    {
+        FMODSystemDelete(created);
+        return kFMODErrUnsupported;
+    }
+    m_DSPList.push_back(created);
+    *dsp = created;
+    return kFMODOk;
 }
 
-int FMODSystem::CreateReverb(void** reverb)
+int FMODSystem::CreateReverb(FMODReverb** reverb)
 {
-    if (reverb != nullptr)
-        *reverb = nullptr;
-    return kFMODErrUnsupported;
+    if (reverb == nullptr)
+        return kFMODErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    *reverb = nullptr;
+    if (!m_Initialized)
+        return kFMODErrUninitialized;
+    FMODReverb* created = FMODSystemNew<FMODReverb>(this);
+    if (created == nullptr)
+        return kFMODErrMemory;
+    created->m_DSP = FMODSystemNew<FMODDSP>(this);
+    created->m_WetSamples = m_ScratchFrames * unsigned(m_OutputChannels);
+    created->m_Wet = static_cast<float*>(FMODAllocate(unsigned(sizeof(float)) * created->m_WetSamples));
+    if (created->m_DSP == nullptr || created->m_Wet == nullptr ||
+        !FMODInitBuiltInDSP(created->m_DSP, kFMODDSPTypeSFXReverb, m_SampleRate))
+    {
+        ReleaseReverb(created);
+        return kFMODErrMemory;
+    }
+    m_Reverbs.push_back(created);
+    *reverb = created;
+    return kFMODOk;
+}
+
+void FMODSystem::ReleaseReverb(FMODReverb* reverb)
+{
+    m_Reverbs.erase(std::remove(m_Reverbs.begin(), m_Reverbs.end(), reverb), m_Reverbs.end());
+    FMODSystemDelete(reverb->m_DSP);
+    FMODFree(reverb->m_Wet);
+    FMODSystemDelete(reverb);
 }
 
 int FMODSystem::CreateChannelGroup(const char* name, FMODChannelGroup** group)
@@ -962,10 +1005,43 @@ bool FMODFetchFrame(FMODVoice& voice, float* frame)
 }
 }
 
+void FMODSystem::MixDSPVoice(FMODVoice& voice, float* out, unsigned frames)
+{
+    // The unit's output of silence, in parts, at the voice's volume and pan.
+    enum { kPart = 256 };
+    const int channels = std::min(m_OutputChannels, int(FMODVoice::kMaxChannels));
+    float silence[kPart * FMODVoice::kMaxChannels] = {}, part[kPart * FMODVoice::kMaxChannels];
+    const float gain = voice.mute ? 0.0f : voice.volume;
+    float left, right;
+    PanGains(voice.pan, &left, &right);
+    for (unsigned done = 0; done < frames;)
+    {
+        const unsigned n = std::min(frames - done, unsigned(kPart));
+        std::fill(part, part + n * unsigned(channels), 0.0f);
+        if (voice.dsp->m_Bypass || voice.dsp->m_Read == nullptr ||
+            voice.dsp->m_Read(voice.dsp, silence, part, n, channels, channels) != kFMODOk)
+            return;
+        for (unsigned f = 0; f < n; ++f)
+            for (int c = 0; c < channels; ++c)
+            {
+                const float v = part[f * unsigned(channels) + unsigned(c)];
+                const float panned = channels == 2 ? (c == 0 ? left : right) : 1.0f;
+                out[size_t(done + f) * unsigned(m_OutputChannels) + unsigned(c)] += std::isfinite(v) ? v * gain * panned : 0.0f;
+            }
+        done += n;
+    }
+}
+
 void FMODSystem::MixVoice(FMODVoice& voice, float* out, unsigned frames)
 {
-    if (voice.paused || voice.sound == nullptr)
+    if (voice.paused)
         return;
+    if (voice.sound == nullptr)
+    {
+        if (voice.dsp != nullptr && voice.delayStart < m_Clock + frames)
+            MixDSPVoice(voice, out, frames);
+        return;
+    }
     unsigned start = 0, end = frames;
     if (voice.delayStart > m_Clock)
     {
@@ -1079,6 +1155,12 @@ void FMODSystem::Mix(float* out, unsigned frames)
         const unsigned n = std::min(frames - done, m_ScratchFrames);
         float* block = out + size_t(done) * channels;
         MixGroup(m_Master, block, n, 0);
+        for (FMODReverb* reverb : m_Reverbs)
+        {
+            const float weight = reverb->m_Active ? reverb->WeightAt(m_ListenerPosition) : 0.0f;
+            if (weight > 0.0f)
+                reverb->Process(block, n, int(channels), weight);
+        }
         for (size_t g = 0; g < m_Groups.size(); ++g)
             if (m_Groups[g]->m_Parent == nullptr)
                 MixGroup(m_Groups[g], block, n, 0);

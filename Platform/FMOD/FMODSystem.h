@@ -11,6 +11,7 @@
 #include "Platform/FMOD/FMODChannel.h"
 #include "Platform/FMOD/FMODChannelGroup.h"
 #include "Platform/FMOD/FMODDSP.h"
+#include "Platform/FMOD/FMODReverb.h"
 #include "Platform/FMOD/FMODSound.h"
 #include "Platform/FMOD/FMODTypes.h"
 
@@ -98,13 +99,14 @@ public:
     int CreateStream(const char* nameOrData, unsigned mode, FMODCreateSoundExInfo* info, FMODSound** sound);
     // A custom DSP with its read callback.
     int CreateDSP(FMODDSPReadCallback read, void* userData, FMODDSP** dsp);
-    // Built-in DSP types are not provided by this kit: 80.
+    // The built-in types of FMODBuiltInDSP.h; other types answer 80.
     int CreateDSPByType(int type, FMODDSP** dsp);
     int CreateChannelGroup(const char* name, FMODChannelGroup** group);
     virtual int GetMasterChannelGroup(FMODChannelGroup** group);
-    // Reverb objects are not provided by this kit: 80.
-    int CreateReverb(void** reverb);
-    // channelIndex -1 (free) or a voice to reuse; paused: the channel starts paused.
+    // A 3D reverb (inactive, no properties until set).
+    int CreateReverb(FMODReverb** reverb);
+    // channelIndex -1 (free) or a voice to reuse; paused: the channel starts paused. A DSP's
+    // voice plays the unit's output over silence.
     int PlaySound(int channelIndex, FMODSound* sound, bool paused, FMODChannel* channel);
     int PlayDSP(int channelIndex, FMODDSP* dsp, bool paused, FMODChannel* channel);
     int GetDSPClock(unsigned* high, unsigned* low);
@@ -131,6 +133,7 @@ public:
     void StopSound(FMODSound* sound);
     void ReleaseGroup(FMODChannelGroup* group);
     void ReleaseDSP(FMODDSP* dsp);
+    void ReleaseReverb(FMODReverb* reverb);
     // Mixes frames into out (interleaved at the output channel count) and advances the clock;
     // takes the lock. The sound device's thread calls it.
     void Mix(float* out, unsigned frames);
@@ -144,6 +147,8 @@ private:
     FMODVoice* AllocateVoice(int channelIndex, int priority);
     void MixGroup(FMODChannelGroup* group, float* out, unsigned frames, int depth);
     void MixVoice(FMODVoice& voice, float* out, unsigned frames);
+    // A voice that plays a DSP: the unit's output over silence.
+    void MixDSPVoice(FMODVoice& voice, float* out, unsigned frames);
     void Update3D();
     void UpdateRecording(unsigned frames);
     FMODChannel HandleOf(const FMODVoice& voice) const;
@@ -170,6 +175,7 @@ private:
     FMODChannelGroup* m_Master = nullptr;
     std::vector<FMODChannelGroup*, stl_allocator<FMODChannelGroup*, kMemFMODId> > m_Groups;
     std::vector<FMODDSP*, stl_allocator<FMODDSP*, kMemFMODId> > m_DSPList;
+    std::vector<FMODReverb*, stl_allocator<FMODReverb*, kMemFMODId> > m_Reverbs;
     FMODOutput* m_Output = nullptr;
     UInt64 m_Clock = 0;
     double m_LastRealTime = 0.0;

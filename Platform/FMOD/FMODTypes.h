@@ -171,3 +171,19 @@ struct FMODMemoryUsageDetails
 {
     unsigned words[48] = {};
 };
+
+// The properties of a reverb (levels in millibels, times in seconds, references in Hz,
+// diffusion and density in percent).
+struct FMODReverbProperties
+{
+    int instance, environment;
+    float environmentDiffusion;
+    int room, roomHF, roomLF;
+    float decayTime, decayHFRatio, decayLFRatio;
+    int reflections;
+    float reflectionsDelay;
+    int reverb;
+    float reverbDelay, modulationTime, modulationDepth, HFReference, LFReference, diffusion, density;
+    unsigned flags;
+};
+

@@ -23,6 +23,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationScriptingServices.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -371,6 +372,7 @@ void InstallPlayerSubsystems()
     RegisterLegacyParticleClasses();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
+    RegisterAudioComponentClasses();
     RegisterNetworkManagerClass();
     RegisterNetworkViewClass();
     RegisterFontClass();

@@ -10,6 +10,12 @@
 #include <cstring>
 #include <mutex>
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/MoviePlayback.h"
@@ -74,10 +80,34 @@ int AudioSystemCallback(FMODSystem* system, int type, void*, void*)
     return result;
 }
 
-// The source rolloff comes with the audio sources; until then 3D channels keep full level.
-float AudioRolloffCallback(FMODChannel, float)
+// Calls f with the owner of every node of the list; f may move or unlink the node it gets.
+template<class Node, class F>
+void ForEachInList(List& list, F f)
 {
-    return 1.0f;
+    for (ListNode* node = list.front(); node != list.end();)
+    {
+        ListNode* next = node->GetNext();
+        f(static_cast<Node*>(node));
+        node = next;
+    }
+}
+
+int CountList(const List& list)
+{
+    int count = 0;
+    for (const ListNode* node = list.front(); node != list.end(); node = node->GetNext())
+        ++count;
+    return count;
+}
+
+template<class T>
+void ForEachLoaded(int classID, void (*f)(T&))
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(classID, &objects);
+    for (Object* object : objects)
+        if (T* typed = dynamic_cast<T*>(object))
+            f(*typed);
 }
 
 int RecordBytesFromCaps(int caps, int* format)
@@ -256,7 +286,7 @@ bool AudioManager::StartAudioSystem()
         return false;
     if (!ValidateFMODResult(m_FMODSystem->SetCallback(&AudioSystemCallback), "FMOD failed to setup system callbacks ... "))
         return false;
-    if (!ValidateFMODResult(m_FMODSystem->Set3DRolloffCallback(&AudioRolloffCallback),
+    if (!ValidateFMODResult(m_FMODSystem->Set3DRolloffCallback(&AudioSource::RolloffCallback),
                             "FMOD failed to setup channel callbacks ... "))
         return false;
     const char* kGroupFailure = "FMOD failed to setup channel groups ... ";
@@ -327,6 +357,11 @@ void AudioManager::CloseAudioSystem()
 {
     if (m_FMODSystem != nullptr)
     {
+        ForEachLoaded<AudioSource>(CLASS_AudioSource, [](AudioSource& source) { source.Cleanup(); });
+        ForEachLoaded<AudioListener>(CLASS_AudioListener, [](AudioListener& listener) { listener.Cleanup(); });
+        ForEachLoaded<AudioReverbZone>(CLASS_AudioReverbZone, [](AudioReverbZone& zone) { zone.Cleanup(); });
+        // Script filters on any other game object: their DSPs go with the kit.
+        ForEachLoaded<Object>(CLASS_MonoBehaviour, [](Object& behaviour) { CleanupScriptFilter(behaviour); });
         FMODChannelGroup** groups[] = {&m_ChannelGroupPreview, &m_ChannelGroupFXAll, &m_ChannelGroupFXIgnoreVolume};
         for (FMODChannelGroup** group : groups)
         {
@@ -355,6 +390,13 @@ void AudioManager::RestartWithNewSettings()
     for (Object* clip : clips)
         if (AudioClip* audioClip = dynamic_cast<AudioClip*>(clip))
             audioClip->ReloadForRestart();
+    ForEachLoaded<Object>(CLASS_MonoBehaviour, [](Object& behaviour) {
+        if (FMODDSP* dsp = GetScriptFilterDSP(behaviour, true))
+            dsp->SetBypass(!static_cast<Behaviour&>(behaviour).GetEnabled());
+    });
+    ForEachLoaded<AudioSource>(CLASS_AudioSource, [](AudioSource& source) { source.AwakeFromLoad(kDefaultAwakeFromLoad); });
+    ForEachInList<AudioListenerNode>(m_Listeners, [](AudioListenerNode* node) { node->listener->ApplyFilters(); });
+    ForEachInList<AudioReverbZoneNode>(m_ReverbZones, [](AudioReverbZoneNode* node) { node->zone->Init(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -418,12 +460,30 @@ void AudioManager::SetPause(bool pause)
     m_IsPaused = pause;
     const UInt64 clock = AudioDSPClock(GetFMODSystem());
     if (pause)
+    {
         m_PauseStartTicks = clock;
-    else
-        m_AccumulatedPauseTicks += clock - m_PauseStartTicks;
-    // The sources' own channels follow the pause once sources exist; the groups carry it today.
-    if (m_ChannelGroupFXAll != nullptr)
-        m_ChannelGroupFXAll->SetMute(pause);
+        ForEachInList<AudioSourceNode>(m_Sources, [&](AudioSourceNode* node) {
+            AudioSource* source = node->source;
+            if (source->IsPlayingInternal())
+            {
+                source->Pause();
+                m_PausedSources.push_back(*node);
+            }
+            source->SetOneShotsPaused(true);
+        });
+        return;
+    }
+    const UInt64 delta = clock - m_PauseStartTicks;
+    m_AccumulatedPauseTicks += delta;
+    ForEachInList<AudioSourceNode>(m_PausedSources, [&](AudioSourceNode* node) {
+        AudioSource* source = node->source;
+        source->Play(0.0);
+        if (source->HasScheduledStartOrEnd())
+            source->ShiftScheduledTimes(delta);
+    });
+    ForEachInList<AudioSourceNode>(m_Sources, [&](AudioSourceNode* node) {
+        node->source->SetOneShotsPaused(m_IsPaused && !node->source->GetIgnoreListenerPause());
+    });
 }
 
 double AudioManager::GetDSPTime() const
@@ -457,12 +517,99 @@ void AudioManager::Update()
     PROFILER_AUTO(gAudioManagerUpdate, nullptr);
     if (GetFMODSystem() == nullptr)
         return;
+    ProcessScheduledSources();
+    ForEachInList<AudioListenerNode>(m_Listeners, [](AudioListenerNode* node) { node->listener->Update(); });
+    ForEachInList<AudioSourceNode>(m_Sources, [](AudioSourceNode* node) { node->source->Update(); });
+    ForEachInList<AudioReverbZoneNode>(m_ReverbZones, [](AudioReverbZoneNode* node) { node->zone->Update(); });
     m_FMODSystem->Update();
 }
 
 void AudioManager::FixedUpdate()
 {
-    // Listeners and sources update their 3D attributes here once they exist.
+    if (GetFMODSystem() == nullptr)
+        return;
+    ForEachInList<AudioListenerNode>(m_Listeners, [](AudioListenerNode* node) { node->listener->FixedUpdate(); });
+    ForEachInList<AudioSourceNode>(m_Sources, [](AudioSourceNode* node) { node->source->FixedUpdate(); });
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    FMODSystem* system = GetFMODSystem();
+    if (system == nullptr)
+        return;
+    const UInt64 now = AudioDSPClock(system);
+    ForEachInList<AudioSourceNode>(m_ScheduledSources, [&](AudioSourceNode* node) {
+        AudioSource* source = node->source;
+        const FMODChannel& channel = source->GetChannel();
+        const double delay = source->GetPendingDelay();
+        if (delay != 0.0 && std::isfinite(delay))
+        {
+            int rate = 0;
+            system->GetSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr);
+            const UInt64 ticks = UInt64(std::min(double(rate) * std::fabs(delay), 1.8e19));
+            const UInt64 start = delay > 0.0 ? ticks + m_AccumulatedPauseTicks : now + ticks;
+            channel.SetDelay(kFMODDelayDSPClockStart, unsigned(start >> 32), unsigned(start));
+        }
+        source->MarkScheduledStart();
+        channel.SetPaused(source->GetPausedFlag() || (m_IsPaused && !source->GetIgnoreListenerPause()));
+        node->RemoveFromList();
+        m_Sources.push_back(source->GetNode());
+    });
+}
+
+void AudioManager::AddSource(AudioSource* source)
+{
+    m_Sources.push_back(source->GetNode());
+}
+
+void AudioManager::RemoveSource(AudioSource* source)
+{
+    source->GetNode().RemoveFromList();
+    source->GetScheduledNode().RemoveFromList();
+}
+
+void AudioManager::ScheduleSource(AudioSource* source, double delay)
+{
+    source->SetPendingDelay(delay);
+    m_ScheduledSources.push_back(source->GetScheduledNode());
+}
+
+void AudioManager::AddReverbZone(AudioReverbZone* zone)
+{
+    m_ReverbZones.push_back(zone->GetNode());
+}
+
+void AudioManager::AddListener(AudioListener* listener)
+{
+    m_Listeners.push_back(listener->GetNode());
+}
+
+AudioListener* AudioManager::GetListener() const
+{
+    return m_Listeners.empty() ? nullptr : static_cast<AudioListenerNode*>(m_Listeners.front())->listener;
+}
+
+int AudioManager::GetVelocityUpdateMode(Vorna::GameObject& go) const
+{
+    const Transform* transform = go.QueryComponent<Transform>();
+    for (Vorna::GameObject* current = &go; current != nullptr;)
+    {
+        if (current->QueryComponentImplementation(CLASS_Rigidbody) != nullptr)
+            return 1;
+        transform = transform != nullptr ? transform->GetParent() : nullptr;
+        current = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    }
+    return 2;
+}
+
+int AudioManager::GetActiveSourceCount() const
+{
+    return CountList(m_Sources);
+}
+
+int AudioManager::GetManagerPausedSourceCount() const
+{
+    return CountList(m_PausedSources);
 }
 
 void AudioManager::SetListenerAttributes(const FMODVector& position, const FMODVector& velocity, const FMODVector& forward,
@@ -724,8 +871,8 @@ void AudioManager::GetProfilerData(UInt32 (&words)[57])
     unsigned used = 0;
     FMODMemoryUsageDetails details;
     m_FMODSystem->GetMemoryInfo(0xFFFFFFFFu, 0, &used, &details);
-    words[0] = 0;  // active sources: the sources come with their component
-    words[1] = 0;  // sources paused by the manager
+    words[0] = UInt32(GetActiveSourceCount());
+    words[1] = UInt32(GetManagerPausedSourceCount());
     words[2] = UInt32(std::floor(total * 10.0f + 0.5f));
     words[3] = UInt32(current);
     words[4] = UInt32(peak);
@@ -801,6 +948,7 @@ void InstallAudioManagerServices()
     loop.update = &PlayerLoopAudioUpdate;
     loop.fixedUpdate = &PlayerLoopAudioFixedUpdate;
     SetPlayerLoopServices(loop);
+    InstallAudioCustomFilterServices();
 }
 
 void SetAudioManagerPause(bool pause)

@@ -12,8 +12,13 @@
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Scripting/ScriptingAudioServices.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class AudioClip;
+class AudioListener;
+class AudioReverbZone;
+class AudioSource;
+namespace Vorna { class GameObject; }
 class WWW;
 
 // What the download file callbacks get in place of a file name: the request, and whether the
@@ -76,6 +81,7 @@ public:
     Object* StartRecording(int device, bool loop, int lengthSeconds, int frequency) override;
     void EndRecording(int device) override { EndRecord(device); }
     bool IsRecording(int device) override;
+    std::vector<EngineString> GetRecordDeviceNames() override { return GetRecordDevices(); }
 
     // Stores the requested mode; restarts when it differs from the mode in use.
     void SetSpeakerMode(int mode);
@@ -120,6 +126,23 @@ public:
     unsigned GetRecordPosition(int device);
     void GetDeviceCaps(int device, int* minFrequency, int* maxFrequency);
 
+    // The component lists. Adding moves the node to the end of the list (from wherever it is).
+    void AddSource(AudioSource* source);
+    // Out of the active, manager-paused and scheduled lists.
+    void RemoveSource(AudioSource* source);
+    // Waits for the next Update to start (delay as AudioSource::Play takes it).
+    void ScheduleSource(AudioSource* source, double delay);
+    void AddListener(AudioListener* listener);
+    void AddReverbZone(AudioReverbZone* zone);
+    // The first listener, or null.
+    AudioListener* GetListener() const;
+    // Starts the scheduled sources: their start delays, pause states, the active list.
+    void ProcessScheduledSources();
+    // 1 (fixed step) when the game object or an ancestor has a rigid body, else 2 (frame).
+    int GetVelocityUpdateMode(Vorna::GameObject& go) const;
+    int GetActiveSourceCount() const;
+    int GetManagerPausedSourceCount() const;
+
     ScriptBuffers* GetScriptBuffers() const { return m_ScriptBuffers; }
     // The 57 audio words of the profiler's frame record; nothing written without a system.
     void GetProfilerData(UInt32 (&words)[57]);
@@ -145,6 +168,11 @@ private:
 
     float m_CurrentVolume;
     bool m_IsPaused;
+    List m_Sources;
+    List m_PausedSources;
+    List m_Listeners;
+    List m_ScheduledSources;
+    List m_ReverbZones;
     std::map<EngineString, int> m_MicrophoneDevices;
     FMODSystem* m_FMODSystem;
     FMODChannelGroup* m_ChannelGroupFXAll;

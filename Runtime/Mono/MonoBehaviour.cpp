@@ -89,6 +89,8 @@ MonoBehaviour::~MonoBehaviour()
     m_OnRenderObjectNode.RemoveFromList();
     if (m_GUIObjectState != nullptr && gHostServices.releaseGUIObjectState != nullptr)
         gHostServices.releaseGUIObjectState(m_GUIObjectState);
+    if (m_AudioFilter != nullptr && gHostServices.releaseAudioFilter != nullptr)
+        gHostServices.releaseAudioFilter(m_AudioFilter);
 }
 
 void MonoBehaviour::ReleaseMonoInstance()

@@ -38,6 +38,8 @@ struct MonoBehaviourHostServices
     void (*clearGUIClipStack)() = nullptr;
     // Frees the GUI's state of a behaviour (its control ids) when the behaviour goes.
     void (*releaseGUIObjectState)(void* state) = nullptr;
+    // Frees the audio subsystem's script-filter record of a behaviour (its DSP) when it goes.
+    void (*releaseAudioFilter)(void* filter) = nullptr;
     // The type of the current GUI event (12: used).
     int (*getCurrentEventType)() = nullptr;
     // Graphics-device event markers around an image effect.
@@ -141,6 +143,8 @@ public:
     // The GUI's state of this behaviour (its control ids), made by the GUI on first use and
     // released through the host services with the behaviour.
     void*& GetGUIObjectStateSlot() { return m_GUIObjectState; }
+    // The audio subsystem's script-filter record (OnAudioFilterRead), freed by its service.
+    void*& GetAudioFilterSlot() { return m_AudioFilter; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
     bool DidAwake() const { return m_DidAwake; }
     bool DidStart() const { return m_DidStart; }
@@ -191,6 +195,7 @@ private:
     BehaviourListNode m_GUINode;
     BehaviourListNode m_OnRenderObjectNode;
     void* m_GUIObjectState = nullptr;
+    void* m_AudioFilter = nullptr;
     List m_ActiveCoroutines;   // of Coroutine records
     bool m_DidAwake = false;
     bool m_DidStart = false;

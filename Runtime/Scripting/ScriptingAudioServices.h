@@ -2,6 +2,7 @@
 // The audio manager as the scripts' audio settings, listener and microphone calls see it.
 // The audio subsystem lies above the scripting host and installs the accessor; without it
 // there is no audio manager and every call gives its neutral result.
+#include <vector>
 #include "Runtime/Utilities/EngineString.h"
 
 class FMODSystem;
@@ -35,6 +36,8 @@ public:
     virtual Object* StartRecording(int device, bool loop, int lengthSeconds, int frequency) = 0;
     virtual void EndRecording(int device) = 0;
     virtual bool IsRecording(int device) = 0;
+    // The recording devices' unique names, in device order (none without the user's consent).
+    virtual std::vector<EngineString> GetRecordDeviceNames() = 0;
 };
 
 struct ScriptingAudioServices

@@ -7,7 +7,7 @@ using VornaEngine;
 // move that did not happen) is an exception in the log. The physics level's watcher quits.
 // At its fifth frame it logs kFrameLine: by then the player has rendered the level's cube on
 // four frames (tests wait for the line before they look at the window). With the position it
-// checks that audio started and logs its output rate. It logs the player's pause and focus changes
+// checks that audio started and logs its output rate, and that its audio source plays its tone. It logs the player's pause and focus changes
 // ("Sample paused" / "Sample running", "Sample focused" / "Sample unfocused").
 public class Mover : MonoBehaviour
 {
@@ -39,6 +39,12 @@ public class Mover : MonoBehaviour
         if (rate <= 0)
             throw new InvalidOperationException("Audio did not start");
         Debug.Log(String.Format("Audio output: {0} Hz, DSP time {1:F3} s", rate, AudioSettings.dspTime));
+        // The level's looping tone started when the level awoke and still plays.
+        AudioSource source = audio;
+        AudioClip clip = source != null ? source.clip : null;
+        if (clip == null || !source.isPlaying || !source.loop)
+            throw new InvalidOperationException("The mover's audio source does not play its clip");
+        Debug.Log(String.Format("Audio source playing {0}: {1} Hz, {2} samples", clip.name, clip.frequency, clip.samples));
     }
 
     void OnApplicationPause(bool paused)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -24,6 +25,7 @@ void RegisterAudioTestClasses()
 {
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
+    RegisterAudioComponentClasses();
     RegisterTimeManagerClass();
     RegisterInputManagerClass();
 }

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "AudioComponentsBindings.gen.h"
+#include "BaseClassBindings.gen.h"
 #include "CursorBindingsBindings.gen.h"
 #include "EventBindings.gen.h"
 #include "GUIUtilityBindings.gen.h"
@@ -99,6 +101,7 @@ TEST_F(SubsystemInternalCallsTest, TheTablesGoToTheirRoutinesAndNoOtherSlotChang
     std::map<int, const InternalCallTable*> expected;
     for (const TableCase& c : Tables())
         expected[c.routine] = &c.table();
+    expected[1] = &GetGeneralInternalCallTable();
     for (int i = 1; i <= kInternalCallTableCount; ++i)
     {
         const InternalCallTable& slot = GetInternalCallTable(i);
@@ -138,6 +141,32 @@ TEST_F(SubsystemInternalCallsTest, StartUpRegistersEachNameOnceInTableOrder)
     for (const auto& entry : expected)
         EXPECT_TRUE(unique.insert(entry.first).second) << entry.first << " registered twice";
     s_Added = nullptr;
+}
+
+TEST_F(SubsystemInternalCallsTest, TheGeneralTableHoldsTheAudioComponentsRowsThenTheHostsRows)
+{
+    std::vector<std::string> expected;
+    for (const InternalCallTable* part : {&GetAudioComponentsBindingsTable(), &GetBaseClassBindingsTable()})
+        for (int k = 0; part->names[k] != nullptr; ++k)
+            expected.push_back(part->names[k]);
+    const InternalCallTable& general = GetGeneralInternalCallTable();
+    std::vector<std::string> names;
+    for (int k = 0; general.names[k] != nullptr; ++k)
+        names.push_back(general.names[k]);
+    EXPECT_EQ(expected, names);
+    const std::vector<std::string> audioClasses = {"AudioClip", "AudioListener", "AudioSource", "AudioReverbZone",
+                                                   "AudioLowPassFilter", "AudioHighPassFilter", "AudioDistortionFilter",
+                                                   "AudioEchoFilter", "AudioChorusFilter", "AudioReverbFilter"};
+    size_t place = 0;
+    const InternalCallTable& audio = GetAudioComponentsBindingsTable();
+    for (int k = 0; audio.names[k] != nullptr; ++k)
+    {
+        const std::string name = audio.names[k];
+        const std::string cls = name.substr(12, name.find("::") - 12);
+        while (place < audioClasses.size() && audioClasses[place] != cls)
+            ++place;
+        EXPECT_LT(place, audioClasses.size()) << name << " is out of its table's class order";
+    }
 }
 
 TEST_F(SubsystemInternalCallsTest, EachTableListsItsClassesInTheirOrder)

@@ -126,6 +126,8 @@ public:
     }
     void EndRecording(int device) override { calls.push_back("end " + std::to_string(device)); }
     bool IsRecording(int device) override { return device == 1; }
+    std::vector<EngineString> GetRecordDeviceNames() override { return devices; }
+    std::vector<EngineString> devices;
 };
 
 RecordingAudioManager* s_Manager = nullptr;
@@ -277,6 +279,13 @@ TEST_F(AudioBindingsTest, MicrophoneRecordingNeedsTheUsersAuthorization)
     authorization.ResetForTests();
 }
 
+TEST_F(AudioBindingsTest, MicrophoneDevicesListTheManagersNamesInOrder)
+{
+    EXPECT_EQ("0:", Call("Devices", nullptr)) << "no recording device: an empty array";
+    manager.devices = {"Mic", "Mic 1", "Headset"};
+    EXPECT_EQ("3:Mic,Mic 1,Headset", Call("Devices", nullptr));
+}
+
 TEST_F(AudioBindingsTest, WithoutAnAudioManagerEveryCallIsNeutral)
 {
     SetScriptingAudioServices(ScriptingAudioServices());
@@ -290,6 +299,7 @@ TEST_F(AudioBindingsTest, WithoutAnAudioManagerEveryCallIsNeutral)
     EXPECT_EQ(Ints("SetOutputSampleRate", { 22050 }), "0");
     EXPECT_EQ(Ints("OutputData", { 2, 0 }), "0 0");
     EXPECT_EQ(Call("NewClip", nullptr), "null");
+    EXPECT_EQ(Call("Devices", nullptr), "0:");
     EXPECT_EQ(Calls(), "");
     EXPECT_EQ(capture.Lines().size(), 0u) << capture.Text();
 }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "BaseClassBindings.gen.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -139,7 +140,8 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
         "AudioListener::set_volume", "AudioListener::get_pause", "AudioListener::set_pause",
         "AudioListener::GetOutputDataHelper", "AudioListener::GetSpectrumDataHelper", "Microphone::Start",
         "Microphone::End", "Microphone::IsRecording", "Microphone::GetPosition", "Microphone::GetDeviceCaps",
-        "AudioClip::Construct_Internal", "AudioSource::get_minVolume", "AudioSource::set_minVolume", "AudioSource::get_maxVolume",
+        "Microphone::get_devices", "AudioClip::Construct_Internal", "AudioSource::get_minVolume",
+        "AudioSource::set_minVolume", "AudioSource::get_maxVolume",
         "AudioSource::set_maxVolume", "AudioSource::get_rolloffFactor", "AudioSource::set_rolloffFactor",
     };
     std::vector<std::string> all;
@@ -154,7 +156,8 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
                              "get_usedHeapSize", "GetMonoHeapSize", "GetMonoUsedSize"})
         all.push_back(std::string("VornaEngine.Profiler::") + name);
     all.push_back("VornaEngineInternal.Reproduction::CaptureScreenshot");
-    const InternalCallTable& table = GetInternalCallTable(1);
+    // The host's own rows; the player puts the audio components' rows before them in slot 1.
+    const InternalCallTable& table = GetBaseClassBindingsTable();
     size_t count = 0;
     while (table.names != nullptr && table.names[count] != nullptr)
         ++count;

@@ -6,6 +6,9 @@
 #include "AnimationProbeBindings.gen.h"
 #include "ConventionProbeBindings.gen.h"
 #include "GameLogBindings.gen.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -196,6 +199,9 @@ void EnsureScriptingWorldClasses()
     RegisterFontClass();
     RegisterTerrainClasses();
     RegisterAnimationClasses();
+    RegisterAudioManagerClass();
+    RegisterAudioClipClass();
+    RegisterAudioComponentClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "PlayerProcess.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/PathFinding/NavQuery.h"
 #include "Tests/Profiler/FrameRecordReader.h"
 #include "Tools/DataFolderBuilder/NavMeshFiller.h"
@@ -172,6 +173,8 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     EXPECT_EQ(std::string::npos, log.find("VornaEditor.dll")) << log;
     EXPECT_NE(std::string::npos, log.find("- Completed reload, in ")) << log;
     EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    // The mover's looping tone (the data-folder tool's clip) plays when its script checks it.
+    EXPECT_NE(std::string::npos, log.find("Audio source playing SampleTone: 22050 Hz, 22050 samples\n")) << log;
     // The level's shader and material load and parse on the null device.
     EXPECT_EQ(std::string::npos, log.find("Unsupported: ")) << log;
     EXPECT_EQ(std::string::npos, log.find("Default Shader has errors! Something is wrong.")) << log;
@@ -404,6 +407,58 @@ std::vector<std::string> ProbeLines(const std::string& log)
     return lines;
 }
 
+// The capture of a reproduction run: 8-bit stereo PCM at 22050 Hz, its left and right RMS
+// (around the unsigned midpoint) after the first skip frames.
+struct AudioCapture
+{
+    bool read = false;
+    int rate = 0, channels = 0, bits = 0;
+    size_t frames = 0;
+    double left = 0.0, right = 0.0;
+};
+AudioCapture ReadAudioCapture(const std::string& path, size_t skip)
+{
+    AudioCapture capture;
+    const std::string bytes = ReadTextFile(path);
+    auto word = [&](size_t at, int n) {
+        unsigned v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + size_t(i)]);
+        return v;
+    };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return capture;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const size_t size = word(at + 4, 4);
+        const size_t body = at + 8;
+        if (bytes.compare(at, 4, "fmt ") == 0 && body + 16 <= bytes.size())
+        {
+            capture.channels = int(word(body + 2, 2));
+            capture.rate = int(word(body + 4, 4));
+            capture.bits = int(word(body + 14, 2));
+        }
+        else if (bytes.compare(at, 4, "data") == 0 && capture.channels == 2 && capture.bits == 8)
+        {
+            const size_t available = std::min(size, bytes.size() - body);
+            capture.frames = available / 2;
+            double sum[2] = {0.0, 0.0};
+            for (size_t f = skip; f < capture.frames; ++f)
+                for (int c = 0; c < 2; ++c)
+                {
+                    const double v = (static_cast<unsigned char>(bytes[body + f * 2 + size_t(c)]) - 128.0) / 128.0;
+                    sum[c] += v * v;
+                }
+            const double n = capture.frames > skip ? double(capture.frames - skip) : 1.0;
+            capture.left = std::sqrt(sum[0] / n);
+            capture.right = std::sqrt(sum[1] / n);
+            capture.read = true;
+        }
+        at = body + size + (size & 1);
+    }
+    return capture;
+}
+
 // A reproduction run of the player with a private TEMP holding the instructions.
 PlayerRun RunReproduction(const SampleGameFolder& game, const std::string& folder, const std::string& options)
 {
@@ -460,6 +515,20 @@ TEST(SampleGameRun, AReproductionLogRecordsTheRunAndPlaysItBackFrameByFrame)
     EXPECT_NE(std::string::npos, stream.find("RealTime ")) << stream.substr(0, 400);
     const std::vector<std::string> recordedProbes = ProbeLines(recorded);
     ASSERT_EQ(20u, recordedProbes.size()) << recorded;
+
+    // The recorded run's sound: the mover's tone from where it stands, heard by the camera's
+    // listener. The level's script leaves it at x = 2; seen from the camera it stands to the right,
+    // so the right channel carries the tone at full pan gain and the left at 1 - pan.
+    const AudioCapture capture = ReadAudioCapture(folder + "/Audio/audio_output.wav", 4096);
+    ASSERT_TRUE(capture.read) << "no capture of the recorded run";
+    EXPECT_EQ(22050, capture.rate);
+    EXPECT_GT(capture.frames, 8192u);
+    const Quaternionf camera(0.24684011f, -0.290459498f, 0.0778283879f, 0.921219834f);
+    const Vector3f toMover = Vector3f(2, 0, 0) - Vector3f(1.49019529f, 1.5f, -2.12821944f);
+    const float pan = Dot(toMover, RotateVectorByQuat(camera, Vector3f(1, 0, 0))) / Magnitude(toMover);
+    ASSERT_GT(pan, 0.3f);
+    EXPECT_GT(capture.right, 0.05) << "the tone is heard";
+    EXPECT_NEAR(1.0 - pan, capture.left / capture.right, 0.1 * (1.0 - pan)) << capture.left << " " << capture.right;
 
     // The automatic screenshots and the script's one; the playback starts on an empty folder.
     const int recordedImages = CountFiles(folder + "/Images");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -70,6 +71,7 @@
 #include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
 #include "Tools/DataFolderBuilder/AnimationClipFiller.h"
+#include "Tools/DataFolderBuilder/AudioClipFiller.h"
 #include "Tools/DataFolderBuilder/AnimatorControllerFiller.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
@@ -171,6 +173,7 @@ int main(int argc, char** argv)
     RegisterLegacyParticleClasses();
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
+    RegisterAudioComponentClasses();
     RegisterTerrainClasses();
     RegisterFontClass();
     RegisterTextMeshClass();
@@ -214,6 +217,7 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("proceduralQuadMaterial", &FillProceduralQuadMaterial);
     RegisterDataFolderFiller("skinnedStrip", &FillSkinnedStripMesh);
     RegisterDataFolderFiller("animationClip", &FillAnimationClip);
+    RegisterDataFolderFiller("audioClip", &FillAudioClip);
     RegisterDataFolderFiller("locomotionController", &FillLocomotionController);
     RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
     RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);

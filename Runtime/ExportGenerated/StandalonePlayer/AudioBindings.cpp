@@ -8,6 +8,7 @@
 #include "Platform/FMOD/FMODSystem.h"
 #include "Runtime/Scripting/ScriptingAudioServices.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
+#include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UserAuthorizationManager.h"
@@ -219,6 +220,13 @@ void Microphone_GetDeviceCaps(ICallString deviceName, int32_t& minFreq, int32_t&
     }
     minFreq = low;
     maxFreq = high;
+}
+
+MonoArray* Microphone_get_devices()
+{
+    ScriptAudioManager* manager = GetScriptAudioManager();
+    const std::vector<EngineString> names = manager != nullptr ? manager->GetRecordDeviceNames() : std::vector<EngineString>();
+    return StringVectorToScriptingArray(names.data(), names.size());
 }
 
 Object* AudioClip_Construct_Internal()

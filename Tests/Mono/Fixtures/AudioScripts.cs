@@ -52,5 +52,113 @@ namespace VornaTests
             return text + " " + low + " " + high;
         }
         public static string NewClip() { return AudioClip.Construct_Internal() == null ? "null" : "clip"; }
+        public static string Devices()
+        {
+            string[] devices = VornaEngine.Microphone.devices;
+            return devices.Length + ":" + string.Join(",", devices);
+        }
+    }
+}
+
+namespace VornaTests
+{
+    // Audio sources and clips as scripts use them.
+    public static class AudioSourceCalls
+    {
+        public static string VolumeFromWorker(AudioSource source)
+        {
+            string caught = "nothing";
+            var worker = new System.Threading.Thread(() => {
+                try { source.volume = 0.25f; }
+                catch (ArgumentException e) { caught = e.Message; }
+            });
+            worker.Start();
+            worker.Join();
+            return caught + "|" + source.volume;
+        }
+        public static string Pitches(AudioSource source)
+        {
+            source.pitch = float.NaN;
+            string afterNaN = source.pitch.ToString();
+            source.pitch = float.PositiveInfinity;
+            string afterInfinity = source.pitch.ToString();
+            source.pitch = 2.5f;
+            return afterNaN + " " + afterInfinity + " " + source.pitch;
+        }
+        public static string Play(AudioSource source, int form)
+        {
+            switch (form)
+            {
+                case 0: source.Play(44100); break;
+                case 1: source.PlayDelayed(-3.0f); break;
+                case 2: source.PlayScheduled(-1.0); break;
+                default: source.Play(); break;
+            }
+            return source.isPlaying.ToString();
+        }
+        public static string OneShotOfNothing(AudioSource source)
+        {
+            source.PlayOneShot(null, 1.0f);
+            return "returned";
+        }
+        // The first and last elements and the one after the frames read; the rest start at 7.
+        public static string Data(AudioClip clip, int count, int offset)
+        {
+            float[] data = new float[count];
+            for (int i = 0; i < count; ++i)
+                data[i] = 7.0f;
+            clip.GetData(data, offset);
+            return data[0] + " " + data[count - 2] + " " + data[count - 1];
+        }
+    }
+}
+
+namespace VornaTests
+{
+    // Clips that scripts fill through their PCM reader.
+    public static class ScriptClipCalls
+    {
+        public static AudioClip Constant(float value, bool stream)
+        {
+            return AudioClip.Create("Script Tone", 4410, 1, 44100, false, stream, data => {
+                for (int i = 0; i < data.Length; ++i)
+                    data[i] = value;
+            });
+        }
+        public static AudioClip Throwing()
+        {
+            return AudioClip.Create("Thrower", 44100, 1, 44100, false, true,
+                                    data => { throw new InvalidOperationException("the reader fails"); });
+        }
+    }
+}
+
+namespace VornaTests
+{
+    // Script filters: each block's samples are halved / replaced / refused.
+    public class HalvingFilter : MonoBehaviour
+    {
+        public int calls;
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            ++calls;
+            for (int i = 0; i < data.Length; ++i)
+                data[i] *= 0.5f;
+        }
+    }
+    public class ToneFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.25f;
+        }
+    }
+    public class ThrowingFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            throw new InvalidOperationException("the filter fails");
+        }
     }
 }

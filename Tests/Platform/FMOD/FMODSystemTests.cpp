@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Platform/FMOD/FMODBuiltInDSP.h"
 #include "Platform/FMOD/FMODSystem.h"
 #include "Tests/Audio/AudioTestFixtures.h"
 #include "Tests/Utilities/TempDirectory.h"
@@ -92,6 +93,10 @@ TEST_F(FMODSystemTest, WAVWriterHoldsTheMixSampleExactAndTheClockFollowsIt)
     for (int i = 0; i < 6; ++i)
         ASSERT_EQ(kFMODOk, system->Update());
     EXPECT_EQ(6u * 64u, Clock()) << "one DSP buffer per update";
+    // The file is whole after every update, before the kit closes it (a process may end first).
+    SF_INFO open;
+    EXPECT_EQ(size_t(6 * 64 * 2), ReadWAVFloats(path, &open).size());
+    EXPECT_EQ(6 * 64, int(open.frames));
     // The 300 frames are done: the voice ended and its handle is stale.
     bool playing = true;
     EXPECT_EQ(kFMODErrInvalidHandle, channel.IsPlaying(&playing));
@@ -329,5 +334,40 @@ TEST_F(FMODSystemTest, OggStreamMixesWhatVorbisDecodesAndTheSpectrumFindsTheTone
     for (size_t i = 2 * 512; i < out.size(); i += 2)
         energy += double(out[i]) * out[i];
     EXPECT_NEAR(0.125, energy / double(40 * 64 - 512), 0.02) << "a 0.5 sine has mean power 0.125";
+}
+
+// Scripts store filter values unclamped; the built-in units bound them: a NaN takes the
+// default, a delay past the echo's line stays within it, and no unit hands the mix a NaN.
+TEST_F(FMODSystemTest, BuiltInUnitsBoundWhatTheyAreGiven)
+{
+    Start();
+    const std::pair<int, std::vector<std::pair<int, float>>> cases[] = {
+        {kFMODDSPTypeLowPass, {{0, NAN}, {1, -4.0f}}},
+        {kFMODDSPTypeHighPass, {{0, 1e9f}, {1, INFINITY}}},
+        {kFMODDSPTypeEcho, {{0, 4294967295.0f}, {1, 7.0f}, {3, NAN}, {4, -1.0f}}},
+        {kFMODDSPTypeChorus, {{4, 1e6f}, {5, NAN}, {6, 50.0f}, {7, 2.0f}}},
+        {kFMODDSPTypeDistortion, {{0, 1.0f}}},
+        {kFMODDSPTypeSFXReverb, {{1, 5e4f}, {3, 0.0f}, {9, NAN}}},
+    };
+    std::vector<float> in(256 * 2), out(256 * 2);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = float(std::sin(0.05 * double(i)));
+    for (const auto& c : cases)
+    {
+        FMODDSP* dsp = nullptr;
+        ASSERT_EQ(kFMODOk, system->CreateDSPByType(c.first, &dsp)) << c.first;
+        for (const std::pair<int, float>& parameter : c.second)
+            dsp->SetParameter(parameter.first, parameter.second);
+        for (int block = 0; block < 4; ++block)
+        {
+            ASSERT_EQ(kFMODOk, dsp->m_Read(dsp, in.data(), out.data(), 256, 2, 2)) << c.first;
+            for (float v : out)
+                ASSERT_TRUE(std::isfinite(v)) << "unit " << c.first;
+        }
+        dsp->Release();
+    }
+    FMODDSP* none = nullptr;
+    EXPECT_EQ(kFMODErrUnsupported, system->CreateDSPByType(2, &none));
+    EXPECT_EQ(nullptr, none);
 }
 }

@@ -1,10 +1,14 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 
+#include <initializer_list>
+
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicsContactReport.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/PhysicsScriptingConversions.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "AudioComponentsBindings.gen.h"
+#include "BaseClassBindings.gen.h"
 #include "CursorBindingsBindings.gen.h"
 #include "EventBindings.gen.h"
 #include "GUIUtilityBindings.gen.h"
@@ -30,6 +34,7 @@ namespace
 // Routine numbers of the master table.
 enum
 {
+    kBaseClassBindingsRoutine = 1,
     kGraphicsBindingsRoutine = 6,
     kGUIUtilityBindingsRoutine = 8,
     kEventBindingsRoutine = 12,
@@ -47,21 +52,19 @@ enum
     kSubstanceBindingsRoutine = 42,
 };
 
-// The navigation module's one table: the NavMesh, NavMeshPath, NavMeshAgent and NavMeshObstacle
-// tables joined in that order, built once.
-const InternalCallTable& NavigationInternalCallTable()
+// The rows of the parts joined in order into one table (at most Capacity calls), built once per
+// tag.
+template<class Tag, int Capacity>
+const InternalCallTable& JoinedInternalCallTable(std::initializer_list<const InternalCallTable*> parts)
 {
-    enum { kMaxNavigationCalls = 128 };
-    static const char* s_Names[kMaxNavigationCalls + 1];
-    static const void* s_Functions[kMaxNavigationCalls + 1];
+    static const char* s_Names[Capacity + 1];
+    static const void* s_Functions[Capacity + 1];
     static InternalCallTable s_Table;
     if (s_Table.names == nullptr)
     {
-        const InternalCallTable* parts[] = {&GetNavMeshBindingsTable(), &GetNavMeshPathBindingsTable(),
-                                            &GetNavMeshAgentBindingsTable(), &GetNavMeshObstacleBindingsTable()};
         int count = 0;
         for (const InternalCallTable* part : parts)
-            for (int i = 0; part->names[i] != nullptr && count < kMaxNavigationCalls; ++i, ++count)
+            for (int i = 0; part->names != nullptr && part->names[i] != nullptr && count < Capacity; ++i, ++count)
             {
                 s_Names[count] = part->names[i];
                 s_Functions[count] = part->functions[i];
@@ -74,11 +77,26 @@ const InternalCallTable& NavigationInternalCallTable()
     return s_Table;
 }
 
+// The navigation module's one table: the NavMesh, NavMeshPath, NavMeshAgent and NavMeshObstacle
+// tables joined in that order.
+const InternalCallTable& NavigationInternalCallTable()
+{
+    return JoinedInternalCallTable<struct NavigationTableTag, 128>({&GetNavMeshBindingsTable(), &GetNavMeshPathBindingsTable(),
+                                         &GetNavMeshAgentBindingsTable(), &GetNavMeshObstacleBindingsTable()});
+}
+
 MonoObject* CollisionRecordToScripting(const void* record) { return CollisionToScripting(*static_cast<const Collision*>(record)); }
+}
+
+// The audio components' rows need the audio classes, which sit above the scripting host.
+const InternalCallTable& GetGeneralInternalCallTable()
+{
+    return JoinedInternalCallTable<struct BaseClassTableTag, 512>({&GetAudioComponentsBindingsTable(), &GetBaseClassBindingsTable()});
 }
 
 void InstallSubsystemInternalCalls()
 {
+    SetInternalCallTable(kBaseClassBindingsRoutine, GetGeneralInternalCallTable());
     SetInternalCallTable(kGraphicsBindingsRoutine, GetGraphicsBindingsTable());
     SetInternalCallTable(kGUIUtilityBindingsRoutine, GetGUIUtilityBindingsTable());
     SetInternalCallTable(kEventBindingsRoutine, GetEventBindingsTable());

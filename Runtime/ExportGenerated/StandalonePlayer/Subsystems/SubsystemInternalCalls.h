@@ -4,3 +4,8 @@
 // as the navigation module's table, before the runtime starts
 // (its start-up registers every installed table once).
 void InstallSubsystemInternalCalls();
+
+struct InternalCallTable;
+// The general binding file's table as installed: the audio components' rows, then the
+// scripting host's own rows.
+const InternalCallTable& GetGeneralInternalCallTable();

@@ -1,0 +1,328 @@
+// VornaEngine.AudioSource and AudioClip from C# (mcs-built scripts on the real audio manager,
+// no-sound output): the main-thread refusal, the pitch refusals, the play forms and their
+// delays, a one-shot of no clip, the clip data's whole frames, and clips that scripts fill
+// through their PCM reader.
+#include <gtest/gtest.h>
+#include <cmath>
+#include "Platform/FMOD/FMODSystem.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Scripting/ScriptingAudioServices.h"
+#include "Runtime/Threads/Thread.h"
+#include "Tests/Mono/BindingCallTest.h"
+#include "Tests/Utilities/LogCapture.h"
+
+namespace
+{
+class AudioSourceBindingsTest : public BindingCallTest
+{
+protected:
+    AudioSourceBindingsTest() : BindingCallTest("AudioSourceCalls") {}
+    void SetUp() override
+    {
+        BindingCallTest::SetUp();
+        FMODDeviceHooks hooks;
+        hooks.outputDriverCount = 0;
+        SetFMODDeviceHooks(hooks);
+        manager = static_cast<AudioManager*>(Object::Produce(CLASS_AudioManager));
+        if (manager->GetInstanceID() == 0)
+            Object::AllocateAndAssignInstanceID(manager);
+        SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
+        InstallAudioManagerServices();
+        ASSERT_TRUE(manager->InitializeAudioSystem());
+        Vorna::GameObject& go = CreateGameObject("Speaker", {"Transform", "AudioSource"});
+        source = go.QueryComponent<AudioSource>();
+        // One second of stereo at half level.
+        std::vector<UInt8> pcm(44100u * 2u * 2u);
+        for (size_t i = 0; i < pcm.size(); i += 2)
+        {
+            pcm[i] = 0x00;
+            pcm[i + 1] = 0x40;
+        }
+        AudioClip::AudioData wav;
+        AudioClip::WrapPCMInWAV(pcm.data(), pcm.size(), 2, 44100, wav);
+        clip = CreateObjectFromCode<AudioClip>(kDefaultAwakeFromLoad);
+        clip->InitFromMemory(wav.data(), unsigned(wav.size()), false, false, 0, false, kFMODSoundTypeWAV, 0);
+        source->SetClip(clip);
+    }
+    void TearDown() override
+    {
+        BindingCallTest::TearDown();
+        DestroySingleObject(clip);
+        SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
+        DestroySingleObject(manager);
+        SetScriptingAudioServices(ScriptingAudioServices());
+        SetFMODDeviceHooks(FMODDeviceHooks());
+    }
+    AudioManager* manager = nullptr;
+    AudioSource* source = nullptr;
+    AudioClip* clip = nullptr;
+};
+
+TEST_F(AudioSourceBindingsTest, AWorkerThreadIsRefusedAndTheVolumeStays)
+{
+    LogCapture log;
+    const std::string answer = Call1("VolumeFromWorker", Wrap(source));
+    const std::string refusal = "set_volume  can only be called from the main thread.";
+    EXPECT_EQ(0u, answer.find(refusal)) << answer;
+    EXPECT_EQ("|1", answer.substr(answer.size() - 2)) << answer;
+    EXPECT_TRUE(log.Contains(refusal.c_str()));
+    EXPECT_FLOAT_EQ(1.0f, source->GetVolume());
+}
+
+TEST_F(AudioSourceBindingsTest, NaNAndInfinitePitchesAreRefusedWithTheirWarnings)
+{
+    LogCapture log;
+    EXPECT_EQ("1 1 2.5", Call1("Pitches", Wrap(source)));
+    EXPECT_TRUE(log.Contains("Attempt to set pitch to NaN value from script ignored!"));
+    EXPECT_TRUE(log.Contains("Attempt to set pitch to infinite value from script ignored!"));
+}
+
+TEST_F(AudioSourceBindingsTest, PlayFormsPassTheirDelays)
+{
+    struct Case
+    {
+        int form;
+        double delay;
+        bool deprecated;
+    };
+    const Case cases[] = {
+        {0, -1.0, true},   // Play(44100): samples at 44100 Hz, one second from now
+        {1, 0.0, false},   // PlayDelayed(-3): at once
+        {2, 0.0, false},   // PlayScheduled(-1): at once
+        {3, 0.0, false},   // Play()
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        int form = c.form;
+        void* arguments[] = {Wrap(source), &form};
+        EXPECT_EQ("True", Call("Play", arguments)) << c.form;
+        EXPECT_DOUBLE_EQ(c.delay, source->GetPendingDelay()) << c.form;
+        EXPECT_EQ(c.deprecated,
+                  log.Contains("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"))
+            << c.form;
+        source->Stop(true);
+    }
+    manager->Update();
+    EXPECT_FALSE(source->IsPlaying());
+}
+
+TEST_F(AudioSourceBindingsTest, AOneShotOfNoClipReturnsEvenOnADestroyedSource)
+{
+    EXPECT_EQ("returned", Call1("OneShotOfNothing", Wrap(source)));
+    EXPECT_EQ("returned", Call1("OneShotOfNothing", WrapperOfID("AudioSource", 0)));
+    EXPECT_EQ(0u, source->GetOneShotCount());
+}
+
+TEST_F(AudioSourceBindingsTest, ClipDataReadsWholeFramesAndRefusesNegativeOffsets)
+{
+    // 1001 elements of a stereo clip are 500 frames: the last element keeps its value.
+    void* whole[] = {Wrap(clip), nullptr, nullptr};
+    int count = 1001, offset = 0;
+    whole[1] = &count;
+    whole[2] = &offset;
+    EXPECT_EQ("0.5 0.5 7", Call("Data", whole));
+    LogCapture log;
+    offset = -4;
+    EXPECT_EQ("7 7 7", Call("Data", whole));
+    EXPECT_FALSE(log.Lines().empty()) << "the refusal is logged";
+}
+}  // namespace
+
+namespace
+{
+class ScriptClipTest : public AudioSourceBindingsTest
+{
+protected:
+    AudioClip* Make(const char* method, void** arguments)
+    {
+        MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
+        MonoMethod* m = mono_class_get_method_from_name(mono_class_from_name(tests, "VornaTests", "ScriptClipCalls"), method, -1);
+        EXPECT_NE(nullptr, m);
+        MonoObject* exception = nullptr;
+        MonoObject* result = m != nullptr ? mono_runtime_invoke(m, nullptr, arguments, &exception) : nullptr;
+        EXPECT_EQ(nullptr, exception);
+        return ScriptingObjectToObject<AudioClip>(result);
+    }
+    // Updates until the source's channel has mixed a non-zero sample (bounded).
+    float FirstMixed()
+    {
+        float samples[256] = {};
+        for (int attempt = 0; attempt < 2000; ++attempt)
+        {
+            manager->Update();
+            if (source->GetOutputData(samples, 256, 0))
+                for (float s : samples)
+                    if (s != 0.0f)
+                        return s;
+            Thread::Sleep(0.002);
+        }
+        return 0.0f;
+    }
+};
+
+TEST_F(ScriptClipTest, AReaderFillsASampleInPartsAndFeedsAStream)
+{
+    float value = 0.25f;
+    mono_byte stream = 0;
+    void* sampleArguments[] = {&value, &stream};
+    AudioClip* sample = Make("Constant", sampleArguments);
+    ASSERT_NE(nullptr, sample);
+    EXPECT_EQ(4410u, sample->GetSampleCount());
+    // 4410 samples are more than the reader's array holds: the end came in a second part.
+    float data[4410] = {};
+    ASSERT_TRUE(sample->GetData(data, 4410, 0));
+    EXPECT_FLOAT_EQ(0.25f, data[0]);
+    EXPECT_FLOAT_EQ(0.25f, data[4095]);
+    EXPECT_FLOAT_EQ(0.25f, data[4409]);
+
+    value = 0.5f;
+    stream = 1;
+    void* streamArguments[] = {&value, &stream};
+    AudioClip* streamed = Make("Constant", streamArguments);
+    ASSERT_NE(nullptr, streamed);
+    source->SetClip(streamed);
+    source->SetLoop(true);
+    source->Play();
+    EXPECT_FLOAT_EQ(0.5f, FirstMixed()) << "the stream's reader is heard";
+    source->Stop(true);
+    source->SetClip(nullptr);
+    DestroySingleObject(sample);
+    DestroySingleObject(streamed);
+}
+
+TEST_F(ScriptClipTest, AThrowingReaderIsLoggedAndMixingGoesOn)
+{
+    LogCapture log;
+    AudioClip* thrower = Make("Throwing", nullptr);
+    ASSERT_NE(nullptr, thrower);
+    source->SetClip(thrower);
+    source->SetLoop(true);
+    source->Play();
+    for (int attempt = 0; attempt < 2000 && !log.Contains("the reader fails"); ++attempt)
+    {
+        manager->Update();
+        Thread::Sleep(0.002);
+    }
+    EXPECT_TRUE(log.Contains("the reader fails"));
+    manager->Update();
+    EXPECT_TRUE(source->IsPlaying()) << "the source plays on";
+    source->Stop(true);
+    source->SetClip(nullptr);
+    DestroySingleObject(thrower);
+}
+}  // namespace
+
+namespace
+{
+// Script filters on the source's game object, heard in the master group's latest samples.
+class ScriptFilterTest : public AudioSourceBindingsTest
+{
+protected:
+    // Updates until the master's latest samples all lie within 0.001 of expected (bounded).
+    float SettlesAt(float expected)
+    {
+        float samples[64] = {};
+        for (int attempt = 0; attempt < 2000; ++attempt)
+        {
+            manager->Update();
+            manager->GetMasterGroup()->GetWaveData(samples, 64, 0);
+            bool all = true;
+            for (float s : samples)
+                all = all && std::fabs(s - expected) < 0.001f;
+            if (all)
+                return expected;
+            Thread::Sleep(0.002);
+        }
+        return samples[63];
+    }
+    MonoBehaviour* AddFilter(const char* className)
+    {
+        MonoBehaviour* behaviour = world.AddBehaviour(source->GetGameObject(), world.MakeScript(className));
+        source->ApplyFilters();
+        return behaviour;
+    }
+};
+
+TEST_F(ScriptFilterTest, HalvingSamplesHalvesTheLevelAndADisabledBehaviourGetsNoCalls)
+{
+    source->SetLoop(true);
+    source->Play();
+    EXPECT_FLOAT_EQ(0.5f, SettlesAt(0.5f));
+    MonoBehaviour* halving = AddFilter("HalvingFilter");
+    ASSERT_NE(nullptr, halving);
+    EXPECT_FLOAT_EQ(0.25f, SettlesAt(0.25f));
+    halving->SetEnabled(false);
+    EXPECT_FLOAT_EQ(0.5f, SettlesAt(0.5f)) << "a disabled filter passes the block";
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(halving->GetInstance()), "calls");
+    int before = 0, after = 0;
+    mono_field_get_value(halving->GetInstance(), field, &before);
+    for (int i = 0; i < 20; ++i)
+        manager->Update();
+    mono_field_get_value(halving->GetInstance(), field, &after);
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(before, after) << "no calls while disabled";
+    source->Stop(true);
+}
+
+TEST_F(ScriptFilterTest, ASourceWithoutAClipPlaysItsScriptFilter)
+{
+    source->SetClip(nullptr);
+    ASSERT_NE(nullptr, AddFilter("ToneFilter"));
+    LogCapture log;
+    source->Play();
+    EXPECT_FALSE(log.Contains("Only custom filters can be played"));
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_FLOAT_EQ(0.25f, SettlesAt(0.25f));
+    source->Stop(true);
+    EXPECT_FLOAT_EQ(0.0f, SettlesAt(0.0f)) << "stopped";
+}
+
+TEST_F(ScriptFilterTest, AThrowingFilterIsLoggedEveryBlockWhileAudioFlows)
+{
+    source->SetLoop(true);
+    source->Play();
+    ASSERT_NE(nullptr, AddFilter("ThrowingFilter"));
+    LogCapture log;
+    int thrown = 0;
+    for (int attempt = 0; attempt < 2000 && thrown < 3; ++attempt)
+    {
+        manager->Update();
+        thrown = 0;
+        for (const CapturedLine& line : log.Lines())
+            thrown += line.text.find("the filter fails") != std::string::npos;
+        Thread::Sleep(0.002);
+    }
+    EXPECT_GE(thrown, 3);
+    EXPECT_FLOAT_EQ(0.5f, SettlesAt(0.5f)) << "the block passes unchanged";
+    source->Stop(true);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ScriptFilterTest, ANarrowerOutputIsNeverWrittenPastAndLongBlocksComeInSlices)
+{
+    MonoBehaviour* halving = AddFilter("HalvingFilter");
+    ASSERT_NE(nullptr, halving);
+    FMODDSP* dsp = GetScriptFilterDSP(*halving, false);
+    ASSERT_NE(nullptr, dsp);
+    // Far more frames than the filter array holds, stereo in, mono out with a guard behind.
+    const unsigned frames = unsigned(manager->GetScriptBuffers()->GetFilterCapacity()) * 2u;
+    std::vector<float> in(size_t(frames) * 2u), out(size_t(frames) + 16u, 7.0f);
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        in[f * 2u] = 0.5f;
+        in[f * 2u + 1u] = -0.5f;
+    }
+    EXPECT_EQ(kFMODOk, AudioCustomFilter::ReadCallback(dsp, in.data(), out.data(), frames, 2, 1));
+    EXPECT_FLOAT_EQ(0.25f, out[0]);
+    EXPECT_FLOAT_EQ(0.25f, out[frames - 1]) << "the last slice was served";
+    for (size_t i = frames; i < out.size(); ++i)
+        ASSERT_FLOAT_EQ(7.0f, out[i]) << "written past the output at " << i;
+}
+}  // namespace
