@@ -65,8 +65,10 @@ TEST(PausedRepaint, AnUncoveredPausedPlayerDrawsItsFrameAgainWithoutRunning)
     const pid_t pid = StartPlayer({"-no-dialogs", "-logfile", log});
     ASSERT_NE(0, pid);
     XWindowCover x;
-    const SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
-    const auto theCube = [&](const std::vector<unsigned char>& rgb) { return CompareSampleFrame(expected, rgb); };
+    SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
+    SampleTerrainInset::Unjudge(expected);
+    SampleTerrainInset::Judgement inset;
+    const auto theCube = [&](const std::vector<unsigned char>& rgb) { return CompareWithInset(expected, rgb, 2, &inset); };
     const auto theCover = [](const std::vector<unsigned char>& rgb) {
         for (size_t i = 0; i < rgb.size(); i += 3)
             if (rgb[i] != 255 || rgb[i + 1] != 0 || rgb[i + 2] != 255)

@@ -46,27 +46,6 @@ struct FirstFrame
     SampleTerrainInset::Judgement inset;  // of the last grab
 };
 
-// The cube's picture with its two texts outside the terrain inset, and the terrain inside it: at least 70% of the
-// inset's inner pixels judged, at most 3% of them wrong, none showing the inset's background;
-// inside the grass at least 30% and inside the tree at least half of the pixels unlike the bare
-// terrain.
-std::string CompareWithInset(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb, int tolerance,
-                             SampleTerrainInset::Judgement* inset)
-{
-    std::string mismatch = CompareSampleFrame(expected, rgb, tolerance);
-    *inset = SampleTerrainInset::Judge(rgb, expected.width, expected.height);
-    const SampleTerrainInset::PixelRect r = SampleTerrainInset::InsetPixels(expected.width, expected.height);
-    const int inner = (r.x1 - r.x0 - 2) * (r.y1 - r.y0 - 2);
-    if (inset->judged * 10 < inner * 7 || inset->wrong * 100 > inset->judged * 3 || inset->background > 0 ||
-        inset->grass < 200 || inset->grassDiffering * 10 < inset->grass * 3 || inset->tree < 10 ||
-        inset->treeDiffering * 10 < inset->tree * 5)
-        mismatch += "terrain inset: " + std::to_string(inset->judged) + " judged, " + std::to_string(inset->wrong) + " wrong, " +
-                    std::to_string(inset->background) + " show the background, " + std::to_string(inset->grassDiffering) +
-                    " of " + std::to_string(inset->grass) + " grass and " + std::to_string(inset->treeDiffering) + " of " +
-                    std::to_string(inset->tree) + " tree pixels differ\n" + inset->report;
-    return mismatch;
-}
-
 // Runs the player (with the extra option, or none), waits (bounded: 90 s, a loaded machine starts
 // the runtime and Mesa slowly) for the frame line, grabs the window until it matches (the server
 // may still show an older swap for a moment), closes it and waits for the player to end.

@@ -6,9 +6,17 @@
 #include <string>
 #include <vector>
 #include "Tests/Camera/SampleCubeReference.h"
+#include "Tests/Camera/SampleTerrainInsetReference.h"
 
 // Outside the texts' boxes the cube's picture within tolerance; inside the GUI text's FreeType's
 // render of the text blended over the cube's picture within 8 per channel, placed within one
 // pixel; inside the text mesh's at least 60 white pixels. Empty when all hold, else the differences.
 std::string CompareSampleFrame(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb,
                                int tolerance = 2);
+
+// The above outside the terrain inset of the top-right quarter (expected with the inset unjudged:
+// SampleTerrainInset::Unjudge), and the terrain inside it: at least 70% of the inset's inner pixels
+// judged, at most 3% of them wrong, none showing the inset's background; inside the grass at least
+// 30% and inside the tree at least half of the pixels unlike the bare terrain.
+std::string CompareWithInset(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb, int tolerance,
+                             SampleTerrainInset::Judgement* inset);

@@ -36,7 +36,7 @@ TEST(CursorDisplay, DefaultCursorOfThePlayerSettingsIsTheServersCursorInsideTheW
     const GameFolder::Edit edits[] = {
         {"object 1 PlayerSettings\n",
          "object 1 PlayerSettings\nref defaultCursor cursorPicture\nset cursorHotspot.x 5\nset cursorHotspot.y 7\n"},
-        {"object 17 NavMeshLayers\n", "object 17 NavMeshLayers\nobject 900 Texture2D cursorPicture\nfill cursorPattern\n"},
+        {"object 17 NavMeshLayers\n", "object 17 NavMeshLayers\nobject 2900 Texture2D cursorPicture\nfill cursorPattern\n"},
     };
     ASSERT_TRUE(game.Prepare(edits, 2));
     MoveXPointer(0, 0);
