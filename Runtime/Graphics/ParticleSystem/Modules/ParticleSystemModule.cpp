@@ -1,4 +1,6 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/MinMaxBounds.h"
 
 namespace
 {
@@ -58,4 +60,23 @@ bool SelectModuleSpaceMatrices(Matrix4x4f& first, Matrix4x4f& second, bool simul
     first = simulateInWorld ? localToWorld : inverse;
     second = simulateInWorld ? inverse : localToWorld;
     return true;
+}
+
+void ProceduralCurveBounds(const MinMaxCurve* const* curves, bool twice, bool inWorldSpace, MinMaxBounds& box,
+                           const Matrix4x4f& localToWorld, float scale)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const Vector2f range = twice ? curves[axis]->FindMinMaxDoubleIntegrated() : curves[axis]->FindMinMaxIntegrated();
+        box.m_Min[axis] = range.x * scale;
+        box.m_Max[axis] = range.y * scale;
+    }
+    if (!inWorldSpace)
+        return;
+    Matrix4x4f inverse;
+    InvertAffineMatrix4x4(localToWorld.GetPtr(), inverse.GetPtr());
+    AABB turned;
+    TransformAABBByCorners(AABB(box), inverse, turned);
+    box.m_Min = turned.GetCenter() - turned.GetExtent();
+    box.m_Max = turned.GetCenter() + turned.GetExtent();
 }

@@ -10,6 +10,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random.h"
 
+class MinMaxBounds;
+
 class ParticleSystemModule
 {
 public:
@@ -129,3 +131,8 @@ bool SelectModuleSpace(Matrix4x4f& out, bool simulateInWorld, bool moduleInWorld
 // other way round; both identity when the flags agree.
 bool SelectModuleSpaceMatrices(Matrix4x4f& first, Matrix4x4f& second, bool simulateInWorld, bool moduleInWorldSpace,
                                const Matrix4x4f& localToWorld);
+// Per axis the range of the three curves, integrated once (velocities) or twice (forces), times
+// scale; a module in world space turns the box back into the simulation space through the
+// inverse transform.
+void ProceduralCurveBounds(const MinMaxCurve* const* curves, bool twice, bool inWorldSpace, MinMaxBounds& box,
+                           const Matrix4x4f& localToWorld, float scale);

@@ -22,29 +22,6 @@ void VelocityModule::Update(const ParticleSystemReadOnlyState& roState, const Pa
     }
 }
 
-namespace
-{
-// Per axis the range of the integrated (or double-integrated) curves times scale; a module in
-// world space turns the box back into the simulation space through the inverse transform.
-void ProceduralVelocityBounds(const MinMaxCurve* const* curves, bool inWorldSpace, MinMaxBounds& box,
-                          const Matrix4x4f& localToWorld, float scale)
-{
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const Vector2f range = curves[axis]->FindMinMaxIntegrated();
-        box.m_Min[axis] = range.x * scale;
-        box.m_Max[axis] = range.y * scale;
-    }
-    if (!inWorldSpace)
-        return;
-    Matrix4x4f inverse;
-    InvertAffineMatrix4x4(localToWorld.GetPtr(), inverse.GetPtr());
-    AABB turned;
-    TransformAABBByCorners(AABB(box), inverse, turned);
-    box.m_Min = turned.GetCenter() - turned.GetExtent();
-    box.m_Max = turned.GetCenter() + turned.GetExtent();
-}
-}  // namespace
 
 void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                                       ParticleSystemParticles& ps) const
@@ -74,5 +51,5 @@ void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& roState
 void VelocityModule::CalculateProceduralBounds(MinMaxBounds& box, const Matrix4x4f& localToWorld, float timeScale) const
 {
     const MinMaxCurve* curves[] = { &x, &y, &z };
-    ProceduralVelocityBounds(curves, inWorldSpace, box, localToWorld, timeScale);
+    ProceduralCurveBounds(curves, false, inWorldSpace, box, localToWorld, timeScale);
 }
