@@ -19,7 +19,9 @@ ProfilerInformation gTextRenderingCleanupMarker("TextRendering.Cleanup", kProfil
 
 namespace
 {
-std::vector<TextMeshGenerator2*> s_TextMeshGenerators;
+// Never destroyed: the player ends without flushing the cache, so its generators stay held
+// until the process ends, as every engine object does.
+std::vector<TextMeshGenerator2*>& s_TextMeshGenerators = *new std::vector<TextMeshGenerator2*>();
 
 float RoundfForText(float v) { return std::floor(v + 0.5f); }
 }

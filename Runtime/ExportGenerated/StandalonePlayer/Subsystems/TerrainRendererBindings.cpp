@@ -3,6 +3,7 @@
 // when it has none; every call but the constructor and Dispose raises NullReferenceException on
 // an empty handle instead of using a null address.
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -13,9 +14,21 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "TerrainsBindings.gen.h"
+#include <set>
 
 namespace
 {
+// Every renderer a handle owns. A handle lives in the managed heap, and the player ends without
+// destroying its scene, so the renderers of the last level stay until the process ends, as the
+// engine's objects do in the instance-ID map; the set keeps them held by the engine itself (it
+// is never destroyed, since handles may outlive static destruction).
+typedef std::set<const void*, std::less<const void*>, stl_allocator<const void*, kMemTerrainId> > LiveRendererSet;
+LiveRendererSet& LiveRenderers()
+{
+    static LiveRendererSet* live = VORNA_NEW(LiveRendererSet, kMemTerrain)();
+    return *live;
+}
+
 template<class T>
 T* HandleRendererOf(MonoObject* handle)
 {
@@ -39,7 +52,18 @@ void DisposeHandleRenderer(MonoObject* handle)
     void*& field = ScriptingObjectNativePtr(handle);
     T* renderer = static_cast<T*>(field);
     field = nullptr;
+    LiveRenderers().erase(renderer);
     VORNA_DELETE(renderer, kMemNewDelete);
+}
+
+// Hands the handle a new renderer, the one it held given up first.
+template<class T, class... Args>
+void ConstructHandleRenderer(MonoObject* handle, Args&&... args)
+{
+    DisposeHandleRenderer<T>(handle);
+    T* renderer = VORNA_NEW(T, kMemNewDelete)(std::forward<Args>(args)...);
+    LiveRenderers().insert(renderer);
+    ScriptingObjectNativePtr(handle) = renderer;
 }
 
 TerrainRenderer* TerrainRendererOf(MonoObject* handle) { return HandleRendererOf<TerrainRenderer>(handle); }
@@ -56,9 +80,7 @@ void TerrainRenderer_INTERNAL_CALL_TerrainRenderer(MonoObject* self, int32_t, Te
     if (self == nullptr)
         RaiseNullExceptionObject(self);
     // A handle constructed again gives up the renderer it held.
-    DisposeHandleRenderer<TerrainRenderer>(self);
-    ScriptingObjectNativePtr(self) =
-        VORNA_NEW(TerrainRenderer, kMemNewDelete)(TerrainDataPPtr(terrainData), position, int(lightmapIndex));
+    ConstructHandleRenderer<TerrainRenderer>(self, TerrainDataPPtr(terrainData), position, int(lightmapIndex));
 }
 
 // The destructor unlinks the renderer from every neighbour that still names it.
@@ -108,9 +130,7 @@ void DetailRenderer_INTERNAL_CALL_DetailRenderer(MonoObject* self, TerrainData* 
 {
     if (self == nullptr)
         RaiseNullExceptionObject(self);
-    DisposeHandleRenderer<DetailRenderer>(self);
-    ScriptingObjectNativePtr(self) =
-        VORNA_NEW(DetailRenderer, kMemNewDelete)(TerrainDataPPtr(terrainData), position, int(lightmapIndex));
+    ConstructHandleRenderer<DetailRenderer>(self, TerrainDataPPtr(terrainData), position, int(lightmapIndex));
 }
 
 // Destroys the three materials and every cached patch mesh with the renderer.
@@ -131,9 +151,7 @@ void TreeRenderer_INTERNAL_CALL_TreeRenderer(MonoObject* self, TerrainData* terr
 {
     if (self == nullptr || terrainData == nullptr)
         RaiseNullExceptionObject(nullptr);
-    DisposeHandleRenderer<TreeRenderer>(self);
-    ScriptingObjectNativePtr(self) =
-        VORNA_NEW(TreeRenderer, kMemNewDelete)(TerrainDataPPtr(terrainData), position, int(lightmapIndex));
+    ConstructHandleRenderer<TreeRenderer>(self, TerrainDataPPtr(terrainData), position, int(lightmapIndex));
 }
 
 void TreeRenderer_ReloadTrees(MonoObject* self) { LiveTreeRenderer(self).ReloadTrees(); }
