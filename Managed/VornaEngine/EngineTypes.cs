@@ -19,7 +19,7 @@ namespace VornaEngine
     public sealed class AnimationClip : Motion {}
     public partial class Camera : Behaviour {}
     public sealed partial class Shader : Object {}
-    public sealed class Animation : Behaviour {}
+    public sealed partial class Animation : Behaviour {}
     public partial class Rigidbody : Component {}
     public sealed partial class Light : Behaviour {}
     public partial class Renderer : Component {}

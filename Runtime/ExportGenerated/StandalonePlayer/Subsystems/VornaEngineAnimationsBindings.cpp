@@ -1,0 +1,175 @@
+// The bodies of the animation classes' internal calls: the managed curve's native curve, the
+// legacy Animation component and its states.
+#include "VornaEngineAnimationsBindings.gen.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+
+namespace
+{
+// The state behind a state wrapper; a wrapper whose state was destroyed raises
+// System.NullReferenceException. Raises: call before any object with a destructor exists.
+AnimationState& StateOrThrow(MonoObject* self)
+{
+    AnimationState* state = static_cast<AnimationState*>(ScriptingObjectNativePtr(self));
+    if (state == nullptr)
+        RaiseNullExceptionObject(self);
+    return *state;
+}
+
+// The single wrapper of a state, made on first use; null for none.
+MonoObject* StateToScripting(AnimationState* state)
+{
+    MonoClass* klass = GetCommonScriptingClasses().animationState;
+    if (state == nullptr || klass == nullptr)
+        return nullptr;
+    return GetOrCreateScriptingWrapper(&state->GetScriptingHandle(), state, klass);
+}
+}  // namespace
+
+// ------------------------------------------------------------ AnimationCurve
+
+void AnimationCurve_Cleanup(MonoObject* self)
+{
+    // The pointer is cleared before the curve is freed, so a second call frees nothing.
+    void*& native = ScriptingObjectNativePtr(self);
+    AnimationCurve* curve = static_cast<AnimationCurve*>(native);
+    native = nullptr;
+    VORNA_DELETE(curve, kMemAnimation);
+}
+
+void AnimationCurve_Init(MonoObject* self)
+{
+    void*& native = ScriptingObjectNativePtr(self);
+    if (native == nullptr)
+        native = VORNA_NEW(AnimationCurve, kMemAnimation)();
+}
+
+// ------------------------------------------------------------ Animation
+
+AnimationClip* Animation_get_clip(Animation& self) { return self.GetClip(); }
+void Animation_set_clip(Animation& self, AnimationClip* value) { self.SetClip(value); }
+mono_byte Animation_get_playAutomatically(Animation& self) { return self.GetPlayAutomatically(); }
+void Animation_set_playAutomatically(Animation& self, mono_byte value) { self.SetPlayAutomatically(value != 0); }
+int32_t Animation_get_wrapMode(Animation& self) { return self.GetWrapMode(); }
+void Animation_set_wrapMode(Animation& self, int32_t value) { self.SetWrapMode(value); }
+void Animation_INTERNAL_CALL_Stop(Animation& self) { self.Stop(); }
+void Animation_Internal_StopByName(Animation& self, ICallString name) { self.Stop(name.AsUTF8()); }
+void Animation_Internal_RewindByName(Animation& self, ICallString name) { self.Rewind(name.AsUTF8()); }
+void Animation_INTERNAL_CALL_Rewind(Animation& self) { self.Rewind(); }
+void Animation_INTERNAL_CALL_Sample(Animation& self) { self.Sample(); }
+mono_byte Animation_get_isPlaying(Animation& self) { return self.IsPlaying(); }
+mono_byte Animation_IsPlaying(Animation& self, ICallString name) { return self.IsPlaying(name.AsUTF8()); }
+mono_byte Animation_Play(Animation& self, ICallString animation, int32_t mode) { return self.Play(animation.AsUTF8(), mode); }
+
+void Animation_CrossFade(Animation& self, ICallString animation, float fadeLength, int32_t mode)
+{
+    self.CrossFade(animation.AsUTF8(), fadeLength, mode);
+}
+
+void Animation_Blend(Animation& self, ICallString animation, float targetWeight, float fadeLength)
+{
+    self.Blend(animation.AsUTF8(), targetWeight, fadeLength);
+}
+
+MonoObject* Animation_CrossFadeQueued(Animation& self, ICallString animation, float fadeLength, int32_t queue, int32_t mode)
+{
+    return StateToScripting(self.QueueCrossFade(animation.AsUTF8(), fadeLength, queue, mode));
+}
+
+MonoObject* Animation_PlayQueued(Animation& self, ICallString animation, int32_t queue, int32_t mode)
+{
+    return StateToScripting(self.QueueCrossFade(animation.AsUTF8(), 0.0f, queue, mode));
+}
+
+void Animation_AddClip(MonoObject* self, AnimationClip* clip, ICallString newName, int32_t firstFrame, int32_t lastFrame,
+                       mono_byte addLoopFrame)
+{
+    if (clip == nullptr)
+        RaiseNullExceptionObject(nullptr);
+    Animation& animation = GetNativeObjectOrThrow<Animation>(self);
+    animation.AddClip(*clip, newName.AsUTF8(), firstFrame, lastFrame, addLoopFrame != 0);
+}
+
+void Animation_RemoveClip(MonoObject* self, AnimationClip* clip)
+{
+    if (clip == nullptr)
+        RaiseNullExceptionObject(nullptr);
+    GetNativeObjectOrThrow<Animation>(self).RemoveClip(*clip);
+}
+
+void Animation_RemoveClip2(Animation& self, ICallString clipName) { self.RemoveClip(clipName.AsUTF8()); }
+int32_t Animation_GetClipCount(Animation& self) { return self.GetClipCount(); }
+mono_byte Animation_PlayDefaultAnimation(Animation& self, int32_t mode) { return self.PlayDefaultAnimation(mode); }
+void Animation_INTERNAL_CALL_SyncLayer(Animation& self, int32_t layer) { self.SyncLayer(layer); }
+MonoObject* Animation_GetState(Animation& self, ICallString name) { return StateToScripting(self.GetState(name.AsUTF8())); }
+
+MonoObject* Animation_GetStateAtIndex(Animation& self, int32_t index)
+{
+    if (index < 0 || index >= self.GetStateCount())
+        RaiseEngineException("Animation State out of bounds!");
+    return StateToScripting(self.GetStateAtIndex(index));
+}
+
+int32_t Animation_GetStateCount(Animation& self) { return self.GetStateCount(); }
+mono_byte Animation_get_animatePhysics(Animation& self) { return self.GetAnimatePhysics(); }
+void Animation_set_animatePhysics(Animation& self, mono_byte value) { self.SetAnimatePhysics(value != 0); }
+mono_byte Animation_get_animateOnlyIfVisible(Animation& self) { return self.GetCullingType() == Animation::kBasedOnRenderers; }
+
+void Animation_set_animateOnlyIfVisible(Animation& self, mono_byte value)
+{
+    self.SetCullingType(value != 0 ? Animation::kBasedOnRenderers : Animation::kAlwaysAnimate);
+}
+
+int32_t Animation_get_cullingType(Animation& self) { return self.GetCullingType(); }
+void Animation_set_cullingType(Animation& self, int32_t value) { self.SetCullingType(value); }
+void Animation_INTERNAL_get_localBounds(Animation& self, AABB& value) { value = self.GetLocalAABB(); }
+void Animation_INTERNAL_set_localBounds(Animation& self, const AABB& value) { self.SetUserAABB(value); }
+
+// ------------------------------------------------------------ AnimationState
+
+mono_byte AnimationState_get_enabled(MonoObject* self) { return StateOrThrow(self).GetEnabled(); }
+void AnimationState_set_enabled(MonoObject* self, mono_byte value) { StateOrThrow(self).SetEnabled(value != 0); }
+float AnimationState_get_weight(MonoObject* self) { return StateOrThrow(self).GetWeight(); }
+void AnimationState_set_weight(MonoObject* self, float value) { StateOrThrow(self).SetWeight(value); }
+int32_t AnimationState_get_wrapMode(MonoObject* self) { return StateOrThrow(self).GetWrapMode(); }
+void AnimationState_set_wrapMode(MonoObject* self, int32_t value) { StateOrThrow(self).SetWrapMode(value); }
+float AnimationState_get_time(MonoObject* self) { return float(StateOrThrow(self).GetTime()); }
+void AnimationState_set_time(MonoObject* self, float value) { StateOrThrow(self).SetTime(value); }
+float AnimationState_get_normalizedTime(MonoObject* self) { return StateOrThrow(self).GetNormalizedTime(); }
+void AnimationState_set_normalizedTime(MonoObject* self, float value) { StateOrThrow(self).SetNormalizedTime(value); }
+float AnimationState_get_speed(MonoObject* self) { return StateOrThrow(self).GetSpeed(); }
+void AnimationState_set_speed(MonoObject* self, float value) { StateOrThrow(self).SetSpeed(value); }
+float AnimationState_get_normalizedSpeed(MonoObject* self) { return StateOrThrow(self).GetNormalizedSpeed(); }
+void AnimationState_set_normalizedSpeed(MonoObject* self, float value) { StateOrThrow(self).SetNormalizedSpeed(value); }
+float AnimationState_get_length(MonoObject* self) { return StateOrThrow(self).GetLength(); }
+int32_t AnimationState_get_layer(MonoObject* self) { return StateOrThrow(self).GetLayer(); }
+void AnimationState_set_layer(MonoObject* self, int32_t value) { StateOrThrow(self).SetLayer(value); }
+AnimationClip* AnimationState_get_clip(MonoObject* self) { return StateOrThrow(self).GetClip(); }
+
+void AnimationState_AddMixingTransform(MonoObject* self, Transform* mix, mono_byte recursive)
+{
+    if (mix == nullptr)
+        RaiseNullExceptionObject(nullptr);
+    StateOrThrow(self).AddMixingTransform(*mix, recursive != 0);
+}
+
+void AnimationState_RemoveMixingTransform(MonoObject* self, Transform* mix)
+{
+    if (mix == nullptr)
+        RaiseNullExceptionObject(nullptr);
+    StateOrThrow(self).RemoveMixingTransform(*mix);
+}
+
+EngineString AnimationState_get_name(MonoObject* self) { return StateOrThrow(self).GetName(); }
+
+void AnimationState_set_name(MonoObject* self, ICallString value)
+{
+    AnimationState& state = StateOrThrow(self);
+    state.SetName(value.AsUTF8());
+}
+
+int32_t AnimationState_get_blendMode(MonoObject* self) { return StateOrThrow(self).GetBlendMode(); }
+void AnimationState_set_blendMode(MonoObject* self, int32_t value) { StateOrThrow(self).SetBlendMode(value); }

@@ -1,0 +1,118 @@
+// The Animation component's and its states' internal calls reached from C#: state times and
+// speeds (also of a length-0 state), one wrapper per state, the index and null checks, the
+// properties written through, culling and bounds, and wrappers outliving their natives.
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Scripting/ScriptingThreads.h"
+#include "Tests/Mono/BindingCallTest.h"
+#include "Tests/Utilities/LogCapture.h"
+
+namespace AnimationComponentBindingsTestsLocal
+{
+class AnimationComponentBindingsTest : public BindingCallTest
+{
+protected:
+    AnimationComponentBindingsTest() : BindingCallTest("AnimationCalls") {}
+
+    void SetUp() override
+    {
+        BindingCallTest::SetUp();
+        go = world.MakeGameObject("Animated");
+        animation = static_cast<Animation*>(Object::Produce(CLASS_Animation));
+        animation->Reset();
+        animation->SetPlayAutomatically(false);
+        go->AddComponentInternal(animation);
+        animation->SetEnabled(true);
+        // "Walk" spans 0..2 s; "Run" has one key at 0, a range of length 0.
+        animation->AddClip(*MakeClip("Walk", { 0.0f, 2.0f }));
+        animation->AddClip(*MakeClip("Run", { 0.0f }));
+        animation->SetClip(animation->GetClips()[0]);
+    }
+
+    AnimationClip* MakeClip(const char* name, std::initializer_list<float> keyTimes)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName(name);
+        world.objects.push_back(clip->GetInstanceID());
+        FloatCurve record;
+        record.attribute = "m_Value";
+        record.classID = 114;
+        for (float t : keyTimes)
+            record.curve.AddKey(KeyframeFloat(t, t));
+        clip->GetFloatCurves().push_back(record);
+        clip->NotifyModified();
+        return clip;
+    }
+
+    std::string CallOnAnimation(const char* name) { return Call1(name, Wrap(animation)); }
+
+    Vorna::GameObject* go = nullptr;
+    Animation* animation = nullptr;
+};
+
+TEST_F(AnimationComponentBindingsTest, StateTimesAndSpeedsFollowTheLengthAndALengthZeroStateReadsZero)
+{
+    // normalizedSpeed 0.5 on length 2 is speed 1; normalizedTime 0.25 is time 0.5; time 1.5 is 0.75;
+    // the state of length 0 reads 0 for both quotients, not NaN.
+    EXPECT_EQ(CallOnAnimation("StateTimes"), "2 1 0.5 0.5 0.25 0.75 -1 | 0 0 0");
+}
+
+TEST_F(AnimationComponentBindingsTest, EachStateHasOneWrapperAndIndicesOutsideTheListRaise)
+{
+    EXPECT_EQ(CallOnAnimation("StateLookup"),
+              "True True 2 True Walk Walk | VornaException:Animation State out of bounds! | VornaException:Animation State out "
+              "of bounds! | Walk - Queued Clone 3 True");
+}
+
+TEST_F(AnimationComponentBindingsTest, PlayStopAndThePropertiesReachTheComponentAndItsStates)
+{
+    EXPECT_EQ(CallOnAnimation("PlayAndProperties"),
+              "False True True True False True 1 False False | 3 Additive PingPong 0.25 True Stroll True | Loop True True 2 Walk True");
+    AnimationState* walk = animation->GetState(EngineString("Stroll"));
+    ASSERT_NE(walk, nullptr);
+    EXPECT_NE(walk->GetDirtyMask() & 2, 0) << "a new layer asks for the states to be sorted again";
+    EXPECT_EQ(animation->GetWrapMode(), 2);
+    EXPECT_TRUE(animation->GetAnimatePhysics());
+}
+
+TEST_F(AnimationComponentBindingsTest, CullingPropertiesAndUserBoundsSwitchTheCullingType)
+{
+    EXPECT_EQ(CallOnAnimation("Culling"), "BasedOnRenderers True False AlwaysAnimate 0 | BasedOnUserBounds 2 4");
+    EXPECT_EQ(animation->GetCullingType(), Animation::kBasedOnUserBounds);
+}
+
+TEST_F(AnimationComponentBindingsTest, WrappersOfDestroyedStatesAndComponentsAndNullArgumentsRaise)
+{
+    EXPECT_EQ(CallOnAnimation("DestroyedStatesAndNullArguments"),
+              "1 True NullReferenceException | NullReferenceException | NullReferenceException | 2 True");
+    MonoObject* wrapper = Wrap(animation);
+    DestroyObjectImmediate(animation);
+    animation = nullptr;
+    EXPECT_EQ(Call1("DeadComponent", wrapper), "NullReferenceException | NullReferenceException");
+}
+
+TEST_F(AnimationComponentBindingsTest, OtherThreadsAreRefusedWithTheCallsName)
+{
+    const char kGuard[] =
+        "GetStateCount  can only be called from the main thread.\nConstructors and field initializers will be executed from "
+        "the loading thread when loading a scene.\nDon't use this function in the constructor or field initializers, "
+        "instead move initialization code to the Awake or Start function.";
+    LogCapture capture;
+    MonoObject* wrapper = Wrap(animation);
+    std::string result;
+    MonoDomain* domain = mono_domain_get();
+    std::thread([&] {
+        if (ScriptingThreadEnter(domain) == 0)
+            return;
+        mono_domain_set(domain, 0);
+        result = Call1("DeadComponent", wrapper);
+        ScriptingThreadLeave();
+    }).join();
+    EXPECT_EQ(result, std::string("ArgumentException:") + "Play" + (kGuard + 13) + " | ArgumentException:" + kGuard);
+    EXPECT_TRUE(capture.Contains(kGuard)) << capture.Text();
+}
+}  // namespace AnimationComponentBindingsTestsLocal

@@ -1,0 +1,122 @@
+// Scripts of the Animation and AnimationState binding tests: each takes the component the native
+// test made (clips "Walk" of length 2 and "Run" of length 0 attached) and answers with a text.
+using System;
+using System.Globalization;
+using VornaEngine;
+
+namespace VornaTests
+{
+    public static class AnimationCalls
+    {
+        internal static float s_Sink;
+
+        static string F(float v) { return v.ToString("0.###", CultureInfo.InvariantCulture); }
+
+        static string Raised(Action call)
+        {
+            try
+            {
+                call();
+                return "none";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name + (e.Message.Length > 0 && !(e is NullReferenceException && e.Message.StartsWith("Object reference"))
+                                               ? ":" + e.Message : "");
+            }
+        }
+
+        // Speed, time and their normalised forms of "Walk" (length 2) and of "Run" (length 0).
+        public static string StateTimes(Animation animation)
+        {
+            AnimationState walk = animation["Walk"];
+            walk.normalizedSpeed = 0.5f;
+            string text = F(walk.length) + " " + F(walk.speed) + " " + F(walk.normalizedSpeed);
+            walk.normalizedTime = 0.25f;
+            text += " " + F(walk.time) + " " + F(walk.normalizedTime);
+            walk.time = 1.5f;
+            walk.speed = -2.0f;
+            text += " " + F(walk.normalizedTime) + " " + F(walk.normalizedSpeed);
+            AnimationState run = animation["Run"];
+            run.time = 3.0f;
+            return text + " | " + F(run.length) + " " + F(run.normalizedTime) + " " + F(run.normalizedSpeed);
+        }
+
+        // The same wrapper by name, index and enumeration; the queued copy's wrapper; the index checks.
+        public static string StateLookup(Animation animation)
+        {
+            AnimationState walk = animation["Walk"];
+            bool same = ReferenceEquals(walk, animation.GetState("Walk"));
+            bool byIndex = false;
+            for (int i = 0; i < animation.GetStateCount(); ++i)
+                byIndex |= ReferenceEquals(walk, animation.GetStateAtIndex(i));
+            int enumerated = 0;
+            foreach (AnimationState s in animation)
+                enumerated += s != null ? 1 : 0;
+            string text = same + " " + byIndex + " " + enumerated + " " + (animation["Missing"] == null) + " " + walk.name + " " +
+                          (walk.clip != null ? walk.clip.name : "none");
+            text += " | " + Raised(() => animation.GetStateAtIndex(-1)) + " | " + Raised(() => animation.GetStateAtIndex(animation.GetStateCount()));
+            AnimationState queued = animation.PlayQueued("Walk", QueueMode.CompleteOthers);
+            text += " | " + (queued != null ? queued.name : "null") + " " + animation.GetStateCount() + " " + (animation.PlayQueued("Missing") == null);
+            return text;
+        }
+
+        // Playing, stopping and the properties written through to the component and its states.
+        public static string PlayAndProperties(Animation animation)
+        {
+            string text = animation.isPlaying + " " + animation.Play("Walk") + " " + animation.isPlaying + " " +
+                          animation.IsPlaying("Walk") + " " + animation.IsPlaying("Run");
+            AnimationState walk = animation["Walk"];
+            text += " " + walk.enabled + " " + F(walk.weight);
+            animation.Stop("Walk");
+            text += " " + animation.IsPlaying("Walk") + " " + walk.enabled;
+            walk.layer = 3;
+            walk.blendMode = AnimationBlendMode.Additive;
+            walk.wrapMode = WrapMode.PingPong;
+            walk.weight = 0.25f;
+            walk.enabled = true;
+            walk.name = "Stroll";
+            text += " | " + walk.layer + " " + walk.blendMode + " " + walk.wrapMode + " " + F(walk.weight) + " " + walk.enabled + " " +
+                    walk.name + " " + (animation["Stroll"] == walk);
+            animation.wrapMode = WrapMode.Loop;
+            animation.playAutomatically = true;
+            animation.animatePhysics = true;
+            text += " | " + animation.wrapMode + " " + animation.playAutomatically + " " + animation.animatePhysics + " " +
+                    animation.GetClipCount() + " " + (animation.clip != null ? animation.clip.name : "none");
+            animation.clip = null;
+            text += " " + (animation.clip == null);
+            return text;
+        }
+
+        // The culling type as the two properties and the local bounds see it.
+        public static string Culling(Animation animation)
+        {
+            animation.animateOnlyIfVisible = true;
+            string text = animation.cullingType + " " + animation.animateOnlyIfVisible;
+            animation.cullingType = AnimationCullingType.BasedOnClipBounds;
+            text += " " + animation.animateOnlyIfVisible;
+            animation.animateOnlyIfVisible = false;
+            text += " " + animation.cullingType + " " + animation.localBounds.extents.x;
+            animation.localBounds = new Bounds(new Vector3(1, 2, 3), new Vector3(4, 6, 8));
+            Bounds b = animation.localBounds;
+            return text + " | " + animation.cullingType + " " + F(b.center.y) + " " + F(b.extents.z);
+        }
+
+        // Removing a clip destroys its state: the kept wrapper raises; null arguments raise.
+        public static string DestroyedStatesAndNullArguments(Animation animation)
+        {
+            AnimationState walk = animation["Walk"];
+            animation.RemoveClip("Walk");
+            string text = animation.GetClipCount() + " " + (animation["Walk"] == null) + " " + Raised(() => { s_Sink = walk.time; });
+            text += " | " + Raised(() => animation.AddClip(null, "None")) + " | " + Raised(() => animation["Run"].AddMixingTransform(null));
+            animation.AddClip(animation["Run"].clip, "Again");
+            return text + " | " + animation.GetClipCount() + " " + (animation["Again"] != null);
+        }
+
+        // A call on the wrapper of a destroyed component.
+        public static string DeadComponent(Animation animation)
+        {
+            return Raised(() => animation.Play("Walk")) + " | " + Raised(() => { s_Sink = animation.GetStateCount(); });
+        }
+    }
+}
