@@ -1,4 +1,4 @@
-// The legacy Animation component and its animation states. The extern calls come from the
+// Keyframe curves, the legacy Animation component and its animation states. The extern calls come from the
 // animation binding description; the overloads here fill in their default arguments.
 using System;
 using System.Collections;
@@ -75,6 +75,15 @@ namespace VornaEngine
             }
             public void Reset() { m_CurrentIndex = -1; }
         }
+    }
+
+    public sealed partial class AnimationCurve
+    {
+        public Keyframe[] keys { get { return GetKeys(); } set { SetKeys(value); } }
+        public Keyframe this[int index] { get { return GetKey_Internal(index); } }
+        public int AddKey(Keyframe key) { return INTERNAL_CALL_AddKey_Internal(ref key); }
+        public int MoveKey(int index, Keyframe key) { return INTERNAL_CALL_MoveKey(index, ref key); }
+        public void SmoothTangents(int index) { SmoothTangents(index, 0.0f); }
     }
 
     // Held by its Animation component, which clears m_Ptr when it destroys the state.

@@ -91,11 +91,24 @@ namespace VornaEngine
         public bool flipped;
     }
 
+    // The native curve's key, copied bit for bit: time, value, in slope, out slope.
     [StructLayout(LayoutKind.Sequential)]
     public struct Keyframe
     {
         private float m_Time, m_Value, m_InTangent, m_OutTangent;
-        private int m_TangentMode;
+
+        public Keyframe(float time, float value) : this(time, value, 0.0f, 0.0f) {}
+        public Keyframe(float time, float value, float inTangent, float outTangent)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = inTangent;
+            m_OutTangent = outTangent;
+        }
+        public float time { get { return m_Time; } set { m_Time = value; } }
+        public float value { get { return m_Value; } set { m_Value = value; } }
+        public float inTangent { get { return m_InTangent; } set { m_InTangent = value; } }
+        public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -227,7 +240,8 @@ namespace VornaEngine
     public sealed partial class AnimationCurve
     {
         internal IntPtr m_Ptr;
-        public AnimationCurve() { Init(); }
+        public AnimationCurve(params Keyframe[] keys) { Init(keys); }
+        public AnimationCurve() { Init(null); }
         ~AnimationCurve() { Cleanup(); }
     }
 

@@ -284,6 +284,11 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "get_isSupported", "get_substanceProcessorUsage", "set_substanceProcessorUsage",
     };
     const char* const proceduralTexture[] = { "GetProceduralOutputType", "GetProceduralMaterial", "HasBeenGenerated", "GetPixels32" };
+    const char* const animationCurve[] = {
+        "Cleanup", "Evaluate", "AddKey", "INTERNAL_CALL_AddKey_Internal", "INTERNAL_CALL_MoveKey", "RemoveKey", "get_length",
+        "SetKeys", "GetKey_Internal", "GetKeys", "SmoothTangents", "get_preWrapMode", "set_preWrapMode", "get_postWrapMode",
+        "set_postWrapMode", "Init",
+    };
     const char* const animation[] = {
         "get_clip", "set_clip", "get_playAutomatically", "set_playAutomatically", "get_wrapMode", "set_wrapMode",
         "INTERNAL_CALL_Stop", "Internal_StopByName", "Internal_RewindByName", "INTERNAL_CALL_Rewind", "INTERNAL_CALL_Sample",
@@ -300,6 +305,7 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
     };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
+        { GetVornaEngineAnimationsBindingsTable(), "AnimationCurve", { std::begin(animationCurve), std::end(animationCurve) } },
         { GetVornaEngineAnimationsBindingsTable(), "Animation", { std::begin(animation), std::end(animation) } },
         { GetVornaEngineAnimationsBindingsTable(), "AnimationState", { std::begin(animationState), std::end(animationState) } },
         { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },

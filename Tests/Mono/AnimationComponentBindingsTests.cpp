@@ -116,3 +116,34 @@ TEST_F(AnimationComponentBindingsTest, OtherThreadsAreRefusedWithTheCallsName)
     EXPECT_TRUE(capture.Contains(kGuard)) << capture.Text();
 }
 }  // namespace AnimationComponentBindingsTestsLocal
+
+namespace CurveBindingsTestsLocal
+{
+class CurveBindingsTest : public BindingCallTest
+{
+protected:
+    CurveBindingsTest() : BindingCallTest("CurveCalls") {}
+};
+
+TEST_F(CurveBindingsTest, KeysAreSortedCopiedBitForBitAddedMovedAndRemoved)
+{
+    // Equal times stay two keys; a step slope (+infinity) survives the round trip; AddKey at an
+    // existing time answers -1; a smoothed key alone keeps zero slopes.
+    EXPECT_EQ(Call("Keys", nullptr),
+              "True 0 0 | [0:0,1:10,1:11,2:20] | [1:1,3:3] 0.5 True | 1 -1 0 [0:7,1:1,2:2,3:3] | 3 [1:1,2:2,3:3,4:4] | "
+              "[1:1,3:3,4:4] | 1 0.5 3 0 0");
+}
+
+TEST_F(CurveBindingsTest, EvaluationFollowsTheKeysAndTheWrapModes)
+{
+    EXPECT_EQ(Call("Evaluation", nullptr), "0.25 1 ClampForever ClampForever PingPong Loop 0.25 0.25");
+}
+
+TEST_F(CurveBindingsTest, NegativeIndicesRaiseBeforeTheCurveIsTestedAndAFreedCurveIsFreedOnce)
+{
+    EXPECT_EQ(Call("IndicesAndFreedCurves", nullptr),
+              "IndexOutOfRangeException IndexOutOfRangeException IndexOutOfRangeException IndexOutOfRangeException "
+              "IndexOutOfRangeException 2 | IndexOutOfRangeException NullReferenceException NullReferenceException "
+              "NullReferenceException");
+}
+}  // namespace CurveBindingsTestsLocal

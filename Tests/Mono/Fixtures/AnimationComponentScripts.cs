@@ -120,3 +120,77 @@ namespace VornaTests
         }
     }
 }
+
+namespace VornaTests
+{
+    public static class CurveCalls
+    {
+        static string F(float v) { return v.ToString("0.###", CultureInfo.InvariantCulture); }
+
+        static string Raised(Action call)
+        {
+            try
+            {
+                call();
+                return "none";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name;
+            }
+        }
+
+        static string KeyText(AnimationCurve curve)
+        {
+            string text = "";
+            foreach (Keyframe k in curve.keys)
+                text += (text.Length > 0 ? "," : "") + F(k.time) + ":" + F(k.value);
+            return "[" + text + "]";
+        }
+
+        // Keys set out of order, added, moved, removed and read back; slopes copied bit for bit.
+        public static string Keys()
+        {
+            AnimationCurve empty = new AnimationCurve();
+            string text = (empty.keys != null) + " " + empty.keys.Length + " " + empty.length;
+            AnimationCurve curve = new AnimationCurve(new Keyframe(2, 20), new Keyframe(0, 0), new Keyframe(1, 10), new Keyframe(1, 11));
+            text += " | " + KeyText(curve);
+            curve.keys = new Keyframe[] { new Keyframe(3, 3), new Keyframe(1, 1, 0.5f, float.PositiveInfinity) };
+            Keyframe step = curve[0];
+            text += " | " + KeyText(curve) + " " + F(step.inTangent) + " " + float.IsPositiveInfinity(step.outTangent);
+            text += " | " + curve.AddKey(2, 2) + " " + curve.AddKey(2, 5) + " " + curve.AddKey(new Keyframe(0, 7)) + " " + KeyText(curve);
+            text += " | " + curve.MoveKey(0, new Keyframe(4, 4)) + " " + KeyText(curve);
+            curve.RemoveKey(1);
+            text += " | " + KeyText(curve);
+            AnimationCurve one = new AnimationCurve();
+            Keyframe first = one[one.AddKey(0.5f, 3)];
+            return text + " | " + one.length + " " + F(first.time) + " " + F(first.value) + " " + F(first.inTangent) + " " + F(first.outTangent);
+        }
+
+        // Evaluation inside the keys and under the wrap modes outside them.
+        public static string Evaluation()
+        {
+            AnimationCurve curve = new AnimationCurve(new Keyframe(0, 0, 1, 1), new Keyframe(1, 1, 1, 1));
+            string text = F(curve.Evaluate(0.25f)) + " " + F(curve.Evaluate(3.0f)) + " " + curve.preWrapMode + " " + curve.postWrapMode;
+            curve.postWrapMode = WrapMode.Loop;
+            curve.preWrapMode = WrapMode.PingPong;
+            text += " " + curve.preWrapMode + " " + curve.postWrapMode + " " + F(curve.Evaluate(2.25f)) + " " + F(curve.Evaluate(-0.25f));
+            curve.SmoothTangents(0, 0.0f);
+            return text;
+        }
+
+        // Index checks before and after the receiver's test; a curve freed twice.
+        public static string IndicesAndFreedCurves()
+        {
+            AnimationCurve curve = new AnimationCurve(new Keyframe(0, 0), new Keyframe(1, 1));
+            string text = Raised(() => curve.RemoveKey(-1)) + " " + Raised(() => curve.RemoveKey(2)) + " " +
+                          Raised(() => { Keyframe k = curve[2]; curve.AddKey(k); }) + " " + Raised(() => curve.SmoothTangents(-1, 0)) + " " +
+                          Raised(() => curve.MoveKey(5, new Keyframe(3, 3))) + " " + curve.length;
+            curve.Cleanup();
+            curve.Cleanup();
+            text += " | " + Raised(() => curve.RemoveKey(-1)) + " " + Raised(() => curve.RemoveKey(0)) + " " +
+                    Raised(() => curve.Evaluate(0)) + " " + Raised(() => { Keyframe[] k = curve.keys; curve.keys = k; });
+            return text;
+        }
+    }
+}

@@ -1,8 +1,11 @@
 // The bodies of the animation classes' internal calls: the managed curve's native curve, the
 // legacy Animation component and its states.
 #include "VornaEngineAnimationsBindings.gen.h"
+#include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Animation/CurveUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -31,20 +34,99 @@ MonoObject* StateToScripting(AnimationState* state)
 
 // ------------------------------------------------------------ AnimationCurve
 
+namespace
+{
+AnimationCurve*& CurvePtr(MonoObject* self) { return reinterpret_cast<AnimationCurve*&>(ScriptingObjectNativePtr(self)); }
+
+AnimationCurve& CurveOrThrow(MonoObject* self)
+{
+    AnimationCurve* curve = CurvePtr(self);
+    if (curve == nullptr)
+        RaiseNullExceptionObject(self);
+    return *curve;
+}
+
+// A negative index raises before the curve is tested, an index past the keys after.
+AnimationCurve& CurveAtIndexOrThrow(MonoObject* self, int index)
+{
+    if (index < 0)
+        RaiseIndexOutOfRangeException("%s", "");
+    AnimationCurve& curve = CurveOrThrow(self);
+    if (index >= curve.GetKeyCount())
+        RaiseIndexOutOfRangeException("%s", "");
+    return curve;
+}
+
+void SetCurveKeys(AnimationCurve& curve, MonoArray* keys)
+{
+    const size_t count = keys != nullptr ? GetScriptingArrayLength(keys) : 0;
+    curve.SetKeys(count != 0 ? GetScriptingArrayData<AnimationCurve::Keyframe>(keys) : nullptr, int(count));
+}
+}  // namespace
+
 void AnimationCurve_Cleanup(MonoObject* self)
 {
     // The pointer is cleared before the curve is freed, so a second call frees nothing.
-    void*& native = ScriptingObjectNativePtr(self);
-    AnimationCurve* curve = static_cast<AnimationCurve*>(native);
-    native = nullptr;
+    AnimationCurve* curve = CurvePtr(self);
+    CurvePtr(self) = nullptr;
     VORNA_DELETE(curve, kMemAnimation);
 }
 
-void AnimationCurve_Init(MonoObject* self)
+float AnimationCurve_Evaluate(MonoObject* self, float time) { return CurveOrThrow(self).Evaluate(time); }
+int32_t AnimationCurve_AddKey(MonoObject* self, float time, float value) { return AddKeySmoothed(CurveOrThrow(self), time, value); }
+
+int32_t AnimationCurve_INTERNAL_CALL_AddKey_Internal(MonoObject* self, const AnimationCurve::Keyframe& key)
 {
-    void*& native = ScriptingObjectNativePtr(self);
-    if (native == nullptr)
-        native = VORNA_NEW(AnimationCurve, kMemAnimation)();
+    return CurveOrThrow(self).AddKey(key);
+}
+
+int32_t AnimationCurve_INTERNAL_CALL_MoveKey(MonoObject* self, int32_t index, const AnimationCurve::Keyframe& key)
+{
+    return CurveAtIndexOrThrow(self, index).MoveKey(index, key);
+}
+
+void AnimationCurve_RemoveKey(MonoObject* self, int32_t index) { CurveAtIndexOrThrow(self, index).RemoveKeys(index, index + 1); }
+int32_t AnimationCurve_get_length(MonoObject* self) { return CurveOrThrow(self).GetKeyCount(); }
+
+void AnimationCurve_SetKeys(MonoObject* self, MonoArray* keys)
+{
+    AnimationCurve& curve = CurveOrThrow(self);
+    SetCurveKeys(curve, keys);
+}
+
+AnimationCurve::Keyframe AnimationCurve_GetKey_Internal(MonoObject* self, int32_t index)
+{
+    return CurveAtIndexOrThrow(self, index).GetKey(index);
+}
+
+MonoArray* AnimationCurve_GetKeys(MonoObject* self)
+{
+    const AnimationCurve& curve = CurveOrThrow(self);
+    const size_t count = size_t(curve.GetKeyCount());
+    MonoArray* array = NewScriptingArrayForFill(GetCommonScriptingClasses().keyframe, count, sizeof(AnimationCurve::Keyframe));
+    if (array != nullptr && count != 0)
+        std::memcpy(GetScriptingArrayData<AnimationCurve::Keyframe>(array), curve.GetKeys().data(),
+                    count * sizeof(AnimationCurve::Keyframe));
+    return array;
+}
+
+void AnimationCurve_SmoothTangents(MonoObject* self, int32_t index, float weight)
+{
+    RecalculateSplineSlope(CurveAtIndexOrThrow(self, index), index, weight);
+}
+
+int32_t AnimationCurve_get_preWrapMode(MonoObject* self) { return CurveOrThrow(self).GetPreInfinity(); }
+void AnimationCurve_set_preWrapMode(MonoObject* self, int32_t value) { CurveOrThrow(self).SetPreInfinity(value); }
+int32_t AnimationCurve_get_postWrapMode(MonoObject* self) { return CurveOrThrow(self).GetPostInfinity(); }
+void AnimationCurve_set_postWrapMode(MonoObject* self, int32_t value) { CurveOrThrow(self).SetPostInfinity(value); }
+
+void AnimationCurve_Init(MonoObject* self, MonoArray* keys)
+{
+    AnimationCurve*& curve = CurvePtr(self);
+    if (curve == nullptr)
+        curve = VORNA_NEW(AnimationCurve, kMemAnimation)();
+    if (keys != nullptr)
+        SetCurveKeys(*curve, keys);
 }
 
 // ------------------------------------------------------------ Animation
