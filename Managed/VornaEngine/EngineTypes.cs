@@ -171,13 +171,26 @@ namespace VornaEngine
         public int expires;
     }
 
-    // Backed by a native event: m_Ptr is the event, m_Source the AnimationEventSource (0 for the
-    // event handed to an animation event callback, whose m_Ptr is cleared after the call).
+    // Backed by a native event: m_Ptr is the event, m_Source the AnimationEventSource (1 for a
+    // script's own event, which it frees; 0 for the event handed to an animation event callback,
+    // whose m_Ptr is cleared after the call).
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationEvent
+    public sealed partial class AnimationEvent
     {
         internal IntPtr m_Ptr;
         internal int m_Source;
+
+        public AnimationEvent()
+        {
+            m_Source = 1;
+            Create();
+        }
+
+        ~AnimationEvent()
+        {
+            if (m_Source == 1)
+                Destroy();
+        }
     }
 
     // Objects backed by native memory: m_Ptr is the native object.

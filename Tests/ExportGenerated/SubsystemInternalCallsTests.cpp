@@ -284,6 +284,12 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "get_isSupported", "get_substanceProcessorUsage", "set_substanceProcessorUsage",
     };
     const char* const proceduralTexture[] = { "GetProceduralOutputType", "GetProceduralMaterial", "HasBeenGenerated", "GetPixels32" };
+    const char* const animationEvent[] = {
+        "Create", "Destroy", "get_data", "set_data", "get_stringParameter", "set_stringParameter", "get_floatParameter",
+        "set_floatParameter", "get_intParameter", "set_intParameter", "get_objectReferenceParameter",
+        "set_objectReferenceParameter", "get_functionName", "set_functionName", "get_time", "set_time",
+        "get_messageOptions", "set_messageOptions", "get_animationState",
+    };
     const char* const animationCurve[] = {
         "Cleanup", "Evaluate", "AddKey", "INTERNAL_CALL_AddKey_Internal", "INTERNAL_CALL_MoveKey", "RemoveKey", "get_length",
         "SetKeys", "GetKey_Internal", "GetKeys", "SmoothTangents", "get_preWrapMode", "set_preWrapMode", "get_postWrapMode",
@@ -305,6 +311,7 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
     };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
+        { GetVornaEngineAnimationsBindingsTable(), "AnimationEvent", { std::begin(animationEvent), std::end(animationEvent) } },
         { GetVornaEngineAnimationsBindingsTable(), "AnimationCurve", { std::begin(animationCurve), std::end(animationCurve) } },
         { GetVornaEngineAnimationsBindingsTable(), "Animation", { std::begin(animation), std::end(animation) } },
         { GetVornaEngineAnimationsBindingsTable(), "AnimationState", { std::begin(animationState), std::end(animationState) } },

@@ -32,6 +32,78 @@ MonoObject* StateToScripting(AnimationState* state)
 }
 }  // namespace
 
+// ------------------------------------------------------------ AnimationEvent
+
+namespace
+{
+// A script's own event: the managed side marks it in the wrapper's second word.
+const int kScriptOwnedEvent = 1;
+
+AnimationEvent*& EventPtr(MonoObject* self) { return reinterpret_cast<AnimationEvent*&>(ScriptingObjectNativePtr(self)); }
+
+AnimationEvent& EventOrThrow(MonoObject* self)
+{
+    AnimationEvent* event = EventPtr(self);
+    if (event == nullptr)
+        RaiseNullException("Animation Event is out of scope");
+    return *event;
+}
+
+// The event a setter may change: only a script's own, and only while it exists.
+AnimationEvent& WritableEventOrThrow(MonoObject* self)
+{
+    const int source = *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(self) + kScriptingObjectHeaderSize + sizeof(void*));
+    if (source != kScriptOwnedEvent)
+        RaiseEngineException("AnimationEvents sent by an Animation Event callback may not modify the AnimationEvent data");
+    return EventOrThrow(self);
+}
+}  // namespace
+
+void AnimationEvent_Create(MonoObject* self) { EventPtr(self) = VORNA_NEW(AnimationEvent, kMemAnimation)(); }
+
+void AnimationEvent_Destroy(MonoObject* self)
+{
+    // The pointer is cleared before the event is freed, so a second call frees nothing.
+    AnimationEvent* event = EventPtr(self);
+    EventPtr(self) = nullptr;
+    VORNA_DELETE(event, kMemAnimation);
+}
+
+EngineString AnimationEvent_get_data(MonoObject* self) { return EventOrThrow(self).data; }
+
+void AnimationEvent_set_data(MonoObject* self, ICallString value)
+{
+    AnimationEvent& event = WritableEventOrThrow(self);
+    event.data = value.AsUTF8();
+}
+
+EngineString AnimationEvent_get_stringParameter(MonoObject* self) { return AnimationEvent_get_data(self); }
+void AnimationEvent_set_stringParameter(MonoObject* self, ICallString value) { AnimationEvent_set_data(self, value); }
+float AnimationEvent_get_floatParameter(MonoObject* self) { return EventOrThrow(self).floatParameter; }
+void AnimationEvent_set_floatParameter(MonoObject* self, float value) { WritableEventOrThrow(self).floatParameter = value; }
+int32_t AnimationEvent_get_intParameter(MonoObject* self) { return EventOrThrow(self).intParameter; }
+void AnimationEvent_set_intParameter(MonoObject* self, int32_t value) { WritableEventOrThrow(self).intParameter = value; }
+Object* AnimationEvent_get_objectReferenceParameter(MonoObject* self) { return EventOrThrow(self).objectReferenceParameter; }
+
+void AnimationEvent_set_objectReferenceParameter(MonoObject* self, Object* value)
+{
+    WritableEventOrThrow(self).objectReferenceParameter = PPtr<Object>(value != nullptr ? value->GetInstanceID() : 0);
+}
+
+EngineString AnimationEvent_get_functionName(MonoObject* self) { return EventOrThrow(self).functionName; }
+
+void AnimationEvent_set_functionName(MonoObject* self, ICallString value)
+{
+    AnimationEvent& event = WritableEventOrThrow(self);
+    event.functionName = value.AsUTF8();
+}
+
+float AnimationEvent_get_time(MonoObject* self) { return EventOrThrow(self).time; }
+void AnimationEvent_set_time(MonoObject* self, float value) { WritableEventOrThrow(self).time = value; }
+int32_t AnimationEvent_get_messageOptions(MonoObject* self) { return EventOrThrow(self).messageOptions; }
+void AnimationEvent_set_messageOptions(MonoObject* self, int32_t value) { WritableEventOrThrow(self).messageOptions = value; }
+MonoObject* AnimationEvent_get_animationState(MonoObject* self) { return StateToScripting(EventOrThrow(self).stateSender); }
+
 // ------------------------------------------------------------ AnimationCurve
 
 namespace
