@@ -1,4 +1,4 @@
-// Keyframe curves, the legacy Animation component and its animation states. The extern calls come from the
+// Animation clips, keyframe curves, the legacy Animation component and its animation states. The extern calls come from the
 // animation binding description; the overloads here fill in their default arguments.
 using System;
 using System.Collections;
@@ -74,6 +74,18 @@ namespace VornaEngine
                 return m_CurrentIndex < m_Outer.GetStateCount();
             }
             public void Reset() { m_CurrentIndex = -1; }
+        }
+    }
+
+    public sealed partial class AnimationClip
+    {
+        public AnimationClip() { Internal_CreateAnimationClip(this); }
+        public void EnsureQuaternionContinuity() { INTERNAL_CALL_EnsureQuaternionContinuity(); }
+        public void ClearCurves() { INTERNAL_CALL_ClearCurves(); }
+        public Bounds localBounds
+        {
+            get { Bounds value; INTERNAL_get_localBounds(out value); return value; }
+            set { INTERNAL_set_localBounds(ref value); }
         }
     }
 

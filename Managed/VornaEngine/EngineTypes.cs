@@ -16,7 +16,7 @@ namespace VornaEngine
     // A texture of six faces; unlike the engine's class tree, not a Texture2D.
     public partial class Cubemap : Texture {}
     public class Motion : Object {}
-    public sealed class AnimationClip : Motion {}
+    public sealed partial class AnimationClip : Motion {}
     public partial class Camera : Behaviour {}
     public sealed partial class Shader : Object {}
     public sealed partial class Animation : Behaviour {}

@@ -290,6 +290,11 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "set_objectReferenceParameter", "get_functionName", "set_functionName", "get_time", "set_time",
         "get_messageOptions", "set_messageOptions", "get_animationState",
     };
+    const char* const animationClip[] = {
+        "Internal_CreateAnimationClip", "get_length", "get_startTime", "get_stopTime", "get_frameRate", "SetCurve",
+        "INTERNAL_CALL_EnsureQuaternionContinuity", "INTERNAL_CALL_ClearCurves", "get_wrapMode", "set_wrapMode", "AddEvent",
+        "INTERNAL_get_localBounds", "INTERNAL_set_localBounds",
+    };
     const char* const animationCurve[] = {
         "Cleanup", "Evaluate", "AddKey", "INTERNAL_CALL_AddKey_Internal", "INTERNAL_CALL_MoveKey", "RemoveKey", "get_length",
         "SetKeys", "GetKey_Internal", "GetKeys", "SmoothTangents", "get_preWrapMode", "set_preWrapMode", "get_postWrapMode",
@@ -312,6 +317,7 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
         { GetVornaEngineAnimationsBindingsTable(), "AnimationEvent", { std::begin(animationEvent), std::end(animationEvent) } },
+        { GetVornaEngineAnimationsBindingsTable(), "AnimationClip", { std::begin(animationClip), std::end(animationClip) } },
         { GetVornaEngineAnimationsBindingsTable(), "AnimationCurve", { std::begin(animationCurve), std::end(animationCurve) } },
         { GetVornaEngineAnimationsBindingsTable(), "Animation", { std::begin(animation), std::end(animation) } },
         { GetVornaEngineAnimationsBindingsTable(), "AnimationState", { std::begin(animationState), std::end(animationState) } },
@@ -330,6 +336,10 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         { GetComputeShaderBindingsTable(), "ComputeShader", { std::begin(computeShader), std::end(computeShader) } },
         { GetComputeShaderBindingsTable(), "ComputeBuffer", { std::begin(computeBuffer), std::end(computeBuffer) } },
     };
+    int animationCalls = 0;
+    for (int k = 0; GetVornaEngineAnimationsBindingsTable().names[k] != nullptr; ++k)
+        ++animationCalls;
+    EXPECT_EQ(107, animationCalls) << "the animation table holds its five classes' calls only";
     for (const Case& c : cases)
     {
         std::vector<std::string> expected, actual;

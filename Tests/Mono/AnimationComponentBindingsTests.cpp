@@ -2,6 +2,7 @@
 // speeds (also of a length-0 state), one wrapper per state, the index and null checks, the
 // properties written through, culling and bounds, and wrappers outliving their natives.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include "Runtime/Animation/Animation.h"
@@ -147,3 +148,44 @@ TEST_F(CurveBindingsTest, NegativeIndicesRaiseBeforeTheCurveIsTestedAndAFreedCur
               "NullReferenceException");
 }
 }  // namespace CurveBindingsTestsLocal
+
+namespace ClipBindingsTestsLocal
+{
+class ClipBindingsTest : public BindingCallTest
+{
+protected:
+    ClipBindingsTest() : BindingCallTest("ClipCalls") {}
+};
+
+TEST_F(ClipBindingsTest, AScriptsClipTakesCurvesEventsAndBoundsAndPlaysInAnAnimation)
+{
+    Vorna::GameObject* go = world.MakeGameObject("Animated");
+    Animation* animation = static_cast<Animation*>(Object::Produce(CLASS_Animation));
+    animation->Reset();
+    animation->SetPlayAutomatically(false);
+    go->AddComponentInternal(animation);
+    animation->SetEnabled(true);
+    std::vector<int> clipsBefore;
+    Object::FindAllDerivedObjects(CLASS_AnimationClip, &clipsBefore, true);
+    LogCapture log;
+    // Without curves a clip spans 0..1; the position curve makes it 0.5..2 (its length the stop
+    // time); a behaviour class without script asset changes nothing; a freed event is refused; a
+    // float curve set and removed widens and restores the range; without curves only the event's time is left.
+    EXPECT_EQ(Call1("MadeClip", Wrap(animation)),
+              "True 1 0 60 | 0.5 2 2 2 | NullReferenceException:(null) NullReferenceException:(null) "
+              "NullReferenceException:(null) | PingPong 1 1 | 2 Made | 5 2 1");
+    EXPECT_TRUE(log.Contains("The script class couldn't be found")) << log.Text();
+    // The script's clip and the component's copy go with the world.
+    std::vector<int> clipsAfter;
+    Object::FindAllDerivedObjects(CLASS_AnimationClip, &clipsAfter, true);
+    for (int id : clipsAfter)
+        if (!std::binary_search(clipsBefore.begin(), clipsBefore.end(), id))
+            world.objects.push_back(id);
+    AnimationState* made = animation->GetState(EngineString("Made"));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->GetClip(), nullptr);
+    ASSERT_EQ(made->GetClip()->GetEvents().size(), 1u);
+    EXPECT_EQ(made->GetClip()->GetEvents()[0].functionName, "Mark");
+    EXPECT_EQ(made->GetClip()->GetEvents()[0].time, 1.0f);
+}
+}  // namespace ClipBindingsTestsLocal

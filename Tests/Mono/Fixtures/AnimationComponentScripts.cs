@@ -194,3 +194,61 @@ namespace VornaTests
         }
     }
 }
+
+namespace VornaTests
+{
+    // A behaviour class no script asset names.
+    public class UnscriptedBehaviour : MonoBehaviour {}
+
+    public static class ClipCalls
+    {
+        static string F(float v) { return v.ToString("0.###", CultureInfo.InvariantCulture); }
+
+        static string Raised(Action call)
+        {
+            try
+            {
+                call();
+                return "none";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name + ":" + e.Message;
+            }
+        }
+
+        // A clip made by a script: its range, curves set and removed, an event, bounds and wrap
+        // mode; then played by the component as "Made".
+        public static string MadeClip(Animation animation)
+        {
+            AnimationClip clip = new AnimationClip();
+            string text = (clip.GetInstanceID() < 0) + " " + F(clip.length) + " " + F(clip.startTime) + " " + F(clip.frameRate);
+            clip.SetCurve("", typeof(Transform), "m_LocalPosition.x", new AnimationCurve(new Keyframe(0.5f, 0), new Keyframe(2, 4)));
+            text += " | " + F(clip.startTime) + " " + F(clip.stopTime) + " " + F(clip.length);
+            clip.SetCurve("", typeof(UnscriptedBehaviour), "speed", new AnimationCurve(new Keyframe(0, 0), new Keyframe(9, 1)));
+            text += " " + F(clip.length);
+            text += " | " + Raised(() => clip.SetCurve("", null, "m_LocalPosition.y", new AnimationCurve())) + " " +
+                    Raised(() => clip.AddEvent(null));
+            AnimationEvent e = new AnimationEvent();
+            e.functionName = "Mark";
+            e.time = 1.0f;
+            clip.AddEvent(e);
+            e.Destroy();
+            text += " " + Raised(() => clip.AddEvent(e));
+            clip.wrapMode = WrapMode.PingPong;
+            clip.localBounds = new Bounds(new Vector3(0, 1, 0), new Vector3(2, 2, 2));
+            text += " | " + clip.wrapMode + " " + F(clip.localBounds.center.y) + " " + F(clip.localBounds.extents.x);
+            animation.AddClip(clip, "Made");
+            AnimationState made = animation["Made"];
+            text += " | " + F(made.length) + " " + made.clip.name;
+            clip.SetCurve("", typeof(Animation), "m_Enabled", new AnimationCurve(new Keyframe(0, 1), new Keyframe(5, 0)));
+            text += " | " + F(clip.length);
+            clip.SetCurve("", typeof(Animation), "m_Enabled", null);
+            text += " " + F(clip.length);
+            clip.SetCurve("", typeof(Transform), "m_LocalPosition.x", new AnimationCurve(new Keyframe(0, 0), new Keyframe(3, 1)));
+            clip.ClearCurves();
+            clip.EnsureQuaternionContinuity();
+            return text + " " + F(clip.length);
+        }
+    }
+}

@@ -4,7 +4,11 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/CurveUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
@@ -29,6 +33,38 @@ MonoObject* StateToScripting(AnimationState* state)
     if (state == nullptr || klass == nullptr)
         return nullptr;
     return GetOrCreateScriptingWrapper(&state->GetScriptingHandle(), state, klass);
+}
+}  // namespace
+
+// ------------------------------------------------------------ AnimationCurve helpers
+
+namespace
+{
+AnimationCurve*& CurvePtr(MonoObject* self) { return reinterpret_cast<AnimationCurve*&>(ScriptingObjectNativePtr(self)); }
+
+AnimationCurve& CurveOrThrow(MonoObject* self)
+{
+    AnimationCurve* curve = CurvePtr(self);
+    if (curve == nullptr)
+        RaiseNullExceptionObject(self);
+    return *curve;
+}
+
+// A negative index raises before the curve is tested, an index past the keys after.
+AnimationCurve& CurveAtIndexOrThrow(MonoObject* self, int index)
+{
+    if (index < 0)
+        RaiseIndexOutOfRangeException("%s", "");
+    AnimationCurve& curve = CurveOrThrow(self);
+    if (index >= curve.GetKeyCount())
+        RaiseIndexOutOfRangeException("%s", "");
+    return curve;
+}
+
+void SetCurveKeys(AnimationCurve& curve, MonoArray* keys)
+{
+    const size_t count = keys != nullptr ? GetScriptingArrayLength(keys) : 0;
+    curve.SetKeys(count != 0 ? GetScriptingArrayData<AnimationCurve::Keyframe>(keys) : nullptr, int(count));
 }
 }  // namespace
 
@@ -104,37 +140,62 @@ int32_t AnimationEvent_get_messageOptions(MonoObject* self) { return EventOrThro
 void AnimationEvent_set_messageOptions(MonoObject* self, int32_t value) { WritableEventOrThrow(self).messageOptions = value; }
 MonoObject* AnimationEvent_get_animationState(MonoObject* self) { return StateToScripting(EventOrThrow(self).stateSender); }
 
+// ------------------------------------------------------------ AnimationClip
+
+void AnimationClip_Internal_CreateAnimationClip(MonoObject* self)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(AnimationClip::PRODUCE(MemLabelId(kMemBaseObjectId), kCreateObjectDefault));
+    Object::AllocateAndAssignInstanceID(clip);
+    clip->Reset();
+    if (self != nullptr)
+        ConnectScriptingWrapper(self, clip);
+    clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+float AnimationClip_get_length(AnimationClip& self) { return self.GetRange().second; }
+float AnimationClip_get_startTime(AnimationClip& self) { return self.GetRange().first; }
+float AnimationClip_get_stopTime(AnimationClip& self) { return self.GetRange().second; }
+float AnimationClip_get_frameRate(AnimationClip& self) { return self.GetSampleRate(); }
+
+void AnimationClip_SetCurve(MonoObject* self, ICallString relativePath, MonoReflectionType* type, ICallString propertyName,
+                            MonoObject* curve)
+{
+    if (type == nullptr)
+        RaiseNullException("(null)");
+    MonoClass* klass = ScriptingClassFromSystemType(type);
+    const int classID = klass != nullptr ? ClassIDOfScriptingClass(klass) : -1;
+    MonoScript* script = nullptr;
+    if (classID == ClassID(MonoBehaviour))
+    {
+        script = FindMonoScriptForClass(klass);
+        if (script == nullptr)
+        {
+            ErrorString("The script class couldn't be found");
+            return;
+        }
+    }
+    AnimationClip& clip = GetNativeObjectOrThrow<AnimationClip>(self);
+    const AnimationCurve* native = curve != nullptr ? CurvePtr(curve) : nullptr;
+    clip.SetCurve(relativePath.AsUTF8(), classID, PPtr<MonoScript>(script), propertyName.AsUTF8(), native);
+}
+
+void AnimationClip_INTERNAL_CALL_EnsureQuaternionContinuity(AnimationClip& self) { self.EnsureQuaternionContinuity(); }
+void AnimationClip_INTERNAL_CALL_ClearCurves(AnimationClip& self) { self.ClearCurves(); }
+int32_t AnimationClip_get_wrapMode(AnimationClip& self) { return self.GetWrapMode(); }
+void AnimationClip_set_wrapMode(AnimationClip& self, int32_t value) { self.SetWrapMode(value); }
+
+void AnimationClip_AddEvent(MonoObject* self, MonoObject* evt)
+{
+    if (evt == nullptr || EventPtr(evt) == nullptr)
+        RaiseNullException("(null)");
+    GetNativeObjectOrThrow<AnimationClip>(self).AddEvent(*EventPtr(evt));
+}
+
+void AnimationClip_INTERNAL_get_localBounds(AnimationClip& self, AABB& value) { value = self.GetBounds(); }
+void AnimationClip_INTERNAL_set_localBounds(AnimationClip& self, const AABB& value) { self.SetBounds(value); }
+
 // ------------------------------------------------------------ AnimationCurve
 
-namespace
-{
-AnimationCurve*& CurvePtr(MonoObject* self) { return reinterpret_cast<AnimationCurve*&>(ScriptingObjectNativePtr(self)); }
-
-AnimationCurve& CurveOrThrow(MonoObject* self)
-{
-    AnimationCurve* curve = CurvePtr(self);
-    if (curve == nullptr)
-        RaiseNullExceptionObject(self);
-    return *curve;
-}
-
-// A negative index raises before the curve is tested, an index past the keys after.
-AnimationCurve& CurveAtIndexOrThrow(MonoObject* self, int index)
-{
-    if (index < 0)
-        RaiseIndexOutOfRangeException("%s", "");
-    AnimationCurve& curve = CurveOrThrow(self);
-    if (index >= curve.GetKeyCount())
-        RaiseIndexOutOfRangeException("%s", "");
-    return curve;
-}
-
-void SetCurveKeys(AnimationCurve& curve, MonoArray* keys)
-{
-    const size_t count = keys != nullptr ? GetScriptingArrayLength(keys) : 0;
-    curve.SetKeys(count != 0 ? GetScriptingArrayData<AnimationCurve::Keyframe>(keys) : nullptr, int(count));
-}
-}  // namespace
 
 void AnimationCurve_Cleanup(MonoObject* self)
 {
