@@ -96,7 +96,7 @@ TEST_F(AnimationComponentBindingsTest, WrappersOfDestroyedStatesAndComponentsAnd
     EXPECT_EQ(Call1("DeadComponent", wrapper), "NullReferenceException | NullReferenceException");
 }
 
-TEST_F(AnimationComponentBindingsTest, OtherThreadsAreRefusedWithTheCallsName)
+TEST_F(AnimationComponentBindingsTest, OtherThreadsAreRefusedWithTheCallsNameButMayUseCurvesAndOwnEvents)
 {
     const char kGuard[] =
         "GetStateCount  can only be called from the main thread.\nConstructors and field initializers will be executed from "
@@ -104,17 +104,19 @@ TEST_F(AnimationComponentBindingsTest, OtherThreadsAreRefusedWithTheCallsName)
         "instead move initialization code to the Awake or Start function.";
     LogCapture capture;
     MonoObject* wrapper = Wrap(animation);
-    std::string result;
+    std::string refused, curves;
     MonoDomain* domain = mono_domain_get();
     std::thread([&] {
         if (ScriptingThreadEnter(domain) == 0)
             return;
         mono_domain_set(domain, 0);
-        result = Call1("DeadComponent", wrapper);
+        refused = Call1("DeadComponent", wrapper);
+        curves = Call("CurvesAndEvents", nullptr);
         ScriptingThreadLeave();
     }).join();
-    EXPECT_EQ(result, std::string("ArgumentException:") + "Play" + (kGuard + 13) + " | ArgumentException:" + kGuard);
+    EXPECT_EQ(refused, std::string("ArgumentException:") + "Play" + (kGuard + 13) + " | ArgumentException:" + kGuard);
     EXPECT_TRUE(capture.Contains(kGuard)) << capture.Text();
+    EXPECT_EQ(curves, "1 3") << "curves and a script's own events are not bound to the main thread";
 }
 }  // namespace AnimationComponentBindingsTestsLocal
 

@@ -113,6 +113,18 @@ namespace VornaTests
             return text + " | " + animation.GetClipCount() + " " + (animation["Again"] != null);
         }
 
+        // Curves and a script's own events, which any thread may make, use and free.
+        public static string CurvesAndEvents()
+        {
+            AnimationCurve curve = new AnimationCurve(new Keyframe(0, 0, 2, 2), new Keyframe(1, 2, 2, 2));
+            curve.AddKey(2, 4);
+            AnimationEvent e = new AnimationEvent();
+            e.Destroy();
+            string text = F(curve.Evaluate(0.5f)) + " " + curve.length;
+            curve.Cleanup();
+            return text;
+        }
+
         // A call on the wrapper of a destroyed component.
         public static string DeadComponent(Animation animation)
         {
