@@ -1,5 +1,5 @@
-// The bodies of the animation classes' internal calls: the managed curve's native curve, the
-// legacy Animation component and its states.
+// The bodies of the animation classes' internal calls: animation events, clips, the managed
+// curve's native curve, the legacy Animation component and its states.
 #include "VornaEngineAnimationsBindings.gen.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -7,12 +7,15 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+// Managed keys are copied bit for bit: time, value, in slope, out slope.
+static_assert(sizeof(AnimationCurve::Keyframe) == 16, "the managed Keyframe holds four floats");
 
 namespace
 {
@@ -34,12 +37,7 @@ MonoObject* StateToScripting(AnimationState* state)
         return nullptr;
     return GetOrCreateScriptingWrapper(&state->GetScriptingHandle(), state, klass);
 }
-}  // namespace
 
-// ------------------------------------------------------------ AnimationCurve helpers
-
-namespace
-{
 AnimationCurve*& CurvePtr(MonoObject* self) { return reinterpret_cast<AnimationCurve*&>(ScriptingObjectNativePtr(self)); }
 
 AnimationCurve& CurveOrThrow(MonoObject* self)
