@@ -42,4 +42,4 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings, the physics classes, animation clips and controllers (through the Kinemo builders), the audio manager and clips, particle
 # systems, navigation meshes and settings, the network manager and views, and the built-in dynamic font; the occlusion filler writes with the project's own occlusion data writer.
-target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport imgui particles audio navtilewriter navmesh network terrain animation kinemobuilders camera scripting input player meshes procedural shaders graphics gfx physics)
+target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport scriptbindings imgui particles audio navtilewriter navmesh network terrain animation kinemobuilders camera scripting input player meshes procedural shaders graphics gfx physics)

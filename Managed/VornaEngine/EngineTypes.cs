@@ -16,10 +16,10 @@ namespace VornaEngine
     // A texture of six faces; unlike the engine's class tree, not a Texture2D.
     public partial class Cubemap : Texture {}
     public class Motion : Object {}
-    public sealed class AnimationClip : Motion {}
+    public sealed partial class AnimationClip : Motion {}
     public partial class Camera : Behaviour {}
     public sealed partial class Shader : Object {}
-    public sealed class Animation : Behaviour {}
+    public sealed partial class Animation : Behaviour {}
     public partial class Rigidbody : Component {}
     public sealed partial class Light : Behaviour {}
     public partial class Renderer : Component {}
@@ -91,11 +91,24 @@ namespace VornaEngine
         public bool flipped;
     }
 
+    // The native curve's key, copied bit for bit: time, value, in slope, out slope.
     [StructLayout(LayoutKind.Sequential)]
     public struct Keyframe
     {
         private float m_Time, m_Value, m_InTangent, m_OutTangent;
-        private int m_TangentMode;
+
+        public Keyframe(float time, float value) : this(time, value, 0.0f, 0.0f) {}
+        public Keyframe(float time, float value, float inTangent, float outTangent)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = inTangent;
+            m_OutTangent = outTangent;
+        }
+        public float time { get { return m_Time; } set { m_Time = value; } }
+        public float value { get { return m_Value; } set { m_Value = value; } }
+        public float inTangent { get { return m_InTangent; } set { m_InTangent = value; } }
+        public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -158,13 +171,26 @@ namespace VornaEngine
         public int expires;
     }
 
-    // Backed by a native event: m_Ptr is the event, m_Source the AnimationEventSource (0 for the
-    // event handed to an animation event callback, whose m_Ptr is cleared after the call).
+    // Backed by a native event: m_Ptr is the event, m_Source the AnimationEventSource (1 for a
+    // script's own event, which it frees; 0 for the event handed to an animation event callback,
+    // whose m_Ptr is cleared after the call).
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationEvent
+    public sealed partial class AnimationEvent
     {
         internal IntPtr m_Ptr;
         internal int m_Source;
+
+        public AnimationEvent()
+        {
+            m_Source = 1;
+            Create();
+        }
+
+        ~AnimationEvent()
+        {
+            if (m_Source == 1)
+                Destroy();
+        }
     }
 
     // Objects backed by native memory: m_Ptr is the native object.
@@ -227,7 +253,8 @@ namespace VornaEngine
     public sealed partial class AnimationCurve
     {
         internal IntPtr m_Ptr;
-        public AnimationCurve() { Init(); }
+        public AnimationCurve(params Keyframe[] keys) { Init(keys); }
+        public AnimationCurve() { Init(null); }
         ~AnimationCurve() { Cleanup(); }
     }
 

@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "BaseClassBindings.gen.h"
-#include "VornaEngineAnimationsBindings.gen.h"
 #include "VornaEngineGUIStyleBindings.gen.h"
 #include "VornaEngineGradientBindings.gen.h"
 #include "VornaEngineBehaviourBindings.gen.h"
@@ -27,7 +26,6 @@ namespace
 enum
 {
     kBaseClassBindingsRoutine = 1,
-    kAnimationsBindingsRoutine = 2,
     kGradientBindingsRoutine = 4,
     kGUIStyleBindingsRoutine = 11,
     kMathBindingsRoutine = 14,
@@ -51,7 +49,6 @@ enum
 void InstallScriptingInternalCalls()
 {
     SetInternalCallTable(kBaseClassBindingsRoutine, GetBaseClassBindingsTable());
-    SetInternalCallTable(kAnimationsBindingsRoutine, GetVornaEngineAnimationsBindingsTable());
     SetInternalCallTable(kGradientBindingsRoutine, GetVornaEngineGradientBindingsTable());
     SetInternalCallTable(kGUIStyleBindingsRoutine, GetVornaEngineGUIStyleBindingsTable());
     SetInternalCallTable(kObjectBindingsRoutine, GetVornaEngineObjectBindingsTable());

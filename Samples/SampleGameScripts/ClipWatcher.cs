@@ -7,8 +7,9 @@ using VornaEngine;
 // straight line x = t), y and z 0, and a rotation about y whose y and w components run 0,
 // sin 22.5°, sin 45° and 1, cos 22.5°, cos 45° through Hermite segments with the neighbours'
 // quotients as slopes (the pose is the normalised quaternion). At frames 10, 20 and 30, after the
-// animation's step, it works the pose out in double at the clip time of the frame's time, checks
-// the object against it (an exception otherwise) and logs time, position and rotation.
+// animation's step, it reads the time of its Animation's state "SampleLoop", works the pose out in
+// double at that time within the loop, checks the object against it (an exception otherwise) and
+// logs time, position and rotation.
 public class ClipWatcher : MonoBehaviour
 {
     static readonly double[] kTimes = { 0.0, 0.5, 1.0 };
@@ -36,7 +37,10 @@ public class ClipWatcher : MonoBehaviour
         ++m_Frames;
         if (m_Frames != 10 && m_Frames != 20 && m_Frames != 30)
             return;
-        double time = Time.time;
+        AnimationState state = animation != null ? animation["SampleLoop"] : null;
+        if (state == null)
+            throw new Exception("Clip watcher found no state \"SampleLoop\" on its Animation");
+        double time = state.time;
         double t = time - Math.Floor(time);
         double y = Hermite(kY, t), w = Hermite(kW, t), length = Math.Sqrt(y * y + w * w);
         Vector3 p = transform.localPosition;

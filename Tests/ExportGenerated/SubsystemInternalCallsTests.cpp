@@ -1,4 +1,4 @@
-// The rendering, physics, GUI and terrain binding tables: where the player installs them in the master
+// The rendering, physics, GUI, terrain and animation binding tables: where the player installs them in the master
 // table, that start-up registers every name once in table order, and that each table lists
 // its classes in the documented order.
 #include <cstring>
@@ -20,6 +20,7 @@
 #include "ParticleSystemBindingsBindings.gen.h"
 #include "SubstanceUtilityBindings.gen.h"
 #include "TerrainsBindings.gen.h"
+#include "VornaEngineAnimationsBindings.gen.h"
 #include "VornaEngineCameraBindings.gen.h"
 #include "VornaEngineComputeShaderBindings.gen.h"
 #include "VornaEngineDisplayBindings.gen.h"
@@ -42,6 +43,7 @@ struct TableCase
 std::vector<TableCase> Tables()
 {
     return {
+        { 2, &GetVornaEngineAnimationsBindingsTable, { "AnimationEvent", "AnimationClip", "AnimationCurve", "Animation", "AnimationState" } },
         { 6, &GetGraphicsBindingsTable,
           { "OcclusionArea", "OcclusionPortal", "RenderSettings", "QualitySettings", "Shader", "Texture", "Texture2D",
             "Cubemap", "Texture3D", "MeshFilter", "CombineInstance", "Mesh", "SkinnedMeshRenderer", "Material",
@@ -282,8 +284,43 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "get_isSupported", "get_substanceProcessorUsage", "set_substanceProcessorUsage",
     };
     const char* const proceduralTexture[] = { "GetProceduralOutputType", "GetProceduralMaterial", "HasBeenGenerated", "GetPixels32" };
+    const char* const animationEvent[] = {
+        "Create", "Destroy", "get_data", "set_data", "get_stringParameter", "set_stringParameter", "get_floatParameter",
+        "set_floatParameter", "get_intParameter", "set_intParameter", "get_objectReferenceParameter",
+        "set_objectReferenceParameter", "get_functionName", "set_functionName", "get_time", "set_time",
+        "get_messageOptions", "set_messageOptions", "get_animationState",
+    };
+    const char* const animationClip[] = {
+        "Internal_CreateAnimationClip", "get_length", "get_startTime", "get_stopTime", "get_frameRate", "SetCurve",
+        "INTERNAL_CALL_EnsureQuaternionContinuity", "INTERNAL_CALL_ClearCurves", "get_wrapMode", "set_wrapMode", "AddEvent",
+        "INTERNAL_get_localBounds", "INTERNAL_set_localBounds",
+    };
+    const char* const animationCurve[] = {
+        "Cleanup", "Evaluate", "AddKey", "INTERNAL_CALL_AddKey_Internal", "INTERNAL_CALL_MoveKey", "RemoveKey", "get_length",
+        "SetKeys", "GetKey_Internal", "GetKeys", "SmoothTangents", "get_preWrapMode", "set_preWrapMode", "get_postWrapMode",
+        "set_postWrapMode", "Init",
+    };
+    const char* const animation[] = {
+        "get_clip", "set_clip", "get_playAutomatically", "set_playAutomatically", "get_wrapMode", "set_wrapMode",
+        "INTERNAL_CALL_Stop", "Internal_StopByName", "Internal_RewindByName", "INTERNAL_CALL_Rewind", "INTERNAL_CALL_Sample",
+        "get_isPlaying", "IsPlaying", "Play", "CrossFade", "Blend", "CrossFadeQueued", "PlayQueued", "AddClip", "RemoveClip",
+        "RemoveClip2", "GetClipCount", "PlayDefaultAnimation", "INTERNAL_CALL_SyncLayer", "GetState", "GetStateAtIndex",
+        "GetStateCount", "get_animatePhysics", "set_animatePhysics", "get_animateOnlyIfVisible", "set_animateOnlyIfVisible",
+        "get_cullingType", "set_cullingType", "INTERNAL_get_localBounds", "INTERNAL_set_localBounds",
+    };
+    const char* const animationState[] = {
+        "get_enabled", "set_enabled", "get_weight", "set_weight", "get_wrapMode", "set_wrapMode", "get_time", "set_time",
+        "get_normalizedTime", "set_normalizedTime", "get_speed", "set_speed", "get_normalizedSpeed", "set_normalizedSpeed",
+        "get_length", "get_layer", "set_layer", "get_clip", "AddMixingTransform", "RemoveMixingTransform", "get_name",
+        "set_name", "get_blendMode", "set_blendMode",
+    };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
+        { GetVornaEngineAnimationsBindingsTable(), "AnimationEvent", { std::begin(animationEvent), std::end(animationEvent) } },
+        { GetVornaEngineAnimationsBindingsTable(), "AnimationClip", { std::begin(animationClip), std::end(animationClip) } },
+        { GetVornaEngineAnimationsBindingsTable(), "AnimationCurve", { std::begin(animationCurve), std::end(animationCurve) } },
+        { GetVornaEngineAnimationsBindingsTable(), "Animation", { std::begin(animation), std::end(animation) } },
+        { GetVornaEngineAnimationsBindingsTable(), "AnimationState", { std::begin(animationState), std::end(animationState) } },
         { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
         { GetWebCamTextureBindingsTable(), "WebCamTexture", { std::begin(webCam), std::end(webCam) } },
         { GetCursorBindingsTable(), "Cursor", { std::begin(cursor), std::end(cursor) } },
@@ -299,6 +336,10 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         { GetComputeShaderBindingsTable(), "ComputeShader", { std::begin(computeShader), std::end(computeShader) } },
         { GetComputeShaderBindingsTable(), "ComputeBuffer", { std::begin(computeBuffer), std::end(computeBuffer) } },
     };
+    int animationCalls = 0;
+    for (int k = 0; GetVornaEngineAnimationsBindingsTable().names[k] != nullptr; ++k)
+        ++animationCalls;
+    EXPECT_EQ(107, animationCalls) << "the animation table holds its five classes' calls only";
     for (const Case& c : cases)
     {
         std::vector<std::string> expected, actual;

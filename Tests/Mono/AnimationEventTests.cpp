@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -82,12 +83,14 @@ protected:
         ScriptLog().clear();
         return log;
     }
-    std::string KeptWord()
+    std::string KeptWord() { return CallReceiver("KeptWord"); }
+    // A static method of EventReceiver answering a text.
+    std::string CallReceiver(const char* name, void** arguments = nullptr)
     {
         MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
-        MonoMethod* method = mono_class_get_method_from_name(mono_class_from_name(tests, "VornaTests", "EventReceiver"), "KeptWord", 0);
+        MonoMethod* method = mono_class_get_method_from_name(mono_class_from_name(tests, "VornaTests", "EventReceiver"), name, -1);
         MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(method, nullptr, nullptr, &exception);
+        MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
         return exception == nullptr ? ScriptingStringToCpp(reinterpret_cast<MonoString*>(result)).c_str() : "exception";
     }
 
@@ -267,6 +270,28 @@ TEST_F(AnimationEventTest, ArgumentsFollowTheParameterTypeAndRefusedSignaturesAr
     for (const CapturedLine& line : again.Lines())
         refusals += line.text.find("Failed to call AnimationEvent TwoArgs") != std::string::npos ? 1 : 0;
     EXPECT_EQ(1, refusals);
+}
+
+TEST_F(AnimationEventTest, ACallbacksEventReadsItsFieldsRefusesChangesAndGoesOutOfScopeAfterwards)
+{
+    AnimationEvent e = MakeEvent(0.1f, "InspectEvent", "word");
+    e.intParameter = 3;
+    e.floatParameter = 0.5f;
+    e.objectReferenceParameter = PPtr<Object>(clip);
+    AddEvents({ e });
+    Play(2);
+    EXPECT_EQ(Lines({ "EventReceiver.InspectEvent InspectEvent word word 3 0.5 0.1 Walk Walk | VornaException:AnimationEvents sent "
+                      "by an Animation Event callback may not modify the AnimationEvent data" }),
+              Step(0.2));
+    EXPECT_EQ("NullReferenceException:Animation Event is out of scope VornaException", CallReceiver("KeptEventAfter"))
+        << "the source check comes before the scope check";
+}
+
+TEST_F(AnimationEventTest, AScriptsOwnEventKeepsItsFieldsAndIsFreedOnce)
+{
+    void* arguments[] = { ObjectToScriptingObjectImpl2(clip) };
+    EXPECT_EQ("0 0 True True | Go text 0.5 4 0.25 1 Walk True NullReferenceException:Animation Event is out of scope",
+              CallReceiver("OwnEvent", arguments));
 }
 
 TEST_F(AnimationEventTest, CallbacksThatGrowTheEventListOrStopTheStateLeaveTheLoopSound)

@@ -11,6 +11,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "PlatformDependent/Win/MonoLoader.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -97,6 +98,7 @@ bool StartScriptingRuntime(const std::string& dataFolder, int count, char** asse
 {
     InstallMonoDomainStartup();
     InstallScriptingInternalCalls();
+    InstallSubsystemInternalCalls();
     InstallScriptingServices();
     MonoPathList folders;
     folders.push_back((dataFolder + "/Managed").c_str());

@@ -24,6 +24,7 @@
 #include "SubstanceUtilityBindings.gen.h"
 #include "TerrainsBindings.gen.h"
 #include "VornaEngineCameraBindings.gen.h"
+#include "VornaEngineAnimationsBindings.gen.h"
 #include "VornaEngineComputeShaderBindings.gen.h"
 #include "VornaEngineDisplayBindings.gen.h"
 #include "VornaEngineLightBindings.gen.h"
@@ -35,6 +36,7 @@ namespace
 enum
 {
     kBaseClassBindingsRoutine = 1,
+    kAnimationsBindingsRoutine = 2,
     kGraphicsBindingsRoutine = 6,
     kGUIUtilityBindingsRoutine = 8,
     kEventBindingsRoutine = 12,
@@ -97,6 +99,7 @@ const InternalCallTable& GetGeneralInternalCallTable()
 void InstallSubsystemInternalCalls()
 {
     SetInternalCallTable(kBaseClassBindingsRoutine, GetGeneralInternalCallTable());
+    SetInternalCallTable(kAnimationsBindingsRoutine, GetVornaEngineAnimationsBindingsTable());
     SetInternalCallTable(kGraphicsBindingsRoutine, GetGraphicsBindingsTable());
     SetInternalCallTable(kGUIUtilityBindingsRoutine, GetGUIUtilityBindingsTable());
     SetInternalCallTable(kEventBindingsRoutine, GetEventBindingsTable());
