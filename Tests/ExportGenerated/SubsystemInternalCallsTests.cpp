@@ -282,11 +282,43 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "get_isSupported", "get_substanceProcessorUsage", "set_substanceProcessorUsage",
     };
     const char* const proceduralTexture[] = { "GetProceduralOutputType", "GetProceduralMaterial", "HasBeenGenerated", "GetPixels32" };
+    const char* const renderSettings[] = {
+        "get_fog", "set_fog", "get_fogMode", "set_fogMode", "INTERNAL_get_fogColor", "INTERNAL_set_fogColor",
+        "get_fogDensity", "set_fogDensity", "get_fogStartDistance", "set_fogStartDistance", "get_fogEndDistance",
+        "set_fogEndDistance", "INTERNAL_get_ambientLight", "INTERNAL_set_ambientLight", "get_haloStrength",
+        "set_haloStrength", "get_flareStrength", "set_flareStrength", "get_skybox", "set_skybox",
+    };
+    const char* const qualitySettings[] = {
+        "GetQualityLevel", "SetQualityLevel", "get_currentLevel", "set_currentLevel", "IncreaseLevel", "DecreaseLevel",
+        "get_names", "get_pixelLightCount", "set_pixelLightCount", "get_shadowProjection", "set_shadowProjection",
+        "get_shadowCascades", "set_shadowCascades", "get_shadowDistance", "set_shadowDistance",
+        "get_masterTextureLimit", "set_masterTextureLimit", "get_anisotropicFiltering", "set_anisotropicFiltering",
+        "get_lodBias", "set_lodBias", "get_maximumLODLevel", "set_maximumLODLevel", "get_particleRaycastBudget",
+        "set_particleRaycastBudget", "get_softVegetation", "set_softVegetation", "get_maxQueuedFrames",
+        "set_maxQueuedFrames", "get_vSyncCount", "set_vSyncCount", "get_antiAliasing", "set_antiAliasing",
+        "get_blendWeights", "set_blendWeights", "get_desiredColorSpace", "get_activeColorSpace",
+    };
+    const char* const lightmapSettings[] = {
+        "get_lightmaps", "set_lightmaps", "get_lightProbes", "set_lightProbes", "get_lightmapsMode",
+        "set_lightmapsMode", "get_bakedColorSpace", "set_bakedColorSpace",
+    };
+    const char* const light[] = {
+        "get_type", "set_type", "INTERNAL_get_color", "INTERNAL_set_color", "get_intensity", "set_intensity",
+        "get_shadows", "set_shadows", "get_shadowStrength", "set_shadowStrength", "get_shadowBias", "set_shadowBias",
+        "get_shadowSoftness", "set_shadowSoftness", "get_shadowSoftnessFade", "set_shadowSoftnessFade", "get_range",
+        "set_range", "get_spotAngle", "set_spotAngle", "get_cookie", "set_cookie", "get_flare", "set_flare",
+        "get_renderMode", "set_renderMode", "get_cullingMask", "set_cullingMask", "get_pixelLightCount",
+        "set_pixelLightCount", "GetLights",
+    };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
         { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
         { GetWebCamTextureBindingsTable(), "WebCamTexture", { std::begin(webCam), std::end(webCam) } },
         { GetCursorBindingsTable(), "Cursor", { std::begin(cursor), std::end(cursor) } },
+        { GetGraphicsBindingsTable(), "RenderSettings", { std::begin(renderSettings), std::end(renderSettings) } },
+        { GetGraphicsBindingsTable(), "QualitySettings", { std::begin(qualitySettings), std::end(qualitySettings) } },
+        { GetGraphicsBindingsTable(), "LightmapSettings", { std::begin(lightmapSettings), std::end(lightmapSettings) } },
+        { GetLightBindingsTable(), "Light", { std::begin(light), std::end(light) } },
         { GetGraphicsBindingsTable(), "Shader", { std::begin(shader), std::end(shader) } },
         { GetGraphicsBindingsTable(), "Material", { std::begin(material), std::end(material) } },
         { GetGraphicsBindingsTable(), "MaterialPropertyBlock", { std::begin(block), std::end(block) } },
