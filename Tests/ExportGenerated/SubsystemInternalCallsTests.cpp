@@ -310,6 +310,17 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "get_renderMode", "set_renderMode", "get_cullingMask", "set_cullingMask", "get_pixelLightCount",
         "set_pixelLightCount", "GetLights",
     };
+    const char* const screen[] = {
+        "get_resolutions", "get_currentResolution", "SetResolution", "get_showCursor", "set_showCursor",
+        "get_lockCursor", "set_lockCursor", "get_width", "get_height", "get_dpi", "get_fullScreen", "set_fullScreen",
+        "get_autorotateToPortrait", "set_autorotateToPortrait", "get_autorotateToPortraitUpsideDown",
+        "set_autorotateToPortraitUpsideDown", "get_autorotateToLandscapeLeft", "set_autorotateToLandscapeLeft",
+        "get_autorotateToLandscapeRight", "set_autorotateToLandscapeRight", "get_orientation", "set_orientation",
+        "get_sleepTimeout", "set_sleepTimeout",
+    };
+    const char* const display[] = {
+        "GetSystemExtImpl", "GetRenderingExtImpl", "GetRenderingBuffersImpl", "SetRenderingResolutionImpl",
+    };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
         { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
@@ -319,6 +330,8 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         { GetGraphicsBindingsTable(), "QualitySettings", { std::begin(qualitySettings), std::end(qualitySettings) } },
         { GetGraphicsBindingsTable(), "LightmapSettings", { std::begin(lightmapSettings), std::end(lightmapSettings) } },
         { GetLightBindingsTable(), "Light", { std::begin(light), std::end(light) } },
+        { GetGraphicsBindingsTable(), "Screen", { std::begin(screen), std::end(screen) } },
+        { GetDisplayBindingsTable(), "Display", { std::begin(display), std::end(display) } },
         { GetGraphicsBindingsTable(), "Shader", { std::begin(shader), std::end(shader) } },
         { GetGraphicsBindingsTable(), "Material", { std::begin(material), std::end(material) } },
         { GetGraphicsBindingsTable(), "MaterialPropertyBlock", { std::begin(block), std::end(block) } },
