@@ -321,6 +321,14 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
     const char* const display[] = {
         "GetSystemExtImpl", "GetRenderingExtImpl", "GetRenderingBuffersImpl", "SetRenderingResolutionImpl",
     };
+    const char* const gl[] = {
+        "Begin", "End", "Vertex3", "INTERNAL_CALL_Vertex", "INTERNAL_CALL_Color", "TexCoord2", "TexCoord3",
+        "INTERNAL_CALL_TexCoord", "MultiTexCoord2", "MultiTexCoord3", "INTERNAL_CALL_MultiTexCoord", "LoadOrtho",
+        "LoadPixelMatrix", "LoadPixelMatrixArgs", "INTERNAL_CALL_Viewport", "INTERNAL_CALL_LoadProjectionMatrix",
+        "LoadIdentity", "INTERNAL_get_modelview", "INTERNAL_set_modelview", "INTERNAL_CALL_MultMatrix", "PushMatrix",
+        "PopMatrix", "INTERNAL_CALL_GetGPUProjectionMatrix", "get_wireframe", "set_wireframe", "SetRevertBackfacing",
+        "INTERNAL_CALL_Internal_Clear", "ClearWithSkybox", "InvalidateState", "IssuePluginEvent",
+    };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
         { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
@@ -332,6 +340,7 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         { GetLightBindingsTable(), "Light", { std::begin(light), std::end(light) } },
         { GetGraphicsBindingsTable(), "Screen", { std::begin(screen), std::end(screen) } },
         { GetDisplayBindingsTable(), "Display", { std::begin(display), std::end(display) } },
+        { GetGraphicsBindingsTable(), "GL", { std::begin(gl), std::end(gl) } },
         { GetGraphicsBindingsTable(), "Shader", { std::begin(shader), std::end(shader) } },
         { GetGraphicsBindingsTable(), "Material", { std::begin(material), std::end(material) } },
         { GetGraphicsBindingsTable(), "MaterialPropertyBlock", { std::begin(block), std::end(block) } },
