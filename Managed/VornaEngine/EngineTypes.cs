@@ -31,7 +31,8 @@ namespace VornaEngine
     public sealed class NetworkView : Behaviour {}
     public partial class Collider : Component {}
     public class ParticleEmitter : Component {}
-    public class ParticleSystem : Component {}
+    public partial class ParticleSystem : Component {}
+    public sealed partial class ParticleSystemRenderer : Renderer {}
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Resolution

@@ -329,6 +329,21 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "PopMatrix", "INTERNAL_CALL_GetGPUProjectionMatrix", "get_wireframe", "set_wireframe", "SetRevertBackfacing",
         "INTERNAL_CALL_Internal_Clear", "ClearWithSkybox", "InvalidateState", "IssuePluginEvent",
     };
+    const char* const particleSystem[] = {
+        "get_startDelay", "set_startDelay", "get_isPlaying", "get_isStopped", "get_isPaused", "get_loop", "set_loop",
+        "get_playOnAwake", "set_playOnAwake", "get_time", "set_time", "get_duration", "get_playbackSpeed",
+        "set_playbackSpeed", "get_particleCount", "get_enableEmission", "set_enableEmission", "get_emissionRate",
+        "set_emissionRate", "get_startSpeed", "set_startSpeed", "get_startSize", "set_startSize",
+        "INTERNAL_get_startColor", "INTERNAL_set_startColor", "get_startRotation", "set_startRotation",
+        "get_startLifetime", "set_startLifetime", "get_gravityModifier", "set_gravityModifier", "get_randomSeed",
+        "set_randomSeed", "SetParticles", "GetParticles", "Internal_Simulate", "Internal_Play", "Internal_Stop",
+        "Internal_Pause", "Internal_Clear", "Internal_IsAlive", "INTERNAL_CALL_Emit", "Internal_Emit",
+    };
+    const char* const particleSystemRenderer[] = {
+        "get_renderMode", "set_renderMode", "get_lengthScale", "set_lengthScale", "get_velocityScale",
+        "set_velocityScale", "get_cameraVelocityScale", "set_cameraVelocityScale", "get_maxParticleSize",
+        "set_maxParticleSize", "get_mesh", "set_mesh",
+    };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
         { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
@@ -341,6 +356,9 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         { GetGraphicsBindingsTable(), "Screen", { std::begin(screen), std::end(screen) } },
         { GetDisplayBindingsTable(), "Display", { std::begin(display), std::end(display) } },
         { GetGraphicsBindingsTable(), "GL", { std::begin(gl), std::end(gl) } },
+        { GetParticleSystemBindingsTable(), "ParticleSystem", { std::begin(particleSystem), std::end(particleSystem) } },
+        { GetParticleSystemBindingsTable(), "ParticleSystemRenderer",
+          { std::begin(particleSystemRenderer), std::end(particleSystemRenderer) } },
         { GetGraphicsBindingsTable(), "Shader", { std::begin(shader), std::end(shader) } },
         { GetGraphicsBindingsTable(), "Material", { std::begin(material), std::end(material) } },
         { GetGraphicsBindingsTable(), "MaterialPropertyBlock", { std::begin(block), std::end(block) } },
