@@ -37,6 +37,7 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ScreenScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GLScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ParticleSystemScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/LegacyParticleScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/WebCamBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TextureScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/RenderTextureScripts.cs

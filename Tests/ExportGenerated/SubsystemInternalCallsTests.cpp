@@ -344,6 +344,28 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "set_velocityScale", "get_cameraVelocityScale", "set_cameraVelocityScale", "get_maxParticleSize",
         "set_maxParticleSize", "get_mesh", "set_mesh",
     };
+    const char* const particleEmitter[] = {
+        "get_emit", "set_emit", "get_minSize", "set_minSize", "get_maxSize", "set_maxSize", "get_minEnergy",
+        "set_minEnergy", "get_maxEnergy", "set_maxEnergy", "get_minEmission", "set_minEmission", "get_maxEmission",
+        "set_maxEmission", "get_emitterVelocityScale", "set_emitterVelocityScale", "INTERNAL_get_worldVelocity",
+        "INTERNAL_set_worldVelocity", "INTERNAL_get_localVelocity", "INTERNAL_set_localVelocity",
+        "INTERNAL_get_rndVelocity", "INTERNAL_set_rndVelocity", "get_useWorldSpace", "set_useWorldSpace",
+        "get_rndRotation", "set_rndRotation", "get_angularVelocity", "set_angularVelocity", "get_rndAngularVelocity",
+        "set_rndAngularVelocity", "get_enabled", "set_enabled", "get_particles", "set_particles", "get_particleCount",
+        "INTERNAL_CALL_ClearParticles", "Emit2", "Emit3", "Simulate",
+    };
+    const char* const particleAnimator[] = {
+        "get_doesAnimateColor", "set_doesAnimateColor", "INTERNAL_get_worldRotationAxis", "INTERNAL_set_worldRotationAxis",
+        "INTERNAL_get_localRotationAxis", "INTERNAL_set_localRotationAxis", "get_sizeGrow", "set_sizeGrow",
+        "INTERNAL_get_rndForce", "INTERNAL_set_rndForce", "INTERNAL_get_force", "INTERNAL_set_force", "get_damping",
+        "set_damping", "get_autodestruct", "set_autodestruct", "get_colorAnimation", "set_colorAnimation",
+    };
+    const char* const particleRenderer[] = {
+        "get_particleRenderMode", "set_particleRenderMode", "get_lengthScale", "set_lengthScale", "get_velocityScale",
+        "set_velocityScale", "get_cameraVelocityScale", "set_cameraVelocityScale", "get_maxParticleSize",
+        "set_maxParticleSize", "get_uvAnimationXTile", "set_uvAnimationXTile", "get_uvAnimationYTile",
+        "set_uvAnimationYTile", "get_uvAnimationCycles", "set_uvAnimationCycles", "get_uvTiles", "set_uvTiles",
+    };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
         { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
@@ -359,6 +381,9 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         { GetParticleSystemBindingsTable(), "ParticleSystem", { std::begin(particleSystem), std::end(particleSystem) } },
         { GetParticleSystemBindingsTable(), "ParticleSystemRenderer",
           { std::begin(particleSystemRenderer), std::end(particleSystemRenderer) } },
+        { GetGraphicsBindingsTable(), "ParticleEmitter", { std::begin(particleEmitter), std::end(particleEmitter) } },
+        { GetGraphicsBindingsTable(), "ParticleAnimator", { std::begin(particleAnimator), std::end(particleAnimator) } },
+        { GetGraphicsBindingsTable(), "ParticleRenderer", { std::begin(particleRenderer), std::end(particleRenderer) } },
         { GetGraphicsBindingsTable(), "Shader", { std::begin(shader), std::end(shader) } },
         { GetGraphicsBindingsTable(), "Material", { std::begin(material), std::end(material) } },
         { GetGraphicsBindingsTable(), "MaterialPropertyBlock", { std::begin(block), std::end(block) } },

@@ -226,8 +226,30 @@ void ParticleEmitter::Emit(int n, float invDeltaTime)
 
 void ParticleEmitter::EmitResetEmitterPos(int count)
 {
+    // Nothing to emit leaves the emitter and its particles as they are.
+    if (count <= 0)
+        return;
     ResetEmitterPos();
     Emit(count, 0.0f);
+}
+
+void ParticleEmitter::EmitSingle(const EmitterScriptEmitArguments& arguments)
+{
+    if (m_Particles.size() >= size_t(kMaxNumParticles))
+        return;
+    EmitterParticle p;
+    p.position = arguments.position;
+    p.velocity = arguments.velocity;
+    p.size = arguments.size;
+    p.rotation = DegreesToRadians(arguments.rotation);
+    p.angularVelocity = DegreesToRadians(arguments.angularVelocity);
+    p.energy = arguments.energy;
+    p.startEnergy = arguments.energy;
+    for (int c = 0; c < 4; ++c)
+        p.color[c] = NormalizedToByte(arguments.color[c]);
+    m_Particles.push_back(p);
+    m_PrivateInfo.aabb.Encapsulate(arguments.position);
+    UpdateManagerState(IsActive());
 }
 
 void ParticleEmitter::CalcEmitterVelocityAndRotation(Vector3f& velocity, Matrix3x3f& rotation, float invDeltaTime)
