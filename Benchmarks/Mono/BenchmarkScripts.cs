@@ -250,6 +250,32 @@ namespace VornaBenchmarks
         public static int ReadVertices(VornaEngine.Mesh mesh) { return mesh.vertices.Length; }
     }
 
+    public static class ImmediateLoops
+    {
+        // n vertices of one triangle list through GL.
+        public static int Vertices(int n)
+        {
+            VornaEngine.GL.Begin(VornaEngine.GL.TRIANGLES);
+            for (int i = 0; i < n; i++)
+                VornaEngine.GL.Vertex3(i, 1, 2);
+            VornaEngine.GL.End();
+            return n;
+        }
+    }
+
+    public static class ParticleLoops
+    {
+        public static VornaEngine.ParticleSystemParticle[] MakeRecords(int n) { return new VornaEngine.ParticleSystemParticle[n]; }
+        // rounds GetParticles calls into the same records.
+        public static int GetParticles(VornaEngine.ParticleSystem system, VornaEngine.ParticleSystemParticle[] records, int rounds)
+        {
+            int total = 0;
+            for (int i = 0; i < rounds; i++)
+                total += system.GetParticles(records);
+            return total;
+        }
+    }
+
     public static class ComputeLoops
     {
         // A structured buffer of n floats and n floats to fill it with.

@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
@@ -50,6 +52,8 @@ bool StartBenchmarkRuntime()
     RegisterPhysicsClasses();
     RegisterTerrainClasses();
     RegisterNavMeshClasses();
+    RegisterParticleSystemClass();
+    RegisterParticleSystemRendererClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

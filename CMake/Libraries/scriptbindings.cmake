@@ -4,6 +4,6 @@
 # they sit above them; the player installs them in the master table (InstallSubsystemInternalCalls).
 vorna_library(scriptbindings SUBSYSTEM 23.5
   DIRS Runtime/ExportGenerated/StandalonePlayer/Subsystems
-  DEPS audio navmesh terrain imgui animation physics camera procedural shaders meshes graphics gfx scripting input platform player serialize objects win32 core monoloader)
+  DEPS audio navmesh terrain imgui particles animation physics camera procedural shaders meshes graphics gfx scripting input platform player serialize objects win32 core monoloader)
 target_sources(scriptbindings PRIVATE ${VORNA_SUBSYSTEM_BINDINGS_CPP})
 target_include_directories(scriptbindings PRIVATE ${VORNA_GENERATED_DIR})

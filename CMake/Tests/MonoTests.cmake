@@ -33,6 +33,11 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ColliderBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CameraBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/LightBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/RenderingSettingsScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ScreenScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GLScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/ParticleSystemScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/LegacyParticleScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/WebCamBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TextureScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/RenderTextureScripts.cs

@@ -30,8 +30,9 @@ namespace VornaEngine
     public sealed class GUITexture : GUIElement {}
     public sealed class NetworkView : Behaviour {}
     public partial class Collider : Component {}
-    public class ParticleEmitter : Component {}
-    public class ParticleSystem : Component {}
+    public partial class ParticleEmitter : Component {}
+    public partial class ParticleSystem : Component {}
+    public sealed partial class ParticleSystemRenderer : Renderer {}
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Resolution
@@ -57,7 +58,7 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Particle
+    public partial struct Particle
     {
         private Vector3 m_Position, m_Velocity;
         private float m_Size, m_Rotation, m_AngularVelocity, m_Energy, m_StartEnergy;

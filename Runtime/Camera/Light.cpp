@@ -264,7 +264,8 @@ void Light::SetFlare(PPtr<FlareReference> flare)
 
 void Light::SetRange(float range)
 {
-    m_Range = std::max(range, 0.0f);
+    // NaN fails the comparison and becomes 0 with the negative values.
+    m_Range = range > 0.0f ? range : 0.0f;
     InvalidateVertexLight();
     Precalc();
 }

@@ -95,7 +95,11 @@ public:
     void SetRange(float range);
     // Clamped to [1, 179].
     void SetSpotAngle(float angle);
-    void SetRenderMode(int mode) { m_RenderMode = mode; }
+    void SetRenderMode(int mode)
+    {
+        m_RenderMode = mode;
+        InvalidateVertexLight();
+    }
     void SetCullingMask(UInt32 mask) { m_CullingMask.m_Bits = mask; }
     void SetDrawHalo(bool draw);
     void SetLightmappingForBake(bool actuallyLightmapped, int mode)

@@ -4,7 +4,8 @@ using VornaEngine;
 // Sits on the legacy particle emitter behind the camera: counts the "OnParticleCollision" messages
 // its world collider sends when a particle bounces off the ground, logs the first one (with the
 // frame it came in) and, when the player quits, the total. A message naming another GameObject is
-// an exception in the log.
+// an exception in the log. At frame 40 it logs how many particles the particle system "Sparks"
+// and this emitter hold, with the time, so that the counts can be checked against the rates.
 public class ParticleCollisionCounter : MonoBehaviour
 {
     int m_Frames;
@@ -12,7 +13,12 @@ public class ParticleCollisionCounter : MonoBehaviour
 
     void Update()
     {
-        ++m_Frames;
+        if (++m_Frames != 40)
+            return;
+        ParticleSystem sparks = GameObject.Find("Sparks").GetComponent<ParticleSystem>();
+        ParticleEmitter emitter = GetComponent<ParticleEmitter>();
+        Debug.Log(String.Format("Particles at frame 40: system {0}, legacy {1}, time {2:F4}", sparks.particleCount,
+                                emitter.particleCount, Time.time));
     }
 
     void OnParticleCollision(GameObject other)

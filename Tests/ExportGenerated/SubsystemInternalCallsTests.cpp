@@ -314,6 +314,90 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         "get_length", "get_layer", "set_layer", "get_clip", "AddMixingTransform", "RemoveMixingTransform", "get_name",
         "set_name", "get_blendMode", "set_blendMode",
     };
+    const char* const renderSettings[] = {
+        "get_fog", "set_fog", "get_fogMode", "set_fogMode", "INTERNAL_get_fogColor", "INTERNAL_set_fogColor",
+        "get_fogDensity", "set_fogDensity", "get_fogStartDistance", "set_fogStartDistance", "get_fogEndDistance",
+        "set_fogEndDistance", "INTERNAL_get_ambientLight", "INTERNAL_set_ambientLight", "get_haloStrength",
+        "set_haloStrength", "get_flareStrength", "set_flareStrength", "get_skybox", "set_skybox",
+    };
+    const char* const qualitySettings[] = {
+        "GetQualityLevel", "SetQualityLevel", "get_currentLevel", "set_currentLevel", "IncreaseLevel", "DecreaseLevel",
+        "get_names", "get_pixelLightCount", "set_pixelLightCount", "get_shadowProjection", "set_shadowProjection",
+        "get_shadowCascades", "set_shadowCascades", "get_shadowDistance", "set_shadowDistance",
+        "get_masterTextureLimit", "set_masterTextureLimit", "get_anisotropicFiltering", "set_anisotropicFiltering",
+        "get_lodBias", "set_lodBias", "get_maximumLODLevel", "set_maximumLODLevel", "get_particleRaycastBudget",
+        "set_particleRaycastBudget", "get_softVegetation", "set_softVegetation", "get_maxQueuedFrames",
+        "set_maxQueuedFrames", "get_vSyncCount", "set_vSyncCount", "get_antiAliasing", "set_antiAliasing",
+        "get_blendWeights", "set_blendWeights", "get_desiredColorSpace", "get_activeColorSpace",
+    };
+    const char* const lightmapSettings[] = {
+        "get_lightmaps", "set_lightmaps", "get_lightProbes", "set_lightProbes", "get_lightmapsMode",
+        "set_lightmapsMode", "get_bakedColorSpace", "set_bakedColorSpace",
+    };
+    const char* const light[] = {
+        "get_type", "set_type", "INTERNAL_get_color", "INTERNAL_set_color", "get_intensity", "set_intensity",
+        "get_shadows", "set_shadows", "get_shadowStrength", "set_shadowStrength", "get_shadowBias", "set_shadowBias",
+        "get_shadowSoftness", "set_shadowSoftness", "get_shadowSoftnessFade", "set_shadowSoftnessFade", "get_range",
+        "set_range", "get_spotAngle", "set_spotAngle", "get_cookie", "set_cookie", "get_flare", "set_flare",
+        "get_renderMode", "set_renderMode", "get_cullingMask", "set_cullingMask", "get_pixelLightCount",
+        "set_pixelLightCount", "GetLights",
+    };
+    const char* const screen[] = {
+        "get_resolutions", "get_currentResolution", "SetResolution", "get_showCursor", "set_showCursor",
+        "get_lockCursor", "set_lockCursor", "get_width", "get_height", "get_dpi", "get_fullScreen", "set_fullScreen",
+        "get_autorotateToPortrait", "set_autorotateToPortrait", "get_autorotateToPortraitUpsideDown",
+        "set_autorotateToPortraitUpsideDown", "get_autorotateToLandscapeLeft", "set_autorotateToLandscapeLeft",
+        "get_autorotateToLandscapeRight", "set_autorotateToLandscapeRight", "get_orientation", "set_orientation",
+        "get_sleepTimeout", "set_sleepTimeout",
+    };
+    const char* const display[] = {
+        "GetSystemExtImpl", "GetRenderingExtImpl", "GetRenderingBuffersImpl", "SetRenderingResolutionImpl",
+    };
+    const char* const gl[] = {
+        "Begin", "End", "Vertex3", "INTERNAL_CALL_Vertex", "INTERNAL_CALL_Color", "TexCoord2", "TexCoord3",
+        "INTERNAL_CALL_TexCoord", "MultiTexCoord2", "MultiTexCoord3", "INTERNAL_CALL_MultiTexCoord", "LoadOrtho",
+        "LoadPixelMatrix", "LoadPixelMatrixArgs", "INTERNAL_CALL_Viewport", "INTERNAL_CALL_LoadProjectionMatrix",
+        "LoadIdentity", "INTERNAL_get_modelview", "INTERNAL_set_modelview", "INTERNAL_CALL_MultMatrix", "PushMatrix",
+        "PopMatrix", "INTERNAL_CALL_GetGPUProjectionMatrix", "get_wireframe", "set_wireframe", "SetRevertBackfacing",
+        "INTERNAL_CALL_Internal_Clear", "ClearWithSkybox", "InvalidateState", "IssuePluginEvent",
+    };
+    const char* const particleSystem[] = {
+        "get_startDelay", "set_startDelay", "get_isPlaying", "get_isStopped", "get_isPaused", "get_loop", "set_loop",
+        "get_playOnAwake", "set_playOnAwake", "get_time", "set_time", "get_duration", "get_playbackSpeed",
+        "set_playbackSpeed", "get_particleCount", "get_enableEmission", "set_enableEmission", "get_emissionRate",
+        "set_emissionRate", "get_startSpeed", "set_startSpeed", "get_startSize", "set_startSize",
+        "INTERNAL_get_startColor", "INTERNAL_set_startColor", "get_startRotation", "set_startRotation",
+        "get_startLifetime", "set_startLifetime", "get_gravityModifier", "set_gravityModifier", "get_randomSeed",
+        "set_randomSeed", "SetParticles", "GetParticles", "Internal_Simulate", "Internal_Play", "Internal_Stop",
+        "Internal_Pause", "Internal_Clear", "Internal_IsAlive", "INTERNAL_CALL_Emit", "Internal_Emit",
+    };
+    const char* const particleSystemRenderer[] = {
+        "get_renderMode", "set_renderMode", "get_lengthScale", "set_lengthScale", "get_velocityScale",
+        "set_velocityScale", "get_cameraVelocityScale", "set_cameraVelocityScale", "get_maxParticleSize",
+        "set_maxParticleSize", "get_mesh", "set_mesh",
+    };
+    const char* const particleEmitter[] = {
+        "get_emit", "set_emit", "get_minSize", "set_minSize", "get_maxSize", "set_maxSize", "get_minEnergy",
+        "set_minEnergy", "get_maxEnergy", "set_maxEnergy", "get_minEmission", "set_minEmission", "get_maxEmission",
+        "set_maxEmission", "get_emitterVelocityScale", "set_emitterVelocityScale", "INTERNAL_get_worldVelocity",
+        "INTERNAL_set_worldVelocity", "INTERNAL_get_localVelocity", "INTERNAL_set_localVelocity",
+        "INTERNAL_get_rndVelocity", "INTERNAL_set_rndVelocity", "get_useWorldSpace", "set_useWorldSpace",
+        "get_rndRotation", "set_rndRotation", "get_angularVelocity", "set_angularVelocity", "get_rndAngularVelocity",
+        "set_rndAngularVelocity", "get_enabled", "set_enabled", "get_particles", "set_particles", "get_particleCount",
+        "INTERNAL_CALL_ClearParticles", "Emit2", "Emit3", "Simulate",
+    };
+    const char* const particleAnimator[] = {
+        "get_doesAnimateColor", "set_doesAnimateColor", "INTERNAL_get_worldRotationAxis", "INTERNAL_set_worldRotationAxis",
+        "INTERNAL_get_localRotationAxis", "INTERNAL_set_localRotationAxis", "get_sizeGrow", "set_sizeGrow",
+        "INTERNAL_get_rndForce", "INTERNAL_set_rndForce", "INTERNAL_get_force", "INTERNAL_set_force", "get_damping",
+        "set_damping", "get_autodestruct", "set_autodestruct", "get_colorAnimation", "set_colorAnimation",
+    };
+    const char* const particleRenderer[] = {
+        "get_particleRenderMode", "set_particleRenderMode", "get_lengthScale", "set_lengthScale", "get_velocityScale",
+        "set_velocityScale", "get_cameraVelocityScale", "set_cameraVelocityScale", "get_maxParticleSize",
+        "set_maxParticleSize", "get_uvAnimationXTile", "set_uvAnimationXTile", "get_uvAnimationYTile",
+        "set_uvAnimationYTile", "get_uvAnimationCycles", "set_uvAnimationCycles", "get_uvTiles", "set_uvTiles",
+    };
     struct Case { const InternalCallTable& table; const char* cls; std::vector<const char*> members; };
     const Case cases[] = {
         { GetVornaEngineAnimationsBindingsTable(), "AnimationEvent", { std::begin(animationEvent), std::end(animationEvent) } },
@@ -324,6 +408,19 @@ TEST_F(SubsystemInternalCallsTest, LandedClassesHoldTheirMembersInTheirOrder)
         { GetCameraBindingsTable(), "Camera", { std::begin(camera), std::end(camera) } },
         { GetWebCamTextureBindingsTable(), "WebCamTexture", { std::begin(webCam), std::end(webCam) } },
         { GetCursorBindingsTable(), "Cursor", { std::begin(cursor), std::end(cursor) } },
+        { GetGraphicsBindingsTable(), "RenderSettings", { std::begin(renderSettings), std::end(renderSettings) } },
+        { GetGraphicsBindingsTable(), "QualitySettings", { std::begin(qualitySettings), std::end(qualitySettings) } },
+        { GetGraphicsBindingsTable(), "LightmapSettings", { std::begin(lightmapSettings), std::end(lightmapSettings) } },
+        { GetLightBindingsTable(), "Light", { std::begin(light), std::end(light) } },
+        { GetGraphicsBindingsTable(), "Screen", { std::begin(screen), std::end(screen) } },
+        { GetDisplayBindingsTable(), "Display", { std::begin(display), std::end(display) } },
+        { GetGraphicsBindingsTable(), "GL", { std::begin(gl), std::end(gl) } },
+        { GetParticleSystemBindingsTable(), "ParticleSystem", { std::begin(particleSystem), std::end(particleSystem) } },
+        { GetParticleSystemBindingsTable(), "ParticleSystemRenderer",
+          { std::begin(particleSystemRenderer), std::end(particleSystemRenderer) } },
+        { GetGraphicsBindingsTable(), "ParticleEmitter", { std::begin(particleEmitter), std::end(particleEmitter) } },
+        { GetGraphicsBindingsTable(), "ParticleAnimator", { std::begin(particleAnimator), std::end(particleAnimator) } },
+        { GetGraphicsBindingsTable(), "ParticleRenderer", { std::begin(particleRenderer), std::end(particleRenderer) } },
         { GetGraphicsBindingsTable(), "Shader", { std::begin(shader), std::end(shader) } },
         { GetGraphicsBindingsTable(), "Material", { std::begin(material), std::end(material) } },
         { GetGraphicsBindingsTable(), "MaterialPropertyBlock", { std::begin(block), std::end(block) } },

@@ -13,6 +13,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/SubsystemInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
@@ -202,6 +205,9 @@ void EnsureScriptingWorldClasses()
     RegisterAudioManagerClass();
     RegisterAudioClipClass();
     RegisterAudioComponentClasses();
+    RegisterParticleSystemClass();
+    RegisterParticleSystemRendererClass();
+    RegisterLegacyParticleClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

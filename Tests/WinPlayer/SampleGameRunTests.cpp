@@ -214,6 +214,21 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     EXPECT_GE(collisions, 1) << totals[0];
     EXPECT_LE(collisions, 21 * particleFrames) << totals[0];
 
+    // At frame 40 both emitters hold what their rates and lifetimes give for the time played: the
+    // system 20 a second living 2 s, the legacy emitter 10 a second living 2 s (a frame's emission
+    // either side of the read).
+    const std::vector<std::string> counts = LinesStartingWith(log, "Particles at frame 40: ");
+    ASSERT_EQ(counts.size(), 1u) << log;
+    int systemCount = -1, legacyCount = -1;
+    float played = 0.0f;
+    ASSERT_EQ(std::sscanf(counts[0].c_str(), "Particles at frame 40: system %d, legacy %d, time %f", &systemCount,
+                          &legacyCount, &played),
+              3)
+        << counts[0];
+    const float living = std::min(played, 2.0f);
+    EXPECT_NEAR(float(systemCount), 20.0f * living, 2.5f) << counts[0];
+    EXPECT_NEAR(float(legacyCount), 10.0f * living, 2.5f) << counts[0];
+
     // The particle system's script had the profiler write 300 frames, each with the frame loop's
     // particle update.
     std::vector<ReadFrameRecord> profiled;

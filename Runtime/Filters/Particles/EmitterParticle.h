@@ -48,6 +48,18 @@ struct EmitterScriptParticle
     float color[4];
 };
 
+// What a script's single emit gives: angles in degrees, colour as four floats 0..1.
+struct EmitterScriptEmitArguments
+{
+    Vector3f position;
+    Vector3f velocity;
+    float size;
+    float energy;
+    float color[4];
+    float rotation;
+    float angularVelocity;
+};
+
 // Copies the last particle over particle i and drops the last (order is not kept).
 inline void KillEmitterParticle(ParticleArray& particles, size_t i)
 {

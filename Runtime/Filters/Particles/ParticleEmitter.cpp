@@ -45,6 +45,23 @@ Transform* GetTransformOf(const Vorna::Component& c)
 
 // 1/dt when dt > 0.00001, else 1.
 float CalcInvDeltaTime(float dt) { return dt > 0.00001f ? 1.0f / dt : 1.0f; }
+
+// A script's particle natively: angles to radians, the colour to bytes, the start energy at least
+// the energy.
+EmitterParticle ParticleFromScript(const EmitterScriptParticle& s)
+{
+    EmitterParticle p;
+    p.position = s.position;
+    p.velocity = s.velocity;
+    p.size = s.size;
+    p.rotation = DegreesToRadians(s.rotation);
+    p.angularVelocity = DegreesToRadians(s.angularVelocity);
+    p.energy = s.energy;
+    p.startEnergy = std::max(s.startEnergy, s.energy);
+    for (int c = 0; c < 4; ++c)
+        p.color[c] = NormalizedToByte(s.color[c]);
+    return p;
+}
 }  // namespace
 
 float GetFloat(RandomGenerator& generator) { return Rand::GetFloatFromInt(generator.Get()); }
@@ -226,8 +243,28 @@ void ParticleEmitter::Emit(int n, float invDeltaTime)
 
 void ParticleEmitter::EmitResetEmitterPos(int count)
 {
+    // Nothing to emit leaves the emitter and its particles as they are.
+    if (count <= 0)
+        return;
     ResetEmitterPos();
     Emit(count, 0.0f);
+}
+
+void ParticleEmitter::EmitSingle(const EmitterScriptEmitArguments& arguments)
+{
+    if (m_Particles.size() >= size_t(kMaxNumParticles))
+        return;
+    EmitterScriptParticle s;
+    s.position = arguments.position;
+    s.velocity = arguments.velocity;
+    s.size = arguments.size;
+    s.rotation = arguments.rotation;
+    s.angularVelocity = arguments.angularVelocity;
+    s.energy = s.startEnergy = arguments.energy;
+    std::copy(arguments.color, arguments.color + 4, s.color);
+    m_Particles.push_back(ParticleFromScript(s));
+    m_PrivateInfo.aabb.Encapsulate(arguments.position);
+    UpdateManagerState(IsActive());
 }
 
 void ParticleEmitter::CalcEmitterVelocityAndRotation(Vector3f& velocity, Matrix3x3f& rotation, float invDeltaTime)
@@ -354,16 +391,7 @@ void ParticleEmitter::WriteParticles(const EmitterScriptParticle* in, int count)
         m_PrivateInfo.aabb.Encapsulate(s.position);
         if (!(s.energy > 0.0f))
             continue;
-        EmitterParticle& p = m_Particles[written++];
-        p.position = s.position;
-        p.velocity = s.velocity;
-        p.size = s.size;
-        p.rotation = DegreesToRadians(s.rotation);
-        p.angularVelocity = DegreesToRadians(s.angularVelocity);
-        p.energy = s.energy;
-        p.startEnergy = std::max(s.startEnergy, s.energy);
-        for (int c = 0; c < 4; ++c)
-            p.color[c] = NormalizedToByte(s.color[c]);
+        m_Particles[written++] = ParticleFromScript(s);
     }
     m_Particles.resize(written);
 }

@@ -39,6 +39,8 @@ public:
     bool GetEnabled() const { return m_Enabled; }
     // Emits count particles without the emitter's own motion.
     void EmitResetEmitterPos(int count);
+    // Appends one particle unless the emitter is full (energy and start energy both the given energy).
+    void EmitSingle(const EmitterScriptEmitArguments& arguments);
     // Appends one particle (angles in degrees); nothing on a full emitter.
     void EmitParticle(const Vector3f& position, const Vector3f& velocity, float size, float energy,
                       const PackedColor32& color, float rotation, float angularVelocity);
