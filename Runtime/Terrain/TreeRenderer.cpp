@@ -73,6 +73,13 @@ void Queue(Camera& camera, const Matrix4x4f& matrix, Mesh* mesh, const AABB* bou
     renderer->SetLightmapIndexInt(lightmapIndex);
     AddIntermediateRenderer(camera.GetIntermediateRenderers(), renderer);
 }
+// A mesh tree's bounds at its instance's scale: wider by the width scale, taller by the height
+// scale and standing on the same ground.
+AABB ScaledTreeMeshBounds(const AABB& mb, const TreeInstance& tree)
+{
+    return AABB(Vector3f(mb.GetCenter().x, mb.GetCenter().y + mb.GetExtent().y * (tree.heightScale - 1.0f), mb.GetCenter().z),
+                Vector3f(mb.GetExtent().x * tree.widthScale, mb.GetExtent().y * tree.heightScale, mb.GetExtent().z * tree.widthScale));
+}
 }  // namespace
 
 float TreeSquashFactor(float distance, float fadeEnd, float crossFadeLength)
@@ -353,9 +360,7 @@ void TreeRenderer::QueueMeshTrees(Camera& camera, const TreeDatabase& database, 
         const ColorRGBAf instanceColor(channel(l.r, a.r), channel(l.g, a.g), channel(l.b, a.b), channel(l.a, a.a));
         Matrix4x4f matrix;
         matrix.SetTranslate(w);
-        const AABB& mb = mesh->GetBounds();
-        const AABB localBounds(Vector3f(mb.GetCenter().x, mb.GetCenter().y + mb.GetExtent().y * (tree.heightScale - 1.0f), mb.GetCenter().z),
-                               Vector3f(mb.GetExtent().x * tree.widthScale, mb.GetExtent().y * tree.heightScale, mb.GetExtent().z * tree.widthScale));
+        const AABB localBounds = ScaledTreeMeshBounds(mesh->GetBounds(), tree);
         const size_t parts = std::min(p.materials.size(), size_t(mesh->GetSubMeshCount()));
         for (size_t i = 0; i < parts; ++i)
         {
@@ -446,9 +451,7 @@ void TreeRenderer::QueueShadowCasters(Camera& camera, const TreeDatabase& databa
                         &bend, &wind);
         Matrix4x4f matrix;
         matrix.SetTranslate(w);
-        const AABB& mb = mesh->GetBounds();
-        const AABB localBounds(Vector3f(mb.GetCenter().x, mb.GetCenter().y + mb.GetExtent().y * (tree.heightScale - 1.0f), mb.GetCenter().z),
-                               Vector3f(mb.GetExtent().x * tree.widthScale, mb.GetExtent().y * tree.heightScale, mb.GetExtent().z * tree.widthScale));
+        const AABB localBounds = ScaledTreeMeshBounds(mesh->GetBounds(), tree);
         const size_t parts = std::min(p.materials.size(), size_t(mesh->GetSubMeshCount()));
         for (size_t i = 0; i < parts; ++i)
         {
