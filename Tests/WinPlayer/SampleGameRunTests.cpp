@@ -30,6 +30,26 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &info) == 0;
 }
 
+// Copies each regular file of one folder into another (not their subfolders).
+bool CopyRegularFiles(const std::string& from, const std::string& to)
+{
+    DIR* folder = opendir(from.c_str());
+    if (folder == nullptr)
+        return false;
+    bool copied = true;
+    while (dirent* entry = readdir(folder))
+    {
+        struct stat info = {};
+        const std::string path = from + "/" + entry->d_name;
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        WriteTextFile(to + "/" + entry->d_name, ReadTextFile(path));
+        copied = copied && FileExists(to + "/" + entry->d_name);
+    }
+    closedir(folder);
+    return copied;
+}
+
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "VORNA_LOG_FILE"};
 
 // "Game" beside "Game_Data", whose runtime folders are those of the built sample.
@@ -63,6 +83,18 @@ struct SampleGameFolder
         }
         const std::string extra = extraAssembly;
         EXPECT_EQ(0, symlink(extra.c_str(), (managed + "/" + extra.substr(extra.rfind('/') + 1)).c_str()));
+    }
+    // The sample's own serialized files ("mainData", shared assets, built-in resources), which
+    // the build wrote with the data-folder tool from the sample's description: copies, so that a
+    // case may change them, and the same bytes a fresh run of the tool on that description gives.
+    bool UseSampleData() const
+    {
+        const std::string sample = VORNA_SAMPLE_DATA_FOLDER;
+        bool copied = CopyRegularFiles(sample, DataFolder());
+        mkdir((DataFolder() + "/Resources").c_str(), 0755);
+        copied = CopyRegularFiles(sample + "/Resources", DataFolder() + "/Resources") && copied;
+        EXPECT_TRUE(copied && FileExists(DataFolder() + "/mainData")) << "the sample's data folder is incomplete";
+        return copied && FileExists(DataFolder() + "/mainData");
     }
     std::string Root() const { return std::string(temp.Path().c_str()); }
     std::string Executable() const { return Root() + "/Game"; }
@@ -156,7 +188,7 @@ std::vector<std::pair<Vector3f, unsigned char>> SampleNavCorners()
 TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
 {
     SampleGameFolder game;
-    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    ASSERT_TRUE(game.UseSampleData());
     const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 60.0);
     const std::string log = ReadTextFile(game.Log());
     EXPECT_FALSE(run.stopped) << "the script's Application.Quit did not end the player\n" << log;
@@ -266,7 +298,7 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
     for (int run = 0; run < 2; ++run)
     {
         SampleGameFolder game;
-        ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+        ASSERT_TRUE(game.UseSampleData());
         const PlayerRun player = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 60.0);
         const std::string log = ReadTextFile(game.Log());
         EXPECT_EQ(0, player.exitCode) << log;
@@ -596,7 +628,7 @@ TEST(SampleGameRun, AReproductionLogRecordsTheRunAndPlaysItBackFrameByFrame)
 TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)
 {
     SampleGameFolder game;
-    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    ASSERT_TRUE(game.UseSampleData());
     // A segmentation fault sent to the player while it runs its frames: the managed runtime's
     // handler (installed after the crash handler) passes it on, the report is written, the player
     // ends by it.
@@ -642,7 +674,7 @@ TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)
 TEST(SampleGameRun, WindowedStartDrawsThroughOpenGL)
 {
     SampleGameFolder game;
-    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    ASSERT_TRUE(game.UseSampleData());
     const std::vector<std::string> environment = {"DISPLAY", "WAYLAND_DISPLAY", "VORNA_LOG_FILE",
                                                   "SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=1"};
     struct Case { std::vector<std::string> arguments; bool forced; } cases[] = {
@@ -674,7 +706,7 @@ TEST(SampleGameRun, WindowedStartDrawsThroughOpenGL)
 TEST(SampleGameRun, TheForcedThreadedDevicePlaysTheLevel)
 {
     SampleGameFolder game;
-    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    ASSERT_TRUE(game.UseSampleData());
     const std::vector<std::string> environment = {"DISPLAY", "WAYLAND_DISPLAY", "VORNA_LOG_FILE",
                                                   "SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=1"};
     const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-no-dialogs", "-force-gfx-mt"}, environment,
@@ -704,7 +736,7 @@ TEST(SampleGameRun, MissingGlobalManagerEndsStartUp)
 TEST(SampleGameRun, TruncatedMainDataEndsStartUpWithoutACrash)
 {
     SampleGameFolder game;
-    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    ASSERT_TRUE(game.UseSampleData());
     const std::string mainData = ReadTextFile(game.DataFolder() + "/mainData");
     for (size_t length : {size_t(10), size_t(40), mainData.size() / 2, mainData.size() - 1})
     {
@@ -722,7 +754,7 @@ TEST(SampleGameRun, AGameObjectLayoutWhoseComponentListCannotBeReadLoadsFreeComp
     // used to reach the first frame's renderers and scripts through game objects without a
     // transform, and the player died by a segmentation fault).
     SampleGameFolder game;
-    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    ASSERT_TRUE(game.UseSampleData());
     std::string mainData = ReadTextFile(game.DataFolder() + "/mainData");
     const size_t name = mainData.find("m_Component");
     ASSERT_NE(std::string::npos, name);
@@ -774,7 +806,7 @@ TEST(SampleGameRun, ABrokenEngineAssemblyEndsStartUp)
     for (const Case& c : cases)
     {
         SampleGameFolder game;
-        ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+        ASSERT_TRUE(game.UseSampleData());
         const std::string managed = game.DataFolder() + "/Managed";
         ASSERT_EQ(0, unlink(managed.c_str()));
         if (c.managedFolder)
@@ -812,7 +844,7 @@ TEST(SampleGameRun, ABrokenEngineAssemblyEndsStartUp)
 TEST(SampleGameRun, AMissingOrDamagedBuiltinResourcesFileIsReportedOnceAndThePlayerGoesOn)
 {
     SampleGameFolder game;
-    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    ASSERT_TRUE(game.UseSampleData());
     const std::string resources = game.DataFolder() + "/Resources/vorna default resources";
     const std::string real = ReadTextFile(game.DataFolder() + "/Resources/vorna default resources");
     ASSERT_GT(real.size(), 64u);
@@ -863,7 +895,7 @@ TEST(SampleGameRun, ASpecialFileInPlaceOfTheMonoConfigurationOrAGameAssemblyIsRe
     // The player keeps running in these cases (the sample's scripts or its runtime configuration
     // are gone), so each run ends once the scripts were loaded.
     SampleGameFolder game;
-    ASSERT_TRUE(game.WriteMainData(ReadTextFile(VORNA_SAMPLE_DESCRIPTION)));
+    ASSERT_TRUE(game.UseSampleData());
     // Folders of links of their own, so that one entry can be replaced.
     auto linkEntries = [&](const std::string& relative, const std::vector<std::string>& entries) {
         const std::string folder = game.DataFolder() + relative;
