@@ -492,7 +492,8 @@ TEST_F(KitClothTest, SelfCollisionKeepsUnjoinedParticlesTheThicknessApart)
                                    false, 0.005f);
         ASSERT_NE(nullptr, cloth);
         cloth->setSelfCollisionThickness(selfThickness);
-        Run(scene, 300);
+        // The control run without the flag needs only the fall onto the floor to show close pairs.
+        Run(scene, self ? 300 : 150);
         ASSERT_EQ(vertexCount, NxU32(grid.points.size()));
         closest[self ? 0 : 1] = ClosestUnjoined(positions, vertexCount, grid);
         sdk->releaseScene(*scene);
@@ -511,7 +512,7 @@ TEST_F(KitClothTest, SelfCollisionSetOnALiveClothActsAtTheNextStepWhateverTheThi
     NxCloth* cloth = MakeCloth(scene, grid, NxVec3(0, 0.1f, 0), NX_CLF_GRAVITY, 0, false, 0.005f);
     ASSERT_NE(nullptr, cloth);
     cloth->setSelfCollisionThickness(0.05f);
-    Run(scene, 300);
+    Run(scene, 150);
     const float before = ClosestUnjoined(positions, vertexCount, grid);
     cloth->setFlags(cloth->getFlags() | NX_CLF_SELFCOLLISION);
     EXPECT_NE(cloth->getFlags() & NX_CLF_SELFCOLLISION, 0u);
@@ -519,7 +520,7 @@ TEST_F(KitClothTest, SelfCollisionSetOnALiveClothActsAtTheNextStepWhateverTheThi
     const float after = ClosestUnjoined(positions, vertexCount, grid);
     EXPECT_GT(after, before + 0.4f * (0.05f - before)) << "the first step with the flag pushes the pairs apart";
     cloth->setFlags(cloth->getFlags() & ~NxU32(NX_CLF_SELFCOLLISION));
-    Run(scene, 100);
+    Run(scene, 60);
     EXPECT_LT(ClosestUnjoined(positions, vertexCount, grid), 0.04f) << "cleared, the halves meet again";
 
     // A thickness wider than the whole cloth puts every particle in one cell: the step still
