@@ -1,12 +1,15 @@
 // The kit layer against plain Bullet in the same run: stepping many boxes, casting
-// rays, stepping bodies on layers with half of the layer pairs ignored, hinge chains and
-// character controllers.
+// rays, stepping bodies on layers with half of the layer pairs ignored, hinge chains,
+// character controllers (on a box and on a triangle-mesh floor) and capsule casts onto a
+// large triangle mesh.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <cstdlib>
 #include <vector>
 #include "Benchmarks/PhysX/KitBenchmarkSupport.h"
+#include <cmath>
 #include "Platform/PhysX/NxControllerManager.h"
+#include "Platform/PhysX/NxCooking.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
 
 namespace
@@ -14,13 +17,54 @@ namespace
 MallocAllocator s_Allocator;
 SilentOutput s_Output;
 
+// A rolling ground of 180 x 180 cells of 1 m (64,800 triangles) centred on the origin, within
+// 0.2 of y = 0.
+const int kGroundCells = 180;
+void MeshGround(std::vector<NxVec3>& points, std::vector<NxU32>& triangles)
+{
+    for (int z = 0; z <= kGroundCells; ++z)
+        for (int x = 0; x <= kGroundCells; ++x)
+        {
+            const float px = float(x - kGroundCells / 2), pz = float(z - kGroundCells / 2);
+            points.push_back(NxVec3(px, 0.2f * std::sin(px * 0.3f) * std::cos(pz * 0.3f), pz));
+        }
+    for (int z = 0; z < kGroundCells; ++z)
+        for (int x = 0; x < kGroundCells; ++x)
+        {
+            const NxU32 a = NxU32(z * (kGroundCells + 1) + x), b = a + 1, c = a + NxU32(kGroundCells) + 1, d = c + 1;
+            triangles.insert(triangles.end(), {a, c, b, b, c, d});
+        }
+}
+
+// The rolling ground as a static triangle-mesh shape of the scene.
+void AddMeshGround(NxPhysicsSDK& sdk, NxScene& scene)
+{
+    std::vector<NxVec3> points;
+    std::vector<NxU32> triangles;
+    MeshGround(points, triangles);
+    NxTriangleMeshDesc d;
+    d.numVertices = NxU32(points.size());
+    d.numTriangles = NxU32(triangles.size() / 3);
+    d.pointStrideBytes = 12;
+    d.triangleStrideBytes = 12;
+    d.points = points.data();
+    d.triangles = triangles.data();
+    VectorStream stream;
+    NxCookTriangleMesh(d, stream);
+    NxTriangleMeshShapeDesc shape;
+    shape.meshData = sdk.createTriangleMesh(stream);
+    NxActorDesc actor;
+    actor.shapes.push_back(&shape);
+    scene.createActor(actor);
+}
+
 // A kit scene with a static ground (top at y = 0) and a grid of boxes above it.
 struct KitWorld
 {
     NxPhysicsSDK* sdk;
     NxScene* scene;
     std::vector<NxActor*> bodies;
-    KitWorld(int bodyCount, int layers, bool dynamic = true)
+    KitWorld(int bodyCount, int layers, bool dynamic = true, bool meshGround = false)
     {
         NxSetKitFactory(NxGetBulletKitFactory());
         sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &s_Allocator, &s_Output);
@@ -34,7 +78,10 @@ struct KitWorld
         NxActorDesc groundActor;
         groundActor.globalPose.t = NxVec3(0, -1, 0);
         groundActor.shapes.push_back(&ground);
-        scene->createActor(groundActor);
+        if (meshGround)
+            AddMeshGround(*sdk, *scene);
+        else
+            scene->createActor(groundActor);
         NxBoxShapeDesc box;
         box.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
         NxBodyDesc body;
@@ -282,10 +329,11 @@ const int kControllerSide = 32;
 NxVec3 ControllerStart(int i) { return NxVec3(float(i % kControllerSide) * 3.0f - 48.0f, 1.081f, float(i / kControllerSide) * 3.0f - 48.0f); }
 const NxVec3 kControllerStep(0.05f, -0.1f, 0.04f);
 
+// Args: controllers, frames, and 1 for the rolling mesh ground instead of the box one.
 void BM_KitControllers(benchmark::State& state)
 {
     const int count = int(state.range(0)), frames = int(state.range(1));
-    KitWorld kit(100, 0, false);
+    KitWorld kit(100, 0, false, state.range(2) != 0);
     NxControllerManager* manager = NxCreateControllerManager(&s_Allocator);
     std::vector<NxController*> controllers;
     NxCapsuleControllerDesc desc;
@@ -338,8 +386,76 @@ void BM_BulletControllerSweeps(benchmark::State& state)
             }
 }
 
-BENCHMARK(BM_KitControllers)->Args({1000, 60})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KitControllers)->Args({1000, 60, 0})->Args({1000, 60, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BulletControllerSweeps)->Args({1000, 60})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Capsules (radius 0.3, cylinder 1) cast 10 m down onto the rolling ground from a grid of
+// points: the kit's capsule cast against Bullet's convexSweepTest over a btBvhTriangleMeshShape
+// of the same triangles.
+const int kCastSide = 32;
+NxVec3 CastStart(int i) { return NxVec3(float(i % kCastSide) * 4.7f - 75.0f, 6.0f, float(i / kCastSide) * 4.3f - 70.0f); }
+
+void BM_KitMeshCapsuleCasts(benchmark::State& state)
+{
+    NxSetKitFactory(NxGetBulletKitFactory());
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &s_Allocator, &s_Output);
+    NxSceneDesc desc;
+    NxScene* scene = sdk->createScene(desc);
+    AddMeshGround(*sdk, *scene);
+    int met = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kCastSide * kCastSide; ++i)
+        {
+            NxCapsule capsule;
+            capsule.p0 = CastStart(i);
+            capsule.p1 = capsule.p0 + NxVec3(0, 1, 0);
+            capsule.radius = 0.3f;
+            NxSweepQueryHit hit;
+            met += int(scene->linearCapsuleSweep(capsule, NxVec3(0, -10, 0), NX_SF_STATICS, nullptr, 1, &hit));
+        }
+    benchmark::DoNotOptimize(met);
+    state.SetItemsProcessed(state.iterations() * kCastSide * kCastSide);
+    sdk->release();
+}
+
+void BM_BulletMeshCapsuleCasts(benchmark::State& state)
+{
+    std::vector<NxVec3> points;
+    std::vector<NxU32> triangles;
+    MeshGround(points, triangles);
+    btTriangleIndexVertexArray array(int(triangles.size() / 3), reinterpret_cast<int*>(triangles.data()), 12,
+                                     int(points.size()), &points[0].x, 12);
+    btBvhTriangleMeshShape ground(&array, true);
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    btCollisionObject object;
+    object.setCollisionShape(&ground);
+    world.addCollisionObject(&object);
+    world.updateAabbs();
+    btCapsuleShape capsule(0.3f, 1.0f);
+    int met = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kCastSide * kCastSide; ++i)
+        {
+            const NxVec3 p = CastStart(i);
+            btTransform from, to;
+            from.setIdentity();
+            from.setOrigin(btVector3(p.x, p.y + 0.5f, p.z));
+            to.setIdentity();
+            to.setOrigin(btVector3(p.x, p.y - 9.5f, p.z));
+            btCollisionWorld::ClosestConvexResultCallback result(from.getOrigin(), to.getOrigin());
+            world.convexSweepTest(&capsule, from, to, result);
+            met += result.hasHit() ? 1 : 0;
+        }
+    benchmark::DoNotOptimize(met);
+    state.SetItemsProcessed(state.iterations() * kCastSide * kCastSide);
+    world.removeCollisionObject(&object);
+}
+
+BENCHMARK(BM_KitMeshCapsuleCasts)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BulletMeshCapsuleCasts)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
 BENCHMARK_MAIN();

@@ -22,37 +22,6 @@ const float kStep = 1.0f / 60.0f;
 MallocAllocator s_Allocator;
 SilentOutput s_Output;
 
-// The kit's stream over a vector, for cooking.
-class VectorStream : public NxStream
-{
-public:
-    NxU8 readByte() const override { NxU8 v = 0; readBuffer(&v, 1); return v; }
-    NxU16 readWord() const override { NxU16 v = 0; readBuffer(&v, 2); return v; }
-    NxU32 readDword() const override { NxU32 v = 0; readBuffer(&v, 4); return v; }
-    NxReal readFloat() const override { NxReal v = 0; readBuffer(&v, 4); return v; }
-    double readDouble() const override { double v = 0; readBuffer(&v, 8); return v; }
-    void readBuffer(void* buffer, NxU32 size) const override
-    {
-        if (size > bytes.size() - position)
-            return;
-        for (NxU32 i = 0; i < size; ++i)
-            static_cast<NxU8*>(buffer)[i] = bytes[position + i];
-        position += size;
-    }
-    NxStream& storeByte(NxU8 v) override { return storeBuffer(&v, 1); }
-    NxStream& storeWord(NxU16 v) override { return storeBuffer(&v, 2); }
-    NxStream& storeDword(NxU32 v) override { return storeBuffer(&v, 4); }
-    NxStream& storeFloat(NxReal v) override { return storeBuffer(&v, 4); }
-    NxStream& storeDouble(double v) override { return storeBuffer(&v, 8); }
-    NxStream& storeBuffer(const void* buffer, NxU32 size) override
-    {
-        bytes.insert(bytes.end(), static_cast<const NxU8*>(buffer), static_cast<const NxU8*>(buffer) + size);
-        return *this;
-    }
-    std::vector<NxU8> bytes;
-    mutable size_t position = 0;
-};
-
 // A 2 x 2 m grid of kColumns x kColumns particles at height y.
 NxClothMesh* CookGrid(NxPhysicsSDK& sdk)
 {
@@ -86,7 +55,7 @@ struct KitClothWorld
 {
     NxPhysicsSDK* sdk;
     std::vector<NxScene*> scenes;
-    explicit KitClothWorld(int sceneCount, bool sphere)
+    explicit KitClothWorld(int sceneCount, bool sphere, NxU32 extraFlags = 0)
     {
         NxSetKitFactory(NxGetBulletKitFactory());
         sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &s_Allocator, &s_Output);
@@ -108,7 +77,8 @@ struct KitClothWorld
             cloth.clothMesh = CookGrid(*sdk);
             cloth.globalPose.t = NxVec3(0, 0.8f, 0);
             cloth.thickness = 0.04f;
-            cloth.flags = NX_CLF_GRAVITY | NX_CLF_BENDING | (sphere ? 0u : NxU32(NX_CLF_DISABLE_COLLISION));
+            cloth.flags = NX_CLF_GRAVITY | NX_CLF_BENDING | (sphere ? 0u : NxU32(NX_CLF_DISABLE_COLLISION)) | extraFlags;
+            cloth.selfCollisionThickness = 0.05f;
             cloth.sleepLinearVelocity = 0.0f;  // never asleep: every step does the work
             scene->createCloth(cloth);
             scenes.push_back(scene);
@@ -127,6 +97,16 @@ void StepScene(NxScene& scene)
 void BM_KitClothStep(benchmark::State& state)
 {
     KitClothWorld world(1, true);
+    for (auto _ : state)
+        StepScene(*world.scenes[0]);
+    state.SetItemsProcessed(state.iterations() * kColumns * kColumns);
+}
+
+// The same cloth with self-collision (thickness 0.05, below the grid's 0.0645 spacing): its
+// cost over the plain step is the spatial hash and the pairs it finds.
+void BM_KitClothStepSelfCollision(benchmark::State& state)
+{
+    KitClothWorld world(1, true, NX_CLF_SELFCOLLISION);
     for (auto _ : state)
         StepScene(*world.scenes[0]);
     state.SetItemsProcessed(state.iterations() * kColumns * kColumns);
@@ -196,6 +176,7 @@ void BM_EightClothScenesJobs(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_KitClothStep)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_KitClothStepSelfCollision)->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_BulletSoftBodyStep)->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_EightClothScenesSerial)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_EightClothScenesJobs)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();

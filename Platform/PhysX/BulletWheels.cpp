@@ -52,26 +52,116 @@ btScalar TireForce(const NxTireFunctionDesc& function, btScalar slip, btScalar d
     return std::copysign(std::min(curve, cap), slip);
 }
 
-void StepWheel(NxScene& scene, NxWheelShape& wheel, btRigidBody& body, int wheelCount, NxReal dt, BulletBodyOfActor bodyOf)
+// A wheel's state between its ray and its forces.
+struct WheelProbe
+{
+    NxWheelShape* wheel = nullptr;
+    btVector3 up, forward, sideways;
+    btScalar spin = 0.0f;
+    bool held = false;              // the brake holds the axle still
+    btScalar brakeLeft = 0.0f;      // the spin the holding brake can still take out this step
+    NxRaycastHit hit;
+    bool touching = false;
+    btRigidBody* ground = nullptr;  // a dynamic ground's body, else null
+    btVector3 point, normal, r, rGround;
+    btVector3 velocity;             // of the wheel's contact point relative to the ground
+    btScalar compression = 0.0f, closing = 0.0f;
+    btScalar damperImpulse = 0.0f;  // the damper's impulse over the step, before the limit
+};
+
+// The wheel's axle after motor and brake, its ray, and the closing speed at its contact.
+void ProbeWheel(NxScene& scene, NxWheelShape& wheel, btRigidBody& body, NxReal dt, BulletBodyOfActor bodyOf,
+                WheelProbe& p)
 {
     const NxWheelShapeDesc& w = wheel.WheelDesc();
     const NxActor& actor = wheel.getActor();
     const NxMat34 pose = actor.m_Pose * wheel.LocalPoseInternal();
-    const btVector3 up = WheelToBt(pose.q.rotate(NxVec3(0, 1, 0)));
+    p.wheel = &wheel;
+    p.up = WheelToBt(pose.q.rotate(NxVec3(0, 1, 0)));
     const NxReal half = 0.5f * w.steerAngle;
     const NxQuat steer = pose.q * NxQuat(0.0f, std::sin(half), 0.0f, std::cos(half));
-    const btVector3 forward = WheelToBt(steer.rotate(NxVec3(0, 0, 1))), sideways = WheelToBt(steer.rotate(NxVec3(1, 0, 0)));
-    const btScalar radius = w.radius;
-    const btScalar wheelInertia = radius * radius / w.inverseWheelMass;
+    p.forward = WheelToBt(steer.rotate(NxVec3(0, 0, 1)));
+    p.sideways = WheelToBt(steer.rotate(NxVec3(1, 0, 0)));
+    const btScalar wheelInertia = w.radius * w.radius / w.inverseWheelMass;
     // Motor and brake turn the axle first; the brake never reverses it.
     btScalar spin = wheel.m_AxleSpeed + w.motorTorque / wheelInertia * dt;
     const btScalar braking = w.brakeTorque / wheelInertia * dt;
-    spin = std::fabs(spin) <= braking ? 0.0f : spin - std::copysign(braking, spin);
+    // A brake that stops the axle holds it for the rest of the step with what it has left.
+    p.held = braking > 0.0f && std::fabs(spin) <= braking;
+    p.brakeLeft = p.held ? braking - std::fabs(spin) : 0.0f;
+    p.spin = p.held ? 0.0f : spin - std::copysign(braking, spin);
 
     GroundReport report(scene, wheel);
-    const NxRay ray{pose.t, Nx(-up)};
+    const NxRay ray{pose.t, Nx(-p.up)};
     scene.raycastAllShapes(ray, report, NX_ALL_SHAPES, 0xFFFFFFFF, w.suspensionTravel + w.radius);
-    if (!report.found)
+    p.touching = report.found;
+    if (!p.touching)
+        return;
+    p.hit = report.nearest;
+    btRigidBody* ground = bodyOf(p.hit.shape->getActor());
+    p.ground = ground != nullptr && p.hit.shape->getActor().isDynamic() ? ground : nullptr;
+    p.point = WheelToBt(p.hit.worldImpact);
+    p.normal = WheelToBt(p.hit.worldNormal);
+    p.r = p.point - body.getCenterOfMassPosition();
+    p.rGround = p.ground != nullptr ? p.point - p.ground->getCenterOfMassPosition() : btVector3(0, 0, 0);
+    p.velocity = body.getVelocityInLocalPoint(p.r);
+    if (p.ground != nullptr)
+        p.velocity -= p.ground->getVelocityInLocalPoint(p.rGround);
+    // Compression from full extension, and the speed at which it grows.
+    p.compression = w.suspensionTravel + w.radius - p.hit.distance;
+    p.closing = -p.velocity.dot(p.up);
+    p.damperImpulse = w.suspension.damper * p.closing * dt;
+}
+
+// The share of the dampers' impulses the step applies: all of them, unless together they
+// would take out more than the closing motion along them (the fraction that leaves the least
+// kinetic energy of that motion), which an explicit damper does once damper x step x the
+// response of the bodies at the wheels passes 1. The dampers then stop the closing within the
+// step and never add energy, whatever their values.
+btScalar DamperShare(const btRigidBody& body, const WheelProbe* probes, int count)
+{
+    btScalar removed = 0.0f;  // the sum of impulse x closing speed: the work the dampers take out
+    btVector3 linear(0, 0, 0), angular(0, 0, 0);
+    for (int i = 0; i < count; ++i)
+        if (probes[i].touching)
+        {
+            removed += probes[i].damperImpulse * probes[i].closing;
+            linear += probes[i].up * probes[i].damperImpulse;
+            angular += probes[i].r.cross(probes[i].up) * probes[i].damperImpulse;
+        }
+    // Twice the kinetic energy the impulses alone would give the body (and each moving ground).
+    btScalar response = linear.length2() * body.getInvMass() + angular.dot(body.getInvInertiaTensorWorld() * angular);
+    for (int i = 0; i < count; ++i)
+    {
+        const btRigidBody* ground = probes[i].ground;
+        if (!probes[i].touching || ground == nullptr)
+            continue;
+        bool seen = false;
+        for (int j = 0; j < i; ++j)
+            seen = seen || (probes[j].touching && probes[j].ground == ground);
+        if (seen)
+            continue;
+        btVector3 groundLinear(0, 0, 0), groundAngular(0, 0, 0);
+        for (int j = i; j < count; ++j)
+            if (probes[j].touching && probes[j].ground == ground)
+            {
+                groundLinear -= probes[j].up * probes[j].damperImpulse;
+                groundAngular -= probes[j].rGround.cross(probes[j].up) * probes[j].damperImpulse;
+            }
+        response += groundLinear.length2() * ground->getInvMass() +
+                    groundAngular.dot(ground->getInvInertiaTensorWorld() * groundAngular);
+    }
+    if (!(removed > 0.0f) || !(response > removed))
+        return 1.0f;
+    return removed / response;
+}
+
+void ApplyWheel(btRigidBody& body, int wheelCount, NxReal dt, btScalar damperShare, WheelProbe& p)
+{
+    NxWheelShape& wheel = *p.wheel;
+    const NxWheelShapeDesc& w = wheel.WheelDesc();
+    btScalar spin = p.spin;
+    if (!p.touching)
     {
         wheel.m_AxleSpeed = spin;
         wheel.m_ContactShape = nullptr;
@@ -79,45 +169,42 @@ void StepWheel(NxScene& scene, NxWheelShape& wheel, btRigidBody& body, int wheel
         wheel.m_Contact = NxWheelContactData();
         return;
     }
-    const NxRaycastHit& hit = report.nearest;
-    btRigidBody* ground = bodyOf(hit.shape->getActor());
-    const bool groundMoves = ground != nullptr && hit.shape->getActor().isDynamic();
-    const btVector3 point = WheelToBt(hit.worldImpact), normal = WheelToBt(hit.worldNormal);
-    const btVector3 r = point - body.getCenterOfMassPosition();
-    const btVector3 rGround = groundMoves ? point - ground->getCenterOfMassPosition() : btVector3(0, 0, 0);
-    btVector3 velocity = body.getVelocityInLocalPoint(r);
-    if (groundMoves)
-        velocity -= ground->getVelocityInLocalPoint(rGround);
+    const NxRaycastHit& hit = p.hit;
+    btRigidBody* ground = p.ground;
+    const btVector3 &point = p.point, &normal = p.normal, &r = p.r, &rGround = p.rGround, &up = p.up;
 
-    // Suspension: compression from full extension against the target's, damped by the closing speed.
-    const btScalar compression = w.suspensionTravel + w.radius - hit.distance;
-    const btScalar closing = -velocity.dot(up);
+    // Suspension: the spring against the target's compression, the damper by the closing speed.
     const btScalar push = std::max<btScalar>(
-        0.0f, w.suspension.spring * (compression - w.suspension.targetValue * w.suspensionTravel) + w.suspension.damper * closing);
+        0.0f, w.suspension.spring * (p.compression - w.suspension.targetValue * w.suspensionTravel) +
+                  p.damperImpulse * damperShare / dt);
     body.applyForce(up * push, r);
-    if (groundMoves)
+    if (ground != nullptr)
         ground->applyForce(up * -push, rGround);
 
     // Tires: slips as speeds (the wheel flags ask for slip velocities).
-    const btVector3 along = Flatten(forward, normal), across = Flatten(sideways, normal);
+    const btScalar radius = w.radius;
+    const btVector3 along = Flatten(p.forward, normal), across = Flatten(p.sideways, normal);
     auto denominator = [&](const btVector3& direction) {
         return btScalar(wheelCount) * (body.computeImpulseDenominator(point, direction) +
-                                       (groundMoves ? ground->computeImpulseDenominator(point, direction) : 0.0f));
+                                       (ground != nullptr ? ground->computeImpulseDenominator(point, direction) : 0.0f));
     };
-    const btScalar longitudinalSlip = spin * radius - velocity.dot(along);
-    const btScalar lateralSlip = velocity.dot(across);
+    const btScalar longitudinalSlip = spin * radius - p.velocity.dot(along);
+    const btScalar lateralSlip = p.velocity.dot(across);
+    // A held axle does not turn under the tire's force: only the bodies answer the slip.
     const btScalar longitudinal = TireForce(w.longitudalTireForceFunction, longitudinalSlip,
-                                            denominator(along) + w.inverseWheelMass, dt);
+                                            denominator(along) + (p.held ? 0.0f : w.inverseWheelMass), dt);
     const btScalar lateral = -TireForce(w.lateralTireForceFunction, lateralSlip, denominator(across), dt);
     const btVector3 tire = along * longitudinal + across * lateral;
     body.applyForce(tire, r);
-    if (groundMoves)
+    if (ground != nullptr)
         ground->applyForce(-tire, rGround);
     spin -= longitudinal * w.inverseWheelMass / radius * dt;
+    if (p.held)
+        spin = std::fabs(spin) <= p.brakeLeft ? 0.0f : spin - std::copysign(p.brakeLeft, spin);
 
     wheel.m_AxleSpeed = spin;
     wheel.m_ContactShape = hit.shape;
-    wheel.m_LastCompression = compression;
+    wheel.m_LastCompression = p.compression;
     NxWheelContactData& contact = wheel.m_Contact;
     contact.contactPoint = hit.worldImpact;
     contact.contactNormal = hit.worldNormal;
@@ -137,6 +224,7 @@ void StepBulletWheels(NxScene& scene, NxReal dt, BulletBodyOfActor bodyOf)
 {
     if (dt <= 0.0f)
         return;
+    KitVector<WheelProbe> probes;
     for (NxActor* actor : scene.Actors())
     {
         if (!actor->isDynamic() || actor->m_Sleeping || (actor->m_BodyFlags & NX_BF_KINEMATIC))
@@ -144,11 +232,18 @@ void StepBulletWheels(NxScene& scene, NxReal dt, BulletBodyOfActor bodyOf)
         btRigidBody* body = bodyOf(*actor);
         if (body == nullptr)
             continue;
-        int wheelCount = 0;
-        for (NxShape* shape : actor->m_Shapes)
-            wheelCount += shape->getType() == NX_SHAPE_WHEEL ? 1 : 0;
+        // Every wheel probes before any pushes, so that the dampers' share sees the same speeds.
+        probes.clear();
         for (NxShape* shape : actor->m_Shapes)
             if (NxWheelShape* wheel = shape->isWheel())
-                StepWheel(scene, *wheel, *body, wheelCount, dt, bodyOf);
+            {
+                probes.emplace_back();
+                ProbeWheel(scene, *wheel, *body, dt, bodyOf, probes.back());
+            }
+        if (probes.empty())
+            continue;
+        const btScalar share = DamperShare(*body, probes.data(), int(probes.size()));
+        for (WheelProbe& probe : probes)
+            ApplyWheel(*body, int(probes.size()), dt, share, probe);
     }
 }

@@ -1,7 +1,9 @@
 #include "Platform/PhysX/KitSweep.h"
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
@@ -10,15 +12,17 @@
 #include <cmath>
 #include <optional>
 #include "Platform/PhysX/KitContext.h"
+#include "Platform/PhysX/KitTriangleTree.h"
 #include "Platform/PhysX/NxActor.h"
+#include "Platform/PhysX/NxHeightField.h"
 
 namespace
 {
 btVector3 ToBullet(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
 NxVec3 ToKit(const btVector3& v) { return NxVec3(NxReal(v.x()), NxReal(v.y()), NxReal(v.z())); }
 
-// A volume as a Bullet convex shape with an exact surface: boxes carry no rounding margin;
-// spheres and capsules are a point or segment with their radius as margin.
+// A volume as a Bullet convex shape with an exact surface: boxes, triangles and hulls carry no
+// rounding margin; spheres and capsules are a point or segment with their radius as margin.
 class ConvexVolume
 {
 public:
@@ -35,6 +39,18 @@ public:
             m_Sphere.emplace(volume.dimensions.x);
             m_Shape = &*m_Sphere;
         }
+        else if (volume.type == NX_SHAPE_MESH)
+        {
+            m_Triangle.emplace(ToBullet(volume.points[0]), ToBullet(volume.points[1]), ToBullet(volume.points[2]));
+            m_Triangle->setMargin(0.0f);
+            m_Shape = &*m_Triangle;
+        }
+        else if (volume.type == NX_SHAPE_CONVEX)
+        {
+            m_Hull.emplace(&volume.points[0].x, int(volume.pointCount), int(sizeof(NxVec3)));
+            m_Hull->setMargin(0.0f);
+            m_Shape = &*m_Hull;
+        }
         else
         {
             m_Capsule.emplace(volume.dimensions.x, volume.dimensions.y);
@@ -50,6 +66,8 @@ private:
     std::optional<btBoxShape> m_Box;
     std::optional<btSphereShape> m_Sphere;
     std::optional<btCapsuleShape> m_Capsule;
+    std::optional<btTriangleShape> m_Triangle;
+    std::optional<btConvexHullShape> m_Hull;
     const btConvexShape* m_Shape = nullptr;
     btTransform m_Transform;
 };
@@ -107,6 +125,20 @@ NxBounds3 KitVolumeBounds(const KitSweptVolume& volume)
 {
     const NxMat34& pose = volume.pose;
     const NxVec3& d = volume.dimensions;
+    if (volume.type == NX_SHAPE_MESH || volume.type == NX_SHAPE_CONVEX)
+    {
+        NxBounds3 bounds{pose.t, pose.t};
+        for (NxU32 i = 0; i < volume.pointCount; ++i)
+        {
+            const NxVec3 w = pose.transform(volume.points[i]);
+            for (int k = 0; k < 3; ++k)
+            {
+                bounds.min[k] = std::min(i == 0 ? w[k] : bounds.min[k], w[k]);
+                bounds.max[k] = std::max(i == 0 ? w[k] : bounds.max[k], w[k]);
+            }
+        }
+        return bounds;
+    }
     NxVec3 extent;
     if (volume.type == NX_SHAPE_BOX)
     {
@@ -189,4 +221,182 @@ bool KitSweepVolume(const KitSweptVolume& moving, const NxVec3& motion, const Ki
             return false;
     }
     return false;  // still apart after the last step: a grazing motion that never closes
+}
+
+namespace
+{
+// The shape's world box made local to the shape (the box around the eight turned corners),
+// widened by the rounding of its coordinates so that no touching part is passed over.
+NxBounds3 LocalRegion(const NxMat34& pose, const NxBounds3& world)
+{
+    NxBounds3 local;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const NxVec3 w((corner & 1) ? world.max.x : world.min.x, (corner & 2) ? world.max.y : world.min.y,
+                       (corner & 4) ? world.max.z : world.min.z);
+        const NxVec3 p = pose.inverseTransform(w);
+        for (int k = 0; k < 3; ++k)
+        {
+            local.min[k] = corner == 0 ? p[k] : std::min(local.min[k], p[k]);
+            local.max[k] = corner == 0 ? p[k] : std::max(local.max[k], p[k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        const NxReal pad = 1e-4f * std::max({1.0f, std::fabs(local.min[k]), std::fabs(local.max[k])});
+        local.min[k] -= pad;
+        local.max[k] += pad;
+    }
+    return local;
+}
+
+// Calls visit(volume, face) for each convex part of a mesh, convex-mesh or height-field
+// shape that may lie in the local region: the hull whole, or each triangle with a surface
+// whose bounds meet the region (through the mesh's tree, or the field's cells under it).
+template<class Visit>
+void ForEachMeshPart(const NxShape& target, const NxMat34& pose, const NxBounds3& region, Visit&& visit)
+{
+    const KitMeshGeometry& g = target.m_Geometry;
+    if (g.points == nullptr || g.triangles == nullptr)
+        return;
+    if (target.getType() == NX_SHAPE_CONVEX)
+    {
+        if (g.points->empty())
+            return;
+        KitSweptVolume hull{NX_SHAPE_CONVEX, pose, NxVec3(), g.points->data(), NxU32(g.points->size())};
+        visit(hull, 0u);
+        return;
+    }
+    const KitVector<NxVec3>& points = *g.points;
+    const KitVector<NxU32>& triangles = *g.triangles;
+    auto triangle = [&](NxU32 face) {
+        if (size_t(face) * 3 + 2 >= triangles.size())
+            return;
+        const NxVec3 corners[3] = {points[triangles[size_t(face) * 3]], points[triangles[size_t(face) * 3 + 1]],
+                                   points[triangles[size_t(face) * 3 + 2]]};
+        if (!corners[0].isFinite() || !corners[1].isFinite() || !corners[2].isFinite())
+            return;
+        for (int k = 0; k < 3; ++k)
+            if (std::max({corners[0][k], corners[1][k], corners[2][k]}) < region.min[k] ||
+                std::min({corners[0][k], corners[1][k], corners[2][k]}) > region.max[k])
+                return;
+        // No surface: the sine of the corner angle below 1e-6 (collinear or coincident corners).
+        const NxVec3 e1 = corners[1] - corners[0], e2 = corners[2] - corners[0];
+        if (!(e1.cross(e2).magnitudeSquared() > 1e-12f * e1.magnitudeSquared() * e2.magnitudeSquared()))
+            return;
+        KitSweptVolume part{NX_SHAPE_MESH, pose, NxVec3(), corners, 3};
+        visit(part, face);
+    };
+    if (target.getType() == NX_SHAPE_HEIGHTFIELD)
+    {
+        const NxHeightFieldShape& field = static_cast<const NxHeightFieldShape&>(target);
+        NxU32 r0, r1, c0, c1;
+        if (field.CellsUnder(region.min.x, region.min.z, region.max.x, region.max.z, r0, r1, c0, c1))
+            for (NxU32 r = r0; r < r1; ++r)
+                for (NxU32 c = c0; c < c1; ++c)
+                {
+                    const NxU32 first = 2 * (r * (field.Columns() - 1) + c);
+                    triangle(first);
+                    triangle(first + 1);
+                }
+    }
+    else if (g.tree != nullptr)
+        g.tree->Query(region, triangle);
+    else
+        for (NxU32 face = 0; face < NxU32(triangles.size() / 3); ++face)
+            triangle(face);
+}
+
+// A triangle's sweep normal: its face normal, turned to the side the volume came from, when
+// the touch lies on the face; the direction from the touched edge or corner otherwise.
+void UseFaceNormal(const KitSweptVolume& triangle, KitSweepContact& contact)
+{
+    const NxVec3 e1 = triangle.points[1] - triangle.points[0], e2 = triangle.points[2] - triangle.points[0];
+    NxVec3 n = triangle.pose.q.rotate(e1.cross(e2));
+    const NxReal length = n.magnitude();
+    if (!(length > 0.0f))
+        return;
+    n = n * (1.0f / length);
+    const NxReal along = n.dot(contact.normal);
+    if (std::fabs(along) > 0.999f)
+        contact.normal = along > 0.0f ? n : -n;
+}
+
+// The part's contact for the controller's rule: an overlapped part stops only a motion further in.
+bool SweepPart(const KitSweptVolume& moving, const NxVec3& motion, const KitSweptVolume& part, bool passLeavingOverlaps,
+               KitSweepContact& out)
+{
+    if (passLeavingOverlaps)
+    {
+        NxReal distance;
+        if (KitVolumeSeparation(moving, part, distance, out) && distance < 0.0f)
+            return motion.dot(out.normal) < 0.0f;
+    }
+    return KitSweepVolume(moving, motion, part, out);
+}
+
+bool IsSweepTarget(const NxShape& target)
+{
+    const NxShapeType type = target.getType();
+    return type != NX_SHAPE_WHEEL && type != NX_SHAPE_PLANE;
+}
+}
+
+bool KitSweepShape(const KitSweptVolume& moving, const NxVec3& motion, const NxShape& target, bool passLeavingOverlaps,
+                   KitSweepContact& out)
+{
+    if (!IsSweepTarget(target))
+        return false;
+    if (!target.IsMesh())
+    {
+        out.face = 0;
+        return SweepPart(moving, motion, KitVolumeOfShape(target), passLeavingOverlaps, out);
+    }
+    const NxMat34 pose = target.getActor().m_Pose * target.LocalPoseInternal();
+    NxBounds3 swept = KitVolumeBounds(moving);
+    for (int k = 0; k < 3; ++k)
+    {
+        swept.min[k] += std::min(0.0f, motion[k]);
+        swept.max[k] += std::max(0.0f, motion[k]);
+    }
+    bool met = false;
+    ForEachMeshPart(target, pose, LocalRegion(pose, swept), [&](const KitSweptVolume& part, NxU32 face) {
+        KitSweepContact contact;
+        // Equal fractions keep the lower face, whatever order the tree gives the parts in.
+        if (!SweepPart(moving, motion, part, passLeavingOverlaps, contact) ||
+            (met && (contact.t > out.t || (contact.t == out.t && face > out.face))))
+            return;
+        if (part.type == NX_SHAPE_MESH && contact.t > 0.0f)
+            UseFaceNormal(part, contact);
+        contact.face = face;
+        out = contact;
+        met = true;
+    });
+    return met;
+}
+
+bool KitShapeSeparation(const KitSweptVolume& volume, const NxShape& target, NxReal& distance, KitSweepContact& out)
+{
+    if (!IsSweepTarget(target))
+        return false;
+    if (!target.IsMesh())
+    {
+        out.face = 0;
+        return KitVolumeSeparation(volume, KitVolumeOfShape(target), distance, out);
+    }
+    const NxMat34 pose = target.getActor().m_Pose * target.LocalPoseInternal();
+    bool found = false;
+    ForEachMeshPart(target, pose, LocalRegion(pose, KitVolumeBounds(volume)), [&](const KitSweptVolume& part, NxU32 face) {
+        NxReal d;
+        KitSweepContact contact;
+        if (!KitVolumeSeparation(volume, part, d, contact) || (found && d >= distance))
+            return;
+        if (part.type == NX_SHAPE_MESH && d > 0.0f)
+            UseFaceNormal(part, contact);
+        contact.face = face;
+        distance = d;
+        out = contact;
+        found = true;
+    });
+    return found;
 }

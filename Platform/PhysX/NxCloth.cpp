@@ -2,7 +2,7 @@
 //   1. waking: an idle sleeper wakes when an attached shape moved;
 //   2. prediction: gravity, the external acceleration and forces move each free particle;
 //   3. the solver's iterations: stretching and bending edges, pressure, skinning constraints,
-//      the scene's shapes (thickness, friction on the last pass), attachments;
+//      the scene's shapes (thickness, friction on the last pass), self-collision, attachments;
 //   4. velocities from the moves, damping, two-way pushes, tearing, sleep, normals, results.
 #include "Platform/PhysX/NxCloth.h"
 #include <algorithm>
@@ -261,6 +261,13 @@ void NxCloth::setFlags(NxU32 flags)
 {
     NX_CHECK_LIVE();
     NX_RECORD("NxCloth::setFlags(0x%x)", flags);
+    // Self-collision turned on or off changes where the particles rest: a cloth that fell
+    // asleep by itself wakes so that the change acts at the next step.
+    if (((flags ^ m_Flags) & NX_CLF_SELFCOLLISION) != 0 && m_Sleeping && !m_HeldAsleep)
+    {
+        m_Sleeping = false;
+        m_WakeCounter = kClothDefaultWakeCounter;
+    }
     m_Flags = flags;
 }
 NxU32 NxCloth::getFlags() const { NX_CHECK_LIVE(0u); return m_Flags; }
@@ -572,6 +579,14 @@ void NxCloth::BuildTopology()
         neighbours[e.a].push_back(e.b);
         neighbours[e.b].push_back(e.a);
     }
+    m_JoinedStart.assign(1, 0u);
+    m_Joined.clear();
+    for (KitVector<NxU32>& around : neighbours)
+    {
+        std::sort(around.begin(), around.end());
+        m_Joined.insert(m_Joined.end(), around.begin(), around.end());
+        m_JoinedStart.push_back(NxU32(m_Joined.size()));
+    }
     for (NxU32 b = 0; b < NxU32(neighbours.size()); ++b)
     {
         const KitVector<NxU32>& around = neighbours[b];
@@ -704,6 +719,110 @@ void NxCloth::SolveCollisions()
     }
 }
 
+bool NxCloth::Joined(NxU32 a, NxU32 b) const
+{
+    const auto first = m_Joined.begin() + m_JoinedStart[a], last = m_Joined.begin() + m_JoinedStart[a + 1];
+    return std::binary_search(first, last, b);
+}
+
+bool NxCloth::SolveSelfCollisions()
+{
+    const NxReal h = m_SelfCollisionThickness;
+    const NxU32 n = NxU32(m_Predicted.size());
+    if (!(h > 0.0f) || n < 2 || m_JoinedStart.size() != size_t(n) + 1)
+        return false;
+    bool pushed = false;
+    // Buckets: a power of two at least twice the particle count, so most cells have their own.
+    NxU32 buckets = 1;
+    while (buckets < 2 * n)
+        buckets <<= 1;
+    const NxReal inverse = 1.0f / h;
+    auto cellOf = [&](const NxVec3& p, int64_t* cell) {
+        for (int k = 0; k < 3; ++k)
+        {
+            // Far-off or non-finite coordinates share the outermost cells; they still get a bucket.
+            const NxReal c = std::floor(p[k] * inverse);
+            cell[k] = c >= -1e15f && c <= 1e15f ? int64_t(c) : (c > 0.0f ? int64_t(1e15) : int64_t(-1e15));
+        }
+    };
+    auto bucketOf = [&](const int64_t* cell) {
+        const uint64_t key = uint64_t(cell[0]) * 73856093u ^ uint64_t(cell[1]) * 19349663u ^ uint64_t(cell[2]) * 83492791u;
+        return NxU32((key ^ (key >> 29)) & (buckets - 1));
+    };
+    m_ParticleBucket.resize(n);
+    m_BucketStart.assign(size_t(buckets) + 1, 0u);
+    for (NxU32 i = 0; i < n; ++i)
+    {
+        int64_t cell[3];
+        cellOf(m_Predicted[i], cell);
+        m_ParticleBucket[i] = bucketOf(cell);
+        ++m_BucketStart[m_ParticleBucket[i] + 1];
+    }
+    for (NxU32 b = 0; b < buckets; ++b)
+        m_BucketStart[b + 1] += m_BucketStart[b];
+    // Counting sort: each particle after those of lower buckets, in particle order within one.
+    m_BucketParticles.resize(n);
+    m_BucketCursor.assign(m_BucketStart.begin(), m_BucketStart.end() - 1);
+    for (NxU32 i = 0; i < n; ++i)
+        m_BucketParticles[m_BucketCursor[m_ParticleBucket[i]]++] = i;
+
+    const NxReal h2 = h * h;
+    for (NxU32 i = 0; i < n; ++i)
+    {
+        const NxReal wi = Attached(i) ? 0.0f : m_InverseMasses[i];
+        int64_t cell[3];
+        cellOf(m_Predicted[i], cell);
+        // The buckets of the 27 cells around, each once even where cells share a bucket.
+        NxU32 near[27];
+        int count = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz)
+                {
+                    const int64_t around[3] = {cell[0] + dx, cell[1] + dy, cell[2] + dz};
+                    near[count++] = bucketOf(around);
+                }
+        std::sort(near, near + count);
+        count = int(std::unique(near, near + count) - near);
+        for (int k = 0; k < count; ++k)
+            for (NxU32 at = m_BucketStart[near[k]]; at < m_BucketStart[near[k] + 1]; ++at)
+            {
+                // Each pair once: from its lower particle.
+                const NxU32 j = m_BucketParticles[at];
+                if (j <= i)
+                    continue;
+                NxVec3 d = m_Predicted[j] - m_Predicted[i];
+                const NxReal d2 = d.magnitudeSquared();
+                if (!(d2 < h2))
+                    continue;
+                const NxReal wj = Attached(j) ? 0.0f : m_InverseMasses[j];
+                if (wi + wj <= 0.0f || Joined(i, j))
+                    continue;
+                NxReal length = std::sqrt(d2);
+                if (length < 1e-9f)
+                {
+                    // Coincident: apart along the way they came, else straight up and down.
+                    d = (m_Positions[j] - m_Positions[i]);
+                    length = d.magnitude();
+                    if (length < 1e-9f)
+                    {
+                        d = NxVec3(0.0f, 1.0f, 0.0f);
+                        length = 1.0f;
+                    }
+                    m_Predicted[i] -= d * (h * wi / ((wi + wj) * length));
+                    m_Predicted[j] += d * (h * wj / ((wi + wj) * length));
+                    pushed = true;
+                    continue;
+                }
+                const NxVec3 push = d * ((h - length) / (length * (wi + wj)));
+                m_Predicted[i] -= push * wi;
+                m_Predicted[j] += push * wj;
+                pushed = pushed || length < 0.999f * h;
+            }
+    }
+    return pushed;
+}
+
 void NxCloth::ApplyContacts(NxReal dt)
 {
     // Friction removes part of the move along the surface relative to the shape; two-way shapes
@@ -819,6 +938,7 @@ void NxCloth::Step(NxReal dt, const NxVec3& gravity)
     const NxReal bend = 1.0f - std::pow(1.0f - std::min(m_Bending, 1.0f), 1.0f / iterations);
     const bool bending = (m_Flags & NX_CLF_BENDING) != 0 && bend > 0.0f;
     const bool pressure = (m_Flags & NX_CLF_PRESSURE) != 0 && m_RestVolume != 0.0f;
+    const bool selfCollision = (m_Flags & NX_CLF_SELFCOLLISION) != 0;
     SolveAttachments();
     m_Contacts.assign(n, Contact{-1, NxVec3(), 0.0f});
     for (NxU32 pass = 0; pass < m_SolverIterations; ++pass)
@@ -832,6 +952,11 @@ void NxCloth::Step(NxReal dt, const NxVec3& gravity)
             SolvePressure();
         SolveConstraints();
         SolveCollisions();
+        // The last pass repeats until no pair is left closer than the thickness (a push can
+        // bring a third particle nearer), at most a few times.
+        for (int sweep = 0; selfCollision && sweep < (pass + 1 == m_SolverIterations ? 4 : 1); ++sweep)
+            if (!SolveSelfCollisions())
+                break;
         SolveAttachments();
     }
     ApplyContacts(dt);

@@ -16,7 +16,7 @@ enum NxClothFlag
     NX_CLF_PRESSURE = 1 << 0,
     NX_CLF_STATIC = 1 << 1,             // not simulated; attachments, forces and results wait
     NX_CLF_DISABLE_COLLISION = 1 << 2,  // meets no shape of the scene
-    NX_CLF_SELFCOLLISION = 1 << 3,      // kept and read back; particles do not repel each other
+    NX_CLF_SELFCOLLISION = 1 << 3,      // particles not joined by an edge keep the self-collision thickness apart
     NX_CLF_VISUALIZATION = 1 << 4,
     NX_CLF_GRAVITY = 1 << 5,
     NX_CLF_BENDING = 1 << 6,
@@ -200,6 +200,11 @@ private:
     void SolveDistance(const Edge& e, NxReal stiffness);
     void SolvePressure();
     void SolveCollisions();
+    // Pushes apart the particles closer than the self-collision thickness that no edge joins,
+    // each such pair once, found through a spatial hash of that cell size. True when it moved
+    // a pair that was closer than the thickness by more than a thousandth of it.
+    bool SolveSelfCollisions();
+    bool Joined(NxU32 a, NxU32 b) const;
     void ApplyContacts(NxReal dt);
     void SolveConstraints();
     void SolveAttachments();
@@ -233,6 +238,10 @@ private:
     KitVector<NxU32> m_Parents;
     KitVector<NxU32> m_Triangles;
     KitVector<Edge> m_Edges, m_Bends;
+    // Each particle's edge neighbours, sorted: m_Joined[m_JoinedStart[i] .. m_JoinedStart[i + 1]).
+    KitVector<NxU32> m_JoinedStart, m_Joined;
+    // The self-collision hash: particles sorted by bucket, and where each bucket's run starts.
+    KitVector<NxU32> m_BucketStart, m_BucketCursor, m_BucketParticles, m_ParticleBucket;
     KitVector<NxU8> m_Pinned;  // 1: attached to a shape or a position
     KitVector<Attachment> m_Attachments;
     struct Pin { NxU32 vertex; NxVec3 position; };

@@ -29,10 +29,11 @@ bool Contains(const NxBounds3& outer, const NxBounds3& inner)
 
 NxBounds3 Widened(const NxBounds3& box, const NxVec3& by) { return NxBounds3{box.min - by, box.max + by}; }
 
+// Every solid shape: boxes, spheres, capsules, triangle and convex meshes, height fields.
 bool SweepableShape(const NxShape& shape)
 {
     const NxShapeType type = shape.getType();
-    return type == NX_SHAPE_BOX || type == NX_SHAPE_SPHERE || type == NX_SHAPE_CAPSULE;
+    return type != NX_SHAPE_WHEEL && type != NX_SHAPE_PLANE;
 }
 }
 
@@ -163,7 +164,7 @@ void NxController::GatherCandidates(const NxBounds3& region, NxU32 activeGroups)
             NxBounds3 bounds;
             shape->BoundsInternal(bounds);
             if (bounds.intersects(region))
-                m_Candidates.push_back(Candidate{shape, KitVolumeOfShape(*shape), bounds});
+                m_Candidates.push_back(Candidate{shape, bounds});
         }
     }
     m_CandidateRegion = region;
@@ -184,20 +185,12 @@ bool NxController::EarliestContact(const NxVec3& centre, const NxVec3& motion, C
     out.t = 2.0f;
     for (const Candidate& candidate : m_Candidates)
     {
-        if (!candidate.bounds.intersects(swept))
-            continue;
-        NxReal distance;
-        KitSweepContact contact;
-        if (KitVolumeSeparation(moving, candidate.volume, distance, contact) && distance < 0.0f)
-        {
-            // Already inside it: met at once only when the motion goes further in.
-            if (motion.dot(contact.normal) >= 0.0f)
-                continue;
-        }
-        else if (!KitSweepVolume(moving, motion, candidate.volume, contact))
-            continue;
         // A shape released while the surroundings were cached is passed over.
-        if (contact.t >= out.t || (context != nullptr && !context->IsLive(candidate.shape)))
+        if (!candidate.bounds.intersects(swept) || (context != nullptr && !context->IsLive(candidate.shape)))
+            continue;
+        // A part already overlapped is met at once only when the motion goes further into it.
+        KitSweepContact contact;
+        if (!KitSweepShape(moving, motion, *candidate.shape, true, contact) || contact.t >= out.t)
             continue;
         out = Contact{contact.t, contact.point, contact.normal, candidate.shape};
     }
@@ -206,14 +199,17 @@ bool NxController::EarliestContact(const NxVec3& centre, const NxVec3& motion, C
 
 void NxController::RecoverFromOverlaps(NxVec3& centre) const
 {
+    const KitContext* context = GetKitContext();
     for (int round = 0; round < kRecoveryRounds; ++round)
     {
         bool moved = false;
         for (const Candidate& candidate : m_Candidates)
         {
+            if (context != nullptr && !context->IsLive(candidate.shape))
+                continue;
             NxReal distance;
             KitSweepContact contact;
-            if (!KitVolumeSeparation(VolumeAt(centre), candidate.volume, distance, contact) || distance >= 0.0f)
+            if (!KitShapeSeparation(VolumeAt(centre), *candidate.shape, distance, contact) || distance >= 0.0f)
                 continue;
             centre += contact.normal * (kContactOffset - distance);
             moved = true;
@@ -231,8 +227,9 @@ NxVec3 NxController::SurfaceNormal(const Contact& contact) const
     ray.orig = contact.point + inward;
     ray.dir = NxVec3(0.0f, -1.0f, 0.0f);
     NxRaycastHit hit;
+    // A mesh face gives its winding normal: the side the controller stands on faces up.
     if (contact.shape->RaycastInternal(ray, 0.02f, NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE, hit) && hit.distance > 0.0f)
-        return hit.worldNormal;
+        return hit.worldNormal.y < 0.0f ? -hit.worldNormal : hit.worldNormal;
     return contact.normal;
 }
 

@@ -161,8 +161,7 @@ public:
 private:
     struct Candidate
     {
-        NxShape* shape;
-        KitSweptVolume volume;
+        NxShape* shape;  // read only while the kit still holds it live
         NxBounds3 bounds;
     };
     struct Contact

@@ -855,11 +855,16 @@ bool NxScene::checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType sh
     KitSweptVolume volume;
     if (!KitVolumeOfCapsule(worldCapsule, volume))
         return false;
-    // A sweep without motion meets exactly the shapes the capsule already overlaps.
+    // A sweep without motion meets exactly the shapes the capsule already overlaps; a mesh face
+    // is met once the capsule touches it (within the rounding of the coordinates there).
     KitSweepContact contact;
-    // Mesh shapes are not tested against capsules.
     auto overlaps = [&](const NxShape& s) {
-        return !s.IsMesh() && KitSweepVolume(volume, NxVec3(), KitVolumeOfShape(s), contact);
+        if (!s.IsMesh())
+            return KitSweepShape(volume, NxVec3(), s, false, contact);
+        NxReal distance;
+        const NxReal touch = 1e-5f * std::max({1.0f, std::fabs(volume.pose.t.x), std::fabs(volume.pose.t.y),
+                                               std::fabs(volume.pose.t.z)});
+        return KitShapeSeparation(volume, s, distance, contact) && distance <= touch;
     };
     return Overlap(KitVolumeBounds(volume), overlaps, shapeType, 1, nullptr, nullptr, activeGroups) != 0;
 }
@@ -905,24 +910,24 @@ NxU32 NxScene::SweepVolumes(const KitSweptVolume* volumes, NxShape* const* sweep
         for (NxShape* shape : actor->m_Shapes)
         {
             if (!ShapeMatches(*shape, NxShapesType(kinds), activeGroups) ||
-                (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING) || shape->IsMesh())
+                (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
                 continue;
             NxBounds3 own;
             shape->BoundsInternal(own);
             if (!own.intersects(swept))
                 continue;
             // The earliest touch of any of the volumes is this shape's hit.
-            const KitSweptVolume target = KitVolumeOfShape(*shape);
             NxSweepQueryHit best;
             best.t = 2.0f;
             for (NxU32 i = 0; i < volumeCount; ++i)
             {
                 KitSweepContact contact;
-                if (!KitSweepVolume(volumes[i], motion, target, contact) || contact.t >= best.t)
+                if (!KitSweepShape(volumes[i], motion, *shape, false, contact) || contact.t >= best.t)
                     continue;
                 best.t = contact.t;
                 best.point = contact.point;
                 best.normal = contact.normal;
+                best.faceID = best.internalFaceID = contact.face;
                 best.sweepShape = sweepShapes != nullptr ? sweepShapes[i] : nullptr;
             }
             if (best.t > 1.0f)

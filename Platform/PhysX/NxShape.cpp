@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Platform/PhysX/KitSweep.h"
+#include "Platform/PhysX/KitTriangleTree.h"
 #include "Platform/PhysX/NxActor.h"
 #include "Platform/PhysX/NxHeightField.h"
 #include "Platform/PhysX/NxTriangleMesh.h"
@@ -380,8 +381,9 @@ bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintF
             bool found = false;
             auto test = [&](NxU32 i) {
                 NxReal ti, ui, vi;
+                // Equal distances keep the lower face, in whatever order the faces are tried.
                 if (RayTriangle(o, d, Corner(m_Geometry, i, 0), Corner(m_Geometry, i, 1), Corner(m_Geometry, i, 2), ti, ui, vi) &&
-                    ti < best)
+                    (ti < best || (ti == best && i < face)))
                 {
                     best = ti;
                     face = i;
@@ -403,6 +405,20 @@ bool NxShape::RaycastInternal(const NxRay& worldRay, NxReal maxDist, NxU32 hintF
                             test(first);
                             test(first + 1);
                         }
+            }
+            else if (m_Geometry.tree != nullptr && maxDist < 1e30f)
+            {
+                // Only the triangles whose bounds meet the box around the ray's span.
+                const NxVec3 end = o + d * maxDist;
+                NxBounds3 span{o, o};
+                for (int k = 0; k < 3; ++k)
+                {
+                    // Widened by the rounding of the end point.
+                    const NxReal pad = 1e-5f * std::max({1.0f, std::fabs(o[k]), std::fabs(end[k])});
+                    span.min[k] = std::min(o[k], end[k]) - pad;
+                    span.max[k] = std::max(o[k], end[k]) + pad;
+                }
+                m_Geometry.tree->Query(span, test);
             }
             else
             {

@@ -20,14 +20,17 @@ class NxTriangleMeshShape;
 class NxConvexShape;
 class NxWheelShape;
 class NxHeightFieldShape;
+class KitTriangleTree;
 
 // The triangles a mesh shape collides with, in the mesh's local space: points and three
 // indices per triangle (face index = triangle order); flip reverses the faces' normals.
+// Triangle meshes carry their tree over the triangles; hulls and height fields carry none.
 struct KitMeshGeometry
 {
     const KitVector<NxVec3>* points = nullptr;
     const KitVector<NxU32>* triangles = nullptr;
     bool flip = false;
+    const KitTriangleTree* tree = nullptr;
 };
 
 // Kit-internal: the point of the triangle nearest to p.

@@ -50,7 +50,10 @@ bool NxTriangleMesh::Load(const NxStream& stream)
     d.heightFieldVerticalAxis = f[4];
     std::memcpy(&d.heightFieldVerticalExtent, &f[5], 4);
     std::memcpy(&d.convexEdgeThreshold, &f[6], 4);
-    return LoadArrays(stream, d.numVertices, d.numTriangles, m_Points, m_Triangles);
+    if (!LoadArrays(stream, d.numVertices, d.numTriangles, m_Points, m_Triangles))
+        return false;
+    m_Tree.Build(m_Points, m_Triangles);
+    return true;
 }
 
 bool NxTriangleMesh::saveToDesc(NxTriangleMeshDesc& desc) const
@@ -90,6 +93,7 @@ KitMeshGeometry NxTriangleMesh::Geometry() const
     g.points = &m_Points;
     g.triangles = &m_Triangles;
     g.flip = (m_Desc.flags & NX_MF_FLIPNORMALS) != 0;
+    g.tree = &m_Tree;
     return g;
 }
 

@@ -2,6 +2,7 @@
 // Cooked meshes as the SDK creates them from a cooked stream: the descriptor's values with
 // the kit's own copies of the points and of the triangles (32-bit indices).
 #include "Platform/PhysX/KitContext.h"
+#include "Platform/PhysX/KitTriangleTree.h"
 #include "Platform/PhysX/NxCooking.h"
 #include "Platform/PhysX/NxShape.h"
 
@@ -20,6 +21,7 @@ private:
     NxTriangleMeshDesc m_Desc;
     KitVector<NxVec3> m_Points;
     KitVector<NxU32> m_Triangles;
+    KitTriangleTree m_Tree;
 };
 
 class NxConvexMesh

@@ -2,11 +2,6 @@
 #include <cmath>
 #include "Platform/PhysX/NxActor.h"
 
-namespace
-{
-bool Finite(NxReal v) { return std::isfinite(v); }
-}
-
 bool NxTireFunctionDesc::isValid() const
 {
     return KitFiniteNonNegative(extremumSlip) && KitFiniteNonNegative(extremumValue) &&
@@ -34,8 +29,8 @@ bool NxWheelShapeDesc::isWheelValid() const
 {
     return KitFinitePositive(radius) && KitFiniteNonNegative(suspensionTravel) &&
            KitFiniteNonNegative(suspension.spring) && KitFiniteNonNegative(suspension.damper) &&
-           Finite(suspension.targetValue) && longitudalTireForceFunction.isValid() && lateralTireForceFunction.isValid() &&
-           KitFinitePositive(inverseWheelMass) && Finite(motorTorque) && KitFiniteNonNegative(brakeTorque) && Finite(steerAngle);
+           std::isfinite(suspension.targetValue) && longitudalTireForceFunction.isValid() && lateralTireForceFunction.isValid() &&
+           KitFinitePositive(inverseWheelMass) && std::isfinite(motorTorque) && KitFiniteNonNegative(brakeTorque) && std::isfinite(steerAngle);
 }
 
 NxWheelShape::NxWheelShape(NxActor* actor, const NxWheelShapeDesc& desc) : NxShape(actor, desc), m_Wheel(desc)
@@ -114,7 +109,7 @@ void NxWheelShape::setAxleSpeed(NxReal speed)
 {
     NX_CHECK_LIVE();
     NX_RECORD("NxWheelShape::setAxleSpeed(%s, %.9g)", getName() ? getName() : "", speed);
-    if (!Finite(speed))
+    if (!std::isfinite(speed))
     {
         NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxWheelShape::setAxleSpeed: value is invalid");
         return;

@@ -452,3 +452,83 @@ TEST_F(KitClothTest, SkinningConstraintsHoldParticlesWithinTheirDistances)
     scene->releaseCloth(*cloth);
     sdk->releaseClothMesh(*mesh);
 }
+
+namespace
+{
+// The smallest distance between two particles of the grid's cloth that no triangle edge joins.
+float ClosestUnjoined(const std::vector<NxVec3>& positions, NxU32 count, const Grid& grid)
+{
+    std::vector<std::vector<bool> > joined(count, std::vector<bool>(count, false));
+    for (size_t t = 0; t + 2 < grid.triangles.size(); t += 3)
+        for (int k = 0; k < 3; ++k)
+        {
+            const NxU16 a = grid.triangles[t + k], b = grid.triangles[t + (k + 1) % 3];
+            joined[a][b] = joined[b][a] = true;
+        }
+    float closest = 1e9f;
+    for (NxU32 i = 0; i < count; ++i)
+        for (NxU32 j = i + 1; j < count; ++j)
+            if (!joined[i][j])
+                closest = std::min(closest, (positions[i] - positions[j]).magnitude());
+    return closest;
+}
+}  // namespace
+
+TEST_F(KitClothTest, SelfCollisionKeepsUnjoinedParticlesTheThicknessApart)
+{
+    MakeSDK(NxGetBulletKitFactory());
+    // A 2 x 2 cloth of 32 x 32 particles (0.0645 apart, diagonals 0.091) dropped across a bar
+    // 0.08 wide whose top is 0.54 above the floor: its halves hang down and fold onto the floor.
+    const Grid grid = MakeGrid(32, 2.0f);
+    const float selfThickness = 0.05f;
+    float closest[2];
+    for (const bool self : {true, false})
+    {
+        SCOPED_TRACE(self);
+        NxScene* scene = MakeScene();
+        MakeBox(scene, NxVec3(0, 0, 0), NxVec3(0.04f, 0.04f, 3.0f), false);
+        MakeBox(scene, NxVec3(0, -1.0f, 0), NxVec3(3.0f, 0.5f, 3.0f), false);
+        NxCloth* cloth = MakeCloth(scene, grid, NxVec3(0, 0.1f, 0), NX_CLF_GRAVITY | (self ? NxU32(NX_CLF_SELFCOLLISION) : 0u), 0,
+                                   false, 0.005f);
+        ASSERT_NE(nullptr, cloth);
+        cloth->setSelfCollisionThickness(selfThickness);
+        // The control run without the flag needs only the fall onto the floor to show close pairs.
+        Run(scene, self ? 300 : 150);
+        ASSERT_EQ(vertexCount, NxU32(grid.points.size()));
+        closest[self ? 0 : 1] = ClosestUnjoined(positions, vertexCount, grid);
+        sdk->releaseScene(*scene);
+    }
+    EXPECT_GE(closest[0], selfThickness * 0.99f);
+    EXPECT_LT(closest[1], selfThickness * 0.5f) << "without the flag the halves meet";
+}
+
+TEST_F(KitClothTest, SelfCollisionSetOnALiveClothActsAtTheNextStepWhateverTheThickness)
+{
+    MakeSDK(NxGetBulletKitFactory());
+    const Grid grid = MakeGrid(32, 2.0f);
+    NxScene* scene = MakeScene();
+    MakeBox(scene, NxVec3(0, 0, 0), NxVec3(0.04f, 0.04f, 3.0f), false);
+    MakeBox(scene, NxVec3(0, -1.0f, 0), NxVec3(3.0f, 0.5f, 3.0f), false);
+    NxCloth* cloth = MakeCloth(scene, grid, NxVec3(0, 0.1f, 0), NX_CLF_GRAVITY, 0, false, 0.005f);
+    ASSERT_NE(nullptr, cloth);
+    cloth->setSelfCollisionThickness(0.05f);
+    Run(scene, 150);
+    const float before = ClosestUnjoined(positions, vertexCount, grid);
+    cloth->setFlags(cloth->getFlags() | NX_CLF_SELFCOLLISION);
+    EXPECT_NE(cloth->getFlags() & NX_CLF_SELFCOLLISION, 0u);
+    Step(scene);
+    const float after = ClosestUnjoined(positions, vertexCount, grid);
+    EXPECT_GT(after, before + 0.4f * (0.05f - before)) << "the first step with the flag pushes the pairs apart";
+    cloth->setFlags(cloth->getFlags() & ~NxU32(NX_CLF_SELFCOLLISION));
+    Run(scene, 60);
+    EXPECT_LT(ClosestUnjoined(positions, vertexCount, grid), 0.04f) << "cleared, the halves meet again";
+
+    // A thickness wider than the whole cloth puts every particle in one cell: the step still
+    // runs, visiting each pair once, and the thickness reads back as set.
+    cloth->setFlags(cloth->getFlags() | NX_CLF_SELFCOLLISION);
+    cloth->setSelfCollisionThickness(10.0f);
+    Step(scene);
+    EXPECT_EQ(cloth->getSelfCollisionThickness(), 10.0f);
+    for (NxU32 i = 0; i < vertexCount; ++i)
+        ASSERT_TRUE(positions[i].isFinite()) << i;
+}

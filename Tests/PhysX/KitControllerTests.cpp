@@ -2,23 +2,13 @@
 // what a move reports and filters, and the manager's memory.
 #include <cmath>
 #include <vector>
-#include "Platform/PhysX/NxControllerManager.h"
+#include "Tests/PhysX/KitControllerTestSupport.h"
 #include "Tests/PhysX/KitTestSupport.h"
 
 namespace
 {
 const float kPi = 3.14159265358979f;
 
-class HitLog : public NxUserControllerHitReport
-{
-public:
-    NxControllerAction onShapeHit(const NxControllerShapeHit& hit) override
-    {
-        hits.push_back(hit);
-        return NX_ACTION_NONE;
-    }
-    std::vector<NxControllerShapeHit> hits;
-};
 
 class KitControllerTest : public KitTest
 {

@@ -167,13 +167,13 @@ class KitWheelTest : public KitTest
 protected:
     // A 100 kg box (2 x 0.5 x 4) at height 1 with a wheel of radius 0.3 and travel 0.2 under
     // each corner, hanging 0.25 below the box's centre.
-    NxActor* Cart(NxScene* scene, NxWheelShape* wheels[4])
+    NxActor* Cart(NxScene* scene, NxWheelShape* wheels[4], NxReal damper = 1500.0f, NxReal height = 1.0f)
     {
         NxActorDesc actor;
         NxBodyDesc body;
         body.mass = 100.0f;
         actor.body = &body;
-        actor.globalPose.t = NxVec3(0, 1, 0);
+        actor.globalPose.t = NxVec3(0, height, 0);
         NxBoxShapeDesc box;
         box.dimensions = NxVec3(1.0f, 0.25f, 2.0f);
         actor.shapes.push_back(&box);
@@ -189,7 +189,7 @@ protected:
             wheel.radius = 0.3f;
             wheel.suspensionTravel = 0.2f;
             wheel.suspension.spring = 20000.0f;
-            wheel.suspension.damper = 1500.0f;
+            wheel.suspension.damper = damper;
             wheel.longitudalTireForceFunction.extremumValue = 20000.0f;
             wheel.longitudalTireForceFunction.asymptoteValue = 10000.0f;
             wheel.longitudalTireForceFunction.stiffnessFactor = 1.0f;
@@ -316,4 +316,54 @@ TEST_F(KitWheelTest, FourWheelsSettleEachCarryingItsShareAndDriveForward)
     EXPECT_NEAR(cart->getLinearVelocity().z, 0.0f, 0.05f);
     EXPECT_GE(wheels[0]->getAxleSpeed(), 0.0f);
 }
+}
+
+TEST_F(KitWheelTest, DampersOfAnyValueLowerEveryBounceAndLetTheCartComeToRest)
+{
+    MakeSDK(NxGetBulletKitFactory());
+    // Damper x step x the cart's response at its wheels: 0.4 (heave), 0.67 (pitch) and 1.13
+    // (roll) at 500; 1500 was at the explicit damper's limit of 2 in pitch and past it in roll.
+    for (const NxReal damper : {0.0f, 500.0f, 1500.0f, 4500.0f, 100000.0f})
+    {
+        SCOPED_TRACE(damper);
+        NxScene* scene = MakeScene();
+        MakeBox(scene, NxVec3(0, -0.5f, 0), NxVec3(50, 0.5f, 50), false);
+        NxWheelShape* wheels[4];
+        // Fully extended wheels touch the ground with the hubs 0.5 above it: dropped from 0.3 m,
+        // the box's centre starts 0.25 + 0.5 + 0.3 high, a little turned so that it pitches and rolls.
+        NxActor* cart = Cart(scene, wheels, damper, 1.05f);
+        ASSERT_NE(cart, nullptr);
+        const float n = std::sqrt(1.0f + 0.01f * 0.01f + 0.02f * 0.02f);
+        cart->setGlobalOrientationQuat(NxQuat(0.01f / n, 0.0f, 0.02f / n, 1.0f / n));
+        std::vector<float> heights;
+        for (int i = 0; i < 100; ++i)
+        {
+            cart->wakeUp();
+            Step(scene, 1.0f / 50.0f);
+            heights.push_back(cart->getGlobalPosition().y);
+        }
+        // Each bounce's top below the one before it, every one below the drop's start (a top
+        // within a millimetre of where the cart settles is the rest itself, not a bounce).
+        float previous = 1.05f;
+        for (size_t i = 1; i + 1 < heights.size(); ++i)
+            if (heights[i] > heights[i - 1] && heights[i] >= heights[i + 1] && heights[i] > heights.back() + 0.001f)
+            {
+                EXPECT_LT(heights[i], previous) << "bounce at step " << i;
+                previous = heights[i];
+            }
+        if (damper > 0.0f)  // with none nothing takes the bounce out: it only never grows
+        {
+            // At rest on its springs; the free wheels may still roll it along the ground.
+            EXPECT_LT(std::fabs(cart->getLinearVelocity().y), 0.01f);
+            EXPECT_LT(cart->getAngularVelocity().magnitude(), 0.01f);
+            const float share = 100.0f * 9.81f / 4.0f;
+            for (NxWheelShape* wheel : wheels)
+            {
+                NxWheelContactData contact;
+                ASSERT_NE(wheel->getContact(contact), nullptr);
+                EXPECT_NEAR(contact.contactForce, share, 0.02f * share);
+            }
+        }
+        sdk->releaseScene(*scene);
+    }
 }

@@ -335,6 +335,11 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
         const std::vector<std::string> walker = LinesStartingWith(log, "Walker after ");
         ASSERT_EQ(walker.size(), 1u) << log;
         EXPECT_EQ(0u, walker[0].find("Walker after 100 steps at x -3.88")) << walker[0];
+        // The second controller walked up the mesh collider's ramp onto the platform at its top
+        // (the script checks the height within 0.05 and that the ramp's mesh was touched).
+        const std::vector<std::string> ramp = LinesStartingWith(log, "Ramp walker after ");
+        ASSERT_EQ(ramp.size(), 1u) << log;
+        EXPECT_NE(std::string::npos, ramp[0].find("(expected y 3.13), it touched Ramp")) << ramp[0];
         // The ray down onto the sine terrain meets sample (21, 10): its stored value over 32766
         // of the 8-unit height (the formula's sine and cosine, rounded as a height write rounds).
         const std::vector<std::string> terrain = LinesStartingWith(log, "Terrain hit under sample (21, 10) at height ");
