@@ -48,8 +48,10 @@ const Replacement kNativeShadowMap[] = {
 };
 
 // Every float is highp on both stages where the fragment stage has it, so the uniforms the two
-// stages share agree in precision; the device's mediump line stands before this one.
-const char kPrecision[] = "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#endif\n";
+// stages share agree in precision; the device's mediump line stands before this one. Textures are
+// read at high precision too: a lowp read of an 8-bit buffer (the light buffer, the normals) loses
+// steps the lighting shows.
+const char kPrecision[] = "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\nprecision highp sampler2D;\n#endif\n";
 
 // Built-ins of desktop GLSL that GLSL ES 1.00 lacks: whole names, and the families by their start.
 const char* const kDesktopOnlyNames[] = {

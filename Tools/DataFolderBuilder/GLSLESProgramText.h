@@ -3,7 +3,7 @@
 // vertex and fragment blocks gathered into one section each (the output written through a local,
 // for the device's fog patch), the desktop built-ins replaced by what the ES 2.0 device feeds
 // (the _gles vertex attributes, glstate_matrix_mvp for ftransform(), glstate_matrix_modelview0),
-// high float precision where the fragment stage has it, and, when the program defines
+// high float and sampler precision where the fragment stage has it, and, when the program defines
 // SHADOWS_NATIVE, the shadow map sampled through GL_EXT_shadow_samplers' compare sampler.
 #include <string>
 #include <vector>

@@ -84,8 +84,9 @@ std::string LightingProgram(const char* keywords, bool hdr)
            "  vec3 l = normalize(toLight);\n"
            "  float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).a;\n"
            "#ifdef SPOT\n"
+           // The light's projection leaves w = -(depth along the light's axis): negative in front of it.
            "  vec4 lp = _LightMatrix0 * vec4(world, 1.0);\n"
-           "  atten *= lp.w > 0.0 ? texture2D(_LightTexture0, lp.xy / lp.w).a : 0.0;\n"
+           "  atten *= lp.w < 0.0 ? texture2D(_LightTexture0, lp.xy / lp.w).a : 0.0;\n"
            "#endif\n"
            "#endif\n"
            "  vec3 light = _LightColor.rgb * (max(0.0, dot(normal, l)) * atten);\n"
