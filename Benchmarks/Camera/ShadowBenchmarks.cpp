@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "Benchmarks/Camera/CameraBenchClasses.h"
 #include "External/prismel/Library/ShaderParser.h"
 #include "PlatformDependent/Win/GLContextSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -209,27 +210,11 @@ Vorna::GameObject* MakePlacedObject(const char* name, const Vector3f& position, 
     return go;
 }
 
-void RegisterBenchClasses()
-{
-    RegisterLODGroupClass();
-    RegisterCameraClass();
-    RegisterLightClass();
-    RegisterRenderSettingsClass();
-    RegisterRenderManagerClass();
-    RegisterMeshClass();
-    RegisterTextureClasses();
-    RegisterTextAssetClass();
-    RegisterShaderClasses();
-    RegisterPlayerSettingsClass();
-    RegisterQualitySettingsClass();
-    RegisterBuildSettingsClass();
-    RegisterMeshRendererClasses();
-}
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    ObjectModelTestEnvironment environment(&RegisterBenchClasses);
+    ObjectModelTestEnvironment environment(&RegisterCameraBenchClasses);
     environment.SetUp();
     int result = 0;
     {

@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
 IMPLEMENT_CLASS(Camera)
@@ -39,6 +40,16 @@ Rectf PixelViewport(const Camera& camera)
     int r[4];
     RectfToRectInt(camera.GetScreenViewportRect(true), r);
     return Rectf(float(r[0]), float(r[1]), float(r[2]), float(r[3]));
+}
+
+// A built-in lighting shader that the device cannot run (its program failed to build there, or a
+// feature it needs is missing) would leave every light of the pre-pass out: the camera then draws
+// forward. Without the shader at all the pre-pass rules stand as they are.
+bool PrePassLightingUnsupported()
+{
+    const ScriptMapper* mapper = GetScriptMapperPtr();
+    const Shader* lighting = mapper != nullptr ? mapper->FindShader("Hidden/Internal-PrePassLighting") : nullptr;
+    return lighting != nullptr && !lighting->IsSupported();
 }
 
 Vector3f CameraForward(const Camera& camera)
@@ -493,7 +504,7 @@ int Camera::CalculateRenderingPath() const
     if (path == kRenderPathPrePass)
     {
         if (!m_Orthographic && caps.shaderCaps >= 30 && RenderTexture::IsAvailable() &&
-            caps.supportsRenderTextureFormat[kRTFormatDepth] && caps.hasRenderTargetStencil)
+            caps.supportsRenderTextureFormat[kRTFormatDepth] && caps.hasRenderTargetStencil && !PrePassLightingUnsupported())
             return kRenderPathPrePass;
         path = kRenderPathForward;
     }

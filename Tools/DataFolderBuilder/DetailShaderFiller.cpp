@@ -103,6 +103,8 @@ bool FillDetailShaderWith(Object& object, int renderMode, std::string& error)
         error = "the detail shader fillers need a Shader";
         return false;
     }
+    if (!CheckGLSLESPrograms(GetBuiltinDetailShaderText(renderMode), error))
+        return false;
     shader->SetScript(EngineString(GetBuiltinDetailShaderText(renderMode)));
     return true;
 }

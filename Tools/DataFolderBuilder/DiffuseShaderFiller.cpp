@@ -236,6 +236,8 @@ bool FillDiffuseShader(Object& object, std::string& error)
         error = "the diffuse shader filler needs a Shader";
         return false;
     }
+    if (!CheckGLSLESPrograms(GetBuiltinDiffuseShaderText(), error))
+        return false;
     shader->SetScript(EngineString(GetBuiltinDiffuseShaderText()));
     return true;
 }

@@ -112,15 +112,12 @@ std::string Program(const char* keywords, const char* vertex, const char* fragme
 std::string ProgramBlocks(std::initializer_list<const char*> variants, std::initializer_list<const char*> esVariants,
                           const char* vertex, const char* fragment)
 {
-    std::string text = "    Program \"vp\" {\n";
+    std::vector<KeywordedProgram> programs, esOnly;
     for (const char* keywords : variants)
-        text += std::string("      SubProgram \"opengl \" { ") + ShaderKeywordsBlock(keywords) + " \"" +
-                Program(keywords, vertex, fragment) + "\" }\n";
-    std::string es;
-    for (const std::initializer_list<const char*>& lists : {variants, esVariants})
-        for (const char* keywords : lists)
-            es += GLSLESSubProgram(keywords, Program(keywords, vertex, fragment));
-    return text + GLSLESVertexSubProgram(es) + "    }\n" + GLSLESFragmentProgramBlock(es);
+        programs.push_back({keywords, Program(keywords, vertex, fragment)});
+    for (const char* keywords : esVariants)
+        esOnly.push_back({keywords, Program(keywords, vertex, fragment)});
+    return DesktopAndESProgramBlocks(programs, esOnly);
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "Tools/DataFolderBuilder/GLSLESProgramText.h"
+#include <cctype>
 #include <cstring>
 #include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
 
@@ -47,8 +48,57 @@ const Replacement kNativeShadowMap[] = {
 };
 
 // Every float is highp on both stages where the fragment stage has it, so the uniforms the two
-// stages share agree in precision; the device's mediump line stands before this one.
-const char kPrecision[] = "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#endif\n";
+// stages share agree in precision; the device's mediump line stands before this one. Textures are
+// read at high precision too: a lowp read of an 8-bit buffer (the light buffer, the normals) loses
+// steps the lighting shows.
+const char kPrecision[] = "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\nprecision highp sampler2D;\n#endif\n";
+
+// Built-ins of desktop GLSL that GLSL ES 1.00 lacks: whole names, and the families by their start.
+const char* const kDesktopOnlyNames[] = {
+    "ftransform", "gl_Vertex", "gl_Normal", "gl_Color", "gl_SecondaryColor", "gl_FogCoord", "gl_NormalMatrix",
+    "gl_NormalScale", "gl_ClipPlane", "gl_Point", "gl_FrontMaterial", "gl_BackMaterial", "gl_LightSource",
+    "gl_LightModel", "gl_FrontLightModelProduct", "gl_BackLightModelProduct", "gl_FrontLightProduct",
+    "gl_BackLightProduct", "gl_TextureEnvColor", "gl_Fog", "gl_FrontColor", "gl_BackColor", "gl_FrontSecondaryColor",
+    "gl_BackSecondaryColor", "gl_TexCoord", "gl_FogFragCoord", "gl_ClipVertex", "gl_FragDepth", "shadow2D",
+    "shadow2DProj", "shadow2DLod", "shadow2DProjLod",
+};
+const char* const kDesktopOnlyFamilies[] = {
+    "gl_MultiTexCoord", "gl_ModelViewMatrix", "gl_ProjectionMatrix", "gl_ModelViewProjectionMatrix",
+    "gl_TextureMatrix", "gl_EyePlane", "gl_ObjectPlane", "texture1D", "texture3D", "shadow1D",
+};
+
+bool IsDesktopOnly(const std::string& name)
+{
+    for (const char* desktop : kDesktopOnlyNames)
+        if (name == desktop)
+            return true;
+    for (const char* family : kDesktopOnlyFamilies)
+        if (name.compare(0, std::strlen(family), family) == 0)
+            return true;
+    return false;
+}
+
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The "#extension" lines of an ES program stand before every other line.
+bool ExtensionLinesFirst(const std::string& program)
+{
+    bool other = false;
+    for (size_t start = program.find('\n'); start != std::string::npos && start + 1 < program.size();)
+    {
+        const size_t end = program.find('\n', start + 1);
+        const std::string line = program.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+        if (line.compare(0, 10, "#extension") == 0)
+        {
+            if (other)
+                return false;
+        }
+        else if (!line.empty())
+            other = true;
+        start = end;
+    }
+    return true;
+}
 
 void ReplaceAll(std::string& text, const char* from, const char* to)
 {
@@ -121,6 +171,82 @@ std::string GatherStageSections(const std::string& text)
 }
 }  // namespace
 
+std::string FindDesktopOnlyBuiltin(const std::string& program)
+{
+    for (size_t at = 0; at < program.size();)
+    {
+        if (!IsNameCharacter(program[at]) || std::isdigit(static_cast<unsigned char>(program[at])) != 0)
+        {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < program.size() && IsNameCharacter(program[end]))
+            ++end;
+        const std::string name = program.substr(at, end - at);
+        if (IsDesktopOnly(name))
+            return name;
+        at = end;
+    }
+    return std::string();
+}
+
+bool CheckGLSLESPrograms(const std::string& shaderText, std::string& error)
+{
+    const char kSubProgram[] = "SubProgram \"gles \" {";
+    for (size_t at = shaderText.find(kSubProgram); at != std::string::npos; at = shaderText.find(kSubProgram, at + 1))
+    {
+        // Past the keyword block and the channel bindings, if any, the quoted program.
+        size_t first = at + sizeof(kSubProgram) - 1;
+        for (;;)
+        {
+            first = shaderText.find_first_not_of(" \n", first);
+            if (first == std::string::npos)
+                break;
+            if (shaderText.compare(first, 8, "Keywords") == 0)
+                first = shaderText.find('}', first);
+            else if (shaderText.compare(first, 4, "Bind") == 0)
+            {
+                const size_t channel = shaderText.find('"', first);
+                first = channel == std::string::npos ? channel : shaderText.find('"', channel + 1);
+                if (first != std::string::npos)
+                    first = shaderText.find_first_of(" }", shaderText.find_first_not_of(' ', first + 1));
+            }
+            else
+                break;
+            if (first == std::string::npos)
+                break;
+            ++first;
+        }
+        const size_t last = first == std::string::npos || shaderText[first] != '"' ? std::string::npos
+                                                                                   : shaderText.find('"', first + 1);
+        if (last == std::string::npos)
+        {
+            error = "an ES subprogram has no quoted program";
+            return false;
+        }
+        const std::string program = shaderText.substr(first + 1, last - first - 1);
+        if (program.compare(0, 6, "!!GLES") != 0)
+        {
+            error = "an ES subprogram has no ES program (its desktop program could not be converted)";
+            return false;
+        }
+        const std::string desktop = FindDesktopOnlyBuiltin(program);
+        if (!desktop.empty())
+        {
+            error = "an ES program still names the desktop-only built-in " + desktop;
+            return false;
+        }
+        if (!ExtensionLinesFirst(program))
+        {
+            error = "an ES program has an #extension line after other text";
+            return false;
+        }
+        at = last;
+    }
+    return true;
+}
+
 std::string ToGLSLESProgram(const std::string& desktopProgram)
 {
     if (desktopProgram.compare(0, sizeof(kDesktopPrefix) - 1, kDesktopPrefix) != 0)
@@ -143,6 +269,8 @@ std::string ToGLSLESProgram(const std::string& desktopProgram)
                 declarations += r.es;
         body.insert(vertex + sizeof(kVertexSection) - 1, declarations);
     }
+    if (!FindDesktopOnlyBuiltin(body).empty())
+        return std::string();
     // The extension directive has to come before every other token of both stages.
     return std::string("!!GLES\n") + (native ? "#extension GL_EXT_shadow_samplers : require\n" : "") + kPrecision + body;
 }
@@ -173,4 +301,20 @@ std::string GLSLESVertexSubProgram(const std::string& esSubPrograms)
 std::string GLSLESFragmentProgramBlock(const std::string& esSubPrograms)
 {
     return "    Program \"fp\" {\n      SubProgram \"opengl \" { \"!!GLSL\" }\n" + esSubPrograms + "    }\n";
+}
+
+std::string DesktopAndESProgramBlocks(const std::vector<KeywordedProgram>& programs, const std::vector<KeywordedProgram>& esOnly)
+{
+    std::string text = "    Program \"vp\" {\n", es;
+    for (const KeywordedProgram& p : programs)
+    {
+        text += "      SubProgram \"opengl \" { ";
+        if (p.keywords[0] != '\0')
+            text += ShaderKeywordsBlock(p.keywords) + " ";
+        text += "\"" + p.desktopProgram + "\" }\n";
+        es += GLSLESSubProgram(p.keywords, p.desktopProgram);
+    }
+    for (const KeywordedProgram& p : esOnly)
+        es += GLSLESSubProgram(p.keywords, p.desktopProgram);
+    return text + GLSLESVertexSubProgram(es) + "    }\n" + GLSLESFragmentProgramBlock(es);
 }

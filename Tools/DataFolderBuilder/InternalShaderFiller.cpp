@@ -1,5 +1,7 @@
 #include "Tools/DataFolderBuilder/InternalShaderFiller.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
+#include "Tools/DataFolderBuilder/GLSLESProgramText.h"
 
 namespace
 {
@@ -11,6 +13,8 @@ bool FillShaderWith(Object& object, const char* text, std::string& error)
         error = "the internal shader fillers need a Shader";
         return false;
     }
+    if (!CheckGLSLESPrograms(text, error))
+        return false;
     shader->SetScript(EngineString(text));
     return true;
 }
@@ -48,10 +52,9 @@ const char kScreenDepth[] =
 // The lighting of one light into the light buffer. v_Ray is the camera-space direction of the pixel:
 // the normal of a screen rectangle's corner, or the view position of a volume's vertex.
 // With SHADOWS_SCREEN a directional light is shadowed by the collected screen-space shadows.
-std::string LightingProgram(const char* keyword, const char* shadows, bool hdr)
+std::string LightingProgram(const char* keywords, bool hdr)
 {
-    return std::string("!!GLSL\n#define ") + keyword + "\n" + (shadows[0] != 0 ? std::string("#define ") + shadows + "\n" : "") +
-           (hdr ? "#define HDR\n" : "") + kScreenDepth +
+    return "!!GLSL\n" + ShaderKeywordDefines(keywords) + (hdr ? "#define HDR\n" : "") + kScreenDepth +
            "uniform sampler2D _CameraNormalsTexture;\nuniform sampler2D _LightTextureB0;\n"
            "uniform vec4 _LightPos;\nuniform vec4 _LightDir;\nuniform vec4 _LightColor;\n"
            "#ifdef SPOT\nuniform mat4 _LightMatrix0;\nuniform sampler2D _LightTexture0;\n#endif\n"
@@ -81,16 +84,19 @@ std::string LightingProgram(const char* keyword, const char* shadows, bool hdr)
            "  vec3 l = normalize(toLight);\n"
            "  float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).a;\n"
            "#ifdef SPOT\n"
+           // The light's projection leaves w = -(depth along the light's axis): negative in front of it.
            "  vec4 lp = _LightMatrix0 * vec4(world, 1.0);\n"
-           "  atten *= lp.w > 0.0 ? texture2D(_LightTexture0, lp.xy / lp.w).a : 0.0;\n"
+           "  atten *= lp.w < 0.0 ? texture2D(_LightTexture0, lp.xy / lp.w).a : 0.0;\n"
            "#endif\n"
            "#endif\n"
            "  vec3 light = _LightColor.rgb * (max(0.0, dot(normal, l)) * atten);\n"
+           // One output write outside the branches: the ES device's fog patch follows the first one.
            "#ifdef HDR\n"
-           "  gl_FragColor = vec4(light, 0.0);\n"
+           "  const float outputScale = 1.0;\n"
            "#else\n"
-           "  gl_FragColor = vec4(light * 0.5, 0.0);\n"
+           "  const float outputScale = 0.5;\n"
            "#endif\n"
+           "  gl_FragColor = vec4(light * outputScale, 0.0);\n"
            "}\n"
            "#endif\n";
 }
@@ -109,13 +115,11 @@ std::string BuildLightingText()
     for (bool hdr : {false, true})
     {
         text += std::string("  Pass {\n    ZTest Always ZWrite Off Cull Back Fog { Mode Off }\n    Blend One One\n") +
-                (hdr ? "" : "    BlendOp RevSub\n") + "    Program \"vp\" {\n";
-        const char* const variants[4][2] = {{"POINT", ""}, {"DIRECTIONAL", ""}, {"SPOT", ""}, {"DIRECTIONAL", "SHADOWS_SCREEN"}};
-        for (const auto& variant : variants)
-            text += std::string("      SubProgram \"opengl \" { Keywords { \"") + variant[0] + "\"" +
-                    (variant[1][0] != 0 ? std::string(" \"") + variant[1] + "\"" : std::string()) + " } \"" +
-                    LightingProgram(variant[0], variant[1], hdr) + "\" }\n";
-        text += "    }\n  }\n";
+                (hdr ? "" : "    BlendOp RevSub\n");
+        std::vector<KeywordedProgram> programs;
+        for (const char* keywords : {"POINT", "DIRECTIONAL", "SPOT", "DIRECTIONAL SHADOWS_SCREEN"})
+            programs.push_back({keywords, LightingProgram(keywords, hdr)});
+        text += DesktopAndESProgramBlocks(programs) + "  }\n";
     }
     text += "}\nFallback Off\n}\n";
     return text;
@@ -123,9 +127,9 @@ std::string BuildLightingText()
 
 // Screen-space shadows of a directional light: the normal is the camera-space point of the pixel's
 // ray at the far plane.
-std::string CollectProgram()
+std::string CollectProgram(bool native)
 {
-    return std::string("!!GLSL\n") + kScreenDepth +
+    return std::string("!!GLSL\n") + (native ? "#define SHADOWS_NATIVE\n" : "") + kScreenDepth +
            "uniform sampler2D _ShadowMapTexture;\nuniform mat4 _World2Shadow;\nuniform vec4 _LightShadowData;\n"
            "varying vec3 v_Ray;\n"
            "#ifdef VERTEX\n"
@@ -136,11 +140,12 @@ std::string CollectProgram()
            "#endif\n"
            "#ifdef FRAGMENT\n"
            "void main() {\n"
-           "  vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
-           "  vec3 local = v_Ray * (EyeDepth(uv) / v_Ray.z);\n"
+           "  vec2 screen = gl_FragCoord.xy / _ScreenParams.xy;\n"
+           "  vec3 local = v_Ray * (EyeDepth(screen) / v_Ray.z);\n"
            "  vec4 shadowCoord = _World2Shadow * (_CameraToWorld * vec4(local, 1.0));\n"
-           "  float stored = texture2D(_ShadowMapTexture, shadowCoord.xy).r;\n"
-           "  float shadow = stored < shadowCoord.z ? _LightShadowData.x : 1.0;\n"
+           "  vec2 uv = shadowCoord.xy;\n"
+           "  float z = shadowCoord.z;\n"
+           "  float shadow = texture2D(_ShadowMapTexture, uv).r < z ? _LightShadowData.x : 1.0;\n"
            "  gl_FragColor = vec4(shadow);\n"
            "}\n"
            "#endif\n";
@@ -169,12 +174,11 @@ std::string CombineProgram()
            "#endif\n";
 }
 
-std::string OnePassText(const char* name, const std::string& program)
+// One pass over the screen; the ES device also takes the ES-only programs.
+std::string OnePassText(const char* name, const std::string& program, const std::vector<KeywordedProgram>& esOnly)
 {
-    return std::string("Shader \"") + name +
-           "\" {\nSubShader {\n  Pass {\n    ZTest Always ZWrite Off Cull Off Fog { Mode Off }\n"
-           "    Program \"vp\" { SubProgram \"opengl \" { \"" +
-           program + "\" } }\n  }\n}\nFallback Off\n}\n";
+    return std::string("Shader \"") + name + "\" {\nSubShader {\n  Pass {\n    ZTest Always ZWrite Off Cull Off Fog { Mode Off }\n" +
+           DesktopAndESProgramBlocks({{"", program}}, esOnly) + "  }\n}\nFallback Off\n}\n";
 }
 }  // namespace
 
@@ -186,13 +190,14 @@ const char* GetBuiltinPrePassLightingShaderText()
 
 const char* GetBuiltinPrePassCollectShadowsShaderText()
 {
-    static const std::string text = OnePassText("Hidden/Internal-PrePassCollectShadows", CollectProgram());
+    static const std::string text = OnePassText("Hidden/Internal-PrePassCollectShadows", CollectProgram(false),
+                                               {{"SHADOWS_NATIVE", CollectProgram(true)}});
     return text.c_str();
 }
 
 const char* GetBuiltinCombineDepthNormalsShaderText()
 {
-    static const std::string text = OnePassText("Hidden/Internal-CombineDepthNormals", CombineProgram());
+    static const std::string text = OnePassText("Hidden/Internal-CombineDepthNormals", CombineProgram(), {});
     return text.c_str();
 }
 

@@ -12,6 +12,9 @@
 //                      "_LightShadowData".x.
 //   "combineDepthNormalsShader": "Internal-CombineDepthNormals.shader", the pre-pass normals and the
 //                      camera depth in the encoding of "Hidden/Camera-DepthNormalTexture".
+// The three pre-pass shaders carry GLSL for desktop OpenGL and its GLSL ES form for the ES 2.0
+// device (the shadows also with "SHADOWS_NATIVE", sampled through the compare sampler); a filler
+// refuses a text whose ES programs fail the tool's check.
 #include <string>
 
 class Object;

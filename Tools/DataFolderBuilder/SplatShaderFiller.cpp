@@ -87,6 +87,8 @@ bool FillSplatShaderWith(Object& object, const char* text, std::string& error)
         error = "the splat shader fillers need a Shader";
         return false;
     }
+    if (!CheckGLSLESPrograms(text, error))
+        return false;
     shader->SetScript(EngineString(text));
     return true;
 }

@@ -157,6 +157,8 @@ bool FillWith(Object& object, const char* text, std::string& error)
         error = "the tree shader fillers need a Shader";
         return false;
     }
+    if (!CheckGLSLESPrograms(text, error))
+        return false;
     shader->SetScript(EngineString(text));
     return true;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoop.h"
@@ -14,6 +15,11 @@
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/RendererBatcher.h"
+#include "Runtime/GfxDevice/gles20/FixedFunctionProgramGLES20.h"
+#include "Runtime/GfxDevice/gles20/GLES20CapsProbe.h"
+#include "Runtime/GfxDevice/gles20/GLES20GfxDevice.h"
+#include "Runtime/GfxDevice/gles20/GlslGpuProgramGLES20.h"
+#include "Runtime/GfxDevice/GpuProgramFactory.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -24,12 +30,20 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/GfxDevice/gles20/GLES20TestContext.h"
 
 void CameraPipelineGLTest::SetUp()
 {
     if (!gl.IsValid())
         GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
     ASSERT_TRUE(gl.MakeClearedWindowContext(kSize));
+    StartPipeline();
+}
+
+void CameraPipelineGLTest::StartPipeline()
+{
+    started = true;
     CreateBuiltinTextures();
     Prismel::InitPrismel();
     previousGlobals = Prismel::GetGlobalProperties();
@@ -58,6 +72,39 @@ void CameraPipelineGLTest::TearDown()
 {
     if (!gl.IsValid())
         return;
+    StopPipeline();
+    if (esContext != nullptr)
+    {
+        SetGpuProgramCreator(kGfxDeviceKindGLES20, nullptr);
+        ClearFixedFunctionPrograms();
+        delete esScope;
+        delete esDevice;
+        delete esContext;
+    }
+    ReleaseWindowGraphicsContext();
+}
+
+bool CameraPipelineGLTest::SwitchToGLES20()
+{
+    StopPipeline();
+    esContext = new GLES20TestContext();
+    if (!esContext->IsValid())
+        return false;
+    ProbeGLES20Capabilities(gGraphicsCaps);
+    ClearFixedFunctionPrograms();
+    // What the device's factory registers: its programs' creator.
+    SetGpuProgramCreator(kGfxDeviceKindGLES20, &CreateGpuProgramGLES20);
+    esDevice = new GLES20GfxDevice();
+    esScope = new ScopedGfxDevice(esDevice);
+    StartPipeline();
+    return true;
+}
+
+void CameraPipelineGLTest::StopPipeline()
+{
+    if (!started)
+        return;
+    started = false;
     RenderTexture::SetActive(nullptr);
     SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
     for (Vorna::GameObject* go : made)
@@ -71,8 +118,11 @@ void CameraPipelineGLTest::TearDown()
     GetCameraRenderServices() = CameraRenderServices();
     for (ManagerContext::Slot slot : {ManagerContext::kScriptMapper, ManagerContext::kQualitySettings})
         SetManagerPtrInContext(slot, nullptr);
+    made.clear();
     for (size_t i = objects.size(); i-- > 0;)
         DestroySingleObject(objects[i]);
+    objects.clear();
+    target = nullptr;
     DestroySingleObject(mapper);
     DestroySingleObject(quality);
     SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
@@ -82,7 +132,6 @@ void CameraPipelineGLTest::TearDown()
     Prismel::SetGlobalProperties(previousGlobals);
     CleanupShaders();
     CleanupBuiltinTextures();
-    ReleaseWindowGraphicsContext();
 }
 
 Shader* CameraPipelineGLTest::MakeShader(const char* text)
@@ -144,12 +193,32 @@ void CameraPipelineGLTest::MakeMeshObject(Mesh* mesh, Material* material, const 
     renderer->SetEnabled(true);
 }
 
-Camera* CameraPipelineGLTest::MakeCamera(const ColorRGBAf& background, int depthFormat)
+Light* CameraPipelineGLTest::MakeLight(int type, const Vector3f& at, const Quaternionf& rotation, float range,
+                                       const ColorRGBAf& color, float intensity)
 {
+    Vorna::GameObject* go = MakeGameObject("Light");
+    made.push_back(go);
+    go->QueryComponent<Transform>()->SetLocalPosition(at);
+    go->QueryComponent<Transform>()->SetLocalRotation(rotation);
+    Light* light = NewTestObject<Light>();
+    light->Reset();
+    light->SetType(type);
+    light->SetRange(range);
+    light->SetColor(color);
+    light->SetIntensity(intensity);
+    go->AddComponentInternal(light);
+    light->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    light->SetEnabled(true);
+    return light;
+}
+
+Camera* CameraPipelineGLTest::MakeCamera(const ColorRGBAf& background, int depthFormat, int size)
+{
+    manager->SetWindowRect(Rectf(0, 0, float(size), float(size)));
     target = NewTestObject<RenderTexture>();
     objects.push_back(target);
-    target->SetWidth(kSize);
-    target->SetHeight(kSize);
+    target->SetWidth(size);
+    target->SetHeight(size);
     target->SetDepthFormat(depthFormat);
     EXPECT_TRUE(target->Create());
     Vorna::GameObject* eye = MakeGameObject("Camera");
@@ -176,9 +245,15 @@ std::vector<unsigned char> CameraPipelineGLTest::RenderAndRead(Camera& camera)
     camera.Cull();
     camera.Render(Camera::kRenderFlagSetRenderTarget);
     RenderTexture::SetActive(target);
-    std::vector<unsigned char> rgba(size_t(kSize) * kSize * 4);
-    gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const int size = target->GetWidth();
+    std::vector<unsigned char> rgba(size_t(size) * size * 4);
+    if (esContext != nullptr)
+        gGLES20.glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    else
+    {
+        gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gGL.glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
     RenderTexture::SetActive(nullptr);
     return rgba;
 }

@@ -2,7 +2,8 @@
 // A camera's whole render on the desktop OpenGL device (Mesa, surfaceless EGL) for the image-effect
 // and pre-pass tests: the forward and pre-pass loops, light culling, image filters, temporary
 // textures of the current camera and a script mapper for the built-in shaders; scenes of meshes
-// with materials made from shader text, a camera into a 64 x 64 render texture, its frame read back.
+// with materials made from shader text, a camera into a 64 x 64 (or larger) render texture, its
+// frame read back. A case may move onto the OpenGL ES 2.0 device to draw the same scene there.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -15,12 +16,16 @@
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
 class Camera;
+class Light;
+class GLES20GfxDevice;
+class GLES20TestContext;
 class Material;
 class Mesh;
 class QualitySettings;
 class RenderManager;
 class RenderTexture;
 class ScriptMapper;
+class ScopedGfxDevice;
 class Shader;
 
 class CameraPipelineGLTest : public testing::Test
@@ -29,6 +34,10 @@ protected:
     static const int kSize = 64;
     void SetUp() override;
     void TearDown() override;
+    // Everything the case made is released and the pipeline set up again on the OpenGL ES 2.0
+    // device (Mesa's strict ES 2.0 context under MESA_GLES_VERSION_OVERRIDE=2.0). False when Mesa
+    // gave no ES context.
+    bool SwitchToGLES20();
 
     // Parsed and kept until the end of the case; null (with a failure) when it does not parse.
     Shader* MakeShader(const char* text);
@@ -38,13 +47,25 @@ protected:
     // A quad facing -z at z 0 over [x0, x1] x [y0, y1], normals towards the camera.
     Mesh* MakeQuadMesh(float x0, float y0, float x1, float y1);
     void MakeMeshObject(Mesh* mesh, Material* material, const Vector3f& at, const Quaternionf& rotation);
-    // An enabled camera at the origin looking along +z, clearing to the colour, into a new 64 x 64 target.
-    Camera* MakeCamera(const ColorRGBAf& background, int depthFormat);
+    // An enabled light of the type (Light::kPoint, ...) at the position and rotation (a spot light
+    // shines along the rotated +z).
+    Light* MakeLight(int type, const Vector3f& at, const Quaternionf& rotation, float range, const ColorRGBAf& color,
+                     float intensity);
+    // An enabled camera at the origin looking along +z, clearing to the colour, into a new square
+    // target of that size (also the render manager's window).
+    Camera* MakeCamera(const ColorRGBAf& background, int depthFormat, int size = kSize);
     // The target cleared to black (so that a pass that wrote nothing shows), the camera culled and
     // rendered; the target's RGBA bytes, bottom row first.
     std::vector<unsigned char> RenderAndRead(Camera& camera);
 
+    void StartPipeline();
+    void StopPipeline();
+
     GLTestDevice gl;
+    bool started = false;
+    GLES20TestContext* esContext = nullptr;
+    GLES20GfxDevice* esDevice = nullptr;
+    ScopedGfxDevice* esScope = nullptr;
     Prismel::PropertyValueSheet globals;
     Prismel::PropertyValueSheet* previousGlobals = nullptr;
     RenderTextureServices savedTextureServices;

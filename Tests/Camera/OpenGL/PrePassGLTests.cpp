@@ -30,22 +30,6 @@ namespace
 class PrePassGL : public CameraPipelineGLTest
 {
 protected:
-    Light* MakePointLight(const Vector3f& at, float range, const ColorRGBAf& color, float intensity)
-    {
-        Vorna::GameObject* go = MakeGameObject("Light");
-        made.push_back(go);
-        go->QueryComponent<Transform>()->SetLocalPosition(at);
-        Light* light = NewTestObject<Light>();
-        light->Reset();
-        light->SetType(Light::kPoint);
-        light->SetRange(range);
-        light->SetColor(color);
-        light->SetIntensity(intensity);
-        go->AddComponentInternal(light);
-        light->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        light->SetEnabled(true);
-        return light;
-    }
     Camera* BuildScene()
     {
         AddMappedShader(GetBuiltinBlitCopyShaderText());
@@ -69,8 +53,8 @@ protected:
         MakeMeshObject(cube, material, Vector3f(-1.0f, -0.5f, 6.0f), NormalizeSafe(Quaternionf(0.2f, 0.35f, 0.1f, 0.91f)));
 
         // Holds the camera in its volume threshold (a rectangle), and a small one near the quad (a sphere).
-        MakePointLight(Vector3f(0.5f, 1.5f, 4.0f), 9.0f, ColorRGBAf(1.0f, 0.9f, 0.8f, 1.0f), 0.9f);
-        MakePointLight(Vector3f(2.5f, -1.0f, 9.0f), 3.0f, ColorRGBAf(0.3f, 0.6f, 1.0f, 1.0f), 0.5f);
+        MakeLight(Light::kPoint, Vector3f(0.5f, 1.5f, 4.0f), Quaternionf(0, 0, 0, 1), 9.0f, ColorRGBAf(1.0f, 0.9f, 0.8f, 1.0f), 0.9f);
+        MakeLight(Light::kPoint, Vector3f(2.5f, -1.0f, 9.0f), Quaternionf(0, 0, 0, 1), 3.0f, ColorRGBAf(0.3f, 0.6f, 1.0f, 1.0f), 0.5f);
         return MakeCamera(ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f), 2);
     }
 };

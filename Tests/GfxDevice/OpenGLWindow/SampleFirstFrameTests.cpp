@@ -29,6 +29,7 @@
 #include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
 #include "Tests/GfxDevice/OpenGLWindow/SampleFrame.h"
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
+#include "Tests/Profiler/FrameRecordReader.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
 extern char** environ;
@@ -47,9 +48,11 @@ struct FirstFrame
 };
 
 // Runs the player (with the extra option, or none), waits (bounded: 90 s, a loaded machine starts
-// the runtime and Mesa slowly) for the frame line, grabs the window until it matches (the server
-// may still show an older swap for a moment), closes it and waits for the player to end.
-FirstFrame RunSampleAndGrab(const char* option)
+// the runtime and Mesa slowly) for the frame line, grabs the window until it matches the picture
+// (with the cube's shadow, or without it where the device draws the vertex-lit path) (the server
+// may still show an older swap for a moment) within the tolerance, closes it and waits for the
+// player to end.
+FirstFrame RunSampleAndGrab(const char* option, bool shadows = true, int tolerance = 2, bool treeShown = true)
 {
     FirstFrame result;
     TempFolder temp;
@@ -70,7 +73,7 @@ FirstFrame RunSampleAndGrab(const char* option)
     }
     if (result.sawLine)
     {
-        SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
+        SampleCube::Expected expected = SampleCube::Compute(640, 480, shadows, true);
         SampleTerrainInset::Unjudge(expected);
         std::vector<unsigned char> rgb;
         result.mismatch = "no window to grab";
@@ -79,7 +82,7 @@ FirstFrame RunSampleAndGrab(const char* option)
             if (GrabXWindowOfProcess(int(pid), &result.width, &result.height, rgb))
             {
                 result.grabbed = true;
-                result.mismatch = CompareWithInset(expected, rgb, 2, &result.inset);
+                result.mismatch = CompareWithInset(expected, rgb, tolerance, &result.inset, treeShown);
             }
             if (!result.mismatch.empty())
                 Thread::Sleep(0.1);
@@ -252,18 +255,29 @@ TEST(SampleFirstFrame, ForcedOpenGLES20DeviceShowsTheSameFrame)
     ExpectTheCube(frame);
 }
 
-// The sample written with its camera on the light pre-pass path (rendering path 2) shows the same
-// frame within 3 per channel: the cube's faces lit through the light buffer and the floor with the
-// cube's shadow collected into the screen.
-TEST(SampleFirstFrame, LightPrePassPathShowsTheSameFrame)
+namespace
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+// The sample written with its camera on the light pre-pass path (rendering path 2); the window judged as the shadowed first frame within 3 per channel. The sample's
+// profiler log is kept: whether its frames hold the pre-pass's lighting marker.
+struct PrePassRun
+{
+    GameWindowRun run;
+    bool lightPassRecorded = false;
+    std::string profilerLog;  // what was wrong with the frame log, if anything
+};
+
+PrePassRun RunSampleOnThePrePassPath()
+{
+    PrePassRun result;
     std::ifstream in(VORNA_SAMPLE_DESCRIPTION, std::ios::binary);
     std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string camera = "object 403 Camera mainCamera\n";
     const size_t at = description.find(camera);
-    ASSERT_NE(std::string::npos, at);
+    if (at == std::string::npos)
+    {
+        result.run.mismatch = "the sample has no main camera";
+        return result;
+    }
     description.insert(at + camera.size(), "set m_RenderingPath 2\n");
     TempFolder temp;
     const std::string path = std::string(temp.Path().c_str()) + "/PrePassSample.desc";
@@ -271,9 +285,21 @@ TEST(SampleFirstFrame, LightPrePassPathShowsTheSameFrame)
     SampleCube::Expected expected = SampleCube::Compute(640, 480, true, true);
     SampleTerrainInset::Unjudge(expected);
     SampleTerrainInset::Judgement inset;
-    const GameWindowRun run = RunGameAndGrab(path.c_str(), kFrameLine, [&](const std::vector<unsigned char>& rgb) {
-        return CompareWithInset(expected, rgb, 3, &inset);
-    });
+    result.run = RunGameAndGrab(
+        path.c_str(), kFrameLine,
+        [&](const std::vector<unsigned char>& rgb) { return CompareWithInset(expected, rgb, 3, &inset); }, nullptr,
+        nullptr, {"Game_Data/particles-profile.txt.data"});
+    std::vector<ReadFrameRecord> frames;
+    result.profilerLog = result.run.otherKeptFiles.empty() ? "no frame log" : ReadDataLog(result.run.otherKeptFiles[0], frames);
+    for (const ReadFrameRecord& frame : frames)
+        for (const ReadFrameRecord::Sample& sample : frame.samples)
+            result.lightPassRecorded |= sample.name == "RenderPrePass.LightPass";
+    return result;
+}
+
+void ExpectThePrePassFrame(const PrePassRun& result)
+{
+    const GameWindowRun& run = result.run;
     ASSERT_TRUE(run.sawLine) << "the sample never logged \"" << kFrameLine << "\"; its log:\n" << run.log;
     EXPECT_EQ(640, run.width);
     EXPECT_EQ(480, run.height);
@@ -281,4 +307,30 @@ TEST(SampleFirstFrame, LightPrePassPathShowsTheSameFrame)
     EXPECT_TRUE(run.closed);
     EXPECT_EQ(0, run.exitCode) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("GLSL error")) << run.log;
+    EXPECT_EQ("", result.profilerLog);
+    EXPECT_TRUE(result.lightPassRecorded) << "no recorded frame drew through the pre-pass's lighting";
+}
+}  // namespace
+
+// The OpenGL ES 1.1 device has no programs: the camera draws the vertex-lit path, each face as
+// albedo x (ambient + light colour x 2 x intensity x max(0, N.L)) and no shadows. The terrain
+// inset shows its ground and grass; its tree, whose shader has programs only, is not drawn there.
+TEST(SampleFirstFrame, ForcedOpenGLES11DeviceShowsTheVertexLitFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    const FirstFrame frame = RunSampleAndGrab("-force-gles11", false, 3, false);
+    EXPECT_NE(std::string::npos, frame.log.find("Forcing GfxDevice: 7\n")) << frame.log;
+    ExpectTheCube(frame);
+}
+
+// The sample's camera on the light pre-pass path shows the same frame within 3 per channel: the
+// cube's faces lit through the light buffer and the floor with the cube's shadow collected into
+// the screen.
+TEST(SampleFirstFrame, LightPrePassPathShowsTheSameFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    ExpectThePrePassFrame(RunSampleOnThePrePassPath());
 }

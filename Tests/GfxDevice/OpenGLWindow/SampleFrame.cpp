@@ -47,7 +47,7 @@ std::string CompareSampleFrame(const SampleCube::Expected& expected, const std::
 }
 
 std::string CompareWithInset(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb, int tolerance,
-                             SampleTerrainInset::Judgement* inset)
+                             SampleTerrainInset::Judgement* inset, bool treeShown)
 {
     std::string mismatch = CompareSampleFrame(expected, rgb, tolerance);
     *inset = SampleTerrainInset::Judge(rgb, expected.width, expected.height);
@@ -55,7 +55,7 @@ std::string CompareWithInset(const SampleCube::Expected& expected, const std::ve
     const int inner = (r.x1 - r.x0 - 2) * (r.y1 - r.y0 - 2);
     if (inset->judged * 10 < inner * 7 || inset->wrong * 100 > inset->judged * 3 || inset->background > 0 ||
         inset->grass < 200 || inset->grassDiffering * 10 < inset->grass * 3 || inset->tree < 10 ||
-        inset->treeDiffering * 10 < inset->tree * 5)
+        (treeShown && inset->treeDiffering * 10 < inset->tree * 5))
         mismatch += "terrain inset: " + std::to_string(inset->judged) + " judged, " + std::to_string(inset->wrong) + " wrong, " +
                     std::to_string(inset->background) + " show the background, " + std::to_string(inset->grassDiffering) +
                     " of " + std::to_string(inset->grass) + " grass and " + std::to_string(inset->treeDiffering) + " of " +

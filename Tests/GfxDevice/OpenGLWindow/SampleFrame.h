@@ -17,6 +17,7 @@ std::string CompareSampleFrame(const SampleCube::Expected& expected, const std::
 // The above outside the terrain inset of the top-right quarter (expected with the inset unjudged:
 // SampleTerrainInset::Unjudge), and the terrain inside it: at least 70% of the inset's inner pixels
 // judged, at most 3% of them wrong, none showing the inset's background; inside the grass at least
-// 30% and inside the tree at least half of the pixels unlike the bare terrain.
+// 30% and inside the tree at least half of the pixels unlike the bare terrain (the tree not judged
+// where the device does not draw it).
 std::string CompareWithInset(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb, int tolerance,
-                             SampleTerrainInset::Judgement* inset);
+                             SampleTerrainInset::Judgement* inset, bool treeShown = true);

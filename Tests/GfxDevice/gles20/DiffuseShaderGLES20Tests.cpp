@@ -10,74 +10,43 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "External/prismel/Library/PrismelIntermediate.h"
-#include "External/prismel/Library/ShaderParser.h"
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/GfxDevice/gles20/GlslGpuProgramGLES20.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Tests/GfxDevice/gles20/GLES20DeviceFixture.h"
+#include "Tests/GfxDevice/gles20/ParsedShaderText.h"
 #include "Tests/Utilities/LogCapture.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/GLSLESProgramText.h"
 
 namespace
 {
-enum { kVertexSlot = 1, kFragmentSlot = 2 };
+enum { kVertexSlot = kVertexProgramSlot, kFragmentSlot = kFragmentProgramSlot };
 
-// The diffuse shader parsed for one device kind, deleted with the object.
+// The diffuse shader parsed for one device kind, its program passes by light mode.
 class ParsedDiffuse
 {
 public:
-    explicit ParsedDiffuse(GfxDeviceKind renderer)
-    {
-        const char* text = GetBuiltinDiffuseShaderText();
-        m_Shader = Prismel::ParseShaderText(text, std::strlen(text), renderer, m_Errors);
-    }
-    ~ParsedDiffuse() { VORNA_DELETE(m_Shader, kMemShader); }
-    ParsedDiffuse(const ParsedDiffuse&) = delete;
-    ParsedDiffuse& operator=(const ParsedDiffuse&) = delete;
+    explicit ParsedDiffuse(GfxDeviceKind renderer) : m_Parsed(GetBuiltinDiffuseShaderText(), renderer) {}
 
-    // The first subshader's passes with GPU programs, by light mode.
     std::map<std::string, const Prismel::PassItem*> ProgramPasses() const
     {
         std::map<std::string, const Prismel::PassItem*> passes;
-        if (m_Shader == nullptr || m_Shader->subShaders.empty())
-            return passes;
         const int lightMode = Prismel::TagNameToID("LightMode");
-        for (const Prismel::PassItem* pass : m_Shader->subShaders[0]->passes)
+        for (const Prismel::PassItem* pass : m_Parsed.ProgramPasses())
         {
             const auto tag = pass->state.tags.find(lightMode);
-            if (tag != pass->state.tags.end() && pass->programs[kVertexSlot] != nullptr)
+            if (tag != pass->state.tags.end())
                 passes[Prismel::TagIDToText(tag->second)] = pass;
         }
         return passes;
     }
 
 private:
-    Prismel::IntermediateShader* m_Shader = nullptr;
-    ShaderErrorList m_Errors;
+    ParsedShaderText m_Parsed;
 };
-
-// A subprogram's keywords as one space-separated list, in their order.
-std::string KeywordList(const Prismel::SubProgram& program)
-{
-    std::string list;
-    for (const EngineString& keyword : program.keywords)
-        list += (list.empty() ? "" : " ") + std::string(keyword.c_str());
-    return list;
-}
-
-std::set<std::string> KeywordLists(const Prismel::SubProgramList* list)
-{
-    std::set<std::string> lists;
-    if (list != nullptr)
-        for (const Prismel::SubProgram* program : list->programs)
-            lists.insert(KeywordList(*program));
-    return lists;
-}
 
 struct PassCase
 {
@@ -151,14 +120,8 @@ TEST_F(GLES20DeviceTest, EveryESProgramOfTheDiffuseShaderCompilesAndLinksWithIts
             LogCapture log;
             Prismel::ProgramVariant variant;
             GlslGpuProgramGLES20 program(variant, sub->text.c_str() + std::strlen("!!GLES"));
-            EXPECT_TRUE(program.IsSupported());
-            EXPECT_NE(0u, program.GetProgramName(0));
-            // Passes drawn under fog (the shadow passes and the normals pre-pass turn it off).
-            if (pass.second->state.fogMode != 0)
-            {
-                for (int fog = 1; fog < 4; ++fog)
-                    EXPECT_EQ(fog, program.GetFogVariant(fog)) << "fog mode " << fog;
-            }
+            // Fog variants where the pass is drawn under fog (the shadow passes and the normals pre-pass turn it off).
+            ExpectESProgramBuilt(program, pass.second->state.fogMode != 0);
             EXPECT_FALSE(log.Contains("GLSL error")) << log.Text();
             EXPECT_FALSE(log.Contains("failed to compile")) << log.Text();
             // A shadow-receiving program reads the map under its own name, through the compare
