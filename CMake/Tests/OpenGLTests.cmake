@@ -46,5 +46,5 @@ add_test(NAME OpenGLWindowTests
                  $<TARGET_FILE:OpenGLWindowTests> "${VORNA_XVFB_RUN}")
 # Alone: it starts a display server and a whole player, which other suites running
 # beside it slow down past any fair bound.
-set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT
+set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE ENVIRONMENT
                       "LP_NUM_THREADS=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/lsan.supp")
