@@ -335,4 +335,54 @@ namespace VornaBenchmarks
             return corners;
         }
     }
+    // A gradient from black to red, opaque to half transparent, evaluated through the binding
+    // and the same two-key interpolation written in C#.
+    public static class GradientLoops
+    {
+        static VornaEngine.Gradient s_Gradient;
+
+        static VornaEngine.Gradient Keyed()
+        {
+            if (s_Gradient != null)
+                return s_Gradient;
+            VornaEngine.GradientColorKey black, red;
+            black.color = new VornaEngine.Color(0, 0, 0, 1);
+            black.time = 0;
+            red.color = new VornaEngine.Color(1, 0, 0, 1);
+            red.time = 1;
+            VornaEngine.GradientAlphaKey opaque, half;
+            opaque.alpha = 1;
+            opaque.time = 0;
+            half.alpha = 0.5f;
+            half.time = 1;
+            s_Gradient = new VornaEngine.Gradient();
+            s_Gradient.SetKeys(new VornaEngine.GradientColorKey[] { black, red }, new VornaEngine.GradientAlphaKey[] { opaque, half });
+            return s_Gradient;
+        }
+        public static float Evaluate(int n)
+        {
+            VornaEngine.Gradient g = Keyed();
+            float sum = 0f;
+            for (int i = 0; i < n; i++)
+            {
+                VornaEngine.Color c = g.Evaluate(i / (float)n);
+                sum += c.r + c.a;
+            }
+            return sum;
+        }
+        public static float Managed(int n)
+        {
+            float[] colorTimes = { 0, 1 }, reds = { 0, 1 }, alphaTimes = { 0, 1 }, alphas = { 1, 0.5f };
+            float sum = 0f;
+            for (int i = 0; i < n; i++)
+            {
+                float t = i / (float)n;
+                t = t < 0 ? 0 : (t > 1 ? 1 : t);
+                float u = (t - colorTimes[0]) / (colorTimes[1] - colorTimes[0]);
+                float v = (t - alphaTimes[0]) / (alphaTimes[1] - alphaTimes[0]);
+                sum += reds[0] + (reds[1] - reds[0]) * u + alphas[0] + (alphas[1] - alphas[0]) * v;
+            }
+            return sum;
+        }
+    }
 }

@@ -32,7 +32,7 @@ vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmar
   Benchmarks/Mono/TextureBindingBenchmarks.cpp Benchmarks/Mono/MeshBindingBenchmarks.cpp
   Benchmarks/Mono/PhysicsBindingBenchmarks.cpp Benchmarks/Mono/ComputeBindingBenchmarks.cpp
   Benchmarks/Mono/TerrainBindingBenchmarks.cpp Benchmarks/Mono/NavMeshBindingBenchmarks.cpp
-  Benchmarks/Mono/ImmediateAndParticleBindingBenchmarks.cpp
+  Benchmarks/Mono/ImmediateAndParticleBindingBenchmarks.cpp Benchmarks/Mono/GradientBindingBenchmarks.cpp
   LIBS scriptbindings navtilewriter camera scripting profiler gfxtestsupport)
 target_sources(MonoBenchmarks PRIVATE ${VORNA_BENCHMARK_PROBE_CPP})
 target_include_directories(MonoBenchmarks PRIVATE ${VORNA_GENERATED_DIR})

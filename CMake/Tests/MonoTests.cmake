@@ -50,6 +50,9 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/SubstanceBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GUIScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FontScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GUIElementScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GradientScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/RenderComponentScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/TerrainBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/NavMeshBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimationEventScripts.cs

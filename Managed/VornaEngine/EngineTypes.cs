@@ -25,9 +25,6 @@ namespace VornaEngine
     public partial class Renderer : Component {}
     public class MeshRenderer : Renderer {}
     public sealed partial class AudioSource : Behaviour {}
-    public class GUIElement : Behaviour {}
-    public sealed class GUIText : GUIElement {}
-    public sealed class GUITexture : GUIElement {}
     public sealed class NetworkView : Behaviour {}
     public partial class Collider : Component {}
     public partial class ParticleEmitter : Component {}
@@ -269,7 +266,7 @@ namespace VornaEngine
     }
 
     // Fonts tell scripts when their glyph texture was rebuilt.
-    public sealed class Font : Object
+    public sealed partial class Font : Object
     {
         public delegate void FontTextureRebuildCallback();
         public event FontTextureRebuildCallback textureRebuildCallback;

@@ -38,7 +38,6 @@ namespace VornaEngine
     }
 
     public sealed class Flare : Object {}
-    public sealed class LightProbes : Object {}
 
     public enum LightType { Spot = 0, Directional = 1, Point = 2 }
     public enum LightShadows { None = 0, Hard = 1, Soft = 2 }

@@ -37,6 +37,7 @@ public:
     void SetBrightness(float brightness);
     void SetColor(const ColorRGBAf& color);
     void SetFlare(Flare* flare);
+    PPtr<Flare> GetFlarePtr() const { return m_Flare; }
     void SetDirectional(bool directional) { m_Directional = directional; }
     void SetIgnoreLayers(UInt32 layers) { m_IgnoreLayers.m_Bits = layers; }
     float GetBrightness() const { return m_Brightness; }

@@ -19,6 +19,9 @@ public:
 
     const Vector3f& GetSize() const { return m_Size; }
     const Vector3f& GetCenter() const { return m_Center; }
+    // Stored as given; the baked data does not change.
+    void SetSize(const Vector3f& size) { m_Size = size; }
+    void SetCenter(const Vector3f& center) { m_Center = center; }
     int GetTargetResolution() const { return m_TargetResolution; }
     bool GetIsViewVolume() const { return m_IsViewVolume; }
     bool GetIsTargetVolume() const { return m_IsTargetVolume; }

@@ -60,6 +60,8 @@ public:
     void SetOrthographicSize(float v) { m_OrthographicSize = v; }
     void SetIgnoreLayers(UInt32 layers) { m_IgnoreLayers.m_Bits = layers; }
     void SetMaterial(Material* material);
+    // Stores the reference as given, without resolving it (0: none).
+    void SetMaterialInstanceID(int instanceID) { m_Material.SetInstanceID(instanceID); }
 
 private:
     float m_NearClipPlane;

@@ -126,6 +126,7 @@ const BuiltinAsset kBuiltinAssets[] = {
     {"Texture2D", 11025, "GameSkin/textfield on.png"},
     {"Texture2D", 11026, "GameSkin/textfield hover.png"},
     {"Material", 10100, "Arial.ttf"},
+    {"Material", 10104, "Font.mat"},
     {"Material", 10301, "Default-Particle.mat"},
     {"Material", 10302, "Default-Diffuse.mat"},
     {"Font", 10102, "Arial.ttf"},

@@ -5,7 +5,8 @@ using VornaEngine;
 // +z from the window's centre, so the rectangles are in window pixels from the bottom left:
 // (100, 100, 200, 150) a half-transparent orange texture in the default tint, and
 // (400, 250, 120, 80) an opaque white texture tinted with a quarter grey. At its fifth frame it
-// logs kFrameLine (window tests wait for it before they look).
+// logs which element its GUI layer finds at the centre of the GUITexture's pixel inset
+// (20, 20, 100, 60) and just beside it, then kFrameLine (window tests wait for it before they look).
 public class GUITextureDraw : MonoBehaviour
 {
     const string kFrameLine = "GUI texture frame 5";
@@ -41,6 +42,13 @@ public class GUITextureDraw : MonoBehaviour
         Graphics.DrawTexture(new Rect(400, 250, 120, 80), m_White, new Rect(0, 0, 1, 1), 0, 0, 0, 0,
                              new Color(0.25f, 0.25f, 0.25f, 1f));
         if (++m_Frames == 5)
+        {
+            GUILayer layer = GetComponent<GUILayer>();
+            GUIElement atInset = layer.HitTest(new Vector3(70, 50, 0));
+            GUIElement outside = layer.HitTest(new Vector3(130, 50, 0));
+            Debug.Log("GUI layer hit: " + (atInset == null ? "none" : atInset.name) + ", beside it: " +
+                      (outside == null ? "none" : outside.name));
             Debug.Log(kFrameLine);
+        }
     }
 }

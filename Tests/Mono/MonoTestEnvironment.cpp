@@ -147,6 +147,15 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -208,6 +217,15 @@ void EnsureScriptingWorldClasses()
     RegisterParticleSystemClass();
     RegisterParticleSystemRendererClass();
     RegisterLegacyParticleClasses();
+    RegisterProjectorClass();
+    RegisterFlareClasses();
+    RegisterLightProbesClass();
+    RegisterSkyboxClass();
+    RegisterOcclusionPortalClass();
+    RegisterOcclusionAreaClass();
+    RegisterLODGroupClass();
+    RegisterTextMeshClass();
+    RegisterGUILayerClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

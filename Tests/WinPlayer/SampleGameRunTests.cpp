@@ -205,6 +205,9 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     EXPECT_EQ(std::string::npos, log.find("VornaEditor.dll")) << log;
     EXPECT_NE(std::string::npos, log.find("- Completed reload, in ")) << log;
     EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    // The GUI text's script set its text and evaluated a black-to-white gradient halfway.
+    EXPECT_NE(std::string::npos, log.find("GUI text: Hello\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Gradient at 0.5: 127 127 127 255\n")) << log;
     // The mover's looping tone (the data-folder tool's clip) plays when its script checks it.
     EXPECT_NE(std::string::npos, log.find("Audio source playing SampleTone: 22050 Hz, 22050 samples\n")) << log;
     // The level's shader and material load and parse on the null device.

@@ -34,6 +34,8 @@ public:
     // "Couldn't load default font!" or "Couldn't load default font material!" when it fails.
     std::pair<Font*, Material*> GetFontAndMaterial() const;
     Material* GetMaterial() const { return GetFontAndMaterial().second; }
+    // The material set on this element (m_Material), null when none is set or it is gone.
+    Material* GetOwnMaterial() const { return m_Material; }
     void SetFont(int fontInstanceID) { m_Font.SetInstanceID(fontInstanceID); }
     void SetMaterial(Material* material);
 
@@ -47,10 +49,15 @@ public:
     void SetPixelOffset(const Vector2f& offset) { m_PixelOffset = offset; }
     bool GetPixelCorrect() const { return m_PixelCorrect; }
     void SetPixelCorrect(bool pixelCorrect) { m_PixelCorrect = pixelCorrect; }
+    float GetLineSpacing() const { return m_LineSpacing; }
     void SetLineSpacing(float spacing) { m_LineSpacing = spacing; }
+    float GetTabSize() const { return m_TabSize; }
     void SetTabSize(float size) { m_TabSize = size; }
+    int GetFontSize() const { return m_FontSize; }
     void SetFontSize(int size) { m_FontSize = size; }
+    int GetFontStyle() const { return m_FontStyle; }
     void SetFontStyle(int style) { m_FontStyle = style; }
+    bool GetRichText() const { return m_RichText; }
     void SetRichText(bool richText) { m_RichText = richText; }
 
     // Forgets the built-in font (tests that unload the built-in resources).

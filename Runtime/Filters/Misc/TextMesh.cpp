@@ -165,12 +165,13 @@ void TextMesh::SetText(const char* text)
     ApplyToMesh();
 }
 
-void TextMesh::SetFont(Font* font)
+void TextMesh::SetFont(Font* font) { SetFontInstanceID(font != nullptr ? font->GetInstanceID() : 0); }
+
+void TextMesh::SetFontInstanceID(int fontInstanceID)
 {
-    const int id = font != nullptr ? font->GetInstanceID() : 0;
-    if (id == m_Font.GetInstanceID())
+    if (fontInstanceID == m_Font.GetInstanceID())
         return;
-    m_Font.SetInstanceID(id);
+    m_Font.SetInstanceID(fontInstanceID);
     ApplyToMesh();
 }
 

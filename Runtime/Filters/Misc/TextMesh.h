@@ -39,6 +39,8 @@ public:
     const EngineString& GetText() const { return m_Text; }
     void SetText(const char* text);
     void SetFont(Font* font);
+    // The same by instance ID, which is stored without being resolved (0: none).
+    void SetFontInstanceID(int fontInstanceID);
     void SetFontSize(int size);
     void SetFontStyle(int style);
     void SetAlignment(int alignment);
@@ -49,6 +51,14 @@ public:
     void SetTabSize(float size);
     void SetRichText(bool richText);
     float GetCharacterSize() const { return m_CharacterSize; }
+    int GetFontSize() const { return m_FontSize; }
+    int GetFontStyle() const { return m_FontStyle; }
+    int GetAlignment() const { return m_Alignment; }
+    int GetAnchor() const { return m_Anchor; }
+    float GetOffsetZ() const { return m_OffsetZ; }
+    float GetLineSpacing() const { return m_LineSpacing; }
+    float GetTabSize() const { return m_TabSize; }
+    bool GetRichText() const { return m_RichText; }
 
     // The kDidAddComponent handler.
     static void InitializeClass();

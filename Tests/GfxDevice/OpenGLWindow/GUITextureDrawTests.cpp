@@ -5,7 +5,8 @@
 // grey on screen); its camera's GUI layer draws a GUITexture of a white texture tinted (0.25,
 // 0.5, 0.125, 0.5) into the pixel inset (20, 20, 100, 60): (128, 255, 64), opaque, exactly there. The grabbed window must hold exactly those colours in the two rectangles and
 // the clear colour elsewhere, within 2 per channel; the pixels beside a rectangle's edge are not
-// judged.
+// judged. The script's GUILayer.HitTest finds the GUITexture at the inset's centre and nothing
+// just beside it.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -101,4 +102,5 @@ TEST(GUITextureDraw, TexturesWithoutAMaterialShowTheirTintedColoursBlendedByAlph
     EXPECT_TRUE(run.closed);
     EXPECT_EQ(0, run.exitCode) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
+    EXPECT_NE(std::string::npos, run.log.find("GUI layer hit: Inset, beside it: none\n")) << run.log;
 }

@@ -40,12 +40,12 @@ TEST(BuiltinResourceManager, TableIsFilledOnceAndReadsTheResourcesFile)
     manager.InitializeResources();
     EXPECT_TRUE(manager.IsInitialized());
     EXPECT_EQ(manager.GetResourcePath(), "Library/vorna default resources");
-    EXPECT_EQ(manager.GetResources().size(), 122u);
+    EXPECT_EQ(manager.GetResources().size(), 123u);
     Object* halo = manager.GetResource(CLASS_Shader, "Internal-Halo.shader");
     ASSERT_NE(halo, nullptr);
     EXPECT_STREQ(halo->GetName(), "halo");
     manager.InitializeResources();
-    EXPECT_EQ(manager.GetResources().size(), 122u) << "a second call registers nothing";
+    EXPECT_EQ(manager.GetResources().size(), 123u) << "a second call registers nothing";
 }
 
 TEST(BuiltinResourceManager, TableHoldsEveryAssetOrderedByNameThenClass)
@@ -55,7 +55,7 @@ TEST(BuiltinResourceManager, TableHoldsEveryAssetOrderedByNameThenClass)
     std::map<int, int> perClass;
     for (const BuiltinResourceManager::Resource& r : resources)
         ++perClass[r.classID];
-    const std::map<int, int> expectedCounts = {{CLASS_Shader, 72}, {CLASS_Texture2D, 32}, {CLASS_Material, 3},
+    const std::map<int, int> expectedCounts = {{CLASS_Shader, 72}, {CLASS_Texture2D, 32}, {CLASS_Material, 4},
                                                {CLASS_Font, 1},    {CLASS_Mesh, 9},       {CLASS_MonoBehaviour, 1},
                                                {CLASS_MonoScript, 4}};
     EXPECT_EQ(perClass, expectedCounts);
@@ -83,6 +83,7 @@ TEST(BuiltinResourceManager, TableHoldsEveryAssetOrderedByNameThenClass)
         {"Arial.ttf", CLASS_Font, 10102},
         {"Arial.ttf", CLASS_Texture2D, 10103},
         {"Arial.ttf", CLASS_Material, 10100},
+        {"Font.mat", CLASS_Material, 10104},
         {"GameSkin/slidert humb hover.png", CLASS_Texture2D, 11012},
         {"GameSkin/textfield hover.png", CLASS_Texture2D, 11026},
         {"New-Plane.fbx", CLASS_Mesh, 10209},
