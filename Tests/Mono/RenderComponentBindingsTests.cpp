@@ -17,6 +17,7 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/OcclusionSceneServices.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -266,6 +267,8 @@ TEST_F(RenderComponentBindingsTest, LODListsAreClampedCheckedAndKeptWhenRefused)
 
 TEST_F(RenderComponentBindingsTest, LODRenderersAreClassTestedAndTheBoundsRecomputed)
 {
+    // The renderers' own bounds answers, as the player installs them (whichever case ran first).
+    InstallRendererSceneServices();
     LODGroup* group = Make<LODGroup>("LODGroup");
     MeshRenderer* renderer = Make<MeshRenderer>("MeshRenderer");
     Light* light = Make<Light>("Light");
@@ -277,8 +280,8 @@ TEST_F(RenderComponentBindingsTest, LODRenderersAreClassTestedAndTheBoundsRecomp
     EXPECT_EQ(group->GetLODs()[0].renderers[1].renderer.GetInstanceID(), 0) << "a light is no renderer";
     EXPECT_EQ(group->GetLODs()[0].renderers[2].renderer.GetInstanceID(), 0);
     EXPECT_TRUE(group->GetLODs()[1].renderers.empty()) << "a null renderer array gives none";
-    EXPECT_EQ(group->GetSize(), 1.0f) << "a renderer without a mesh has no bounds";
-    EXPECT_EQ(Call1("Bounds", Wrap(group)), "0 0 0 1");
+    EXPECT_EQ(group->GetSize(), 0.0f) << "a renderer without a mesh has an empty box at its origin";
+    EXPECT_EQ(Call1("Bounds", Wrap(group)), "0 0 0 0");
 
     void* arguments[] = { WrapperOfID("LODGroup", light->GetInstanceID()), Floats({ 0.5f, 0.5f }) };
     LogCapture log;
