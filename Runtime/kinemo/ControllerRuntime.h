@@ -99,7 +99,7 @@ struct BlendTreeNodeWeights
     float* m_NodeWeights = nullptr;
     float* m_ChildWeights = nullptr;
     float* m_Scratch = nullptr;
-    UInt32* m_Pairs = nullptr;  // two words per node
+    float* m_Pairs = nullptr;  // two floats per node
 };
 
 struct StateWorkspace
