@@ -1,6 +1,7 @@
 // The builder's humanoid with hands (92 muscles on 53 nodes, axes of type 1): muscles to node
 // rotations and back against the same conversions written with Eigen in double; a half-weight
-// human pose blend against memcpy of one pose (the floor). Compare times within a group.
+// human pose blend against memcpy of one pose (the floor); streamed against dense sampling of a
+// 200-curve clip. Compare times within a group.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 #include <Eigen/Geometry>
 #include "Runtime/kinemo/BlockChainArena.h"
+#include "Runtime/kinemo/ClipEvaluation.h"
 #include "Runtime/kinemo/HumanMuscleSpace.h"
 #include "Runtime/kinemo/KinemoMath.h"
 #include "Runtime/kinemo/PoseBlending.h"
@@ -229,3 +231,84 @@ BENCHMARK(QuatToMuscle_EigenDouble);
 BENCHMARK(HumanPoseBlend_Kinemo);
 BENCHMARK(HumanPoseBlend_MemcpyFloor);
 }  // namespace MuscleBenchmarks
+
+// ------------------------------------------------------------ streamed against dense sampling
+namespace ClipSamplingBenchmarks
+{
+// 200 curves over one second: 31 key frames (every curve keyed in each) for the streamed form
+// and 31 rows for the dense form; a pass samples 60 increasing times, as a clip played forward.
+struct SampledClips
+{
+    enum { kCurves = 200, kFrames = 31, kSamples = 60 };
+    std::vector<UInt32> words;
+    std::vector<float> rows;
+    StreamedClip streamed;
+    DenseClip dense;
+    std::vector<StreamedClipCurveKey> keys;
+    StreamedClipMemory cache;
+
+    SampledClips() : keys(kCurves)
+    {
+        for (int f = 0; f < kFrames; ++f)
+        {
+            const float time = float(f) / float(kFrames - 1);
+            UInt32 bits;
+            std::memcpy(&bits, &time, 4);
+            words.push_back(bits);
+            words.push_back(kCurves);
+            for (UInt32 c = 0; c < kCurves; ++c)
+            {
+                const float coefficients[4] = {0.0f, 0.0f, 1.0f, float(c) + time};
+                words.push_back(c);
+                for (float k : coefficients)
+                {
+                    std::memcpy(&bits, &k, 4);
+                    words.push_back(bits);
+                }
+                rows.push_back(float(c) + time);
+            }
+        }
+        streamed.dataSize = UInt32(words.size());
+        streamed.data.Set(words.data());
+        streamed.curveCount = kCurves;
+        dense.m_FrameCount = kFrames;
+        dense.m_CurveCount = kCurves;
+        dense.m_SampleRate = float(kFrames - 1);
+        dense.m_SampleArraySize = UInt32(rows.size());
+        dense.m_SampleArray.Set(rows.data());
+        cache.curveCount = kCurves;
+        cache.keys = keys.data();
+    }
+};
+
+void ClipSampling_Streamed(benchmark::State& state)
+{
+    SampledClips clips;
+    std::vector<float> out(SampledClips::kCurves);
+    for (auto _ : state)
+    {
+        for (int s = 0; s < SampledClips::kSamples; ++s)
+            SampleStreamedClip(clips.streamed, clips.cache, float(s) / float(SampledClips::kSamples), out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * SampledClips::kSamples * SampledClips::kCurves);
+}
+
+void ClipSampling_Dense(benchmark::State& state)
+{
+    SampledClips clips;
+    std::vector<float> out(SampledClips::kCurves);
+    for (auto _ : state)
+    {
+        for (int s = 0; s < SampledClips::kSamples; ++s)
+            SampleDenseClip(clips.dense, float(s) / float(SampledClips::kSamples), out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * SampledClips::kSamples * SampledClips::kCurves);
+}
+
+BENCHMARK(ClipSampling_Streamed);
+BENCHMARK(ClipSampling_Dense);
+}  // namespace ClipSamplingBenchmarks
