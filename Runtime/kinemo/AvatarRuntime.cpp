@@ -3,10 +3,10 @@
 
 namespace
 {
-// The human's skeleton when the avatar has a human with one, else null.
+// The human's skeleton when the avatar has a human with one of at least one node, else null.
 const Skeleton* AvatarHumanSkeleton(const AvatarConstant& avatar)
 {
-    return avatar.m_Human.IsNull() ? nullptr : avatar.m_Human->m_Skeleton.Get();
+    return AvatarConstantHasHuman(avatar) ? avatar.m_Human->m_Skeleton.Get() : nullptr;
 }
 }  // namespace
 

@@ -144,6 +144,11 @@ void DestroyLayerSlots(Slot** layers, UInt32 layerCount, KinemoAllocator& alloca
 }
 }  // namespace
 
+bool AvatarConstantHasHuman(const AvatarConstant& avatar)
+{
+    return !avatar.m_Human.IsNull() && !avatar.m_Human->m_Skeleton.IsNull() && avatar.m_Human->m_Skeleton->m_Count > 0;
+}
+
 // ------------------------------------------------------------ sizes
 UInt32 CountBlendTreeLeaves(const BlendTreeConstant& tree)
 {
@@ -608,7 +613,7 @@ ClipBindings* CreateClipBindings(const ClipMuscleConstant& clip, bool additive, 
     {
         bindings->m_AdditiveSkeletonPose = CreateSkeletonPose(RuntimeAvatarSkeleton(avatar), allocator);
         ok = bindings->m_AdditiveSkeletonPose != nullptr;
-        if (ok && !avatar.m_Human.IsNull())
+        if (ok && AvatarConstantHasHuman(avatar))
         {
             bindings->m_AdditiveHumanPose = KinemoNewRecords<HumanPose>(&allocator, 1);
             ok = bindings->m_AdditiveHumanPose != nullptr;

@@ -241,6 +241,9 @@ struct ClipBindings
     SkeletonPose* m_AdditiveSkeletonPose = nullptr;
 };
 
+// True when the avatar has a human whose skeleton has at least one node.
+bool AvatarConstantHasHuman(const AvatarConstant& avatar);
+
 // ------------------------------------------------------------ sizes
 // The largest number of leaves a tree's blend can weigh at once (0 for a tree without nodes).
 UInt32 CountBlendTreeLeaves(const BlendTreeConstant& tree);

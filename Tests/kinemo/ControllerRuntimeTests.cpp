@@ -235,6 +235,23 @@ TEST_F(ControllerRuntimeTest, AControllerWithoutStateMachinesHasNoLeafSlotsAndCa
     DestroyControllerWorkspace(workspace, allocator);
 }
 
+TEST_F(ControllerRuntimeTest, AGenericRigGetsNoHumanPosesEvenWithItsEmptyHumanRecord)
+{
+    BuiltAvatar generic;
+    ASSERT_TRUE(BuildGenericAvatar(arena, generic));
+    ASSERT_FALSE(generic.constant->m_Human.IsNull());
+    RecordingAllocator allocator;
+    AvatarWorkspace* workspace = CreateAvatarWorkspace(*generic.constant, allocator);
+    ClipBindings* additive = CreateClipBindings(*clip, true, *generic.constant, allocator);
+    ASSERT_TRUE(workspace != nullptr && additive != nullptr);
+    EXPECT_EQ(workspace->m_HumanSkeletonPose[0], nullptr);
+    EXPECT_EQ(workspace->m_BodySkeletonPose[0]->m_Count, 3u);
+    EXPECT_EQ(additive->m_AdditiveHumanPose, nullptr);
+    EXPECT_EQ(additive->m_AdditiveSkeletonPose->m_Count, 3u);
+    DestroyAvatarWorkspace(workspace, allocator);
+    DestroyClipBindings(additive, allocator);
+}
+
 TEST_F(ControllerRuntimeTest, BlendTreeLeavesCountConsecutivePairsIn1DAndAllChildrenIn2D)
 {
     // Root 0 with children 1 (a clip), 2 (a 2D node over three clips 4, 5, 6) and 3 (a clip).
