@@ -264,3 +264,28 @@ TEST(StateMachineEvaluation, ZeroDurationTransitionsCompleteAtTheirFirstAdvanceA
     }
 }
 }  // namespace StateMachineEvaluationTests
+
+namespace StateMachineEvaluationTests
+{
+TEST(StateMachineEvaluation, SpeedZeroZeroDurationsAndZeroDeltasKeepEveryValueFinite)
+{
+    BuildCrc32Table();
+    const struct { float speed, leafDuration, transitionDuration, delta; } cases[] = {
+        {0.0f, 1.0f, 0.5f, 0.1f}, {1.0f, 0.0f, 0.5f, 0.1f}, {1.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f, 0.1f}};
+    for (const auto& c : cases)
+    {
+        ControllerStateDesc a = ClipState("A", c.speed), b = ClipState("B", c.speed);
+        a.motions[0].leaves[0].duration = b.motions[0].leaves[0].duration = c.leafDuration;
+        a.transitions.push_back(To(1, {When(kConditionModeIf, "Go")}, c.transitionDuration, false));
+        a.transitions.push_back(To(1, {ExitAt(0.0f)}, c.transitionDuration, false));
+        b.transitions.push_back(To(0, {When(kConditionModeIf, "Go")}, c.transitionDuration, false));
+        MachineFixture f({a, b}, {}, {{"Go", kKinemoBoolType, 1.0f}});
+        for (int step = 0; step < 30; ++step)
+        {
+            f.Step(c.delta);
+            ASSERT_TRUE(AllFinite(f)) << c.speed << " " << c.leafDuration << " " << c.transitionDuration << " " << c.delta << " step " << step;
+            ASSERT_LE(f.Output().m_Current.m_MotionSetLeaves[0].m_LeafCount, f.workspace->m_LeafBlending->m_Count);
+        }
+    }
+}
+}  // namespace StateMachineEvaluationTests
