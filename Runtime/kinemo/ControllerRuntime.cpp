@@ -528,43 +528,43 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, KinemoAllocator&
 }
 
 // ------------------------------------------------------------ clip tables
-LayerClipTable* CreateLayerClipTable(const ControllerConstant& controller, KinemoAllocator& allocator)
+namespace
 {
-    LayerClipTable* table = KinemoNewRecords<LayerClipTable>(&allocator, 1);
-    if (table != nullptr && !CreateLayerSlots(controller, table->m_Layers, table->m_LayerCount, allocator))
-    {
-        DestroyLayerClipTable(table, allocator);
-        return nullptr;
-    }
-    return table;
-}
-
-void DestroyLayerClipTable(LayerClipTable* table, KinemoAllocator& allocator)
+template<class Table>
+void DestroyLayerTable(Table* table, KinemoAllocator& allocator)
 {
     if (table == nullptr)
         return;
     DestroyLayerSlots(table->m_Layers, table->m_LayerCount, allocator);
     allocator.Deallocate(table);
 }
+
+template<class Table>
+Table* CreateLayerTable(const ControllerConstant& controller, KinemoAllocator& allocator)
+{
+    Table* table = KinemoNewRecords<Table>(&allocator, 1);
+    if (table != nullptr && !CreateLayerSlots(controller, table->m_Layers, table->m_LayerCount, allocator))
+    {
+        DestroyLayerTable(table, allocator);
+        return nullptr;
+    }
+    return table;
+}
+}  // namespace
+
+LayerClipTable* CreateLayerClipTable(const ControllerConstant& controller, KinemoAllocator& allocator)
+{
+    return CreateLayerTable<LayerClipTable>(controller, allocator);
+}
+
+void DestroyLayerClipTable(LayerClipTable* table, KinemoAllocator& allocator) { DestroyLayerTable(table, allocator); }
 
 LayerClipBindingTable* CreateLayerClipBindingTable(const ControllerConstant& controller, KinemoAllocator& allocator)
 {
-    LayerClipBindingTable* table = KinemoNewRecords<LayerClipBindingTable>(&allocator, 1);
-    if (table != nullptr && !CreateLayerSlots(controller, table->m_Layers, table->m_LayerCount, allocator))
-    {
-        DestroyLayerClipBindingTable(table, allocator);
-        return nullptr;
-    }
-    return table;
+    return CreateLayerTable<LayerClipBindingTable>(controller, allocator);
 }
 
-void DestroyLayerClipBindingTable(LayerClipBindingTable* table, KinemoAllocator& allocator)
-{
-    if (table == nullptr)
-        return;
-    DestroyLayerSlots(table->m_Layers, table->m_LayerCount, allocator);
-    allocator.Deallocate(table);
-}
+void DestroyLayerClipBindingTable(LayerClipBindingTable* table, KinemoAllocator& allocator) { DestroyLayerTable(table, allocator); }
 
 ClipMemory* CreateClipMemory(const ClipMuscleConstant& clip, KinemoAllocator& allocator)
 {
