@@ -263,10 +263,7 @@ TEST(StateMachineEvaluation, ZeroDurationTransitionsCompleteAtTheirFirstAdvanceA
         EXPECT_FALSE(f.Memory().m_InTransition);
     }
 }
-}  // namespace StateMachineEvaluationTests
 
-namespace StateMachineEvaluationTests
-{
 TEST(StateMachineEvaluation, SpeedZeroZeroDurationsAndZeroDeltasKeepEveryValueFinite)
 {
     BuildCrc32Table();
