@@ -1,8 +1,11 @@
 # Kinemo foundation: quaternion and xform math against glm and Eigen, name hashing against zlib,
 # arena allocation against malloc and a monotonic resource, blob array reads against memcpy; the
 # builder's 40-state controller loaded against memcpy of its bytes and a 100-node whole-pose
-# conversion against an Eigen Affine3f walk.
+# conversion against an Eigen Affine3f walk; the humanoid's 92 muscles to rotations and back
+# against Eigen in double, a human pose blend against memcpy of one pose, and streamed against
+# dense sampling of a 200-curve clip.
 find_package(Eigen3 REQUIRED NO_MODULE)
 find_package(ZLIB REQUIRED)
 vorna_benchmark(KinemoBenchmarks FILES Benchmarks/kinemo/KinemoBenchmarks.cpp Benchmarks/kinemo/ControllerAndPoseBenchmarks.cpp
+                Benchmarks/kinemo/MuscleBenchmarks.cpp
                 LIBS kinemobuilders kinemo serialize Eigen3::Eigen ZLIB::ZLIB)

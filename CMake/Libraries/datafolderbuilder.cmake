@@ -17,7 +17,7 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
           Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
           Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
-          Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
+          Tools/DataFolderBuilder/AnimatorControllerFiller.cpp Tools/DataFolderBuilder/AvatarFiller.cpp
           Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
           Tools/DataFolderBuilder/DetailShaderFiller.cpp Tools/DataFolderBuilder/TreeShaderFiller.cpp
           Tools/DataFolderBuilder/FontFiller.cpp Tools/DataFolderBuilder/AudioClipFiller.cpp
@@ -33,7 +33,7 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
                Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
                Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
                Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
-               Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
+               Tools/DataFolderBuilder/AnimatorControllerFiller.cpp Tools/DataFolderBuilder/AvatarFiller.cpp
                Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
           Tools/DataFolderBuilder/DetailShaderFiller.cpp Tools/DataFolderBuilder/TreeShaderFiller.cpp
                Tools/DataFolderBuilder/FontFiller.cpp Tools/DataFolderBuilder/NavMeshFiller.cpp

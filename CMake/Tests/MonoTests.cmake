@@ -57,6 +57,7 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/NavMeshBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimationEventScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimationComponentScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AvatarScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".
@@ -79,7 +80,8 @@ set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mon
 vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
                  Tests/Misc/TypeTreeByteSwap.cpp Tests/Export/TestHttpServer.cpp Tests/Graphics/ImageCodecFixtures.cpp
                  Tests/Graphics/Movie/MovieFixtures.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
-           LIBS winplayer scriptbindings imgui camera scripting datafolderbuilder graphics gfxtestsupport gfx
+                 Tools/DataFolderBuilder/AvatarFiller.cpp
+           LIBS kinemobuilders winplayer scriptbindings imgui camera scripting datafolderbuilder graphics gfxtestsupport gfx
            ENV ${VORNA_MONO_TEST_ENV})
 # Every case starts the managed runtime's child domain: under the sanitizers on a loaded machine the
 # suite needs more than the default bound.

@@ -1,4 +1,4 @@
-// Class registration of subsystem 16 (with the clip-modified callback of the animation states)
+// Class registration of subsystems 16 and 17 (with the clip-modified callback of the animation states)
 // and the animation services it gives the scripting host.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimationScriptingServices.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
@@ -39,6 +40,7 @@ void RegisterAnimationClasses()
     RegisterMotionClass();
     SetClassRegistrationWithTransferSlots<AnimationClip>(&AnimationClip::InitializeClass);
     RegisterAnimatorControllerClasses();
+    RegisterAvatarClass();
     SetClassRegistrationWithTransferSlots<Animation>(&Animation::InitializeClass);
     RegisterAnimationManagerClass();
     AnimationState::InstallClipModifiedCallback();

@@ -41,7 +41,9 @@ struct alignas(16) Handle
     }
 };
 
-struct alignas(16) Collider
+// A collider of the human (stored under the type name "Collider"); named apart from the physics
+// Collider component so that both can be seen in one translation unit.
+struct alignas(16) HumanCollider
 {
     xform m_X;
     UInt32 m_Type = 1;
@@ -82,7 +84,7 @@ struct alignas(16) Human
     UInt32 m_HandlesCount = 0;
     OffsetPtr<Handle> m_Handles;
     UInt32 m_ColliderCount = 0;
-    OffsetPtr<Collider> m_ColliderArray;
+    OffsetPtr<HumanCollider> m_ColliderArray;
     StaticArray<SInt32, kBoneCount> m_HumanBoneIndex;
     StaticArray<float, kBoneCount> m_HumanBoneMass;
     StaticArray<SInt32, kBoneCount> m_ColliderIndex;
@@ -109,7 +111,7 @@ struct alignas(16) Human
         TransferOffsetPtr(m_LeftHand, "m_LeftHand", transfer);
         TransferOffsetPtr(m_RightHand, "m_RightHand", transfer);
         TransferBlobArray(OffsetPtrArray<Handle>(m_HandlesCount, m_Handles), "m_Handles", transfer);
-        TransferBlobArray(OffsetPtrArray<Collider>(m_ColliderCount, m_ColliderArray), "m_ColliderArray", transfer);
+        TransferBlobArray(OffsetPtrArray<HumanCollider>(m_ColliderCount, m_ColliderArray), "m_ColliderArray", transfer);
         TransferStaticArray(m_HumanBoneIndex, "m_HumanBoneIndex", transfer);
         TransferStaticArray(m_HumanBoneMass, "m_HumanBoneMass", transfer);
         TransferStaticArray(m_ColliderIndex, "m_ColliderIndex", transfer);
@@ -129,4 +131,4 @@ struct alignas(16) Human
 
 template<> struct StoredRecordLayout<Hand> { static constexpr int kMinimumSize = 4; static constexpr bool kBlock = false; static constexpr bool kKeepByteOrder = false; };
 template<> struct StoredRecordLayout<Handle> { static constexpr int kMinimumSize = 56; static constexpr bool kBlock = false; static constexpr bool kKeepByteOrder = false; };
-template<> struct StoredRecordLayout<Collider> { static constexpr int kMinimumSize = 80; static constexpr bool kBlock = false; static constexpr bool kKeepByteOrder = false; };
+template<> struct StoredRecordLayout<HumanCollider> { static constexpr int kMinimumSize = 80; static constexpr bool kBlock = false; static constexpr bool kKeepByteOrder = false; };

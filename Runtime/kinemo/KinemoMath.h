@@ -136,6 +136,15 @@ inline float4 TanVectorToQuat(const float4& v)
     return QuatNormalize(float4(v.x, v.y, v.z, 1.0f));
 }
 
+// Lane-wise arithmetic of four-float values.
+inline float4 Float4Add(const float4& a, const float4& b) { return KinemoStore(_mm_add_ps(KinemoLoad(a), KinemoLoad(b))); }
+inline float4 Float4Sub(const float4& a, const float4& b) { return KinemoStore(_mm_sub_ps(KinemoLoad(a), KinemoLoad(b))); }
+inline float4 Float4Mul(const float4& a, const float4& b) { return KinemoStore(_mm_mul_ps(KinemoLoad(a), KinemoLoad(b))); }
+inline float4 Float4Div(const float4& a, const float4& b) { return KinemoStore(_mm_div_ps(KinemoLoad(a), KinemoLoad(b))); }
+inline float4 Float4Scale(const float4& a, float w) { return KinemoStore(_mm_mul_ps(KinemoLoad(a), _mm_set1_ps(w))); }
+// The four-lane dot product.
+inline float Float4Dot(const float4& a, const float4& b) { return _mm_cvtss_f32(KinemoDot4(KinemoLoad(a), KinemoLoad(b))); }
+
 // The rotation whose x, y, z axes are the orthonormal columns u, v, w; normalised.
 float4 QuatFromBasis(const float4& u, const float4& v, const float4& w);
 // Limits the rotation angle of q to maxAngle; q itself when already within it.

@@ -20,11 +20,12 @@ void RecordControllerMessage(void* receiver, int, MessageData&)
 }
 }  // namespace ControllerTestSupport
 
-ControllerTestUser::ControllerTestUser(RuntimeAnimatorController& controller)
-    : object(Object::Produce(CLASS_Animator)), links(object)
+ControllerTestUser::ControllerTestUser(RuntimeAnimatorController& controller) : ControllerTestUser(controller.GetUserList()) {}
+
+ControllerTestUser::ControllerTestUser(ObjectUserLinks& assetUsers) : object(Object::Produce(CLASS_Animator)), links(object)
 {
     ControllerTestSupport::s_Users[object] = this;
-    controller.GetUserList().AddUser(links);
+    assetUsers.AddUser(links);
 }
 
 ControllerTestUser::~ControllerTestUser()
@@ -37,6 +38,7 @@ ControllerTestUser::~ControllerTestUser()
 void RegisterControllerTestUserHandlers()
 {
     Vorna::RegisterMessageHandler(CLASS_Animator, kDidModifyAnimatorController, &ControllerTestSupport::RecordControllerMessage, 0);
+    Vorna::RegisterMessageHandler(CLASS_Animator, kDidModifyAvatar, &ControllerTestSupport::RecordControllerMessage, 0);
 }
 
 AnimatorController* MakeFilledController()

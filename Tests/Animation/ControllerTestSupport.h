@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the controller tests: a user of a controller (a placeholder animator linked
-// to the controller's user list) whose kDidModifyAnimatorController messages are counted, with
+// Shared pieces of the controller and avatar tests: a user of a controller or avatar (a
+// placeholder animator linked to the asset's user list) whose kDidModifyAnimatorController and
+// kDidModifyAvatar messages are counted, with
 // whether the user was still linked when each arrived; controllers filled from the builders;
 // stored controller round trips.
 #include "Runtime/Animation/AnimatorController.h"
@@ -11,6 +12,8 @@ class ControllerTestUser
 {
 public:
     explicit ControllerTestUser(RuntimeAnimatorController& controller);
+    // A user of any asset's user list (kDidModifyAvatar is counted the same way).
+    explicit ControllerTestUser(ObjectUserLinks& assetUsers);
     ~ControllerTestUser();
     // Messages received since construction; of them, those that arrived while linked.
     int messages = 0;

@@ -15,6 +15,8 @@ Description format (one statement per line, '#' starts a comment):
     namespace VornaEngine
     table Camera                             # routine names RegisterCameraBindings, GetCameraBindingsTable
                                              # (default: the file's name); a named table may hold no calls
+    source Runtime/ExportGenerated/Avatar    # the file name the guard's error line names (default: the
+                                             # generated file's own), with a line per guarded call
     include Runtime/Graphics/Transform.h     # headers the bodies' types need
     engine Transform Transform               # managed engine class -> native class
     struct Vector3 Vector3f                  # managed value type -> native type
@@ -24,6 +26,7 @@ Description format (one statement per line, '#' starts a comment):
       static float Scale(float f)            # static call
       unguarded static int Count()           # no main-thread guard
       guard=get_gravity static void INTERNAL_set_gravity(ref Vector3 value)  # guard text of another member
+      line=15 bool get_isValid()             # the line the guard's error names (with "source")
       selflast void CopyFrom(Camera other)   # self unresolved (MonoObject*): the body checks its
                                              # arguments first, then GetNativeObjectOrThrow
       void INTERNAL_get_position(out Vector3 value)
@@ -85,7 +88,7 @@ __doc__ += "    handle   MonoObject* (a managed class that is no engine object, 
 __doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
-CALL = re.compile(r"^((?:(?:static|unguarded|selflast|guard=" + IDENT + r")\s+)*)(" + IDENT + r"(?:\[,*\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
+CALL = re.compile(r"^((?:(?:static|unguarded|selflast|guard=" + IDENT + r"|line=[0-9]+)\s+)*)(" + IDENT + r"(?:\[,*\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
 # Array types: one-dimensional "T[]" or rectangular "T[,]", "T[,,]".
 ARRAY = re.compile(r"^(" + IDENT + r")\[,*\]$")
 GUARD_TEXT = ("  can only be called from the main thread.\\n"
@@ -111,6 +114,7 @@ def parse(path):
     calls = []
     seen = set()
     table = None
+    source = None
     with open(path, encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
             line = raw.split("#", 1)[0].strip()
@@ -123,6 +127,9 @@ def parse(path):
                 continue
             if words[0] == "table" and len(words) == 2 and re.fullmatch(IDENT, words[1]):
                 table = words[1]
+                continue
+            if words[0] == "source" and len(words) == 2 and re.fullmatch(r"[A-Za-z0-9_./]+", words[1]):
+                source = words[1]
                 continue
             if words[0] == "include" and len(words) == 2:
                 includes.append(words[1])
@@ -162,6 +169,11 @@ def parse(path):
             guard_names = [w[len("guard="):] for w in modifiers if w.startswith("guard=")]
             if len(guard_names) > 1 or guard_names and "unguarded" in modifiers:
                 raise BindingError("%s: one guard per call" % where)
+            lines = [int(w[len("line="):]) for w in modifiers if w.startswith("line=")]
+            if len(lines) > 1 or lines and "unguarded" in modifiers:
+                raise BindingError("%s: one line per guarded call" % where)
+            if (source is None) != (not lines) and "unguarded" not in modifiers:
+                raise BindingError("%s: a guarded call names its line exactly when the table names its source" % where)
             ret, name, params = m.group(2), m.group(3), m.group(4).strip()
             element = ARRAY.match(ret).group(1) if ARRAY.match(ret) else None
             if element is not None and (element == "void" or element not in TYPES and element not in engines
@@ -212,6 +224,7 @@ def parse(path):
             calls.append({"namespace": namespace, "class": cls, "name": name, "native": native,
                           "static": "static" in modifiers, "selflast": "selflast" in modifiers, "guarded": "unguarded" not in modifiers,
                           "guard_name": guard_names[0] if guard_names else name, "value": value,
+                          "source": source, "line": lines[0] if lines else None,
                           "ret": ret, "args": args})
     if not calls and table is None:
         raise BindingError("%s: no internal calls" % path)
@@ -300,7 +313,10 @@ def entry_source(call, engines, structs):
     if call["guarded"]:
         lines.append('    static const char kOffMainThread[] = "%s%s";' % (call["guard_name"], GUARD_TEXT))
         lines.append("    if (!Thread::CurrentThreadIsMainThread())")
-        lines.append("        RaiseOffMainThread(kOffMainThread, __FILE__, __LINE__);")
+        if call["source"] is not None:
+            lines.append('        RaiseOffMainThread(kOffMainThread, "%s", %d);' % (call["source"], call["line"]))
+        else:
+            lines.append("        RaiseOffMainThread(kOffMainThread, __FILE__, __LINE__);")
     args = []
     if call["name"] == ".ctor":
         # The new managed object as it is: constructors check and resolve nothing.

@@ -30,6 +30,9 @@
 //                                                "locomotionController": a controller takes the
 //                                                3-layer, 40-state constant and its names,
 //                                                AnimatorControllerFiller.h;
+//                                                "humanoidAvatar" and "genericAvatar": an
+//                                                Avatar takes the builder's humanoid (with
+//                                                hands) or generic rig, AvatarFiller.h;
 //                                                "wallOcclusion": a SceneSettings takes the
 //                                                baked occlusion data of a wall with a gap;
 //                                                "terrainSine129" and the other terrain and

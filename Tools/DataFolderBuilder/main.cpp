@@ -74,6 +74,7 @@
 #include "Tools/DataFolderBuilder/AnimationClipFiller.h"
 #include "Tools/DataFolderBuilder/AudioClipFiller.h"
 #include "Tools/DataFolderBuilder/AnimatorControllerFiller.h"
+#include "Tools/DataFolderBuilder/AvatarFiller.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Tools/DataFolderBuilder/DiffuseShadowPasses.h"
 #include "Tools/DataFolderBuilder/SpotCookieFiller.h"
@@ -221,6 +222,8 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("animationClip", &FillAnimationClip);
     RegisterDataFolderFiller("audioClip", &FillAudioClip);
     RegisterDataFolderFiller("locomotionController", &FillLocomotionController);
+    RegisterDataFolderFiller("humanoidAvatar", &FillHumanoidAvatar);
+    RegisterDataFolderFiller("genericAvatar", &FillGenericAvatar);
     RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
     RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);
     RegisterDataFolderFiller("prePassLightingShader", &FillPrePassLightingShader);

@@ -8,6 +8,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/PhysicsScriptingConversions.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "AudioComponentsBindings.gen.h"
+#include "AvatarBindings.gen.h"
 #include "BaseClassBindings.gen.h"
 #include "CursorBindingsBindings.gen.h"
 #include "EventBindings.gen.h"
@@ -37,6 +38,7 @@ enum
 {
     kBaseClassBindingsRoutine = 1,
     kAnimationsBindingsRoutine = 2,
+    kAvatarBindingsRoutine = 5,
     kGraphicsBindingsRoutine = 6,
     kGUIUtilityBindingsRoutine = 8,
     kEventBindingsRoutine = 12,
@@ -100,6 +102,7 @@ void InstallSubsystemInternalCalls()
 {
     SetInternalCallTable(kBaseClassBindingsRoutine, GetGeneralInternalCallTable());
     SetInternalCallTable(kAnimationsBindingsRoutine, GetVornaEngineAnimationsBindingsTable());
+    SetInternalCallTable(kAvatarBindingsRoutine, GetAvatarBindingsTable());
     SetInternalCallTable(kGraphicsBindingsRoutine, GetGraphicsBindingsTable());
     SetInternalCallTable(kGUIUtilityBindingsRoutine, GetGUIUtilityBindingsTable());
     SetInternalCallTable(kEventBindingsRoutine, GetEventBindingsTable());

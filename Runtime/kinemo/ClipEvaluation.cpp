@@ -1,0 +1,247 @@
+// Clip times, curve sampling, generic root motion and generic curves.
+#include "Runtime/kinemo/ClipEvaluation.h"
+#include <algorithm>
+#include <cmath>
+#include "Runtime/kinemo/KinemoMath.h"
+#include "Runtime/kinemo/PoseBlending.h"
+
+namespace
+{
+float* XformLane(xform& x, int component) { return &x.t.x + component; }
+float XformLaneValue(const xform& x, int component) { return (&x.t.x)[component]; }
+
+float SampledValue(const ClipMuscleConstant& clip, const float* values, UInt32 count, int slot, float missing)
+{
+    const SInt32 curve = clip.m_IndexArray[slot];
+    return curve >= 0 && UInt32(curve) < count ? values[curve] : missing;
+}
+
+// The motion xform (slots 0-6) or any seven-slot xform of the sampled values; rotation normalized.
+xform SampledXform(const ClipMuscleConstant& clip, const float* values, UInt32 count, int firstSlot)
+{
+    xform x;
+    x.t = float4(SampledValue(clip, values, count, firstSlot, 0.0f), SampledValue(clip, values, count, firstSlot + 1, 0.0f),
+                 SampledValue(clip, values, count, firstSlot + 2, 0.0f), 0.0f);
+    x.q = QuatNormalize(float4(SampledValue(clip, values, count, firstSlot + 3, 0.0f), SampledValue(clip, values, count, firstSlot + 4, 0.0f),
+                               SampledValue(clip, values, count, firstSlot + 5, 0.0f), SampledValue(clip, values, count, firstSlot + 6, 1.0f)));
+    return x;
+}
+
+// Steps 3 to 6 of the motion references: level and orientation offsets, the kept originals and
+// the loop-blend flags, on references[0] (the start) and the others.
+void OffsetReferences(const ClipMuscleConstant& clip, xform* references, int count)
+{
+    float4 rotation = QuatYawAngle(clip.m_OrientationOffsetY * 0.017453292f);
+    float4 offset(0.0f, clip.m_Level, 0.0f, 0.0f);
+    const xform start = references[0];
+    if (clip.m_KeepOriginalPositionY)
+        offset.y -= start.t.y;
+    if (clip.m_KeepOriginalPositionXZ)
+    {
+        offset.x -= start.t.x;
+        offset.z -= start.t.z;
+    }
+    if (clip.m_KeepOriginalOrientation)
+        rotation = QuatNormalize(QuatMul(rotation, QuatConj(start.q)));
+    for (int i = 0; i < count; ++i)
+    {
+        references[i].t = Float4Add(references[i].t, offset);
+        references[i].q = QuatNormalize(QuatMul(rotation, references[i].q));
+    }
+    for (int i = 1; i < count; ++i)
+    {
+        if (clip.m_LoopBlendOrientation)
+            references[i].q = references[0].q;
+        if (clip.m_LoopBlendPositionY)
+            references[i].t.y = references[0].t.y;
+        if (clip.m_LoopBlendPositionXZ)
+        {
+            references[i].t.x = references[0].t.x;
+            references[i].t.z = references[0].t.z;
+        }
+    }
+}
+}  // namespace
+
+float ComputeClipTime(const ClipMuscleConstant& clip, float T, float cycleOffset, bool reverse, float& normalized, int& cycles)
+{
+    const float cycle = clip.m_CycleOffset + cycleOffset;
+    float n = std::min(std::max(T, 0.0f), 1.0f);
+    cycles = 0;
+    if (clip.m_LoopBlend)
+    {
+        const float shifted = T + cycle;
+        const float whole = std::floor(shifted);
+        n = shifted - whole;
+        cycles = std::isfinite(whole) && std::fabs(whole) < 2e9f ? int(whole) : 0;
+    }
+    if (reverse)
+        n = 1.0f - n;
+    normalized = n;
+    return clip.m_StartTime + (clip.m_StopTime - clip.m_StartTime) * n;
+}
+
+void SampleDenseClip(const DenseClip& clip, float time, float* out)
+{
+    const UInt32 curves = clip.m_CurveCount;
+    if (curves == 0)
+        return;
+    const int frames = int(std::min<UInt64>(UInt64(std::max(clip.m_FrameCount, 0)), clip.m_SampleArraySize / curves));
+    if (frames == 0)
+    {
+        std::fill(out, out + curves, 0.0f);
+        return;
+    }
+    const float f = (time - clip.m_BeginTime) * clip.m_SampleRate;
+    const float whole = std::trunc(f);
+    const float u = f - whole;
+    const float lastRow = float(frames - 1);
+    const int a = int(std::min(std::max(whole, 0.0f), lastRow));
+    const int b = int(std::min(std::max(whole + 1.0f, 0.0f), lastRow));
+    const float* rowA = clip.m_SampleArray.Get() + size_t(a) * curves;
+    const float* rowB = clip.m_SampleArray.Get() + size_t(b) * curves;
+    for (UInt32 i = 0; i < curves; ++i)
+        out[i] = rowA[i] + u * (rowB[i] - rowA[i]);
+}
+
+void SampleClipCurves(const Clip& clip, float time, StreamedClipMemory& cache, float* out, UInt32 count)
+{
+    const UInt32 streamed = clip.m_StreamedClip.curveCount;
+    if (streamed > 0 && streamed <= count && cache.curveCount == streamed)
+        SampleStreamedClip(clip.m_StreamedClip, cache, time, out);
+    const UInt32 dense = clip.m_DenseClip.m_CurveCount;
+    if (dense > 0 && streamed + dense <= count)
+        SampleDenseClip(clip.m_DenseClip, time, out + streamed);
+}
+
+void EvaluateGenericLeaf(const ClipMuscleConstant& clip, const ClipInput& input, ClipMemory& memory, ClipBindings& bindings)
+{
+    if (clip.m_Clip.IsNull() || memory.m_Values == nullptr || memory.m_Values->m_Values == nullptr || bindings.m_CurveBinding == nullptr)
+        return;
+    const Clip& data = *clip.m_Clip;
+    ValueArray& values = *memory.m_Values->m_Values;
+    float* out = values.m_FloatValues.Get();
+    const UInt32 count = values.m_FloatCount;
+    StreamedClipMemory& cache = bindings.m_CurveBinding->m_StreamedCache;
+    memory.m_DX = xform();
+    memory.m_MotionX = xform();
+    float nPrevious = 0.0f, nCurrent = 0.0f;
+    int cycles = 0;
+    if (clip.m_IndexArray[0] >= 0)
+    {
+        const float tp = ComputeClipTime(clip, input.m_PreviousTime, input.m_CycleOffset, input.m_Reverse, nPrevious, cycles);
+        const float tc = ComputeClipTime(clip, input.m_Time, input.m_CycleOffset, input.m_Reverse, nCurrent, cycles);
+        SampleClipCurves(data, tp, cache, out, count);
+        xform references[4];  // start, stop, previous, current
+        references[2] = SampledXform(clip, out, count, 0);
+        SampleClipCurves(data, tc, cache, out, count);
+        references[3] = SampledXform(clip, out, count, 0);
+        references[0] = clip.m_MotionStartX;
+        references[1] = clip.m_MotionStopX;
+        for (xform& r : references)
+            r.q = QuatYaw(r.q);
+        OffsetReferences(clip, references, 4);
+        const xform &S = references[0], &E = references[1], &P = references[2], &C = references[3];
+        memory.m_MotionX = C;
+        memory.m_MotionStartX = S;
+        memory.m_MotionStopX = E;
+        xform delta;
+        if (clip.m_LoopBlend && std::fabs(nCurrent - nPrevious) > 0.5f)
+            delta = nCurrent < nPrevious ? XformRelative(XformMul(E, XformRelative(C, S)), P)
+                                         : XformRelative(XformMul(S, XformRelative(C, E)), P);
+        else if (clip.m_LoopBlend ? nCurrent == nPrevious : input.m_Time == input.m_PreviousTime)
+            delta = xform();
+        else
+            delta = XformRelative(C, P);
+        // Only the yaw of the rotation, and the loop-blended components removed.
+        const float w = delta.q.w == 0.0f ? 0.000001f : delta.q.w;
+        delta.q = float4(0.0f, delta.q.y / w, 0.0f, 1.0f);
+        if (clip.m_LoopBlendPositionY)
+            delta.t.y = 0.0f;
+        if (clip.m_LoopBlendPositionXZ)
+            delta.t.x = delta.t.z = 0.0f;
+        if (clip.m_LoopBlendOrientation)
+            delta.q.y = 0.0f;
+        delta.q = QuatNormalize(delta.q);
+        memory.m_DX = delta;
+    }
+    const float tc = ComputeClipTime(clip, input.m_Time, input.m_CycleOffset, input.m_Reverse, nCurrent, cycles);
+    memory.m_CycleFraction = nCurrent;
+    SampleClipCurves(data, tc, cache, out, count);
+}
+
+void ApplyGenericCurves(const AvatarConstant& avatar, SkeletonPose& leafPose, SkeletonPose& global, UInt32* flags,
+                        SkeletonPose& second, SkeletonPose& third, const SkeletonPose& defaultPose, const ClipMuscleConstant& clip,
+                        const ClipMemory& memory, const ClipBindings& bindings)
+{
+    const Skeleton* skeleton = avatar.m_Skeleton.Get();
+    if (skeleton == nullptr || bindings.m_CurveBinding == nullptr || memory.m_Values == nullptr || memory.m_Values->m_Values == nullptr)
+        return;
+    const UInt32 nodes = std::min(std::min(leafPose.m_Count, defaultPose.m_Count), skeleton->m_Count);
+    const ValueArray& values = *memory.m_Values->m_Values;
+    const GenericCurveBinding& binding = *bindings.m_CurveBinding;
+    const bool loop = clip.m_LoopBlend;
+    const UInt32 curves = std::min(binding.m_Count, values.m_FloatCount);
+    for (UInt32 j = 0; j < curves; ++j)
+    {
+        const CurveTargetBinding& target = binding.m_Targets[j];
+        if (target.m_NodeIndex < 0 || UInt32(target.m_NodeIndex) >= nodes || target.m_Component < 0 || target.m_Component > 10)
+            continue;
+        const int c = target.m_Component;
+        *XformLane(leafPose.m_X[target.m_NodeIndex], c) = values.m_FloatValues[j];
+        flags[target.m_NodeIndex] |= (1u << c) | (1u << (c + 12)) | kSkeletonNodeLayerWritten;
+        if (loop && j < clip.m_ValueArrayDeltaCount)
+        {
+            *XformLane(second.m_X[target.m_NodeIndex], c) = clip.m_ValueArrayDelta[j].m_Start;
+            *XformLane(third.m_X[target.m_NodeIndex], c) = clip.m_ValueArrayDelta[j].m_Stop;
+        }
+    }
+    SkeletonPose* const completed[3] = {&leafPose, &second, &third};
+    const SInt32 rootBone = avatar.m_RootMotionBoneIndex;
+    for (UInt32 k = 0; k < nodes; ++k)
+    {
+        if (SInt32(k) < rootBone)
+            flags[k] &= ~0x7F7u;
+        for (int p = 0; p < (loop ? 3 : 1); ++p)
+        {
+            xform& x = completed[p]->m_X[k];
+            const xform& d = defaultPose.m_X[k];
+            for (int c = 0; c < 11; ++c)
+                if (c != 3 && !(flags[k] & (1u << c)))
+                    *XformLane(x, c) = XformLaneValue(d, c);
+            x.q = QuatNormalize(x.q);
+        }
+    }
+    if (rootBone > 0 && UInt32(rootBone) < nodes && global.m_Count >= nodes)
+    {
+        const xform motions[3] = {memory.m_MotionX, memory.m_MotionStartX, memory.m_MotionStopX};
+        const int parent = skeleton->m_Node[rootBone].m_ParentId;
+        for (int p = 0; p < (loop ? 3 : 1); ++p)
+        {
+            SkeletonPose& pose = *completed[p];
+            SkeletonPoseComputeGlobal(*skeleton, pose, global);
+            const xform boneGlobal = global.m_X[rootBone];
+            pose.m_X[0] = motions[p];
+            SkeletonPoseComputeGlobal(*skeleton, pose, global);
+            pose.m_X[rootBone] = parent >= 0 ? XformRelative(boneGlobal, global.m_X[parent]) : boneGlobal;
+            pose.m_X[0] = xform();
+        }
+    }
+    if (!loop)
+        return;
+    const float f = memory.m_CycleFraction;
+    for (UInt32 k = 0; k < nodes; ++k)
+    {
+        xform& x = leafPose.m_X[k];
+        const xform &a = second.m_X[k], &b = third.m_X[k];
+        if (flags[k] & 0x7u)
+            x.t = Float4Add(x.t, Float4Scale(Float4Sub(a.t, b.t), f));
+        if (flags[k] & 0xF0u)
+            x.q = QuatNormalize(QuatMul(QuatScaleWeight(QuatMul(a.q, QuatConj(b.q)), f), x.q));
+        if (flags[k] & 0x700u)
+        {
+            const float4 ratio = Float4Div(a.s, b.s);
+            x.s = Float4Mul(x.s, float4(std::pow(ratio.x, f), std::pow(ratio.y, f), std::pow(ratio.z, f), std::pow(ratio.w, f)));
+        }
+    }
+}

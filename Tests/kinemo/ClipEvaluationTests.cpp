@@ -1,0 +1,157 @@
+// Generic clip evaluation on a dense clip made here: clip times with cycle offsets, loops and
+// reverse; dense extrapolation before the first row; root motion deltas within a cycle and across
+// the loop; bound curves with their node flag bits and the root-motion bone.
+#include <gtest/gtest.h>
+#include <cmath>
+#include "Runtime/kinemo/BlockChainArena.h"
+#include "Runtime/kinemo/ClipEvaluation.h"
+#include "Runtime/kinemo/PoseBlending.h"
+#include "Tools/KinemoBuilders/AvatarBuilder.h"
+
+namespace ClipEvaluationTests
+{
+// Eight dense curves over 0..1 s at 10 rows a second: curves 0-6 the motion xform (x = 2 t, the
+// identity rotation), curve 7 = 10 + t. The motion runs from x 0 (start) to x 2 (stop).
+class ClipFixture
+{
+public:
+    enum { kCurves = 8, kRows = 11 };
+    ClipFixture()
+    {
+        clip = KinemoNewRecords<ClipMuscleConstant>(&arena, 1);
+        Clip* data = KinemoNewRecords<Clip>(&arena, 1);
+        ValueArrayConstant* binding = KinemoNewRecords<ValueArrayConstant>(&arena, 1);
+        EXPECT_TRUE(OffsetPtrArray<ValueConstant>(binding->m_Count, binding->m_ValueArray, &arena).Resize(kCurves));
+        for (UInt32 i = 0; i < kCurves; ++i)
+            binding->m_ValueArray[i] = {i, 0, kKinemoFloatType, i};
+        DenseClip& dense = data->m_DenseClip;
+        dense.m_FrameCount = kRows;
+        dense.m_CurveCount = kCurves;
+        dense.m_SampleRate = 10.0f;
+        EXPECT_TRUE(OffsetPtrArray<float>(dense.m_SampleArraySize, dense.m_SampleArray, &arena).Resize(kRows * kCurves));
+        for (int r = 0; r < kRows; ++r)
+        {
+            float* row = dense.m_SampleArray.Get() + r * kCurves;
+            const float t = 0.1f * float(r);
+            const float values[kCurves] = {2.0f * t, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 10.0f + t};
+            std::copy(values, values + kCurves, row);
+        }
+        data->m_Binding.Set(binding);
+        clip->m_Clip.Set(data);
+        for (int s = 0; s < ClipMuscleConstant::kIndexArraySize; ++s)
+            clip->m_IndexArray[s] = s < 7 ? s : -1;
+        clip->m_MotionStopX.t = float4(2.0f, 0.0f, 0.0f, 0.0f);
+        EXPECT_TRUE(BuildHumanoidAvatar(arena, false, avatar));
+        memory = CreateClipMemory(*clip, heap);
+        bindings = CreateClipBindings(*clip, false, *avatar.constant, heap);
+    }
+    ~ClipFixture()
+    {
+        DestroyClipMemory(memory, heap);
+        DestroyClipBindings(bindings, heap);
+    }
+
+    xform Step(float previous, float time)
+    {
+        ClipInput input;
+        input.m_PreviousTime = previous;
+        input.m_Time = time;
+        EvaluateGenericLeaf(*clip, input, *memory, *bindings);
+        return memory->m_DX;
+    }
+
+    KinemoBlockArenaAdapter arena{4096};
+    KinemoMemoryAdapter heap{kMemAnimation};
+    ClipMuscleConstant* clip = nullptr;
+    BuiltAvatar avatar;
+    ClipMemory* memory = nullptr;
+    ClipBindings* bindings = nullptr;
+};
+
+TEST(ClipEvaluation, ClipTimesApplyCycleOffsetsToLoopsOnlyAndReverse)
+{
+    ClipMuscleConstant clip;
+    clip.m_StartTime = 1.0f;
+    clip.m_StopTime = 3.0f;
+    const struct
+    {
+        bool loop, reverse;
+        float cycle, time, normalized;
+        int cycles;
+    } cases[] = {
+        {true, false, 0.25f, 0.9f, 0.15f, 1}, {false, false, 0.25f, 0.9f, 0.9f, 0},  {false, true, 0.0f, 0.2f, 0.8f, 0},
+        {false, false, 0.0f, 1.7f, 1.0f, 0},  {true, false, 0.0f, 2.25f, 0.25f, 2},  {true, true, 0.0f, 0.25f, 0.75f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        clip.m_LoopBlend = c.loop;
+        float n = -1.0f;
+        int cycles = -1;
+        const float t = ComputeClipTime(clip, c.time, c.cycle, c.reverse, n, cycles);
+        EXPECT_NEAR(n, c.normalized, 1e-6f) << c.loop << c.reverse << " " << c.time;
+        EXPECT_NEAR(t, 1.0f + 2.0f * c.normalized, 1e-5f);
+        EXPECT_EQ(cycles, c.cycles);
+    }
+}
+
+TEST(ClipEvaluation, DenseSamplesExtrapolateLessThanARowBeforeTheBeginAndHoldTheFirstRowFurther)
+{
+    ClipFixture f;
+    const DenseClip& dense = f.clip->m_Clip->m_DenseClip;
+    float out[ClipFixture::kCurves];
+    const struct { float time, expected; } cases[] = {{0.05f, 10.05f}, {-0.05f, 9.95f}, {-0.2f, 10.0f}, {2.0f, 11.0f}, {0.999f, 10.999f}};
+    for (const auto& c : cases)
+    {
+        SampleDenseClip(dense, c.time, out);
+        EXPECT_NEAR(out[7], c.expected, 1e-5f) << c.time;
+    }
+}
+
+TEST(ClipEvaluation, RootMotionDeltasFollowTheClipAndCrossTheLoopThroughStopAndStart)
+{
+    ClipFixture f;
+    EXPECT_NEAR(f.Step(0.4f, 0.6f).t.x, 0.4f, 1e-5f) << "P⁻¹ ∘ C within the cycle";
+    const xform same = f.Step(0.5f, 0.5f);
+    EXPECT_EQ(same.t.x, 0.0f) << "equal times on a clip that does not loop";
+    EXPECT_EQ(same.q.w, 1.0f);
+    f.clip->m_LoopBlend = true;
+    EXPECT_NEAR(f.Step(0.95f, 1.05f).t.x, 0.2f, 1e-5f) << "1.9 to the stop at 2, then 0.1 from the start";
+    EXPECT_NEAR(f.memory->m_CycleFraction, 0.05f, 1e-5f);
+    EXPECT_NEAR(f.memory->m_MotionX.t.x, 0.1f, 1e-5f);
+    EXPECT_NEAR(f.memory->m_Values->m_Values->m_FloatValues[7], 10.05f, 1e-5f) << "the values are sampled at the current time";
+    // The loop-blended x leaves the delta.
+    f.clip->m_LoopBlendPositionXZ = true;
+    EXPECT_EQ(f.Step(0.4f, 0.6f).t.x, 0.0f);
+    // A clip without a motion curve has no root motion.
+    f.clip->m_IndexArray[0] = -1;
+    EXPECT_EQ(f.Step(0.2f, 0.7f).t.x, 0.0f);
+}
+
+TEST(ClipEvaluation, BoundCurvesSetTheirFlagBitsAndNodesBeforeTheRootMotionBoneTakeTheDefault)
+{
+    ClipFixture f;
+    f.bindings->m_CurveBinding->m_Targets[7] = {3, 7};  // curve 7 -> "QuaternionW" of node 3
+    f.bindings->m_CurveBinding->m_Targets[0] = {1, 0};  // curve 0 -> "PositionX" of node 1
+    f.avatar.constant->m_RootMotionBoneIndex = 2;
+    f.Step(0.0f, 0.5f);
+    KinemoMemoryAdapter& heap = f.heap;
+    const Skeleton* skeleton = f.avatar.constant->m_Skeleton.Get();
+    SkeletonPose* leaf = CreateSkeletonPose(skeleton, heap);
+    SkeletonPose* global = CreateSkeletonPose(skeleton, heap);
+    SkeletonPose* second = CreateSkeletonPose(skeleton, heap);
+    SkeletonPose* third = CreateSkeletonPose(skeleton, heap);
+    std::vector<UInt32> flags(skeleton->m_Count, kSkeletonNodeMaskEnabled);
+    const SkeletonPose& defaults = *f.avatar.constant->m_SkeletonPose;
+    leaf->m_X[0].t = float4(5.0f, 5.0f, 5.0f, 0.0f);
+    ApplyGenericCurves(*f.avatar.constant, *leaf, *global, flags.data(), *second, *third, defaults, *f.clip, *f.memory, *f.bindings);
+    EXPECT_EQ(flags[3], kSkeletonNodeMaskEnabled | (1u << 7) | (1u << 19) | (1u << 25));
+    EXPECT_EQ(flags[1] & 0x7F7u, 0u) << "node 1 lies before the root-motion bone";
+    EXPECT_EQ(leaf->m_X[1].t.x, defaults.m_X[1].t.x) << "and keeps the default";
+    EXPECT_EQ(leaf->m_X[0].t.x, 0.0f) << "node 0 ends as the identity";
+    EXPECT_EQ(leaf->m_X[0].q.w, 1.0f);
+    EXPECT_EQ(leaf->m_X[3].q.w, 1.0f) << "10.5 alone normalizes to 1";
+    EXPECT_EQ(leaf->m_X[4].t.y, defaults.m_X[4].t.y) << "unbound nodes take the default";
+    for (SkeletonPose* pose : {leaf, global, second, third})
+        DestroySkeletonPose(pose, heap);
+}
+}  // namespace ClipEvaluationTests
