@@ -231,30 +231,6 @@ Playback Play(ReproductionGame& game, const char* device, const std::string& opt
     return playback;
 }
 
-// Empty when both screenshots decode to the same pixels.
-std::string ComparePictures(const std::string& recorded, const std::string& played)
-{
-    std::vector<unsigned char> a, b;
-    unsigned aw = 0, ah = 0, bw = 0, bh = 0;
-    std::string error;
-    if (!DecodePngToRgb(recorded, a, aw, ah, error))
-        return "recorded: " + error;
-    if (!DecodePngToRgb(played, b, bw, bh, error))
-        return "played: " + error;
-    if (aw != bw || ah != bh)
-        return "sizes differ";
-    size_t differing = 0, first = a.size();
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-        {
-            ++differing;
-            first = std::min(first, i);
-        }
-    if (differing == 0)
-        return "";
-    return std::to_string(differing) + " channel values differ, the first at pixel " + std::to_string(first / 3);
-}
-
 void ExpectSameImages(const Recording& recording, const Playback& playback, const char* what)
 {
     EXPECT_TRUE(playback.ended) << what << ": the playback did not end\n" << playback.log;
@@ -266,7 +242,7 @@ void ExpectSameImages(const Recording& recording, const Playback& playback, cons
     {
         const auto played = playback.images.find(image.first);
         ASSERT_NE(playback.images.end(), played) << what << ": no image " << image.first;
-        EXPECT_EQ("", ComparePictures(image.second, played->second)) << what << ": image " << image.first;
+        EXPECT_EQ("", ComparePngPictures(image.second, played->second)) << what << ": image " << image.first;
     }
 }
 }  // namespace ReproductionWindowTestsFile
@@ -347,7 +323,7 @@ TEST(ReproductionWindow, ARecordedRunReplaysToTheSamePicturesOnEitherDeviceAndAn
     {
         const auto played = changed.images.find(int(n));
         ASSERT_NE(changed.images.end(), played) << n;
-        const std::string difference = ComparePictures(recording.images.at(int(n)), played->second);
+        const std::string difference = ComparePngPictures(recording.images.at(int(n)), played->second);
         if (screenshotFrames[n] + 1 < pressed)
         {
             ++before;

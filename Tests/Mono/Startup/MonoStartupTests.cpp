@@ -165,9 +165,12 @@ TEST(MonoStartup, WrongAssemblyFolderFailsThenTheRightOneStartsTheRuntimeOnce)
     if (gMonoModule != nullptr)
         GTEST_SKIP() << "the runtime was started by an earlier repetition";
     InstallMonoDomainStartup();
-    // On for the rest of the process, as in the player.
+#if !VORNA_PLAIN_MALLOC
+    // On for the rest of the process, as in the player (blocks without headers, as with plain
+    // malloc, are charged to nothing).
     MemoryManager::ThreadInitialize();
     LargeBlockRecorder& profiler = LargeBlockRecorder::Install();
+#endif
     std::string data = VORNA_MONO_TEST_DATA;
     std::string library = data + "/Mono/" kMonoLibraryFileName;
     {
