@@ -1,8 +1,8 @@
 // The reproduction log in a window: the built player records a game (Fixtures/ReproducedMover.desc)
 // under X while the test presses space through XTest, moves the pointer and takes the input focus
 // away once; playing the log back writes the same numbered screenshots, pixel for pixel, with the
-// main-thread and with the threaded device, and goes on to the end when its screenshots cannot be
-// written; a log edited to press space one frame later replays to the same pictures before that
+// main-thread and with the threaded device, writes none when screenshots are disabled, and goes
+// on to the end when its screenshots cannot be written; a log edited to press space one frame later replays to the same pictures before that
 // frame and to other ones after it.
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -285,6 +285,12 @@ TEST(ReproductionWindow, ARecordedRunReplaysToTheSamePicturesOnEitherDeviceAndAn
 
     ExpectSameImages(recording, Play(game, "-force-gfx-st"), "main-thread device");
     ExpectSameImages(recording, Play(game, "-force-gfx-mt"), "threaded device");
+
+    // Without screenshots the replay writes no automatic image (the script asks for none).
+    const Playback withoutImages = Play(game, "-force-gfx-st", "-reproduceInput\n-disableScreenshots\n");
+    EXPECT_TRUE(withoutImages.exitedZero) << withoutImages.log;
+    EXPECT_NE(std::string::npos, withoutImages.log.find("Successfully reached end of reproduction log"));
+    EXPECT_TRUE(withoutImages.images.empty()) << withoutImages.images.size() << " images";
 
     // Screenshots that cannot be written (a file stands where the folder was): each is reported
     // and the playback goes on to the end.
