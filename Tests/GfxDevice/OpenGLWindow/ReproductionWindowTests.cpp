@@ -181,6 +181,18 @@ void Record(ReproductionGame& game, const char* device, Recording& recording)
         return PollUntil([&] { return ReadTextFile(game.Log(), kLogBytes).find(line) != std::string::npos; },
                          Sleep50ms, kStartSeconds);
     };
+    // A frame from the given one on whose input record carries the cursor-lock number.
+    const auto recordedFlag = [&](int flag, size_t from) {
+        return PollUntil(
+            [&] {
+                const std::vector<LoggedFrame> frames = ReadFrames(ReadTextFile(game.Stream(), kLogBytes));
+                for (size_t i = from; i < frames.size(); ++i)
+                    if (frames[i].allowCursorLock == flag)
+                        return true;
+                return false;
+            },
+            Sleep50ms, kStartSeconds);
+    };
     [&] {
         ASSERT_TRUE(logged("Reproduced mover started")) << ReadTextFile(game.Log(), kLogBytes);
         ASSERT_TRUE(PollUntil([&] { return x.FocusWindowOfProcess(int(pid)); }, Sleep50ms, kStartSeconds));
@@ -194,10 +206,14 @@ void Record(ReproductionGame& game, const char* device, Recording& recording)
             MoveXPointer(window.x + 200 + step * 20, window.y + 240);
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
         }
+        // Inactive until a frame recorded so (the log reaches the file a frame later), then
+        // active again until a frame says so.
+        const size_t activeUpTo = ReadFrames(ReadTextFile(game.Stream(), kLogBytes)).size();
         ASSERT_TRUE(x.FocusElsewhere());
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ASSERT_TRUE(recordedFlag(0, activeUpTo)) << "no frame recorded while the window was inactive";
+        const size_t inactiveUpTo = ReadFrames(ReadTextFile(game.Stream(), kLogBytes)).size();
         ASSERT_TRUE(x.FocusWindowOfProcess(int(pid)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(recordedFlag(1, inactiveUpTo)) << "no frame recorded once the window was active again";
         PressXKey("space");
         ASSERT_TRUE(logged("Reproduced mover ran 5 s")) << ReadTextFile(game.Log(), kLogBytes);
     }();
