@@ -98,7 +98,7 @@ target_compile_definitions(MonoTests PRIVATE VORNA_MONO_TEST_DATA="${VORNA_MONO_
   VORNA_FAKE_MONO_FULL="$<TARGET_FILE:FakeMonoFull>" VORNA_FAKE_MONO_MISSING_THREE="$<TARGET_FILE:FakeMonoMissingThree>")
 add_dependencies(MonoTests MonoTestData FakeMonoFull FakeMonoMissingThree)
 
-vorna_test(MonoStartupTests DIRS Tests/Mono/Startup FILES Tests/Utilities/LogCapture.cpp LIBS scripting
+vorna_test(MonoStartupTests DIRS Tests/Mono/Startup FILES Tests/Utilities/LogCapture.cpp LIBS scripting profiler
            ENV ${VORNA_MONO_TEST_ENV})
 target_compile_definitions(MonoStartupTests PRIVATE VORNA_MONO_TEST_DATA="${VORNA_MONO_TEST_DATA}")
 add_dependencies(MonoStartupTests MonoTestData)

@@ -18,8 +18,9 @@ endif()
 find_package(X11 REQUIRED)
 file(GLOB VORNA_GL_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/*.cpp)
 add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/PlayerChild.cpp
+               ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/XDialogDriver.cpp
                ${CMAKE_SOURCE_DIR}/Tests/Profiler/FrameRecordReader.cpp)
-target_link_libraries(OpenGLWindowTests PRIVATE gfx substance X11::X11 PNG::PNG Freetype::Freetype GTest::gtest GTest::gtest_main Threads::Threads)
+target_link_libraries(OpenGLWindowTests PRIVATE gfx substance X11::X11 X11::Xtst X11::Xfixes PNG::PNG Freetype::Freetype GTest::gtest GTest::gtest_main Threads::Threads)
 # The player case runs the built player on the sample's data folder beside it (log in a temporary folder).
 # Every other case builds a game of its own (a fixture description) beside a copy of the player.
 target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"
@@ -35,7 +36,8 @@ target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<
   VORNA_SKINNED_TRAIL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/SkinnedTrail.desc"
   VORNA_OCCLUDED_WALL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/OccludedWall.desc"
   VORNA_CLOTH_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Cloth.desc"
-  VORNA_GUI_TEXTURE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/GUITexture.desc")
+  VORNA_GUI_TEXTURE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/GUITexture.desc"
+  VORNA_REPRODUCED_MOVER_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/ReproducedMover.desc")
 add_dependencies(OpenGLWindowTests VornaPlayer DataFolderBuilder)
 find_program(VORNA_XVFB_RUN xvfb-run)
 if(NOT VORNA_XVFB_RUN)

@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/Input/InputServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -292,6 +293,8 @@ void SetScreenAllowCursorLock(bool allow)
     if (s_ScreenManagerWin != nullptr)
         s_ScreenManagerWin->SetAllowCursorLock(allow);
 }
+// Without a screen manager locking stays allowed, as a new screen manager starts.
+bool GetScreenAllowCursorLock() { return s_ScreenManagerWin == nullptr || s_ScreenManagerWin->GetAllowCursorLock(); }
 void SetScreenMouseInsideWindow(bool inside)
 {
     if (s_ScreenManagerWin != nullptr)
@@ -379,4 +382,10 @@ void InstallScreenManagerServices()
     screen.setMouseInsideWindow = &SetScreenMouseInsideWindow;
     screen.update = &UpdateScreenManager;
     SetPlayerLoopServices(screen);
+
+    // The reproduction log's input record carries the cursor-lock permission both ways.
+    InputServices input = GetInputServices();
+    input.getAllowCursorLock = &GetScreenAllowCursorLock;
+    input.setAllowCursorLock = &SetScreenAllowCursorLock;
+    SetInputServices(input);
 }

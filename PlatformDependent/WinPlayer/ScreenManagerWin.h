@@ -62,5 +62,6 @@ void CreateScreenManager();
 void ReleaseScreenManager();
 ScreenManagerWin* GetScreenManagerWinPtr();
 
-// Installs the screen manager in the engine's, the shell's and the player loop's services.
+// Installs the screen manager in the engine's, the shell's, the player loop's and the input
+// layer's services.
 void InstallScreenManagerServices();

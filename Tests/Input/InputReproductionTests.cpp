@@ -143,3 +143,37 @@ TEST_F(InputReproductionTest, MalformedRecordsEndPlaybackWithoutWritingOutsideTh
         EXPECT_TRUE(log.Contains("Aborting Reproduction playback")) << c.record;
     }
 }
+
+TEST_F(InputReproductionTest, TheCursorLockNumberIsHandedOnAsNotZeroFromVersionFiveOn)
+{
+    static int s_Handed;  // -1: not handed; else the value handed
+    InputServices services;
+    services.setAllowCursorLock = [](bool value) { s_Handed = value ? 1 : 0; };
+    SetInputServices(services);
+    const std::string record = "Input\n0 0 0 0 \n0 \n0 \n0 \n0 0 0 0 0 0\n0\n";
+    const struct
+    {
+        const char* flag;
+        int version, handed;
+    } cases[] = {
+        {"0 ", 6, 0}, {"1 ", 6, 1}, {"2 ", 6, 1}, {"-1 ", 5, 1}, {"0 ", 4, -1},
+    };
+    for (const auto& c : cases)
+    {
+        s_Handed = -1;
+        std::istringstream in(record + c.flag + "EndOfFrame");
+        EXPECT_TRUE(input.ReadReproductionInput(in, c.version)) << c.flag << c.version;
+        EXPECT_EQ(c.handed, s_Handed) << c.flag << c.version;
+        std::string next;
+        in >> next;
+        EXPECT_EQ(c.version >= 5 ? "EndOfFrame" : std::string(c.flag, 1), next) << c.flag << c.version;
+    }
+    s_Handed = -1;
+    LogCapture log;
+    std::istringstream cut(record);
+    EXPECT_FALSE(input.ReadReproductionInput(cut, 6));
+    EXPECT_EQ(-1, s_Handed);
+    EXPECT_EQ(1, s_ExitCode);
+    EXPECT_TRUE(log.Contains("Error reading reproduce log"));
+    SetInputServices(InputServices());
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <gtest/gtest.h>
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/InputServices.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Tests/Misc/ReproductionLogTestSupport.h"
@@ -13,11 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-// Three recorded frames with real-time queries, held keys and typed text.
+// Three recorded frames with real-time queries, held keys, typed text and a cursor-lock number
+// that changes from frame to frame.
 std::string RecordSeed()
 {
     ReproductionLogFixture run;
     run.SetUp();
+    static int s_Queries;
+    s_Queries = 0;
+    InputServices input;
+    input.getAllowCursorLock = [] { return ++s_Queries % 2 == 0; };
+    SetInputServices(input);
     run.WriteInstructions("-recordInput\n");
     InitializeReproductionLog();
     run.Input().SetKeyState(97, true);
@@ -25,6 +32,7 @@ std::string RecordSeed()
     for (int frame = 1; frame <= 3; ++frame)
         run.RunFrame(frame * 0.05, [&] { run.Time().GetRealtime(); });
     CloseReproductionLog();
+    SetInputServices(InputServices());
     std::ostringstream text;
     text << std::ifstream((run.Folder() + "/Reproduction.log").c_str()).rdbuf();
     run.TearDown();
@@ -36,6 +44,8 @@ TEST(ReproductionLogFuzz, PlaybackSurvivesSeedsAndMutations)
 {
     const std::string seed = RecordSeed();
     ASSERT_GT(seed.size(), 40u);
+    EXPECT_NE(std::string::npos, seed.find("\n0 RealTime")) << seed;
+    EXPECT_NE(std::string::npos, seed.find("\n1 RealTime")) << seed;
     LogCapture quiet;  // damaged logs log by design
     EXPECT_EQ(0, LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()));
     const char* const tokens[] = {" 2147483647 ", " -1 ", " 99999999999999999999 ", " EndOfFrame ", " Time ",

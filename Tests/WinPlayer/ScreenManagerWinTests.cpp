@@ -1,7 +1,8 @@
 // The screen manager: script requests applied at the end of the frame, full-screen toggles,
 // the closest resolution, cursor visibility and lock through the stand-in's cursor counter and
 // clip rectangle, resolutions remembered in PlayerPrefs and used at the next start, the null
-// device and a failed switch; and its entries in the shell's and the player loop's services.
+// device and a failed switch; its entries in the shell's and the player loop's services; and the
+// cursor-lock permission carried by the reproduction log's input record.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -13,7 +14,10 @@
 #include "PlatformDependent/WinPlayer/PlayerPrefs.h"
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
+#include <sstream>
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/InputServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -315,5 +319,74 @@ TEST_F(ScreenManagerWinFixture, ServicesReachTheScreenManager)
     EXPECT_TRUE(shell.setScreenWindow(window));
     SetEngineInitializationServices(savedEngine);
     SetPlayerLoopServices(PlayerLoopScreenServices());
+    ResetPlayerShellServices();
+}
+
+TEST_F(ScreenManagerWinFixture, TheInputRecordCarriesTheCursorLockPermissionFrameByFrame)
+{
+    const EngineInitializationServices savedEngine = GetEngineInitializationServices();
+    InstallScreenManagerServices();
+    PlayerShellServices& shell = GetPlayerShellServices();
+    InputManager input{MemLabelId(kMemManagerId), kCreateObjectDefault};
+    input.GetAxes().clear();
+    const auto screen = [] { return GetScreenManagerWinPtr(); };
+
+    // Recording: active, then inactive (the window procedure disallows locking), then active.
+    GetEngineInitializationServices().createScreenManager();
+    ASSERT_NE(nullptr, screen());
+    shell.setScreenWindow(window);
+    const bool activeByFrame[] = {true, false, true};
+    std::vector<bool> lockedWhenRecorded;
+    std::ostringstream log;
+    for (bool active : activeByFrame)
+    {
+        shell.setAllowCursorLock(active);
+        screen()->SetLockCursor(true);  // a script asks every frame
+        lockedWhenRecorded.push_back(screen()->GetLockCursor());
+        input.WriteReproductionInput(log);
+        log << "EndOfFrame\n";
+        screen()->SetLockCursor(false);
+    }
+    GetEngineInitializationServices().deleteScreenManager();
+    const std::string text = log.str();
+    std::vector<std::string> flags;
+    for (size_t at = text.find("EndOfFrame"); at != std::string::npos; at = text.find("EndOfFrame", at + 1))
+        flags.push_back(text.substr(text.rfind('\n', at - 2) + 1, at - text.rfind('\n', at - 2) - 1));
+    EXPECT_EQ((std::vector<std::string>{"1 ", "0 ", "1 "}), flags) << text;
+    EXPECT_EQ((std::vector<bool>{true, false, true}), lockedWhenRecorded);
+
+    // Playback on a new screen manager, whose window stays active throughout: each frame's record
+    // sets the permission before the scripts run, and the same requests lock where they did.
+    GetEngineInitializationServices().createScreenManager();
+    shell.setScreenWindow(window);
+    screen()->SetLockCursor(true);
+    ASSERT_TRUE(screen()->GetLockCursor());
+    std::istringstream in(text);
+    std::vector<bool> allowedOnPlayback, lockedOnPlayback;
+    for (size_t frame = 0; frame < 3; ++frame)
+    {
+        ASSERT_TRUE(input.ReadReproductionInput(in, 6)) << frame;
+        allowedOnPlayback.push_back(screen()->GetAllowCursorLock());
+        if (frame == 1)
+        {
+            EXPECT_FALSE(screen()->GetLockCursor()) << "a record of 0 also unlocks the cursor";
+        }
+        screen()->SetLockCursor(true);
+        lockedOnPlayback.push_back(screen()->GetLockCursor());
+        std::string end;
+        in >> end;
+        ASSERT_EQ("EndOfFrame", end);
+    }
+    EXPECT_EQ((std::vector<bool>{true, false, true}), allowedOnPlayback);
+    EXPECT_EQ(lockedWhenRecorded, lockedOnPlayback);
+    RECT clip = {0, 0, 0, 0};
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip.left, clip.right) << "locked again in the last frame";
+
+    GetEngineInitializationServices().deleteScreenManager();
+    EXPECT_TRUE(GetInputServices().getAllowCursorLock()) << "no screen manager: locking stays allowed";
+    SetEngineInitializationServices(savedEngine);
+    SetPlayerLoopServices(PlayerLoopScreenServices());
+    SetInputServices(InputServices());
     ResetPlayerShellServices();
 }

@@ -1,4 +1,5 @@
 #include "Tests/GfxDevice/OpenGLWindow/PngPicture.h"
+#include <algorithm>
 #include <png.h>
 
 bool DecodePngToRgb(const std::string& bytes, std::vector<unsigned char>& rgb, unsigned& width, unsigned& height,
@@ -33,4 +34,27 @@ std::string DecodeWindowPicture(const std::string& bytes, std::vector<unsigned c
     if (width != 640 || height != 480)
         return "the picture is " + std::to_string(width) + " x " + std::to_string(height) + ", not 640 x 480";
     return std::string();
+}
+
+std::string ComparePngPictures(const std::string& first, const std::string& second)
+{
+    std::vector<unsigned char> a, b;
+    unsigned aw = 0, ah = 0, bw = 0, bh = 0;
+    std::string error;
+    if (!DecodePngToRgb(first, a, aw, ah, error))
+        return "first: " + error;
+    if (!DecodePngToRgb(second, b, bw, bh, error))
+        return "second: " + error;
+    if (aw != bw || ah != bh)
+        return "sizes differ";
+    size_t differing = 0, firstAt = a.size();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+        {
+            ++differing;
+            firstAt = std::min(firstAt, i);
+        }
+    if (differing == 0)
+        return std::string();
+    return std::to_string(differing) + " channel values differ, the first at pixel " + std::to_string(firstAt / 3);
 }

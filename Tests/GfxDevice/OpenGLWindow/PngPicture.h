@@ -1,5 +1,6 @@
 #pragma once
-// A PNG file's bytes decoded with libpng into a top-down RGB picture.
+// A PNG file's bytes decoded with libpng into a top-down RGB picture; two such files compared
+// pixel for pixel.
 #include <string>
 #include <vector>
 
@@ -9,3 +10,6 @@ bool DecodePngToRgb(const std::string& bytes, std::vector<unsigned char>& rgb, u
 // The game window's picture (640 x 480) from a file a game wrote: empty when the bytes decode to
 // that size, else what is wrong.
 std::string DecodeWindowPicture(const std::string& bytes, std::vector<unsigned char>& rgb);
+// Empty when both files decode to the same size and the same pixels, else what differs (or
+// which one does not decode).
+std::string ComparePngPictures(const std::string& first, const std::string& second);

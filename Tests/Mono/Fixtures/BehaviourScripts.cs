@@ -251,3 +251,79 @@ namespace VornaTests
     [RequireComponent(typeof(RecorderA), typeof(Transform))]
     public class NeedsRecorder : NeedsCamera {}
 }
+
+namespace VornaTests
+{
+    // ---- a level of behaviours loaded in the background while senders on the main thread send
+    // messages and invoke every frame; counted, not logged (hundreds of calls a frame)
+    public class LoadCounts
+    {
+        public static int awakes, starts, complete, sent, invoked;
+        public static void Reset() { awakes = starts = complete = sent = invoked = 0; }
+    }
+    public class LoadedBehaviour : MonoBehaviour
+    {
+        bool m_Awake, m_Started, m_Message, m_Invoked;
+        void Awake() { m_Awake = true; ++LoadCounts.awakes; }
+        void Start()
+        {
+            m_Started = true;
+            ++LoadCounts.starts;
+            SendMessage("OnLoadedMessage");
+            Invoke("OnLoadedInvoke", 0f);
+        }
+        void OnLoadedMessage() { m_Message = true; Check(); }
+        void OnLoadedInvoke() { m_Invoked = true; Check(); }
+        void Check()
+        {
+            if (m_Awake && m_Started && m_Message && m_Invoked)
+                ++LoadCounts.complete;
+        }
+    }
+    public class Loaded00 : LoadedBehaviour { void OnLoaded00() {} }
+    public class Loaded01 : LoadedBehaviour { void OnLoaded01() {} }
+    public class Loaded02 : LoadedBehaviour { void OnLoaded02() {} }
+    public class Loaded03 : LoadedBehaviour { void OnLoaded03() {} }
+    public class Loaded04 : LoadedBehaviour { void OnLoaded04() {} }
+    public class Loaded05 : LoadedBehaviour { void OnLoaded05() {} }
+    public class Loaded06 : LoadedBehaviour { void OnLoaded06() {} }
+    public class Loaded07 : LoadedBehaviour { void OnLoaded07() {} }
+    public class Loaded08 : LoadedBehaviour { void OnLoaded08() {} }
+    public class Loaded09 : LoadedBehaviour { void OnLoaded09() {} }
+    public class Loaded10 : LoadedBehaviour { void OnLoaded10() {} }
+    public class Loaded11 : LoadedBehaviour { void OnLoaded11() {} }
+    public class Loaded12 : LoadedBehaviour { void OnLoaded12() {} }
+    public class Loaded13 : LoadedBehaviour { void OnLoaded13() {} }
+    public class Loaded14 : LoadedBehaviour { void OnLoaded14() {} }
+    public class Loaded15 : LoadedBehaviour { void OnLoaded15() {} }
+    public class Loaded16 : LoadedBehaviour { void OnLoaded16() {} }
+    public class Loaded17 : LoadedBehaviour { void OnLoaded17() {} }
+    public class Loaded18 : LoadedBehaviour { void OnLoaded18() {} }
+    public class Loaded19 : LoadedBehaviour { void OnLoaded19() {} }
+    // Every frame a message by a name that changes with the frame (new names miss the method
+    // table and fill it) and an invoke due at once.
+    public class LoadSender : MonoBehaviour
+    {
+        int m_Frame;
+        void Update()
+        {
+            SendMessage("OnSent" + (m_Frame++ % 8));
+            Invoke("OnInvoked", 0f);
+        }
+        void OnSent0() { ++LoadCounts.sent; }
+        void OnSent1() { ++LoadCounts.sent; }
+        void OnSent2() { ++LoadCounts.sent; }
+        void OnSent3() { ++LoadCounts.sent; }
+        void OnSent4() { ++LoadCounts.sent; }
+        void OnSent5() { ++LoadCounts.sent; }
+        void OnSent6() { ++LoadCounts.sent; }
+        void OnSent7() { ++LoadCounts.sent; }
+        void OnInvoked() { ++LoadCounts.invoked; }
+        public void Report()
+        {
+            ScriptHooks.Log("awakes " + LoadCounts.awakes + " starts " + LoadCounts.starts + " complete " +
+                            LoadCounts.complete + " sent " + LoadCounts.sent + " invoked " + LoadCounts.invoked);
+        }
+        public void ResetCounts() { LoadCounts.Reset(); }
+    }
+}

@@ -1,8 +1,11 @@
 // The first start of the runtime in a process: a folder without corlib (or with a special
 // file in its place or among the class libraries) is refused before the runtime could end the
 // process or wait on the file, then a correct
-// folder starts it, once, reading the data folder's configuration and not the user's.
+// folder starts it, once, reading the data folder's configuration and not the user's, with what
+// the start-up and a script-data transfer on either thread allocate charged to the memory
+// profiler's "MonoDomain" root.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -11,7 +14,14 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
+#include "Runtime/Mono/MonoDomainAllocationRoot.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Serialize/ByteArrayCacheWriter.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "PlatformDependent/Win/File.h"
 #include "Tests/PlatformDependent/Win/SpecialFiles.h"
@@ -58,12 +68,109 @@ private:
 };
 }
 
+#if !VORNA_PLAIN_MALLOC
+namespace MonoStartupTests
+{
+// The memory profiler, noting each allocation of at least kLargeBytes with the root current at
+// its registration (the root it is charged to). Lives for the rest of the process, as the player's.
+class LargeBlockRecorder : public MemoryProfiler
+{
+public:
+    static constexpr size_t kLargeBytes = 300;
+    struct Block
+    {
+        size_t size;
+        int label;
+        void* root;
+    };
+    static LargeBlockRecorder& Install()
+    {
+        alignas(LargeBlockRecorder) static char storage[sizeof(LargeBlockRecorder)];
+        static LargeBlockRecorder* recorder = new (storage) LargeBlockRecorder();
+        SetIMemoryProfiler(recorder);
+        return *recorder;
+    }
+    void RegisterAllocation(void* ptr, MemLabelId label, const char* file, int line, size_t size) override
+    {
+        MemoryProfiler::RegisterAllocation(ptr, label, file, line, size);
+        if (size < kLargeBytes || IsInsideProfiler())
+            return;
+        const int at = m_Count.fetch_add(1);
+        if (at < kCapacity)
+            m_Blocks[at] = Block{ size, label.label, GetCurrentRoot() };
+    }
+    // The blocks noted since the last call.
+    std::vector<Block> Take()
+    {
+        const int count = std::min(m_Count.exchange(0), kCapacity);
+        return std::vector<Block>(m_Blocks, m_Blocks + count);
+    }
+
+private:
+    LargeBlockRecorder() : MemoryProfiler(true) {}
+    static constexpr int kCapacity = 64;
+    Block m_Blocks[kCapacity] = {};
+    std::atomic<int> m_Count{ 0 };
+};
+
+// The script data of the instance written with the streamed writer; answers the large blocks
+// allocated inside the transfer.
+std::vector<LargeBlockRecorder::Block> WriteScriptData(LargeBlockRecorder& profiler, MonoObject* instance,
+                                                      MonoClass* klass)
+{
+    dynamic_array<unsigned char> data;
+    data.reserve(1 << 16);
+    ByteArrayCacheWriter writer(data);
+    StreamedBinaryWrite<false> transfer;
+    transfer.Init(0, BuildTargetSelection()).InitWrite(writer);
+    profiler.Take();
+    TransferScriptData(transfer, instance, klass);
+    std::vector<LargeBlockRecorder::Block> blocks = profiler.Take();
+    transfer.GetCachedWriter().CompleteWriting();
+    return blocks;
+}
+
+struct ScriptDataOnLoadingThread
+{
+    LargeBlockRecorder* profiler = nullptr;
+    MonoDomain* domain = nullptr;
+    MonoObject* instance = nullptr;
+    MonoClass* klass = nullptr;
+    bool attached = false;
+    void* rootAfter = &rootAfter;
+    std::vector<LargeBlockRecorder::Block> blocks;
+};
+
+void* WriteScriptDataOnLoadingThread(void* argument)
+{
+    ScriptDataOnLoadingThread& job = *static_cast<ScriptDataOnLoadingThread*>(argument);
+    MonoThread* thread = mono_thread_attach(job.domain);
+    job.attached = thread != nullptr;
+    if (job.attached)
+    {
+        job.blocks = WriteScriptData(*job.profiler, job.instance, job.klass);
+        job.rootAfter = GetCurrentAllocationRoot();
+        mono_thread_detach(thread);
+    }
+    return nullptr;
+}
+}
+using MonoStartupTests::LargeBlockRecorder;
+using MonoStartupTests::WriteScriptData;
+#endif
+
 TEST(MonoStartup, WrongAssemblyFolderFailsThenTheRightOneStartsTheRuntimeOnce)
 {
     // The runtime cannot start a second time in one process (a repeated run).
     if (gMonoModule != nullptr)
         GTEST_SKIP() << "the runtime was started by an earlier repetition";
     InstallMonoDomainStartup();
+#if !VORNA_PLAIN_MALLOC
+    // On for the rest of the process, as in the player (blocks without headers, as with plain
+    // malloc, are charged to nothing).
+    MemoryManager::ThreadInitialize();
+    LargeBlockRecorder& profiler = LargeBlockRecorder::Install();
+#endif
     std::string data = VORNA_MONO_TEST_DATA;
     std::string library = data + "/Mono/" kMonoLibraryFileName;
     {
@@ -136,6 +243,29 @@ TEST(MonoStartup, WrongAssemblyFolderFailsThenTheRightOneStartsTheRuntimeOnce)
         ASSERT_EQ(GetMonoAssemblyDirectories().size(), 2u);
         EXPECT_EQ(GetMonoAssemblyDirectories()[0], (data + "/Managed").c_str());
     }
+#if !VORNA_PLAIN_MALLOC
+    // One root named "MonoDomain", a block of the runtime's label, charged with what the start-up
+    // allocated; no longer current once the start-up is over.
+    void* root = GetMonoDomainAllocationRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(GetMemoryManager().GetAllocatorContainingPtr(root), GetMemoryManager().GetAllocator(kMemMono));
+    EXPECT_EQ(GetCurrentAllocationRoot(), nullptr);
+    dynamic_array<RootAllocationInfo> roots(kMemProfiler);
+    profiler.GetRootAllocationInfos(roots);
+    int named = 0;
+    size_t rootSize = 0;
+    for (const RootAllocationInfo& info : roots)
+        if (info.typeName != nullptr && std::string(info.typeName) == "MonoDomain")
+        {
+            ++named;
+            rootSize = info.size;
+        }
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(rootSize, profiler.GetRelatedMemorySize(root));
+    // At least the root block and the two folder names the start-up keeps.
+    const size_t kept = GetMonoAssemblyDirectories()[0].size() + GetMonoAssemblyDirectories()[1].size();
+    EXPECT_GE(rootSize, sizeof(void*) + kept);
+#endif
     // Script code that uses a framework assembly (System.dll, in the private GAC layout)
     // and corlib's native helpers runs.
     MonoAssembly* tests = mono_domain_assembly_open(mono_domain_get(), (data + "/Managed/VornaTests.dll").c_str());
@@ -163,6 +293,47 @@ TEST(MonoStartup, WrongAssemblyFolderFailsThenTheRightOneStartsTheRuntimeOnce)
         EXPECT_STREQ(arg, processArgs[i].c_str());
         g_free(arg);
     }
+#if !VORNA_PLAIN_MALLOC
+    // A script-data transfer of a long string field on the main thread (while an object's root is
+    // current) and on a thread attached as the loading thread is: the field's native copy is
+    // charged to the runtime's root, and the root current before is current again after it.
+    MonoClass* stringField = mono_class_from_name(mono_assembly_get_image(tests), "VornaTests", "StringField");
+    ASSERT_NE(stringField, nullptr);
+    MonoObject* instance = mono_object_new(mono_domain_get(), stringField);
+    const std::string longText(400, 'x');
+    mono_field_set_value(instance, mono_class_get_field_from_name(stringField, "text"),
+                         mono_string_new_wrapper(longText.c_str()));
+    void* loading = VORNA_MALLOC(kMemDefault, 16);
+    PopAndRegisterAllocationRoot(loading, kMemDefault, "Loading", nullptr);
+    ASSERT_TRUE(PushAllocationRoot(loading, false));
+    const std::vector<LargeBlockRecorder::Block> onMain = WriteScriptData(profiler, instance, stringField);
+    EXPECT_EQ(GetCurrentAllocationRoot(), loading);
+    PopAllocationRoot();
+    MonoStartupTests::ScriptDataOnLoadingThread job;
+    job.profiler = &profiler;
+    job.domain = mono_domain_get();
+    job.instance = instance;
+    job.klass = stringField;
+    Thread thread;
+    thread.SetName("VornaPreload");
+    thread.Run(&MonoStartupTests::WriteScriptDataOnLoadingThread, &job);
+    thread.WaitForExit();
+    const std::vector<LargeBlockRecorder::Block>& onLoader = job.blocks;
+    EXPECT_TRUE(job.attached);
+    EXPECT_EQ(job.rootAfter, nullptr) << "the loading thread's previous root (none) is current again";
+    EXPECT_EQ(profiler.GetRelatedMemorySize(root), rootSize) << "the copies went with the transfers";
+    VORNA_FREE(kMemDefault, loading);
+    for (const auto* blocks : { &onMain, &onLoader })
+    {
+        int strings = 0;
+        for (const LargeBlockRecorder::Block& block : *blocks)
+        {
+            EXPECT_EQ(block.root, root) << block.size << " bytes charged elsewhere";
+            strings += block.label == kMemStringId && block.size > longText.size() && block.root == root;
+        }
+        EXPECT_GE(strings, 1) << (blocks == &onMain ? "main thread" : "loading thread");
+    }
+#endif
     // A second start in the same process is refused instead of crashing the runtime.
     EXPECT_FALSE(InitializeMonoDomain(folders, (data + "/Mono/etc").c_str(), 0, nullptr, false));
 }
