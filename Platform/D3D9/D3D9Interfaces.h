@@ -164,6 +164,8 @@ public:
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+    // Stages 0-7.
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
     // Samplers 0-15 and D3DVERTEXTEXTURESAMPLER0-3; null unbinds.
     HRESULT SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture);
     HRESULT SetViewport(const D3DVIEWPORT9* viewport);
@@ -207,6 +209,9 @@ public:
     IDirect3DSurface9* GetBoundDepthStencil() const { return m_DepthStencil; }
     DWORD GetRenderState(D3DRENDERSTATETYPE state) const;
     DWORD GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const;
+    DWORD GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const;
+    IDirect3DVertexShader9* GetBoundVertexShader() const { return m_VertexShader; }
+    IDirect3DPixelShader9* GetBoundPixelShader() const { return m_PixelShader; }
     IDirect3DBaseTexture9* GetBoundTexture(DWORD sampler) const;
     IDirect3DVertexBuffer9* GetBoundStream(UINT stream) const { return stream < 4 ? m_Streams[stream].buffer : nullptr; }
     IDirect3DIndexBuffer9* GetBoundIndices() const { return m_Indices; }
@@ -236,6 +241,9 @@ private:
     DWORD m_RenderStates[kD3D9RenderStateCount] = {};
     DWORD m_SamplerStates[kSamplerSlots][kD3D9SamplerStateCount] = {};
     IDirect3DBaseTexture9* m_Textures[kSamplerSlots] = {};
+    DWORD m_TextureStageStates[8][kD3D9TextureStageStateCount] = {};
+    IDirect3DVertexShader9* m_VertexShader = nullptr;
+    IDirect3DPixelShader9* m_PixelShader = nullptr;
     BoundStream m_Streams[4];
     IDirect3DIndexBuffer9* m_Indices = nullptr;
     IDirect3DVertexDeclaration9* m_Declaration = nullptr;

@@ -179,6 +179,10 @@ IDirect3DDevice9::~IDirect3DDevice9()
         m_Indices->Release();
     if (m_Declaration != nullptr)
         m_Declaration->Release();
+    if (m_VertexShader != nullptr)
+        m_VertexShader->Release();
+    if (m_PixelShader != nullptr)
+        m_PixelShader->Release();
     if (m_DepthStencil != nullptr)
         m_DepthStencil->Release();
     if (m_RenderTarget != nullptr)

@@ -86,6 +86,8 @@ struct D3D9Layer
     int queryBusyAnswers = 0;  // GetData answers S_FALSE this many times after each issue
     // Results of resource creation, consumed one per call; S_OK once empty.
     std::deque<HRESULT> createVertexBufferResults, createIndexBufferResults, createDeclarationResults;
+    // Results of CreateVertexShader and CreatePixelShader for streams that pass the checks.
+    std::deque<HRESULT> createShaderResults;
 
     // Records -------------------------------------------------------------------------
     std::vector<D3D9Call> calls;

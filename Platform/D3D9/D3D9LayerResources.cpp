@@ -214,6 +214,20 @@ IDirect3DBaseTexture9* IDirect3DDevice9::GetBoundTexture(DWORD sampler) const
     return slot >= 0 ? m_Textures[slot] : nullptr;
 }
 
+HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    GetD3D9Layer().Record("SetTextureStageState", {int64_t(stage), int64_t(type), int64_t(value)});
+    if (stage >= 8 || type >= kD3D9TextureStageStateCount)
+        return D3DERR_INVALIDCALL;
+    m_TextureStageStates[stage][type] = value;
+    return S_OK;
+}
+
+DWORD IDirect3DDevice9::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const
+{
+    return stage < 8 && type < kD3D9TextureStageStateCount ? m_TextureStageStates[stage][type] : 0;
+}
+
 HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* viewport)
 {
     if (viewport == nullptr)
@@ -290,12 +304,14 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
 HRESULT IDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader)
 {
     GetD3D9Layer().Record("SetVertexShader", {D3D9ResourceArg(shader)});
+    Rebind(m_VertexShader, shader);
     return S_OK;
 }
 
 HRESULT IDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader)
 {
     GetD3D9Layer().Record("SetPixelShader", {D3D9ResourceArg(shader)});
+    Rebind(m_PixelShader, shader);
     return S_OK;
 }
 
@@ -509,6 +525,17 @@ std::vector<DWORD> CheckedShaderTokens(const DWORD* tokens, DWORD stageBits, DWO
     return kept;
 }
 
+// The next scripted creation result (S_OK when none is left).
+HRESULT TakeShaderCreateResult()
+{
+    std::deque<HRESULT>& results = GetD3D9Layer().createShaderResults;
+    if (results.empty())
+        return S_OK;
+    const HRESULT result = results.front();
+    results.pop_front();
+    return result;
+}
+
 void RecordConstants(const char* name, UINT start, const void* values, UINT count)
 {
     D3D9Call& call = GetD3D9Layer().Record(name, {int64_t(start), int64_t(count)});
@@ -527,6 +554,8 @@ HRESULT IDirect3DDevice9::CreateVertexShader(const DWORD* tokens, IDirect3DVerte
     std::vector<DWORD> kept = CheckedShaderTokens(tokens, 0xFFFE, m_Caps.VertexShaderVersion);
     if (kept.empty())
         return D3DERR_INVALIDCALL;
+    if (const HRESULT scripted = TakeShaderCreateResult(); scripted != S_OK)
+        return scripted;
     *shader = new IDirect3DVertexShader9(std::move(kept));
     return S_OK;
 }
@@ -540,6 +569,8 @@ HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* tokens, IDirect3DPixelS
     std::vector<DWORD> kept = CheckedShaderTokens(tokens, 0xFFFF, m_Caps.PixelShaderVersion);
     if (kept.empty())
         return D3DERR_INVALIDCALL;
+    if (const HRESULT scripted = TakeShaderCreateResult(); scripted != S_OK)
+        return scripted;
     *shader = new IDirect3DPixelShader9(std::move(kept));
     return S_OK;
 }

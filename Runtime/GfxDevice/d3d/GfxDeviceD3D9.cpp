@@ -107,6 +107,7 @@ void D3D9GfxDevice::InvalidateState()
     }
     m_VertexConstants.Invalidate();
     m_PixelConstants.Invalidate();
+    m_FixedFunctionSetup.Reset();
     m_CurrBlendState = nullptr;
     m_CurrDepthState = nullptr;
     m_CurrStencilState = nullptr;
@@ -376,10 +377,15 @@ void D3D9GfxDevice::SetInvertProjectionMatrix(bool enable)
         return;
     m_State.invertProjMatrix = enable;
     ApplyCullMode();
+    float* projection = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj);
+    projection[5] = -projection[5];
+    projection[13] = -projection[13];
+    m_Transform.dirtyFlags |= TransformState::kProjDirty;
 }
 
 void D3D9GfxDevice::SetNormalizationBackface(int mode, bool backface)
 {
+    m_NormalizationMode = mode;
     if (backface == m_State.appBackfaceMode)
         return;
     m_State.appBackfaceMode = backface;
@@ -454,6 +460,17 @@ void D3D9GfxDevice::Clear(UInt32 clearFlags, const float color[4], float depth, 
     if (flags == 0)
         return;
     device->Clear(0, nullptr, flags, PackD3D9Color(color), depth, DWORD(stencil));
+}
+
+void D3D9GfxDevice::SetColor(const float color[4])
+{
+    if (m_State.activeShader[kShaderFragment] != nullptr)
+        return;
+    if (IDirect3DDevice9* device = LiveD3D9Device(m_DeviceLost))
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, PackD3D9Color(color));
+    // Combiners made into pixel shaders read the colour from register 4.
+    if (gGraphicsCaps.d3d.hasPixelShader11)
+        m_PixelConstants.SetValues(4, color, 1);
 }
 
 // Fog ----------------------------------------------------------------------------------------------

@@ -170,3 +170,138 @@ TEST(D3D9GpuPrograms, ValuesGoIntoTheConstantCachesAndVertexTexturesNeedFetch)
     EXPECT_EQ(fixture.device->GetTextures().GetTexture(900), GetD3D9Device()->GetBoundTexture(D3DVERTEXTEXTURESAMPLER1));
     fixture.device->UnbindTextureEverywhere(900);
 }
+
+namespace
+{
+const char kModel3Vertex[] = "vs_3_0\ndcl_position v0\ndcl_position o0\ndp4 o0.x, v0, c0\ndp4 o0.z, v0, c2\n"
+                             "dp4 o0.w, v0, c3\n";
+
+float FloatFromArg(int64_t arg)
+{
+    const uint32_t bits = uint32_t(arg);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+}  // namespace
+
+TEST(D3D9GpuPrograms, VertexFogVariantsAreBuiltOnceAndFailuresRemembered)
+{
+    D3D9ProgramDevice fixture(true);
+    ASSERT_NE(nullptr, fixture.device);
+    ScopedGfxDevice current(fixture.device);
+    D3D9VertexShader program{EngineString(kModel3Vertex)};
+    ASSERT_TRUE(program.IsSupported());
+    D3D9Layer& layer = fixture.env.layer;
+    const int assembled = layer.CountCalls("D3DXAssembleShader");
+
+    bool failed = true;
+    EXPECT_EQ(program.GetShader(0), program.GetForFog(0, failed));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(assembled, layer.CountCalls("D3DXAssembleShader"));
+
+    IDirect3DVertexShader9* linear = program.GetForFog(1, failed);
+    EXPECT_FALSE(failed);
+    ASSERT_NE(nullptr, linear);
+    EXPECT_NE(program.GetShader(0), linear);
+    EXPECT_EQ(linear, program.GetForFog(1, failed));
+    EXPECT_EQ(assembled + 1, layer.CountCalls("D3DXAssembleShader"));
+    // The variant declares o9 with the fog usage: dcl, usage token (fog = 11), o9 with a full mask.
+    const std::vector<DWORD>& tokens = linear->Tokens();
+    ASSERT_GE(tokens.size(), 4u);
+    EXPECT_EQ(0x0200001Fu, tokens[1]);
+    EXPECT_EQ(0x8000000Bu, tokens[2]);
+    EXPECT_EQ(0x80000000u | (6u << 28) | (0xFu << 16) | 9u, tokens[3]);
+
+    // A refused creation is logged once; asking again neither builds nor logs.
+    layer.createShaderResults.push_back(D3DERR_INVALIDCALL);
+    {
+        LogCapture log;
+        EXPECT_EQ(program.GetShader(0), program.GetForFog(2, failed));
+        EXPECT_TRUE(failed);
+        EXPECT_TRUE(log.Contains("D3D vertex shader create error for patched fog mode 2 shader vs_3_0\ndcl_fog o9\n"));
+        EXPECT_EQ(1u << 2, program.GetFailedFogModes());
+        log.Clear();
+        failed = false;
+        EXPECT_EQ(program.GetShader(0), program.GetForFog(2, failed));
+        EXPECT_TRUE(failed);
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_EQ(assembled + 2, layer.CountCalls("D3DXAssembleShader"));
+    }
+
+    // Texts that cannot be patched fail silently; shader model 2 has no variants.
+    D3D9VertexShader declaresO9{EngineString("vs_3_0\ndcl_position o0\ndcl_texcoord8 o9\nmov o0, v0\nmov o9, v0\n")};
+    ASSERT_TRUE(declaresO9.IsSupported());
+    LogCapture log;
+    EXPECT_EQ(declaresO9.GetShader(0), declaresO9.GetForFog(3, failed));
+    EXPECT_TRUE(failed);
+    D3D9VertexShader model2{EngineString("vs_2_0\nmov oPos, v0\n")};
+    EXPECT_EQ(model2.GetShader(0), model2.GetForFog(3, failed));
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(D3D9GpuPrograms, PixelFogVariantsPlaceTheirConstantsAfterTheProgramsOwn)
+{
+    D3D9ProgramDevice fixture(true);
+    ASSERT_NE(nullptr, fixture.device);
+    ScopedGfxDevice current(fixture.device);
+    fixture.device->InvalidateState();
+    D3D9PixelShader program{EngineString("ps_3_0\ndef c7, 0, 0, 0, 1\ndcl_texcoord0 v0\nmul oC0, v0, c2\n")};
+    ASSERT_TRUE(program.IsSupported());
+    GpuProgramParamList params;
+    params.AddMatrixParam("_Frame", 2, 4, 4, -1);
+    params.PrepareNameIndex();
+
+    const struct
+    {
+        int mode;
+        float start, end, density;
+        float z, w;
+    } cases[] = {
+        {1, 10.0f, 30.0f, 0.5f, -0.05f, 1.5f},
+        {1, 20.0f, 20.0f, 0.5f, 0.0f, 0.0f},  // start = end: z = w = 0, full fog colour
+        {2, 10.0f, 30.0f, 0.25f, 0.0f, 0.0f},
+        {3, 10.0f, 30.0f, 2.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        IDirect3DPixelShader9* variant = program.GetForFog(c.mode, params);
+        ASSERT_NE(nullptr, variant);
+        EXPECT_NE(program.GetShader(0), variant);
+        EXPECT_EQ(8, program.GetFogConstantRegister(c.mode));
+
+        GfxFogParams fog;
+        fog.mode = c.mode;
+        fog.color[0] = 0.25f, fog.color[1] = 0.5f, fog.color[2] = 0.75f, fog.color[3] = 1.0f;
+        fog.start = c.start, fog.end = c.end, fog.density = c.density;
+        fixture.device->EnableFog(fog);
+        fixture.device->GetPixelShaderConstantCache().Invalidate();
+        std::vector<UInt8> buffer(4 + 16 * 4, 0);
+        program.ApplyGpuProgram(params, buffer.data());
+        fixture.env.layer.calls.clear();
+        fixture.device->GetPixelShaderConstantCache().Flush(GetD3D9Device());
+        const std::vector<D3D9Call> uploads = fixture.env.layer.CallsNamed("SetPixelShaderConstantF");
+        // Registers 2-5 (the matrix), then 8 and 9 as one range.
+        ASSERT_EQ(2u, uploads.size());
+        ASSERT_EQ(8, uploads[1].args[0]);
+        ASSERT_EQ(2, uploads[1].args[1]);
+        const float expected[8] = {0.25f, 0.5f, 0.75f, 1.0f, c.density * 1.2011224f, c.density * 1.442695f, c.z, c.w};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_FLOAT_EQ(expected[i], FloatFromArg(uploads[1].args[2 + i])) << i;
+    }
+
+    // Constants that would not fit the 256 registers fail the mode without building it.
+    D3D9PixelShader high{EngineString("ps_3_0\nmov oC0, c0\n")};
+    GpuProgramParamList last;
+    last.AddVectorParam("_Last", 254, 4, -1);
+    last.PrepareNameIndex();
+    const int assembled = fixture.env.layer.CountCalls("D3DXAssembleShader");
+    EXPECT_EQ(high.GetShader(0), high.GetForFog(1, last));
+    EXPECT_EQ(1u << 1, high.GetFailedFogModes());
+    EXPECT_EQ(assembled, fixture.env.layer.CountCalls("D3DXAssembleShader"));
+    // Mode 0 never patches.
+    EXPECT_EQ(high.GetShader(0), high.GetForFog(0, last));
+    EXPECT_EQ(1u << 1, high.GetFailedFogModes());
+}
