@@ -2,6 +2,8 @@
 // kind, assembly and creation failures with their messages, and parameter values written into
 // the constant caches.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Runtime/GfxDevice/d3d/ShaderFogPatchD3D9.h"
+#include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -304,4 +308,61 @@ TEST(D3D9GpuPrograms, PixelFogVariantsPlaceTheirConstantsAfterTheProgramsOwn)
     // Mode 0 never patches.
     EXPECT_EQ(high.GetShader(0), high.GetForFog(0, last));
     EXPECT_EQ(1u << 1, high.GetFailedFogModes());
+}
+
+TEST(D3D9GpuPrograms, PatchedPixelProgramsBlendTowardsTheFogColourByTheirMode)
+{
+    D3D9ProgramDevice fixture(true);
+    ASSERT_NE(nullptr, fixture.device);
+    ScopedGfxDevice current(fixture.device);
+    D3D9PixelShader program{EngineString("ps_3_0\ndcl_texcoord0 v0\nmov oC0, v0\n")};
+    ASSERT_TRUE(program.IsSupported());
+    GpuProgramParamList params;
+    const double colour[4] = {0.8, 0.4, 0.2, 0.6}, fogColour[4] = {0.1, 0.3, 0.5, 1.0};
+    const struct
+    {
+        int mode;
+        float start, end, density;
+    } cases[] = {{kFogLinear, 10, 60, 0}, {kFogLinear, 40, 40, 0}, {kFogExp, 0, 0, 0.03f}, {kFogExp2, 0, 0, 0.02f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " start " << c.start << " end " << c.end);
+        GfxFogParams fog;
+        fog.mode = c.mode;
+        for (int i = 0; i < 4; ++i)
+            fog.color[i] = float(fogColour[i]);
+        fog.start = c.start, fog.end = c.end, fog.density = c.density;
+        fixture.device->EnableFog(fog);
+        IDirect3DPixelShader9* variant = program.GetForFog(c.mode, params);
+        ASSERT_NE(nullptr, variant);
+        // The constants the device writes for the draw, as the layer received them.
+        fixture.device->GetPixelShaderConstantCache().Invalidate();
+        program.ApplyGpuProgram(params, nullptr);
+        fixture.env.layer.calls.clear();
+        fixture.device->GetPixelShaderConstantCache().Flush(GetD3D9Device());
+        D3D9ShaderRegisters constants;
+        for (const D3D9Call& call : fixture.env.layer.CallsNamed("SetPixelShaderConstantF"))
+            for (int64_t i = 0; i < call.args[1] * 4; ++i)
+                constants.constF[call.args[0] + i / 4][i % 4] = FloatFromArg(call.args[2 + size_t(i)]);
+        const std::vector<uint32_t> tokens(variant->Tokens().begin(), variant->Tokens().end());
+        for (int d = 0; d <= 100; ++d)
+        {
+            D3D9ShaderRegisters registers = constants;
+            for (int i = 0; i < 4; ++i)
+                registers.input[0][i] = float(colour[i]);
+            registers.input[kD3D9FogRegister][0] = float(d);
+            std::string error;
+            ASSERT_TRUE(EvaluateD3D9Shader(tokens, registers, D3D9SampleFn(), &error)) << error;
+            double f = 0.0;
+            if (c.mode == kFogLinear)
+                f = c.end == c.start ? 0.0 : std::min(1.0, std::max(0.0, (double(c.end) - d) / (double(c.end) - c.start)));
+            else if (c.mode == kFogExp)
+                f = std::exp(-double(c.density) * d);
+            else
+                f = std::exp(-(double(c.density) * d) * (double(c.density) * d));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(f * colour[i] + (1.0 - f) * fogColour[i], registers.colorOut[0][i], 1e-5) << d << " " << i;
+            EXPECT_NEAR(colour[3], registers.colorOut[0][3], 1e-7);
+        }
+    }
 }
