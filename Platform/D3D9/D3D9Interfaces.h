@@ -243,6 +243,7 @@ private:
     IDirect3DBaseTexture9* m_Textures[kSamplerSlots] = {};
     DWORD m_TextureStageStates[8][kD3D9TextureStageStateCount] = {};
     IDirect3DVertexShader9* m_VertexShader = nullptr;
+    float m_VertexConstants[256][4] = {};
     IDirect3DPixelShader9* m_PixelShader = nullptr;
     BoundStream m_Streams[4];
     IDirect3DIndexBuffer9* m_Indices = nullptr;

@@ -59,6 +59,9 @@ struct D3D9DrawRecord
     std::vector<UINT> vertices;
     std::vector<D3D9FetchedElement> elements;
     std::vector<DWORD> renderStates;  // every render state at the draw, indexed by D3DRENDERSTATETYPE
+    // With a vertex shader bound: its tokens and the 256 float constant registers at the draw.
+    std::vector<DWORD> vertexShader;
+    std::vector<float> vertexConstants;
 };
 
 // A recorded call: its name and integer arguments (pointers as their values).

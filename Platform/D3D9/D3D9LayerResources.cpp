@@ -417,7 +417,7 @@ bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT prim
         return false;
     }
     D3D9DrawRecord draw = {type, indexed, primitiveCount, vertices, {},
-                           std::vector<DWORD>(m_RenderStates, m_RenderStates + kD3D9RenderStateCount)};
+                           std::vector<DWORD>(m_RenderStates, m_RenderStates + kD3D9RenderStateCount), {}, {}};
     for (const D3DVERTEXELEMENT9& element : m_Declaration->Elements())
     {
         const BoundStream& stream = m_Streams[element.Stream];
@@ -443,6 +443,11 @@ bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT prim
             fetched.bytes.insert(fetched.bytes.end(), bytes, bytes + size);
         }
         draw.elements.push_back(std::move(fetched));
+    }
+    if (m_VertexShader != nullptr)
+    {
+        draw.vertexShader = m_VertexShader->Tokens();
+        draw.vertexConstants.assign(&m_VertexConstants[0][0], &m_VertexConstants[0][0] + 256 * 4);
     }
     layer.draws.push_back(std::move(draw));
     return true;
@@ -578,7 +583,10 @@ HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* tokens, IDirect3DPixelS
 HRESULT IDirect3DDevice9::SetVertexShaderConstantF(UINT start, const float* values, UINT count)
 {
     RecordConstants("SetVertexShaderConstantF", start, values, count);
-    return values != nullptr && start + count <= 256 ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+    if (values == nullptr || start > 256 || count > 256 - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(m_VertexConstants[start], values, size_t(count) * 4 * sizeof(float));
+    return S_OK;
 }
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* values, UINT count)

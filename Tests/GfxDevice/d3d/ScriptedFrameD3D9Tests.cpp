@@ -1,4 +1,4 @@
-// The scripted frame (without its program), a quad mesh and a strip on the Direct3D 9 device over
+// The scripted frame, its program evaluated on the recorded draw, a quad mesh and a strip on the Direct3D 9 device over
 // the recording layer: the layer log and the recorded draws are the same with the device alone,
 // behind the same-thread client and behind the threaded client, and the draws fetch the meshes'
 // vertices in the expected primitives.
@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
+#include "Tests/GfxDevice/Support/ScriptedFrame.h"
 #include "Tests/GfxDevice/d3d/ScriptedFrameD3D9.h"
 
 namespace
@@ -31,6 +33,44 @@ std::vector<float> FetchedFloats(const D3D9FetchedElement& element)
     std::vector<float> values(element.bytes.size() / 4);
     std::memcpy(values.data(), element.bytes.data(), values.size() * 4);
     return values;
+}
+
+// The one draw with a vertex shader, run by the evaluator on each fetched vertex with the draw's
+// constants: the tint as the colour, positions inside the program's cell (0, 2).
+void ExpectProgramCellInTint(const std::vector<D3D9DrawRecord>& draws)
+{
+    const D3D9DrawRecord* programDraw = nullptr;
+    for (const D3D9DrawRecord& draw : draws)
+        if (!draw.vertexShader.empty())
+        {
+            EXPECT_EQ(nullptr, programDraw) << "a second draw with a vertex shader";
+            programDraw = &draw;
+        }
+    ASSERT_NE(nullptr, programDraw);
+    ASSERT_EQ(1024u, programDraw->vertexConstants.size());
+    const D3D9FetchedElement* position = nullptr;
+    for (const D3D9FetchedElement& element : programDraw->elements)
+        if (element.usage == D3DDECLUSAGE_POSITION)
+            position = &element;
+    ASSERT_NE(nullptr, position);
+    const std::vector<float> positions = FetchedFloats(*position);
+    ASSERT_EQ(programDraw->vertices.size() * 3, positions.size());
+    const std::vector<uint32_t> tokens(programDraw->vertexShader.begin(), programDraw->vertexShader.end());
+    for (size_t v = 0; v < programDraw->vertices.size(); ++v)
+    {
+        D3D9ShaderRegisters registers;
+        std::memcpy(registers.constF, programDraw->vertexConstants.data(), sizeof(registers.constF));
+        registers.input[0][0] = positions[v * 3], registers.input[0][1] = positions[v * 3 + 1];
+        registers.input[0][2] = positions[v * 3 + 2], registers.input[0][3] = 1.0f;
+        std::string error;
+        ASSERT_TRUE(EvaluateD3D9Shader(tokens, registers, D3D9SampleFn(), &error)) << error;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(kScriptedTint[i], registers.attrOut[0][i]) << v;
+        const float* clip = registers.rastOut[0];
+        EXPECT_EQ(1.0f, clip[3]);
+        EXPECT_TRUE(clip[0] >= -1.0f && clip[0] <= -0.5f) << clip[0];
+        EXPECT_TRUE(clip[1] >= 0.0f && clip[1] <= 0.5f) << clip[1];
+    }
 }
 }  // namespace
 
@@ -63,10 +103,13 @@ TEST(D3D9ScriptedFrame, DrawsTheSameInEveryClientMode)
     EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}),
               std::vector<uint8_t>(coloured.elements[1].bytes.begin(), coloured.elements[1].bytes.begin() + 4));
 
+    ExpectProgramCellInTint(direct.draws);
+
     for (UInt32 flags : {0u, UInt32(kGfxCreateDeviceThreaded)})
     {
         SCOPED_TRACE(flags == 0 ? "same-thread client" : "threaded client");
         const D3D9FrameRecord mode = DrawD3D9FrameInMode(flags);
+        ExpectProgramCellInTint(mode.draws);
         EXPECT_EQ(direct.log, mode.log);
         EXPECT_TRUE(SameDraws(direct.draws, mode.draws));
     }
