@@ -1,7 +1,8 @@
 # A Direct3D 9 frame through the device object with its fence against the layer's bare calls;
 # dynamic chunks against memcpy, the render-state cache's calls, binding the current state; the
 # shader-constant cache against whole-stage uploads, a fog variant lookup against mode 0.
-vorna_benchmark(Direct3D9Benchmarks FILES Benchmarks/GfxDevice/d3d/D3D9FrameBenchmark.cpp
+vorna_benchmark(Direct3D9Benchmarks FILES Benchmarks/GfxDevice/d3d/D3D9BenchmarkDevice.cpp
+                Benchmarks/GfxDevice/d3d/D3D9FrameBenchmark.cpp
                 Benchmarks/GfxDevice/d3d/D3D9StateBenchmark.cpp
                 Benchmarks/GfxDevice/d3d/D3D9ShaderConstantBenchmark.cpp
                 Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp

@@ -3,6 +3,7 @@
 // a built variant against the program as written (fog mode 0). Uploads go to the recording
 // layer in both cases, whose call log is emptied every iteration.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/GfxDevice/d3d/D3D9BenchmarkDevice.h"
 #include "Platform/D3D9/D3D9Layer.h"
 #include "Platform/Win32/Modules.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -14,37 +15,9 @@
 
 namespace
 {
-HWND ConstantBenchmarkWindow() { return reinterpret_cast<HWND>(uintptr_t(0x5000)); }
-
-// A shader-model 3 device over the recording layer.
-struct ConstantBenchmarkDevice
-{
-    ModuleMapEntry module = MakeD3D9ModuleEntry();
-    GfxDevice* device = nullptr;
-    ConstantBenchmarkDevice()
-    {
-        ResetD3D9Layer();
-        ConfigureTypicalD3D9Layer(GetD3D9Layer());
-        GetD3D9Layer().adapters[0].caps.VertexShaderVersion = D3D9ShaderVersion(3, 0);
-        GetD3D9Layer().adapters[0].caps.PixelShaderVersion = D3D9ShaderVersion(3, 0);
-        SetModuleNameMap(&module, 1);
-        D3D9ContextServices services;
-        services.getMainWindow = &ConstantBenchmarkWindow;
-        SetD3D9ContextServices(services);
-        device = CreateD3D9GfxDevice(false);
-    }
-    ~ConstantBenchmarkDevice()
-    {
-        if (device != nullptr)
-            VORNA_DELETE(device, kMemGfxDevice);
-        SetModuleNameMap(nullptr, 0);
-        ResetD3D9Context();
-    }
-};
-
 void BM_ConstantCacheTwelveChangedRegisters(benchmark::State& state)
 {
-    ConstantBenchmarkDevice setup;
+    D3D9BenchmarkDevice setup(D3D9ShaderVersion(3, 0));
     IDirect3DDevice9* device = GetD3D9Device();
     if (device == nullptr)
         return state.SkipWithError("no device");
@@ -70,7 +43,7 @@ BENCHMARK(BM_ConstantCacheTwelveChangedRegisters);
 
 void BM_UploadAll256Registers(benchmark::State& state)
 {
-    ConstantBenchmarkDevice setup;
+    D3D9BenchmarkDevice setup(D3D9ShaderVersion(3, 0));
     IDirect3DDevice9* device = GetD3D9Device();
     if (device == nullptr)
         return state.SkipWithError("no device");
@@ -88,7 +61,7 @@ BENCHMARK(BM_UploadAll256Registers);
 
 void FogLookup(benchmark::State& state, int fogMode)
 {
-    ConstantBenchmarkDevice setup;
+    D3D9BenchmarkDevice setup(D3D9ShaderVersion(3, 0));
     if (setup.device == nullptr)
         return state.SkipWithError("no device");
     D3D9PixelShader program{EngineString("ps_3_0\ndcl_texcoord0 v0\nmul oC0, v0, c2\n")};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/MaterialPropertyParams.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
@@ -311,32 +312,15 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
 
 void D3D9GfxDevice::UploadMaterialProperties()
 {
-    const float* values = m_MaterialProperties.GetBufferBegin();
-    const size_t valueCount = m_MaterialProperties.GetBufferSize();
-    for (const MaterialPropertyBlock::Property* property = m_MaterialProperties.GetPropertiesBegin();
-         property != m_MaterialProperties.GetPropertiesEnd(); ++property)
-    {
-        // The first element of an array; values past the block's end read as 0.
-        const bool matrix = property->rows > 1;
-        const size_t wanted = matrix ? 16 : std::min<size_t>(property->cols, 4);
-        const size_t offset = size_t(std::max<SInt32>(property->offset, 0));
-        float value[16] = {};
-        for (size_t i = 0; i < wanted && offset + i < valueCount; ++i)
-            value[i] = values[offset + i];
-        float rows[16];
-        if (matrix)
-            Transpose(value, rows);
-        for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
-        {
-            // Only read: the list's name index was prepared with its values.
-            GpuProgramParamList* list = const_cast<GpuProgramParamList*>(m_StageParams[stage]);
-            if (list == nullptr || m_State.activeGpuProgram[stage] == nullptr)
-                continue;
-            const GpuProgramParamList::ValueParameter* param = list->FindParam(property->name.index, nullptr);
-            if (param == nullptr)
-                continue;
-            D3D9ShaderConstantCache& cache = stage == kShaderVertex ? m_VertexConstants : m_PixelConstants;
-            cache.SetValues(param->index, matrix ? rows : value, matrix ? 4 : 1);
-        }
-    }
+    // A matrix goes in as its transpose (registers take rows).
+    ForEachMaterialPropertyParam(m_MaterialProperties, m_State.activeGpuProgram, m_StageParams,
+                                 [this](int stage, const GpuProgramParamList::ValueParameter& param, const float* value,
+                                        bool isMatrix) {
+                                     float rows[16];
+                                     if (isMatrix)
+                                         Transpose(value, rows);
+                                     D3D9ShaderConstantCache& cache =
+                                         stage == kShaderVertex ? m_VertexConstants : m_PixelConstants;
+                                     cache.SetValues(param.index, isMatrix ? rows : value, isMatrix ? 4 : 1);
+                                 });
 }
