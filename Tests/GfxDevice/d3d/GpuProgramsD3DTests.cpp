@@ -131,16 +131,24 @@ TEST(D3D9GpuPrograms, ValuesGoIntoTheConstantCachesAndVertexTexturesNeedFetch)
     params.PrepareNameIndex();
     ASSERT_EQ(2u, params.GetValueParams().size());
 
-    // The packed buffer: a vector, a 3-row matrix (12 floats, column-major), a texture record.
+    // The packed buffer in the list's order (which follows the names' property IDs): the vector,
+    // the 3-row matrix (a count, then 12 floats, column-major); then the texture record.
     std::vector<UInt8> buffer;
     const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    buffer.insert(buffer.end(), reinterpret_cast<const UInt8*>(tint), reinterpret_cast<const UInt8*>(tint) + 16);
     const SInt32 count = 12;
-    buffer.insert(buffer.end(), reinterpret_cast<const UInt8*>(&count), reinterpret_cast<const UInt8*>(&count) + 4);
     float columns[12];
     for (int i = 0; i < 12; ++i)
         columns[i] = float(i + 1);
-    buffer.insert(buffer.end(), reinterpret_cast<const UInt8*>(columns), reinterpret_cast<const UInt8*>(columns) + 48);
+    for (const GpuProgramParamList::ValueParameter& param : params.GetValueParams())
+    {
+        if (param.rowCount == 1)
+        {
+            buffer.insert(buffer.end(), reinterpret_cast<const UInt8*>(tint), reinterpret_cast<const UInt8*>(tint) + 16);
+            continue;
+        }
+        buffer.insert(buffer.end(), reinterpret_cast<const UInt8*>(&count), reinterpret_cast<const UInt8*>(&count) + 4);
+        buffer.insert(buffer.end(), reinterpret_cast<const UInt8*>(columns), reinterpret_cast<const UInt8*>(columns) + 48);
+    }
     Prismel::TexEnvData record = {};
     record.textureID = 900;
     record.flags = kTexDim2D;
@@ -160,13 +168,17 @@ TEST(D3D9GpuPrograms, ValuesGoIntoTheConstantCachesAndVertexTexturesNeedFetch)
         std::memcpy(&value, &bits, 4);
         return value;
     };
-    EXPECT_EQ(2, uploads[0].args[0]);
-    EXPECT_EQ(0.75f, floatArg(uploads[0], 2));
-    EXPECT_EQ(8, uploads[1].args[0]);
-    EXPECT_EQ(4, uploads[1].args[1]);
+    // The two ranges go up in the order they were written, which is the list's.
+    const bool tintFirst = uploads[0].args[0] == 2;
+    const D3D9Call& tintUpload = uploads[tintFirst ? 0 : 1];
+    const D3D9Call& matrixUpload = uploads[tintFirst ? 1 : 0];
+    EXPECT_EQ(2, tintUpload.args[0]);
+    EXPECT_EQ(0.75f, floatArg(tintUpload, 2));
+    EXPECT_EQ(8, matrixUpload.args[0]);
+    EXPECT_EQ(4, matrixUpload.args[1]);
     const float rows[16] = {1, 5, 9, 0, 2, 6, 10, 0, 3, 7, 11, 0, 4, 8, 12, 0};
     for (size_t i = 0; i < 16; ++i)
-        EXPECT_EQ(rows[i], floatArg(uploads[1], i)) << i;
+        EXPECT_EQ(rows[i], floatArg(matrixUpload, i)) << i;
 
     // With vertex texture fetch the record binds on vertex sampler 1.
     gGraphicsCaps.hasVertexTextures = true;
