@@ -135,13 +135,16 @@ class IDirect3DQuery9 : public IDirect3DResource9
 public:
     explicit IDirect3DQuery9(D3DQUERYTYPE type, int busyAnswers) : m_Type(type), m_BusyAnswers(busyAnswers) {}
     HRESULT Issue(DWORD flags);
-    // S_FALSE while the query is busy (the configured number of times after its issue), then S_OK.
+    // A scripted result first (D3D9Layer::queryDataResults); else S_FALSE while the query is busy
+    // (the configured number of times after its issue), then S_OK with its value in data (at most
+    // 8 bytes): the time stamp taken at Issue, the frequency, or TRUE for an event.
     HRESULT GetData(void* data, DWORD size, DWORD flags);
 
 private:
     D3DQUERYTYPE m_Type;
     int m_BusyAnswers;
     bool m_Issued = false;
+    uint64_t m_Value = 0;
 };
 
 class IDirect3DDevice9 : public IDirect3DResource9

@@ -138,14 +138,23 @@ HRESULT IDirect3DSurface9::GetDesc(D3DSURFACE_DESC* desc)
 
 HRESULT IDirect3DQuery9::Issue(DWORD flags)
 {
-    GetD3D9Layer().Record("Issue", {int64_t(m_Type), int64_t(flags)});
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("Issue", {int64_t(m_Type), int64_t(flags)});
     m_Issued = true;
+    m_BusyAnswers = layer.queryBusyAnswers;
+    m_Value = m_Type == D3DQUERYTYPE_TIMESTAMP ? layer.gpuTimestamp
+              : m_Type == D3DQUERYTYPE_TIMESTAMPFREQ ? layer.timestampFrequency
+                                                     : 1;
     return S_OK;
 }
 
 HRESULT IDirect3DQuery9::GetData(void* data, DWORD size, DWORD flags)
 {
-    GetD3D9Layer().Record("GetData", {D3D9PointerArg(data), int64_t(size), int64_t(flags)});
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("GetData", {D3D9PointerArg(data), int64_t(size), int64_t(flags)});
+    const HRESULT scripted = TakeScriptedResult(layer.queryDataResults);
+    if (scripted != S_OK)
+        return scripted;
     if (!m_Issued)
         return D3DERR_INVALIDCALL;
     if (m_BusyAnswers > 0)
@@ -153,6 +162,8 @@ HRESULT IDirect3DQuery9::GetData(void* data, DWORD size, DWORD flags)
         --m_BusyAnswers;
         return S_FALSE;
     }
+    if (data != nullptr)
+        std::memcpy(data, &m_Value, size < 8 ? size : 8);
     return S_OK;
 }
 

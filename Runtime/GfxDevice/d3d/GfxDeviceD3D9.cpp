@@ -80,6 +80,7 @@ D3D9GfxDevice::~D3D9GfxDevice()
     ReleaseSharedIndexBuffer();
     ReleaseDefaultColorStream();
     m_VertexDecls.ReleaseAllDeclarations();
+    m_TimerQueries.ReleaseTimerQueries();
     ReleaseD3D9FrameFences();
     ReleaseD3D9Device();
     CleanupD3D9();
@@ -90,6 +91,26 @@ void D3D9GfxDevice::EndFrame() { EndD3D9Frame(*this); }
 void D3D9GfxDevice::PresentFrame() { PresentD3D9Frame(*this); }
 bool D3D9GfxDevice::HandleInvalidState() { return HandleD3D9InvalidState(*this); }
 void D3D9GfxDevice::ResetDynamicResources() { ResetD3D9DynamicResources(*this); }
+
+GfxTimerQuery* D3D9GfxDevice::CreateTimerQuery() { return VORNA_NEW(TimerQueryD3D9, kMemGfxDevice)(m_TimerQueries); }
+
+void D3D9GfxDevice::DeleteTimerQuery(GfxTimerQuery* query)
+{
+    if (query != nullptr)
+        VORNA_DELETE(query, kMemGfxDevice);
+}
+
+void D3D9GfxDevice::BeginTimerQueries()
+{
+    if (gGraphicsCaps.hasTimerQuery)
+        m_TimerQueries.BeginTimerQueries();
+}
+
+void D3D9GfxDevice::EndTimerQueries()
+{
+    if (gGraphicsCaps.hasTimerQuery)
+        m_TimerQueries.EndTimerQueries();
+}
 
 void D3D9GfxDevice::InvalidateState()
 {

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/d3d/D3D9ShaderConstantCache.h"
 #include "Runtime/GfxDevice/d3d/DeviceStateD3D9.h"
 #include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
+#include "Runtime/GfxDevice/d3d/TimerQueryD3D9.h"
 #include "Runtime/GfxDevice/d3d/VertexDeclarationCacheD3D9.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -91,6 +92,13 @@ public:
     // property block, software vertex processing, then both constant caches uploaded.
     void BeforeDrawCall(bool immediateMode) override;
 
+    // Timer queries: time stamps chained across frames (a frame's queries only with hasTimerQuery).
+    GfxTimerQuery* CreateTimerQuery() override;
+    void DeleteTimerQuery(GfxTimerQuery* query) override;
+    void BeginTimerQueries() override;
+    void EndTimerQueries() override;
+    TimerQuerySetD3D9& GetTimerQueries() { return m_TimerQueries; }
+
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
@@ -150,6 +158,7 @@ private:
     D3D9ShaderConstantCache m_VertexConstants{true};
     D3D9ShaderConstantCache m_PixelConstants{false};
     DynamicD3D9VBO* m_DynamicD3D9VBO = nullptr;
+    TimerQuerySetD3D9 m_TimerQueries;
     TransformState m_Transform;
     int m_NormalizationMode = 0;
     MaterialPropertyBlock m_MaterialProperties;
