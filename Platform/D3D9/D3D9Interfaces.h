@@ -203,6 +203,11 @@ public:
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertexIndex, UINT minVertexIndex, UINT numVertices,
                                  UINT startIndex, UINT primitiveCount);
+    // Draws from memory (stream 0 is the given vertices); afterwards stream 0, and for the indexed
+    // draw the index buffer, are unbound as the runtime does. Recorded like the other draws.
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride);
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices, UINT primitiveCount,
+                                   const void* indexData, D3DFORMAT indexFormat, const void* vertexData, UINT stride);
     // With a null output only answers whether the type is available.
     HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query);
 
@@ -234,7 +239,9 @@ private:
     void ResetViewportTo(IDirect3DSurface9* target);
     static int SamplerSlot(DWORD sampler);
     // Fetches the vertices of one draw through the declaration; false (error recorded) on a fault.
-    bool RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT primitiveCount, const std::vector<UINT>& vertices);
+    // userVertices: stream 0 from memory (userBytes of them) instead of the bound buffer.
+    bool RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT primitiveCount, const std::vector<UINT>& vertices,
+                    const uint8_t* userVertices = nullptr, size_t userBytes = 0, UINT userStride = 0);
 
     D3DPRESENT_PARAMETERS m_Params;
     D3DCAPS9 m_Caps;

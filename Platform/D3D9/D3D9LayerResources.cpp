@@ -408,7 +408,8 @@ HRESULT IDirect3DDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl
 // Device: draws ----------------------------------------------------------------------------
 
 bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT primitiveCount,
-                                  const std::vector<UINT>& vertices)
+                                  const std::vector<UINT>& vertices, const uint8_t* userVertices, size_t userBytes,
+                                  UINT userStride)
 {
     D3D9Layer& layer = GetD3D9Layer();
     if (m_Declaration == nullptr)
@@ -423,6 +424,21 @@ bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT prim
         const BoundStream& stream = m_Streams[element.Stream];
         const int size = D3D9DeclTypeSize(element.Type);
         D3D9FetchedElement fetched = {element.Usage, element.UsageIndex, element.Type, {}};
+        if (userVertices != nullptr && element.Stream == 0)
+        {
+            for (UINT vertex : vertices)
+            {
+                const size_t at = size_t(vertex) * userStride + element.Offset;
+                if (size <= 0 || at > userBytes || size_t(size) > userBytes - at)
+                {
+                    layer.RecordError("draw fetches vertex " + std::to_string(vertex) + " past the given vertices");
+                    return false;
+                }
+                fetched.bytes.insert(fetched.bytes.end(), userVertices + at, userVertices + at + size);
+            }
+            draw.elements.push_back(std::move(fetched));
+            continue;
+        }
         if (size > 0 && stream.buffer == nullptr)
         {
             layer.RecordError("draw reads stream " + std::to_string(element.Stream) + ", which has no buffer");
@@ -463,6 +479,55 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     for (UINT i = 0; i < corners; ++i)
         vertices[i] = startVertex + i;
     return RecordDraw(type, false, primitiveCount, vertices) ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+}
+
+HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData,
+                                          UINT stride)
+{
+    GetD3D9Layer().Record("DrawPrimitiveUP", {int64_t(type), int64_t(primitiveCount), int64_t(stride)});
+    const UINT corners = D3D9CornerCount(type, primitiveCount);
+    if (primitiveCount == 0 || corners == 0 || vertexData == nullptr || stride == 0)
+        return D3DERR_INVALIDCALL;
+    std::vector<UINT> vertices(corners);
+    for (UINT i = 0; i < corners; ++i)
+        vertices[i] = i;
+    const bool drawn = RecordDraw(type, false, primitiveCount, vertices, static_cast<const uint8_t*>(vertexData),
+                                  size_t(corners) * stride, stride);
+    Rebind(m_Streams[0].buffer, static_cast<IDirect3DVertexBuffer9*>(nullptr));
+    m_Streams[0].offset = m_Streams[0].stride = 0;
+    return drawn ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+}
+
+HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
+                                                 UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
+                                                 const void* vertexData, UINT stride)
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("DrawIndexedPrimitiveUP", {int64_t(type), int64_t(minVertexIndex), int64_t(numVertices),
+                                            int64_t(primitiveCount), int64_t(indexFormat), int64_t(stride)});
+    const UINT corners = D3D9CornerCount(type, primitiveCount);
+    if (primitiveCount == 0 || corners == 0 || indexData == nullptr || vertexData == nullptr || stride == 0 ||
+        indexFormat != D3DFMT_INDEX16)
+        return D3DERR_INVALIDCALL;
+    std::vector<UINT> vertices(corners);
+    for (UINT i = 0; i < corners; ++i)
+    {
+        uint16_t index;
+        std::memcpy(&index, static_cast<const uint8_t*>(indexData) + size_t(i) * 2, 2);
+        if (index < minVertexIndex || index >= minVertexIndex + numVertices)
+        {
+            layer.RecordError("indexed draw from memory uses vertex " + std::to_string(index) +
+                              " outside its stated range");
+            return D3DERR_INVALIDCALL;
+        }
+        vertices[i] = index;
+    }
+    const bool drawn = RecordDraw(type, true, primitiveCount, vertices, static_cast<const uint8_t*>(vertexData),
+                                  size_t(minVertexIndex + numVertices) * stride, stride);
+    Rebind(m_Streams[0].buffer, static_cast<IDirect3DVertexBuffer9*>(nullptr));
+    m_Streams[0].offset = m_Streams[0].stride = 0;
+    Rebind(m_Indices, static_cast<IDirect3DIndexBuffer9*>(nullptr));
+    return drawn ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
 }
 
 HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertexIndex, UINT minVertexIndex,

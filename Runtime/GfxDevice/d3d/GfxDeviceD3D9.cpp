@@ -80,6 +80,7 @@ D3D9GfxDevice::~D3D9GfxDevice()
     ReleaseSharedIndexBuffer();
     ReleaseDefaultColorStream();
     m_VertexDecls.ReleaseAllDeclarations();
+    m_Immediate.ReleaseDeclaration();
     m_TimerQueries.ReleaseTimerQueries();
     ReleaseD3D9FrameFences();
     ReleaseD3D9Device();
@@ -129,6 +130,7 @@ void D3D9GfxDevice::InvalidateState()
     m_VertexConstants.Invalidate();
     m_PixelConstants.Invalidate();
     m_FixedFunctionSetup.Reset();
+    m_Immediate.Invalidate();
     m_CurrBlendState = nullptr;
     m_CurrDepthState = nullptr;
     m_CurrStencilState = nullptr;

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/d3d/D3D9ShaderConstantCache.h"
 #include "Runtime/GfxDevice/d3d/DeviceStateD3D9.h"
+#include "Runtime/GfxDevice/d3d/ImmediateModeD3D9.h"
 #include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
 #include "Runtime/GfxDevice/d3d/TimerQueryD3D9.h"
 #include "Runtime/GfxDevice/d3d/VertexDeclarationCacheD3D9.h"
@@ -92,6 +93,15 @@ public:
     // property block, software vertex processing, then both constant caches uploaded.
     void BeforeDrawCall(bool immediateMode) override;
 
+    // Immediate mode: vertices collected on the CPU, drawn from memory at ImmediateEnd.
+    void ImmediateBegin(GfxPrimitiveType type) override { m_Immediate.Begin(type); }
+    void ImmediateVertex(float x, float y, float z) override { m_Immediate.Vertex(*this, x, y, z); }
+    void ImmediateNormal(float x, float y, float z) override { m_Immediate.Normal(x, y, z); }
+    void ImmediateColor(float r, float g, float b, float a) override { m_Immediate.Color(r, g, b, a); }
+    void ImmediateTexCoordAll(float s, float t, float r) override { m_Immediate.TexCoordAll(s, t, r); }
+    void ImmediateTexCoord(int unit, float s, float t, float r) override { m_Immediate.TexCoord(unit, s, t, r); }
+    void ImmediateEnd() override { m_Immediate.End(*this); }
+
     // Timer queries: time stamps chained across frames (a frame's queries only with hasTimerQuery).
     GfxTimerQuery* CreateTimerQuery() override;
     void DeleteTimerQuery(GfxTimerQuery* query) override;
@@ -159,6 +169,7 @@ private:
     D3D9ShaderConstantCache m_PixelConstants{false};
     DynamicD3D9VBO* m_DynamicD3D9VBO = nullptr;
     TimerQuerySetD3D9 m_TimerQueries;
+    ImmediateModeD3D9 m_Immediate;
     TransformState m_Transform;
     int m_NormalizationMode = 0;
     MaterialPropertyBlock m_MaterialProperties;

@@ -79,11 +79,15 @@ TEST(D3D9ScriptedFrame, DrawsTheSameInEveryClientMode)
     const D3D9FrameRecord direct = DrawD3D9FrameInMode(kGfxCreateDeviceDirect);
     ASSERT_FALSE(direct.draws.empty());
     ASSERT_FALSE(direct.log.empty());
-    // Mesh with colours, lit, fogged, chunk, batch, skinned, program cell, two pass uses, two
-    // blended, then the quad mesh (converted through the shared buffer) and the strip; the
-    // immediate quad draws nothing until immediate mode is built.
-    ASSERT_EQ(13u, direct.draws.size());
-    const D3D9DrawRecord& quadDraw = direct.draws[11];
+    // Mesh with colours, lit, fogged, chunk, batch, skinned, the immediate quad, program cell,
+    // two pass uses, two blended, then the quad mesh (converted through the shared buffer) and
+    // the strip.
+    ASSERT_EQ(14u, direct.draws.size());
+    const D3D9DrawRecord& immediate = direct.draws[6];
+    EXPECT_TRUE(immediate.indexed);
+    EXPECT_EQ((std::vector<UINT>{1, 2, 0, 2, 3, 0}), immediate.vertices);
+    EXPECT_EQ(11u, immediate.elements.size());
+    const D3D9DrawRecord& quadDraw = direct.draws[12];
     EXPECT_EQ(D3DPT_TRIANGLELIST, quadDraw.type);
     EXPECT_EQ((std::vector<UINT>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), quadDraw.vertices);
     ASSERT_EQ(1u, quadDraw.elements.size());
@@ -92,7 +96,7 @@ TEST(D3D9ScriptedFrame, DrawsTheSameInEveryClientMode)
     ASSERT_EQ(36u, quadPositions.size());
     EXPECT_EQ((std::vector<float>{2, 0, 0, 3, 0, 0, 3, 1, 0}),
               std::vector<float>(quadPositions.begin() + 18, quadPositions.begin() + 27));
-    const D3D9DrawRecord& stripDraw = direct.draws[12];
+    const D3D9DrawRecord& stripDraw = direct.draws[13];
     EXPECT_EQ(D3DPT_TRIANGLESTRIP, stripDraw.type);
     EXPECT_EQ(2u, stripDraw.primitiveCount);
     EXPECT_EQ((std::vector<UINT>{0, 1, 3, 2}), stripDraw.vertices);
