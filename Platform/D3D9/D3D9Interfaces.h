@@ -24,12 +24,19 @@ private:
     UINT m_References = 1;
 };
 
-// A surface keeps its pixels in CPU memory (bytes per pixel from its format; see D3D9BytesPerPixel).
+// A surface keeps its pixels in CPU memory (bytes per pixel from its format; see D3D9BytesPerPixel;
+// a multisampled surface holds one value per pixel).
 class IDirect3DSurface9 : public IDirect3DResource9
 {
 public:
-    IDirect3DSurface9(const D3DSURFACE_DESC& desc);
+    // lockable: offscreen plain and lockable render-target surfaces.
+    IDirect3DSurface9(const D3DSURFACE_DESC& desc, bool lockable = false);
     HRESULT GetDesc(D3DSURFACE_DESC* desc);
+    // A rectangle outside the surface, a surface that is not lockable or one already locked is
+    // refused. READONLY and DISCARD are recorded; the pixels are the surface's own.
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT UnlockRect();
+    bool IsLockable() const { return m_Lockable; }
 
     // The layer's own reads for tests: the pixels, rows from the top, no padding.
     std::vector<uint8_t>& GetBytes() { return m_Bytes; }
@@ -38,6 +45,8 @@ public:
 private:
     D3DSURFACE_DESC m_Desc;
     std::vector<uint8_t> m_Bytes;
+    bool m_Lockable;
+    bool m_Locked = false;
 };
 
 // A texture as a record: tests make them, the device binds them to samplers.
@@ -164,6 +173,17 @@ public:
     HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface);
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                       DWORD quality, BOOL discard, IDirect3DSurface9** surface, void* sharedHandle);
+    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                               DWORD quality, BOOL lockable, IDirect3DSurface9** surface, void* sharedHandle);
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, void* sharedHandle);
+    // A CPU copy of a render target that is not multisampled into a lockable surface of its size
+    // and format.
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination);
+    // A CPU copy of the rectangle (null: the whole surface) between surfaces of one format,
+    // nearest pixel when the sizes differ; rectangles outside their surface are refused.
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter);
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);

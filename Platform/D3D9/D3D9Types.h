@@ -400,6 +400,12 @@ struct D3DADAPTER_IDENTIFIER9
     DWORD DeviceId;
 };
 
+struct D3DLOCKED_RECT
+{
+    int Pitch;
+    void* pBits;
+};
+
 struct D3DSURFACE_DESC
 {
     D3DFORMAT Format;

@@ -93,6 +93,14 @@ public:
     // property block, software vertex processing, then both constant caches uploaded.
     void BeforeDrawCall(bool immediateMode) override;
 
+    // Readback of render target 0: the engine's rectangle (origin bottom-left), bottom row first.
+    // Both answer false for a surface format other than the 32- and 16-bit RGB ones.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
+    // The rectangle must lie inside the target ("Trying to read pixel out of bounds" otherwise);
+    // only ARGB32 and RGB24 images are filled, a destination reaching past the image is cut.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+
     // Immediate mode: vertices collected on the CPU, drawn from memory at ImmediateEnd.
     void ImmediateBegin(GfxPrimitiveType type) override { m_Immediate.Begin(type); }
     void ImmediateVertex(float x, float y, float z) override { m_Immediate.Vertex(*this, x, y, z); }
