@@ -89,6 +89,12 @@ public:
     // combiners run as pixel shaders).
     void SetColor(const float color[4]) override;
     bool IsCombineModeSupported(UInt32) override { return true; }
+    // Binds a combiner object (TextureCombinersD3D9): each stage's texture data and constant
+    // colour, the extra units of a previous, longer combiner unbound; its pixel shader with the
+    // colours in registers 0.., or its texture-stage operations and the texture factor.
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Prismel::PropertyValueSheet* props) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* texEnvData,
+                                       const float* texColors) override;
     // The last set-up of every draw: per-object matrices of the bound programs, the material
     // property block, software vertex processing, then both constant caches uploaded.
     void BeforeDrawCall(bool immediateMode) override;

@@ -1,14 +1,17 @@
 // The Direct3D 9 device's program half. Index: matrices / shader binding / the per-draw
-// set-up (per-object matrices, material properties, software vertex processing, uploads).
+// set-up (per-object matrices, material properties, software vertex processing, uploads) /
+// texture combiners.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MaterialPropertyParams.h"
+#include "Runtime/GfxDevice/TextureCombinerStages.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
+#include "Runtime/GfxDevice/d3d/TextureCombinersD3D9.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -323,4 +326,80 @@ void D3D9GfxDevice::UploadMaterialProperties()
                                          stage == kShaderVertex ? m_VertexConstants : m_PixelConstants;
                                      cache.SetValues(param.index, isMatrix ? rows : value, isMatrix ? 4 : 1);
                                  });
+}
+
+// Texture combiners -----------------------------------------------------------------------------------
+
+void D3D9GfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const Prismel::PropertyValueSheet* props)
+{
+    const TextureCombinersD3D9* object = static_cast<const TextureCombinersD3D9*>(combiners.object);
+    if (object == nullptr)
+        return;
+    // At most one record per fragment unit: both arrays fit on the stack.
+    const int n = std::max(0, std::min({object->stageCount, gGraphicsCaps.maxTexUnits, int(kD3D9FragmentUnits)}));
+    Prismel::TexEnvData records[kD3D9FragmentUnits];
+    float colors[kD3D9FragmentUnits][4] = {};
+    if (object->texStages != nullptr)
+        PrepareTextureCombinerStages(object->texStages, n, props, records, colors);
+    SetTextureCombinersThreadable(combiners, records, &colors[0][0]);
+}
+
+void D3D9GfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* texEnvData,
+                                                  const float* texColors)
+{
+    const TextureCombinersD3D9* object = static_cast<const TextureCombinersD3D9*>(combiners.object);
+    if (object == nullptr)
+        return;
+    IDirect3DDevice9* device = m_DeviceLost ? nullptr : GetD3D9Device();
+    const Prismel::TexEnvData* records = static_cast<const Prismel::TexEnvData*>(texEnvData);
+    const int units = std::min(gGraphicsCaps.maxTexUnits, int(kD3D9FragmentUnits));
+    const int stages = std::max(0, std::min(object->stageCount, units));
+    for (int i = 0; i < stages; ++i)
+        Prismel::ApplyTexEnvData(i, i, records[i]);
+    // Units a previous, longer combiner used (or whose binding is unknown) are emptied.
+    for (int i = stages; i < units; ++i)
+    {
+        D3D9TextureUnitState& unit = m_State.texturesPS[i];
+        if (unit.texID == 0)
+            continue;
+        if (device != nullptr)
+            device->SetTexture(DWORD(i), nullptr);
+        unit.texID = 0;
+    }
+    const int used = std::max(0, std::min(object->usedStages, int(TextureCombinersD3D9::kMaxStages) - 1));
+    if (object->pixelShader != nullptr)
+    {
+        for (int i = 0; i < used && i < stages; ++i)
+            m_PixelConstants.SetValues(i, texColors + 4 * i, 1);
+        if (m_State.currentCombiner != object->uniqueId)
+        {
+            if (device != nullptr)
+                device->SetPixelShader(object->pixelShader);
+            m_State.currentCombiner = object->uniqueId;
+        }
+        return;
+    }
+    if (device == nullptr)
+        return;
+    if (object->textureFactorStage >= 0 && object->textureFactorStage < stages)
+    {
+        const float* color = texColors + 4 * object->textureFactorStage;
+        auto channel = [](float value) { return DWORD(std::min(1.0f, std::max(0.0f, value)) * 255.0f + 0.5f); };
+        device->SetRenderState(D3DRS_TEXTUREFACTOR,
+                               channel(color[3]) << 24 | channel(color[0]) << 16 | channel(color[1]) << 8 |
+                                   channel(color[2]));
+    }
+    const D3DTEXTURESTAGESTATETYPE kinds[8] = {D3DTSS_COLOROP,   D3DTSS_COLORARG1, D3DTSS_COLORARG2,
+                                               D3DTSS_COLORARG0, D3DTSS_ALPHAOP,   D3DTSS_ALPHAARG1,
+                                               D3DTSS_ALPHAARG2, D3DTSS_ALPHAARG0};
+    for (int i = 0; i < used && i < 8; ++i)
+        for (int k = 0; k < 8; ++k)
+            device->SetTextureStageState(DWORD(i), kinds[k], object->stages[i][k]);
+    if (used < 8)
+    {
+        device->SetTextureStageState(DWORD(used), D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetTextureStageState(DWORD(used), D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+    device->SetPixelShader(nullptr);
+    m_State.currentCombiner = 0;
 }

@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
+#include "Runtime/GfxDevice/d3d/TextureCombinersD3D9.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
@@ -256,4 +258,111 @@ TEST(D3D9ProgramBinding, DestroyedOrUnusableProgramsAreForgotten)
     log.Clear();
     fixture.Bind(&wide, &past, values.data(), nullptr, nullptr, nullptr);
     EXPECT_TRUE(log.Lines().empty());
+}
+
+namespace
+{
+// A combiner object as the combiner builder makes it: `stages` texture stages; with a shader,
+// the stages run as it, otherwise as these texture-stage values (operation 4, arguments 2, 0).
+TextureCombinersD3D9 MakeCombiners(int stages, IDirect3DPixelShader9* shader, int id, int factorStage = -1)
+{
+    TextureCombinersD3D9 combiners = {};
+    for (int s = 0; s < TextureCombinersD3D9::kMaxStages; ++s)
+        for (int k = 0; k < 8; ++k)
+            combiners.stages[s][k] = s < stages ? DWORD(4 + 10 * s + k) : DWORD(D3DTOP_DISABLE);
+    combiners.stageCount = stages;
+    combiners.usedStages = stages;
+    combiners.pixelShader = shader;
+    combiners.texStages = nullptr;
+    combiners.textureFactorStage = factorStage;
+    combiners.uniqueId = id;
+    return combiners;
+}
+
+std::vector<Prismel::TexEnvData> TextureRecords(std::initializer_list<GfxTextureId> ids)
+{
+    std::vector<Prismel::TexEnvData> records;
+    for (GfxTextureId id : ids)
+    {
+        Prismel::TexEnvData record = {};
+        record.textureID = id;
+        record.flags = kTexDim2D;
+        records.push_back(record);
+    }
+    return records;
+}
+}  // namespace
+
+TEST(D3D9ProgramBinding, CombinersBindTheirStagesAndEmptyTheUnitsOfALongerOne)
+{
+    D3D9BindingDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    D3D9Layer& layer = fixture.env.layer;
+    IDirect3DDevice9* device = GetD3D9Device();
+    gGraphicsCaps.maxTexUnits = 4;
+    for (GfxTextureId id : {GfxTextureId(31), GfxTextureId(32)})
+        fixture.device->GetTextures().AddTexture(id, new IDirect3DBaseTexture9());
+    const float colours[2][4] = {{1.0f, 0.5f, 0.0f, 0.25f}, {0.0f, 0.0f, 2.0f, -1.0f}};
+
+    // Two fixed-function stages; the second stage's colour is the texture factor, clamped.
+    TextureCombinersD3D9 two = MakeCombiners(2, nullptr, 2, 1);
+    const std::vector<Prismel::TexEnvData> both = TextureRecords({31, 32});
+    fixture.device->SetTextureCombinersThreadable(TextureCombinersHandle(&two), both.data(), &colours[0][0]);
+    EXPECT_EQ(fixture.device->GetTextures().GetTexture(32), device->GetBoundTexture(1));
+    // (0, 0, 2, -1) clamped: alpha 0, red 0, green 0, blue 255.
+    EXPECT_EQ(0x000000FFu, device->GetRenderState(D3DRS_TEXTUREFACTOR));
+    for (DWORD s = 0; s < 2; ++s)
+    {
+        EXPECT_EQ(DWORD(4 + 10 * s), device->GetTextureStageState(s, D3DTSS_COLOROP));
+        EXPECT_EQ(DWORD(4 + 10 * s + 3), device->GetTextureStageState(s, D3DTSS_COLORARG0));
+        EXPECT_EQ(DWORD(4 + 10 * s + 7), device->GetTextureStageState(s, D3DTSS_ALPHAARG0));
+    }
+    EXPECT_EQ(DWORD(D3DTOP_DISABLE), device->GetTextureStageState(2, D3DTSS_COLOROP));
+    EXPECT_EQ(DWORD(D3DTOP_DISABLE), device->GetTextureStageState(2, D3DTSS_ALPHAOP));
+
+    // Units 2 and 3, never bound (unknown), were emptied by the first combiner already.
+    EXPECT_EQ(nullptr, device->GetBoundTexture(2));
+    // One stage after two: unit 1 is emptied, the units emptied before stay untouched.
+    layer.calls.clear();
+    TextureCombinersD3D9 one = MakeCombiners(1, nullptr, 3);
+    fixture.device->SetTextureCombinersThreadable(TextureCombinersHandle(&one), both.data(), &colours[0][0]);
+    EXPECT_EQ(nullptr, device->GetBoundTexture(1));
+    EXPECT_EQ(fixture.device->GetTextures().GetTexture(31), device->GetBoundTexture(0));
+    int unbinds = 0;
+    for (const D3D9Call& call : layer.CallsNamed("SetTexture"))
+        unbinds += call.args[1] == 0 ? 1 : 0;
+    EXPECT_EQ(1, unbinds);
+    layer.calls.clear();
+    fixture.device->SetTextureCombinersThreadable(TextureCombinersHandle(&one), both.data(), &colours[0][0]);
+    EXPECT_EQ(0, layer.CountCalls("SetTexture"));
+    fixture.device->UnbindTextureEverywhere(31);
+    fixture.device->UnbindTextureEverywhere(32);
+}
+
+TEST(D3D9ProgramBinding, CombinersRunningAsAPixelShaderTakeTheirColoursFromRegisters)
+{
+    D3D9BindingDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    D3D9Layer& layer = fixture.env.layer;
+    gGraphicsCaps.maxTexUnits = 4;
+    D3D9PixelShader shaderSource{EngineString("ps_2_0\nmov oC0, c0\n")};
+    IDirect3DPixelShader9* shader = shaderSource.GetShader(0);
+    ASSERT_NE(nullptr, shader);
+    TextureCombinersD3D9 combiners = MakeCombiners(2, shader, 7);
+    const std::vector<Prismel::TexEnvData> records = TextureRecords({0, 0});
+    const float colours[2][4] = {{0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f}};
+    layer.calls.clear();
+    fixture.device->SetTextureCombinersThreadable(TextureCombinersHandle(&combiners), records.data(), &colours[0][0]);
+    fixture.device->SetTextureCombinersThreadable(TextureCombinersHandle(&combiners), records.data(), &colours[0][0]);
+    // Bound once for its identity; no texture-stage operations.
+    EXPECT_EQ(1, layer.CountCalls("SetPixelShader"));
+    EXPECT_EQ(0, layer.CountCalls("SetTextureStageState"));
+    EXPECT_EQ(shader, GetD3D9Device()->GetBoundPixelShader());
+    fixture.device->BeforeDrawCall(false);
+    const std::vector<D3D9Call> uploads = layer.CallsNamed("SetPixelShaderConstantF");
+    ASSERT_EQ(1u, uploads.size());
+    EXPECT_EQ(0, uploads[0].args[0]);
+    EXPECT_EQ(2, uploads[0].args[1]);
+    EXPECT_EQ(0.7f, ArgFloat(uploads[0], 6));
+    GetD3D9Device()->SetPixelShader(nullptr);
 }
