@@ -1,6 +1,11 @@
 # A Direct3D 9 frame through the device object with its fence against the layer's bare calls;
-# dynamic chunks against memcpy, the render-state cache's calls, binding the current state.
-vorna_benchmark(Direct3D9Benchmarks FILES Benchmarks/GfxDevice/d3d/D3D9FrameBenchmark.cpp
+# dynamic chunks against memcpy, the render-state cache's calls, binding the current state; the
+# shader-constant cache against whole-stage uploads, a fog variant lookup against mode 0; a
+# 1080p screenshot against memcpy.
+vorna_benchmark(Direct3D9Benchmarks FILES Benchmarks/GfxDevice/d3d/D3D9BenchmarkDevice.cpp
+                Benchmarks/GfxDevice/d3d/D3D9FrameBenchmark.cpp
                 Benchmarks/GfxDevice/d3d/D3D9StateBenchmark.cpp
+                Benchmarks/GfxDevice/d3d/D3D9ShaderConstantBenchmark.cpp
+                Benchmarks/GfxDevice/d3d/D3D9ReadbackBenchmark.cpp
                 Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp
                 LIBS gfxd3d d3d9 gfx benchmark::benchmark_main)

@@ -4,8 +4,17 @@
 # OpenGL tests for video memory.
 vorna_test(Direct3D9Tests DIRS Tests/GfxDevice/d3d
            FILES Tests/Utilities/LogCapture.cpp Tests/GfxDevice/opengl/FakeDXGI.cpp
+                 Tests/GfxDevice/d3d/Fuzz/ShaderTextFuzzTarget.cpp
                  Tests/GfxDevice/opengl/GLDeviceInMode.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
            LIBS gfxd3d d3d9 gfxtestsupport gfx
            ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/d3d/lsan.supp:use_tls=0")
 # The program exports its plug-in device callback, so that it can stand in its own plug-in row.
 target_link_options(Direct3D9Tests PRIVATE -rdynamic)
+# With -DVORNA_LIBFUZZER=ON (clang) the libFuzzer binary of shader assembly text and fog patching:
+#   build-fuzz/ShaderTextFuzzer -max_total_time=60
+if(VORNA_LIBFUZZER)
+  add_executable(ShaderTextFuzzer Tests/GfxDevice/d3d/Fuzz/ShaderTextFuzzTarget.cpp)
+  target_compile_options(ShaderTextFuzzer PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(ShaderTextFuzzer PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(ShaderTextFuzzer PRIVATE gfxd3d d3d9)
+endif()

@@ -24,12 +24,19 @@ private:
     UINT m_References = 1;
 };
 
-// A surface keeps its pixels in CPU memory (bytes per pixel from its format; see D3D9BytesPerPixel).
+// A surface keeps its pixels in CPU memory (bytes per pixel from its format; see D3D9BytesPerPixel;
+// a multisampled surface holds one value per pixel).
 class IDirect3DSurface9 : public IDirect3DResource9
 {
 public:
-    IDirect3DSurface9(const D3DSURFACE_DESC& desc);
+    // lockable: offscreen plain and lockable render-target surfaces.
+    IDirect3DSurface9(const D3DSURFACE_DESC& desc, bool lockable = false);
     HRESULT GetDesc(D3DSURFACE_DESC* desc);
+    // A rectangle outside the surface, a surface that is not lockable or one already locked is
+    // refused. READONLY and DISCARD are recorded; the pixels are the surface's own.
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT UnlockRect();
+    bool IsLockable() const { return m_Lockable; }
 
     // The layer's own reads for tests: the pixels, rows from the top, no padding.
     std::vector<uint8_t>& GetBytes() { return m_Bytes; }
@@ -38,6 +45,8 @@ public:
 private:
     D3DSURFACE_DESC m_Desc;
     std::vector<uint8_t> m_Bytes;
+    bool m_Lockable;
+    bool m_Locked = false;
 };
 
 // A texture as a record: tests make them, the device binds them to samplers.
@@ -135,13 +144,16 @@ class IDirect3DQuery9 : public IDirect3DResource9
 public:
     explicit IDirect3DQuery9(D3DQUERYTYPE type, int busyAnswers) : m_Type(type), m_BusyAnswers(busyAnswers) {}
     HRESULT Issue(DWORD flags);
-    // S_FALSE while the query is busy (the configured number of times after its issue), then S_OK.
+    // A scripted result first (D3D9Layer::queryDataResults); else S_FALSE while the query is busy
+    // (the configured number of times after its issue), then S_OK with its value in data (at most
+    // 8 bytes): the time stamp taken at Issue, the frequency, or TRUE for an event.
     HRESULT GetData(void* data, DWORD size, DWORD flags);
 
 private:
     D3DQUERYTYPE m_Type;
     int m_BusyAnswers;
     bool m_Issued = false;
+    uint64_t m_Value = 0;
 };
 
 class IDirect3DDevice9 : public IDirect3DResource9
@@ -161,9 +173,22 @@ public:
     HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface);
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                       DWORD quality, BOOL discard, IDirect3DSurface9** surface, void* sharedHandle);
+    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                               DWORD quality, BOOL lockable, IDirect3DSurface9** surface, void* sharedHandle);
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, void* sharedHandle);
+    // A CPU copy of a render target that is not multisampled into a lockable surface of its size
+    // and format.
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination);
+    // A CPU copy of the rectangle (null: the whole surface) between surfaces of one format,
+    // nearest pixel when the sizes differ; rectangles outside their surface are refused.
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter);
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+    // Stages 0-7.
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
     // Samplers 0-15 and D3DVERTEXTEXTURESAMPLER0-3; null unbinds.
     HRESULT SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture);
     HRESULT SetViewport(const D3DVIEWPORT9* viewport);
@@ -198,6 +223,11 @@ public:
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertexIndex, UINT minVertexIndex, UINT numVertices,
                                  UINT startIndex, UINT primitiveCount);
+    // Draws from memory (stream 0 is the given vertices); afterwards stream 0, and for the indexed
+    // draw the index buffer, are unbound as the runtime does. Recorded like the other draws.
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride);
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices, UINT primitiveCount,
+                                   const void* indexData, D3DFORMAT indexFormat, const void* vertexData, UINT stride);
     // With a null output only answers whether the type is available.
     HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query);
 
@@ -207,6 +237,9 @@ public:
     IDirect3DSurface9* GetBoundDepthStencil() const { return m_DepthStencil; }
     DWORD GetRenderState(D3DRENDERSTATETYPE state) const;
     DWORD GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const;
+    DWORD GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const;
+    IDirect3DVertexShader9* GetBoundVertexShader() const { return m_VertexShader; }
+    IDirect3DPixelShader9* GetBoundPixelShader() const { return m_PixelShader; }
     IDirect3DBaseTexture9* GetBoundTexture(DWORD sampler) const;
     IDirect3DVertexBuffer9* GetBoundStream(UINT stream) const { return stream < 4 ? m_Streams[stream].buffer : nullptr; }
     IDirect3DIndexBuffer9* GetBoundIndices() const { return m_Indices; }
@@ -226,7 +259,9 @@ private:
     void ResetViewportTo(IDirect3DSurface9* target);
     static int SamplerSlot(DWORD sampler);
     // Fetches the vertices of one draw through the declaration; false (error recorded) on a fault.
-    bool RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT primitiveCount, const std::vector<UINT>& vertices);
+    // userVertices: stream 0 from memory (userBytes of them) instead of the bound buffer.
+    bool RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT primitiveCount, const std::vector<UINT>& vertices,
+                    const uint8_t* userVertices = nullptr, size_t userBytes = 0, UINT userStride = 0);
 
     D3DPRESENT_PARAMETERS m_Params;
     D3DCAPS9 m_Caps;
@@ -236,6 +271,10 @@ private:
     DWORD m_RenderStates[kD3D9RenderStateCount] = {};
     DWORD m_SamplerStates[kSamplerSlots][kD3D9SamplerStateCount] = {};
     IDirect3DBaseTexture9* m_Textures[kSamplerSlots] = {};
+    DWORD m_TextureStageStates[8][kD3D9TextureStageStateCount] = {};
+    IDirect3DVertexShader9* m_VertexShader = nullptr;
+    float m_VertexConstants[256][4] = {};
+    IDirect3DPixelShader9* m_PixelShader = nullptr;
     BoundStream m_Streams[4];
     IDirect3DIndexBuffer9* m_Indices = nullptr;
     IDirect3DVertexDeclaration9* m_Declaration = nullptr;

@@ -123,7 +123,7 @@ UINT IDirect3DResource9::Release()
     return left;
 }
 
-IDirect3DSurface9::IDirect3DSurface9(const D3DSURFACE_DESC& desc) : m_Desc(desc)
+IDirect3DSurface9::IDirect3DSurface9(const D3DSURFACE_DESC& desc, bool lockable) : m_Desc(desc), m_Lockable(lockable)
 {
     m_Bytes.resize(size_t(desc.Width) * desc.Height * D3D9BytesPerPixel(desc.Format));
 }
@@ -136,16 +136,61 @@ HRESULT IDirect3DSurface9::GetDesc(D3DSURFACE_DESC* desc)
     return S_OK;
 }
 
+namespace
+{
+bool RectInside(const RECT& rect, UINT width, UINT height)
+{
+    return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
+           rect.right <= LONG(width) && rect.bottom <= LONG(height);
+}
+
+RECT WholeRect(const D3DSURFACE_DESC& desc) { return {0, 0, LONG(desc.Width), LONG(desc.Height)}; }
+}  // namespace
+
+HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
+    GetD3D9Layer().Record("LockRect", {D3D9PointerArg(this), rect != nullptr ? int64_t(rect->left) : -1,
+                                       rect != nullptr ? int64_t(rect->top) : -1,
+                                       rect != nullptr ? int64_t(rect->right) : -1,
+                                       rect != nullptr ? int64_t(rect->bottom) : -1, int64_t(flags)});
+    const RECT area = rect != nullptr ? *rect : WholeRect(m_Desc);
+    if (locked == nullptr || !m_Lockable || m_Locked || !RectInside(area, m_Desc.Width, m_Desc.Height))
+        return D3DERR_INVALIDCALL;
+    const int bpp = D3D9BytesPerPixel(m_Desc.Format);
+    locked->Pitch = int(m_Desc.Width) * bpp;
+    locked->pBits = m_Bytes.data() + size_t(area.top) * size_t(locked->Pitch) + size_t(area.left) * size_t(bpp);
+    m_Locked = true;
+    return S_OK;
+}
+
+HRESULT IDirect3DSurface9::UnlockRect()
+{
+    GetD3D9Layer().Record("UnlockRect", {D3D9PointerArg(this)});
+    if (!m_Locked)
+        return D3DERR_INVALIDCALL;
+    m_Locked = false;
+    return S_OK;
+}
+
 HRESULT IDirect3DQuery9::Issue(DWORD flags)
 {
-    GetD3D9Layer().Record("Issue", {int64_t(m_Type), int64_t(flags)});
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("Issue", {int64_t(m_Type), int64_t(flags)});
     m_Issued = true;
+    m_BusyAnswers = layer.queryBusyAnswers;
+    m_Value = m_Type == D3DQUERYTYPE_TIMESTAMP ? layer.gpuTimestamp
+              : m_Type == D3DQUERYTYPE_TIMESTAMPFREQ ? layer.timestampFrequency
+                                                     : 1;
     return S_OK;
 }
 
 HRESULT IDirect3DQuery9::GetData(void* data, DWORD size, DWORD flags)
 {
-    GetD3D9Layer().Record("GetData", {D3D9PointerArg(data), int64_t(size), int64_t(flags)});
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("GetData", {D3D9PointerArg(data), int64_t(size), int64_t(flags)});
+    const HRESULT scripted = TakeScriptedResult(layer.queryDataResults);
+    if (scripted != S_OK)
+        return scripted;
     if (!m_Issued)
         return D3DERR_INVALIDCALL;
     if (m_BusyAnswers > 0)
@@ -153,6 +198,8 @@ HRESULT IDirect3DQuery9::GetData(void* data, DWORD size, DWORD flags)
         --m_BusyAnswers;
         return S_FALSE;
     }
+    if (data != nullptr)
+        std::memcpy(data, &m_Value, size < 8 ? size : 8);
     return S_OK;
 }
 
@@ -179,6 +226,10 @@ IDirect3DDevice9::~IDirect3DDevice9()
         m_Indices->Release();
     if (m_Declaration != nullptr)
         m_Declaration->Release();
+    if (m_VertexShader != nullptr)
+        m_VertexShader->Release();
+    if (m_PixelShader != nullptr)
+        m_PixelShader->Release();
     if (m_DepthStencil != nullptr)
         m_DepthStencil->Release();
     if (m_RenderTarget != nullptr)
@@ -308,6 +359,68 @@ HRESULT IDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3D
     if (layer.createDepthStencilResult != S_OK)
         return layer.createDepthStencilResult;
     *surface = new IDirect3DSurface9({format, width, height, multiSample});
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                             DWORD quality, BOOL lockable, IDirect3DSurface9** surface,
+                                             void* sharedHandle)
+{
+    GetD3D9Layer().Record("CreateRenderTarget", {int64_t(width), int64_t(height), int64_t(format), int64_t(multiSample),
+                                                 int64_t(quality), int64_t(lockable), D3D9PointerArg(sharedHandle)});
+    if (surface == nullptr || width == 0 || height == 0)
+        return D3DERR_INVALIDCALL;
+    *surface = new IDirect3DSurface9({format, width, height, multiSample}, lockable != FALSE);
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                                      IDirect3DSurface9** surface, void* sharedHandle)
+{
+    GetD3D9Layer().Record("CreateOffscreenPlainSurface",
+                          {int64_t(width), int64_t(height), int64_t(format), int64_t(pool), D3D9PointerArg(sharedHandle)});
+    if (surface == nullptr || width == 0 || height == 0)
+        return D3DERR_INVALIDCALL;
+    *surface = new IDirect3DSurface9({format, width, height, D3DMULTISAMPLE_NONE}, true);
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination)
+{
+    GetD3D9Layer().Record("GetRenderTargetData", {D3D9PointerArg(renderTarget), D3D9PointerArg(destination)});
+    if (renderTarget == nullptr || destination == nullptr || !destination->IsLockable())
+        return D3DERR_INVALIDCALL;
+    const D3DSURFACE_DESC& from = renderTarget->Desc();
+    const D3DSURFACE_DESC& to = destination->Desc();
+    if (from.MultiSampleType != D3DMULTISAMPLE_NONE || from.Format != to.Format || from.Width != to.Width ||
+        from.Height != to.Height)
+        return D3DERR_INVALIDCALL;
+    destination->GetBytes() = renderTarget->GetBytes();
+    return S_OK;
+}
+
+HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                                      const RECT* destRect, D3DTEXTUREFILTERTYPE filter)
+{
+    GetD3D9Layer().Record("StretchRect", {D3D9PointerArg(source), D3D9PointerArg(destination), int64_t(filter)});
+    if (source == nullptr || destination == nullptr || source == destination)
+        return D3DERR_INVALIDCALL;
+    const D3DSURFACE_DESC& from = source->Desc();
+    const D3DSURFACE_DESC& to = destination->Desc();
+    const RECT src = sourceRect != nullptr ? *sourceRect : WholeRect(from);
+    const RECT dst = destRect != nullptr ? *destRect : WholeRect(to);
+    if (from.Format != to.Format || !RectInside(src, from.Width, from.Height) || !RectInside(dst, to.Width, to.Height))
+        return D3DERR_INVALIDCALL;
+    const size_t bpp = size_t(D3D9BytesPerPixel(from.Format));
+    const long srcWidth = src.right - src.left, srcHeight = src.bottom - src.top;
+    const long dstWidth = dst.right - dst.left, dstHeight = dst.bottom - dst.top;
+    for (long y = 0; y < dstHeight; ++y)
+        for (long x = 0; x < dstWidth; ++x)
+        {
+            const long sx = src.left + x * srcWidth / dstWidth, sy = src.top + y * srcHeight / dstHeight;
+            std::memcpy(destination->GetBytes().data() + (size_t(dst.top + y) * to.Width + size_t(dst.left + x)) * bpp,
+                        source->GetBytes().data() + (size_t(sy) * from.Width + size_t(sx)) * bpp, bpp);
+        }
     return S_OK;
 }
 

@@ -59,6 +59,9 @@ struct D3D9DrawRecord
     std::vector<UINT> vertices;
     std::vector<D3D9FetchedElement> elements;
     std::vector<DWORD> renderStates;  // every render state at the draw, indexed by D3DRENDERSTATETYPE
+    // With a vertex shader bound: its tokens and the 256 float constant registers at the draw.
+    std::vector<DWORD> vertexShader;
+    std::vector<float> vertexConstants;
 };
 
 // A recorded call: its name and integer arguments (pointers as their values).
@@ -84,8 +87,16 @@ struct D3D9Layer
     std::deque<HRESULT> resetResults, presentResults, cooperativeResults;
     HRESULT eventQueryResult = S_OK, timestampQueryResult = S_OK, timestampFreqQueryResult = S_OK;
     int queryBusyAnswers = 0;  // GetData answers S_FALSE this many times after each issue
+    // The GPU's time-stamp counter: a TIMESTAMP query's Issue takes its value (tests advance it),
+    // a TIMESTAMPFREQ query answers the frequency in ticks per second.
+    uint64_t gpuTimestamp = 0;
+    uint64_t timestampFrequency = 1000000;
+    // Consumed one per GetData call of any query before it answers (S_OK once empty).
+    std::deque<HRESULT> queryDataResults;
     // Results of resource creation, consumed one per call; S_OK once empty.
     std::deque<HRESULT> createVertexBufferResults, createIndexBufferResults, createDeclarationResults;
+    // Results of CreateVertexShader and CreatePixelShader for streams that pass the checks.
+    std::deque<HRESULT> createShaderResults;
 
     // Records -------------------------------------------------------------------------
     std::vector<D3D9Call> calls;

@@ -214,6 +214,20 @@ IDirect3DBaseTexture9* IDirect3DDevice9::GetBoundTexture(DWORD sampler) const
     return slot >= 0 ? m_Textures[slot] : nullptr;
 }
 
+HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    GetD3D9Layer().Record("SetTextureStageState", {int64_t(stage), int64_t(type), int64_t(value)});
+    if (stage >= 8 || type >= kD3D9TextureStageStateCount)
+        return D3DERR_INVALIDCALL;
+    m_TextureStageStates[stage][type] = value;
+    return S_OK;
+}
+
+DWORD IDirect3DDevice9::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const
+{
+    return stage < 8 && type < kD3D9TextureStageStateCount ? m_TextureStageStates[stage][type] : 0;
+}
+
 HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* viewport)
 {
     if (viewport == nullptr)
@@ -290,12 +304,14 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
 HRESULT IDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader)
 {
     GetD3D9Layer().Record("SetVertexShader", {D3D9ResourceArg(shader)});
+    Rebind(m_VertexShader, shader);
     return S_OK;
 }
 
 HRESULT IDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader)
 {
     GetD3D9Layer().Record("SetPixelShader", {D3D9ResourceArg(shader)});
+    Rebind(m_PixelShader, shader);
     return S_OK;
 }
 
@@ -392,7 +408,8 @@ HRESULT IDirect3DDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl
 // Device: draws ----------------------------------------------------------------------------
 
 bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT primitiveCount,
-                                  const std::vector<UINT>& vertices)
+                                  const std::vector<UINT>& vertices, const uint8_t* userVertices, size_t userBytes,
+                                  UINT userStride)
 {
     D3D9Layer& layer = GetD3D9Layer();
     if (m_Declaration == nullptr)
@@ -401,12 +418,27 @@ bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT prim
         return false;
     }
     D3D9DrawRecord draw = {type, indexed, primitiveCount, vertices, {},
-                           std::vector<DWORD>(m_RenderStates, m_RenderStates + kD3D9RenderStateCount)};
+                           std::vector<DWORD>(m_RenderStates, m_RenderStates + kD3D9RenderStateCount), {}, {}};
     for (const D3DVERTEXELEMENT9& element : m_Declaration->Elements())
     {
         const BoundStream& stream = m_Streams[element.Stream];
         const int size = D3D9DeclTypeSize(element.Type);
         D3D9FetchedElement fetched = {element.Usage, element.UsageIndex, element.Type, {}};
+        if (userVertices != nullptr && element.Stream == 0)
+        {
+            for (UINT vertex : vertices)
+            {
+                const size_t at = size_t(vertex) * userStride + element.Offset;
+                if (size <= 0 || at > userBytes || size_t(size) > userBytes - at)
+                {
+                    layer.RecordError("draw fetches vertex " + std::to_string(vertex) + " past the given vertices");
+                    return false;
+                }
+                fetched.bytes.insert(fetched.bytes.end(), userVertices + at, userVertices + at + size);
+            }
+            draw.elements.push_back(std::move(fetched));
+            continue;
+        }
         if (size > 0 && stream.buffer == nullptr)
         {
             layer.RecordError("draw reads stream " + std::to_string(element.Stream) + ", which has no buffer");
@@ -428,6 +460,11 @@ bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT prim
         }
         draw.elements.push_back(std::move(fetched));
     }
+    if (m_VertexShader != nullptr)
+    {
+        draw.vertexShader = m_VertexShader->Tokens();
+        draw.vertexConstants.assign(&m_VertexConstants[0][0], &m_VertexConstants[0][0] + 256 * 4);
+    }
     layer.draws.push_back(std::move(draw));
     return true;
 }
@@ -442,6 +479,55 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     for (UINT i = 0; i < corners; ++i)
         vertices[i] = startVertex + i;
     return RecordDraw(type, false, primitiveCount, vertices) ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+}
+
+HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData,
+                                          UINT stride)
+{
+    GetD3D9Layer().Record("DrawPrimitiveUP", {int64_t(type), int64_t(primitiveCount), int64_t(stride)});
+    const UINT corners = D3D9CornerCount(type, primitiveCount);
+    if (primitiveCount == 0 || corners == 0 || vertexData == nullptr || stride == 0)
+        return D3DERR_INVALIDCALL;
+    std::vector<UINT> vertices(corners);
+    for (UINT i = 0; i < corners; ++i)
+        vertices[i] = i;
+    const bool drawn = RecordDraw(type, false, primitiveCount, vertices, static_cast<const uint8_t*>(vertexData),
+                                  size_t(corners) * stride, stride);
+    Rebind(m_Streams[0].buffer, static_cast<IDirect3DVertexBuffer9*>(nullptr));
+    m_Streams[0].offset = m_Streams[0].stride = 0;
+    return drawn ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+}
+
+HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
+                                                 UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
+                                                 const void* vertexData, UINT stride)
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("DrawIndexedPrimitiveUP", {int64_t(type), int64_t(minVertexIndex), int64_t(numVertices),
+                                            int64_t(primitiveCount), int64_t(indexFormat), int64_t(stride)});
+    const UINT corners = D3D9CornerCount(type, primitiveCount);
+    if (primitiveCount == 0 || corners == 0 || indexData == nullptr || vertexData == nullptr || stride == 0 ||
+        indexFormat != D3DFMT_INDEX16)
+        return D3DERR_INVALIDCALL;
+    std::vector<UINT> vertices(corners);
+    for (UINT i = 0; i < corners; ++i)
+    {
+        uint16_t index;
+        std::memcpy(&index, static_cast<const uint8_t*>(indexData) + size_t(i) * 2, 2);
+        if (index < minVertexIndex || index >= minVertexIndex + numVertices)
+        {
+            layer.RecordError("indexed draw from memory uses vertex " + std::to_string(index) +
+                              " outside its stated range");
+            return D3DERR_INVALIDCALL;
+        }
+        vertices[i] = index;
+    }
+    const bool drawn = RecordDraw(type, true, primitiveCount, vertices, static_cast<const uint8_t*>(vertexData),
+                                  size_t(minVertexIndex + numVertices) * stride, stride);
+    Rebind(m_Streams[0].buffer, static_cast<IDirect3DVertexBuffer9*>(nullptr));
+    m_Streams[0].offset = m_Streams[0].stride = 0;
+    Rebind(m_Indices, static_cast<IDirect3DIndexBuffer9*>(nullptr));
+    return drawn ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
 }
 
 HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertexIndex, UINT minVertexIndex,
@@ -509,6 +595,17 @@ std::vector<DWORD> CheckedShaderTokens(const DWORD* tokens, DWORD stageBits, DWO
     return kept;
 }
 
+// The next scripted creation result (S_OK when none is left).
+HRESULT TakeShaderCreateResult()
+{
+    std::deque<HRESULT>& results = GetD3D9Layer().createShaderResults;
+    if (results.empty())
+        return S_OK;
+    const HRESULT result = results.front();
+    results.pop_front();
+    return result;
+}
+
 void RecordConstants(const char* name, UINT start, const void* values, UINT count)
 {
     D3D9Call& call = GetD3D9Layer().Record(name, {int64_t(start), int64_t(count)});
@@ -527,6 +624,8 @@ HRESULT IDirect3DDevice9::CreateVertexShader(const DWORD* tokens, IDirect3DVerte
     std::vector<DWORD> kept = CheckedShaderTokens(tokens, 0xFFFE, m_Caps.VertexShaderVersion);
     if (kept.empty())
         return D3DERR_INVALIDCALL;
+    if (const HRESULT scripted = TakeShaderCreateResult(); scripted != S_OK)
+        return scripted;
     *shader = new IDirect3DVertexShader9(std::move(kept));
     return S_OK;
 }
@@ -540,6 +639,8 @@ HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* tokens, IDirect3DPixelS
     std::vector<DWORD> kept = CheckedShaderTokens(tokens, 0xFFFF, m_Caps.PixelShaderVersion);
     if (kept.empty())
         return D3DERR_INVALIDCALL;
+    if (const HRESULT scripted = TakeShaderCreateResult(); scripted != S_OK)
+        return scripted;
     *shader = new IDirect3DPixelShader9(std::move(kept));
     return S_OK;
 }
@@ -547,7 +648,10 @@ HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* tokens, IDirect3DPixelS
 HRESULT IDirect3DDevice9::SetVertexShaderConstantF(UINT start, const float* values, UINT count)
 {
     RecordConstants("SetVertexShaderConstantF", start, values, count);
-    return values != nullptr && start + count <= 256 ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+    if (values == nullptr || start > 256 || count > 256 - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(m_VertexConstants[start], values, size_t(count) * 4 * sizeof(float));
+    return S_OK;
 }
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* values, UINT count)

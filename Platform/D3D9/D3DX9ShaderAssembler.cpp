@@ -134,6 +134,25 @@ bool ParseNumber(const std::string& text, size_t at, uint32_t& out)
     return true;
 }
 
+// ps_1_1 has two temporaries, eight constants, four texture and two colour registers, and no
+// other kinds; the later limits hold for every other version.
+uint32_t PixelModel1Limit(const Assembly& as, const char* prefix)
+{
+    if (as.vertex || as.major != 1)
+        return 0xFFFFFFFFu;
+    const struct
+    {
+        const char* prefix;
+        uint32_t limit;
+    } limits[] = {{"r", 2}, {"c", 8}, {"t", 4}, {"v", 2}};
+    for (const auto& entry : limits)
+        if (std::strcmp(prefix, entry.prefix) == 0)
+            return entry.limit;
+    return 0;
+}
+
+bool IsPixelModel1(const Assembly& as) { return !as.vertex && as.major == 1; }
+
 // Operands -----------------------------------------------------------------------------------------
 
 // "r3", "c61", "oPos", "vFace", ... -> register bits; false for an unknown name.
@@ -143,13 +162,18 @@ bool ParseRegister(Assembly& as, const std::string& name, uint32_t& out, uint32_
     {
         const char* name;
         uint32_t type, number;
+        bool vertex, pixel;
+        int minMajor;
     };
-    const Named fixedNames[] = {{"oPos", kRegRastOut, 0}, {"oFog", kRegRastOut, 1}, {"oPts", kRegRastOut, 2},
-                                {"oDepth", kRegDepthOut, 0}, {"aL", kRegLoop, 0},    {"vPos", kRegMisc, 0},
-                                {"vFace", kRegMisc, 1}};
+    const Named fixedNames[] = {{"oPos", kRegRastOut, 0, true, false, 1},   {"oFog", kRegRastOut, 1, true, false, 1},
+                                {"oPts", kRegRastOut, 2, true, false, 1},   {"oDepth", kRegDepthOut, 0, false, true, 2},
+                                {"aL", kRegLoop, 0, true, true, 2},         {"vPos", kRegMisc, 0, false, true, 3},
+                                {"vFace", kRegMisc, 1, false, true, 3}};
     for (const Named& named : fixedNames)
         if (name == named.name)
         {
+            if (!(as.vertex ? named.vertex : named.pixel) || as.major < named.minMajor)
+                return as.Fail("invalid register '" + name + "'");
             outType = named.type;
             out = RegisterBits(named.type, named.number);
             return true;
@@ -184,7 +208,7 @@ bool ParseRegister(Assembly& as, const std::string& name, uint32_t& out, uint32_
                                : (std::strcmp(prefix.prefix, "oD") == 0 || std::strcmp(prefix.prefix, "oT") == 0)
                                    ? as.major < 3
                                    : true;
-        if (!stageOk || !versionOk || number >= prefix.limit)
+        if (!stageOk || !versionOk || number >= prefix.limit || number >= PixelModel1Limit(as, prefix.prefix))
             return as.Fail("invalid register '" + name + "'");
         outType = prefix.type;
         out = RegisterBits(prefix.type, number);
@@ -241,6 +265,8 @@ bool ParseIndexedRegister(Assembly& as, std::string text, uint32_t& outBits, uin
 {
     outRelative = 0;
     const size_t open = text.find('[');
+    if (open != std::string::npos && IsPixelModel1(as))
+        return as.Fail("invalid relative address in '" + text + "'");
     if (open != std::string::npos)
     {
         const size_t close = text.find(']', open);
@@ -276,6 +302,8 @@ bool ParseDestination(Assembly& as, const std::string& text, const DestModifiers
     uint32_t mask = defaultMask;
     if (dot != std::string::npos && !ParseWriteMask(as, text.substr(dot + 1), mask))
         return false;
+    if (IsPixelModel1(as) && mask != 0xF && mask != 0x7 && mask != 0x8)
+        return as.Fail("invalid write mask in '" + text + "'");
     as.tokens.push_back(kParamToken | bits | (mask << 16) | modifiers.bits | (relative ? kRelativeAddressing : 0));
     if (relative != 0 && as.major >= 2)
         as.tokens.push_back(relative);
@@ -333,6 +361,10 @@ bool ParseSource(Assembly& as, std::string text)
     uint32_t swizzle = kIdentitySwizzle;
     if (!swizzleText.empty() && !ParseSwizzle(as, swizzleText, swizzle))
         return false;
+    // ps_1_1 selects all four components, or replicates alpha or blue; it has no _x2.
+    if (IsPixelModel1(as) && ((swizzle != kIdentitySwizzle && swizzle != (0xFFu << 16) && swizzle != (0xAAu << 16)) ||
+                              modifier == 7 || modifier == 8))
+        return as.Fail("invalid source in ps_1_1: '" + text + "'");
     as.tokens.push_back(kParamToken | bits | swizzle | (modifier << 24) | (relative ? kRelativeAddressing : 0));
     if (relative != 0 && as.major >= 2)
         as.tokens.push_back(relative);
@@ -462,8 +494,8 @@ bool ParseVersion(Assembly& as, const std::string& text)
         return false;
     const bool vertex = text.compare(0, 2, "vs") == 0, pixel = text.compare(0, 2, "ps") == 0;
     const int major = text[3] - '0', minor = text[5] - '0';
-    const bool known = vertex ? (major == 1 && minor == 1) || ((major == 2 || major == 3) && minor == 0)
-                              : pixel && (major == 2 || major == 3) && minor == 0;
+    const bool known = (vertex || pixel) &&
+                       ((major == 1 && minor == 1) || ((major == 2 || major == 3) && minor == 0));
     if (!known)
         return false;
     as.vertex = vertex;
@@ -492,6 +524,8 @@ bool AssembleInstruction(Assembly& as, const std::string& line, std::vector<Open
 
     const size_t underscore = head.find('_');
     const std::string name = head.substr(0, underscore);
+    if (name == "dcl" && IsPixelModel1(as))
+        return as.Fail("instruction 'dcl' is not allowed in this shader version");
     if (name == "dcl")
         return AssembleDcl(as, underscore == std::string::npos ? "" : head.substr(underscore + 1), operands);
     if (name == "def" || name == "defi" || name == "defb")
@@ -512,6 +546,26 @@ bool AssembleInstruction(Assembly& as, const std::string& line, std::vector<Open
         static const OpcodeInfo setp = {"setp", kOpSetp, 1, 2, 2, true, true};
         info = &setp;
         opcode = kOpSetp;
+    }
+    // ps_1_1: the combiner arithmetic, texture loads by stage, and nothing else.
+    static const OpcodeInfo kPixelModel1Only[] = {
+        {"tex", 66, 1, 0, 1, false, true}, {"texcoord", 64, 1, 0, 1, false, true}, {"cnd", 80, 1, 3, 1, false, true}};
+    static const char* const kPixelModel1Instructions[] = {"nop", "mov", "add", "sub", "mad",     "mul",
+                                                           "dp3", "lrp", "cnd", "tex", "texcoord", "texkill"};
+    if (IsPixelModel1(as))
+    {
+        if (info == nullptr)
+            for (const OpcodeInfo& only : kPixelModel1Only)
+                if (name == only.name)
+                {
+                    info = &only;
+                    opcode = only.opcode;
+                }
+        bool allowed = false;
+        for (const char* allowedName : kPixelModel1Instructions)
+            allowed |= name == allowedName && head.compare(0, 5, "texld") != 0;
+        if (info != nullptr && !allowed)
+            return as.Fail("instruction '" + name + "' is not allowed in this shader version");
     }
     if (info == nullptr)
         return as.Fail("unknown instruction '" + head + "'");
@@ -536,6 +590,9 @@ bool AssembleInstruction(Assembly& as, const std::string& line, std::vector<Open
         }
         if (info->dests == 0)
             return as.Fail("invalid modifier '_" + mod + "' on '" + name + "'");
+        const bool model1Modifier = mod == "sat" || mod == "x2" || mod == "x4" || mod == "d2";
+        if (IsPixelModel1(as) && !model1Modifier)
+            return as.Fail("invalid modifier '_" + mod + "' on '" + name + "'");
         if (mod == "sat")
             modifiers.bits |= 1u << 20;
         else if (mod == "pp")
@@ -553,7 +610,8 @@ bool AssembleInstruction(Assembly& as, const std::string& line, std::vector<Open
         else
             return as.Fail("invalid modifier '_" + mod + "' on '" + name + "'");
     }
-    if ((as.vertex && !info->vertex) || (!as.vertex && !info->pixel) || as.major < info->minMajor)
+    if ((as.vertex && !info->vertex) || (!as.vertex && !info->pixel) ||
+        (as.major < info->minMajor && !IsPixelModel1(as)))
         return as.Fail("instruction '" + name + "' is not allowed in this shader version");
     if (info->opcode == kOpSetp && control == 0)
         return as.Fail("setp needs a comparison");
@@ -602,6 +660,8 @@ bool Assemble(Assembly& as, const std::string& text)
 {
     std::vector<OpenBlock> blocks;
     bool versionSeen = false;
+    size_t lastInstruction = 0;  // token index of the previous instruction (0: none yet)
+    bool lastWasCoissued = false;
     size_t begin = 0;
     while (begin <= text.size())
     {
@@ -627,8 +687,28 @@ bool Assemble(Assembly& as, const std::string& text)
             versionSeen = true;
             continue;
         }
+        // ps_1_1 pairs a colour and an alpha instruction with a leading '+' on the second.
+        const bool coissue = line[0] == '+';
+        if (coissue)
+        {
+            if (!IsPixelModel1(as) || lastInstruction == 0 || lastWasCoissued)
+                return as.Fail("invalid co-issue");
+            line = Trim(line.substr(1));
+        }
+        const size_t at = as.tokens.size();
         if (!AssembleInstruction(as, line, blocks))
             return false;
+        if (coissue)
+        {
+            // The pair writes colour and alpha: one .rgb, the other .a.
+            const uint32_t first = at > lastInstruction + 1 ? (as.tokens[lastInstruction + 1] >> 16) & 0xF : 0;
+            const uint32_t second = as.tokens.size() > at + 1 ? (as.tokens[at + 1] >> 16) & 0xF : 0;
+            if (!((first == 0x7 && second == 0x8) || (first == 0x8 && second == 0x7)))
+                return as.Fail("co-issued instructions must write .rgb and .a");
+            as.tokens[at] |= 1u << 30;
+        }
+        lastInstruction = at;
+        lastWasCoissued = coissue;
     }
     if (!versionSeen)
         return as.Fail("shader version expected");

@@ -2,6 +2,7 @@
 // event-query fence) against the layer's bare BeginScene, EndScene and Present. Both run over
 // the recording layer, whose call log is emptied every frame in both.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/GfxDevice/d3d/D3D9BenchmarkDevice.h"
 #include "Platform/D3D9/D3D9Layer.h"
 #include "Platform/Win32/Modules.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -11,31 +12,6 @@
 
 namespace
 {
-HWND BenchmarkWindow() { return reinterpret_cast<HWND>(uintptr_t(0x5000)); }
-
-struct D3D9BenchmarkDevice
-{
-    ModuleMapEntry module = MakeD3D9ModuleEntry();
-    GfxDevice* device = nullptr;
-    D3D9BenchmarkDevice()
-    {
-        ResetD3D9Layer();
-        ConfigureTypicalD3D9Layer(GetD3D9Layer());
-        SetModuleNameMap(&module, 1);
-        D3D9ContextServices services;
-        services.getMainWindow = &BenchmarkWindow;
-        SetD3D9ContextServices(services);
-        device = CreateD3D9GfxDevice(false);
-    }
-    ~D3D9BenchmarkDevice()
-    {
-        if (device != nullptr)
-            VORNA_DELETE(device, kMemGfxDevice);
-        SetModuleNameMap(nullptr, 0);
-        ResetD3D9Context();
-    }
-};
-
 void BM_DeviceFrameWithFence(benchmark::State& state)
 {
     D3D9BenchmarkDevice setup;

@@ -3,6 +3,7 @@
 // blend states with and without the cache, and binding the current state object against a bare
 // pointer comparison.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/GfxDevice/d3d/D3D9BenchmarkDevice.h"
 #include <cstring>
 #include <vector>
 #include "Platform/D3D9/D3D9Layer.h"
@@ -16,41 +17,13 @@
 
 namespace
 {
-HWND StateBenchmarkWindow() { return reinterpret_cast<HWND>(uintptr_t(0x5000)); }
-
-struct D3D9StateBenchmarkDevice
-{
-    ModuleMapEntry module = MakeD3D9ModuleEntry();
-    D3D9GfxDevice* device = nullptr;
-    D3D9StateBenchmarkDevice()
-    {
-        ResetD3D9Layer();
-        ConfigureTypicalD3D9Layer(GetD3D9Layer());
-        SetModuleNameMap(&module, 1);
-        D3D9ContextServices services;
-        services.getMainWindow = &StateBenchmarkWindow;
-        SetD3D9ContextServices(services);
-        device = static_cast<D3D9GfxDevice*>(CreateD3D9GfxDevice(false));
-        if (device != nullptr)
-            device->InvalidateState();
-    }
-    ~D3D9StateBenchmarkDevice()
-    {
-        if (device != nullptr)
-            VORNA_DELETE(device, kMemGfxDevice);
-        SetModuleNameMap(nullptr, 0);
-        ResetD3D9Context();
-        ResetD3D9Layer();
-    }
-};
-
 enum { kChunkVertices = 4096, kChunkStride = 16 };  // position and colour
 
 // withDraw false: the chunk's lock, fill and release alone (the layer records each draw's
 // fetched vertices, which costs far more than a driver's draw call).
 void RunDynamicChunk(benchmark::State& state, bool withDraw)
 {
-    D3D9StateBenchmarkDevice setup;
+    D3D9BenchmarkDevice setup;
     if (setup.device == nullptr)
     {
         state.SkipWithError("no device");
@@ -98,7 +71,7 @@ BENCHMARK(BM_MemcpyChunkBytes);
 // with every cache entry forgotten before each bind; reports the render-state calls per frame.
 void RunBlendFrame(benchmark::State& state, bool cached)
 {
-    D3D9StateBenchmarkDevice setup;
+    D3D9BenchmarkDevice setup;
     if (setup.device == nullptr)
     {
         state.SkipWithError("no device");
@@ -136,7 +109,7 @@ BENCHMARK(BM_BlendFrameUncached);
 
 void BM_BindCurrentDepthState(benchmark::State& state)
 {
-    D3D9StateBenchmarkDevice setup;
+    D3D9BenchmarkDevice setup;
     if (setup.device == nullptr)
     {
         state.SkipWithError("no device");

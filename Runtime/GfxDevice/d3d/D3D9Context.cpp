@@ -441,6 +441,7 @@ bool InitializeOrResetD3D9Device(GfxDevice* device, HWND window, int width, int 
             gfxDevice.SetInsideFrame(false);
         }
         ReleaseD3D9BackBufferRecords();
+        gfxDevice.GetTimerQueries().ReleaseTimerQueries();
         NotifyD3D9Plugins(kGfxDeviceEventBeforeReset);
         D3DPRESENT_PARAMETERS copy = params;
         const HRESULT result = s_D3D9.device->Reset(&copy);
@@ -456,6 +457,8 @@ bool InitializeOrResetD3D9Device(GfxDevice* device, HWND window, int width, int 
             return false;
         }
         NotifyD3D9Plugins(kGfxDeviceEventAfterReset);
+        if (!lost)
+            gfxDevice.GetTimerQueries().RecreateTimerQueries();
         s_D3D9.windowed = copy.Windowed != 0;
         if (wasInsideFrame && !lost)
         {
@@ -532,6 +535,7 @@ bool ResetD3DDevice()
         return false;
     LogPrintf("ResetD3DDevice\n");
     ReleaseD3D9BackBufferRecords();
+    s_D3D9.gfxDevice->GetTimerQueries().ReleaseTimerQueries();
     LogPrintf("dev->Reset\n");
     NotifyD3D9Plugins(kGfxDeviceEventBeforeReset);
     D3DPRESENT_PARAMETERS copy = s_D3D9.params;
@@ -550,6 +554,7 @@ bool ResetD3DDevice()
         return false;
     }
     NotifyD3D9Plugins(kGfxDeviceEventAfterReset);
+    s_D3D9.gfxDevice->GetTimerQueries().RecreateTimerQueries();
     SetupD3D9BackBuffer(*s_D3D9.gfxDevice);
     s_D3D9.windowed = copy.Windowed != 0;
     return true;
@@ -674,6 +679,7 @@ void ResetD3D9DynamicResources(D3D9GfxDevice& device)
     // All of these live in the default pool, which a reset gives up.
     device.DeleteDynamicVBO();
     ReleaseD3D9FrameFences();
+    device.GetTimerQueries().ReleaseTimerQueries();
     device.ResetAllDynamicVBOStreams();
     ReleaseSharedIndexBuffer();
 }

@@ -80,6 +80,8 @@ D3D9GfxDevice::~D3D9GfxDevice()
     ReleaseSharedIndexBuffer();
     ReleaseDefaultColorStream();
     m_VertexDecls.ReleaseAllDeclarations();
+    m_Immediate.ReleaseDeclaration();
+    m_TimerQueries.ReleaseTimerQueries();
     ReleaseD3D9FrameFences();
     ReleaseD3D9Device();
     CleanupD3D9();
@@ -90,6 +92,26 @@ void D3D9GfxDevice::EndFrame() { EndD3D9Frame(*this); }
 void D3D9GfxDevice::PresentFrame() { PresentD3D9Frame(*this); }
 bool D3D9GfxDevice::HandleInvalidState() { return HandleD3D9InvalidState(*this); }
 void D3D9GfxDevice::ResetDynamicResources() { ResetD3D9DynamicResources(*this); }
+
+GfxTimerQuery* D3D9GfxDevice::CreateTimerQuery() { return VORNA_NEW(TimerQueryD3D9, kMemGfxDevice)(m_TimerQueries); }
+
+void D3D9GfxDevice::DeleteTimerQuery(GfxTimerQuery* query)
+{
+    if (query != nullptr)
+        VORNA_DELETE(query, kMemGfxDevice);
+}
+
+void D3D9GfxDevice::BeginTimerQueries()
+{
+    if (gGraphicsCaps.hasTimerQuery)
+        m_TimerQueries.BeginTimerQueries();
+}
+
+void D3D9GfxDevice::EndTimerQueries()
+{
+    if (gGraphicsCaps.hasTimerQuery)
+        m_TimerQueries.EndTimerQueries();
+}
 
 void D3D9GfxDevice::InvalidateState()
 {
@@ -107,6 +129,8 @@ void D3D9GfxDevice::InvalidateState()
     }
     m_VertexConstants.Invalidate();
     m_PixelConstants.Invalidate();
+    m_FixedFunctionSetup.Reset();
+    m_Immediate.Invalidate();
     m_CurrBlendState = nullptr;
     m_CurrDepthState = nullptr;
     m_CurrStencilState = nullptr;
@@ -376,10 +400,15 @@ void D3D9GfxDevice::SetInvertProjectionMatrix(bool enable)
         return;
     m_State.invertProjMatrix = enable;
     ApplyCullMode();
+    float* projection = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj);
+    projection[5] = -projection[5];
+    projection[13] = -projection[13];
+    m_Transform.dirtyFlags |= TransformState::kProjDirty;
 }
 
 void D3D9GfxDevice::SetNormalizationBackface(int mode, bool backface)
 {
+    m_NormalizationMode = mode;
     if (backface == m_State.appBackfaceMode)
         return;
     m_State.appBackfaceMode = backface;
@@ -454,6 +483,17 @@ void D3D9GfxDevice::Clear(UInt32 clearFlags, const float color[4], float depth, 
     if (flags == 0)
         return;
     device->Clear(0, nullptr, flags, PackD3D9Color(color), depth, DWORD(stencil));
+}
+
+void D3D9GfxDevice::SetColor(const float color[4])
+{
+    if (m_State.activeShader[kShaderFragment] != nullptr)
+        return;
+    if (IDirect3DDevice9* device = LiveD3D9Device(m_DeviceLost))
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, PackD3D9Color(color));
+    // Combiners made into pixel shaders read the colour from register 4.
+    if (gGraphicsCaps.d3d.hasPixelShader11)
+        m_PixelConstants.SetValues(4, color, 1);
 }
 
 // Fog ----------------------------------------------------------------------------------------------

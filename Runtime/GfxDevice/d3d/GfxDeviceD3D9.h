@@ -4,11 +4,15 @@
 // state (cached: only changes reach Direct3D), texture binding, vertex and index buffers and the
 // vertex declarations are its own; every other operation answers as the null device does.
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
+#include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/d3d/D3D9ShaderConstantCache.h"
 #include "Runtime/GfxDevice/d3d/DeviceStateD3D9.h"
+#include "Runtime/GfxDevice/d3d/ImmediateModeD3D9.h"
 #include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
+#include "Runtime/GfxDevice/d3d/TimerQueryD3D9.h"
 #include "Runtime/GfxDevice/d3d/VertexDeclarationCacheD3D9.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 class DynamicD3D9VBO;
 
@@ -40,6 +44,7 @@ public:
     bool GetWireframe() const override { return m_State.wireframe; }
     // The flag half: mirroring by a negative scale flips the cull table.
     void SetNormalizationBackface(int mode, bool backface) override;
+    int GetNormalizationMode() const { return m_NormalizationMode; }
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outValues[4]) const override;
     void SetScissorRect(int x, int y, int width, int height) override;
@@ -55,6 +60,68 @@ public:
     void DisableFog() override;
     VBO* CreateVBO() override;
     DynamicVBO& GetDynamicVBO() override;
+
+    // Matrices: the device projection is the engine's with Direct3D's depth range (and the
+    // vertical flip while the projection is inverted); per-object matrices derive from them.
+    void SetWorldMatrix(const float matrix[16]) override;
+    void SetViewMatrix(const float matrix[16]) override;
+    void SetProjectionMatrix(const float matrix[16]) override;
+    void GetWorldViewMatrix(float outMatrix[16]) const override;
+    const float* GetWorldMatrix() const override { return m_Transform.worldMatrix; }
+    const float* GetViewMatrix() const override;
+    const float* GetProjectionMatrix() const override { return m_Transform.projectionMatrixOriginal; }
+    const float* GetDeviceProjectionMatrix() const override;
+
+    // Programs: shaders bound with the fog variant of the current fog mode, their values through
+    // the constant caches, uploaded once per draw by BeforeDrawCall.
+    void SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
+                    const Prismel::PropertyValueSheet* props) override
+    {
+        SetShadersShared(programs, props);
+    }
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParamList* const params[kShaderTypeCount],
+                              UInt8* const paramsBuffer[kShaderTypeCount]) override;
+    bool IsShaderActive(ShaderType type) const override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override { m_MaterialProperties = block; }
+    // Nothing while a pixel shader is bound; else the texture factor (and pixel register 4 when
+    // combiners run as pixel shaders).
+    void SetColor(const float color[4]) override;
+    bool IsCombineModeSupported(UInt32) override { return true; }
+    // Binds a combiner object (TextureCombinersD3D9): each stage's texture data and constant
+    // colour, the extra units of a previous, longer combiner unbound; its pixel shader with the
+    // colours in registers 0.., or its texture-stage operations and the texture factor.
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Prismel::PropertyValueSheet* props) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* texEnvData,
+                                       const float* texColors) override;
+    // The last set-up of every draw: per-object matrices of the bound programs, the material
+    // property block, software vertex processing, then both constant caches uploaded.
+    void BeforeDrawCall(bool immediateMode) override;
+
+    // Readback of render target 0: the engine's rectangle (origin bottom-left), bottom row first.
+    // Both answer false for a surface format other than the 32- and 16-bit RGB ones.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
+    // The rectangle must lie inside the target ("Trying to read pixel out of bounds" otherwise);
+    // only ARGB32 and RGB24 images are filled, a destination reaching past the image is cut.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+
+    // Immediate mode: vertices collected on the CPU, drawn from memory at ImmediateEnd.
+    void ImmediateBegin(GfxPrimitiveType type) override { m_Immediate.Begin(type); }
+    void ImmediateVertex(float x, float y, float z) override { m_Immediate.Vertex(*this, x, y, z); }
+    void ImmediateNormal(float x, float y, float z) override { m_Immediate.Normal(x, y, z); }
+    void ImmediateColor(float r, float g, float b, float a) override { m_Immediate.Color(r, g, b, a); }
+    void ImmediateTexCoordAll(float s, float t, float r) override { m_Immediate.TexCoordAll(s, t, r); }
+    void ImmediateTexCoord(int unit, float s, float t, float r) override { m_Immediate.TexCoord(unit, s, t, r); }
+    void ImmediateEnd() override { m_Immediate.End(*this); }
+
+    // Timer queries: time stamps chained across frames (a frame's queries only with hasTimerQuery).
+    GfxTimerQuery* CreateTimerQuery() override;
+    void DeleteTimerQuery(GfxTimerQuery* query) override;
+    void BeginTimerQueries() override;
+    void EndTimerQueries() override;
+    TimerQuerySetD3D9& GetTimerQueries() { return m_TimerQueries; }
 
     void BeginFrame() override;
     void EndFrame() override;
@@ -98,6 +165,9 @@ public:
     void DeleteDynamicVBO();
 
 private:
+    // Step of BeforeDrawCall: the pending block's values into the bound programs' registers.
+    void UploadMaterialProperties();
+
     DeviceStateD3D9 m_State;
     GfxStateObjectMap<GfxBlendState, DeviceBlendStateD3D9> m_BlendStates;
     GfxStateObjectMap<GfxDepthState, DeviceDepthStateD3D9> m_DepthStates;
@@ -112,6 +182,24 @@ private:
     D3D9ShaderConstantCache m_VertexConstants{true};
     D3D9ShaderConstantCache m_PixelConstants{false};
     DynamicD3D9VBO* m_DynamicD3D9VBO = nullptr;
+    TimerQuerySetD3D9 m_TimerQueries;
+    ImmediateModeD3D9 m_Immediate;
+    TransformState m_Transform;
+    int m_NormalizationMode = 0;
+    MaterialPropertyBlock m_MaterialProperties;
+    const GpuProgramParamList* m_StageParams[kShaderTypeCount] = {};
+    // The fixed-function set-up's cache of what it last sent (two words, four values); reset
+    // when a vertex shader is bound or the kind of set-up changes.
+    struct FixedFunctionSetupCache
+    {
+        UInt32 words[2];
+        float values[4];
+        void Reset()
+        {
+            words[0] = words[1] = 0;
+            values[0] = values[1] = values[2] = values[3] = -1.0f;
+        }
+    } m_FixedFunctionSetup;
 
     bool m_DeviceLost = false;
     int m_CurrentTargetWidth = 0, m_CurrentTargetHeight = 0;

@@ -1,10 +1,12 @@
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include "Runtime/GfxDevice/d3d/ShaderFogPatchD3D9.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,26 +22,45 @@ bool StartsWith(const EngineString& text, const char* prefix)
 
 D3D9GfxDevice& RealD3D9Device() { return static_cast<D3D9GfxDevice&>(GetRealGfxDevice()); }
 
-// The steps both program kinds share: assembly, creation through `create` (the stage's
-// Create*Shader call), the failure message and the kept text of a shader-model 3 program.
+enum AssemblyOutcome { kShaderCreated, kShaderAssemblyFailed, kShaderCreateFailed };
+
+// Assembles text (the assembler step logs its errors) and creates the shader through `create`
+// (the stage's Create*Shader call).
 template<class CreateFn>
-bool BuildD3D9Shader(const EngineString& text, bool model3, EngineString& outKeptSource, CreateFn create)
+AssemblyOutcome AssembleAndCreate(const EngineString& text, CreateFn create)
 {
     ID3DXBuffer* tokens = AssembleD3D9Shader(text);
     if (tokens == nullptr)
-        return false;
+        return kShaderAssemblyFailed;
     IDirect3DDevice9* device = GetD3D9Device();
     const HRESULT result = device != nullptr ? create(*device, static_cast<const DWORD*>(tokens->GetBufferPointer()))
                                              : HRESULT(D3DERR_INVALIDCALL);
     tokens->Release();
-    if (result != S_OK)
-    {
+    return result == S_OK ? kShaderCreated : kShaderCreateFailed;
+}
+
+// Creation of a program as written: the failure message and the kept text of shader model 3.
+template<class CreateFn>
+bool BuildD3D9Shader(const EngineString& text, bool model3, EngineString& outKeptSource, CreateFn create)
+{
+    const AssemblyOutcome outcome = AssembleAndCreate(text, create);
+    if (outcome == kShaderCreateFailed)
         LogPrintf("D3D shader create error for shader %s\n", text.c_str());
+    if (outcome != kShaderCreated)
         return false;
-    }
     if (model3)
         outKeptSource = text;
     return true;
+}
+
+bool IsFogVariantMode(int fogMode) { return fogMode > 0 && fogMode < kD3D9FogModeCount; }
+
+// A patched text's shader; a refused creation logs `createError` with the mode and the text.
+template<class CreateFn>
+void BuildFogVariant(const EngineString& patched, int fogMode, const char* createError, CreateFn create)
+{
+    if (AssembleAndCreate(patched, create) == kShaderCreateFailed)
+        LogPrintf(createError, fogMode, patched.c_str());
 }
 
 const Prismel::TexEnvData& TextureRecordAt(const UInt8* buffer)
@@ -149,6 +170,30 @@ void D3D9VertexShader::ApplyGpuProgram(const GpuProgramParamList& params, const 
     }
 }
 
+IDirect3DVertexShader9* D3D9VertexShader::GetForFog(int fogMode, bool& outFogFailed)
+{
+    outFogFailed = false;
+    if (!IsFogVariantMode(fogMode) || m_KeptSource.empty())
+        return m_Shaders[0];
+    if (m_Shaders[fogMode] != nullptr)
+        return m_Shaders[fogMode];
+    const UInt32 bit = 1u << fogMode;
+    if ((m_FailedFogModes & bit) == 0)
+    {
+        EngineString patched = m_KeptSource;
+        if (PatchVertexShaderFog(patched))
+            BuildFogVariant(patched, fogMode, "D3D vertex shader create error for patched fog mode %d shader %s\n",
+                            [&](IDirect3DDevice9& device, const DWORD* tokens) {
+                                return device.CreateVertexShader(tokens, &m_Shaders[fogMode]);
+                            });
+        if (m_Shaders[fogMode] != nullptr)
+            return m_Shaders[fogMode];
+        m_FailedFogModes |= bit;
+    }
+    outFogFailed = true;
+    return m_Shaders[0];
+}
+
 // Pixel programs -------------------------------------------------------------------------------
 
 D3D9PixelShader::D3D9PixelShader(const EngineString& text)
@@ -188,6 +233,41 @@ void D3D9PixelShader::ApplyGpuProgram(const GpuProgramParamList& params, const U
         Prismel::ApplyTexEnvData(texture.index, texture.samplerIndex, TextureRecordAt(buffer));
         buffer += GpuProgramParamList::kTextureBytes;
     }
+    // The fog variant of the current mode reads its colour and parameters from F and F + 1.
+    const GfxFogParams& fog = device.GetFogParams();
+    if (m_KeptSource.empty() || !IsFogVariantMode(fog.mode) || m_Shaders[fog.mode] == nullptr)
+        return;
+    const int first = m_FogConstantRegisters[fog.mode];
+    const float range = fog.end - fog.start;
+    const bool linear = fog.mode == kFogLinear && std::fabs(range) > 0.0001f;
+    const float values[8] = {fog.color[0], fog.color[1], fog.color[2], fog.color[3],
+                             fog.density * 1.2011224f, fog.density * 1.442695f,
+                             linear ? -1.0f / range : 0.0f, linear ? fog.end / range : 0.0f};
+    D3D9ShaderConstantCache& cache = device.GetPixelShaderConstantCache();
+    cache.SetValues(first, values, 1);
+    cache.SetValues(first + 1, values + 4, 1);
+}
+
+IDirect3DPixelShader9* D3D9PixelShader::GetForFog(int fogMode, const GpuProgramParamList& params)
+{
+    if (!IsFogVariantMode(fogMode) || m_KeptSource.empty())
+        return m_Shaders[0];
+    const UInt32 bit = 1u << fogMode;
+    if (m_Shaders[fogMode] != nullptr || (m_FailedFogModes & bit) != 0)
+        return m_Shaders[fogMode] != nullptr ? m_Shaders[fogMode] : m_Shaders[0];
+    EngineString patched = m_KeptSource;
+    const int first = FindFirstFreeConstantRegister(params, patched);
+    m_FogConstantRegisters[fogMode] = first;
+    // Registers come from shader data: both fog constants must lie inside the 256 registers.
+    if (first + 1 < D3D9ShaderConstantCache::kRegisters && PatchPixelShaderFog(patched, fogMode, first, first + 1))
+        BuildFogVariant(patched, fogMode, "D3D pixel shader create error for patched fog mode %d shader %s\n",
+                        [&](IDirect3DDevice9& device, const DWORD* tokens) {
+                            return device.CreatePixelShader(tokens, &m_Shaders[fogMode]);
+                        });
+    if (m_Shaders[fogMode] != nullptr)
+        return m_Shaders[fogMode];
+    m_FailedFogModes |= bit;
+    return m_Shaders[0];
 }
 
 GpuProgram* CreateGpuProgramD3D9(GpuProgramSourceKind kind, GpuProgramType type, const char* source,

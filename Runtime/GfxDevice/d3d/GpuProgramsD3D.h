@@ -30,6 +30,11 @@ public:
     int GetLevel() const { return m_Level; }
     const EngineString& GetKeptSource() const { return m_KeptSource; }
     IDirect3DVertexShader9* GetShader(int fogMode) const { return m_Shaders[fogMode]; }
+    // The shader to bind for a fog mode: its fog variant, built on first use, or the program as
+    // written (mode 0, no kept text). outFogFailed is true when the mode was asked for and has
+    // no variant; a mode that failed once is never built or logged again.
+    IDirect3DVertexShader9* GetForFog(int fogMode, bool& outFogFailed);
+    UInt32 GetFailedFogModes() const { return m_FailedFogModes; }
 
 private:
     bool Create(const EngineString& text);
@@ -49,6 +54,11 @@ public:
     int GetLevel() const { return m_Level; }
     const EngineString& GetKeptSource() const { return m_KeptSource; }
     IDirect3DPixelShader9* GetShader(int fogMode) const { return m_Shaders[fogMode]; }
+    // As the vertex one; params is the program's list of fog mode 0, whose registers decide
+    // where the fog constants go. A mode whose two constants would not fit 256 registers fails.
+    IDirect3DPixelShader9* GetForFog(int fogMode, const GpuProgramParamList& params);
+    int GetFogConstantRegister(int fogMode) const { return m_FogConstantRegisters[fogMode]; }
+    UInt32 GetFailedFogModes() const { return m_FailedFogModes; }
 
 private:
     bool Create(const EngineString& text);

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/MaterialPropertyParams.h"
 #include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/GLGfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
@@ -231,35 +232,15 @@ void GLGfxDevice::DestroyGpuProgram(GpuProgram* program)
 
 void GLGfxDevice::UploadMaterialProperties()
 {
-    const float* values = m_MaterialProperties.GetBufferBegin();
-    const size_t valueCount = m_MaterialProperties.GetBufferSize();
-    for (const MaterialPropertyBlock::Property* property = m_MaterialProperties.GetPropertiesBegin();
-         property != m_MaterialProperties.GetPropertiesEnd(); ++property)
-    {
-        const size_t offset = size_t(std::max<SInt32>(property->offset, 0));
-        const size_t available = offset < valueCount ? valueCount - offset : 0;
-        const bool isMatrix = property->rows > 1;
-        // Only the first element of an array property; missing components are 0.
-        float value[16] = {};
-        const size_t wanted = isMatrix ? 16 : std::min<size_t>(property->cols, 4);
-        if (available > 0)
-            std::copy(values + offset, values + offset + std::min(wanted, available), value);
-        for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
-        {
-            // The list is only read: FindParam prepares its name index, which CreateShaderParameters has done.
-            GpuProgramParamList* list = const_cast<GpuProgramParamList*>(m_StageParams[stage]);
-            if (list == nullptr || m_State.activeGpuProgram[stage] == nullptr)
-                continue;
-            const GpuProgramParamList::ValueParameter* param = list->FindParam(property->name.index, nullptr);
-            if (param == nullptr)
-                continue;
-            const int kind = m_State.activeGpuProgramKind[stage];
-            if (isMatrix)
-                UploadMatrixParamGL(kind, param->index, value);
-            else
-                UploadVectorParamGL(kind, param->index, value, param->colCount);
-        }
-    }
+    ForEachMaterialPropertyParam(m_MaterialProperties, m_State.activeGpuProgram, m_StageParams,
+                                 [this](int stage, const GpuProgramParamList::ValueParameter& param, const float* value,
+                                        bool isMatrix) {
+                                     const int kind = m_State.activeGpuProgramKind[stage];
+                                     if (isMatrix)
+                                         UploadMatrixParamGL(kind, param.index, value);
+                                     else
+                                         UploadVectorParamGL(kind, param.index, value, param.colCount);
+                                 });
     m_MaterialProperties.Clear();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureCombinerStages.h"
 #include "Runtime/GfxDevice/opengl/GLGfxDevice.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TexStage.h"
@@ -187,15 +188,7 @@ void GLGfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const Pr
     const int n = std::min({object->count, gGraphicsCaps.maxTexUnits, int(kMaxSupportedTextureUnitsGL)});
     Prismel::TexEnvData records[kMaxSupportedTextureUnitsGL];
     float colors[kMaxSupportedTextureUnitsGL][4];
-    for (int i = 0; i < n; ++i)
-    {
-        const Prismel::TexStage& stage = object->stages[i];
-        if (Prismel::TexEnv* env = Prismel::GetTexEnvForBinding(stage.texture, props))
-            env->PrepareData(i, props, records[i]);
-        else
-            records[i] = Prismel::TexEnvData();
-        stage.constantColor.Evaluate(props, colors[i]);
-    }
+    PrepareTextureCombinerStages(object->stages, n, props, records, colors);
     SetTextureCombinersThreadable(combiners, records, &colors[0][0]);
 }
 

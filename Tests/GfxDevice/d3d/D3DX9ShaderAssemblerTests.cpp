@@ -68,6 +68,14 @@ TEST(D3DX9ShaderAssembler, LinesGiveTheirTokenWords)
         {"vs_2_0", "mova a0.x, r0.x", {0x0200002E, 0xB0010000, 0x80000000}},
         {"ps_3_0", "if_gt r0.x, c0.x\nendif", {0x02010029, 0x80000000, 0xA0000000, 0x0000002B}},
         {"ps_2_0", "texkill t0", {0x01000041, 0xB00F0000}},
+        // ps_1_1: no operand counts, texture loads by stage, co-issue in bit 30 of the second.
+        {"ps_1_1", "tex t0", {0x00000042, 0xB00F0000}},
+        {"ps_1_1", "mul r0.rgb, v0, t0\n+mov r0.a, t0.a",
+         {0x00000005, 0x80070000, 0x90E40000, 0xB0E40000, 0x40000001, 0x80080000, 0xB0FF0000}},
+        {"ps_1_1", "lrp r0, t0, v0, c1", {0x00000012, 0x800F0000, 0xB0E40000, 0x90E40000, 0xA0E40001}},
+        {"ps_1_1", "add_x2 r0, 1-v0, t1_bx2", {0x00000002, 0x810F0000, 0x96E40000, 0xB4E40001}},
+        {"ps_1_1", "cnd r0, r0.a, t0, v0", {0x00000050, 0x800F0000, 0x80FF0000, 0xB0E40000, 0x90E40000}},
+        {"ps_1_1", "def c7, 1, 0, 0, 1", {0x00000051, 0xA00F0007, 0x3F800000, 0, 0, 0x3F800000}},
     };
     for (const LineCase& c : cases)
     {
@@ -122,6 +130,21 @@ TEST(D3DX9ShaderAssembler, BadTextGivesNoTokensAndAnErrorNamingTheLine)
         {"vs_2_0\n\nrep i0\nmov r0, r1\n", "(line 3): error: rep without endrep"},
         {"vs_2_0\nendrep\n", "(line 2): error: endrep without rep"},
         {"ps_2_0\ndcl_bogus v0\n", "(line 2): error: unknown declaration 'dcl_bogus'"},
+        {"ps_2_0\nmov r0, vFace\n", "(line 2): error: invalid register 'vFace'"},
+        {"ps_2_0\nmov oPos, r0\n", "(line 2): error: invalid register 'oPos'"},
+        {"ps_2_0\ntex t0\n", "(line 2): error: unknown instruction 'tex'"},
+        {"ps_1_1\nmov r2, v0\n", "(line 2): error: invalid register 'r2'"},
+        {"ps_1_1\nmov r0, c8\n", "(line 2): error: invalid register 'c8'"},
+        {"ps_1_1\ntexld r0, t0, s0\n", "(line 2): error: instruction 'texld' is not allowed"},
+        {"ps_1_1\ndcl t0\n", "(line 2): error: instruction 'dcl' is not allowed"},
+        {"ps_1_1\nmov r0.xy, v0\n", "(line 2): error: invalid write mask"},
+        {"ps_1_1\nmov r0, v0.x\n", "(line 2): error: invalid source"},
+        {"ps_1_1\nmov r0, v0_x2\n", "(line 2): error: invalid source"},
+        {"ps_1_1\nmov_pp r0, v0\n", "(line 2): error: invalid modifier '_pp'"},
+        {"ps_1_1\nmov r0, c[a0.x]\n", "(line 2): error: invalid relative address"},
+        {"ps_1_1\n+mov r0.a, v0\n", "(line 2): error: invalid co-issue"},
+        {"ps_1_1\nmov r0, v0\n+mov r0, t0\n", "(line 3): error: co-issued instructions must write .rgb and .a"},
+        {"vs_2_0\nmov r0, r1\n+mov r0, r1\n", "(line 3): error: invalid co-issue"},
     };
     for (const ErrorCase& c : cases)
     {

@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Tests/GfxDevice/Support/ScriptedFrame.h"
@@ -50,6 +52,22 @@ std::vector<std::string> NormalizedLog(const D3D9Layer& layer, size_t from)
         lines.push_back(line);
     }
     return lines;
+}
+
+// The frame's program: the position through the MVP matrix, the tint as the vertex colour.
+const char kTintProgramD3D9[] = "vs_2_0\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n";
+
+// Made through the current device; its list places the matrix at c0 and the tint at c4 as the
+// shader system would from the asset's bindings.
+Prismel::ProgramVariant* MakeTintProgram()
+{
+    GpuProgramCreationOutput output;
+    Prismel::ProgramVariant* variant = VORNA_NEW(Prismel::ProgramVariant, kMemShader)(kTintProgramD3D9, output);
+    GpuProgramParamList& params = *variant->GetParamsForFogMode(0);
+    params.AddMatrixParam("glstate_matrix_mvp", 0, 4, 4, -1);
+    params.AddVectorParam("_ScriptedTint", 4, 4, -1);
+    params.PrepareNameIndex();
+    return variant;
 }
 
 const UInt16 kQuadMeshIndices[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -125,8 +143,10 @@ D3D9FrameRecord DrawD3D9FrameInMode(UInt32 creationFlags)
     device->FinishRendering();
     const size_t mark = env.layer.calls.size();
 
+    Prismel::ProgramVariant* program = MakeTintProgram();
+    EXPECT_NE(nullptr, program->GetGpuProgram());
     ScriptedFrameResources resources;
-    resources.Create(*device, nullptr);
+    resources.Create(*device, program);
     ExtraMeshes extra;
     extra.Create(*device);
     DrawScriptedFrame(*device, resources);
@@ -138,6 +158,9 @@ D3D9FrameRecord DrawD3D9FrameInMode(UInt32 creationFlags)
 
     resources.Release(*device);
     extra.Release(*device);
+    program->ReleaseGpuProgram();
+    VORNA_DELETE(program, kMemShader);
+    device->FinishRendering();
     device->AcquireThreadOwnership();
     SetGfxThreadingMode(kGfxThreadingModeDirect);
     SetGfxDevice(previous);

@@ -1,5 +1,5 @@
 #pragma once
-// Test support: the scripted frame (without its program) followed by a frame with a quad mesh of
+// Test support: the scripted frame followed by a frame with a quad mesh of
 // two quads in cell (0, 3) and a triangle strip of two triangles in cell (1, 3).
 #include <string>
 #include <vector>
@@ -16,7 +16,9 @@ struct D3D9FrameRecord
 };
 
 // Both frames on a Direct3D 9 device over a fresh recording layer, made through the client with
-// the creation flags (kGfxCreateDeviceDirect: the device alone), then presented.
+// the creation flags (kGfxCreateDeviceDirect: the device alone), then presented. The frame's
+// program is a vs_2_0 text writing "_ScriptedTint" (register c4) to oD0 through the MVP at c0.
 D3D9FrameRecord DrawD3D9FrameInMode(UInt32 creationFlags);
-// Both frames on the given device, with their resources made and released around them.
+// Both frames on the given device (the frame without its program), with their resources made and
+// released around them.
 void DrawScriptedSceneWithExtraMeshes(GfxDevice& device);

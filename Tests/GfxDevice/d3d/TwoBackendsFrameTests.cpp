@@ -306,8 +306,13 @@ TEST(D3D9TwoBackends, TheScriptedSceneDrawsTheSameTrianglesAndStates)
         gGL.glDrawArrays = s_RealDrawArrays;
         s_GLDraws = nullptr;
     }
-    const std::vector<SeenDraw> d3d = D3D9Draws(DrawD3D9FrameInMode(kGfxCreateDeviceDirect).draws);
-    // Every cell but the immediate quad (not drawn on Direct3D 9 until its immediate mode exists).
+    std::vector<D3D9DrawRecord> d3dDraws = DrawD3D9FrameInMode(kGfxCreateDeviceDirect).draws;
+    // Every cell but the immediate quad, which OpenGL draws without vertex arrays (not seen here):
+    // on Direct3D 9 it is the seventh draw, with the 11 elements of the immediate vertex.
+    ASSERT_EQ(14u, d3dDraws.size());
+    ASSERT_EQ(11u, d3dDraws[6].elements.size());
+    d3dDraws.erase(d3dDraws.begin() + 6);
+    const std::vector<SeenDraw> d3d = D3D9Draws(d3dDraws);
     ASSERT_EQ(13u, d3d.size());
     ASSERT_EQ(d3d.size(), gl.size());
     for (size_t i = 0; i < d3d.size(); ++i)
