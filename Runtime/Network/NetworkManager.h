@@ -168,6 +168,7 @@ public:
     SystemAddress GetConnectionTesterAddress() const { return m_ConnTesterAddress; }
     void SetConnectionTesterAddress(SystemAddress address) { m_ConnTesterAddress = address; }
     void SetSendingGlobal(int group, bool enabled);
+    bool GetSendingGlobal(int group) const { return group >= 0 && group < 32 && (m_SendingEnabled & (1u << group)) != 0; }
     void SetReceivingEnabled(int player, int group, bool enabled);
     void SetSendingEnabled(int player, int group, bool enabled);
 

@@ -129,6 +129,7 @@ public:
     // RPCs ------------------------------------------------------------------------------------
     void RegisterAsRemoteProcedureCall(const char* name, RPCFunction function);
     void UnregisterAsRemoteProcedureCall(const char* name);
+    bool IsRegisteredRemoteProcedureCall(const char* name) const { return name != nullptr && m_RPCs.find(name) != m_RPCs.end(); }
     // Sends an RPC packet: the name, the parameters (null = none) and, when includedTimestamp is
     // given, the time stamp in front. With a relay header the packet gets it in front of
     // everything and goes to target (the proxy).

@@ -1,0 +1,61 @@
+// Scripts of the network RPC tests: each RPC method logs what it received through ScriptHooks.Log.
+using System;
+using System.Collections;
+using System.Globalization;
+using System.Reflection;
+using VornaEngine;
+
+namespace VornaTests
+{
+    public class NetRPCTarget : MonoBehaviour
+    {
+        internal static BitStream s_LastStream;
+
+        static string F(float v) { return v.ToString("0.###", CultureInfo.InvariantCulture); }
+        static string F(double v) { return v.ToString("0.###", CultureInfo.InvariantCulture); }
+
+        [RPC] void TakeInt(int value, NetworkMessageInfo info)
+        {
+            ScriptHooks.Log("TakeInt " + gameObject.name + " " + value + " sender " + info.sender + " time " + F(info.timestamp));
+        }
+        [RPC] void TakeIntString(int value, string text) { ScriptHooks.Log("TakeIntString " + value + " " + text.Length + " " + (text.Length < 10 ? text : "")); }
+        [RPC] void TakeBytes(byte[] bytes) { ScriptHooks.Log("TakeBytes " + bytes.Length + (bytes.Length > 0 ? " " + bytes[0] + " " + bytes[bytes.Length - 1] : "")); }
+        [RPC] void TakeValues(Vector3 v, Quaternion q, bool flag, float f, NetworkPlayer player)
+        {
+            ScriptHooks.Log("TakeValues " + F(v.x) + " " + F(v.y) + " " + F(v.z) + " " + F(q.w) + " " + flag + " " + F(f) + " " + player);
+        }
+        [RPC] void TakeColor(Color c) { ScriptHooks.Log("TakeColor"); }
+        [RPC] void Throws(int value) { throw new InvalidOperationException("RPC threw " + value); }
+        [RPC] IEnumerator Later(int value)
+        {
+            ScriptHooks.Log("Later first " + value);
+            yield return null;
+            ScriptHooks.Log("Later second " + value);
+        }
+        void NotAnRPC(int value) { ScriptHooks.Log("NotAnRPC"); }
+
+        void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
+        {
+            s_LastStream = stream;
+            ScriptHooks.Log("OnSerializeNetworkView packer " + (PointerOf(stream) != IntPtr.Zero) + " sender " + info.sender);
+        }
+        void OnNetworkInstantiate(NetworkMessageInfo info)
+        {
+            ScriptHooks.Log("OnNetworkInstantiate " + gameObject.name + " sender " + info.sender);
+        }
+
+        static IntPtr PointerOf(BitStream stream)
+        {
+            FieldInfo field = typeof(BitStream).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance);
+            return (IntPtr)field.GetValue(stream);
+        }
+        // Whether the stream the last state serializer received lost its packer after the call.
+        public static string LastStreamCleared() { return s_LastStream == null ? "none" : (PointerOf(s_LastStream) == IntPtr.Zero).ToString(); }
+    }
+
+    // A second script declaring one of the same RPCs.
+    public class NetRPCSecond : MonoBehaviour
+    {
+        [RPC] void TakeInt(int value) { ScriptHooks.Log("Second.TakeInt " + value); }
+    }
+}
