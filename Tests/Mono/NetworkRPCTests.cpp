@@ -19,6 +19,9 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/GUID.h"
+#include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
 #include "Tests/Utilities/PollUntil.h"
@@ -347,5 +350,107 @@ TEST_F(NetworkRPCPeersTest, AClientsRPCRunsWhereItsModeSaysAndARelayedOneOnlyAtI
     Use(server);
     serverView->RPCCallSpecificTarget("TakeInt", 42, Args({Int(1)}));
     EXPECT_TRUE(log.Contains("Can't send RPC function because the target is not connected to the server.")) << log.Text();
+}
+// A data folder with the network manager's prefab map (one prefab carrying a view and the target
+// script) and a scene view with a stored identifier.
+const char* const kNetworkScene = R"(
+file sharedassets0.assets
+object 1 MonoScript script
+set m_ClassName "NetRPCTarget"
+set m_Namespace "VornaTests"
+set m_AssemblyName "VornaTests.dll"
+awake
+object 2 GameObject prefab
+set m_Name "Crate"
+set m_IsActive true
+component prefabTransform
+component prefabView
+component prefabScript
+object 3 Transform prefabTransform
+ref m_GameObject prefab
+object 4 NetworkView prefabView
+ref m_GameObject prefab
+set m_Enabled true
+ref m_Observed prefabTransform
+object 5 MonoBehaviour prefabScript
+ref m_Script script
+ref m_GameObject prefab
+set m_Enabled true
+file mainData
+object 1 NetworkManager manager
+entry m_AssetToPrefab "0123456789abcdef00000000ffffffff" prefab
+file level0
+object 1 GameObject door
+set m_IsActive true
+component doorTransform
+component doorView
+object 2 Transform doorTransform
+ref m_GameObject door
+object 3 NetworkView doorView
+ref m_GameObject door
+set m_Enabled true
+ref m_Observed doorTransform
+set m_ViewID.m_ID 3
+set m_ViewID.m_Type 1
+)";
+
+class NetworkSceneTest : public NetworkRPCTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkRPCTest::SetUp();
+        if (GetPersistentManagerPtr() == nullptr)
+            m_OwnPersistentManager = new PlayerPersistentManager(2);
+        DataFolderBuilder builder;
+        std::string error;
+        ASSERT_TRUE(builder.Parse(kNetworkScene, error)) << error;
+        ASSERT_TRUE(builder.Build(world.folder, error)) << error;
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+        world.DestroyAll();
+        ScriptWorld::UnloadFiles({"level0", "mainData", "sharedassets0.assets"});
+        delete m_OwnPersistentManager;
+        NetworkRPCTest::TearDown();
+    }
+    template<class T>
+    T* Load(const char* file, int pathID)
+    {
+        Object* object = PPtr<Object>(GetPersistentManager().GetInstanceIDFromPathAndFileID(EngineString(file), pathID)).operator->();
+        return dynamic_cast<T*>(object);
+    }
+    PlayerPersistentManager* m_OwnPersistentManager = nullptr;
+};
+
+TEST_F(NetworkSceneTest, TheStoredPrefabMapAndViewIDsInstantiateWithTheScriptsCallback)
+{
+    NetworkManager* manager = Load<NetworkManager>("mainData", 1);
+    ASSERT_NE(manager, nullptr);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
+    ASSERT_EQ(manager->GetAssetToPrefab().size(), 1u);
+    const GUID& guid = manager->GetAssetToPrefab().begin()->first;
+    EXPECT_EQ(GUIDToString(guid), "0123456789abcdef00000000ffffffff");
+    Vorna::GameObject* prefab = Load<Vorna::GameObject>("sharedassets0.assets", 2);
+    ASSERT_NE(prefab, nullptr);
+    EXPECT_EQ(manager->GetAssetToPrefab().begin()->second.GetInstanceID(), prefab->GetInstanceID());
+
+    // A scene view loaded while the level prefix is 3 carries it in its identifier.
+    manager->SetLevelPrefix(3);
+    NetworkView* door = Load<NetworkView>("level0", 3);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->GetViewID().GetIDNumber(), 3u);
+    EXPECT_TRUE(door->GetViewID().IsSceneID());
+    EXPECT_EQ(door->GetViewID().GetLevelPrefix(), 3u);
+
+    ASSERT_EQ(manager->InitializeServer(4, 0, false), 0);
+    ScriptLog().clear();
+    Object* clone = manager->Instantiate(*prefab, Vector3f(1, 2, 3), Quaternionf::identity(), 0);
+    ASSERT_NE(clone, nullptr);
+    world.objects.push_back(clone->GetInstanceID());
+    ASSERT_EQ(ScriptLog().size(), 1u);
+    EXPECT_EQ(ScriptLog()[0].rfind("OnNetworkInstantiate Crate(Clone) sender ", 0), 0u) << ScriptLog()[0];
+    manager->Disconnect(100, true);
 }
 }  // namespace NetworkRPCTestsLocal
