@@ -4,7 +4,7 @@
 # unconnected pings, RPCs by name), the network utility with the ICMP ping, and the network view
 # identifiers with their batch allocator; the bit-stream packer, the observed components' state
 # serializers (transform, rigid body, legacy animation, script) and the network view with its state
-# synchronisation and its RPCs on script methods with their managed arguments.
+# synchronisation and its RPCs on script methods with their managed arguments; the connection tester.
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 vorna_library(network SUBSYSTEM 23.2
   DIRS Runtime/Network Runtime/Network/Peer Runtime/Network/PlayerCommunicator

@@ -94,7 +94,7 @@ public:
     bool IsConnected(SystemAddress target, bool includeInProgress = false) const;
     unsigned NumberOfConnections() const;
     // Sets how long an unanswered connection lives before 20 (all connections, also later ones).
-    void SetTimeoutTime(unsigned timeoutMs) { m_TimeoutMs = timeoutMs; }
+    void SetTimeoutTime(unsigned timeoutMs);
 
     // Queues the stream's bytes for one address (or, with broadcast, every connection except
     // that address); they leave with the next Receive. False when nothing could be queued. Reliabilities map to ENet's reliable
