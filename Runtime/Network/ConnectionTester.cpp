@@ -103,7 +103,7 @@ void ConnectionTester::StartTest()
         if (manager != nullptr)
             manager->NetworkInfo(nullptr, "Starting NAT connection test.");
         BitStream request;
-        request.WriteUInt8(kNATTypeDetectionRequest);
+        request.WriteUInt8(ID_NAT_TYPE_DETECTION_REQUEST);
         m_Peer.Send(request, HIGH_PRIORITY, RELIABLE_ORDERED, 0, m_Address, false);
     }
     else if (m_TestState == kPublicAddressTest)
@@ -180,7 +180,7 @@ int ConnectionTester::Update()
                     manager->NetworkInfo(nullptr, "The connection tester has banned this connection.");
                 EndTest(kConnTestError);
                 break;
-            case kNATTypeDetectionResult:
+            case ID_NAT_TYPE_DETECTION_RESULT:
             {
                 // NAT types: none, full cone, address restricted, port restricted, symmetric.
                 static const int kStatusOfNATType[] = {kPublicIPIsConnectable, kNATPunchthroughFullCone,

@@ -25,14 +25,12 @@ enum ConnectionTesterStatus
 class ConnectionTester
 {
 public:
-    // The service's messages: the tester's port-test request, its failure answer, and the NAT
-    // type detection request and result (the type code in the second byte).
+    // The service's messages beside NAT type detection: the tester's port-test request and its
+    // failure answer.
     enum
     {
         kConnTestRequestPortTest = 253,
         kConnTestPortBlocked = 254,
-        kNATTypeDetectionRequest = 78,
-        kNATTypeDetectionResult = 108,
     };
     enum TestState { kIdle = 0, kNATTest = 1, kPublicAddressTest = 2 };
     enum { kTestTimeoutSeconds = 60 };

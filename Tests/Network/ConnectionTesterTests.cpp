@@ -112,7 +112,7 @@ TEST_F(ConnectionTesterTest, NATTypeResultsGiveTheirStatus)
         // An error is kept for 60 s before a new test starts.
         s_FakeNow += 61;
         EXPECT_EQ(manager.TestConnection(false, true), kConnTestUndetermined) << int(c.natType);
-        ASSERT_TRUE(UntilResult(manager, ConnectionTester::kNATTypeDetectionRequest, {ConnectionTester::kNATTypeDetectionResult, c.natType}));
+        ASSERT_TRUE(UntilResult(manager, ID_NAT_TYPE_DETECTION_REQUEST, {ID_NAT_TYPE_DETECTION_RESULT, c.natType}));
         EXPECT_EQ(manager.GetConnectionTestStatus(), c.status) << int(c.natType);
         EXPECT_EQ(log.Contains("Connection Tester returned invalid NAT type."), c.status == kConnTestError) << int(c.natType);
     }
@@ -126,7 +126,7 @@ TEST_F(ConnectionTesterTest, ATestWithoutAnswerTimesOutAfter60Seconds)
     NetworkManager& manager = MakeTested(&NotPublic);
     LogCapture log;
     EXPECT_EQ(manager.TestConnection(true, false), kConnTestUndetermined);
-    ASSERT_TRUE(UpdateUntil([&] { return PeerGot(*m_Service, ConnectionTester::kNATTypeDetectionRequest); }));
+    ASSERT_TRUE(UpdateUntil([&] { return PeerGot(*m_Service, ID_NAT_TYPE_DETECTION_REQUEST); }));
     s_FakeNow += 60;
     manager.NetworkUpdate();
     EXPECT_EQ(manager.GetConnectionTestStatus(), kConnTestUndetermined) << "60 s are not over yet";
