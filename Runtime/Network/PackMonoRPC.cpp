@@ -337,6 +337,9 @@ bool UnpackAndInvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethod* method,
     void** arguments =
         static_cast<void**>(allocator.Allocate(sizeof(void*) * size_t(signature.count > 0 ? signature.count : 1), alignof(void*)));
     BitStreamPacker packer(stream, true);
+    // The argument array lives outside the collector's sight: the managed arguments are pinned
+    // by handles until the call returns.
+    dynamic_array<uint32_t> handles(kMemSerializationTemp);
     bool valid = arguments != nullptr;
     for (int i = 0; valid && i < signature.count; ++i)
     {
@@ -376,7 +379,10 @@ bool UnpackAndInvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethod* method,
                 EngineString text;
                 packer.Serialize(text);
                 // A reference argument: the string itself (none when decoding failed).
-                arguments[i] = packer.HasNoErrors() ? CppStringToScripting(text) : nullptr;
+                MonoString* managed = packer.HasNoErrors() ? CppStringToScripting(text) : nullptr;
+                if (managed != nullptr)
+                    handles.push_back(mono_gchandle_new(reinterpret_cast<MonoObject*>(managed), true));
+                arguments[i] = managed;
                 continue;
             }
             case kRPCTypeValueType:
@@ -437,7 +443,10 @@ bool UnpackAndInvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethod* method,
                 }
                 MonoArray* array = mono_array_new(mono_domain_get(), mono_get_byte_class(), uintptr_t(count));
                 if (array != nullptr)
+                {
+                    handles.push_back(mono_gchandle_new(reinterpret_cast<MonoObject*>(array), true));
                     packer.Serialize(GetScriptingArrayData<uint8_t>(array), size_t(count));
+                }
                 arguments[i] = array;
                 valid = array != nullptr;
                 continue;
@@ -476,6 +485,8 @@ bool UnpackAndInvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethod* method,
                                  "'%s' of '%s'.",
                                  mono_method_get_name(method->monoMethod), behaviour.GetScriptClassName().c_str()),
                           ContextID(context));
+    for (uint32_t handle : handles)
+        mono_gchandle_free(handle);
     allocator.FreeAll();
     return result;
 }
