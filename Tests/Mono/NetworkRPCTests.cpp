@@ -350,6 +350,22 @@ TEST_F(NetworkRPCPeersTest, AClientsRPCRunsWhereItsModeSaysAndARelayedOneOnlyAtI
     Use(server);
     serverView->RPCCallSpecificTarget("TakeInt", 42, Args({Int(1)}));
     EXPECT_TRUE(log.Contains("Can't send RPC function because the target is not connected to the server.")) << log.Text();
+
+    // Only the server forwards: a client handed a call to relay drops it and runs nothing.
+    ScriptLog().clear();
+    Use(second);
+    BitStream relayed;
+    NetworkViewID::SceneID(5).Write(relayed);
+    const uint8_t mode = 3;
+    relayed.WriteBits(&mode, 3);
+    relayed.Write1();
+    relayed.WriteInt32(firstPlayer);
+    relayed.WriteInt32(8);
+    RPCParameters parameters{relayed.GetData(), uint32_t(relayed.GetNumberOfBitsUsed()), second.GetServerAddress(), 0, "TakeInt",
+                             &second.GetPeer()};
+    NetworkView::ReceiveRPC(&parameters);
+    EXPECT_TRUE(log.Contains("RPC 'TakeInt' asks to be relayed, but this peer is not the server; it is dropped.")) << log.Text();
+    EXPECT_TRUE(ScriptLog().empty());
 }
 // A data folder with the network manager's prefab map (one prefab carrying a view and the target
 // script) and a scene view with a stored identifier.
