@@ -469,4 +469,17 @@ TEST_F(NetworkSceneTest, TheStoredPrefabMapAndViewIDsInstantiateWithTheScriptsCa
     EXPECT_EQ(ScriptLog()[0].rfind("OnNetworkInstantiate Crate(Clone) sender ", 0), 0u) << ScriptLog()[0];
     manager->Disconnect(100, true);
 }
+TEST_F(NetworkSceneTest, APrefabMapKeyThatIsNoGUIDIsRefused)
+{
+    for (const char* key : {"0123", "0123456789abcdef00000000fffffffg"})
+    {
+        DataFolderBuilder builder;
+        std::string error;
+        const std::string text = std::string("file mainData\nobject 2 GameObject prefab\nobject 1 NetworkManager manager\n") +
+                                 "entry m_AssetToPrefab \"" + key + "\" prefab\n";
+        ASSERT_TRUE(builder.Parse(text, error)) << error;
+        EXPECT_FALSE(builder.Build(world.folder, error));
+        EXPECT_NE(error.find(std::string("takes a GUID of 32 hex digits, not '") + key + "'"), std::string::npos) << error;
+    }
+}
 }  // namespace NetworkRPCTestsLocal
