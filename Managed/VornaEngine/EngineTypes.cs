@@ -28,7 +28,6 @@ namespace VornaEngine
     public class GUIElement : Behaviour {}
     public sealed class GUIText : GUIElement {}
     public sealed class GUITexture : GUIElement {}
-    public sealed class NetworkView : Behaviour {}
     public partial class Collider : Component {}
     public partial class ParticleEmitter : Component {}
     public partial class ParticleSystem : Component {}

@@ -18,6 +18,7 @@
 #include "Runtime/Network/Peer/NetworkPeer.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/GUID.h"
@@ -64,6 +65,7 @@ protected:
         return reinterpret_cast<MonoObject*>(CreateScriptingArrayFromBytes(bytes.data(), bytes.size(), mono_get_byte_class()));
     }
     static MonoObject* Box(MonoClass* klass, const void* value) { return mono_value_box(mono_domain_get(), klass, const_cast<void*>(value)); }
+    static MonoObject* Wrap(Object* object) { return ObjectToScriptingObjectImpl2(object); }
 
     static std::string Logged()
     {
@@ -246,6 +248,88 @@ TEST_F(NetworkRPCTest, ScriptRPCNamesReachTheCurrentManagersPeer)
         EXPECT_TRUE(peer.IsRegisteredRemoteProcedureCall(name)) << name;
     EXPECT_FALSE(peer.IsRegisteredRemoteProcedureCall("NotAnRPC"));
 }
+// Scripts reaching views, identifiers and the state stream through their internal calls.
+class NetworkScriptCallsTest : public NetworkRPCTest
+{
+protected:
+    // Value-type arguments go by the address of their value, references as they are.
+    std::string CallStatic(const char* name, std::initializer_list<void*> arguments)
+    {
+        MonoImage* tests = world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
+        MonoMethod* method = mono_class_get_method_from_name(mono_class_from_name(tests, "VornaTests", "NetCalls"), name, -1);
+        EXPECT_NE(method, nullptr) << name;
+        if (method == nullptr)
+            return "";
+        std::vector<void*> args(arguments.begin(), arguments.end());
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(method, nullptr, args.data(), &exception);
+        EXPECT_EQ(exception, nullptr) << name;
+        return exception == nullptr ? ScriptingStringToCpp(reinterpret_cast<MonoString*>(result)).c_str() : "";
+    }
+    // A view observing the game object's script at the given index, in the current manager's lists.
+    NetworkView& AddView(Vorna::GameObject& go, int observedIndex, NetworkViewID id, int synchronization)
+    {
+        NetworkView* view = static_cast<NetworkView*>(Object::Produce(CLASS_NetworkView));
+        view->Reset();
+        go.AddComponentInternal(view);
+        view->SetStateSynchronization(synchronization);
+        view->SetEnabled(false);
+        view->SetEnabled(true);
+        view->SetObserved(&go.GetComponentAtIndex(observedIndex));
+        view->SetViewID(id);
+        return *view;
+    }
+};
+
+TEST_F(NetworkScriptCallsTest, AScriptsSerializerWritesAndReadsEveryValueKindThroughItsStream)
+{
+    CurrentNetworkManager current;
+    Vorna::GameObject& from = *world.MakeGameObject("From");
+    world.AddBehaviour(from, world.MakeScript("NetStateScript"));
+    NetworkView& sender = AddView(from, 1, NetworkViewID::AllocatedID(4), NetworkView::kUnreliableBruteForce);
+    Vorna::GameObject& to = *world.MakeGameObject("To");
+    MonoBehaviour* receiving = world.AddBehaviour(to, world.MakeScript("NetStateScript"));
+    NetworkView& receiver = AddView(to, 1, NetworkViewID::AllocatedID(5), NetworkView::kUnreliableBruteForce);
+    // The receiving script starts from other values, which the stream replaces.
+    MonoObject* instance = receiving->GetInstance();
+    int32_t zero = 0;
+    mono_field_set_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "count"), &zero);
+    mono_field_set_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "label"), CreateScriptingString("zzz"));
+
+    BitStream stream;
+    EXPECT_TRUE(sender.PackState(stream, nullptr, nullptr, 0, 127));
+    EXPECT_EQ(Logged(), "state writing True reading False: 7 1.5 True 1 2 3 abc x 12");
+    stream.ResetReadPointer();
+    uint8_t byte = 0;
+    uint64_t time = 0;
+    NetworkViewID id;
+    ASSERT_TRUE(stream.ReadUInt8(byte) && stream.ReadUInt64(time) && stream.ReadUInt8(byte) && id.Read(stream));
+    NetworkMessageInfo info;
+    info.viewID = id;
+    receiver.UnpackState(stream, info, 127);
+    EXPECT_EQ(Logged(), "state writing False reading True: 7 1.5 True 1 2 3 abc x 12");
+    // The stream the script kept has no packer once the call has returned.
+    EXPECT_EQ(CallStatic("UseEndedStream", {}), "NullReferenceException:");
+}
+
+TEST_F(NetworkScriptCallsTest, AScriptSendsRPCsAndFindsOnlyEnabledViews)
+{
+    CurrentNetworkManager current;
+    ASSERT_EQ(current.manager->InitializeServer(2, 0, false), 0);
+    Vorna::GameObject& go = MakeTarget("Scripted");
+    NetworkView& view = AddView(go, 0, NetworkViewID::AllocatedID(9), NetworkView::kReliableDeltaCompressed);
+    int32_t value = 21;
+    EXPECT_EQ(CallStatic("SendRPC", {Wrap(&view), &value}), "sent");
+    ASSERT_EQ(ScriptLog().size(), 1u);
+    EXPECT_EQ(ScriptLog()[0].rfind("TakeInt Scripted 21 sender ", 0), 0u) << ScriptLog()[0];
+    ScriptLog().clear();
+    EXPECT_EQ(CallStatic("FindByID", {Wrap(&view)}), "True AllocatedID: 9 False 0");
+    view.SetEnabled(false);
+    LogCapture log;
+    EXPECT_EQ(CallStatic("FindByID", {Wrap(&view)}), "null AllocatedID: 9 False 0");
+    current.manager->Disconnect(100, true);
+}
+
 // A server and clients in this process on 127.0.0.1, each with a game object "Server", "Client0",
 // ... carrying the target script and a view of the same identifier.
 class NetworkRPCPeersTest : public NetworkRPCTest

@@ -59,3 +59,70 @@ namespace VornaTests
         [RPC] void TakeInt(int value) { ScriptHooks.Log("Second.TakeInt " + value); }
     }
 }
+
+namespace VornaTests
+{
+    // A script whose state travels through its own serializer: every value kind of the stream.
+    public class NetStateScript : MonoBehaviour
+    {
+        public int count = 7;
+        public float speed = 1.5f;
+        public bool flag = true;
+        public Vector3 place = new Vector3(1, 2, 3);
+        public string label = "abc";
+        public char letter = 'x';
+        public short small = 12;
+
+        static string F(float v) { return v.ToString("0.###", CultureInfo.InvariantCulture); }
+
+        void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
+        {
+            int c = count;
+            float s = speed;
+            bool f = flag;
+            Vector3 p = place;
+            string l = label;
+            char ch = letter;
+            short sh = small;
+            stream.Serialize(ref c);
+            stream.Serialize(ref s, 0.01f);
+            stream.Serialize(ref f);
+            stream.Serialize(ref p);
+            stream.Serialize(ref l);
+            stream.Serialize(ref ch);
+            stream.Serialize(ref sh);
+            NetRPCTarget.s_LastStream = stream;
+            ScriptHooks.Log("state writing " + stream.isWriting + " reading " + stream.isReading + ": " + c + " " + F(s) + " " + f + " " +
+                            F(p.x) + " " + F(p.y) + " " + F(p.z) + " " + l + " " + ch + " " + sh);
+        }
+    }
+
+    public static class NetCalls
+    {
+        // A stream kept past its call has no packer behind it.
+        public static string UseEndedStream()
+        {
+            try
+            {
+                bool reading = NetRPCTarget.s_LastStream.isReading;
+                return "no exception " + reading;
+            }
+            catch (NullReferenceException e)
+            {
+                return "NullReferenceException:" + e.Message;
+            }
+        }
+        public static string SendRPC(NetworkView view, int value)
+        {
+            view.RPC("TakeInt", RPCMode.All, value);
+            return "sent";
+        }
+        // The view found by the given view's identifier, and the identifier's text and comparisons.
+        public static string FindByID(NetworkView view)
+        {
+            NetworkViewID id = view.viewID;
+            NetworkView found = NetworkView.Find(id);
+            return (found == null ? "null" : (found == view).ToString()) + " " + id + " " + (id == NetworkViewID.unassigned) + " " + view.group;
+        }
+    }
+}
