@@ -101,4 +101,12 @@ namespace VornaEngine
         public void Serialize(ref Vector3 value, float maxDelta) { INTERNAL_CALL_Serializev(ref value, maxDelta); }
         public void Serialize(ref NetworkViewID value) { INTERNAL_CALL_Serializen(ref value); }
     }
+
+    // An ICMP echo to an address, sent in the background; time stays -1 until the answer.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed partial class Ping
+    {
+        internal IntPtr m_Ptr;
+        ~Ping() { DestroyPing(); }
+    }
 }

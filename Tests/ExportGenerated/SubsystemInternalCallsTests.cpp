@@ -63,7 +63,7 @@ std::vector<TableCase> Tables()
         { 33, &GetWebCamTextureBindingsTable, { "WebCamTexture" } },
         { 34, &GetLightProbeBindingsTable, { "LightProbeGroup" } },
         { 35, &GetCursorBindingsTable, { "Cursor" } },
-        { 37, &GetNetworkingBindingsTable, { "NetworkView", "NetworkViewID", "NetworkMessageInfo", "BitStream" } },
+        { 37, &GetNetworkingBindingsTable, { "NetworkView", "NetworkViewID", "NetworkMessageInfo", "BitStream", "Ping" } },
         { 38, &GetNewDynamicsBindingsTable,
           { "Physics", "Rigidbody", "Joint", "HingeJoint", "SpringJoint", "CharacterJoint", "ConfigurableJoint",
             "ConstantForce", "Collider", "BoxCollider", "SphereCollider", "MeshCollider", "CapsuleCollider",

@@ -330,6 +330,12 @@ TEST_F(NetworkScriptCallsTest, AScriptSendsRPCsAndFindsOnlyEnabledViews)
     current.manager->Disconnect(100, true);
 }
 
+TEST_F(NetworkScriptCallsTest, ADestroyedPingAnswersNothingAndASecondDestroyDoesNothing)
+{
+    CurrentNetworkManager current;
+    EXPECT_EQ(CallStatic("PingDestroyedTwice", {}), "127.0.0.1 False -1 []");
+}
+
 // A server and clients in this process on 127.0.0.1, each with a game object "Server", "Client0",
 // ... carrying the target script and a view of the same identifier.
 class NetworkRPCPeersTest : public NetworkRPCTest

@@ -117,6 +117,15 @@ namespace VornaTests
             view.RPC("TakeInt", RPCMode.All, value);
             return "sent";
         }
+        // A ping's address while it lives, then what is left after destroying it twice.
+        public static string PingDestroyedTwice()
+        {
+            Ping ping = new Ping("127.0.0.1");
+            string ip = ping.ip;
+            ping.DestroyPing();
+            ping.DestroyPing();
+            return ip + " " + ping.isDone + " " + ping.time + " [" + ping.ip + "]";
+        }
         // The view found by the given view's identifier, and the identifier's text and comparisons.
         public static string FindByID(NetworkView view)
         {

@@ -2,6 +2,7 @@
 #include "NetworkingBindings.gen.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/PingRecord.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
@@ -17,6 +18,10 @@ BitStreamPacker& PackerOrThrow(MonoObject* self)
         RaiseNullException("%s", "");
     return *packer;
 }
+
+// The record of a managed ping: its first field, swapped to null once by DestroyPing.
+void** PingSlot(MonoObject* self) { return &ScriptingObjectNativePtr(self); }
+PingRecord* PingOf(MonoObject* self) { return static_cast<PingRecord*>(__atomic_load_n(PingSlot(self), __ATOMIC_ACQUIRE)); }
 
 int OwnerOf(const NetworkViewID& id)
 {
@@ -100,3 +105,33 @@ void BitStream_Serialize(MonoObject* self, MonoString*& value)
 }
 mono_byte BitStream_get_isReading(MonoObject* self) { return PackerOrThrow(self).IsReading(); }
 mono_byte BitStream_get_isWriting(MonoObject* self) { return PackerOrThrow(self).IsWriting(); }
+
+void Ping_ctor(MonoObject* self, ICallString address)
+{
+    PingRecord* record = VORNA_NEW(PingRecord, kMemNetwork)(address.AsUTF8().c_str());
+    __atomic_store_n(PingSlot(self), record, __ATOMIC_RELEASE);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->PingWrapper(record);
+}
+void Ping_DestroyPing(MonoObject* self)
+{
+    // Any thread (the finalizer's too): only the caller that takes the record releases it.
+    PingRecord* record = static_cast<PingRecord*>(__atomic_exchange_n(PingSlot(self), nullptr, __ATOMIC_ACQ_REL));
+    if (record != nullptr)
+        record->Release();
+}
+mono_byte Ping_get_isDone(MonoObject* self)
+{
+    PingRecord* record = PingOf(self);
+    return record != nullptr && record->GetIsDone();
+}
+int32_t Ping_get_time(MonoObject* self)
+{
+    PingRecord* record = PingOf(self);
+    return record != nullptr ? record->GetTime() : -1;
+}
+EngineString Ping_get_ip(MonoObject* self)
+{
+    PingRecord* record = PingOf(self);
+    return record != nullptr ? record->GetAddress() : EngineString();
+}
