@@ -327,6 +327,11 @@ TEST_F(NetworkScriptCallsTest, AScriptSendsRPCsAndFindsOnlyEnabledViews)
     view.SetEnabled(false);
     LogCapture log;
     EXPECT_EQ(CallStatic("FindByID", {Wrap(&view)}), "null AllocatedID: 9 False 0");
+    // A scene and an allocated identifier of the same number differ; the server owns its batch.
+    Vorna::GameObject& other = MakeTarget("Other");
+    NetworkView& scene = AddView(other, 0, NetworkViewID::SceneID(9), NetworkView::kReliableDeltaCompressed);
+    EXPECT_EQ(CallStatic("SameID", {Wrap(&view), Wrap(&scene)}), "False AllocatedID: 9 True");
+    EXPECT_EQ(CallStatic("SameID", {Wrap(&view), Wrap(&view)}), "True AllocatedID: 9 True");
     current.manager->Disconnect(100, true);
 }
 

@@ -126,6 +126,8 @@ namespace VornaTests
             ping.DestroyPing();
             return ip + " " + ping.isDone + " " + ping.time + " [" + ping.ip + "]";
         }
+        // Whether two views' identifiers are equal, and the first one's text.
+        public static string SameID(NetworkView a, NetworkView b) { return (a.viewID == b.viewID) + " " + a.viewID + " " + a.viewID.isMine; }
         // The view found by the given view's identifier, and the identifier's text and comparisons.
         public static string FindByID(NetworkView view)
         {
