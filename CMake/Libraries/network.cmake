@@ -3,9 +3,10 @@
 # streams, addresses and GUIDs, the string compressor, connections with their handshake,
 # unconnected pings, RPCs by name), the network utility with the ICMP ping, and the network view
 # identifiers with their batch allocator; the bit-stream packer, the observed components' state
-# serializers and the network view with its state synchronisation.
+# serializers (transform, rigid body, legacy animation, script) and the network view with its state
+# synchronisation and its RPCs on script methods with their managed arguments; the connection tester.
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 vorna_library(network SUBSYSTEM 23.2
   DIRS Runtime/Network Runtime/Network/Peer Runtime/Network/PlayerCommunicator
-  DEPS physics scripting input serialize objects core
+  DEPS animation physics scripting input serialize objects core
   PUBLIC_LIBS PkgConfig::ENET resolv)

@@ -58,6 +58,7 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimationEventScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimationComponentScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AvatarScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/NetworkRPCScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
 # A game assembly as the Mono manager loads it from a data folder's "Managed".

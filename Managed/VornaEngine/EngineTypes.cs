@@ -25,7 +25,6 @@ namespace VornaEngine
     public partial class Renderer : Component {}
     public class MeshRenderer : Renderer {}
     public sealed partial class AudioSource : Behaviour {}
-    public sealed class NetworkView : Behaviour {}
     public partial class Collider : Component {}
     public partial class ParticleEmitter : Component {}
     public partial class ParticleSystem : Component {}

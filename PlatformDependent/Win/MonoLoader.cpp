@@ -201,3 +201,14 @@ void StoreScriptingArrayReference(MonoArray* array, void* slot, MonoObject* valu
     else
         *static_cast<MonoObject**>(slot) = value;
 }
+
+void StoreScriptingReference(void* slot, MonoObject* value)
+{
+    typedef void (*BarrierFunction)(void*, MonoObject*);
+    static std::atomic<void*> s_Module{ nullptr };
+    static std::atomic<BarrierFunction> s_Barrier{ nullptr };
+    if (BarrierFunction barrier = ResolveBesideTable("mono_gc_wbarrier_generic_store", s_Module, s_Barrier))
+        barrier(slot, value);
+    else
+        *static_cast<MonoObject**>(slot) = value;
+}

@@ -26,6 +26,9 @@ void FreeParsedAssemblyName(MonoAssemblyName& name);
 // Stores a reference into an element slot of a managed array through the collector's
 // write barrier (mono_gc_wbarrier_set_arrayref, resolved beside the table).
 void StoreScriptingArrayReference(MonoArray* array, void* slot, MonoObject* value);
+// Stores a reference through a managed ref parameter (a field or a local) with the collector's
+// write barrier (mono_gc_wbarrier_generic_store, resolved beside the table).
+void StoreScriptingReference(void* slot, MonoObject* value);
 
 // Folders from which assemblies load, in search order.
 typedef std::vector<EngineString, stl_allocator<EngineString, kMemMonoId> > MonoPathList;

@@ -4,10 +4,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptObjectDestruction.h"
 #include "Runtime/Network/BitStreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/PackMonoRPC.h"
+#include "Runtime/Network/Peer/BitStream.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -32,6 +35,47 @@ void CollectNetworkViews(Transform& transform, dynamic_array<NetworkView*>& view
                 views.push_back(static_cast<NetworkView*>(&go->GetComponentAtIndex(i)));
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         CollectNetworkViews(transform.GetChild(i), views);
+}
+
+// The instance IDs of every script of the hierarchy, in the same walk order.
+void CollectScripts(Transform& transform, dynamic_array<int>& scripts)
+{
+    Vorna::GameObject* go = transform.GetGameObjectPtr();
+    if (go != nullptr)
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+            if (go->GetComponentClassIDAtIndex(i) == CLASS_MonoBehaviour)
+                scripts.push_back(go->GetComponentAtIndex(i).GetInstanceID());
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectScripts(transform.GetChild(i), scripts);
+}
+
+// "OnNetworkInstantiate" on every script of the clone that has it; its only parameter, the
+// message information, carries the time stamp, the sender and the unassigned view ID.
+void CallOnNetworkInstantiate(Transform& root, SystemAddress sender, uint64_t timestamp)
+{
+    NetworkManager& manager = GetNetworkManager();
+    dynamic_array<int> scripts(kMemNetworkTemp);
+    CollectScripts(root, scripts);
+    for (int id : scripts)
+    {
+        // A script called before may have destroyed the ones after it.
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || !object->IsDerivedFrom(CLASS_MonoBehaviour))
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*object);
+        if (behaviour.GetInstance() == nullptr)
+        {
+            Vorna::GameObject* go = behaviour.GetGameObjectPtr();
+            manager.NetworkError(&behaviour, "Network instantiated object, %s, has a missing script component attached",
+                                 go != nullptr ? go->GetName() : "");
+            continue;
+        }
+        ScriptingMethod* method = behaviour.GetMethod(kNetworkInstantiate);
+        if (method == nullptr)
+            continue;
+        BitStream empty;
+        UnpackAndInvokeRPCMethod(behaviour, method, empty, sender, NetworkViewID::GetUnassignedViewID(), timestamp, &behaviour);
+    }
 }
 
 Vorna::GameObject* GameObjectOfPrefab(Object& prefab)
@@ -216,7 +260,7 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
     return NetworkInstantiateImpl(stream, GetOwnAddress(), NetworkPeer::GetTime());
 }
 
-Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, SystemAddress, uint64_t)
+Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, SystemAddress sender, uint64_t timestamp)
 {
     PROFILER_AUTO(gNetworkInstantiate, nullptr);
     InstantiateCall call;
@@ -271,7 +315,12 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, SystemAddress,
             static_cast<Vorna::GameObject*>(from)->IsSelfActive())
             static_cast<Vorna::GameObject*>(to)->Activate();
     }
-    return clone;
+    const int cloneID = clone->GetInstanceID();
+    if (cloneObject != nullptr)
+        if (Transform* transform = cloneObject->QueryComponent<Transform>())
+            CallOnNetworkInstantiate(*transform, sender, timestamp);
+    // A script may have destroyed the clone.
+    return Object::IDToPointer(cloneID);
 }
 
 void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)

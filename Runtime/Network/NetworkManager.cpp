@@ -1,4 +1,5 @@
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -74,6 +75,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
       m_InternalConnectStart(0),
       m_ConnStatus(-1),
       m_ConnTesterAddress(NetworkManagerUnsetAddress(kDefaultConnectionTesterPort)),
+      m_ConnTester(nullptr),
       m_MaxConnections(0),
       m_ProxyAddress(NetworkManagerUnsetAddress(kDefaultProxyPort)),
       m_UseProxy(false),
@@ -96,6 +98,7 @@ NetworkManager::~NetworkManager()
     for (RPCMsg& message : m_RPCBuffer)
         VORNA_DELETE(message.stream, kMemNetwork);
     m_RPCBuffer.clear();
+    VORNA_DELETE(m_ConnTester, kMemNetwork);
     VORNA_DELETE(m_Peer, kMemNetwork);
 }
 
@@ -138,6 +141,30 @@ void NetworkManager::ResolveFacilitatorAddress()
     ResolveAddress(m_FacilitatorID, s_FacilitatorHost.c_str(), nullptr,
                    "Cannot resolve facilitator address, make sure you are connected to the internet before connecting "
                    "to a server with NAT punchthrough enabled");
+}
+
+void NetworkManager::SetConnectionTesterAddress(SystemAddress address)
+{
+    m_ConnTesterAddress = address;
+    if (m_ConnTester == nullptr)
+        m_ConnTester = VORNA_NEW(ConnectionTester, kMemNetwork)(m_ConnTesterAddress);
+    m_ConnTester->SetAddress(m_ConnTesterAddress);
+    m_ConnStatus = kConnTestUndetermined;
+}
+
+int NetworkManager::TestConnection(bool natTest, bool forceTest)
+{
+    if (m_ConnStatus != kConnTestUndetermined && !forceTest)
+        return m_ConnStatus;
+    if (m_ConnTester == nullptr)
+    {
+        ResolveAddress(m_ConnTesterAddress, s_ConnectionTesterHost.c_str(), nullptr,
+                       "Cannot resolve connection tester address, you must be connected to the internet before performing this or "
+                       "set the address to something accessible to you.");
+        m_ConnTester = VORNA_NEW(ConnectionTester, kMemNetwork)(m_ConnTesterAddress);
+    }
+    m_ConnStatus = m_ConnTester->RunTest(natTest);
+    return m_ConnStatus;
 }
 
 void NetworkManager::ResolveProxyAddress()
@@ -543,6 +570,9 @@ void NetworkManager::NetworkUpdate()
         SendMessageToEveryoneWithInt(kConnectionAttemptFailed, kInternalDirectConnectFailed);
     }
 
+    if (m_ConnTester != nullptr)
+        m_ConnStatus = m_ConnTester->Update();
+
     // The queued pings run one after the other on the ping thread.
     bool pingWaiting;
     {
@@ -590,6 +620,8 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_UseNat = false;
     m_FacilitatorID = NetworkManagerUnsetAddress(kDefaultFacilitatorPort);
     m_ConnTesterAddress = NetworkManagerUnsetAddress(kDefaultConnectionTesterPort);
+    VORNA_DELETE(m_ConnTester, kMemNetwork);
+    m_ConnTester = nullptr;
     m_ConnStatus = -1;
     m_MaxConnections = 0;
     m_PingThread.WaitForExit();
@@ -629,7 +661,15 @@ void NetworkManager::ProcessPacket(uint8_t id)
         break;
     case ID_NEW_INCOMING_CONNECTION:
         if (sender == m_ConnTesterAddress)
-            break;  // the connection tester's own check
+        {
+            // The service reached the game port: the public-address test succeeded.
+            if (m_ConnTester != nullptr)
+            {
+                m_ConnStatus = kPublicIPIsConnectable;
+                m_ConnTester->ReportTestSucceeded();
+            }
+            break;
+        }
         if (IsServer())
             NetworkInfo(nullptr, "New connection established (%s)", senderText.c_str());
         else

@@ -25,6 +25,7 @@
 
 namespace Vorna { class GameObject; }
 class NetworkView;
+class ConnectionTester;
 
 // The serialized form of an asset GUID: type "GUID", four "UInt32" words "data[0]" to "data[3]".
 template<>
@@ -166,8 +167,13 @@ public:
     SystemAddress GetFacilitatorAddress() const { return m_FacilitatorID; }
     void SetFacilitatorAddress(SystemAddress address);
     SystemAddress GetConnectionTesterAddress() const { return m_ConnTesterAddress; }
-    void SetConnectionTesterAddress(SystemAddress address) { m_ConnTesterAddress = address; }
+    // Sets the service address, creating the tester when there is none; forgets any result.
+    void SetConnectionTesterAddress(SystemAddress address);
+    // The last result unless forced (or none yet); otherwise runs the connection tester.
+    int TestConnection(bool natTest, bool forceTest);
+    ConnectionTester* GetConnectionTester() { return m_ConnTester; }
     void SetSendingGlobal(int group, bool enabled);
+    bool GetSendingGlobal(int group) const { return group >= 0 && group < 32 && (m_SendingEnabled & (1u << group)) != 0; }
     void SetReceivingEnabled(int player, int group, bool enabled);
     void SetSendingEnabled(int player, int group, bool enabled);
 
@@ -304,6 +310,7 @@ private:
     std::vector<bool> m_UsedInitIndices;
     int m_ConnStatus;
     SystemAddress m_ConnTesterAddress;
+    ConnectionTester* m_ConnTester;
     int m_MaxConnections;
     Thread m_PingThread;
     Mutex m_PingQueueLock;

@@ -1,4 +1,5 @@
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -184,4 +185,18 @@ void NetworkView::ResetOnDisconnect()
     m_OwnerAddress.binaryAddress = 0;
 }
 
-void RegisterNetworkViewClass() { SetClassRegistrationWithTransferSlots<NetworkView>(); }
+namespace
+{
+// Every RPC method of a script class being loaded is callable by name, through one handler.
+void RegisterScriptRPCName(ScriptingMethod*, const char* name)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RegisterRPC(name, &NetworkView::ReceiveRPC);
+}
+}  // namespace
+
+void RegisterNetworkViewClass()
+{
+    SetClassRegistrationWithTransferSlots<NetworkView>();
+    SetScriptRPCMethodCallback(&RegisterScriptRPCName);
+}

@@ -6,6 +6,7 @@
 // and, while the view is enabled and active, in its synchronised or other list. Main thread only.
 #include <cstdint>
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "PlatformDependent/Win/MonoFunctions.h"
 #include "Runtime/Network/BitStreamPacker.h"
 #include "Runtime/Network/NetworkMessageInfo.h"
 #include "Runtime/Network/NetworkViewID.h"
@@ -15,6 +16,7 @@
 
 class BitStream;
 class NetworkView;
+struct RPCParameters;
 
 class NetworkViewListNode : public ListNode
 {
@@ -76,6 +78,15 @@ public:
     // Applies a state packet; the stream is positioned after the view ID.
     void UnpackState(BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID);
 
+    // Script RPCs: the view ID, the mode in 3 bits (for a specific target a relay bit and, when it
+    // is 1, the target index), then the managed arguments packed for the scripts of the game
+    // object. Mode 2 runs the method here first.
+    void RPCCall(const char* name, int mode, MonoArray* arguments);
+    void RPCCallSpecificTarget(const char* name, int target, MonoArray* arguments);
+    // The handler of every script RPC name: forwards a relayed call (a server only) or invokes it
+    // on the scripts of the view's game object.
+    static void ReceiveRPC(RPCParameters* parameters);
+
     NetworkViewListNode& GetListNode() { return m_Node; }
     NetworkViewListNode& GetAllViewsNode() { return m_AllNode; }
 
@@ -96,4 +107,5 @@ private:
     NetworkViewListNode m_AllNode;
 };
 
+// Registers class 148 and hands every script RPC method name to the network manager's peer.
 void RegisterNetworkViewClass();

@@ -18,6 +18,8 @@ public:
     static NetworkViewID AllocatedID(uint32_t id) { return NetworkViewID(0, id, kAllocatedID); }
     static NetworkViewID SceneID(uint32_t id) { return NetworkViewID(0, id, kSceneID); }
     static NetworkViewID GetUnassignedViewID() { return NetworkViewID(); }
+    // The identifier of a script's value (level prefix, number, type as they are stored).
+    static NetworkViewID FromFields(uint32_t prefix, uint32_t id, uint32_t type) { return NetworkViewID(prefix, id, type); }
 
     // Appends the smallest packed form that holds the values; false, and nothing written, for an
     // identifier that no packed form holds (scene ID above 16383 or level prefix above 32767;

@@ -1,5 +1,7 @@
 // NetworkView's state synchronisation: the send step, the state packet and the receive step.
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
@@ -13,7 +15,7 @@
 
 namespace
 {
-enum ObservedKind { kObservedNone, kObservedRigidbody, kObservedTransform, kObservedUnsupported };
+enum ObservedKind { kObservedNone, kObservedRigidbody, kObservedTransform, kObservedAnimation, kObservedScript, kObservedUnsupported };
 
 ObservedKind KindOfObserved(const Vorna::Component* observed)
 {
@@ -23,14 +25,26 @@ ObservedKind KindOfObserved(const Vorna::Component* observed)
         return kObservedRigidbody;
     if (observed->IsDerivedFrom(CLASS_Transform))
         return kObservedTransform;
+    if (observed->IsDerivedFrom(CLASS_Animation))
+        return kObservedAnimation;
+    if (observed->IsDerivedFrom(CLASS_MonoBehaviour))
+        return kObservedScript;
     return kObservedUnsupported;
 }
 
-bool SerializeObserved(Vorna::Component& observed, ObservedKind kind, BitStreamPacker& packer)
+bool SerializeObserved(Vorna::Component& observed, ObservedKind kind, BitStreamPacker& packer, const NetworkMessageInfo& info)
 {
-    if (kind == kObservedRigidbody)
-        return SerializeRigidbody(static_cast<Rigidbody&>(observed), packer);
-    return SerializeTransform(static_cast<Transform&>(observed), packer);
+    switch (kind)
+    {
+        case kObservedRigidbody:
+            return SerializeRigidbody(static_cast<Rigidbody&>(observed), packer);
+        case kObservedAnimation:
+            return SerializeAnimation(static_cast<Animation&>(observed), packer);
+        case kObservedScript:
+            return SerializeMono(static_cast<MonoBehaviour&>(observed), packer, info);
+        default:
+            return SerializeTransform(static_cast<Transform&>(observed), packer);
+    }
 }
 }  // namespace
 
@@ -148,7 +162,10 @@ bool NetworkView::PackState(BitStream& stream, NetworkStateRecord* newReference,
                              observed->GetClassName().c_str());
         return false;
     }
-    return SerializeObserved(*observed, kind, packer);
+    // What the script's state serializer learns: no time stamp, no sender, this view.
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    return SerializeObserved(*observed, kind, packer, info);
 }
 
 void NetworkView::UnpackState(BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID)
@@ -178,7 +195,7 @@ void NetworkView::UnpackState(BitStream& stream, const NetworkMessageInfo& info,
         ErrorStringObject("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type",
                           GetInstanceID());
     else
-        SerializeObserved(*observed, kind, packer);
+        SerializeObserved(*observed, kind, packer, info);
     manager.NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     if (delta)
         m_LastUnpackState.swap(newReference);

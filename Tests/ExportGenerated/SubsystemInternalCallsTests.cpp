@@ -16,6 +16,7 @@
 #include "GraphicsBindings.gen.h"
 #include "LODBindingsBindings.gen.h"
 #include "LightProbeBindingsBindings.gen.h"
+#include "NetworkingBindings.gen.h"
 #include "NewDynamicsBindings.gen.h"
 #include "ParticleSystemBindingsBindings.gen.h"
 #include "SubstanceUtilityBindings.gen.h"
@@ -62,6 +63,7 @@ std::vector<TableCase> Tables()
         { 33, &GetWebCamTextureBindingsTable, { "WebCamTexture" } },
         { 34, &GetLightProbeBindingsTable, { "LightProbeGroup" } },
         { 35, &GetCursorBindingsTable, { "Cursor" } },
+        { 37, &GetNetworkingBindingsTable, { "NetworkView", "NetworkViewID", "NetworkMessageInfo", "BitStream", "Ping" } },
         { 38, &GetNewDynamicsBindingsTable,
           { "Physics", "Rigidbody", "Joint", "HingeJoint", "SpringJoint", "CharacterJoint", "ConfigurableJoint",
             "ConstantForce", "Collider", "BoxCollider", "SphereCollider", "MeshCollider", "CapsuleCollider",

@@ -146,6 +146,8 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LensFlare.h"
@@ -226,6 +228,8 @@ void EnsureScriptingWorldClasses()
     RegisterLODGroupClass();
     RegisterTextMeshClass();
     RegisterGUILayerClasses();
+    RegisterNetworkManagerClass();
+    RegisterNetworkViewClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -35,6 +36,7 @@ void RegisterNetworkClasses()
 {
     RegisterNetworkManagerClass();
     RegisterNetworkViewClass();
+    RegisterAnimationClasses();
     RegisterInputManagerClass();
     RegisterTimeManagerClass();
 }

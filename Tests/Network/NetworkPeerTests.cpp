@@ -185,9 +185,6 @@ TEST(NetworkPeer, CloseReports19AndASilentPeer20)
     NetworkPeer server, client;
     ASSERT_TRUE(server.Startup(4, 0));
     server.SetMaximumIncomingConnections(4);
-    // Short enough that the silent client is found lost soon, long enough that a loaded machine
-    // holding this thread back does not lose a connection while it is being set up.
-    server.SetTimeoutTime(3000);
     ASSERT_TRUE(client.Startup(2, 0));
     PeerPump pump{&server, &client};
     Received incoming;
@@ -203,6 +200,9 @@ TEST(NetworkPeer, CloseReports19AndASilentPeer20)
     ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 0));
     ASSERT_TRUE(pump.WaitFor(server, ID_NEW_INCOMING_CONNECTION, &incoming));
     ASSERT_TRUE(pump.WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED));
+    // Shortened for the standing connection only, so that the silent client is found lost soon: a
+    // loaded machine holding this thread back while connections are set up loses none of them.
+    server.SetTimeoutTime(3000);
     client.CloseConnection(Loopback(PortOf(server)), false);
     Received lost;
     ASSERT_TRUE(pump.WaitFor(server, ID_CONNECTION_LOST, &lost));

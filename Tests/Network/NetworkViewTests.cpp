@@ -2,6 +2,9 @@
 #include <cmath>
 #include <functional>
 #include <vector>
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
@@ -666,5 +669,89 @@ TEST_F(NetworkInstantiationTest, AnInstantiateInADisabledGroupIsNeitherMadeNorRe
     ASSERT_TRUE(UpdateUntil([&] { return log.Contains("Network.Instantiate was ignored since the group of the network view is disabled."); }));
     EXPECT_TRUE(FindView(server, ids[0]) == nullptr);
     EXPECT_TRUE(server.GetRPCBuffer().empty());
+}
+}  // namespace NetworkManagerTests
+
+namespace NetworkManagerTests
+{
+// A game object with a legacy animation of the clips "Walk" (keys at 0 and 2) and "Run".
+struct AnimatedObject
+{
+    AnimatedObject()
+    {
+        go = &CreateGameObject("Animated", {"Transform"});
+        animation = static_cast<Animation*>(Object::Produce(CLASS_Animation));
+        animation->Reset();
+        animation->SetPlayAutomatically(false);
+        go->AddComponentInternal(animation);
+        for (const char* name : {"Walk", "Run"})
+        {
+            AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+            clip->SetName(name);
+            clips.push_back(clip);
+            FloatCurve record;
+            record.attribute = "m_Value";
+            record.classID = 114;
+            record.curve.AddKey(KeyframeFloat(0.0f, 0.0f));
+            record.curve.AddKey(KeyframeFloat(2.0f, 1.0f));
+            clip->GetFloatCurves().push_back(record);
+            clip->NotifyModified();
+            animation->AddClip(*clip);
+        }
+    }
+    ~AnimatedObject()
+    {
+        DestroyObjectImmediate(go);
+        for (AnimationClip* clip : clips)
+            DestroySingleObject(clip);
+    }
+    AnimationState& State(int i) { return *animation->GetStateAtIndex(i); }
+
+    Vorna::GameObject* go;
+    Animation* animation;
+    std::vector<AnimationClip*> clips;
+};
+
+TEST(NetworkStateSerializers, AnimationStatesTravelInOrderAndUnchangedOnesCostOneBitEach)
+{
+    AnimatedObject sender;
+    AnimatedObject receiver;
+    ASSERT_EQ(sender.animation->GetStateCount(), 2);
+    sender.State(0).SetEnabled(true);
+    sender.State(0).SetWeight(0.5f);
+    sender.State(0).SetTime(1.25f);
+    sender.State(1).SetWeight(0.75f);
+
+    // Plain: every value is written and read back onto the receiver's states.
+    BitStream plain;
+    BitStreamPacker writer(plain, false);
+    EXPECT_TRUE(SerializeAnimation(*sender.animation, writer));
+    EXPECT_EQ(plain.GetNumberOfBitsUsed(), 2u * (1 + 32 + 32));
+    BitStreamPacker reader(plain, true);
+    SerializeAnimation(*receiver.animation, reader);
+    EXPECT_TRUE(reader.HasNoErrors());
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(receiver.State(i).GetEnabled(), sender.State(i).GetEnabled()) << i;
+        EXPECT_FLOAT_EQ(receiver.State(i).GetWeight(), sender.State(i).GetWeight()) << i;
+        EXPECT_FLOAT_EQ(float(receiver.State(i).GetTime()), float(sender.State(i).GetTime())) << i;
+    }
+
+    // Delta against the first pass's record: the bools still take their bit, floats a flag.
+    NetworkStateRecord first;
+    BitStream firstPass;
+    BitStreamPacker firstWriter(firstPass, &first, nullptr, 0, false);
+    SerializeAnimation(*sender.animation, firstWriter);
+    NetworkStateRecord second;
+    BitStream secondPass;
+    BitStreamPacker secondWriter(secondPass, &second, first.data(), int(first.size()), false);
+    EXPECT_FALSE(SerializeAnimation(*sender.animation, secondWriter)) << "nothing changed";
+    EXPECT_EQ(secondPass.GetNumberOfBitsUsed(), 2u * 3);
+    // A time change below the threshold of 0.01 is not sent either.
+    sender.State(0).SetTime(1.255f);
+    BitStream thirdPass;
+    NetworkStateRecord third;
+    BitStreamPacker thirdWriter(thirdPass, &third, second.data(), int(second.size()), false);
+    EXPECT_FALSE(SerializeAnimation(*sender.animation, thirdWriter));
 }
 }  // namespace NetworkManagerTests

@@ -33,6 +33,8 @@ Description format (one statement per line, '#' starts a comment):
       static void Corners(out Vector3[] points)  # an out array of numbers or structs: MonoArray*& (the body makes it)
     static void OrthoNormalize(inout Vector3 a)  # a managed ref the body may change
     static bool Invert(out float angle)          # out and inout also take the number types
+      void Serialize(inout string value)     # a managed string the body may replace: MonoString*&
+      void Call(string name, object[] args)  # an object array: MonoArray*
       unguarded void .ctor()                 # the managed constructor (body: Class_ctor)
       void .ctor(string url, int version)    # one with arguments, which may be guarded
       Transform Find(string name)
@@ -199,11 +201,16 @@ def parse(path):
                     t = parts[0]
                     e = ARRAY.match(t).group(1) if ARRAY.match(t) else None
                     if mode is None and e is not None and (e in NUMBERS or e in structs or e in engines
-                                                           or e == "string" or e in HANDLES):
+                                                           or e in ("string", "object") or e in HANDLES):
                         args.append((mode, t, parts[1]))
                         continue
                     if mode == "out" and t.endswith("[]") and (t[:-2] in NUMBERS or t[:-2] in structs):
                         # A managed array the body creates and hands back through the reference.
+                        args.append((mode, t, parts[1]))
+                        continue
+                    if mode == "inout" and t == "string":
+                        # A managed string the body may replace (MonoString*&; store through
+                        # StoreScriptingReference).
                         args.append((mode, t, parts[1]))
                         continue
                     if mode is not None and t not in structs and (mode == "ref" or t not in NUMBERS):
@@ -244,10 +251,12 @@ def entry_name(call):
 
 
 # Types that out and inout also pass by pointer.
-NUMBERS = ("bool", "int", "uint", "long", "ulong", "short", "ushort", "byte", "float", "double")
+NUMBERS = ("bool", "int", "uint", "long", "ulong", "short", "ushort", "byte", "char", "float", "double")
 
 
 def pointee(t, structs):
+    if t == "string":
+        return "MonoString*"
     return structs[t] if t in structs else TYPES[t]
 
 

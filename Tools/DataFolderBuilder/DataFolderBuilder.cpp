@@ -193,6 +193,27 @@ void AppendStringElement(std::vector<unsigned char>& bytes, const std::string& t
         bytes.push_back(0);
 }
 
+// A GUID element from 32 hex digits (each word's eight digits, least significant first, as the
+// engine prints them); false for any other text.
+bool AppendGUIDElement(std::vector<unsigned char>& bytes, const std::string& text)
+{
+    if (text.size() != 32)
+        return false;
+    uint32_t words[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < 32; ++i)
+    {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return false;
+        words[i / 8] |= uint32_t(digit) << (4 * (i % 8));
+    }
+    const size_t at = bytes.size();
+    bytes.resize(at + sizeof(words));
+    std::memcpy(bytes.data() + at, words, sizeof(words));
+    return true;
+}
+
 // A reference element: the instance ID, then 0.
 void AppendReferenceElement(std::vector<unsigned char>& bytes, int instanceID)
 {
@@ -321,13 +342,16 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
                             pair->m_Children.back().m_Type.compare(0, 5, "PPtr<") == 0;
         const bool byReference = paired && pair->m_Children.back().m_Type == "string" &&
                                  pair->m_Children.front().m_Type.compare(0, 5, "PPtr<") == 0;
+        // The network manager's prefabs: an asset GUID to a prefab.
+        const bool byGUID = paired && pair->m_Children.front().m_Type == "GUID" &&
+                            pair->m_Children.back().m_Type.compare(0, 5, "PPtr<") == 0;
         // A material's textures: a property name to (texture, scale, offset), written with scale
         // (1, 1) and offset (0, 0).
         const TypeTree* key = paired ? &pair->m_Children.front() : nullptr;
         const TypeTree* value = paired ? &pair->m_Children.back() : nullptr;
         const bool texEnv = paired && key->m_Children.size() == 1 && key->m_Children.front().m_Type == "string" &&
                             value->m_Children.size() == 3 && value->m_Children.front().m_Type.compare(0, 5, "PPtr<") == 0;
-        if (!byName && !byReference && !texEnv)
+        if (!byName && !byReference && !texEnv && !byGUID)
         {
             error = "field '" + field.path + "' is not a map of strings to references";
             return false;
@@ -345,6 +369,15 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
         else if (byName)
         {
             AppendStringElement(replacement, field.key);
+            AppendReferenceElement(replacement, targetInstanceID);
+        }
+        else if (byGUID)
+        {
+            if (!AppendGUIDElement(replacement, field.key))
+            {
+                error = "field '" + field.path + "' takes a GUID of 32 hex digits, not '" + field.key + "'";
+                return false;
+            }
             AppendReferenceElement(replacement, targetInstanceID);
         }
         else

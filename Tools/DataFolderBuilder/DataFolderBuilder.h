@@ -46,7 +46,9 @@
 //   entry <field> "key" <label>               -- appends the pair (key, reference) to a map of
 //                                                strings to references (a resource container),
 //                                                or (reference, key) to a map of references to
-//                                                strings (the script mapper's shader names)
+//                                                strings (the script mapper's shader names), or
+//                                                (GUID of 32 hex digits, reference) to a map of
+//                                                GUIDs to references (the network manager's prefabs)
 //   entry <field> "key" <n1> <n2> ...         -- appends the pair (key, value) to a map of strings
 //                                                to values of that many numeric fields (a
 //                                                material's colour: r g b a)

@@ -206,6 +206,16 @@ void NetworkPeer::CloseConnection(SystemAddress target, bool sendNotification)
     }
 }
 
+void NetworkPeer::SetTimeoutTime(unsigned timeoutMs)
+{
+    m_TimeoutMs = timeoutMs;
+    if (m_Host == nullptr)
+        return;
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+        if (m_Host->peers[i].data != nullptr)
+            enet_peer_timeout(&m_Host->peers[i], 0, m_TimeoutMs, m_TimeoutMs);
+}
+
 void NetworkPeer::DropConnection(ENetPeer* peer)
 {
     VORNA_DELETE(static_cast<Connection*>(peer->data), kMemNetwork);

@@ -94,7 +94,7 @@ public:
     bool IsConnected(SystemAddress target, bool includeInProgress = false) const;
     unsigned NumberOfConnections() const;
     // Sets how long an unanswered connection lives before 20 (all connections, also later ones).
-    void SetTimeoutTime(unsigned timeoutMs) { m_TimeoutMs = timeoutMs; }
+    void SetTimeoutTime(unsigned timeoutMs);
 
     // Queues the stream's bytes for one address (or, with broadcast, every connection except
     // that address); they leave with the next Receive. False when nothing could be queued. Reliabilities map to ENet's reliable
@@ -129,6 +129,7 @@ public:
     // RPCs ------------------------------------------------------------------------------------
     void RegisterAsRemoteProcedureCall(const char* name, RPCFunction function);
     void UnregisterAsRemoteProcedureCall(const char* name);
+    bool IsRegisteredRemoteProcedureCall(const char* name) const { return name != nullptr && m_RPCs.find(name) != m_RPCs.end(); }
     // Sends an RPC packet: the name, the parameters (null = none) and, when includedTimestamp is
     // given, the time stamp in front. With a relay header the packet gets it in front of
     // everything and goes to target (the proxy).

@@ -23,10 +23,17 @@ enum PeerMessageID
     ID_NAT_ALREADY_IN_PROGRESS = 72,
     ID_NAT_PUNCHTHROUGH_FAILED = 73,              // followed by one bit: we started the attempt
     ID_NAT_PUNCHTHROUGH_SUCCEEDED = 74,           // second byte not 0: we started the attempt
-    ID_NAT_TYPE_DETECTION_REQUEST = 78,
-    ID_NAT_TYPE_DETECTION_RESULT = 79,
-    ID_NAT_TYPE_DETECTION_FAILED = 80,
-    ID_ADVERTISE_SYSTEM = 108
+    // The lightweight-database messages of the master server.
+    ID_DATABASE_QUERY_REQUEST = 75,
+    ID_DATABASE_UPDATE_ROW = 76,
+    ID_DATABASE_REMOVE_ROW = 77,
+    ID_DATABASE_QUERY_REPLY = 78,
+    ID_DATABASE_UNKNOWN_TABLE = 79,
+    ID_DATABASE_INCORRECT_PASSWORD = 80,
+    // NAT type detection against the connection tester: the result carries the type in its
+    // second byte (0 none, 1 full cone, 2 address restricted, 3 port restricted, 4 symmetric).
+    ID_NAT_TYPE_DETECTION_REQUEST = 107,
+    ID_NAT_TYPE_DETECTION_RESULT = 108
 };
 
 // Send priorities and reliabilities of the peer layer.

@@ -20,6 +20,7 @@
 #include "NavMeshBindings.gen.h"
 #include "NavMeshObstacleBindings.gen.h"
 #include "NavMeshPathBindings.gen.h"
+#include "NetworkingBindings.gen.h"
 #include "NewDynamicsBindings.gen.h"
 #include "ParticleSystemBindingsBindings.gen.h"
 #include "SubstanceUtilityBindings.gen.h"
@@ -51,6 +52,7 @@ enum
     kWebCamTextureBindingsRoutine = 33,
     kLightProbeBindingsRoutine = 34,
     kCursorBindingsRoutine = 35,
+    kNetworkingBindingsRoutine = 37,
     kNewDynamicsBindingsRoutine = 38,
     kTerrainsBindingsRoutine = 40,
     kSubstanceBindingsRoutine = 42,
@@ -115,6 +117,7 @@ void InstallSubsystemInternalCalls()
     SetInternalCallTable(kWebCamTextureBindingsRoutine, GetWebCamTextureBindingsTable());
     SetInternalCallTable(kLightProbeBindingsRoutine, GetLightProbeBindingsTable());
     SetInternalCallTable(kCursorBindingsRoutine, GetCursorBindingsTable());
+    SetInternalCallTable(kNetworkingBindingsRoutine, GetNetworkingBindingsTable());
     SetInternalCallTable(kNewDynamicsBindingsRoutine, GetNewDynamicsBindingsTable());
     SetInternalCallTable(kTerrainsBindingsRoutine, GetTerrainsBindingsTable());
     SetInternalCallTable(kSubstanceBindingsRoutine, GetSubstanceBindingsTable());
