@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "AudioComponentsBindings.gen.h"
+#include "AvatarBindings.gen.h"
 #include "BaseClassBindings.gen.h"
 #include "CursorBindingsBindings.gen.h"
 #include "EventBindings.gen.h"
@@ -45,6 +46,7 @@ std::vector<TableCase> Tables()
 {
     return {
         { 2, &GetVornaEngineAnimationsBindingsTable, { "AnimationEvent", "AnimationClip", "AnimationCurve", "Animation", "AnimationState" } },
+        { 5, &GetAvatarBindingsTable, { "Avatar" } },
         { 6, &GetGraphicsBindingsTable,
           { "OcclusionArea", "OcclusionPortal", "RenderSettings", "QualitySettings", "Shader", "Texture", "Texture2D",
             "Cubemap", "Texture3D", "MeshFilter", "CombineInstance", "Mesh", "SkinnedMeshRenderer", "Material",

@@ -45,8 +45,12 @@ TEST(AssemblyImageCheck, DamagedImagesAreRefusedWithAReason)
     ASSERT_NE(0u, layout.Header("#~"));
     ASSERT_NE(0u, layout.Header("#Strings"));
     const size_t tables = layout.Data(engine, "#~");
-    ASSERT_EQ(0, engine[tables + 6] & 1) << "the engine assembly's string indexes are expected to be 2 bytes";
+    // String indexes are 2 bytes, or 4 once the string heap outgrows 64 KB (heap-size bit 0).
+    const size_t stringIndexSize = (engine[tables + 6] & 1) != 0 ? 4 : 2;
     const size_t moduleRow = ModuleRow(engine, layout);
+    std::vector<std::pair<size_t, unsigned char>> moduleNameBeyondHeap;
+    for (size_t k = 0; k < stringIndexSize; ++k)
+        moduleNameBeyondHeap.push_back({moduleRow + 2 + k, 0xFF});
     const size_t stringsEnd = layout.Data(engine, "#Strings") + U32(engine, layout.Header("#Strings") + 4);
 
     struct Case
@@ -62,8 +66,7 @@ TEST(AssemblyImageCheck, DamagedImagesAreRefusedWithAReason)
         {"last byte missing", {}, engine.size() - 1, "section outside the file"},
         {"PE signature", {{U32(engine, 60) + 1, 'X'}}, 0, "no PE signature"},
         {"metadata signature", {{layout.root, 'X'}}, 0, "no metadata signature"},
-        {"module name beyond the string heap", {{moduleRow + 2, 0xFF}, {moduleRow + 3, 0xFF}}, 0,
-         "string index outside the heap"},
+        {"module name beyond the string heap", moduleNameBeyondHeap, 0, "string index outside the heap"},
         {"two modules", {{tables + 24, 2}}, 0, "not exactly one module"},
         {"string heap without its terminator", {{stringsEnd - 1, 'x'}}, 0, "string heap not terminated"},
         {"blob stream beyond the metadata", {{layout.Header("#Blob") + 3, 0x7F}}, 0, "stream outside the metadata"},

@@ -59,7 +59,7 @@ struct MetadataLayout
     std::vector<std::pair<std::string, size_t>> headers;
 };
 
-// The offset of the Module table's first row (string indexes of 2 bytes assumed by callers).
+// The offset of the Module table's first row (its Name index follows the 2-byte Generation).
 inline size_t ModuleRow(const std::vector<unsigned char>& d, const MetadataLayout& layout)
 {
     const size_t tables = layout.Data(d, "#~");

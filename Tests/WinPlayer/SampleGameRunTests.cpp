@@ -833,8 +833,9 @@ TEST(SampleGameRun, ABrokenEngineAssemblyEndsStartUp)
                 image.clear();
             else if (c.keep != 0)
                 image.resize(c.keep);
-            if (c.damageModuleName)
-                image[moduleName] = image[moduleName + 1] = 0xFF;
+            if (c.damageModuleName) // a 2-byte string index, or 4 once the string heap outgrows 64 KB
+                for (size_t k = 0; k < ((engine[layout.Data(engine, "#~") + 6] & 1) != 0 ? 4u : 2u); ++k)
+                    image[moduleName + k] = 0xFF;
             WriteTextFile(managed + "/VornaEngine.dll", std::string(image.begin(), image.end()));
         }
         const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 30.0);
