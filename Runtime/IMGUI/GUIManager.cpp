@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindow.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputServices.h"
 #include "Runtime/Misc/DeveloperConsole.h"
@@ -588,6 +589,8 @@ void ReadGUIEventsFromLog(std::istream& in, int version)
 
 void InstallGUIManagerServices()
 {
+    InstallGUIWindowServices();
+
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.createGUIManager = &InitGUIManager;
     engine.deleteGUIManager = &CleanupGUIManager;

@@ -93,7 +93,8 @@ GUIEventDispatcher* GetGUIManagerPtr();
 // in the reverse order.
 void InitGUIManager();
 void CleanupGUIManager();
-// Fills the seams the lower layers call the GUI through: the engine's create and delete of the
+// Fills the seams the lower layers call the GUI through: the GUI windows (with the input layer's
+// modal-window query), the engine's create and delete of the
 // GUI manager, the input layer's event queue, the player loop's dispatch, repaint and
 // mouse-used entries, the script behaviours' GUI entries, the console's GUI pass, and the
 // reproduction log's "Events" record (start-up).
