@@ -12,7 +12,12 @@
 #include "BaseClassBindings.gen.h"
 #include "CursorBindingsBindings.gen.h"
 #include "EventBindings.gen.h"
+#include "GUIBindings.gen.h"
+#include "GUILayoutUtilityBindings.gen.h"
+#include "GUISettingsBindings.gen.h"
+#include "GUIStyleBindings.gen.h"
 #include "GUIUtilityBindings.gen.h"
+#include "GizmoBindings.gen.h"
 #include "GraphicsBindings.gen.h"
 #include "LODBindingsBindings.gen.h"
 #include "LightProbeBindingsBindings.gen.h"
@@ -51,8 +56,13 @@ std::vector<TableCase> Tables()
             "TrailRenderer", "ParticleRenderer", "LineRenderer", "MaterialPropertyBlock", "Graphics", "LightProbes",
             "LightmapSettings", "GeometryUtility", "Screen", "RenderTexture", "MovieTexture", "GL", "GUIElement",
             "GUITexture", "GUIText", "Font", "GUILayer", "StaticBatchingUtility" } },
-        { 8, &GetGUIUtilityBindingsTable, { "GUIUtility" } },
+        { 7, &GetGUIBindingsTable, { "GUI" } },
+        { 8, &GetGUIUtilityBindingsTable, { "GUIUtility", "GUIClip" } },
+        { 9, &GetGUILayoutUtilityBindingsTable, { "GUILayoutUtility" } },
+        { 10, &GetGUISettingsBindingsTable, { "GUISettings" } },
+        { 11, &GetGUIStyleBindingsTable, { "GUIStyleState", "RectOffset", "GUIStyle" } },
         { 12, &GetEventBindingsTable, { "Event" } },
+        { 13, &GetGizmoBindingsTable, { "Gizmos" } },
         { 15, &GetParticleSystemBindingsTable, { "ParticleSystem", "ParticleSystemRenderer" } },
         { 18, &GetCameraBindingsTable, { "Camera" } },
         { 20, &GetComputeShaderBindingsTable, { "ComputeShader", "ComputeBuffer" } },
