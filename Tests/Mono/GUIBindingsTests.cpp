@@ -7,11 +7,15 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/UTF16String.h"
 #include "Runtime/Input/InputServices.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/ReproductionLogStream.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Utilities/UserAuthorizationManager.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -133,4 +137,41 @@ TEST_F(GUIBindingsTest, AScriptsButtonCountsOneClickAndItsWindowMovesWithTheDrag
     GetPlayerLoopServices().gui.repaintAll();
     const Rectf moved = ScriptStatic<Rectf>("window");
     EXPECT_EQ(Rectf(start.x + 30, start.y + 20, start.width, start.height), moved) << quiet.Text();
+}
+
+namespace
+{
+class SizedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 640; }
+    int GetHeight() const override { return 480; }
+};
+}  // namespace
+
+TEST_F(GUIBindingsTest, ThePendingRequestIsGrantedByTheDialogsAllowButton)
+{
+    SizedScreen screen;
+    SetScreenManager(&screen);
+    MonoScript* dialogScript = static_cast<MonoScript*>(Object::Produce(CLASS_MonoScript));
+    dialogScript->Reset();
+    dialogScript->SetName("UserAuthorizationDialog");
+    dialogScript->SetNames("UserAuthorizationDialog", "VornaEngine", "VornaEngine.dll");
+    world.manager->RegisterScript(PPtr<MonoScript>(dialogScript));
+    dialogScript->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    world.objects.push_back(dialogScript->GetInstanceID());
+
+    // Mode 8 names no device, so no other test allows it.
+    UserAuthorizationManager& manager = GetUserAuthorizationManager();
+    AsyncOperation* request = manager.RequestUserAuthorization(8);
+    ASSERT_NE(nullptr, request);
+    LogCapture quiet;
+    // The dialog's 320 x 90 box is centred: its Allow button spans (180, 245) to (300, 270).
+    Send(GUIEventRecord::kMouseDown, 200, 255);
+    Send(GUIEventRecord::kMouseUp, 200, 255);
+    GetPlayerLoopServices().gui.dispatchQueuedEvents();
+    EXPECT_TRUE(manager.HasUserAuthorization(8)) << quiet.Text();
+    EXPECT_FALSE(manager.HasPendingRequest());
+    request->Release();
+    SetScreenManager(nullptr);
 }
