@@ -100,3 +100,67 @@ TEST(GUIEventDisplay, EachClickReachesOnGUIAsOneMouseDown)
     EXPECT_NE(std::string::npos, text.find("Joysticks by frame 30: 0\n")) << text;
     EXPECT_EQ(std::string::npos, text.find("Exception")) << text;
 }
+
+TEST(GUIEventDisplay, TheSamplesButtonCountsOneClickAndItsWindowMovesByTheDrag)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    GameFolder game;
+    ASSERT_TRUE(game.Prepare(nullptr, 0));
+    MoveXPointer(0, 0);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const std::string log = game.Root() + "/player.log";
+    PlayerChild player;
+    ASSERT_TRUE(player.Start(game.Executable(), log));
+    XWindowShot window;
+    bool found = false;
+    for (int i = 0; i < 1200 && !found; ++i) // 60 s on a loaded machine
+    {
+        found = FindXWindowByTitle(kWindowTitle, window) && window.width > 400;
+        if (!found)
+            Thread::Sleep(0.05);
+    }
+    ASSERT_TRUE(found) << ReadWholeFile(log);
+
+    // The button (10, 10, 120 x 30): clicked until one click arrives (an early one may be lost).
+    bool clicked = false;
+    for (int click = 0; click < 10 && !clicked; ++click)
+    {
+        ClickXScreen(window.x + 40, window.y + 25);
+        for (int i = 0; i < 100 && !clicked; ++i) // 5 s
+        {
+            clicked = ReadWholeFile(log).find("GUI button clicked 1\n") != std::string::npos;
+            if (!clicked)
+                Thread::Sleep(0.05);
+        }
+    }
+    ASSERT_TRUE(clicked) << ReadWholeFile(log);
+    Thread::Sleep(0.5);
+    EXPECT_EQ(std::string::npos, ReadWholeFile(log).find("GUI button clicked 2")) << "one click, one count";
+
+    // The window (200, 100, 160 x 90) dragged by its title bar by (60, 40). The player reads the
+    // pointer once a frame, so each step waits for frames to pass.
+    MoveXPointer(window.x + 230, window.y + 105);
+    Thread::Sleep(0.5);
+    SetXLeftButton(true);
+    Thread::Sleep(0.5);
+    for (int step = 1; step <= 6; ++step)
+    {
+        MoveXPointer(window.x + 230 + 10 * step, window.y + 105 + 40 * step / 6);
+        Thread::Sleep(0.2);
+    }
+    Thread::Sleep(0.5);
+    SetXLeftButton(false);
+    std::string text;
+    bool dropped = false;
+    for (int i = 0; i < 200 && !dropped; ++i) // 10 s
+    {
+        text = ReadWholeFile(log);
+        dropped = text.find("GUI window dropped at ") != std::string::npos;
+        if (!dropped)
+            Thread::Sleep(0.05);
+    }
+    ASSERT_TRUE(dropped) << text;
+    EXPECT_NE(std::string::npos, text.find("GUI window dropped at 260, 140\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Exception")) << text;
+}
