@@ -337,9 +337,12 @@ void GUIStyle::DrawContent(GUIFrameState& state, const Rectf& rect, const GUICon
 
 void GUIStyle::DrawText(GUIFrameState&, const Rectf& rect, TextMeshGenerator2& generator, const ColorRGBAf& color) const
 {
+    // Without a device nothing is drawn (and no material is looked up).
+    if (!IsGfxDevice())
+        return;
     Material* material = GetGUIClipTextMaterial();
     Font* font = GetCurrentFont();
-    if (material == nullptr || font == nullptr || !IsGfxDevice())
+    if (material == nullptr || font == nullptr)
         return;
     material->SetColor(FastPropertyName("_Color"), color);
     Texture* fontTexture = font->GetTexturePtr();
