@@ -587,3 +587,39 @@ TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
     EXPECT_STREQ("VornaEngine.ClothRenderer::set_pauseWhenNotVisible", table.names[345]);
     EXPECT_EQ(nullptr, table.names[346]);
 }
+
+TEST_F(SubsystemInternalCallsTest, TheGUITablesHoldEveryCallOnce)
+{
+    const struct
+    {
+        const InternalCallTable& (*table)();
+        int count;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {&GetGUIBindingsTable, 35, "VornaEngine.GUI::INTERNAL_get_color", "VornaEngine.GUI::Internal_EndWindows"},
+        {&GetGUIUtilityBindingsTable, 33, "VornaEngine.GUIUtility::GetControlID",
+         "VornaEngine.GUIClip::Internal_GetAbsoluteMousePosition"},
+        {&GetGUILayoutUtilityBindingsTable, 3, "VornaEngine.GUILayoutUtility::Internal_GetWindowRect",
+         "VornaEngine.GUILayoutUtility::GetWindowsBounds"},
+        {&GetGUISettingsBindingsTable, 1, "VornaEngine.GUISettings::Internal_GetCursorFlashSpeed",
+         "VornaEngine.GUISettings::Internal_GetCursorFlashSpeed"},
+        {&GetGUIStyleBindingsTable, 70, "VornaEngine.GUIStyleState::Init", "VornaEngine.GUIStyle::Internal_CalcMinMaxWidth"},
+        {&GetEventBindingsTable, 28, "VornaEngine.Event::Init", "VornaEngine.Event::Use"},
+        {&GetGizmoBindingsTable, 12, "VornaEngine.Gizmos::INTERNAL_CALL_DrawLine", "VornaEngine.Gizmos::INTERNAL_set_matrix"},
+    };
+    std::set<std::string> seen;
+    for (const auto& c : cases)
+    {
+        const InternalCallTable& table = c.table();
+        int count = 0;
+        while (table.names[count] != nullptr)
+        {
+            EXPECT_TRUE(seen.insert(table.names[count]).second) << table.names[count] << " registered twice";
+            ++count;
+        }
+        ASSERT_EQ(c.count, count) << c.first;
+        EXPECT_STREQ(c.first, table.names[0]);
+        EXPECT_STREQ(c.last, table.names[count - 1]);
+    }
+}
