@@ -39,13 +39,15 @@ TEST(AssemblyImageCheck, RealAssembliesPass)
 
 TEST(AssemblyImageCheck, DamagedImagesAreRefusedWithAReason)
 {
-    const std::vector<unsigned char> engine = ReadImage(MonoTestDataFolder() + "/Managed/VornaEngine.dll");
+    // The game assembly: small enough for 2-byte string indexes (the engine assembly's string
+    // heap has outgrown them).
+    const std::vector<unsigned char> engine = ReadImage(MonoTestDataFolder() + "/Managed/VornaGame.dll");
     ASSERT_GT(engine.size(), 1024u);
     const MetadataLayout layout(engine);
     ASSERT_NE(0u, layout.Header("#~"));
     ASSERT_NE(0u, layout.Header("#Strings"));
     const size_t tables = layout.Data(engine, "#~");
-    ASSERT_EQ(0, engine[tables + 6] & 1) << "the engine assembly's string indexes are expected to be 2 bytes";
+    ASSERT_EQ(0, engine[tables + 6] & 1) << "the game assembly's string indexes are expected to be 2 bytes";
     const size_t moduleRow = ModuleRow(engine, layout);
     const size_t stringsEnd = layout.Data(engine, "#Strings") + U32(engine, layout.Header("#Strings") + 4);
 
