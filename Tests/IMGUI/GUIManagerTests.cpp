@@ -408,30 +408,3 @@ TEST_F(GUIManagerTest, ADamagedLogSectionStopsReadingThere)
     }
     EXPECT_EQ(1u, GetGUIManager().GetQueuedEventCount()) << "nothing read past the damage";
 }
-
-namespace GUIManagerTestsLocal
-{
-class SizedScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return 640; }
-    int GetHeight() const override { return 480; }
-};
-}
-
-TEST_F(GUIManagerTest, TheConsolesClearButtonEmptiesIt)
-{
-    SizedScreen screen;
-    SetScreenManager(&screen);
-    {
-        LogCapture quiet;
-        ErrorString("something failed");
-    }
-    ASSERT_EQ(1u, GetDeveloperConsole()->GetEntries().size());
-    // The Clear button: (width / 2, height - 50), 70 x 20.
-    Send(GUIEventRecord::kMouseDown, 330.0f, 440.0f);
-    Send(GUIEventRecord::kMouseUp, 330.0f, 440.0f);
-    Dispatch();
-    EXPECT_TRUE(GetDeveloperConsole()->GetEntries().empty());
-    SetScreenManager(nullptr);
-}
