@@ -71,6 +71,12 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
+    public class RectOffset
+    {
+        public int left, right, top, bottom;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
     public struct CharacterInfo
     {
         public int index;

@@ -251,8 +251,3 @@ void* LocalFree(void* block)
     VORNA_FREE(kMemString, block);
     return nullptr;
 }
-
-UINT GetCaretBlinkTime()
-{
-    return 500;
-}

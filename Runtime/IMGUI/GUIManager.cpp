@@ -8,10 +8,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/IMGUI/GUIWindow.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputServices.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
@@ -165,7 +163,7 @@ std::streamoff GUIEventCharsLeft(std::istream& in)
 
 // ---- queue and frame entry points
 
-GUIEventDispatcher::GUIEventDispatcher() : m_QueueGeneration(0), m_MouseUsed(false), m_LastInputEventTime(0.0)
+GUIEventDispatcher::GUIEventDispatcher() : m_QueueGeneration(0), m_MouseUsed(false)
 {
     m_SortedTargets.reserve(64);
     m_Candidates.reserve(64);
@@ -191,8 +189,6 @@ void GUIEventDispatcher::QueueEvent(const GUIEventRecord& event)
     }
     if (event.type == GUIEventRecord::kIgnore)
         return;
-    if (TimeManager* time = GetTimeManagerPtr())
-        m_LastInputEventTime = time->GetRealtime();
     m_LastEvent = event;
     m_Queue.push_back(event);
 }
@@ -592,8 +588,6 @@ void ReadGUIEventsFromLog(std::istream& in, int version)
 
 void InstallGUIManagerServices()
 {
-    InstallGUIWindowServices();
-
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.createGUIManager = &InitGUIManager;
     engine.deleteGUIManager = &CleanupGUIManager;

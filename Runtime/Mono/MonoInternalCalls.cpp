@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "BaseClassBindings.gen.h"
+#include "VornaEngineGUIStyleBindings.gen.h"
 #include "VornaEngineGradientBindings.gen.h"
 #include "VornaEngineBehaviourBindings.gen.h"
 #include "VornaEngineMonoBehaviourBindings.gen.h"
@@ -26,6 +27,7 @@ enum
 {
     kBaseClassBindingsRoutine = 1,
     kGradientBindingsRoutine = 4,
+    kGUIStyleBindingsRoutine = 11,
     kMathBindingsRoutine = 14,
     kAsyncOperationBindingsRoutine = 16,
     kObjectBindingsRoutine = 17,
@@ -48,6 +50,7 @@ void InstallScriptingInternalCalls()
 {
     SetInternalCallTable(kBaseClassBindingsRoutine, GetBaseClassBindingsTable());
     SetInternalCallTable(kGradientBindingsRoutine, GetVornaEngineGradientBindingsTable());
+    SetInternalCallTable(kGUIStyleBindingsRoutine, GetVornaEngineGUIStyleBindingsTable());
     SetInternalCallTable(kObjectBindingsRoutine, GetVornaEngineObjectBindingsTable());
     SetInternalCallTable(kMonoBehaviourBindingsRoutine, GetVornaEngineMonoBehaviourBindingsTable());
     SetInternalCallTable(kBehaviourBindingsRoutine, GetVornaEngineBehaviourBindingsTable());

@@ -12,7 +12,6 @@
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/ReproductionLogStream.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -43,13 +42,10 @@ protected:
         InstallGUIManagerServices();
         GetEngineInitializationServices().createGUIManager();
         ScriptLog().clear();
-        // The authorization dialog's GUI reads the screen's size.
-        SetScreenManager(&m_Screen);
     }
     ~GUIScriptTest() override
     {
         world.DestroyAll();
-        SetScreenManager(nullptr);
         GetEngineInitializationServices().deleteGUIManager();
         SetMonoBehaviourHostServices(m_Host);
         SetInputServices(m_Input);
@@ -70,7 +66,6 @@ protected:
     ScriptWorld world;
 
 private:
-    ScreenManager m_Screen;
     MonoBehaviourHostServices m_Host;
     InputServices m_Input;
     PlayerLoopGUIServices m_Loop;
