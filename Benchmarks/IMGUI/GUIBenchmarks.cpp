@@ -4,14 +4,24 @@
 //   (ImHashStr) of the same 10,000 labels;
 // - dispatch: 1,000 queued events through the dispatcher to 100 OnGUI targets (native stand-ins
 //   for scripts, each running its GUI pass) against the bare 100,000 virtual DoGUI calls the
-//   same targets take when called directly.
+//   same targets take when called directly;
+// - a frame (layout and repaint, no device: nothing reaches a renderer) of 20 windows holding 25
+//   buttons each, the text-layout cache warm and flushed before every frame, against a Dear ImGui
+//   frame of the same 20 windows and 500 buttons without rendering.
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 #include "imgui_internal.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindow.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Tests/Filters/Misc/FixedMetricFont.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
 namespace GUIBenchmarksLocal
@@ -87,7 +97,12 @@ public:
     BehaviourListNode m_Link;
 };
 
-void RegisterGUIBenchClasses() { RegisterMonoBehaviourClass(); }
+void RegisterGUIBenchClasses()
+{
+    RegisterMonoBehaviourClass();
+    RegisterFontClass();
+    RegisterMeshClass();
+}
 
 struct GUIDispatchWorld
 {
@@ -145,6 +160,151 @@ void BM_BareDoGUICalls(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEventCount * kTargetCount * 2);
 }
 BENCHMARK(BM_BareDoGUICalls)->Unit(benchmark::kMillisecond);
+
+const int kWindowCount = 20;
+const int kButtonsPerWindow = 25;
+
+// 20 windows of 25 labelled buttons; the window functions are native (the script calls replaced).
+struct GUIWindowFrame
+{
+    GUIWindowFrame()
+    {
+        static ObjectModelTestEnvironment environment(&RegisterGUIBenchClasses);
+        static bool started = (environment.SetUp(), true);
+        (void)started;
+        InitGUIState();
+        font = static_cast<Font*>(Object::Produce(CLASS_Font));
+        font->Reset();
+        SetFixedMetrics(*font);
+        style.m_Font = PPtr<Object>(font);
+        style.m_Padding = RectOffset{4, 4, 2, 2};
+        for (int i = 0; i < kWindowCount * kButtonsPerWindow; ++i)
+            labels.emplace_back(("Button " + std::to_string(i)).c_str());
+        s_Frame = this;
+        GUIWindowScriptCalls calls;
+        calls.newHandle = [](void* object) { return uint32_t(reinterpret_cast<uintptr_t>(object)); };
+        calls.releaseHandle = [](uint32_t) {};
+        calls.getStyle = [](uint32_t) { return static_cast<const GUIStyle*>(&s_Frame->style); };
+        calls.callDelegate = [](const GUIWindow& window) { s_Frame->WindowFunction(window.id); };
+        SetGUIWindowScriptCalls(calls);
+    }
+    ~GUIWindowFrame()
+    {
+        SetGUIWindowScriptCalls(GUIWindowScriptCalls());
+        GUIFrameState& gui = GetGUIState();
+        if (gui.m_Windows != nullptr)
+            VORNA_DELETE(gui.m_Windows, kMemUtility);
+        gui.m_Windows = nullptr;
+        TextMeshGenerator2::Flush();
+        DestroySingleObject(font);
+        CleanupGUIState();
+    }
+    void WindowFunction(int id)
+    {
+        GUIFrameState& gui = GetGUIState();
+        GUIContent content;
+        for (int i = 0; i < kButtonsPerWindow; ++i)
+        {
+            const UTF16String& label = labels[size_t(id * kButtonsPerWindow + i)];
+            content.text.text = label.text;
+            content.text.length = label.length;
+            benchmark::DoNotOptimize(DoButton(gui, Rectf(5, 20 + 22 * float(i), 110, 20), content, style));
+        }
+        content.text.text = nullptr;
+        content.text.length = 0;
+    }
+    // One event through the windows as the dispatcher runs it around one script's pass.
+    void Event(int type)
+    {
+        GUIFrameState& gui = GetGUIState();
+        GUIEventRecord event;
+        event.type = type;
+        event.mousePosition[0] = event.mousePosition[1] = 5.0f;
+        gui.SetEvent(event);
+        BeginWindows(gui, true, true);
+        gui.m_ClipStack.BeginOnGUI(gui.GetCurrentEvent());
+        gui.BeginOnGUI(list);
+        GUIContent title;
+        for (int w = 0; w < kWindowCount; ++w)
+            DoWindow(gui, w, Rectf(float(w % 5) * 130, float(w / 5) * 600, 120, 580), this, title, this, nullptr, false, false);
+        gui.EndOnGUI();
+        gui.m_ClipStack.EndOnGUI(gui.GetCurrentEvent());
+        gui.m_ClipStack.BeginOnGUI(gui.GetCurrentEvent());
+        EndWindows(gui, true);
+        gui.m_ClipStack.EndOnGUI(gui.GetCurrentEvent());
+        gui.m_Windows->ReleaseScriptReferences();
+    }
+    void Frame()
+    {
+        Event(GUIEventRecord::kLayout);
+        Event(GUIEventRecord::kRepaint);
+    }
+
+    static GUIWindowFrame* s_Frame;
+    Font* font = nullptr;
+    GUIStyle style;
+    ControlIDList list;
+    std::vector<UTF16String> labels;
+};
+GUIWindowFrame* GUIWindowFrame::s_Frame = nullptr;
+
+void BM_GUIFrame500Buttons20WindowsWarm(benchmark::State& state)
+{
+    GUIWindowFrame frame;
+    frame.Frame();
+    for (auto _ : state)
+        frame.Frame();
+    state.SetItemsProcessed(state.iterations() * kWindowCount * kButtonsPerWindow);
+}
+BENCHMARK(BM_GUIFrame500Buttons20WindowsWarm)->Unit(benchmark::kMicrosecond);
+
+void BM_GUIFrame500Buttons20WindowsCold(benchmark::State& state)
+{
+    GUIWindowFrame frame;
+    frame.Frame();
+    for (auto _ : state)
+    {
+        TextMeshGenerator2::Flush();
+        frame.Frame();
+    }
+    state.SetItemsProcessed(state.iterations() * kWindowCount * kButtonsPerWindow);
+}
+BENCHMARK(BM_GUIFrame500Buttons20WindowsCold)->Unit(benchmark::kMicrosecond);
+
+void BM_DearImGuiFrame500Buttons20Windows(benchmark::State& state)
+{
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280, 2400);
+    io.IniFilename = nullptr;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    const std::vector<std::string> labels = Labels();
+    std::vector<std::string> windows;
+    for (int w = 0; w < kWindowCount; ++w)
+        windows.push_back("Window " + std::to_string(w));
+    auto frame = [&] {
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        for (int w = 0; w < kWindowCount; ++w)
+        {
+            ImGui::SetNextWindowPos(ImVec2(float(w % 5) * 130, float(w / 5) * 600));
+            ImGui::SetNextWindowSize(ImVec2(120, 580));
+            ImGui::Begin(windows[size_t(w)].c_str());
+            for (int i = 0; i < kButtonsPerWindow; ++i)
+                benchmark::DoNotOptimize(ImGui::Button(labels[size_t(w * kButtonsPerWindow + i)].c_str()));
+            ImGui::End();
+        }
+        ImGui::EndFrame();
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+    state.SetItemsProcessed(state.iterations() * kWindowCount * kButtonsPerWindow);
+    ImGui::DestroyContext(context);
+}
+BENCHMARK(BM_DearImGuiFrame500Buttons20Windows)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK_MAIN();

@@ -71,12 +71,6 @@ namespace VornaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public class RectOffset
-    {
-        public int left, right, top, bottom;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
     public struct CharacterInfo
     {
         public int index;

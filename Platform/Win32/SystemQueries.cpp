@@ -251,3 +251,8 @@ void* LocalFree(void* block)
     VORNA_FREE(kMemString, block);
     return nullptr;
 }
+
+UINT GetCaretBlinkTime()
+{
+    return 500;
+}

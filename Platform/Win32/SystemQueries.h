@@ -20,6 +20,10 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
 typedef BOOL (*MemoryStatusQueryFn)(MEMORYSTATUSEX* status);
 void SetMemoryStatusQuery(MemoryStatusQueryFn query);
 
+// The text caret's blink period in milliseconds: the desktop's default of 500 (this system keeps
+// no such setting).
+UINT GetCaretBlinkTime();
+
 // The Windows folder into buffer (size characters); its length, or 0 when there is none, as on
 // this system (no Windows folder exists here).
 UINT GetWindowsDirectoryA(char* buffer, UINT size);

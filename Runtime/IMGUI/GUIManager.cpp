@@ -8,8 +8,10 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindow.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputServices.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
@@ -163,7 +165,7 @@ std::streamoff GUIEventCharsLeft(std::istream& in)
 
 // ---- queue and frame entry points
 
-GUIEventDispatcher::GUIEventDispatcher() : m_QueueGeneration(0), m_MouseUsed(false)
+GUIEventDispatcher::GUIEventDispatcher() : m_QueueGeneration(0), m_MouseUsed(false), m_LastInputEventTime(0.0)
 {
     m_SortedTargets.reserve(64);
     m_Candidates.reserve(64);
@@ -189,6 +191,11 @@ void GUIEventDispatcher::QueueEvent(const GUIEventRecord& event)
     }
     if (event.type == GUIEventRecord::kIgnore)
         return;
+    // The frame's own real-time reading: a new clock reading here would add an entry to a
+    // reproduction log being recorded, which its replay (whose events arrive another way) would
+    // not read back at the same place.
+    if (TimeManager* time = GetTimeManagerPtr())
+        m_LastInputEventTime = time->GetRealtimeStartOfFrame();
     m_LastEvent = event;
     m_Queue.push_back(event);
 }
@@ -588,6 +595,8 @@ void ReadGUIEventsFromLog(std::istream& in, int version)
 
 void InstallGUIManagerServices()
 {
+    InstallGUIWindowServices();
+
     EngineInitializationServices engine = GetEngineInitializationServices();
     engine.createGUIManager = &InitGUIManager;
     engine.deleteGUIManager = &CleanupGUIManager;

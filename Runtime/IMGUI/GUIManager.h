@@ -60,6 +60,9 @@ public:
     // Appends a behaviour's GUI link (list order is the order of adding).
     void AddGUIBehaviour(BehaviourListNode& node) { m_GUIBehaviours.push_back(node); }
     bool GetMouseUsed() const { return m_MouseUsed; }
+    // The time manager's real time when the last input event was queued (0 before any); text
+    // cursors start their flash cycle there.
+    double GetLastInputEventTime() const { return m_LastInputEventTime; }
     void SetMouseUsed(bool used) { m_MouseUsed = used; }
     const GUIEventRecord& GetLastEvent() const { return m_LastEvent; }
     size_t GetQueuedEventCount() const { return m_Queue.size(); }
@@ -79,6 +82,7 @@ private:
     std::deque<GUIEventRecord, stl_allocator<GUIEventRecord, kMemUtilityId> > m_Queue;
     unsigned m_QueueGeneration;  // counts emptyings of the queue by playback
     bool m_MouseUsed;
+    double m_LastInputEventTime;
     std::vector<GUIBehaviourEntry, stl_allocator<GUIBehaviourEntry, kMemUtilityId> > m_SortedTargets;
     std::vector<GUIBehaviourEntry, stl_allocator<GUIBehaviourEntry, kMemUtilityId> > m_Candidates;
     std::vector<ControlIDList*, stl_allocator<ControlIDList*, kMemUtilityId> > m_FocusLists;
@@ -93,7 +97,8 @@ GUIEventDispatcher* GetGUIManagerPtr();
 // in the reverse order.
 void InitGUIManager();
 void CleanupGUIManager();
-// Fills the seams the lower layers call the GUI through: the engine's create and delete of the
+// Fills the seams the lower layers call the GUI through: the GUI windows (with the input layer's
+// modal-window query), the engine's create and delete of the
 // GUI manager, the input layer's event queue, the player loop's dispatch, repaint and
 // mouse-used entries, the script behaviours' GUI entries, the console's GUI pass, and the
 // reproduction log's "Events" record (start-up).

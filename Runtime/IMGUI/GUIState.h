@@ -67,6 +67,12 @@ struct GUIWindowCalls
 void SetGUIWindowCalls(const GUIWindowCalls& calls);
 const GUIWindowCalls& GetGUIWindowCalls();
 
+// The rectangle contains the point (its right and bottom edges excluded).
+inline bool GUIRectContains(const Rectf& r, const Vector2f& p)
+{
+    return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
+
 class GUIFrameState
 {
 public:
@@ -83,6 +89,11 @@ public:
     // The Event binding points the current event at another record (null: the state's own).
     void SetCurrentEventObject(GUIEventRecord* event) { m_CurrentEvent = event != nullptr ? event : &m_OwnEvent; }
     GUIEventRecord& GetCurrentEvent() { return *m_CurrentEvent; }
+    // The current event's mouse position (local to the top clip).
+    Vector2f GetEventMousePosition() const
+    {
+        return Vector2f(m_CurrentEvent->mousePosition[0], m_CurrentEvent->mousePosition[1]);
+    }
 
     // Outside a pass a fresh permanent id; inside, the current list's id (see ControlIDList).
     int GetControlID(int hint, int focusType);

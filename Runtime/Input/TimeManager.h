@@ -93,6 +93,9 @@ public:
     const TimeHolder& GetFixedTimeHolder() const { return m_FixedTime; }
     const TimeHolder& GetActiveTime() const { return m_ActiveTime; }
     double GetZeroTime() const { return m_ZeroTime; }
+    // This frame's real-clock reading, taken once at the frame's start (no new reading, so no
+    // entry in a reproduction log being recorded).
+    double GetRealtimeStartOfFrame() const { return m_RealtimeStartOfFrame; }
     double GetLastSyncTime() const { return m_LastSyncTime; }
 
     // Replaces the real clock (GetTimeSinceStartup) and the limiter's own sleep; null restores them.

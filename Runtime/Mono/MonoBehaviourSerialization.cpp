@@ -190,23 +190,7 @@ void TransferReferenceField(MonoObject* instance, MonoClassField* field, const c
         SetScriptFieldObject(instance, field, ScriptReferenceForInstanceID(pptr.instanceID, transfer.GetFlags()));
 }
 
-// RectOffset: the native record is the managed object's four integers after the header;
-// a null field gets a new object first (in every transfer), so an owner never keeps null.
-template<class TransferFunction>
-void TransferRectOffsetField(MonoObject* instance, MonoClassField* field, const char* name, MonoClass* klass,
-                             TransferFunction& transfer)
-{
-    MonoObject* value = GetScriptFieldObject(instance, field);
-    if (value == nullptr && instance != nullptr)
-    {
-        value = NewScriptObjectConstructed(klass);
-        SetScriptFieldObject(instance, field, value);
-    }
-    char* storage = value != nullptr ? reinterpret_cast<char*>(value) + kScriptingObjectHeaderSize : nullptr;
-    TransferInPlace<RectOffset>(storage, name, "RectOffset", kScriptFieldMetaFlags, transfer);
-}
-
-// AnimationCurve, Gradient and GUIStyle: the native object behind the managed one, made with a new
+// AnimationCurve, Gradient, GUIStyle and RectOffset: the native record behind the managed one, made with a new
 // managed object when the field is null (in every transfer, so an owner never keeps null).
 // Without an owner (type trees of array elements) a stand-in records the same nodes.
 template<class Native, class TransferFunction>
@@ -220,7 +204,7 @@ void TransferNativeBackedField(MonoObject* instance, MonoClassField* field, cons
         SetScriptFieldObject(instance, field, value);
     }
     if constexpr (IsRemap<TransferFunction>() && !std::is_same<Native, GUIStyle>::value)
-        return;  // a curve or gradient holds no references
+        return;  // a curve, gradient or rect offset holds no references
     else
     {
         Native* native = value != nullptr ? static_cast<Native*>(ScriptingObjectNativePtr(value)) : nullptr;
@@ -376,7 +360,7 @@ void TransferScriptFields(const ScriptTransferState& state, TransferFunction& tr
             if (ClassIDOfScriptingClass(klass) >= 0)
                 TransferReferenceField(state.instance, field, name, klass, transfer);
             else if (klass == c.rectOffset)
-                TransferRectOffsetField(state.instance, field, name, klass, transfer);
+                TransferNativeBackedField<RectOffset>(state.instance, field, name, klass, "RectOffset", transfer);
             else if (klass == c.animationCurve)
                 TransferNativeBackedField<AnimationCurve>(state.instance, field, name, klass, "AnimationCurve", transfer);
             else if (klass == c.gradient)

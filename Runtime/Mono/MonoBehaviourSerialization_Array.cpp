@@ -299,11 +299,10 @@ void TransferReferenceArray(const ScriptArrayField& a, const char* name, Transfe
 }
 
 // ---------------------------------------------------------------- arrays of RectOffset and GUIStyle
-// The native record of an element: a RectOffset's integers sit in the managed object, a
-// GUIStyle is the native style its first field points at (null when it has none).
+// The native record of an element: the record its first field points at (null when it has none).
 RectOffset* NativeOfElement(MonoObject* object, RectOffset*)
 {
-    return reinterpret_cast<RectOffset*>(reinterpret_cast<char*>(object) + kScriptingObjectHeaderSize);
+    return static_cast<RectOffset*>(ScriptingObjectNativePtr(object));
 }
 GUIStyle* NativeOfElement(MonoObject* object, GUIStyle*)
 {

@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "BaseClassBindings.gen.h"
-#include "VornaEngineGUIStyleBindings.gen.h"
 #include "VornaEngineGradientBindings.gen.h"
 #include "VornaEngineBehaviourBindings.gen.h"
 #include "VornaEngineMonoBehaviourBindings.gen.h"
@@ -27,7 +26,6 @@ enum
 {
     kBaseClassBindingsRoutine = 1,
     kGradientBindingsRoutine = 4,
-    kGUIStyleBindingsRoutine = 11,
     kMathBindingsRoutine = 14,
     kAsyncOperationBindingsRoutine = 16,
     kObjectBindingsRoutine = 17,
@@ -50,7 +48,6 @@ void InstallScriptingInternalCalls()
 {
     SetInternalCallTable(kBaseClassBindingsRoutine, GetBaseClassBindingsTable());
     SetInternalCallTable(kGradientBindingsRoutine, GetVornaEngineGradientBindingsTable());
-    SetInternalCallTable(kGUIStyleBindingsRoutine, GetVornaEngineGUIStyleBindingsTable());
     SetInternalCallTable(kObjectBindingsRoutine, GetVornaEngineObjectBindingsTable());
     SetInternalCallTable(kMonoBehaviourBindingsRoutine, GetVornaEngineMonoBehaviourBindingsTable());
     SetInternalCallTable(kBehaviourBindingsRoutine, GetVornaEngineBehaviourBindingsTable());

@@ -13,7 +13,12 @@
 #include "BaseClassBindings.gen.h"
 #include "CursorBindingsBindings.gen.h"
 #include "EventBindings.gen.h"
+#include "GUIBindings.gen.h"
+#include "GUILayoutUtilityBindings.gen.h"
+#include "GUISettingsBindings.gen.h"
+#include "GUIStyleBindings.gen.h"
 #include "GUIUtilityBindings.gen.h"
+#include "GizmoBindings.gen.h"
 #include "GraphicsBindings.gen.h"
 #include "LODBindingsBindings.gen.h"
 #include "LightProbeBindingsBindings.gen.h"
@@ -54,8 +59,13 @@ std::vector<TableCase> Tables()
             "TrailRenderer", "ParticleRenderer", "LineRenderer", "MaterialPropertyBlock", "Graphics", "LightProbes",
             "LightmapSettings", "GeometryUtility", "Screen", "RenderTexture", "MovieTexture", "GL", "GUIElement",
             "GUITexture", "GUIText", "Font", "GUILayer", "StaticBatchingUtility" } },
-        { 8, &GetGUIUtilityBindingsTable, { "GUIUtility" } },
+        { 7, &GetGUIBindingsTable, { "GUI" } },
+        { 8, &GetGUIUtilityBindingsTable, { "GUIUtility", "GUIClip" } },
+        { 9, &GetGUILayoutUtilityBindingsTable, { "GUILayoutUtility" } },
+        { 10, &GetGUISettingsBindingsTable, { "GUISettings" } },
+        { 11, &GetGUIStyleBindingsTable, { "GUIStyleState", "RectOffset", "GUIStyle" } },
         { 12, &GetEventBindingsTable, { "Event" } },
+        { 13, &GetGizmoBindingsTable, { "Gizmos" } },
         { 15, &GetParticleSystemBindingsTable, { "ParticleSystem", "ParticleSystemRenderer" } },
         { 18, &GetCameraBindingsTable, { "Camera" } },
         { 20, &GetComputeShaderBindingsTable, { "ComputeShader", "ComputeBuffer" } },
@@ -580,4 +590,40 @@ TEST_F(SubsystemInternalCallsTest, PhysicsClassesStartWhereTheirPredecessorsEnd)
     EXPECT_EQ(0, std::strncmp(table.names[297], "VornaEngine.Cloth::", 19)) << table.names[297];
     EXPECT_STREQ("VornaEngine.ClothRenderer::set_pauseWhenNotVisible", table.names[345]);
     EXPECT_EQ(nullptr, table.names[346]);
+}
+
+TEST_F(SubsystemInternalCallsTest, TheGUITablesHoldEveryCallOnce)
+{
+    const struct
+    {
+        const InternalCallTable& (*table)();
+        int count;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {&GetGUIBindingsTable, 35, "VornaEngine.GUI::INTERNAL_get_color", "VornaEngine.GUI::Internal_EndWindows"},
+        {&GetGUIUtilityBindingsTable, 33, "VornaEngine.GUIUtility::GetControlID",
+         "VornaEngine.GUIClip::Internal_GetAbsoluteMousePosition"},
+        {&GetGUILayoutUtilityBindingsTable, 3, "VornaEngine.GUILayoutUtility::Internal_GetWindowRect",
+         "VornaEngine.GUILayoutUtility::GetWindowsBounds"},
+        {&GetGUISettingsBindingsTable, 1, "VornaEngine.GUISettings::Internal_GetCursorFlashSpeed",
+         "VornaEngine.GUISettings::Internal_GetCursorFlashSpeed"},
+        {&GetGUIStyleBindingsTable, 70, "VornaEngine.GUIStyleState::Init", "VornaEngine.GUIStyle::Internal_CalcMinMaxWidth"},
+        {&GetEventBindingsTable, 28, "VornaEngine.Event::Init", "VornaEngine.Event::Use"},
+        {&GetGizmoBindingsTable, 12, "VornaEngine.Gizmos::INTERNAL_CALL_DrawLine", "VornaEngine.Gizmos::INTERNAL_set_matrix"},
+    };
+    std::set<std::string> seen;
+    for (const auto& c : cases)
+    {
+        const InternalCallTable& table = c.table();
+        int count = 0;
+        while (table.names[count] != nullptr)
+        {
+            EXPECT_TRUE(seen.insert(table.names[count]).second) << table.names[count] << " registered twice";
+            ++count;
+        }
+        ASSERT_EQ(c.count, count) << c.first;
+        EXPECT_STREQ(c.first, table.names[0]);
+        EXPECT_STREQ(c.last, table.names[count - 1]);
+    }
 }

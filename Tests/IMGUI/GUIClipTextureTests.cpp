@@ -21,11 +21,19 @@
 TEST(GUIClipTexture, HasATransparentBorderAndIsBoundGloballyWithItsMatrix)
 {
     Prismel::InitPrismel();
+    // The global sheet keeps the clip texture's companion vectors in the built-in values of the
+    // device current when it was bound, and this test's device goes at its end: it binds to a
+    // sheet of its own.
+    Prismel::PropertyValueSheet* const savedGlobals = Prismel::GetGlobalProperties();
+    Prismel::PropertyValueSheet globals;
+    Prismel::SetGlobalProperties(&globals);
     const GraphicsCaps savedCaps = gGraphicsCaps;
     testing::internal::CaptureStdout();
     GfxDevice* device = CreateNullGfxDevice();
     testing::internal::GetCapturedStdout();
     ScopedGfxDevice current(device);
+    // One another test left is bound to the other sheet: this test makes its own.
+    DestroySingleObject(InitializeGUIClipTexture());
     Texture2D* texture = InitializeGUIClipTexture();
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(texture, InitializeGUIClipTexture()) << "made once";
@@ -54,7 +62,6 @@ TEST(GUIClipTexture, HasATransparentBorderAndIsBoundGloballyWithItsMatrix)
     DestroySingleObject(texture);
     Texture2D* again = InitializeGUIClipTexture();
     EXPECT_NE(nullptr, again);
-    DestroySingleObject(again);
 
     // A repaint clip loads the clip texture matrix of its visible area; a clip without area loads
     // one without NaN.
@@ -74,6 +81,8 @@ TEST(GUIClipTexture, HasATransparentBorderAndIsBoundGloballyWithItsMatrix)
     EXPECT_EQ(0.0f, GetGUIClipRect().width);
     for (int i = 0; i < 16; ++i)
         EXPECT_FALSE(std::isnan(GetGfxDevice().GetBuiltinParamValues().GetMatrixParam(matrixIndex)[i])) << i;
+    DestroySingleObject(again);
+    Prismel::SetGlobalProperties(savedGlobals);
     SetGfxDevice(nullptr);
     VORNA_DELETE(device, kMemGfxDevice);
     gGraphicsCaps = savedCaps;

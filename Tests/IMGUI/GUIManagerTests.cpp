@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputServices.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Misc/ReproductionLogStream.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Shaders/RegisterShaderClasses.h"
 #include "Tests/Utilities/LogCapture.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
 
@@ -22,6 +25,10 @@ void RegisterIMGUITestClasses()
 {
     RegisterMonoBehaviourClass();
     RegisterTextureClasses();
+    // The styles' text and drawing.
+    RegisterFontClass();
+    RegisterMeshClass();
+    RegisterShaderClasses();
 }
 testing::Environment* const s_Environment =
     testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterIMGUITestClasses));

@@ -39,50 +39,56 @@ TEST(AssemblyImageCheck, RealAssembliesPass)
 
 TEST(AssemblyImageCheck, DamagedImagesAreRefusedWithAReason)
 {
-    const std::vector<unsigned char> engine = ReadImage(MonoTestDataFolder() + "/Managed/VornaEngine.dll");
-    ASSERT_GT(engine.size(), 1024u);
-    const MetadataLayout layout(engine);
-    ASSERT_NE(0u, layout.Header("#~"));
-    ASSERT_NE(0u, layout.Header("#Strings"));
-    const size_t tables = layout.Data(engine, "#~");
-    // String indexes are 2 bytes, or 4 once the string heap outgrows 64 KB (heap-size bit 0).
-    const size_t stringIndexSize = (engine[tables + 6] & 1) != 0 ? 4 : 2;
-    const size_t moduleRow = ModuleRow(engine, layout);
-    std::vector<std::pair<size_t, unsigned char>> moduleNameBeyondHeap;
-    for (size_t k = 0; k < stringIndexSize; ++k)
-        moduleNameBeyondHeap.push_back({moduleRow + 2 + k, 0xFF});
-    const size_t stringsEnd = layout.Data(engine, "#Strings") + U32(engine, layout.Header("#Strings") + 4);
+    // The engine assembly, whose string heap has outgrown 2-byte indexes, and the small game
+    // assembly, whose indexes are still 2 bytes.
+    for (const char* name : {"VornaEngine.dll", "VornaGame.dll"})
+    {
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char> assembly = ReadImage(MonoTestDataFolder() + "/Managed/" + name);
+        ASSERT_GT(assembly.size(), 1024u);
+        const MetadataLayout layout(assembly);
+        ASSERT_NE(0u, layout.Header("#~"));
+        ASSERT_NE(0u, layout.Header("#Strings"));
+        const size_t tables = layout.Data(assembly, "#~");
+        // String indexes are 2 bytes, or 4 once the string heap outgrows 64 KB (heap-size bit 0).
+        const size_t stringIndexSize = (assembly[tables + 6] & 1) != 0 ? 4 : 2;
+        const size_t moduleRow = ModuleRow(assembly, layout);
+        std::vector<std::pair<size_t, unsigned char>> moduleNameBeyondHeap;
+        for (size_t k = 0; k < stringIndexSize; ++k)
+            moduleNameBeyondHeap.push_back({moduleRow + 2 + k, 0xFF});
+        const size_t stringsEnd = layout.Data(assembly, "#Strings") + U32(assembly, layout.Header("#Strings") + 4);
 
-    struct Case
-    {
-        const char* what;
-        std::vector<std::pair<size_t, unsigned char>> bytes; // offset, new value
-        size_t keep;                                         // bytes kept (0: all)
-        const char* reason;
-    } cases[] = {
-        {"empty", {}, size_t(-1), "no DOS header"},
-        {"cut inside the PE headers", {}, 200, "bad COFF header"},
-        {"cut in half", {}, engine.size() / 2, "section outside the file"},
-        {"last byte missing", {}, engine.size() - 1, "section outside the file"},
-        {"PE signature", {{U32(engine, 60) + 1, 'X'}}, 0, "no PE signature"},
-        {"metadata signature", {{layout.root, 'X'}}, 0, "no metadata signature"},
-        {"module name beyond the string heap", moduleNameBeyondHeap, 0, "string index outside the heap"},
-        {"two modules", {{tables + 24, 2}}, 0, "not exactly one module"},
-        {"string heap without its terminator", {{stringsEnd - 1, 'x'}}, 0, "string heap not terminated"},
-        {"blob stream beyond the metadata", {{layout.Header("#Blob") + 3, 0x7F}}, 0, "stream outside the metadata"},
-        {"unknown tables", {{tables + 15, 0x80}}, 0, "unknown tables"},
-    };
-    for (const Case& c : cases)
-    {
-        std::vector<unsigned char> image(engine);
-        if (c.keep == size_t(-1))
-            image.clear();
-        else if (c.keep != 0)
-            image.resize(c.keep);
-        for (const auto& b : c.bytes)
-            image[b.first] = b.second;
-        const char* failure = Check(image);
-        EXPECT_STREQ(c.reason, failure) << c.what;
+        struct Case
+        {
+            const char* what;
+            std::vector<std::pair<size_t, unsigned char>> bytes; // offset, new value
+            size_t keep;                                         // bytes kept (0: all)
+            const char* reason;
+        } cases[] = {
+            {"empty", {}, size_t(-1), "no DOS header"},
+            {"cut inside the PE headers", {}, 200, "bad COFF header"},
+            {"cut in half", {}, assembly.size() / 2, "section outside the file"},
+            {"last byte missing", {}, assembly.size() - 1, "section outside the file"},
+            {"PE signature", {{U32(assembly, 60) + 1, 'X'}}, 0, "no PE signature"},
+            {"metadata signature", {{layout.root, 'X'}}, 0, "no metadata signature"},
+            {"module name beyond the string heap", moduleNameBeyondHeap, 0, "string index outside the heap"},
+            {"two modules", {{tables + 24, 2}}, 0, "not exactly one module"},
+            {"string heap without its terminator", {{stringsEnd - 1, 'x'}}, 0, "string heap not terminated"},
+            {"blob stream beyond the metadata", {{layout.Header("#Blob") + 3, 0x7F}}, 0, "stream outside the metadata"},
+            {"unknown tables", {{tables + 15, 0x80}}, 0, "unknown tables"},
+        };
+        for (const Case& c : cases)
+        {
+            std::vector<unsigned char> image(assembly);
+            if (c.keep == size_t(-1))
+                image.clear();
+            else if (c.keep != 0)
+                image.resize(c.keep);
+            for (const auto& b : c.bytes)
+                image[b.first] = b.second;
+            const char* failure = Check(image);
+            EXPECT_STREQ(c.reason, failure) << c.what;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/ReproductionLogStream.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -42,10 +43,13 @@ protected:
         InstallGUIManagerServices();
         GetEngineInitializationServices().createGUIManager();
         ScriptLog().clear();
+        // The authorization dialog's GUI reads the screen's size.
+        SetScreenManager(&m_Screen);
     }
     ~GUIScriptTest() override
     {
         world.DestroyAll();
+        SetScreenManager(nullptr);
         GetEngineInitializationServices().deleteGUIManager();
         SetMonoBehaviourHostServices(m_Host);
         SetInputServices(m_Input);
@@ -66,6 +70,7 @@ protected:
     ScriptWorld world;
 
 private:
+    ScreenManager m_Screen;
     MonoBehaviourHostServices m_Host;
     InputServices m_Input;
     PlayerLoopGUIServices m_Loop;

@@ -732,7 +732,7 @@ TEST_F(ScriptFieldTest, RuntimeLayoutsOfListsAndNativeBackedKinds)
     struct Case { const char* className; const char* field; uint32_t offset; };
     const Case cases[] = {
         { "AnimationCurve", "m_Ptr", 16 }, { "Gradient", "m_Ptr", 16 }, { "GUIStyle", "m_Ptr", 16 },
-        { "RectOffset", "left", 16 }, { "RectOffset", "right", 20 }, { "RectOffset", "top", 24 }, { "RectOffset", "bottom", 28 },
+        { "RectOffset", "m_Ptr", 16 },
     };
     MonoImage* engine = mono_class_get_image(mono_class_get_parent(b->GetClass()));
     for (const Case& c : cases)

@@ -232,10 +232,10 @@ TEST_F(ScriptingMethodTableTest, CommonScriptingClassesAreFilledAndCleared)
     std::string text = capture.Text();
     EXPECT_EQ(text.find("Unable to find type"), std::string::npos) << text;
     EXPECT_EQ(text.find("RaycastHit"), std::string::npos);
-    // The GUI pass bracket and the master event are there; the window delegate is not yet.
+    // The GUI pass bracket, the master event and the window delegate's caller are there.
     EXPECT_EQ(text.find("BeginGUI"), std::string::npos) << text;
     EXPECT_EQ(text.find("Internal_MakeMasterEventCurrent"), std::string::npos) << text;
-    EXPECT_NE(text.find("Unable to find method CallWindowDelegate in GUI"), std::string::npos);
+    EXPECT_EQ(text.find("CallWindowDelegate"), std::string::npos) << text;
     EXPECT_EQ(text.find("SetupCoroutine"), std::string::npos) << text;
     EXPECT_EQ(text.find("AttributeHelperEngine"), std::string::npos) << text;
     EXPECT_EQ(GetCommonScriptingClasses().vector3, nullptr) << "cleared with the tables";

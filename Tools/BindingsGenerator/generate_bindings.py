@@ -21,6 +21,8 @@ Description format (one statement per line, '#' starts a comment):
     engine Transform Transform               # managed engine class -> native class
     struct Vector3 Vector3f                  # managed value type -> native type
     class Transform native Transform         # instances of this class are Transforms
+    class RectOffset record RectOffset       # the wrapper's first field holds a RectOffset* (a
+                                             # native record, no engine object); 0 reads as null
     class Quaternion value                   # a managed value type (static calls only)
       int GetChildCount()                    # instance call
       static float Scale(float f)            # static call
@@ -46,8 +48,8 @@ Description format (one statement per line, '#' starts a comment):
 Each generated entry point runs, in order: the main-thread guard (unless
 "unguarded": the error line naming the method and System.ArgumentException with
 the same text); for instance calls the null check of self and, with "native", the
-native object of the expected class (System.NullReferenceException with an empty
-message when either is missing); the arguments' conversion (strings as ICallString,
+native object of the expected class, with "record", the record address in the wrapper's first
+field (System.NullReferenceException with an empty message when either is missing); the arguments' conversion (strings as ICallString,
 engine objects as native pointers, value types by reference); the body; the result's
 conversion (engine objects to wrappers, strings to managed strings). Exceptions are
 raised from the entry point only, where no object with a destructor is alive.
@@ -109,6 +111,7 @@ def parse(path):
     namespace = None
     cls = None
     native = None
+    record = False
     value = False
     engines = {}
     structs = {}
@@ -151,16 +154,19 @@ def parse(path):
             if words[0] == "class" and len(words) == 3 and words[2] == "value" and re.fullmatch(IDENT, words[1]):
                 cls = words[1]
                 native = None
+                record = False
                 value = True
                 continue
             if words[0] == "class" and len(words) in (2, 4) and re.fullmatch(IDENT, words[1]):
                 cls = words[1]
                 native = None
+                record = False
                 value = False
                 if len(words) == 4:
-                    if words[2] != "native" or not re.fullmatch(IDENT + r"(?:::" + IDENT + r")*", words[3]):
-                        raise BindingError("%s: expected 'class <Name> native <NativeClass>'" % where)
+                    if words[2] not in ("native", "record") or not re.fullmatch(IDENT + r"(?:::" + IDENT + r")*", words[3]):
+                        raise BindingError("%s: expected 'class <Name> native|record <NativeClass>'" % where)
                     native = words[3]
+                    record = words[2] == "record"
                 continue
             m = CALL.match(line)
             if not m:
@@ -218,7 +224,7 @@ def parse(path):
                     if mode is None and (t not in TYPES and t not in engines or t == "void"):
                         raise BindingError("%s: bad parameter '%s'" % (where, p.strip()))
                     args.append((mode, t, parts[1]))
-            if "selflast" in modifiers and ("static" in modifiers or native is None or name == ".ctor"):
+            if "selflast" in modifiers and ("static" in modifiers or native is None or record or name == ".ctor"):
                 raise BindingError("%s: 'selflast' is for instance calls of a native class" % where)
             if value and "static" not in modifiers:
                 raise BindingError("%s: a value type's calls are static" % where)
@@ -228,7 +234,7 @@ def parse(path):
             if key in seen:
                 raise BindingError("%s: %s.%s is declared twice (overloads are not supported)" % (where, cls, name))
             seen.add(key)
-            calls.append({"namespace": namespace, "class": cls, "name": name, "native": native,
+            calls.append({"namespace": namespace, "class": cls, "name": name, "native": native, "record": record,
                           "static": "static" in modifiers, "selflast": "selflast" in modifiers, "guarded": "unguarded" not in modifiers,
                           "guard_name": guard_names[0] if guard_names else name, "value": value,
                           "source": source, "line": lines[0] if lines else None,
@@ -336,7 +342,12 @@ def entry_source(call, engines, structs):
     elif not call["static"]:
         lines.append("    if (self_ == nullptr)")
         lines.append("        RaiseNullExceptionObject(self_);")
-        if call["native"]:
+        if call["record"]:
+            lines.append("    %s* self = static_cast<%s*>(ScriptingObjectNativePtr(self_));" % (call["native"], call["native"]))
+            lines.append("    if (self == nullptr)")
+            lines.append("        RaiseNullExceptionObject(self_);")
+            args.append("*self")
+        elif call["native"]:
             lines.append("    %s* self = ScriptingObjectToObject<%s>(self_);" % (call["native"], call["native"]))
             lines.append("    if (self == nullptr)")
             lines.append("        RaiseNullExceptionObject(self_);")
@@ -464,6 +475,7 @@ def generate(desc, out_dir):
            '#include "%s.gen.h"' % output, '#include "PlatformDependent/Win/MonoLoader.h"',
            '#include "Runtime/Scripting/ScriptingBindingGuard.h"',
            '#include "Runtime/Scripting/ScriptingExceptions.h"',
+           '#include "Runtime/Scripting/ScriptingObjectLayout.h"',
            '#include "Runtime/Scripting/ScriptingObjectWrapper.h"', '#include "Runtime/Threads/Thread.h"', ""]
     for c in calls:
         cpp += entry_source(c, engines, structs) + [""]

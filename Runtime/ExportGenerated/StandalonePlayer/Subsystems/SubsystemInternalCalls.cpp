@@ -12,7 +12,12 @@
 #include "BaseClassBindings.gen.h"
 #include "CursorBindingsBindings.gen.h"
 #include "EventBindings.gen.h"
+#include "GUIBindings.gen.h"
+#include "GUILayoutUtilityBindings.gen.h"
+#include "GUISettingsBindings.gen.h"
+#include "GUIStyleBindings.gen.h"
 #include "GUIUtilityBindings.gen.h"
+#include "GizmoBindings.gen.h"
 #include "GraphicsBindings.gen.h"
 #include "LODBindingsBindings.gen.h"
 #include "LightProbeBindingsBindings.gen.h"
@@ -41,8 +46,13 @@ enum
     kAnimationsBindingsRoutine = 2,
     kAvatarBindingsRoutine = 5,
     kGraphicsBindingsRoutine = 6,
+    kGUIBindingsRoutine = 7,
     kGUIUtilityBindingsRoutine = 8,
+    kGUILayoutUtilityBindingsRoutine = 9,
+    kGUISettingsBindingsRoutine = 10,
+    kGUIStyleBindingsRoutine = 11,
     kEventBindingsRoutine = 12,
+    kGizmoBindingsRoutine = 13,
     kParticleSystemBindingsRoutine = 15,
     kCameraBindingsRoutine = 18,
     kComputeShaderBindingsRoutine = 20,
@@ -106,8 +116,13 @@ void InstallSubsystemInternalCalls()
     SetInternalCallTable(kAnimationsBindingsRoutine, GetVornaEngineAnimationsBindingsTable());
     SetInternalCallTable(kAvatarBindingsRoutine, GetAvatarBindingsTable());
     SetInternalCallTable(kGraphicsBindingsRoutine, GetGraphicsBindingsTable());
+    SetInternalCallTable(kGUIBindingsRoutine, GetGUIBindingsTable());
     SetInternalCallTable(kGUIUtilityBindingsRoutine, GetGUIUtilityBindingsTable());
+    SetInternalCallTable(kGUILayoutUtilityBindingsRoutine, GetGUILayoutUtilityBindingsTable());
+    SetInternalCallTable(kGUISettingsBindingsRoutine, GetGUISettingsBindingsTable());
+    SetInternalCallTable(kGUIStyleBindingsRoutine, GetGUIStyleBindingsTable());
     SetInternalCallTable(kEventBindingsRoutine, GetEventBindingsTable());
+    SetInternalCallTable(kGizmoBindingsRoutine, GetGizmoBindingsTable());
     SetInternalCallTable(kParticleSystemBindingsRoutine, GetParticleSystemBindingsTable());
     SetInternalCallTable(kCameraBindingsRoutine, GetCameraBindingsTable());
     SetInternalCallTable(kComputeShaderBindingsRoutine, GetComputeShaderBindingsTable());
