@@ -192,6 +192,42 @@ TEST_F(GUIElementBindingsTest, TextureAndTextSettingsReadBackAsStored)
     EXPECT_EQ(text->GetAlignment(), 1) << "65537 keeps its low 16 bits";
 }
 
+// Setting a null border raises an empty NullReferenceException before self is looked at, so a
+// destroyed texture with a null border reports the border; a border reaches a live texture whole.
+TEST_F(GUIElementBindingsTest, ANullBorderIsRefusedBeforeSelf)
+{
+    MonoMethod* method = mono_class_get_method_from_name(
+        mono_class_from_name(world.manager->GetAssemblyImage(MonoManager::kFirstGameAssembly), "VornaTests",
+                             "GUIElementCalls"),
+        "SetBorder", -1);
+    ASSERT_NE(method, nullptr);
+    const auto setBorder = [&](MonoObject* texture, MonoObject* border) {
+        void* arguments[] = { texture, border };
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method, nullptr, arguments, &exception);
+        if (exception == nullptr)
+            return std::string("none");
+        MonoMethod* getMessage = mono_class_get_method_from_name(mono_get_exception_class(), "get_Message", 0);
+        MonoObject* failure = nullptr;
+        MonoString* message = getMessage != nullptr
+                                  ? reinterpret_cast<MonoString*>(mono_runtime_invoke(getMessage, exception, nullptr, &failure))
+                                  : nullptr;
+        return std::string(mono_class_get_name(mono_object_get_class(exception))) + " '" +
+               (message != nullptr ? ScriptingStringToCpp(message).c_str() : "(no message)") + "'";
+    };
+    EXPECT_EQ(setBorder(WrapperOfID("GUITexture", 0), nullptr), "NullReferenceException ''");
+
+    GUITexture* texture = MakeTexture("Texture", Rectf(0, 0, 1, 1), 0);
+    MonoObject* border = mono_object_new(mono_domain_get(), GetCommonScriptingClasses().rectOffset);
+    EXPECT_EQ(setBorder(Wrap(texture), border), "NullReferenceException ''") << "a border without its record";
+    texture->SetBorders(5, 6, 7, 8);
+    void* arguments[] = { Wrap(texture) };
+    EXPECT_EQ(Call("Border", arguments), "9 1,-2,3,4 False");
+    EXPECT_EQ(texture->GetLeftBorder(), 1) << "a change to a border read back stays in the copy";
+    EXPECT_EQ(texture->GetRightBorder(), -2);
+    EXPECT_EQ(texture->GetBottomBorder(), 4);
+}
+
 TEST_F(GUIElementBindingsTest, ATextsMaterialIsItsOwnCopyMadeOnce)
 {
     GUIText* text = Make<GUIText>("Text", { "Transform", "GUIText" });

@@ -39,6 +39,10 @@ public:
     const Rectf& GetPixelInset() const { return m_PixelInset; }
     void SetPixelInset(const Rectf& inset) { m_PixelInset = inset; }
     void SetBorders(int left, int right, int top, int bottom);
+    int GetLeftBorder() const { return m_LeftBorder; }
+    int GetRightBorder() const { return m_RightBorder; }
+    int GetTopBorder() const { return m_TopBorder; }
+    int GetBottomBorder() const { return m_BottomBorder; }
 
     // The sheet drawing uses (null until built).
     const Prismel::PropertyValueSheet* GetPropertySheet() const { return m_Sheet; }

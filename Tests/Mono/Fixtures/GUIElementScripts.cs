@@ -36,6 +36,20 @@ namespace VornaTests
             return r.x + "," + r.height + " " + texture.color.g + " " + (texture.texture == image);
         }
 
+        // The border crosses by value: a read gives a new RectOffset, a change to it reaches the
+        // texture only when it is set back.
+        public static string Border(GUITexture texture)
+        {
+            texture.border = new RectOffset(1, -2, 3, 4);
+            RectOffset read = texture.border;
+            read.left = 9;
+            RectOffset again = texture.border;
+            return read.left + " " + again.left + "," + again.right + "," + again.top + "," + again.bottom + " " +
+                   (read == again);
+        }
+
+        public static void SetBorder(GUITexture texture, RectOffset border) { texture.border = border; }
+
         public static string Text(GUIText text, Font font)
         {
             text.text = "Hello";

@@ -1,10 +1,17 @@
 // The bodies of VornaEngine.GUIElement, GUITexture, GUIText and GUILayer. Hit tests run against
 // an element's screen rectangle in the camera's pixel viewport, or in the whole screen without a
-// camera. Reading a GUIText's material gives, and keeps, the text's own copy of it.
+// camera. Reading a GUIText's material gives, and keeps, the text's own copy of it. A GUITexture's
+// border crosses as a managed RectOffset owning a native record of the four borders.
 #include "GraphicsBindings.gen.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingObjectLayout.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace
@@ -37,6 +44,32 @@ Texture* GUITexture_get_texture(GUITexture& self) { return self.GetTexture(); }
 void GUITexture_set_texture(GUITexture& self, Texture* value) { self.SetTexture(value); }
 void GUITexture_INTERNAL_get_pixelInset(GUITexture& self, Rectf& value) { value = self.GetPixelInset(); }
 void GUITexture_INTERNAL_set_pixelInset(GUITexture& self, const Rectf& value) { self.SetPixelInset(value); }
+
+// Self is resolved before the record is made, so a destroyed texture leaves no record behind.
+// The managed object is made without its constructor (which would make a record of its own);
+// its finalizer frees the record.
+MonoObject* GUITexture_get_border(GUITexture& self)
+{
+    MonoObject* border = mono_object_new(mono_domain_get(), GetCommonScriptingClasses().rectOffset);
+    if (border == nullptr)
+        return nullptr;
+    RectOffset* record = VORNA_NEW(RectOffset, kMemDefault)();
+    record->left = self.GetLeftBorder();
+    record->right = self.GetRightBorder();
+    record->top = self.GetTopBorder();
+    record->bottom = self.GetBottomBorder();
+    ScriptingObjectNativePtr(border) = record;
+    return border;
+}
+
+// A null border, or one without its record, raises before self is resolved.
+void GUITexture_set_border(MonoObject* self, MonoObject* border)
+{
+    const RectOffset* record = border != nullptr ? static_cast<const RectOffset*>(ScriptingObjectNativePtr(border)) : nullptr;
+    if (record == nullptr)
+        RaiseNullException("%s", "");
+    GetNativeObjectOrThrow<GUITexture>(self).SetBorders(record->left, record->right, record->top, record->bottom);
+}
 
 EngineString GUIText_get_text(GUIText& self) { return self.GetText(); }
 void GUIText_set_text(GUIText& self, ICallString value) { self.SetText(value.AsUTF8().c_str()); }
