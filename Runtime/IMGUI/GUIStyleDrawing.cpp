@@ -84,6 +84,24 @@ void DrawSolidRect(const Rectf& rect, const ColorRGBAf& color)
 {
     DrawGUITexture(rect, GetWhiteTexture(), PackedColor32(color), GetGUIClipMaterial());
 }
+// Sets the clip for a text overlay (cursor, selection, composition underline) of the style's
+// content in rect: the visible rectangle, or for a clipping style the content rectangle inside
+// it, moved by the content and clip offsets. Returns that content rectangle; a clipping style's
+// caller sets the visible rectangle back afterwards.
+Rectf SetTextOverlayClip(const GUIStyle& style, const Rectf& rect, const Rectf& visible)
+{
+    SetGUIClipRect(visible);
+    Rectf c = style.GetContentRect(rect);
+    if (style.m_TextClipping == 1)
+    {
+        c.Clamp(visible);
+        const Vector2f move = style.m_ContentOffset + style.m_ClipOffset;
+        c.x += move.x;
+        c.y += move.y;
+        SetGUIClipRect(c);
+    }
+    return c;
+}
 }  // namespace
 
 // ---- fonts
@@ -417,17 +435,8 @@ void GUIStyle::DrawCursorOrSelection(GUIFrameState& state, const Rectf& rect, co
         return;
     const float L = GetLineHeight();
     const Rectf& visible = state.m_ClipStack.GetVisibleRect();
-    SetGUIClipRect(visible);
-    Rectf c = GetContentRect(rect);
     const bool clipping = m_TextClipping == 1;
-    if (clipping)
-    {
-        c.Clamp(visible);
-        const Vector2f move = m_ContentOffset + m_ClipOffset;
-        c.x += move.x;
-        c.y += move.y;
-        SetGUIClipRect(c);
-    }
+    const Rectf c = SetTextOverlayClip(*this, rect, visible);
     const ColorRGBAf& frameColor = state.m_OnGUIState.color;
     if (first == last)
     {
@@ -463,17 +472,8 @@ void GUIStyle::DrawCompositionUnderline(GUIFrameState& state, const Rectf& rect,
         return;
     const float L = GetLineHeight();
     const Rectf& visible = state.m_ClipStack.GetVisibleRect();
-    SetGUIClipRect(visible);
-    Rectf c = GetContentRect(rect);
     const bool clipping = m_TextClipping == 1;
-    if (clipping)
-    {
-        c.Clamp(visible);
-        const Vector2f move = m_ContentOffset + m_ClipOffset;
-        c.x += move.x;
-        c.y += move.y;
-        SetGUIClipRect(c);
-    }
+    const Rectf c = SetTextOverlayClip(*this, rect, visible);
     const ColorRGBAf drawColor =
         Multiply(Multiply(color, state.m_OnGUIState.color), state.m_OnGUIState.contentColor);
     const float t = std::max(0.03f * L, 1.0f);
