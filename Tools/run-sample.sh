@@ -9,6 +9,9 @@
 # the script's exit code is the player's, or 1 when the log holds a managed exception.
 # VORNA_SAMPLE_WINDOWED=1 runs it in its window instead (OpenGL on Mesa, under xvfb-run -a
 # without a display), where the sample runs until the window is closed.
+# VORNA_SAMPLE_HOST=1 also starts the development host stand-in on 127.0.0.1:54999 and has the
+# sample connect to it; the stand-in switches the profiler on and prints the forwarded log lines
+# and one line per profiler frame it decodes.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="$ROOT/build-sample"
@@ -21,7 +24,28 @@ export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 CCACHE_COMPILERCHECK=content
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 "$ROOT/.ci/install-packages"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DVORNA_BUILD_TESTS=OFF -DVORNA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$BUILD" --target VornaPlayer
+HOST_PID=""
+if [ "${VORNA_SAMPLE_HOST:-0}" = 1 ]; then
+  cmake --build "$BUILD" --target VornaPlayer VornaDevelopmentHost
+  HOST_OUTPUT="$BUILD/development-host.txt"
+  CONFIG="$BUILD/VornaPlayer_Data/PlayerConnectionConfigFile"
+  "$BUILD/VornaDevelopmentHost" --port 54999 > "$HOST_OUTPUT" 2>&1 &
+  HOST_PID=$!
+  trap 'rm -f "$CONFIG"; [ -z "$HOST_PID" ] || kill "$HOST_PID" 2>/dev/null' EXIT
+  for _ in $(seq 100); do
+    grep -q "waiting for a player" "$HOST_OUTPUT" 2>/dev/null && break
+    kill -0 "$HOST_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q "waiting for a player" "$HOST_OUTPUT" 2>/dev/null; then
+    cat "$HOST_OUTPUT"
+    echo "The development host stand-in did not start."
+    exit 1
+  fi
+  echo "connect 127.0.0.1" > "$CONFIG"
+else
+  cmake --build "$BUILD" --target VornaPlayer
+fi
 LOG="$BUILD/VornaPlayer_Data/output_log.txt"
 PREVIOUS=""
 for a in "$@"; do
@@ -43,6 +67,12 @@ set +e
 STATUS=$?
 set -e
 echo "VornaPlayer exited with code $STATUS"
+if [ -n "$HOST_PID" ]; then
+  wait "$HOST_PID" || true
+  HOST_PID=""
+  echo "The development host stand-in printed:"
+  cat "$HOST_OUTPUT"
+fi
 if [ -n "$LOG" ] && [ -f "$LOG" ]; then
   echo "Its log: $LOG"
   if grep -q "Exception" "$LOG"; then

@@ -1,8 +1,8 @@
 # Subsystem 4 shell: start-up, window procedure, message loop, pause and quit, batch-mode window,
 # plug-in search, registry helpers and single instance; child-process runs of the built player.
 vorna_test(WinPlayerTests DIRS Tests/WinPlayer FILES Tests/Utilities/LogCapture.cpp Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp
-           Tools/DataFolderBuilder/NavMeshFiller.cpp Tests/Profiler/FrameRecordReader.cpp
-           LIBS winplayer gfxtestsupport datafolderbuilder navtilewriter ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+           Tools/DataFolderBuilder/NavMeshFiller.cpp
+           LIBS winplayer gfxtestsupport datafolderbuilder navtilewriter developmenthost ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
                 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/WinPlayer/lsan.supp")
 target_compile_definitions(WinPlayerTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"
   VORNA_DATA_FOLDER_BUILDER="$<TARGET_FILE:DataFolderBuilder>"

@@ -11,12 +11,16 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sstream>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include "PlayerProcess.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/PathFinding/NavQuery.h"
 #include "Tests/Profiler/FrameRecordReader.h"
+#include "Tools/DevelopmentHost/DevelopmentHostSession.h"
 #include "Tools/DataFolderBuilder/NavMeshFiller.h"
 #include "Tests/Mono/AssemblyImageLayout.h"
 #include "Tests/PlatformDependent/Win/SpecialFiles.h"
@@ -274,6 +278,124 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
         withUpdate += std::any_of(frame.samples.begin(), frame.samples.end(),
                                   [](const ReadFrameRecord::Sample& s) { return s.name == "ParticleSystem.Update"; });
     EXPECT_EQ(profiled.size(), withUpdate);
+}
+
+namespace
+{
+// The words of each record of a binary frame log (a 32-bit byte count before each record).
+std::vector<std::vector<uint32_t>> DataLogRecordWords(const std::string& bytes)
+{
+    std::vector<std::vector<uint32_t>> records;
+    size_t at = 0;
+    uint32_t size = 0;
+    while (at + 4 <= bytes.size() && (std::memcpy(&size, bytes.data() + at, 4), at + 4 + size <= bytes.size()))
+    {
+        std::vector<uint32_t> words(size / 4);
+        if (!words.empty())
+            std::memcpy(words.data(), bytes.data() + at + 4, words.size() * 4);
+        records.push_back(std::move(words));
+        at += 4 + size;
+    }
+    return records;
+}
+}  // namespace
+
+TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndProfiledFrames)
+{
+    // Inside a network namespace of its own (nothing leaves the machine, no port is shared with
+    // another run) the sample listens with its announcement; the host stand-in finds it,
+    // connects, switches the profiler on and reads until the player says goodbye.
+    SampleGameFolder game;
+    ASSERT_TRUE(game.UseSampleData());
+    WriteTextFile(game.DataFolder() + "/PlayerConnectionConfigFile", "listen 77 0 1 0");
+    const std::string frames = game.Root() + "/host-frames.data", lines = game.Root() + "/host-lines.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (unshare(CLONE_NEWNET) != 0)
+            _exit(100);
+        if (std::system("ip link set lo up && ip route add 224.0.0.0/4 dev lo") != 0)
+            _exit(101);
+        DevelopmentHost::Session session;
+        std::string error;
+        std::thread host([&] {
+            DevelopmentHost::Announcement announcement;
+            if (!DevelopmentHost::WaitForAnnouncement("127.0.0.1", 240.0, announcement, error))
+                return;
+            const int socket = DevelopmentHost::ConnectTo("127.0.0.1", announcement.port, 30.0, error);
+            if (socket >= 0)
+                DevelopmentHost::RunSession(socket, 300.0, session, [](const std::string&) {});
+        });
+        const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 300.0);
+        host.join();
+        std::string framesBytes;
+        for (const std::vector<uint32_t>& words : session.frameWords)
+        {
+            const uint32_t size = uint32_t(words.size() * 4);
+            framesBytes.append(reinterpret_cast<const char*>(&size), 4);
+            framesBytes.append(reinterpret_cast<const char*>(words.data()), size);
+        }
+        WriteTextFile(frames, framesBytes);
+        std::string text = "exit " + std::to_string(run.exitCode) + "\nquit " + std::to_string(session.sawQuit) + "\n" +
+                           "error " + error + "\n";
+        for (const std::string& problem : session.errors)
+            text += "problem " + problem + "\n";
+        for (const std::string& line : session.logLines)
+            text += "line " + line + "\n";
+        WriteTextFile(lines, text);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100 || WEXITSTATUS(status) == 101)
+        GTEST_SKIP() << "no network namespace with a multicast route can be made here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const std::string report = ReadTextFile(lines), log = ReadTextFile(game.Log());
+    EXPECT_NE(std::string::npos, report.find("exit 0\n")) << report << log;
+    EXPECT_NE(std::string::npos, report.find("quit 1\n")) << "no goodbye message\n" << report.substr(0, 2000);
+    EXPECT_EQ(std::string::npos, report.find("problem ")) << report.substr(0, 4000);
+    // The scripts' lines reach the host in the order they were logged, from the level's first
+    // frames (the player waited for the host) to its quit.
+    size_t at = 0;
+    for (const char* line : {"line Sample running", "line Sample frame 5", "line Legacy particle collisions: "})
+    {
+        at = report.find(line, at);
+        ASSERT_NE(std::string::npos, at) << line << " not received in order\n" << report.substr(0, 4000);
+    }
+
+    std::vector<ReadFrameRecord> received;
+    ASSERT_EQ("", ReadDataLog(ReadLogFile(frames), received));
+    ASSERT_GE(received.size(), 3u) << report.substr(0, 2000);
+    // Each frame under its root sample, which has no marker, with the frame loop's samples.
+    for (const ReadFrameRecord& frame : received)
+    {
+        ASSERT_FALSE(frame.samples.empty());
+        EXPECT_FALSE(frame.samples[0].hasMarker) << frame.samples[0].name;
+        EXPECT_TRUE(std::any_of(frame.samples.begin(), frame.samples.end(),
+                                [](const ReadFrameRecord::Sample& s) { return s.name == "ParticleSystem.Update"; }));
+    }
+    // The frames the sample's script had logged reached the host too, word for word and in order
+    // (all of them unless the player says it skipped some for a slow host).
+    const std::vector<std::vector<uint32_t>> sent = DataLogRecordWords(ReadLogFile(frames));
+    const std::vector<std::vector<uint32_t>> logged =
+        DataLogRecordWords(ReadLogFile(game.DataFolder() + "/particles-profile.txt.data"));
+    ASSERT_GE(logged.size(), 300u);
+    size_t matched = 0, next = 0;
+    for (const std::vector<uint32_t>& record : logged)
+    {
+        const auto at = std::find(sent.begin() + long(next), sent.end(), record);
+        if (at == sent.end())
+            continue;
+        ++matched;
+        next = size_t(at - sent.begin()) + 1;
+    }
+    const bool skipped = log.find("Skipping profile frame") != std::string::npos;
+    if (!skipped && log.find("Timed out. Continuing without host connection.") == std::string::npos)
+        EXPECT_EQ(logged.size(), matched) << "of " << sent.size() << " frames received";
+    else
+        EXPECT_GE(matched, 3u) << "of " << sent.size() << " frames received";
 }
 
 TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)
