@@ -1,7 +1,9 @@
 #include "PlatformDependent/WinPlayer/PlayerConnectionSetup.h"
+#include "PlatformDependent/WinPlayer/PlayerWinMain.h"
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Profiler/ProfilerConnection.h"
 
@@ -47,6 +49,14 @@ void InitializePlayerConnectionAndProfilerConnection(const EngineString& dataPat
     ProfilerConnection::Initialize(link);
 }
 
+// The runtime's start-up starts the connection first (the debugger agent's port needs its
+// player identifier); the engine's start-up then finds it made.
+void InitializePlayerConnectionFromMonoStartup(bool debugging)
+{
+    InitializePlayerConnectionAndProfilerConnection(GetDataFolder(), debugging);
+}
+unsigned PlayerConnectionIdentifier() { return PlayerConnection::GetPlayerGUIDOrZero(); }
+
 void SetPlayerConnectionLogForwarding(bool forward)
 {
     if (PlayerConnection* connection = PlayerConnection::Get())
@@ -75,6 +85,11 @@ void InstallPlayerConnectionServices()
     engine.installPlayerConnectionLogCallback = &InstallPlayerConnectionLogForwarding;
     engine.removePlayerConnectionLogCallback = &RemovePlayerConnectionLogForwarding;
     SetEngineInitializationServices(engine);
+    MonoPlayerConnectionServices mono;
+    mono.initialize = &InitializePlayerConnectionFromMonoStartup;
+    mono.scriptDebugging = &PlayerConnection::GetAllowDebugging;
+    mono.playerIdentifier = &PlayerConnectionIdentifier;
+    SetMonoPlayerConnectionServices(mono);
 
     PlayerLoopProfilerServices loop = GetPlayerLoopServices().profiler;
     loop.pollPlayerConnection = &PollPlayerConnection;

@@ -197,9 +197,30 @@ void InstallAbortSignalHandler()
         s_AbortActionBeforeMonoStartup = previous;
 }
 
+MonoPlayerConnectionServices& PlayerConnectionServices()
+{
+    static MonoPlayerConnectionServices s_Services;
+    return s_Services;
+}
+
 void SetupMonoDebuggerOptions(bool playerConnectionDebugging)
 {
-    EngineString options = BuildMonoDebuggerOptions(playerConnectionDebugging, 0);
+    // Without "MONO_ARGUMENTS" the player connection starts here, so that the agent's port
+    // follows the connection's own player identifier and debugging flag.
+    const char* arguments = std::getenv("MONO_ARGUMENTS");
+    bool scriptDebugging = playerConnectionDebugging;
+    unsigned playerIdentifier = 0;
+    if (arguments == nullptr || arguments[0] == '\0')
+    {
+        const MonoPlayerConnectionServices& connection = PlayerConnectionServices();
+        if (connection.initialize)
+            connection.initialize(playerConnectionDebugging);
+        if (connection.scriptDebugging)
+            scriptDebugging = connection.scriptDebugging();
+        if (connection.playerIdentifier)
+            playerIdentifier = connection.playerIdentifier();
+    }
+    EngineString options = BuildMonoDebuggerOptions(scriptDebugging, playerIdentifier);
     if (!options.empty())
     {
         LogPrintf("Using monoOptions %s\n", options.c_str());
@@ -210,6 +231,11 @@ void SetupMonoDebuggerOptions(bool playerConnectionDebugging)
 }
 }
 
+void SetMonoPlayerConnectionServices(const MonoPlayerConnectionServices& services)
+{
+    PlayerConnectionServices() = services;
+}
+
 EngineString BuildMonoDebuggerOptions(bool scriptDebugging, unsigned playerIdentifier)
 {
     const char* arguments = std::getenv("MONO_ARGUMENTS");
@@ -218,8 +244,10 @@ EngineString BuildMonoDebuggerOptions(bool scriptDebugging, unsigned playerIdent
     if (!scriptDebugging)
         return EngineString();
     // The agent accepts any debugger that connects: it listens on the loopback interface
-    // only; MONO_ARGUMENTS gives any other address.
-    return Format("--debugger-agent=transport=dt_socket,embedding=1,defer=y,address=127.0.0.1:%u",
+    // only; MONO_ARGUMENTS gives any other address. It listens for a debugger without waiting
+    // for one (this runtime knows no "embedding" or "defer" option: it would print its usage and
+    // end the process).
+    return Format("--debugger-agent=transport=dt_socket,address=127.0.0.1:%u,server=y,suspend=n",
                   56000u + playerIdentifier % 1000u);
 }
 

@@ -23,6 +23,18 @@ void InstallMonoDomainStartup();
 // The assembly folders of the running runtime as absolute paths with "/" separators.
 const MonoPathList& GetMonoAssemblyDirectories();
 
+// What the runtime's start-up needs of the player connection, which sits above it: start the
+// connection (with the player-connection debugging flag), then read its script-debugging flag
+// and local player identifier, which pick the debugger agent's port. Null entries: no
+// connection is started, debugging follows the flag, the identifier is 0.
+struct MonoPlayerConnectionServices
+{
+    void (*initialize)(bool debugging) = nullptr;
+    bool (*scriptDebugging)() = nullptr;
+    unsigned (*playerIdentifier)() = nullptr;
+};
+void SetMonoPlayerConnectionServices(const MonoPlayerConnectionServices& services);
+
 // The option string of the debugger agent: "MONO_ARGUMENTS" when set and not empty, else,
 // with script debugging on, the agent listening on 127.0.0.1 at port 56000 + (player
 // identifier % 1000); empty otherwise.

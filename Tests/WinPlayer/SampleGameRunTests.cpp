@@ -303,11 +303,12 @@ std::vector<std::vector<uint32_t>> DataLogRecordWords(const std::string& bytes)
 TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndProfiledFrames)
 {
     // Inside a network namespace of its own (nothing leaves the machine, no port is shared with
-    // another run) the sample listens with its announcement; the host stand-in finds it,
-    // connects, switches the profiler on and reads until the player says goodbye.
+    // another run) the sample listens with its announcement, script debugging on; the host
+    // stand-in finds it, connects, switches the profiler on and reads until the player says
+    // goodbye.
     SampleGameFolder game;
     ASSERT_TRUE(game.UseSampleData());
-    WriteTextFile(game.DataFolder() + "/PlayerConnectionConfigFile", "listen 77 0 1 0");
+    WriteTextFile(game.DataFolder() + "/PlayerConnectionConfigFile", "listen 77 1 1 0");
     const std::string frames = game.Root() + "/host-frames.data", lines = game.Root() + "/host-lines.txt";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -318,9 +319,9 @@ TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndP
         if (std::system("ip link set lo up && ip route add 224.0.0.0/4 dev lo") != 0)
             _exit(101);
         DevelopmentHost::Session session;
+        DevelopmentHost::Announcement announcement;
         std::string error;
         std::thread host([&] {
-            DevelopmentHost::Announcement announcement;
             if (!DevelopmentHost::WaitForAnnouncement("127.0.0.1", 240.0, announcement, error))
                 return;
             const int socket = DevelopmentHost::ConnectTo("127.0.0.1", announcement.port, 30.0, error);
@@ -338,7 +339,7 @@ TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndP
         }
         WriteTextFile(frames, framesBytes);
         std::string text = "exit " + std::to_string(run.exitCode) + "\nquit " + std::to_string(session.sawQuit) + "\n" +
-                           "error " + error + "\n";
+                           "guid " + std::to_string(announcement.guid) + "\nerror " + error + "\n";
         for (const std::string& problem : session.errors)
             text += "problem " + problem + "\n";
         for (const std::string& line : session.logLines)
@@ -356,6 +357,17 @@ TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndP
     EXPECT_NE(std::string::npos, report.find("exit 0\n")) << report << log;
     EXPECT_NE(std::string::npos, report.find("quit 1\n")) << "no goodbye message\n" << report.substr(0, 2000);
     EXPECT_EQ(std::string::npos, report.find("problem ")) << report.substr(0, 4000);
+    // The configuration asks for script debugging: the runtime's debugger agent listens at the
+    // port given by the announced player identifier.
+    unsigned long guid = 0;
+    const size_t guidAt = report.find("guid ");
+    ASSERT_NE(std::string::npos, guidAt);
+    guid = std::strtoul(report.c_str() + guidAt + 5, nullptr, 10);
+    EXPECT_NE(0u, guid);
+    EXPECT_NE(std::string::npos,
+              log.find("Using monoOptions --debugger-agent=transport=dt_socket,address=127.0.0.1:" +
+                       std::to_string(56000 + guid % 1000) + ",server=y,suspend=n\n"))
+        << guid << "\n" << log.substr(0, 3000);
     // The scripts' lines reach the host in the order they were logged, from the level's first
     // frames (the player waited for the host) to its quit.
     size_t at = 0;

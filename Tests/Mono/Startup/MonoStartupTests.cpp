@@ -343,7 +343,7 @@ TEST(MonoStartup, DebuggerOptionsListenOnLoopbackUnlessGiven)
     unsetenv("MONO_ARGUMENTS");
     EXPECT_EQ(BuildMonoDebuggerOptions(false, 7), "");
     EXPECT_EQ(BuildMonoDebuggerOptions(true, 1234),
-              "--debugger-agent=transport=dt_socket,embedding=1,defer=y,address=127.0.0.1:56234");
+              "--debugger-agent=transport=dt_socket,address=127.0.0.1:56234,server=y,suspend=n");
     setenv("MONO_ARGUMENTS", "", 1);
     EXPECT_EQ(BuildMonoDebuggerOptions(false, 0), "");
     setenv("MONO_ARGUMENTS", "--debugger-agent=address=0.0.0.0:1", 1);
