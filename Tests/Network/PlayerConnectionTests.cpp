@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -349,3 +351,127 @@ TEST(PlayerConnection, ListenModeAnnouncesAndAcceptsInsideANetworkNamespace)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 }
+
+namespace PlayerConnectionTests
+{
+// A connection pair on a port the system picks: the host's end (a plain socket) and the
+// player's GeneralConnection holding the accepted end.
+struct LoopbackPair
+{
+    LoopbackPair()
+    {
+        if (!server.Listen("127.0.0.1", 0, false) ||
+            (host = Socket::Connect("127.0.0.1", server.GetLocalPort(), 4000)) < 0)
+            return;
+        // The host's end blocks on reads, for at most a minute each.
+        fcntl(host, F_SETFL, fcntl(host, F_GETFL) & ~O_NONBLOCK);
+        const timeval limit = {60, 0};
+        setsockopt(host, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        int accepted = -1;
+        if (PollUntil([&] { return (accepted = server.Accept()) >= 0; }))
+            guid = connection.RegisterConnection(accepted);
+    }
+    ~LoopbackPair()
+    {
+        if (host >= 0)
+            close(host);
+    }
+    // Reads one framed message from the host's end.
+    bool Read(HostMessage& message)
+    {
+        UInt8 header[8];
+        if (!ReadBytes(header, 8))
+            return false;
+        message.magic = UInt16(header[0] | header[1] << 8);
+        message.id = UInt16(header[2] | header[3] << 8);
+        UInt32 size;
+        std::memcpy(&size, header + 4, 4);
+        message.payload.resize(size);
+        return size == 0 || ReadBytes(message.payload.data(), size);
+    }
+    bool ReadBytes(void* into, size_t size)
+    {
+        for (UInt8* at = static_cast<UInt8*>(into); size > 0;)
+        {
+            const ssize_t got = recv(host, at, size, 0);
+            if (got <= 0)
+                return false;
+            at += got;
+            size -= size_t(got);
+        }
+        return true;
+    }
+    ServerSocket server;
+    int host = -1;
+    GeneralConnection connection;
+    UInt32 guid = 0;
+};
+
+TEST(PlayerConnection, ProfileFramesAHostCannotTakeAreSkippedWholeAndTheOthersArriveIntact)
+{
+    LoopbackPair pair;
+    ASSERT_NE(pair.guid, 0u);
+    // The host reads nothing yet: frames of 1 MB fill the stream's buffer and the socket's.
+    const UInt32 kFrameWords = 262144;
+    std::vector<UInt32> frame(kFrameWords);
+    int sent = 0;
+    {
+        LogCapture log;
+        for (; sent < 100 && !log.Contains("Skipping profile frame. Reciever can not keep up with the amount of data sent");
+             ++sent)
+        {
+            std::fill(frame.begin(), frame.end(), UInt32(sent));
+            pair.connection.SendMessage(pair.guid, GeneralConnection::kProfilerFrameMessage, frame.data(),
+                                        kFrameWords * 4);
+        }
+        ASSERT_TRUE(log.Contains("Skipping profile frame. Reciever can not keep up with the amount of data sent"))
+            << sent << " frames sent";
+    }
+    // Other messages are never skipped: one more after the frames marks the end.
+    std::thread marker([&] { pair.connection.SendMessage(pair.guid, 0x33, "end", 3); });
+    std::vector<UInt32> received;
+    HostMessage message;
+    while (pair.Read(message) && message.id != 0x33)
+    {
+        ASSERT_EQ(message.id, GeneralConnection::kProfilerFrameMessage);
+        ASSERT_EQ(message.payload.size(), kFrameWords * 4u);
+        UInt32 first = 0, last = 0;
+        std::memcpy(&first, message.payload.data(), 4);
+        std::memcpy(&last, message.payload.data() + message.payload.size() - 4, 4);
+        EXPECT_EQ(first, last) << "a frame arrived torn";
+        received.push_back(first);
+    }
+    marker.join();
+    EXPECT_EQ(message.id, 0x33) << received.size() << " frames read of " << sent << " sent";
+    // The frames that went arrived in the order sent; the last one sent was skipped.
+    ASSERT_FALSE(received.empty());
+    EXPECT_TRUE(std::is_sorted(received.begin(), received.end()));
+    EXPECT_LT(received.back(), UInt32(sent - 1));
+    EXPECT_EQ(std::adjacent_find(received.begin(), received.end()), received.end());
+}
+
+TEST(PlayerConnection, MessageHandlingStopsForTheFrameOnceTwentyMillisecondsAreSpent)
+{
+    LoopbackPair pair;
+    ASSERT_NE(pair.guid, 0u);
+    // Each handler takes longer than the budget alone: a call handles at most one message, and
+    // the rest wait for the next calls.
+    static int s_Handled;
+    s_Handled = 0;
+    pair.connection.RegisterMessageHandler(0x33, [](const void*, UInt32, UInt32) {
+        ++s_Handled;
+        usleep(30000);
+    });
+    const UInt8 messages[3][9] = {{0x8F, 0x4E, 0x33, 0, 1, 0, 0, 0, 'a'}, {0x8F, 0x4E, 0x33, 0, 1, 0, 0, 0, 'b'},
+                                  {0x8F, 0x4E, 0x33, 0, 1, 0, 0, 0, 'c'}};
+    ASSERT_EQ(send(pair.host, messages, sizeof(messages), MSG_NOSIGNAL), ssize_t(sizeof(messages)));
+    int most = 0;
+    ASSERT_TRUE(PollUntil([&] { return s_Handled == 3; },
+                          [&] {
+                              const int before = s_Handled;
+                              pair.connection.ProcessMessages();
+                              most = std::max(most, s_Handled - before);
+                          }));
+    EXPECT_EQ(most, 1);
+}
+}  // namespace PlayerConnectionTests
