@@ -1,6 +1,7 @@
 // The hand-over of a finished frame (copy into the circulating frame data with the engine's
 // statistics, the frame two frames back written as a record) against a memcpy of the frame's
-// sample records, and the record written into a binary log file.
+// sample records, and the record written into a binary log file; the record writer against a
+// memcpy of the record it writes.
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
@@ -103,5 +104,24 @@ void BM_WriteFrameRecord(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0) * int64_t(sizeof(ProfilerSampleRecord)));
 }
-BENCHMARK(BM_WriteFrameRecord)->Arg(100)->Arg(10000);
+BENCHMARK(BM_WriteFrameRecord)->Arg(100)->Arg(10000)->Arg(500000);
+
+// The peer of the record writer: a memcpy of the finished record's own bytes.
+void BM_MemcpyFrameRecordBytes(benchmark::State& state)
+{
+    BenchFrame source(size_t(state.range(0)));
+    ProfilerFrameData frame;
+    frame.samples.assign(source.samples.begin(), source.samples.end());
+    frame.managedAllocations.assign(source.allocations.begin(), source.allocations.end());
+    dynamic_array<UInt32> words(kMemProfiler);
+    WriteFrameRecord(frame, words);
+    std::vector<UInt32> copy(words.size());
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), words.data(), words.size() * sizeof(UInt32));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0) * int64_t(sizeof(ProfilerSampleRecord)));
+}
+BENCHMARK(BM_MemcpyFrameRecordBytes)->Arg(500000);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Profiler/MemorySnapshot.h"
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "PlatformDependent/Win/MonoLoader.h"
@@ -42,6 +43,10 @@ void WriteSnapshotString(dynamic_array<UInt32>& out, const char* text)
     const size_t length = std::strlen(text);
     const size_t words = length / 4 + 1;
     const size_t first = out.size();
+    // Grown geometrically: records write a string per sample, and an exact resize would copy the
+    // whole record again for each one.
+    if (out.capacity() < first + words)
+        out.reserve(std::max(first + words, out.capacity() * 2));
     out.resize_initialized(first + words);
     std::memcpy(out.data() + first, text, length);
 }
