@@ -1,11 +1,13 @@
-// Generic clip evaluation on a dense clip made here: clip times with cycle offsets, loops and
-// reverse; dense extrapolation before the first row; root motion deltas within a cycle and across
-// the loop; bound curves with their node flag bits and the root-motion bone.
+// Clip evaluation on dense clips made here: clip times with cycle offsets, loops and reverse; dense
+// extrapolation before the first row; root motion deltas within a cycle and across the loop; bound
+// curves with their node flag bits and the root-motion bone; the humanoid leaf's mirror, target
+// and root motion.
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/kinemo/BlockChainArena.h"
 #include "Runtime/kinemo/ClipEvaluation.h"
 #include "Runtime/kinemo/PoseBlending.h"
+#include "Tests/kinemo/KinemoAnimatorTestSupport.h"
 #include "Tools/KinemoBuilders/AvatarBuilder.h"
 
 namespace ClipEvaluationTests
@@ -153,5 +155,93 @@ TEST(ClipEvaluation, BoundCurvesSetTheirFlagBitsAndNodesBeforeTheRootMotionBoneT
     EXPECT_EQ(leaf->m_X[4].t.y, defaults.m_X[4].t.y) << "unbound nodes take the default";
     for (SkeletonPose* pose : {leaf, global, second, third})
         DestroySkeletonPose(pose, heap);
+}
+// A humanoid clip of 1 s: the body moves 2 a second along x, the left foot goal rises from 0 to 1
+// along x, the right foot stands at (-0.3, 0.4); left leg muscle 18 is 0.5, right leg muscle 26 -0.25.
+class HumanoidLeafFixture
+{
+public:
+    HumanoidLeafFixture()
+    {
+        using namespace KinemoAnimatorTestSupport;
+        TestClip desc;
+        desc.curves = {SlotCurve(7, 0.0f, 2.0f),  SlotCurve(14, 0.0f, 1.0f),       SlotCurve(21, -0.3f, -0.3f),
+                       SlotCurve(22, 0.4f, 0.4f), SlotCurve(42 + 18, 0.5f, 0.5f), SlotCurve(42 + 26, -0.25f, -0.25f)};
+        clip = MakeTestClip(arena, desc);
+        EXPECT_TRUE(BuildHumanoidAvatar(arena, false, avatar));
+        memory = CreateClipMemory(*clip, heap);
+        bindings = CreateClipBindings(*clip, false, *avatar.constant, heap);
+    }
+    ~HumanoidLeafFixture()
+    {
+        DestroyClipMemory(memory, heap);
+        DestroyClipBindings(bindings, heap);
+    }
+
+    KinemoBlockArenaAdapter arena{4096};
+    KinemoMemoryAdapter heap{kMemAnimation};
+    ClipMuscleConstant* clip = nullptr;
+    BuiltAvatar avatar;
+    ClipMemory* memory = nullptr;
+    ClipBindings* bindings = nullptr;
+};
+
+TEST(ClipEvaluation, MirroringAHumanoidLeafSwapsItsFeetAndLegs)
+{
+    const struct { bool clipMirror, inputMirror, mirrored; } cases[] = {
+        {false, false, false}, {false, true, true}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases)
+    {
+        HumanoidLeafFixture f;
+        f.clip->m_Mirror = c.clipMirror;
+        ClipInput input;
+        input.m_PreviousTime = 0.4f;
+        input.m_Time = 0.5f;
+        input.m_Mirror = c.inputMirror;
+        EvaluateHumanoidLeaf(*f.clip, input, *f.memory, *f.bindings);
+        const HumanPose& pose = f.memory->m_HumanPose;
+        // Goals around the body's current reference: the body itself stands at its reference.
+        const float left = c.mirrored ? 0.3f : 0.5f, right = c.mirrored ? -0.5f : -0.3f;
+        EXPECT_NEAR(pose.m_GoalArray[0].m_X.t.x, left, 1e-5f) << c.clipMirror << c.inputMirror;
+        EXPECT_NEAR(pose.m_GoalArray[0].m_X.t.y, c.mirrored ? 0.4f : 0.0f, 1e-5f);
+        EXPECT_NEAR(pose.m_GoalArray[1].m_X.t.x, right, 1e-5f);
+        EXPECT_NEAR(pose.m_GoalArray[c.mirrored ? 0 : 1].m_X.q.y, c.mirrored ? 1.0f : 0.0f, 1e-6f) << "a half-turn about y";
+        EXPECT_EQ(pose.m_DoFArray[18], c.mirrored ? -0.25f : 0.5f);
+        EXPECT_EQ(pose.m_DoFArray[26], c.mirrored ? 0.5f : -0.25f);
+        EXPECT_NEAR(f.memory->m_LeftFootPrevX.t.x, c.mirrored ? 0.3f : 0.4f, 1e-5f) << "the previous feet swap too";
+        EXPECT_NEAR(f.memory->m_RightFootPrevX.t.x, c.mirrored ? -0.4f : -0.3f, 1e-5f);
+        EXPECT_NEAR(f.memory->m_DX.t.x, c.mirrored ? -0.2f : 0.2f, 1e-5f) << "the body's step from 0.8 to 1.0";
+        EXPECT_NEAR(pose.m_RootX.t.x, 0.0f, 1e-6f);
+        EXPECT_NEAR(f.memory->m_CycleFraction, 0.5f, 1e-6f);
+    }
+}
+
+TEST(ClipEvaluation, TheHumanoidTargetIsTheIndexedPartAtTheTargetTimeSeenFromTheCurrentReference)
+{
+    const struct
+    {
+        int index;
+        bool mirror;
+        float x;
+    } cases[] = {
+        {0, false, 0.6f},   // the body reference at 0.8 (x 1.6) seen from the one at 0.5 (x 1.0)
+        {1, false, 0.6f},   // the body sits on its reference
+        {2, false, 1.4f},   // the left foot at 0.8 lies 0.8 beyond the body
+        {3, false, 0.3f},   // the right foot stands at -0.3
+        {2, true, -0.3f},   // mirrored, the left foot target samples the right foot
+        {-1, false, 0.6f},  // no target index counts as the root reference
+    };
+    for (const auto& c : cases)
+    {
+        HumanoidLeafFixture f;
+        ClipInput input;
+        input.m_PreviousTime = 0.4f;
+        input.m_Time = 0.5f;
+        input.m_TargetIndex = c.index;
+        input.m_TargetTime = 0.8f;
+        input.m_Mirror = c.mirror;
+        EvaluateHumanoidLeaf(*f.clip, input, *f.memory, *f.bindings);
+        EXPECT_NEAR(f.memory->m_TargetX.t.x, c.x, 1e-5f) << c.index << c.mirror;
+    }
 }
 }  // namespace ClipEvaluationTests
