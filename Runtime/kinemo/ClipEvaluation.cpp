@@ -153,7 +153,11 @@ void SampleDenseClip(const DenseClip& clip, float time, float* out)
         std::fill(out, out + curves, 0.0f);
         return;
     }
-    const float f = (time - clip.m_BeginTime) * clip.m_SampleRate;
+    // A time that is not a number (a script's state time can be anything) samples the first row:
+    // its row index would otherwise be the integer conversion of NaN, far outside the rows.
+    float f = (time - clip.m_BeginTime) * clip.m_SampleRate;
+    if (std::isnan(f))
+        f = 0.0f;
     const float whole = std::trunc(f);
     const float u = f - whole;
     const float lastRow = float(frames - 1);

@@ -4,6 +4,7 @@
 // and root motion.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include "Runtime/kinemo/BlockChainArena.h"
 #include "Runtime/kinemo/ClipEvaluation.h"
 #include "Runtime/kinemo/PoseBlending.h"
@@ -243,5 +244,104 @@ TEST(ClipEvaluation, TheHumanoidTargetIsTheIndexedPartAtTheTargetTimeSeenFromThe
         EvaluateHumanoidLeaf(*f.clip, input, *f.memory, *f.bindings);
         EXPECT_NEAR(f.memory->m_TargetX.t.x, c.x, 1e-5f) << c.index << c.mirror;
     }
+}
+UInt32 WordOfFloat(float f)
+{
+    UInt32 w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+// The hardest clip the validation lets through, each array in a heap block of its exact size:
+// every humanoid slot bound (the last curve too), streamed frames from -1e30 to an infinite
+// closing frame that ends the data exactly, an empty frame, one dense row. Sampled through both
+// leaf kinds at times forward, backward, beyond both ends, infinite and not a number.
+TEST(ClipEvaluation, TheWorstValidClipSamplesInsideItsData)
+{
+    KinemoMemoryAdapter heap(kMemAnimation);
+    const UInt32 streamed = ClipMuscleConstant::kIndexArraySize + 3, dense = 3, total = streamed + dense;
+    std::vector<UInt32> words;
+    const float times[] = {-1e30f, 0.0f, 0.5f, 1.0f, INFINITY};
+    for (float t : times)
+    {
+        words.push_back(WordOfFloat(t));
+        const UInt32 keys = t == 0.5f ? 0 : t == 0.0f || t == INFINITY ? 1 : streamed;
+        words.push_back(keys);
+        for (UInt32 k = 0; k < keys; ++k)
+        {
+            const UInt32 curve = keys == 1 ? streamed - 1 : k;
+            const UInt32 key[5] = {curve, WordOfFloat(0.0f), WordOfFloat(0.0f), WordOfFloat(0.5f), WordOfFloat(0.01f * float(k))};
+            words.insert(words.end(), key, key + 5);
+        }
+    }
+    ClipMuscleConstant* clip = KinemoNewRecords<ClipMuscleConstant>(&heap, 1);
+    Clip* data = KinemoNewRecords<Clip>(&heap, 1);
+    ValueArrayConstant* binding = KinemoNewRecords<ValueArrayConstant>(&heap, 1);
+    ASSERT_TRUE(clip != nullptr && data != nullptr && binding != nullptr);
+    StreamedClip& s = data->m_StreamedClip;
+    ASSERT_TRUE(OffsetPtrArray<UInt32>(s.dataSize, s.data, &heap).Resize(UInt32(words.size())));
+    std::copy(words.begin(), words.end(), s.data.Get());
+    s.curveCount = streamed;
+    DenseClip& d = data->m_DenseClip;
+    d.m_FrameCount = 1;
+    d.m_CurveCount = dense;
+    d.m_SampleRate = 30.0f;
+    ASSERT_TRUE(OffsetPtrArray<float>(d.m_SampleArraySize, d.m_SampleArray, &heap).Resize(dense));
+    ASSERT_TRUE(OffsetPtrArray<ValueConstant>(binding->m_Count, binding->m_ValueArray, &heap).Resize(total));
+    for (UInt32 i = 0; i < total; ++i)
+        binding->m_ValueArray[i] = {i, 0, kKinemoFloatType, i};
+    data->m_Binding.Set(binding);
+    clip->m_Clip.Set(data);
+    for (int slot = 0; slot < ClipMuscleConstant::kIndexArraySize; ++slot)
+        clip->m_IndexArray[slot] = SInt32((UInt32(slot) * 7u + total - 1) % total);
+    ASSERT_TRUE(OffsetPtrArray<SInt32>(clip->m_AdditionalCurveIndexCount, clip->m_AdditionalCurveIndexArray, &heap).Resize(1));
+    clip->m_AdditionalCurveIndexArray[0] = SInt32(total - 1);
+    clip->m_HeightFromFeet = true;
+    const char* why = nullptr;
+    ASSERT_TRUE(IsValidClipMuscleConstant(*clip, &why)) << why;
+
+    BuiltAvatar humanoid;
+    KinemoBlockArenaAdapter arena(1 << 14);
+    ASSERT_TRUE(BuildHumanoidAvatar(arena, true, humanoid));
+    const Skeleton* skeleton = humanoid.constant->m_Skeleton.Get();
+    ClipMemory* memory = CreateClipMemory(*clip, heap);
+    ClipBindings* bindings = CreateClipBindings(*clip, false, *humanoid.constant, heap);
+    ASSERT_TRUE(memory != nullptr && bindings != nullptr);
+    for (UInt32 j = 0; j < total; ++j)
+        bindings->m_CurveBinding->m_Targets[j] = {SInt32(j % skeleton->m_Count), SInt32(j % 11 == 3 ? 2 : j % 11)};
+    SkeletonPose* poses[4];
+    for (SkeletonPose*& pose : poses)
+        pose = CreateSkeletonPose(skeleton, heap);
+    std::vector<UInt32> flags(skeleton->m_Count, kSkeletonNodeMaskEnabled);
+    const float inputs[] = {0.3f, 0.999f, -1.0f, 1.0f, 1.5f, 1e30f, -INFINITY, INFINITY, NAN, 0.0f, 0.7f, 0.2f};
+    int step = 0;
+    for (bool loop : {false, true})
+        for (float previous : inputs)
+            for (float time : {0.25f, NAN, 2.5f})
+            {
+                clip->m_LoopBlend = loop;
+                ClipInput input;
+                input.m_PreviousTime = previous;
+                input.m_Time = time;
+                input.m_Reverse = step % 3 == 0;
+                input.m_Mirror = step % 2 == 0;
+                input.m_TargetIndex = step % 6;
+                input.m_TargetTime = step % 4 == 0 ? 1.0f : previous;
+                input.m_CycleOffset = 0.5f;
+                ++step;
+                EvaluateHumanoidLeaf(*clip, input, *memory, *bindings);
+                EvaluateGenericLeaf(*clip, input, *memory, *bindings);
+                ApplyGenericCurves(*humanoid.constant, *poses[0], *poses[1], flags.data(), *poses[2], *poses[3],
+                                   *humanoid.constant->m_SkeletonPose, *clip, *memory, *bindings);
+                EXPECT_LE(bindings->m_CurveBinding->m_StreamedCache.position, s.dataSize) << step;
+            }
+    for (SkeletonPose* pose : poses)
+        DestroySkeletonPose(pose, heap);
+    DestroyClipMemory(memory, heap);
+    DestroyClipBindings(bindings, heap);
+    for (void* block : {static_cast<void*>(s.data.Get()), static_cast<void*>(d.m_SampleArray.Get()),
+                        static_cast<void*>(binding->m_ValueArray.Get()), static_cast<void*>(clip->m_AdditionalCurveIndexArray.Get()),
+                        static_cast<void*>(binding), static_cast<void*>(data), static_cast<void*>(clip)})
+        heap.Deallocate(block);
 }
 }  // namespace ClipEvaluationTests
