@@ -96,17 +96,19 @@ TEST(AvatarRetargeting, FootStabilisationLimitsTheGoalsStepAndAlwaysAddsTheSpaci
     const struct
     {
         bool stabilize, firstEval;
-        float deltaTime, footSpeed, x;
+        float deltaTime, footSpeed, bodyStep, x;
         const char* what;
     } cases[] = {
-        {false, false, 0.1f, 0.05f, 1.0f, "off: the goal stays"},
-        {true, true, 0.1f, 0.05f, 1.0f, "not on the first evaluation"},
-        {true, false, 0.1f, 0.05f, 0.0f, "a limit below 0.1 freezes the foot"},
-        {true, false, 0.1f, 0.1f, 0.0f, "and so does 0.1 itself"},
-        {true, false, 0.1f, 0.5f, 0.05f, "0.5 a second for 0.1 s"},
-        {true, false, 0.1f, 2.0f, 0.4f, "a limit above 1 is doubled"},
-        {true, false, 0.1f, 20.0f, 1.0f, "a step within the limit is kept"},
-        {true, false, 0.0f, 2.0f, 1.0f, "a zero delta time skips stabilisation"},
+        {false, false, 0.1f, 0.05f, 0.0f, 1.0f, "off: the goal stays"},
+        {true, true, 0.1f, 0.05f, 0.0f, 1.0f, "not on the first evaluation"},
+        {true, false, 0.1f, 0.05f, 0.0f, 0.0f, "a limit below 0.1 freezes the foot"},
+        {true, false, 0.1f, 0.1f, 0.0f, 0.0f, "and so does 0.1 itself"},
+        {true, false, 0.1f, 0.5f, 0.0f, 0.05f, "0.5 a second for 0.1 s"},
+        {true, false, 0.1f, 2.0f, 0.0f, 0.4f, "a limit above 1 is doubled"},
+        {true, false, 0.1f, 0.0f, 0.2f, 0.4f, "the body's own speed (2) counts, doubled"},
+        {true, false, 0.1f, 20.0f, 0.0f, 1.0f, "a step within the limit is kept"},
+        {true, false, 0.0f, 2.0f, 0.0f, 1.0f, "a zero delta time skips stabilisation"},
+        {true, false, 0.0f, 2.0f, 0.2f, 1.0f, "also while the body moves (an infinite speed)"},
     };
     for (const auto& c : cases)
     {
@@ -116,6 +118,7 @@ TEST(AvatarRetargeting, FootStabilisationLimitsTheGoalsStepAndAlwaysAddsTheSpaci
         rig.input->m_DeltaTime = c.deltaTime;
         rig.memory->m_FirstEval = c.firstEval;
         rig.workspace->m_LeftFootSpeedT = rig.workspace->m_RightFootSpeedT = c.footSpeed;
+        rig.workspace->m_X.t.z = c.bodyStep;
         for (int g = 0; g < 2; ++g)
             rig.output->m_HumanPose.m_GoalArray[g].m_X.t = float4(1.0f, 0.0f, 0.0f, 0.0f);
         StabilizeFootGoal(true, *rig.avatar.constant, *rig.input, *rig.memory, *rig.workspace, *rig.output);

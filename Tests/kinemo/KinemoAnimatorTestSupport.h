@@ -137,17 +137,10 @@ public:
     ControllerMemory& Controller() { return *memory->m_ControllerMemory; }
     ClipMuscleConstant* ClipNamed(const char* name) { return m_Clips[CRC32OfCString(name)]; }
 
-    // The float parameter of that name.
-    float& Float(const char* name)
-    {
-        const ValueConstant& v = Constant().m_Values->m_ValueArray[FindValueIndex(Constant().m_Values.Get(), CRC32OfCString(name))];
-        return Controller().m_Values->m_FloatValues[v.m_Index];
-    }
-    bool& Bool(const char* name)
-    {
-        const ValueConstant& v = Constant().m_Values->m_ValueArray[FindValueIndex(Constant().m_Values.Get(), CRC32OfCString(name))];
-        return Controller().m_Values->m_BoolValues[v.m_Index];
-    }
+    // The parameter of that name (it must exist with that type).
+    float& Float(const char* name) { return Controller().m_Values->m_FloatValues[Parameter(name).m_Index]; }
+    bool& Bool(const char* name) { return Controller().m_Values->m_BoolValues[Parameter(name).m_Index]; }
+    SInt32& Int(const char* name) { return Controller().m_Values->m_IntValues[Parameter(name).m_Index]; }
     void SetLayerSkeletonMask(UInt32 layer, std::vector<SkeletonMaskElement> elements)
     {
         DestroySkeletonMask(Controller().m_LayerSkeletonMask[layer].Get(), heap);
@@ -179,6 +172,13 @@ public:
     LayerClipBindingTable* bindings = nullptr;
 
 private:
+    const ValueConstant& Parameter(const char* name) const
+    {
+        const int index = FindValueIndex(Constant().m_Values.Get(), CRC32OfCString(name));
+        EXPECT_GE(index, 0) << name;
+        return Constant().m_Values->m_ValueArray[index < 0 ? 0 : index];
+    }
+
     // Calls f(layer, slot, clip ID) for every leaf slot of every layer.
     template<class F>
     void ForEachSlot(F f) const
