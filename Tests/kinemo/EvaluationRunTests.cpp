@@ -12,27 +12,6 @@ namespace EvaluationRunTests
 {
 using namespace KinemoAnimatorTestSupport;
 
-// One test clip per locomotion clip: the motion and the body move and turn, the feet and one
-// muscle swing, "GravityWeight" and the "Direction" parameter are driven; half loop, a third mirror.
-std::map<std::string, TestClip> LocomotionClips()
-{
-    std::map<std::string, TestClip> clips;
-    const std::vector<std::string> names = LocomotionClipNames();
-    for (size_t i = 0; i < names.size(); ++i)
-    {
-        const float k = float(i);
-        TestClip& c = clips[names[i]];
-        c.curves = {SlotCurve(0, 0.0f, 1.0f + 0.1f * k), SlotCurve(4, 0.0f, 0.2f),          SlotCurve(6, 1.0f, 1.0f),
-                    SlotCurve(7, 0.0f, 0.5f + 0.1f * k), SlotCurve(8, 1.0f, 0.9f),          SlotCurve(11, 0.0f, 0.1f * float(i % 3)),
-                    SlotCurve(13, 1.0f, 1.0f),           SlotCurve(14, -0.1f, 0.3f),        SlotCurve(15, 0.0f, 0.05f * k),
-                    SlotCurve(21, 0.1f, -0.2f),          SlotCurve(42 + int(5 * i) % 52, -0.5f, 0.5f),
-                    NodeCurve(2, 1, 0.1f, 0.2f),         ValueCurve("GravityWeight", 0.0f, 1.0f), ValueCurve("Direction", -1.0f, 1.0f)};
-        c.loop = i % 2 == 0;
-        c.mirror = i % 3 == 0;
-    }
-    return clips;
-}
-
 // The inputs of frame f for animator a.
 void SetFrameInputs(AnimatorRig& rig, int f, int a)
 {
@@ -50,7 +29,7 @@ void SetFrameInputs(AnimatorRig& rig, int f, int a)
 
 std::unique_ptr<AnimatorRig> MakeLocomotionRig(bool humanoid, ControllerDesc desc = MakeLocomotionControllerDesc())
 {
-    std::unique_ptr<AnimatorRig> rig(new AnimatorRig(desc, humanoid, LocomotionClips()));
+    std::unique_ptr<AnimatorRig> rig(new AnimatorRig(desc, humanoid, LocomotionLinearClips()));
     rig->Controller().m_LayerWeights[1] = 0.7f;
     rig->Controller().m_LayerWeights[2] = 0.5f;
     rig->SetLayerSkeletonMask(1, {{1, 1.0f}, {2, 0.0f}});
