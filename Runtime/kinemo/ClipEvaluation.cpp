@@ -38,6 +38,23 @@ xform SampledXform(const ClipMuscleConstant& clip, const float* values, UInt32 c
     return x;
 }
 
+// A leaf's curves sampled into its value array through its streamed cache.
+struct LeafSampler
+{
+    LeafSampler(const ClipMuscleConstant& c, ValueArray& values, StreamedClipMemory& streamed)
+        : clip(c), out(values.m_FloatValues.Get()), count(values.m_FloatCount), cache(streamed)
+    {
+    }
+    void At(float time) const { SampleClipCurves(*clip.m_Clip, time, cache, out, count); }
+    // The seven-slot xform from firstSlot of the last sample.
+    xform Xform(int firstSlot) const { return SampledXform(clip, out, count, firstSlot); }
+
+    const ClipMuscleConstant& clip;
+    float* out;
+    UInt32 count;
+    StreamedClipMemory& cache;
+};
+
 // Steps 3 to 6 of the motion references: level and orientation offsets, the kept originals and
 // the loop-blend flags, on references[0] (the start) and the others.
 void OffsetReferences(const ClipMuscleConstant& clip, xform* references, int count)
@@ -183,11 +200,7 @@ void EvaluateGenericLeaf(const ClipMuscleConstant& clip, const ClipInput& input,
 {
     if (clip.m_Clip.IsNull() || memory.m_Values == nullptr || memory.m_Values->m_Values == nullptr || bindings.m_CurveBinding == nullptr)
         return;
-    const Clip& data = *clip.m_Clip;
-    ValueArray& values = *memory.m_Values->m_Values;
-    float* out = values.m_FloatValues.Get();
-    const UInt32 count = values.m_FloatCount;
-    StreamedClipMemory& cache = bindings.m_CurveBinding->m_StreamedCache;
+    const LeafSampler sample{clip, *memory.m_Values->m_Values, bindings.m_CurveBinding->m_StreamedCache};
     memory.m_DX = xform();
     memory.m_MotionX = xform();
     float nPrevious = 0.0f, nCurrent = 0.0f;
@@ -196,11 +209,11 @@ void EvaluateGenericLeaf(const ClipMuscleConstant& clip, const ClipInput& input,
     {
         const float tp = ComputeClipTime(clip, input.m_PreviousTime, input.m_CycleOffset, input.m_Reverse, nPrevious, cycles);
         const float tc = ComputeClipTime(clip, input.m_Time, input.m_CycleOffset, input.m_Reverse, nCurrent, cycles);
-        SampleClipCurves(data, tp, cache, out, count);
+        sample.At(tp);
         xform references[4];  // start, stop, previous, current
-        references[2] = SampledXform(clip, out, count, 0);
-        SampleClipCurves(data, tc, cache, out, count);
-        references[3] = SampledXform(clip, out, count, 0);
+        references[2] = sample.Xform(0);
+        sample.At(tc);
+        references[3] = sample.Xform(0);
         references[0] = clip.m_MotionStartX;
         references[1] = clip.m_MotionStopX;
         for (xform& r : references)
@@ -214,7 +227,7 @@ void EvaluateGenericLeaf(const ClipMuscleConstant& clip, const ClipInput& input,
     }
     const float tc = ComputeClipTime(clip, input.m_Time, input.m_CycleOffset, input.m_Reverse, nCurrent, cycles);
     memory.m_CycleFraction = nCurrent;
-    SampleClipCurves(data, tc, cache, out, count);
+    sample.At(tc);
 }
 
 void ApplyGenericCurves(const AvatarConstant& avatar, SkeletonPose& leafPose, SkeletonPose& global, UInt32* flags,
@@ -297,11 +310,7 @@ void EvaluateHumanoidLeaf(const ClipMuscleConstant& clip, const ClipInput& input
 {
     if (clip.m_Clip.IsNull() || memory.m_Values == nullptr || memory.m_Values->m_Values == nullptr || bindings.m_CurveBinding == nullptr)
         return;
-    const Clip& data = *clip.m_Clip;
-    ValueArray& values = *memory.m_Values->m_Values;
-    float* out = values.m_FloatValues.Get();
-    const UInt32 count = values.m_FloatCount;
-    StreamedClipMemory& cache = bindings.m_CurveBinding->m_StreamedCache;
+    const LeafSampler sample{clip, *memory.m_Values->m_Values, bindings.m_CurveBinding->m_StreamedCache};
     const HumanPose& deltaPose = clip.m_DeltaPose;
 
     // 1. Clip times of the previous, current and target times.
@@ -320,22 +329,22 @@ void EvaluateHumanoidLeaf(const ClipMuscleConstant& clip, const ClipInput& input
     // 2-4. The stop reference; the body and feet at the previous and the target time; the pose at
     // the current time, sampled last so that the values hold the current sample.
     const xform stopX = XformMulInv(clip.m_StartX, deltaPose.m_RootX);
-    SampleClipCurves(data, tp, cache, out, count);
-    const xform bodyPrevious = SampledXform(clip, out, count, kClipSlotBody);
-    xform feetPrevious[2] = {SampledXform(clip, out, count, kClipSlotGoals), SampledXform(clip, out, count, kClipSlotGoals + 7)};
-    SampleClipCurves(data, tt, cache, out, count);
-    const xform bodyTarget = hasTargetTime ? SampledXform(clip, out, count, kClipSlotBody) : stopX;
-    const xform feetTarget[2] = {SampledXform(clip, out, count, kClipSlotGoals), SampledXform(clip, out, count, kClipSlotGoals + 7)};
+    sample.At(tp);
+    const xform bodyPrevious = sample.Xform(kClipSlotBody);
+    xform feetPrevious[2] = {sample.Xform(kClipSlotGoals), sample.Xform(kClipSlotGoals + 7)};
+    sample.At(tt);
+    const xform bodyTarget = hasTargetTime ? sample.Xform(kClipSlotBody) : stopX;
+    const xform feetTarget[2] = {sample.Xform(kClipSlotGoals), sample.Xform(kClipSlotGoals + 7)};
     int targetGoal = -1;
     xform goalTarget;
     if (targetIndex >= 2)
     {
         targetGoal = mirror ? (targetIndex - 2) ^ 1 : targetIndex - 2;
-        goalTarget = SampledXform(clip, out, count, kClipSlotGoals + 7 * targetGoal);
+        goalTarget = sample.Xform(kClipSlotGoals + 7 * targetGoal);
     }
-    SampleClipCurves(data, tc, cache, out, count);
+    sample.At(tc);
     HumanPose& pose = memory.m_HumanPose;
-    SampledHumanPose(clip, out, count, pose);
+    SampledHumanPose(clip, sample.out, sample.count, pose);
     const xform bodyCurrent = pose.m_RootX;
 
     // 5-7. The references (start, stop, previous, current, target) turned about the vertical only,

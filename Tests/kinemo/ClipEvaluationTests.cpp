@@ -159,7 +159,7 @@ TEST(ClipEvaluation, BoundCurvesSetTheirFlagBitsAndNodesBeforeTheRootMotionBoneT
 }
 // A humanoid clip of 1 s: the body moves 2 a second along x, the left foot goal rises from 0 to 1
 // along x, the right foot stands at (-0.3, 0.4); left leg muscle 18 is 0.5, right leg muscle 26 -0.25.
-class HumanoidLeafFixture
+class HumanoidLeafFixture : public ClipFixture
 {
 public:
     HumanoidLeafFixture()
@@ -168,23 +168,12 @@ public:
         TestClip desc;
         desc.curves = {SlotCurve(7, 0.0f, 2.0f),  SlotCurve(14, 0.0f, 1.0f),       SlotCurve(21, -0.3f, -0.3f),
                        SlotCurve(22, 0.4f, 0.4f), SlotCurve(42 + 18, 0.5f, 0.5f), SlotCurve(42 + 26, -0.25f, -0.25f)};
+        DestroyClipMemory(memory, heap);
+        DestroyClipBindings(bindings, heap);
         clip = MakeTestClip(arena, desc);
-        EXPECT_TRUE(BuildHumanoidAvatar(arena, false, avatar));
         memory = CreateClipMemory(*clip, heap);
         bindings = CreateClipBindings(*clip, false, *avatar.constant, heap);
     }
-    ~HumanoidLeafFixture()
-    {
-        DestroyClipMemory(memory, heap);
-        DestroyClipBindings(bindings, heap);
-    }
-
-    KinemoBlockArenaAdapter arena{4096};
-    KinemoMemoryAdapter heap{kMemAnimation};
-    ClipMuscleConstant* clip = nullptr;
-    BuiltAvatar avatar;
-    ClipMemory* memory = nullptr;
-    ClipBindings* bindings = nullptr;
 };
 
 TEST(ClipEvaluation, MirroringAHumanoidLeafSwapsItsFeetAndLegs)
