@@ -170,4 +170,50 @@ TEST(LayerEvaluation, TheFeetPivotMovesTowardTheStillFoot)
     EXPECT_EQ(rig.workspace->m_LeftFootSpeedT, 0.0f) << "no speeds at a zero delta time";
     EXPECT_NEAR(rig.memory->m_PivotWeight, 0.5f, 1e-6f);
 }
+// The humanoid with two layers: the base clip holds muscle 0 at 0.2 and muscle 40 at 0.1 and moves
+// the body 1 a second; the upper clip holds muscle 0 at 0.6, raises muscle 40 from 0 to 0.8 and a
+// left-hand muscle to 0.9, moves the body 3 a second and drives "GravityWeight" at 1.
+TEST(LayerEvaluation, AHumanoidLayersBodyMaskDecidesWhatItBlends)
+{
+    std::map<std::string, TestClip> clips;
+    clips["Base"].curves = {SlotCurve(7, 0.0f, 1.0f), SlotCurve(42, 0.2f, 0.2f), SlotCurve(42 + 40, 0.1f, 0.1f)};
+    clips["Upper"].curves = {SlotCurve(7, 0.0f, 3.0f), SlotCurve(42, 0.6f, 0.6f), SlotCurve(42 + 40, 0.0f, 0.8f),
+                             SlotCurve(94, 0.9f, 0.9f), ValueCurve("GravityWeight", 1.0f, 1.0f)};
+    HumanPoseMask muscles;
+    for (int bit = kHumanPoseMaskFirstMuscle; bit < kHumanPoseMaskFirstGoal; ++bit)
+        muscles.Set(bit, true);
+    muscles.Set(kHumanPoseMaskLeftHand, true);
+    const struct
+    {
+        int mode;
+        bool root;
+        float finalMuscle0, baseMuscle0, muscle40, delta, gravity;
+        const char* what;
+    } cases[] = {
+        {kLayerBlendingModeOverride, false, 0.4f, 0.2f, 0.25f, 0.5f, 0.0f, "without the root bit: neither root motion nor the base pose"},
+        {kLayerBlendingModeOverride, true, 0.4f, 0.4f, 0.25f, 1.0f, 0.5f, "with it: half way in both poses and the root motion"},
+        {kLayerBlendingModeAdditive, false, 0.2f, 0.2f, 0.3f, 0.5f, 0.0f, "additive: half of the difference to the first frame"},
+    };
+    for (const auto& c : cases)
+    {
+        ControllerDesc desc = TwoLayers("Upper", c.mode);
+        desc.stateMachines[0].states[0] = ClipState("A", "Base");
+        desc.layers[0].bodyMask = HumanPoseFullMask();
+        desc.layers[1].bodyMask = muscles;
+        desc.layers[1].bodyMask.Set(kHumanPoseMaskRoot, c.root);
+        AnimatorRig rig(desc, true, clips);
+        rig.Controller().m_LayerWeights[1] = 0.5f;
+        rig.input->m_DeltaTime = 0.5f;
+        ControllerStateMachineStep(rig.controller.constant, *rig.input, *rig.memory, *rig.workspace);
+        EvaluateAvatarSM(*rig.avatar.constant, *rig.input, *rig.output, *rig.memory, *rig.workspace, rig.Constant(), *rig.clips,
+                         *rig.bindings);
+        const AvatarOutput& out = *rig.output;
+        EXPECT_NEAR(out.m_HumanPose.m_DoFArray[0], c.finalMuscle0, 1e-6f) << c.what;
+        EXPECT_NEAR(out.m_HumanPoseBase.m_DoFArray[0], c.baseMuscle0, 1e-6f) << c.what;
+        EXPECT_NEAR(out.m_HumanPose.m_DoFArray[40], c.muscle40, 1e-6f) << c.what;
+        EXPECT_EQ(out.m_HumanPose.m_LeftHandPose.m_DoFArray[0], 0.0f) << c.what << ": the avatar has no left hand";
+        EXPECT_NEAR(out.m_DX.t.x, c.delta, 1e-5f) << c.what;
+        EXPECT_NEAR(out.m_GravityWeight, c.gravity, 1e-6f) << c.what;
+    }
+}
 }  // namespace LayerEvaluationTests
