@@ -278,11 +278,13 @@ void ApplyGenericCurves(const AvatarConstant& avatar, SkeletonPose& leafPose, Sk
         const int parent = skeleton->m_Node[rootBone].m_ParentId;
         for (int p = 0; p < (loop ? 3 : 1); ++p)
         {
+            // Only the bone's ancestors decide its global: the chains from the root suffice.
             SkeletonPose& pose = *completed[p];
-            SkeletonPoseComputeGlobal(*skeleton, pose, global);
+            SkeletonPoseComputeGlobalChain(*skeleton, pose, global, rootBone, -1);
             const xform boneGlobal = global.m_X[rootBone];
             pose.m_X[0] = motions[p];
-            SkeletonPoseComputeGlobal(*skeleton, pose, global);
+            if (parent >= 0)
+                SkeletonPoseComputeGlobalChain(*skeleton, pose, global, parent, -1);
             pose.m_X[rootBone] = parent >= 0 ? XformRelative(boneGlobal, global.m_X[parent]) : boneGlobal;
             pose.m_X[0] = xform();
         }
