@@ -3,9 +3,12 @@
 # builder's 40-state controller loaded against memcpy of its bytes and a 100-node whole-pose
 # conversion against an Eigen Affine3f walk; the humanoid's 92 muscles to rotations and back
 # against Eigen in double, a human pose blend against memcpy of one pose, and streamed against
-# dense sampling of a 200-curve clip.
+# dense sampling of a 200-curve clip; a 2-layer humanoid's layer blend and root motion against
+# sampling its leaves' clips alone, and 1,000 3-layer animators stepped serially, on the job
+# scheduler and through TBB's parallel_for.
 find_package(Eigen3 REQUIRED NO_MODULE)
 find_package(ZLIB REQUIRED)
+find_package(TBB REQUIRED)
 vorna_benchmark(KinemoBenchmarks FILES Benchmarks/kinemo/KinemoBenchmarks.cpp Benchmarks/kinemo/ControllerAndPoseBenchmarks.cpp
-                Benchmarks/kinemo/MuscleBenchmarks.cpp
-                LIBS kinemobuilders kinemo serialize Eigen3::Eigen ZLIB::ZLIB)
+                Benchmarks/kinemo/MuscleBenchmarks.cpp Benchmarks/kinemo/EvaluationBenchmarks.cpp
+                LIBS kinemobuilders kinemo serialize Eigen3::Eigen ZLIB::ZLIB TBB::tbb)

@@ -2,11 +2,22 @@
 #include "Runtime/kinemo/ClipEvaluation.h"
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include "Runtime/kinemo/KinemoMath.h"
 #include "Runtime/kinemo/PoseBlending.h"
 
 namespace
 {
+// The first humanoid slot of each block of m_IndexArray.
+enum
+{
+    kClipSlotBody = 7,
+    kClipSlotGoals = 14,
+    kClipSlotMuscles = 42,
+    kClipSlotLeftHand = 94,
+    kClipSlotRightHand = 114
+};
+
 float* XformLane(xform& x, int component) { return &x.t.x + component; }
 float XformLaneValue(const xform& x, int component) { return (&x.t.x)[component]; }
 
@@ -26,6 +37,23 @@ xform SampledXform(const ClipMuscleConstant& clip, const float* values, UInt32 c
                                SampledValue(clip, values, count, firstSlot + 5, 0.0f), SampledValue(clip, values, count, firstSlot + 6, 1.0f)));
     return x;
 }
+
+// A leaf's curves sampled into its value array through its streamed cache.
+struct LeafSampler
+{
+    LeafSampler(const ClipMuscleConstant& c, ValueArray& values, StreamedClipMemory& streamed)
+        : clip(c), out(values.m_FloatValues.Get()), count(values.m_FloatCount), cache(streamed)
+    {
+    }
+    void At(float time) const { SampleClipCurves(*clip.m_Clip, time, cache, out, count); }
+    // The seven-slot xform from firstSlot of the last sample.
+    xform Xform(int firstSlot) const { return SampledXform(clip, out, count, firstSlot); }
+
+    const ClipMuscleConstant& clip;
+    float* out;
+    UInt32 count;
+    StreamedClipMemory& cache;
+};
 
 // Steps 3 to 6 of the motion references: level and orientation offsets, the kept originals and
 // the loop-blend flags, on references[0] (the start) and the others.
@@ -61,6 +89,56 @@ void OffsetReferences(const ClipMuscleConstant& clip, xform* references, int cou
         }
     }
 }
+// The root motion of a step from the previous reference P to the current C; a looping clip that
+// wrapped goes through the stop E and the start S. Only the yaw of the rotation remains, and the
+// loop-blended components are removed.
+xform StepDelta(const ClipMuscleConstant& clip, const ClipInput& input, float nPrevious, float nCurrent, const xform& P,
+                const xform& C, const xform& S, const xform& E)
+{
+    xform delta;
+    if (clip.m_LoopBlend && std::fabs(nCurrent - nPrevious) > 0.5f)
+        delta = nCurrent < nPrevious ? XformRelative(XformMul(E, XformRelative(C, S)), P)
+                                     : XformRelative(XformMul(S, XformRelative(C, E)), P);
+    else if (clip.m_LoopBlend ? nCurrent == nPrevious : input.m_Time == input.m_PreviousTime)
+        delta = xform();
+    else
+        delta = XformRelative(C, P);
+    const float w = delta.q.w == 0.0f ? 0.000001f : delta.q.w;
+    delta.q = float4(0.0f, delta.q.y / w, 0.0f, 1.0f);
+    if (clip.m_LoopBlendPositionY)
+        delta.t.y = 0.0f;
+    if (clip.m_LoopBlendPositionXZ)
+        delta.t.x = delta.t.z = 0.0f;
+    if (clip.m_LoopBlendOrientation)
+        delta.q.y = 0.0f;
+    delta.q = QuatNormalize(delta.q);
+    return delta;
+}
+// The sampled humanoid pose: root, four goals, body and hand muscles (missing slots as the
+// identity or 0); look-at values and goal weights stay.
+void SampledHumanPose(const ClipMuscleConstant& clip, const float* values, UInt32 count, HumanPose& pose)
+{
+    pose.m_RootX = SampledXform(clip, values, count, kClipSlotBody);
+    for (int g = 0; g < HumanPose::kGoalCount; ++g)
+        pose.m_GoalArray[g].m_X = SampledXform(clip, values, count, kClipSlotGoals + 7 * g);
+    for (int m = 0; m < HumanPose::kDoFCount; ++m)
+        pose.m_DoFArray[m] = SampledValue(clip, values, count, kClipSlotMuscles + m, 0.0f);
+    for (int m = 0; m < HandPose::kDoFCount; ++m)
+    {
+        pose.m_LeftHandPose.m_DoFArray[m] = SampledValue(clip, values, count, kClipSlotLeftHand + m, 0.0f);
+        pose.m_RightHandPose.m_DoFArray[m] = SampledValue(clip, values, count, kClipSlotRightHand + m, 0.0f);
+    }
+}
+
+void MirrorGoalXform(xform& x, const float4& halfTurn)
+{
+    XformMirror(x);
+    x.q = QuatNormalize(QuatMul(x.q, halfTurn));
+}
+
+// Cycles a target may lie ahead of the current time: more would only stall the job on a
+// script's far-off target time.
+const int kMaxTargetCycles = 1024;
 }  // namespace
 
 float ComputeClipTime(const ClipMuscleConstant& clip, float T, float cycleOffset, bool reverse, float& normalized, int& cycles)
@@ -92,7 +170,11 @@ void SampleDenseClip(const DenseClip& clip, float time, float* out)
         std::fill(out, out + curves, 0.0f);
         return;
     }
-    const float f = (time - clip.m_BeginTime) * clip.m_SampleRate;
+    // A time that is not a number (a script's state time can be anything) samples the first row:
+    // its row index would otherwise be the integer conversion of NaN, far outside the rows.
+    float f = (time - clip.m_BeginTime) * clip.m_SampleRate;
+    if (std::isnan(f))
+        f = 0.0f;
     const float whole = std::trunc(f);
     const float u = f - whole;
     const float lastRow = float(frames - 1);
@@ -118,11 +200,7 @@ void EvaluateGenericLeaf(const ClipMuscleConstant& clip, const ClipInput& input,
 {
     if (clip.m_Clip.IsNull() || memory.m_Values == nullptr || memory.m_Values->m_Values == nullptr || bindings.m_CurveBinding == nullptr)
         return;
-    const Clip& data = *clip.m_Clip;
-    ValueArray& values = *memory.m_Values->m_Values;
-    float* out = values.m_FloatValues.Get();
-    const UInt32 count = values.m_FloatCount;
-    StreamedClipMemory& cache = bindings.m_CurveBinding->m_StreamedCache;
+    const LeafSampler sample{clip, *memory.m_Values->m_Values, bindings.m_CurveBinding->m_StreamedCache};
     memory.m_DX = xform();
     memory.m_MotionX = xform();
     float nPrevious = 0.0f, nCurrent = 0.0f;
@@ -131,11 +209,11 @@ void EvaluateGenericLeaf(const ClipMuscleConstant& clip, const ClipInput& input,
     {
         const float tp = ComputeClipTime(clip, input.m_PreviousTime, input.m_CycleOffset, input.m_Reverse, nPrevious, cycles);
         const float tc = ComputeClipTime(clip, input.m_Time, input.m_CycleOffset, input.m_Reverse, nCurrent, cycles);
-        SampleClipCurves(data, tp, cache, out, count);
+        sample.At(tp);
         xform references[4];  // start, stop, previous, current
-        references[2] = SampledXform(clip, out, count, 0);
-        SampleClipCurves(data, tc, cache, out, count);
-        references[3] = SampledXform(clip, out, count, 0);
+        references[2] = sample.Xform(0);
+        sample.At(tc);
+        references[3] = sample.Xform(0);
         references[0] = clip.m_MotionStartX;
         references[1] = clip.m_MotionStopX;
         for (xform& r : references)
@@ -145,29 +223,11 @@ void EvaluateGenericLeaf(const ClipMuscleConstant& clip, const ClipInput& input,
         memory.m_MotionX = C;
         memory.m_MotionStartX = S;
         memory.m_MotionStopX = E;
-        xform delta;
-        if (clip.m_LoopBlend && std::fabs(nCurrent - nPrevious) > 0.5f)
-            delta = nCurrent < nPrevious ? XformRelative(XformMul(E, XformRelative(C, S)), P)
-                                         : XformRelative(XformMul(S, XformRelative(C, E)), P);
-        else if (clip.m_LoopBlend ? nCurrent == nPrevious : input.m_Time == input.m_PreviousTime)
-            delta = xform();
-        else
-            delta = XformRelative(C, P);
-        // Only the yaw of the rotation, and the loop-blended components removed.
-        const float w = delta.q.w == 0.0f ? 0.000001f : delta.q.w;
-        delta.q = float4(0.0f, delta.q.y / w, 0.0f, 1.0f);
-        if (clip.m_LoopBlendPositionY)
-            delta.t.y = 0.0f;
-        if (clip.m_LoopBlendPositionXZ)
-            delta.t.x = delta.t.z = 0.0f;
-        if (clip.m_LoopBlendOrientation)
-            delta.q.y = 0.0f;
-        delta.q = QuatNormalize(delta.q);
-        memory.m_DX = delta;
+        memory.m_DX = StepDelta(clip, input, nPrevious, nCurrent, P, C, S, E);
     }
     const float tc = ComputeClipTime(clip, input.m_Time, input.m_CycleOffset, input.m_Reverse, nCurrent, cycles);
     memory.m_CycleFraction = nCurrent;
-    SampleClipCurves(data, tc, cache, out, count);
+    sample.At(tc);
 }
 
 void ApplyGenericCurves(const AvatarConstant& avatar, SkeletonPose& leafPose, SkeletonPose& global, UInt32* flags,
@@ -218,11 +278,13 @@ void ApplyGenericCurves(const AvatarConstant& avatar, SkeletonPose& leafPose, Sk
         const int parent = skeleton->m_Node[rootBone].m_ParentId;
         for (int p = 0; p < (loop ? 3 : 1); ++p)
         {
+            // Only the bone's ancestors decide its global: the chains from the root suffice.
             SkeletonPose& pose = *completed[p];
-            SkeletonPoseComputeGlobal(*skeleton, pose, global);
+            SkeletonPoseComputeGlobalChain(*skeleton, pose, global, rootBone, -1);
             const xform boneGlobal = global.m_X[rootBone];
             pose.m_X[0] = motions[p];
-            SkeletonPoseComputeGlobal(*skeleton, pose, global);
+            if (parent >= 0)
+                SkeletonPoseComputeGlobalChain(*skeleton, pose, global, parent, -1);
             pose.m_X[rootBone] = parent >= 0 ? XformRelative(boneGlobal, global.m_X[parent]) : boneGlobal;
             pose.m_X[0] = xform();
         }
@@ -244,4 +306,140 @@ void ApplyGenericCurves(const AvatarConstant& avatar, SkeletonPose& leafPose, Sk
             x.s = Float4Mul(x.s, float4(std::pow(ratio.x, f), std::pow(ratio.y, f), std::pow(ratio.z, f), std::pow(ratio.w, f)));
         }
     }
+}
+
+void EvaluateHumanoidLeaf(const ClipMuscleConstant& clip, const ClipInput& input, ClipMemory& memory, ClipBindings& bindings)
+{
+    if (clip.m_Clip.IsNull() || memory.m_Values == nullptr || memory.m_Values->m_Values == nullptr || bindings.m_CurveBinding == nullptr)
+        return;
+    const LeafSampler sample{clip, *memory.m_Values->m_Values, bindings.m_CurveBinding->m_StreamedCache};
+    const HumanPose& deltaPose = clip.m_DeltaPose;
+
+    // 1. Clip times of the previous, current and target times.
+    const bool hasTargetTime = input.m_TargetTime != 1.0f;
+    const int targetIndex = std::min(std::max(input.m_TargetIndex, 0), 5);
+    float nPrevious = 0.0f, nCurrent = 0.0f, nTarget = 1.0f;
+    int cyclesPrevious = 0, cyclesCurrent = 0, cyclesTarget = 0;
+    const float tp = ComputeClipTime(clip, input.m_PreviousTime, input.m_CycleOffset, input.m_Reverse, nPrevious, cyclesPrevious);
+    const float tc = ComputeClipTime(clip, input.m_Time, input.m_CycleOffset, input.m_Reverse, nCurrent, cyclesCurrent);
+    float tt = clip.m_StopTime;
+    cyclesTarget = cyclesCurrent;
+    if (hasTargetTime)
+        tt = ComputeClipTime(clip, input.m_TargetTime, input.m_CycleOffset, input.m_Reverse, nTarget, cyclesTarget);
+    const bool mirror = clip.m_Mirror != input.m_Mirror;
+
+    // 2-4. The stop reference; the body and feet at the previous and the target time; the pose at
+    // the current time, sampled last so that the values hold the current sample.
+    const xform stopX = XformMulInv(clip.m_StartX, deltaPose.m_RootX);
+    sample.At(tp);
+    const xform bodyPrevious = sample.Xform(kClipSlotBody);
+    xform feetPrevious[2] = {sample.Xform(kClipSlotGoals), sample.Xform(kClipSlotGoals + 7)};
+    sample.At(tt);
+    const xform bodyTarget = hasTargetTime ? sample.Xform(kClipSlotBody) : stopX;
+    const xform feetTarget[2] = {sample.Xform(kClipSlotGoals), sample.Xform(kClipSlotGoals + 7)};
+    int targetGoal = -1;
+    xform goalTarget;
+    if (targetIndex >= 2)
+    {
+        targetGoal = mirror ? (targetIndex - 2) ^ 1 : targetIndex - 2;
+        goalTarget = sample.Xform(kClipSlotGoals + 7 * targetGoal);
+    }
+    sample.At(tc);
+    HumanPose& pose = memory.m_HumanPose;
+    SampledHumanPose(clip, sample.out, sample.count, pose);
+    const xform bodyCurrent = pose.m_RootX;
+
+    // 5-7. The references (start, stop, previous, current, target) turned about the vertical only,
+    // lowered to the feet when asked, then offset like the generic motion.
+    xform references[5] = {clip.m_StartX, stopX, bodyPrevious, bodyCurrent, bodyTarget};
+    for (xform& r : references)
+        r.q = QuatYaw(r.q);
+    if (clip.m_HeightFromFeet)
+    {
+        const xform feet[5][2] = {
+            {XformMul(clip.m_StartX, clip.m_LeftFootStartX), XformMul(clip.m_StartX, clip.m_RightFootStartX)},
+            {XformMul(stopX, XformMulInv(clip.m_LeftFootStartX, deltaPose.m_GoalArray[0].m_X)),
+             XformMul(stopX, XformMulInv(clip.m_RightFootStartX, deltaPose.m_GoalArray[1].m_X))},
+            {XformMul(bodyPrevious, feetPrevious[0]), XformMul(bodyPrevious, feetPrevious[1])},
+            {XformMul(bodyCurrent, pose.m_GoalArray[0].m_X), XformMul(bodyCurrent, pose.m_GoalArray[1].m_X)},
+            {XformMul(bodyTarget, feetTarget[0]), XformMul(bodyTarget, feetTarget[1])}};
+        for (int r = 0; r < 5; ++r)
+            references[r].t.y = std::min(references[r].t.y, std::min(feet[r][0].t.y, feet[r][1].t.y));
+    }
+    OffsetReferences(clip, references, 5);
+    const xform &start = references[0], &stop = references[1], &previous = references[2], &current = references[3];
+    xform& target = references[4];
+
+    // 8-9. The bodies in their references; a looping clip spreads its delta pose over the cycle.
+    xform bodyPreviousLocal = XformInvMul(previous, bodyPrevious);
+    xform bodyCurrentLocal = XformInvMul(current, bodyCurrent);
+    xform bodyTargetLocal = XformInvMul(target, bodyTarget);
+    if (clip.m_LoopBlend)
+    {
+        HumanPose scaled;
+        HumanPoseScale(scaled, deltaPose, nCurrent);
+        HumanPoseAdd(pose, pose, scaled);
+        for (int g = 0; g < 2; ++g)
+            feetPrevious[g] = XformMul(feetPrevious[g], XformWeight(nPrevious, deltaPose.m_GoalArray[g].m_X));
+        const xform loop = XformInvMul(XformInvMul(stop, stopX), XformInvMul(start, clip.m_StartX));
+        bodyPreviousLocal = XformMul(bodyPreviousLocal, XformWeight(nPrevious, loop));
+        bodyCurrentLocal = XformMul(bodyCurrentLocal, XformWeight(nCurrent, loop));
+        bodyTargetLocal = XformMul(bodyTargetLocal, XformWeight(nTarget, loop));
+        const xform cycle = XformInvMul(start, stop);
+        for (int c = std::min(cyclesTarget - cyclesCurrent, kMaxTargetCycles); c > 0; --c)
+            target = XformMul(target, cycle);
+        if (targetGoal >= 0)
+            goalTarget = XformMul(goalTarget, XformWeight(nTarget, deltaPose.m_GoalArray[targetGoal].m_X));
+    }
+
+    // 10-13. The pose around the current body, the previous feet, the step's delta and the target.
+    pose.m_RootX = bodyCurrentLocal;
+    for (int g = 0; g < HumanPose::kGoalCount; ++g)
+        pose.m_GoalArray[g].m_X = XformMul(bodyCurrentLocal, pose.m_GoalArray[g].m_X);
+    memory.m_LeftFootPrevX = XformMul(bodyPreviousLocal, feetPrevious[0]);
+    memory.m_RightFootPrevX = XformMul(bodyPreviousLocal, feetPrevious[1]);
+    memory.m_DX = StepDelta(clip, input, nPrevious, nCurrent, previous, current, start, stop);
+    memory.m_TargetX = XformInvMul(current, target);
+
+    // 14. The mirror image: feet and hands exchange sides.
+    if (mirror)
+    {
+        const float4 halfTurnY(0.0f, 1.0f, 0.0f, 0.0f), halfTurnZ(0.0f, 0.0f, 1.0f, 0.0f);
+        HumanPoseMirror(pose);
+        XformMirror(memory.m_DX);
+        std::swap(memory.m_LeftFootPrevX, memory.m_RightFootPrevX);
+        MirrorGoalXform(memory.m_LeftFootPrevX, halfTurnY);
+        MirrorGoalXform(memory.m_RightFootPrevX, halfTurnY);
+        XformMirror(memory.m_TargetX);
+        if (targetIndex >= 1)
+            XformMirror(bodyTargetLocal);
+        if (targetIndex >= 2)
+            MirrorGoalXform(goalTarget, targetIndex < 4 ? halfTurnY : halfTurnZ);
+    }
+
+    // 15. Index 0 the root reference, 1 the body, 2-5 a goal, all relative to the current reference.
+    if (targetIndex >= 1)
+        memory.m_TargetX = XformMul(memory.m_TargetX, bodyTargetLocal);
+    if (targetIndex >= 2)
+        memory.m_TargetX = XformMul(memory.m_TargetX, goalTarget);
+    memory.m_CycleFraction = nCurrent;
+}
+
+void ComputeAdditiveReference(const AvatarConstant& avatar, AvatarWorkspace& workspace, const ClipMuscleConstant& clip,
+                              ClipMemory& memory, ClipBindings& bindings)
+{
+    ClipInput input;
+    EvaluateHumanoidLeaf(clip, input, memory, bindings);
+    SkeletonPose* reference = bindings.m_AdditiveSkeletonPose;
+    const SkeletonPose* defaults = avatar.m_SkeletonPose.Get();
+    if (reference != nullptr && defaults != nullptr && workspace.m_SkeletonNodeFlags != nullptr &&
+        workspace.m_BodySkeletonPose[2] != nullptr)
+    {
+        for (UInt32 k = 0; k < workspace.m_SkeletonNodeCount; ++k)
+            workspace.m_SkeletonNodeFlags[k] &= ~0x7F7u;
+        ApplyGenericCurves(avatar, *reference, *workspace.m_BodySkeletonPose[0], workspace.m_SkeletonNodeFlags,
+                           *workspace.m_BodySkeletonPose[1], *workspace.m_BodySkeletonPose[2], *defaults, clip, memory, bindings);
+    }
+    if (AvatarConstantHasHuman(avatar) && bindings.m_AdditiveHumanPose != nullptr)
+        *bindings.m_AdditiveHumanPose = memory.m_HumanPose;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Clip evaluation for generic animation: the clip time of a leaf (cycle offset, loop, reverse),
-// streamed and dense curve sampling, the generic root motion of a step and the writing of bound
-// transform curves into the leaf's skeleton pose with the node flag bits. Allocates nothing.
+// Clip evaluation: the clip time of a leaf (cycle offset, loop, reverse), streamed and dense curve
+// sampling, the generic root motion of a step, the humanoid leaf (pose, root motion, previous foot
+// goals and the target-matching goal), the writing of bound transform curves into the leaf's
+// skeleton pose with the node flag bits, and the additive reference of a leaf. Allocates nothing.
 #include "Runtime/kinemo/AvatarRuntime.h"
 
 struct ClipInput
@@ -33,3 +34,13 @@ void EvaluateGenericLeaf(const ClipMuscleConstant& clip, const ClipInput& input,
 void ApplyGenericCurves(const AvatarConstant& avatar, SkeletonPose& leafPose, SkeletonPose& global, UInt32* flags,
                         SkeletonPose& second, SkeletonPose& third, const SkeletonPose& defaultPose, const ClipMuscleConstant& clip,
                         const ClipMemory& memory, const ClipBindings& bindings);
+// The humanoid leaf: the pose at the current time around its body reference, the root motion of
+// the step, the foot goals at the previous time and the target-matching xform of the input's
+// target index (0 the root reference, 1 the body, 2-5 a goal), mirrored when the clip or the input
+// asks; the values end holding the current sample and the cycle fraction its normalized time.
+void EvaluateHumanoidLeaf(const ClipMuscleConstant& clip, const ClipInput& input, ClipMemory& memory, ClipBindings& bindings);
+// The reference of a leaf of an additive layer: the humanoid leaf at time 0 (any avatar), its
+// generic curves applied into the bindings' skeleton pose, and with a human its pose copied into
+// the bindings' human pose. The workspace's poses and node flag words serve as scratch.
+void ComputeAdditiveReference(const AvatarConstant& avatar, AvatarWorkspace& workspace, const ClipMuscleConstant& clip,
+                              ClipMemory& memory, ClipBindings& bindings);

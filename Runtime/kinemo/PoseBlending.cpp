@@ -35,13 +35,6 @@ void ForEachHumanPosePart(HumanPose& d, const HumanPose& s, XformFunction f, Mus
     g(&d.m_RightHandPose.m_DoFArray[0], &s.m_RightHandPose.m_DoFArray[0], HandPose::kDoFCount, kHumanPoseMaskRightHand);
 }
 
-void MirrorXform(xform& x)
-{
-    x.t.x = -x.t.x;
-    x.q.y = -x.q.y;
-    x.q.z = -x.q.z;
-}
-
 // The running weighted average of xforms: translations summed, rotations summed on the side of
 // the running sum, scales multiplied by their powers; a weight sum below 1 adds the identity's share.
 struct XformAverage
@@ -78,6 +71,13 @@ HumanPoseMask HumanPoseFullMask()
 }
 
 // ------------------------------------------------------------ xform
+void XformMirror(xform& x)
+{
+    x.t.x = -x.t.x;
+    x.q.y = -x.q.y;
+    x.q.z = -x.q.z;
+}
+
 xform XformRelative(const xform& a, const xform& b) { return XformInvMul(b, a); }
 
 xform XformMulInv(const xform& a, const xform& b)
@@ -300,9 +300,9 @@ bool HumanPoseMaskHasLegs(const HumanPoseMask& mask)
 
 void HumanPoseMirror(HumanPose& pose)
 {
-    MirrorXform(pose.m_RootX);
+    XformMirror(pose.m_RootX);
     for (int goal = 0; goal < HumanPose::kGoalCount; ++goal)
-        MirrorXform(pose.m_GoalArray[goal].m_X);
+        XformMirror(pose.m_GoalArray[goal].m_X);
     std::swap(pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X);
     std::swap(pose.m_GoalArray[2].m_X, pose.m_GoalArray[3].m_X);
     const float4 halfTurnY(0.0f, 1.0f, 0.0f, 0.0f), halfTurnZ(0.0f, 0.0f, 1.0f, 0.0f);

@@ -26,6 +26,8 @@ enum
 HumanPoseMask HumanPoseFullMask();
 
 // ------------------------------------------------------------ xform
+// The xform seen in the mirror across x = 0: t.x, q.y and q.z negated.
+void XformMirror(xform& x);
 // b⁻¹ ∘ a: a expressed in b's space.
 xform XformRelative(const xform& a, const xform& b);
 // a ∘ b⁻¹.

@@ -306,8 +306,8 @@ void StateMachineStep(const StateMachineConstant& machine, const StateMachineInp
         output.m_Current.m_StateTime = output.m_Next.m_StateTime;
         output.m_Current.m_PreviousStateTime = output.m_Next.m_PreviousStateTime;
         output.m_Current.m_IKOnFeet = output.m_Next.m_IKOnFeet;
-        if (sets > 0)
-            output.m_Next.m_MotionSetLeaves[0].m_LeafCount = 0;
+        // Every motion set: the layers of the other sets would otherwise blend the old state again.
+        ClearLeafCounts(output.m_Next, sets);
     }
 }
 

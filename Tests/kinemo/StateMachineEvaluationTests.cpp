@@ -8,6 +8,7 @@
 #include "Runtime/kinemo/NameHashing.h"
 #include "Runtime/kinemo/StateMachineEvaluation.h"
 #include "Runtime/kinemo/ValueArrayOperations.h"
+#include "Tests/kinemo/KinemoAnimatorTestSupport.h"
 #include "Tools/KinemoBuilders/AvatarBuilder.h"
 #include "Tools/KinemoBuilders/ControllerBuilder.h"
 
@@ -284,5 +285,34 @@ TEST(StateMachineEvaluation, SpeedZeroZeroDurationsAndZeroDeltasKeepEveryValueFi
             ASSERT_LE(f.Output().m_Current.m_MotionSetLeaves[0].m_LeafCount, f.workspace->m_LeafBlending->m_Count);
         }
     }
+}
+// Two layers on one machine (motion sets 0 and 1): after a completed transition the next state's
+// leaves are empty in every motion set, not only in the first.
+TEST(StateMachineEvaluation, ACompletedTransitionLeavesNoNextLeavesInAnyMotionSet)
+{
+    using KinemoAnimatorTestSupport::AnimatorRig;
+    ControllerDesc desc;
+    desc.parameters = {{"Go", kKinemoBoolType, 1.0f}};
+    desc.stateMachines.resize(1);
+    ControllerStateDesc a = ClipState("A"), b = ClipState("B");
+    a.motions.push_back(a.motions[0]);
+    b.motions.push_back(b.motions[0]);
+    a.transitions = {To(1, {When(kConditionModeIf, "Go")}, 0.0f)};
+    desc.stateMachines[0].states = {a, b};
+    desc.layers.resize(2);
+    desc.layers[0].name = "Base";
+    desc.layers[1].name = "Upper";
+    desc.layers[1].motionSet = 1;
+    AnimatorRig rig(desc, false, {});
+    const StateMachineOutput& output = *rig.workspace->m_ControllerWorkspace->m_StateMachineOutput[0];
+    ASSERT_EQ(output.m_MotionSetCount, 2u);
+    rig.Step(0.1f);  // A to B starts
+    EXPECT_EQ(output.m_Next.m_MotionSetLeaves[1].m_LeafCount, 1u);
+    rig.Bool("Go") = false;
+    rig.Step(0.1f);  // and completes
+    ASSERT_FALSE(rig.Controller().m_StateMachineMemory[0]->m_InTransition);
+    EXPECT_EQ(output.m_Current.m_MotionSetLeaves[1].m_LeafCount, 1u);
+    for (UInt32 m = 0; m < 2; ++m)
+        EXPECT_EQ(output.m_Next.m_MotionSetLeaves[m].m_LeafCount, 0u) << m;
 }
 }  // namespace StateMachineEvaluationTests
