@@ -8,7 +8,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -19,44 +18,17 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Benchmarks/Dynamics/PhysicsBenchmarkEngine.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
 const int kCount = 10000;
 const float kSpacing = 3.0f;
 
-// The object model with the physics classes over the Bullet kit, once per process.
-PhysicsManager& Engine()
-{
-    static PhysicsManager* s_Manager = nullptr;
-    if (s_Manager != nullptr)
-        return *s_Manager;
-    // As the player starts: the main thread's memory set-up first, so the objects
-    // come from the engine's main-thread heaps and not from the start-up heap.
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    MemoryManager::ThreadInitialize();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    RegisterPhysicsClasses();
-    RegisterTimeManagerClass();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Vorna::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    NxSetKitFactory(NxGetBulletKitFactory());
-    Object::CallInitializeClass();
-    InstallBaseClassTransferSlots();
-    Vorna::InitializeMessageHandlers();
-    TimeManager* time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    s_Manager = CreateObjectFromCode<PhysicsManager>(kDefaultAwakeFromLoad);
-    SetManagerPtrInContext(ManagerContext::kPhysicsManager, s_Manager);
-    s_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-    return *s_Manager;
-}
+PhysicsManager& Engine() { return PhysicsBenchmarkEngine(); }
 
 Vector3f GridPosition(int i) { return Vector3f(float(i % 100) * kSpacing, 10.0f, float(i / 100) * kSpacing); }
 

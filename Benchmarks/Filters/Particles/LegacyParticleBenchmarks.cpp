@@ -2,11 +2,13 @@
 // the animator's step and the renderer's billboards) against the same frame of a particle system
 // holding as many (its step and its billboards); the renderer's gnome sort on nearly sorted
 // depths against std::stable_sort of the same keys. No physics scene is made here, so the world
-// collider's raycasts are left out of both frames.
+// collider's raycasts are left out of both frames (LegacyParticleCollisionBenchmarks.cpp has the
+// legacy frame with them).
 #include <algorithm>
 #include <random>
 #include <vector>
 #include <benchmark/benchmark.h>
+#include "Benchmarks/Filters/Particles/LegacyParticleBenchmarkSupport.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
@@ -20,34 +22,19 @@ const float kLegacyBenchFrame = 1.0f / 60.0f;
 
 void BM_LegacyEmitterFrame(benchmark::State& state)
 {
-    // Life 2 s at 8125 a second keeps 16,250 particles once warmed up.
     EllipsoidParticleEmitter emitter(kMemBaseObject, kCreateObjectDefault);
-    emitter.minEmission = emitter.maxEmission = 8125.0f;
-    emitter.minEnergy = emitter.maxEnergy = 2.0f;
-    emitter.rndVelocity = Vector3f(1, 1, 1);
+    SetSteadyLegacyEmission(emitter);
     ParticleAnimator animator(kMemBaseObject, kCreateObjectDefault);
     animator.force = Vector3f(0, -1, 0);
     PrivateParticleInfo& info = emitter.GetPrivateInfo();
     info.maxEmitterParticleSize = info.maxParticleSize = 0.1f;
     info.maxEnergy = 2.0f;
-    std::vector<LegacyParticleVertex> out(4 * kMaxNumParticles);
-    LegacyParticleDrawParameters parameters;
-    parameters.matrix.SetTranslate(Vector3f(0, 0, -30));
-    auto frame = [&] {
+    LegacyBillboards out;
+    TimeSteadyLegacyFrame(state, emitter, out, [&] {
         emitter.TimedEmit(kLegacyBenchFrame);
         animator.UpdateAnimator(emitter.GetParticles(), info, kLegacyBenchFrame);
-        ParticleRenderer::BuildVertices(emitter.GetParticles(), kParticleBillboard, 2.0f, 0.0f, 0.0f, parameters,
-                                        out.data());
-    };
-    for (int i = 0; i < 150; ++i)
-        frame();
-    for (auto _ : state)
-    {
-        frame();
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["particles"] = double(emitter.GetParticleCount());
+        out.Build(emitter.GetParticles());
+    });
 }
 BENCHMARK(BM_LegacyEmitterFrame)->Unit(benchmark::kMicrosecond);
 

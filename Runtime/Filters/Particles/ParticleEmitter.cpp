@@ -200,9 +200,24 @@ void ParticleEmitter::TimedEmit(float deltaTime)
     int n;
     if (!m_OneShot)
     {
+        // A script's step may be negative, NaN or huge: such a step emits nothing or at most a
+        // full array, and leaves no debt or surplus for the next frame.
         const float acc = rate * deltaTime + m_EmissionFraction;
-        n = int(acc);
-        m_EmissionFraction = acc - float(n);
+        if (!(acc >= 0.0f))
+        {
+            n = 0;
+            m_EmissionFraction = 0.0f;
+        }
+        else if (acc >= float(kMaxNumParticles))
+        {
+            n = kMaxNumParticles;
+            m_EmissionFraction = 0.0f;
+        }
+        else
+        {
+            n = int(acc);
+            m_EmissionFraction = acc - float(n);
+        }
     }
     else
         n = m_Particles.empty() ? int(rate + 0.5f) : 0;

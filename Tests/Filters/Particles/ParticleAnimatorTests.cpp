@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Tests/Filters/Particles/LegacyParticleTestSupport.h"
 #include "Tests/Serialize/ValueTransferTestSupport.h"
 
@@ -136,5 +137,40 @@ TEST_F(ParticleAnimatorTest, AutodestructWaitsForAnEmitterThatEmittedAndStopped)
     EXPECT_TRUE(animator.WillAutodestructNow(info));
     SetWorldPlaying(false);
     EXPECT_FALSE(animator.WillAutodestructNow(info));
+}
+
+TEST_F(ParticleAnimatorTest, AnArmedAnimatorDestroysItsGameObjectOnceItsEmitterEmittedNothingAndStopped)
+{
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
+    ASSERT_NE(nullptr, calls);
+    struct Restore
+    {
+        Object* previous;
+        DelayedCallManager* calls;
+        bool wasPlaying;
+        ~Restore()
+        {
+            SetWorldPlaying(wasPlaying);
+            SetManagerPtrInContext(ManagerContext::kDelayedCallManager, previous);
+            DestroySingleObject(calls);
+        }
+    } restore{ GetManagerFromContext(ManagerContext::kDelayedCallManager), calls, IsWorldPlaying() };
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+    SetWorldPlaying(true);
+
+    EllipsoidParticleEmitter& emitter = MakeEmitter({"ParticleAnimator"});
+    emitter.minEmission = emitter.maxEmission = 0.0f;
+    emitter.GetGameObject().QueryComponent<ParticleAnimator>()->SetAutodestruct(true);
+    const int id = emitter.GetGameObject().GetInstanceID();
+    // Never emitted, then emitting (nothing): no request; stopped: one request, due at once.
+    const struct { bool emit; size_t requests; } steps[] = { {false, 0}, {true, 0}, {false, 1} };
+    for (const auto& step : steps)
+    {
+        emitter.SetEmit(step.emit);
+        emitter.UpdateParticleSystem(0.1f);
+        EXPECT_EQ(step.requests, calls->GetCallCount()) << step.emit;
+    }
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
 }
 }  // namespace ParticleAnimatorTestsLocal

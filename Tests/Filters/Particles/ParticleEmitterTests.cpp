@@ -43,6 +43,34 @@ TEST_F(ParticleEmitterTest, TimedEmissionCarriesItsFractionAndReservesEnergyTime
     EXPECT_EQ(150u, emitter.GetParticles().capacity());
 }
 
+TEST_F(ParticleEmitterTest, AScriptStepThatIsNegativeNaNOrHugeLeavesNoDebtOrSurplus)
+{
+    // 50 a second for 3 s reserves 150; after the bad step a cleared emitter emits 3 in a frame
+    // of 0.0625 s again (0.125 carried), neither stalled nor emitting a full array every frame.
+    const struct { float step; size_t emitted; } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-1.0f, 0},
+        {-1e30f, 0},
+        {1e30f, 150},
+        {std::numeric_limits<float>::infinity(), 150},
+    };
+    for (const auto& c : cases)
+    {
+        EllipsoidParticleEmitter& emitter = MakeEmitter();
+        emitter.UpdateParticleSystem(c.step);
+        EXPECT_EQ(c.emitted, emitter.GetParticleCount()) << c.step;
+        emitter.ClearParticles();
+        std::vector<size_t> perFrame;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            const size_t before = emitter.GetParticleCount();
+            emitter.UpdateParticleSystem(0.0625f);
+            perFrame.push_back(emitter.GetParticleCount() - before);
+        }
+        EXPECT_EQ(std::vector<size_t>({3, 3}), perFrame) << c.step;
+    }
+}
+
 TEST_F(ParticleEmitterTest, AOneShotEmitsIntoAnEmptyArrayOnly)
 {
     EllipsoidParticleEmitter& emitter = MakeEmitter();

@@ -2,6 +2,9 @@
 // the depth sort, bounds, and drawing through the recording device.
 #include <cmath>
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Shaders/ShaderChannelBindings.h"
@@ -216,5 +219,51 @@ TEST_F(ParticleRendererTest, RenderWritesViewSpaceQuadsSortedFarthestFirstWithTh
     vbo.calls.clear();
     renderer.Render(0, channels);
     EXPECT_EQ(vbo.calls.end(), std::find(vbo.calls.begin(), vbo.calls.end(), "DrawChunk()"));
+}
+
+TEST_F(ParticleRendererTest, RenderLimitsTheSizeToAQuarterOfTheCurrentCamerasViewWidthAtTheParticle)
+{
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope{&device};
+    RecordingDynamicVBO vbo{&device};
+    device.dynamicVBOOverride = &vbo;
+    RenderManager* manager = static_cast<RenderManager*>(Object::Produce(RenderManager::GetClassIDStatic()));
+    SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
+    manager->SetWindowRect(Rectf(0, 0, 64, 64));
+    Vorna::GameObject& cameraObject = MakeObject({});
+    Camera* camera = static_cast<Camera*>(Object::Produce(Camera::GetClassIDStatic()));
+    camera->Reset();
+    cameraObject.AddComponentInternal(camera);
+    manager->SetCurrentCamera(camera);
+
+    // The view is the identity: a particle 10 in front of the camera at the origin. A square view
+    // of 60 degrees is 2 x 10 x tan 30 wide there; orthographic of size 5 it is 10 wide.
+    const float perspectiveQuarter = float(0.25 * 2.0 * 10.0 * std::tan(3.14159265358979 / 6.0));
+    const struct { bool orthographic; float size, width; } cases[] = {
+        {false, 10.0f, perspectiveQuarter},
+        {false, 1.0f, 1.0f},
+        {true, 10.0f, 2.5f},
+    };
+    ParticleRenderer& renderer = MakeRenderer();
+    EllipsoidParticleEmitter& emitter = *renderer.GetGameObject().QueryComponent<EllipsoidParticleEmitter>();
+    ShaderChannelBindings channels;
+    for (const auto& c : cases)
+    {
+        camera->SetOrthographic(c.orthographic);
+        camera->SetOrthographicSize(5.0f);
+        camera->SetFov(60.0f);
+        camera->SetFar(100.0f);
+        emitter.ClearParticles();
+        emitter.EmitParticle(Vector3f(0, 0, -10), Vector3f::zero, c.size, 1.0f, PackedColor32(), 0.0f, 0.0f);
+        vbo.vertices.clear();
+        renderer.Render(0, channels);
+        ASSERT_EQ(4u * sizeof(LegacyParticleVertex), vbo.vertices.size()) << c.orthographic;
+        std::vector<LegacyParticleVertex> v(4);
+        std::memcpy(static_cast<void*>(v.data()), vbo.vertices.data(), vbo.vertices.size());
+        EXPECT_NEAR(c.width, v[1].position.x - v[0].position.x, 1e-4f) << c.orthographic << " " << c.size;
+    }
+    manager->SetCurrentCamera(nullptr);
+    SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
+    DestroySingleObject(manager);
 }
 }  // namespace ParticleRendererTestsLegacyLocal

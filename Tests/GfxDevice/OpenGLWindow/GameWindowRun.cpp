@@ -5,9 +5,11 @@
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 #include "Tests/WinPlayer/Display/PlayerChild.h"
 
-GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
-                             const std::function<std::string(const std::vector<unsigned char>&)>& compare,
-                             const char* keepFile, const char* dataHome, const std::vector<std::string>& otherKeepFiles)
+namespace
+{
+GameWindowRun RunAndGrab(const char* descriptionPath, const char* frameLine,
+                         const std::function<std::string(const std::vector<unsigned char>&, const std::string&)>& compare,
+                         const char* keepFile, const char* dataHome, const std::vector<std::string>& otherKeepFiles)
 {
     GameWindowRun run;
     GameFolder game;
@@ -37,7 +39,7 @@ GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
     for (int attempt = 0; run.sawLine && attempt < 40 && !run.mismatch.empty(); ++attempt)
     {
         if (GrabXWindowOfProcess(int(player.pid), &run.width, &run.height, rgb) && run.width == 640 && run.height == 480)
-            run.mismatch = compare(rgb);
+            run.mismatch = compare(rgb, ReadTextFile(log, 1u << 20));
         if (!run.mismatch.empty())
             Thread::Sleep(0.1);
     }
@@ -55,4 +57,21 @@ GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
     for (const std::string& name : otherKeepFiles)
         run.otherKeptFiles.push_back(ReadTextFile(game.Root() + "/" + name, 16u << 20));
     return run;
+}
+}  // namespace
+
+GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
+                             const std::function<std::string(const std::vector<unsigned char>&)>& compare,
+                             const char* keepFile, const char* dataHome, const std::vector<std::string>& otherKeepFiles)
+{
+    return RunAndGrab(
+        descriptionPath, frameLine, [&](const std::vector<unsigned char>& rgb, const std::string&) { return compare(rgb); },
+        keepFile, dataHome, otherKeepFiles);
+}
+
+GameWindowRun RunGameAndGrabWithLog(
+    const char* descriptionPath, const char* frameLine,
+    const std::function<std::string(const std::vector<unsigned char>&, const std::string&)>& compare, const char* keepFile)
+{
+    return RunAndGrab(descriptionPath, frameLine, compare, keepFile, nullptr, std::vector<std::string>());
 }

@@ -27,3 +27,9 @@ GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
                              const std::function<std::string(const std::vector<unsigned char>&)>& compare,
                              const char* keepFile = nullptr, const char* dataHome = nullptr,
                              const std::vector<std::string>& otherKeepFiles = std::vector<std::string>());
+// The same, with compare also given the player's log as it stands at the grab (for pictures whose
+// expected content the game logs).
+GameWindowRun RunGameAndGrabWithLog(
+    const char* descriptionPath, const char* frameLine,
+    const std::function<std::string(const std::vector<unsigned char>&, const std::string&)>& compare,
+    const char* keepFile = nullptr);

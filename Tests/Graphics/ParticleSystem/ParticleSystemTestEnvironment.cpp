@@ -1,6 +1,8 @@
 // Start-up of the particle suite: the object model with the real Mesh class for the mesh
-// shapes, and the first two seeds of the process-wide seed counter, taken before any test
+// shapes, the camera and render manager the legacy particle renderer sizes its quads by, and the first two seeds of the process-wide seed counter, taken before any test
 // can draw from it.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
@@ -24,6 +26,8 @@ void RegisterParticleSuiteClasses()
     RegisterParticleSystemClass();
     RegisterParticleSystemRendererClass();
     RegisterLegacyParticleClasses();
+    RegisterCameraClass();
+    RegisterRenderManagerClass();
 }
 
 class FirstGlobalSeedsEnvironment : public testing::Environment

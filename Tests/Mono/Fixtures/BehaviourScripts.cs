@@ -111,6 +111,27 @@ namespace VornaTests
         void TakesString(string value) { ScriptHooks.Log("TakesString " + value); }
         void TakesTwo(int a, int b) {}
     }
+
+    // Logs each particle collision its GameObject hears, with both names.
+    public class ParticleCollisionReceiver : MonoBehaviour
+    {
+        void OnParticleCollision(GameObject other)
+        {
+            ScriptHooks.Log(gameObject.name + " OnParticleCollision " + (other == null ? "null" : other.name));
+        }
+    }
+
+    // At its GameObject's first particle collision, destroys the GameObject's particle renderer at once.
+    public class ParticleRendererDestroyer : MonoBehaviour
+    {
+        void OnParticleCollision(GameObject other)
+        {
+            ParticleRenderer renderer = GetComponent<ParticleRenderer>();
+            ScriptHooks.Log(renderer == null ? "no renderer" : "destroying the renderer");
+            if (renderer != null)
+                DestroyImmediate(renderer);
+        }
+    }
 }
 
 namespace VornaTests
