@@ -63,9 +63,25 @@ int D3D9BytesPerPixel(D3DFORMAT format)
     case D3DFMT_L8:
         return 1;
     default:
-        return 4;
+        return format == D3DFORMAT(kD3D9FourCC_NULL) ? 0 : format == D3DFORMAT(kD3D9FourCC_DF16) ? 2 : 4;
     }
 }
+
+bool D3D9IsBlockFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
+}
+
+int D3D9BlockBytes(D3DFORMAT format) { return format == D3DFMT_DXT1 ? 8 : 16; }
+
+size_t D3D9RowPitch(D3DFORMAT format, UINT width)
+{
+    if (D3D9IsBlockFormat(format))
+        return size_t((width + 3) / 4) * size_t(D3D9BlockBytes(format));
+    return size_t(width) * size_t(D3D9BytesPerPixel(format));
+}
+
+UINT D3D9RowCount(D3DFORMAT format, UINT height) { return D3D9IsBlockFormat(format) ? (height + 3) / 4 : height; }
 
 bool D3D9FormatHasStencil(D3DFORMAT format)
 {
