@@ -395,3 +395,77 @@ TEST(D3D9TextureUploads, CubeFacesAndVolumeSlicesTakeTheirLevels)
     EXPECT_EQ(3, layer.CountCalls("CreateCubeTexture"));
     EXPECT_TRUE(layer.errors.empty());
 }
+
+TEST(D3D9LayerTextures, LocksKeepToTheLevelAndItsFlags)
+{
+    TextureDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    D3D9Layer& layer = GetD3D9Layer();
+    IDirect3DDevice9* device = GetD3D9Device();
+    IDirect3DTexture9* managed = nullptr;
+    ASSERT_EQ(S_OK, device->CreateTexture(8, 4, 0, 0, D3DFMT_DXT5, D3DPOOL_MANAGED, &managed, nullptr));
+    EXPECT_EQ(4u, managed->GetLevelCount());  // 8 x 4 down to 1 x 1
+    D3DLOCKED_RECT locked = {};
+    struct LockCase
+    {
+        RECT rect;
+        DWORD flags;
+        HRESULT expected;
+    };
+    const LockCase cases[] = {
+        {{4, 0, 8, 4}, 0, S_OK},                               // the second block
+        {{2, 0, 8, 4}, 0, D3DERR_INVALIDCALL},                 // not on a block edge
+        {{0, 0, 9, 4}, 0, D3DERR_INVALIDCALL},                 // past the right edge
+        {{0, 0, 8, 4}, D3DLOCK_DISCARD, D3DERR_INVALIDCALL},   // DISCARD on a texture that is not dynamic
+    };
+    for (const LockCase& c : cases)
+    {
+        EXPECT_EQ(c.expected, managed->LockRect(0, &locked, &c.rect, c.flags)) << c.rect.left << " " << c.rect.right;
+        if (c.expected == S_OK)
+        {
+            EXPECT_EQ(32, locked.Pitch);  // two blocks of 16 bytes
+            EXPECT_EQ(managed->Level(0)->GetBytes().data() + 16, locked.pBits);
+            EXPECT_EQ(D3DERR_INVALIDCALL, managed->LockRect(0, &locked, nullptr, 0));  // locked already
+            managed->UnlockRect(0);
+        }
+    }
+    // A write through a read-only lock is recorded at the unlock.
+    ASSERT_EQ(S_OK, managed->LockRect(1, &locked, nullptr, D3DLOCK_READONLY));
+    static_cast<UInt8*>(locked.pBits)[0] ^= 1;
+    managed->UnlockRect(1);
+    ASSERT_EQ(1u, layer.errors.size());
+    EXPECT_EQ("surface written through a read-only lock", layer.errors[0]);
+    layer.errors.clear();
+    managed->Release();
+
+    // Default-pool textures lock only when dynamic; DISCARD then hands out undefined bytes.
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(S_OK, device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                          nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL, target->LockRect(0, &locked, nullptr, 0));
+    target->Release();
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                                        D3DPOOL_MANAGED, &target, nullptr));
+    IDirect3DTexture9* dynamic = nullptr;
+    ASSERT_EQ(S_OK, device->CreateTexture(2, 2, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &dynamic, nullptr));
+    dynamic->Level(0)->GetBytes().assign(16, 7);
+    ASSERT_EQ(S_OK, dynamic->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD));
+    EXPECT_EQ(Bytes(16, kD3D9UndefinedByte), dynamic->Level(0)->GetBytes());
+    dynamic->UnlockRect(0);
+    dynamic->Release();
+
+    // Volumes: a box past the level is refused, slices lie SlicePitch apart.
+    IDirect3DVolumeTexture9* volume = nullptr;
+    ASSERT_EQ(S_OK, device->CreateVolumeTexture(4, 2, 3, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr));
+    D3DLOCKED_BOX box = {};
+    const D3DBOX past = {0, 0, 4, 2, 0, 4};
+    EXPECT_EQ(D3DERR_INVALIDCALL, volume->LockBox(0, &box, &past, 0));
+    const D3DBOX last = {1, 1, 2, 2, 2, 3};
+    ASSERT_EQ(S_OK, volume->LockBox(0, &box, &last, 0));
+    EXPECT_EQ(16, box.RowPitch);
+    EXPECT_EQ(32, box.SlicePitch);
+    EXPECT_EQ(volume->Level(0)->bytes.data() + 2 * 32 + 16 + 4, box.pBits);
+    volume->UnlockBox(0);
+    volume->Release();
+    EXPECT_TRUE(layer.errors.empty());
+}
