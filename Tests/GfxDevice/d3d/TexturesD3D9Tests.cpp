@@ -1,7 +1,10 @@
 // Texture uploads of the Direct3D 9 device over the recording layer, whose texture levels hold
 // their pixels: the storage format chosen for each texture format and adapter, the bytes each
-// level receives, the memory registration, re-uploads, sub-rectangles, cube and volume textures.
+// level receives, the memory registration, re-uploads, sub-rectangles, cube and volume textures,
+// and every format's levels against the OpenGL device's on Mesa.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,11 +16,20 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
+#include "Tests/GfxDevice/opengl/GLTestDevice.h"
+#include "Tests/GfxDevice/opengl/GLTexturePixels.h"
 #include "Tests/Utilities/LogCapture.h"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_DXT_STATIC
+#define STB_DXT_IMPLEMENTATION
+#include <stb/stb_dxt.h>
+#pragma GCC diagnostic pop
 
 namespace
 {
-typedef std::vector<UInt8> Bytes;
 
 // A device on an adapter that stores every format natively (A8, L8, A8L8, L16, DXT), with
 // mipmapped 2D and cube textures; cases take formats away.
@@ -468,4 +480,173 @@ TEST(D3D9LayerTextures, LocksKeepToTheLevelAndItsFlags)
     volume->UnlockBox(0);
     volume->Release();
     EXPECT_TRUE(layer.errors.empty());
+}
+
+namespace
+{
+// DXT blocks of an RGBA image of whole blocks, through stb_dxt.
+Bytes EncodeDXTBlocks(int format, const Bytes& rgba, int width, int height)
+{
+    Bytes out;
+    for (int by = 0; by < height; by += 4)
+        for (int bx = 0; bx < width; bx += 4)
+        {
+            UInt8 block[64];
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                {
+                    const int sx = std::min(bx + x, width - 1), sy = std::min(by + y, height - 1);
+                    std::copy_n(&rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4], 4, &block[(y * 4 + x) * 4]);
+                }
+            UInt8 encoded[16];
+            if (format == kTexFormatDXT3)
+            {
+                for (int i = 0; i < 8; ++i)
+                    encoded[i] = UInt8((block[(i * 2) * 4 + 3] >> 4) | (block[(i * 2 + 1) * 4 + 3] & 0xF0));
+                stb_compress_dxt_block(encoded + 8, block, 0, STB_DXT_HIGHQUAL);
+            }
+            else
+                stb_compress_dxt_block(encoded, block, format == kTexFormatDXT5 ? 1 : 0, STB_DXT_HIGHQUAL);
+            out.insert(out.end(), encoded, encoded + (format == kTexFormatDXT1 ? 8 : 16));
+        }
+    return out;
+}
+
+UInt8 ExpandBits(unsigned value, int bits) { return UInt8(std::lround(value * 255.0 / ((1 << bits) - 1))); }
+
+// A Direct3D level as a sampler reads it, in RGBA bytes (the test's own decoding of each format).
+Bytes SampleD3D9Level(IDirect3DSurface9& level)
+{
+    const D3DSURFACE_DESC desc = level.Desc();
+    const Bytes& bytes = level.GetBytes();
+    const int width = int(desc.Width), height = int(desc.Height);
+    Bytes out(size_t(width) * size_t(height) * 4);
+    if (desc.Format == D3DFMT_DXT1 || desc.Format == D3DFMT_DXT3 || desc.Format == D3DFMT_DXT5)
+    {
+        const int format = desc.Format == D3DFMT_DXT1 ? kTexFormatDXT1 : desc.Format == D3DFMT_DXT3 ? kTexFormatDXT3
+                                                                                                  : kTexFormatDXT5;
+        const int pw = std::max(width, 4), ph = std::max(height, 4);
+        std::vector<UInt32> decoded(size_t(pw) * size_t(ph));
+        EXPECT_TRUE(DecompressDXT(format, width, height, bytes.data(), pw, ph, decoded.data()));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&out[size_t(y * width) * 4], &decoded[size_t(y) * size_t(pw)], size_t(width) * 4);
+        return out;
+    }
+    const int bpp = D3D9BytesPerPixel(desc.Format);
+    for (int i = 0; i < width * height; ++i)
+    {
+        const UInt8* p = &bytes[size_t(i) * size_t(bpp)];
+        UInt8* o = &out[size_t(i) * 4];
+        const unsigned word = unsigned(p[0]) | (bpp > 1 ? unsigned(p[1]) << 8 : 0u);
+        switch (desc.Format)
+        {
+        case D3DFMT_A8: o[0] = o[1] = o[2] = 0, o[3] = p[0]; break;
+        case D3DFMT_L8: o[0] = o[1] = o[2] = p[0], o[3] = 255; break;
+        case D3DFMT_A8L8: o[0] = o[1] = o[2] = p[0], o[3] = p[1]; break;
+        case D3DFMT_L16: o[0] = o[1] = o[2] = ExpandBits(word, 16), o[3] = 255; break;
+        case D3DFMT_A4R4G4B4:
+            o[0] = ExpandBits((word >> 8) & 15, 4), o[1] = ExpandBits((word >> 4) & 15, 4);
+            o[2] = ExpandBits(word & 15, 4), o[3] = ExpandBits(word >> 12, 4);
+            break;
+        case D3DFMT_R5G6B5:
+            o[0] = ExpandBits(word >> 11, 5), o[1] = ExpandBits((word >> 5) & 63, 6), o[2] = ExpandBits(word & 31, 5);
+            o[3] = 255;
+            break;
+        case D3DFMT_X8R8G8B8: o[0] = p[2], o[1] = p[1], o[2] = p[0], o[3] = 255; break;
+        case D3DFMT_A8R8G8B8: o[0] = p[2], o[1] = p[1], o[2] = p[0], o[3] = p[3]; break;
+        default: ADD_FAILURE() << "no decoding of format " << desc.Format; return out;
+        }
+    }
+    return out;
+}
+
+struct ComparedUpload
+{
+    int format;
+    int size;     // square, with a full chain down to 1 x 1
+    Bytes data;   // every level
+    int levels;
+    int tolerance;
+};
+
+std::vector<ComparedUpload> MakeComparedUploads()
+{
+    std::vector<ComparedUpload> uploads;
+    const int kSize = 8, kLevels = 4;
+    for (int format : {kTexFormatAlpha8, kTexFormatARGB4444, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32,
+                       kTexFormatRGB565, kTexFormatBGR24, kTexFormatAlpha16, kTexFormatRGBA4444})
+        uploads.push_back({format, kSize,
+                           PatternBytes(size_t(CalculateImageMipMapSize(kSize, kSize, format, kLevels)), format),
+                           kLevels, format == kTexFormatRGB565 ? 1 : 0});
+    for (int format : {kTexFormatDXT1, kTexFormatDXT3, kTexFormatDXT5})
+    {
+        ComparedUpload upload = {format, kSize, {}, kLevels, 3};
+        for (int level = 0, side = kSize; level < kLevels; ++level, side = std::max(side / 2, 1))
+        {
+            const int padded = std::max(side, 4);
+            const Bytes blocks = EncodeDXTBlocks(format, GradientRGBA(padded, padded), padded, padded);
+            upload.data.insert(upload.data.end(), blocks.begin(), blocks.end());
+        }
+        uploads.push_back(upload);
+    }
+    return uploads;
+}
+}  // namespace
+
+// The same images uploaded through both devices read back alike: exactly where no bits drop,
+// within a rounding step for 5-6-5 and within Mesa's and the engine's DXT decoders' difference.
+// The Alpha16 value the OpenGL device keeps as alpha is the Direct3D device's luminance.
+TEST(D3D9TexturesAgainstOpenGL, EveryFormatUploadsToTheSamePixelsAsOnMesa)
+{
+    const std::vector<ComparedUpload> uploads = MakeComparedUploads();
+    std::vector<std::vector<Bytes>> openGL(uploads.size());
+    {
+        GLTestDevice gl;
+        if (!gl.IsValid())
+            GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
+        gGraphicsCaps.videoMemoryMB = 4096.0f;
+        ASSERT_TRUE(gGraphicsCaps.hasS3TCCompression) << "llvmpipe decodes S3TC";
+        for (size_t i = 0; i < uploads.size(); ++i)
+        {
+            const ComparedUpload& u = uploads[i];
+            const GfxTextureId id = gl.Device().CreateTextureID();
+            gl.Device().UploadTexture2D(id, kTexDim2D, u.data.data(), int(u.data.size()), u.size, u.size, u.format,
+                                        u.levels, 0, 0, 0, 0);
+            for (int level = 0; level < u.levels; ++level)
+                openGL[i].push_back(ReadTextureLevel(gl.Device(), id, kTexDim2D, GL_TEXTURE_2D, level));
+            gl.Device().DeleteTexture(id);
+        }
+    }
+    for (bool dxt : {true, false})
+    {
+        TextureDevice fixture;
+        ASSERT_NE(nullptr, fixture.device);
+        gGraphicsCaps.hasS3TCCompression = dxt;
+        for (size_t i = 0; i < uploads.size(); ++i)
+        {
+            const ComparedUpload& u = uploads[i];
+            if (!dxt && (u.format < kTexFormatDXT1 || u.format > kTexFormatDXT5))
+                continue;
+            SCOPED_TRACE(testing::Message() << "format " << u.format << (dxt ? "" : " decoded"));
+            fixture.device->UploadTexture2D(90, kTexDim2D, u.data.data(), int(u.data.size()), u.size, u.size, u.format,
+                                            u.levels, 0, 0, 0, 0);
+            IDirect3DTexture9* texture = fixture.Texture2D(90);
+            ASSERT_NE(nullptr, texture);
+            ASSERT_EQ(DWORD(u.levels), texture->GetLevelCount());
+            for (int level = 0; level < u.levels; ++level)
+            {
+                Bytes sampled = SampleD3D9Level(*texture->Level(UINT(level)));
+                Bytes expected = openGL[i][size_t(level)];
+                for (size_t p = 0; p < sampled.size(); p += 4)
+                {
+                    if (u.format == kTexFormatAlpha16)
+                        sampled[p + 3] = sampled[p], sampled[p] = sampled[p + 1] = sampled[p + 2] = 0;
+                    if (u.format == kTexFormatDXT1)
+                        sampled[p + 3] = 255;  // OpenGL keeps DXT1 as an opaque RGB texture
+                }
+                EXPECT_LE(MaxDifference(expected, sampled), u.tolerance) << "level " << level;
+            }
+            fixture.device->DeleteTexture(90);
+        }
+    }
 }
