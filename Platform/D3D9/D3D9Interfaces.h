@@ -10,6 +10,9 @@
 
 class IDirect3DDevice9;
 
+// A digest of bytes (64-bit words mixed in order): a lock that promised not to write compares it.
+uint64_t D3D9BytesDigest(const std::vector<uint8_t>& bytes);
+
 class IDirect3DResource9
 {
 public:
@@ -50,7 +53,7 @@ public:
 private:
     D3DSURFACE_DESC m_Desc;
     std::vector<uint8_t> m_Bytes;
-    std::vector<uint8_t> m_ReadOnlyCopy;  // the bytes at a READONLY lock
+    uint64_t m_ReadOnlyDigest = 0;  // D3D9BytesDigest of the bytes at a READONLY lock
     bool m_Lockable;
     bool m_Dynamic;
     bool m_Locked = false;
@@ -147,7 +150,7 @@ public:
         std::vector<uint8_t> bytes;
         bool locked;
         bool readOnly;
-        std::vector<uint8_t> readOnlyCopy;
+        uint64_t readOnlyDigest;
     };
     // The layer's own read for tests.
     const VolumeLevel* Level(UINT level) const { return level < m_Levels.size() ? &m_Levels[level] : nullptr; }

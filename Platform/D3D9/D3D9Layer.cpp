@@ -179,7 +179,7 @@ HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
     m_Locked = true;
     m_ReadOnly = (flags & D3DLOCK_READONLY) != 0;
     if (m_ReadOnly)
-        m_ReadOnlyCopy = m_Bytes;
+        m_ReadOnlyDigest = D3D9BytesDigest(m_Bytes);
     return S_OK;
 }
 
@@ -189,9 +189,8 @@ HRESULT IDirect3DSurface9::UnlockRect()
     layer.Record("UnlockRect", {D3D9PointerArg(this)});
     if (!m_Locked)
         return D3DERR_INVALIDCALL;
-    if (m_ReadOnly && m_ReadOnlyCopy != m_Bytes)
+    if (m_ReadOnly && m_ReadOnlyDigest != D3D9BytesDigest(m_Bytes))
         layer.RecordError("surface written through a read-only lock");
-    m_ReadOnlyCopy.clear();
     m_Locked = m_ReadOnly = false;
     return S_OK;
 }

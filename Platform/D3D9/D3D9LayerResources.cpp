@@ -67,6 +67,22 @@ int D3D9BytesPerPixel(D3DFORMAT format)
     }
 }
 
+uint64_t D3D9BytesDigest(const std::vector<uint8_t>& bytes)
+{
+    uint64_t digest = bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        digest = (digest ^ word) * 0x9E3779B97F4A7C15ull;
+        digest ^= digest >> 29;
+    }
+    for (; i < bytes.size(); ++i)
+        digest = (digest ^ bytes[i]) * 0x100000001B3ull;
+    return digest;
+}
+
 bool D3D9IsBlockFormat(D3DFORMAT format)
 {
     return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;

@@ -153,7 +153,7 @@ IDirect3DVolumeTexture9::IDirect3DVolumeTexture9(UINT width, UINT height, UINT d
     for (UINT level = 0; level < count; ++level)
     {
         VolumeLevel volume = {HalveSide(width, level), HalveSide(height, level), HalveSide(depth, level), {}, false,
-                              false, {}};
+                              false, 0};
         volume.bytes.assign(D3D9RowPitch(format, volume.width) * D3D9RowCount(format, volume.height) * volume.depth,
                             kD3D9UndefinedByte);
         m_Levels.push_back(std::move(volume));
@@ -180,7 +180,7 @@ HRESULT IDirect3DVolumeTexture9::LockBox(UINT level, D3DLOCKED_BOX* locked, cons
     volume.locked = true;
     volume.readOnly = (flags & D3DLOCK_READONLY) != 0;
     if (volume.readOnly)
-        volume.readOnlyCopy = volume.bytes;
+        volume.readOnlyDigest = D3D9BytesDigest(volume.bytes);
     return S_OK;
 }
 
@@ -191,9 +191,8 @@ HRESULT IDirect3DVolumeTexture9::UnlockBox(UINT level)
     if (level >= m_Levels.size() || !m_Levels[level].locked)
         return D3DERR_INVALIDCALL;
     VolumeLevel& volume = m_Levels[level];
-    if (volume.readOnly && volume.readOnlyCopy != volume.bytes)
+    if (volume.readOnly && volume.readOnlyDigest != D3D9BytesDigest(volume.bytes))
         layer.RecordError("volume written through a read-only lock");
-    volume.readOnlyCopy.clear();
     volume.locked = volume.readOnly = false;
     return S_OK;
 }
