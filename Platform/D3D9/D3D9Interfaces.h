@@ -309,7 +309,8 @@ public:
     HRESULT SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture);
     HRESULT SetViewport(const D3DVIEWPORT9* viewport);
     HRESULT SetScissorRect(const RECT* rect);
-    // Writes the bound target's and depth surface's bytes inside the viewport (rects unsupported:
+    // Writes the bound target's and depth surface's bytes inside the viewport, cut by the scissor
+    // rectangle while D3DRS_SCISSORTESTENABLE is on (rects unsupported:
     // count must be 0). Clearing depth or stencil the bound surfaces lack is an invalid call.
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader);

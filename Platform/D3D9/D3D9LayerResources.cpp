@@ -292,13 +292,20 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     if ((flags & D3DCLEAR_STENCIL) && !D3D9FormatHasStencil(m_DepthStencil->Desc().Format))
         return D3DERR_INVALIDCALL;
 
-    auto forEachPixel = [this](IDirect3DSurface9* surface, auto write) {
+    // The viewport, cut by the scissor rectangle while the scissor test is on.
+    LONG left = LONG(m_Viewport.X), top = LONG(m_Viewport.Y);
+    LONG right = LONG(m_Viewport.X + m_Viewport.Width), bottom = LONG(m_Viewport.Y + m_Viewport.Height);
+    if (m_RenderStates[D3DRS_SCISSORTESTENABLE] != FALSE)
+    {
+        left = std::max(left, m_Scissor.left), top = std::max(top, m_Scissor.top);
+        right = std::min(right, m_Scissor.right), bottom = std::min(bottom, m_Scissor.bottom);
+    }
+    auto forEachPixel = [&](IDirect3DSurface9* surface, auto write) {
         const D3DSURFACE_DESC& desc = surface->Desc();
         const int bpp = D3D9BytesPerPixel(desc.Format);
-        const UINT right = std::min<UINT>(desc.Width, m_Viewport.X + m_Viewport.Width);
-        const UINT bottom = std::min<UINT>(desc.Height, m_Viewport.Y + m_Viewport.Height);
-        for (UINT y = m_Viewport.Y; y < bottom; ++y)
-            for (UINT x = m_Viewport.X; x < right; ++x)
+        const LONG endX = std::min(LONG(desc.Width), right), endY = std::min(LONG(desc.Height), bottom);
+        for (LONG y = std::max(top, LONG(0)); y < endY; ++y)
+            for (LONG x = std::max(left, LONG(0)); x < endX; ++x)
                 write(surface->GetBytes().data() + (size_t(y) * desc.Width + x) * bpp, bpp);
     };
     if ((flags & D3DCLEAR_TARGET) && m_RenderTarget != nullptr)

@@ -54,6 +54,22 @@ size_t RenderSurfaceBytes(int width, int height, D3DFORMAT format)
 {
     return size_t(width) * size_t(height) * size_t(GetD3D9FormatBits(format)) / 8;
 }
+
+// The one-level default-pool 2D texture of a render surface, registered under its bytes; null
+// after the creation error is reported.
+IDirect3DTexture9* CreateRenderSurfaceTexture(IDirect3DDevice9& device, const D3D9RenderSurface& record, DWORD usage,
+                                              D3DFORMAT format)
+{
+    IDirect3DTexture9* texture = nullptr;
+    const HRESULT result = device.CreateTexture(UINT(record.width), UINT(record.height), 1, usage, format,
+                                                D3DPOOL_DEFAULT, &texture, nullptr);
+    if (texture == nullptr)
+        ReportRenderTargetError("RenderTexture creation error: CreateTexture failed [%s]", result);
+    else
+        RegisterExternalAllocation(texture, RenderSurfaceBytes(record.width, record.height, format), &record,
+                                   kRenderTextureD3DSource, __LINE__);
+    return texture;
+}
 }  // namespace
 
 RenderSurfaceRef CreateRenderColorSurfaceD3D9(GfxTextureId textureID, int width, int height, int dim, UInt32 flags,
@@ -72,16 +88,7 @@ RenderSurfaceRef CreateRenderColorSurfaceD3D9(GfxTextureId textureID, int width,
         const DWORD usage = D3DUSAGE_RENDERTARGET | ((flags & kRenderSurfaceMipMaps) ? DWORD(D3DUSAGE_AUTOGENMIPMAP) : DWORD(0));
         if (dim == kTexDim2D)
         {
-            IDirect3DTexture9* texture = nullptr;
-            const D3DFORMAT d3dFormat = GetD3D9RenderTextureFormat(format);
-            const HRESULT result = device->CreateTexture(UINT(width), UINT(height), 1, usage, d3dFormat,
-                                                         D3DPOOL_DEFAULT, &texture, nullptr);
-            if (texture == nullptr)
-                ReportRenderTargetError("RenderTexture creation error: CreateTexture failed [%s]", result);
-            else
-                RegisterExternalAllocation(texture, RenderSurfaceBytes(width, height, d3dFormat), record,
-                                           kRenderTextureD3DSource, __LINE__);
-            record->texture = texture;
+            record->texture = CreateRenderSurfaceTexture(*device, *record, usage, GetD3D9RenderTextureFormat(format));
         }
         else if (dim == kTexDimCUBE)
         {
@@ -151,15 +158,9 @@ RenderSurfaceRef CreateRenderDepthSurfaceD3D9(GfxTextureId textureID, int width,
                                  : caps.d3d.hasDepthINTZ           ? D3DFORMAT(kD3D9FourCC_INTZ)
                                  : caps.d3d.hasDepthDF16           ? D3DFORMAT(kD3D9FourCC_DF16)
                                                                    : D3DFMT_UNKNOWN;
-        IDirect3DTexture9* texture = nullptr;
-        const HRESULT result = device->CreateTexture(UINT(width), UINT(height), 1, D3DUSAGE_DEPTHSTENCIL, format,
-                                                     D3DPOOL_DEFAULT, &texture, nullptr);
-        if (texture == nullptr)
-            ReportRenderTargetError("RenderTexture creation error: CreateTexture failed [%s]", result);
-        else
+        IDirect3DTexture9* texture = CreateRenderSurfaceTexture(*device, *record, D3DUSAGE_DEPTHSTENCIL, format);
+        if (texture != nullptr)
         {
-            RegisterExternalAllocation(texture, RenderSurfaceBytes(width, height, format), record,
-                                       kRenderTextureD3DSource, __LINE__);
             record->texture = texture;
             texture->GetSurfaceLevel(0, &record->surface);
             textures.AddTexture(textureID, texture);

@@ -19,14 +19,6 @@
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tests/GfxDevice/opengl/GLTexturePixels.h"
 #include "Tests/Utilities/LogCapture.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_DXT_STATIC
-#define STB_DXT_IMPLEMENTATION
-#include <stb/stb_dxt.h>
-#pragma GCC diagnostic pop
 
 namespace
 {
@@ -484,34 +476,6 @@ TEST(D3D9LayerTextures, LocksKeepToTheLevelAndItsFlags)
 
 namespace
 {
-// DXT blocks of an RGBA image of whole blocks, through stb_dxt.
-Bytes EncodeDXTBlocks(int format, const Bytes& rgba, int width, int height)
-{
-    Bytes out;
-    for (int by = 0; by < height; by += 4)
-        for (int bx = 0; bx < width; bx += 4)
-        {
-            UInt8 block[64];
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x)
-                {
-                    const int sx = std::min(bx + x, width - 1), sy = std::min(by + y, height - 1);
-                    std::copy_n(&rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4], 4, &block[(y * 4 + x) * 4]);
-                }
-            UInt8 encoded[16];
-            if (format == kTexFormatDXT3)
-            {
-                for (int i = 0; i < 8; ++i)
-                    encoded[i] = UInt8((block[(i * 2) * 4 + 3] >> 4) | (block[(i * 2 + 1) * 4 + 3] & 0xF0));
-                stb_compress_dxt_block(encoded + 8, block, 0, STB_DXT_HIGHQUAL);
-            }
-            else
-                stb_compress_dxt_block(encoded, block, format == kTexFormatDXT5 ? 1 : 0, STB_DXT_HIGHQUAL);
-            out.insert(out.end(), encoded, encoded + (format == kTexFormatDXT1 ? 8 : 16));
-        }
-    return out;
-}
-
 UInt8 ExpandBits(unsigned value, int bits) { return UInt8(std::lround(value * 255.0 / ((1 << bits) - 1))); }
 
 // A Direct3D level as a sampler reads it, in RGBA bytes (the test's own decoding of each format).
@@ -584,7 +548,7 @@ std::vector<ComparedUpload> MakeComparedUploads()
         for (int level = 0, side = kSize; level < kLevels; ++level, side = std::max(side / 2, 1))
         {
             const int padded = std::max(side, 4);
-            const Bytes blocks = EncodeDXTBlocks(format, GradientRGBA(padded, padded), padded, padded);
+            const Bytes blocks = EncodeDXT(format, GradientRGBA(padded, padded), padded, padded);
             upload.data.insert(upload.data.end(), blocks.begin(), blocks.end());
         }
         uploads.push_back(upload);
