@@ -1,8 +1,9 @@
 #pragma once
 // D3D9GfxDevice: the Direct3D 9 device object of device kind 1. Frames, presentation, device
-// loss, the back-buffer targets, target sizes, profiler markers, the native pointer, the render
-// state (cached: only changes reach Direct3D), texture binding, vertex and index buffers and the
-// vertex declarations are its own; every other operation answers as the null device does.
+// loss, render surfaces and targets, target sizes, profiler markers, the native pointers, the
+// render state (cached: only changes reach Direct3D), texture uploads and binding, vertex and
+// index buffers, vertex declarations, programs, immediate mode, readback and timer queries are its
+// own; every other operation answers as the null device does.
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/d3d/D3D9ShaderConstantCache.h"
