@@ -1,11 +1,12 @@
 # Subsystem 8: the Direct3D 9 device over the recording layer (context, combinations, loss,
 # capabilities, texts, device object, render state, textures, buffers, declarations, the scripted
-# frame in every client mode and beside the OpenGL device on Mesa), with a "dxgi.dll" of the
+# frame in every client mode and beside the OpenGL device on Mesa, texture levels against Mesa's), with a "dxgi.dll" of the
 # OpenGL tests for video memory.
 vorna_test(Direct3D9Tests DIRS Tests/GfxDevice/d3d
            FILES Tests/Utilities/LogCapture.cpp Tests/GfxDevice/opengl/FakeDXGI.cpp
                  Tests/GfxDevice/d3d/Fuzz/ShaderTextFuzzTarget.cpp
                  Tests/GfxDevice/opengl/GLDeviceInMode.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
+                 Tests/GfxDevice/opengl/GLTexturePixels.cpp
            LIBS gfxd3d d3d9 gfxtestsupport gfx
            ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/d3d/lsan.supp:use_tls=0")
 # The program exports its plug-in device callback, so that it can stand in its own plug-in row.

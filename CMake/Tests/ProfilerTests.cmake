@@ -1,5 +1,11 @@
-# Subsystem 23: the profiler (markers, frames, samples, GPU samples, trace hook).
-vorna_test(ProfilerTests DIRS Tests/Profiler FILES Tests/Utilities/LogCapture.cpp LIBS profiler gfxtestsupport)
+# Subsystem 23: the profiler (markers, frames, samples, GPU samples, also on the Direct3D 9 device
+# over the recording layer, trace hook).
+vorna_test(ProfilerTests DIRS Tests/Profiler
+           FILES Tests/Utilities/LogCapture.cpp Tests/GfxDevice/d3d/D3D9TestEnvironment.cpp
+                 Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp Tests/GfxDevice/opengl/FakeDXGI.cpp
+           LIBS profiler gfxd3d d3d9 gfxtestsupport)
+# The Direct3D 9 environment's plug-in row is the program's own exported callback.
+target_link_options(ProfilerTests PRIVATE -rdynamic)
 
 # The profiler against the real managed runtime (one per process, started before the first
 # test): method markers, collections forced from C#, managed allocations, the managed heap.

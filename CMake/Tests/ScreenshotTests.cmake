@@ -1,7 +1,13 @@
 # The frame loop's screenshots: against a pattern-reading device with cameras kept by the
-# test, and on the desktop OpenGL device (Mesa's surfaceless EGL platform).
+# test, on the desktop OpenGL device (Mesa's surfaceless EGL platform), and on the Direct3D 9
+# device over the recording layer against the OpenGL device's file.
 vorna_test(ScreenshotTests FILES Tests/Misc/CaptureScreenshotTests.cpp Tests/Misc/CaptureScreenshotGLTests.cpp
+           Tests/Misc/CaptureScreenshotD3D9Tests.cpp
            Tests/Misc/ScreenshotPNG.cpp Tests/Utilities/LogCapture.cpp Tests/Graphics/TextureTestEnvironment.cpp
            Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
-           LIBS graphics gfxtestsupport
+           Tests/GfxDevice/d3d/D3D9TestEnvironment.cpp Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp
+           Tests/GfxDevice/opengl/FakeDXGI.cpp
+           LIBS graphics gfxd3d d3d9 gfxtestsupport
            ENV LP_NUM_THREADS=1)
+# The Direct3D 9 environment's plug-in row is the program's own exported callback.
+target_link_options(ScreenshotTests PRIVATE -rdynamic)

@@ -10,6 +10,9 @@
 
 class IDirect3DDevice9;
 
+// A digest of bytes (64-bit words mixed in order): a lock that promised not to write compares it.
+uint64_t D3D9BytesDigest(const std::vector<uint8_t>& bytes);
+
 class IDirect3DResource9
 {
 public:
@@ -24,34 +27,137 @@ private:
     UINT m_References = 1;
 };
 
-// A surface keeps its pixels in CPU memory (bytes per pixel from its format; see D3D9BytesPerPixel;
-// a multisampled surface holds one value per pixel).
+// A surface keeps its pixels in CPU memory (bytes per pixel from its format, see D3D9BytesPerPixel;
+// block formats as rows of 4 x 4 blocks; a multisampled surface holds one value per pixel).
 class IDirect3DSurface9 : public IDirect3DResource9
 {
 public:
-    // lockable: offscreen plain and lockable render-target surfaces.
-    IDirect3DSurface9(const D3DSURFACE_DESC& desc, bool lockable = false);
+    // lockable: offscreen plain and lockable render-target surfaces, levels of textures outside
+    // the default pool. dynamic: DISCARD locks are allowed (their bytes become undefined).
+    IDirect3DSurface9(const D3DSURFACE_DESC& desc, bool lockable = false, bool dynamic = false);
     HRESULT GetDesc(D3DSURFACE_DESC* desc);
-    // A rectangle outside the surface, a surface that is not lockable or one already locked is
-    // refused. READONLY and DISCARD are recorded; the pixels are the surface's own.
+    // A rectangle outside the surface (or not on block edges for a block format), a surface that
+    // is not lockable or one already locked is refused. READONLY: writing through the lock is
+    // recorded as an error at unlock. DISCARD: refused unless the surface is dynamic.
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
     HRESULT UnlockRect();
     bool IsLockable() const { return m_Lockable; }
+    bool IsLocked() const { return m_Locked; }
 
-    // The layer's own reads for tests: the pixels, rows from the top, no padding.
+    // The layer's own reads for tests: the pixels, rows (block rows) from the top, no padding.
     std::vector<uint8_t>& GetBytes() { return m_Bytes; }
     const D3DSURFACE_DESC& Desc() const { return m_Desc; }
+    // Bytes from one row (block row) to the next.
+    int Pitch() const;
 
 private:
     D3DSURFACE_DESC m_Desc;
     std::vector<uint8_t> m_Bytes;
+    uint64_t m_ReadOnlyDigest = 0;  // D3D9BytesDigest of the bytes at a READONLY lock
     bool m_Lockable;
+    bool m_Dynamic;
     bool m_Locked = false;
+    bool m_ReadOnly = false;
 };
 
-// A texture as a record: tests make them, the device binds them to samplers.
+// A texture: its levels (and faces, slices) hold their pixels. A bare one, made by tests, has no
+// levels and only stands for a texture that samplers bind.
 class IDirect3DBaseTexture9 : public IDirect3DResource9
 {
+public:
+    IDirect3DBaseTexture9() {}
+    virtual D3DRESOURCETYPE GetType() const { return D3DRTYPE_TEXTURE; }
+    virtual DWORD GetLevelCount() const { return 0; }
+    DWORD GetUsage() const { return m_Usage; }
+    D3DPOOL GetPool() const { return m_Pool; }
+
+protected:
+    IDirect3DBaseTexture9(DWORD usage, D3DPOOL pool) : m_Usage(usage), m_Pool(pool) {}
+
+private:
+    DWORD m_Usage = 0;
+    D3DPOOL m_Pool = D3DPOOL_MANAGED;
+};
+
+// Levels of a 2D texture or of one cube face: surfaces of halving size (never below 1). Levels
+// of the default pool are not lockable unless the usage is dynamic.
+class D3D9LevelChain
+{
+public:
+    D3D9LevelChain(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    ~D3D9LevelChain();
+    D3D9LevelChain(const D3D9LevelChain&) = delete;
+    D3D9LevelChain& operator=(const D3D9LevelChain&) = delete;
+    UINT Count() const { return UINT(m_Levels.size()); }
+    IDirect3DSurface9* Level(UINT level) const { return level < m_Levels.size() ? m_Levels[level] : nullptr; }
+
+private:
+    std::vector<IDirect3DSurface9*> m_Levels;
+};
+
+class IDirect3DTexture9 : public IDirect3DBaseTexture9
+{
+public:
+    // levels 0: the whole chain down to 1 x 1.
+    IDirect3DTexture9(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    DWORD GetLevelCount() const override { return m_Chain.Count(); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc);
+    // Adds a reference to the level's surface.
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface);
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT UnlockRect(UINT level);
+    IDirect3DSurface9* Level(UINT level) const { return m_Chain.Level(level); }
+
+private:
+    D3D9LevelChain m_Chain;
+};
+
+class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9
+{
+public:
+    IDirect3DCubeTexture9(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    ~IDirect3DCubeTexture9() override;
+    D3DRESOURCETYPE GetType() const override { return D3DRTYPE_CUBETEXTURE; }
+    DWORD GetLevelCount() const override { return m_Faces[0]->Count(); }
+    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface);
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level);
+    IDirect3DSurface9* Level(D3DCUBEMAP_FACES face, UINT level) const
+    {
+        return face < 6 ? m_Faces[face]->Level(level) : nullptr;
+    }
+
+private:
+    D3D9LevelChain* m_Faces[6];
+};
+
+// Levels of width x height x depth texels, slices one after another, rows tight.
+class IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9
+{
+public:
+    IDirect3DVolumeTexture9(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,
+                            D3DPOOL pool);
+    D3DRESOURCETYPE GetType() const override { return D3DRTYPE_VOLUMETEXTURE; }
+    DWORD GetLevelCount() const override { return DWORD(m_Levels.size()); }
+    // A box outside the level or a level already locked is refused; READONLY as for surfaces.
+    HRESULT LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags);
+    HRESULT UnlockBox(UINT level);
+    D3DFORMAT GetFormat() const { return m_Format; }
+
+    struct VolumeLevel
+    {
+        UINT width, height, depth;
+        std::vector<uint8_t> bytes;
+        bool locked;
+        bool readOnly;
+        uint64_t readOnlyDigest;
+    };
+    // The layer's own read for tests.
+    const VolumeLevel* Level(UINT level) const { return level < m_Levels.size() ? &m_Levels[level] : nullptr; }
+
+private:
+    D3DFORMAT m_Format;
+    std::vector<VolumeLevel> m_Levels;
 };
 
 // A shader keeps the token stream it was made from (tests read it back).
@@ -177,11 +283,21 @@ public:
                                DWORD quality, BOOL lockable, IDirect3DSurface9** surface, void* sharedHandle);
     HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                         IDirect3DSurface9** surface, void* sharedHandle);
+    // Textures: a scripted result first (D3D9Layer::createTextureResults); a zero size, a
+    // dynamic texture in the managed pool, or a render-target or depth usage outside the default
+    // pool is refused.
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, HANDLE* sharedHandle);
+    HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DCubeTexture9** texture, HANDLE* sharedHandle);
+    HRESULT CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,
+                                D3DPOOL pool, IDirect3DVolumeTexture9** texture, HANDLE* sharedHandle);
     // A CPU copy of a render target that is not multisampled into a lockable surface of its size
     // and format.
     HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination);
-    // A CPU copy of the rectangle (null: the whole surface) between surfaces of one format,
-    // nearest pixel when the sizes differ; rectangles outside their surface are refused.
+    // A CPU copy of the rectangle (null: the whole surface) between surfaces of one format (or
+    // between the two 32-bit RGB formats), nearest pixel when the sizes differ; rectangles outside
+    // their surface and block formats are refused.
     HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                         const RECT* destRect, D3DTEXTUREFILTERTYPE filter);
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
@@ -193,7 +309,8 @@ public:
     HRESULT SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture);
     HRESULT SetViewport(const D3DVIEWPORT9* viewport);
     HRESULT SetScissorRect(const RECT* rect);
-    // Writes the bound target's and depth surface's bytes inside the viewport (rects unsupported:
+    // Writes the bound target's and depth surface's bytes inside the viewport, cut by the scissor
+    // rectangle while D3DRS_SCISSORTESTENABLE is on (rects unsupported:
     // count must be 0). Clearing depth or stencil the bound surfaces lack is an invalid call.
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader);

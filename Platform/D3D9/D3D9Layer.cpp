@@ -123,10 +123,13 @@ UINT IDirect3DResource9::Release()
     return left;
 }
 
-IDirect3DSurface9::IDirect3DSurface9(const D3DSURFACE_DESC& desc, bool lockable) : m_Desc(desc), m_Lockable(lockable)
+IDirect3DSurface9::IDirect3DSurface9(const D3DSURFACE_DESC& desc, bool lockable, bool dynamic)
+    : m_Desc(desc), m_Lockable(lockable), m_Dynamic(dynamic)
 {
-    m_Bytes.resize(size_t(desc.Width) * desc.Height * D3D9BytesPerPixel(desc.Format));
+    m_Bytes.resize(D3D9RowPitch(desc.Format, desc.Width) * D3D9RowCount(desc.Format, desc.Height));
 }
+
+int IDirect3DSurface9::Pitch() const { return int(D3D9RowPitch(m_Desc.Format, m_Desc.Width)); }
 
 HRESULT IDirect3DSurface9::GetDesc(D3DSURFACE_DESC* desc)
 {
@@ -145,30 +148,50 @@ bool RectInside(const RECT& rect, UINT width, UINT height)
 }
 
 RECT WholeRect(const D3DSURFACE_DESC& desc) { return {0, 0, LONG(desc.Width), LONG(desc.Height)}; }
+
+// Block formats lock whole blocks: every edge on a multiple of 4 or on the surface's edge.
+bool RectOnBlockEdges(const RECT& rect, const D3DSURFACE_DESC& desc)
+{
+    if (!D3D9IsBlockFormat(desc.Format))
+        return true;
+    return rect.left % 4 == 0 && rect.top % 4 == 0 && (rect.right % 4 == 0 || rect.right == LONG(desc.Width)) &&
+           (rect.bottom % 4 == 0 || rect.bottom == LONG(desc.Height));
+}
 }  // namespace
 
 HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
-    GetD3D9Layer().Record("LockRect", {D3D9PointerArg(this), rect != nullptr ? int64_t(rect->left) : -1,
-                                       rect != nullptr ? int64_t(rect->top) : -1,
-                                       rect != nullptr ? int64_t(rect->right) : -1,
-                                       rect != nullptr ? int64_t(rect->bottom) : -1, int64_t(flags)});
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("LockRect", {D3D9PointerArg(this), rect != nullptr ? int64_t(rect->left) : -1,
+                              rect != nullptr ? int64_t(rect->top) : -1, rect != nullptr ? int64_t(rect->right) : -1,
+                              rect != nullptr ? int64_t(rect->bottom) : -1, int64_t(flags)});
     const RECT area = rect != nullptr ? *rect : WholeRect(m_Desc);
-    if (locked == nullptr || !m_Lockable || m_Locked || !RectInside(area, m_Desc.Width, m_Desc.Height))
+    if (locked == nullptr || !m_Lockable || m_Locked || !RectInside(area, m_Desc.Width, m_Desc.Height) ||
+        !RectOnBlockEdges(area, m_Desc) || ((flags & D3DLOCK_DISCARD) && !m_Dynamic))
         return D3DERR_INVALIDCALL;
-    const int bpp = D3D9BytesPerPixel(m_Desc.Format);
-    locked->Pitch = int(m_Desc.Width) * bpp;
-    locked->pBits = m_Bytes.data() + size_t(area.top) * size_t(locked->Pitch) + size_t(area.left) * size_t(bpp);
+    const bool block = D3D9IsBlockFormat(m_Desc.Format);
+    const size_t unit = block ? size_t(D3D9BlockBytes(m_Desc.Format)) : size_t(D3D9BytesPerPixel(m_Desc.Format));
+    const size_t row = size_t(block ? area.top / 4 : area.top), column = size_t(block ? area.left / 4 : area.left);
+    locked->Pitch = Pitch();
+    if (flags & D3DLOCK_DISCARD)
+        m_Bytes.assign(m_Bytes.size(), kD3D9UndefinedByte);
+    locked->pBits = m_Bytes.data() + row * size_t(locked->Pitch) + column * unit;
     m_Locked = true;
+    m_ReadOnly = (flags & D3DLOCK_READONLY) != 0;
+    if (m_ReadOnly)
+        m_ReadOnlyDigest = D3D9BytesDigest(m_Bytes);
     return S_OK;
 }
 
 HRESULT IDirect3DSurface9::UnlockRect()
 {
-    GetD3D9Layer().Record("UnlockRect", {D3D9PointerArg(this)});
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record("UnlockRect", {D3D9PointerArg(this)});
     if (!m_Locked)
         return D3DERR_INVALIDCALL;
-    m_Locked = false;
+    if (m_ReadOnly && m_ReadOnlyDigest != D3D9BytesDigest(m_Bytes))
+        layer.RecordError("surface written through a read-only lock");
+    m_Locked = m_ReadOnly = false;
     return S_OK;
 }
 
@@ -409,7 +432,10 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
     const D3DSURFACE_DESC& to = destination->Desc();
     const RECT src = sourceRect != nullptr ? *sourceRect : WholeRect(from);
     const RECT dst = destRect != nullptr ? *destRect : WholeRect(to);
-    if (from.Format != to.Format || !RectInside(src, from.Width, from.Height) || !RectInside(dst, to.Width, to.Height))
+    const bool rgb32 = (from.Format == D3DFMT_A8R8G8B8 || from.Format == D3DFMT_X8R8G8B8) &&
+                       (to.Format == D3DFMT_A8R8G8B8 || to.Format == D3DFMT_X8R8G8B8);
+    if ((from.Format != to.Format && !rgb32) || D3D9IsBlockFormat(from.Format) ||
+        !RectInside(src, from.Width, from.Height) || !RectInside(dst, to.Width, to.Height))
         return D3DERR_INVALIDCALL;
     const size_t bpp = size_t(D3D9BytesPerPixel(from.Format));
     const long srcWidth = src.right - src.left, srcHeight = src.bottom - src.top;

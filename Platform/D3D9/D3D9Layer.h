@@ -83,6 +83,8 @@ struct D3D9Layer
     std::vector<D3D9MultiSampleAnswer> multiSamples;  // accepted by CheckDeviceMultiSampleType
     HRESULT createDeviceResult = S_OK;
     HRESULT createDepthStencilResult = S_OK;
+    // Results of CreateTexture, CreateCubeTexture and CreateVolumeTexture, consumed one per call.
+    std::deque<HRESULT> createTextureResults;
     // Consumed one per call; S_OK once empty.
     std::deque<HRESULT> resetResults, presentResults, cooperativeResults;
     HRESULT eventQueryResult = S_OK, timestampQueryResult = S_OK, timestampFreqQueryResult = S_OK;
@@ -120,8 +122,17 @@ struct D3D9Layer
     std::string CallNames() const;
 };
 
-// Bytes per pixel of a surface format (4 for any format not listed as 2 or 1 bytes).
+// The byte new texture levels and DISCARD locks hold until written.
+const uint8_t kD3D9UndefinedByte = 0xCD;
+
+// Bytes per pixel of a surface format (4 for any format not listed as 2 or 1 bytes, 0 for "NULL").
 int D3D9BytesPerPixel(D3DFORMAT format);
+// The three DXT formats, stored as 4 x 4 blocks of 8 (DXT1) or 16 bytes.
+bool D3D9IsBlockFormat(D3DFORMAT format);
+int D3D9BlockBytes(D3DFORMAT format);
+// Bytes of one row (one block row) of a level that wide; the number of rows (block rows).
+size_t D3D9RowPitch(D3DFORMAT format, UINT width);
+UINT D3D9RowCount(D3DFORMAT format, UINT height);
 // Whether a depth format carries stencil bits.
 bool D3D9FormatHasStencil(D3DFORMAT format);
 

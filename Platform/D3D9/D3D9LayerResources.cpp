@@ -63,9 +63,41 @@ int D3D9BytesPerPixel(D3DFORMAT format)
     case D3DFMT_L8:
         return 1;
     default:
-        return 4;
+        return format == D3DFORMAT(kD3D9FourCC_NULL) ? 0 : format == D3DFORMAT(kD3D9FourCC_DF16) ? 2 : 4;
     }
 }
+
+uint64_t D3D9BytesDigest(const std::vector<uint8_t>& bytes)
+{
+    uint64_t digest = bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        digest = (digest ^ word) * 0x9E3779B97F4A7C15ull;
+        digest ^= digest >> 29;
+    }
+    for (; i < bytes.size(); ++i)
+        digest = (digest ^ bytes[i]) * 0x100000001B3ull;
+    return digest;
+}
+
+bool D3D9IsBlockFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
+}
+
+int D3D9BlockBytes(D3DFORMAT format) { return format == D3DFMT_DXT1 ? 8 : 16; }
+
+size_t D3D9RowPitch(D3DFORMAT format, UINT width)
+{
+    if (D3D9IsBlockFormat(format))
+        return size_t((width + 3) / 4) * size_t(D3D9BlockBytes(format));
+    return size_t(width) * size_t(D3D9BytesPerPixel(format));
+}
+
+UINT D3D9RowCount(D3DFORMAT format, UINT height) { return D3D9IsBlockFormat(format) ? (height + 3) / 4 : height; }
 
 bool D3D9FormatHasStencil(D3DFORMAT format)
 {
@@ -260,13 +292,20 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     if ((flags & D3DCLEAR_STENCIL) && !D3D9FormatHasStencil(m_DepthStencil->Desc().Format))
         return D3DERR_INVALIDCALL;
 
-    auto forEachPixel = [this](IDirect3DSurface9* surface, auto write) {
+    // The viewport, cut by the scissor rectangle while the scissor test is on.
+    LONG left = LONG(m_Viewport.X), top = LONG(m_Viewport.Y);
+    LONG right = LONG(m_Viewport.X + m_Viewport.Width), bottom = LONG(m_Viewport.Y + m_Viewport.Height);
+    if (m_RenderStates[D3DRS_SCISSORTESTENABLE] != FALSE)
+    {
+        left = std::max(left, m_Scissor.left), top = std::max(top, m_Scissor.top);
+        right = std::min(right, m_Scissor.right), bottom = std::min(bottom, m_Scissor.bottom);
+    }
+    auto forEachPixel = [&](IDirect3DSurface9* surface, auto write) {
         const D3DSURFACE_DESC& desc = surface->Desc();
         const int bpp = D3D9BytesPerPixel(desc.Format);
-        const UINT right = std::min<UINT>(desc.Width, m_Viewport.X + m_Viewport.Width);
-        const UINT bottom = std::min<UINT>(desc.Height, m_Viewport.Y + m_Viewport.Height);
-        for (UINT y = m_Viewport.Y; y < bottom; ++y)
-            for (UINT x = m_Viewport.X; x < right; ++x)
+        const LONG endX = std::min(LONG(desc.Width), right), endY = std::min(LONG(desc.Height), bottom);
+        for (LONG y = std::max(top, LONG(0)); y < endY; ++y)
+            for (LONG x = std::max(left, LONG(0)); x < endX; ++x)
                 write(surface->GetBytes().data() + (size_t(y) * desc.Width + x) * bpp, bpp);
     };
     if ((flags & D3DCLEAR_TARGET) && m_RenderTarget != nullptr)

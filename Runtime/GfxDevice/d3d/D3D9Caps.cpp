@@ -31,6 +31,15 @@ const struct
     {0x15AD, "VMWare"},
 };
 
+}  // namespace
+
+D3DFORMAT GetD3D9RenderTextureFormat(int format)
+{
+    return format >= 0 && format < kRTFormatCount ? kD3D9RenderTextureFormats[format] : D3DFMT_UNKNOWN;
+}
+
+namespace
+{
 bool CheckD3D9Format(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format)
 {
     if (format == D3DFMT_UNKNOWN)

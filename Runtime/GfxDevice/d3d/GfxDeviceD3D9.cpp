@@ -638,9 +638,39 @@ void D3D9GfxDevice::SetRenderTargets(int count, RenderSurfaceRef* colorHandles, 
     m_CurrentTargetHeight = m_WindowHeight;
     bool isBackBuffer = false;
     // A new target may mask colour writes (a depth-only one): the next blend state applies the mask again.
-    if (SetD3D9RenderTargets(count, colorHandles, depthHandle, cubeFace, m_CurrentTargetWidth, m_CurrentTargetHeight,
-                             isBackBuffer))
+    if (SetD3D9RenderTargets(*this, count, colorHandles, depthHandle, cubeFace, m_CurrentTargetWidth,
+                             m_CurrentTargetHeight, isBackBuffer))
         m_CurrBlendState = nullptr;
+}
+
+RenderSurfaceRef D3D9GfxDevice::CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int /*depth*/,
+                                                         int dim, int format, UInt32 createFlags)
+{
+    return CreateRenderColorSurfaceD3D9(textureID, width, height, dim, createFlags, format, m_Textures);
+}
+
+RenderSurfaceRef D3D9GfxDevice::CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int /*dim*/,
+                                                         int depthFormat, UInt32 createFlags)
+{
+    return CreateRenderDepthSurfaceD3D9(textureID, width, height, depthFormat, createFlags, m_Textures);
+}
+
+void D3D9GfxDevice::DestroyRenderSurface(RenderSurfaceRef& rs) { DestroyRenderSurfaceD3D9(*this, rs, m_Textures); }
+
+void D3D9GfxDevice::ResolveDepthIntoTexture(RenderSurfaceRef /*colorHandle*/, RenderSurfaceRef depthHandle)
+{
+    IDirect3DDevice9* device = GetD3D9Device();
+    const D3D9RenderSurface* depth = FromSurfaceRef(depthHandle);
+    if (device == nullptr || depth == nullptr)
+        return;
+    // The driver resolves the bound depth-stencil surface into the texture on sampler 0 when the
+    // point size is set to this value after a point is drawn.
+    const DWORD kD3D9ResolveDepthPointSize = 0x7FA05000;
+    device->SetRenderState(D3DRS_POINTSIZE, 0);
+    SetTexture(kShaderFragment, 0, 0, depth->textureID, kTexDim2D, 0.0f);
+    const float point[3] = {0.0f, 0.0f, 0.0f};
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, point, sizeof(point));
+    device->SetRenderState(D3DRS_POINTSIZE, kD3D9ResolveDepthPointSize);
 }
 
 RenderSurfaceRef D3D9GfxDevice::GetActiveRenderColorSurface(int index) { return GetActiveD3D9RenderColorSurface(index); }

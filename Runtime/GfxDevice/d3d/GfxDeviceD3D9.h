@@ -1,8 +1,9 @@
 #pragma once
 // D3D9GfxDevice: the Direct3D 9 device object of device kind 1. Frames, presentation, device
-// loss, the back-buffer targets, target sizes, profiler markers, the native pointer, the render
-// state (cached: only changes reach Direct3D), texture binding, vertex and index buffers and the
-// vertex declarations are its own; every other operation answers as the null device does.
+// loss, render surfaces and targets, target sizes, profiler markers, the native pointers, the
+// render state (cached: only changes reach Direct3D), texture uploads and binding, vertex and
+// index buffers, vertex declarations, programs, immediate mode, readback and timer queries are its
+// own; every other operation answers as the null device does.
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/d3d/D3D9ShaderConstantCache.h"
@@ -56,6 +57,30 @@ public:
     void SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
     void DeleteTexture(GfxTextureId texture) override;
+    // Uploads go to the texture table (the data byte size is not used).
+    void UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* srcData, int srcSize, int width, int height,
+                         int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int usageMode,
+                         int colorSpace) override
+    {
+        m_Textures.UploadTexture2D(texture, dimension, srcData, width, height, format, mipCount, uploadFlags,
+                                   skipMipLevels, usageMode, colorSpace);
+    }
+    void UploadTextureSubData2D(GfxTextureId texture, const UInt8* srcData, int srcSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override
+    {
+        m_Textures.UploadTextureSubData2D(texture, srcData, mipLevel, x, y, width, height, format, colorSpace);
+    }
+    void UploadTextureCube(GfxTextureId texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace) override
+    {
+        m_Textures.UploadTextureCube(texture, srcData, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
+    }
+    void UploadTexture3D(GfxTextureId texture, const UInt8* srcData, int srcSize, int width, int height, int depth,
+                         int format, int mipCount, UInt32 uploadFlags) override
+    {
+        m_Textures.UploadTexture3D(texture, srcData, width, height, depth, format, mipCount, uploadFlags);
+    }
+    void* GetNativeTexturePointer(GfxTextureId texture) override { return m_Textures.GetTexture(texture); }
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
     VBO* CreateVBO() override;
@@ -131,8 +156,21 @@ public:
     void ResetDynamicResources() override;
     int IsRenderingThreaded() const override { return 0; }
 
+    // Render surfaces (RenderTextureD3D): no 3D surfaces, so a colour surface's volume depth and a
+    // depth surface's dimension are not used.
+    RenderSurfaceRef CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int depth, int dim,
+                                              int format, UInt32 createFlags) override;
+    RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int dim, int depthFormat,
+                                              UInt32 createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceRef& rs) override;
     void SetRenderTargets(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle,
                           int cubeFace) override;
+    // The driver's depth resolve: one point drawn with the depth texture on sampler 0 between the
+    // point sizes 0 and the resolve value.
+    void ResolveDepthIntoTexture(RenderSurfaceRef colorHandle, RenderSurfaceRef depthHandle) override;
+    // Copies the engine's rectangle of render target 0 into level 0 of the colour surface's texture.
+    void GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width,
+                               int height) override;
     RenderSurfaceRef GetActiveRenderColorSurface(int index) override;
     RenderSurfaceRef GetActiveRenderDepthSurface() override;
     void GetRenderSurfaceSize(RenderSurfaceRef rs, int* outWidth, int* outHeight) override;

@@ -160,3 +160,27 @@ bool D3D9GfxDevice::ReadbackImage(ImageReference& image, int left, int bottom, i
         }
     });
 }
+
+void D3D9GfxDevice::GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef /*rd*/, int x, int y, int width,
+                                          int height)
+{
+    const D3D9RenderSurface* color = FromSurfaceRef(rs);
+    IDirect3DDevice9* device = m_DeviceLost ? nullptr : GetD3D9Device();
+    if (color == nullptr || device == nullptr)
+        return;
+    ReadbackSurfaces surfaces;
+    if (device->GetRenderTarget(0, &surfaces.target) != S_OK || surfaces.target == nullptr ||
+        surfaces.target->GetDesc(&surfaces.desc) != S_OK)
+        return;
+    IDirect3DBaseTexture9* texture = m_Textures.GetTexture(color->textureID);
+    if (texture == nullptr || texture->GetType() != D3DRTYPE_TEXTURE)
+        return;
+    IDirect3DSurface9* level = nullptr;
+    if (static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(0, &level) != S_OK || level == nullptr)
+        return;
+    const LONG targetHeight = LONG(surfaces.desc.Height);
+    const RECT source = {x, targetHeight - y - height, x + width, targetHeight - y};
+    // A rectangle outside the target is refused by the copy; nothing more is done about it.
+    device->StretchRect(surfaces.target, &source, level, nullptr, D3DTEXF_NONE);
+    level->Release();
+}

@@ -4,6 +4,7 @@
 // thread that owns the Direct3D 9 device.
 #include <map>
 #include "Platform/D3D9/D3D9Interfaces.h"
+#include "Platform/Prophecy/PixelFormat.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -15,6 +16,31 @@ struct D3D9TextureEntry
     DWORD maxAnisotropy;
     UInt8 sRGB;
 };
+
+// How one TextureFormat is stored: the format used for sizes and conversions, the Direct3D
+// format, its bytes per pixel and its pixel layout (empty where the data are copied as blocks or
+// converted by ConvertAlpha16Level).
+struct D3D9TextureFormatRecord
+{
+    int textureFormat;
+    D3DFORMAT d3dFormat;
+    int bytesPerPixel;
+    Prophecy::PixelFormat layout;
+};
+
+// The two 16-bit layouts built when the process starts: A4R4G4B4 (masks 0xF00, 0xF0, 0xF, 0xF000)
+// and A8L8 (luminance 0xFF in red, green and blue, alpha 0xFF00).
+extern const Prophecy::PixelFormat kD3D9PixelFormatA4R4G4B4;
+extern const Prophecy::PixelFormat kD3D9PixelFormatA8L8;
+
+// The record a texture of the format is stored with: the default format's with useDefault, the
+// A8L8 record for Alpha8 without D3DFMT_A8, the default for DXT without DXT support and for any
+// format the adapter lacks.
+const D3D9TextureFormatRecord& GetD3D9TextureFormatInfo(int format, bool useDefault);
+// One Alpha16 image into a locked level: L16 rows copied, L8 the high byte of each value, any
+// other format 32-bit pixels with alpha 0xFF and the high byte in red, green and blue.
+void ConvertAlpha16Level(int width, int height, D3DFORMAT format, const UInt8* source, UInt8* destination,
+                         int destinationPitch);
 
 class TexturesD3D9
 {
@@ -40,10 +66,29 @@ public:
     void DeleteTexture(GfxTextureId id);
     const D3D9TextureEntry* FindEntry(GfxTextureId id) const;
 
+    // Uploads into managed-pool textures. A known identifier whose texture has the same size,
+    // format and level count is written in place; one that differs is made again (the old texture
+    // released and unregistered); one whose creation failed takes nothing until it is deleted.
+    void UploadTexture2D(GfxTextureId id, int dimension, const UInt8* data, int width, int height, int format,
+                         int mipCount, UInt32 uploadFlags, int skipMipLevels, int usage, int colorSpace);
+    void UploadTextureSubData2D(GfxTextureId id, const UInt8* data, int mipLevel, int x, int y, int width, int height,
+                                int format, int colorSpace);
+    void UploadTextureCube(GfxTextureId id, const UInt8* data, int faceDataSize, int edge, int format, int mipCount,
+                           UInt32 uploadFlags, int colorSpace);
+    void UploadTexture3D(GfxTextureId id, const UInt8* data, int width, int height, int depth, int format,
+                         int mipCount, UInt32 uploadFlags);
+
     TexturesD3D9(const TexturesD3D9&) = delete;
     TexturesD3D9& operator=(const TexturesD3D9&) = delete;
 
 private:
+    // The entry's texture when it can take an upload of that shape: a managed texture of the type,
+    // format, size and level count. A texture of another shape is released (and unregistered) and
+    // the entry erased, so that the caller creates it again. outFailed: a failed creation's entry.
+    IDirect3DBaseTexture9* FindUploadTarget(GfxTextureId id, D3DRESOURCETYPE type, D3DFORMAT format, UINT width,
+                                            UINT height, UINT depth, UINT levels, bool& outFailed);
+    void ReleaseEntryTexture(D3D9TextureEntry& entry);
+
     typedef std::map<GfxTextureId, D3D9TextureEntry, std::less<GfxTextureId>,
                      stl_allocator<std::pair<const GfxTextureId, D3D9TextureEntry>, kMemGfxDeviceId> > TextureMap;
     TextureMap m_Textures;

@@ -12,10 +12,16 @@
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/Shaders/ProgramVariant.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Runtime/GfxDevice/d3d/ShaderFogPatchD3D9.h"
 #include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
+#include "Tests/GfxDevice/opengl/GLTestDevice.h"
+#include "Tests/Utilities/GLSLFogTestShaders.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
@@ -322,6 +328,29 @@ TEST(D3D9GpuPrograms, PixelFogVariantsPlaceTheirConstantsAfterTheProgramsOwn)
     EXPECT_EQ(1u << 1, high.GetFailedFogModes());
 }
 
+namespace
+{
+// The fog variant of the program under the fog settings: its tokens and the pixel constants the
+// device writes for the draw, as the layer received them.
+bool PrepareFogVariant(D3D9ProgramDevice& fixture, D3D9PixelShader& program, const GfxFogParams& fog,
+                       GpuProgramParamList& params, D3D9ShaderRegisters& constants, std::vector<uint32_t>& tokens)
+{
+    fixture.device->EnableFog(fog);
+    IDirect3DPixelShader9* variant = program.GetForFog(fog.mode, params);
+    if (variant == nullptr)
+        return false;
+    fixture.device->GetPixelShaderConstantCache().Invalidate();
+    program.ApplyGpuProgram(params, nullptr);
+    fixture.env.layer.calls.clear();
+    fixture.device->GetPixelShaderConstantCache().Flush(GetD3D9Device());
+    for (const D3D9Call& call : fixture.env.layer.CallsNamed("SetPixelShaderConstantF"))
+        for (int64_t i = 0; i < call.args[1] * 4; ++i)
+            constants.constF[call.args[0] + i / 4][i % 4] = FloatFromArg(call.args[2 + size_t(i)]);
+    tokens.assign(variant->Tokens().begin(), variant->Tokens().end());
+    return true;
+}
+}  // namespace
+
 TEST(D3D9GpuPrograms, PatchedPixelProgramsBlendTowardsTheFogColourByTheirMode)
 {
     D3D9ProgramDevice fixture(true);
@@ -344,19 +373,9 @@ TEST(D3D9GpuPrograms, PatchedPixelProgramsBlendTowardsTheFogColourByTheirMode)
         for (int i = 0; i < 4; ++i)
             fog.color[i] = float(fogColour[i]);
         fog.start = c.start, fog.end = c.end, fog.density = c.density;
-        fixture.device->EnableFog(fog);
-        IDirect3DPixelShader9* variant = program.GetForFog(c.mode, params);
-        ASSERT_NE(nullptr, variant);
-        // The constants the device writes for the draw, as the layer received them.
-        fixture.device->GetPixelShaderConstantCache().Invalidate();
-        program.ApplyGpuProgram(params, nullptr);
-        fixture.env.layer.calls.clear();
-        fixture.device->GetPixelShaderConstantCache().Flush(GetD3D9Device());
         D3D9ShaderRegisters constants;
-        for (const D3D9Call& call : fixture.env.layer.CallsNamed("SetPixelShaderConstantF"))
-            for (int64_t i = 0; i < call.args[1] * 4; ++i)
-                constants.constF[call.args[0] + i / 4][i % 4] = FloatFromArg(call.args[2 + size_t(i)]);
-        const std::vector<uint32_t> tokens(variant->Tokens().begin(), variant->Tokens().end());
+        std::vector<uint32_t> tokens;
+        ASSERT_TRUE(PrepareFogVariant(fixture, program, fog, params, constants, tokens));
         for (int d = 0; d <= 100; ++d)
         {
             D3D9ShaderRegisters registers = constants;
@@ -376,5 +395,102 @@ TEST(D3D9GpuPrograms, PatchedPixelProgramsBlendTowardsTheFogColourByTheirMode)
                 EXPECT_NEAR(f * colour[i] + (1.0 - f) * fogColour[i], registers.colorOut[0][i], 1e-5) << d << " " << i;
             EXPECT_NEAR(colour[3], registers.colorOut[0][3], 1e-7);
         }
+    }
+}
+
+namespace
+{
+const int kFogFrameSide = 64;
+// The fog coordinate of pixel column x on the frame: the quad's depth runs from 0 at the left
+// edge to 0.96 at the right one, the same on every row (identity matrices, so it is clip z).
+float FogFrameDepth(double ndcX) { return float(0.48 * (ndcX + 1.0)); }
+double FogFramePixelDepth(int x) { return FogFrameDepth((x + 0.5) * 2.0 / kFogFrameSide - 1.0); }
+}  // namespace
+
+// The three fog modes on a 64 x 64 frame of one colour drawn through the OpenGL device's GLSL fog
+// variants on Mesa (black fog), against the Direct3D 9 pixel fog variants run by the evaluator
+// for each pixel's fog coordinate: the same fogged blue per pixel within 1/255.
+TEST(D3D9GpuPrograms, FogFactorsPerPixelMatchTheOpenGLFogVariantsOnMesa)
+{
+    GfxFogParams fogs[3];
+    for (GfxFogParams& fog : fogs)
+        for (float& channel : fog.color)
+            channel = 0.0f;
+    fogs[0].mode = kFogLinear, fogs[0].start = 0.2f, fogs[0].end = 0.7f;
+    fogs[1].mode = kFogExp, fogs[1].density = 1.5f;
+    fogs[2].mode = kFogExp2, fogs[2].density = 1.2f;
+    std::vector<std::vector<UInt8>> openGLRows;  // the blue byte of every pixel, row after row
+    {
+        GLTestDevice gl;
+        if (!gl.IsValid() || !gl.MakeClearedWindowContext(kFogFrameSide))
+            GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
+        for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW})
+        {
+            gGL.glMatrixMode(mode);
+            gGL.glLoadIdentity();
+        }
+        Prismel::ProgramVariant owner;
+        GpuProgramCreationOutput errors;
+        GlslGpuProgram program(owner, kDesktopFogTestProgram, errors);
+        ASSERT_TRUE(program.IsSupported());
+        for (const GfxFogParams& fog : fogs)
+        {
+            const GLhandleARB variant = program.GetForFog(fog.mode);
+            ASSERT_NE(0u, variant);
+            gl.Device().EnableFog(fog);
+            gGL.glUseProgramObjectARB(variant);
+            const UInt8 noValues[16] = {};
+            program.ApplyGpuProgram(*owner.GetParamsForFogMode(fog.mode), noValues);
+            gGL.glBegin(GL_QUADS);
+            gGL.glVertex3f(-1, -1, FogFrameDepth(-1));
+            gGL.glVertex3f(1, -1, FogFrameDepth(1));
+            gGL.glVertex3f(1, 1, FogFrameDepth(1));
+            gGL.glVertex3f(-1, 1, FogFrameDepth(-1));
+            gGL.glEnd();
+            gGL.glUseProgramObjectARB(0);
+            std::vector<UInt8> pixels(size_t(kFogFrameSide) * kFogFrameSide * 4);
+            gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            gGL.glReadPixels(0, 0, kFogFrameSide, kFogFrameSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            std::vector<UInt8> blue;
+            for (size_t i = 0; i < pixels.size(); i += 4)
+                blue.push_back(pixels[i + 2]);
+            openGLRows.push_back(blue);
+        }
+        gl.Device().DisableFog();
+        ReleaseWindowGraphicsContext();
+    }
+
+    D3D9ProgramDevice fixture(true);
+    ASSERT_NE(nullptr, fixture.device);
+    ScopedGfxDevice current(fixture.device);
+    D3D9PixelShader program{EngineString("ps_3_0\ndcl_texcoord0 v0\nmov oC0, v0\n")};
+    ASSERT_TRUE(program.IsSupported());
+    for (size_t m = 0; m < 3; ++m)
+    {
+        SCOPED_TRACE(testing::Message() << "fog mode " << fogs[m].mode);
+        GpuProgramParamList params;
+        D3D9ShaderRegisters constants;
+        std::vector<uint32_t> tokens;
+        ASSERT_TRUE(PrepareFogVariant(fixture, program, fogs[m], params, constants, tokens));
+        int worst = 0;
+        for (int x = 0; x < kFogFrameSide; ++x)
+        {
+            D3D9ShaderRegisters registers = constants;
+            const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};  // the OpenGL program's
+            for (int i = 0; i < 4; ++i)
+                registers.input[0][i] = colour[i];
+            registers.input[kD3D9FogRegister][0] = float(FogFramePixelDepth(x));
+            std::string error;
+            ASSERT_TRUE(EvaluateD3D9Shader(tokens, registers, D3D9SampleFn(), &error)) << error;
+            const double factor = registers.colorOut[0][2] * 255.0;
+            for (int y = 0; y < kFogFrameSide; ++y)
+            {
+                const int openGL = openGLRows[m][size_t(y) * kFogFrameSide + size_t(x)];
+                worst = std::max(worst, int(std::ceil(std::fabs(factor - openGL) - 1e-3)));
+            }
+        }
+        EXPECT_LE(worst, 1);
+        // The frame is not uniform: the factor falls from the left edge to the right one.
+        EXPECT_GT(openGLRows[m][0], openGLRows[m][kFogFrameSide - 1]);
     }
 }

@@ -15,5 +15,8 @@ GLint TextureLevelParameter(GLGfxDevice& device, GfxTextureId texture, int dim, 
 Bytes PatternBytes(size_t count, int seed);
 // RGBA bytes of a smooth gradient (compresses well; colours vary across and within blocks).
 Bytes GradientRGBA(int width, int height);
+// DXT1, DXT3 or DXT5 blocks of an RGBA image through stb_dxt (sides padded to whole blocks by
+// repeating the edge pixels).
+Bytes EncodeDXT(int format, const Bytes& rgba, int width, int height);
 // Largest difference of two byte arrays of one size (255 when the sizes differ).
 int MaxDifference(const Bytes& a, const Bytes& b);

@@ -12,13 +12,6 @@
 #include "Tests/GfxDevice/opengl/GLTexturePixels.h"
 #include "Tests/Utilities/LogCapture.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_DXT_IMPLEMENTATION
-#include <stb/stb_dxt.h>
-#pragma GCC diagnostic pop
 
 #define REQUIRE_GL_DEVICE(device) \
     if (!(device).IsValid())      \
@@ -73,41 +66,6 @@ Bytes ExpectedImage(int format, const Bytes& source, int width, int height)
     Bytes out(size_t(width) * size_t(height) * 4);
     for (int i = 0; i < width * height; ++i)
         ExpectedRGBA(format, &source[size_t(i) * size_t(bpp)], &out[size_t(i) * 4]);
-    return out;
-}
-
-// DXT blocks of an RGBA image (sides padded to whole blocks by repeating the edge pixels).
-Bytes EncodeDXT(int format, const Bytes& rgba, int width, int height)
-{
-    Bytes out;
-    for (int by = 0; by < height; by += 4)
-        for (int bx = 0; bx < width; bx += 4)
-        {
-            UInt8 block[64];
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x)
-                {
-                    const int sx = std::min(bx + x, width - 1), sy = std::min(by + y, height - 1);
-                    std::copy_n(&rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4], 4, &block[(y * 4 + x) * 4]);
-                }
-            UInt8 encoded[16];
-            if (format == kTexFormatDXT1)
-            {
-                stb_compress_dxt_block(encoded, block, 0, STB_DXT_HIGHQUAL);
-                out.insert(out.end(), encoded, encoded + 8);
-                continue;
-            }
-            if (format == kTexFormatDXT3)
-            {
-                // Explicit 4-bit alpha, then a colour block.
-                for (int i = 0; i < 8; ++i)
-                    encoded[i] = UInt8((block[(i * 2) * 4 + 3] >> 4) | (block[(i * 2 + 1) * 4 + 3] & 0xF0));
-                stb_compress_dxt_block(encoded + 8, block, 0, STB_DXT_HIGHQUAL);
-            }
-            else
-                stb_compress_dxt_block(encoded, block, 1, STB_DXT_HIGHQUAL);
-            out.insert(out.end(), encoded, encoded + 16);
-        }
     return out;
 }
 
