@@ -475,3 +475,67 @@ TEST(PlayerConnection, MessageHandlingStopsForTheFrameOnceTwentyMillisecondsAreS
     EXPECT_EQ(most, 1);
 }
 }  // namespace PlayerConnectionTests
+
+namespace PlayerConnectionTests
+{
+TEST(PlayerConnection, TheAnnouncementGoesToTheLinkLocalBroadcastOrToTheMulticastGroupByTheLocalAddress)
+{
+    // Inside a network namespace with one interface (a veth end) holding the address and the
+    // default route, a receiver on the announcement port gets the player's announcement.
+    const struct
+    {
+        const char* address;  // with its prefix
+        const char* ip;
+        const char* target;
+    } cases[] = {{"169.254.3.7/16", "169.254.3.7", "169.254.255.255"}, {"10.169.254.1/8", "10.169.254.1", "225.0.0.222"}};
+    for (const auto& c : cases)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            if (unshare(CLONE_NEWNET) != 0)
+                _exit(100);
+            const std::string setup = std::string("ip link add v0 type veth peer name v1 && ip addr add ") + c.address +
+                                      " dev v0 && ip link set v0 up && ip link set v1 up && ip link set lo up && "
+                                      "ip route add default dev v0 && ip route add 224.0.0.0/4 dev v0";
+            if (std::system((setup + " 2>/dev/null").c_str()) != 0)
+                _exit(101);
+            Socket receiver(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+            const int one = 1;
+            setsockopt(receiver.GetSocketHandle(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+            sockaddr_in address;
+            Socket::MakeAddress("0.0.0.0", PlayerConnection::kMulticastPort, address);
+            if (bind(receiver.GetSocketHandle(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+                _exit(2);
+            ip_mreq membership = {};
+            inet_pton(AF_INET, "225.0.0.222", &membership.imr_multiaddr);
+            inet_pton(AF_INET, c.ip, &membership.imr_interface);
+            if (setsockopt(receiver.GetSocketHandle(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof(membership)) != 0)
+                _exit(3);
+            LogCapture log;
+            const std::string folder = WriteConfig("playerconnection-target", "listen 77 0 0 0");
+            PlayerConnection::Initialize(folder.c_str(), false);
+            PlayerConnection* connection = PlayerConnection::Get();
+            if (connection == nullptr || !connection->IsListening())
+                _exit(4);
+            char text[512] = {};
+            if (!PollUntil([&] { return receiver.WaitForReadable(0); }, [&] { connection->Poll(); }, 30.0))
+                _exit(5);
+            const int received = receiver.Recv(text, sizeof(text) - 1);
+            if (received <= 0 || std::strncmp(text, (std::string("[IP] ") + c.ip + " ").c_str(), 6 + std::strlen(c.ip)) != 0)
+                _exit(6);
+            if (!log.Contains((std::string(" to [") + c.target + ":54997]...").c_str()))
+                _exit(7);
+            PlayerConnection::Cleanup();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 100 || WEXITSTATUS(status) == 101)
+            GTEST_SKIP() << "no network namespace with a veth pair can be made here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.address;
+    }
+}
+}  // namespace PlayerConnectionTests
