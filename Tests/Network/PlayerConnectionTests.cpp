@@ -17,6 +17,7 @@
 #include "Runtime/Network/ServerSocket.h"
 #include "Runtime/Network/SocketStreams.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/NetworkNamespace.h"
 #include "Tests/Utilities/PollUntil.h"
 #include "Tests/Utilities/TempDirectory.h"
 
@@ -83,6 +84,21 @@ private:
     std::unique_ptr<SocketStream> m_Stream;
     std::vector<HostMessage> m_Seen;
 };
+
+// A socket on the announcement port that has joined the players' multicast group on the
+// interface with that address.
+bool OpenAnnouncementReceiver(Socket& receiver, const char* interfaceAddress)
+{
+    const int one = 1;
+    setsockopt(receiver.GetSocketHandle(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in address;
+    Socket::MakeAddress("0.0.0.0", PlayerConnection::kMulticastPort, address);
+    ip_mreq membership = {};
+    inet_pton(AF_INET, "225.0.0.222", &membership.imr_multiaddr);
+    inet_pton(AF_INET, interfaceAddress, &membership.imr_interface);
+    return bind(receiver.GetSocketHandle(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+           setsockopt(receiver.GetSocketHandle(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof(membership)) == 0;
+}
 
 std::string WriteConfig(const char* name, const std::string& text)
 {
@@ -296,22 +312,10 @@ TEST(PlayerConnection, ListenModeAnnouncesAndAcceptsInsideANetworkNamespace)
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-        if (unshare(CLONE_NEWNET) != 0)
-            _exit(100);
-        if (std::system("ip link set lo up && ip route add 224.0.0.0/4 dev lo") != 0)
-            _exit(101);
+        EnterNetworkNamespaceOrExit();
         Socket receiver(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        const int one = 1;
-        setsockopt(receiver.GetSocketHandle(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-        sockaddr_in address;
-        Socket::MakeAddress("0.0.0.0", PlayerConnection::kMulticastPort, address);
-        if (bind(receiver.GetSocketHandle(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        if (!OpenAnnouncementReceiver(receiver, "127.0.0.1"))
             _exit(2);
-        ip_mreq membership = {};
-        inet_pton(AF_INET, "225.0.0.222", &membership.imr_multiaddr);
-        inet_pton(AF_INET, "127.0.0.1", &membership.imr_interface);
-        if (setsockopt(receiver.GetSocketHandle(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof(membership)) != 0)
-            _exit(3);
 
         const std::string folder = WriteConfig("playerconnection-listen", "listen 77 1 0 0");
         PlayerConnection::Initialize(folder.c_str(), false);
@@ -346,7 +350,7 @@ TEST(PlayerConnection, ListenModeAnnouncesAndAcceptsInsideANetworkNamespace)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 100 || WEXITSTATUS(status) == 101)
+    if (NoNetworkNamespace(WEXITSTATUS(status)))
         GTEST_SKIP() << "no network namespace with a multicast route can be made here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -494,25 +498,12 @@ TEST(PlayerConnection, TheAnnouncementGoesToTheLinkLocalBroadcastOrToTheMulticas
         ASSERT_GE(child, 0);
         if (child == 0)
         {
-            if (unshare(CLONE_NEWNET) != 0)
-                _exit(100);
-            const std::string setup = std::string("ip link add v0 type veth peer name v1 && ip addr add ") + c.address +
-                                      " dev v0 && ip link set v0 up && ip link set v1 up && ip link set lo up && "
-                                      "ip route add default dev v0 && ip route add 224.0.0.0/4 dev v0";
-            if (std::system((setup + " 2>/dev/null").c_str()) != 0)
-                _exit(101);
+            EnterNetworkNamespaceOrExit(std::string("ip link add v0 type veth peer name v1 && ip addr add ") + c.address +
+                                        " dev v0 && ip link set v0 up && ip link set v1 up && ip link set lo up && "
+                                        "ip route add default dev v0 && ip route add 224.0.0.0/4 dev v0");
             Socket receiver(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-            const int one = 1;
-            setsockopt(receiver.GetSocketHandle(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-            sockaddr_in address;
-            Socket::MakeAddress("0.0.0.0", PlayerConnection::kMulticastPort, address);
-            if (bind(receiver.GetSocketHandle(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            if (!OpenAnnouncementReceiver(receiver, c.ip))
                 _exit(2);
-            ip_mreq membership = {};
-            inet_pton(AF_INET, "225.0.0.222", &membership.imr_multiaddr);
-            inet_pton(AF_INET, c.ip, &membership.imr_interface);
-            if (setsockopt(receiver.GetSocketHandle(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof(membership)) != 0)
-                _exit(3);
             LogCapture log;
             const std::string folder = WriteConfig("playerconnection-target", "listen 77 0 0 0");
             PlayerConnection::Initialize(folder.c_str(), false);
@@ -533,7 +524,7 @@ TEST(PlayerConnection, TheAnnouncementGoesToTheLinkLocalBroadcastOrToTheMulticas
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 100 || WEXITSTATUS(status) == 101)
+        if (NoNetworkNamespace(WEXITSTATUS(status)))
             GTEST_SKIP() << "no network namespace with a veth pair can be made here";
         EXPECT_EQ(WEXITSTATUS(status), 0) << c.address;
     }

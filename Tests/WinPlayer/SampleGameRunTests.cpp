@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sstream>
-#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -20,6 +19,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/PathFinding/NavQuery.h"
 #include "Tests/Profiler/FrameRecordReader.h"
+#include "Tests/Utilities/NetworkNamespace.h"
 #include "Tools/DevelopmentHost/DevelopmentHostSession.h"
 #include "Tools/DataFolderBuilder/NavMeshFiller.h"
 #include "Tests/Mono/AssemblyImageLayout.h"
@@ -314,10 +314,7 @@ TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndP
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-        if (unshare(CLONE_NEWNET) != 0)
-            _exit(100);
-        if (std::system("ip link set lo up && ip route add 224.0.0.0/4 dev lo") != 0)
-            _exit(101);
+        EnterNetworkNamespaceOrExit();
         DevelopmentHost::Session session;
         DevelopmentHost::Announcement announcement;
         std::string error;
@@ -350,7 +347,7 @@ TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndP
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 100 || WEXITSTATUS(status) == 101)
+    if (NoNetworkNamespace(WEXITSTATUS(status)))
         GTEST_SKIP() << "no network namespace with a multicast route can be made here";
     ASSERT_EQ(WEXITSTATUS(status), 0);
     const std::string report = ReadTextFile(lines), log = ReadTextFile(game.Log());
