@@ -1,21 +1,24 @@
 #include "Runtime/Misc/ScreenManager.h"
+#include <atomic>
 #include <cstdlib>
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-ScreenManager* s_ScreenManager = nullptr;
+// Atomic because the screen's size is read from loading threads as well.
+std::atomic<ScreenManager*> s_ScreenManager{ nullptr };
 }
 
-ScreenManager* GetScreenManagerPtr() { return s_ScreenManager; }
+ScreenManager* GetScreenManagerPtr() { return s_ScreenManager.load(std::memory_order_acquire); }
 
 ScreenManager& GetScreenManager()
 {
-    Assert(s_ScreenManager != nullptr);
-    return *s_ScreenManager;
+    ScreenManager* manager = GetScreenManagerPtr();
+    Assert(manager != nullptr);
+    return *manager;
 }
 
-void SetScreenManager(ScreenManager* manager) { s_ScreenManager = manager; }
+void SetScreenManager(ScreenManager* manager) { s_ScreenManager.store(manager, std::memory_order_release); }
 
 void ScreenManager::Update()
 {

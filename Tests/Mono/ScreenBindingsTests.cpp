@@ -121,3 +121,13 @@ TEST_F(ScreenBindingsTest, TheDisplaysBuffersHaveNullHandles)
         EXPECT_EQ(buffer.m_BufferPtr, nullptr) << name;
     }
 }
+
+// Before start-up makes the screen manager (or after clean-up releases it) a loading thread may
+// still ask for the size: it reads zero instead of dereferencing the missing manager.
+TEST_F(ScreenBindingsTest, WithoutAScreenManagerTheSizeIsZeroOnEveryThread)
+{
+    SetScreenManager(nullptr);
+    EXPECT_EQ(Call("Size", nullptr), "0x0");
+    EXPECT_EQ(Call("SizeFromAnotherThread", nullptr), "0x0");
+    EXPECT_EQ(Call("DisplaySize", nullptr), "0x0 0x0");
+}

@@ -26,8 +26,10 @@ mono_byte Screen_get_showCursor() { return GetScreenManager().GetShowCursor(); }
 void Screen_set_showCursor(mono_byte value) { GetScreenManager().SetShowCursor(value != 0); }
 mono_byte Screen_get_lockCursor() { return GetScreenManager().GetLockCursor(); }
 void Screen_set_lockCursor(mono_byte value) { GetScreenManager().SetLockCursor(value != 0); }
-int32_t Screen_get_width() { return GetScreenManager().GetWidth(); }
-int32_t Screen_get_height() { return GetScreenManager().GetHeight(); }
+// Callable from any thread (a loading thread reads the size); 0 while there is no screen manager,
+// before start-up has made it or after clean-up has released it.
+int32_t Screen_get_width() { const ScreenManager* screen = GetScreenManagerPtr(); return screen != nullptr ? screen->GetWidth() : 0; }
+int32_t Screen_get_height() { const ScreenManager* screen = GetScreenManagerPtr(); return screen != nullptr ? screen->GetHeight() : 0; }
 float Screen_get_dpi() { return GetScreenManager().GetDPI(); }
 mono_byte Screen_get_fullScreen() { return GetScreenManager().IsFullscreen(); }
 void Screen_set_fullScreen(mono_byte value)
@@ -72,8 +74,8 @@ void Screen_set_sleepTimeout(int32_t value) { GetScreenManager().SetSleepTimeout
 
 void Display_GetSystemExtImpl(void*, int32_t& w, int32_t& h)
 {
-    w = GetScreenManager().GetWidth();
-    h = GetScreenManager().GetHeight();
+    w = Screen_get_width();
+    h = Screen_get_height();
 }
 void Display_GetRenderingExtImpl(void* nativeDisplay, int32_t& w, int32_t& h) { Display_GetSystemExtImpl(nativeDisplay, w, h); }
 // The display's buffers are the screen's: a null surface handle, the first word left as it is.
