@@ -7,7 +7,8 @@
 
 GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
                              const std::function<std::string(const std::vector<unsigned char>&)>& compare,
-                             const char* keepFile, const char* dataHome, const std::vector<std::string>& otherKeepFiles)
+                             const char* keepFile, const char* dataHome, const std::vector<std::string>& otherKeepFiles,
+                             const std::vector<std::string>& playerOptions)
 {
     GameWindowRun run;
     GameFolder game;
@@ -20,7 +21,7 @@ GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("XDG_DATA_HOME", dataHome != nullptr ? dataHome : game.Root().c_str(), 1);
     PlayerChild player;
-    if (!player.Start(game.Executable(), log))
+    if (!player.Start(game.Executable(), log, playerOptions))
     {
         unsetenv("XDG_DATA_HOME");
         run.mismatch = "the player could not be started";
