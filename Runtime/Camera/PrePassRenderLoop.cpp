@@ -318,7 +318,28 @@ void PrePassRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, PrePa
     RenderTexture* forwardDepth = normals;
     RenderSurfaceRef forwardColor = normals != nullptr ? normals->GetColorSurfaceHandle() : nullptr;
     RenderSurfaceRef forwardDepthSurface = DepthSurfaceOf(target);
-    GfxTextureId depthTexture = target != nullptr ? target->GetSecondaryTextureID() : GfxTextureId(0);
+    // The target's depth is a texture only where the device lets its depth surfaces be sampled.
+    GfxTextureId depthTexture =
+        target != nullptr && target->IsDepthSampleable() ? target->GetSecondaryTextureID() : GfxTextureId(0);
+
+    // An OpenGL device that can neither copy the depth buffer nor sample the target's draws the
+    // depth of the pre-pass objects again into a texture of its own.
+    const GfxDeviceKind kind = device.GetRenderer();
+    const bool canResolve = kind == kGfxDeviceKindD3D11 || kind == kGfxDeviceKindOpenGL ||
+                            (kind == kGfxDeviceKindD3D9 && gGraphicsCaps.hasNativeDepthTexture &&
+                             gGraphicsCaps.hasStencilInDepthTexture);
+    const bool openGLFamily = kind == kGfxDeviceKindOpenGL || kind == kGfxDeviceKindGLES20 || kind == kGfxDeviceKindGLES11;
+    if (openGLFamily && !canResolve && gGraphicsCaps.hasNativeDepthTexture && depthTexture == 0)
+    {
+        if (RenderTexture* separate = RenderDepthTexture())
+        {
+            forwardDepth = separate;
+            forwardColor = separate->GetColorSurfaceHandle();
+            forwardDepthSurface = separate->GetDepthSurfaceHandle();
+            depthTexture = separate->GetTextureID();
+            out.depthHasOwnSurface = true;
+        }
+    }
 
     LightManager* lights = GetLightManagerPtr();
     const Light* main = lights != nullptr ? lights->GetMainLight() : nullptr;
@@ -329,10 +350,6 @@ void PrePassRenderLoop::Run(RenderLoop& loop, RenderQueueEntries& entries, PrePa
                                     (camera.GetDepthTextureMode() & Camera::kDepthTextureDepth) != 0);
 
     // A separate depth texture the later passes can sample, where the device copies depth.
-    const GfxDeviceKind kind = device.GetRenderer();
-    const bool canResolve = kind == kGfxDeviceKindD3D11 || kind == kGfxDeviceKindOpenGL ||
-                            (kind == kGfxDeviceKindD3D9 && gGraphicsCaps.hasNativeDepthTexture &&
-                             gGraphicsCaps.hasStencilInDepthTexture);
     if (canResolve && gGraphicsCaps.hasNativeDepthTexture && target != nullptr)
     {
         RenderTexture* resolved = GetRenderBufferManager().GetTempBuffer(-1, -1, target->GetDepthFormat(), kRTFormatDepth,
@@ -463,6 +480,43 @@ RenderTexture* PrePassRenderLoop::RenderGeometryPass(RenderTexture* target, cons
     }
     m_Batcher.Flush();
     return normals;
+}
+
+RenderTexture* PrePassRenderLoop::RenderDepthTexture()
+{
+    RenderLoop& loop = *m_Loop;
+    GfxDevice& device = GetGfxDevice();
+    ScopedGPUSection section(kGPUSectionPrePassGeometry);
+    RenderTexture* depth = TakeTemporaryPrePassTexture(-1, -1, 2, kRTFormatDepth, true);
+    if (depth == nullptr)
+        return nullptr;
+    RenderTexture::SetActive(depth);
+    AddTempRenderTexture(loop, depth);
+    const float clear[4] = {0, 0, 0, 0};
+    device.Clear(kGfxClearAll, clear, 1.0f, 0);
+    device.SetViewMatrix(loop.worldToCamera.GetPtr());
+    for (RenderQueueEntry& entry : *m_Entries)
+    {
+        const int subShader = PrePassSubShaderOf(entry);
+        if (subShader < 0)
+            continue;
+        VisibleRendererRecord& node = *entry.node;
+        BaseRenderer& renderer = *node.renderer;
+        SetupObjectScaleAndLODFade(device, node.lodFade, node.placement.invScale);
+        renderer.ApplyCustomProperties(*entry.material, *entry.shader, subShader);
+        Prismel::SubShader& sub = entry.shader->GetShader()->GetSubShader(subShader);
+        for (int p = 0; p < sub.GetPassCount(); ++p)
+        {
+            if (sub.GetPass(p)->GetLightMode() != Prismel::kLightModePrePassBase)
+                continue;
+            if (const ShaderChannelBindings* channels = entry.material->SetPassWithShader(p, entry.shader, subShader))
+            {
+                SetupObjectMatrix(node.placement.worldMatrix, node.placement.transformType);
+                renderer.Render(entry.subsetIndex, *channels);
+            }
+        }
+    }
+    return depth;
 }
 
 void PrePassRenderLoop::RenderForwardObjectsToDepth(RenderQueueEntries& forward, RenderTexture* target,

@@ -36,6 +36,9 @@ public:
 
     RenderTexture* RenderGeometryPass(RenderTexture* target, const LightLayerStencilMap& stencilMap,
                                       RenderQueueEntries& forward, MinMaxBounds& receivers);
+    // The depth of every entry with a pre-pass subshader drawn into a depth texture of the current
+    // size (for devices whose target depth can be neither copied nor sampled); null when none can be made.
+    RenderTexture* RenderDepthTexture();
     void RenderForwardObjectsToDepth(RenderQueueEntries& forward, RenderTexture* target, RenderSurfaceRef color,
                                      RenderSurfaceRef depth, bool cameraWantsDepth);
     // Draws every visible light (the main light last) into the light buffer; null buffer when none drew.

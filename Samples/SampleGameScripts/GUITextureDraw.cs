@@ -7,10 +7,14 @@ using VornaEngine;
 // (400, 250, 120, 80) an opaque white texture tinted with a quarter grey. At its fifth frame it
 // logs which element its GUI layer finds at the centre of the GUITexture's pixel inset
 // (20, 20, 100, 60) and just beside it, then kFrameLine (window tests wait for it before they look).
+// Its line, when one is given, becomes a yellow segment 0.2 wide from (-1.5, 0.2) to (1.5, 0.9) in
+// the world (another camera shows it).
 public class GUITextureDraw : MonoBehaviour
 {
     const string kFrameLine = "GUI texture frame 5";
     const int kWidth = 640, kHeight = 480;  // the player settings' window
+
+    public LineRenderer line;
 
     Texture2D m_Orange;
     Texture2D m_White;
@@ -34,6 +38,14 @@ public class GUITextureDraw : MonoBehaviour
         transform.position = new Vector3(kWidth * 0.5f, kHeight * 0.5f, -10f);
         m_Orange = Solid(new Color(1f, 0.5f, 0.25f, 0.5f));
         m_White = Solid(new Color(1f, 1f, 1f, 1f));
+        if (line != null)
+        {
+            line.SetVertexCount(2);
+            line.SetPosition(0, new Vector3(-1.5f, 0.2f, 0f));
+            line.SetPosition(1, new Vector3(1.5f, 0.9f, 0f));
+            line.SetWidth(0.2f, 0.2f);
+            line.SetColors(new Color(1f, 1f, 0f, 1f), new Color(1f, 1f, 0f, 1f));
+        }
     }
 
     void OnPostRender()

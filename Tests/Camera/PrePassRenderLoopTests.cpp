@@ -427,6 +427,55 @@ TEST_F(PrePassTest, ObjectsWithoutAPrePassSubShaderAreHandedBackToTheForwardLoop
     EXPECT_EQ(0, forward);
 }
 
+// The depth texture the lights read ("_CameraDepthTexture") is always one whose depth was drawn: on
+// desktop OpenGL the depth buffer copied into a texture of its own; on an ES device whose depth
+// surfaces cannot be sampled a separate depth pass draws the pre-pass objects a third time into a
+// depth texture; where the target's own depth surface is a texture, that one.
+TEST_F(PrePassTest, TheLightsReadADepthTextureThatWasDrawn)
+{
+    struct Case
+    {
+        GfxDeviceKind kind;
+        bool sampleableDepth;
+        int draws;  // of the pre-pass object
+    };
+    const Case cases[] = {
+        {kGfxDeviceKindOpenGL, true, 2},
+        {kGfxDeviceKindGLES20, false, 3},
+        {kGfxDeviceKindGLES20, true, 2},
+    };
+    MakeDrawn("Object", Vector3f(0, 0, 10), prePass);
+    MakeLight(Light::kPoint, Vector3f(0, 0, 9), 3.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(int(c.kind)) + (c.sampleableDepth ? " sampleable" : " renderbuffer depth"));
+        RecordingGfxDevice kindDevice(c.kind);
+        ScopedGfxDevice kindScope(&kindDevice);
+        gGraphicsCaps.hasSampleableDepthSurface = c.sampleableDepth;
+        RenderTexture::SetActive(nullptr);
+        CleanupRenderBufferManager();
+        InitializeRenderBufferManager();
+        RenderLog().clear();
+        camera->Cull();
+        camera->Render(Camera::kRenderFlagSetRenderTarget);
+        RenderTexture::SetActive(nullptr);
+
+        int draws = 0;
+        for (const std::string& line : RenderLog())
+            draws += line == "Draw:Object:0";
+        EXPECT_EQ(c.draws, draws);
+        const Prismel::TexEnv* published =
+            Prismel::GetGlobalProperties()->FindTexEnv(FastPropertyName("_CameraDepthTexture").index);
+        ASSERT_NE(nullptr, published);
+        ASSERT_NE(0u, unsigned(published->GetTextureID()));
+        const std::string surface = "CreateRenderDepthSurface(" + std::to_string(unsigned(published->GetTextureID())) + ",";
+        bool drawnDepth = false;
+        for (const std::string& call : kindDevice.calls)
+            drawnDepth |= call.rfind(surface, 0) == 0;
+        EXPECT_TRUE(drawnDepth) << "the published texture is no depth surface's";
+    }
+}
+
 // With the job scheduler the light culling runs as a job while the geometry pass draws; the lights
 // drawn, their stencil passes and shapes are those of the culling done at once.
 TEST_F(PrePassTest, LightCullingAsAJobGivesTheSameLightPass)

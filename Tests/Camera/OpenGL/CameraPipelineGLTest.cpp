@@ -90,6 +90,9 @@ bool CameraPipelineGLTest::SwitchToGLES20()
     esContext = new GLES20TestContext();
     if (!esContext->IsValid())
         return false;
+    // The player probes a fresh record: nothing the desktop device found (such as sampleable depth
+    // surfaces) may leak into the ES device's capabilities.
+    gGraphicsCaps = GraphicsCaps();
     ProbeGLES20Capabilities(gGraphicsCaps);
     ClearFixedFunctionPrograms();
     // What the device's factory registers: its programs' creator.

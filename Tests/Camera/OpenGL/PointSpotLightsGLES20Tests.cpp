@@ -7,6 +7,9 @@
 // The spot's footprint on the floor is judged against its cone worked out in double precision: lit
 // well inside, the ambient alone outside (the pixels near its edge are not judged), by both paths
 // (the pre-pass's light projection leaves w negative in front of the light).
+// A hard-shadowed directional light at intensity 1 takes the cube's face towards it past white by
+// both paths on both devices, as the lighting formula says (the shadowed frame is judged on each
+// device: the shadow's edge falls a shadow-map texel apart between them).
 // A lighting shader whose ES program does not build on the driver says why once, and the camera
 // draws the lit frame of the forward path instead of unlit objects.
 #include <algorithm>
@@ -42,7 +45,11 @@ const double kTanHalfFov = std::tan(30.0 * kHalfTurn / 180.0);
 // The camera looks down by 30 degrees at the floor two units below it.
 const double kCameraPitch = 30.0 * kHalfTurn / 180.0;
 const double kCubeCenter[3] = {-1.5, -1.5, 4.5};
+const double kCubeTurn[4] = {0.1, 0.35, 0.0, 0.93};  // x, y, z, w (normalised where used)
 const double kFloorY = -2.0;
+const double kSceneAlbedo[3] = {0.8, 0.7, 0.6};
+const double kSceneAmbient[3] = {0.2, 0.2, 0.25};
+const double kSceneLightColour[3] = {1.0, 0.95, 0.9};
 
 struct LightCase
 {
@@ -51,12 +58,15 @@ struct LightCase
     double at[3];
     float range;
     bool pointsDown;
+    int shadows;        // the light's shadow type (0 none, 1 hard)
+    float rotation[4];  // when it does not point down (x, y, z, w)
 };
 
 const LightCase kLightCases[] = {
-    {"point light holding the camera", Light::kPoint, {0.5, 0.0, 3.0}, 8.0f, false},
-    {"small point light far off", Light::kPoint, {1.5, -1.2, 6.0}, 2.5f, false},
-    {"spot light pointing down", Light::kSpot, {0.5, 0.0, 4.0}, 3.5f, true},
+    {"point light holding the camera", Light::kPoint, {0.5, 0.0, 3.0}, 8.0f, false, 0, {0, 0, 0, 1}},
+    {"small point light far off", Light::kPoint, {1.5, -1.2, 6.0}, 2.5f, false, 0, {0, 0, 0, 1}},
+    {"spot light pointing down", Light::kSpot, {0.5, 0.0, 4.0}, 3.5f, true, 0, {0, 0, 0, 1}},
+    {"hard-shadowed directional light", Light::kDirectional, {0.0, 3.0, 0.0}, 10.0f, false, 1, {0.45f, 0.2f, 0.0f, 0.87f}},
 };
 const float kSpotAngle = 60.0f;
 
@@ -95,30 +105,35 @@ protected:
     Camera* BuildScene(const LightCase& c, const char* lightingText)
     {
         AddMappedShader(GetBuiltinBlitCopyShaderText());
+        AddMappedShader(GetBuiltinPrePassCollectShadowsShaderText());
         if (Shader* lighting = MakeShader(lightingText))
             mapper->AddShader(lighting, lighting->GetParsedName().c_str());
         RenderSettings* settings = NewTestObject<RenderSettings>();
         objects.push_back(settings);
         settings->Reset();
-        settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.25f, 1.0f));
+        settings->SetAmbientLight(ColorRGBAf(float(kSceneAmbient[0]), float(kSceneAmbient[1]), float(kSceneAmbient[2]), 1.0f));
         SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
         settings->AwakeFromLoad(kDefaultAwakeFromLoad);
 
         Material* material = MakeMaterial(GetBuiltinDiffuseShaderText());
         if (material == nullptr)
             return nullptr;
-        material->SetColor(FastPropertyName("_Color"), ColorRGBAf(0.8f, 0.7f, 0.6f, 1.0f));
+        material->SetColor(FastPropertyName("_Color"), ColorRGBAf(float(kSceneAlbedo[0]), float(kSceneAlbedo[1]), float(kSceneAlbedo[2]), 1.0f));
         MakeMeshObject(MakeQuadMesh(-6, 0, 6, 14), material, Vector3f(0, float(kFloorY), 0), QuarterTurnAboutX());
         Mesh* cube = CreateObjectFromCode<Mesh>();
         objects.push_back(cube);
         std::string error;
         EXPECT_TRUE(FillCubeMesh(*cube, error)) << error;
         MakeMeshObject(cube, material, Vector3f(float(kCubeCenter[0]), float(kCubeCenter[1]), float(kCubeCenter[2])),
-                       NormalizeSafe(Quaternionf(0.1f, 0.35f, 0.0f, 0.93f)));
+                       NormalizeSafe(Quaternionf(float(kCubeTurn[0]), float(kCubeTurn[1]), float(kCubeTurn[2]),
+                                                 float(kCubeTurn[3]))));
 
         light = MakeLight(c.type, Vector3f(float(c.at[0]), float(c.at[1]), float(c.at[2])),
-                          c.pointsDown ? QuarterTurnAboutX() : Quaternionf(0, 0, 0, 1), c.range,
-                          ColorRGBAf(1.0f, 0.95f, 0.9f, 1.0f), 1.0f);
+                          c.pointsDown ? QuarterTurnAboutX()
+                                       : NormalizeSafe(Quaternionf(c.rotation[0], c.rotation[1], c.rotation[2], c.rotation[3])),
+                          c.range, ColorRGBAf(float(kSceneLightColour[0]), float(kSceneLightColour[1]), float(kSceneLightColour[2]), 1.0f),
+                          1.0f);
+        light->SetShadows(c.shadows);
         if (c.type == Light::kSpot)
         {
             light->SetSpotAngle(kSpotAngle);
@@ -165,16 +180,124 @@ int LitPixels(const std::vector<unsigned char>& lit, const std::vector<unsigned 
     return count;
 }
 
+// The world direction of the camera's ray through a point of the picture (pixels from the bottom left).
+void PixelRay(double x, double y, double ray[3])
+{
+    const double cx = (x / kPictureSize * 2.0 - 1.0) * kTanHalfFov;
+    const double cy = (y / kPictureSize * 2.0 - 1.0) * kTanHalfFov;
+    ray[0] = cx;
+    ray[1] = cy * std::cos(kCameraPitch) - std::sin(kCameraPitch);
+    ray[2] = cy * std::sin(kCameraPitch) + std::cos(kCameraPitch);
+}
+
+// v turned by the quaternion (x, y, z, w), normalised first.
+void TurnByQuaternion(const double turn[4], const double v[3], double out[3])
+{
+    const double n = std::sqrt(turn[0] * turn[0] + turn[1] * turn[1] + turn[2] * turn[2] + turn[3] * turn[3]);
+    const double q[4] = {turn[0] / n, turn[1] / n, turn[2] / n, turn[3] / n};
+    const double t[3] = {2 * (q[1] * v[2] - q[2] * v[1]), 2 * (q[2] * v[0] - q[0] * v[2]), 2 * (q[0] * v[1] - q[1] * v[0])};
+    out[0] = v[0] + q[3] * t[0] + (q[1] * t[2] - q[2] * t[1]);
+    out[1] = v[1] + q[3] * t[1] + (q[2] * t[0] - q[0] * t[2]);
+    out[2] = v[2] + q[3] * t[2] + (q[0] * t[1] - q[1] * t[0]);
+}
+
+// The face of the unit cube a camera ray (from the origin) enters first, as its world normal; false
+// when the ray misses the cube.
+bool CubeFaceOf(const double ray[3], double normal[3])
+{
+    const double undo[4] = {-kCubeTurn[0], -kCubeTurn[1], -kCubeTurn[2], kCubeTurn[3]};
+    const double offset[3] = {-kCubeCenter[0], -kCubeCenter[1], -kCubeCenter[2]};
+    double origin[3], direction[3];
+    TurnByQuaternion(undo, offset, origin);
+    TurnByQuaternion(undo, ray, direction);
+    double enter = -1e30, leave = 1e30;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::fabs(direction[i]) < 1e-12)
+        {
+            if (std::fabs(origin[i]) > 0.5)
+                return false;
+            continue;
+        }
+        double a = (-0.5 - origin[i]) / direction[i], b = (0.5 - origin[i]) / direction[i];
+        if (a > b)
+            std::swap(a, b);
+        if (a > enter)
+        {
+            enter = a;
+            axis = i;
+        }
+        leave = std::min(leave, b);
+    }
+    if (axis < 0 || enter > leave || enter <= 0.0)
+        return false;
+    double local[3] = {0, 0, 0};
+    local[axis] = direction[axis] > 0.0 ? -1.0 : 1.0;
+    TurnByQuaternion(kCubeTurn, local, normal);
+    return true;
+}
+
+// The cube's faces under a directional light: every pixel well inside a face (the same face a
+// pixel's width around it) shows albedo x (ambient + light colour x 2 x N.L) per channel, clamped
+// at 255 (the light at intensity 1 takes faces turned towards it past white), within 3. Faces at a
+// grazing angle to the light (0 < N.L < 0.2) are not judged: the shadow bias decides there whether
+// a face shadows itself. Empty when right.
+std::string JudgeCubeFaces(const std::vector<unsigned char>& picture, const LightCase& c)
+{
+    const double forward[3] = {0.0, 0.0, 1.0};
+    const double turn[4] = {c.rotation[0], c.rotation[1], c.rotation[2], c.rotation[3]};
+    double toward[3];
+    TurnByQuaternion(turn, forward, toward);
+    int judged = 0, wrong = 0, white = 0;
+    for (int py = 0; py < kPictureSize; ++py)
+        for (int px = 0; px < kPictureSize; ++px)
+        {
+            double normal[3] = {0, 0, 0}, ray[3];
+            bool inside = true;
+            const double offsets[5][2] = {{0.5, 0.5}, {-0.4, 0.5}, {1.4, 0.5}, {0.5, -0.4}, {0.5, 1.4}};
+            for (int k = 0; k < 5 && inside; ++k)
+            {
+                double n[3];
+                PixelRay(px + offsets[k][0], py + offsets[k][1], ray);
+                inside = CubeFaceOf(ray, n);
+                if (inside && k == 0)
+                    std::copy(n, n + 3, normal);
+                inside = inside && n[0] * normal[0] + n[1] * normal[1] + n[2] * normal[2] > 0.99;
+            }
+            if (!inside)
+                continue;
+            const double nl = -(normal[0] * toward[0] + normal[1] * toward[1] + normal[2] * toward[2]);
+            if (nl > 0.0 && nl < 0.2)
+                continue;
+            ++judged;
+            const unsigned char* got = &picture[(size_t(py) * kPictureSize + size_t(px)) * 4];
+            bool right = true;
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                const double value = kSceneAlbedo[ch] * (kSceneAmbient[ch] + kSceneLightColour[ch] * 2.0 * std::max(0.0, nl));
+                const int expected = int(std::lround(255.0 * std::min(1.0, value)));
+                right &= std::abs(int(got[ch]) - expected) <= 3;
+                white += ch == 0 && expected == 255;
+            }
+            wrong += !right;
+        }
+    std::string report;
+    if (judged < 200 || white < 200)
+        report += "only " + std::to_string(judged) + " cube pixels judged, " + std::to_string(white) + " of them past white; ";
+    if (wrong > 0)
+        report += std::to_string(wrong) + " cube pixels differ from the lighting formula; ";
+    return report;
+}
+
 // Where the spot's cone leaves a pixel of the floor: 1 well inside (the cookie's full disc and
 // within 90% of the range), 0 outside the cone or the range, -1 near an edge, off the floor or
 // near the cube. Rows run from the bottom (the read-back order).
 int SpotFootprintClass(int px, int py, const LightCase& c)
 {
     // The pixel's ray in the camera's space, then turned down with the camera.
-    const double cx = ((px + 0.5) / kPictureSize * 2.0 - 1.0) * kTanHalfFov;
-    const double cy = ((py + 0.5) / kPictureSize * 2.0 - 1.0) * kTanHalfFov;
-    const double ray[3] = {cx, cy * std::cos(kCameraPitch) - std::sin(kCameraPitch),
-                           cy * std::sin(kCameraPitch) + std::cos(kCameraPitch)};
+    double ray[3];
+    PixelRay(px + 0.5, py + 0.5, ray);
     if (ray[1] >= -1e-3)
         return -1;
     const double t = kFloorY / ray[1];
@@ -254,8 +377,19 @@ TEST_F(PointSpotLightsGLES20, EachLightDrawsOnTheESDeviceAsOnDesktopOpenGLByBoth
         ASSERT_TRUE(es.prePassPath) << "the ES device cannot take the pre-pass path";
         EXPECT_GT(LitPixels(desktop[n].forward, desktop[n].unlit), 300) << "the light reaches a good part of the frame";
         EXPECT_EQ("", Differences(es.unlit, desktop[n].unlit, 3)) << "ambient alone";
-        EXPECT_EQ("", Differences(es.forward, desktop[n].forward, 3)) << "forward path";
-        EXPECT_EQ("", Differences(es.prePass, desktop[n].prePass, 3)) << "pre-pass path";
+        // A shadow's edge falls where the devices' shadow maps put it, a texel apart: a shadowed
+        // frame is judged on each device, its cube against the lighting formula.
+        if (c.shadows == 0)
+        {
+            EXPECT_EQ("", Differences(es.forward, desktop[n].forward, 3)) << "forward path";
+            EXPECT_EQ("", Differences(es.prePass, desktop[n].prePass, 3)) << "pre-pass path";
+        }
+        if (c.type == Light::kDirectional)
+        {
+            const std::vector<unsigned char>* pictures[] = {&es.forward, &es.prePass, &desktop[n].forward, &desktop[n].prePass};
+            for (const std::vector<unsigned char>* picture : pictures)
+                EXPECT_EQ("", JudgeCubeFaces(*picture, c));
+        }
         EXPECT_EQ("", Differences(es.prePass, es.forward, 3)) << "the two paths on the ES device";
         EXPECT_EQ("", Differences(desktop[n].prePass, desktop[n].forward, 3)) << "the two paths on desktop OpenGL";
         if (c.type == Light::kSpot)

@@ -9,7 +9,8 @@ namespace
 {
 GameWindowRun RunAndGrab(const char* descriptionPath, const char* frameLine,
                          const std::function<std::string(const std::vector<unsigned char>&, const std::string&)>& compare,
-                         const char* keepFile, const char* dataHome, const std::vector<std::string>& otherKeepFiles)
+                         const char* keepFile, const char* dataHome, const std::vector<std::string>& otherKeepFiles,
+                         const std::vector<std::string>& playerOptions)
 {
     GameWindowRun run;
     GameFolder game;
@@ -22,7 +23,7 @@ GameWindowRun RunAndGrab(const char* descriptionPath, const char* frameLine,
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("XDG_DATA_HOME", dataHome != nullptr ? dataHome : game.Root().c_str(), 1);
     PlayerChild player;
-    if (!player.Start(game.Executable(), log))
+    if (!player.Start(game.Executable(), log, playerOptions))
     {
         unsetenv("XDG_DATA_HOME");
         run.mismatch = "the player could not be started";
@@ -62,16 +63,18 @@ GameWindowRun RunAndGrab(const char* descriptionPath, const char* frameLine,
 
 GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
                              const std::function<std::string(const std::vector<unsigned char>&)>& compare,
-                             const char* keepFile, const char* dataHome, const std::vector<std::string>& otherKeepFiles)
+                             const char* keepFile, const char* dataHome, const std::vector<std::string>& otherKeepFiles,
+                             const std::vector<std::string>& playerOptions)
 {
     return RunAndGrab(
         descriptionPath, frameLine, [&](const std::vector<unsigned char>& rgb, const std::string&) { return compare(rgb); },
-        keepFile, dataHome, otherKeepFiles);
+        keepFile, dataHome, otherKeepFiles, playerOptions);
 }
 
 GameWindowRun RunGameAndGrabWithLog(
     const char* descriptionPath, const char* frameLine,
     const std::function<std::string(const std::vector<unsigned char>&, const std::string&)>& compare, const char* keepFile)
 {
-    return RunAndGrab(descriptionPath, frameLine, compare, keepFile, nullptr, std::vector<std::string>());
+    return RunAndGrab(descriptionPath, frameLine, compare, keepFile, nullptr, std::vector<std::string>(),
+                      std::vector<std::string>());
 }

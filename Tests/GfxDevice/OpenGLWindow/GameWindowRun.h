@@ -23,10 +23,12 @@ struct GameWindowRun
 // runs; none: the game's root folder.
 // otherKeepFiles: further files of the game's root folder to keep (binary files too), read
 // once the player has exited.
+// playerOptions: further command-line arguments of the player (such as a forced device).
 GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
                              const std::function<std::string(const std::vector<unsigned char>&)>& compare,
                              const char* keepFile = nullptr, const char* dataHome = nullptr,
-                             const std::vector<std::string>& otherKeepFiles = std::vector<std::string>());
+                             const std::vector<std::string>& otherKeepFiles = std::vector<std::string>(),
+                             const std::vector<std::string>& playerOptions = std::vector<std::string>());
 // The same, with compare also given the player's log as it stands at the grab (for pictures whose
 // expected content the game logs).
 GameWindowRun RunGameAndGrabWithLog(

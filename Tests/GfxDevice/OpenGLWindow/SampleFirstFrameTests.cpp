@@ -257,8 +257,9 @@ TEST(SampleFirstFrame, ForcedOpenGLES20DeviceShowsTheSameFrame)
 
 namespace
 {
-// The sample written with its camera on the light pre-pass path (rendering path 2); the window judged as the shadowed first frame within 3 per channel. The sample's
-// profiler log is kept: whether its frames hold the pre-pass's lighting marker.
+// The sample written with its camera on the light pre-pass path (rendering path 2), run with the
+// player option (none: nullptr); the window judged as the shadowed first frame within 3 per channel.
+// The sample's profiler log is kept: whether its frames hold the pre-pass's lighting marker.
 struct PrePassRun
 {
     GameWindowRun run;
@@ -266,7 +267,7 @@ struct PrePassRun
     std::string profilerLog;  // what was wrong with the frame log, if anything
 };
 
-PrePassRun RunSampleOnThePrePassPath()
+PrePassRun RunSampleOnThePrePassPath(const char* option)
 {
     PrePassRun result;
     std::ifstream in(VORNA_SAMPLE_DESCRIPTION, std::ios::binary);
@@ -288,7 +289,8 @@ PrePassRun RunSampleOnThePrePassPath()
     result.run = RunGameAndGrab(
         path.c_str(), kFrameLine,
         [&](const std::vector<unsigned char>& rgb) { return CompareWithInset(expected, rgb, 3, &inset); }, nullptr,
-        nullptr, {"Game_Data/particles-profile.txt.data"});
+        nullptr, {"Game_Data/particles-profile.txt.data"},
+        option != nullptr ? std::vector<std::string>{option} : std::vector<std::string>());
     std::vector<ReadFrameRecord> frames;
     result.profilerLog = result.run.otherKeptFiles.empty() ? "no frame log" : ReadDataLog(result.run.otherKeptFiles[0], frames);
     for (const ReadFrameRecord& frame : frames)
@@ -332,5 +334,16 @@ TEST(SampleFirstFrame, LightPrePassPathShowsTheSameFrame)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
-    ExpectThePrePassFrame(RunSampleOnThePrePassPath());
+    ExpectThePrePassFrame(RunSampleOnThePrePassPath(nullptr));
+}
+
+// The same on the OpenGL ES 2.0 device, whose render targets keep their depth where it cannot be
+// sampled: the pre-pass draws its own depth texture, and the floor shows the cube's shadow there too.
+TEST(SampleFirstFrame, LightPrePassPathOnTheForcedOpenGLES20DeviceShowsTheSameFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    const PrePassRun result = RunSampleOnThePrePassPath("-force-gles20");
+    EXPECT_NE(std::string::npos, result.run.log.find("Creating OpenGLES2.0 graphics device\n")) << result.run.log;
+    ExpectThePrePassFrame(result);
 }

@@ -28,10 +28,13 @@ PlayerChild::~PlayerChild()
     }
 }
 
-bool PlayerChild::Start(const std::string& executable, const std::string& log)
+bool PlayerChild::Start(const std::string& executable, const std::string& log, const std::vector<std::string>& options)
 {
-    const char* argv[] = {executable.c_str(), "-logfile", log.c_str(), nullptr};
-    return posix_spawn(&pid, executable.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+    std::vector<const char*> argv = {executable.c_str(), "-logfile", log.c_str()};
+    for (const std::string& option : options)
+        argv.push_back(option.c_str());
+    argv.push_back(nullptr);
+    return posix_spawn(&pid, executable.c_str(), nullptr, nullptr, const_cast<char**>(argv.data()), environ) == 0;
 }
 
 int PlayerChild::Wait(double timeoutSeconds)

@@ -3,6 +3,7 @@
 // it running; the game folder it runs from; and the whole text of a file (the player's log).
 #include <string>
 #include <sys/types.h>
+#include <vector>
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
 std::string ReadWholeFile(const std::string& path);
@@ -12,7 +13,9 @@ struct PlayerChild
     pid_t pid = -1;
     // A player left running by a failed expectation would hold the display and the output.
     ~PlayerChild();
-    bool Start(const std::string& executable, const std::string& log);
+    // options: further command-line arguments after the log file's.
+    bool Start(const std::string& executable, const std::string& log,
+               const std::vector<std::string>& options = std::vector<std::string>());
     // The exit code, or -1 when the player had to be killed after timeoutSeconds.
     int Wait(double timeoutSeconds);
 };
