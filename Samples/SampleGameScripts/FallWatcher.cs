@@ -5,8 +5,8 @@ using VornaEngine;
 // through a trigger volume onto the ground. This script sits on the trigger volume. It logs
 // the bodies' positions at fixed step counts, logs who enters the volume, checks the fall
 // against semi-implicit Euler and the resting heights, casts a ray down onto the resting
-// stack, and in batch mode quits the player
-// after its last check; a wrong result is an exception in the log.
+// stack, and in batch mode quits the player after its last check (once the level's profile log
+// is complete); a wrong result is an exception in the log.
 public class FallWatcher : MonoBehaviour
 {
     const int kEarlyStep = 20;
@@ -16,6 +16,7 @@ public class FallWatcher : MonoBehaviour
     // FixedUpdate runs before the physics step: call n sees n - 1 steps done.
     int m_Calls;
     int m_Entries;
+    bool m_QuitWhenProfiled;
     Transform m_Lower, m_Upper, m_Ball, m_MeshBox;
     Vector3 m_LowerStart, m_UpperStart, m_BallStart, m_MeshBoxStart;
 
@@ -65,7 +66,12 @@ public class FallWatcher : MonoBehaviour
         Expect("The ray's hit", 10.0f - hit.distance, 2.0f, 0.02f);
         if (m_Entries != 1)
             throw new InvalidOperationException(String.Format("The trigger was entered {0} times, expected once", m_Entries));
-        if (Array.IndexOf(Environment.GetCommandLineArgs(), "-batchmode") >= 0)
+        m_QuitWhenProfiled = Array.IndexOf(Environment.GetCommandLineArgs(), "-batchmode") >= 0;
+    }
+
+    void Update()
+    {
+        if (m_QuitWhenProfiled && !ParticleProfileRecorder.Recording)
             Application.Quit();
     }
 
