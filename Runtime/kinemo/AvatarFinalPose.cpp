@@ -14,19 +14,13 @@ void TwistSolve(const Human& human, SkeletonPose& L, SkeletonPose& S, int topBon
     if (axesId == -1)
         return;
     const Axes& A = skeleton.m_AxesArray[size_t(axesId)];
-    const int P = skeleton.m_Node[size_t(t)].m_ParentId;
-    if (P != -1)
-        S.m_X[size_t(P)].q = float4(0.0f, 0.0f, 0.0f, 1.0f);
-    SkeletonPoseComputeGlobalRotationChain(skeleton, L, S, n, t);
-    const float4 G = S.m_X[size_t(n)].q;
+    const float4 G = ChainEndRotationBelowParent(skeleton, L, S, t, n);
     const float4 q0 = L.m_X[size_t(t)].q;
     float4 m = QuatToMuscle(L.m_X[size_t(t)].q, A);
     m.x = m.x * factor;
     L.m_X[size_t(t)].q = MuscleToQuat(m, A);
     KeepTwistAxis(skeleton, q0, L.m_X[size_t(t)].q, t);
-    SkeletonPoseComputeGlobalRotationChain(skeleton, L, S, n, t);
-    S.m_X[size_t(n)].q = G;
-    SkeletonPoseComputeLocalRotationChain(skeleton, S, L, n, n);
+    RestoreChainEndRotation(skeleton, L, S, t, n, G);
 }
 
 void HumanTwistSolve(const Human& human, SkeletonPose& local, SkeletonPose& scratch)

@@ -205,6 +205,22 @@ void KeepTwistAxis(const Skeleton& skeleton, const float4& oldRotation, float4& 
     newRotation = QuatNormalize(QuatMul(QuatFromTo(a1, a0), newRotation));
 }
 
+float4 ChainEndRotationBelowParent(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& S, int top, int end)
+{
+    const int P = skeleton.m_Node[size_t(top)].m_ParentId;
+    if (P != -1)
+        S.m_X[size_t(P)].q = float4(0.0f, 0.0f, 0.0f, 1.0f);
+    SkeletonPoseComputeGlobalRotationChain(skeleton, local, S, end, top);
+    return S.m_X[size_t(end)].q;
+}
+
+void RestoreChainEndRotation(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& S, int top, int end, const float4& G)
+{
+    SkeletonPoseComputeGlobalRotationChain(skeleton, local, S, end, top);
+    S.m_X[size_t(end)].q = G;
+    SkeletonPoseComputeLocalRotationChain(skeleton, S, local, end, end);
+}
+
 void MoveTwistToMiddle(const Human& human, SkeletonPose& H0, SkeletonPose& S, int middleBone, int endBone)
 {
     const Skeleton& skeleton = *human.m_Skeleton;
@@ -215,11 +231,7 @@ void MoveTwistToMiddle(const Human& human, SkeletonPose& H0, SkeletonPose& S, in
     const Axes* axesN = HumanIKNodeAxes(skeleton, n);
     if (axesM == nullptr || axesN == nullptr)
         return;
-    const int P = skeleton.m_Node[size_t(m)].m_ParentId;
-    if (P != -1)
-        S.m_X[size_t(P)].q = float4(0.0f, 0.0f, 0.0f, 1.0f);
-    SkeletonPoseComputeGlobalRotationChain(skeleton, H0, S, n, m);
-    const float4 G = S.m_X[size_t(n)].q;
+    const float4 G = ChainEndRotationBelowParent(skeleton, H0, S, m, n);
     const float4 q0 = H0.m_X[size_t(m)].q;
     H0.m_X[size_t(m)].q = MuscleToQuat(float4(), *axesM);
     H0.m_X[size_t(n)].q = MuscleToQuat(float4(), *axesN);
@@ -227,9 +239,7 @@ void MoveTwistToMiddle(const Human& human, SkeletonPose& H0, SkeletonPose& S, in
     const float4 Z = S.m_X[size_t(n)].q;
     H0.m_X[size_t(m)].q = QuatNormalize(QuatMul(QuatMul(G, QuatConj(Z)), H0.m_X[size_t(m)].q));
     KeepTwistAxis(skeleton, q0, H0.m_X[size_t(m)].q, m);
-    SkeletonPoseComputeGlobalRotationChain(skeleton, H0, S, n, m);
-    S.m_X[size_t(n)].q = G;
-    SkeletonPoseComputeLocalRotationChain(skeleton, S, H0, n, n);
+    RestoreChainEndRotation(skeleton, H0, S, m, n, G);
 }
 
 void SetGoalRotation(const Human& human, const float4& q, int goal, SkeletonPose& H0, const SkeletonPose& H1, SkeletonPose& H2)

@@ -37,6 +37,12 @@ void SetGoalRotation(const Human& human, const float4& q, int goal, SkeletonPose
 // what a pure twist about its own axis allows. Bones are body bone numbers; nothing when a bone
 // is missing or either node has no Axes.
 void MoveTwistToMiddle(const Human& human, SkeletonPose& H0, SkeletonPose& scratch, int middleBone, int endBone);
+// The rotation of end relative to the parent of top (a chain top .. end), computed in scratch.
+float4 ChainEndRotationBelowParent(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& scratch, int top, int end);
+// Recomputes the chain's rotations in scratch and gives end the rotation endRotation relative to
+// the parent of top again, through its local rotation.
+void RestoreChainEndRotation(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& scratch, int top, int end,
+                             const float4& endRotation);
 // Rotates newRotation so that the node's twist axis keeps its direction under oldRotation;
 // nothing when the node has no Axes.
 void KeepTwistAxis(const Skeleton& skeleton, const float4& oldRotation, float4& newRotation, int node);
