@@ -345,3 +345,51 @@ TEST(HumanIK, ARotationGoalTurnsTheEndBoneAndMovesItsTwistOntoTheMiddleBoneWhenI
     }
 }
 }  // namespace HumanIKTests
+
+namespace HumanIKTests
+{
+TEST(HumanIK, AStoredHumanWithoutSomeBonesSkipsWhatNeedsThemAndStaysFinite)
+{
+    const struct
+    {
+        int bone;
+        int untouchedNode;  // a node whose local rotation must stay (-1: none checked)
+        const char* what;
+    } cases[] = {
+        {10, 9, "no head: no look-at at all, the neck stays"},
+        {7, -1, "no spine"},
+        {8, -1, "no chest"},
+        {9, -1, "no neck"},
+        {21, -1, "one eye missing: the head looks from itself"},
+        {15, 13, "no left lower arm: the left hand goal is skipped, the upper arm stays"},
+        {5, 1, "no left foot: the left foot goal is skipped"},
+    };
+    for (const auto& c : cases)
+    {
+        IKRig rig;
+        rig.GetHuman().m_HumanBoneIndex[c.bone] = -1;
+        HumanPose& pose = rig.output->m_HumanPose;
+        pose.m_LookAtPosition = Float4Add(rig.H1().m_X[10].t, float4(0.5f, 0.4f, 1.0f, 0.0f));
+        pose.m_LookAtWeight = float4(0.5f, 1.0f, 1.0f, 1.0f);
+        for (int i = 0; i < HumanPose::kGoalCount; ++i)
+        {
+            pose.m_GoalArray[i].m_X.t = Float4Add(pose.m_GoalArray[i].m_X.t, float4(0.1f, 0.1f, 0.1f, 0.0f));
+            pose.m_GoalArray[i].m_X.q = AxisAngle(0.0f, 1.0f, 0.0f, 30.0f);
+            pose.m_GoalArray[i].m_WeightT = pose.m_GoalArray[i].m_WeightR = 1.0f;
+        }
+        const std::vector<xform> before = PoseCopy(rig.H0());
+        rig.Evaluate();
+        for (UInt32 n = 0; n < rig.H0().m_Count; ++n)
+        {
+            const xform& x = rig.H0().m_X[n];
+            EXPECT_TRUE(std::isfinite(x.q.x) && std::isfinite(x.q.y) && std::isfinite(x.q.z) && std::isfinite(x.q.w) &&
+                        std::isfinite(x.t.x) && std::isfinite(x.t.y) && std::isfinite(x.t.z))
+                << c.what << ": node " << n;
+        }
+        if (c.untouchedNode >= 0)
+        {
+            EXPECT_EQ(0, std::memcmp(&rig.H0().m_X[c.untouchedNode], &before[size_t(c.untouchedNode)], sizeof(xform))) << c.what;
+        }
+    }
+}
+}  // namespace HumanIKTests
