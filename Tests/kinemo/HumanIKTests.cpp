@@ -344,10 +344,7 @@ TEST(HumanIK, ARotationGoalTurnsTheEndBoneAndMovesItsTwistOntoTheMiddleBoneWhenI
             EXPECT_EQ(0, std::memcmp(&middleBefore, &rig.H1().m_X[15].q, sizeof(float4))) << "no twist transfer without Axes";
     }
 }
-}  // namespace HumanIKTests
 
-namespace HumanIKTests
-{
 TEST(HumanIK, AStoredHumanWithoutSomeBonesSkipsWhatNeedsThemAndStaysFinite)
 {
     const struct
