@@ -1,6 +1,7 @@
 // The legacy particle components reached from C#: the particle list both ways (dropped records
 // still in the bounds, the 16250 cap, degrees and colours converted), emits of nothing, the
-// setters' clamps and the colour animation's and UV tiles' argument checks.
+// setters' clamps, the colour animation's and UV tiles' argument checks, and clearing, also on a
+// destroyed emitter.
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
@@ -63,6 +64,13 @@ TEST_F(LegacyParticleBindingsTest, EmitsOfNothingLeaveTheParticlesAndASingleEmit
     EXPECT_EQ(CallInt("Emit", emitter, -5), "3");
     EXPECT_EQ(Call1("EmitOne", Wrap(emitter)), "3 4/4 30.000 60.000");
     EXPECT_EQ(emitter->GetParticleCount(), 4u);
+}
+
+TEST_F(LegacyParticleBindingsTest, ClearingEmptiesTheEmitterAndADestroyedOneRaises)
+{
+    EXPECT_EQ(CallInt("Emit", emitter, 3), "3");
+    EXPECT_EQ(Call1("ClearThenClearDestroyed", Wrap(emitter)), "0 NullReferenceException[]");
+    emitter = nullptr;
 }
 
 TEST_F(LegacyParticleBindingsTest, SettersClampAsTheyStore)

@@ -68,6 +68,16 @@ namespace VornaTests
             catch (NullReferenceException e) { return "NullReferenceException[" + e.Message + "]"; }
             return animator.colorAnimation.Length.ToString();
         }
+        // Clears the particles, then clears again once the emitter is destroyed.
+        public static string ClearThenClearDestroyed(ParticleEmitter emitter)
+        {
+            emitter.ClearParticles();
+            string text = emitter.particleCount.ToString();
+            VornaEngine.Object.DestroyImmediate(emitter);
+            try { emitter.ClearParticles(); }
+            catch (NullReferenceException e) { return text + " NullReferenceException[" + e.Message + "]"; }
+            return text + " no exception";
+        }
         public static string SetUVTiles(ParticleRenderer renderer, bool none)
         {
             try { renderer.uvTiles = none ? null : new Rect[] { new Rect(0, 0, 0.5f, 0.5f), new Rect(0.5f, 0, 0.5f, 0.5f) }; }

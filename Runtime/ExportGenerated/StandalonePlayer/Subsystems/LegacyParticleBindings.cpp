@@ -62,10 +62,12 @@ void ParticleEmitter_set_particles(ParticleEmitter& self, MonoArray* value)
                         int(std::min<size_t>(count, 0x7fffffff)));
 }
 int32_t ParticleEmitter_get_particleCount(ParticleEmitter& self) { return int32_t(self.GetParticleCount()); }
+// A destroyed or never-bound emitter raises, as every other call on it does.
 void ParticleEmitter_INTERNAL_CALL_ClearParticles(ParticleEmitter* self)
 {
-    if (self != nullptr)
-        self->ClearParticles();
+    if (self == nullptr)
+        RaiseNullExceptionObject(nullptr);
+    self->ClearParticles();
 }
 void ParticleEmitter_Emit2(ParticleEmitter& self, int32_t count) { self.EmitResetEmitterPos(count); }
 void ParticleEmitter_Emit3(ParticleEmitter& self, const EmitterScriptEmitArguments& args) { self.EmitSingle(args); }
