@@ -72,8 +72,11 @@ Box TextBox(const char* text, int left, int top)
 
 std::string CompareText(const std::vector<unsigned char>& grab, const std::vector<unsigned char>& background,
                         const std::vector<bool>& judged, int width, int height, const char* text, int left, int top,
-                        int tolerance, int* inked)
+                        int tolerance, int* inked, const unsigned char inkColour[3])
 {
+    static const unsigned char kWhite[3] = { 255, 255, 255 };
+    if (inkColour == nullptr)
+        inkColour = kWhite;
     const std::vector<Glyph> glyphs = LayOutLine(text);
     if (glyphs.empty())
         return std::string("no glyphs from ") + kFacePath;
@@ -109,7 +112,7 @@ std::string CompareText(const std::vector<unsigned char>& grab, const std::vecto
                     int want[3];
                     for (int c = 0; c < 3; ++c)
                     {
-                        want[c] = int(std::lround(255.0 * a + background[i * 3 + c] * (1.0 - a)));
+                        want[c] = int(std::lround(inkColour[c] * a + background[i * 3 + c] * (1.0 - a)));
                         same = same && std::abs(int(grab[i * 3 + c]) - want[c]) <= tolerance;
                     }
                     if (same)
