@@ -8,6 +8,14 @@ const char kHelloText[] = "Hello";
 const int kHelloLeft = 320, kHelloTop = 240;
 // The text mesh's "Hello" in the upper-left corner, over the background.
 const int kMeshLeft = 40, kMeshTop = 40;
+// The GUI button's and window's titles in plain styles: black text at their rectangles' corners.
+struct GUITitle
+{
+    const char* text;
+    int left, top;
+};
+const GUITitle kGUITitles[] = { { "Click me", 10, 10 }, { "Drag me", 200, 100 } };
+const unsigned char kBlack[3] = { 0, 0, 0 };
 
 void LeaveUnjudged(SampleCube::Expected& e, const GUITextReference::Box& box)
 {
@@ -21,6 +29,8 @@ std::string CompareSampleFrame(const SampleCube::Expected& expected, const std::
 {
     SampleCube::Expected cube = expected;
     LeaveUnjudged(cube, GUITextReference::TextBox(kHelloText, kHelloLeft, kHelloTop));
+    for (const GUITitle& title : kGUITitles)
+        LeaveUnjudged(cube, GUITextReference::TextBox(title.text, title.left, title.top));
     // The text mesh is sampled through the camera's perspective: its box (one more pixel around)
     // is left out, and must hold white ink.
     GUITextReference::Box mesh = GUITextReference::TextBox(kHelloText, kMeshLeft, kMeshTop);
@@ -43,6 +53,16 @@ std::string CompareSampleFrame(const SampleCube::Expected& expected, const std::
     // "Hello" at 16 pixels inks well over a hundred pixels.
     if (mismatch.empty() && inked < 100)
         mismatch = "only " + std::to_string(inked) + " pixels of the text are inked\n";
+    for (const GUITitle& title : kGUITitles)
+    {
+        int titleInked = 0;
+        const std::string differences = GUITextReference::CompareText(rgb, expected.rgb, expected.judged, expected.width,
+                                                                      expected.height, title.text, title.left, title.top, 8,
+                                                                      &titleInked, kBlack);
+        if (!differences.empty() || titleInked < 50)
+            mismatch += std::string("GUI title \"") + title.text + "\" (" + std::to_string(titleInked) + " pixels inked):\n" +
+                        differences;
+    }
     return mismatch;
 }
 

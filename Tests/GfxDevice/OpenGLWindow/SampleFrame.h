@@ -2,7 +2,8 @@
 // The sample game's level 0 as the window shows it: the cube's picture (Tests/Camera/
 // SampleCubeReference.h) with the GUIText "Hello" over it, its line starting at the window's
 // centre (320, 240 from the bottom left) and drawn down and to the right, and a text mesh of the
-// same word facing the camera in the upper-left corner (from pixel (40, 40) of the top left).
+// same word facing the camera in the upper-left corner (from pixel (40, 40) of the top left); the
+// GUI button's "Click me" at (10, 10) and the GUI window's "Drag me" at (200, 100), black.
 #include <string>
 #include <vector>
 #include "Tests/Camera/SampleCubeReference.h"
