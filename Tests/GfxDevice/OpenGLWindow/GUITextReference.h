@@ -14,6 +14,11 @@ struct Box
     int x0, y0, x1, y1;  // pixels, rows top-down, x1 and y1 outside
 };
 
+// The line's width: its advances, each rounded to whole pixels.
+int TextWidth(const char* text);
+// The face's line spacing at 16 pixels, rounded to whole pixels.
+int LineHeight();
+
 // The box the text can cover whose line starts at (left, top), top-down, with a margin of 2.
 Box TextBox(const char* text, int left, int top);
 

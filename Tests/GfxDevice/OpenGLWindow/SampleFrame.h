@@ -3,7 +3,7 @@
 // SampleCubeReference.h) with the GUIText "Hello" over it, its line starting at the window's
 // centre (320, 240 from the bottom left) and drawn down and to the right, and a text mesh of the
 // same word facing the camera in the upper-left corner (from pixel (40, 40) of the top left); the
-// GUI button's "Click me" at (10, 10) and the GUI window's "Drag me" at (200, 100), black.
+// GUI button (10, 10, 120 x 30) and window (200, 100, 160 x 90) in the game skin with their titles.
 #include <string>
 #include <vector>
 #include "Tests/Camera/SampleCubeReference.h"
@@ -11,7 +11,9 @@
 
 // Outside the texts' boxes the cube's picture within tolerance; inside the GUI text's FreeType's
 // render of the text blended over the cube's picture within 8 per channel, placed within one
-// pixel; inside the text mesh's at least 60 white pixels. Empty when all hold, else the differences.
+// pixel; inside the text mesh's at least 60 white pixels; the GUI controls' rectangles in their
+// pictures' colours over the picture, their titles FreeType's renders over them within 8 per
+// channel. Empty when all hold, else the differences.
 std::string CompareSampleFrame(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb,
                                int tolerance = 2);
 
