@@ -22,9 +22,10 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/DetailShaderFiller.cpp Tools/DataFolderBuilder/TreeShaderFiller.cpp
           Tools/DataFolderBuilder/FontFiller.cpp Tools/DataFolderBuilder/AudioClipFiller.cpp
           Tools/DataFolderBuilder/NavMeshFiller.cpp Tools/DataFolderBuilder/NavMeshFiller.h
+          Tools/DataFolderBuilder/GameSkinTextureFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
-# The cube, skinned-strip, animation-clip, cursor, diffuse-shader, depth-shader, sky-shader, splat-shader, cookie and procedural fillers need the mesh,
+# The cube, skinned-strip, animation-clip, cursor, game-skin, diffuse-shader, depth-shader, sky-shader, splat-shader, cookie and procedural fillers need the mesh,
 # texture and shader classes, which sit above the writer: the tool compiles them.
 add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
                Tools/DataFolderBuilder/CursorTextureFiller.cpp ${VORNA_DIFFUSE_SHADER_SOURCES}
@@ -37,7 +38,7 @@ add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFold
                Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
           Tools/DataFolderBuilder/DetailShaderFiller.cpp Tools/DataFolderBuilder/TreeShaderFiller.cpp
                Tools/DataFolderBuilder/FontFiller.cpp Tools/DataFolderBuilder/NavMeshFiller.cpp
-               Tools/DataFolderBuilder/AudioClipFiller.cpp)
+               Tools/DataFolderBuilder/AudioClipFiller.cpp Tools/DataFolderBuilder/GameSkinTextureFiller.cpp)
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings, the physics classes, animation clips and controllers (through the Kinemo builders), the audio manager and clips, particle

@@ -39,6 +39,8 @@ target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<
   VORNA_OCCLUDED_WALL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/OccludedWall.desc"
   VORNA_CLOTH_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Cloth.desc"
   VORNA_GUI_TEXTURE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/GUITexture.desc"
+  VORNA_GUI_STYLE_TEXT_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/GUIStyleText.desc"
+  VORNA_GUI_BUTTON_WINDOW_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/GUIButtonWindow.desc"
   VORNA_REPRODUCED_MOVER_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/ReproducedMover.desc")
 add_dependencies(OpenGLWindowTests VornaPlayer DataFolderBuilder)
 find_program(VORNA_XVFB_RUN xvfb-run)

@@ -13,8 +13,9 @@
 namespace
 {
 const int kGUIClipTextureSize = 16;
-// Texture coordinates generated from the object-space vertex position.
-const int kGUIClipTexGenObject = 3;
+// Texture coordinates generated from the eye-space vertex position (the GUI's view matrix is
+// identity, or the text's offset when text is drawn, so that is the GUI position).
+const int kGUIClipTexGenEyeLinear = 3;
 
 int gGUIClipTextureID = 0;
 int gGUIBlitMaterialID = 0;
@@ -63,7 +64,7 @@ Texture2D* InitializeGUIClipTexture()
         static const FastPropertyName kClipTexture("_GUIClipTexture");
         static const FastPropertyName kClipMatrix("_GUIClipTextureMatrix");
         Prismel::TexEnv& env = global->SetTexture(kClipTexture, texture);
-        env.SetTexGen(kGUIClipTexGenObject);
+        env.SetTexGen(kGUIClipTexGenEyeLinear);
         env.SetMatrixName(kClipMatrix.index);
     }
     return texture;

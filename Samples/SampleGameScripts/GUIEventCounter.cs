@@ -4,6 +4,7 @@ using VornaEngine;
 // control, which stays the same through every event), logs each click as it comes and the counts
 // at frame 30. In the windowed run each frame brings a layout and a repaint; every queued event
 // (a press, a release) adds a layout of its own. The headless run draws no GUI: its counts are 0.
+// An event a window used first reaches it as Used and is not counted.
 public class GUIEventCounter : MonoBehaviour
 {
     int m_Frames;
@@ -16,6 +17,9 @@ public class GUIEventCounter : MonoBehaviour
     void OnGUI()
     {
         int id = GUIUtility.GetControlID(7, FocusType.Passive);
+        // An event used before this script's turn (by a window, say) hands out no ids.
+        if (Event.current.type == EventType.Used)
+            return;
         if (m_ControlID != -1 && id != m_ControlID)
             m_IDChanged = true;
         m_ControlID = id;

@@ -14,6 +14,8 @@
 //                                                (RegisterDataFolderFiller; the tool registers
 //                                                "cube": a Mesh becomes a unit cube;
 //                                                "cursorPattern": a 32 x 32 cursor picture;
+//                                                "gameSkinTexture": the game skin's picture of
+//                                                the texture's name, GameSkinTextureFiller.h;
 //                                                "diffuseShader": the built-in diffuse shader;
 //                                                "depthTextureShader" and
 //                                                "depthNormalTextureShader": the built-in depth

@@ -62,6 +62,7 @@
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/FontFiller.h"
 #include "Tools/DataFolderBuilder/CursorTextureFiller.h"
+#include "Tools/DataFolderBuilder/GameSkinTextureFiller.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
 #include "Tools/DataFolderBuilder/SkyboxShaderFiller.h"
 #include "Tools/DataFolderBuilder/SplatShaderFiller.h"
@@ -201,6 +202,7 @@ int main(int argc, char** argv)
     RegisterNavMeshFillers();
     RegisterDataFolderFiller("cursorPattern", &FillCursorPatternTexture);
     RegisterDataFolderFiller("solidWhite", &FillSolidWhiteTexture);
+    RegisterDataFolderFiller("gameSkinTexture", &FillGameSkinTexture);
     RegisterDataFolderFiller("diffuseShader", &FillDiffuseShader);
     RegisterDataFolderFiller("depthTextureShader", &FillDepthTextureShader);
     RegisterDataFolderFiller("depthNormalTextureShader", &FillDepthNormalTextureShader);

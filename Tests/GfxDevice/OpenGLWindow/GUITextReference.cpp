@@ -21,8 +21,9 @@ struct Glyph
     std::vector<unsigned char> coverage;
 };
 
-// The glyphs of the line, or none when the face cannot be read.
-std::vector<Glyph> LayOutLine(const char* text)
+// The glyphs of the line, or none when the face cannot be read; *width receives the pen's
+// place after the last glyph and *lineHeight the face's rounded line spacing.
+std::vector<Glyph> LayOutLine(const char* text, int* width = nullptr, int* lineHeight = nullptr)
 {
     std::vector<Glyph> glyphs;
     FT_Library library = nullptr;
@@ -50,12 +51,30 @@ std::vector<Glyph> LayOutLine(const char* text)
             glyphs.push_back(g);
             pen += int(std::floor(float(slot->advance.x) / 64.0f + 0.5f));
         }
+        if (width != nullptr)
+            *width = pen;
+        if (lineHeight != nullptr)
+            *lineHeight = int(std::floor(float(face->size->metrics.height) / 64.0f + 0.5f));
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);
     return glyphs;
 }
 }  // namespace
+
+int TextWidth(const char* text)
+{
+    int width = 0;
+    LayOutLine(text, &width);
+    return width;
+}
+
+int LineHeight()
+{
+    int lineHeight = 0;
+    LayOutLine("", nullptr, &lineHeight);
+    return lineHeight;
+}
 
 Box TextBox(const char* text, int left, int top)
 {
@@ -72,8 +91,11 @@ Box TextBox(const char* text, int left, int top)
 
 std::string CompareText(const std::vector<unsigned char>& grab, const std::vector<unsigned char>& background,
                         const std::vector<bool>& judged, int width, int height, const char* text, int left, int top,
-                        int tolerance, int* inked)
+                        int tolerance, int* inked, const unsigned char inkColour[3])
 {
+    static const unsigned char kWhite[3] = { 255, 255, 255 };
+    if (inkColour == nullptr)
+        inkColour = kWhite;
     const std::vector<Glyph> glyphs = LayOutLine(text);
     if (glyphs.empty())
         return std::string("no glyphs from ") + kFacePath;
@@ -109,7 +131,7 @@ std::string CompareText(const std::vector<unsigned char>& grab, const std::vecto
                     int want[3];
                     for (int c = 0; c < 3; ++c)
                     {
-                        want[c] = int(std::lround(255.0 * a + background[i * 3 + c] * (1.0 - a)));
+                        want[c] = int(std::lround(inkColour[c] * a + background[i * 3 + c] * (1.0 - a)));
                         same = same && std::abs(int(grab[i * 3 + c]) - want[c]) <= tolerance;
                     }
                     if (same)

@@ -6,7 +6,6 @@
 // frame and to other ones after it.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <vector>
 #include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
 #include "Tests/GfxDevice/OpenGLWindow/PngPicture.h"
+#include "Tests/GfxDevice/OpenGLWindow/ReproductionGame.h"
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 #include "Tests/GfxDevice/OpenGLWindow/XWindowCover.h"
 #include "Tests/Utilities/PollUntil.h"
@@ -24,35 +24,13 @@
 
 namespace ReproductionWindowTestsFile
 {
-constexpr size_t kLogBytes = size_t(1) << 24;
+constexpr size_t kLogBytes = kReproductionLogBytes;
 // Far beyond a loaded machine's start-up of the runtime and Mesa.
 constexpr double kStartSeconds = 120.0;
 constexpr int kSpaceKey = 32;
 constexpr int kScreenshotKey = 286;
 
 void Sleep50ms() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
-
-// The screenshots of a run by number ("0.png" ...), as file bytes.
-std::map<int, std::string> TakeImages(const std::string& folder)
-{
-    std::map<int, std::string> images;
-    if (DIR* dir = opendir(folder.c_str()))
-    {
-        while (dirent* entry = readdir(dir))
-        {
-            char* end = nullptr;
-            const long number = std::strtol(entry->d_name, &end, 10);
-            if (end != entry->d_name && std::string(end) == ".png")
-            {
-                const std::string path = folder + "/" + entry->d_name;
-                images[int(number)] = ReadTextFile(path, kLogBytes);
-                unlink(path.c_str());
-            }
-        }
-        closedir(dir);
-    }
-    return images;
-}
 
 // One frame of "Reproduction.log" as far as the tests read it: the Input record's key sets and its
 // cursor-lock number, and where the key-down set's line lies in the text.
@@ -119,48 +97,6 @@ std::string KeyLine(const std::vector<int>& codes)
         line += std::to_string(code) + " ";
     return line;
 }
-
-// The game folder, its reproduction folder ("reproduction", with "Images") and the private TEMP
-// that holds the instructions; the player runs from the folder's copy.
-struct ReproductionGame
-{
-    GameFolder game;
-    std::string Folder() const { return game.Root() + "/reproduction"; }
-    std::string Images() const { return Folder() + "/Images"; }
-    std::string Log() const { return Folder() + "/PlayerComplete.log"; }
-    std::string Stream() const { return Folder() + "/Reproduction.log"; }
-
-    bool Prepare()
-    {
-        if (!game.PrepareFrom(VORNA_REPRODUCED_MOVER_DESCRIPTION))
-            return false;
-        mkdir(Folder().c_str(), 0755);
-        mkdir(Images().c_str(), 0755);
-        mkdir((game.Root() + "/temp").c_str(), 0700);
-        return true;
-    }
-    pid_t Start(const std::string& options, const char* device) const
-    {
-        const std::string instructions = game.Root() + "/temp/VornaGlobalPlaybackInstructions.log";
-        WriteTextFile(instructions, Folder() + "\n" + options);
-        chmod(instructions.c_str(), 0600);
-        setenv("TEMP", (game.Root() + "/temp").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("XDG_DATA_HOME", game.Root().c_str(), 1);
-        const pid_t pid = StartPlayerAt(game.Executable(), {"-logfile", game.Root() + "/start.log", device});
-        unsetenv("TEMP");
-        unsetenv("XDG_DATA_HOME");
-        return pid;
-    }
-    static void WriteTextFile(const std::string& path, const std::string& text)
-    {
-        if (FILE* f = std::fopen(path.c_str(), "wb"))
-        {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
-    }
-};
 
 struct Recording
 {
@@ -270,7 +206,7 @@ TEST(ReproductionWindow, ARecordedRunReplaysToTheSamePicturesOnEitherDeviceAndAn
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
     ReproductionGame game;
-    ASSERT_TRUE(game.Prepare());
+    ASSERT_TRUE(game.Prepare(VORNA_REPRODUCED_MOVER_DESCRIPTION));
     Recording recording;
     Record(game, "-force-gfx-st", recording);
     ASSERT_FALSE(HasFatalFailure());

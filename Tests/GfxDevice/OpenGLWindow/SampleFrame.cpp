@@ -2,12 +2,43 @@
 
 #include "Tests/GfxDevice/OpenGLWindow/GUITextReference.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace
 {
 const char kHelloText[] = "Hello";
 const int kHelloLeft = 320, kHelloTop = 240;
 // The text mesh's "Hello" in the upper-left corner, over the background.
 const int kMeshLeft = 40, kMeshTop = 40;
+// The GUI button and window in the game skin: plain rectangles of the skin's one-colour button
+// and window pictures (blended by their alpha), each with its title centred in its padded content
+// rectangle: the button's in the middle, light grey; the window's at the top, moved up 18 pixels
+// into its title bar, white.
+struct SkinnedControl
+{
+    const char* text;
+    int x, y, width, height;
+    unsigned char fill[4];
+    int padLeft, padRight, padTop, padBottom;
+    bool middle;
+    int offsetY;
+    unsigned char ink[3];
+};
+const SkinnedControl kControls[] = {
+    { "Click me", 10, 10, 120, 30, { 64, 80, 112, 255 }, 6, 6, 3, 3, true, 0, { 230, 230, 230 } },
+    { "Drag me", 200, 100, 160, 90, { 24, 24, 32, 224 }, 8, 8, 20, 8, false, -18, { 255, 255, 255 } },
+};
+
+// Where a control's title line starts (top-left, top-down), as the style places text of the
+// line's width and height in its content rectangle.
+void TitlePlace(const SkinnedControl& c, int* left, int* top)
+{
+    const double cx = c.x + c.padLeft, cy = c.y + c.padTop;
+    const double cw = c.width - c.padLeft - c.padRight, ch = c.height - c.padTop - c.padBottom;
+    *left = int(std::floor((cw - GUITextReference::TextWidth(c.text)) * 0.5 + cx + 0.5));
+    *top = int(std::floor((c.middle ? (ch - GUITextReference::LineHeight()) * 0.5 : 0.0) + cy + c.offsetY + 0.5));
+}
 
 void LeaveUnjudged(SampleCube::Expected& e, const GUITextReference::Box& box)
 {
@@ -21,6 +52,8 @@ std::string CompareSampleFrame(const SampleCube::Expected& expected, const std::
 {
     SampleCube::Expected cube = expected;
     LeaveUnjudged(cube, GUITextReference::TextBox(kHelloText, kHelloLeft, kHelloTop));
+    for (const SkinnedControl& c : kControls)
+        LeaveUnjudged(cube, GUITextReference::Box{ c.x, c.y, c.x + c.width, c.y + c.height });
     // The text mesh is sampled through the camera's perspective: its box (one more pixel around)
     // is left out, and must hold white ink.
     GUITextReference::Box mesh = GUITextReference::TextBox(kHelloText, kMeshLeft, kMeshTop);
@@ -43,6 +76,40 @@ std::string CompareSampleFrame(const SampleCube::Expected& expected, const std::
     // "Hello" at 16 pixels inks well over a hundred pixels.
     if (mismatch.empty() && inked < 100)
         mismatch = "only " + std::to_string(inked) + " pixels of the text are inked\n";
+    // The controls over the picture, their titles over the controls.
+    std::vector<unsigned char> composed = expected.rgb;
+    for (const SkinnedControl& c : kControls)
+        for (int py = c.y; py < c.y + c.height; ++py)
+            for (int px = c.x; px < c.x + c.width; ++px)
+                for (int k = 0; k < 3; ++k)
+                {
+                    unsigned char& v = composed[(size_t(py) * expected.width + px) * 3 + k];
+                    v = (unsigned char)std::lround((c.fill[k] * c.fill[3] + v * (255.0 - c.fill[3])) / 255.0);
+                }
+    for (const SkinnedControl& c : kControls)
+    {
+        int left = 0, top = 0;
+        TitlePlace(c, &left, &top);
+        const GUITextReference::Box box = GUITextReference::TextBox(c.text, left, top);
+        int wrong = 0;
+        for (int py = c.y; py < c.y + c.height; ++py)
+            for (int px = c.x; px < c.x + c.width; ++px)
+            {
+                const size_t i = size_t(py) * expected.width + px;
+                const bool inText = px >= box.x0 - 1 && px < box.x1 + 1 && py >= box.y0 - 1 && py < box.y1 + 1;
+                for (int k = 0; k < 3 && expected.judged[i] && !inText; ++k)
+                    wrong += std::abs(int(rgb[i * 3 + k]) - int(composed[i * 3 + k])) > tolerance + 1;
+            }
+        if (wrong > 0)
+            mismatch += std::string("the control of \"") + c.text + "\": " + std::to_string(wrong) + " channels differ\n";
+        int titleInked = 0;
+        const std::string differences = GUITextReference::CompareText(rgb, composed, expected.judged, expected.width,
+                                                                      expected.height, c.text, left, top, 8, &titleInked,
+                                                                      c.ink);
+        if (!differences.empty() || titleInked < 50)
+            mismatch += std::string("GUI title \"") + c.text + "\" (" + std::to_string(titleInked) + " pixels inked):\n" +
+                        differences;
+    }
     return mismatch;
 }
 

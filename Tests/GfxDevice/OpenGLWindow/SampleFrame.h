@@ -2,7 +2,8 @@
 // The sample game's level 0 as the window shows it: the cube's picture (Tests/Camera/
 // SampleCubeReference.h) with the GUIText "Hello" over it, its line starting at the window's
 // centre (320, 240 from the bottom left) and drawn down and to the right, and a text mesh of the
-// same word facing the camera in the upper-left corner (from pixel (40, 40) of the top left).
+// same word facing the camera in the upper-left corner (from pixel (40, 40) of the top left); the
+// GUI button (10, 10, 120 x 30) and window (200, 100, 160 x 90) in the game skin with their titles.
 #include <string>
 #include <vector>
 #include "Tests/Camera/SampleCubeReference.h"
@@ -10,7 +11,9 @@
 
 // Outside the texts' boxes the cube's picture within tolerance; inside the GUI text's FreeType's
 // render of the text blended over the cube's picture within 8 per channel, placed within one
-// pixel; inside the text mesh's at least 60 white pixels. Empty when all hold, else the differences.
+// pixel; inside the text mesh's at least 60 white pixels; the GUI controls' rectangles in their
+// pictures' colours over the picture, their titles FreeType's renders over them within 8 per
+// channel. Empty when all hold, else the differences.
 std::string CompareSampleFrame(const SampleCube::Expected& expected, const std::vector<unsigned char>& rgb,
                                int tolerance = 2);
 

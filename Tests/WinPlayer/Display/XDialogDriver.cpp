@@ -155,6 +155,17 @@ bool ClickXScreen(int x, int y)
     return true;
 }
 
+bool SetXLeftButton(bool pressed)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XTestFakeButtonEvent(display, 1, pressed ? True : False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
 bool PressXKey(const char* keysymName)
 {
     Display* display = XOpenDisplay(nullptr);

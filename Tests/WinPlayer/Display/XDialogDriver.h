@@ -31,6 +31,8 @@ bool GetXScreenSize(int& width, int& height);
 bool MoveXPointer(int x, int y);
 // A left click at a point of the screen.
 bool ClickXScreen(int x, int y);
+// Presses (true) or releases the left button where the pointer is.
+bool SetXLeftButton(bool pressed);
 // Presses and releases the key of an X keysym name ("Escape", "Return").
 bool PressXKey(const char* keysymName);
 // The size of a mapped top-level window of the process (_NET_WM_PID) whose name is not
