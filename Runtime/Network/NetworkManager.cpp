@@ -1,5 +1,6 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -305,6 +306,11 @@ int NetworkManager::ConnectToGUID(const EngineString& guid, int clientPort, cons
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetParams)
 {
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->ShutdownQueryPeer();
+    }
     m_Peer->Shutdown(timeoutMs > 0 ? unsigned(timeoutMs) : 0u);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendMessageToEveryoneWithInt(kDisconnectedFromServer, ID_DISCONNECTION_NOTIFICATION);
@@ -590,7 +596,10 @@ void NetworkManager::NetworkUpdate()
         uint8_t id = m_Packet->length > 0 ? m_Packet->data[0] : 0;
         if (id == ID_TIMESTAMP && m_Packet->length > 9)
             id = m_Packet->data[9];
-        if (m_Packet->length > 0)
+        MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+        if (masterServer != nullptr && m_Packet->systemAddress == masterServer->GetMasterServerAddress())
+            masterServer->HandlePacket(*m_Packet);
+        else if (m_Packet->length > 0)
             ProcessPacket(id);
         m_Peer->DeallocatePacket(m_Packet);
         m_Packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;

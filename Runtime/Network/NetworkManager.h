@@ -166,6 +166,8 @@ public:
     void SetProxyPassword(const EngineString& password) { m_ProxyPassword = password; }
     SystemAddress GetFacilitatorAddress() const { return m_FacilitatorID; }
     void SetFacilitatorAddress(SystemAddress address);
+    // The master server's address before it moved: disconnections from it are ignored on a server.
+    void SetOldMasterServerAddress(SystemAddress address) { m_OldMasterServerID = address; }
     SystemAddress GetConnectionTesterAddress() const { return m_ConnTesterAddress; }
     // Sets the service address, creating the tester when there is none; forgets any result.
     void SetConnectionTesterAddress(SystemAddress address);
