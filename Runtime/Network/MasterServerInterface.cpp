@@ -117,6 +117,13 @@ MasterServerInterface* GetMasterServerInterfacePtr()
     return dynamic_cast<MasterServerInterface*>(GetManagerFromContext(ManagerContext::kMasterServerInterface));
 }
 
+MasterServerInterface& GetMasterServerInterface()
+{
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    Assert(masterServer != nullptr);
+    return *masterServer;
+}
+
 INSTANTIATE_TEMPLATE_TRANSFER(MasterServerInterface)
 
 void RegisterMasterServerInterfaceClass() { SetClassRegistrationWithTransferSlots<MasterServerInterface>(); }

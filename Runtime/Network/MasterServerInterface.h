@@ -130,4 +130,5 @@ private:
 };
 
 MasterServerInterface* GetMasterServerInterfacePtr();
+MasterServerInterface& GetMasterServerInterface();
 void RegisterMasterServerInterfaceClass();

@@ -144,6 +144,12 @@ void NetworkManager::ResolveFacilitatorAddress()
                    "to a server with NAT punchthrough enabled");
 }
 
+SystemAddress NetworkManager::GetResolvedFacilitatorAddress()
+{
+    ResolveFacilitatorAddress();
+    return m_FacilitatorID;
+}
+
 void NetworkManager::SetConnectionTesterAddress(SystemAddress address)
 {
     m_ConnTesterAddress = address;
@@ -334,6 +340,12 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParams)
     for (ListNode* node = m_AllNetworkViews.front(); node != m_AllNetworkViews.end(); node = node->GetNext())
         static_cast<NetworkViewListNode*>(node)->GetView()->ResetOnDisconnect();
     m_NetworkViewIDAllocator.Clear(kServerBatchSize, m_MinimumAllocatableViewIDs, 0, -1);
+}
+
+void NetworkManager::InitializeSecurity()
+{
+    if (m_Peer->IsActive())
+        ErrorString("You may not be connected when initializing security layer.");
 }
 
 void NetworkManager::CloseConnection(int player, bool sendNotification)

@@ -3,16 +3,21 @@
 // script hooks of network views (state serializer, instantiation callback, RPC names).
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Peer/LightweightDatabase.h"
 #include "Runtime/Network/PackMonoRPC.h"
 #include "Runtime/Network/Peer/BitStream.h"
 #include "Runtime/Network/Peer/NetworkPeer.h"
@@ -20,6 +25,7 @@
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/ScriptingThreads.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
@@ -339,6 +345,105 @@ TEST_F(NetworkScriptCallsTest, ADestroyedPingAnswersNothingAndASecondDestroyDoes
 {
     CurrentNetworkManager current;
     EXPECT_EQ(CallStatic("PingDestroyedTwice", {}), "127.0.0.1 False -1 []");
+}
+
+// A master-server interface of the test, current while alive.
+class CurrentMasterServer
+{
+public:
+    CurrentMasterServer() : masterServer(CreateObjectFromCode<MasterServerInterface>())
+    {
+        SetManagerPtrInContext(ManagerContext::kMasterServerInterface, masterServer);
+    }
+    ~CurrentMasterServer()
+    {
+        SetManagerPtrInContext(ManagerContext::kMasterServerInterface, nullptr);
+        DestroySingleObject(masterServer);
+    }
+    MasterServerInterface* masterServer;
+};
+
+TEST_F(NetworkScriptCallsTest, AScriptStartsAServerAndReadsBackTheSettingsItWrote)
+{
+    CurrentNetworkManager current;
+    CurrentMasterServer master;
+    EXPECT_EQ(CallStatic("ServerFromScript", {}),
+              "Disconnected 0 -1 | NoError True False Server 0 True 0 | Disconnected 10.1.2.3:5678 5678 127.0.0.1:4321 True");
+    // The minimum reached the allocator at once and survives the server's start and end.
+    EXPECT_EQ(current.manager->GetMinimumAllocatableViewIDs(), 250);
+    EXPECT_EQ(current.manager->GetViewIDAllocator().GetMinimumViewIDs(), 250);
+    EXPECT_TRUE(master.masterServer->GetDedicatedServer());
+}
+
+TEST_F(NetworkScriptCallsTest, OtherThreadsAreRefusedAndADestroyedPrefabRaises)
+{
+    CurrentNetworkManager current;
+    const std::string guard =
+        "get_isServer  can only be called from the main thread.\nConstructors and field initializers will be executed from "
+        "the loading thread when loading a scene.\nDon't use this function in the constructor or field initializers, "
+        "instead move initialization code to the Awake or Start function.";
+    LogCapture capture;
+    std::string refused;
+    MonoDomain* domain = mono_domain_get();
+    std::thread([&] {
+        if (ScriptingThreadEnter(domain) == 0)
+            return;
+        mono_domain_set(domain, 0);
+        refused = CallStatic("IsServerGuarded", {});
+        ScriptingThreadLeave();
+    }).join();
+    EXPECT_EQ(refused, "ArgumentException:" + guard);
+    EXPECT_TRUE(capture.Contains(guard.c_str())) << capture.Text();
+
+    ASSERT_EQ(current.manager->InitializeServer(2, 0, false), 0);
+    Vorna::GameObject& prefab = MakeTarget("Prefab");
+    MonoObject* wrapper = Wrap(&prefab);
+    world.DestroyAll();
+    EXPECT_EQ(CallStatic("InstantiateGone", {wrapper}), "NullReferenceException");
+    current.manager->Disconnect(100, true);
+}
+
+TEST_F(NetworkScriptCallsTest, TheHostListReachesScriptsAsHostData)
+{
+    CurrentNetworkManager current;
+    CurrentMasterServer master;
+    EXPECT_EQ(CallStatic("Hosts", {}), "0") << "no reply yet";
+
+    DatabaseTable table;
+    const char* const names[] = {"A", "B", "C", "D", "NAT", "Game name", "Connected players", "Player limit",
+                                 "Password protected", "IP address", "Port", "Comment", "GUID"};
+    const DatabaseCellType types[] = {kDatabaseNumericCell, kDatabaseNumericCell, kDatabaseNumericCell, kDatabaseNumericCell,
+                                      kDatabaseNumericCell, kDatabaseStringCell,  kDatabaseNumericCell, kDatabaseNumericCell,
+                                      kDatabaseNumericCell, kDatabaseBinaryCell,  kDatabaseNumericCell, kDatabaseStringCell,
+                                      kDatabaseStringCell};
+    for (size_t i = 0; i < 13; ++i)
+        table.columns.push_back({names[i], types[i]});
+    DatabaseRow row;
+    row.cells.resize(13);
+    const double numbers[][2] = {{4, 1}, {6, 3}, {7, 8}, {8, 1}, {10, 26000}};
+    for (const auto& number : numbers)
+    {
+        row.cells[size_t(number[0])].isEmpty = false;
+        row.cells[size_t(number[0])].number = number[1];
+    }
+    char block[32] = "10.0.0.5";
+    std::strcpy(block + 16, "192.168.1.9");
+    const std::pair<int, EngineString> texts[] = {{5, "Arena"}, {9, EngineString(block, 32)}, {11, "hi"}, {12, "4242"}};
+    for (const auto& text : texts)
+    {
+        row.cells[size_t(text.first)].isEmpty = false;
+        row.cells[size_t(text.first)].bytes = text.second;
+    }
+    table.rows.push_back(row);
+    BitStream reply;
+    reply.WriteUInt8(ID_DATABASE_QUERY_REPLY);
+    SerializeDatabaseTable(reply, table);
+    Packet packet;
+    std::vector<uint8_t> bytes(reply.GetData(), reply.GetData() + reply.GetNumberOfBytesUsed());
+    packet.data = bytes.data();
+    packet.length = uint32_t(bytes.size());
+    master.masterServer->HandlePacket(packet);
+    EXPECT_EQ(CallStatic("Hosts", {}), "1 [ Arena True 3/8 10.0.0.5,192.168.1.9 26000 True hi 4242]");
 }
 
 // A server and clients in this process on 127.0.0.1, each with a game object "Server", "Client0",
