@@ -1,0 +1,7 @@
+# The local stand-ins of the outside network services, which the tests start as processes on
+# 127.0.0.1: VornaMasterServer (the master server's host tables) and VornaConnectionTester (NAT
+# type answers and port tests). Both are small programs over the peer layer.
+foreach(standIn MasterServer ConnectionTester)
+  add_executable(Vorna${standIn} Tools/NetworkStandIns/${standIn}Main.cpp)
+  target_link_libraries(Vorna${standIn} PRIVATE network)
+endforeach()
