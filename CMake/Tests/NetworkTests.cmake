@@ -3,6 +3,7 @@
 vorna_test(NetworkTests DIRS Tests/Network
            FILES Tests/Utilities/LogCapture.cpp Tests/Utilities/ObjectModelTestEnvironment.cpp LIBS network)
 # The stand-in services run as processes the tests start.
-add_dependencies(NetworkTests VornaMasterServer VornaConnectionTester)
+add_dependencies(NetworkTests VornaMasterServer VornaConnectionTester VornaFacilitator)
 target_compile_definitions(NetworkTests PRIVATE VORNA_MASTER_SERVER_STAND_IN="$<TARGET_FILE:VornaMasterServer>"
-                           VORNA_CONNECTION_TESTER_STAND_IN="$<TARGET_FILE:VornaConnectionTester>")
+                           VORNA_CONNECTION_TESTER_STAND_IN="$<TARGET_FILE:VornaConnectionTester>"
+                           VORNA_FACILITATOR_STAND_IN="$<TARGET_FILE:VornaFacilitator>")

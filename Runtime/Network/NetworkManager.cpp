@@ -189,7 +189,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
         return kFailedToCreatedSocketOrThread;
     }
     m_MaxConnections = connections;
-    m_UseNat = useNat;
+    SetUseNat(useNat);
     if (!m_Peer->Startup(unsigned(connections) + 2, uint16_t(listenPort)))
     {
         ErrorString("Failed to initialize network interface. Is the listen port already in use?");
@@ -235,7 +235,7 @@ int NetworkManager::Connect(const EngineString& ip, int port, int clientPort, co
 
 int NetworkManager::ConnectInternal(const EngineString& ip, int port, const EngineString& password)
 {
-    m_UseNat = false;
+    SetUseNat(false);
     if (m_UseProxy)
     {
         ResolveProxyAddress();
@@ -290,7 +290,7 @@ int NetworkManager::ConnectToIPs(const std::vector<EngineString>& ips, int port,
 
 int NetworkManager::ConnectToGUID(const EngineString& guid, int clientPort, const EngineString& password)
 {
-    m_UseNat = true;
+    SetUseNat(true);
     Disconnect(200, true);
     if (clientPort < 0 || clientPort > 0xFFFF || !m_Peer->Startup(2, uint16_t(clientPort)))
     {
@@ -638,7 +638,7 @@ void NetworkManager::NetworkOnApplicationQuit()
         return;
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
-    m_UseNat = false;
+    SetUseNat(false);
     m_FacilitatorID = NetworkManagerUnsetAddress(kDefaultFacilitatorPort);
     m_ConnTesterAddress = NetworkManagerUnsetAddress(kDefaultConnectionTesterPort);
     VORNA_DELETE(m_ConnTester, kMemNetwork);
@@ -792,9 +792,11 @@ void NetworkManager::HandleConnectionAccepted()
     {
         NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
         NetworkInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_NATTarget.ToString().c_str(), sender.ToString().c_str());
-        // No punch-through service runs behind this peer: the attempt fails as one that found no route.
-        ErrorString(Format("Initiating NAT punchthrough attempt to target %s failed\n", m_NATTarget.ToString().c_str()));
-        SendMessageToEveryoneWithInt(kConnectionAttemptFailed, ID_NAT_PUNCHTHROUGH_FAILED);
+        if (!m_Peer->OpenNAT(m_NATTarget, sender))
+        {
+            ErrorString(Format("Initiating NAT punchthrough attempt to target %s failed\n", m_NATTarget.ToString().c_str()));
+            SendMessageToEveryoneWithInt(kConnectionAttemptFailed, ID_NAT_PUNCHTHROUGH_FAILED);
+        }
         return;
     }
     if (fromFacilitator && IsServer())

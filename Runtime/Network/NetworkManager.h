@@ -148,7 +148,12 @@ public:
     // Settings.
     void SetMaxConnections(int connections);
     int GetMaxConnections() const { return m_MaxConnections; }
-    void SetUseNat(bool enabled) { m_UseNat = enabled; }
+    // Attaches the peer's NAT punch-through client while set.
+    void SetUseNat(bool enabled)
+    {
+        m_UseNat = enabled;
+        m_Peer->SetNatPunchthroughClient(enabled);
+    }
     bool GetUseNat() const { return m_UseNat; }
     void SetIncomingPassword(const EngineString& password);
     EngineString GetIncomingPassword() const;

@@ -1,6 +1,7 @@
-// The master-server and connection-tester stand-ins as processes on 127.0.0.1 (ports the system
-// picks), used by this player's own interfaces: a host registers, is listed and leaves; the
-// tester answers the NAT type it was given and reaches a public server's game port.
+// The master-server, connection-tester and facilitator stand-ins as processes on 127.0.0.1 (ports
+// the system picks), used by this player's own interfaces: a host registers, is listed and
+// leaves; the tester answers the NAT type it was given and reaches a public server's game port; a
+// client reaches a server known only by its GUID through NAT punch-through.
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Network/NetworkUtility.h"
 #include "Tests/Network/NetworkManagerFixture.h"
 #include "Tests/Network/StandInProcess.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace NetworkManagerTests
 {
@@ -116,5 +118,28 @@ TEST_F(NetworkStandInsTest, TheConnectionTesterAnswersItsNATTypeAndReachesAPubli
     EXPECT_EQ(m_Manager->TestConnection(false, true), kConnTestUndetermined);
     ASSERT_TRUE(UpdateUntil([&] { return m_Manager->GetConnectionTestStatus() != kConnTestUndetermined; }));
     EXPECT_EQ(m_Manager->GetConnectionTestStatus(), kPublicIPIsConnectable);
+}
+TEST_F(NetworkStandInsTest, AClientPunchesThroughToAServerKnownByItsGUID)
+{
+    StandInProcess facilitator(VORNA_FACILITATOR_STAND_IN);
+    ASSERT_NE(facilitator.GetPort(), 0) << facilitator.Output();
+    const SystemAddress facilitatorAddress("127.0.0.1", facilitator.GetPort());
+    m_Manager->StoreFacilitatorAddress(facilitatorAddress);
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, true), 0);
+    ASSERT_TRUE(UpdateUntil([&] { return m_Manager->GetPeer().IsConnected(facilitatorAddress); }));
+
+    NetworkManager& client = Make(1);
+    client.StoreFacilitatorAddress(facilitatorAddress);
+    LogCapture log;
+    // A GUID nobody has: the facilitator says so.
+    ASSERT_EQ(client.ConnectToGUID("12345", 0, ""), 0);
+    ASSERT_TRUE(UpdateUntil([&] { return Count("OnFailedToConnect", ID_NAT_TARGET_NOT_CONNECTED) == 1; }));
+    EXPECT_TRUE(log.Contains("NAT target 12345 not connected to NAT facilitator"));
+
+    ASSERT_EQ(client.ConnectToGUID(m_Manager->GetPeer().GetMyGUID().ToString(), 0, ""), 0);
+    ASSERT_TRUE(UpdateUntil([&] { return client.IsClient() && Count("OnPlayerConnected", 1) == 1; }));
+    EXPECT_TRUE(log.Contains("Successfully performed NAT punchthrough to 127.0.0.1:"));
+    EXPECT_TRUE(log.Contains("Successfully accepted NAT punchthrough connection from 127.0.0.1:"));
+    EXPECT_EQ(client.GetServerAddress(), SystemAddress("127.0.0.1", m_Manager->GetLocalPort()));
 }
 }  // namespace NetworkManagerTests
