@@ -4,6 +4,7 @@
 // server's own messages (redirect, text, unknown).
 #include <gtest/gtest.h>
 #include <cstring>
+#include <random>
 #include <ctime>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Network/MasterServerInterface.h"
@@ -420,3 +421,26 @@ TEST(LightweightDatabase, ATableSurvivesTheWireAndEveryCutOfItIsRefused)
     EXPECT_FALSE(DeserializeDatabaseTable(hugeRows, read));
 }
 }  // namespace NetworkManagerTests
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+TEST(LightweightDatabase, TheFuzzTargetTakesDamagedRepliesOfAGoodTable)
+{
+    DatabaseTable table = NetworkManagerTests::MasterHostTable();
+    char block[32] = "10.1.2.3";
+    table.rows.push_back(NetworkManagerTests::MasterHostRow(5, "game", NetworkManagerTests::MasterBytes(block, 32), "99"));
+    table.rows.push_back(NetworkManagerTests::MasterHostRow(6, "other", NetworkManagerTests::MasterBytes(block, 16), nullptr));
+    BitStream stream;
+    SerializeDatabaseTable(stream, table);
+    const std::vector<uint8_t> good(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+    std::mt19937 random(2026);
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::vector<uint8_t> damaged = good;
+        const int flips = 1 + int(random() % 4);
+        for (int i = 0; i < flips; ++i)
+            damaged[random() % damaged.size()] = uint8_t(random());
+        damaged.resize(random() % (damaged.size() + 1));
+        EXPECT_EQ(LLVMFuzzerTestOneInput(damaged.data(), damaged.size()), 0);
+    }
+}
