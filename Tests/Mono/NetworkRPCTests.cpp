@@ -2,7 +2,9 @@
 // argument errors, arguments cut short or claiming more bytes than the packet holds, and the
 // script hooks of network views (state serializer, instantiation callback, RPC names).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -505,6 +508,80 @@ protected:
     std::vector<NetworkManager*> m_Managers;
     TimeManager* m_Time = nullptr;
 };
+
+// The two-process run: this process is the server, a second run of this test program the client.
+// The server's view observes its transform, which it moves by 0.05 a frame for 60 frames once the
+// client has joined; the client sends an RPC to all (it runs there at once, then here) and ends
+// with success once its transform stands where the server's stopped, within 1e-3.
+const char kTwoProcessPortVariable[] = "VORNA_NETWORK_TWO_PROCESS_SERVER_PORT";
+
+NetworkView& ObserveTransform(NetworkView& view)
+{
+    view.SetObserved(view.GetGameObject().QueryComponent<Transform>());
+    view.SetStateSynchronization(NetworkView::kReliableDeltaCompressed);
+    return view;
+}
+
+TEST_F(NetworkRPCPeersTest, AServerAndAClientInTwoProcessesSynchroniseATransformAndRunAnRPC)
+{
+    NetworkView* view = nullptr;
+    NetworkManager& server = MakePeer("Server", view);
+    ObserveTransform(*view);
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    const std::string port = std::to_string(server.GetLocalPort());
+    const pid_t client = fork();
+    ASSERT_GE(client, 0);
+    if (client == 0)
+    {
+        setenv(kTwoProcessPortVariable, port.c_str(), 1);
+        unsetenv("GTEST_OUTPUT");
+        execl("/proc/self/exe", "MonoTests", "--gtest_filter=NetworkRPCPeersTest.TwoProcessClientHalf", nullptr);
+        _exit(127);
+    }
+    int status = -1;
+    bool ended = false;
+    auto clientEnded = [&] {
+        if (!ended && waitpid(client, &status, WNOHANG) == client)
+            ended = true;
+        return ended;
+    };
+    Transform& moved = *view->GetGameObject().QueryComponent<Transform>();
+    EXPECT_TRUE(UpdateUntil([&] { return server.GetConnectionCount() == 1 || clientEnded(); }));
+    for (int frame = 1; frame <= 60; ++frame)
+    {
+        moved.SetPosition(Vector3f(0.05f * float(frame), 1.0f, 0.0f));
+        usleep(2000);
+        server.NetworkUpdate();
+    }
+    EXPECT_TRUE(UpdateUntil([&] { return clientEnded() && Has("TakeInt Server 77"); })) << "the client did not end";
+    if (!clientEnded())
+    {
+        kill(client, SIGKILL);
+        waitpid(client, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client status " << status;
+    EXPECT_TRUE(Has("TakeInt Server 77 sender 1"));
+    server.Disconnect(100, true);
+}
+
+// The client half of the two-process run; skipped outside it.
+TEST_F(NetworkRPCPeersTest, TwoProcessClientHalf)
+{
+    const char* port = std::getenv(kTwoProcessPortVariable);
+    if (port == nullptr)
+        GTEST_SKIP() << "runs only as the client of the two-process run";
+    NetworkView* view = nullptr;
+    NetworkManager& client = MakePeer("Client", view);
+    ObserveTransform(*view);
+    ASSERT_EQ(client.Connect("127.0.0.1", std::atoi(port), 0, ""), 0);
+    ASSERT_TRUE(UpdateUntil([&] { return client.IsClient(); }));
+    view->RPCCall("TakeInt", 2, Args({Int(77)}));
+    EXPECT_TRUE(Has("TakeInt Client 77")) << "mode 2 runs on the sender at once";
+    const Transform& synchronised = *view->GetGameObject().QueryComponent<Transform>();
+    ASSERT_TRUE(UpdateUntil([&] { return Magnitude(synchronised.GetPosition() - Vector3f(3.0f, 1.0f, 0.0f)) <= 1e-3f; }));
+    // The server hears the RPC before this connection closes.
+    client.Disconnect(200, true);
+}
 
 TEST_F(NetworkRPCPeersTest, AClientsRPCRunsWhereItsModeSaysAndARelayedOneOnlyAtItsTarget)
 {
