@@ -11,8 +11,12 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 #include "PlayerProcess.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/PathFinding/NavQuery.h"
@@ -274,6 +278,72 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
         withUpdate += std::any_of(frame.samples.begin(), frame.samples.end(),
                                   [](const ReadFrameRecord::Sample& s) { return s.name == "ParticleSystem.Update"; });
     EXPECT_EQ(profiled.size(), withUpdate);
+}
+
+namespace
+{
+// A UDP port of 127.0.0.1 that was free a moment ago (0 when none could be had).
+int FreeUdpPort()
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (probe >= 0)
+        close(probe);
+    return port;
+}
+
+// The position of the sample's networked cube from the log line that starts with prefix.
+bool NetworkedCubeAt(const std::string& log, const std::string& prefix, Vector3f& at)
+{
+    const std::vector<std::string> lines = LinesStartingWith(log, prefix);
+    return lines.size() == 1 && std::sscanf(lines[0].c_str() + prefix.size(), "(%f, %f, %f)", &at.x, &at.y, &at.z) == 3;
+}
+}
+
+TEST(SampleGameRun, ASecondPlayerJoinsTheNetworkedCubeAndSeesItWhereTheServerLeftIt)
+{
+    SampleGameFolder server, client;
+    ASSERT_TRUE(server.UseSampleData());
+    ASSERT_TRUE(client.UseSampleData());
+    const int freePort = FreeUdpPort();
+    ASSERT_NE(freePort, 0);
+    const std::string port = std::to_string(freePort);
+    const std::string clientLog = client.DataFolder() + "/client_log.txt";
+    PlayerRun clientRun;
+    std::thread joining([&] {
+        clientRun = RunPlayer(client.Executable(), {"-batchmode", "-no-dialogs", "-netclient", port, "-logfile", clientLog},
+                              kNoDisplay, 240.0);
+    });
+    const PlayerRun serverRun = RunPlayer(server.Executable(), {"-batchmode", "-no-dialogs", "-netserver", port}, kNoDisplay, 240.0);
+    joining.join();
+    const std::string serverText = ReadTextFile(server.Log());
+    const std::string clientText = ReadTextFile(clientLog);
+    if (serverText.find("Network server on port " + port + ": CreateSocketOrThreadFailure") != std::string::npos)
+        GTEST_SKIP() << "port " << port << " was taken meanwhile";
+    EXPECT_FALSE(serverRun.stopped) << serverText;
+    EXPECT_FALSE(clientRun.stopped) << clientText;
+    EXPECT_EQ(0, serverRun.exitCode) << serverRun.errors << serverText;
+    EXPECT_EQ(0, clientRun.exitCode) << clientRun.errors << clientText;
+    EXPECT_NE(std::string::npos, serverText.find("Network server on port " + port + ": NoError\n")) << serverText;
+    EXPECT_NE(std::string::npos, clientText.find("OnConnectedToServer\n")) << clientText;
+    // The client's RPC ran on both players: on the server as sent by player 1.
+    EXPECT_NE(std::string::npos, serverText.find("Networked cube coloured (0.0000, 1.0000, 0.0000) by player 1\n")) << serverText;
+    EXPECT_NE(std::string::npos, clientText.find("Networked cube coloured (0.0000, 1.0000, 0.0000) by player ")) << clientText;
+    Vector3f onServer, onClient;
+    ASSERT_TRUE(NetworkedCubeAt(serverText, "Networked cube on the server at ", onServer)) << serverText;
+    ASSERT_TRUE(NetworkedCubeAt(clientText, "Networked cube on the client at ", onClient)) << clientText;
+    EXPECT_NEAR(onServer.x, 3.0f, 1e-3f);
+    EXPECT_NEAR(onServer.y, 3.0f, 1e-3f);
+    EXPECT_LE(Magnitude(onClient - onServer), 1e-3f) << "client " << onClient.x << " server " << onServer.x;
+    EXPECT_EQ(std::string::npos, serverText.find("Exception")) << serverText;
+    EXPECT_EQ(std::string::npos, clientText.find("Exception")) << clientText;
 }
 
 TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)
