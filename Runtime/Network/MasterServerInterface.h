@@ -24,7 +24,7 @@ struct HostData
     EngineString gameName;
     int connectedPlayers = 0;
     int playerLimit = 0;
-    std::vector<EngineString> IP;
+    std::vector<EngineString, stl_allocator<EngineString, kMemNetworkId, sizeof(void*)> > IP;
     int port = 0;
     bool passwordProtected = false;
     EngineString comment;
@@ -45,6 +45,8 @@ class MasterServerInterface : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(MasterServerInterface, GlobalGameManager)
 public:
+    typedef std::vector<HostData, stl_allocator<HostData, kMemNetworkId, sizeof(void*)> > HostList;
+
     enum
     {
         kDefaultMasterServerPort = 23466,
@@ -71,7 +73,7 @@ public:
     // Re-sends the row when it changed.
     void SendHostUpdate();
     void UnregisterHost();
-    std::vector<HostData> GetHostList() const { return m_HostList; }
+    HostList GetHostList() const { return m_HostList; }
     void ClearHostList() { m_HostList.clear(); }
     // The message table of the master server's packets (the first byte is the ID).
     void HandlePacket(const Packet& packet);
@@ -117,7 +119,7 @@ private:
     EngineString m_GameType;
     EngineString m_HostName;
     EngineString m_HostComment;
-    std::vector<HostData> m_HostList;
+    HostList m_HostList;
     int m_RowID;
     bool m_Registered;
     std::time_t m_LastHostUpdateTime;

@@ -307,7 +307,7 @@ TEST_F(MasterServerInterfaceTest, AHostListReplyKeepsGoodRowsAndSkipsMalformedOn
     SendFromMasterServer(reply, queryPeer);
     ASSERT_TRUE(UpdateUntil([&] { return Count("OnMasterServerEvent", kHostListReceived) == 1; }));
 
-    const std::vector<HostData> list = m_Interface->GetHostList();
+    const MasterServerInterface::HostList list = m_Interface->GetHostList();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_STREQ(list[0].gameName.c_str(), "first");
     EXPECT_STREQ(list[0].gameType.c_str(), "vorna-test");

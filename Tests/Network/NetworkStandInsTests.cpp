@@ -67,7 +67,7 @@ TEST_F(NetworkStandInsTest, AHostRegisteredWithTheMasterServerIsListedUntilItLea
 
     m_Interface->QueryHostList("vorna-stand-in");
     ASSERT_TRUE(UpdateUntil([&] { return Count("OnMasterServerEvent", kHostListReceived) == 1; }));
-    const std::vector<HostData> hosts = m_Interface->GetHostList();
+    const MasterServerInterface::HostList hosts = m_Interface->GetHostList();
     char addresses[kIPAddressBlockBytes];
     const int addressCount = GetIPAddresses(addresses);
     if (addressCount == 0)

@@ -315,7 +315,7 @@ MonoArray* MasterServer_PollHostList()
     MonoClass* hostClass = GetCommonScriptingClasses().hostData;
     if (hostClass == nullptr)
         return nullptr;
-    const std::vector<HostData> hosts = GetMasterServerInterface().GetHostList();
+    const MasterServerInterface::HostList hosts = GetMasterServerInterface().GetHostList();
     return VectorToScriptingClassArray(hosts.data(), hosts.size(), hostClass, [hostClass](const HostData& host, MonoObject* instance) {
         auto setField = [&](const char* name, void* value) {
             if (MonoClassField* field = mono_class_get_field_from_name(hostClass, name))
