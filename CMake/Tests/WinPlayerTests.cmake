@@ -9,6 +9,9 @@ target_compile_definitions(WinPlayerTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TAR
   VORNA_SAMPLE_DATA_FOLDER="${CMAKE_BINARY_DIR}/VornaPlayer_Data"
   VORNA_SAMPLE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc")
 add_dependencies(WinPlayerTests VornaPlayer DataFolderBuilder)
+# The sample's networked cube finds its server through the master-server stand-in too.
+add_dependencies(WinPlayerTests VornaMasterServer)
+target_compile_definitions(WinPlayerTests PRIVATE VORNA_MASTER_SERVER_STAND_IN="$<TARGET_FILE:VornaMasterServer>")
 # A game script assembly that cancels the first quit, and the reproduction log's probe
 # (beside the sample's assemblies).
 set(VORNA_QUIT_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/QuitTestScripts/QuitTests.dll)

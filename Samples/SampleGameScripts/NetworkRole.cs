@@ -4,7 +4,9 @@ using VornaEngine;
 // The sample's networked cube, by the role the command line gives: "-netserver PORT" serves on
 // PORT and network-instantiates the cube once a client has joined, then ends when the client has
 // left; "-netclient PORT" joins the server on 127.0.0.1:PORT, trying again while the server is not
-// up yet (the cube's script ends it). Without either it does nothing. While a role runs, a quit
+// up yet (the cube's script ends it). With "-masterserver PORT" (a master server on 127.0.0.1) the
+// server registers its game there, and a player given only that option is the client of the first
+// host the master server lists. Without any it does nothing. While a role runs, a quit
 // asked by another script (the physics watcher's) waits until the exchange is over, or until
 // kGiveUpSeconds passed without it.
 public class NetworkRole : MonoBehaviour
@@ -19,6 +21,9 @@ public class NetworkRole : MonoBehaviour
     bool m_Instantiated;
     int m_ClientPort = -1;
     int m_Attempts;
+    bool m_FindsHost;
+    float m_NextQuery;
+    const string kGameType = "VornaSample";
 
     static int PortAfter(string option)
     {
@@ -32,10 +37,24 @@ public class NetworkRole : MonoBehaviour
     {
         int serverPort = PortAfter("-netserver");
         int clientPort = PortAfter("-netclient");
+        int masterServerPort = PortAfter("-masterserver");
+        if (masterServerPort > 0)
+        {
+            MasterServer.ipAddress = "127.0.0.1";
+            MasterServer.port = masterServerPort;
+        }
         if (serverPort > 0)
         {
             s_Running = true;
-            Debug.Log("Network server on port " + serverPort + ": " + Network.InitializeServer(2, serverPort, false));
+            NetworkConnectionError started = Network.InitializeServer(2, serverPort, false);
+            Debug.Log("Network server on port " + serverPort + ": " + started);
+            if (masterServerPort > 0 && started == NetworkConnectionError.NoError)
+                MasterServer.RegisterHost(kGameType, "Networked cube", "the sample's server");
+        }
+        else if (clientPort <= 0 && masterServerPort > 0)
+        {
+            s_Running = true;
+            m_FindsHost = true;
         }
         else if (clientPort > 0)
         {
@@ -53,7 +72,7 @@ public class NetworkRole : MonoBehaviour
 
     void OnFailedToConnect()
     {
-        if (m_Attempts < kConnectAttempts)
+        if (m_ClientPort > 0 && m_Attempts < kConnectAttempts)
             Connect();
         else
             GiveUp("the server did not answer");
@@ -70,6 +89,20 @@ public class NetworkRole : MonoBehaviour
     {
         if (s_Running && !s_Done && Time.realtimeSinceStartup > kGiveUpSeconds)
             GiveUp("it took over " + kGiveUpSeconds + " s");
+        if (m_FindsHost && Time.realtimeSinceStartup >= m_NextQuery)
+        {
+            // Asks again each second until the server's row is listed.
+            m_NextQuery = Time.realtimeSinceStartup + 1;
+            HostData[] hosts = MasterServer.PollHostList();
+            if (hosts.Length == 0)
+                MasterServer.RequestHostList(kGameType);
+            else
+            {
+                m_FindsHost = false;
+                Debug.Log("Joining \"" + hosts[0].gameName + "\" on port " + hosts[0].port + " from the master server's list: " +
+                          Network.Connect(hosts[0]));
+            }
+        }
         if (!Network.isServer || s_Done)
             return;
         int players = Network.connections.Length;
