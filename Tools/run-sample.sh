@@ -6,7 +6,9 @@
 # to the player after the script's own.
 # By default the player runs headless (-batchmode, null device): the sample's scripted object
 # moves for its frames, checks where it stands and quits the player through Application.Quit;
-# the script's exit code is the player's, or 1 when the log holds a managed exception.
+# a second player joins it as the network client of its networked cube on 127.0.0.1 (a free
+# port; the client's log is client_log.txt in the data folder). The script's exit code is the
+# player's (or the client's when only that one failed), or 1 when a log holds a managed exception.
 # VORNA_SAMPLE_WINDOWED=1 runs it in its window instead (OpenGL on Mesa, under xvfb-run -a
 # without a display), where the sample runs until the window is closed.
 # VORNA_SAMPLE_HOST=1 also starts the development host stand-in on 127.0.0.1:54999 and has the
@@ -54,8 +56,13 @@ for a in "$@"; do
   PREVIOUS=$a
 done
 [ -z "$LOG" ] || rm -f "$LOG"
+CLIENT_LOG=""
 if [ "${VORNA_SAMPLE_WINDOWED:-0}" != 1 ]; then
-  set -- "$BUILD/VornaPlayer" -batchmode -no-dialogs "$@"
+  # The scripts take their network roles from the command line.
+  PORT=$(/usr/bin/python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  CLIENT_LOG="$BUILD/VornaPlayer_Data/client_log.txt"
+  rm -f "$CLIENT_LOG"
+  set -- "$BUILD/VornaPlayer" -batchmode -no-dialogs -netserver "$PORT" "$@"
 elif [ -n "$DISPLAY" ]; then
   set -- "$BUILD/VornaPlayer" -no-dialogs "$@"
 else
@@ -63,8 +70,25 @@ else
 fi
 echo "Running $*"
 set +e
+CLIENT=""
+if [ -n "$CLIENT_LOG" ]; then
+  echo "Running its network client: $BUILD/VornaPlayer -batchmode -no-dialogs -netclient $PORT -logfile $CLIENT_LOG"
+  "$BUILD/VornaPlayer" -batchmode -no-dialogs -netclient "$PORT" -logfile "$CLIENT_LOG" &
+  CLIENT=$!
+fi
 "$@"
 STATUS=$?
+if [ -n "$CLIENT" ]; then
+  wait "$CLIENT"
+  CLIENT_STATUS=$?
+  echo "The network client exited with code $CLIENT_STATUS; its log: $CLIENT_LOG"
+  [ "$STATUS" -ne 0 ] || STATUS=$CLIENT_STATUS
+  if [ -f "$CLIENT_LOG" ] && grep -q "Exception" "$CLIENT_LOG"; then
+    echo "The client's log holds a managed exception:"
+    grep -A3 "Exception" "$CLIENT_LOG"
+    [ "$STATUS" -ne 0 ] || STATUS=1
+  fi
+fi
 set -e
 echo "VornaPlayer exited with code $STATUS"
 if [ -n "$HOST_PID" ]; then

@@ -5,6 +5,20 @@ namespace VornaBenchmarks
         public static void Empty() {}
     }
 
+    // Network instantiations of a prefab from a script, n a call.
+    public static class NetworkLoops
+    {
+        public static int Instantiate(VornaEngine.Object prefab, int n)
+        {
+            int made = 0;
+            VornaEngine.Quaternion rotation = new VornaEngine.Quaternion(0, 0, 0, 1);
+            for (int i = 0; i < n; i++)
+                if (VornaEngine.Network.Instantiate(prefab, new VornaEngine.Vector3(i, 0, 0), rotation, 0) != null)
+                    made++;
+            return made;
+        }
+    }
+
     // The behaviour of the coroutine benchmark: coroutines that step once per frame forever.
     public class Ticker : VornaEngine.MonoBehaviour
     {

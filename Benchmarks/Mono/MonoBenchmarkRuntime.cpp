@@ -25,6 +25,9 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -54,6 +57,9 @@ bool StartBenchmarkRuntime()
     RegisterNavMeshClasses();
     RegisterParticleSystemClass();
     RegisterParticleSystemRendererClass();
+    RegisterNetworkManagerClass();
+    RegisterMasterServerInterfaceClass();
+    RegisterNetworkViewClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InstallBaseClassTransferSlots();

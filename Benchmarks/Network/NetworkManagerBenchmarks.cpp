@@ -2,17 +2,23 @@
 // with 64 idle connections, and one RPC broadcast to 32 players (until every player has it)
 // against raw ENet sends of the same bytes to 32 peers; one tick of state updates of 500 moving
 // transforms to 16 players, delta compressed and unreliable, against raw ENet sends of packets of
-// the same sizes (the "bytes_per_tick" counters compare the two modes). All on loopback.
+// the same sizes (the "bytes_per_tick" counters compare the two modes). All on loopback. The
+// master-server interface building a host list from a 1000-row reply against a byte scan of the
+// same packet.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/Peer/LightweightDatabase.h"
 #include "Runtime/Network/Peer/BitStream.h"
 #include "Runtime/Network/Peer/NetworkPeer.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
@@ -22,7 +28,18 @@ namespace
 void RegisterNetworkBenchClasses()
 {
     RegisterNetworkManagerClass();
+    RegisterMasterServerInterfaceClass();
     RegisterNetworkViewClass();
+}
+
+// The object model with the networking classes, set up once per process.
+void StartNetworkBenchEnvironment()
+{
+    static ObjectModelTestEnvironment environment(&RegisterNetworkBenchClasses);
+    static bool started = false;
+    if (!started)
+        environment.SetUp();
+    started = true;
 }
 
 // A server manager and players of the peer layer that announced themselves.
@@ -33,11 +50,7 @@ struct ManagerWorld
 
     explicit ManagerWorld(int count)
     {
-        static ObjectModelTestEnvironment environment(&RegisterNetworkBenchClasses);
-        static bool started = false;
-        if (!started)
-            environment.SetUp();
-        started = true;
+        StartNetworkBenchEnvironment();
         server = CreateObjectFromCode<NetworkManager>();
         server->InitializeServer(count + 2, 0, false);
         const SystemAddress address("127.0.0.1", server->GetLocalPort());
@@ -309,6 +322,78 @@ BENCHMARK(BM_ENetSendState500To16)->Unit(benchmark::kMillisecond);
 // The delta packet of a transform that moved along x (16 bytes), reliable.
 void BM_ENetSendStateReliable500To16(benchmark::State& state) { ENetStateTicks(state, 16, ENET_PACKET_FLAG_RELIABLE); }
 BENCHMARK(BM_ENetSendStateReliable500To16)->Unit(benchmark::kMillisecond);
+
+// A master server's reply of 1000 hosts (two addresses each) as the packet arrives.
+std::vector<uint8_t> HostListReply()
+{
+    DatabaseTable table;
+    const DatabaseCellType types[13] = {kDatabaseStringCell,  kDatabaseNumericCell, kDatabaseNumericCell, kDatabaseStringCell,
+                                        kDatabaseNumericCell, kDatabaseStringCell,  kDatabaseNumericCell, kDatabaseNumericCell,
+                                        kDatabaseNumericCell, kDatabaseBinaryCell,  kDatabaseNumericCell, kDatabaseStringCell,
+                                        kDatabaseStringCell};
+    for (int i = 0; i < 13; ++i)
+        table.columns.push_back({"column", types[i]});
+    char addresses[32] = "10.0.0.1";
+    std::strcpy(addresses + 16, "192.168.10.200");
+    for (uint32_t r = 0; r < 1000; ++r)
+    {
+        DatabaseRow row;
+        row.rowID = r;
+        row.cells.resize(13);
+        for (int i = 0; i < 13; ++i)
+        {
+            DatabaseCell& cell = row.cells[size_t(i)];
+            cell.isEmpty = false;
+            cell.number = double(r + i);
+            if (types[i] == kDatabaseBinaryCell)
+                cell.bytes.assign(addresses, 32);
+            else if (types[i] == kDatabaseStringCell)
+                cell.bytes = "host " + std::to_string(r);
+        }
+        row.cells[12].bytes = std::to_string(1000000007ull * r);
+        table.rows.push_back(row);
+    }
+    BitStream stream;
+    stream.WriteUInt8(ID_DATABASE_QUERY_REPLY);
+    SerializeDatabaseTable(stream, table);
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+// The master-server interface building its host list from the reply.
+void BM_HostListReply1000Rows(benchmark::State& state)
+{
+    StartNetworkBenchEnvironment();
+    MasterServerInterface* masterServer = CreateObjectFromCode<MasterServerInterface>();
+    std::vector<uint8_t> bytes = HostListReply();
+    Packet packet;
+    packet.data = bytes.data();
+    packet.length = uint32_t(bytes.size());
+    for (auto _ : state)
+    {
+        masterServer->HandlePacket(packet);
+        benchmark::DoNotOptimize(masterServer->GetRowIdentifier());
+    }
+    if (masterServer->GetHostList().size() != 1000)
+        state.SkipWithError("the reply did not give 1000 hosts");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    DestroySingleObject(masterServer);
+}
+BENCHMARK(BM_HostListReply1000Rows)->Unit(benchmark::kMicrosecond);
+
+// The peer: one pass over the same packet's bytes, counting the NUL bytes.
+void BM_ByteScanOfHostListReply(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = HostListReply();
+    for (auto _ : state)
+    {
+        size_t zeros = 0;
+        for (uint8_t byte : bytes)
+            zeros += byte == 0 ? 1 : 0;
+        benchmark::DoNotOptimize(zeros);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_ByteScanOfHostListReply)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

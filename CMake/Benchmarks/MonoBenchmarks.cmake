@@ -12,7 +12,8 @@
 # table's cached look-up against the same look-up with the lock held, a 40-method script
 # cache against a std::map fill of its names, and NavMesh.CalculatePath with its corners from C#
 # against the native search and corner walk; GL.Vertex3 from C# against ImmediateVertex in C++, and
-# ParticleSystem.GetParticles from C# against memcpy of the same records.
+# ParticleSystem.GetParticles from C# against memcpy of the same records; Network.Instantiate from C#
+# against NetworkManager::Instantiate.
 set(VORNA_MONO_BENCHMARK_DATA ${CMAKE_BINARY_DIR}/MonoBenchmarkData/Benchmark_Data)
 set(VORNA_BENCHMARK_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaBenchmarks.dll)
 vorna_generate_bindings(VORNA_BENCHMARK_PROBE Benchmarks/Mono/BenchmarkProbe.bindings)
@@ -33,6 +34,7 @@ vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmar
   Benchmarks/Mono/PhysicsBindingBenchmarks.cpp Benchmarks/Mono/ComputeBindingBenchmarks.cpp
   Benchmarks/Mono/TerrainBindingBenchmarks.cpp Benchmarks/Mono/NavMeshBindingBenchmarks.cpp
   Benchmarks/Mono/ImmediateAndParticleBindingBenchmarks.cpp Benchmarks/Mono/GradientBindingBenchmarks.cpp
+  Benchmarks/Mono/NetworkBindingBenchmarks.cpp
   LIBS scriptbindings navtilewriter camera scripting profiler gfxtestsupport)
 target_sources(MonoBenchmarks PRIVATE ${VORNA_BENCHMARK_PROBE_CPP})
 target_include_directories(MonoBenchmarks PRIVATE ${VORNA_GENERATED_DIR})

@@ -12,6 +12,9 @@ add_dependencies(WinPlayerTests VornaPlayer DataFolderBuilder)
 # About 130 whole-player runs: under the sanitizers on a small, busy machine they take longer
 # than the default limit.
 set_tests_properties(WinPlayerTests PROPERTIES TIMEOUT 1800)
+# The sample's networked cube finds its server through the master-server stand-in too.
+add_dependencies(WinPlayerTests VornaMasterServer)
+target_compile_definitions(WinPlayerTests PRIVATE VORNA_MASTER_SERVER_STAND_IN="$<TARGET_FILE:VornaMasterServer>")
 # A game script assembly that cancels the first quit, and the reproduction log's probe
 # (beside the sample's assemblies).
 set(VORNA_QUIT_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/QuitTestScripts/QuitTests.dll)

@@ -108,6 +108,7 @@
 #include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "PlatformDependent/WinPlayer/PlayerConnectionSetup.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
@@ -374,6 +375,7 @@ void InstallPlayerSubsystems()
     RegisterAudioClipClass();
     RegisterAudioComponentClasses();
     RegisterNetworkManagerClass();
+    RegisterMasterServerInterfaceClass();
     RegisterNetworkViewClass();
     RegisterFontClass();
     RegisterTextMeshClass();

@@ -1,5 +1,6 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -143,6 +144,12 @@ void NetworkManager::ResolveFacilitatorAddress()
                    "to a server with NAT punchthrough enabled");
 }
 
+SystemAddress NetworkManager::GetResolvedFacilitatorAddress()
+{
+    ResolveFacilitatorAddress();
+    return m_FacilitatorID;
+}
+
 void NetworkManager::SetConnectionTesterAddress(SystemAddress address)
 {
     m_ConnTesterAddress = address;
@@ -182,7 +189,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
         return kFailedToCreatedSocketOrThread;
     }
     m_MaxConnections = connections;
-    m_UseNat = useNat;
+    SetUseNat(useNat);
     if (!m_Peer->Startup(unsigned(connections) + 2, uint16_t(listenPort)))
     {
         ErrorString("Failed to initialize network interface. Is the listen port already in use?");
@@ -228,7 +235,7 @@ int NetworkManager::Connect(const EngineString& ip, int port, int clientPort, co
 
 int NetworkManager::ConnectInternal(const EngineString& ip, int port, const EngineString& password)
 {
-    m_UseNat = false;
+    SetUseNat(false);
     if (m_UseProxy)
     {
         ResolveProxyAddress();
@@ -283,7 +290,7 @@ int NetworkManager::ConnectToIPs(const std::vector<EngineString>& ips, int port,
 
 int NetworkManager::ConnectToGUID(const EngineString& guid, int clientPort, const EngineString& password)
 {
-    m_UseNat = true;
+    SetUseNat(true);
     Disconnect(200, true);
     if (clientPort < 0 || clientPort > 0xFFFF || !m_Peer->Startup(2, uint16_t(clientPort)))
     {
@@ -305,6 +312,11 @@ int NetworkManager::ConnectToGUID(const EngineString& guid, int clientPort, cons
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetParams)
 {
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->ShutdownQueryPeer();
+    }
     m_Peer->Shutdown(timeoutMs > 0 ? unsigned(timeoutMs) : 0u);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendMessageToEveryoneWithInt(kDisconnectedFromServer, ID_DISCONNECTION_NOTIFICATION);
@@ -328,6 +340,12 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParams)
     for (ListNode* node = m_AllNetworkViews.front(); node != m_AllNetworkViews.end(); node = node->GetNext())
         static_cast<NetworkViewListNode*>(node)->GetView()->ResetOnDisconnect();
     m_NetworkViewIDAllocator.Clear(kServerBatchSize, m_MinimumAllocatableViewIDs, 0, -1);
+}
+
+void NetworkManager::InitializeSecurity()
+{
+    if (m_Peer->IsActive())
+        ErrorString("You may not be connected when initializing security layer.");
 }
 
 void NetworkManager::CloseConnection(int player, bool sendNotification)
@@ -590,7 +608,10 @@ void NetworkManager::NetworkUpdate()
         uint8_t id = m_Packet->length > 0 ? m_Packet->data[0] : 0;
         if (id == ID_TIMESTAMP && m_Packet->length > 9)
             id = m_Packet->data[9];
-        if (m_Packet->length > 0)
+        MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+        if (masterServer != nullptr && m_Packet->systemAddress == masterServer->GetMasterServerAddress())
+            masterServer->HandlePacket(*m_Packet);
+        else if (m_Packet->length > 0)
             ProcessPacket(id);
         m_Peer->DeallocatePacket(m_Packet);
         m_Packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
@@ -617,7 +638,7 @@ void NetworkManager::NetworkOnApplicationQuit()
         return;
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
-    m_UseNat = false;
+    SetUseNat(false);
     m_FacilitatorID = NetworkManagerUnsetAddress(kDefaultFacilitatorPort);
     m_ConnTesterAddress = NetworkManagerUnsetAddress(kDefaultConnectionTesterPort);
     VORNA_DELETE(m_ConnTester, kMemNetwork);
@@ -771,9 +792,11 @@ void NetworkManager::HandleConnectionAccepted()
     {
         NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
         NetworkInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_NATTarget.ToString().c_str(), sender.ToString().c_str());
-        // No punch-through service runs behind this peer: the attempt fails as one that found no route.
-        ErrorString(Format("Initiating NAT punchthrough attempt to target %s failed\n", m_NATTarget.ToString().c_str()));
-        SendMessageToEveryoneWithInt(kConnectionAttemptFailed, ID_NAT_PUNCHTHROUGH_FAILED);
+        if (!m_Peer->OpenNAT(m_NATTarget, sender))
+        {
+            ErrorString(Format("Initiating NAT punchthrough attempt to target %s failed\n", m_NATTarget.ToString().c_str()));
+            SendMessageToEveryoneWithInt(kConnectionAttemptFailed, ID_NAT_PUNCHTHROUGH_FAILED);
+        }
         return;
     }
     if (fromFacilitator && IsServer())

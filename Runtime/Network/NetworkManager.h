@@ -140,12 +140,20 @@ public:
     int ConnectToIPs(const std::vector<EngineString>& ips, int port, int clientPort, const EngineString& password);
     int ConnectToGUID(const EngineString& guid, int clientPort, const EngineString& password);
     void Disconnect(int timeoutMs, bool resetParams);
+    // Refused with an error while the peer runs. The peer layer has no encrypted connections, so
+    // a stopped peer is left as it is.
+    void InitializeSecurity();
     void CloseConnection(int player, bool sendNotification);
 
     // Settings.
     void SetMaxConnections(int connections);
     int GetMaxConnections() const { return m_MaxConnections; }
-    void SetUseNat(bool enabled) { m_UseNat = enabled; }
+    // Attaches the peer's NAT punch-through client while set.
+    void SetUseNat(bool enabled)
+    {
+        m_UseNat = enabled;
+        m_Peer->SetNatPunchthroughClient(enabled);
+    }
     bool GetUseNat() const { return m_UseNat; }
     void SetIncomingPassword(const EngineString& password);
     EngineString GetIncomingPassword() const;
@@ -164,8 +172,15 @@ public:
     void SetUseProxy(bool use) { m_UseProxy = use; }
     bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyPassword(const EngineString& password) { m_ProxyPassword = password; }
+    const EngineString& GetProxyPassword() const { return m_ProxyPassword; }
     SystemAddress GetFacilitatorAddress() const { return m_FacilitatorID; }
+    // The facilitator address, the default host resolved into it first when its address is 0.
+    SystemAddress GetResolvedFacilitatorAddress();
+    // Replaces the stored facilitator address and nothing else (the scripts' setting).
+    void StoreFacilitatorAddress(SystemAddress address) { m_FacilitatorID = address; }
     void SetFacilitatorAddress(SystemAddress address);
+    // The master server's address before it moved: disconnections from it are ignored on a server.
+    void SetOldMasterServerAddress(SystemAddress address) { m_OldMasterServerID = address; }
     SystemAddress GetConnectionTesterAddress() const { return m_ConnTesterAddress; }
     // Sets the service address, creating the tester when there is none; forgets any result.
     void SetConnectionTesterAddress(SystemAddress address);

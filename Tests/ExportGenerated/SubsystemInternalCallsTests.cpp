@@ -75,7 +75,8 @@ std::vector<TableCase> Tables()
         { 33, &GetWebCamTextureBindingsTable, { "WebCamTexture" } },
         { 34, &GetLightProbeBindingsTable, { "LightProbeGroup" } },
         { 35, &GetCursorBindingsTable, { "Cursor" } },
-        { 37, &GetNetworkingBindingsTable, { "NetworkView", "NetworkViewID", "NetworkMessageInfo", "BitStream", "Ping" } },
+        { 37, &GetNetworkingBindingsTable,
+          { "Network", "NetworkPlayer", "NetworkView", "NetworkViewID", "NetworkMessageInfo", "BitStream", "MasterServer", "Ping" } },
         { 38, &GetNewDynamicsBindingsTable,
           { "Physics", "Rigidbody", "Joint", "HingeJoint", "SpringJoint", "CharacterJoint", "ConfigurableJoint",
             "ConstantForce", "Collider", "BoxCollider", "SphereCollider", "MeshCollider", "CapsuleCollider",
@@ -626,4 +627,57 @@ TEST_F(SubsystemInternalCallsTest, TheGUITablesHoldEveryCallOnce)
         EXPECT_STREQ(c.first, table.names[0]);
         EXPECT_STREQ(c.last, table.names[count - 1]);
     }
+}
+
+TEST_F(SubsystemInternalCallsTest, TheNetworkingTableHoldsItsCallsInTheirOrder)
+{
+    const std::pair<const char*, std::vector<const char*>> classes[] = {
+        { "Network",
+          { "InitializeServer", "Internal_InitializeServerDeprecated", "get_logLevel", "set_logLevel", "InitializeSecurity",
+            "Disconnect", "CloseConnection", "Internal_GetPlayer", "Internal_AllocateViewID", "INTERNAL_CALL_Destroy",
+            "DestroyPlayerObjects", "INTERNAL_CALL_Internal_RemoveRPCs", "get_isClient", "get_isServer", "get_peerType",
+            "SetLevelPrefix", "GetLastPing", "GetAveragePing", "get_sendRate", "set_sendRate", "get_isMessageQueueRunning",
+            "set_isMessageQueueRunning", "SetReceivingEnabled", "Internal_SetSendingGlobal", "Internal_SetSendingSpecific",
+            "Internal_GetTime", "get_minimumAllocatableViewIDs", "set_minimumAllocatableViewIDs", "get_useNat", "set_useNat",
+            "get_natFacilitatorIP", "set_natFacilitatorIP", "get_natFacilitatorPort", "set_natFacilitatorPort",
+            "TestConnection", "TestConnectionNAT", "get_connectionTesterIP", "set_connectionTesterIP",
+            "get_connectionTesterPort", "set_connectionTesterPort", "HavePublicAddress", "get_maxConnections",
+            "set_maxConnections", "get_proxyIP", "set_proxyIP", "get_proxyPort", "set_proxyPort", "get_useProxy",
+            "set_useProxy", "get_proxyPassword", "set_proxyPassword", "get_incomingPassword", "set_incomingPassword",
+            "get_connections", "Internal_ConnectToSingleIP", "Internal_ConnectToGuid", "Internal_ConnectToIPs",
+            "INTERNAL_CALL_Instantiate" } },
+        { "NetworkPlayer",
+          { "Internal_GetIPAddress", "Internal_GetPort", "Internal_GetExternalIP", "Internal_GetExternalPort",
+            "Internal_GetLocalIP", "Internal_GetLocalPort", "Internal_GetPlayerIndex", "Internal_GetGUID",
+            "Internal_GetLocalGUID" } },
+        { "NetworkView",
+          { "Internal_RPC", "Internal_RPC_Target", "get_observed", "set_observed", "get_stateSynchronization",
+            "set_stateSynchronization", "Internal_GetViewID", "INTERNAL_CALL_Internal_SetViewID", "get_group", "set_group",
+            "SetScope", "INTERNAL_CALL_Find" } },
+        { "NetworkViewID",
+          { "get_unassigned", "INTERNAL_CALL_Internal_IsMine", "INTERNAL_CALL_Internal_GetOwner",
+            "INTERNAL_CALL_Internal_Compare", "INTERNAL_CALL_Internal_GetString" } },
+        { "NetworkMessageInfo", { "NullNetworkView" } },
+        { "BitStream",
+          { "Serializeb", "Serializec", "Serializes", "Serializei", "Serializef", "INTERNAL_CALL_Serializeq",
+            "INTERNAL_CALL_Serializev", "INTERNAL_CALL_Serializen", "Serialize", "get_isReading", "get_isWriting" } },
+        { "MasterServer",
+          { "get_ipAddress", "set_ipAddress", "get_port", "set_port", "RequestHostList", "PollHostList", "RegisterHost",
+            "UnregisterHost", "ClearHostList", "get_updateRate", "set_updateRate", "get_dedicatedServer",
+            "set_dedicatedServer" } },
+        { "Ping", { ".ctor", "DestroyPing", "get_isDone", "get_time", "get_ip" } },
+    };
+    // 58 + 9 network manager and player calls, 47 of views, identifiers, streams, master server, pings.
+    const size_t counts[] = { 58, 9, 12, 5, 1, 11, 13, 5 };
+    std::vector<std::string> expected, actual;
+    for (size_t i = 0; i < std::size(classes); ++i)
+    {
+        EXPECT_EQ(classes[i].second.size(), counts[i]) << classes[i].first;
+        for (const char* member : classes[i].second)
+            expected.push_back(std::string("VornaEngine.") + classes[i].first + "::" + member);
+    }
+    for (int k = 0; GetNetworkingBindingsTable().names[k] != nullptr; ++k)
+        actual.push_back(GetNetworkingBindingsTable().names[k]);
+    EXPECT_EQ(actual.size(), 114u);
+    EXPECT_EQ(actual, expected);
 }

@@ -146,6 +146,7 @@ MonoClass* ScopedScriptingTables::FindClass(const char* name, const char* nameSp
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
@@ -229,6 +230,7 @@ void EnsureScriptingWorldClasses()
     RegisterTextMeshClass();
     RegisterGUILayerClasses();
     RegisterNetworkManagerClass();
+    RegisterMasterServerInterfaceClass();
     RegisterNetworkViewClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();

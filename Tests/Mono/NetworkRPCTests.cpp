@@ -2,17 +2,25 @@
 // argument errors, arguments cut short or claiming more bytes than the packet holds, and the
 // script hooks of network views (state serializer, instantiation callback, RPC names).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Peer/LightweightDatabase.h"
 #include "Runtime/Network/PackMonoRPC.h"
 #include "Runtime/Network/Peer/BitStream.h"
 #include "Runtime/Network/Peer/NetworkPeer.h"
@@ -20,6 +28,7 @@
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/ScriptingThreads.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
@@ -341,6 +350,105 @@ TEST_F(NetworkScriptCallsTest, ADestroyedPingAnswersNothingAndASecondDestroyDoes
     EXPECT_EQ(CallStatic("PingDestroyedTwice", {}), "127.0.0.1 False -1 []");
 }
 
+// A master-server interface of the test, current while alive.
+class CurrentMasterServer
+{
+public:
+    CurrentMasterServer() : masterServer(CreateObjectFromCode<MasterServerInterface>())
+    {
+        SetManagerPtrInContext(ManagerContext::kMasterServerInterface, masterServer);
+    }
+    ~CurrentMasterServer()
+    {
+        SetManagerPtrInContext(ManagerContext::kMasterServerInterface, nullptr);
+        DestroySingleObject(masterServer);
+    }
+    MasterServerInterface* masterServer;
+};
+
+TEST_F(NetworkScriptCallsTest, AScriptStartsAServerAndReadsBackTheSettingsItWrote)
+{
+    CurrentNetworkManager current;
+    CurrentMasterServer master;
+    EXPECT_EQ(CallStatic("ServerFromScript", {}),
+              "Disconnected 0 -1 | NoError True False Server 0 True 0 | Disconnected 10.1.2.3:5678 5678 127.0.0.1:4321 True");
+    // The minimum reached the allocator at once and survives the server's start and end.
+    EXPECT_EQ(current.manager->GetMinimumAllocatableViewIDs(), 250);
+    EXPECT_EQ(current.manager->GetViewIDAllocator().GetMinimumViewIDs(), 250);
+    EXPECT_TRUE(master.masterServer->GetDedicatedServer());
+}
+
+TEST_F(NetworkScriptCallsTest, OtherThreadsAreRefusedAndADestroyedPrefabRaises)
+{
+    CurrentNetworkManager current;
+    const std::string guard =
+        "get_isServer  can only be called from the main thread.\nConstructors and field initializers will be executed from "
+        "the loading thread when loading a scene.\nDon't use this function in the constructor or field initializers, "
+        "instead move initialization code to the Awake or Start function.";
+    LogCapture capture;
+    std::string refused;
+    MonoDomain* domain = mono_domain_get();
+    std::thread([&] {
+        if (ScriptingThreadEnter(domain) == 0)
+            return;
+        mono_domain_set(domain, 0);
+        refused = CallStatic("IsServerGuarded", {});
+        ScriptingThreadLeave();
+    }).join();
+    EXPECT_EQ(refused, "ArgumentException:" + guard);
+    EXPECT_TRUE(capture.Contains(guard.c_str())) << capture.Text();
+
+    ASSERT_EQ(current.manager->InitializeServer(2, 0, false), 0);
+    Vorna::GameObject& prefab = MakeTarget("Prefab");
+    MonoObject* wrapper = Wrap(&prefab);
+    world.DestroyAll();
+    EXPECT_EQ(CallStatic("InstantiateGone", {wrapper}), "NullReferenceException");
+    current.manager->Disconnect(100, true);
+}
+
+TEST_F(NetworkScriptCallsTest, TheHostListReachesScriptsAsHostData)
+{
+    CurrentNetworkManager current;
+    CurrentMasterServer master;
+    EXPECT_EQ(CallStatic("Hosts", {}), "0") << "no reply yet";
+
+    DatabaseTable table;
+    const char* const names[] = {"A", "B", "C", "D", "NAT", "Game name", "Connected players", "Player limit",
+                                 "Password protected", "IP address", "Port", "Comment", "GUID"};
+    const DatabaseCellType types[] = {kDatabaseNumericCell, kDatabaseNumericCell, kDatabaseNumericCell, kDatabaseNumericCell,
+                                      kDatabaseNumericCell, kDatabaseStringCell,  kDatabaseNumericCell, kDatabaseNumericCell,
+                                      kDatabaseNumericCell, kDatabaseBinaryCell,  kDatabaseNumericCell, kDatabaseStringCell,
+                                      kDatabaseStringCell};
+    for (size_t i = 0; i < 13; ++i)
+        table.columns.push_back({names[i], types[i]});
+    DatabaseRow row;
+    row.cells.resize(13);
+    const double numbers[][2] = {{4, 1}, {6, 3}, {7, 8}, {8, 1}, {10, 26000}};
+    for (const auto& number : numbers)
+    {
+        row.cells[size_t(number[0])].isEmpty = false;
+        row.cells[size_t(number[0])].number = number[1];
+    }
+    char block[32] = "10.0.0.5";
+    std::strcpy(block + 16, "192.168.1.9");
+    const std::pair<int, EngineString> texts[] = {{5, "Arena"}, {9, EngineString(block, 32)}, {11, "hi"}, {12, "4242"}};
+    for (const auto& text : texts)
+    {
+        row.cells[size_t(text.first)].isEmpty = false;
+        row.cells[size_t(text.first)].bytes = text.second;
+    }
+    table.rows.push_back(row);
+    BitStream reply;
+    reply.WriteUInt8(ID_DATABASE_QUERY_REPLY);
+    SerializeDatabaseTable(reply, table);
+    Packet packet;
+    std::vector<uint8_t> bytes(reply.GetData(), reply.GetData() + reply.GetNumberOfBytesUsed());
+    packet.data = bytes.data();
+    packet.length = uint32_t(bytes.size());
+    master.masterServer->HandlePacket(packet);
+    EXPECT_EQ(CallStatic("Hosts", {}), "1 [ Arena True 3/8 10.0.0.5,192.168.1.9 26000 True hi 4242]");
+}
+
 // A server and clients in this process on 127.0.0.1, each with a game object "Server", "Client0",
 // ... carrying the target script and a view of the same identifier.
 class NetworkRPCPeersTest : public NetworkRPCTest
@@ -400,6 +508,80 @@ protected:
     std::vector<NetworkManager*> m_Managers;
     TimeManager* m_Time = nullptr;
 };
+
+// The two-process run: this process is the server, a second run of this test program the client.
+// The server's view observes its transform, which it moves by 0.05 a frame for 60 frames once the
+// client has joined; the client sends an RPC to all (it runs there at once, then here) and ends
+// with success once its transform stands where the server's stopped, within 1e-3.
+const char kTwoProcessPortVariable[] = "VORNA_NETWORK_TWO_PROCESS_SERVER_PORT";
+
+NetworkView& ObserveTransform(NetworkView& view)
+{
+    view.SetObserved(view.GetGameObject().QueryComponent<Transform>());
+    view.SetStateSynchronization(NetworkView::kReliableDeltaCompressed);
+    return view;
+}
+
+TEST_F(NetworkRPCPeersTest, AServerAndAClientInTwoProcessesSynchroniseATransformAndRunAnRPC)
+{
+    NetworkView* view = nullptr;
+    NetworkManager& server = MakePeer("Server", view);
+    ObserveTransform(*view);
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    const std::string port = std::to_string(server.GetLocalPort());
+    const pid_t client = fork();
+    ASSERT_GE(client, 0);
+    if (client == 0)
+    {
+        setenv(kTwoProcessPortVariable, port.c_str(), 1);
+        unsetenv("GTEST_OUTPUT");
+        execl("/proc/self/exe", "MonoTests", "--gtest_filter=NetworkRPCPeersTest.TwoProcessClientHalf", nullptr);
+        _exit(127);
+    }
+    int status = -1;
+    bool ended = false;
+    auto clientEnded = [&] {
+        if (!ended && waitpid(client, &status, WNOHANG) == client)
+            ended = true;
+        return ended;
+    };
+    Transform& moved = *view->GetGameObject().QueryComponent<Transform>();
+    EXPECT_TRUE(UpdateUntil([&] { return server.GetConnectionCount() == 1 || clientEnded(); }));
+    for (int frame = 1; frame <= 60; ++frame)
+    {
+        moved.SetPosition(Vector3f(0.05f * float(frame), 1.0f, 0.0f));
+        usleep(2000);
+        server.NetworkUpdate();
+    }
+    EXPECT_TRUE(UpdateUntil([&] { return clientEnded() && Has("TakeInt Server 77"); })) << "the client did not end";
+    if (!clientEnded())
+    {
+        kill(client, SIGKILL);
+        waitpid(client, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client status " << status;
+    EXPECT_TRUE(Has("TakeInt Server 77 sender 1"));
+    server.Disconnect(100, true);
+}
+
+// The client half of the two-process run; skipped outside it.
+TEST_F(NetworkRPCPeersTest, TwoProcessClientHalf)
+{
+    const char* port = std::getenv(kTwoProcessPortVariable);
+    if (port == nullptr)
+        GTEST_SKIP() << "runs only as the client of the two-process run";
+    NetworkView* view = nullptr;
+    NetworkManager& client = MakePeer("Client", view);
+    ObserveTransform(*view);
+    ASSERT_EQ(client.Connect("127.0.0.1", std::atoi(port), 0, ""), 0);
+    ASSERT_TRUE(UpdateUntil([&] { return client.IsClient(); }));
+    view->RPCCall("TakeInt", 2, Args({Int(77)}));
+    EXPECT_TRUE(Has("TakeInt Client 77")) << "mode 2 runs on the sender at once";
+    const Transform& synchronised = *view->GetGameObject().QueryComponent<Transform>();
+    ASSERT_TRUE(UpdateUntil([&] { return Magnitude(synchronised.GetPosition() - Vector3f(3.0f, 1.0f, 0.0f)) <= 1e-3f; }));
+    // The server hears the RPC before this connection closes.
+    client.Disconnect(200, true);
+}
 
 TEST_F(NetworkRPCPeersTest, AClientsRPCRunsWhereItsModeSaysAndARelayedOneOnlyAtItsTarget)
 {

@@ -222,9 +222,10 @@ TEST_F(ScriptingMethodTableTest, CommonScriptingClassesAreFilledAndCleared)
         ASSERT_NE(c.cullAllTerrainsShadowCaster, nullptr);
         EXPECT_FALSE(c.cullAllTerrainsShadowCaster->isInstance);
         // Parts of the engine assembly that are not there: quiet entries stay null silently.
-        EXPECT_EQ(c.hostData, nullptr);
         EXPECT_EQ(c.unused0, nullptr);
-        // The networking value types and the RPC attribute are there.
+        // The networking classes and the RPC attribute are there.
+        EXPECT_NE(c.hostData, nullptr);
+        EXPECT_NE(c.networkPlayer, nullptr);
         EXPECT_NE(c.networkViewID, nullptr);
         EXPECT_NE(c.networkMessageInfo, nullptr);
         EXPECT_NE(c.rpc, nullptr);

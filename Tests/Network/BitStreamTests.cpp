@@ -89,6 +89,30 @@ TEST(SystemAddress, WireFormInvertsTheAddressBitsAndRoundTrips)
     EXPECT_EQ(SystemAddress("not an address", 1).binaryAddress, 0u);
 }
 
+TEST(SystemAddress, TextSetsTheAddressAndAGivenPortOrNothing)
+{
+    struct Case
+    {
+        const char* text;
+        bool accepted;
+        const char* result;  // with port, starting from 1.1.1.1:7
+    };
+    const Case cases[] = {
+        {"10.0.0.2", true, "10.0.0.2:7"},         {"10.0.0.2:65535", true, "10.0.0.2:65535"},
+        {"10.0.0.2:0", true, "10.0.0.2:0"},       {"10.0.0.2:65536", false, "1.1.1.1:7"},
+        {"10.0.0.2:", false, "1.1.1.1:7"},        {"10.0.0.2:-1", false, "1.1.1.1:7"},
+        {"10.0.0.2:80x", false, "1.1.1.1:7"},     {"host.example:80", false, "1.1.1.1:7"},
+        {"10.0.0.256", false, "1.1.1.1:7"},       {"", false, "1.1.1.1:7"},
+        {"255.255.255.255:1:2", false, "1.1.1.1:7"},
+    };
+    for (const Case& c : cases)
+    {
+        SystemAddress address("1.1.1.1", 7);
+        EXPECT_EQ(address.SetBinaryAddress(c.text), c.accepted) << c.text;
+        EXPECT_STREQ(address.ToString().c_str(), c.result) << c.text;
+    }
+}
+
 TEST(PeerGUID, TextRoundTrips)
 {
     const PeerGUID guid(18446744073709551000ull);

@@ -14,6 +14,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -28,13 +29,16 @@ template<int kIndex>
 void OnNetworkMessage(void*, int, MessageData& data)
 {
     static const char* const kNames[] = {"OnServerInitialized", "OnPlayerConnected", "OnConnectedToServer",
-                                         "OnPlayerDisconnected", "OnDisconnectedFromServer", "OnFailedToConnect"};
+                                         "OnPlayerDisconnected", "OnDisconnectedFromServer", "OnFailedToConnect",
+                                         "OnFailedToConnectToMasterServer", "OnDisconnectedFromMasterServer",
+                                         "OnMasterServerEvent"};
     s_Messages.push_back({kNames[kIndex], data.type == kIntMessageParameter ? data.GetInt() : 0});
 }
 
 void RegisterNetworkClasses()
 {
     RegisterNetworkManagerClass();
+    RegisterMasterServerInterfaceClass();
     RegisterNetworkViewClass();
     RegisterAnimationClasses();
     RegisterInputManagerClass();
@@ -50,6 +54,9 @@ void RegisterNetworkHandlers()
     Vorna::RegisterMessageHandler(CLASS_Animator, kPlayerDisconnected, &OnNetworkMessage<3>, 0);
     Vorna::RegisterMessageHandler(CLASS_Animator, kDisconnectedFromServer, &OnNetworkMessage<4>, 0);
     Vorna::RegisterMessageHandler(CLASS_Animator, kConnectionAttemptFailed, &OnNetworkMessage<5>, 0);
+    Vorna::RegisterMessageHandler(CLASS_Animator, kMasterServerConnectionAttemptFailed, &OnNetworkMessage<6>, 0);
+    Vorna::RegisterMessageHandler(CLASS_Animator, kDisconnectedFromMasterServer, &OnNetworkMessage<7>, 0);
+    Vorna::RegisterMessageHandler(CLASS_Animator, kMasterServerEvent, &OnNetworkMessage<8>, 0);
 }
 
 testing::Environment* const s_Environment =

@@ -6,15 +6,20 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <signal.h>
 #include <sstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <thread>
 #include "PlayerProcess.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/PathFinding/NavQuery.h"
@@ -24,6 +29,7 @@
 #include "Tools/DataFolderBuilder/NavMeshFiller.h"
 #include "Tests/Mono/AssemblyImageLayout.h"
 #include "Tests/PlatformDependent/Win/SpecialFiles.h"
+#include "Tests/Network/StandInProcess.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
 namespace
@@ -405,6 +411,100 @@ TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndP
         EXPECT_EQ(logged.size(), matched) << "of " << sent.size() << " frames received";
     else
         EXPECT_GE(matched, 3u) << "of " << sent.size() << " frames received";
+}
+
+namespace
+{
+// A UDP port of 127.0.0.1 that was free a moment ago (0 when none could be had).
+int FreeUdpPort()
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (probe >= 0)
+        close(probe);
+    return port;
+}
+
+// The position of the sample's networked cube from the log line that starts with prefix.
+bool NetworkedCubeAt(const std::string& log, const std::string& prefix, Vector3f& at)
+{
+    const std::vector<std::string> lines = LinesStartingWith(log, prefix);
+    return lines.size() == 1 && std::sscanf(lines[0].c_str() + prefix.size(), "(%f, %f, %f)", &at.x, &at.y, &at.z) == 3;
+}
+}
+
+TEST(SampleGameRun, ASecondPlayerJoinsTheNetworkedCubeAndSeesItWhereTheServerLeftIt)
+{
+    // The client joins by the server's port, or finds the server in the host list of a master
+    // server (the stand-in, a process on 127.0.0.1) with which the server's script registered.
+    for (const bool byMasterServer : {false, true})
+    {
+        SCOPED_TRACE(byMasterServer ? "through the master server" : "by port");
+        SampleGameFolder server, client;
+        ASSERT_TRUE(server.UseSampleData());
+        ASSERT_TRUE(client.UseSampleData());
+        std::unique_ptr<StandInProcess> masterServer;
+        if (byMasterServer)
+        {
+            masterServer.reset(new StandInProcess(VORNA_MASTER_SERVER_STAND_IN));
+            ASSERT_NE(masterServer->GetPort(), 0) << masterServer->Output();
+        }
+        const int freePort = FreeUdpPort();
+        ASSERT_NE(freePort, 0);
+        const std::string port = std::to_string(freePort);
+        const std::string clientLog = client.DataFolder() + "/client_log.txt";
+        std::vector<std::string> serverArguments = {"-batchmode", "-no-dialogs", "-netserver", port};
+        std::vector<std::string> clientArguments = {"-batchmode", "-no-dialogs", "-logfile", clientLog};
+        if (byMasterServer)
+        {
+            const std::string masterServerPort = std::to_string(masterServer->GetPort());
+            serverArguments.insert(serverArguments.end(), {"-masterserver", masterServerPort});
+            clientArguments.insert(clientArguments.end(), {"-masterserver", masterServerPort});
+        }
+        else
+            clientArguments.insert(clientArguments.end(), {"-netclient", port});
+        PlayerRun clientRun;
+        std::thread joining([&] { clientRun = RunPlayer(client.Executable(), clientArguments, kNoDisplay, 240.0); });
+        const PlayerRun serverRun = RunPlayer(server.Executable(), serverArguments, kNoDisplay, 240.0);
+        joining.join();
+        const std::string serverText = ReadTextFile(server.Log());
+        const std::string clientText = ReadTextFile(clientLog);
+        if (serverText.find("Network server on port " + port + ": CreateSocketOrThreadFailure") != std::string::npos)
+        {
+            std::printf("port %s was taken meanwhile: this way is not checked\n", port.c_str());
+            continue;
+        }
+        EXPECT_FALSE(serverRun.stopped) << serverText;
+        EXPECT_FALSE(clientRun.stopped) << clientText;
+        EXPECT_EQ(0, serverRun.exitCode) << serverRun.errors << serverText;
+        EXPECT_EQ(0, clientRun.exitCode) << clientRun.errors << clientText;
+        EXPECT_NE(std::string::npos, serverText.find("Network server on port " + port + ": NoError\n")) << serverText;
+        if (byMasterServer)
+        {
+            EXPECT_NE(std::string::npos, clientText.find("Joining \"Networked cube\" on port " + port +
+                                                         " from the master server's list: NoError\n"))
+                << clientText;
+        }
+        EXPECT_NE(std::string::npos, clientText.find("OnConnectedToServer\n")) << clientText;
+        // The client's RPC ran on both players: on the server as sent by player 1.
+        EXPECT_NE(std::string::npos, serverText.find("Networked cube coloured (0.0000, 1.0000, 0.0000) by player 1\n")) << serverText;
+        EXPECT_NE(std::string::npos, clientText.find("Networked cube coloured (0.0000, 1.0000, 0.0000) by player ")) << clientText;
+        Vector3f onServer, onClient;
+        ASSERT_TRUE(NetworkedCubeAt(serverText, "Networked cube on the server at ", onServer)) << serverText;
+        ASSERT_TRUE(NetworkedCubeAt(clientText, "Networked cube on the client at ", onClient)) << clientText;
+        EXPECT_NEAR(onServer.x, 3.0f, 1e-3f);
+        EXPECT_NEAR(onServer.y, 3.0f, 1e-3f);
+        EXPECT_LE(Magnitude(onClient - onServer), 1e-3f) << "client " << onClient.x << " server " << onServer.x;
+        EXPECT_EQ(std::string::npos, serverText.find("Exception")) << serverText;
+        EXPECT_EQ(std::string::npos, clientText.find("Exception")) << clientText;
+    }
 }
 
 TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)

@@ -27,6 +27,7 @@
 #include "Tools/DataFolderBuilder/TerrainFiller.h"
 #include "Tools/DataFolderBuilder/NavMeshFiller.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv)
     RegisterGUILayerClasses();
     RegisterNavMeshClasses();
     RegisterNetworkManagerClass();
+    RegisterMasterServerInterfaceClass();
     RegisterNetworkViewClass();
     RegisterAllClasses();
     Object::InitializeAllClasses();

@@ -33,6 +33,9 @@ constexpr uint8_t kNetworkPeerHandshakeReply = 2;
 constexpr uint8_t kNetworkPeerDatagramMagic[4] = {0xF7, 'V', 'P', 'G'};
 constexpr uint8_t kNetworkPeerPing = 1;
 constexpr uint8_t kNetworkPeerPong = 2;
+// NAT punch-through datagrams: the first ones sent, and the answer to one that arrived.
+constexpr uint8_t kNetworkPeerPunch = 3;
+constexpr uint8_t kNetworkPeerPunchReply = 4;
 constexpr size_t kNetworkPeerDatagramBytes = 4 + 1 + 8 + 8;
 
 SystemAddress NetworkPeerAddressOf(const ENetAddress& address) { return SystemAddress(address.host, address.port); }
@@ -135,6 +138,7 @@ void NetworkPeer::Shutdown(unsigned blockDurationMs)
         DeallocatePacket(m_Queue[i]);
     m_Queue.clear();
     m_QueueHead = 0;
+    m_Punches.clear();
 }
 
 void NetworkPeer::SetIncomingPassword(const char* data, size_t length)
@@ -410,6 +414,7 @@ void NetworkPeer::Service()
     }
     t_NetworkPeerServicing = previous;
     CheckDeadlines();
+    UpdatePunches();
     if (m_Host != nullptr)
         enet_host_flush(m_Host);
 }
@@ -571,7 +576,11 @@ void NetworkPeer::HandleReceive(ENetPeer* peer, const uint8_t* data, size_t leng
         return;
     }
     // Engine traffic only from connections that completed the handshake.
-    if (channel == kNetworkPeerUserChannel && connection->state == Connection::kConnected)
+    if (channel != kNetworkPeerUserChannel || connection->state != Connection::kConnected)
+        return;
+    if (m_NatPunchthroughClient && data[0] == ID_NAT_CONNECT_AT_ADDRESS)
+        HandleConnectAtAddress(data, length);
+    else
         QueuePacket(data, length, connection->address, connection->guid);
 }
 
@@ -597,16 +606,7 @@ bool NetworkPeer::Ping(const char* host, uint16_t port)
     SystemAddress target;
     if (m_Host == nullptr || !ResolveHost(host, port, target))
         return false;
-    BitStream datagram;
-    datagram.WriteBytes(kNetworkPeerDatagramMagic, 4);
-    datagram.WriteUInt8(kNetworkPeerPing);
-    datagram.WriteUInt64(GetTime());
-    m_GUID.Write(datagram);
-    ENetAddress address = NetworkPeerENetAddressOf(target);
-    ENetBuffer buffer;
-    buffer.data = const_cast<uint8_t*>(datagram.GetData());
-    buffer.dataLength = datagram.GetNumberOfBytesUsed();
-    return enet_socket_send(m_Host->socket, &address, &buffer, 1) >= 0;
+    return SendDatagram(target, kNetworkPeerPing);
 }
 
 int NetworkPeer::InterceptDatagram(ENetHost* host, void*)
@@ -639,6 +639,12 @@ int NetworkPeer::InterceptDatagram(ENetHost* host, void*)
         buffer.dataLength = pong.GetNumberOfBytesUsed();
         enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
     }
+    else if (kind == kNetworkPeerPunch || kind == kNetworkPeerPunchReply)
+    {
+        if (kind == kNetworkPeerPunch)
+            self->SendDatagram(sender, kNetworkPeerPunchReply);
+        self->PunchArrived(sender);
+    }
     else if (kind == kNetworkPeerPong)
     {
         BitStream packet;
@@ -647,6 +653,97 @@ int NetworkPeer::InterceptDatagram(ENetHost* host, void*)
         self->QueuePacket(packet.GetData(), packet.GetNumberOfBytesUsed(), sender, guid);
     }
     return 1;
+}
+
+// NAT punch-through -----------------------------------------------------------------------------
+
+void NetworkPeer::SetNatPunchthroughClient(bool attached)
+{
+    m_NatPunchthroughClient = attached;
+    if (!attached)
+        m_Punches.clear();
+}
+
+bool NetworkPeer::OpenNAT(PeerGUID target, SystemAddress facilitator)
+{
+    if (!m_NatPunchthroughClient || !IsConnected(facilitator))
+        return false;
+    BitStream request;
+    request.WriteUInt8(ID_NAT_PUNCHTHROUGH_REQUEST);
+    target.Write(request);
+    return Send(request, HIGH_PRIORITY, RELIABLE_ORDERED, 0, facilitator, false);
+}
+
+void NetworkPeer::HandleConnectAtAddress(const uint8_t* data, size_t length)
+{
+    BitStream message(data, length);
+    message.IgnoreBytes(1);
+    Punch punch;
+    uint8_t weStarted = 0;
+    if (!punch.address.Read(message) || !punch.guid.Read(message) || !message.ReadUInt8(weStarted))
+        return;
+    punch.weStarted = weStarted != 0;
+    const uint64_t now = GetTime();
+    punch.deadlineMs = now + kPunchTimeoutMs;
+    punch.nextSendMs = now;
+    for (Punch& existing : m_Punches)
+        if (existing.address == punch.address)
+        {
+            existing = punch;
+            return;
+        }
+    m_Punches.push_back(punch);
+}
+
+bool NetworkPeer::SendDatagram(SystemAddress target, uint8_t kind)
+{
+    if (m_Host == nullptr)
+        return false;
+    BitStream datagram;
+    datagram.WriteBytes(kNetworkPeerDatagramMagic, 4);
+    datagram.WriteUInt8(kind);
+    datagram.WriteUInt64(GetTime());
+    m_GUID.Write(datagram);
+    ENetAddress address = NetworkPeerENetAddressOf(target);
+    ENetBuffer buffer;
+    buffer.data = const_cast<uint8_t*>(datagram.GetData());
+    buffer.dataLength = datagram.GetNumberOfBytesUsed();
+    return enet_socket_send(m_Host->socket, &address, &buffer, 1) >= 0;
+}
+
+void NetworkPeer::PunchArrived(SystemAddress sender)
+{
+    for (size_t i = 0; i < m_Punches.size(); ++i)
+        if (m_Punches[i].address == sender)
+        {
+            const uint8_t succeeded[2] = {ID_NAT_PUNCHTHROUGH_SUCCEEDED, uint8_t(m_Punches[i].weStarted ? 1 : 0)};
+            QueuePacket(succeeded, 2, sender, m_Punches[i].guid);
+            m_Punches.erase(m_Punches.begin() + long(i));
+            return;
+        }
+}
+
+void NetworkPeer::UpdatePunches()
+{
+    const uint64_t now = GetTime();
+    for (size_t i = m_Punches.size(); i-- > 0;)
+    {
+        Punch& punch = m_Punches[i];
+        if (now >= punch.deadlineMs)
+        {
+            BitStream failed;
+            failed.WriteUInt8(ID_NAT_PUNCHTHROUGH_FAILED);
+            failed.WriteBit(punch.weStarted);
+            QueuePacket(failed.GetData(), failed.GetNumberOfBytesUsed(), punch.address, punch.guid);
+            m_Punches.erase(m_Punches.begin() + long(i));
+            continue;
+        }
+        if (now >= punch.nextSendMs)
+        {
+            SendDatagram(punch.address, kNetworkPeerPunch);
+            punch.nextSendMs = now + kPunchIntervalMs;
+        }
+    }
 }
 
 // RPCs ----------------------------------------------------------------------------------------

@@ -112,6 +112,18 @@ public:
     // answers whether or not it accepts connections. False when the host does not resolve.
     bool Ping(const char* host, uint16_t port);
 
+    // NAT punch-through ---------------------------------------------------------------------
+    // While attached, the facilitator's 64 messages are taken in: both sides send punch
+    // datagrams to each other's address until one arrives (then 74 with a second byte of 1 on
+    // the side that asked, 0 on the other, from the other side's address) or kPunchTimeoutMs
+    // passed (73 and one bit, set on the side that asked, with the target's GUID).
+    enum { kPunchTimeoutMs = 10000, kPunchIntervalMs = 100 };
+    void SetNatPunchthroughClient(bool attached);
+    bool HasNatPunchthroughClient() const { return m_NatPunchthroughClient; }
+    // Asks the facilitator (a connected address) for a route to the target; false when the
+    // client is detached or the facilitator is not connected.
+    bool OpenNAT(PeerGUID target, SystemAddress facilitator);
+
     // Most recent round-trip time to a connected address in ms; -1 when there is none.
     int GetLastPing(SystemAddress target) const;
     int GetAveragePing(SystemAddress target) const;
@@ -156,12 +168,28 @@ private:
     _ENetPeer* FindConnected(SystemAddress address) const;
     bool ResolveHost(const char* host, uint16_t port, SystemAddress& out) const;
     static int InterceptDatagram(_ENetHost* host, void* event);
+    void HandleConnectAtAddress(const uint8_t* data, size_t length);
+    // One datagram of ours (ping, pong or punch) with the current time and our GUID.
+    bool SendDatagram(SystemAddress target, uint8_t kind);
+    void UpdatePunches();
+    void PunchArrived(SystemAddress sender);
+
+    struct Punch
+    {
+        SystemAddress address;
+        PeerGUID guid;
+        bool weStarted = false;
+        uint64_t deadlineMs = 0;
+        uint64_t nextSendMs = 0;
+    };
 
     _ENetHost* m_Host = nullptr;
     PeerGUID m_GUID;
     unsigned m_MaximumIncoming = 0;
     unsigned m_TimeoutMs = 10000;
     EngineString m_IncomingPassword;
+    bool m_NatPunchthroughClient = false;
+    std::vector<Punch, stl_allocator<Punch, kMemNetworkId, sizeof(void*)> > m_Punches;
     std::vector<Packet*, stl_allocator<Packet*, kMemNetworkId, sizeof(void*)> > m_Queue;
     size_t m_QueueHead = 0;
     std::map<EngineString, RPCFunction, std::less<EngineString>,

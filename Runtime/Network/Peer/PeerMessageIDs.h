@@ -17,6 +17,11 @@ enum PeerMessageID
     ID_MODIFIED_PACKET = 26,
     ID_TIMESTAMP = 27,                            // followed by an 8-byte time, then the real ID
     ID_PONG = 28,                                 // answer to an unconnected ping: 8-byte ping time
+    // NAT punch-through through a facilitator: the request names the target's GUID; the
+    // facilitator answers both sides with 64: the other side's address, its GUID and one byte,
+    // 1 for the side that asked.
+    ID_NAT_PUNCHTHROUGH_REQUEST = 63,
+    ID_NAT_CONNECT_AT_ADDRESS = 64,
     ID_NAT_TARGET_NOT_CONNECTED = 69,             // followed by the target's GUID
     ID_NAT_TARGET_UNRESPONSIVE = 70,
     ID_NAT_CONNECTION_TO_TARGET_LOST = 71,        // followed by the target's GUID

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include "Runtime/Network/Peer/BitStream.h"
 
 const SystemAddress kUnassignedSystemAddress;
@@ -15,10 +16,30 @@ SystemAddress::SystemAddress(const char* dottedText, uint16_t hostOrderPort) : b
 
 bool SystemAddress::SetBinaryAddress(const char* dottedText)
 {
+    if (dottedText == nullptr)
+        return false;
+    // "a.b.c.d" or "a.b.c.d:port".
+    char address[INET_ADDRSTRLEN];
+    const char* colon = std::strchr(dottedText, ':');
+    const size_t length = colon != nullptr ? size_t(colon - dottedText) : std::strlen(dottedText);
+    if (length >= sizeof(address))
+        return false;
+    std::memcpy(address, dottedText, length);
+    address[length] = '\0';
+    unsigned long newPort = port;
+    if (colon != nullptr)
+    {
+        char* end = nullptr;
+        errno = 0;
+        newPort = std::strtoul(colon + 1, &end, 10);
+        if (colon[1] == '\0' || *end != '\0' || errno != 0 || newPort > 0xFFFF || colon[1] == '-' || colon[1] == '+')
+            return false;
+    }
     in_addr parsed;
-    if (dottedText == nullptr || inet_pton(AF_INET, dottedText, &parsed) != 1)
+    if (inet_pton(AF_INET, address, &parsed) != 1)
         return false;
     binaryAddress = parsed.s_addr;
+    port = uint16_t(newPort);
     return true;
 }
 

@@ -18,7 +18,8 @@ struct SystemAddress
     // From dotted text; an unparsable text gives address 0 (not set) and the port.
     SystemAddress(const char* dottedText, uint16_t hostOrderPort);
 
-    // Sets the address part from dotted text; false (unchanged) when the text is no IPv4 address.
+    // Sets the address part from dotted text, and the port too when a colon and a port follow;
+    // false (unchanged) when the text is neither.
     bool SetBinaryAddress(const char* dottedText);
     // The IPv4 part in host byte order (for range comparisons).
     uint32_t GetHostOrderAddress() const;

@@ -128,6 +128,57 @@ namespace VornaTests
         }
         // Whether two views' identifiers are equal, and the first one's text.
         public static string SameID(NetworkView a, NetworkView b) { return (a.viewID == b.viewID) + " " + a.viewID + " " + a.viewID.isMine; }
+        // The manager's state as scripts read it, then a server started and stopped from the script.
+        public static string ServerFromScript()
+        {
+            string before = Network.peerType + " " + Network.connections.Length + " " + Network.player;
+            Network.minimumAllocatableViewIDs = 250;
+            Network.natFacilitatorIP = "10.1.2.3:5678";
+            MasterServer.ipAddress = "127.0.0.1";
+            MasterServer.port = 4321;
+            MasterServer.dedicatedServer = true;
+            NetworkConnectionError started = Network.InitializeServer(4, 0, false);
+            string running = started + " " + Network.isServer + " " + Network.isClient + " " + Network.peerType + " " +
+                             Network.player + " " + (Network.player.port > 0) + " " + Network.connections.Length;
+            Network.Disconnect();
+            return before + " | " + running + " | " + Network.peerType + " " + Network.natFacilitatorIP + " " +
+                   Network.natFacilitatorPort + " " + MasterServer.ipAddress + ":" + MasterServer.port + " " + MasterServer.dedicatedServer;
+        }
+        // Instantiating a prefab whose native object is gone.
+        public static string InstantiateGone(VornaEngine.Object prefab)
+        {
+            try
+            {
+                VornaEngine.Object made = Network.Instantiate(prefab, new Vector3(0, 0, 0), new Quaternion(0, 0, 0, 1), 0);
+                return "made " + (made != null);
+            }
+            catch (NullReferenceException)
+            {
+                return "NullReferenceException";
+            }
+        }
+        public static string IsServerGuarded()
+        {
+            try
+            {
+                return "read " + Network.isServer;
+            }
+            catch (ArgumentException e)
+            {
+                return "ArgumentException:" + e.Message;
+            }
+        }
+        // The master server's host list as scripts see it.
+        public static string Hosts()
+        {
+            HostData[] hosts = MasterServer.PollHostList();
+            string text = hosts.Length.ToString();
+            foreach (HostData host in hosts)
+                text += " [" + host.gameType + " " + host.gameName + " " + host.useNat + " " + host.connectedPlayers + "/" +
+                        host.playerLimit + " " + string.Join(",", host.ip) + " " + host.port + " " + host.passwordProtected +
+                        " " + host.comment + " " + host.guid + "]";
+            return text;
+        }
         // The view found by the given view's identifier, and the identifier's text and comparisons.
         public static string FindByID(NetworkView view)
         {

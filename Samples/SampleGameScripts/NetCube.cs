@@ -1,0 +1,65 @@
+using System;
+using VornaEngine;
+
+// The networked cube (a prefab the server network-instantiates; its view observes its transform).
+// The server moves it by 0.05 a frame for 60 frames, to (3, 3, 0). The client asks everyone to
+// colour it green by an RPC as soon as its copy arrives, and once its copy stands where the
+// server's stopped (within 1e-3) and the colour came, logs where it stands and quits. Both log the
+// colour when the RPC reaches them and the position the cube ends at.
+public class NetCube : MonoBehaviour
+{
+    const int kMoveFrames = 60;
+    const float kStep = 0.05f;
+    const float kHeight = 3.0f;
+
+    int m_Frames;
+    bool m_AskedColour;
+    bool m_Coloured;
+
+    NetworkView View { get { return GetComponent(typeof(NetworkView)) as NetworkView; } }
+
+    static string Text(Vector3 v)
+    {
+        return String.Format(System.Globalization.CultureInfo.InvariantCulture, "({0:F4}, {1:F4}, {2:F4})", v.x, v.y, v.z);
+    }
+
+    void Update()
+    {
+        NetworkView view = View;
+        // The prefab itself carries no identifier.
+        if (view == null || view.viewID == NetworkViewID.unassigned)
+            return;
+        if (Network.isServer && m_Frames < kMoveFrames)
+        {
+            ++m_Frames;
+            transform.position = new Vector3(kStep * m_Frames, kHeight, 0);
+            if (m_Frames == kMoveFrames)
+                Debug.Log("Networked cube on the server at " + Text(transform.position));
+        }
+        if (!Network.isClient || NetworkRole.s_Done)
+            return;
+        if (!m_AskedColour)
+        {
+            m_AskedColour = true;
+            view.RPC("SetColour", RPCMode.All, new Vector3(0, 1, 0));
+        }
+        Vector3 p = transform.position;
+        float dx = p.x - kStep * kMoveFrames, dy = p.y - kHeight, dz = p.z;
+        if (m_Coloured && Math.Sqrt(dx * dx + dy * dy + dz * dz) <= 1e-3)
+        {
+            Debug.Log("Networked cube on the client at " + Text(p));
+            NetworkRole.s_Done = true;
+            Application.Quit();
+        }
+    }
+
+    [RPC]
+    void SetColour(Vector3 colour, NetworkMessageInfo info)
+    {
+        m_Coloured = true;
+        Renderer shown = GetComponent(typeof(Renderer)) as Renderer;
+        if (shown != null)
+            shown.material.color = new Color(colour.x, colour.y, colour.z, 1);
+        Debug.Log("Networked cube coloured " + Text(colour) + " by player " + info.sender);
+    }
+}
