@@ -137,6 +137,7 @@ namespace VornaEngine
         public ScriptableObject() { Internal_CreateScriptableObject(this); }
         public static T CreateInstance<T>() where T : ScriptableObject { return (T)CreateInstanceFromType(typeof(T)); }
         public static ScriptableObject CreateInstance(Type type) { return CreateInstanceFromType(type); }
+        public void SetDirty() { INTERNAL_CALL_SetDirty(this); }
     }
     public sealed partial class GameObject : Object
     {

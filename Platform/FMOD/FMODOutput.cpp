@@ -143,6 +143,8 @@ private:
     {
         FMODDeviceOutput* self = static_cast<FMODDeviceOutput*>(userData);
         const unsigned frames = unsigned(length) / (4u * unsigned(self->m_Channels));
+        // Silence in every channel while the system is not started (its mix then fills two).
+        std::memset(stream, 0, size_t(length));
         self->m_System->Mix(reinterpret_cast<float*>(stream), frames);
     }
     FMODSystem* m_System;

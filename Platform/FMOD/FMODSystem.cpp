@@ -282,8 +282,32 @@ int FMODSystem::Set3DRolloffCallback(FMOD3DRolloffCallback callback)
 
 int FMODSystem::Init(int maxChannels, unsigned flags, void* extraDriverData)
 {
+    int result = Prepare(maxChannels, flags);
+    if (result != kFMODOk)
+        return result;
+    // The sound device's thread holds the device's own lock around every pull, which takes the
+    // kit's lock: the device is opened and started without the kit's lock held (its first
+    // pulls mix silence), so the two locks are always taken in that one order.
+    FMODOutput* output = FMODCreateOutput(this, m_OutputType, m_Driver, m_SampleRate, m_Format, m_OutputChannels,
+                                          m_BufferLength, static_cast<const char*>(extraDriverData), &result);
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_Initialized)
+    m_Output = output;
+    if (m_Output == nullptr)
+    {
+        m_Initialized = true;  // so that Close frees what Init made
+        Close();
+        return result;
+    }
+    m_LastRealTime = FMODNowSeconds();
+    GetNumDrivers(&m_LastDriverCount);
+    m_Initialized = true;
+    return kFMODOk;
+}
+
+int FMODSystem::Prepare(int maxChannels, unsigned flags)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (m_Initialized || m_Output != nullptr)
         return kFMODErrInitialized;
     if (maxChannels < 1 || maxChannels > kFMODMaxVoices)
         return kFMODErrInvalidParam;
@@ -328,18 +352,6 @@ int FMODSystem::Init(int maxChannels, unsigned flags, void* extraDriverData)
     m_Clock = 0;
     m_InitFlags = flags;
     m_MixSeconds = m_MixedSeconds = 0.0;
-    int result = kFMODOk;
-    m_Output = FMODCreateOutput(this, m_OutputType, m_Driver, m_SampleRate, m_Format, m_OutputChannels, m_BufferLength,
-                                static_cast<const char*>(extraDriverData), &result);
-    if (m_Output == nullptr)
-    {
-        m_Initialized = true;  // so that Close frees what Init made
-        Close();
-        return result;
-    }
-    m_LastRealTime = FMODNowSeconds();
-    GetNumDrivers(&m_LastDriverCount);
-    m_Initialized = true;
     return kFMODOk;
 }
 

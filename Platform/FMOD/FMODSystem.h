@@ -142,6 +142,8 @@ public:
     bool IsInitialized() const { return m_Initialized; }
 
 private:
+    // Init's set-up before the output exists: voices, buffers, the master group.
+    int Prepare(int maxChannels, unsigned flags);
     int CreateSoundInternal(const char* nameOrData, unsigned mode, FMODCreateSoundExInfo* info, bool stream,
                             FMODSound** sound);
     FMODVoice* AllocateVoice(int channelIndex, int priority);

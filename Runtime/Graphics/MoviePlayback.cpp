@@ -422,10 +422,11 @@ bool MoviePlayback::DecodeStep()
 {
     if (m_Data == nullptr && !m_AudioActive && !m_VideoActive)
         return false;
-    bool audioPlaying = m_Clip != nullptr && m_Channel != nullptr && m_Channel->IsPlaying();
+    const bool audioPlaying = m_Clip != nullptr && m_Channel != nullptr && m_Channel->IsPlaying();
+    // While a reproduction log runs the frames follow the real-time clock the log replays, never
+    // the sound's clock; the sound is still decoded for its channel, so the run's capture holds it.
     const PlayerLoopReproductionServices& reproduction = GetPlayerLoopServices().reproduction;
-    if (reproduction.isActive != nullptr && reproduction.isActive())
-        audioPlaying = false;
+    const bool useAudioClock = audioPlaying && !(reproduction.isActive != nullptr && reproduction.isActive());
     bool frameShown = false;
 
     for (;;)
@@ -464,7 +465,7 @@ bool MoviePlayback::DecodeStep()
             ogg_int64_t granulePos = 0;
             const int decoded = th_decode_packetin(m_TheoraDecoder, &packet, &granulePos);
             m_VideoBufTime = th_granule_time(m_TheoraDecoder, granulePos);
-            if (decoded >= 0 && PlaybackTime(audioPlaying) <= m_VideoBufTime)
+            if (decoded >= 0 && PlaybackTime(useAudioClock) <= m_VideoBufTime)
                 m_VideoBufReady = true;
         }
 
@@ -503,7 +504,7 @@ bool MoviePlayback::DecodeStep()
             // The granule time is the end of the frame's display interval; the frame is due from
             // its start. Waiting for the end would show each frame one frame late and, with
             // updates at the frame rate, make every second frame late before it is decoded.
-            if (m_VideoBufReady && PlaybackTime(audioPlaying) >= m_VideoBufTime - FrameDuration())
+            if (m_VideoBufReady && PlaybackTime(useAudioClock) >= m_VideoBufTime - FrameDuration())
             {
                 ShowFrame();
                 frameShown = true;

@@ -1,5 +1,5 @@
 // The six filter components: their clamps, the low-pass distance curve, the reverb presets and
-// what reaches the DSP, and their effect on a source's sound in the WAV capture (levels only):
+// what reaches the DSP, curves stored by older versions, and their effect on a source's sound in the WAV capture (levels only):
 // a filter added while the source plays joins its chain at once, a disabled one stays
 // bypassed, and a filter on the listener's game object processes the whole mix.
 #include "Runtime/Audio/AudioChorusFilter.h"
@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include <functional>
 #include "Tests/Audio/AudioSceneTest.h"
+#include "Tests/Misc/ObjectTransferTestSupport.h"
 
 namespace AudioFilterTests
 {
@@ -58,6 +59,78 @@ TEST_F(AudioFilterTest, StoredValuesAreClampedByTheConsistencyCheck)
     reverb->m_LFReference = 20000.0f;
     reverb->CheckConsistency();
     EXPECT_FLOAT_EQ(10000.0f, reverb->m_LFReference);
+}
+
+// Curves stored before version 3 are in distance units: read through the safe reader, the
+// source's curves and the low-pass level curve (under its source's maximum distance, at awake)
+// become fractions of the maximum distance, slopes scaled the other way. Version-1 sources turn
+// their volume range and rolloff factor into a curve.
+TEST_F(AudioFilterTest, OlderStoredCurvesBecomeFractionsOfTheMaximumDistance)
+{
+    auto key = [](float time, float value, float in, float out) {
+        KeyframeFloat k(time, value);
+        k.inSlope = in;
+        k.outSlope = out;
+        return k;
+    };
+    auto readAsVersion2 = [](Object& object) {
+        const ByteArray bytes = WriteObject(object);
+        TypeTree stored;
+        BuildObjectTree(object, stored);
+        stored.m_Version = 2;
+        SafeReadObject(object, stored, bytes);
+    };
+    source->SetMaxDistance(500.0f);
+    AnimationCurve& rolloff = source->GetRolloffCurve();
+    rolloff.RemoveKeys(0, rolloff.GetKeyCount());
+    rolloff.AddKey(key(0.0f, 1.0f, 0.0f, -0.004f));
+    rolloff.AddKey(key(250.0f, 0.5f, -0.002f, -0.002f));
+    rolloff.AddKey(key(500.0f, 0.0f, -0.001f, 0.0f));
+    readAsVersion2(*source);
+    ASSERT_EQ(3, source->GetRolloffCurve().GetKeyCount());
+    const float times[] = {0.0f, 0.5f, 1.0f}, ins[] = {0.0f, -1.0f, -0.5f}, outs[] = {-2.0f, -1.0f, 0.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        const KeyframeFloat& k = source->GetRolloffCurve().GetKey(i);
+        EXPECT_FLOAT_EQ(times[i], k.time) << i;
+        EXPECT_FLOAT_EQ(ins[i], k.inSlope) << i;
+        EXPECT_FLOAT_EQ(outs[i], k.outSlope) << i;
+    }
+    source->SetRolloffMode(AudioSource::kRolloffCustom);
+    EXPECT_NEAR(0.5f, source->CalculateRolloff(250.0f), 1e-5f);
+
+    AudioLowPassFilter* lowPass = Add<AudioLowPassFilter>(*sourceObject);
+    AnimationCurve& level = lowPass->GetCustomLowpassLevelCurve();
+    level.RemoveKeys(0, level.GetKeyCount());
+    level.AddKey(key(50.0f, 0.3f, 0.01f, 0.02f));
+    readAsVersion2(*lowPass);
+    lowPass->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_EQ(1, lowPass->GetCustomLowpassLevelCurve().GetKeyCount());
+    const KeyframeFloat& moved = lowPass->GetCustomLowpassLevelCurve().GetKey(0);
+    EXPECT_FLOAT_EQ(0.1f, moved.time);
+    EXPECT_FLOAT_EQ(0.3f, moved.value);
+    EXPECT_FLOAT_EQ(5.0f, moved.inSlope);
+    EXPECT_FLOAT_EQ(10.0f, moved.outSlope);
+    lowPass->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_FLOAT_EQ(0.1f, lowPass->GetCustomLowpassLevelCurve().GetKey(0).time) << "converted once";
+
+    // Version 1: gain(d) = clamp(volume / ((d - 1) x factor + 1), min, max), keys at 0, 0.1 doubling
+    // below the maximum distance, and the maximum, all normalised.
+    source->SetVolume(0.8f);
+    source->ConvertLegacyRolloff(0.5f, 0.1f, 0.7f);
+    auto gain = [](float d) {
+        const float divisor = (d - 1.0f) * 0.5f + 1.0f;
+        return std::max(0.1f, std::min(0.7f, 0.8f * (divisor > 0.0f ? 1.0f / divisor : 1.0f)));
+    };
+    const AnimationCurve& legacy = source->GetRolloffCurve();
+    ASSERT_EQ(15, legacy.GetKeyCount());  // 0, 0.1 ... 409.6, 500
+    EXPECT_FLOAT_EQ(0.0f, legacy.GetKey(0).time);
+    EXPECT_FLOAT_EQ(gain(0.0f), legacy.GetKey(0).value);
+    EXPECT_FLOAT_EQ(6.4f / 500.0f, legacy.GetKey(7).time);
+    EXPECT_FLOAT_EQ(gain(6.4f), legacy.GetKey(7).value);
+    EXPECT_LT(legacy.GetKey(7).outSlope, 0.0f) << "the gain falls with distance";
+    EXPECT_FLOAT_EQ(1.0f, legacy.GetKey(14).time);
+    EXPECT_FLOAT_EQ(gain(500.0f), legacy.GetKey(14).value);
 }
 
 TEST_F(AudioFilterTest, APresetCoversItsFieldsAtEveryPushAndTheUserSettingPushesTheFields)

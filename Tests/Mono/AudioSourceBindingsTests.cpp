@@ -130,6 +130,13 @@ TEST_F(AudioSourceBindingsTest, ClipDataReadsWholeFramesAndRefusesNegativeOffset
     offset = -4;
     EXPECT_EQ("7 7 7", Call("Data", whole));
     EXPECT_FALSE(log.Lines().empty()) << "the refusal is logged";
+    // A clip without channels has no frames: nothing is read, nothing divides by its zero.
+    AudioClip* empty = CreateObjectFromCode<AudioClip>(kDefaultAwakeFromLoad);
+    ASSERT_EQ(0, empty->GetChannelCount());
+    whole[0] = Wrap(empty);
+    offset = 0;
+    EXPECT_EQ("7 7 7", Call("Data", whole));
+    DestroySingleObject(empty);
 }
 }  // namespace
 

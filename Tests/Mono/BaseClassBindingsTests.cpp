@@ -140,9 +140,12 @@ TEST_F(BaseClassBindingsTest, TheTableHoldsTheCallsInOrder)
         "AudioListener::set_volume", "AudioListener::get_pause", "AudioListener::set_pause",
         "AudioListener::GetOutputDataHelper", "AudioListener::GetSpectrumDataHelper", "Microphone::Start",
         "Microphone::End", "Microphone::IsRecording", "Microphone::GetPosition", "Microphone::GetDeviceCaps",
-        "Microphone::get_devices", "AudioClip::Construct_Internal", "AudioSource::get_minVolume",
+        "AudioClip::Construct_Internal", "AudioSource::get_minVolume",
         "AudioSource::set_minVolume", "AudioSource::get_maxVolume",
         "AudioSource::set_maxVolume", "AudioSource::get_rolloffFactor", "AudioSource::set_rolloffFactor",
+        "ScriptableObject::INTERNAL_CALL_SetDirty", "AssetBundle::get_mainAsset", "AssetBundle::Contains",
+        "AssetBundle::Load", "AssetBundle::LoadAsync", "AssetBundle::LoadAll", "AssetBundle::Unload",
+        "Profiler::GetRuntimeMemorySize", "Microphone::get_devices",
     };
     std::vector<std::string> all;
     for (const char* name : expected)

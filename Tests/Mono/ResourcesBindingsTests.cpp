@@ -8,6 +8,7 @@
 #include <string>
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -171,6 +172,93 @@ TEST_F(ResourcesBindingsTest, BundlesFromMemoryAndFiles)
         EXPECT_TRUE(log.Contains(c.message)) << log.Text();
     }
     EXPECT_EQ(Call1("FromFile", Text("/nonexistent/bundle.vorna")), "null");
+}
+
+// A bundle made in memory: "rock" names a text asset (the main asset), "stone" a text asset
+// and a texture. Names are lowered before the lookup; a null type raises "(null)" before the
+// bundle is resolved, so also on a wrapper whose bundle does not exist.
+TEST_F(ResourcesBindingsTest, ABundlesLoadsFindItsEntriesByTypeAndANullTypeRaisesFirst)
+{
+    AssetBundle* bundle = static_cast<AssetBundle*>(Make(ClassID(AssetBundle)));
+    Object* rock = Make(CLASS_TextAsset);
+    Object* stone = Make(CLASS_TextAsset);
+    Object* texture = Make(CLASS_Texture2D);
+    auto entry = [](Object* asset) {
+        AssetBundle::AssetInfo info;
+        info.asset = PPtr<Object>(asset->GetInstanceID());
+        return info;
+    };
+    bundle->m_Container.insert(std::make_pair(EngineString("rock"), entry(rock)));
+    bundle->m_Container.insert(std::make_pair(EngineString("stone"), entry(stone)));
+    bundle->m_Container.insert(std::make_pair(EngineString("stone"), entry(texture)));
+    bundle->m_MainAsset = entry(rock);
+
+    const std::string r = Named("TextAsset", rock), s = Named("TextAsset", stone), t = Named("Texture2D", texture);
+    MonoObject* live = Wrap(bundle);
+    MonoObject* missing = WrapperOfID("AssetBundle", 987654);
+    MonoObject* text = TypeOf("VornaEngine", "TextAsset");
+    struct Case { MonoObject* bundle; const char* name; MonoObject* type; std::string expected; };
+    const Case cases[] = {
+        { live, "Rock", text, "True " + r + " | " + r + " | Object[2] " + r + " " + s },
+        { live, "STONE", TypeOf("VornaEngine", "Texture"), "True " + r + " | " + t + " | Object[1] " + t },
+        { live, "pebble", TypeOf("VornaEngine", "Object"), "False " + r + " | null | Object[3] " + r + " " + s + " " + t },
+        { live, "rock", nullptr, "True " + r + " | NullReferenceException:(null) | NullReferenceException:(null)" },
+        { missing, "rock", nullptr,
+          "NullReferenceException: | NullReferenceException:(null) | NullReferenceException:(null)" },
+        { missing, "rock", text, "NullReferenceException: | NullReferenceException: | NullReferenceException:" },
+    };
+    for (const Case& c : cases)
+    {
+        void* arguments[] = { c.bundle, Text(c.name), c.type };
+        EXPECT_EQ(Call("Bundle", arguments), c.expected) << c.name;
+    }
+
+    // The asynchronous load of a loaded asset is done at once; the request holds the bundle,
+    // the name and the type as passed (a null type too).
+    for (MonoObject* type : { text, static_cast<MonoObject*>(nullptr) })
+    {
+        void* arguments[] = { live, Text("Rock"), type };
+        MonoObject* request = Invoke("LoadAsync", arguments);
+        ASSERT_NE(request, nullptr);
+        MonoClass* klass = mono_object_get_class(request);
+        auto field = [&](const char* name) {
+            MonoObject* value = nullptr;
+            mono_field_get_value(request, mono_class_get_field_from_name(klass, name), &value);
+            return value;
+        };
+        EXPECT_EQ(field("m_AssetBundle"), live);
+        EXPECT_EQ(ScriptingStringToCpp(reinterpret_cast<MonoString*>(field("m_Path"))), "Rock");
+        EXPECT_EQ(field("m_Type"), type);
+        AsyncOperation* operation = static_cast<AsyncOperation*>(ScriptingObjectNativePtr(request));
+        ASSERT_NE(operation, nullptr);
+        EXPECT_TRUE(operation->IsDone());
+    }
+
+    // Unloading reaches the bundle: one made in memory has no files, which the unload reports.
+    bool all = true;
+    void* unload[] = { live, &all };
+    LogCapture log;
+    EXPECT_EQ(Call("UnloadBundle", unload), "ok");
+    EXPECT_TRUE(log.Contains("Resource file has already been unloaded.")) << log.Text();
+    EXPECT_EQ(Object::IDToPointer(rock->GetInstanceID()), rock);
+    DestroySingleObject(bundle);
+}
+
+// SetDirty only checks for a live script object; the memory size is the object's own answer.
+TEST_F(ResourcesBindingsTest, SetDirtyNeedsALiveScriptObjectAndTheMemorySizeIsTheObjectsOwn)
+{
+    world.MakeScript("CountingAsset");
+    const std::string made = Call1("SetDirtyOfNew", Text("CountingAsset"));
+    ASSERT_EQ(made.substr(0, 3), "ok ") << made;
+    world.objects.push_back(std::stoi(made.substr(3)));
+    MonoObject* detached =
+        mono_object_new(mono_domain_get(), world.manager->FindClass("ScriptableObject", "VornaEngine"));
+    EXPECT_EQ(Call1("SetDirty", detached), "NullReferenceException:");
+
+    Object* target = Make(CLASS_RenderTexture);
+    ASSERT_GT(target->GetRuntimeMemorySize(), 0);
+    EXPECT_EQ(Call1("MemorySize", Wrap(target)), std::to_string(target->GetRuntimeMemorySize()));
+    EXPECT_EQ(Call1("MemorySize", nullptr), "0");
 }
 
 TEST_F(ResourcesBindingsTest, ScriptableObjectsByNameLogWhenThereIsNoScript)

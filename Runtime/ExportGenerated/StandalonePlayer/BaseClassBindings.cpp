@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssetsOperation.h"
+#include "Runtime/Misc/PreloadManagerOperation.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/FindAllObjectsOfType.h"
 #include "Runtime/Mono/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptObjectDestruction.h"
@@ -211,6 +213,52 @@ MonoObject* AssetBundle_CreateFromMemory(MonoArray* binary)
 }
 
 AssetBundle* AssetBundle_CreateFromFile(ICallString path) { return CreateAssetBundleFromFile(path.AsUTF8()); }
+
+// ---- Loads out of a bundle -----------------------------------------------------------------
+
+MonoObject* AssetBundle_get_mainAsset(AssetBundle& self) { return ObjectToScriptingObjectImpl2(GetAssetBundleMainAsset(self)); }
+
+mono_byte AssetBundle_Contains(AssetBundle& self, ICallString name)
+{
+    const AssetBundle::AssetRange range = self.LookupAssetName(name.AsUTF8());
+    return range.first != range.second;
+}
+
+MonoObject* AssetBundle_Load(MonoObject* self, ICallString name, MonoReflectionType* type)
+{
+    CheckType(type);
+    AssetBundle& bundle = GetNativeObjectOrThrow<AssetBundle>(self);
+    return ObjectToScriptingObjectImpl2(LoadAssetFromBundleOfType(bundle, name.AsUTF8(), type));
+}
+
+MonoObject* AssetBundle_LoadAsync(AssetBundle& self, ICallString name, MonoReflectionType* type)
+{
+    MonoClass* klass = GetCommonScriptingClasses().assetBundleRequest;
+    MonoObject* request = NewOperationHandle(klass, PreloadManagerOperation::LoadAssetBundleAsset(self, name.AsUTF8()));
+    MonoObject* bundle = ObjectToScriptingObjectImpl2(&self);
+    mono_field_set_value(request, mono_class_get_field_from_name(klass, "m_AssetBundle"), bundle);
+    mono_field_set_value(request, mono_class_get_field_from_name(klass, "m_Path"), name.str);
+    mono_field_set_value(request, mono_class_get_field_from_name(klass, "m_Type"), type);
+    return request;
+}
+
+MonoArray* AssetBundle_LoadAll(MonoObject* self, MonoReflectionType* type)
+{
+    CheckType(type);
+    AssetBundle& bundle = GetNativeObjectOrThrow<AssetBundle>(self);
+    AssetBundleLoadResults found;
+    LoadAllAssetsFromBundleOfType(bundle, type, found);
+    return ObjectArrayToScriptingArray(found.data(), found.size(),
+                                       GetScriptingManager().ClassIDToScriptingClass(CLASS_Object));
+}
+
+void AssetBundle_Unload(AssetBundle& self, mono_byte unloadAllLoadedObjects)
+{
+    UnloadAssetBundle(self, unloadAllLoadedObjects != 0);
+}
+
+// A scriptable object keeps no dirty state in the player: the call only checks its receiver.
+void ScriptableObject_INTERNAL_CALL_SetDirty(MonoObject* self) { GetNativeObjectOrThrow<MonoBehaviour>(self); }
 
 // ---- Obsolete audio-source properties ------------------------------------------------------
 

@@ -20,6 +20,13 @@ uint32_t ClampedSize(int64_t size)
 }
 }
 
+// Any engine object answers its own size; none answers 0.
+int32_t Profiler_GetRuntimeMemorySize(MonoObject* o)
+{
+    const Object* object = ScriptingObjectToObject<Object>(o);
+    return object != nullptr ? object->GetRuntimeMemorySize() : 0;
+}
+
 mono_byte Profiler_get_enabled() { return P().getEnabled != nullptr && P().getEnabled(); }
 void Profiler_set_enabled(mono_byte value)
 {

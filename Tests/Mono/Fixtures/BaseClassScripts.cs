@@ -96,6 +96,23 @@ namespace VornaTests
             });
         }
         public static string FromFile(string path) { return Try(() => Name(AssetBundle.CreateFromFile(path))); }
+        public static string Bundle(AssetBundle bundle, string name, Type type)
+        {
+            return Try(() => bundle.Contains(name) + " " + Name(bundle.mainAsset)) + " | " +
+                   Try(() => Name(bundle.Load(name, type))) + " | " + Try(() => Names(bundle.LoadAll(type)));
+        }
+        public static AssetBundleRequest LoadAsync(AssetBundle bundle, string name, Type type) { return bundle.LoadAsync(name, type); }
+        public static string UnloadBundle(AssetBundle bundle, bool all) { return Try(() => { bundle.Unload(all); return "ok"; }); }
+        public static string SetDirty(ScriptableObject asset) { return Try(() => { asset.SetDirty(); return "ok"; }); }
+        public static string SetDirtyOfNew(string name)
+        {
+            return Try(() => {
+                ScriptableObject asset = ScriptableObject.CreateInstance(name);
+                asset.SetDirty();
+                return "ok " + asset.GetInstanceID();
+            });
+        }
+        public static string MemorySize(Object o) { return Try(() => Profiler.GetRuntimeMemorySize(o).ToString()); }
         public static string CreateByName(string name) { return Try(() => Name(ScriptableObject.CreateInstance(name))); }
         public static string CreateByType(Type type) { return Try(() => Name(ScriptableObject.CreateInstance(type))); }
 

@@ -1,12 +1,18 @@
 // The sound kit on its WAV writer (mixing inside Update, one DSP buffer per update): sample-exact
 // output read back with libsndfile, the DSP clock and delays, voice handles that end or are
 // stolen, groups with DSP chains, 3D levels through the rolloff callback, the decoders on good
-// and damaged data, the spectrum, and a closed system.
+// and damaged data, the spectrum, and a closed system; on the sound device, a DSP released
+// while the driver's thread runs its callback.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Platform/FMOD/FMODBuiltInDSP.h"
 #include "Platform/FMOD/FMODSystem.h"
@@ -201,6 +207,73 @@ TEST_F(FMODSystemTest, StolenAndStoppedVoicesAnswerInvalidHandleAndAClosedSystem
     system->GetDSPBufferSize(&length, nullptr);
     EXPECT_EQ(64u, length);
     EXPECT_EQ(kFMODOk, system->Init(4, kFMODInitMixFromUpdate, const_cast<char*>(path.c_str())));
+}
+
+// On the sound device the mix runs on the driver's thread (SDL's dummy driver here): a DSP
+// released while its callback runs is freed only once the callback has returned, and is never
+// called again. The callback lingers after the release began, so a release that did not wait
+// would return before the callback left.
+TEST_F(FMODSystemTest, ReleasingADSPWaitsForItsRunningCallback)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // as the suite runs; a machine without sound too
+    ASSERT_EQ(kFMODOk, system->SetOutput(kFMODOutputAutodetect));
+    ASSERT_EQ(kFMODOk, system->Init(8, 0, nullptr));
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false, releasing = false, left = false;
+        int calls = 0;
+    };
+    static Gate* s_Gate;
+    Gate gate;
+    s_Gate = &gate;
+    auto hold = [](FMODDSP*, const float* in, float* out, unsigned length, int inChannels, int) {
+        std::unique_lock<std::mutex> lock(s_Gate->mutex);
+        if (s_Gate->calls++ == 0)
+        {
+            s_Gate->entered = true;
+            s_Gate->changed.notify_all();
+            s_Gate->changed.wait(lock, [] { return s_Gate->releasing; });
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            lock.lock();
+            s_Gate->left = true;
+        }
+        std::copy(in, in + size_t(length) * size_t(inChannels), out);
+        return int(kFMODOk);
+    };
+    FMODDSP* dsp = nullptr;
+    ASSERT_EQ(kFMODOk, system->CreateDSP(hold, nullptr, &dsp));
+    FMODChannelGroup* master = nullptr;
+    ASSERT_EQ(kFMODOk, system->GetMasterChannelGroup(&master));
+    ASSERT_EQ(kFMODOk, master->AddDSP(dsp));
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(60), [&] { return gate.entered; }))
+            << "the driver's thread never mixed";
+        gate.releasing = true;
+        gate.changed.notify_all();
+    }
+    EXPECT_EQ(kFMODOk, dsp->Release());
+    int calls = 0;
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        EXPECT_TRUE(gate.left) << "the release returned while the callback ran";
+        calls = gate.calls;
+    }
+    // Later mixes no longer reach the released DSP.
+    unsigned high = 0, low = 0;
+    system->GetDSPClock(&high, &low);
+    unsigned laterLow = low;
+    for (int i = 0; i < 6000 && laterLow - low < 4096u; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        system->GetDSPClock(&high, &laterLow);
+    }
+    EXPECT_GE(laterLow - low, 4096u) << "the device kept mixing";
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    EXPECT_EQ(calls, gate.calls);
 }
 
 TEST_F(FMODSystemTest, RolloffCallbackAndListenerPlaceThreeDVoices)
