@@ -160,8 +160,7 @@ int ConnectTo(const std::string& ip, uint16_t port, double timeoutSeconds, std::
     return -1;
 }
 
-int AcceptOne(const char* addressText, uint16_t port, double timeoutSeconds, std::string& error,
-              const std::function<void()>& listening)
+int ListenOn(const char* addressText, uint16_t port, std::string& error)
 {
     sockaddr_in address;
     if (!MakeAddress(addressText, port, address))
@@ -177,20 +176,18 @@ int AcceptOne(const char* addressText, uint16_t port, double timeoutSeconds, std
     }
     const int one = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    int accepted = -1;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 1) != 0)
-        error = std::string("cannot listen: ") + std::strerror(errno);
-    else
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 4) != 0)
     {
-        if (listening)
-            listening();
-        if (!WaitReadable(listener, DeadlineAfter(timeoutSeconds)))
-            error = "no player connected in time";
-        else if ((accepted = accept(listener, nullptr, nullptr)) < 0)
-            error = std::string("accept failed: ") + std::strerror(errno);
+        error = std::string("cannot listen: ") + std::strerror(errno);
+        close(listener);
+        return -1;
     }
-    close(listener);
-    return accepted;
+    return listener;
+}
+
+int AcceptFrom(int listener, double timeoutSeconds)
+{
+    return WaitReadable(listener, DeadlineAfter(timeoutSeconds)) ? accept(listener, nullptr, nullptr) : -1;
 }
 
 bool RunSession(int socket, double timeoutSeconds, Session& session, const LineReport& report)

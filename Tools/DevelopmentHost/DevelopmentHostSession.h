@@ -43,10 +43,10 @@ bool ParseAnnouncement(const char* text, Announcement& out);
 bool WaitForAnnouncement(const char* interfaceAddress, double timeoutSeconds, Announcement& out, std::string& error);
 // A socket connected to ip:port, or -1.
 int ConnectTo(const std::string& ip, uint16_t port, double timeoutSeconds, std::string& error);
-// Listens on address:port (then calls listening, when given) and accepts one player: its socket,
-// or -1.
-int AcceptOne(const char* address, uint16_t port, double timeoutSeconds, std::string& error,
-              const std::function<void()>& listening = {});
+// A socket listening on address:port, or -1.
+int ListenOn(const char* address, uint16_t port, std::string& error);
+// The next player connecting to the listening socket within the timeout: its socket, or -1.
+int AcceptFrom(int listener, double timeoutSeconds);
 
 struct Session
 {
