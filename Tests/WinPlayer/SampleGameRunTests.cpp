@@ -896,13 +896,15 @@ TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)
     // The main thread was running frames: its stack goes through the message loop down to the
     // player's entry. The signal may find the thread inside a system library built without frame
     // pointers (an mmap, say), whose frame pointer register holds anything: then the walk ends
-    // after the interrupted function, which is the one frame listed.
+    // after the interrupted function, which is the one frame listed. Inside an internal call from
+    // a script the walk goes on into the managed runtime's own frames (listed without function
+    // names), whose frame chain need not lead back to the player's.
     const size_t stack = log.find("========== OUTPUTING STACK TRACE ==================");
     const size_t end = log.find("========== END OF STACKTRACE ===========");
     ASSERT_TRUE(stack != std::string::npos && end != std::string::npos) << log;
     const std::string frames = log.substr(stack, end - stack);
     const size_t frameCount = size_t(std::count(frames.begin(), frames.end(), '\n')) - 3;
-    if (frameCount > 1)
+    if (frameCount > 1 && frames.find("(function-name not available)") == std::string::npos)
     {
         for (const char* name : {"RunMainMessageLoop", "PlayerWinMain"})
             EXPECT_NE(std::string::npos, frames.find(name)) << name << "\n" << frames;
