@@ -347,6 +347,7 @@ TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndP
             text += "problem " + problem + "\n";
         for (const std::string& line : session.logLines)
             text += "line " + line + "\n";
+        text += "errors " + run.errors.substr(0, 4000) + "\n";
         WriteTextFile(lines, text);
         _exit(0);
     }
@@ -357,7 +358,7 @@ TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndP
         GTEST_SKIP() << "no network namespace with a multicast route can be made here";
     ASSERT_EQ(WEXITSTATUS(status), 0);
     const std::string report = ReadTextFile(lines), log = ReadTextFile(game.Log());
-    EXPECT_NE(std::string::npos, report.find("exit 0\n")) << report << log;
+    EXPECT_NE(std::string::npos, report.find("exit 0\n")) << report.substr(report.find("errors ")) << log.substr(0, 3000);
     EXPECT_NE(std::string::npos, report.find("quit 1\n")) << "no goodbye message\n" << report.substr(0, 2000);
     EXPECT_EQ(std::string::npos, report.find("problem ")) << report.substr(0, 4000);
     // The configuration asks for script debugging: the runtime's debugger agent listens at the
