@@ -37,24 +37,13 @@ void ExpectNearXform(const xform& a, const xform& b, float tolerance, const std:
     EXPECT_LT(RotationDistance(a.q, b.q), tolerance) << what;
 }
 
-ControllerDesc OneLayer()
-{
-    ControllerDesc desc;
-    desc.stateMachines.resize(1);
-    desc.stateMachines[0].states.resize(1);
-    desc.stateMachines[0].states[0].name = "Idle";
-    desc.layers.resize(1);
-    desc.layers[0].name = "Base";
-    return desc;
-}
-
 // A bound humanoid whose human pose H0 is the default pose with twisted and bent limbs and whose
 // avatar pose A0 is the avatar's default pose. Its Axes are of type 1, whose muscle conversions
 // invert each other (the builder's type 3 takes muscles as angles one way only).
 class FinalPoseRig : public AnimatorRig
 {
 public:
-    FinalPoseRig() : AnimatorRig(OneLayer(), true, {})
+    FinalPoseRig() : AnimatorRig(IdleLayers(1), true, {})
     {
         Human& human = *avatar.constant->m_Human;
         for (UInt32 i = 0; i < human.m_Skeleton->m_AxesCount; ++i)

@@ -11,22 +11,6 @@ namespace AvatarRetargetingTests
 {
 using namespace KinemoAnimatorTestSupport;
 
-// A controller of the given number of layers over one machine whose state plays nothing.
-ControllerDesc Layers(int count)
-{
-    ControllerDesc desc;
-    desc.stateMachines.resize(1);
-    desc.stateMachines[0].states.resize(1);
-    desc.stateMachines[0].states[0].name = "Idle";
-    desc.layers.resize(size_t(count));
-    for (int i = 0; i < count; ++i)
-    {
-        desc.layers[size_t(i)].name = "Layer" + std::to_string(i);
-        desc.layers[size_t(i)].motionSet = 0;
-    }
-    return desc;
-}
-
 // Both poses: the root at (0, 1, 0), the left foot at (0.1, 0, 0); the base pose: muscle 0 at 0.3,
 // the left hand goal at (0.5, 1, 0); the final pose: muscle 0 at 0.7, the left hand at (0.9, 1, 0).
 void PlacePoses(AnimatorRig& rig)
@@ -61,7 +45,7 @@ TEST(AvatarRetargeting, RetargetingPlacesTheBaseOrTheFinalPoseByLayersAndMassCen
     };
     for (const auto& c : cases)
     {
-        AnimatorRig rig(Layers(c.layers), true, {});
+        AnimatorRig rig(IdleLayers(c.layers), true, {});
         PlacePoses(rig);
         rig.input->m_LayersAffectMassCenter = c.massCenter;
         EvaluateAvatarRetarget(*rig.avatar.constant, *rig.input, *rig.output, *rig.memory, *rig.workspace, &rig.Constant());
@@ -80,11 +64,11 @@ TEST(AvatarRetargeting, RetargetingPlacesTheBaseOrTheFinalPoseByLayersAndMassCen
 
 TEST(AvatarRetargeting, RetargetingNeedsAControllerAndAHuman)
 {
-    AnimatorRig rig(Layers(1), true, {});
+    AnimatorRig rig(IdleLayers(1), true, {});
     PlacePoses(rig);
     EvaluateAvatarRetarget(*rig.avatar.constant, *rig.input, *rig.output, *rig.memory, *rig.workspace, nullptr);
     EXPECT_EQ(rig.output->m_HumanPose.m_DoFArray[0], 0.7f) << "nothing without a controller";
-    AnimatorRig generic(Layers(1), false, {});
+    AnimatorRig generic(IdleLayers(1), false, {});
     generic.output->m_GenericPose->m_X[2].t.x = 4.0f;
     EvaluateAvatarRetarget(*generic.avatar.constant, *generic.input, *generic.output, *generic.memory, *generic.workspace,
                            &generic.Constant());
@@ -112,7 +96,7 @@ TEST(AvatarRetargeting, FootStabilisationLimitsTheGoalsStepAndAlwaysAddsTheSpaci
     };
     for (const auto& c : cases)
     {
-        AnimatorRig rig(Layers(1), true, {});
+        AnimatorRig rig(IdleLayers(1), true, {});
         rig.avatar.constant->m_Human->m_FeetSpacing = 0.1f;
         rig.input->m_StabilizeFeet = c.stabilize;
         rig.input->m_DeltaTime = c.deltaTime;
@@ -155,7 +139,7 @@ TEST(AvatarRetargeting, TheAvatarRootFollowsRootMotionOrTheAnimatedRootOrTheDefa
     };
     for (const auto& c : cases)
     {
-        AnimatorRig rig(Layers(1), c.humanoid, {});
+        AnimatorRig rig(IdleLayers(1), c.humanoid, {});
         AvatarConstant& avatar = *rig.avatar.constant;
         if (c.humanoid)
             avatar.m_Human->m_Scale = 2.0f;

@@ -42,23 +42,12 @@ double RotationDistance(const float4& a, const float4& b)
     return 2.0 * std::acos(std::min(1.0, d));
 }
 
-ControllerDesc OneLayer()
-{
-    ControllerDesc desc;
-    desc.stateMachines.resize(1);
-    desc.stateMachines[0].states.resize(1);
-    desc.stateMachines[0].states[0].name = "Idle";
-    desc.layers.resize(1);
-    desc.layers[0].name = "Base";
-    return desc;
-}
-
 // A bound humanoid whose local human pose H0 is the default pose with bent elbows and knees, its
 // global pose in H1; every goal placed at its end bone with weight 0.
 class IKRig : public AnimatorRig
 {
 public:
-    IKRig() : AnimatorRig(OneLayer(), true, {})
+    IKRig() : AnimatorRig(IdleLayers(1), true, {})
     {
         SkeletonPoseCopy(*GetHuman().m_SkeletonPose, H0());
         H0().m_X[15].q = AxisAngle(0.0f, 1.0f, 0.0f, 30.0f);  // left elbow

@@ -1,6 +1,7 @@
 #pragma once
 // The evaluation tests' animator: a BoundAnimator whose building and binding must succeed.
 #include <gtest/gtest.h>
+#include <string>
 #include "Runtime/kinemo/AvatarRetargeting.h"
 #include "Runtime/kinemo/ClipEvaluation.h"
 #include "Runtime/kinemo/LayerEvaluation.h"
@@ -19,6 +20,19 @@ inline ClipMuscleConstant* MakeTestClip(KinemoAllocator& arena, const TestClip& 
     ClipMuscleConstant* clip = BuildLinearClip(arena, desc);
     EXPECT_NE(clip, nullptr);
     return clip;
+}
+
+// A controller of the given number of layers over one machine whose one state plays nothing.
+inline ControllerDesc IdleLayers(int count)
+{
+    ControllerDesc desc;
+    desc.stateMachines.resize(1);
+    desc.stateMachines[0].states.resize(1);
+    desc.stateMachines[0].states[0].name = "Idle";
+    desc.layers.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        desc.layers[size_t(i)].name = "Layer" + std::to_string(i);
+    return desc;
 }
 
 class AnimatorRig : public BoundAnimator
