@@ -107,6 +107,22 @@ std::string WriteConfig(const char* name, const std::string& text)
     return folder;
 }
 
+// In a namespace child: starts a listening connection from the configuration and waits for the
+// first announcement the receiver gets, into text (its bytes, the count in received); 0, or the
+// child's exit code for the step that failed.
+int ReceiveFirstAnnouncement(const char* name, const char* config, Socket& receiver, char (&text)[512], int& received)
+{
+    const std::string folder = WriteConfig(name, config);
+    PlayerConnection::Initialize(folder.c_str(), false);
+    PlayerConnection* connection = PlayerConnection::Get();
+    if (connection == nullptr || !connection->IsListening())
+        return 4;
+    if (!PollUntil([&] { return receiver.WaitForReadable(0); }, [&] { connection->Poll(); }, 30.0))
+        return 5;
+    received = receiver.Recv(text, sizeof(text) - 1);
+    return received > 0 ? 0 : 6;
+}
+
 TEST(PlayerConnection, ConfigurationForms)
 {
     const std::string longToken(300, '1');
@@ -317,17 +333,13 @@ TEST(PlayerConnection, ListenModeAnnouncesAndAcceptsInsideANetworkNamespace)
         if (!OpenAnnouncementReceiver(receiver, "127.0.0.1"))
             _exit(2);
 
-        const std::string folder = WriteConfig("playerconnection-listen", "listen 77 1 0 0");
-        PlayerConnection::Initialize(folder.c_str(), false);
-        PlayerConnection* connection = PlayerConnection::Get();
-        if (connection == nullptr || !connection->IsListening())
-            _exit(4);
         char text[512] = {};
-        if (!PollUntil([&] { return receiver.WaitForReadable(0); }, [&] { connection->Poll(); }, 30.0))
-            _exit(5);
-        const int received = receiver.Recv(text, sizeof(text) - 1);
-        if (received <= 0 || text[received - 1] != 0)
+        int received = 0;
+        if (const int failed = ReceiveFirstAnnouncement("playerconnection-listen", "listen 77 1 0 0", receiver, text, received))
+            _exit(failed);
+        if (text[received - 1] != 0)
             _exit(6);
+        PlayerConnection* connection = PlayerConnection::Get();
         char ip[64] = {}, id[256] = {};
         unsigned long port = 0, flags = 0, guid = 0, editor = 0;
         int version = 0, debug = -1;
@@ -505,16 +517,11 @@ TEST(PlayerConnection, TheAnnouncementGoesToTheLinkLocalBroadcastOrToTheMulticas
             if (!OpenAnnouncementReceiver(receiver, c.ip))
                 _exit(2);
             LogCapture log;
-            const std::string folder = WriteConfig("playerconnection-target", "listen 77 0 0 0");
-            PlayerConnection::Initialize(folder.c_str(), false);
-            PlayerConnection* connection = PlayerConnection::Get();
-            if (connection == nullptr || !connection->IsListening())
-                _exit(4);
             char text[512] = {};
-            if (!PollUntil([&] { return receiver.WaitForReadable(0); }, [&] { connection->Poll(); }, 30.0))
-                _exit(5);
-            const int received = receiver.Recv(text, sizeof(text) - 1);
-            if (received <= 0 || std::strncmp(text, (std::string("[IP] ") + c.ip + " ").c_str(), 6 + std::strlen(c.ip)) != 0)
+            int received = 0;
+            if (const int failed = ReceiveFirstAnnouncement("playerconnection-target", "listen 77 0 0 0", receiver, text, received))
+                _exit(failed);
+            if (std::strncmp(text, (std::string("[IP] ") + c.ip + " ").c_str(), 6 + std::strlen(c.ip)) != 0)
                 _exit(6);
             if (!log.Contains((std::string(" to [") + c.target + ":54997]...").c_str()))
                 _exit(7);

@@ -381,8 +381,9 @@ TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndP
         ASSERT_NE(std::string::npos, at) << line << " not received in order\n" << report.substr(0, 4000);
     }
 
+    const std::string frameBytes = ReadLogFile(frames);
     std::vector<ReadFrameRecord> received;
-    ASSERT_EQ("", ReadDataLog(ReadLogFile(frames), received));
+    ASSERT_EQ("", ReadDataLog(frameBytes, received));
     ASSERT_GE(received.size(), 3u) << report.substr(0, 2000);
     // Each frame under its root sample, which has no marker, with the frame loop's samples.
     for (const ReadFrameRecord& frame : received)
@@ -394,7 +395,7 @@ TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndP
     }
     // The frames the sample's script had logged reached the host too, word for word and in order
     // (all of them unless the player says it skipped some for a slow host).
-    const std::vector<std::vector<uint32_t>> sent = DataLogRecordWords(ReadLogFile(frames));
+    const std::vector<std::vector<uint32_t>> sent = DataLogRecordWords(frameBytes);
     const std::vector<std::vector<uint32_t>> logged =
         DataLogRecordWords(ReadLogFile(game.DataFolder() + "/particles-profile.txt.data"));
     ASSERT_GE(logged.size(), 300u);
