@@ -325,10 +325,17 @@ bool CursorShown()
 }
 }
 
-void ShutdownPlayerEngine(bool)
+void ShutdownPlayerEngine(bool shutdownScripting)
 {
     ReleasePreloadManager();
     ReleaseAllTimerQueries();
+    if (shutdownScripting)
+    {
+        // Every object is destroyed (scripts get their last OnDisable and OnDestroy) before
+        // the managed runtime's domain and threads go.
+        CleanupEngine();
+        CleanupMono();
+    }
     InputShutdown();
     // After the last frame: a marker reached from here on records nothing.
     ProfilerConnection::Cleanup();

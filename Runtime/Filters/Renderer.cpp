@@ -24,6 +24,7 @@ List& GetRendererUpdateList()
 }
 
 Transform* s_IdentityTransform = nullptr;
+int s_IdentityTransformID = 0;
 
 const char* const kMaterialIndexOutOfRange = "Material index out of range";
 
@@ -78,13 +79,15 @@ void Renderer::PostInitializeClass()
     identity->SetHideFlags(13);
     identity->Reset();
     s_IdentityTransform = identity;
+    s_IdentityTransformID = identity->GetInstanceID();
 }
 
 void Renderer::CleanupClass()
 {
     Transform* identity = s_IdentityTransform;
     s_IdentityTransform = nullptr;
-    if (identity != nullptr)
+    // The engine's quit deletes every live object before the classes are cleaned up.
+    if (identity != nullptr && Object::IDToPointer(s_IdentityTransformID) == identity)
         DestroySingleObject(identity);
 }
 

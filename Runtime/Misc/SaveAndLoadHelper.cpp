@@ -17,6 +17,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -309,10 +310,12 @@ void DestroyEach(int classID, Filter filter, void (*destroy)(Object*))
 
 void DestroyGameObject(Object* object)
 {
+    // A game object goes with its components (and their scripts' last messages); deleting it
+    // alone would leave every component pointing at freed memory.
     if (SaveLoadServices().destroyObjectImmediate)
         SaveLoadServices().destroyObjectImmediate(object);
     else
-        DestroySingleObject(object);
+        DestroyObjectImmediate(object);
 }
 
 bool HasKeepMark(const Object& object) { return object.TestHideFlag(kKeepMarkHideFlag); }
