@@ -216,6 +216,19 @@ namespace VornaTests
             return refused + " " + made + " " + noCamera + " " + Try(() => { r.ReloadTrees(); return "reloaded"; });
         }
 
+        // A terrain component drawing data at a lightmap index (its renderers take it too).
+        public static string LitTerrain(Terrain terrain, TerrainData data, int index)
+        {
+            terrain.terrainData = data;
+            terrain.lightmapIndex = index;
+            return terrain.lightmapIndex.ToString();
+        }
+
+        public static string LightmapIndexOf(Terrain terrain)
+        {
+            return terrain.lightmapIndex.ToString();
+        }
+
         public static string Wind(WindZone zone, Tree tree)
         {
             zone.mode = 7;
