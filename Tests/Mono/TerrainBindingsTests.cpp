@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Heightmap/TerrainCollider.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/LevelLoadingServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -311,8 +312,12 @@ TEST_F(TerrainBindingsTest, ADetailRendererHandleKeepsTheLowByteOfItsLightmapInd
 TEST_F(TerrainBindingsTest, ATreeRendererHandleNeedsTerrainDataAndACamera)
 {
     TerrainData* data = Terrain("Forest");
-    EXPECT_EQ(Call1("TreeHandle", Wrap(data)),
-              "NullReferenceException: 300 NullReferenceException: NullReferenceException:");
+    EngineString error;
+    Vorna::GameObject* holder = world.MakeGameObject("Tree Camera");
+    Object* camera = AddComponentUnchecked(*holder, CLASS_Camera, nullptr, &error);
+    ASSERT_NE(camera, nullptr) << error;
+    EXPECT_EQ(Call2("TreeHandle", Wrap(data), Wrap(camera)),
+              "NullReferenceException: 300 NullReferenceException: rendered NullReferenceException:");
 }
 
 // The built-in "Terrain" script (the engine assembly's VornaEngine.Terrain) in memory under the ID
