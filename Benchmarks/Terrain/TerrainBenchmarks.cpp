@@ -6,8 +6,11 @@
 // (64 x 64 patches of 16) against a plain clamp-and-store of the same values into one byte array;
 // the wind of 100 zones at 10,000 boxes through the manager against the same arithmetic in a flat
 // loop over arrays; a detail patch mesh of 16 x 16 cells and 4 grass layers built against a memcpy
-// of its vertices; the per-frame tree walk over 100,000 trees against a brute-force distance loop.
+// of its vertices; the detail renderer's steady frame over 225 cached patches, and its cache's
+// bookkeeping with the map nodes from the shared pool against a std::map on the system allocator;
+// the per-frame tree walk over 100,000 trees against a brute-force distance loop.
 #include <benchmark/benchmark.h>
+#include <map>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -31,6 +34,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/DetailPatchMesh.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TreeBSP.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Terrain/WindManager.h"
@@ -97,6 +101,13 @@ struct TerrainBenchWorld
         }
         mapper->AddShader(CreateShaderFromText("Shader \"Diffuse\" { Properties { _MainTex (\"m\", 2D) = \"white\" {} } "
                                                "SubShader { Pass { } } }", 0), "Diffuse");
+        for (const char* name : { "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
+                                  "Hidden/TerrainEngine/Details/WavingDoublePass" })
+        {
+            char text[256];
+            std::snprintf(text, sizeof(text), "Shader \"%s\" { Properties { _MainTex (\"m\", 2D) = \"white\" {} } SubShader { Pass { } } }", name);
+            mapper->AddShader(CreateShaderFromText(text, 0), name);
+        }
         manager = CreateObjectFromCode<RenderManager>();
         SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
         manager->SetWindowRect(Rectf(0, 0, 1280, 720));
@@ -460,38 +471,53 @@ BENCHMARK(BM_TerrainWindFlatLoop)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- detail patch meshes and trees
 
+// A terrain of heightmapResolution samples over side x side units with four grass layers of one
+// object in every detail cell of a resolution x resolution map (16 cells a patch).
+struct DetailBenchTerrain
+{
+    DetailBenchTerrain(int heightmapResolution, float side, int resolution)
+    {
+        GetTerrainBenchWorld();
+        data = CreateObjectFromCode<TerrainData>();
+        data->GetHeightmap().SetResolution(heightmapResolution);
+        data->GetHeightmap().SetSize(Vector3f(side, 20.0f, side));
+        DetailDatabase& details = data->GetDetailDatabase();
+        DetailDatabase::DetailPrototypes prototypes(4);
+        for (DetailPrototype& p : prototypes)
+        {
+            Texture2D* texture = CreateObjectFromCode<Texture2D>();
+            texture->InitTexture(8, 8, kTexFormatARGB32, 0, 1);
+            textures.push_back(texture);
+            p.prototypeTexture = PPtr<Texture2D>(texture);
+        }
+        details.SetDetailPrototypes(prototypes);
+        details.SetDetailResolution(resolution, 16);
+        std::vector<int> ones(size_t(resolution) * size_t(resolution), 1);
+        for (int layer = 0; layer < 4; ++layer)
+            details.SetLayers(0, 0, resolution, resolution, layer, ones.data());
+    }
+    ~DetailBenchTerrain()
+    {
+        DestroySingleObject(data);
+        for (Texture2D* texture : textures)
+            DestroySingleObject(texture);
+    }
+    TerrainData* data;
+    std::vector<Texture2D*> textures;
+};
+
 void BM_TerrainBuildPatchMesh(benchmark::State& state)
 {
-    GetTerrainBenchWorld();
-    TerrainData* data = CreateObjectFromCode<TerrainData>();
-    data->GetHeightmap().SetResolution(33);
-    DetailDatabase& details = data->GetDetailDatabase();
-    DetailDatabase::DetailPrototypes prototypes(4);
-    std::vector<Texture2D*> textures;
-    for (DetailPrototype& p : prototypes)
-    {
-        Texture2D* texture = CreateObjectFromCode<Texture2D>();
-        texture->InitTexture(8, 8, kTexFormatARGB32, 0, 1);
-        textures.push_back(texture);
-        p.prototypeTexture = PPtr<Texture2D>(texture);
-    }
-    details.SetDetailPrototypes(prototypes);
-    details.SetDetailResolution(64, 16);
-    std::vector<int> ones(64 * 64, 1);
-    for (int layer = 0; layer < 4; ++layer)
-        details.SetLayers(0, 0, 64, 64, layer, ones.data());
-    const Vector3f size = data->GetHeightmap().GetSize();
+    DetailBenchTerrain terrain(33, 32.0f, 64);
+    const Vector3f size = terrain.data->GetHeightmap().GetSize();
     size_t vertices = 0;
     for (auto _ : state)
     {
-        Mesh* mesh = BuildPatchMesh(*data, 1, 1, size, DetailDatabase::kDetailModeWaving, 1.0f);
+        Mesh* mesh = BuildPatchMesh(*terrain.data, 1, 1, size, DetailDatabase::kDetailModeWaving, 1.0f);
         vertices = mesh != nullptr ? mesh->GetVertexCount() : 0;
         DestroySingleObject(mesh);
     }
     state.counters["vertices"] = double(vertices);
-    DestroySingleObject(data);
-    for (Texture2D* texture : textures)
-        DestroySingleObject(texture);
 }
 BENCHMARK(BM_TerrainBuildPatchMesh)->Unit(benchmark::kMicrosecond);
 
@@ -509,6 +535,73 @@ void BM_TerrainPatchVertexMemcpy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TerrainPatchVertexMemcpy)->Unit(benchmark::kMicrosecond);
+
+// The detail renderer's frame for a still camera in the middle of a 512-unit terrain of 32 x 32
+// patches: view distance 96 gives a reach of 7, so 15 x 15 patches stay cached and are culled and
+// queued every frame, none built.
+void BM_TerrainDetailSteadyRender(benchmark::State& state)
+{
+    DetailBenchTerrain terrain(129, 512.0f, 512);
+    Vorna::GameObject* go = MakeGameObject("Detail Camera");
+    go->QueryComponent<Transform>()->SetPosition(Vector3f(256, 30, 256));
+    Camera* camera = NewTestObject<Camera>();
+    camera->Reset();
+    go->AddComponentInternal(camera);
+    camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    DetailRenderer renderer(PPtr<TerrainData>(terrain.data), Vector3f(0, 0, 0), 0);
+    auto frame = [&]() {
+        ClearIntermediateRenderers(camera->GetIntermediateRenderers());
+        renderer.Render(camera, 96.0f, 0, 1.0f);
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+    state.counters["cached"] = double(renderer.GetRenderCache(DetailDatabase::kDetailModeWaving).size());
+    state.counters["queued"] = double(camera->GetIntermediateRenderers().size());
+    ClearIntermediateRenderers(camera->GetIntermediateRenderers());
+}
+BENCHMARK(BM_TerrainDetailSteadyRender)->Unit(benchmark::kMicrosecond);
+
+// One frame of a detail cache's bookkeeping as the renderer does it: every patch of a 15 x 15
+// range found or inserted and marked, the cache walked for the visible ones, the rest pruned. The
+// range moves one patch column a frame (back to the start after 16), so entries come and go.
+template<class Cache>
+void DetailCacheFrames(benchmark::State& state)
+{
+    Cache cache;
+    int frame = 0;
+    for (auto _ : state)
+    {
+        ++frame;
+        const int shift = frame % 16;
+        for (int z = 0; z < 15; ++z)
+            for (int x = shift; x < shift + 15; ++x)
+            {
+                DetailRenderCacheEntry& entry = cache[z * 32 + x];
+                if (!entry.built)
+                {
+                    entry.built = true;
+                    entry.px = x;
+                    entry.py = z;
+                }
+                entry.lastUsedFrame = frame;
+                entry.visible = true;
+            }
+        size_t visible = 0;
+        for (const auto& cached : cache)
+            visible += cached.second.visible && cached.second.lastUsedFrame == frame ? 1 : 0;
+        for (auto it = cache.begin(); it != cache.end();)
+            it = it->second.lastUsedFrame < frame ? cache.erase(it) : std::next(it);
+        benchmark::DoNotOptimize(visible);
+    }
+    state.counters["cached"] = double(cache.size());
+}
+
+void BM_TerrainDetailCachePool(benchmark::State& state) { DetailCacheFrames<DetailRenderer::RenderCache>(state); }
+BENCHMARK(BM_TerrainDetailCachePool)->Unit(benchmark::kMicrosecond);
+
+void BM_TerrainDetailCacheStdMap(benchmark::State& state) { DetailCacheFrames<std::map<int, DetailRenderCacheEntry> >(state); }
+BENCHMARK(BM_TerrainDetailCacheStdMap)->Unit(benchmark::kMicrosecond);
 
 const int kTreeBenchCount = 100000;
 

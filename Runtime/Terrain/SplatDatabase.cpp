@@ -83,8 +83,9 @@ void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode mode)
     // Both sides size allocations: keep stored values inside what the setters allow.
     m_AlphamapResolution = std::max<int>(kMinResolution, std::min<int>(kMaxResolution, m_AlphamapResolution));
     m_BaseMapResolution = std::max<int>(kMinResolution, std::min<int>(kMaxResolution, m_BaseMapResolution));
-    if ((mode & kDidLoadThreaded) == kDidLoadThreaded)
-        return;
+    // Alphamaps are objects and can be made only here, on the main thread: stored data that
+    // lacks some gets them whichever thread read it.
+    bool made = false;
     const int needed = SplatAlphamapCount(m_Splats.size());
     for (int k = 0; k < needed; ++k)
     {
@@ -98,8 +99,19 @@ void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode mode)
             m_AlphaTextures[size_t(k)] = pointer;
         else
             m_AlphaTextures.push_back(pointer);
+        made = true;
     }
-    m_BaseMapDirty = true;
+    if (made || (mode & kDidLoadThreaded) != kDidLoadThreaded)
+        m_BaseMapDirty = true;
+}
+
+bool SplatDatabase::HasAllAlphamaps() const
+{
+    const int needed = SplatAlphamapCount(m_Splats.size());
+    for (int k = 0; k < needed; ++k)
+        if (GetAlphamapTexture(k) == nullptr)
+            return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- prototypes and alphamaps

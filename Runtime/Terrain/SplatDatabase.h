@@ -48,10 +48,13 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    // Resolutions outside 16..2048 are clamped. Unless loaded on a loading thread (mode bit 2):
-    // every alphamap the splats need that does not resolve is made (appended when the stored
-    // list is short), and the basemap is marked dirty.
+    // Resolutions outside 16..2048 are clamped; every alphamap the splats need that does not
+    // resolve is made (appended when the stored list is short), so the splat data is complete
+    // however it was loaded. The basemap is marked dirty, after a load on a loading thread (mode
+    // bit 2) only when an alphamap was made (the loading thread's basemap lacked it).
     void AwakeFromLoad(AwakeFromLoadMode mode);
+    // Whether every alphamap the splats need resolves (thread-safe lookups).
+    bool HasAllAlphamaps() const;
     // The basemap from the splats and alphamaps in 16.16 fixed point (Algorithms of the
     // basemap); uploaded when asked. Failures are logged and blend zeros or white.
     void RecalculateBasemap(bool upload);

@@ -38,7 +38,8 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(kTerrainDataReloaded);
     m_Heightmap.AwakeFromLoad();
-    if (threaded)
+    // The loading thread's basemap, unless it waited for alphamaps made on awakening.
+    if (threaded && !m_SplatDatabase.IsBasemapDirty())
         m_SplatDatabase.UploadBasemap();
     else
         m_SplatDatabase.RecalculateBasemapIfDirty();
@@ -47,7 +48,12 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 void TerrainData::AwakeFromLoadThreaded()
 {
     Super::AwakeFromLoadThreaded();
-    m_SplatDatabase.RecalculateBasemap(false);
+    // Missing alphamaps are made on the main thread when the data is awakened; the basemap waits
+    // for them there instead of blending zeros with an error now.
+    if (m_SplatDatabase.HasAllAlphamaps())
+        m_SplatDatabase.RecalculateBasemap(false);
+    else
+        m_SplatDatabase.SetBasemapDirty(true);
     m_DetailDatabase.SetDetailPrototypesDirty();
     m_DetailDatabase.GenerateTextureAtlasThreaded();
 }

@@ -44,8 +44,9 @@ struct TreeBSPNode
 enum
 {
     kTreeLeafSize = 500,
-    // Four 16-bit-indexed vertices per billboard: a batch holds at most this many trees.
-    kTreeBillboardBatchLimit = 16384
+    // Four 16-bit-indexed vertices per billboard, and a mesh holds fewer than 65,536 vertices: a
+    // batch holds at most this many trees.
+    kTreeBillboardBatchLimit = 16383
 };
 
 // What the walks need of the terrain and the renderer.

@@ -23,9 +23,8 @@ public class TerrainEditor : MonoBehaviour
                 hill[z, x] = 0.9f;
         m_Data.SetHeights(100, 100, hill);
 
-        // The stored terrain carries its splats but no alphamaps: handing the splats back makes
-        // them, the first filled with splat 0.
-        m_Data.splatPrototypes = m_Data.splatPrototypes;
+        // The stored terrain carries its splats but no alphamaps: loading made them, the first
+        // filled with splat 0.
         float[,,] paint = new float[4, 4, m_Data.alphamapLayers];
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)

@@ -6,7 +6,18 @@
 #include <cstring>
 #include <string>
 #include "Platform/PhysX/NxPhysicsSDK.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Heightmap/TerrainCollider.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/LevelLoadingServices.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -301,9 +312,75 @@ TEST_F(TerrainBindingsTest, ADetailRendererHandleKeepsTheLowByteOfItsLightmapInd
 TEST_F(TerrainBindingsTest, ATreeRendererHandleNeedsTerrainDataAndACamera)
 {
     TerrainData* data = Terrain("Forest");
-    EXPECT_EQ(Call1("TreeHandle", Wrap(data)),
-              "NullReferenceException: 300 NullReferenceException: NullReferenceException:");
+    EngineString error;
+    Vorna::GameObject* holder = world.MakeGameObject("Tree Camera");
+    Object* camera = AddComponentUnchecked(*holder, CLASS_Camera, nullptr, &error);
+    ASSERT_NE(camera, nullptr) << error;
+    EXPECT_EQ(Call2("TreeHandle", Wrap(data), Wrap(camera)),
+              "NullReferenceException: 300 NullReferenceException: rendered NullReferenceException:");
 }
 
+// The built-in "Terrain" script (the engine assembly's VornaEngine.Terrain) in memory under the ID
+// the resource table gives it, where level loading looks for terrains.
+MonoScript* BuiltinTerrainScript(ScriptWorld& world)
+{
+    BuiltinResourceManager& builtins = GetBuiltinResourceManager();
+    builtins.InitializeResources();
+    for (const BuiltinResourceManager::Resource& resource : builtins.GetResources())
+        if (std::string(resource.name) == "Terrain" && resource.classID == CLASS_MonoScript)
+        {
+            if (Object* object = Object::IDToPointer(resource.instanceID))
+                return static_cast<MonoScript*>(object);
+            MonoScript* script = static_cast<MonoScript*>(Object::Produce(CLASS_MonoScript, resource.instanceID));
+            script->Reset();
+            script->SetName("Terrain");
+            script->SetNames("Terrain", "VornaEngine", "VornaEngine.dll");
+            world.manager->RegisterScript(PPtr<MonoScript>(script));
+            script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+            world.objects.push_back(resource.instanceID);
+            return script;
+        }
+    return nullptr;
+}
+
+// An additive load hands "ShiftLightmapIndex" to the behaviours of the built-in "Terrain" script
+// it brought, with the number of lightmaps already current: a lit terrain moves past them, an
+// unlit one (-1) stays unlit, and nothing moves while no lightmap is current.
+TEST_F(TerrainBindingsTest, AnAdditiveLoadMovesALitTerrainsLightmapIndexPastTheCurrentLightmaps)
+{
+    // Built-in resources take their instance IDs from the persistent manager's file mapping.
+    PlayerPersistentManager persistence(2);
+    MonoScript* script = BuiltinTerrainScript(world);
+    ASSERT_NE(script, nullptr);
+    ASSERT_NE(script->GetInstanceID(), 0);
+    MonoBehaviour* lit = world.AddBehaviour(*world.MakeGameObject("Lit Terrain"), script, true);
+    MonoBehaviour* unlit = world.AddBehaviour(*world.MakeGameObject("Unlit Terrain"), script, true);
+    ASSERT_NE(lit, nullptr);
+    ASSERT_NE(unlit, nullptr);
+    ASSERT_NE(lit->GetInstance(), nullptr);
+    int index = 2;
+    void* arguments[] = { Wrap(lit), Wrap(Terrain("Lit")), &index };
+    ASSERT_EQ(Call("LitTerrain", arguments), "2");
+
+    const LevelLoadingServices services = GetLevelLoadingServices();
+    Object* const previous = GetManagerFromContext(ManagerContext::kLightmapSettings);
+    InstallLightmapSettingsLevelLoadingServices();
+    LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
+    world.objects.push_back(settings->GetInstanceID());
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+    AwakeFromLoadQueue loaded;
+    loaded.Add(*lit);
+    loaded.Add(*unlit);
+    ShiftLightmapIndices(loaded);
+    const std::string none = Call1("LightmapIndexOf", Wrap(lit));
+    const LightmapData three[3] = {};
+    settings->SetLightmaps(three, 3);
+    ShiftLightmapIndices(loaded);
+    const std::string moved = Call1("LightmapIndexOf", Wrap(lit)) + " " + Call1("LightmapIndexOf", Wrap(unlit));
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, previous);
+    SetLevelLoadingServices(services);
+    EXPECT_EQ(none, "2");
+    EXPECT_EQ(moved, "5 -1");
+}
 }  // namespace
 }  // namespace TerrainBindingsTests

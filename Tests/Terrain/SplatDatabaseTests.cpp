@@ -325,3 +325,38 @@ TEST_F(SplatDatabaseTest, AThreadedLoadComputesTheBasemapThereAndUploadsItOnAwak
     EXPECT_EQ(13, basemap->GetHideFlags());
 }
 }  // namespace SplatDatabaseTests
+
+namespace SplatDatabaseTests
+{
+// Stored splats without their alphamaps, read on a loading thread: the thread's basemap waits
+// (no error, nothing blended from missing weights), and awakening makes the alphamap, first
+// splat everywhere, and blends the basemap from it.
+TEST_F(SplatDatabaseTest, AThreadedLoadWithoutAlphamapsMakesThemOnAwakeAndBlendsTheBasemapThen)
+{
+    Texture2D* red = Solid(PackedColor32(200, 40, 20, 255));
+    Texture2D* blue = Solid(PackedColor32(10, 30, 220, 255));
+    StoredSplatTerrain stored;
+    stored.m_SplatDatabase.m_Splats = { Splat(red), Splat(blue) };
+    TerrainData* data = TrackTerrain(NewTestObject<TerrainData>());
+    SafeReadFromOldLayout(stored, *data);
+    LogCapture log;
+    data->AwakeFromLoadThreaded();
+    EXPECT_TRUE(data->GetSplatDatabase().IsBasemapDirty());
+    data->AwakeFromLoad(kDidLoadThreaded);
+    const SplatDatabase& splats = data->GetSplatDatabase();
+    ASSERT_EQ(1u, splats.GetAlphaTextures().size());
+    Texture2D* made = splats.GetAlphamapTexture(0);
+    ASSERT_NE(nullptr, made);
+    Track(made);
+    EXPECT_EQ(ColorRGBAf(1, 0, 0, 0), made->GetPixel(0, 5, 7));
+    EXPECT_FALSE(splats.IsBasemapDirty());
+    ASSERT_NE(nullptr, splats.GetBasemap());
+    EXPECT_NE(0, splats.GetBasemap()->GetInstanceID());
+    // Weight 255 of the red splat: (c * 255) >> 8 per channel.
+    const UInt8* texel = Basemap(*data, 6, 9);
+    EXPECT_EQ(199, texel[0]);
+    EXPECT_EQ(39, texel[1]);
+    EXPECT_EQ(19, texel[2]);
+    EXPECT_FALSE(log.Contains("is null")) << log.Text();
+}
+}  // namespace SplatDatabaseTests

@@ -2,6 +2,7 @@
 // the neighbour constraint within and across terrains, stitched edges without T-junctions on
 // seeded heightmaps, meshes kept or refilled from frame to frame, submission near and far with
 // the lightmap index, and disposal that unlinks the neighbours.
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -151,10 +152,17 @@ TEST_F(TerrainRendererTest, NeighboursDifferByOneLevelAndTheFinerEdgeIsStitched)
 
 namespace
 {
+// A terrain's renderer and its first sample column in the samples of a row of terrains along x
+// (a terrain's last column is its right neighbour's first).
+struct PlacedRenderer
+{
+    const TerrainRenderer* renderer;
+    int sampleX;
+};
 // Every drawn patch's used boundary vertices as sample coordinates, and whether each perimeter
 // point of every drawn patch is used by it: a point used by one patch and on another's perimeter
-// but unused there is a T-junction.
-int CountTJunctions(const TerrainRenderer& r)
+// (of the same terrain or a neighbour) but unused there is a T-junction.
+int CountTJunctions(std::initializer_list<PlacedRenderer> placed)
 {
     std::map<std::pair<int, int>, int> usedBy;  // sample point -> patches using it on their perimeter
     struct Perimeter
@@ -163,22 +171,26 @@ int CountTJunctions(const TerrainRenderer& r)
         std::set<std::pair<int, int> > used;
     };
     std::vector<Perimeter> perimeters;
-    for (int i = 0; i < r.GetPatchCount(); ++i)
+    for (const PlacedRenderer& place : placed)
     {
-        const TerrainPatch& p = r.GetPatch(i);
-        if (p.state != TerrainPatch::kDrawn)
-            continue;
-        const int step = 1 << p.level;
-        Perimeter per = { 16 * p.x * step, 16 * p.y * step, 16 * (p.x + 1) * step, 16 * (p.y + 1) * step, {} };
-        const PatchIndexStrip strip = GetPatchIndexStrip(p.edgeMask);
-        EXPECT_EQ(strip.length, p.mesh->GetSubMesh(0).indexCount);
-        for (UInt32 k = 0; k < strip.length; ++k)
+        for (int i = 0; i < place.renderer->GetPatchCount(); ++i)
         {
-            const int vi = strip.indices[k] / 17, vj = strip.indices[k] % 17;
-            if (vi == 0 || vi == 16 || vj == 0 || vj == 16)
-                per.used.insert(std::make_pair(per.x0 + vi * step, per.y0 + vj * step));
+            const TerrainPatch& p = place.renderer->GetPatch(i);
+            if (p.state != TerrainPatch::kDrawn)
+                continue;
+            const int step = 1 << p.level;
+            const int x0 = place.sampleX + 16 * p.x * step;
+            Perimeter per = { x0, 16 * p.y * step, x0 + 16 * step, 16 * (p.y + 1) * step, {} };
+            const PatchIndexStrip strip = GetPatchIndexStrip(p.edgeMask);
+            EXPECT_EQ(strip.length, p.mesh->GetSubMesh(0).indexCount);
+            for (UInt32 k = 0; k < strip.length; ++k)
+            {
+                const int vi = strip.indices[k] / 17, vj = strip.indices[k] % 17;
+                if (vi == 0 || vi == 16 || vj == 0 || vj == 16)
+                    per.used.insert(std::make_pair(per.x0 + vi * step, per.y0 + vj * step));
+            }
+            perimeters.push_back(per);
         }
-        perimeters.push_back(per);
     }
     int junctions = 0;
     for (const Perimeter& a : perimeters)
@@ -207,8 +219,28 @@ TEST_F(TerrainRendererTest, SeededHeightmapsDrawWithoutTJunctions)
         for (const Vector3f& spot : spots)
         {
             Frame(Camera_(spot), 0, 1.0f + float(seed), 1000.0f);
-            EXPECT_EQ(0, CountTJunctions(r)) << spot.x << "," << spot.z;
+            EXPECT_EQ(0, CountTJunctions({ { &r, 0 } })) << spot.x << "," << spot.z;
         }
+    }
+}
+
+TEST_F(TerrainRendererTest, TwoNeighbouringTerrainsShareTheirBorderWithoutCracks)
+{
+    // One rolling surface over both terrains: B's first sample column is A's last, so the border
+    // is closed when both draw the same points along it.
+    const auto height = [](int x, int z) { return 0.5f + 0.02f * std::sin(float(x) / 6.0f) * std::cos(float(z) / 5.0f); };
+    TerrainRenderer& a = Renderer(MakeTerrain(129, Vector3f(128, 40, 128), [&](int x, int z) { return height(x, z); }));
+    TerrainRenderer& b = Renderer(MakeTerrain(129, Vector3f(128, 40, 128), [&](int x, int z) { return height(x + 128, z); }),
+                                  Vector3f(128, 0, 0));
+    a.SetNeighbors(nullptr, nullptr, &b, nullptr);
+    b.SetNeighbors(&a, nullptr, nullptr, nullptr);
+    // Cameras just beside the border on either side, and far off over A, where B, holding no
+    // camera, would draw its root beside A's finer border if it were not linked.
+    const Vector3f spots[] = { Vector3f(127.5f, 21, 3), Vector3f(128.5f, 21, 70), Vector3f(127.9f, 21, 125), Vector3f(10, 45, 120) };
+    for (const Vector3f& spot : spots)
+    {
+        Frame(Camera_(spot), 0, 8.0f, 1000.0f);
+        EXPECT_EQ(0, CountTJunctions({ { &a, 0 }, { &b, 128 } })) << spot.x << "," << spot.z;
     }
 }
 

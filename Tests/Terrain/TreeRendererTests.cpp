@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
 #include "Runtime/Terrain/TreeRenderer.h"
@@ -182,6 +183,54 @@ TEST_F(TreeRendererTest, TheFarthestMeshTreesAboveTheCapBecomeBillboardsAndTrees
     EXPECT_LE(drawn.meshTrees.front().temporaryDistance, drawn.singleBillboards.back().temporaryDistance);
     // One renderer per mesh tree part, plus the batch and the single billboards with imposters.
     EXPECT_EQ(camera->GetIntermediateRenderers().size(), 50u + (imposters ? 2u : 0u));
+}
+
+TEST_F(TreeRendererTest, TreesOnOneSpotBeyondOneBatchAreDrawnInBatchesThatSixteenBitIndicesReach)
+{
+    // 20,000 trees at one spot 65 units ahead, beyond the cross-fade: they stay one leaf, too
+    // large for one batch of 16-bit indices, so they are drawn as single billboards, split.
+    // Billboards need imposters, which need vertex programs of the device.
+    struct VertexPrograms
+    {
+        const bool saved = gGraphicsCaps.hasVertexPrograms;
+        VertexPrograms() { gGraphicsCaps.hasVertexPrograms = true; }
+        ~VertexPrograms() { gGraphicsCaps.hasVertexPrograms = saved; }
+    } vertexPrograms;
+    for (int i = 0; i < 20000; ++i)
+    {
+        TreeInstance t;
+        t.position = Vector3f(0.5f, 0.0f, 0.465f);
+        terrain->GetTreeDatabase().GetInstances().push_back(t);
+    }
+    TreeRenderer renderer(PPtr<TerrainData>(terrain), Vector3f(0, 0, 0), -1);
+    ASSERT_NE(renderer.GetRoot(), nullptr);
+    ASSERT_TRUE(renderer.GetRoot()->IsLeaf());
+    TreeRenderSettings settings;
+    settings.billboardDistance = 50.0f;
+    settings.treeDistance = 2000.0f;
+    settings.crossFadeLength = 10.0f;
+    renderer.Render(*camera, nullptr, 0, settings);
+    ASSERT_TRUE(renderer.GetImposter()->IsSupported());
+    EXPECT_TRUE(renderer.GetCollection().billboardLeaves.empty());
+    EXPECT_EQ(renderer.GetCollection().singleBillboards.size(), 20000u);
+    const IntermediateRenderers& queued = camera->GetIntermediateRenderers();
+    ASSERT_EQ(queued.size(), 2u);
+    size_t quads = 0;
+    for (const IntermediateRenderer* batch : queued)
+    {
+        const Mesh* billboards = batch->GetMesh();
+        ASSERT_NE(billboards, nullptr);
+        ASSERT_LE(billboards->GetVertexCount(), 65536u);
+        Mesh::TemporaryIndexContainer indices;
+        billboards->GetIndices(indices, 0);
+        EXPECT_EQ(indices.size(), size_t(billboards->GetVertexCount()) / 4 * 6);
+        UInt32 largest = 0;
+        for (UInt32 index : indices)
+            largest = std::max(largest, index);
+        EXPECT_EQ(largest + 1, billboards->GetVertexCount());
+        quads += billboards->GetVertexCount() / 4;
+    }
+    EXPECT_EQ(quads, 20000u);
 }
 
 TEST_F(TreeRendererTest, ThreeLightsSetThreeColoursAndClearTheFourth)

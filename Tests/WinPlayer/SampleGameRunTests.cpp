@@ -584,6 +584,8 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
         const double normalized = 0.5 + 0.4 * std::sin(2 * pi * 21 / 128) * std::cos(2 * pi * 10 / 128);
         const double expectedHeight = std::floor(normalized * 32766 + 0.5) * 8.0 / 32766.0;
         EXPECT_NEAR(expectedHeight, std::stod(terrain[0].substr(terrain[0].rfind(' ') + 1)), 2e-3) << terrain[0];
+        // The stored terrain lacks its alphamaps: loading makes them before anything reads them.
+        EXPECT_EQ(std::string::npos, log.find("splatdatabase alphamap")) << log;
         // The terrain editor's hill (0.9 stored as 29489 of 32766), painted splat, two trees and
         // grass (two in cell 49, none in cell 50) read back a frame later, and the ray down onto
         // the hill's top through the rebuilt collider.

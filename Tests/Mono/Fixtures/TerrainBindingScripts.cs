@@ -199,13 +199,15 @@ namespace VornaTests
 
         // A tree renderer's handle: made only for terrain data, drawn only for a camera, its
         // lightmap index kept whole, its calls refused once cleaned up.
-        public static string TreeHandle(TerrainData data)
+        public static string TreeHandle(TerrainData data, Camera camera)
         {
             string refused = Try(() => { new TreeRenderer(null, new Vector3(0, 0, 0), 0); return "made"; });
             TreeRenderer r = new TreeRenderer(data, new Vector3(0, 0, 0), 300);
             string made = r.lightmapIndex.ToString();
             TreeRenderSettings settings = new TreeRenderSettings();
             string noCamera = Try(() => { r.Render(null, new Light[20], ref settings); return "rendered"; });
+            // Twenty lights: the first 16 are taken.
+            string twenty = Try(() => { r.Render(camera, new Light[20], ref settings); return "rendered"; });
             Vector3 at = new Vector3(0, 0, 0);
             r.INTERNAL_CALL_RemoveTrees(ref at, 5.0f, 3);
             r.InvalidateImposters();
@@ -213,7 +215,20 @@ namespace VornaTests
             r.InjectTree(ref tree);
             r.Cleanup();
             r.Cleanup();
-            return refused + " " + made + " " + noCamera + " " + Try(() => { r.ReloadTrees(); return "reloaded"; });
+            return refused + " " + made + " " + noCamera + " " + twenty + " " + Try(() => { r.ReloadTrees(); return "reloaded"; });
+        }
+
+        // A terrain component drawing data at a lightmap index (its renderers take it too).
+        public static string LitTerrain(Terrain terrain, TerrainData data, int index)
+        {
+            terrain.terrainData = data;
+            terrain.lightmapIndex = index;
+            return terrain.lightmapIndex.ToString();
+        }
+
+        public static string LightmapIndexOf(Terrain terrain)
+        {
+            return terrain.lightmapIndex.ToString();
         }
 
         public static string Wind(WindZone zone, Tree tree)
