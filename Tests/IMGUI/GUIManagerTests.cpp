@@ -408,3 +408,78 @@ TEST_F(GUIManagerTest, ADamagedLogSectionStopsReadingThere)
     }
     EXPECT_EQ(1u, GetGUIManager().GetQueuedEventCount()) << "nothing read past the damage";
 }
+
+namespace GUIManagerTestsLocal
+{
+class SizedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 640; }
+    int GetHeight() const override { return 480; }
+};
+
+// The console's boxes and buttons as it draws them ("box|button <text> x y w h"), passed on
+// to the GUI's own.
+DeveloperConsoleGUIServices gInstalledConsoleGUI;
+std::vector<std::string> gConsoleDraws;
+
+std::string ConsoleDraw(const char* kind, const Rectf& r, const WideString& text)
+{
+    std::ostringstream out;
+    out << kind << " " << std::string(text.begin(), text.end()) << " " << r.x << " " << r.y << " " << r.width << " " << r.height;
+    return out.str();
+}
+void RecordConsoleBox(const Rectf& r, const WideString& text, const GUIStyle& style)
+{
+    gConsoleDraws.push_back(ConsoleDraw("box", r, text));
+    gInstalledConsoleGUI.box(r, text, style);
+}
+bool RecordConsoleButton(const Rectf& r, const WideString& text, const GUIStyle& style)
+{
+    gConsoleDraws.push_back(ConsoleDraw("button", r, text));
+    return gInstalledConsoleGUI.button(r, text, style);
+}
+}
+
+TEST_F(GUIManagerTest, ALoggedErrorShowsInTheConsolesBoxAndItsClearButtonEmptiesIt)
+{
+    SizedScreen screen;
+    SetScreenManager(&screen);
+    gInstalledConsoleGUI = GetDeveloperConsoleGUIServices();
+    ASSERT_NE(gInstalledConsoleGUI.box, nullptr);
+    ASSERT_NE(gInstalledConsoleGUI.button, nullptr);
+    ASSERT_NE(gInstalledConsoleGUI.calcHeight, nullptr);
+    DeveloperConsoleGUIServices recording = gInstalledConsoleGUI;
+    recording.box = &RecordConsoleBox;
+    recording.button = &RecordConsoleButton;
+    SetDeveloperConsoleGUIServices(recording);
+    gConsoleDraws.clear();
+    {
+        LogCapture quiet;
+        ErrorString("something failed");
+        Repaint();
+    }
+    ASSERT_EQ(1u, GetDeveloperConsole()->GetEntries().size());
+    // Layout and repaint each draw the title box over the left half of the screen's foot, the
+    // entry inside it, and the two buttons beside it.
+    ASSERT_EQ(8u, gConsoleDraws.size());
+    std::istringstream box(gConsoleDraws[4]);
+    std::string kind, title1, title2;
+    float x, y, w, h;
+    box >> kind >> title1 >> title2 >> x >> y >> w >> h;
+    EXPECT_EQ("box Development Console", kind + " " + title1 + " " + title2);
+    EXPECT_EQ(0.0f, x);
+    EXPECT_EQ(320.0f, w);
+    EXPECT_GT(h, 0.0f);
+    EXPECT_EQ(480.0f, y + h) << "the box ends at the screen's foot";
+    EXPECT_EQ(0u, gConsoleDraws[5].find("button something failed")) << gConsoleDraws[5];
+    EXPECT_EQ("button Clear 320 430 70 20", gConsoleDraws[6]);
+    EXPECT_EQ("button Close 320 455 70 20", gConsoleDraws[7]);
+    // The Clear button: (width / 2, height - 50), 70 x 20.
+    Send(GUIEventRecord::kMouseDown, 330.0f, 440.0f);
+    Send(GUIEventRecord::kMouseUp, 330.0f, 440.0f);
+    Dispatch();
+    EXPECT_TRUE(GetDeveloperConsole()->GetEntries().empty());
+    SetDeveloperConsoleGUIServices(gInstalledConsoleGUI);
+    SetScreenManager(nullptr);
+}
