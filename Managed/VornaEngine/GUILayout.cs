@@ -285,12 +285,14 @@ namespace VornaEngine
         {
             internal GUILayoutGroup topLevel = new GUILayoutGroup(true, null);
             internal GUILayoutGroup current;
+            internal LayoutCache() { current = topLevel; }
             internal readonly Stack<GUILayoutGroup> stack = new Stack<GUILayoutGroup>();
             internal GUILayoutEntry last;
         }
 
         static readonly Dictionary<int, LayoutCache> s_BehaviourCaches = new Dictionary<int, LayoutCache>();
         static readonly Dictionary<int, LayoutCache> s_WindowCaches = new Dictionary<int, LayoutCache>();
+        static readonly LayoutCache s_WithoutLayout = new LayoutCache();
         static LayoutCache s_Current = new LayoutCache();
         static readonly Rect kDummyRect = new Rect(0, 0, 1, 1);
 
@@ -314,8 +316,18 @@ namespace VornaEngine
             return cache;
         }
 
-        // Around a behaviour's OnGUI (the scripting host's GUIUtility.BeginGUI and EndGUI).
+        // Around a behaviour's OnGUI (the scripting host's GUIUtility.BeginGUI and EndGUI). A
+        // behaviour without layout gets an empty record of its own, so its layout calls never
+        // take another target's rectangles.
         internal static void Begin(int instanceID) { s_Current = Select(s_BehaviourCaches, instanceID, null); }
+        internal static void BeginWithoutLayout()
+        {
+            s_Current = s_WithoutLayout;
+            s_Current.topLevel.entries.Clear();
+            s_Current.stack.Clear();
+            s_Current.current = s_Current.topLevel;
+            s_Current.last = null;
+        }
         internal static void End()
         {
             if (IsLayout)
@@ -374,7 +386,8 @@ namespace VornaEngine
                 s_Current.last = group.entries[group.cursor++];
                 return s_Current.last;
             }
-            Debug.LogError("GUILayout: more controls in the " + Event.current.type + " event than in the Layout event (" +
+            string eventName = Event.current != null ? Event.current.type.ToString() : "current";
+            Debug.LogError("GUILayout: more controls in the " + eventName + " event than in the Layout event (" +
                            group.entries.Count + "); declare the same controls in every event");
             return null;
         }

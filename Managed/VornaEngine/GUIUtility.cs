@@ -25,6 +25,8 @@ namespace VornaEngine
             s_OriginalID = instanceID;
             if (useGUILayout != 0)
                 GUILayoutUtility.Begin(instanceID);
+            else
+                GUILayoutUtility.BeginWithoutLayout();
         }
 
         internal static void EndGUI(int layoutType)

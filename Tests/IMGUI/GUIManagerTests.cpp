@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIWindow.h"
 #include "Runtime/Input/InputServices.h"
 #include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
@@ -55,6 +58,8 @@ public:
         ids.clear();
         for (int hint : hints)
             ids.push_back(state.GetControlID(hint, 1));
+        if (onGUI)
+            onGUI();
         if (focusOnMouseUp && e.type == GUIEventRecord::kMouseUp)
             state.m_KeyboardControl = ids.back();
         if (e.type == useType)
@@ -74,6 +79,7 @@ public:
     int useType = -1;
     bool focusOnMouseUp = false;
     MonoBehaviour* destroyOnLayout = nullptr;
+    std::function<void()> onGUI;  // e.g. declares windows
     std::vector<int> hints;
     std::vector<int> ids;
     std::vector<Vector2f> seenMouse;
@@ -111,6 +117,7 @@ protected:
             DestroySingleObject(behaviour);
         GetEngineInitializationServices().deleteGUIManager();
         SetGUIWindowCalls(GUIWindowCalls());
+        SetGUIWindowScriptCalls(GUIWindowScriptCalls());
         SetMonoBehaviourHostServices(MonoBehaviourHostServices());
         SetInputServices(InputServices());
         SetPlayerLoopServices(PlayerLoopGUIServices());
@@ -317,6 +324,81 @@ TEST_F(GUIManagerTest, WithAFocusedWindowTabCyclesOnlyItsControls)
     Dispatch();
     EXPECT_EQ(windowFirst, GetGUIManager().GetKeyboardState().keyboardControl) << "two steps around two controls";
     gWindowList = nullptr;
+}
+
+namespace GUIManagerTestsLocal
+{
+// The GUI's own windows with native functions for delegates: a delegate "object" is the address
+// of a std::function, its handle that address's index + 1 in the table.
+typedef std::function<void(const GUIWindow&)> WindowFunction;
+std::vector<void*> gDelegates;
+
+uint32_t NewDelegateHandle(void* object)
+{
+    if (object == nullptr)
+        return 0;
+    gDelegates.push_back(object);
+    return uint32_t(gDelegates.size());
+}
+void CallWindowFunction(const GUIWindow& window)
+{
+    gCalls.push_back("window " + std::to_string(window.id) + " " + std::to_string(GetGUIState().GetCurrentEvent().type));
+    (*static_cast<WindowFunction*>(gDelegates[window.delegate - 1]))(window);
+}
+}
+
+TEST_F(GUIManagerTest, TheGUIsWindowsCycleTabInTheFocusedOneAndDrawTheModalOneOverEverything)
+{
+    InstallGUIWindowServices();
+    GUIWindowScriptCalls scriptCalls;
+    scriptCalls.newHandle = &NewDelegateHandle;
+    scriptCalls.releaseHandle = [](uint32_t) {};
+    scriptCalls.getStyle = [](uint32_t) -> const GUIStyle* { return nullptr; };
+    scriptCalls.callDelegate = &CallWindowFunction;
+    SetGUIWindowScriptCalls(scriptCalls);
+    gDelegates.clear();
+
+    std::vector<int> windowIDs;
+    WindowFunction twoControls = [&](const GUIWindow&) {
+        windowIDs.clear();
+        windowIDs.push_back(GetGUIState().GetControlID(7, 1));
+        windowIDs.push_back(GetGUIState().GetControlID(8, 1));
+    };
+    WindowFunction nothing = [](const GUIWindow&) {};
+    bool modal = false;
+    ScriptedGUIBehaviour& back = Add("back", 1);
+    back.hints = {1, 2};
+    back.onGUI = [&] {
+        GUIFrameState& state = GetGUIState();
+        DoWindow(state, 1, Rectf(0, 0, 100, 100), &twoControls, GUIContent(), nullptr, nullptr, true, false);
+        if (modal)
+            DoWindow(state, 2, Rectf(200, 0, 50, 50), &nothing, GUIContent(), nullptr, nullptr, true, true);
+    };
+    ScriptedGUIBehaviour& front = Add("front", 0);
+    front.hints = {3};
+
+    // A click focuses window 1; Tab then walks its two controls only, round and round.
+    Send(GUIEventRecord::kMouseDown, 50.0f, 50.0f);
+    Send(GUIEventRecord::kKeyDown, 0, 0, 9);
+    Dispatch();
+    ASSERT_EQ(2u, windowIDs.size());
+    EXPECT_EQ(windowIDs[0], GetGUIManager().GetKeyboardState().keyboardControl);
+    Send(GUIEventRecord::kKeyDown, 0, 0, 9);
+    Dispatch();
+    EXPECT_EQ(windowIDs[1], GetGUIManager().GetKeyboardState().keyboardControl);
+    Send(GUIEventRecord::kKeyDown, 0, 0, 9);
+    Dispatch();
+    EXPECT_EQ(windowIDs[0], GetGUIManager().GetKeyboardState().keyboardControl) << "past its last control: its first";
+
+    // Repaint: the back target, the windows, the front target, and the modal window last of all.
+    modal = true;
+    Repaint();
+    TakeCalls();
+    Repaint();
+    const std::string repaint = " " + std::to_string(GUIEventRecord::kRepaint);
+    const Calls calls = TakeCalls();
+    const Calls drawn(std::find(calls.begin(), calls.end(), "back" + kRepaint), calls.end());
+    EXPECT_EQ((Calls{"back" + kRepaint, "window 1" + repaint, "front" + kRepaint, "window 2" + repaint}), drawn);
 }
 
 TEST_F(GUIManagerTest, ALockedCursorKeepsTheMouseAwayFromControls)
