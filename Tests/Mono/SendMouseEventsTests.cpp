@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Tests/Mono/PhysicsBindingCallTest.h"
 
@@ -41,16 +42,19 @@ protected:
     }
 
     // An enabled camera at the origin looking along +Z, 60 degrees.
-    void MakeCamera()
+    Camera* MakeCamera(const char* name = "Camera")
     {
-        Vorna::GameObject& go = At("Camera", Vector3f(0, 0, 0));
+        Vorna::GameObject& go = At(name, Vector3f(0, 0, 0));
         EngineString error;
         Camera* camera = static_cast<Camera*>(AddComponentUnchecked(go, CLASS_Camera, nullptr, &error));
-        ASSERT_NE(camera, nullptr) << error;
+        EXPECT_NE(camera, nullptr) << error;
+        if (camera == nullptr)
+            return nullptr;
         camera->SetEnabled(true);
         camera->SetFov(60.0f);
         camera->SetNear(0.3f);
         camera->SetFar(1000.0f);
+        return camera;
     }
     // A unit box with the message probe.
     void MakeTarget(const char* name, const Vector3f& position)
@@ -102,5 +106,16 @@ TEST_F(SendMouseEventsTest, TheObjectUnderTheMouseGetsOverAndClickMessages)
     // Off both boxes, and off the screen.
     EXPECT_EQ(Frame(1800.0f, y), "B.Exit");
     EXPECT_EQ(Frame(-5.0f, -5.0f), "");
+
+    // A camera in front (depth 1) over the right half, looking away: where it covers the
+    // screen it decides, though its ray hits nothing; gone, the one behind sees A again.
+    Camera* front = MakeCamera("Front");
+    ASSERT_NE(front, nullptr);
+    front->SetDepth(1.0f);
+    front->SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+    front->GetGameObject().QueryComponent<Transform>()->SetLocalRotation(EulerToQuaternion(Vector3f(0.0f, 3.14159265f, 0.0f)));
+    EXPECT_EQ(Frame(ax, y), "");
+    front->SetEnabled(false);
+    EXPECT_EQ(Frame(ax, y), "A.Enter A.Over");
 }
 }
