@@ -145,71 +145,65 @@ namespace VornaEngine
             return sum;
         }
 
-        internal override void CalcWidth()
+        static float MinOf(GUILayoutEntry e, bool horizontal) { return horizontal ? e.minWidth : e.minHeight; }
+        static float MaxOf(GUILayoutEntry e, bool horizontal) { return horizontal ? e.maxWidth : e.maxHeight; }
+        static bool StretchOf(GUILayoutEntry e, bool horizontal) { return horizontal ? e.stretchWidth : e.stretchHeight; }
+        static float MarginsOf(GUILayoutEntry e, bool horizontal)
         {
-            foreach (GUILayoutEntry e in entries)
-                e.CalcWidth();
-            minWidth = maxWidth = 0;
-            bool stretch = false;
-            if (isVertical)
-            {
-                foreach (GUILayoutEntry e in entries)
-                {
-                    minWidth = System.Math.Max(minWidth, e.minWidth + e.marginLeft + e.marginRight);
-                    maxWidth = System.Math.Max(maxWidth, e.maxWidth + e.marginLeft + e.marginRight);
-                    stretch |= e.stretchWidth;
-                }
-            }
-            else
-            {
-                float spacing = Spacing(true);
-                foreach (GUILayoutEntry e in entries)
-                {
-                    minWidth += e.minWidth;
-                    maxWidth += e.maxWidth;
-                    stretch |= e.stretchWidth;
-                }
-                minWidth += spacing;
-                maxWidth += spacing;
-            }
-            minWidth += PaddingHorizontal;
-            maxWidth = System.Math.Min(maxWidth + PaddingHorizontal, kUnbounded);
-            stretchWidth = stretch;
-            ApplyWidthOptions();
+            return horizontal ? e.marginLeft + e.marginRight : e.marginTop + e.marginBottom;
         }
 
-        internal override void CalcHeight()
+        // The group's smallest and largest size and stretching along one axis, from its entries':
+        // across its direction the largest entry with its margins, along it the sum with the spacing.
+        void Measure(bool horizontal)
         {
             foreach (GUILayoutEntry e in entries)
-                e.CalcHeight();
-            minHeight = maxHeight = 0;
-            bool stretch = false;
-            if (!isVertical)
             {
-                foreach (GUILayoutEntry e in entries)
+                if (horizontal)
+                    e.CalcWidth();
+                else
+                    e.CalcHeight();
+            }
+            float min = 0, max = 0;
+            bool stretch = false;
+            bool along = horizontal != isVertical;
+            foreach (GUILayoutEntry e in entries)
+            {
+                if (along)
                 {
-                    minHeight = System.Math.Max(minHeight, e.minHeight + e.marginTop + e.marginBottom);
-                    maxHeight = System.Math.Max(maxHeight, e.maxHeight + e.marginTop + e.marginBottom);
-                    stretch |= e.stretchHeight;
+                    min += MinOf(e, horizontal);
+                    max += MaxOf(e, horizontal);
                 }
+                else
+                {
+                    min = System.Math.Max(min, MinOf(e, horizontal) + MarginsOf(e, horizontal));
+                    max = System.Math.Max(max, MaxOf(e, horizontal) + MarginsOf(e, horizontal));
+                }
+                stretch |= StretchOf(e, horizontal);
+            }
+            if (along)
+            {
+                float spacing = Spacing(horizontal);
+                min += spacing;
+                max += spacing;
+            }
+            float padding = horizontal ? PaddingHorizontal : PaddingVertical;
+            min += padding;
+            max = System.Math.Min(max + padding, kUnbounded);
+            if (horizontal)
+            {
+                minWidth = min; maxWidth = max; stretchWidth = stretch;
+                ApplyWidthOptions();
             }
             else
             {
-                float spacing = Spacing(false);
-                foreach (GUILayoutEntry e in entries)
-                {
-                    minHeight += e.minHeight;
-                    maxHeight += e.maxHeight;
-                    stretch |= e.stretchHeight;
-                }
-                minHeight += spacing;
-                maxHeight += spacing;
+                minHeight = min; maxHeight = max; stretchHeight = stretch;
+                ApplyHeightOptions();
             }
-            minHeight += PaddingVertical;
-            maxHeight = System.Math.Min(maxHeight + PaddingVertical, kUnbounded);
-            stretchHeight = stretch;
-            ApplyHeightOptions();
         }
+
+        internal override void CalcWidth() { Measure(true); }
+        internal override void CalcHeight() { Measure(false); }
 
         internal override void SetHorizontal(float x, float width)
         {
@@ -231,29 +225,12 @@ namespace VornaEngine
         void Place(bool horizontal, float start, float size)
         {
             bool along = horizontal != isVertical;
-            if (!along)
-            {
-                foreach (GUILayoutEntry e in entries)
-                {
-                    float lead = horizontal ? e.marginLeft : e.marginTop;
-                    float room = size - lead - (horizontal ? e.marginRight : e.marginBottom);
-                    float min = horizontal ? e.minWidth : e.minHeight;
-                    float max = horizontal ? e.maxWidth : e.maxHeight;
-                    bool stretch = horizontal ? e.stretchWidth : e.stretchHeight;
-                    float given = stretch ? System.Math.Max(room, min) : System.Math.Max(System.Math.Min(room, max), min);
-                    if (horizontal)
-                        e.SetHorizontal(start + lead, given);
-                    else
-                        e.SetVertical(start + lead, given);
-                }
-                return;
-            }
             float total = Spacing(horizontal);
             int stretchers = 0;
             foreach (GUILayoutEntry e in entries)
             {
-                total += horizontal ? e.minWidth : e.minHeight;
-                if (horizontal ? e.stretchWidth : e.stretchHeight)
+                total += MinOf(e, horizontal);
+                if (StretchOf(e, horizontal))
                     ++stretchers;
             }
             float share = stretchers > 0 && size > total ? (size - total) / stretchers : 0;
@@ -262,18 +239,30 @@ namespace VornaEngine
             {
                 GUILayoutEntry e = entries[i];
                 float lead = horizontal ? e.marginLeft : e.marginTop;
-                if (i > 0)
+                float min = MinOf(e, horizontal), given;
+                if (along)
                 {
-                    GUILayoutEntry p = entries[i - 1];
-                    lead = System.Math.Max(horizontal ? p.marginRight : p.marginBottom, lead);
+                    if (i > 0)
+                    {
+                        GUILayoutEntry p = entries[i - 1];
+                        lead = System.Math.Max(horizontal ? p.marginRight : p.marginBottom, lead);
+                    }
+                    position += lead;
+                    given = min + (StretchOf(e, horizontal) ? share : 0);
                 }
-                position += lead;
-                float given = (horizontal ? e.minWidth : e.minHeight) + ((horizontal ? e.stretchWidth : e.stretchHeight) ? share : 0);
+                else
+                {
+                    float room = size - MarginsOf(e, horizontal);
+                    given = StretchOf(e, horizontal) ? System.Math.Max(room, min)
+                                                     : System.Math.Max(System.Math.Min(room, MaxOf(e, horizontal)), min);
+                    position = start + lead;
+                }
                 if (horizontal)
                     e.SetHorizontal(position, given);
                 else
                     e.SetVertical(position, given);
-                position += given;
+                if (along)
+                    position += given;
             }
         }
     }
