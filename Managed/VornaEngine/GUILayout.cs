@@ -45,42 +45,53 @@ namespace VornaEngine
             }
         }
 
-        internal void ApplyWidthOptions()
+        // The script's options for one axis, over what the content asked for.
+        internal void ApplyOptions(bool horizontal)
         {
             if (options == null)
                 return;
+            GUILayoutOption.Kind exact = horizontal ? GUILayoutOption.Kind.Width : GUILayoutOption.Kind.Height;
+            GUILayoutOption.Kind least = horizontal ? GUILayoutOption.Kind.MinWidth : GUILayoutOption.Kind.MinHeight;
+            GUILayoutOption.Kind most = horizontal ? GUILayoutOption.Kind.MaxWidth : GUILayoutOption.Kind.MaxHeight;
+            GUILayoutOption.Kind expand = horizontal ? GUILayoutOption.Kind.StretchWidth : GUILayoutOption.Kind.StretchHeight;
+            float min = horizontal ? minWidth : minHeight, max = horizontal ? maxWidth : maxHeight;
+            bool stretch = horizontal ? stretchWidth : stretchHeight;
             foreach (GUILayoutOption option in options)
             {
                 if (option == null)
                     continue;
-                switch (option.kind)
+                if (option.kind == exact)
                 {
-                    case GUILayoutOption.Kind.Width: minWidth = maxWidth = option.value; stretchWidth = false; break;
-                    case GUILayoutOption.Kind.MinWidth: minWidth = option.value; if (maxWidth < minWidth) maxWidth = minWidth; break;
-                    case GUILayoutOption.Kind.MaxWidth: maxWidth = option.value; if (minWidth > maxWidth) minWidth = maxWidth; stretchWidth = false; break;
-                    case GUILayoutOption.Kind.StretchWidth: stretchWidth = option.value != 0; break;
+                    min = max = option.value;
+                    stretch = false;
+                    if (!horizontal)
+                        m_FixedHeight = true;
                 }
+                else if (option.kind == least)
+                {
+                    min = option.value;
+                    max = System.Math.Max(max, min);
+                }
+                else if (option.kind == most)
+                {
+                    max = option.value;
+                    min = System.Math.Min(min, max);
+                    stretch = false;
+                }
+                else if (option.kind == expand)
+                    stretch = option.value != 0;
             }
-        }
-        internal void ApplyHeightOptions()
-        {
-            if (options == null)
-                return;
-            foreach (GUILayoutOption option in options)
+            if (horizontal)
             {
-                if (option == null)
-                    continue;
-                switch (option.kind)
-                {
-                    case GUILayoutOption.Kind.Height: minHeight = maxHeight = option.value; stretchHeight = false; m_FixedHeight = true; break;
-                    case GUILayoutOption.Kind.MinHeight: minHeight = option.value; if (maxHeight < minHeight) maxHeight = minHeight; break;
-                    case GUILayoutOption.Kind.MaxHeight: maxHeight = option.value; if (minHeight > maxHeight) minHeight = maxHeight; stretchHeight = false; break;
-                    case GUILayoutOption.Kind.StretchHeight: stretchHeight = option.value != 0; break;
-                }
+                minWidth = min; maxWidth = max; stretchWidth = stretch;
+            }
+            else
+            {
+                minHeight = min; maxHeight = max; stretchHeight = stretch;
             }
         }
 
-        internal virtual void CalcWidth() { ApplyWidthOptions(); }
+        internal virtual void CalcWidth() { ApplyOptions(true); }
         internal virtual void SetHorizontal(float x, float width)
         {
             rect.x = x;
@@ -88,7 +99,7 @@ namespace VornaEngine
             if (wrappedContent != null && !m_FixedHeight)
                 minHeight = maxHeight = style.CalcHeight(wrappedContent, width);
         }
-        internal virtual void CalcHeight() { ApplyHeightOptions(); }
+        internal virtual void CalcHeight() { ApplyOptions(false); }
         internal virtual void SetVertical(float y, float height)
         {
             rect.y = y;
@@ -193,12 +204,12 @@ namespace VornaEngine
             if (horizontal)
             {
                 minWidth = min; maxWidth = max; stretchWidth = stretch;
-                ApplyWidthOptions();
+                ApplyOptions(true);
             }
             else
             {
                 minHeight = min; maxHeight = max; stretchHeight = stretch;
-                ApplyHeightOptions();
+                ApplyOptions(false);
             }
         }
 
