@@ -50,6 +50,7 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/SubstanceBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GUIScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GUIBindingScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/MouseEventScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/FontScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GUIElementScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/GradientScripts.cs

@@ -347,12 +347,14 @@ namespace VornaEngine
             GUISkin saved = s_Skin;
             if (windowSkin != null)
                 skin = windowSkin;
+            GUILayoutUtility.LayoutCache outer = GUILayoutUtility.BeginWindow(id, style);
             try
             {
                 func(id);
             }
             finally
             {
+                GUILayoutUtility.EndWindow(outer, id, forceRect != 0, width, height);
                 if (windowSkin != null)
                     skin = saved;
             }

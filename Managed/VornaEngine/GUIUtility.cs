@@ -23,10 +23,16 @@ namespace VornaEngine
         {
             s_SkinMode = skinMode;
             s_OriginalID = instanceID;
+            if (useGUILayout != 0)
+                GUILayoutUtility.Begin(instanceID);
+            else
+                GUILayoutUtility.BeginWithoutLayout();
         }
 
         internal static void EndGUI(int layoutType)
         {
+            if (layoutType != 0)
+                GUILayoutUtility.End();
             s_OriginalID = -1;
         }
 
@@ -34,6 +40,7 @@ namespace VornaEngine
         internal static bool EndGUIFromException(Exception exception)
         {
             s_OriginalID = -1;
+            GUILayoutUtility.Abandon();
             while (exception is TargetInvocationException && exception.InnerException != null)
                 exception = exception.InnerException;
             return exception is ExitGUIException;

@@ -7,7 +7,10 @@
 #include <ostream>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindow.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputServices.h"
@@ -580,6 +583,33 @@ void ReleaseGUIObjectState(void* objectState)
     VORNA_DELETE(list, kMemUtility);
 }
 
+// The console's texts as borrowed content for one call.
+GUIContent ConsoleContent(const WideString& text)
+{
+    GUIContent content;
+    content.text.text = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(text.data()));
+    content.text.length = int32_t(text.size());
+    return content;
+}
+
+float ConsoleCalcHeight(const GUIStyle& style, const WideString& text, float width)
+{
+    return style.CalcHeight(ConsoleContent(text), width);
+}
+
+void ConsoleBox(const Rectf& position, const WideString& text, const GUIStyle& style)
+{
+    GUIFrameState& state = GetGUIState();
+    const int id = state.GetControlID(0, 2);
+    if (state.GetCurrentEvent().type == GUIEventRecord::kRepaint)
+        style.DrawWithControlID(state, position, ConsoleContent(text), id, false);
+}
+
+bool ConsoleButton(const Rectf& position, const WideString& text, const GUIStyle& style)
+{
+    return DoButton(GetGUIState(), position, ConsoleContent(text), style);
+}
+
 void WriteGUIEventsToLog(std::ostream& out)
 {
     if (gGUIManager != nullptr)
@@ -627,6 +657,9 @@ void InstallGUIManagerServices()
     console.endOnGUI = &EndConsoleGUIPass;
     console.releaseObjectState = &ReleaseGUIObjectState;
     console.currentEventType = &CurrentGUIEventType;
+    console.calcHeight = &ConsoleCalcHeight;
+    console.box = &ConsoleBox;
+    console.button = &ConsoleButton;
     SetDeveloperConsoleGUIServices(console);
 
     ReproductionLogServices log = GetReproductionLogServices();

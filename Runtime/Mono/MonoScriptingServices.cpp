@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/Misc/AssetBundleServices.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -135,6 +136,19 @@ bool FindLoadedScript(const EngineString& className, const EngineString& nameSpa
     fullClassName = script->GetScriptFullClassName();
     return true;
 }
+
+// The frame's mouse-over and click messages, sent by the engine assembly's
+// SendMouseEvents.DoSendMouseEvents; nothing while no assembly provides it.
+void SendMouseEventsToScripts(int mouseUsedByGUI, int second)
+{
+    const ScriptingMethod* method = GetCommonScriptingClasses().doSendMouseEvents;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddInt(mouseUsedByGUI);
+    invocation.AddInt(second);
+    invocation.Invoke();
+}
 }
 
 void RegisterScriptingClasses()
@@ -165,4 +179,8 @@ void InstallScriptingServices()
     AssetBundleServices bundles = GetAssetBundleServices();
     bundles.findLoadedScript = &FindLoadedScript;
     SetAssetBundleServices(bundles);
+
+    PlayerLoopScriptingServices loop = GetPlayerLoopServices().scripting;
+    loop.sendMouseEvents = &SendMouseEventsToScripts;
+    SetPlayerLoopServices(loop);
 }

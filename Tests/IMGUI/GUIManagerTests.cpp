@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIWindow.h"
 #include "Runtime/Input/InputServices.h"
 #include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
@@ -55,6 +58,8 @@ public:
         ids.clear();
         for (int hint : hints)
             ids.push_back(state.GetControlID(hint, 1));
+        if (onGUI)
+            onGUI();
         if (focusOnMouseUp && e.type == GUIEventRecord::kMouseUp)
             state.m_KeyboardControl = ids.back();
         if (e.type == useType)
@@ -74,6 +79,7 @@ public:
     int useType = -1;
     bool focusOnMouseUp = false;
     MonoBehaviour* destroyOnLayout = nullptr;
+    std::function<void()> onGUI;  // e.g. declares windows
     std::vector<int> hints;
     std::vector<int> ids;
     std::vector<Vector2f> seenMouse;
@@ -111,6 +117,7 @@ protected:
             DestroySingleObject(behaviour);
         GetEngineInitializationServices().deleteGUIManager();
         SetGUIWindowCalls(GUIWindowCalls());
+        SetGUIWindowScriptCalls(GUIWindowScriptCalls());
         SetMonoBehaviourHostServices(MonoBehaviourHostServices());
         SetInputServices(InputServices());
         SetPlayerLoopServices(PlayerLoopGUIServices());
@@ -319,6 +326,81 @@ TEST_F(GUIManagerTest, WithAFocusedWindowTabCyclesOnlyItsControls)
     gWindowList = nullptr;
 }
 
+namespace GUIManagerTestsLocal
+{
+// The GUI's own windows with native functions for delegates: a delegate "object" is the address
+// of a std::function, its handle that address's index + 1 in the table.
+typedef std::function<void(const GUIWindow&)> WindowFunction;
+std::vector<void*> gDelegates;
+
+uint32_t NewDelegateHandle(void* object)
+{
+    if (object == nullptr)
+        return 0;
+    gDelegates.push_back(object);
+    return uint32_t(gDelegates.size());
+}
+void CallWindowFunction(const GUIWindow& window)
+{
+    gCalls.push_back("window " + std::to_string(window.id) + " " + std::to_string(GetGUIState().GetCurrentEvent().type));
+    (*static_cast<WindowFunction*>(gDelegates[window.delegate - 1]))(window);
+}
+}
+
+TEST_F(GUIManagerTest, TheGUIsWindowsCycleTabInTheFocusedOneAndDrawTheModalOneOverEverything)
+{
+    InstallGUIWindowServices();
+    GUIWindowScriptCalls scriptCalls;
+    scriptCalls.newHandle = &NewDelegateHandle;
+    scriptCalls.releaseHandle = [](uint32_t) {};
+    scriptCalls.getStyle = [](uint32_t) -> const GUIStyle* { return nullptr; };
+    scriptCalls.callDelegate = &CallWindowFunction;
+    SetGUIWindowScriptCalls(scriptCalls);
+    gDelegates.clear();
+
+    std::vector<int> windowIDs;
+    WindowFunction twoControls = [&](const GUIWindow&) {
+        windowIDs.clear();
+        windowIDs.push_back(GetGUIState().GetControlID(7, 1));
+        windowIDs.push_back(GetGUIState().GetControlID(8, 1));
+    };
+    WindowFunction nothing = [](const GUIWindow&) {};
+    bool modal = false;
+    ScriptedGUIBehaviour& back = Add("back", 1);
+    back.hints = {1, 2};
+    back.onGUI = [&] {
+        GUIFrameState& state = GetGUIState();
+        DoWindow(state, 1, Rectf(0, 0, 100, 100), &twoControls, GUIContent(), nullptr, nullptr, true, false);
+        if (modal)
+            DoWindow(state, 2, Rectf(200, 0, 50, 50), &nothing, GUIContent(), nullptr, nullptr, true, true);
+    };
+    ScriptedGUIBehaviour& front = Add("front", 0);
+    front.hints = {3};
+
+    // A click focuses window 1; Tab then walks its two controls only, round and round.
+    Send(GUIEventRecord::kMouseDown, 50.0f, 50.0f);
+    Send(GUIEventRecord::kKeyDown, 0, 0, 9);
+    Dispatch();
+    ASSERT_EQ(2u, windowIDs.size());
+    EXPECT_EQ(windowIDs[0], GetGUIManager().GetKeyboardState().keyboardControl);
+    Send(GUIEventRecord::kKeyDown, 0, 0, 9);
+    Dispatch();
+    EXPECT_EQ(windowIDs[1], GetGUIManager().GetKeyboardState().keyboardControl);
+    Send(GUIEventRecord::kKeyDown, 0, 0, 9);
+    Dispatch();
+    EXPECT_EQ(windowIDs[0], GetGUIManager().GetKeyboardState().keyboardControl) << "past its last control: its first";
+
+    // Repaint: the back target, the windows, the front target, and the modal window last of all.
+    modal = true;
+    Repaint();
+    TakeCalls();
+    Repaint();
+    const std::string repaint = " " + std::to_string(GUIEventRecord::kRepaint);
+    const Calls calls = TakeCalls();
+    const Calls drawn(std::find(calls.begin(), calls.end(), "back" + kRepaint), calls.end());
+    EXPECT_EQ((Calls{"back" + kRepaint, "window 1" + repaint, "front" + kRepaint, "window 2" + repaint}), drawn);
+}
+
 TEST_F(GUIManagerTest, ALockedCursorKeepsTheMouseAwayFromControls)
 {
     LockedCursorScreen screen;
@@ -407,4 +489,88 @@ TEST_F(GUIManagerTest, ADamagedLogSectionStopsReadingThere)
         EXPECT_TRUE(capture.Contains(c.message)) << c.text;
     }
     EXPECT_EQ(1u, GetGUIManager().GetQueuedEventCount()) << "nothing read past the damage";
+}
+
+namespace GUIManagerTestsLocal
+{
+class SizedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 640; }
+    int GetHeight() const override { return 480; }
+};
+
+// The console's boxes and buttons as it draws them ("box|button <text> x y w h"), passed on
+// to the GUI's own.
+DeveloperConsoleGUIServices gInstalledConsoleGUI;
+std::vector<std::string> gConsoleDraws;
+
+std::string ConsoleDraw(const char* kind, const Rectf& r, const WideString& text)
+{
+    std::ostringstream out;
+    out << kind << " " << std::string(text.begin(), text.end()) << " " << r.x << " " << r.y << " " << r.width << " " << r.height;
+    return out.str();
+}
+void RecordConsoleBox(const Rectf& r, const WideString& text, const GUIStyle& style)
+{
+    gConsoleDraws.push_back(ConsoleDraw("box", r, text));
+    gInstalledConsoleGUI.box(r, text, style);
+}
+bool RecordConsoleButton(const Rectf& r, const WideString& text, const GUIStyle& style)
+{
+    gConsoleDraws.push_back(ConsoleDraw("button", r, text));
+    return gInstalledConsoleGUI.button(r, text, style);
+}
+}
+
+TEST_F(GUIManagerTest, ALoggedErrorShowsInTheConsolesBoxAndItsClearButtonEmptiesIt)
+{
+    SizedScreen screen;
+    SetScreenManager(&screen);
+    gInstalledConsoleGUI = GetDeveloperConsoleGUIServices();
+    ASSERT_NE(gInstalledConsoleGUI.box, nullptr);
+    ASSERT_NE(gInstalledConsoleGUI.button, nullptr);
+    ASSERT_NE(gInstalledConsoleGUI.calcHeight, nullptr);
+    DeveloperConsoleGUIServices recording = gInstalledConsoleGUI;
+    recording.box = &RecordConsoleBox;
+    recording.button = &RecordConsoleButton;
+    SetDeveloperConsoleGUIServices(recording);
+    {
+        // The console's first drawing makes its styles, which may log errors of their own (the
+        // built-in pictures and font these tests lack); they are cleared before the one shown.
+        LogCapture quiet;
+        ErrorString("first");
+        Repaint();
+        GetDeveloperConsole()->Clear();
+        gConsoleDraws.clear();
+        ErrorString("something failed");
+        Repaint();
+    }
+    ASSERT_FALSE(GetDeveloperConsole()->GetEntries().empty());
+    // The repaint (the last pass) draws the title box over the left half of the screen's foot,
+    // the entry inside it, and the two buttons beside it.
+    const auto box = std::find_if(gConsoleDraws.rbegin(), gConsoleDraws.rend(),
+                                  [](const std::string& d) { return d.compare(0, 23, "box Development Console") == 0; });
+    ASSERT_NE(gConsoleDraws.rend(), box);
+    const Calls repaint(box.base() - 1, gConsoleDraws.end());
+    std::istringstream boxWords(repaint[0].substr(23));
+    float x = -1, y = -1, w = -1, h = -1;
+    boxWords >> x >> y >> w >> h;
+    EXPECT_EQ(0.0f, x);
+    EXPECT_EQ(320.0f, w);
+    EXPECT_GT(h, 0.0f);
+    EXPECT_EQ(480.0f, y + h) << "the box ends at the screen's foot";
+    EXPECT_NE(repaint.end(), std::find_if(repaint.begin(), repaint.end(), [](const std::string& d) {
+                  return d.compare(0, 23, "button something failed") == 0;
+              })) << "the logged error is among the entries";
+    ASSERT_GE(repaint.size(), 4u);
+    EXPECT_EQ("button Clear 320 430 70 20", repaint[repaint.size() - 2]);
+    EXPECT_EQ("button Close 320 455 70 20", repaint.back());
+    // The Clear button: (width / 2, height - 50), 70 x 20.
+    Send(GUIEventRecord::kMouseDown, 330.0f, 440.0f);
+    Send(GUIEventRecord::kMouseUp, 330.0f, 440.0f);
+    Dispatch();
+    EXPECT_TRUE(GetDeveloperConsole()->GetEntries().empty());
+    SetDeveloperConsoleGUIServices(gInstalledConsoleGUI);
+    SetScreenManager(nullptr);
 }

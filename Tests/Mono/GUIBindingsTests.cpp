@@ -149,6 +149,30 @@ public:
 };
 }  // namespace
 
+TEST_F(GUIBindingsTest, LayoutControlsGetTheRectanglesTheirStylesAndOptionsAskForInEveryEvent)
+{
+    SizedScreen screen;
+    SetScreenManager(&screen);
+    Vorna::GameObject* go = world.MakeGameObject("Layout");
+    ASSERT_NE(nullptr, world.AddBehaviour(*go, world.MakeScript("GUILayoutProbe")));
+    LogCapture quiet;
+    // The button's 50 x 20 inside its margins of 4; the flexible space takes the row's rest
+    // (640 - 92); the label, 30 wide, ends at the row's end inside its margin of 2. Below the
+    // row (28 high) and a space of 10, the box stretches over the width inside its margins of 3.
+    // The window takes its buttons' size and its padding: 5 + 4 + 50 + 4 + 5 wide,
+    // 20 + 4 + 20 + 4 + 20 + 4 + 5 high, in its own coordinates.
+    const std::string expected = "4 4 50 20, 608 2 30 20, 3 41 634 40 | 9 24 50 20, 9 48 50 20 | ";
+    GetPlayerLoopServices().gui.repaintAll();
+    EXPECT_EQ(expected + "0 | 300 200 68 77", Call("LayoutProbe")) << quiet.Text();
+    // A click on the laid-out button counts: mouse events reach the rectangles of the layout.
+    Send(GUIEventRecord::kMouseDown, 20, 10);
+    Send(GUIEventRecord::kMouseUp, 20, 10);
+    GetPlayerLoopServices().gui.dispatchQueuedEvents();
+    GetPlayerLoopServices().gui.repaintAll();
+    EXPECT_EQ(expected + "1 | 300 200 68 77", Call("LayoutProbe")) << quiet.Text();
+    SetScreenManager(nullptr);
+}
+
 TEST_F(GUIBindingsTest, ThePendingRequestIsGrantedByTheDialogsAllowButton)
 {
     SizedScreen screen;

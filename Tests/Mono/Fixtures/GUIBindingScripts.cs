@@ -10,6 +10,11 @@ namespace VornaTests
         static string R(Rect r) { return r.x + " " + r.y + " " + r.width + " " + r.height; }
         static string C(Color c) { return c.r + " " + c.g + " " + c.b + " " + c.a; }
 
+        public static string LayoutProbe()
+        {
+            return GUILayoutProbe.rects + " | " + GUILayoutProbe.windowRects + " | " + GUILayoutProbe.clicks + " | " + R(GUILayoutProbe.window);
+        }
+
         public static string RectOffsets()
         {
             RectOffset o = new RectOffset(2, 3, 4, 5);
@@ -120,6 +125,66 @@ namespace VornaTests
         void DrawWindow(int id)
         {
             GUI.DragWindow(new Rect(0, 0, 10000, 20));
+        }
+    }
+
+    // A row of a button, a flexible space and a narrowed label, a space, a stretching box and a
+    // window sized to its two buttons; what they were given on the last repaint.
+    public class GUILayoutProbe : MonoBehaviour
+    {
+        public static string rects = "", windowRects = "";
+        public static int clicks;
+        public static Rect window = new Rect(300, 200, 10, 10);
+        GUIStyle m_Button, m_Label, m_Box, m_Window;
+        string m_Rects, m_WindowRects;
+
+        static GUIStyle Sized(float width, float height, int margin, bool stretchWidth)
+        {
+            GUIStyle style = new GUIStyle();
+            style.fixedWidth = width;
+            style.fixedHeight = height;
+            style.margin = new RectOffset(margin, margin, margin, margin);
+            style.stretchWidth = stretchWidth;
+            return style;
+        }
+        void Awake()
+        {
+            m_Button = Sized(50, 20, 4, false);
+            m_Label = Sized(20, 20, 2, true);
+            m_Box = Sized(0, 40, 3, true);
+            m_Window = new GUIStyle();
+            m_Window.padding = new RectOffset(5, 5, 20, 5);
+        }
+        static string R(Rect r) { return r.x + " " + r.y + " " + r.width + " " + r.height; }
+        void Note(ref string log) { log += (log.Length > 0 ? ", " : "") + R(GUILayoutUtility.GetLastRect()); }
+
+        void OnGUI()
+        {
+            m_Rects = "";
+            GUILayout.BeginHorizontal();
+            if (GUILayout.Button(new GUIContent("A"), m_Button))
+                ++clicks;
+            Note(ref m_Rects);
+            GUILayout.FlexibleSpace();
+            GUILayout.Label(new GUIContent("B"), m_Label, GUILayout.Width(30));
+            Note(ref m_Rects);
+            GUILayout.EndHorizontal();
+            GUILayout.Space(10);
+            GUILayout.Box(new GUIContent("C"), m_Box);
+            Note(ref m_Rects);
+            window = GUILayout.Window(2, window, DrawWindow, new GUIContent(""), m_Window);
+            if (Event.current.type == EventType.Repaint)
+                rects = m_Rects;
+        }
+        void DrawWindow(int id)
+        {
+            m_WindowRects = "";
+            GUILayout.Button(new GUIContent("W1"), m_Button);
+            Note(ref m_WindowRects);
+            GUILayout.Button(new GUIContent("W2"), m_Button);
+            Note(ref m_WindowRects);
+            if (Event.current.type == EventType.Repaint)
+                windowRects = m_WindowRects;
         }
     }
 }
