@@ -1,9 +1,18 @@
 // Audio clips on a running audio manager (no-sound output): the stored-format helpers, mode
 // bits per kind of clip, sample access in every format, streamed and damaged clips, download
-// streams and their file callbacks, and the movie queue's read callback.
+// streams and their file callbacks (also against a real download from a server on 127.0.0.1),
+// and the movie queue's read callback.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -12,6 +21,7 @@
 #include "Runtime/Graphics/MoviePlayback.h"
 #include "Tests/Audio/AudioTestFixtures.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/PollUntil.h"
 
 namespace AudioClipTests
 {
@@ -404,5 +414,136 @@ TEST_F(AudioClipTest, MovieReadCallbackTakesWholeRequestsOnly)
     std::vector<UInt8> big(65536);
     EXPECT_FALSE(clip->QueueAudioData(big.data(), 65536 - 200)) << "at most 65535 bytes queued";
     sound->Release();
+}
+
+// An HTTP server on 127.0.0.1 for one GET: it answers with the headers of the whole body at once
+// and sends the body in the parts it is released for (Release(n): up to byte n).
+class PartsServer
+{
+public:
+    explicit PartsServer(std::vector<UInt8> body) : m_Body(std::move(body))
+    {
+        m_Listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_Listener < 0 || bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(m_Listener, 1) != 0 || getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_Port = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~PartsServer()
+    {
+        Release(m_Body.size());
+        shutdown(m_Listener, SHUT_RDWR);
+        if (m_Thread.joinable())
+            m_Thread.join();
+        close(m_Listener);
+    }
+    int GetPort() const { return m_Port; }
+    void Release(size_t upTo)
+    {
+        std::lock_guard<std::mutex> hold(m_Mutex);
+        m_Released = std::max(m_Released, std::min(upTo, m_Body.size()));
+        m_Changed.notify_all();
+    }
+    // True once the request was read and the headers went out.
+    bool Answering() const { return m_Answering.load(); }
+
+private:
+    void Serve()
+    {
+        const int connection = accept(m_Listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        std::string request;
+        char buffer[1024];
+        while (request.find("\r\n\r\n") == std::string::npos)
+        {
+            const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, size_t(got));
+        }
+        const std::string headers = "HTTP/1.1 200 OK\r\nContent-Type: application/ogg\r\nContent-Length: " +
+                                    std::to_string(m_Body.size()) + "\r\nConnection: close\r\n\r\n";
+        send(connection, headers.data(), headers.size(), MSG_NOSIGNAL);
+        m_Answering.store(true);
+        size_t sent = 0;
+        while (sent < m_Body.size())
+        {
+            size_t upTo = 0;
+            {
+                std::unique_lock<std::mutex> hold(m_Mutex);
+                m_Changed.wait(hold, [&] { return m_Released > sent; });
+                upTo = m_Released;
+            }
+            const ssize_t done = send(connection, m_Body.data() + sent, upTo - sent, MSG_NOSIGNAL);
+            if (done <= 0)
+                break;
+            sent += size_t(done);
+        }
+        close(connection);
+    }
+
+    std::vector<UInt8> m_Body;
+    int m_Listener = -1;
+    int m_Port = 0;
+    std::thread m_Thread;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    size_t m_Released = 0;
+    std::atomic<bool> m_Answering{false};
+};
+
+TEST_F(AudioClipTest, DownloadCallbacksReadARealDownloadAsItsBytesArrive)
+{
+    for (const char* variable : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(variable);
+    const std::vector<UInt8> body = MakeOgg(1, 22050, 20000);
+    const size_t half = body.size() / 2;
+    PartsServer server(body);
+    ASSERT_NE(0, server.GetPort());
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/sound.ogg";
+    WWW* download = CreateWWW(url.c_str(), nullptr, -1, nullptr, false, 0, 0);
+    ASSERT_NE(nullptr, download);
+    AudioClip* clip = NewClip();
+    ASSERT_TRUE(clip->InitStream(download, nullptr, false, 0));
+    EXPECT_EQ(14, clip->GetType()) << "from the URL's extension";
+    ASSERT_TRUE(PollUntil([&] { return server.Answering(); }));
+
+    const AudioWWWFileCallbacks callbacks = GetAudioWWWFileCallbacks();
+    AudioWWWSource source = {download, false};
+    const char* name = reinterpret_cast<const char*>(&source);
+    unsigned size = 0;
+    void* handle = nullptr;
+    void* userData = nullptr;
+    EXPECT_EQ(kFMODErrNotReady, callbacks.open(name, 0, &size, &handle, &userData)) << "no byte yet";
+    EXPECT_FALSE(clip->IsReadyToPlay());
+
+    server.Release(half);
+    const float halfProgress = float(double(half) / double(body.size()));
+    ASSERT_TRUE(PollUntil([&] { return download->GetPartialSize() == half && download->GetProgress() == halfProgress; }));
+    ASSERT_EQ(kFMODOk, callbacks.open(name, 0, &size, &handle, &userData));
+    EXPECT_NEAR(double(body.size()), double(size), 1.0) << "the size estimated from the progress";
+    std::vector<UInt8> read(body.size());
+    unsigned got = 0;
+    EXPECT_EQ(kFMODOk, callbacks.read(handle, read.data(), unsigned(half), &got, nullptr));
+    ASSERT_EQ(half, size_t(got));
+    EXPECT_EQ(0, std::memcmp(read.data(), body.data(), half));
+    EXPECT_EQ(kFMODErrNotReady, callbacks.read(handle, read.data() + half, 100, &got, nullptr)) << "the rest is missing";
+    EXPECT_FALSE(clip->IsReadyToPlay()) << "a clip that does not stream waits for the whole download";
+
+    server.Release(body.size());
+    ASSERT_TRUE(PollUntil([&] { return download->IsDownloadThreadDone(); }));
+    EXPECT_EQ(kFMODErrFileEOF, callbacks.read(handle, read.data() + half, unsigned(body.size()), &got, nullptr));
+    ASSERT_EQ(body.size() - half, size_t(got));
+    EXPECT_TRUE(read == body);
+    EXPECT_EQ(kFMODOk, callbacks.close(handle, nullptr));
+    EXPECT_TRUE(clip->IsReadyToPlay()) << manager->GetLastError();
+    EXPECT_EQ(1, clip->GetChannelCount());
+    download->Release();
 }
 }
