@@ -1,8 +1,14 @@
 // The peer layer's cost over the ENet it runs on, on loopback: reliable ordered messages of
 // 64 bytes sent in bursts of 256 until the receiver has them all, and one RPC answered by an RPC
-// (a round trip) against a raw ENet packet answered by a raw packet.
+// (a round trip) against a raw ENet packet answered by a raw packet; both against plain UDP
+// datagrams between two sockets (a burst of 256, and a datagram echoed back), the floor of any
+// protocol over the same loopback.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cstring>
 #include "Runtime/Network/Peer/NetworkPeer.h"
 
@@ -209,6 +215,68 @@ void BM_ENetRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ENetRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// Two UDP sockets on 127.0.0.1, each connected to the other (blocking receives: every datagram
+// waited for has already been sent).
+struct UDPPair
+{
+    int server = -1, client = -1;
+
+    UDPPair()
+    {
+        server = socket(AF_INET, SOCK_DGRAM, 0);
+        client = socket(AF_INET, SOCK_DGRAM, 0);
+        const int buffer = 1 << 20;
+        setsockopt(server, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int fd : {server, client})
+            bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        sockaddr_in serverAddress = {}, clientAddress = {};
+        socklen_t length = sizeof(serverAddress);
+        getsockname(server, reinterpret_cast<sockaddr*>(&serverAddress), &length);
+        length = sizeof(clientAddress);
+        getsockname(client, reinterpret_cast<sockaddr*>(&clientAddress), &length);
+        connect(client, reinterpret_cast<sockaddr*>(&serverAddress), sizeof(serverAddress));
+        connect(server, reinterpret_cast<sockaddr*>(&clientAddress), sizeof(clientAddress));
+    }
+    ~UDPPair()
+    {
+        close(server);
+        close(client);
+    }
+};
+
+void BM_UDPBurst(benchmark::State& state)
+{
+    UDPPair pair;
+    uint8_t message[kMessageBytes];
+    std::memset(message, 7, sizeof(message));
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBurst; ++i)
+            send(pair.client, message, sizeof(message), 0);
+        for (int i = 0; i < kBurst; ++i)
+            recv(pair.server, message, sizeof(message), 0);
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_UDPBurst)->Unit(benchmark::kMicrosecond);
+
+void BM_UDPEchoRoundTrip(benchmark::State& state)
+{
+    UDPPair pair;
+    uint8_t message[16] = {11};
+    for (auto _ : state)
+    {
+        send(pair.client, message, sizeof(message), 0);
+        recv(pair.server, message, sizeof(message), 0);
+        send(pair.server, message, sizeof(message), 0);
+        recv(pair.client, message, sizeof(message), 0);
+    }
+}
+BENCHMARK(BM_UDPEchoRoundTrip)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK_MAIN();

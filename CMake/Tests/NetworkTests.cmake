@@ -13,7 +13,8 @@ if(VORNA_LIBFUZZER)
   target_link_libraries(DatabaseTableFuzzer PRIVATE network)
 endif()
 # The stand-in services run as processes the tests start.
-add_dependencies(NetworkTests VornaMasterServer VornaConnectionTester VornaFacilitator)
+add_dependencies(NetworkTests VornaMasterServer VornaConnectionTester VornaFacilitator VornaProxy)
 target_compile_definitions(NetworkTests PRIVATE VORNA_MASTER_SERVER_STAND_IN="$<TARGET_FILE:VornaMasterServer>"
                            VORNA_CONNECTION_TESTER_STAND_IN="$<TARGET_FILE:VornaConnectionTester>"
-                           VORNA_FACILITATOR_STAND_IN="$<TARGET_FILE:VornaFacilitator>")
+                           VORNA_FACILITATOR_STAND_IN="$<TARGET_FILE:VornaFacilitator>"
+                           VORNA_PROXY_STAND_IN="$<TARGET_FILE:VornaProxy>")

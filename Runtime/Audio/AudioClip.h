@@ -10,6 +10,7 @@
 #include "Platform/FMOD/FMODSystem.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/MovieAudio.h"
+#include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/BaseTypes.h"
@@ -94,6 +95,8 @@ public:
     const AudioData& GetAudioData() const { return m_AudioData; }
     double GetMovieDuration() const;
     void SetStreamingInfo(const StreamingInfo& info) { m_StreamingInfo = info; }
+    // Where a clip streamed from disc finds its data (empty path: the data is in memory).
+    const StreamingInfo& GetStreamingInfo() const { return m_StreamingInfo; }
 
     // Helpers of the stored and script formats.
     // "ogg" 14, "mp2"/"mp3" 13, "wav" 20, "it" 10, "xm" 21, "s3m" 17, "mod" 12, else 0 (any case).
@@ -182,7 +185,17 @@ void AudioClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_UseHardware, "m_UseHardware", int(kFieldMetaFlags));
     transfer.Align();
     transfer.Transfer(m_Stream, "m_Stream", int(kFieldMetaFlags));
-    transfer.Transfer(m_AudioData, "m_AudioData", int(kFieldMetaFlags));
+    // A clip streamed from disc keeps its data in the file's streamed image: the streamed readers
+    // then find its place there instead of the bytes.
+    if (m_Stream == 2)
+        transfer.EnableResourceImage(kStreamingResourceImage);
+    if (!transfer.ReadStreamingInfo(&m_StreamingInfo))
+    {
+        // Data read into memory replaces a place on disc read before.
+        if (transfer.IsReading())
+            m_StreamingInfo = StreamingInfo();
+        transfer.Transfer(m_AudioData, "m_AudioData", int(kFieldMetaFlags));
+    }
     transfer.Align();
 }
 

@@ -27,12 +27,14 @@ private:
     EngineString m_Path;
 };
 
+// The images of a file by the side file's extension: "resG", "res" and "resS" (streamed: only
+// its path is kept, for data read later from the file itself).
 enum ActiveResourceImage
 {
     kResourceImageNotSupported = -1,
     kResourceImage = 0,
-    kStreamingResourceImage = 1,
-    kTextureResourceImage = 2,
+    kTextureResourceImage = 1,
+    kStreamingResourceImage = 2,
     kNbResourceImages = 3
 };
 

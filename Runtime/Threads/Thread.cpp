@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -159,6 +160,13 @@ void Thread::SetPriority(ThreadPriority priority)
 void Thread::Sleep(double seconds)
 {
     const long milliseconds = long(seconds * 1000.0);
+    // A sleep of 0 ms gives up the rest of the time slice and returns at once when nothing else
+    // waits to run; a timer sleep of 0 would still wait for the timer slack (about 50 us).
+    if (milliseconds <= 0)
+    {
+        sched_yield();
+        return;
+    }
     timespec ts = { milliseconds / 1000, (milliseconds % 1000) * 1000000L };
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR)
     {

@@ -1,17 +1,33 @@
 // Audio clips on a running audio manager (no-sound output): the stored-format helpers, mode
 // bits per kind of clip, sample access in every format, streamed and damaged clips, download
-// streams and their file callbacks, and the movie queue's read callback.
+// streams and their file callbacks (also against a real download from a server on 127.0.0.1),
+// the movie queue's read callback, and clips loaded from files of the data-folder writer: older
+// stored layouts through the safe reader, and data streamed from the file's streamed image.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/MoviePlayback.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Tests/Misc/ObjectTransferTestSupport.h"
+#include "Tests/PlatformDependent/Win/TempFolder.h"
+#include "Tools/DataFolderBuilder/SerializedFileWriter.h"
 #include "Tests/Audio/AudioTestFixtures.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/PollUntil.h"
 
 namespace AudioClipTests
 {
@@ -404,5 +420,317 @@ TEST_F(AudioClipTest, MovieReadCallbackTakesWholeRequestsOnly)
     std::vector<UInt8> big(65536);
     EXPECT_FALSE(clip->QueueAudioData(big.data(), 65536 - 200)) << "at most 65535 bytes queued";
     sound->Release();
+}
+
+// An HTTP server on 127.0.0.1 for one GET: it answers with the headers of the whole body at once
+// and sends the body in the parts it is released for (Release(n): up to byte n).
+class PartsServer
+{
+public:
+    explicit PartsServer(std::vector<UInt8> body) : m_Body(std::move(body))
+    {
+        m_Listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_Listener < 0 || bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(m_Listener, 1) != 0 || getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_Port = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~PartsServer()
+    {
+        Release(m_Body.size());
+        shutdown(m_Listener, SHUT_RDWR);
+        if (m_Thread.joinable())
+            m_Thread.join();
+        close(m_Listener);
+    }
+    int GetPort() const { return m_Port; }
+    void Release(size_t upTo)
+    {
+        std::lock_guard<std::mutex> hold(m_Mutex);
+        m_Released = std::max(m_Released, std::min(upTo, m_Body.size()));
+        m_Changed.notify_all();
+    }
+    // True once the request was read and the headers went out.
+    bool Answering() const { return m_Answering.load(); }
+
+private:
+    void Serve()
+    {
+        const int connection = accept(m_Listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        std::string request;
+        char buffer[1024];
+        while (request.find("\r\n\r\n") == std::string::npos)
+        {
+            const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, size_t(got));
+        }
+        const std::string headers = "HTTP/1.1 200 OK\r\nContent-Type: application/ogg\r\nContent-Length: " +
+                                    std::to_string(m_Body.size()) + "\r\nConnection: close\r\n\r\n";
+        send(connection, headers.data(), headers.size(), MSG_NOSIGNAL);
+        m_Answering.store(true);
+        size_t sent = 0;
+        while (sent < m_Body.size())
+        {
+            size_t upTo = 0;
+            {
+                std::unique_lock<std::mutex> hold(m_Mutex);
+                m_Changed.wait(hold, [&] { return m_Released > sent; });
+                upTo = m_Released;
+            }
+            const ssize_t done = send(connection, m_Body.data() + sent, upTo - sent, MSG_NOSIGNAL);
+            if (done <= 0)
+                break;
+            sent += size_t(done);
+        }
+        close(connection);
+    }
+
+    std::vector<UInt8> m_Body;
+    int m_Listener = -1;
+    int m_Port = 0;
+    std::thread m_Thread;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    size_t m_Released = 0;
+    std::atomic<bool> m_Answering{false};
+};
+
+TEST_F(AudioClipTest, DownloadCallbacksReadARealDownloadAsItsBytesArrive)
+{
+    for (const char* variable : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(variable);
+    const std::vector<UInt8> body = MakeOgg(1, 22050, 20000);
+    const size_t half = body.size() / 2;
+    PartsServer server(body);
+    ASSERT_NE(0, server.GetPort());
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/sound.ogg";
+    WWW* download = CreateWWW(url.c_str(), nullptr, -1, nullptr, false, 0, 0);
+    ASSERT_NE(nullptr, download);
+    AudioClip* clip = NewClip();
+    ASSERT_TRUE(clip->InitStream(download, nullptr, false, 0));
+    EXPECT_EQ(14, clip->GetType()) << "from the URL's extension";
+    ASSERT_TRUE(PollUntil([&] { return server.Answering(); }));
+
+    const AudioWWWFileCallbacks callbacks = GetAudioWWWFileCallbacks();
+    AudioWWWSource source = {download, false};
+    const char* name = reinterpret_cast<const char*>(&source);
+    unsigned size = 0;
+    void* handle = nullptr;
+    void* userData = nullptr;
+    EXPECT_EQ(kFMODErrNotReady, callbacks.open(name, 0, &size, &handle, &userData)) << "no byte yet";
+    EXPECT_FALSE(clip->IsReadyToPlay());
+
+    server.Release(half);
+    const float halfProgress = float(double(half) / double(body.size()));
+    ASSERT_TRUE(PollUntil([&] { return download->GetPartialSize() == half && download->GetProgress() == halfProgress; }));
+    ASSERT_EQ(kFMODOk, callbacks.open(name, 0, &size, &handle, &userData));
+    EXPECT_NEAR(double(body.size()), double(size), 1.0) << "the size estimated from the progress";
+    std::vector<UInt8> read(body.size());
+    unsigned got = 0;
+    EXPECT_EQ(kFMODOk, callbacks.read(handle, read.data(), unsigned(half), &got, nullptr));
+    ASSERT_EQ(half, size_t(got));
+    EXPECT_EQ(0, std::memcmp(read.data(), body.data(), half));
+    EXPECT_EQ(kFMODErrNotReady, callbacks.read(handle, read.data() + half, 100, &got, nullptr)) << "the rest is missing";
+    EXPECT_FALSE(clip->IsReadyToPlay()) << "a clip that does not stream waits for the whole download";
+
+    server.Release(body.size());
+    ASSERT_TRUE(PollUntil([&] { return download->IsDownloadThreadDone(); }));
+    EXPECT_EQ(kFMODErrFileEOF, callbacks.read(handle, read.data() + half, unsigned(body.size()), &got, nullptr));
+    ASSERT_EQ(body.size() - half, size_t(got));
+    EXPECT_TRUE(read == body);
+    EXPECT_EQ(kFMODOk, callbacks.close(handle, nullptr));
+    EXPECT_TRUE(clip->IsReadyToPlay()) << manager->GetLastError();
+    EXPECT_EQ(1, clip->GetChannelCount());
+    download->Release();
+}
+
+// A clip in an older stored layout: versions 1 and 2 hold an old format index, the rate, the byte
+// count and the bytes; version 3 the type, the 3D flag and the data; all end with the
+// decompress-on-load flag.
+struct LegacyClip
+{
+    int version = 1;
+    EngineString name = "Old";
+    int oldFormat = 0, frequency = 0, type = 0;
+    bool threeD = false, decompressOnLoad = true;
+    AudioClip::AudioData data;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(name, "m_Name");
+        if (version < 3)
+        {
+            transfer.Transfer(oldFormat, "m_Format");
+            transfer.Transfer(frequency, version == 2 ? "m_Frequency" : "m_Freq");
+            unsigned size = unsigned(data.size());
+            transfer.Transfer(size, "m_Size");
+            transfer.Transfer(data, "audio data");
+        }
+        else
+        {
+            transfer.Transfer(type, "m_Type");
+            transfer.Transfer(threeD, "m_3D");
+            transfer.Transfer(data, "m_AudioData");
+        }
+        transfer.Transfer(decompressOnLoad, "m_DecompressOnLoad");
+    }
+};
+
+// Writes the legacy clip as the only object (path ID 2) of a serialized file with its layout's
+// type tree, so that loading it goes through the safe reader.
+void WriteLegacyClipFile(LegacyClip& legacy, bool bigEndian, const EngineString& path)
+{
+    TypeTree tree;
+    ProxyTransfer proxy(tree, kTransferTypeTreeForFile, &legacy, int(sizeof(legacy)));
+    proxy.TransferWithTypeString(legacy, "Base", "AudioClip");
+    const ByteArray bytes = bigEndian ? WriteWith<true>([&](StreamedBinaryWrite<true>& t) { legacy.Transfer(t); })
+                                      : WriteWith<false>([&](StreamedBinaryWrite<false>& t) { legacy.Transfer(t); });
+    SerializedFileWriterOptions options;
+    options.bigEndian = bigEndian;
+    SerializedFileWriter writer(options);
+    writer.SetRawTypeTree(CLASS_AudioClip, tree);
+    writer.AddRawObject(2, CLASS_AudioClip, std::vector<unsigned char>(bytes.begin(), bytes.end()), false);
+    ASSERT_TRUE(writer.WriteToFile(path));
+}
+
+AudioClip* LoadClip(const EngineString& path, int pathID)
+{
+    const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, pathID);
+    return dynamic_cast<AudioClip*>(ReadObjectFromPersistentManager(id));
+}
+
+TEST_F(AudioClipTest, OlderStoredClipsAreConvertedWhenReadFromFiles)
+{
+    const std::vector<SInt16> stereo = {1000, -1000, 2000, -2000, 32767, -32768, 0, 5};
+    const std::vector<UInt8> ogg = MakeOgg(1, 22050, 2000);
+    struct Case
+    {
+        const char* label;
+        int version, oldFormat, type, rate;
+        bool bigEndian, decompress;
+        int expectedType, expectedChannels, expectedStream;
+        bool expected3D;
+        unsigned expectedFrames;
+    };
+    const Case cases[] = {
+        {"version 1, stereo 16-bit", 1, 4, 0, 11025, false, true, 20, 2, 0, false, 4},
+        {"version 1, stereo 16-bit, big-endian", 1, 4, 0, 11025, true, true, 20, 2, 0, false, 4},
+        {"version 2, mono 16-bit", 2, 2, 0, 22050, false, false, 20, 1, 1, true, 8},
+        {"version 2, Ogg Vorbis", 2, 5, 0, 22050, false, true, 14, 1, 0, true, 2000},
+        {"version 3, WAV", 3, 0, 20, 8000, false, false, 20, 2, 1, false, 4},
+    };
+    for (const Case& c : cases)
+    {
+        LegacyClip legacy;
+        legacy.version = c.version;
+        legacy.oldFormat = c.oldFormat;
+        legacy.frequency = c.rate;
+        legacy.type = c.type;
+        legacy.decompressOnLoad = c.decompress;
+        std::vector<UInt8> bytes;
+        if (c.oldFormat == 5)
+            bytes = ogg;
+        else if (c.version == 3)
+            bytes = MakeWAV(stereo, 2, c.rate);
+        else
+            for (SInt16 sample : stereo)
+            {
+                // A big-endian file holds its 16-bit samples big-endian.
+                const UInt8 low = UInt8(UInt16(sample) & 0xFF), high = UInt8(UInt16(sample) >> 8);
+                bytes.push_back(c.bigEndian ? high : low);
+                bytes.push_back(c.bigEndian ? low : high);
+            }
+        legacy.data.assign(bytes.begin(), bytes.end());
+        TempFolder folder;
+        const EngineString path = folder.Sub("sharedassets0.assets");
+        WriteLegacyClipFile(legacy, c.bigEndian, path);
+        AudioClip* clip = LoadClip(path, 2);
+        ASSERT_NE(nullptr, clip) << c.label;
+        EXPECT_EQ(c.expectedType, clip->GetType()) << c.label;
+        EXPECT_EQ(2, clip->GetFormat()) << c.label;
+        EXPECT_EQ(c.expectedChannels, clip->GetChannelCount()) << c.label;
+        EXPECT_EQ(c.expected3D, clip->Is3D()) << c.label;
+        EXPECT_EQ(c.expectedStream, clip->GetStreamMode()) << c.label;
+        EXPECT_EQ(c.rate, clip->GetFrequency()) << c.label;
+        ASSERT_NE(nullptr, clip->GetSound()) << c.label << ": " << manager->GetLastError();
+        EXPECT_EQ(c.expectedFrames, clip->GetSampleCount()) << c.label;
+        if (c.oldFormat != 5)
+        {
+            // The samples as the old data held them, whatever the file's byte order.
+            std::vector<float> read(stereo.size());
+            ASSERT_TRUE(clip->GetData(read.data(), int(stereo.size()) / c.expectedChannels, 0)) << c.label;
+            for (size_t i = 0; i < stereo.size(); ++i)
+                EXPECT_FLOAT_EQ(float(stereo[i]) / 32768.0f, read[i]) << c.label << " sample " << i;
+        }
+        UnloadObjectWithInstanceID(clip->GetInstanceID());
+    }
+}
+
+TEST_F(AudioClipTest, ClipsStreamedFromDiscFindTheirDataInTheStreamedImage)
+{
+    const std::vector<SInt16> samples = {100, -100, 200, -200, 300, -300};
+    const std::vector<UInt8> wav = MakeWAV(samples, 2, 16000);
+    // The data lies 100 bytes into the streamed image; the second clip names a place beyond it.
+    std::vector<UInt8> image(100, 0xEE);
+    image.insert(image.end(), wav.begin(), wav.end());
+    // A clip streamed from disc as the streamed readers find it: the fields of version 4, then in
+    // place of the data array the (size, offset) words of its place in the image.
+    auto streamed = [&](uint32_t size, uint32_t offset) {
+        const ByteArray bytes = WriteWith<false>([&](StreamedBinaryWrite<false>& t) {
+            EngineString name = "Streamed";
+            int format = 2, type = 20, loadType = 2;
+            bool threeD = false, useHardware = false;
+            t.Transfer(name, "m_Name");
+            t.Transfer(format, "m_Format");
+            t.Transfer(type, "m_Type");
+            t.Transfer(threeD, "m_3D");
+            t.Transfer(useHardware, "m_UseHardware");
+            t.Align();
+            t.Transfer(loadType, "m_Stream");
+            t.Transfer(size, "size");
+            t.Transfer(offset, "offset");
+        });
+        return std::vector<unsigned char>(bytes.begin(), bytes.end());
+    };
+    TempFolder folder;
+    const EngineString path = folder.Sub("level0");
+    SerializedFileWriterOptions options;
+    options.typeTrees = false;
+    SerializedFileWriter writer(options);
+    writer.AddRawObject(2, CLASS_AudioClip, streamed(uint32_t(wav.size()), 100), false);
+    writer.AddRawObject(3, CLASS_AudioClip, streamed(uint32_t(wav.size()), 100000), false);
+    writer.AddResourceFile("resS", image);
+    ASSERT_TRUE(writer.WriteToFile(path));
+
+    AudioClip* clip = LoadClip(path, 2);
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(2, clip->GetStreamMode());
+    EXPECT_TRUE(clip->GetAudioData().empty());
+    EXPECT_EQ(100u, clip->GetStreamingInfo().offset);
+    EXPECT_EQ(wav.size(), clip->GetStreamingInfo().size);
+    EXPECT_STREQ((path + ".resS").c_str(), clip->GetStreamingInfo().path.c_str());
+    EXPECT_NE(0u, clip->GetMode() & kFMODCreateStream);
+    ASSERT_NE(nullptr, clip->GetSound()) << manager->GetLastError();
+    EXPECT_EQ(3u, clip->GetSampleCount());
+    EXPECT_EQ(2, clip->GetChannelCount());
+    UnloadObjectWithInstanceID(clip->GetInstanceID());
+
+    // A place outside the image: the clip stays silent, with the kit's text as the last error.
+    AudioClip* beyond = LoadClip(path, 3);
+    ASSERT_NE(nullptr, beyond);
+    EXPECT_EQ(nullptr, beyond->GetSound());
+    EXPECT_STRNE("No errors.", manager->GetLastError().c_str());
+    UnloadObjectWithInstanceID(beyond->GetInstanceID());
 }
 }

@@ -1,7 +1,8 @@
-// The master-server, connection-tester and facilitator stand-ins as processes on 127.0.0.1 (ports
-// the system picks), used by this player's own interfaces: a host registers, is listed and
+// The master-server, connection-tester, facilitator and proxy stand-ins as processes on 127.0.0.1
+// (ports the system picks), used by this player's own interfaces: a host registers, is listed and
 // leaves; the tester answers the NAT type it was given and reaches a public server's game port; a
-// client reaches a server known only by its GUID through NAT punch-through.
+// client reaches a server known only by its GUID through NAT punch-through; a proxied client
+// joins a proxied server and their calls travel through the proxy.
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -19,6 +20,30 @@ namespace
 {
 bool StandInPublic() { return true; }
 bool StandInNotPublic() { return false; }
+
+// Calls that arrived through the proxy: the name, the sender as the receiving peer has it, and
+// whether the receiver was a client already.
+struct ProxiedCall
+{
+    std::string name;
+    SystemAddress sender;
+    bool receiverWasClient;
+};
+std::vector<ProxiedCall> s_ProxiedCalls;
+NetworkManager* s_ProxiedCallReceiver = nullptr;
+
+void RecordProxiedCall(RPCParameters* parameters)
+{
+    s_ProxiedCalls.push_back({parameters->functionName, parameters->sender, s_ProxiedCallReceiver != nullptr && s_ProxiedCallReceiver->IsClient()});
+}
+
+int CountProxiedCalls(const char* name)
+{
+    int count = 0;
+    for (const ProxiedCall& call : s_ProxiedCalls)
+        count += call.name == name ? 1 : 0;
+    return count;
+}
 }  // namespace
 
 class NetworkStandInsTest : public NetworkManagerTest
@@ -141,5 +166,72 @@ TEST_F(NetworkStandInsTest, AClientPunchesThroughToAServerKnownByItsGUID)
     EXPECT_TRUE(log.Contains("Successfully performed NAT punchthrough to 127.0.0.1:"));
     EXPECT_TRUE(log.Contains("Successfully accepted NAT punchthrough connection from 127.0.0.1:"));
     EXPECT_EQ(client.GetServerAddress(), SystemAddress("127.0.0.1", m_Manager->GetLocalPort()));
+}
+
+TEST_F(NetworkStandInsTest, ThroughTheProxyAClientJoinsAServerAndTheirCallsAreRelayed)
+{
+    StandInProcess proxy(VORNA_PROXY_STAND_IN, {"-relayports", "1", "-firstrelayport", "47100", "-password", "relay"});
+    ASSERT_NE(proxy.GetPort(), 0) << proxy.Output();
+    const SystemAddress proxyAddress("127.0.0.1", proxy.GetPort());
+    s_ProxiedCalls.clear();
+    LogCapture log;
+    NetworkManager& server = *m_Manager;
+    server.SetUseProxy(true);
+    server.SetProxyAddress(proxyAddress);
+    server.SetProxyPassword("relay");
+    server.RegisterRPC("Report", &RecordProxiedCall);
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    ASSERT_TRUE(UpdateUntil([&] { return Count("OnServerInitialized", -2) == 1; })) << proxy.Output();
+    EXPECT_EQ(server.GetPort(-2), 47100);
+    EXPECT_EQ(Count("OnServerInitialized", 0), 0);
+    // Buffered before anyone joined: the proxied client gets it after its init.
+    BitStream parameters;
+    parameters.WriteInt32(5);
+    server.PerformRPC("Greet", 6, parameters, NetworkViewID::AllocatedID(3), 0);
+
+    // The only relay port is taken: a second server hears -1.
+    NetworkManager& second = Make();
+    second.SetUseProxy(true);
+    second.SetProxyAddress(proxyAddress);
+    second.SetProxyPassword("relay");
+    ASSERT_EQ(second.InitializeServer(4, 0, false), 0);
+    // A client with the wrong proxy password is refused by the proxy.
+    NetworkManager& refused = Make();
+    refused.SetUseProxy(true);
+    refused.SetProxyAddress(proxyAddress);
+    ASSERT_EQ(refused.Connect("127.0.0.1", server.GetLocalPort(), 0, ""), 0);
+    ASSERT_TRUE(UpdateUntil([&] { return Count("OnServerInitialized", -1) == 1 && Count("OnFailedToConnect", ID_INVALID_PASSWORD) == 1; }));
+    EXPECT_TRUE(log.Contains("The proxy server is using a password and has refused our connection because we did not set it correctly."));
+
+    NetworkManager& client = Make(1);
+    client.SetUseProxy(true);
+    client.SetProxyAddress(proxyAddress);
+    client.SetProxyPassword("relay");
+    client.RegisterRPC("Greet", &RecordProxiedCall);
+    s_ProxiedCallReceiver = &client;
+    ASSERT_EQ(client.Connect("127.0.0.1", server.GetLocalPort(), 0, ""), 0);
+    ASSERT_TRUE(UpdateUntil([&] { return client.IsClient() && Count("OnPlayerConnected", 1) == 1 && CountProxiedCalls("Greet") == 1; }));
+    EXPECT_TRUE(log.Contains("relayed through proxy"));
+    EXPECT_EQ(Count("OnConnectedToServer", 0), 1);
+    EXPECT_EQ(client.GetPlayerID(), 1);
+    EXPECT_TRUE(client.GetServerAddress() == proxyAddress);
+    const PlayerTable* entry = server.GetPlayerEntry(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->relayed);
+    const SystemAddress clientAddress("127.0.0.1", client.GetLocalPort());
+    EXPECT_TRUE(entry->playerAddress == clientAddress) << entry->playerAddress.ToString().c_str();
+    EXPECT_TRUE(s_ProxiedCalls[0].receiverWasClient) << "the buffered call came after the player init";
+    EXPECT_TRUE(s_ProxiedCalls[0].sender == proxyAddress);
+
+    // The client's call to the server arrives as the client's own.
+    client.PerformRPC("Report", 0, parameters, NetworkViewID::AllocatedID(60), 0);
+    ASSERT_TRUE(UpdateUntil([&] { return CountProxiedCalls("Report") == 1; }));
+    EXPECT_TRUE(s_ProxiedCalls.back().sender == clientAddress);
+
+    // The client leaves: the proxy tells the server.
+    client.Disconnect(200, true);
+    ASSERT_TRUE(UpdateUntil([&] { return Count("OnPlayerDisconnected", 1) == 1; }));
+    EXPECT_EQ(server.GetConnectionCount(), 0);
+    s_ProxiedCallReceiver = nullptr;
 }
 }  // namespace NetworkManagerTests

@@ -138,7 +138,12 @@ bool SerializedFileWriter::WriteToBytes(std::vector<unsigned char>& out)
     for (Entry& entry : m_Entries)
     {
         if (entry.object == nullptr)
+        {
+            const auto raw = m_RawTypeTrees.find(entry.classID);
+            if (m_Options.typeTrees && !entry.destroyed && raw != m_RawTypeTrees.end())
+                types[entry.classID] = raw->second;
             continue;
+        }
         entry.data.clear();
         const bool written = m_Options.bigEndian ? WriteObjectData<true>(*entry.object, entry.data)
                                                  : WriteObjectData<false>(*entry.object, entry.data);

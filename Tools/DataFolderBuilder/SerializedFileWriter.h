@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -36,6 +37,9 @@ public:
     void AddObject(Object& object, int pathID);
     // An entry with raw data and an explicit class (for destroyed entries or hand-made data).
     void AddRawObject(int pathID, int classID, const std::vector<unsigned char>& data, bool destroyed);
+    // The stored layout of the class's raw entries (hand-made data of another layout, such as an
+    // older version of the class); without one, raw entries have no type tree.
+    void SetRawTypeTree(int classID, const TypeTree& tree) { m_RawTypeTrees[classID] = tree; }
     // A side file written next to the file at path + "." + extension ("resG", "res", "resS").
     void AddResourceFile(const EngineString& extension, const std::vector<unsigned char>& data);
 
@@ -60,4 +64,5 @@ private:
     std::map<int, std::pair<int, int>> m_References;
     std::vector<Entry> m_Entries;
     std::vector<std::pair<EngineString, std::vector<unsigned char>>> m_ResourceFiles;
+    std::map<int, TypeTree> m_RawTypeTrees;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The command line and main loop the network stand-in services share: "-port N" (0: the system
-// picks) and further numeric options, the listening line the tests read, and a loop that ends on
+// picks) and further numeric and text options, the listening line the tests read, and a loop that ends on
 // SIGTERM or SIGINT.
 #include <csignal>
 #include <cstdio>
@@ -32,6 +32,25 @@ inline bool ReadOption(int argc, char** argv, const char* name, long low, long h
             return false;
         }
         value = parsed;
+    }
+    return true;
+}
+
+// The text of "-name TEXT", at most maxLength characters; null when absent. False (with a
+// message) when the option is given without a text or with a longer one.
+inline bool ReadTextOption(int argc, char** argv, const char* name, size_t maxLength, const char*& value)
+{
+    value = nullptr;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], name) != 0)
+            continue;
+        if (i + 1 >= argc || std::strlen(argv[i + 1]) > maxLength)
+        {
+            std::fprintf(stderr, "%s needs a text of at most %zu characters\n", name, maxLength);
+            return false;
+        }
+        value = argv[i + 1];
     }
     return true;
 }

@@ -139,6 +139,21 @@ public:
 
     bool IsReadingResourceImage() const { return m_Cache.IsReadingResourceImage(); }
     void BeginResourceImage(ActiveResourceImage image) { m_Cache.BeginResourceImage(image); }
+    // Makes the file's image of that kind active (none when the file has no such image).
+    void EnableResourceImage(ActiveResourceImage image) { m_Cache.BeginResourceImage(image); }
+    // With an active image: reads the (size, offset) pair of data left in the image, fills info
+    // with it and the image's path, ends the image and returns true. Without: reads nothing, false.
+    bool ReadStreamingInfo(StreamingInfo* info)
+    {
+        if (!m_Cache.IsReadingResourceImage())
+            return false;
+        uint32_t size = 0, offset = 0;
+        TransferBasicData(size);
+        TransferBasicData(offset);
+        m_Cache.GetStreamingInfo(offset, size, *info);
+        m_Cache.EndResourceImage();
+        return true;
+    }
 
 private:
     template<class C> struct IsContiguous { static constexpr bool value = false; };
