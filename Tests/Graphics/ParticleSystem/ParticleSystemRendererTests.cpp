@@ -492,6 +492,30 @@ TEST_F(ParticleSystemRendererTest, MeshModeDrawsFromTheFirstSlotsAndKeepsChunksW
     DestroySingleObject(big);
 }
 
+TEST_F(ParticleSystemRendererTest, InMeshModeTheFirstUpdateAlreadySpawnsParticlesWithTheirShapesAxes)
+{
+    // A fresh system (default cone) and its renderer-less child, never drawn yet.
+    ParticleSystem& ps = Make(0);
+    ParticleSystem& child = Make(0, false, ps.GetGameObject().QueryComponent<Transform>());
+    RendererOf(ps).SetRenderMode(kParticleRenderMesh);
+    ps.GetEmissionModule().GetRate().SetScalar(100.0f);
+    ps.GetEmissionModule().GetRate().Rebuild();
+    ps.Play(true);
+    ParticleSystem::PrepareUpdate(ps, 0.1f, false);
+    EXPECT_TRUE(child.GetParticles().usesAxisOfRotation);
+    ParticleSystem::Update(ps, ps.GetParticles(), 0.1f, false, false, 0);
+    const ParticleSystemParticles& particles = ps.GetParticles();
+    ASSERT_TRUE(particles.usesAxisOfRotation);
+    ASSERT_GE(particles.array_size(), 5u);
+    // The cone's axes are unit and across each particle's direction (the start default is +z).
+    for (size_t i = 0; i < particles.array_size(); ++i)
+    {
+        const Vector3f& axis = particles.axisOfRotation[i];
+        EXPECT_NEAR(1.0f, Magnitude(axis), 1e-4f) << i;
+        EXPECT_NEAR(0.0f, Dot(axis, Normalize(particles.velocity[i])), 1e-4f) << i;
+    }
+}
+
 TEST_F(ParticleSystemRendererTest, RenderTimeModulesShapeTheDrawnParticlesAndStepModulesMoveThem)
 {
     ParticleSystem& ps = Make(1);
