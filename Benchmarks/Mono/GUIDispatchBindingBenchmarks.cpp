@@ -5,13 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GUIEventRecord.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
 
 namespace GUIDispatchBindingBenchmarksLocal
 {
@@ -25,29 +22,12 @@ std::vector<MonoBehaviour*>* GetGUITargets()
         return s_Targets;
     InstallGUIManagerServices();
     InitGUIManager();
-    MonoScript* script = static_cast<MonoScript*>(Object::Produce(CLASS_MonoScript));
-    script->Reset();
-    script->SetNames("GUITarget", "VornaBenchmarks", "VornaBenchmarks.dll");
-    script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    if (script->GetScriptType() != kScriptTypeMonoBehaviourDerived)
+    MonoScript* script = MakeBenchmarkScript("GUITarget");
+    if (script == nullptr)
         return nullptr;
     s_Targets = new std::vector<MonoBehaviour*>();
     for (int i = 0; i < kTargetCount; ++i)
-    {
-        Vorna::GameObject* go = static_cast<Vorna::GameObject*>(Object::Produce(CLASS_GameObject));
-        go->Reset();
-        Transform* transform = static_cast<Transform*>(Object::Produce(CLASS_Transform));
-        transform->Reset();
-        go->AddComponentInternal(transform);
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
-        behaviour->Reset();
-        behaviour->SetEnabled(true);
-        go->AddComponentInternal(behaviour);
-        behaviour->SetScript(PPtr<MonoScript>(script));
-        go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        go->Activate();
-        s_Targets->push_back(behaviour);
-    }
+        s_Targets->push_back(MakeBenchmarkBehaviour(*script));
     return s_Targets;
 }
 
