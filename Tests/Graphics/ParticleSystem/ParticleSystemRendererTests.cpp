@@ -549,12 +549,12 @@ TEST_F(ParticleSystemRendererTest, InMeshModeTheFirstUpdateAlreadySpawnsParticle
     const ParticleSystemParticles& particles = ps.GetParticles();
     ASSERT_TRUE(particles.usesAxisOfRotation);
     ASSERT_GE(particles.array_size(), 5u);
-    // The cone's axes are unit and across each particle's direction (the start default is +z).
+    // The shape's axes are unit and across its +z axis (the start values' default is +z itself).
     for (size_t i = 0; i < particles.array_size(); ++i)
     {
         const Vector3f& axis = particles.axisOfRotation[i];
         EXPECT_NEAR(1.0f, Magnitude(axis), 1e-4f) << i;
-        EXPECT_NEAR(0.0f, Dot(axis, Normalize(particles.velocity[i])), 1e-4f) << i;
+        EXPECT_NEAR(0.0f, axis.z, 1e-5f) << i;
     }
 }
 
