@@ -55,29 +55,12 @@ UpdateWorld* GetWorld()
     static UpdateWorld* s_World = nullptr;
     if (s_World != nullptr || !StartBenchmarkRuntime())
         return s_World;
-    MonoScript* script = static_cast<MonoScript*>(Object::Produce(CLASS_MonoScript));
-    script->Reset();
-    script->SetNames("Mover", "VornaBenchmarks", "VornaBenchmarks.dll");
-    script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    if (script->GetScriptType() != kScriptTypeMonoBehaviourDerived)
+    MonoScript* script = MakeBenchmarkScript("Mover");
+    if (script == nullptr)
         return nullptr;
     s_World = new UpdateWorld();
     for (int i = 0; i < kBehaviourCount; ++i)
-    {
-        Vorna::GameObject* go = static_cast<Vorna::GameObject*>(Object::Produce(CLASS_GameObject));
-        go->Reset();
-        Transform* transform = static_cast<Transform*>(Object::Produce(CLASS_Transform));
-        transform->Reset();
-        go->AddComponentInternal(transform);
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
-        behaviour->Reset();
-        behaviour->SetEnabled(true);
-        go->AddComponentInternal(behaviour);
-        behaviour->SetScript(PPtr<MonoScript>(script));
-        go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        go->Activate();
-        s_World->instances.push_back(behaviour->GetInstance());
-    }
+        s_World->instances.push_back(MakeBenchmarkBehaviour(*script)->GetInstance());
     s_World->update = script->GetScriptCache()->GetMethod(kUpdate)->monoMethod;
     // The first pass runs the deferred Start of every behaviour.
     GetBehaviourManager().Update();

@@ -32,6 +32,18 @@ namespace VornaBenchmarks
         public int steps;
         void Update() { steps++; }
     }
+
+    // The behaviour of the GUI dispatch benchmark: a GUI pass of two controls.
+    public class GUITarget : VornaEngine.MonoBehaviour
+    {
+        public int passes;
+        void OnGUI()
+        {
+            VornaEngine.GUIUtility.GetControlID(VornaEngine.FocusType.Passive);
+            VornaEngine.GUIUtility.GetControlID(VornaEngine.FocusType.Keyboard);
+            passes++;
+        }
+    }
 }
 
 namespace VornaBenchmarks

@@ -40,22 +40,10 @@ MonoBehaviour* GetTicker()
     if (s_Ticker != nullptr || !StartBenchmarkRuntime())
         return s_Ticker;
     InstallFrameClock();
-    MonoScript* script = static_cast<MonoScript*>(Object::Produce(CLASS_MonoScript));
-    script->Reset();
-    script->SetNames("Ticker", "VornaBenchmarks", "VornaBenchmarks.dll");
-    script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    Vorna::GameObject* go = static_cast<Vorna::GameObject*>(Object::Produce(CLASS_GameObject));
-    go->Reset();
-    Transform* transform = static_cast<Transform*>(Object::Produce(CLASS_Transform));
-    transform->Reset();
-    go->AddComponentInternal(transform);
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
-    behaviour->Reset();
-    behaviour->SetEnabled(true);
-    go->AddComponentInternal(behaviour);
-    behaviour->SetScript(PPtr<MonoScript>(script));
-    go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    go->Activate();
+    MonoScript* script = MakeBenchmarkScript("Ticker");
+    if (script == nullptr)
+        return nullptr;
+    MonoBehaviour* behaviour = MakeBenchmarkBehaviour(*script);
     for (int i = 0; i < kCount; ++i)
         if (behaviour->StartCoroutineByName("Tick", nullptr) == nullptr)
             return nullptr;

@@ -19,7 +19,11 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -101,6 +105,32 @@ MonoClass* GetBenchmarkClass(const char* name)
 {
     MonoImage* image = gManager != nullptr ? gManager->GetAssemblyImage(MonoManager::kFirstGameAssembly) : nullptr;
     return image != nullptr ? mono_class_from_name(image, "VornaBenchmarks", name) : nullptr;
+}
+
+MonoScript* MakeBenchmarkScript(const char* className)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(CLASS_MonoScript));
+    script->Reset();
+    script->SetNames(className, "VornaBenchmarks", "VornaBenchmarks.dll");
+    script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return script->GetScriptType() == kScriptTypeMonoBehaviourDerived ? script : nullptr;
+}
+
+MonoBehaviour* MakeBenchmarkBehaviour(MonoScript& script)
+{
+    Vorna::GameObject* go = static_cast<Vorna::GameObject*>(Object::Produce(CLASS_GameObject));
+    go->Reset();
+    Transform* transform = static_cast<Transform*>(Object::Produce(CLASS_Transform));
+    transform->Reset();
+    go->AddComponentInternal(transform);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
+    behaviour->Reset();
+    behaviour->SetEnabled(true);
+    go->AddComponentInternal(behaviour);
+    behaviour->SetScript(PPtr<MonoScript>(&script));
+    go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    go->Activate();
+    return behaviour;
 }
 
 void InvokeBenchmarkLoop(benchmark::State& state, MonoMethod* method, void** arguments)

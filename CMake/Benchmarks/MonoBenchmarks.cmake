@@ -13,7 +13,8 @@
 # cache against a std::map fill of its names, and NavMesh.CalculatePath with its corners from C#
 # against the native search and corner walk; GL.Vertex3 from C# against ImmediateVertex in C++, and
 # ParticleSystem.GetParticles from C# against memcpy of the same records; Network.Instantiate from C#
-# against NetworkManager::Instantiate.
+# against NetworkManager::Instantiate; 1,000 GUI events dispatched to 100 script behaviours'
+# OnGUI against the bare DoGUI calls of the same behaviours.
 set(VORNA_MONO_BENCHMARK_DATA ${CMAKE_BINARY_DIR}/MonoBenchmarkData/Benchmark_Data)
 set(VORNA_BENCHMARK_SCRIPTS_DLL ${CMAKE_BINARY_DIR}/Managed/VornaBenchmarks.dll)
 vorna_generate_bindings(VORNA_BENCHMARK_PROBE Benchmarks/Mono/BenchmarkProbe.bindings)
@@ -34,7 +35,7 @@ vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmar
   Benchmarks/Mono/PhysicsBindingBenchmarks.cpp Benchmarks/Mono/ComputeBindingBenchmarks.cpp
   Benchmarks/Mono/TerrainBindingBenchmarks.cpp Benchmarks/Mono/NavMeshBindingBenchmarks.cpp
   Benchmarks/Mono/ImmediateAndParticleBindingBenchmarks.cpp Benchmarks/Mono/GradientBindingBenchmarks.cpp
-  Benchmarks/Mono/NetworkBindingBenchmarks.cpp
+  Benchmarks/Mono/NetworkBindingBenchmarks.cpp Benchmarks/Mono/GUIDispatchBindingBenchmarks.cpp
   LIBS scriptbindings navtilewriter camera scripting profiler gfxtestsupport)
 target_sources(MonoBenchmarks PRIVATE ${VORNA_BENCHMARK_PROBE_CPP})
 target_include_directories(MonoBenchmarks PRIVATE ${VORNA_GENERATED_DIR})

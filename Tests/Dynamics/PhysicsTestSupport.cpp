@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Tests/Dynamics/PhysicsMessageRecorder.h"
@@ -37,6 +38,8 @@ public:
         RegisterSkinnedMeshRendererClass();
         // The world particle collider casts its rays through the physics manager.
         RegisterLegacyParticleClasses();
+        // Particle systems collide with the world through the raycast interface.
+        RegisterParticleSystemClass();
         RegisterTimeManagerClass();
         RegisterAllClasses();
         Object::InitializeAllClasses();

@@ -1,8 +1,9 @@
 // The particles' batched world raycast over colliders made in code: the nearest hit of each
-// segment, its place in the batch, short segments, empty batches, static-only candidates and the
-// same hits from several threads at once.
+// segment, its place in the batch, short segments, empty batches, static-only candidates, the
+// same hits from several threads at once, and a particle system's world collision over Bullet.
 #include <thread>
 #include "Runtime/Dynamics/RaycastInterface.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Tests/Dynamics/BodyTestSupport.h"
 
 namespace RaycastInterfaceTests
@@ -119,5 +120,59 @@ TEST_F(RaycastInterfaceTest, ThreeHundredTouchedShapesGiveAtMost256Candidates)
         few.push_back(segments[size_t(i)]);
     hits.clear();
     EXPECT_EQ(10u, raycast.Intersect(few, hits, 0xFFFFFFFFu, false));
+}
+
+namespace
+{
+class ParticleWorldCollisionTest : public BulletBodyTest
+{
+protected:
+    void SetUp() override
+    {
+        BulletBodyTest::SetUp();
+        SetRaycastInterface(&raycast);
+    }
+    void TearDown() override
+    {
+        SetRaycastInterface(nullptr);
+        BulletBodyTest::TearDown();
+    }
+    RaycastInterface raycast;
+};
+}  // namespace
+
+TEST_F(ParticleWorldCollisionTest, AParticleSystemBouncesOffABulletFloorInExactAndCachedMode)
+{
+    // A floor whose top is y = 0.
+    Add<BoxCollider>(Make("Floor", Vector3f(0, -0.5f, 0)), [](BoxCollider& b) { b.SetSize(Vector3f(20, 1, 20)); });
+    for (const int quality : { 0, 1 })
+    {
+        ParticleSystem& ps = Add<ParticleSystem>(Make("Sparks"));
+        ps.GetReadOnlyState().moveWithTransform = false;
+        CollisionModule& collision = ps.GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.SetType(CollisionModule::kWorldCollision);
+        collision.SetQuality(quality);
+        // Fell from (-0.1, 0.1, 0) through the floor in the last 0.1 s.
+        ParticleSystemScriptParticle record = {};
+        record.position = Vector3f(0, -0.1f, 0);
+        record.velocity = Vector3f(1, -2, 0);
+        record.size = 0.1f;
+        record.lifetime = record.startLifetime = 5.0f;
+        record.color = PackedColor32(255, 255, 255, 255);
+        ps.SetParticles(&record, 1);
+        ParticleSystem::PrepareUpdate(ps, 0.1f, false);
+        ps.GetState().rayBudget = 10;
+        collision.Update(ps.GetReadOnlyState(), ps.GetState(), ps.GetParticles(), 0, 0.1f, ps);
+        ASSERT_EQ(1u, ps.GetParticleCount()) << quality;
+        // Hit at (-0.05, 0, 0) half way, reflected with bounce 1: up at the same speed, as far
+        // above the floor as it had gone below.
+        EXPECT_NEAR(1.0f, ps.GetParticles().velocity[0].x, 1e-4f) << quality;
+        EXPECT_NEAR(2.0f, ps.GetParticles().velocity[0].y, 1e-4f) << quality;
+        EXPECT_NEAR(0.0f, ps.GetParticles().position[0].x, 1e-4f) << quality;
+        EXPECT_NEAR(0.1f, ps.GetParticles().position[0].y, 1e-4f) << quality;
+        EXPECT_EQ(9, ps.GetState().rayBudget) << quality;
+        ParticleSystem::FinishUpdate(ps);
+    }
 }
 }  // namespace RaycastInterfaceTests

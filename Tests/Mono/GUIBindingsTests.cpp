@@ -82,6 +82,8 @@ TEST_F(GUIBindingsTest, WrappedRecordsBehaveAsValuesAndRefuseADetachedWrapper)
     EXPECT_EQ("True 0 0 0 1", Call("NewStyleState"));
     EXPECT_EQ("7 9 named NullReferenceException:", Call("StyleMembers")) << "copies are independent";
     EXPECT_EQ("[] Copy Paste 12", Call("EventRecords"));
+    // Six empty NullReferenceException messages; the record put back still reads as a fresh one.
+    EXPECT_EQ("[][][][][][] 11", Call("DetachedEvent"));
     EXPECT_EQ("ArgumentException ArgumentException ArgumentException NullReferenceException NullReferenceException 3 True",
               Call("BadIndicesAndAddresses"));
 }

@@ -259,6 +259,20 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     EXPECT_GE(collisions, 1) << totals[0];
     EXPECT_LE(collisions, 21 * particleFrames) << totals[0];
 
+    // The particle system beside them bounced its falling particles off the ground: one rose again,
+    // and at frame 120 none is below the ground's top (falling freely they would be metres below).
+    EXPECT_EQ(LinesStartingWith(log, "Particle system bounced off the ground at frame ").size(), 1u) << log;
+    const std::vector<std::string> falling = LinesStartingWith(log, "Particle system at frame 120: ");
+    ASSERT_EQ(falling.size(), 1u) << log;
+    int fallingCount = 0;
+    float lowest = 0.0f;
+    ASSERT_EQ(std::sscanf(falling[0].c_str(), "Particle system at frame 120: %d particles, the lowest at %f", &fallingCount,
+                          &lowest),
+              2)
+        << falling[0];
+    EXPECT_GT(fallingCount, 5) << falling[0];
+    EXPECT_GT(lowest, -0.01f) << falling[0];
+
     // At frame 40 both emitters hold what their rates and lifetimes give for the time played: the
     // system 20 a second living 2 s, the legacy emitter 10 a second living 2 s (a frame's emission
     // either side of the read).

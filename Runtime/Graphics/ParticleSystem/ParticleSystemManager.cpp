@@ -107,15 +107,21 @@ void ParticleSystem::BeginUpdateAll()
         colliding += system->m_RayBudget > 0 ? 1 : 0;
     const size_t count = manager.systems.size();
     JobScheduler* scheduler = GetJobScheduler();
-    // A group that cannot be had (-1, already reported) leaves its updates to the main thread.
+    // A group that cannot be had (-1, already reported) leaves its updates to the main thread:
+    // world collisions at once, so that they too end before the frame goes on, the others in SyncJobs.
     manager.collisionGroup = scheduler != nullptr && colliding > 0 ? scheduler->BeginGroup(int(colliding)) : -1;
     manager.otherGroup = scheduler != nullptr && count > colliding ? scheduler->BeginGroup(int(count - colliding)) : -1;
     manager.inlineUpdates.resize_uninitialized(0);
     for (ParticleSystem* system : manager.systems)
     {
         system->m_JobDeltaTime = dt;
-        const int group = system->m_RayBudget >= 1 ? manager.collisionGroup : manager.otherGroup;
-        if (group < 0 || !scheduler->SubmitJob(group, &UpdateJob, system, nullptr))
+        const bool collides = system->m_RayBudget >= 1;
+        const int group = collides ? manager.collisionGroup : manager.otherGroup;
+        if (group >= 0 && scheduler->SubmitJob(group, &UpdateJob, system, nullptr))
+            continue;
+        if (collides)
+            UpdateJob(system);
+        else
             manager.inlineUpdates.push_back(system);
     }
     // World collisions finish before the frame goes on; the main thread takes part.

@@ -220,14 +220,6 @@ Matrix4x4f ParticleSystemLocalToWorldNoScale(const ParticleSystem& system)
     return transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f();
 }
 
-void EnableAxesOfRotationRec(ParticleSystem& system)
-{
-    system.GetParticles().SetUsesAxisOfRotation();
-    VisitRendererlessChildSystems(system, [](const ParticleSystem& child) {
-        EnableAxesOfRotationRec(const_cast<ParticleSystem&>(child));
-    });
-}
-
 bool AnyParticleSystemAnimatesFrames(const ParticleSystem& system)
 {
     bool any = system.GetUVModule().GetEnabled();
@@ -290,6 +282,14 @@ int ParticleSortKey(float value)
     return int(key);
 }
 }  // namespace
+
+void ParticleSystemRenderer::EnableAxesOfRotationRec(ParticleSystem& system)
+{
+    system.GetParticles().SetUsesAxisOfRotation();
+    VisitRendererlessChildSystems(system, [](const ParticleSystem& child) {
+        EnableAxesOfRotationRec(const_cast<ParticleSystem&>(child));
+    });
+}
 
 size_t ParticleSystemRenderer::CalculateTotalParticleCount(const ParticleSystem& system, bool root)
 {

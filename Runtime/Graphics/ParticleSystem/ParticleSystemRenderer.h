@@ -88,6 +88,8 @@ public:
                               ParticleSystemRenderData* renderData, bool permuteRenderData);
     // The system's particles plus, recursively, those of child systems that have no renderer.
     static size_t CalculateTotalParticleCount(const ParticleSystem& system, bool root);
+    // Mesh mode: the system and, recursively, its renderer-less child systems carry axes of rotation.
+    static void EnableAxesOfRotationRec(ParticleSystem& system);
     // The system's bounds (and its renderer-less children's) in the space of the drawing renderer.
     static void CombineBoundsRec(const ParticleSystem& system, MinMaxBounds& box, const Transform& rendererTransform,
                                  bool root);

@@ -53,6 +53,10 @@ void ParticleSystem::PrepareUpdate(ParticleSystem& system, float dt, bool fixedT
                                         : (transform->GetPosition() - previous) / dt;
     }
     MergeStagingBuffer(system.m_Particles, system.m_ParticlesStaging);
+    // Before this update spawns anything, so that its new particles get their shape's axes.
+    const ParticleSystemRenderer* renderer = system.GetRenderer();
+    if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderMesh)
+        ParticleSystemRenderer::EnableAxesOfRotationRec(system);
     if (system.m_CollisionModule->GetEnabled())
         system.m_CollisionModule->PreparePlanes(system.m_ReadOnlyState, state);
     if (system.m_ExternalForcesModule->GetEnabled())

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <gtest/gtest.h>
@@ -688,6 +689,74 @@ struct ScopedRaycast
     ~ScopedRaycast() { SetRaycastInterface(nullptr); }
 };
 }  // namespace ParticleSystemComponentTestsLocal
+
+namespace ParticleSystemComponentTestsLocal
+{
+// Counts the batches cast, and those cast while the frame says the physics scene is stepping.
+class SceneStepRaycast : public IRaycast
+{
+public:
+    size_t Intersect(const dynamic_array<RaycastSegment>&, dynamic_array<RaycastSegmentHit>&, UInt32, bool) override
+    {
+        if (sceneStepping.load())
+            overlaps.fetch_add(1);
+        casts.fetch_add(1);
+        return 0;
+    }
+    std::atomic<bool> sceneStepping{ false };
+    std::atomic<int> casts{ 0 };
+    std::atomic<int> overlaps{ 0 };
+};
+}  // namespace ParticleSystemComponentTestsLocal
+
+TEST_F(ParticleSystemComponentTest, WorldCollisionsAreCastBeforeTheFrameGoesOnToThePhysicsStep)
+{
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    SceneStepRaycast raycast;
+    ScopedRaycast installed(&raycast);
+    // 0: no job scheduler, every update on the main thread.
+    for (int workers : { 0, 1, 8 })
+    {
+        if (workers > 0)
+            CreateJobScheduler(workers);
+        for (int i = 0; i < 8; ++i)
+        {
+            ParticleSystem& ps = Make();
+            if (i % 2 == 0)
+            {
+                ps.GetCollisionModule().SetEnabled(true);
+                ps.GetCollisionModule().SetType(CollisionModule::kWorldCollision);
+                std::vector<ParticleSystemScriptParticle> falling(50, ScriptParticle(100.0f, 100.0f));
+                for (ParticleSystemScriptParticle& p : falling)
+                    p.velocity = Vector3f(0, -1, 0);
+                ps.SetParticles(falling.data(), int(falling.size()));
+            }
+            ps.Play(true);
+        }
+        int before = raycast.casts.load();
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            ParticleSystem::BeginUpdateAll();
+            // What the player runs between the two calls may step the physics scene.
+            raycast.sceneStepping = true;
+            // Every colliding system cast its rays inside BeginUpdateAll (two steps of 1/60 s each).
+            const int cast = raycast.casts.load();
+            EXPECT_EQ(before + 4 * 2, cast) << workers << " workers, frame " << frame;
+            raycast.sceneStepping = false;
+            ParticleSystem::EndUpdateAll();
+            EXPECT_EQ(cast, raycast.casts.load()) << workers << " workers, frame " << frame;
+            before = raycast.casts.load();
+        }
+        EXPECT_EQ(0, raycast.overlaps.load());
+        ParticleSystem::SyncJobs();
+        for (Vorna::GameObject* go : m_Objects)
+            DestroyObjectImmediate(go);
+        m_Objects.clear();
+        if (workers > 0)
+            DestroyJobScheduler();
+    }
+}
 
 TEST_F(ParticleSystemComponentTest, PlaneCollisionsBounceDampenAndKill)
 {

@@ -492,6 +492,72 @@ TEST_F(ParticleSystemRendererTest, MeshModeDrawsFromTheFirstSlotsAndKeepsChunksW
     DestroySingleObject(big);
 }
 
+TEST_F(ParticleSystemRendererTest, CachedMeshesTakeOneSubmeshOfTrianglesOrAStripAndDropWhatTheyCannotDraw)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<UInt32> indices;
+        int topology;
+        int subMeshes;
+        bool cached;
+        std::vector<UInt16> list;
+    };
+    const Case cases[] = {
+        { "triangles", { 0, 1, 2, 2, 1, 3 }, kTopologyTriangles, 1, true, { 0, 1, 2, 2, 1, 3 } },
+        // Every odd triangle of a strip flipped, the degenerate ones (2, 2, 3 and 2, 3, 3) dropped.
+        { "strip", { 0, 1, 2, 3, 3, 2 }, kTopologyTriangleStrip, 1, true, { 0, 1, 2, 1, 3, 2 } },
+        { "lines", { 0, 1, 2, 3 }, kTopologyLines, 1, true, {} },
+        { "two submeshes", { 0, 1, 2 }, kTopologyTriangles, 2, false, {} },
+    };
+    ParticleSystem& ps = Make(1);
+    ParticleSystemRenderer& r = RendererOf(ps);
+    r.SetRenderMode(kParticleRenderMesh);
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        const Vector3f positions[4] = { Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0) };
+        mesh->SetVertices(positions, 4);
+        mesh->SetSubMeshCount(UInt32(c.subMeshes));
+        for (int s = 0; s < c.subMeshes; ++s)
+            mesh->SetIndices(c.indices.data(), UInt32(c.indices.size()), UInt32(s), c.topology);
+        r.SetMesh(PPtr<Mesh>(mesh), 0);
+        EXPECT_EQ(c.cached, r.GetCachedMesh(0) == mesh) << c.what;
+        const ParticleSystemRenderer::IndexList& list = r.GetCachedMeshIndices(0);
+        EXPECT_EQ(c.list, std::vector<UInt16>(list.begin(), list.end())) << c.what;
+        // Nothing to draw from an empty list or no mesh: no chunk is asked for.
+        vbo.calls.clear();
+        r.Render(0, channels);
+        EXPECT_EQ(c.list.empty() ? 0u : 1u, Chunks().size()) << c.what;
+        r.SetMesh(PPtr<Mesh>(), 0);
+        DestroySingleObject(mesh);
+    }
+}
+
+TEST_F(ParticleSystemRendererTest, InMeshModeTheFirstUpdateAlreadySpawnsParticlesWithTheirShapesAxes)
+{
+    // A fresh system (default cone) and its renderer-less child, never drawn yet.
+    ParticleSystem& ps = Make(0);
+    ParticleSystem& child = Make(0, false, ps.GetGameObject().QueryComponent<Transform>());
+    RendererOf(ps).SetRenderMode(kParticleRenderMesh);
+    ps.GetEmissionModule().GetRate().SetScalar(100.0f);
+    ps.GetEmissionModule().GetRate().Rebuild();
+    ps.Play(true);
+    ParticleSystem::PrepareUpdate(ps, 0.1f, false);
+    EXPECT_TRUE(child.GetParticles().usesAxisOfRotation);
+    ParticleSystem::Update(ps, ps.GetParticles(), 0.1f, false, false, 0);
+    const ParticleSystemParticles& particles = ps.GetParticles();
+    ASSERT_TRUE(particles.usesAxisOfRotation);
+    ASSERT_GE(particles.array_size(), 5u);
+    // The shape's axes are unit and across its +z axis (the start values' default is +z itself).
+    for (size_t i = 0; i < particles.array_size(); ++i)
+    {
+        const Vector3f& axis = particles.axisOfRotation[i];
+        EXPECT_NEAR(1.0f, Magnitude(axis), 1e-4f) << i;
+        EXPECT_NEAR(0.0f, axis.z, 1e-5f) << i;
+    }
+}
+
 TEST_F(ParticleSystemRendererTest, RenderTimeModulesShapeTheDrawnParticlesAndStepModulesMoveThem)
 {
     ParticleSystem& ps = Make(1);

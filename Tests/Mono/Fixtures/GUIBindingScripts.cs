@@ -50,6 +50,25 @@ namespace VornaTests
             e.Use();
             return fresh + " " + e.commandName + " " + copy.commandName + " " + (int)e.rawType;
         }
+        // An event wrapper whose record address is 0 raises with no message from every field and
+        // from Use; the record is put back so that the finalizer frees it.
+        public static string DetachedEvent()
+        {
+            Event e = new Event();
+            System.Reflection.FieldInfo field = typeof(Event).GetField("m_Ptr", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+            object record = field.GetValue(e);
+            field.SetValue(e, IntPtr.Zero);
+            string raised = Refused(() => GC.KeepAlive(e.type)) + Refused(() => GC.KeepAlive(e.rawType)) +
+                            Refused(() => GC.KeepAlive(e.button)) + Refused(() => GC.KeepAlive(e.mousePosition)) +
+                            Refused(() => GC.KeepAlive(e.commandName)) + Refused(() => e.Use());
+            field.SetValue(e, record);
+            return raised + " " + (int)e.rawType;
+        }
+        static string Refused(Action call)
+        {
+            try { call(); return "returned;"; }
+            catch (NullReferenceException x) { return "[" + x.Message + "]"; }
+        }
         // GUI.color from a thread of its own: the raised text, and the colour as it was.
         public static string ColorOffThread()
         {
