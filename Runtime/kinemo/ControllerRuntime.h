@@ -11,11 +11,17 @@
 #include "Runtime/kinemo/ControllerConstant.h"
 #include "Runtime/kinemo/HumanPose.h"
 
+class OffsetBlobWriter;
+
 // ------------------------------------------------------------ persistent memory
+// Each persistent record names its fields for the snapshot copy (AvatarMemoryCopy.h), in
+// declaration order.
 struct StateMemory
 {
     float m_PreviousTime = 0.0f;
     float m_Duration = 0.0f;
+
+    void Transfer(OffsetBlobWriter& transfer);
 };
 
 struct StateMachineMemory
@@ -32,6 +38,8 @@ struct StateMachineMemory
     float m_TransitionOffset = 0.0f;
     bool m_InInterruptedTransition = false;
     bool m_InTransition = false;
+
+    void Transfer(OffsetBlobWriter& transfer);
 };
 
 // The pose of a layer at the last frame of a non-atomic transition.
@@ -51,6 +59,10 @@ struct alignas(16) BlendingState
     OffsetPtr<ValueArrayConstant> m_AdditionalValueConstant;
     OffsetPtr<ValueArray> m_AdditionalValue;
     OffsetPtr<SInt32> m_AdditionalValueIndexArray;
+
+    // The index array holds one entry per value of the controller (valueCount), whatever number
+    // of them the last save used.
+    void Transfer(OffsetBlobWriter& transfer, UInt32 valueCount);
 };
 
 struct ControllerMemory
@@ -64,6 +76,8 @@ struct ControllerMemory
     UInt32 m_AdditionalCount = 0;
     OffsetPtr<bool> m_IsAdditionalArray;
     OffsetPtr<ValueArray> m_Values;
+
+    void Transfer(OffsetBlobWriter& transfer);
 };
 
 // ------------------------------------------------------------ scratch of one evaluation
