@@ -42,7 +42,9 @@ struct alignas(16) float4
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        if constexpr (KinemoIsStreamRead<TransferFunction>() || KinemoIsSafeRead<TransferFunction>())
+        if constexpr (KinemoIsBlobWriter<TransferFunction>())
+            transfer.TransferValues(&x, 4);
+        else if constexpr (KinemoIsStreamRead<TransferFunction>() || KinemoIsSafeRead<TransferFunction>())
         {
             float4 v;
             transfer.Transfer(v.x, "x");
@@ -334,8 +336,11 @@ void TransferStaticArray(StaticArray<T, N>& array, const char* name, TransferFun
     if constexpr (KinemoIsBlobWriter<TransferFunction>())
     {
         (void)name;
-        for (UInt32 i = 0; i < N; ++i)
-            transfer.Transfer(array.m_Data[i], "data");
+        if constexpr (std::is_arithmetic<T>::value)
+            transfer.TransferValues(array.m_Data, N);
+        else
+            for (UInt32 i = 0; i < N; ++i)
+                transfer.Transfer(array.m_Data[i], "data");
     }
     else if constexpr (KinemoIsProxy<TransferFunction>())
     {

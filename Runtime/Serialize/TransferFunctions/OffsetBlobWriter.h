@@ -98,6 +98,10 @@ public:
     // something of its owner).
     template<class T, class ElementTransfer>
     void TransferArrayData(UInt32 count, OffsetPtr<T>& data, const char* name, ElementTransfer transferElement);
+    // count basic values held in place by the current structure (a fixed array, a vector's
+    // lanes), in one copy in native order.
+    template<class T>
+    void TransferValues(T* values, size_t count);
     // A structure whose fields fields() writes (one that needs something of its owner), placed
     // as Transfer places T.
     template<class T, class Fields>
@@ -248,6 +252,29 @@ void OffsetBlobWriter::Transfer(OffsetPtr<T>& pointer, const char*, int)
     ReduceCopy(record, alignment);
     if (pushed)
         Pop();
+}
+
+template<class T>
+void OffsetBlobWriter::TransferValues(T* values, size_t count)
+{
+    static_assert(std::is_arithmetic<T>::value, "basic values");
+    AssertMsg(!m_AllocateNext, "OffsetBlobWriter: in-place values outside a structure");
+    AlignField(alignof(T));
+    if (m_Swap || m_Depth == 0)
+    {
+        for (size_t i = 0; i < count; ++i)
+            WriteValue(values[i]);
+        return;
+    }
+    Context& top = m_Contexts[m_Depth - 1];
+    const size_t bytes = count * sizeof(T);
+    if (top.position + bytes > top.size || top.offset + top.position + bytes > m_Output.size())
+    {
+        ReportFieldOutside();
+        return;
+    }
+    std::memcpy(m_Output.data() + top.offset + top.position, values, bytes);
+    top.position += bytes;
 }
 
 template<class T>
