@@ -1,6 +1,7 @@
 // Creation and destruction of the controller's per-animator records and clip tables.
 #include "Runtime/kinemo/ControllerRuntime.h"
 #include <algorithm>
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/kinemo/ValueArrayOperations.h"
 
 namespace
@@ -679,6 +680,29 @@ void DestroySkeletonMask(SkeletonMask* mask, KinemoAllocator& allocator)
         return;
     allocator.Deallocate(mask->m_Data.Get());
     allocator.Deallocate(mask);
+}
+
+SkeletonMask* CreateLayerSkeletonMask(const Skeleton* skeleton, const SkeletonMask& mask, KinemoAllocator& allocator)
+{
+    const UInt32 count = mask.m_Data.IsNull() ? 0 : mask.m_Count;
+    if (count == 0)
+        return nullptr;
+    dynamic_array<SkeletonMaskElement> collected(kMemAnimationTemp);
+    if (!collected.resize_uninitialized(count))
+        return nullptr;
+    UInt32 n = 0;
+    bool allFull = true;
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        const SkeletonMaskElement& element = mask.m_Data[i];
+        const int node = element.m_Index == 0 ? 0 : FindSkeletonNodeIndex(skeleton, element.m_Index);
+        if (node < 0)
+            continue;
+        collected[n++] = SkeletonMaskElement{UInt32(node), element.m_Weight};
+        allFull = allFull && element.m_Weight >= 1.0f;
+    }
+    const UInt32 nodes = skeleton != nullptr ? skeleton->m_Count : 0;
+    return n == 0 || (n == nodes && allFull) ? nullptr : CreateSkeletonMask(n, collected.data(), allocator);
 }
 
 void FreeKinemoBlock(void* block, KinemoAllocator& allocator) { allocator.Deallocate(block); }

@@ -308,5 +308,9 @@ SkeletonPose* CreateSkeletonPose(const Skeleton* skeleton, KinemoAllocator& allo
 // A copy of count (node index, weight) pairs.
 SkeletonMask* CreateSkeletonMask(UInt32 count, const SkeletonMaskElement* elements, KinemoAllocator& allocator);
 void DestroySkeletonMask(SkeletonMask* mask, KinemoAllocator& allocator);
+// A layer's runtime mask from its stored mask (node IDs, ID 0 the root): the elements whose node
+// the avatar skeleton has, as (node index, weight); null when none is found or when every node of
+// the skeleton is listed at weight 1 or more (the mask masks nothing), or on a failed allocation.
+SkeletonMask* CreateLayerSkeletonMask(const Skeleton* skeleton, const SkeletonMask& mask, KinemoAllocator& allocator);
 // Frees a single-block record (AvatarInput, AvatarMemory); null is ignored.
 void FreeKinemoBlock(void* block, KinemoAllocator& allocator);

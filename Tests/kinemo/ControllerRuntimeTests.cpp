@@ -356,3 +356,75 @@ TEST(ValueArrayOperations, ArraysAreShapedByTypeCopiedUpToTheShorterCountAndBlen
         DestroyValueArray(v, allocator);
 }
 }  // namespace ControllerRuntimeTests
+
+namespace ControllerRuntimeTests
+{
+// A layer's stored mask names nodes by ID (0 the root); its runtime mask holds node indices.
+TEST(LayerSkeletonMask, NodeIDsBecomeIndicesUnknownOnesAreSkippedAndAFullMaskIsNone)
+{
+    KinemoBlockArenaAdapter arena(1 << 14);
+    BuiltAvatar avatar;
+    ASSERT_TRUE(BuildGenericAvatar(arena, avatar));
+    const Skeleton& skeleton = *avatar.constant->m_Skeleton;
+    ASSERT_GE(skeleton.m_Count, 3u);
+    const UInt32 unknown = 0xDEADBEEFu;
+    std::vector<SkeletonMaskElement> every;
+    for (UInt32 n = 0; n < skeleton.m_Count; ++n)
+        every.push_back({n == 0 ? 0u : skeleton.m_ID[n], 1.0f});
+    std::vector<SkeletonMaskElement> everyOneHalf = every, everyButLast = every, halfByIndex, butLastByIndex;
+    everyOneHalf[2].m_Weight = 0.5f;
+    everyButLast.pop_back();
+    for (UInt32 n = 0; n < skeleton.m_Count; ++n)
+        halfByIndex.push_back({n, n == 2 ? 0.5f : 1.0f});
+    for (UInt32 n = 0; n + 1 < skeleton.m_Count; ++n)
+        butLastByIndex.push_back({n, 1.0f});
+    const struct
+    {
+        const char* name;
+        std::vector<SkeletonMaskElement> stored;
+        std::vector<SkeletonMaskElement> expected;  // empty: no runtime mask
+    } cases[] = {
+        {"every node at weight 1", every, {}},
+        {"every node, one at 0.5", everyOneHalf, halfByIndex},
+        {"all but the last node", everyButLast, butLastByIndex},
+        {"root by ID 0, an unknown ID, node 2", {{0, 0.3f}, {unknown, 1.0f}, {skeleton.m_ID[2], 0.7f}}, {{0, 0.3f}, {2, 0.7f}}},
+        {"only unknown IDs", {{unknown, 1.0f}}, {}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<SkeletonMaskElement>& expected = c.expected;
+        SkeletonMask stored;
+        std::vector<SkeletonMaskElement> storage = c.stored;
+        stored.m_Count = UInt32(storage.size());
+        stored.m_Data.Set(storage.empty() ? nullptr : storage.data());
+        RecordingAllocator allocator;
+        SkeletonMask* mask = CreateLayerSkeletonMask(&skeleton, stored, allocator);
+        if (expected.empty())
+        {
+            EXPECT_EQ(mask, nullptr);
+            continue;
+        }
+        ASSERT_NE(mask, nullptr);
+        ASSERT_EQ(mask->m_Count, expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(mask->m_Data[i].m_Index, expected[i].m_Index) << i;
+            EXPECT_EQ(mask->m_Data[i].m_Weight, expected[i].m_Weight) << i;
+        }
+        DestroySkeletonMask(mask, allocator);
+    }
+    // A refused record or element array gives no mask and leaves nothing behind.
+    SkeletonMask stored;
+    SkeletonMaskElement storage[1] = {{skeleton.m_ID[1], 0.5f}};
+    stored.m_Count = 1;
+    stored.m_Data.Set(storage);
+    for (long failAt : {0, 1})
+    {
+        RecordingAllocator allocator;
+        allocator.m_FailAt = failAt;
+        EXPECT_EQ(CreateLayerSkeletonMask(&skeleton, stored, allocator), nullptr);
+    }
+}
+}  // namespace ControllerRuntimeTests
