@@ -302,6 +302,15 @@ void DestroyClipMemory(ClipMemory* memory, KinemoAllocator& allocator);
 ClipBindings* CreateClipBindings(const ClipMuscleConstant& clip, bool additive, const AvatarConstant& avatar,
                                  KinemoAllocator& allocator);
 void DestroyClipBindings(ClipBindings* bindings, KinemoAllocator& allocator);
+// Binds the clip's generic transform curves to the avatar skeleton: each streamed or dense curve
+// whose value's type ID is one of the ten transform components ("PositionX" .. "ScaleZ") of a
+// node the skeleton has (value ID 0: the root) gets (node, component); the others keep their
+// target. True when one of them drives a node of the avatar's human skeleton index array.
+bool BindClipTransformCurves(const ClipMuscleConstant& clip, const AvatarConstant& avatar, ClipBindings& bindings);
+// Flags in the controller memory each controller value that one of the clip's additional curves
+// drives (the curve's value ID found in the controller's values); curve indices outside the
+// clip's binding are skipped.
+void FlagCurveDrivenParameters(const ClipMuscleConstant& clip, const ValueArrayConstant* controllerValues, ControllerMemory& memory);
 
 // Identity xforms for each node of the skeleton (null skeleton: an empty pose).
 SkeletonPose* CreateSkeletonPose(const Skeleton* skeleton, KinemoAllocator& allocator);
