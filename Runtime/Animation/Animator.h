@@ -63,6 +63,16 @@ public:
     void SetFrameListIndex(int index) { m_FrameListIndex = index; }
     void SetFixedListIndex(int index) { m_FixedListIndex = index; }
 
+    // ------------------------------------------------------------ binding
+    // Pairs the avatar skeleton's nodes with the Transforms below the animator: entry 0 is the
+    // own Transform with node 0, then each node whose path's Transform is found. False, with the
+    // lists empty, when the avatar has no valid constant or a node has no path.
+    bool BindSkeleton();
+    // The Transform is one of the bound ones (the own Transform included once bound).
+    bool IsControlled(const Transform& transform) const;
+    const dynamic_array<int>& GetBoundTransforms() const { return m_BoundTransforms; }
+    const dynamic_array<int>& GetBoundNodes() const { return m_BoundNodes; }
+
     // ------------------------------------------------------------ culling
     bool IsVisible() const { return m_Visible; }
     const RendererList& GetRenderers() const { return m_Renderers; }
@@ -89,5 +99,7 @@ private:
     bool m_AnimatePhysics = false;
     float m_Speed = 1.0f;
     bool m_LogWarnings = true;
+    dynamic_array<int> m_BoundTransforms;
+    dynamic_array<int> m_BoundNodes;
     RendererList m_Renderers;
 };

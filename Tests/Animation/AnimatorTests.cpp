@@ -1,5 +1,6 @@
 // The Animator component: the AnimatorManager's two lists and the settings that reconcile them,
-// culling by the Renderers below the animator through their events, and the stored form.
+// culling by the Renderers below the animator through their events, the stored form, and the
+// pairing of the avatar skeleton with the Transforms below the animator.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -13,6 +14,8 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
+#include "Tests/Utilities/LogCapture.h"
+#include "Tools/DataFolderBuilder/AvatarFiller.h"
 
 namespace AnimatorTests
 {
@@ -307,5 +310,71 @@ TEST_F(AnimatorTest, AnAwokenAnimatorIsListedWhenEnabledActiveAndHoldingBothRefe
         EXPECT_EQ(enabled, loaded->IsInManagerList());
         EXPECT_EQ(enabled ? 0 : -1, loaded->GetFrameListIndex());
     }
+}
+
+TEST_F(AnimatorTest, TheSkeletonBindsToTheTransformsItsNodePathsName)
+{
+    Avatar* generic = CreateObjectFromCode<Avatar>();
+    std::string error;
+    ASSERT_TRUE(BuildAvatarInto(*generic, false, error)) << error;
+    Animator& animator = MakeAnimator("Rig", false);
+    animator.SetAvatar(generic);
+    Transform& root = TransformOf(animator);
+    // A decoy named as the last node, after the real one in child order, and the real one.
+    Vorna::GameObject* hips = MakeGameObject("Hips", &root);
+    Transform& hipsTransform = *hips->QueryComponentExactType<Transform>();
+    Vorna::GameObject* spine = MakeGameObject("Spine", &hipsTransform);
+    Vorna::GameObject* decoy = MakeGameObject("Spine", &root);
+    const int rootID = root.GetInstanceID();
+    const int hipsID = hipsTransform.GetInstanceID();
+    const int spineID = spine->QueryComponentExactType<Transform>()->GetInstanceID();
+    {
+        LogCapture log;
+        EXPECT_TRUE(animator.BindSkeleton());
+        EXPECT_EQ(std::vector<int>({ rootID, hipsID, spineID }),
+                  std::vector<int>(animator.GetBoundTransforms().begin(), animator.GetBoundTransforms().end()));
+        EXPECT_EQ(std::vector<int>({ 0, 1, 2 }), std::vector<int>(animator.GetBoundNodes().begin(), animator.GetBoundNodes().end()));
+        EXPECT_TRUE(animator.IsControlled(root));
+        EXPECT_FALSE(animator.IsControlled(*decoy->QueryComponentExactType<Transform>()));
+        EXPECT_EQ("", log.Text());
+    }
+
+    // A node whose Transform is missing is left out, and the binding goes on.
+    DestroyHierarchy(spine);
+    DestroyHierarchy(decoy);
+    {
+        LogCapture log;
+        EXPECT_TRUE(animator.BindSkeleton());
+        EXPECT_EQ(2u, animator.GetBoundTransforms().size());
+        EXPECT_EQ(1, animator.GetBoundNodes()[1]);
+        EXPECT_TRUE(log.Contains("[kinemo]: BindSkeleton: cannot find Transform 'Hips/Spine'")) << log.Text();
+    }
+
+    // A node without a path fails the binding with both lists empty.
+    Avatar::TOSMap& tos = generic->GetTOS();
+    for (Avatar::TOSMap::iterator it = tos.begin(); it != tos.end(); ++it)
+        if (std::string(it->second.c_str()) == "Hips")
+        {
+            tos.erase(it);
+            break;
+        }
+    {
+        LogCapture log;
+        EXPECT_FALSE(animator.BindSkeleton());
+        EXPECT_TRUE(animator.GetBoundTransforms().empty() && animator.GetBoundNodes().empty());
+        EXPECT_TRUE(log.Contains("Binding Skeleton to Avatar failed")) << log.Text();
+    }
+
+    // No valid constant.
+    generic->ClearConstant();
+    {
+        LogCapture log;
+        EXPECT_FALSE(animator.BindSkeleton());
+        EXPECT_TRUE(animator.GetBoundTransforms().empty());
+        EXPECT_TRUE(log.Contains("Avatar binding is not valid")) << log.Text();
+        EXPECT_FALSE(animator.IsControlled(root));
+    }
+    animator.SetAvatar(nullptr);
+    DestroySingleObject(generic);
 }
 }  // namespace AnimatorTests
