@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationScriptingServices.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/SampleAnimation.h"
@@ -43,6 +44,7 @@ void RegisterAnimationClasses()
     RegisterAvatarClass();
     SetClassRegistrationWithTransferSlots<Animation>(&Animation::InitializeClass);
     RegisterAnimationManagerClass();
+    SetClassRegistrationWithTransferSlots<Animator>(&Animator::InitializeClass, &Animator::CleanupClass);
     AnimationState::InstallClipModifiedCallback();
 }
 

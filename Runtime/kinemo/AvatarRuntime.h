@@ -26,6 +26,8 @@ struct alignas(16) AvatarMemory
     float4 m_Pivot;
     float m_PivotWeight = 0.5f;
     bool m_FirstEval = true;
+
+    void Transfer(OffsetBlobWriter& transfer);
 };
 
 struct AvatarWorkspace

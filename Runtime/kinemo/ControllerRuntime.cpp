@@ -1,6 +1,8 @@
 // Creation and destruction of the controller's per-animator records and clip tables.
 #include "Runtime/kinemo/ControllerRuntime.h"
 #include <algorithm>
+#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/kinemo/GraphConstantNames.h"
 #include "Runtime/kinemo/ValueArrayOperations.h"
 
 namespace
@@ -679,6 +681,72 @@ void DestroySkeletonMask(SkeletonMask* mask, KinemoAllocator& allocator)
         return;
     allocator.Deallocate(mask->m_Data.Get());
     allocator.Deallocate(mask);
+}
+
+bool BindClipTransformCurves(const ClipMuscleConstant& clip, const AvatarConstant& avatar, ClipBindings& bindings)
+{
+    GenericCurveBinding* curves = bindings.m_CurveBinding;
+    if (clip.m_Clip.IsNull() || clip.m_Clip->m_Binding.IsNull() || curves == nullptr || curves->m_Targets == nullptr)
+        return false;
+    const ValueArrayConstant& values = *clip.m_Clip->m_Binding;
+    const Skeleton* skeleton = avatar.m_Skeleton.Get();
+    const SInt32* human = avatar.m_HumanSkeletonIndexArray.Get();
+    const UInt32 humanCount = human != nullptr ? avatar.m_HumanSkeletonIndexCount : 0;
+    const UInt32 count = std::min(curves->m_Count, values.m_ValueArray.IsNull() ? 0u : values.m_Count);
+    bool drivesHuman = false;
+    for (UInt32 c = 0; c < count; ++c)
+    {
+        const ValueConstant& value = values.m_ValueArray[c];
+        const int component = GraphConstantTransformComponent(value.m_TypeID);
+        if (component < 0)
+            continue;
+        const int node = value.m_ID == 0 ? 0 : FindSkeletonNodeIndex(skeleton, value.m_ID);
+        if (node < 0)
+            continue;
+        curves->m_Targets[c] = CurveTargetBinding{node, component};
+        drivesHuman = drivesHuman || std::find(human, human + humanCount, node) != human + humanCount;
+    }
+    return drivesHuman;
+}
+
+void FlagCurveDrivenParameters(const ClipMuscleConstant& clip, const ValueArrayConstant* controllerValues, ControllerMemory& memory)
+{
+    if (clip.m_Clip.IsNull() || clip.m_Clip->m_Binding.IsNull() || clip.m_AdditionalCurveIndexArray.IsNull() || memory.m_IsAdditionalArray.IsNull())
+        return;
+    const ValueArrayConstant& binding = *clip.m_Clip->m_Binding;
+    const UInt32 bindingCount = binding.m_ValueArray.IsNull() ? 0 : binding.m_Count;
+    for (UInt32 k = 0; k < clip.m_AdditionalCurveIndexCount; ++k)
+    {
+        const SInt32 curve = clip.m_AdditionalCurveIndexArray[k];
+        if (curve < 0 || UInt32(curve) >= bindingCount)
+            continue;
+        const int i = FindValueIndex(controllerValues, binding.m_ValueArray[curve].m_ID);
+        if (i >= 0 && UInt32(i) < memory.m_AdditionalCount)
+            memory.m_IsAdditionalArray[i] = true;
+    }
+}
+
+SkeletonMask* CreateLayerSkeletonMask(const Skeleton* skeleton, const SkeletonMask& mask, KinemoAllocator& allocator)
+{
+    const UInt32 count = mask.m_Data.IsNull() ? 0 : mask.m_Count;
+    if (count == 0)
+        return nullptr;
+    dynamic_array<SkeletonMaskElement> collected(kMemAnimationTemp);
+    if (!collected.resize_uninitialized(count))
+        return nullptr;
+    UInt32 n = 0;
+    bool allFull = true;
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        const SkeletonMaskElement& element = mask.m_Data[i];
+        const int node = element.m_Index == 0 ? 0 : FindSkeletonNodeIndex(skeleton, element.m_Index);
+        if (node < 0)
+            continue;
+        collected[n++] = SkeletonMaskElement{UInt32(node), element.m_Weight};
+        allFull = allFull && element.m_Weight >= 1.0f;
+    }
+    const UInt32 nodes = skeleton != nullptr ? skeleton->m_Count : 0;
+    return n == 0 || (n == nodes && allFull) ? nullptr : CreateSkeletonMask(n, collected.data(), allocator);
 }
 
 void FreeKinemoBlock(void* block, KinemoAllocator& allocator) { allocator.Deallocate(block); }

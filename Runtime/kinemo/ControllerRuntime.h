@@ -11,11 +11,17 @@
 #include "Runtime/kinemo/ControllerConstant.h"
 #include "Runtime/kinemo/HumanPose.h"
 
+class OffsetBlobWriter;
+
 // ------------------------------------------------------------ persistent memory
+// Each persistent record names its fields for the snapshot copy (AvatarMemoryCopy.h), in
+// declaration order.
 struct StateMemory
 {
     float m_PreviousTime = 0.0f;
     float m_Duration = 0.0f;
+
+    void Transfer(OffsetBlobWriter& transfer);
 };
 
 struct StateMachineMemory
@@ -32,6 +38,8 @@ struct StateMachineMemory
     float m_TransitionOffset = 0.0f;
     bool m_InInterruptedTransition = false;
     bool m_InTransition = false;
+
+    void Transfer(OffsetBlobWriter& transfer);
 };
 
 // The pose of a layer at the last frame of a non-atomic transition.
@@ -51,6 +59,10 @@ struct alignas(16) BlendingState
     OffsetPtr<ValueArrayConstant> m_AdditionalValueConstant;
     OffsetPtr<ValueArray> m_AdditionalValue;
     OffsetPtr<SInt32> m_AdditionalValueIndexArray;
+
+    // The index array holds one entry per value of the controller (valueCount), whatever number
+    // of them the last save used.
+    void Transfer(OffsetBlobWriter& transfer, UInt32 valueCount);
 };
 
 struct ControllerMemory
@@ -64,6 +76,8 @@ struct ControllerMemory
     UInt32 m_AdditionalCount = 0;
     OffsetPtr<bool> m_IsAdditionalArray;
     OffsetPtr<ValueArray> m_Values;
+
+    void Transfer(OffsetBlobWriter& transfer);
 };
 
 // ------------------------------------------------------------ scratch of one evaluation
@@ -288,11 +302,24 @@ void DestroyClipMemory(ClipMemory* memory, KinemoAllocator& allocator);
 ClipBindings* CreateClipBindings(const ClipMuscleConstant& clip, bool additive, const AvatarConstant& avatar,
                                  KinemoAllocator& allocator);
 void DestroyClipBindings(ClipBindings* bindings, KinemoAllocator& allocator);
+// Binds the clip's generic transform curves to the avatar skeleton: each streamed or dense curve
+// whose value's type ID is one of the ten transform components ("PositionX" .. "ScaleZ") of a
+// node the skeleton has (value ID 0: the root) gets (node, component); the others keep their
+// target. True when one of them drives a node of the avatar's human skeleton index array.
+bool BindClipTransformCurves(const ClipMuscleConstant& clip, const AvatarConstant& avatar, ClipBindings& bindings);
+// Flags in the controller memory each controller value that one of the clip's additional curves
+// drives (the curve's value ID found in the controller's values); curve indices outside the
+// clip's binding are skipped.
+void FlagCurveDrivenParameters(const ClipMuscleConstant& clip, const ValueArrayConstant* controllerValues, ControllerMemory& memory);
 
 // Identity xforms for each node of the skeleton (null skeleton: an empty pose).
 SkeletonPose* CreateSkeletonPose(const Skeleton* skeleton, KinemoAllocator& allocator);
 // A copy of count (node index, weight) pairs.
 SkeletonMask* CreateSkeletonMask(UInt32 count, const SkeletonMaskElement* elements, KinemoAllocator& allocator);
 void DestroySkeletonMask(SkeletonMask* mask, KinemoAllocator& allocator);
+// A layer's runtime mask from its stored mask (node IDs, ID 0 the root): the elements whose node
+// the avatar skeleton has, as (node index, weight); null when none is found or when every node of
+// the skeleton is listed at weight 1 or more (the mask masks nothing), or on a failed allocation.
+SkeletonMask* CreateLayerSkeletonMask(const Skeleton* skeleton, const SkeletonMask& mask, KinemoAllocator& allocator);
 // Frees a single-block record (AvatarInput, AvatarMemory); null is ignored.
 void FreeKinemoBlock(void* block, KinemoAllocator& allocator);

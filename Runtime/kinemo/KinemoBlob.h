@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/OffsetPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
+#include "Runtime/Serialize/TransferFunctions/OffsetBlobWriter.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -29,6 +30,7 @@ template<class TF> constexpr bool KinemoIsRemap() { return std::is_same<TF, Rema
 template<class TF> constexpr bool KinemoIsSafeRead() { return std::is_same<TF, SafeBinaryRead>::value; }
 template<class TF> constexpr bool KinemoIsStreamRead() { return KinemoTransferKind<TF>::kStreamRead; }
 template<class TF> constexpr bool KinemoIsStreamWrite() { return KinemoTransferKind<TF>::kStreamWrite; }
+template<class TF> constexpr bool KinemoIsBlobWriter() { return std::is_same<TF, OffsetBlobWriter>::value; }
 
 struct alignas(16) float4
 {
@@ -40,7 +42,9 @@ struct alignas(16) float4
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        if constexpr (KinemoIsStreamRead<TransferFunction>() || KinemoIsSafeRead<TransferFunction>())
+        if constexpr (KinemoIsBlobWriter<TransferFunction>())
+            transfer.TransferValues(&x, 4);
+        else if constexpr (KinemoIsStreamRead<TransferFunction>() || KinemoIsSafeRead<TransferFunction>())
         {
             float4 v;
             transfer.Transfer(v.x, "x");
@@ -256,11 +260,13 @@ struct KinemoBlobArrayContainer
 };
 
 // Blob array field: "vector" over the generic array form; stream form a UInt32 count then the
-// elements, with no alignment after.
+// elements, with no alignment after; the blob writer lays out the count, the pointer and its elements.
 template<class T, class TransferFunction>
 void TransferBlobArray(OffsetPtrArray<T> view, const char* name, TransferFunction& transfer)
 {
-    if constexpr (KinemoIsProxy<TransferFunction>())
+    if constexpr (KinemoIsBlobWriter<TransferFunction>())
+        transfer.Transfer(view, name);
+    else if constexpr (KinemoIsProxy<TransferFunction>())
     {
         std::vector<T> temporary;
         transfer.BeginTransfer(name, "vector", &view.count, 0);
@@ -322,11 +328,21 @@ void TransferBlobArray(OffsetPtrArray<T> view, const char* name, TransferFunctio
 
 // Static array field: "staticvector"; the stream holds a UInt32 count then the elements. Only
 // the first min(count, N) are stored; a surplus (never written by the engine) is read and
-// discarded after the count was checked against the remaining bytes.
+// discarded after the count was checked against the remaining bytes. The blob writer lays out the
+// N elements in place, as the record holds them.
 template<class T, UInt32 N, class TransferFunction>
 void TransferStaticArray(StaticArray<T, N>& array, const char* name, TransferFunction& transfer)
 {
-    if constexpr (KinemoIsProxy<TransferFunction>())
+    if constexpr (KinemoIsBlobWriter<TransferFunction>())
+    {
+        (void)name;
+        if constexpr (std::is_arithmetic<T>::value)
+            transfer.TransferValues(array.m_Data, N);
+        else
+            for (UInt32 i = 0; i < N; ++i)
+                transfer.Transfer(array.m_Data[i], "data");
+    }
+    else if constexpr (KinemoIsProxy<TransferFunction>())
     {
         std::vector<T> temporary;
         transfer.BeginTransfer(name, "staticvector", &array, 0);

@@ -38,6 +38,16 @@ void SkeletonWalkDown(const Skeleton& skeleton, int node, int stop, Compute comp
 inline float4 SkeletonRotationMul(const float4& a, const float4& b) { return QuatNormalize(QuatMul(a, b)); }
 }  // namespace
 
+int FindSkeletonNodeIndex(const Skeleton* skeleton, UInt32 id)
+{
+    if (skeleton == nullptr || skeleton->m_ID.IsNull())
+        return -1;
+    for (UInt32 i = 0; i < skeleton->m_Count; ++i)
+        if (skeleton->m_ID[i] == id)
+            return int(i);
+    return -1;
+}
+
 void SkeletonPoseCopy(const SkeletonPose& source, SkeletonPose& destination)
 {
     const UInt32 n = source.m_Count < destination.m_Count ? source.m_Count : destination.m_Count;

@@ -110,6 +110,8 @@ enum
     kSkeletonWrittenFlags = 0x7F7000
 };
 
+// The first node whose m_ID entry is id, -1 when none (or without a skeleton).
+int FindSkeletonNodeIndex(const Skeleton* skeleton, UInt32 id);
 // Copies the first min(source count, destination count) xforms; the rest stays.
 void SkeletonPoseCopy(const SkeletonPose& source, SkeletonPose& destination);
 // destination[index[i]] = source[i] for i = 0 .. count - 1 in increasing order (a later source

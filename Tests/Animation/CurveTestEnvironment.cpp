@@ -2,6 +2,7 @@
 // animation classes, and the handlers of the clips' and controllers' test users.
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Tests/Animation/AnimationClipTestSupport.h"
 #include "Tests/Animation/ControllerTestSupport.h"
 #include "Tests/Animation/CurveTestSupport.h"
@@ -30,6 +31,7 @@ void RegisterCurveTestClasses()
 {
     SetClassRegistrationWithTransferSlots<CurveTestClasses::TextAsset>();
     RegisterAnimationClasses();
+    RegisterMeshRendererClasses();
 }
 
 void RegisterAnimationTestUserHandlers()

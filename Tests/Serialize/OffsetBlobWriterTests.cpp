@@ -349,3 +349,80 @@ TEST(OffsetBlobWriter, PointerToPointerAfterUnalignedArray)
     EXPECT_EQ(11, (*read->pp)->a);
     EXPECT_EQ(2.0f, (*read->pp)->b);
 }
+
+namespace
+{
+// A structure whose fields need padding, with arrays of bools, of pointers and of 8-byte
+// structures, and a shared count; it has no ComputeBlobSize: the running layout takes its size.
+struct alignas(16) Padded
+{
+    OffsetPtr<Leaf> leaf;   // 0, then padding to the vector
+    Vec4 v;                 // 16
+    bool flag;              // 32, then padding
+    UInt32 boolCount;       // 36
+    OffsetPtr<bool> bools;  // 40
+    UInt32 shared;          // 48
+    OffsetPtr<OffsetPtr<Leaf> > leaves;  // 52
+    OffsetPtr<Leaf> pairs;  // 60
+    template<class TransferFunction>
+    void Transfer(TransferFunction& t)
+    {
+        t.Transfer(leaf, "leaf");
+        t.Transfer(v, "v");
+        t.Transfer(flag, "flag");
+        t.Transfer(OffsetPtrArray<bool>(boolCount, bools), "bools");
+        t.Transfer(shared, "shared");
+        t.TransferArrayData(shared, leaves, "leaves");
+        t.TransferArrayData(shared, pairs, "pairs");
+    }
+};
+static_assert(offsetof(Padded, v) == 16 && offsetof(Padded, boolCount) == 36 && offsetof(Padded, pairs) == 60 && sizeof(Padded) == 80,
+              "in-memory layout of the fixture");
+}  // namespace
+
+TEST(OffsetBlobWriter, TheRunningLayoutReproducesTheProcessStructuresSoTheBlobIsUsedInPlace)
+{
+    struct
+    {
+        Padded root;
+        Leaf leaf{3, 0.5f};
+        bool bools[3] = {true, false, true};
+        Leaf pairs[2] = {{10, 1.0f}, {20, 2.0f}};
+        OffsetPtr<Leaf> leaves[2];
+    } source;
+    std::memset(static_cast<void*>(&source.root), 0xEE, sizeof(source.root));  // padding the copy must not carry
+    source.root.leaf.Set(&source.leaf);
+    source.root.v = Vec4{1, 2, 3, 4};
+    source.root.flag = true;
+    source.root.boolCount = 3;
+    source.root.bools.Set(source.bools);
+    source.root.shared = 2;
+    source.root.leaves.Set(source.leaves);
+    source.root.pairs.Set(source.pairs);
+    source.leaves[0].Set(&source.pairs[1]);
+    source.leaves[1].Set(nullptr);
+
+    OffsetBlobWriter::Blob blob(kMemSerialization);
+    OffsetBlobWriter writer(blob, 0, -2);
+    writer.SetRunningLayout(true);
+    writer.Transfer(source.root, "Base");
+    // Root 0..80; the leaf 80..88; three bools 88..91; two pointers 92..108; the pointed-to
+    // leaf 108..116; the two pairs 116..132.
+    ASSERT_EQ(132u, blob.size());
+    for (size_t padding : {8, 12, 33, 34, 35})
+        EXPECT_EQ(0, blob[padding]) << padding;
+    const Padded& read = *reinterpret_cast<const Padded*>(blob.data());
+    EXPECT_EQ(80, reinterpret_cast<const UInt8*>(read.leaf.Get()) - blob.data());
+    EXPECT_EQ(3, read.leaf->a);
+    EXPECT_EQ(0, std::memcmp(&read.v, &source.root.v, sizeof(Vec4)));
+    EXPECT_TRUE(read.flag);
+    ASSERT_EQ(3u, read.boolCount);
+    EXPECT_EQ(0, std::memcmp(read.bools.Get(), source.bools, 3));
+    ASSERT_EQ(2u, read.shared);
+    EXPECT_EQ(92, reinterpret_cast<const UInt8*>(read.leaves.Get()) - blob.data());
+    EXPECT_EQ(20, read.leaves[0]->a);
+    EXPECT_TRUE(read.leaves[1].IsNull());
+    EXPECT_EQ(116, reinterpret_cast<const UInt8*>(read.pairs.Get()) - blob.data());
+    EXPECT_EQ(10, read.pairs[0].a);
+    EXPECT_EQ(2.0f, read.pairs[1].b);
+}

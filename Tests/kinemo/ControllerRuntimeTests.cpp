@@ -7,8 +7,10 @@
 #include <vector>
 #include "Runtime/kinemo/AvatarRuntime.h"
 #include "Runtime/kinemo/BlockChainArena.h"
+#include "Runtime/kinemo/GraphConstantNames.h"
 #include "Runtime/kinemo/ValueArrayOperations.h"
 #include "Tools/KinemoBuilders/AvatarBuilder.h"
+#include "Tools/KinemoBuilders/BoundAnimator.h"
 #include "Tools/KinemoBuilders/ControllerBuilder.h"
 
 namespace ControllerRuntimeTests
@@ -354,5 +356,167 @@ TEST(ValueArrayOperations, ArraysAreShapedByTypeCopiedUpToTheShorterCountAndBlen
 
     for (ValueArray* v : {none, longArray, shortArray, target, averaged})
         DestroyValueArray(v, allocator);
+}
+}  // namespace ControllerRuntimeTests
+
+namespace ControllerRuntimeTests
+{
+// A layer's stored mask names nodes by ID (0 the root); its runtime mask holds node indices.
+TEST(LayerSkeletonMask, NodeIDsBecomeIndicesUnknownOnesAreSkippedAndAFullMaskIsNone)
+{
+    KinemoBlockArenaAdapter arena(1 << 14);
+    BuiltAvatar avatar;
+    ASSERT_TRUE(BuildGenericAvatar(arena, avatar));
+    const Skeleton& skeleton = *avatar.constant->m_Skeleton;
+    ASSERT_GE(skeleton.m_Count, 3u);
+    const UInt32 unknown = 0xDEADBEEFu;
+    std::vector<SkeletonMaskElement> every;
+    for (UInt32 n = 0; n < skeleton.m_Count; ++n)
+        every.push_back({n == 0 ? 0u : skeleton.m_ID[n], 1.0f});
+    std::vector<SkeletonMaskElement> everyOneHalf = every, everyButLast = every, halfByIndex, butLastByIndex;
+    everyOneHalf[2].m_Weight = 0.5f;
+    everyButLast.pop_back();
+    for (UInt32 n = 0; n < skeleton.m_Count; ++n)
+        halfByIndex.push_back({n, n == 2 ? 0.5f : 1.0f});
+    for (UInt32 n = 0; n + 1 < skeleton.m_Count; ++n)
+        butLastByIndex.push_back({n, 1.0f});
+    const struct
+    {
+        const char* name;
+        std::vector<SkeletonMaskElement> stored;
+        std::vector<SkeletonMaskElement> expected;  // empty: no runtime mask
+    } cases[] = {
+        {"every node at weight 1", every, {}},
+        {"every node, one at 0.5", everyOneHalf, halfByIndex},
+        {"all but the last node", everyButLast, butLastByIndex},
+        {"root by ID 0, an unknown ID, node 2", {{0, 0.3f}, {unknown, 1.0f}, {skeleton.m_ID[2], 0.7f}}, {{0, 0.3f}, {2, 0.7f}}},
+        {"only unknown IDs", {{unknown, 1.0f}}, {}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<SkeletonMaskElement>& expected = c.expected;
+        SkeletonMask stored;
+        std::vector<SkeletonMaskElement> storage = c.stored;
+        stored.m_Count = UInt32(storage.size());
+        stored.m_Data.Set(storage.empty() ? nullptr : storage.data());
+        RecordingAllocator allocator;
+        SkeletonMask* mask = CreateLayerSkeletonMask(&skeleton, stored, allocator);
+        if (expected.empty())
+        {
+            EXPECT_EQ(mask, nullptr);
+            continue;
+        }
+        ASSERT_NE(mask, nullptr);
+        ASSERT_EQ(mask->m_Count, expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(mask->m_Data[i].m_Index, expected[i].m_Index) << i;
+            EXPECT_EQ(mask->m_Data[i].m_Weight, expected[i].m_Weight) << i;
+        }
+        DestroySkeletonMask(mask, allocator);
+    }
+    // A refused record or element array gives no mask and leaves nothing behind.
+    SkeletonMask stored;
+    SkeletonMaskElement storage[1] = {{skeleton.m_ID[1], 0.5f}};
+    stored.m_Count = 1;
+    stored.m_Data.Set(storage);
+    for (long failAt : {0, 1})
+    {
+        RecordingAllocator allocator;
+        allocator.m_FailAt = failAt;
+        EXPECT_EQ(CreateLayerSkeletonMask(&skeleton, stored, allocator), nullptr);
+    }
+}
+
+// A clip's values name a node by ID and a transform component by its attribute's ID.
+TEST(ClipCurveBinding, TransformComponentsOfKnownNodesAreBoundAndHumanNodesReported)
+{
+    KinemoBlockArenaAdapter arena(1 << 16);
+    BuiltAvatar generic, humanoid;
+    ASSERT_TRUE(BuildGenericAvatar(arena, generic));
+    ASSERT_TRUE(BuildHumanoidAvatar(arena, false, humanoid));
+    const Skeleton& skeleton = *generic.constant->m_Skeleton;
+    ASSERT_GE(skeleton.m_Count, 3u);
+    const UInt32 positionY = GraphConstantID(kGraphConstantPositionX + 1), quaternionW = GraphConstantID(kGraphConstantPositionX + 6),
+                 scaleZ = GraphConstantID(kGraphConstantScaleZ), gravity = GraphConstantID(kGraphConstantGravityWeight);
+    const struct
+    {
+        UInt32 id, typeID;
+        CurveTargetBinding expected;
+    } curves[] = {
+        {skeleton.m_ID[2], positionY, {2, 1}},
+        {0, quaternionW, {0, 7}},             // ID 0 is the root
+        {skeleton.m_ID[1], scaleZ, {1, 10}},
+        {0xDEADBEEFu, scaleZ, {-1, -1}},      // no such node
+        {skeleton.m_ID[1], 12345u, {-1, -1}}, // not a transform attribute
+        {skeleton.m_ID[1], gravity, {-1, -1}},
+    };
+    LinearClipDesc desc;
+    desc.curves.resize(sizeof(curves) / sizeof(curves[0]));
+    ClipMuscleConstant* clip = BuildLinearClip(arena, desc);
+    ASSERT_NE(clip, nullptr);
+    ValueConstant* values = clip->m_Clip->m_Binding->m_ValueArray.Get();
+    for (size_t c = 0; c < desc.curves.size(); ++c)
+    {
+        values[c].m_ID = curves[c].id;
+        values[c].m_TypeID = curves[c].typeID;
+    }
+    KinemoMemoryAdapter heap(kMemAnimation);
+    ClipBindings* bindings = CreateClipBindings(*clip, false, *generic.constant, heap);
+    ASSERT_NE(bindings, nullptr);
+    EXPECT_FALSE(BindClipTransformCurves(*clip, *generic.constant, *bindings));
+    for (size_t c = 0; c < desc.curves.size(); ++c)
+    {
+        EXPECT_EQ(bindings->m_CurveBinding->m_Targets[c].m_NodeIndex, curves[c].expected.m_NodeIndex) << c;
+        EXPECT_EQ(bindings->m_CurveBinding->m_Targets[c].m_Component, curves[c].expected.m_Component) << c;
+    }
+    DestroyClipBindings(bindings, heap);
+
+    // On the humanoid a curve on a node of its human skeleton is reported; one on an attribute
+    // that is not a transform component is not.
+    const Skeleton& body = *humanoid.constant->m_Skeleton;
+    const SInt32 humanNode = humanoid.constant->m_HumanSkeletonIndexArray[1];
+    ASSERT_GT(humanNode, 0);
+    for (const bool transform : {true, false})
+    {
+        SCOPED_TRACE(transform ? "transform" : "gravity weight");
+        for (size_t c = 0; c < desc.curves.size(); ++c)
+            values[c] = ValueConstant{body.m_ID[humanNode], transform ? positionY : gravity, kKinemoFloatType, UInt32(c)};
+        bindings = CreateClipBindings(*clip, false, *humanoid.constant, heap);
+        ASSERT_NE(bindings, nullptr);
+        EXPECT_EQ(BindClipTransformCurves(*clip, *humanoid.constant, *bindings), transform);
+        EXPECT_EQ(bindings->m_CurveBinding->m_Targets[0].m_NodeIndex, transform ? humanNode : -1);
+        DestroyClipBindings(bindings, heap);
+    }
+}
+
+// An additional curve flags the controller value with its value ID; indices outside the clip's
+// binding and IDs the controller lacks flag nothing.
+TEST(ClipCurveBinding, AdditionalCurvesFlagTheControllerValuesTheyDrive)
+{
+    KinemoBlockArenaAdapter arena(1 << 14);
+    LinearClipDesc desc;
+    desc.curves = {ValueCurve("Speed", 0.0f, 1.0f), ValueCurve("Missing", 0.0f, 1.0f), ValueCurve("Direction", 0.0f, 1.0f)};
+    ClipMuscleConstant* clip = BuildLinearClip(arena, desc);
+    ASSERT_NE(clip, nullptr);
+    SInt32 additional[] = {0, 1, 99, -1, 2};
+    clip->m_AdditionalCurveIndexCount = 5;
+    clip->m_AdditionalCurveIndexArray.Set(additional);
+    ValueConstant controllerValues[] = {{CRC32OfCString("Direction"), 0, kKinemoFloatType, 0},
+                                        {CRC32OfCString("Other"), 0, kKinemoFloatType, 1},
+                                        {CRC32OfCString("Speed"), 0, kKinemoFloatType, 2}};
+    ValueArrayConstant constant;
+    constant.m_Count = 3;
+    constant.m_ValueArray.Set(controllerValues);
+    bool flags[3] = {false, false, false};
+    ControllerMemory memory;
+    memory.m_AdditionalCount = 3;
+    memory.m_IsAdditionalArray.Set(flags);
+    FlagCurveDrivenParameters(*clip, &constant, memory);
+    EXPECT_TRUE(flags[0]);
+    EXPECT_FALSE(flags[1]);
+    EXPECT_TRUE(flags[2]);
 }
 }  // namespace ControllerRuntimeTests

@@ -1,41 +1,18 @@
 // Whole evaluation runs of the 3-layer locomotion controller on the humanoid and the generic rig:
 // the same inputs stepped 300 frames give bit-identical records with and without job workers,
-// and speed 0, zero durations and zero delta times leave every value of the records finite.
+// speed 0, zero durations and zero delta times leave every value of the records finite, and a
+// memory snapshot moved to another address goes on exactly as the memory it was taken from.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/kinemo/AvatarMemoryCopy.h"
 #include "Tests/kinemo/KinemoAnimatorTestSupport.h"
 
 namespace EvaluationRunTests
 {
 using namespace KinemoAnimatorTestSupport;
-
-// The inputs of frame f for animator a.
-void SetFrameInputs(AnimatorRig& rig, int f, int a)
-{
-    rig.Float("Speed") = 1.5f + 1.5f * std::sin(0.05f * float(f) + float(a));
-    rig.Float("Direction") = std::cos(0.03f * float(f + a));
-    rig.Float("Forward") = std::sin(0.07f * float(f));
-    rig.Bool("Jump") = (f + a) % 97 == 0;
-    rig.Bool("Grounded") = f % 5 != 0;
-    rig.Int("Stance") = (f / 40 + a) % 4;
-    rig.input->m_TargetIndex = a % 6;
-    rig.input->m_TargetNormalizedTime = f % 3 == 0 ? 1.0f : 0.9f;
-    rig.input->m_StabilizeFeet = true;
-    rig.input->m_LayersAffectMassCenter = a % 2 == 1;
-}
-
-std::unique_ptr<AnimatorRig> MakeLocomotionRig(bool humanoid, ControllerDesc desc = MakeLocomotionControllerDesc())
-{
-    std::unique_ptr<AnimatorRig> rig(new AnimatorRig(desc, humanoid, LocomotionLinearClips()));
-    rig->Controller().m_LayerWeights[1] = 0.7f;
-    rig->Controller().m_LayerWeights[2] = 0.5f;
-    rig->SetLayerSkeletonMask(1, {{1, 1.0f}, {2, 0.0f}});
-    rig->ClipNamed(LocomotionClipNames()[1].c_str())->m_HeightFromFeet = true;
-    return rig;
-}
 
 // ------------------------------------------------------------ every value of the records
 void Append(std::vector<float>& out, const float4& v) { out.insert(out.end(), {v.x, v.y, v.z, v.w}); }
@@ -220,6 +197,53 @@ TEST(EvaluationRuns, SpeedZeroZeroDurationsAndZeroDeltasKeepEveryRecordValueFini
             for (size_t i = 0; i < values.size(); ++i)
                 ASSERT_TRUE(std::isfinite(values[i])) << c.what << ": frame " << f << ", value " << i;
         }
+    }
+}
+
+// Two animators stepped alike; the second then runs on a snapshot of the first's memory, moved to
+// another block, while its own memory lies unused: both keep giving the same records bit for bit.
+TEST(EvaluationRuns, ASnapshotMovedToAnotherAddressEvaluatesAsTheMemoryItWasTakenFrom)
+{
+    for (const bool humanoid : {true, false})
+    {
+        SCOPED_TRACE(humanoid ? "humanoid" : "generic");
+        std::unique_ptr<AnimatorRig> source = MakeLocomotionRig(humanoid), restored = MakeLocomotionRig(humanoid);
+        for (int f = 0; f < 90; ++f)
+            for (AnimatorRig* rig : {source.get(), restored.get()})
+            {
+                SetFrameInputs(*rig, f, 0);
+                rig->Step(1.0f / 60.0f);
+            }
+        UInt32 size = 0;
+        AvatarMemory* snapshot = CopyAvatarMemory(*source->memory, source->heap, size);
+        ASSERT_NE(snapshot, nullptr);
+        void* moved = restored->heap.Allocate(size, 16);
+        ASSERT_NE(moved, nullptr);
+        std::memcpy(moved, snapshot, size);
+        FreeKinemoBlock(snapshot, source->heap);
+        AvatarMemory* own = restored->memory;
+        UInt32 ownSize = 0;
+        AvatarMemory* ownBefore = CopyAvatarMemory(*own, restored->heap, ownSize);
+        ASSERT_NE(ownBefore, nullptr);
+        restored->memory = static_cast<AvatarMemory*>(moved);
+        for (int f = 90; f < 180; ++f)
+            for (AnimatorRig* rig : {source.get(), restored.get()})
+            {
+                SetFrameInputs(*rig, f, 0);
+                rig->Step(f % 45 == 44 ? 0.0f : 1.0f / 60.0f);
+            }
+        const std::vector<float> a = RecordValues(*source), b = RecordValues(*restored);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+        UInt32 ownAfterSize = 0;
+        AvatarMemory* ownAfter = CopyAvatarMemory(*own, restored->heap, ownAfterSize);
+        ASSERT_NE(ownAfter, nullptr);
+        ASSERT_EQ(ownSize, ownAfterSize);
+        EXPECT_EQ(0, std::memcmp(ownBefore, ownAfter, ownSize)) << "the animator's own memory was used";
+        restored->memory = own;
+        FreeKinemoBlock(moved, restored->heap);
+        FreeKinemoBlock(ownBefore, restored->heap);
+        FreeKinemoBlock(ownAfter, restored->heap);
     }
 }
 }  // namespace EvaluationRunTests

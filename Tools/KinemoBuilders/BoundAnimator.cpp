@@ -221,16 +221,10 @@ bool BoundAnimator::Bind()
         }
         clips->m_Layers[l][slot].m_Clip = &clip;
         const LinearClipDesc& desc = ClipDesc(id);
-        const ValueArrayConstant& binding = *clip.m_Clip->m_Binding;
         for (UInt32 j = 0; j < desc.curves.size(); ++j)
-        {
-            const LinearCurveDesc& curve = desc.curves[j];
-            if (curve.node >= 0)
-                clipBindings->m_CurveBinding->m_Targets[j] = {curve.node, curve.component};
-            const int value = curve.additional ? FindValueIndex(Constant().m_Values.Get(), binding.m_ValueArray[j].m_ID) : -1;
-            if (value >= 0)
-                Controller().m_IsAdditionalArray[value] = true;
-        }
+            if (desc.curves[j].node >= 0)
+                clipBindings->m_CurveBinding->m_Targets[j] = {desc.curves[j].node, desc.curves[j].component};
+        FlagCurveDrivenParameters(clip, Constant().m_Values.Get(), Controller());
         if (additive)
             ComputeAdditiveReference(a, *workspace, clip, *clipMemory, *clipBindings);
     });

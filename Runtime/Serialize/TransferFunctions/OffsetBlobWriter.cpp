@@ -14,7 +14,7 @@ bool Uses64BitOffsets(SInt32 targetPlatform)
 
 OffsetBlobWriter::OffsetBlobWriter(Blob& output, UInt32 options, SInt32 targetPlatform)
     : m_Output(output), m_Options(options), m_TargetPlatform(targetPlatform), m_AllocateNext(true), m_ReduceCopies(false),
-      m_Use64BitOffsets(Uses64BitOffsets(targetPlatform)), m_Swap((options & kTransferSwapEndian) != 0), m_Contexts(),
+      m_Use64BitOffsets(Uses64BitOffsets(targetPlatform)), m_Swap((options & kTransferSwapEndian) != 0), m_RunningLayout(false), m_Contexts(),
       m_Depth(0)
 {
 }
@@ -25,9 +25,34 @@ void OffsetBlobWriter::Push(size_t size, const void* source, size_t alignment)
     if (m_Depth >= kMaxDepth)
         return;
     const size_t offset = AlignUp(m_Output.size(), alignment);
-    m_Output.resize_initialized(offset + size);
+    // The output grows geometrically: an exact resize per structure would copy the blob each time.
+    const size_t end = offset + size;
+    if (end > m_Output.capacity())
+        m_Output.reserve(end > 2 * m_Output.capacity() ? end : 2 * m_Output.capacity());
+    m_Output.resize_initialized(end);
     m_Contexts[m_Depth++] = Context{offset, 0, source, size};
     m_AllocateNext = false;
+}
+
+void OffsetBlobWriter::SetRunningLayout(bool running)
+{
+    AssertMsg(!running || (HasDebugPointerSlot() && !m_Use64BitOffsets && !m_Swap && GetPointerSize() == sizeof(OffsetPtr<UInt8>)),
+              "OffsetBlobWriter: the running layout is the native target -2");
+    m_RunningLayout = running;
+}
+
+void OffsetBlobWriter::AlignField(size_t alignment)
+{
+    if (!m_RunningLayout || m_Depth == 0)
+        return;
+    Context& top = m_Contexts[m_Depth - 1];
+    top.position = AlignUp(top.position, alignment);
+}
+
+void OffsetBlobWriter::SetPosition(size_t position)
+{
+    if (m_Depth > 0)
+        m_Contexts[m_Depth - 1].position = position;
 }
 
 void OffsetBlobWriter::Pop()
