@@ -259,7 +259,11 @@ bool OpenD3D11Module()
 }
 void CloseD3D11Module() { --s_D3D11Layer.moduleLoads; }
 
-const ModuleExport kD3D11Exports[] = {{"D3D11CreateDevice", reinterpret_cast<FARPROC>(&LayerCreateDevice)}};
+// The layer's own version entry keeps a module without "D3D11CreateDevice" present.
+int LayerVersion() { return 1; }
+
+const ModuleExport kD3D11Exports[] = {{"D3D11CreateDevice", reinterpret_cast<FARPROC>(&LayerCreateDevice)},
+                                      {"D3D11LayerVersion", reinterpret_cast<FARPROC>(&LayerVersion)}};
 }  // namespace
 
 D3D11Layer& GetD3D11Layer() { return s_D3D11Layer; }
@@ -275,7 +279,8 @@ void ResetD3D11Layer()
 
 ModuleMapEntry MakeD3D11ModuleEntry(bool withCreate)
 {
-    return {"d3d11.dll", nullptr, kD3D11Exports, withCreate ? 1u : 0u, &OpenD3D11Module, &CloseD3D11Module};
+    return {"d3d11.dll", nullptr, withCreate ? kD3D11Exports : kD3D11Exports + 1, withCreate ? 2u : 1u,
+            &OpenD3D11Module, &CloseD3D11Module};
 }
 
 D3D11Call& D3D11Layer::Record(const char* name, std::initializer_list<int64_t> args)
