@@ -2,9 +2,11 @@
 // The process's one connection to the Direct3D 11 runtime: loading the library, the device and
 // its immediate context for a list of feature levels the command line can change, the DXGI
 // factory, the main window's swap chain and the views of its back buffer, the debugger-event
-// entries, and naming API objects for debuggers. Used by the thread that owns the device.
+// entries, and naming API objects for debuggers (the shell's entries are in D3D11Resolution.h).
+// Used by the thread that owns the device.
 #include <vector>
 #include "Platform/D3D11/D3D11Interfaces.h"
+#include "Runtime/GfxDevice/d3d11/D3D11Resolution.h"
 #include "Runtime/GfxDevice/d3d11/RenderTextureD3D11.h"
 
 class GfxDevice;
@@ -19,15 +21,6 @@ std::vector<D3D_FEATURE_LEVEL> BuildD3D11FeatureLevelList();
 // Loads "d3d11.dll", creates device, context and factory and finds the event entries; false
 // (logged, nothing left allocated) when the runtime is missing or refuses every level.
 bool InitializeD3D11();
-// The screen manager's entry for a mode change: the swap chain created, or re-created when the
-// sample count changes, or switched in place; the back-buffer views made. Outputs: bytes per pixel
-// of the back buffer, front buffer and depth (4 each) and 0 samples. False when no swap chain
-// could be made (nothing to present).
-bool SetupD3D11Resolution(GfxDevice* device, HWND window, int width, int height, int refreshRate, bool fullscreen,
-                          int vSyncCount, int antiAliasing, int& outBackBufferBPP, int& outFrontBufferBPP,
-                          int& outDepthBPP, int& outAntiAliasing);
-// The window's client size changed: the swap chain's buffers follow (nothing without a swap chain).
-void ResizeD3D11SwapChain(GfxDevice* device, int width, int height);
 // (Re)creates the views of swap-chain buffer 0 and the back-buffer depth surface and binds them.
 void CreateD3D11BackBufferViews(GfxDevice* device, int width, int height, int sampleCount, DXGI_FORMAT format,
                                 bool linear);
@@ -56,6 +49,3 @@ void SetD3D11DebugName(ID3D11DeviceChild* object, const char* name);
 
 // Back to the initial values, holding nothing (tests, once the device object is gone).
 void ResetD3D11Context();
-
-// Creates the Direct3D 11 device object (the creator of device kind 2); null on failure.
-GfxDevice* CreateD3D11GfxDevice();
