@@ -5,6 +5,33 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+namespace
+{
+void SetStageConstantBuffer(ID3D11DeviceContext& context, int stage, UINT slot, ID3D11Buffer* buffer)
+{
+    switch (stage)
+    {
+    case 1:
+        context.VSSetConstantBuffers(slot, 1, &buffer);
+        break;
+    case 2:
+        context.PSSetConstantBuffers(slot, 1, &buffer);
+        break;
+    case 3:
+        context.GSSetConstantBuffers(slot, 1, &buffer);
+        break;
+    case 4:
+        context.HSSetConstantBuffers(slot, 1, &buffer);
+        break;
+    case 5:
+        context.DSSetConstantBuffers(slot, 1, &buffer);
+        break;
+    default:
+        break;
+    }
+}
+}  // namespace
+
 void D3D11ConstantBufferSet::AddBuffer(int name, int size)
 {
     // Keyed by the pair: a 16-bit size field would lose 65,536-byte buffers and mix up names
@@ -112,15 +139,6 @@ void D3D11ConstantBufferSet::SetByName(int name, int offset, const void* data, i
 int D3D11ConstantBufferSet::UpdateAndBind()
 {
     ID3D11DeviceContext* context = GetD3D11Context();
-    typedef void (ID3D11DeviceContext::*SetBuffersFn)(UINT, UINT, ID3D11Buffer* const*);
-    static const SetBuffersFn kSetters[kStageCount] = {
-        nullptr,
-        &ID3D11DeviceContext::VSSetConstantBuffers,
-        &ID3D11DeviceContext::PSSetConstantBuffers,
-        &ID3D11DeviceContext::GSSetConstantBuffers,
-        &ID3D11DeviceContext::HSSetConstantBuffers,
-        &ID3D11DeviceContext::DSSetConstantBuffers,
-    };
     for (Buffer& buffer : m_Buffers)
     {
         if (buffer.stageMask == 0 || context == nullptr || buffer.buffer == nullptr)
@@ -132,7 +150,7 @@ int D3D11ConstantBufferSet::UpdateAndBind()
             const int slot = buffer.bindSlot[stage];
             if (slot < 0 || m_Bound[stage][slot] == buffer.buffer)
                 continue;
-            (context->*kSetters[stage])(UINT(slot), 1, &buffer.buffer);
+            SetStageConstantBuffer(*context, stage, UINT(slot), buffer.buffer);
             m_Bound[stage][slot] = buffer.buffer;
         }
         buffer.dirty = false;
