@@ -426,3 +426,36 @@ TEST(D3D11TimerQueries, ADisjointFrameLeavesItsTimesZeroAndWithoutTimerQueriesNo
     EXPECT_EQ("", layer.CallNames());
     fixture.device->DeleteTimerQuery(q);
 }
+
+TEST(D3D11TimerQueries, RemeasuringResolvesTheEarlierMeasurementFirstAndDeletionLeavesTheChain)
+{
+    D3D11TimerQueryDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    D3D11Layer& layer = fixture.env.layer;
+    GfxTimerQuery* q = fixture.device->CreateTimerQuery();
+    GfxTimerQuery* other = fixture.device->CreateTimerQuery();
+    GfxTimerQuery* dropped = fixture.device->CreateTimerQuery();
+    // Each time stamp is busy once after its End.
+    layer.queryBusyAnswers = 1;
+    fixture.BeginAt(1);
+    fixture.MeasureAt(*q, 3);
+    fixture.MeasureAt(*dropped, 3);
+    fixture.MeasureAt(*other, 4);
+    fixture.device->EndTimerQueries();
+    // A pending query deleted before it resolves leaves the chain.
+    fixture.device->DeleteTimerQuery(dropped);
+    fixture.BeginAt(9);
+    EXPECT_EQ(kD3D11NotReady, q->GetElapsed(0));
+    layer.calls.clear();
+    // Measuring again waits for the earlier measurement first (a flushing read), then ends it.
+    fixture.MeasureAt(*q, 12);
+    const std::vector<D3D11Call> reads = layer.CallsNamed("GetData");
+    ASSERT_EQ(1u, reads.size());
+    EXPECT_EQ(0, reads[0].args[2]);
+    EXPECT_EQ("GetData End", layer.CallNames());
+    EXPECT_EQ(kD3D11NotReady, other->GetElapsed(0));
+    EXPECT_EQ(1000u, other->GetElapsed(1));
+    EXPECT_EQ(kD3D11NotReady, q->GetElapsed(1));
+    fixture.device->DeleteTimerQuery(q);
+    fixture.device->DeleteTimerQuery(other);
+}
