@@ -31,7 +31,7 @@ TEST(D3D11Utils, FormatSizesAndPrimitiveCounts)
         {kPrimitiveTriangleStripDeprecated, 5, false, 3}, {kPrimitiveTriangles, 7, false, 2},
         {kPrimitiveLines, 5, false, 2},     {kPrimitiveLineStrip, 4, false, 3},
         {kPrimitiveLineStrip, 0, false, 0}, {kPrimitivePoints, 9, false, 9},
-        {GfxPrimitiveType(17), 9, false, 0},
+        {GfxPrimitiveType(6), 9, false, 0},  // past the last kind, within the enumeration's range
     };
     for (const auto& entry : kCounts)
         EXPECT_EQ(entry.primitives, PrimitiveCountForIndices(entry.type, entry.indices, entry.quadsAsQuads))
