@@ -14,6 +14,7 @@ set(VORNA_JUMBO_ALONE
   Tests/Profiler/ProfilerGPUD3D9Tests.cpp
   Tests/GfxDevice/d3d/D3D9TestEnvironment.cpp
   Tests/GfxDevice/opengl/FakeDXGI.cpp
+  Tests/WinPlayer/ScreenManagerD3D11Tests.cpp
   # Test sources other engineers are editing; their file-local names still match a neighbour's.
   Tests/WinPlayer/PlayerInputServicesTests.cpp
   Tests/WinPlayer/SampleGameRunTests.cpp

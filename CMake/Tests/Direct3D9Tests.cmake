@@ -1,8 +1,9 @@
-# Subsystem 8: the Direct3D 9 device over the recording layer (context, combinations, loss,
+# Subsystem 8: the Direct3D 11 context, capabilities, utilities, constant buffers, state objects,
+# timer queries and device object over its recording layer; the Direct3D 9 device over the recording layer (context, combinations, loss,
 # capabilities, texts, device object, render state, textures, buffers, declarations, the scripted
 # frame in every client mode and beside the OpenGL device on Mesa, texture levels against Mesa's), with a "dxgi.dll" of the
 # OpenGL tests for video memory.
-vorna_test(Direct3D9Tests DIRS Tests/GfxDevice/d3d
+vorna_test(Direct3D9Tests DIRS Tests/GfxDevice/d3d Tests/GfxDevice/d3d11
            FILES Tests/Utilities/LogCapture.cpp Tests/GfxDevice/opengl/FakeDXGI.cpp
                  Tests/GfxDevice/d3d/Fuzz/ShaderTextFuzzTarget.cpp
                  Tests/GfxDevice/opengl/GLDeviceInMode.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp

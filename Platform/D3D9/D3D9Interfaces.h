@@ -4,6 +4,7 @@
 // the layer's call log with its arguments; reads answer what the layer stored or what a test
 // configured (D3D9Layer.h). Each object is released once per reference its receiver holds; the
 // device holds one on everything bound to it. The layer counts the live objects.
+#include <cstddef>
 #include <utility>
 #include <vector>
 #include "Platform/D3D9/D3D9Types.h"

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
+#include "Runtime/GfxDevice/d3d11/D3D11Resolution.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -325,11 +326,27 @@ bool DisplayModesWin::SetResolutionD3D9(int width, int height, bool fullscreen, 
                                         int& outBackBufferBPP, int& outFrontBufferBPP, int& outDepthBPP,
                                         int& outAntiAliasing)
 {
+    return SwitchDirect3DResolution(false, width, height, fullscreen, preferredRefreshRate, outBackBufferBPP,
+                                    outFrontBufferBPP, outDepthBPP, outAntiAliasing);
+}
+
+bool DisplayModesWin::SetResolutionD3D11(int width, int height, bool fullscreen, int preferredRefreshRate,
+                                         int& outBackBufferBPP, int& outFrontBufferBPP, int& outDepthBPP,
+                                         int& outAntiAliasing)
+{
+    return SwitchDirect3DResolution(true, width, height, fullscreen, preferredRefreshRate, outBackBufferBPP,
+                                    outFrontBufferBPP, outDepthBPP, outAntiAliasing);
+}
+
+bool DisplayModesWin::SwitchDirect3DResolution(bool d3d11, int width, int height, bool fullscreen,
+                                               int preferredRefreshRate, int& outBackBufferBPP,
+                                               int& outFrontBufferBPP, int& outDepthBPP, int& outAntiAliasing)
+{
     EnumerateDisplayModes();
     const int best = FindBestResolution(width, height, fullscreen);
     const int vSyncCount = GetCurrentVSyncCount(), antiAliasing = GetCurrentAntiAliasing();
     int i = best;
-    bool switched = false, triedWindowed = false;
+    bool switched = false, triedWindowed = false, windowApplied = false;
     int attemptWidth = width, attemptHeight = height;
     while (!switched)
     {
@@ -345,15 +362,28 @@ bool DisplayModesWin::SetResolutionD3D9(int width, int height, bool fullscreen, 
             fullscreen = false;
             ClampToVirtualScreen(attemptWidth, attemptHeight);
         }
-        switched = InitializeOrResetD3D9Device(&GetRealGfxDevice(), m_Window, attemptWidth, attemptHeight, refreshRate,
-                                               fullscreen, vSyncCount, antiAliasing, outBackBufferBPP,
-                                               outFrontBufferBPP, outDepthBPP, outAntiAliasing);
+        if (d3d11)
+        {
+            // The swap chain takes the window as it is: style and place it once, first.
+            if (!windowApplied)
+                ApplyWindowMode(fullscreen, attemptWidth, attemptHeight, fullscreen ? 4 : 5);
+            windowApplied = true;
+            switched = SetupD3D11Resolution(&GetRealGfxDevice(), m_Window, attemptWidth, attemptHeight, refreshRate,
+                                            fullscreen, vSyncCount, antiAliasing, outBackBufferBPP, outFrontBufferBPP,
+                                            outDepthBPP, outAntiAliasing);
+        }
+        else
+            switched = InitializeOrResetD3D9Device(&GetRealGfxDevice(), m_Window, attemptWidth, attemptHeight,
+                                                   refreshRate, fullscreen, vSyncCount, antiAliasing, outBackBufferBPP,
+                                                   outFrontBufferBPP, outDepthBPP, outAntiAliasing);
         if (switched)
         {
             m_CurrentRefreshRate = refreshRate;
             break;
         }
-        AppendErrorDetails("Switching to resolution %dx%d failed, trying lower one", attemptWidth, attemptHeight);
+        AppendErrorDetails(d3d11 ? "Switching D3D11 to resolution %dx%d failed, trying lower one"
+                                 : "Switching to resolution %dx%d failed, trying lower one",
+                           attemptWidth, attemptHeight);
         --i;
         if (!fullscreen || triedWindowed)
             break;
@@ -372,6 +402,12 @@ bool DisplayModesWin::SetResolutionD3D9(int width, int height, bool fullscreen, 
     }
     m_Fullscreen = fullscreen;
     m_DisplayChanged = false;
+    // The size the device took (a lower mode after failures).
+    if (d3d11)
+    {
+        SetCurrentSize(attemptWidth, attemptHeight);
+        return true;
+    }
     if (!fullscreen)
         ClampToVirtualScreen(attemptWidth, attemptHeight);
     ApplyWindowMode(fullscreen, attemptWidth, attemptHeight, 7);

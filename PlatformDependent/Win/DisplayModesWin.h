@@ -55,6 +55,10 @@ public:
     // outputs are the device's back-buffer, front-buffer and depth bytes per pixel and its samples.
     bool SetResolutionD3D9(int width, int height, bool fullscreen, int preferredRefreshRate, int& outBackBufferBPP,
                            int& outFrontBufferBPP, int& outDepthBPP, int& outAntiAliasing);
+    // The same for the Direct3D 11 device, whose swap chain takes the window as styled and placed
+    // before the first attempt.
+    bool SetResolutionD3D11(int width, int height, bool fullscreen, int preferredRefreshRate, int& outBackBufferBPP,
+                            int& outFrontBufferBPP, int& outDepthBPP, int& outAntiAliasing);
     // Sizes and places the window without a display change (the OpenGL ES devices); true.
     bool SetWindowedResolution(int width, int height);
     // Back to the desktop mode when this object holds a changed full-screen mode.
@@ -79,6 +83,10 @@ public:
     int GetDesktopRefreshRate() const { return m_DesktopRefreshRate; }
 
 private:
+    // The Direct3D 9 and 11 switches: the modes tried in order, the device asked for each.
+    bool SwitchDirect3DResolution(bool d3d11, int width, int height, bool fullscreen, int preferredRefreshRate,
+                                  int& outBackBufferBPP, int& outFrontBufferBPP, int& outDepthBPP,
+                                  int& outAntiAliasing);
     // The index of the entry of that size, appended when new; -1 when the player settings refuse
     // its aspect ratio.
     int FindOrAddResolution(int width, int height);

@@ -59,6 +59,7 @@
 #include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "External/prismel/Library/PrismelParseState.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d11/D3D11Resolution.h"
 #include "Runtime/GfxDevice/opengl/CreateGLGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
@@ -185,6 +186,8 @@ GfxDevice* CreateDirect3D9Device(bool useRef)
     SetD3D9ContextServices(services);
     return CreateD3D9GfxDevice(useRef);
 }
+
+GfxDevice* CreateDirect3D11Device(bool) { return CreateD3D11GfxDevice(); }
 
 // The frame statistics run on the process clock: the time manager's real time is a
 // reproduction-log record.
@@ -414,6 +417,7 @@ void InstallPlayerSubsystems()
     InstallGfxDevicePlayerLoopServices();
     SetRealGfxDeviceCreator(kGfxDeviceKindOpenGL, &CreateOpenGLDevice);
     SetRealGfxDeviceCreator(kGfxDeviceKindD3D9, &CreateDirect3D9Device);
+    SetRealGfxDeviceCreator(kGfxDeviceKindD3D11, &CreateDirect3D11Device);
     SetGfxFatalErrorHandler(&ShowFatalErrorAndExit);
     SetRealGfxDeviceCreator(kGfxDeviceKindGLES11, &CreateOpenGLES11Device);
     SetRealGfxDeviceCreator(kGfxDeviceKindGLES20, &CreateOpenGLES20Device);

@@ -8,6 +8,7 @@
 #include "PlatformDependent/WinPlayer/PlayerShellServices.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/d3d11/D3D11Resolution.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Input/InputServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
@@ -51,10 +52,10 @@ private:
     bool m_Previous;
 };
 
-[[noreturn]] void FailSwitch(int width, int height, bool fullscreen, int refreshRate)
+[[noreturn]] void FailSwitch(int width, int height, bool fullscreen, int refreshRate,
+                             const char* details = "Screen: could not switch resolution (%ix%i fs=%i hz=%i)")
 {
-    AppendErrorDetails("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height, fullscreen ? 1 : 0,
-                       refreshRate);
+    AppendErrorDetails(details, width, height, fullscreen ? 1 : 0, refreshRate);
     ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
 }
 }
@@ -138,6 +139,21 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
             FailSwitch(width, height, fullscreen, refreshRate);
         break;
     }
+    case kGfxDeviceKindD3D11:
+    {
+        GetGfxDevice().ReloadResources(GfxDevice::kReloadRenderTextures);
+        bool switched = false;
+        {
+            DeviceOwnership ownership(GetGfxDevice());
+            GetRealGfxDevice().ResetDynamicResources();
+            switched = m_DisplayModes.SetResolutionD3D11(width, height, fullscreen, refreshRate, backBufferBPP,
+                                                         frontBufferBPP, depthBPP, antiAliasing);
+        }
+        if (!switched)
+            FailSwitch(width, height, fullscreen, refreshRate,
+                       "Screen: DX11 could not switch resolution (%ix%i fs=%i hz=%i)");
+        break;
+    }
     default:
         ErrorString("Unknown graphics device?");
         break;
@@ -184,6 +200,18 @@ void ScreenManagerWin::StoreResolution(int width, int height, bool fullscreen, i
 
 void ScreenManagerWin::OnWindowResized(int width, int height)
 {
+    // The swap chain follows the window, also while a switch changes it; no display change.
+    if (IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxDeviceKindD3D11)
+    {
+        GetGfxDevice().SetCurrentWindowSize(width, height);
+        {
+            DeviceOwnership ownership(GetGfxDevice());
+            ResizeD3D11SwapChain(&GetRealGfxDevice(), width, height);
+        }
+        m_DisplayModes.SetCurrentSize(width, height);
+        StoreResolution(width, height, IsFullscreen(), -1, -1, -1, -1);
+        return;
+    }
     if (m_Switching)
         return;
     SetResolutionImmediate(width, height, IsFullscreen(), m_DisplayModes.GetCurrentRefreshRate());

@@ -39,6 +39,12 @@ public:
         return obj;
     }
     size_t size() const { return m_Objects.size(); }
+    // Visits every object in descriptor order (backends release what they appended).
+    template<class Visitor> void ForEach(Visitor visit)
+    {
+        for (typename Map::iterator it = m_Objects.begin(); it != m_Objects.end(); ++it)
+            visit(*it->second);
+    }
 
     GfxStateObjectMap(const GfxStateObjectMap&) = delete;
     GfxStateObjectMap& operator=(const GfxStateObjectMap&) = delete;

@@ -166,11 +166,13 @@ struct GraphicsCaps
         bool slowINTZ = false;
     } d3d;
 
-    // Direct3D 11 section: feature-level index 0 = 9_1 ... 2 = 9_3, 3 = 10_0, 4 = 10_1, 5 = 11_0.
+    // Direct3D 11 section, written only by that device's probe.
     struct D3D11Caps
     {
-        int featureLevel;
-        D3D11Caps() : featureLevel(0) {}
+        int featureLevel = 0;  // index: 0 = 9_1 ... 2 = 9_3, 3 = 10_0, 4 = 10_1, 5 = 11_0
+        // Bit n: n-sample multisampling of R8G8B8A8_UNORM (of its sRGB twin) has a quality level.
+        UInt32 msaaSampleMaskRGBA8 = 0;
+        UInt32 msaaSampleMaskRGBA8SRGB = 0;
     } d3d11;
 
     // Driver-defect flags written by the backends' probes.

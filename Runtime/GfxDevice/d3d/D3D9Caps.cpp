@@ -3,6 +3,7 @@
 #include "PlatformDependent/Win/VideoMemory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d/D3DVendorNames.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -18,17 +19,6 @@ const D3DFORMAT kD3D9RenderTextureFormats[kRTFormatCount] = {
     D3DFMT_A4R4G4B4,     D3DFMT_A1R5G5B5,      D3DFMT_UNKNOWN,       D3DFMT_A2R10G10B10, D3DFMT_UNKNOWN,
     D3DFMT_A16B16G16R16, D3DFMT_A32B32G32R32F, D3DFMT_G32R32F,       D3DFMT_G16R16F, D3DFMT_R32F,
     D3DFMT_R16F,         D3DFMT_L8,            D3DFMT_UNKNOWN,       D3DFMT_UNKNOWN, D3DFMT_UNKNOWN,
-};
-const struct
-{
-    int id;
-    const char* name;
-} kD3D9Vendors[] = {
-    {0x0000, "REFERENCE"}, {0x3D3D, "3dLabs"}, {0x102B, "Matrox"},  {0x5333, "S3"},
-    {0x1039, "SIS"},       {0x18CA, "XGI"},    {0x8086, "Intel"},   {0x1002, "ATI"},
-    {0x10DE, "NVIDIA"},    {0x1023, "Trident"}, {0x104A, "Imagination Technologies"},
-    {0x1106, "VIA/S3"},    {0x121A, "3dfx"},   {0x1AB8, "Parallels"}, {0x1414, "Microsoft"},
-    {0x15AD, "VMWare"},
 };
 
 }  // namespace
@@ -70,13 +60,7 @@ void ProbeD3D9Capabilities()
 
     caps.rendererString = reference ? Format("REF on %s", identifier.Description) : EngineString(identifier.Description);
     const int vendorID = reference ? 0 : int(identifier.VendorId);
-    caps.vendorString = Format("Unknown (ID=%x)", unsigned(vendorID));
-    for (const auto& vendor : kD3D9Vendors)
-        if (vendor.id == vendorID)
-        {
-            caps.vendorString = vendor.name;
-            break;
-        }
+    caps.vendorString = GetD3DVendorString(vendorID);
     const UInt32 high = identifier.DriverVersionHigh, low = identifier.DriverVersionLow;
     caps.driverVersionString = Format("%s %i.%i.%i.%i", identifier.Driver, int(high >> 16), int(high & 0xFFFF),
                                       int(low >> 16), int(low & 0xFFFF));

@@ -195,6 +195,23 @@ TEST(SampleFirstFrame, ForcedDirect3D9FallsBackToOpenGLAndShowsTheSameFrame)
     ExpectTheCube(frame);
 }
 
+// Direct3D 11 is asked for: no Direct3D 11 library, then no Direct3D 9 library, then OpenGL.
+TEST(SampleFirstFrame, ForcedDirect3D11FallsBackThroughDirect3D9ToOpenGLAndShowsTheSameFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    const FirstFrame frame = RunSampleAndGrab("-force-d3d11");
+    size_t at = 0;
+    for (const char* line : {"Forcing GfxDevice: 2\n", "d3d11: no D3D11 installed\n", "d3d: no D3D9 installed\n",
+                             "D3D9 initialization failed, trying OpenGL\n"})
+    {
+        const size_t found = frame.log.find(line, at);
+        EXPECT_NE(std::string::npos, found) << line << frame.log;
+        at = found == std::string::npos ? at : found;
+    }
+    ExpectTheCube(frame);
+}
+
 // The reference device cannot fall back: the player ends with 1 and says why on standard error.
 TEST(SampleFirstFrame, ForcedReferenceDeviceEndsThePlayerWithItsMessage)
 {

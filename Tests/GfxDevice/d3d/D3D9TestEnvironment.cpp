@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Platform/D3D11/D3D11Layer.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/Misc/NativePlugins.h"
 
@@ -31,16 +32,27 @@ void EnsurePluginRow()
 }
 }  // namespace D3D9TestEnvironmentLocal
 
+// Direct3D 9 devices (kind 1) and, for the Direct3D 11 tests, Direct3D 11 devices (kind 2), each
+// with the live objects of its own layer.
 extern "C" __attribute__((visibility("default"))) void VornaSetGraphicsDevice(void* device, int kind, int event)
 {
-    if (D3D9TestEnvironmentLocal::s_Recording && kind == 1)
+    if (D3D9TestEnvironmentLocal::s_Recording && (kind == 1 || kind == 2))
     {
         D3D9TestEnvironment::PluginEvents().push_back(event);
-        D3D9TestEnvironment::PluginEventLiveObjects().push_back(GetD3D9Layer().liveObjects);
+        D3D9TestEnvironment::PluginEventLiveObjects().push_back(kind == 1 ? GetD3D9Layer().liveObjects
+                                                                          : GetD3D11Layer().liveObjects);
     }
 }
 
 using namespace D3D9TestEnvironmentLocal;
+
+void D3D9TestEnvironment::RecordPluginEvents(bool record)
+{
+    EnsurePluginRow();
+    PluginEvents().clear();
+    PluginEventLiveObjects().clear();
+    s_Recording = record;
+}
 
 std::vector<int>& D3D9TestEnvironment::PluginEvents()
 {

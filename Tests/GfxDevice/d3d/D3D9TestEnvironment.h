@@ -26,8 +26,10 @@ struct D3D9TestEnvironment
     GfxDevice* CreateDevice(bool forceReference = false);
     void DestroyDevice();
     GfxDevice* device = nullptr;
-    // Events heard by the recording plug-in since construction (device kind 1 only).
+    // Events heard by the recording plug-in since construction (device kinds 1 and 2).
     static std::vector<int>& PluginEvents();
+    // Starts (clearing what was heard) or stops the recording without an environment.
+    static void RecordPluginEvents(bool record);
     // The layer's live objects at each of those events.
     static std::vector<int>& PluginEventLiveObjects();
 

@@ -1,0 +1,271 @@
+#pragma once
+// The Direct3D 11 objects as a recording layer: the device, its immediate context, buffers, 2D
+// textures, views, state objects and queries. Resources keep their bytes in CPU memory behind
+// Map, UpdateSubresource and the copies; views and states are records of their descriptions;
+// every context call is appended to the layer's call log with its arguments (D3D11Layer.h). Each
+// object is released once per reference its receiver holds; a view holds one on its resource and
+// the context one on everything bound to it. The layer counts the live objects.
+#include <string>
+#include <vector>
+#include "Platform/D3D11/D3D11Types.h"
+
+class ID3D11Device;
+
+class ID3D11DeviceChild
+{
+public:
+    UINT AddRef();
+    UINT Release();
+    // WKPDID_D3DDebugObjectName keeps the bytes as the object's name; other keys are refused.
+    HRESULT SetPrivateData(const GUID& key, UINT size, const void* data);
+    // The layer's own read for tests: the name last stored ("" when none).
+    const std::string& GetDebugName() const { return m_Name; }
+    UINT References() const { return m_References; }
+
+protected:
+    ID3D11DeviceChild();
+    virtual ~ID3D11DeviceChild();
+
+private:
+    UINT m_References = 1;
+    std::string m_Name;
+};
+
+// Bytes of a buffer (one subresource) or of a texture's levels (subresource = mip + slice x
+// levels; rows of pixels, block formats as rows of 4 x 4 blocks, samples of a pixel together).
+class ID3D11Resource : public ID3D11DeviceChild
+{
+public:
+    UINT SubresourceCount() const { return UINT(m_Subresources.size()); }
+    // The layer's reads for tests; null past the last subresource.
+    std::vector<uint8_t>* Bytes(UINT subresource);
+    UINT RowPitch(UINT subresource) const;
+    UINT RowCount(UINT subresource) const;
+    bool IsMapped(UINT subresource) const;
+    D3D11_USAGE Usage() const { return m_Usage; }
+    UINT CPUAccess() const { return m_CPUAccess; }
+    UINT BindFlags() const { return m_BindFlags; }
+    bool IsBuffer() const { return m_IsBuffer; }
+    DXGI_FORMAT Format() const { return m_Format; }
+    UINT SampleCount() const { return m_Samples; }
+    // Width and height of a subresource in pixels (buffers: bytes and 1).
+    UINT Width(UINT subresource) const;
+    UINT Height(UINT subresource) const;
+
+protected:
+    friend class ID3D11DeviceContext;
+    ID3D11Resource(bool isBuffer, D3D11_USAGE usage, UINT bindFlags, UINT cpuAccess, DXGI_FORMAT format, UINT samples);
+    struct Subresource
+    {
+        std::vector<uint8_t> bytes;
+        UINT width = 0, height = 0, rowPitch = 0, rows = 0;
+        UINT mapType = 0;      // 0 while not mapped
+        uint64_t readDigest = 0;  // digest at a READ map: writing under it is an error
+    };
+    std::vector<Subresource> m_Subresources;
+    D3D11_USAGE m_Usage;
+    UINT m_BindFlags, m_CPUAccess;
+    DXGI_FORMAT m_Format;
+    UINT m_Samples;
+    bool m_IsBuffer;
+};
+
+class ID3D11Buffer : public ID3D11Resource
+{
+public:
+    explicit ID3D11Buffer(const D3D11_BUFFER_DESC& desc);
+    void GetDesc(D3D11_BUFFER_DESC* desc) const { *desc = m_Desc; }
+
+private:
+    D3D11_BUFFER_DESC m_Desc;
+};
+
+class ID3D11Texture2D : public ID3D11Resource
+{
+public:
+    explicit ID3D11Texture2D(const D3D11_TEXTURE2D_DESC& desc);
+    void GetDesc(D3D11_TEXTURE2D_DESC* desc) const { *desc = m_Desc; }
+
+private:
+    D3D11_TEXTURE2D_DESC m_Desc;
+};
+
+// A view holds one reference on its resource.
+class ID3D11View : public ID3D11DeviceChild
+{
+public:
+    // With a reference for the caller.
+    void GetResource(ID3D11Resource** resource);
+    ID3D11Resource* Resource() const { return m_Resource; }
+
+protected:
+    explicit ID3D11View(ID3D11Resource* resource);
+    ~ID3D11View() override;
+
+private:
+    ID3D11Resource* m_Resource;
+};
+
+template <typename Desc>
+class D3D11ViewOf : public ID3D11View
+{
+public:
+    D3D11ViewOf(ID3D11Resource* resource, const Desc& desc) : ID3D11View(resource), m_Desc(desc) {}
+    void GetDesc(Desc* desc) const { *desc = m_Desc; }
+
+private:
+    Desc m_Desc;
+};
+class ID3D11RenderTargetView : public D3D11ViewOf<D3D11_RENDER_TARGET_VIEW_DESC>
+{
+    using D3D11ViewOf::D3D11ViewOf;
+};
+class ID3D11ShaderResourceView : public D3D11ViewOf<D3D11_SHADER_RESOURCE_VIEW_DESC>
+{
+    using D3D11ViewOf::D3D11ViewOf;
+};
+class ID3D11DepthStencilView : public D3D11ViewOf<D3D11_DEPTH_STENCIL_VIEW_DESC>
+{
+    using D3D11ViewOf::D3D11ViewOf;
+};
+
+template <typename Desc>
+class D3D11StateOf : public ID3D11DeviceChild
+{
+public:
+    explicit D3D11StateOf(const Desc& desc) : m_Desc(desc) {}
+    void GetDesc(Desc* desc) const { *desc = m_Desc; }
+
+private:
+    Desc m_Desc;
+};
+class ID3D11BlendState : public D3D11StateOf<D3D11_BLEND_DESC>
+{
+    using D3D11StateOf::D3D11StateOf;
+};
+class ID3D11DepthStencilState : public D3D11StateOf<D3D11_DEPTH_STENCIL_DESC>
+{
+    using D3D11StateOf::D3D11StateOf;
+};
+class ID3D11RasterizerState : public D3D11StateOf<D3D11_RASTERIZER_DESC>
+{
+    using D3D11StateOf::D3D11StateOf;
+};
+
+// TIMESTAMP takes the layer's GPU time stamp at End; TIMESTAMP_DISJOINT answers the layer's
+// frequency and disjoint flag once ended after a Begin.
+class ID3D11Query : public D3D11StateOf<D3D11_QUERY_DESC>
+{
+public:
+    using D3D11StateOf::D3D11StateOf;
+
+private:
+    friend class ID3D11DeviceContext;
+    bool m_Begun = false, m_Ended = false;
+    int m_BusyAnswers = 0;
+    uint64_t m_Timestamp = 0;
+};
+
+class ID3D11DeviceContext : public ID3D11DeviceChild
+{
+public:
+    ID3D11DeviceContext() = default;
+    // DISCARD and NO_OVERWRITE need a dynamic resource with CPU write (NO_OVERWRITE a buffer;
+    // DISCARD makes the bytes undefined); READ, WRITE and READ_WRITE a staging resource with the
+    // matching CPU access. A resource already mapped is refused.
+    HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags, D3D11_MAPPED_SUBRESOURCE* mapped);
+    void Unmap(ID3D11Resource* resource, UINT subresource);
+    // Default-usage resources only; a box outside the subresource is refused (recorded as an error).
+    void UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box, const void* source,
+                           UINT rowPitch, UINT depthPitch);
+    // Resources of the same kind, size, level count and element size.
+    void CopyResource(ID3D11Resource* destination, ID3D11Resource* source);
+    void CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y, UINT z,
+                               ID3D11Resource* source, UINT sourceSubresource, const D3D11_BOX* box);
+    // Averages each pixel's samples channel by channel (formats of 8-bit channels).
+    void ResolveSubresource(ID3D11Resource* destination, UINT destinationSubresource, ID3D11Resource* source,
+                            UINT sourceSubresource, DXGI_FORMAT format);
+
+    // Constant buffers of the vertex, pixel, geometry, hull and domain stages (14 slots each).
+    void VSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers);
+    void PSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers);
+    void GSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers);
+    void HSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers);
+    void DSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers);
+    void OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth);
+    void OMSetBlendState(ID3D11BlendState* state, const float* blendFactor, UINT sampleMask);
+    void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef);
+    void RSSetState(ID3D11RasterizerState* state);
+
+    void Begin(ID3D11Query* query);
+    void End(ID3D11Query* query);
+    // S_FALSE while the result is not ready; the size must be the query kind's.
+    HRESULT GetData(ID3D11Query* query, void* data, UINT size, UINT flags);
+
+    // Unbinds everything (releasing the context's references).
+    void ClearState();
+    void Flush();
+
+    // The layer's reads for tests: what is bound. Stage 0 vertex ... 4 domain.
+    enum { kStageCount = 5, kConstantBufferSlots = 14, kRenderTargetSlots = 8 };
+    ID3D11Buffer* ConstantBuffer(int stage, UINT slot) const { return m_ConstantBuffers[stage][slot]; }
+    ID3D11RenderTargetView* RenderTarget(UINT slot) const { return m_RenderTargets[slot]; }
+    ID3D11DepthStencilView* DepthTarget() const { return m_DepthTarget; }
+    ID3D11BlendState* BlendState() const { return m_BlendState; }
+    ID3D11DepthStencilState* DepthStencilState() const { return m_DepthStencilState; }
+    UINT StencilRef() const { return m_StencilRef; }
+    ID3D11RasterizerState* RasterizerState() const { return m_RasterizerState; }
+
+protected:
+    ~ID3D11DeviceContext() override;
+
+private:
+    void SetConstantBuffers(const char* name, int stage, UINT first, UINT count, ID3D11Buffer* const* buffers);
+    ID3D11Buffer* m_ConstantBuffers[kStageCount][kConstantBufferSlots] = {};
+    ID3D11RenderTargetView* m_RenderTargets[kRenderTargetSlots] = {};
+    ID3D11DepthStencilView* m_DepthTarget = nullptr;
+    ID3D11BlendState* m_BlendState = nullptr;
+    ID3D11DepthStencilState* m_DepthStencilState = nullptr;
+    UINT m_StencilRef = 0;
+    ID3D11RasterizerState* m_RasterizerState = nullptr;
+};
+
+class ID3D11Device : public ID3D11DeviceChild
+{
+public:
+    ID3D11Device(D3D_FEATURE_LEVEL level, ID3D11DeviceContext* context);
+    // Initial data, when given, fills subresource 0 of a buffer and every subresource of a texture.
+    HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data, ID3D11Buffer** buffer);
+    HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                            ID3D11Texture2D** texture);
+    // Views need the matching bind flag on the resource.
+    HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+                                   ID3D11RenderTargetView** view);
+    HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
+                                     ID3D11ShaderResourceView** view);
+    HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+                                   ID3D11DepthStencilView** view);
+    HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state);
+    HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state);
+    HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state);
+    HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query);
+    HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount, UINT* levels);
+    D3D_FEATURE_LEVEL GetFeatureLevel() const { return m_Level; }
+    // With a reference for the caller.
+    void GetImmediateContext(ID3D11DeviceContext** context);
+    // IID_IDXGIDevice: the device's DXGI side, with a reference for the caller.
+    HRESULT QueryInterface(const GUID& interfaceId, void** object);
+
+protected:
+    ~ID3D11Device() override;
+
+private:
+    D3D_FEATURE_LEVEL m_Level;
+    ID3D11DeviceContext* m_Context;
+};
+
+// The exported entry of "d3d11.dll".
+typedef HRESULT (*D3D11CreateDeviceFn)(IDXGIAdapter* adapter, UINT driverType, void* software, UINT flags,
+                                       const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdkVersion,
+                                       ID3D11Device** device, D3D_FEATURE_LEVEL* grantedLevel,
+                                       ID3D11DeviceContext** context);

@@ -1,0 +1,135 @@
+// The Direct3D 11 recording layer's resources: bytes behind the map kinds, updates within a box,
+// whole and partial copies, the multisample resolve, and the misuse it records.
+#include <cstring>
+#include <gtest/gtest.h>
+#include "Platform/D3D11/D3D11Layer.h"
+#include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
+
+namespace
+{
+// A device and context from the layer itself, released at the end.
+struct LayerDevice
+{
+    D3D11TestEnvironment env;
+    bool ready = InitializeD3D11();
+    ID3D11Device* device = GetD3D11Device();
+    ID3D11DeviceContext* context = GetD3D11Context();
+    ~LayerDevice()
+    {
+        ShutdownD3D11();
+        CleanupD3D11();
+    }
+    ID3D11Buffer* Buffer(UINT bytes, D3D11_USAGE usage, UINT cpu, UINT bind = D3D11_BIND_VERTEX_BUFFER)
+    {
+        D3D11_BUFFER_DESC desc = {bytes, usage, bind, cpu, 0, 0};
+        ID3D11Buffer* buffer = nullptr;
+        EXPECT_EQ(S_OK, device->CreateBuffer(&desc, nullptr, &buffer));
+        return buffer;
+    }
+    ID3D11Texture2D* Texture(UINT width, UINT height, UINT samples, D3D11_USAGE usage, UINT cpu, UINT levels = 1)
+    {
+        D3D11_TEXTURE2D_DESC desc = {};
+        desc.Width = width;
+        desc.Height = height;
+        desc.MipLevels = levels;
+        desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc = {samples, 0};
+        desc.Usage = usage;
+        desc.BindFlags = usage == D3D11_USAGE_STAGING ? 0u : UINT(D3D11_BIND_SHADER_RESOURCE);
+        desc.CPUAccessFlags = cpu;
+        ID3D11Texture2D* texture = nullptr;
+        EXPECT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, &texture));
+        return texture;
+    }
+};
+}  // namespace
+
+TEST(D3D11Layer, MapKindsFollowUsageAndAccess)
+{
+    LayerDevice fixture;
+    ASSERT_TRUE(fixture.ready);
+    ID3D11DeviceContext* context = fixture.context;
+    ID3D11Buffer* dynamic = fixture.Buffer(16, D3D11_USAGE_DYNAMIC, D3D11_CPU_ACCESS_WRITE);
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    ASSERT_EQ(S_OK, context->Map(dynamic, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    // Discarded bytes are undefined until written; mapping twice is refused.
+    EXPECT_EQ(kD3D11UndefinedByte, static_cast<uint8_t*>(mapped.pData)[5]);
+    std::memset(mapped.pData, 7, 16);
+    EXPECT_EQ(E_INVALIDARG, context->Map(dynamic, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped));
+    context->Unmap(dynamic, 0);
+    // No-overwrite keeps what is there.
+    ASSERT_EQ(S_OK, context->Map(dynamic, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped));
+    EXPECT_EQ(7, static_cast<uint8_t*>(mapped.pData)[15]);
+    context->Unmap(dynamic, 0);
+    EXPECT_EQ(E_INVALIDARG, context->Map(dynamic, 0, D3D11_MAP_READ, 0, &mapped));
+
+    ID3D11Buffer* plain = fixture.Buffer(16, D3D11_USAGE_DEFAULT, 0);
+    EXPECT_EQ(E_INVALIDARG, context->Map(plain, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    ID3D11Texture2D* staging = fixture.Texture(4, 4, 1, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ);
+    EXPECT_EQ(E_INVALIDARG, context->Map(staging, 0, D3D11_MAP_WRITE, 0, &mapped));
+    ASSERT_EQ(S_OK, context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped));
+    EXPECT_EQ(16u, mapped.RowPitch);
+    // Writing under a read map is misuse the layer records.
+    static_cast<uint8_t*>(mapped.pData)[0] = 1;
+    context->Unmap(staging, 0);
+    context->Unmap(staging, 0);
+    ASSERT_EQ(2u, fixture.env.layer.errors.size());
+    EXPECT_EQ("bytes written under a READ map", fixture.env.layer.errors[0]);
+    fixture.env.layer.errors.clear();
+    dynamic->Release();
+    plain->Release();
+    staging->Release();
+}
+
+TEST(D3D11Layer, UpdatesCopiesAndTheResolveMoveTheRightBytes)
+{
+    LayerDevice fixture;
+    ASSERT_TRUE(fixture.ready);
+    ID3D11DeviceContext* context = fixture.context;
+    ID3D11Texture2D* texture = fixture.Texture(4, 4, 1, D3D11_USAGE_DEFAULT, 0, 0);
+    EXPECT_EQ(3u, texture->SubresourceCount());  // 4x4, 2x2, 1x1
+    // Two rows of two pixels into the box (1, 2)-(3, 4) of level 0.
+    const uint32_t pixels[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
+    const D3D11_BOX box = {1, 2, 0, 3, 4, 1};
+    context->UpdateSubresource(texture, 0, &box, pixels, 8, 0);
+    const std::vector<uint8_t>& level0 = *texture->Bytes(0);
+    uint32_t read;
+    std::memcpy(&read, &level0[2 * 16 + 1 * 4], 4);
+    EXPECT_EQ(0x11111111u, read);
+    std::memcpy(&read, &level0[3 * 16 + 2 * 4], 4);
+    EXPECT_EQ(0x44444444u, read);
+    std::memcpy(&read, &level0[3 * 16 + 3 * 4], 4);
+    EXPECT_EQ(0u, read);
+    const D3D11_BOX outside = {3, 3, 0, 5, 4, 1};
+    context->UpdateSubresource(texture, 0, &outside, pixels, 8, 0);
+    ASSERT_EQ(1u, fixture.env.layer.errors.size());
+    fixture.env.layer.errors.clear();
+
+    ID3D11Texture2D* copy = fixture.Texture(4, 4, 1, D3D11_USAGE_DEFAULT, 0, 0);
+    context->CopyResource(copy, texture);
+    EXPECT_EQ(level0, *copy->Bytes(0));
+    // A 2x1 region from (1, 3) to (0, 0) of another texture.
+    ID3D11Texture2D* target = fixture.Texture(2, 2, 1, D3D11_USAGE_DEFAULT, 0);
+    const D3D11_BOX region = {1, 3, 0, 3, 4, 1};
+    context->CopySubresourceRegion(target, 0, 0, 0, 0, texture, 0, &region);
+    std::memcpy(&read, &(*target->Bytes(0))[4], 4);
+    EXPECT_EQ(0x44444444u, read);
+    context->CopyResource(target, texture);  // sizes differ
+    ASSERT_EQ(1u, fixture.env.layer.errors.size());
+    fixture.env.layer.errors.clear();
+
+    // Four samples per pixel average to one, rounded to nearest.
+    ID3D11Texture2D* multisampled = fixture.Texture(2, 2, 4, D3D11_USAGE_DEFAULT, 0);
+    std::vector<uint8_t>& samples = *multisampled->Bytes(0);
+    ASSERT_EQ(2u * 2 * 4 * 4, samples.size());
+    const uint8_t pixel0[4][4] = {{0, 10, 255, 1}, {0, 20, 255, 2}, {255, 30, 255, 2}, {255, 41, 255, 2}};
+    std::memcpy(samples.data(), pixel0, sizeof(pixel0));
+    context->ResolveSubresource(target, 0, multisampled, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+    const std::vector<uint8_t>& resolved = *target->Bytes(0);
+    EXPECT_EQ((std::vector<uint8_t>{128, 25, 255, 2}), std::vector<uint8_t>(resolved.begin(), resolved.begin() + 4));
+    EXPECT_TRUE(fixture.env.layer.errors.empty());
+    for (ID3D11Texture2D* made : {texture, copy, target, multisampled})
+        made->Release();
+}
