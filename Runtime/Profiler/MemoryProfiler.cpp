@@ -13,13 +13,16 @@ namespace
 {
 // ---- header words --------------------------------------------------------------
 
+// The owner word is released after the links it goes with: a thread that reads a block as
+// unowned without its old root's lock (a root freed on another thread cleared it) then
+// sees that root's last writes to the block's links before it links the block elsewhere.
 inline uintptr_t OwnerWord(const ProfilerAllocationHeader* h)
 {
-    return reinterpret_cast<uintptr_t>(__atomic_load_n(&h->rootLink, __ATOMIC_RELAXED));
+    return reinterpret_cast<uintptr_t>(__atomic_load_n(&h->rootLink, __ATOMIC_ACQUIRE));
 }
 inline void SetOwnerWord(ProfilerAllocationHeader* h, uintptr_t owner)
 {
-    __atomic_store_n(&h->rootLink, reinterpret_cast<void*>(owner), __ATOMIC_RELAXED);
+    __atomic_store_n(&h->rootLink, reinterpret_cast<void*>(owner), __ATOMIC_RELEASE);
 }
 inline size_t LoadSize(const ProfilerAllocationHeader* h) { return __atomic_load_n(&h->accountedSize, __ATOMIC_RELAXED); }
 inline void StoreSize(ProfilerAllocationHeader* h, size_t size) { __atomic_store_n(&h->accountedSize, size, __ATOMIC_RELAXED); }
