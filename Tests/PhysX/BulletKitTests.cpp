@@ -1,5 +1,6 @@
 // The Bullet back end: settled positions with a tolerance, the kit's filtering and
 // report rules, triggers, materials, sleep, determinism and memory.
+#include "Platform/PhysX/NxWheelShape.h"
 #include "Tests/PhysX/KitTestSupport.h"
 
 namespace
@@ -150,6 +151,71 @@ TEST_F(BulletKitCase, TriggerReportsEnterStayLeaveAndPushesNothing)
     EXPECT_EQ(log.triggerEvents.back(), NxU32(NX_TRIGGER_ON_LEAVE));
     for (size_t i = 1; i + 1 < log.triggerEvents.size(); ++i)
         EXPECT_EQ(log.triggerEvents[i], NxU32(NX_TRIGGER_ON_STAY));
+}
+
+// Once warm, a steady step asks the kit's allocator for nothing: a box resting on the ground
+// with a touch report every step, a ball at rest inside a trigger (stay reports) and a cart on
+// four wheels whose rays meet the ground, all kept awake.
+TEST_F(BulletKitCase, ASteadyStepWithReportsTriggersAndWheelsAllocatesNothing)
+{
+    NxScene* scene = MakeScene();
+    EventLog log;
+    scene->setUserContactReport(&log);
+    scene->setUserTriggerReport(&log);
+    scene->setActorGroupPairFlags(0, 0, 14u);
+    Ground(scene);
+    NxActor* box = MakeBox(scene, NxVec3(0, 0.5f, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+    MakeBox(scene, NxVec3(4, 1, 0), NxVec3(1, 1, 1), false, 1.0f, NX_SF_VISUALIZATION | NX_TRIGGER_ENABLE);
+    NxActor* ball = MakeSphere(scene, NxVec3(4, 0.25f, 0), 0.25f, true);
+    NxActorDesc cartDesc;
+    NxBodyDesc body;
+    body.mass = 100.0f;
+    cartDesc.body = &body;
+    cartDesc.globalPose.t = NxVec3(-5, 0.8f, 0);
+    NxBoxShapeDesc chassis;
+    chassis.dimensions = NxVec3(1.0f, 0.25f, 2.0f);
+    cartDesc.shapes.push_back(&chassis);
+    NxActor* cart = scene->createActor(cartDesc);
+    ASSERT_NE(cart, nullptr);
+    const NxVec3 corners[4] = {NxVec3(-1, -0.25f, -1.5f), NxVec3(1, -0.25f, -1.5f), NxVec3(-1, -0.25f, 1.5f),
+                               NxVec3(1, -0.25f, 1.5f)};
+    NxWheelShape* wheels[4] = {};
+    for (int i = 0; i < 4; ++i)
+    {
+        NxWheelShapeDesc wheel;
+        wheel.localPose.t = corners[i];
+        wheel.radius = 0.3f;
+        wheel.suspensionTravel = 0.2f;
+        wheel.suspension.spring = 20000.0f;
+        wheel.suspension.damper = 1500.0f;
+        NxShape* shape = cart->createShape(wheel);
+        ASSERT_NE(shape, nullptr);
+        wheels[i] = shape->isWheel();
+    }
+    auto step = [&] {
+        for (NxActor* actor : {box, ball, cart})
+            actor->wakeUp();
+        Step(scene);
+    };
+    for (int i = 0; i < 60; ++i)
+        step();
+    const long before = allocator.Allocations();
+    const size_t contactsBefore = log.contactEvents.size(), triggersBefore = log.triggerEvents.size();
+    for (int i = 0; i < 30; ++i)
+        step();
+    EXPECT_EQ(before, allocator.Allocations());
+    // What the steps did: touch reports of the box and the ball on the ground and stay reports
+    // every step, wheels on the ground.
+    ASSERT_EQ(contactsBefore + 2 * 30, log.contactEvents.size());
+    EXPECT_EQ(NxU32(NX_NOTIFY_ON_TOUCH), log.contactEvents.back());
+    ASSERT_EQ(triggersBefore + 30, log.triggerEvents.size());
+    EXPECT_EQ(NxU32(NX_TRIGGER_ON_STAY), log.triggerEvents.back());
+    for (NxWheelShape* wheel : wheels)
+    {
+        NxWheelContactData contact;
+        EXPECT_NE(wheel->getContact(contact), nullptr);
+    }
+    sdk->releaseScene(*scene);
 }
 
 TEST_F(BulletKitCase, FrictionOnASlopeHoldsAboveTheTangentAndSlidesBelow)

@@ -64,6 +64,7 @@ public:
         block[0] = size;
         m_Bytes += long(size);
         ++m_Blocks;
+        ++m_Allocations;
         return block + 2;
     }
     void* realloc(void* memory, size_t size) override
@@ -88,10 +89,13 @@ public:
     void checkDEBUG() override {}
     long Bytes() const { return m_Bytes; }
     long Blocks() const { return m_Blocks; }
+    // Every block handed out so far (reallocations included).
+    long Allocations() const { return m_Allocations; }
 
 private:
     std::atomic<long> m_Bytes{0};
     std::atomic<long> m_Blocks{0};
+    std::atomic<long> m_Allocations{0};
 };
 
 class RecordingOutput : public NxUserOutputStream
