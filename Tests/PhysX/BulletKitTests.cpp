@@ -1,6 +1,5 @@
 // The Bullet back end: settled positions with a tolerance, the kit's filtering and
 // report rules, triggers, materials, sleep, determinism and memory.
-#include "Platform/PhysX/NxWheelShape.h"
 #include "Tests/PhysX/KitTestSupport.h"
 
 namespace
@@ -167,31 +166,11 @@ TEST_F(BulletKitCase, ASteadyStepWithReportsTriggersAndWheelsAllocatesNothing)
     NxActor* box = MakeBox(scene, NxVec3(0, 0.5f, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
     MakeBox(scene, NxVec3(4, 1, 0), NxVec3(1, 1, 1), false, 1.0f, NX_SF_VISUALIZATION | NX_TRIGGER_ENABLE);
     NxActor* ball = MakeSphere(scene, NxVec3(4, 0.25f, 0), 0.25f, true);
-    NxActorDesc cartDesc;
-    NxBodyDesc body;
-    body.mass = 100.0f;
-    cartDesc.body = &body;
-    cartDesc.globalPose.t = NxVec3(-5, 0.8f, 0);
-    NxBoxShapeDesc chassis;
-    chassis.dimensions = NxVec3(1.0f, 0.25f, 2.0f);
-    cartDesc.shapes.push_back(&chassis);
-    NxActor* cart = scene->createActor(cartDesc);
-    ASSERT_NE(cart, nullptr);
-    const NxVec3 corners[4] = {NxVec3(-1, -0.25f, -1.5f), NxVec3(1, -0.25f, -1.5f), NxVec3(-1, -0.25f, 1.5f),
-                               NxVec3(1, -0.25f, 1.5f)};
     NxWheelShape* wheels[4] = {};
-    for (int i = 0; i < 4; ++i)
-    {
-        NxWheelShapeDesc wheel;
-        wheel.localPose.t = corners[i];
-        wheel.radius = 0.3f;
-        wheel.suspensionTravel = 0.2f;
-        wheel.suspension.spring = 20000.0f;
-        wheel.suspension.damper = 1500.0f;
-        NxShape* shape = cart->createShape(wheel);
-        ASSERT_NE(shape, nullptr);
-        wheels[i] = shape->isWheel();
-    }
+    NxActor* cart = Cart(scene, wheels, 1500.0f, 0.8f, -5.0f);
+    ASSERT_NE(cart, nullptr);
+    for (NxWheelShape* wheel : wheels)
+        ASSERT_NE(wheel, nullptr);
     auto step = [&] {
         for (NxActor* actor : {box, ball, cart})
             actor->wakeUp();
