@@ -6,7 +6,6 @@
 #include <btBulletDynamicsCommon.h>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include "Platform/PhysX/BulletHeightField.h"
 #include "Platform/PhysX/BulletJoints.h"
 #include "Platform/PhysX/BulletWheels.h"
@@ -247,8 +246,6 @@ btRigidBody* BodyOfActor(const NxActor& actor)
     return mirror != nullptr ? mirror->body : nullptr;
 }
 
-template<class K, class V> using KitMap = std::map<K, V, std::less<K>, KitStlAllocator<std::pair<const K, V> > >;
-
 class BulletSimulator : public KitSimulator
 {
 public:
@@ -278,6 +275,15 @@ private:
     void RefilterAll();
     void UpdateSleep(NxReal dt);
     void ReportContacts(NxReal dt);
+    // Drops the (trigger, other) pairs inside that have a shape of the actor.
+    void ForgetTriggersOf(const NxActor& actor)
+    {
+        m_TouchingTriggers.erase(std::remove_if(m_TouchingTriggers.begin(), m_TouchingTriggers.end(),
+                                                [&](const ShapePairKey& k) {
+                                                    return &k.a->getActor() == &actor || &k.b->getActor() == &actor;
+                                                }),
+                                 m_TouchingTriggers.end());
+    }
 
     NxScene& m_Scene;
     btDefaultCollisionConfiguration m_Configuration;
@@ -290,8 +296,27 @@ private:
     // The other side of joints to the world: never in the world, owned here so that its
     // constraint list lives in the kit's memory for as long as the scene.
     btRigidBody m_WorldBody{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
-    KitMap<ActorPairKey, bool> m_TouchingActors;    // actor pairs touching after the last step
-    KitMap<ShapePairKey, bool> m_TouchingTriggers;  // (trigger, other) pairs inside after the last step
+    // Sorted by key, without repeats.
+    KitVector<ActorPairKey> m_TouchingActors;    // actor pairs touching after the last step
+    KitVector<ShapePairKey> m_TouchingTriggers;  // (trigger, other) pairs inside after the last step
+
+    // A touching point of one step, with its actor pair and its forces.
+    struct StepContactPoint
+    {
+        ActorPairKey pair;
+        NxShape* shapes[2];
+        NxVec3 normal, point, frictionForce;
+        NxReal separation, normalForce;
+        bool pointForce;
+        NxU32 sequence;  // its place among the step's points
+    };
+    // The contact reports' working storage, kept across steps so that a steady step
+    // allocates nothing: the step's points, pairs and triggers, and the shape pairs of
+    // one actor pair (entries past those in use keep their arrays for the next pair).
+    KitVector<StepContactPoint> m_StepPoints;
+    KitVector<ActorPairKey> m_StepTouching;
+    KitVector<ShapePairKey> m_StepTriggers;
+    KitVector<NxScene::QueuedContactShapePair> m_StepShapePairs;
 };
 
 BulletSimulator::BulletSimulator(NxScene& scene)
@@ -421,11 +446,10 @@ void BulletSimulator::Destroy(NxActor& actor)
 
 void BulletSimulator::ActorReleased(NxActor& actor)
 {
-    for (auto it = m_TouchingActors.begin(); it != m_TouchingActors.end();)
-        it = (it->first.a == &actor || it->first.b == &actor) ? m_TouchingActors.erase(it) : std::next(it);
-    for (auto it = m_TouchingTriggers.begin(); it != m_TouchingTriggers.end();)
-        it = (&it->first.a->getActor() == &actor || &it->first.b->getActor() == &actor) ? m_TouchingTriggers.erase(it)
-                                                                                      : std::next(it);
+    m_TouchingActors.erase(std::remove_if(m_TouchingActors.begin(), m_TouchingActors.end(),
+                                          [&](const ActorPairKey& k) { return k.a == &actor || k.b == &actor; }),
+                           m_TouchingActors.end());
+    ForgetTriggersOf(actor);
     Destroy(actor);
 }
 
@@ -437,9 +461,7 @@ void BulletSimulator::ActorChanged(NxActor& actor, int changes)
     if (changes & (kKitMassChanged | kKitFlagsChanged | kKitShapesChanged))
     {
         if (changes & kKitShapesChanged)
-            for (auto it = m_TouchingTriggers.begin(); it != m_TouchingTriggers.end();)
-                it = (&it->first.a->getActor() == &actor || &it->first.b->getActor() == &actor) ? m_TouchingTriggers.erase(it)
-                                                                                              : std::next(it);
+            ForgetTriggersOf(actor);
         const KitVector<NxJoint*> joints = JointsOf(actor);
         for (NxJoint* joint : joints)
             DestroyJoint(*joint);
@@ -718,14 +740,13 @@ void BulletSimulator::UpdateSleep(NxReal dt)
 
 void BulletSimulator::ReportContacts(NxReal dt)
 {
-    struct PairContacts
-    {
-        KitVector<NxScene::QueuedContactShapePair> shapePairs;
-        NxVec3 normalForce, frictionForce;
-    };
-    KitMap<ActorPairKey, PairContacts> touching;
-    KitMap<ShapePairKey, bool> triggersInside;
+    // The touching points of the step, in the order the manifolds give them; then grouped by
+    // actor pair in key order, shape pairs in the order they first touch. Everything lives in
+    // storage kept across steps.
+    m_StepPoints.clear();
+    m_StepTriggers.clear();
     const btScalar invDt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    NxU32 sequence = 0;
     for (int m = 0; m < m_Dispatcher.getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = m_Dispatcher.getManifoldByIndexInternal(m);
@@ -748,79 +769,107 @@ void BulletSimulator::ReportContacts(NxReal dt)
             {
                 NxShape* trigger = e0->trigger != nullptr ? s0 : s1;
                 NxShape* other = e0->trigger != nullptr ? s1 : s0;
-                triggersInside[ShapePairKey{trigger, other}] = true;
+                m_StepTriggers.push_back(ShapePairKey{trigger, other});
                 continue;
             }
             // Pairs are keyed and reported with the lower actor address first.
             const bool swap = e1->actor < e0->actor;
-            NxActor* a = swap ? e1->actor : e0->actor;
-            NxActor* b = swap ? e0->actor : e1->actor;
-            NxShape* sa = swap ? s1 : s0;
-            NxShape* sb = swap ? s0 : s1;
+            StepContactPoint c;
+            c.pair = ActorPairKey{swap ? e1->actor : e0->actor, swap ? e0->actor : e1->actor};
+            c.shapes[0] = swap ? s1 : s0;
+            c.shapes[1] = swap ? s0 : s1;
             // Bullet's normal points from body 1 to body 0; the stream's from shape 1 to shape 0.
-            const NxVec3 normal = ToNx(point.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
-            PairContacts& contacts = touching[ActorPairKey{a, b}];
-            NxScene::QueuedContactShapePair* pair = nullptr;
-            for (NxScene::QueuedContactShapePair& existing : contacts.shapePairs)
-                if (existing.shapes[0] == sa && existing.shapes[1] == sb)
-                    pair = &existing;
-            if (pair == nullptr)
-            {
-                contacts.shapePairs.push_back(NxScene::QueuedContactShapePair());
-                pair = &contacts.shapePairs.back();
-                pair->shapes[0] = sa;
-                pair->shapes[1] = sb;
-                pair->flags = 0;
-                pair->normal = normal;
-            }
-            const NxReal normalForce = point.getAppliedImpulse() * invDt;
-            pair->points.push_back(ToNx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f));
-            pair->separations.push_back(point.getDistance());
-            if ((sa->FlagsInternal() | sb->FlagsInternal()) & NX_SF_POINT_CONTACT_FORCE)
-                pair->forces.push_back(normalForce);
-            contacts.normalForce += normal * normalForce;
-            contacts.frictionForce += (ToNx(point.m_lateralFrictionDir1) * point.m_appliedImpulseLateral1 +
-                                       ToNx(point.m_lateralFrictionDir2) * point.m_appliedImpulseLateral2) * invDt;
+            c.normal = ToNx(point.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
+            c.point = ToNx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+            c.separation = point.getDistance();
+            c.normalForce = point.getAppliedImpulse() * invDt;
+            c.frictionForce = (ToNx(point.m_lateralFrictionDir1) * point.m_appliedImpulseLateral1 +
+                               ToNx(point.m_lateralFrictionDir2) * point.m_appliedImpulseLateral2) * invDt;
+            c.pointForce = ((c.shapes[0]->FlagsInternal() | c.shapes[1]->FlagsInternal()) & NX_SF_POINT_CONTACT_FORCE) != 0;
+            c.sequence = sequence++;
+            m_StepPoints.push_back(c);
         }
     }
-    m_Scene.m_LastContactPairCount = NxU32(touching.size());
+    std::sort(m_StepPoints.begin(), m_StepPoints.end(), [](const StepContactPoint& x, const StepContactPoint& y) {
+        return x.pair < y.pair || (!(y.pair < x.pair) && x.sequence < y.sequence);
+    });
+    m_StepTouching.clear();
+    for (const StepContactPoint& c : m_StepPoints)
+        if (m_StepTouching.empty() || m_StepTouching.back() < c.pair)
+            m_StepTouching.push_back(c.pair);
+    m_Scene.m_LastContactPairCount = NxU32(m_StepTouching.size());
     // Start, stay and end per actor pair, filtered by what the pair asks for.
     auto requested = [&](NxActor* a, NxActor* b) {
         return (m_Scene.getActorGroupPairFlags(a->m_Group, b->m_Group) | a->m_ContactReportFlags | b->m_ContactReportFlags) &
                NxU32(NX_NOTIFY_ALL);
     };
-    for (auto& entry : touching)
+    for (size_t first = 0; first < m_StepPoints.size();)
     {
-        const bool before = m_TouchingActors.count(entry.first) != 0;
-        const NxU32 events = (before ? NxU32(NX_NOTIFY_ON_TOUCH) : NxU32(NX_NOTIFY_ON_START_TOUCH)) &
-                             requested(entry.first.a, entry.first.b);
+        const ActorPairKey key = m_StepPoints[first].pair;
+        size_t end = first;
+        size_t shapePairs = 0;
+        NxVec3 normalForce, frictionForce;
+        for (; end < m_StepPoints.size() && !(key < m_StepPoints[end].pair); ++end)
+        {
+            const StepContactPoint& c = m_StepPoints[end];
+            NxScene::QueuedContactShapePair* pair = nullptr;
+            for (size_t i = 0; i < shapePairs; ++i)
+                if (m_StepShapePairs[i].shapes[0] == c.shapes[0] && m_StepShapePairs[i].shapes[1] == c.shapes[1])
+                    pair = &m_StepShapePairs[i];
+            if (pair == nullptr)
+            {
+                if (shapePairs == m_StepShapePairs.size())
+                    m_StepShapePairs.emplace_back();
+                pair = &m_StepShapePairs[shapePairs++];
+                pair->shapes[0] = c.shapes[0];
+                pair->shapes[1] = c.shapes[1];
+                pair->flags = 0;
+                pair->normal = c.normal;
+                pair->points.clear();
+                pair->separations.clear();
+                pair->forces.clear();
+            }
+            pair->points.push_back(c.point);
+            pair->separations.push_back(c.separation);
+            if (c.pointForce)
+                pair->forces.push_back(c.normalForce);
+            normalForce += c.normal * c.normalForce;
+            frictionForce += c.frictionForce;
+        }
+        first = end;
+        const bool before = std::binary_search(m_TouchingActors.begin(), m_TouchingActors.end(), key);
+        const NxU32 events = (before ? NxU32(NX_NOTIFY_ON_TOUCH) : NxU32(NX_NOTIFY_ON_START_TOUCH)) & requested(key.a, key.b);
         if (events != 0)
-            m_Scene.QueueContactReport(*entry.first.a, *entry.first.b, events, entry.second.shapePairs.data(),
-                                       NxU32(entry.second.shapePairs.size()), entry.second.normalForce,
-                                       entry.second.frictionForce);
+            m_Scene.QueueContactReport(*key.a, *key.b, events, m_StepShapePairs.data(), NxU32(shapePairs), normalForce,
+                                       frictionForce);
     }
-    for (const auto& entry : m_TouchingActors)
+    for (const ActorPairKey& key : m_TouchingActors)
     {
-        if (touching.count(entry.first) != 0)
+        if (std::binary_search(m_StepTouching.begin(), m_StepTouching.end(), key))
             continue;
-        const NxU32 events = NxU32(NX_NOTIFY_ON_END_TOUCH) & requested(entry.first.a, entry.first.b);
+        const NxU32 events = NxU32(NX_NOTIFY_ON_END_TOUCH) & requested(key.a, key.b);
         if (events != 0)
-            m_Scene.QueueContactReport(*entry.first.a, *entry.first.b, events, nullptr, 0, NxVec3(), NxVec3());
+            m_Scene.QueueContactReport(*key.a, *key.b, events, nullptr, 0, NxVec3(), NxVec3());
     }
-    m_TouchingActors.clear();
-    for (const auto& entry : touching)
-        m_TouchingActors[entry.first] = true;
+    m_TouchingActors.swap(m_StepTouching);
     // Triggers: enter, stay and leave per (trigger, other) shape pair, as the trigger's flags ask.
-    for (const auto& entry : triggersInside)
+    std::sort(m_StepTriggers.begin(), m_StepTriggers.end());
+    m_StepTriggers.erase(std::unique(m_StepTriggers.begin(), m_StepTriggers.end(),
+                                     [](const ShapePairKey& x, const ShapePairKey& y) { return !(x < y) && !(y < x); }),
+                         m_StepTriggers.end());
+    for (const ShapePairKey& key : m_StepTriggers)
     {
-        const NxU32 status = m_TouchingTriggers.count(entry.first) != 0 ? NxU32(NX_TRIGGER_ON_STAY) : NxU32(NX_TRIGGER_ON_ENTER);
-        if (entry.first.a->FlagsInternal() & status)
-            m_Scene.QueueTriggerReport(*entry.first.a, *entry.first.b, status);
+        const NxU32 status = std::binary_search(m_TouchingTriggers.begin(), m_TouchingTriggers.end(), key)
+                                 ? NxU32(NX_TRIGGER_ON_STAY)
+                                 : NxU32(NX_TRIGGER_ON_ENTER);
+        if (key.a->FlagsInternal() & status)
+            m_Scene.QueueTriggerReport(*key.a, *key.b, status);
     }
-    for (const auto& entry : m_TouchingTriggers)
-        if (triggersInside.count(entry.first) == 0 && (entry.first.a->FlagsInternal() & NX_TRIGGER_ON_LEAVE))
-            m_Scene.QueueTriggerReport(*entry.first.a, *entry.first.b, NX_TRIGGER_ON_LEAVE);
-    m_TouchingTriggers.swap(triggersInside);
+    for (const ShapePairKey& key : m_TouchingTriggers)
+        if (!std::binary_search(m_StepTriggers.begin(), m_StepTriggers.end(), key) &&
+            (key.a->FlagsInternal() & NX_TRIGGER_ON_LEAVE))
+            m_Scene.QueueTriggerReport(*key.a, *key.b, NX_TRIGGER_ON_LEAVE);
+    m_TouchingTriggers.swap(m_StepTriggers);
 }
 }
 

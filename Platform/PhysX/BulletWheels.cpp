@@ -224,7 +224,11 @@ void StepBulletWheels(NxScene& scene, NxReal dt, BulletBodyOfActor bodyOf)
 {
     if (dt <= 0.0f)
         return;
-    KitVector<WheelProbe> probes;
+    // An actor's wheels are few: their probes live here, and only an actor with more than
+    // these takes an array, so that a steady step allocates nothing.
+    constexpr size_t kInlineProbes = 8;
+    WheelProbe inlineProbes[kInlineProbes];
+    KitVector<WheelProbe> moreProbes;
     for (NxActor* actor : scene.Actors())
     {
         if (!actor->isDynamic() || actor->m_Sleeping || (actor->m_BodyFlags & NX_BF_KINEMATIC))
@@ -232,18 +236,28 @@ void StepBulletWheels(NxScene& scene, NxReal dt, BulletBodyOfActor bodyOf)
         btRigidBody* body = bodyOf(*actor);
         if (body == nullptr)
             continue;
+        size_t wheels = 0;
+        for (NxShape* shape : actor->m_Shapes)
+            if (shape->isWheel() != nullptr)
+                ++wheels;
+        if (wheels == 0)
+            continue;
+        WheelProbe* probes = inlineProbes;
+        if (wheels > kInlineProbes)
+        {
+            moreProbes.assign(wheels, WheelProbe());
+            probes = moreProbes.data();
+        }
         // Every wheel probes before any pushes, so that the dampers' share sees the same speeds.
-        probes.clear();
+        size_t count = 0;
         for (NxShape* shape : actor->m_Shapes)
             if (NxWheelShape* wheel = shape->isWheel())
             {
-                probes.emplace_back();
-                ProbeWheel(scene, *wheel, *body, dt, bodyOf, probes.back());
+                probes[count] = WheelProbe();
+                ProbeWheel(scene, *wheel, *body, dt, bodyOf, probes[count++]);
             }
-        if (probes.empty())
-            continue;
-        const btScalar share = DamperShare(*body, probes.data(), int(probes.size()));
-        for (WheelProbe& probe : probes)
-            ApplyWheel(*body, int(probes.size()), dt, share, probe);
+        const btScalar share = DamperShare(*body, probes, int(count));
+        for (size_t i = 0; i < count; ++i)
+            ApplyWheel(*body, int(count), dt, share, probes[i]);
     }
 }

@@ -563,9 +563,17 @@ bool NxScene::fetchResults(NxSimulationStatus status, bool block, NxU32* errorSt
 void NxScene::DeliverReports()
 {
     // The queues are moved out first: a report may release objects or queue nothing new.
-    KitVector<QueuedTrigger> triggers;
+    // They go into the kept delivery queues, or, for a delivery from within a report, into
+    // queues of this call.
+    const bool nested = m_DeliveringReports;
+    m_DeliveringReports = true;
+    KitVector<QueuedTrigger> ownTriggers;
+    KitVector<QueuedContact> ownContacts;
+    KitVector<QueuedJointBreak> ownBreaks;
+    KitVector<QueuedTrigger>& triggers = nested ? ownTriggers : m_DeliveredTriggers;
+    KitVector<QueuedContact>& contacts = nested ? ownContacts : m_DeliveredContacts;
+    KitVector<QueuedJointBreak>& breaks = nested ? ownBreaks : m_DeliveredJointBreaks;
     triggers.swap(m_QueuedTriggers);
-    KitVector<QueuedContact> contacts;
     contacts.swap(m_QueuedContacts);
     if (NxUserTriggerReport* report = m_Desc.userTriggerReport)
         for (const QueuedTrigger& t : triggers)
@@ -583,7 +591,6 @@ void NxScene::DeliverReports()
             report->onContactNotify(pair, c.events);
         }
     }
-    KitVector<QueuedJointBreak> breaks;
     breaks.swap(m_QueuedJointBreaks);
     for (const QueuedJointBreak& b : breaks)
     {
@@ -594,6 +601,15 @@ void NxScene::DeliverReports()
         if (notify == nullptr || notify->onJointBreak(b.impulse, *b.joint))
             releaseJoint(*b.joint);
     }
+    for (QueuedContact& c : contacts)
+    {
+        c.stream.clear();
+        m_SpareStreams.push_back(std::move(c.stream));
+    }
+    triggers.clear();
+    contacts.clear();
+    breaks.clear();
+    m_DeliveringReports = nested;
 }
 
 void NxScene::QueueJointBreak(NxJoint& joint, NxReal impulse)
@@ -659,6 +675,11 @@ void NxScene::QueueContactReport(NxActor& a, NxActor& b, NxU32 events, const Que
                                  NxU32 pairCount, const NxVec3& sumNormalForce, const NxVec3& sumFrictionForce)
 {
     QueuedContact contact;
+    if (!m_SpareStreams.empty())
+    {
+        contact.stream.swap(m_SpareStreams.back());
+        m_SpareStreams.pop_back();
+    }
     contact.actors[0] = &a;
     contact.actors[1] = &b;
     contact.events = events;
@@ -773,20 +794,35 @@ NxU32 NxScene::raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& repo
         NxU32 order;
         NxRaycastHit hit;
     };
-    KitVector<OrderedHit> found;
+    // Most rays hit a few shapes: those hits live here, and only a ray with more takes an
+    // array, so that the wheels' rays of a steady step allocate nothing.
+    constexpr size_t kInlineHits = 16;
+    OrderedHit inlineHits[kInlineHits];
+    size_t inlineCount = 0;
+    KitVector<OrderedHit> moreHits;
     NxRaycastHit hit;
     ShapeTree().Raycast(worldRay.orig, worldRay.dir, maxDist, [&](NxShape* shape, NxU32 order, NxReal&) {
         if (!ShapeMatches(*shape, shapeType, groups) || (shape->FlagsInternal() & NX_SF_DISABLE_RAYCASTING))
             return;
-        if (shape->RaycastInternal(worldRay, maxDist, hintFlags, hit))
-            found.push_back(OrderedHit{order, hit});
+        if (!shape->RaycastInternal(worldRay, maxDist, hintFlags, hit))
+            return;
+        if (moreHits.empty() && inlineCount < kInlineHits)
+        {
+            inlineHits[inlineCount++] = OrderedHit{order, hit};
+            return;
+        }
+        if (moreHits.empty())
+            moreHits.assign(inlineHits, inlineHits + inlineCount);
+        moreHits.push_back(OrderedHit{order, hit});
     });
-    std::sort(found.begin(), found.end(), [](const OrderedHit& a, const OrderedHit& b) { return a.order < b.order; });
+    OrderedHit* found = moreHits.empty() ? inlineHits : moreHits.data();
+    const size_t foundCount = moreHits.empty() ? inlineCount : moreHits.size();
+    std::sort(found, found + foundCount, [](const OrderedHit& a, const OrderedHit& b) { return a.order < b.order; });
     NxU32 count = 0;
-    for (const OrderedHit& h : found)
+    for (size_t i = 0; i < foundCount; ++i)
     {
         ++count;
-        if (!report.onHit(h.hit))
+        if (!report.onHit(found[i].hit))
             return count;
     }
     return count;

@@ -262,6 +262,14 @@ private:
     struct QueuedTrigger { NxShape* trigger; NxShape* other; NxTriggerFlag status; };
     KitVector<QueuedContact> m_QueuedContacts;
     KitVector<QueuedTrigger> m_QueuedTriggers;
+    // Storage kept across steps, so that a steady step's reports allocate nothing: the queues
+    // being delivered (empty between fetches, their capacity kept) and the streams of
+    // delivered contacts, emptied, for the next ones.
+    KitVector<QueuedContact> m_DeliveredContacts;
+    KitVector<QueuedTrigger> m_DeliveredTriggers;
+    KitVector<QueuedJointBreak> m_DeliveredJointBreaks;
+    KitVector<KitVector<NxU32> > m_SpareStreams;
+    bool m_DeliveringReports = false;
     NxReal m_TimeAccumulator = 0.0f;
     mutable KitShapeTree m_ShapeTree;
     mutable std::mutex m_ShapeTreeLock;

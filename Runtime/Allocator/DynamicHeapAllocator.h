@@ -66,6 +66,10 @@ public:
     // Blocks waiting in the cache of a heap without locking.
     int GetCachedBlockCount() const;
     bool Contains(const void* p) override;
+    // True when p lies in one of the pools of a heap with locking, found without its lock
+    // (large blocks and heaps without locking answer false: ask Contains). A live block's
+    // pool stays until it is freed, so the answer holds until then.
+    bool PoolsContainWithoutLock(const void* p) const;
     bool CheckIntegrity() override;
     void GetFreeBlockHistogram(int* counts, int bucketCount) override;
     void GetUsedBlockHistogram(int* counts, int bucketCount) override;

@@ -766,15 +766,27 @@ void MemoryManager::DeallocateSlow(void* ptr, MemLabelId label)
             return;
         }
     }
-    // Without a profiler to tell, a heap that owns the block frees it in one step.
-    if (kind == kTargetHeap && s_MemoryProfiler == nullptr)
+    if (kind == kTargetHeap)
     {
-        size_t size;
-        if (static_cast<DynamicHeapAllocator*>(target)->DeallocateIfOwned(ptr, &size))
+        DynamicHeapAllocator* heap = static_cast<DynamicHeapAllocator*>(target);
+        // Without a profiler to tell, a heap that owns the block frees it in one step.
+        if (s_MemoryProfiler == nullptr)
         {
-            if (IsCountedLabel(label) && m_IsInitialized)
-                AddLabelBytes(label.label, -ptrdiff_t(size));
-            NoteInlinePath(label);
+            size_t size;
+            if (heap->DeallocateIfOwned(ptr, &size))
+            {
+                if (IsCountedLabel(label) && m_IsInitialized)
+                    AddLabelBytes(label.label, -ptrdiff_t(size));
+                NoteInlinePath(label);
+                return;
+            }
+        }
+        // With one, a block of the heap's pools is found without the heap's lock, which
+        // every thread's free would otherwise take.
+        else if (heap->PoolsContainWithoutLock(ptr))
+        {
+            CountDeallocation(ptr, a, label, nullptr);
+            heap->Deallocate(ptr);
             return;
         }
     }

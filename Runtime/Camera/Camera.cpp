@@ -410,29 +410,52 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& p, bool* canProject) const
                     Dot(CameraForward(*this), p - GetPosition()));
 }
 
+namespace
+{
+// What screen-to-world conversion takes from the camera, found once for every point of a call.
+class ScreenToWorldConversion
+{
+public:
+    explicit ScreenToWorldConversion(const Camera& camera)
+        : m_Viewport(PixelViewport(camera)), m_Position(camera.GetPosition()), m_Forward(CameraForward(camera))
+    {
+        InvertMatrix4x4Full(camera.GetWorldToClipMatrix().GetPtr(), m_ClipToWorld.GetPtr());
+        m_Perspective = m_ClipToWorld.Get(3, 0) != 0.0f || m_ClipToWorld.Get(3, 1) != 0.0f ||
+                        m_ClipToWorld.Get(3, 2) != 0.0f || m_ClipToWorld.Get(3, 3) != 1.0f;
+    }
+
+    // The world point at depth p.z in front of screen pixel (p.x, p.y); zero when it has none.
+    Vector3f Point(const Vector3f& p, bool* canProject) const
+    {
+        if (canProject != nullptr)
+            *canProject = false;
+        const Rectf& v = m_Viewport;
+        const Vector3f n((p.x - v.x) * 2.0f / v.width - 1.0f, (p.y - v.y) * 2.0f / v.height - 1.0f, 0.95f);
+        Vector3f w;
+        if (!m_ClipToWorld.PerspectiveMultiplyPoint3(n, w))
+            return Vector3f(0.0f, 0.0f, 0.0f);
+        const float d = Dot(m_Forward, w - m_Position);
+        if (std::fabs(d) < 1e-6f)
+            return Vector3f(0.0f, 0.0f, 0.0f);
+        if (canProject != nullptr)
+            *canProject = true;
+        if (m_Perspective)
+            return m_Position + (w - m_Position) * (p.z / d);
+        return w - m_Forward * (d - p.z);
+    }
+
+private:
+    Rectf m_Viewport;
+    Vector3f m_Position;
+    Vector3f m_Forward;
+    Matrix4x4f m_ClipToWorld;
+    bool m_Perspective;
+};
+}  // namespace
+
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& p, bool* canProject) const
 {
-    if (canProject != nullptr)
-        *canProject = false;
-    const Rectf v = PixelViewport(*this);
-    const Vector3f n((p.x - v.x) * 2.0f / v.width - 1.0f, (p.y - v.y) * 2.0f / v.height - 1.0f, 0.95f);
-    Matrix4x4f clipToWorld;
-    InvertMatrix4x4Full(GetWorldToClipMatrix().GetPtr(), clipToWorld.GetPtr());
-    Vector3f w;
-    if (!clipToWorld.PerspectiveMultiplyPoint3(n, w))
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    const Vector3f position = GetPosition();
-    const Vector3f forward = CameraForward(*this);
-    const float d = Dot(forward, w - position);
-    if (std::fabs(d) < 1e-6f)
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    if (canProject != nullptr)
-        *canProject = true;
-    const bool perspective = clipToWorld.Get(3, 0) != 0.0f || clipToWorld.Get(3, 1) != 0.0f ||
-                             clipToWorld.Get(3, 2) != 0.0f || clipToWorld.Get(3, 3) != 1.0f;
-    if (perspective)
-        return position + (w - position) * (p.z / d);
-    return w - forward * (d - p.z);
+    return ScreenToWorldConversion(*this).Point(p, canProject);
 }
 
 Vector3f Camera::WorldToViewportPoint(const Vector3f& p) const
@@ -458,8 +481,9 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& p) const
 CameraRay Camera::ScreenPointToRay(const Vector3f& p) const
 {
     bool okA = false, okB = false;
-    const Vector3f a = ScreenToWorldPoint(Vector3f(p.x, p.y, m_Near), &okA);
-    const Vector3f b = ScreenToWorldPoint(Vector3f(p.x, p.y, m_Near + 1.0f), &okB);
+    const ScreenToWorldConversion conversion(*this);
+    const Vector3f a = conversion.Point(Vector3f(p.x, p.y, m_Near), &okA);
+    const Vector3f b = conversion.Point(Vector3f(p.x, p.y, m_Near + 1.0f), &okB);
     if (okA && okB)
         return CameraRay{ a, Normalize(b - a) };
     return CameraRay{ GetPosition(), Vector3f(0.0f, 0.0f, 1.0f) };

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/ShadowRenderScratch.h"
 #include "Runtime/Camera/VisibleRendererRecord.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -335,8 +336,9 @@ void LightManager::ClearCulledLights()
     }
     m_CullingAsJob = false;
     m_CullData = nullptr;
-    m_JobLights.clear_dealloc();
-    m_VisibleLights.clear_dealloc();
+    // Emptied with their capacity kept: the next camera's culling fills them without allocating.
+    m_JobLights.resize_uninitialized(0);
+    m_VisibleLights.resize_uninitialized(0);
     m_CullingStarted = false;
     m_ResultsReady = false;
 }
@@ -763,7 +765,10 @@ ShadowCullData* SetupLoopShadowCullData(RenderLoop& loop)
 {
     if (loop.ownedShadowCullData == nullptr)
         loop.ownedShadowCullData = VORNA_NEW(ShadowCullData, kMemRenderer)();
+    if (loop.shadowScratch == nullptr)
+        loop.shadowScratch = VORNA_NEW(ShadowRenderScratch, kMemRenderer)();
     SetupShadowCullData(*loop.camera, loop.cameraPosition, *loop.ownedShadowCullData);
+    loop.ownedShadowCullData->scratch = loop.shadowScratch;
     return loop.ownedShadowCullData;
 }
 

@@ -2,6 +2,7 @@
 // image effects after opaque geometry and the transparent stage.
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/ShadowRenderScratch.h"
 #include <cmath>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -38,7 +39,8 @@ RenderLoop::RenderLoop(Camera& owner)
       suppressRenderables(false), hasReplacementShader(false), queueStart(0), queueEnd(0),
       opaqueEntries(kMemDynamicArray), transparentEntries(kMemDynamicArray), replacementShader(nullptr),
       replacementTagID(-1), hasReplacementTag(false), tempTextures(), tempCount(0), forwardLoop(nullptr),
-      vertexLitLoop(CreateVertexLitRenderLoop()), prePassLoop(nullptr), ownedShadowCullData(nullptr)
+      vertexLitLoop(CreateVertexLitRenderLoop()), prePassLoop(nullptr), ownedShadowCullData(nullptr),
+      shadowScratch(nullptr)
 {
 }
 
@@ -48,6 +50,7 @@ RenderLoop::~RenderLoop()
     DeleteVertexLitRenderLoop(vertexLitLoop);
     DeletePrePassRenderLoop(prePassLoop);
     VORNA_DELETE(ownedShadowCullData, kMemRenderer);
+    VORNA_DELETE(shadowScratch, kMemRenderer);
 }
 
 RenderLoop* CreateRenderLoop(Camera& camera) { return VORNA_NEW(RenderLoop, kMemRenderer)(camera); }

@@ -23,6 +23,7 @@ class Material;
 class RenderTexture;
 class Shader;
 struct ShadowCullData;
+struct ShadowRenderScratch;
 
 // One (visible renderer, material slot) pair with its sort keys.
 struct RenderQueueEntry
@@ -72,6 +73,7 @@ struct RenderLoop
     VertexLitRenderLoop* vertexLitLoop;  // made and destroyed with the render loop
     PrePassRenderLoop* prePassLoop;  // made by the pre-pass path's first call
     ShadowCullData* ownedShadowCullData;  // the record the light culling's set-up fills; made on first use
+    ShadowRenderScratch* shadowScratch;  // the shadow-map renderer's storage; made with that record
 
     void PrepareFrame(bool suppressRenderables, bool hasReplacementShader);
 };

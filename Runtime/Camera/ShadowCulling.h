@@ -16,9 +16,14 @@ class Shader;
 
 enum { kShadowPlaneLeft = 0, kShadowPlaneRight, kShadowPlaneBottom, kShadowPlaneTop, kShadowPlaneNear, kShadowPlaneFar };
 
+struct ShadowRenderScratch;
+
 struct ShadowCullData
 {
     Camera* camera = nullptr;
+    // The camera render loop's storage kept across frames (not owned); null: the shadow-map
+    // renderer uses storage of its own call.
+    ShadowRenderScratch* scratch = nullptr;
     Matrix4x4f clipToWorld;
     Matrix4x4f worldToClip;
     Vector3f eyePosition = Vector3f(0.0f, 0.0f, 0.0f);

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/SceneRendererSlot.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/ShadowRenderScratch.h"
 #include "Runtime/Geometry/FrustumUtility.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/PolygonClipping.h"
@@ -87,6 +88,30 @@ struct ShadowMapScope
     int savedCategory;
 };
 
+// Marks the kept casters and parts taken for one shadow map and starts them empty.
+class ScratchCastersUse
+{
+public:
+    explicit ScratchCastersUse(ShadowRenderScratch* scratch) : m_Scratch(scratch)
+    {
+        if (m_Scratch == nullptr)
+            return;
+        m_Scratch->castersInUse = true;
+        m_Scratch->casters.resize_uninitialized(0);
+        m_Scratch->parts.resize_uninitialized(0);
+    }
+    ~ScratchCastersUse()
+    {
+        if (m_Scratch != nullptr)
+            m_Scratch->castersInUse = false;
+    }
+    ScratchCastersUse(const ScratchCastersUse&) = delete;
+    ScratchCastersUse& operator=(const ScratchCastersUse&) = delete;
+
+private:
+    ShadowRenderScratch* m_Scratch;
+};
+
 // Deletes the camera's intermediate renderers added while culling (terrain casters).
 void TruncateIntermediates(Camera& camera, size_t keep) { ClearIntermediateRenderers(camera.GetIntermediateRenderers(), keep); }
 }  // namespace
@@ -116,6 +141,8 @@ bool SetupDirectionalShadowSplit(const ShadowCullData& cull, const MinMaxBounds&
     if (!(frac > 0.00001f))
         return false;
 
+    ClippedHullPoints ownClipped;
+    ClippedHullPoints& clipped = cull.scratch != nullptr ? cull.scratch->clippedHull : ownClipped;
     Vector3f corners[8], splitCorners[8];
     ExtractFrustumCorners(stable ? inverseImplicit : cull.clipToWorld, corners);
     const float a = frac * cull.splitFractions[split], b = frac * cull.splitFractions[split + 1];
@@ -126,8 +153,8 @@ bool SetupDirectionalShadowSplit(const ShadowCullData& cull, const MinMaxBounds&
     const Vector3f axisX = lightTransform.TransformDirection(Vector3f(1, 0, 0));
     const Vector3f axisY = lightTransform.TransformDirection(Vector3f(0, 1, 0));
     const Vector3f axisZ = lightTransform.TransformDirection(Vector3f(0, 0, 1));
-    ClippedHullPoints clipped;
-    if (projectionMode == 0 && !ClipFrustumHullByBox(splitCorners, axisZ, receiverBounds, clipped))
+    if (projectionMode == 0 && !ClipFrustumHullByBox(splitCorners, axisZ, receiverBounds, clipped,
+                                                     cull.scratch != nullptr ? &cull.scratch->hullBuffers : nullptr))
     {
         out.lightToWorld.SetIdentity();
         out.projection.SetOrtho(-1, 1, -1, 1, 0.1f, 10.0f);
@@ -333,8 +360,12 @@ RenderTexture* RenderShadowMap(ShadowCullData& cull, const MinMaxBounds& receive
     }
 
     MinMaxBounds casterBounds;
-    ShadowCasters casters;
-    ShadowCasterParts parts;
+    ShadowCasters ownCasters;
+    ShadowCasterParts ownParts;
+    ShadowRenderScratch* scratch = cull.scratch != nullptr && !cull.scratch->castersInUse ? cull.scratch : nullptr;
+    ShadowCasters& casters = scratch != nullptr ? scratch->casters : ownCasters;
+    ShadowCasterParts& parts = scratch != nullptr ? scratch->parts : ownParts;
+    ScratchCastersUse use(scratch);
     casters.reserve(64);
     parts.reserve(64);
     const size_t intermediates = camera.GetIntermediateRenderers().size();

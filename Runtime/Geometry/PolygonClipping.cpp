@@ -114,30 +114,24 @@ bool CalculateClippedProjectedBounds(const Vector3f* points, int polygonCount, c
 
 namespace
 {
-// A list of faces stored one after the other.
-struct FaceBuffer
-{
-    Vector3f points[kMaxHullClipPoints];
-    int faceSizes[kMaxHullClipFaces];
-    int faceCount = 0;
-    int pointCount = 0;
+typedef HullClipBuffers::Faces FaceBuffer;
 
-    // Space for a face of up to maxPoints points.
-    bool HasRoom(int maxPoints) const
-    {
-        return faceCount < kMaxHullClipFaces && pointCount + maxPoints <= kMaxHullClipPoints;
-    }
-    void AddFace(const Vector3f* p, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            points[pointCount + i] = p[i];
-        pointCount += n;
-        faceSizes[faceCount++] = n;
-    }
-};
+// Space for a face of up to maxPoints points.
+bool HullFacesHaveRoom(const FaceBuffer& b, int maxPoints)
+{
+    return b.faceCount < kMaxHullClipFaces && b.pointCount + maxPoints <= kMaxHullClipPoints;
+}
+void AddHullFace(FaceBuffer& b, const Vector3f* p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        b.points[b.pointCount + i] = p[i];
+    b.pointCount += n;
+    b.faceSizes[b.faceCount++] = n;
+}
 } // namespace
 
-bool ClipFrustumHullByBox(const Vector3f* corners, const Vector3f& direction, const MinMaxBounds& box, ClippedHullPoints& out)
+bool ClipFrustumHullByBox(const Vector3f* corners, const Vector3f& direction, const MinMaxBounds& box, ClippedHullPoints& out,
+                          HullClipBuffers* buffers)
 {
     out.clear();
     // Quadrilaterals of the frustum corner order: near, far, bottom, top, left, right.
@@ -150,14 +144,20 @@ bool ClipFrustumHullByBox(const Vector3f* corners, const Vector3f& direction, co
         Plane(0.0f, 0.0f, 1.0f, -box.m_Min.z), Plane(0.0f, 0.0f, -1.0f, box.m_Max.z),
     };
 
-    // Large buffers live on the heap of this call, not the stack.
-    std::vector<FaceBuffer, stl_allocator<FaceBuffer, kMemGeometryId> > buffers(2);
-    FaceBuffer* current = &buffers[0];
-    FaceBuffer* next = &buffers[1];
+    // Large buffers live on the heap (the caller's or this call's), not the stack.
+    std::vector<HullClipBuffers, stl_allocator<HullClipBuffers, kMemGeometryId> > own;
+    if (buffers == nullptr)
+    {
+        own.resize(1);
+        buffers = &own[0];
+    }
+    FaceBuffer* current = &buffers->faces[0];
+    FaceBuffer* next = &buffers->faces[1];
+    current->faceCount = current->pointCount = 0;
     for (const auto& face : kFaces)
     {
         const Vector3f quad[4] = {corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]]};
-        current->AddFace(quad, 4);
+        AddHullFace(*current, quad, 4);
     }
 
     Vector3f clipped[kMaxClippedPolygonVertices];
@@ -179,17 +179,17 @@ bool ClipFrustumHullByBox(const Vector3f* corners, const Vector3f& direction, co
                 return false;
             if (result == kClipEmpty)
                 continue;
-            if (!next->HasRoom(outCount))
+            if (!HullFacesHaveRoom(*next, outCount))
                 return false;
-            next->AddFace(clipped, outCount);
+            AddHullFace(*next, clipped, outCount);
         }
         if (next->faceCount == 0)
             return false;
         if (p < 5 && collectedCount > 0)
         {
-            if (!next->HasRoom(collectedCount))
+            if (!HullFacesHaveRoom(*next, collectedCount))
                 return false;
-            next->AddFace(collected, collectedCount);
+            AddHullFace(*next, collected, collectedCount);
         }
         std::swap(current, next);
     }

@@ -33,8 +33,24 @@ bool ClipPolygonByPlane(int count, const Vector3f* points, const Plane& plane, i
 bool CalculateClippedProjectedBounds(const Vector3f* points, int polygonCount, const int* vertexCounts, const Plane& plane,
                                      const Matrix4x4f& m, float* bounds);
 
+// The two face buffers ClipFrustumHullByBox works in (about 7 KB), for a caller that keeps
+// them across calls; each call starts them empty.
+struct HullClipBuffers
+{
+    // A list of faces stored one after the other.
+    struct Faces
+    {
+        Vector3f points[kMaxHullClipPoints];
+        int faceSizes[kMaxHullClipFaces];
+        int faceCount = 0;
+        int pointCount = 0;
+    };
+    Faces faces[2];
+};
+
 // Clips the frustum hull given by its eight corners against box and returns every vertex
 // of the clipped hull, each followed by the point where the ray from it against direction
 // leaves the box (when it does). False, with out empty, when nothing remains or a face
-// buffer would overflow.
-bool ClipFrustumHullByBox(const Vector3f* corners, const Vector3f& direction, const MinMaxBounds& box, ClippedHullPoints& out);
+// buffer would overflow. Without buffers the call allocates its own.
+bool ClipFrustumHullByBox(const Vector3f* corners, const Vector3f& direction, const MinMaxBounds& box, ClippedHullPoints& out,
+                          HullClipBuffers* buffers = nullptr);

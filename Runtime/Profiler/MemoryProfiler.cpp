@@ -5,6 +5,7 @@
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include <cstdio>
 #include <new>
+#include <sched.h>
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -12,13 +13,16 @@ namespace
 {
 // ---- header words --------------------------------------------------------------
 
+// The owner word is released after the links it goes with: a thread that reads a block as
+// unowned without its old root's lock (a root freed on another thread cleared it) then
+// sees that root's last writes to the block's links before it links the block elsewhere.
 inline uintptr_t OwnerWord(const ProfilerAllocationHeader* h)
 {
-    return reinterpret_cast<uintptr_t>(__atomic_load_n(&h->rootLink, __ATOMIC_RELAXED));
+    return reinterpret_cast<uintptr_t>(__atomic_load_n(&h->rootLink, __ATOMIC_ACQUIRE));
 }
 inline void SetOwnerWord(ProfilerAllocationHeader* h, uintptr_t owner)
 {
-    __atomic_store_n(&h->rootLink, reinterpret_cast<void*>(owner), __ATOMIC_RELAXED);
+    __atomic_store_n(&h->rootLink, reinterpret_cast<void*>(owner), __ATOMIC_RELEASE);
 }
 inline size_t LoadSize(const ProfilerAllocationHeader* h) { return __atomic_load_n(&h->accountedSize, __ATOMIC_RELAXED); }
 inline void StoreSize(ProfilerAllocationHeader* h, size_t size) { __atomic_store_n(&h->accountedSize, size, __ATOMIC_RELAXED); }
@@ -184,7 +188,44 @@ void MemoryProfiler::ThreadCleanup()
     t_RootStack = RootStack{ nullptr, 0, -1 };
 }
 
-// ---- child lists (under the lock) ---------------------------------------------------------------
+// ---- child lists (under their root's list lock) ---------------------------------------------------
+
+void MemoryProfiler::ListLock::Lock()
+{
+    while (m_Busy.exchange(true, std::memory_order_acquire))
+        for (int spins = 0; m_Busy.load(std::memory_order_relaxed); ++spins)
+        {
+            if (spins < 64)
+                __builtin_ia32_pause();
+            else
+                sched_yield();
+        }
+}
+
+MemoryProfiler::ListLock& MemoryProfiler::ListLockOf(const ProfilerAllocationHeader* root)
+{
+    // Multiplicative hashing of the address; its top bits pick the lock.
+    static_assert((kListLockCount & (kListLockCount - 1)) == 0, "the lock count is a power of two");
+    constexpr int kShift = 64 - __builtin_ctz(unsigned(kListLockCount));
+    const UInt64 key = UInt64(reinterpret_cast<uintptr_t>(root)) * 0x9E3779B97F4A7C15ull;
+    return m_ListLocks[key >> kShift];
+}
+
+ProfilerAllocationHeader* MemoryProfiler::LockOwnerList(ProfilerAllocationHeader* h)
+{
+    for (;;)
+    {
+        const uintptr_t owner = OwnerWord(h);
+        if (owner < kMinOwnerAddress)
+            return nullptr;
+        ProfilerAllocationHeader* root = reinterpret_cast<ProfilerAllocationHeader*>(owner);
+        ListLock& lock = ListLockOf(root);
+        lock.Lock();
+        if (OwnerWord(h) == owner)
+            return root;
+        lock.Unlock();
+    }
+}
 
 void MemoryProfiler::InsertChild(ProfilerAllocationHeader* root, ProfilerAllocationHeader* child)
 {
@@ -236,9 +277,9 @@ void MemoryProfiler::RegisterBlock(void* ptr, AllocatorBase* allocator, size_t s
     ProfilerAllocationHeader* root = t_RootStack.entries != nullptr ? t_RootStack.entries[t_RootStack.top] : nullptr;
     if (root == nullptr || root == h)
         return;
-    // Size and links change together under the lock, so that a root freed on another
-    // thread never sees a child add to it afterwards.
-    Mutex::AutoLock lock(m_Lock);
+    // Size and links change together under the root's list lock, so that a root freed on
+    // another thread never sees a child add to it afterwards.
+    ListLockScope lock(ListLockOf(root));
     AddSize(root, blockSize);
     InsertChild(root, h);
 }
@@ -261,41 +302,42 @@ void MemoryProfiler::UnregisterBlock(void* ptr, AllocatorBase* allocator, size_t
     ProfilerGuard guard;
     bool named = false;
     ProfilerAllocationHeader* target = nullptr;
+    // Only the block's own calls make it a root or end one, so its root flag is stable here;
+    // an owner may let its children go on another thread at any time.
+    const uintptr_t ownWord = OwnerWord(h);
+    if ((ownWord & kRootFlag) != 0 && ownWord < kMinOwnerAddress)
     {
-        Mutex::AutoLock lock(m_Lock);
-        const uintptr_t owner = OwnerWord(h);
-        if ((owner & kRootFlag) != 0 && owner < kMinOwnerAddress)
+        ListLockScope lock(ListLockOf(h));
+        target = h;
+        named = (ownWord & kNamedRootFlag) != 0;
+        const size_t before = SubtractSize(h, blockSize);
+        if (before != blockSize)
         {
-            target = h;
-            named = (owner & kNamedRootFlag) != 0;
-            const size_t before = SubtractSize(h, blockSize);
-            if (before != blockSize)
+            // Children stay allocated, charged to nothing.
+            ProfilerAllocationHeader* child = h->next;
+            while (child != nullptr)
             {
-                // Children stay allocated, charged to nothing.
-                ProfilerAllocationHeader* child = h->next;
-                while (child != nullptr)
-                {
-                    ProfilerAllocationHeader* next = child->next;
-                    child->prev = nullptr;
-                    child->next = nullptr;
-                    SetOwnerWord(child, 0);
-                    child = next;
-                }
+                ProfilerAllocationHeader* next = child->next;
+                child->prev = nullptr;
+                child->next = nullptr;
+                SetOwnerWord(child, 0);
+                child = next;
             }
-            h->next = nullptr;
-            h->prev = nullptr;
-            SetOwnerWord(h, 0);
         }
-        else if (owner >= kMinOwnerAddress)
-        {
-            target = reinterpret_cast<ProfilerAllocationHeader*>(owner);
-            SubtractSize(target, blockSize);
-            Unlink(h);
-            SetOwnerWord(h, 0);
-        }
-        else
-            SubtractSize(h, blockSize);
+        h->next = nullptr;
+        h->prev = nullptr;
+        SetOwnerWord(h, 0);
     }
+    else if (ProfilerAllocationHeader* owner = LockOwnerList(h))
+    {
+        target = owner;
+        SubtractSize(owner, blockSize);
+        Unlink(h);
+        SetOwnerWord(h, 0);
+        UnlockOwnerList(owner);
+    }
+    else
+        SubtractSize(h, blockSize);
     if (named)
         UnregisterRootAllocation(ptr);
     if (outRoot != nullptr)
@@ -327,18 +369,17 @@ ProfilerAllocationHeader* MemoryProfiler::RegisterRoot(void* ptr, AllocatorBase*
     }
     if (h == nullptr)
         return nullptr;
+    // A block that was charged to a root leaves it before it becomes a root itself.
+    if (ProfilerAllocationHeader* owner = LockOwnerList(h))
     {
-        // A block that was charged to a root leaves it before it becomes a root itself.
-        Mutex::AutoLock lock(m_Lock);
-        const uintptr_t owner = OwnerWord(h);
-        if (owner >= kMinOwnerAddress)
-        {
-            SubtractSize(reinterpret_cast<ProfilerAllocationHeader*>(owner), LoadSize(h));
-            Unlink(h);
-        }
-        SetOwnerWord(h, typeName != nullptr ? (kRootFlag | kNamedRootFlag) : kRootFlag);
-        h->prev = RootCookie(h);
+        SubtractSize(owner, LoadSize(h));
+        Unlink(h);
+        SetOwnerWord(h, 0);
+        UnlockOwnerList(owner);
     }
+    ListLockScope lock(ListLockOf(h));
+    SetOwnerWord(h, typeName != nullptr ? (kRootFlag | kNamedRootFlag) : kRootFlag);
+    h->prev = RootCookie(h);
     return h;
 }
 
@@ -358,20 +399,23 @@ void MemoryProfiler::ReparentAllocation(void* ptr, AllocatorBase* allocator, voi
     const size_t blockSize = allocator->GetPtrSize(ptr);
     ProfilerAllocationHeader* owner = HeaderOfRoot(newOwner);
     ProfilerGuard guard;
-    Mutex::AutoLock lock(m_Lock);
     const uintptr_t current = OwnerWord(h);
     // A root keeps what is charged to it; only plain blocks move. A plain block's own
     // size is always its block size, so that freeing it once unowned subtracts only that.
     if ((current & kRootFlag) != 0 && current < kMinOwnerAddress)
         return;
-    if (current >= kMinOwnerAddress)
+    // Out of the old list, then into the new one: one list lock at a time, so no two
+    // threads ever wait on each other's.
+    if (ProfilerAllocationHeader* old = LockOwnerList(h))
     {
         Unlink(h);
-        SubtractSize(reinterpret_cast<ProfilerAllocationHeader*>(current), blockSize);
+        SubtractSize(old, blockSize);
         SetOwnerWord(h, 0);
+        UnlockOwnerList(old);
     }
     if (owner != nullptr && owner != h)
     {
+        ListLockScope lock(ListLockOf(owner));
         AddSize(owner, blockSize);
         InsertChild(owner, h);
     }

@@ -3,8 +3,11 @@
 // another long-lived thing whose construction is bracketed by a pushed root). The
 // memory manager reports every counted allocation, free and move; each block's
 // ProfilerAllocationHeader links it into its root's child list. Entered from every
-// thread: root stacks are per thread, child lists and both maps change under one
-// lock, and a per-thread guard keeps the profiler's own allocations out.
+// thread: root stacks are per thread; a root's child list and accumulated size change
+// under the list lock of that root (one of a fixed set of locks chosen by the root's
+// address, so threads charging different roots rarely share one); both maps change
+// under the profiler's own lock; a per-thread guard keeps its own allocations out.
+#include <atomic>
 #include <map>
 #include "Runtime/Allocator/AllocatorBase.h"
 #include "Runtime/Allocator/IMemoryProfiler.h"
@@ -76,6 +79,32 @@ public:
     void GetRootAllocationInfos(dynamic_array<RootAllocationInfo>& out);
 
 private:
+    // A power of two; 8 threads, each under a root of its own, share a lock with odds of
+    // about 1 in 10.
+    enum { kListLockCount = 256 };
+    // Held only for a few links and an addition (a root's free walks its children), so
+    // waiters spin briefly and then yield to a holder that may have been preempted.
+    class alignas(64) ListLock
+    {
+    public:
+        void Lock();
+        void Unlock() { m_Busy.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_Busy{ false };
+    };
+    class ListLockScope
+    {
+    public:
+        explicit ListLockScope(ListLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
+        ~ListLockScope() { m_Lock.Unlock(); }
+        ListLockScope(const ListLockScope&) = delete;
+        ListLockScope& operator=(const ListLockScope&) = delete;
+
+    private:
+        ListLock& m_Lock;
+    };
+
     struct RootEntry
     {
         const char* typeName;
@@ -92,12 +121,21 @@ private:
     // The allocator whose headers the memory manager's call may use (null in the plain-malloc build).
     AllocatorBase* HeaderAllocator(AllocatorBase* allocator) const { return m_BlocksHaveHeaders ? allocator : nullptr; }
     ProfilerAllocationHeader* HeaderOfRoot(void* root) const;
+    // The lock of root's child list and size.
+    ListLock& ListLockOf(const ProfilerAllocationHeader* root);
+    // Takes the list lock of h's owner and returns that owner's header, or null (nothing
+    // locked) when h has none; the owner is read again under the lock, since a free of the
+    // root or a move on another thread may change it until then.
+    ProfilerAllocationHeader* LockOwnerList(ProfilerAllocationHeader* h);
+    void UnlockOwnerList(ProfilerAllocationHeader* owner) { ListLockOf(owner).Unlock(); }
     void AddExternal(uintptr_t key, ptrdiff_t size);
     void RemoveExternal(uintptr_t key, ptrdiff_t size);
     static void Unlink(ProfilerAllocationHeader* header);
     static void InsertChild(ProfilerAllocationHeader* root, ProfilerAllocationHeader* child);
 
     bool m_BlocksHaveHeaders;
+    ListLock m_ListLocks[kListLockCount];
+    // Guards the root map and the external allocations.
     Mutex m_Lock;
     RootMap m_RootMap;
     ExternalMap m_ExternalAllocations;

@@ -87,16 +87,10 @@ bool CompareScriptingObjects(MonoObject* a, MonoObject* b)
     return GetScriptingObjectInstanceID(a) == GetScriptingObjectInstanceID(b);
 }
 
-Object* ScriptingObjectToObjectOfClass(MonoObject* wrapper, int classID)
+Object* ScriptingObjectToObjectOfClassByInstanceID(MonoObject* wrapper, int classID)
 {
-    if (wrapper == nullptr)
-        return nullptr;
-    Object* object = GetScriptingObjectCachedPtr(wrapper);
-    if (object == nullptr)
-    {
-        const int id = GetScriptingObjectInstanceID(wrapper);
-        object = id != 0 ? PPtrToObject(id) : nullptr;
-    }
+    const int id = GetScriptingObjectInstanceID(wrapper);
+    Object* object = id != 0 ? PPtrToObject(id) : nullptr;
     return object != nullptr && object->IsDerivedFrom(classID) ? object : nullptr;
 }
 

@@ -54,9 +54,19 @@ MonoObject* GetOrCreateScriptingWrapper(uint32_t* handle, void* holder, MonoClas
 // object. Two nulls are equal; otherwise equal when the IDs are.
 bool CompareScriptingObjects(MonoObject* a, MonoObject* b);
 
+// ScriptingObjectToObjectOfClass for a wrapper without a cached pointer: its instance ID
+// resolved, loading from a file when needed.
+Object* ScriptingObjectToObjectOfClassByInstanceID(MonoObject* wrapper, int classID);
 // The wrapper's native object (cached pointer, else its instance ID resolved, loading
-// from a file when needed) when it derives from classID; null otherwise.
-Object* ScriptingObjectToObjectOfClass(MonoObject* wrapper, int classID);
+// from a file when needed) when it derives from classID; null otherwise. The cached
+// pointer's case is inline: every internal call on an object takes it.
+inline Object* ScriptingObjectToObjectOfClass(MonoObject* wrapper, int classID)
+{
+    Object* object = GetScriptingObjectCachedPtr(wrapper);
+    if (object == nullptr)
+        return wrapper != nullptr ? ScriptingObjectToObjectOfClassByInstanceID(wrapper, classID) : nullptr;
+    return object->IsDerivedFrom(classID) ? object : nullptr;
+}
 template<class T>
 T* ScriptingObjectToObject(MonoObject* wrapper)
 {

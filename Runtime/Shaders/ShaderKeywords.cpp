@@ -8,7 +8,8 @@
 namespace
 {
 typedef std::basic_string<char, std::char_traits<char>, stl_allocator<char, kMemShaderId> > KeywordString;
-typedef std::map<KeywordString, ShaderKeyword, std::less<KeywordString>,
+// Looked up by the caller's C string as it is: no key string is made per look-up.
+typedef std::map<KeywordString, ShaderKeyword, std::less<>,
                  stl_allocator<std::pair<const KeywordString, ShaderKeyword>, kMemShaderId> > KeywordMap;
 
 const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
@@ -24,7 +25,7 @@ ShaderKeywordSet s_GlobalKeywords;
 
 ShaderKeyword Register(const char* name)
 {
-    KeywordMap::const_iterator it = s_Keywords->find(KeywordString(name));
+    KeywordMap::const_iterator it = s_Keywords->find(name);
     if (it != s_Keywords->end())
         return it->second;
     const ShaderKeyword index = ShaderKeyword(s_Keywords->size());

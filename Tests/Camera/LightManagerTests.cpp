@@ -22,6 +22,7 @@
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/AllocationCounter.h"
 
 namespace LightManagerTests
 {
@@ -368,6 +369,17 @@ TEST_F(LightManagerTest, CullingSkipsUnusableLightsAndTinyRectangles)
     EXPECT_EQ(Rectf(0, 0, 1, 1), sun->GetScreenRect());
     EXPECT_TRUE(std::isinf(visible[3].viewDepth) && visible[3].viewDepth < 0);
     EXPECT_NEAR(10.0f, visible[0].viewDepth, 1e-4f);
+
+    // The next camera's culling, immediate or as a job, fills the arrays the last one left
+    // without an allocation, and gives the same lights.
+    for (bool asJob : { false, true })
+    {
+        AllocationCounter counter;
+        Cull(asJob);
+        GetLightManager().FinishLightCulling();
+        EXPECT_EQ(0, counter.GetCount()) << asJob;
+        EXPECT_EQ(4u, GetLightManager().GetVisibleLights().size()) << asJob;
+    }
 }
 
 TEST_F(LightManagerTest, TheJobGivesTheImmediateResultRecordForRecord)

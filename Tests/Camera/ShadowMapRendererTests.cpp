@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/ShadowMapRenderer.h"
+#include "Runtime/Camera/ShadowRenderScratch.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Camera/ShadowTestSupport.h"
+#include "Tests/Utilities/AllocationCounter.h"
 
 class ShadowMapRendererTest : public ShadowSceneTest
 {
@@ -192,6 +194,60 @@ TEST_F(ShadowMapRendererTest, SpotAndPointLightsDrawTheirCasters)
     EXPECT_GE(Draws("Box"), 1);
     EXPECT_LT(Draws("Box"), 6);
     Release(map);
+}
+
+// With the render loop's storage a shadow map drawn again, as in a steady frame, makes no
+// engine allocation: directional maps of 1, 2 and 4 cascades in close-fit and stable projection,
+// spot and point maps. Without it the same map allocates its casters and parts.
+TEST_F(ShadowMapRendererTest, ASecondMapWithTheLoopsStorageAllocatesNothing)
+{
+    ASSERT_NE(nullptr, material);
+    MakeCaster("Box", Vector3f(0, 0, 10));
+    Light* sun = MakeLight(Light::kDirectional, Vector3f(0, 10, 0), Vector3f(1.2f, 0.3f, 0));
+    Light* spot = MakeLight(Light::kSpot, Vector3f(0, 8, 10), Vector3f(1.5707964f, 0, 0));
+    Light* point = MakeLight(Light::kPoint, Vector3f(3, 0, 10), Vector3f(0, 0, 0));
+    const MinMaxBounds receivers(Vector3f(-5, -1, 5), Vector3f(5, 1, 15));
+    gGraphicsCaps.videoMemoryMB = 256.0f;
+    struct Case { const char* what; Light* light; int cascades; int projection; };
+    const Case cases[] = {
+        {"sun, 1 cascade, close fit", sun, 1, 0}, {"sun, 2 cascades, close fit", sun, 2, 0},
+        {"sun, 4 cascades, close fit", sun, 4, 0}, {"sun, 4 cascades, stable", sun, 4, 1},
+        {"spot", spot, 1, 0}, {"point", point, 1, 0},
+    };
+    ShadowRenderScratch scratch;
+    for (const Case& c : cases)
+    {
+        Current().shadowCascades = c.cascades;
+        Current().shadowProjection = c.projection;
+        Matrix4x4f matrices[4];
+        int drawn[2] = {};
+        int allocations[2] = {};
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            // The first pass warms the storage; the cull data is filled anew for each map.
+            AllocationCounter counter;
+            SetupShadowCullData(*camera, camera->GetPosition(), cull);
+            cull.viewWidth = 320.0f;
+            cull.viewHeight = 240.0f;
+            cull.scratch = pass < 2 ? &scratch : nullptr;
+            device.ClearCalls();
+            RenderLog().clear();
+            RenderTexture* map = RenderShadowMap(cull, receivers, false, *c.light, matrices);
+            const int count = counter.GetCount();
+            ASSERT_NE(nullptr, map) << c.what;
+            if (pass > 0)
+            {
+                drawn[pass - 1] = Draws("Box");
+                allocations[pass - 1] = count;
+            }
+            Release(map);
+        }
+        EXPECT_EQ(0, allocations[0]) << c.what;
+        EXPECT_GT(allocations[1], 0) << c.what;
+        EXPECT_GE(drawn[0], 1) << c.what;
+        EXPECT_EQ(drawn[1], drawn[0]) << c.what;
+    }
+    EXPECT_FALSE(scratch.castersInUse);
 }
 
 TEST_F(ShadowMapRendererTest, NoMapAndNothingDrawnWhenItCannotBeMade)

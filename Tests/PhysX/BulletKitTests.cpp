@@ -152,6 +152,51 @@ TEST_F(BulletKitCase, TriggerReportsEnterStayLeaveAndPushesNothing)
         EXPECT_EQ(log.triggerEvents[i], NxU32(NX_TRIGGER_ON_STAY));
 }
 
+// Once warm, a steady step asks the kit's allocator for nothing: a box resting on the ground
+// with a touch report every step, a ball at rest inside a trigger (stay reports) and a cart on
+// four wheels whose rays meet the ground, all kept awake.
+TEST_F(BulletKitCase, ASteadyStepWithReportsTriggersAndWheelsAllocatesNothing)
+{
+    NxScene* scene = MakeScene();
+    EventLog log;
+    scene->setUserContactReport(&log);
+    scene->setUserTriggerReport(&log);
+    scene->setActorGroupPairFlags(0, 0, 14u);
+    Ground(scene);
+    NxActor* box = MakeBox(scene, NxVec3(0, 0.5f, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+    MakeBox(scene, NxVec3(4, 1, 0), NxVec3(1, 1, 1), false, 1.0f, NX_SF_VISUALIZATION | NX_TRIGGER_ENABLE);
+    NxActor* ball = MakeSphere(scene, NxVec3(4, 0.25f, 0), 0.25f, true);
+    NxWheelShape* wheels[4] = {};
+    NxActor* cart = Cart(scene, wheels, 1500.0f, 0.8f, -5.0f);
+    ASSERT_NE(cart, nullptr);
+    for (NxWheelShape* wheel : wheels)
+        ASSERT_NE(wheel, nullptr);
+    auto step = [&] {
+        for (NxActor* actor : {box, ball, cart})
+            actor->wakeUp();
+        Step(scene);
+    };
+    for (int i = 0; i < 60; ++i)
+        step();
+    const long before = allocator.Allocations();
+    const size_t contactsBefore = log.contactEvents.size(), triggersBefore = log.triggerEvents.size();
+    for (int i = 0; i < 30; ++i)
+        step();
+    EXPECT_EQ(before, allocator.Allocations());
+    // What the steps did: touch reports of the box and the ball on the ground and stay reports
+    // every step, wheels on the ground.
+    ASSERT_EQ(contactsBefore + 2 * 30, log.contactEvents.size());
+    EXPECT_EQ(NxU32(NX_NOTIFY_ON_TOUCH), log.contactEvents.back());
+    ASSERT_EQ(triggersBefore + 30, log.triggerEvents.size());
+    EXPECT_EQ(NxU32(NX_TRIGGER_ON_STAY), log.triggerEvents.back());
+    for (NxWheelShape* wheel : wheels)
+    {
+        NxWheelContactData contact;
+        EXPECT_NE(wheel->getContact(contact), nullptr);
+    }
+    sdk->releaseScene(*scene);
+}
+
 TEST_F(BulletKitCase, FrictionOnASlopeHoldsAboveTheTangentAndSlidesBelow)
 {
     // tan 30 deg = 0.577: a friction of 0.6 holds, 0.4 slides.

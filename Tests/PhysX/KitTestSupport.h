@@ -10,6 +10,7 @@
 #include <vector>
 #include "Platform/PhysX/NxCooking.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
+#include "Platform/PhysX/NxWheelShape.h"
 
 // The kit's stream over a vector, for cooking without the engine's stream: zeros past the end.
 class KitTestStream : public NxStream
@@ -64,6 +65,7 @@ public:
         block[0] = size;
         m_Bytes += long(size);
         ++m_Blocks;
+        ++m_Allocations;
         return block + 2;
     }
     void* realloc(void* memory, size_t size) override
@@ -88,10 +90,13 @@ public:
     void checkDEBUG() override {}
     long Bytes() const { return m_Bytes; }
     long Blocks() const { return m_Blocks; }
+    // Every block handed out so far (reallocations included).
+    long Allocations() const { return m_Allocations; }
 
 private:
     std::atomic<long> m_Bytes{0};
     std::atomic<long> m_Blocks{0};
+    std::atomic<long> m_Allocations{0};
 };
 
 class RecordingOutput : public NxUserOutputStream
@@ -167,6 +172,43 @@ protected:
         actor.globalPose.t = position;
         actor.shapes.push_back(&shape);
         return scene->createActor(actor);
+    }
+    // A 100 kg box (2 x 0.5 x 4) at (x, height, 0) with a wheel of radius 0.3 and travel 0.2 under
+    // each corner, hanging 0.25 below the box's centre.
+    NxActor* Cart(NxScene* scene, NxWheelShape* wheels[4], NxReal damper = 1500.0f, NxReal height = 1.0f,
+                 NxReal x = 0.0f)
+    {
+        NxActorDesc actor;
+        NxBodyDesc body;
+        body.mass = 100.0f;
+        actor.body = &body;
+        actor.globalPose.t = NxVec3(x, height, 0);
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3(1.0f, 0.25f, 2.0f);
+        actor.shapes.push_back(&box);
+        NxActor* cart = scene->createActor(actor);
+        if (cart == nullptr)
+            return nullptr;
+        const NxVec3 corners[4] = {NxVec3(-1, -0.25f, -1.5f), NxVec3(1, -0.25f, -1.5f), NxVec3(-1, -0.25f, 1.5f),
+                                   NxVec3(1, -0.25f, 1.5f)};
+        for (int i = 0; i < 4; ++i)
+        {
+            NxWheelShapeDesc wheel;
+            wheel.localPose.t = corners[i];
+            wheel.radius = 0.3f;
+            wheel.suspensionTravel = 0.2f;
+            wheel.suspension.spring = 20000.0f;
+            wheel.suspension.damper = damper;
+            wheel.longitudalTireForceFunction.extremumValue = 20000.0f;
+            wheel.longitudalTireForceFunction.asymptoteValue = 10000.0f;
+            wheel.longitudalTireForceFunction.stiffnessFactor = 1.0f;
+            wheel.lateralTireForceFunction = wheel.longitudalTireForceFunction;
+            wheel.wheelFlags = NX_WF_INPUT_LAT_SLIPVELOCITY | NX_WF_INPUT_LNG_SLIPVELOCITY;
+            wheel.materialIndex = 0;
+            NxShape* shape = cart->createShape(wheel);
+            wheels[i] = shape != nullptr ? shape->isWheel() : nullptr;
+        }
+        return cart;
     }
     void Step(NxScene* scene, NxReal dt = 1.0f / 60.0f)
     {

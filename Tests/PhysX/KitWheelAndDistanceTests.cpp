@@ -162,45 +162,9 @@ TEST(KitTireFunction, CurvePassesItsPointsAndStaysFlatBeyond)
     EXPECT_FALSE(f.isValid());
 }
 
+// Cases with the cart of KitTest::Cart.
 class KitWheelTest : public KitTest
 {
-protected:
-    // A 100 kg box (2 x 0.5 x 4) at height 1 with a wheel of radius 0.3 and travel 0.2 under
-    // each corner, hanging 0.25 below the box's centre.
-    NxActor* Cart(NxScene* scene, NxWheelShape* wheels[4], NxReal damper = 1500.0f, NxReal height = 1.0f)
-    {
-        NxActorDesc actor;
-        NxBodyDesc body;
-        body.mass = 100.0f;
-        actor.body = &body;
-        actor.globalPose.t = NxVec3(0, height, 0);
-        NxBoxShapeDesc box;
-        box.dimensions = NxVec3(1.0f, 0.25f, 2.0f);
-        actor.shapes.push_back(&box);
-        NxActor* cart = scene->createActor(actor);
-        if (cart == nullptr)
-            return nullptr;
-        const NxVec3 corners[4] = {NxVec3(-1, -0.25f, -1.5f), NxVec3(1, -0.25f, -1.5f), NxVec3(-1, -0.25f, 1.5f),
-                                   NxVec3(1, -0.25f, 1.5f)};
-        for (int i = 0; i < 4; ++i)
-        {
-            NxWheelShapeDesc wheel;
-            wheel.localPose.t = corners[i];
-            wheel.radius = 0.3f;
-            wheel.suspensionTravel = 0.2f;
-            wheel.suspension.spring = 20000.0f;
-            wheel.suspension.damper = damper;
-            wheel.longitudalTireForceFunction.extremumValue = 20000.0f;
-            wheel.longitudalTireForceFunction.asymptoteValue = 10000.0f;
-            wheel.longitudalTireForceFunction.stiffnessFactor = 1.0f;
-            wheel.lateralTireForceFunction = wheel.longitudalTireForceFunction;
-            wheel.wheelFlags = NX_WF_INPUT_LAT_SLIPVELOCITY | NX_WF_INPUT_LNG_SLIPVELOCITY;
-            wheel.materialIndex = 0;
-            NxShape* shape = cart->createShape(wheel);
-            wheels[i] = shape != nullptr ? shape->isWheel() : nullptr;
-        }
-        return cart;
-    }
 };
 
 TEST_F(KitWheelTest, SettersRefuseBadValuesAndKeepTheWheel)

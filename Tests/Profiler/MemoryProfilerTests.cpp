@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <random>
 #include <thread>
 #include <vector>
@@ -169,6 +171,84 @@ TEST_F(MemoryProfilerTest, EightThreadsUnderTheirOwnRootsKeepExactSizes)
         th.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(expected[t], Accumulated(roots[t])) << t;
+}
+
+// Each round: a root's children are freed on one thread and moved to another root on a
+// second while a third frees the root, all let go at once. Whatever the order, the moved
+// children end in the second root's list with their sizes, and that list stays linked.
+TEST_F(MemoryProfilerTest, ChildrenFreedAndMovedWhileTheirRootIsFreedOnOtherThreads)
+{
+    const int kRounds = 150;
+    const int kChildren = 48;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        void* doomed = MakeRoot(32);
+        void* keeper = MakeRoot(16);
+        std::vector<void*> freed, moved;
+        size_t movedBytes = 0;
+        ASSERT_TRUE(m_Profiler.PushRoot(doomed, false));
+        for (int i = 0; i < kChildren; ++i)
+        {
+            const size_t size = 8 + size_t(i * 13 % 97);
+            void* p = m_Heap.Allocate(size, 16);
+            m_Profiler.RegisterBlock(p, &m_Heap, size);
+            if (i % 2 == 0)
+                freed.push_back(p);
+            else
+            {
+                moved.push_back(p);
+                movedBytes += m_Heap.GetPtrSize(p);
+            }
+        }
+        m_Profiler.PopRoot();
+
+        std::atomic<int> ready(0);
+        auto startTogether = [&ready] {
+            ready.fetch_add(1);
+            while (ready.load() < 3)
+                std::this_thread::yield();
+        };
+        std::thread freer([&] {
+            startTogether();
+            for (void* p : freed)
+            {
+                m_Profiler.UnregisterBlock(p, &m_Heap, 0, nullptr);
+                m_Heap.Deallocate(p);
+            }
+        });
+        std::thread mover([&] {
+            startTogether();
+            for (void* p : moved)
+                m_Profiler.ReparentAllocation(p, &m_Heap, keeper);
+        });
+        std::thread rootFreer([&] {
+            startTogether();
+            m_Profiler.UnregisterBlock(doomed, &m_Heap, 0, nullptr);
+            m_Heap.Deallocate(doomed);
+        });
+        freer.join();
+        mover.join();
+        rootFreer.join();
+        m_Live.erase(std::find(m_Live.begin(), m_Live.end(), doomed));
+
+        ASSERT_EQ(m_Heap.GetPtrSize(keeper) + movedBytes, Accumulated(keeper)) << round;
+        const ProfilerAllocationHeader* keeperHeader = m_Heap.GetProfilerHeader(keeper);
+        int listed = 0;
+        for (const ProfilerAllocationHeader* c = keeperHeader->next, *prev = keeperHeader; c != nullptr; prev = c, c = c->next)
+        {
+            ASSERT_EQ(prev, c->prev) << round;
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(keeperHeader), reinterpret_cast<uintptr_t>(c->rootLink)) << round;
+            ++listed;
+        }
+        ASSERT_EQ(int(moved.size()), listed) << round;
+        for (void* p : moved)
+        {
+            m_Profiler.UnregisterBlock(p, &m_Heap, 0, nullptr);
+            m_Heap.Deallocate(p);
+        }
+        EXPECT_EQ(m_Heap.GetPtrSize(keeper), Accumulated(keeper)) << round;
+        Free(keeper);
+    }
 }
 
 TEST_F(MemoryProfilerTest, NamedRootsAreListedInAddressOrderAndKeepTheirFirstEntry)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Tests/Utilities/AllocationCounter.h"
 
 namespace
 {
@@ -33,6 +34,12 @@ TEST_F(ShaderKeywordsTest, BuiltInKeywordsHaveFixedIndicesAndNewNamesFollowThem)
     for (const auto& b : builtins)
         EXPECT_EQ(b.index, ShaderKeywords::GetKeywordIndex(b.name)) << b.name;
     EXPECT_EQ(21, ShaderKeywords::GetKeywordCount());
+    // Known names, short or past any inline string storage, are found without an allocation.
+    AllocationCounter counter;
+    for (const auto& b : builtins)
+        EXPECT_EQ(b.index, ShaderKeywords::GetKeywordIndex(b.name)) << b.name;
+    EXPECT_EQ(19, ShaderKeywords::GetKeywordIndex("ENABLE_LOD_FADE"));
+    EXPECT_EQ(0, counter.GetCount());
 }
 
 TEST_F(ShaderKeywordsTest, AFullRegistryAnswers64WhoseBitIsEmpty)

@@ -7,12 +7,12 @@
 #include <random>
 #include <xmmintrin.h>
 
-#include "Runtime/Allocator/IMemoryProfiler.h"
 #include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
 #include "Runtime/Camera/Occlusion/OcclusionProcessor.h"
 #include "Runtime/Camera/Occlusion/VisibilityLookup.h"
 #include "Tests/Camera/Occlusion/OcclusionTestCamera.h"
 #include "Tests/Camera/Occlusion/Support/OcclusionFixtures.h"
+#include "Tests/Utilities/AllocationCounter.h"
 
 namespace VisibilityQueryTests
 {
@@ -26,30 +26,6 @@ Objects Sorted(Objects v)
     std::sort(v.begin(), v.end());
     return v;
 }
-
-// Counts every allocation of the memory manager while installed.
-class CountingProfiler : public IMemoryProfiler
-{
-public:
-    CountingProfiler() { SetIMemoryProfiler(this); }
-    ~CountingProfiler() override { SetIMemoryProfiler(nullptr); }
-    void RegisterAllocation(void*, MemLabelId, const char*, int, size_t) override { ++allocations; }
-    void UnregisterAllocation(void*, AllocatorBase*, size_t, void** outRoot) override
-    {
-        if (outRoot != nullptr)
-            *outRoot = nullptr;
-    }
-    void RegisterRootAllocation(void*, AllocatorBase*, const char*, const char*) override {}
-    void TransferOwnership(void*, AllocatorBase*, void*) override {}
-    bool PushRoot(void*, bool) override { return false; }
-    void PopRoot() override {}
-    void* GetCurrentRoot() override { return nullptr; }
-    bool IsInsideProfiler() override { return false; }
-    void ThreadCleanup() override {}
-    void RegisterExternalAllocation(const void*, size_t) override {}
-    void UnregisterExternalAllocation(const void*, size_t) override {}
-    int allocations = 0;
-};
 
 struct BuildSwitch
 {
@@ -198,9 +174,9 @@ TEST(VisibilityQuery, RestoresTheCallersExceptionMasksAndAllocatesNothing)
                     q->query->SetOcclusionBuffer(withBuffer ? raw.data() : nullptr);
                     for (const OcclusionView& view : views)
                     {
-                        CountingProfiler counting;
+                        AllocationCounter counting;
                         q->query->QueryVisibility(mode, withList ? &list : nullptr, view);
-                        EXPECT_EQ(0, counting.allocations) << mode;
+                        EXPECT_EQ(0, counting.GetCount()) << mode;
                         EXPECT_EQ(expected, _mm_getcsr()) << mode << withList << withBuffer;
                         EXPECT_EQ(q->query->ArenaCursor(), q->query->ArenaFloor());
                     }
