@@ -332,13 +332,13 @@ void ShutdownPlayerEngine(bool shutdownScripting)
 {
     ReleasePreloadManager();
     ReleaseAllTimerQueries();
-    if (shutdownScripting)
-    {
-        // Every object is destroyed (scripts get their last OnDisable and OnDestroy) before
-        // the managed runtime's domain and threads go.
+    // Every object is destroyed (scripts get their last OnDisable and OnDestroy) before the managed
+    // runtime's domain and threads go. The player settings live from the engine's start to the end
+    // of its clean-up, so an engine that never started (or was already cleaned up) is left alone.
+    if (shutdownScripting && GetPlayerSettingsPtr() != nullptr)
         CleanupEngine();
+    if (shutdownScripting)
         CleanupMono();
-    }
     InputShutdown();
     // After the last frame: a marker reached from here on records nothing.
     ProfilerConnection::Cleanup();

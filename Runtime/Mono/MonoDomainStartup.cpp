@@ -23,6 +23,8 @@ MonoPathList& AssemblyDirectories()
 }
 
 bool gMonoStartedInProcess = false;
+// Set while the runtime runs: cleared by its shutdown, which cannot be undone in this process.
+bool gMonoRunning = false;
 
 EngineString FullPathWithForwardSlashes(const EngineString& path)
 {
@@ -290,6 +292,7 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
     if (domain == nullptr)
         return false;
     gMonoStartedInProcess = true;
+    gMonoRunning = true;
 
     mono_thread_set_main(mono_thread_current());
     mono_vorna_set_embeddinghostname("Vorna");
@@ -301,6 +304,9 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
 
 void CleanupMono()
 {
+    if (!gMonoRunning)
+        return;
+    gMonoRunning = false;
     SetLogPreprocessHook(nullptr);
     mono_runtime_set_shutting_down();
     mono_threads_set_shutting_down();
