@@ -59,9 +59,11 @@ struct D3D9DrawRecord
     std::vector<UINT> vertices;
     std::vector<D3D9FetchedElement> elements;
     std::vector<DWORD> renderStates;  // every render state at the draw, indexed by D3DRENDERSTATETYPE
-    // With a vertex shader bound: its tokens and the 256 float constant registers at the draw.
+    // With a vertex shader bound: its tokens, the 256 float and 16 integer constant registers at
+    // the draw.
     std::vector<DWORD> vertexShader;
     std::vector<float> vertexConstants;
+    std::vector<int> vertexConstantsI;
 };
 
 // A recorded call: its name and integer arguments (pointers as their values).

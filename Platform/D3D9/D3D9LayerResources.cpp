@@ -457,7 +457,7 @@ bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT prim
         return false;
     }
     D3D9DrawRecord draw = {type, indexed, primitiveCount, vertices, {},
-                           std::vector<DWORD>(m_RenderStates, m_RenderStates + kD3D9RenderStateCount), {}, {}};
+                           std::vector<DWORD>(m_RenderStates, m_RenderStates + kD3D9RenderStateCount), {}, {}, {}};
     for (const D3DVERTEXELEMENT9& element : m_Declaration->Elements())
     {
         const BoundStream& stream = m_Streams[element.Stream];
@@ -503,6 +503,7 @@ bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT prim
     {
         draw.vertexShader = m_VertexShader->Tokens();
         draw.vertexConstants.assign(&m_VertexConstants[0][0], &m_VertexConstants[0][0] + 256 * 4);
+        draw.vertexConstantsI.assign(&m_VertexConstantsI[0][0], &m_VertexConstantsI[0][0] + 16 * 4);
     }
     layer.draws.push_back(std::move(draw));
     return true;
@@ -702,7 +703,10 @@ HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* value
 HRESULT IDirect3DDevice9::SetVertexShaderConstantI(UINT start, const int* values, UINT count)
 {
     RecordConstants("SetVertexShaderConstantI", start, values, count);
-    return values != nullptr && start + count <= 16 ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+    if (values == nullptr || start > 16 || count > 16 - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(m_VertexConstantsI[start], values, size_t(count) * 4 * sizeof(int));
+    return S_OK;
 }
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantI(UINT start, const int* values, UINT count)

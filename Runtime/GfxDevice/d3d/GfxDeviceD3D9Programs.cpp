@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/MaterialPropertyParams.h"
 #include "Runtime/GfxDevice/TextureCombinerStages.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionHardwareD3D9.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionShaderConstantsD3D9.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
 #include "Runtime/GfxDevice/d3d/TextureCombinersD3D9.h"
@@ -73,6 +75,8 @@ void D3D9GfxDevice::SetProjectionMatrix(const float matrix[16])
     std::memcpy(device, matrix, sizeof(float) * 16);
     CalculateDeviceProjectionMatrix(device, false, m_State.invertProjMatrix);
     m_Transform.dirtyFlags |= TransformState::kProjDirty;
+    if (IDirect3DDevice9* d3d = m_DeviceLost ? nullptr : GetD3D9Device())
+        SendD3D9Projection(*d3d, device);
 }
 
 void D3D9GfxDevice::GetWorldViewMatrix(float outMatrix[16]) const
@@ -135,7 +139,7 @@ void D3D9GfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
                         device->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
                     }
             }
-            m_FixedFunctionSetup.Reset();
+            m_FixedFunctionApplied.Reset();
             m_State.activeShader[kShaderVertex] = shader;
         }
         if (IsD3D9MixedVertexProcessing())
@@ -227,12 +231,22 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
     const bool generatedShaders = gGraphicsCaps.d3d.emulateFixedFunction && !immediateMode;
     if (generatedShaders != s_PreviousDrawUsedGeneratedShaders)
     {
-        m_FixedFunctionSetup.Reset();
+        m_FixedFunctionApplied.Reset();
         s_PreviousDrawUsedGeneratedShaders = generatedShaders;
     }
     m_Transform.UpdateWorldViewMatrix(m_BuiltinParamValues);
-    // The fixed-function set-up (generated vertex shaders or the fixed pipeline) runs here once
-    // the device has them; with a vertex program bound it has nothing to do.
+    IDirect3DDevice9* device = m_DeviceLost ? nullptr : GetD3D9Device();
+    const bool programBound = IsShaderActive(kShaderVertex);
+    if (device != nullptr)
+    {
+        if (generatedShaders)
+            SetupFixedFunctionVertexShader(*device, m_Transform, GetDeviceProjectionMatrix(), m_FixedFunctionKey,
+                                           m_FixedFunction, m_FixedFunctionApplied, m_FixedFunctionShaders, m_VertexConstants,
+                                           programBound);
+        else
+            ApplyFixedFunctionState(*device, m_Transform, GetDeviceProjectionMatrix(), m_FixedFunctionKey,
+                                    m_FixedFunction, m_FixedFunctionApplied, programBound, immediateMode);
+    }
 
     // Per-object matrices, computed only for a program that reads them.
     const BuiltinShaderParamIndices& vertex = *m_BuiltinParamIndices[kShaderVertex];
@@ -263,7 +277,7 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
     if (wanted(kShaderInstanceMatInvTransMV))
     {
         InvertMatrix4x4Full(worldView, product);
-        if (m_NormalizationMode == 1)
+        if (m_FixedFunction.normalizationMode == 1)
             ScaleUpper3x3(product, std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]));
         write(kShaderInstanceMatInvTransMV, product);
     }
@@ -276,7 +290,7 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
     {
         float scaled[16];
         std::memcpy(scaled, world, sizeof(scaled));
-        if (m_NormalizationMode == 1)
+        if (m_FixedFunction.normalizationMode == 1)
             ScaleUpper3x3(scaled, m_BuiltinParamValues.GetInstanceVectorParam()[3]);
         InvertAffineMatrix4x4(scaled, product);
         Transpose(product, rows);
@@ -296,7 +310,6 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
         m_VertexConstants.SetValues(index, rows, 4);
     }
 
-    IDirect3DDevice9* device = m_DeviceLost ? nullptr : GetD3D9Device();
     if (device != nullptr && IsD3D9MixedVertexProcessing())
     {
         const bool software = m_State.softwareVertexProcessingReasons != 0;
@@ -359,6 +372,8 @@ void D3D9GfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle combine
     // Units a previous, longer combiner used (or whose binding is unknown) are emptied.
     for (int i = stages; i < units; ++i)
     {
+        if (i < 8 && m_FixedFunctionKey.GetTexUnitCount() > i)
+            m_FixedFunctionKey.SetTexUnitCount(i);
         D3D9TextureUnitState& unit = m_State.texturesPS[i];
         if (unit.texID == 0)
             continue;
