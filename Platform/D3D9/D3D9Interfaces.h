@@ -367,7 +367,8 @@ public:
     const D3DMATERIAL9& GetMaterial() const { return m_Material; }
     const D3DLIGHT9* GetLight(DWORD index) const { return index < 8 ? &m_Lights[index] : nullptr; }
     bool IsLightEnabled(DWORD index) const { return index < 8 && m_LightEnabled[index]; }
-    // The integer vertex constants i0-i15.
+    // The float vertex constants c0-c255 and the integer ones i0-i15.
+    const float* GetVertexConstantF(UINT index) const { return index < 256 ? m_VertexConstants[index] : nullptr; }
     const int* GetVertexConstantI(UINT index) const { return index < 16 ? m_VertexConstantsI[index] : nullptr; }
     IDirect3DVertexShader9* GetBoundVertexShader() const { return m_VertexShader; }
     IDirect3DPixelShader9* GetBoundPixelShader() const { return m_PixelShader; }

@@ -68,6 +68,11 @@ const char kSpotLightsSpecular[] =
 const UInt32 kC45 = kFFConstNumbers, kC48 = kFFConstLightOffsets;
 }  // namespace
 
+// Two lines differ from the plain library: the sphere map ends (u, v, 0, 1), so that a matrix
+// reading three or four components sees no intermediate values, and the emission taken from
+// the vertex colour adds to the colour only (the alpha is the material diffuse alpha, as in the
+// fixed pipeline).
+
 const FixedFunctionFragment kFixedFunctionFragments[kFFFragmentCount] = {
     {kInPosition, kFFConstMVP, 0, false, 0, "", "",
      "dp4 oPos.x, $IPOS, c0\ndp4 oPos.y, $IPOS, c1\ndp4 oPos.z, $IPOS, c2\ndp4 oPos.w, $IPOS, c3\n"},
@@ -87,7 +92,7 @@ const FixedFunctionFragment kFixedFunctionFragments[kFFFragmentCount] = {
     {0, kC45, kDepReflection, false, 1, "REFL", "SPHR",
      "mul $TMP0.xy, $O_REFL, $O_REFL\nadd $O_SPHR.w, $TMP0.y, $TMP0.x\nadd $O_SPHR.z, $O_REFL.z, c45.z\n"
      "mad $O_SPHR.z, $O_SPHR.z, $O_SPHR.z, $O_SPHR.w\nmul $O_SPHR.z, $O_SPHR.z, c45.y\nrsq $O_SPHR.z, $O_SPHR.z\n"
-     "mad $O_SPHR.xy, $O_REFL, $O_SPHR.z, c45.w\n"},
+     "mad $O_SPHR.xy, $O_REFL, $O_SPHR.z, c45.w\nmov $O_SPHR.zw, c45.xxxz\n"},
     {kInUV0, 0, 0, false, 0, "", "UV0", "mov $O_UV0, $IUV0\n"},
     {kInUV1, 0, 0, false, 0, "", "UV1", "mov $O_UV1, $IUV1\n"},
     {0, 0, 0, false, 0, "$0", "", "mov oT$PARAM, $I_0\n"},
@@ -116,7 +121,8 @@ const FixedFunctionFragment kFixedFunctionFragments[kFFFragmentCount] = {
      "mul $O_DIFF, $O_DIFF, $ICOL\nmad $O_DIFF.xyz, $ICOL, c57, $O_DIFF\nadd $O_DIFF.xyz, $O_DIFF, c44\n"
      "min oD0, $O_DIFF, c45.z\n"},
     {kInColor, kFFConstAmbient | kC45 | kFFConstDiffuse, 0, false, 0, "DIFF", "",
-     "mul $O_DIFF, $O_DIFF, c46\nadd $O_DIFF.xyz, c44, $O_DIFF\nadd $O_DIFF, $O_DIFF, $ICOL\nmin oD0, $O_DIFF, c45.z\n"},
+     "mul $O_DIFF, $O_DIFF, c46\nadd $O_DIFF.xyz, c44, $O_DIFF\nadd $O_DIFF.xyz, $O_DIFF, $ICOL\n"
+     "min oD0, $O_DIFF, c45.z\n"},
 };
 
 // Choosing fragments ------------------------------------------------------------------------------
