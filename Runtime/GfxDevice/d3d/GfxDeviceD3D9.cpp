@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d/CombinerD3D.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
 #include "Runtime/GfxDevice/d3d/D3D9VBO.h"
@@ -84,6 +85,7 @@ D3D9GfxDevice::~D3D9GfxDevice()
     m_VertexDecls.ReleaseAllDeclarations();
     m_Immediate.ReleaseDeclaration();
     m_FixedFunctionShaders.Release();
+    ReleaseCombinerPixelShaders();
     m_TimerQueries.ReleaseTimerQueries();
     ReleaseD3D9FrameFences();
     ReleaseD3D9Device();

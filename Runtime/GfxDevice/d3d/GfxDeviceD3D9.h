@@ -142,6 +142,11 @@ public:
     // combiners run as pixel shaders).
     void SetColor(const float color[4]) override;
     bool IsCombineModeSupported(UInt32) override { return true; }
+    // A combiner object (CombinerD3D): a shared ps_1_1 program or texture-stage operations.
+    TextureCombinersHandle CreateTextureCombiners(int count, const Prismel::TexStage* stages,
+                                                  const Prismel::PropertyValueSheet* props,
+                                                  bool hasVertexColorOrLighting, bool usesAddSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
     // Binds a combiner object (TextureCombinersD3D9): each stage's texture data and constant
     // colour, the extra units of a previous, longer combiner unbound; its pixel shader with the
     // colours in registers 0.., or its texture-stage operations and the texture factor.

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MaterialPropertyParams.h"
 #include "Runtime/GfxDevice/TextureCombinerStages.h"
+#include "Runtime/GfxDevice/d3d/CombinerD3D.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/FixedFunctionHardwareD3D9.h"
 #include "Runtime/GfxDevice/d3d/FixedFunctionShaderConstantsD3D9.h"
@@ -342,6 +343,20 @@ void D3D9GfxDevice::UploadMaterialProperties()
 }
 
 // Texture combiners -----------------------------------------------------------------------------------
+
+TextureCombinersHandle D3D9GfxDevice::CreateTextureCombiners(int count, const Prismel::TexStage* stages,
+                                                             const Prismel::PropertyValueSheet* props,
+                                                             bool hasVertexColorOrLighting, bool usesAddSpecular)
+{
+    return TextureCombinersHandle(
+        CreateTextureCombinersD3D9(count, stages, props, hasVertexColorOrLighting, usesAddSpecular));
+}
+
+void D3D9GfxDevice::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
+{
+    DeleteTextureCombinersD3D9(static_cast<TextureCombinersD3D9*>(textureCombiners.object));
+    textureCombiners = TextureCombinersHandle();
+}
 
 void D3D9GfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const Prismel::PropertyValueSheet* props)
 {
