@@ -1,7 +1,8 @@
 # A Direct3D 9 frame through the device object with its fence against the layer's bare calls;
 # dynamic chunks against memcpy, the render-state cache's calls, binding the current state; the
 # shader-constant cache against whole-stage uploads, a fog variant lookup against mode 0; a
-# 1080p screenshot against memcpy; the texture uploads' pixel blits against pixman and memcpy.
+# 1080p screenshot against memcpy; the texture uploads' pixel blits against pixman and memcpy;
+# the per-draw fixed-function set-up against a program draw writing the same registers.
 find_package(PkgConfig REQUIRED)
 if(NOT TARGET PkgConfig::PIXMAN)
   pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
@@ -12,5 +13,6 @@ vorna_benchmark(Direct3D9Benchmarks FILES Benchmarks/GfxDevice/d3d/D3D9Benchmark
                 Benchmarks/GfxDevice/d3d/D3D9ShaderConstantBenchmark.cpp
                 Benchmarks/GfxDevice/d3d/D3D9ReadbackBenchmark.cpp
                 Benchmarks/GfxDevice/d3d/D3D9TextureBlitBenchmark.cpp
+                Benchmarks/GfxDevice/d3d/D3D9FixedFunctionBenchmark.cpp
                 Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp
                 LIBS gfxd3d d3d9 gfx PkgConfig::PIXMAN benchmark::benchmark_main)
