@@ -41,15 +41,6 @@ int EffectiveColorMaterial(int mode) { return mode <= 2 ? mode : 0; }
 
 D3DCOLORVALUE ColorValue(const float color[4]) { return {color[0], color[1], color[2], color[3]}; }
 
-void ResetStagesFrom(IDirect3DDevice9& device, int first)
-{
-    for (int unit = first < 0 ? 0 : first; unit < 8; ++unit)
-    {
-        device.SetTextureStageState(DWORD(unit), D3DTSS_TEXCOORDINDEX, DWORD(unit));
-        device.SetTextureStageState(DWORD(unit), D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    }
-}
-
 D3DLIGHT9 ToD3DLight(const GfxVertexLight& light)
 {
     D3DLIGHT9 result = {};
@@ -69,6 +60,15 @@ D3DLIGHT9 ToD3DLight(const GfxVertexLight& light)
     return result;
 }
 }  // namespace
+
+void ResetD3D9TextureStagesFrom(IDirect3DDevice9& device, int first)
+{
+    for (int unit = first < 0 ? 0 : first; unit < 8; ++unit)
+    {
+        device.SetTextureStageState(DWORD(unit), D3DTSS_TEXCOORDINDEX, DWORD(unit));
+        device.SetTextureStageState(DWORD(unit), D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    }
+}
 
 void SendD3D9Projection(IDirect3DDevice9& device, const float* deviceProjection)
 {
@@ -93,7 +93,7 @@ void ApplyDefaultFixedFunctionState(IDirect3DDevice9& device, const TransformSta
     device.SetRenderState(D3DRS_AMBIENT, 0);
     device.SetRenderState(D3DRS_LIGHTING, FALSE);
     device.SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-    ResetStagesFrom(device, 0);
+    ResetD3D9TextureStagesFrom(device, 0);
 }
 
 void ApplyFixedFunctionState(IDirect3DDevice9& device, const TransformState& transform, const float* deviceProjection,
@@ -205,7 +205,7 @@ void ApplyFixedFunctionState(IDirect3DDevice9& device, const TransformState& tra
             SetTransformFrom(device, D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + unit), matrix);
     }
     if (units != applied.key.GetTexUnitCount())
-        ResetStagesFrom(device, units);
+        ResetD3D9TextureStagesFrom(device, units);
 
     if (!programBound)
         device.SetVertexShader(nullptr);

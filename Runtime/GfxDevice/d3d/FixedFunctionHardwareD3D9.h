@@ -18,6 +18,8 @@ void ApplyFixedFunctionState(IDirect3DDevice9& device, const TransformState& tra
 // its own coordinates untransformed. Clears the data's needs-default flag.
 void ApplyDefaultFixedFunctionState(IDirect3DDevice9& device, const TransformState& transform,
                                     const float* deviceProjection, FixedFunctionDataD3D9& data);
+// Stages first..7 read their own coordinates, untransformed.
+void ResetD3D9TextureStagesFrom(IDirect3DDevice9& device, int first);
 // Direct3D's projection from the device projection: its third column negated (Direct3D's view
 // space looks down +z).
 void SendD3D9Projection(IDirect3DDevice9& device, const float* deviceProjection);

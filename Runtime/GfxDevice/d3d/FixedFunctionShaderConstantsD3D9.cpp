@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Platform/D3D9/D3D9Interfaces.h"
 #include "Runtime/GfxDevice/d3d/D3D9ShaderConstantCache.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionHardwareD3D9.h"
 #include "Runtime/GfxDevice/d3d/FixedFunctionShaderGeneratorD3D9.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -17,15 +18,6 @@ void TransposeInto(const float in[16], float out[16])
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             out[r * 4 + c] = in[c * 4 + r];
-}
-
-void ResetStages(IDirect3DDevice9& device, int first)
-{
-    for (int unit = first; unit < 8; ++unit)
-    {
-        device.SetTextureStageState(DWORD(unit), D3DTSS_TEXCOORDINDEX, DWORD(unit));
-        device.SetTextureStageState(DWORD(unit), D3DTSS_TEXTURETRANSFORMFLAGS, 0);
-    }
 }
 }  // namespace
 
@@ -166,6 +158,6 @@ void SetupFixedFunctionVertexShader(IDirect3DDevice9& device, const TransformSta
                                     (data.projectedUnits & (1u << unit)) ? DWORD(D3DTTFF_PROJECTED) : 0u);
     }
     if (units != applied.key.GetTexUnitCount())
-        ResetStages(device, units);
+        ResetD3D9TextureStagesFrom(device, units);
     applied.key = key;
 }

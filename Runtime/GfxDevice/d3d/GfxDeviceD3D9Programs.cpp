@@ -134,11 +134,7 @@ void D3D9GfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
                 device->SetVertexShader(shader);
                 // Fixed function used these stages' coordinates and transforms; a shader takes them as given.
                 if (m_State.activeShader[kShaderVertex] == nullptr)
-                    for (DWORD unit = 0; unit < 8; ++unit)
-                    {
-                        device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, unit);
-                        device->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-                    }
+                    ResetD3D9TextureStagesFrom(*device, 0);
             }
             m_FixedFunctionApplied.Reset();
             m_State.activeShader[kShaderVertex] = shader;
