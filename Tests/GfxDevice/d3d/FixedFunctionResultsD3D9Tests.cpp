@@ -1,6 +1,7 @@
 // Each generated fixed-function program of a sweep, bound and fed by a real draw set-up and run
 // by the token evaluator on a cube's vertices, against Direct3D 9's fixed-function formulas
-// worked out here in double precision from the same engine calls.
+// worked out here in double precision from the same engine calls; directional and point lights
+// against the OpenGL device's fixed function on Mesa in feedback mode.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
+#include "Tests/GfxDevice/opengl/GLTestDevice.h"
+#include <EGL/egl.h>
 
 namespace
 {
@@ -290,6 +293,59 @@ int DefinedComponents(const SweepCase& c, int unit)
     default: return 4;
     }
 }
+// The generated program the last set-up bound, run on every vertex of the cube with the
+// device's constants; false (with a failure recorded) when it cannot run.
+bool EvaluateBoundProgramOnCube(D3D9GfxDevice& device, const std::vector<CubeVertex>& cube,
+                                std::vector<D3D9ShaderRegisters>& out)
+{
+    IDirect3DDevice9* d3d = GetD3D9Device();
+    const FixedFunctionVertexShadersD3D9::Entry* entry = device.GetFixedFunctionShaders().Find(device.GetFixedFunctionKey());
+    if (entry == nullptr || entry->shader == nullptr || entry->shader != d3d->GetBoundVertexShader())
+    {
+        ADD_FAILURE() << "no generated shader bound" << (entry != nullptr ? entry->text : std::string());
+        return false;
+    }
+    // The inputs in the order the program declares them.
+    std::vector<std::string> declared;
+    std::istringstream lines(entry->text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, 4, "dcl_") == 0)
+            declared.push_back(line.substr(0, line.find(' ')));
+    const std::vector<uint32_t> tokens(entry->shader->Tokens().begin(), entry->shader->Tokens().end());
+    out.assign(cube.size(), D3D9ShaderRegisters());
+    for (size_t vi = 0; vi < cube.size(); ++vi)
+    {
+        const CubeVertex& v = cube[vi];
+        D3D9ShaderRegisters& registers = out[vi];
+        for (int r = 0; r < 256; ++r)
+            std::memcpy(registers.constF[r], d3d->GetVertexConstantF(UINT(r)), sizeof(registers.constF[r]));
+        for (int r = 0; r < 16; ++r)
+            std::memcpy(registers.constI[r], d3d->GetVertexConstantI(UINT(r)), sizeof(registers.constI[r]));
+        for (size_t k = 0; k < declared.size(); ++k)
+        {
+            float* in = registers.input[k];
+            const std::string& d = declared[k];
+            const double* src = d == "dcl_position" ? v.position : d == "dcl_normal" ? v.normal : nullptr;
+            if (src != nullptr)
+                in[0] = float(src[0]), in[1] = float(src[1]), in[2] = float(src[2]), in[3] = 1;
+            else if (d == "dcl_color")
+                for (int i = 0; i < 4; ++i)
+                    in[i] = float(v.color[i]);
+            else
+            {
+                const double* uv = d == "dcl_texcoord0" ? v.uv0 : v.uv1;
+                in[0] = float(uv[0]), in[1] = float(uv[1]), in[2] = 0, in[3] = 1;
+            }
+        }
+        std::string error;
+        if (!EvaluateD3D9Shader(tokens, registers, D3D9SampleFn(), &error))
+        {
+            ADD_FAILURE() << error;
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 TEST(D3D9FixedFunctionResults, GeneratedProgramsMatchTheFixedFunctionFormulasOnACube)
@@ -300,7 +356,6 @@ TEST(D3D9FixedFunctionResults, GeneratedProgramsMatchTheFixedFunctionFormulasOnA
     ScopedGfxDevice current(device);
     gGraphicsCaps.d3d.emulateFixedFunction = true;
     gGraphicsCaps.hasTexGenProjection = gGraphicsCaps.hasCubeTextures = true;
-    IDirect3DDevice9* d3d = GetD3D9Device();
 
     float view[16], world[16], projection[16] = {};
     const double viewT[3] = {0.1, -0.2, -5}, worldT[3] = {0.2, 0.1, 0.3};
@@ -394,45 +449,12 @@ TEST(D3D9FixedFunctionResults, GeneratedProgramsMatchTheFixedFunctionFormulasOnA
             channels.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + unit);
         device->UpdateTexCoordSources(channels);
         device->BeforeDrawCall(false);
-        const FixedFunctionVertexShadersD3D9::Entry* entry =
-            device->GetFixedFunctionShaders().Find(device->GetFixedFunctionKey());
-        ASSERT_NE(nullptr, entry);
-        ASSERT_NE(nullptr, entry->shader) << entry->text;
-        ASSERT_EQ(entry->shader, d3d->GetBoundVertexShader());
-        // The inputs in the order the program declares them.
-        std::vector<std::string> declared;
-        std::istringstream lines(entry->text);
-        for (std::string line; std::getline(lines, line);)
-            if (line.compare(0, 4, "dcl_") == 0)
-                declared.push_back(line.substr(0, line.find(' ')));
-        const std::vector<uint32_t> tokens(entry->shader->Tokens().begin(), entry->shader->Tokens().end());
-
+        std::vector<D3D9ShaderRegisters> results;
+        ASSERT_TRUE(EvaluateBoundProgramOnCube(*device, cube, results));
         for (size_t vi = 0; vi < cube.size(); ++vi)
         {
             const CubeVertex& v = cube[vi];
-            D3D9ShaderRegisters registers;
-            for (int r = 0; r < 256; ++r)
-                std::memcpy(registers.constF[r], d3d->GetVertexConstantF(UINT(r)), sizeof(registers.constF[r]));
-            for (int r = 0; r < 16; ++r)
-                std::memcpy(registers.constI[r], d3d->GetVertexConstantI(UINT(r)), sizeof(registers.constI[r]));
-            for (size_t k = 0; k < declared.size(); ++k)
-            {
-                float* in = registers.input[k];
-                const std::string& d = declared[k];
-                const double* src = d == "dcl_position" ? v.position : d == "dcl_normal" ? v.normal : nullptr;
-                if (src != nullptr)
-                    in[0] = float(src[0]), in[1] = float(src[1]), in[2] = float(src[2]), in[3] = 1;
-                else if (d == "dcl_color")
-                    for (int i = 0; i < 4; ++i)
-                        in[i] = float(v.color[i]);
-                else
-                {
-                    const double* uv = d == "dcl_texcoord0" ? v.uv0 : v.uv1;
-                    in[0] = float(uv[0]), in[1] = float(uv[1]), in[2] = 0, in[3] = 1;
-                }
-            }
-            std::string error;
-            ASSERT_TRUE(EvaluateD3D9Shader(tokens, registers, D3D9SampleFn(), &error)) << error;
+            const D3D9ShaderRegisters& registers = results[vi];
             const ReferenceOut expected = ComputeReference(c, v, Mat::From(world), Mat::From(view),
                                                            Mat::From(device->GetDeviceProjectionMatrix()), material,
                                                            shininess * 128.0f, ambient, texMatrices);
@@ -451,4 +473,133 @@ TEST(D3D9FixedFunctionResults, GeneratedProgramsMatchTheFixedFunctionFormulasOnA
                         << "unit " << unit << " component " << i << " vertex " << vi;
         }
     }
+}
+
+namespace
+{
+typedef void (*FeedbackBufferFn)(GLsizei size, GLenum type, GLfloat* buffer);
+typedef GLint (*RenderModeFn)(GLenum mode);
+
+// The same engine calls on the desktop OpenGL device: the cube's vertices as points in feedback
+// mode, 11 values each after the point token (window x, y, z, RGBA, STRQ).
+bool FeedbackCubeOnOpenGL(GLTestDevice& gl, const std::vector<CubeVertex>& cube, const float* projection,
+                          const float* view, const float* world, const float material[4][4], const float ambient[4],
+                          const std::vector<GfxVertexLight>& lights, int colorMaterial, std::vector<float>& out)
+{
+    const FeedbackBufferFn feedbackBuffer = reinterpret_cast<FeedbackBufferFn>(eglGetProcAddress("glFeedbackBuffer"));
+    const RenderModeFn renderMode = reinterpret_cast<RenderModeFn>(eglGetProcAddress("glRenderMode"));
+    if (feedbackBuffer == nullptr || renderMode == nullptr)
+        return false;
+    GLGfxDevice& device = gl.Device();
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetFixedFunctionLighting(true, false, colorMaterial);
+    device.SetMaterial(material[0], material[1], material[2], material[3], 0.3f);
+    device.SetAmbient(ambient);
+    for (size_t i = 0; i < lights.size(); ++i)
+        device.SetLight(int(i), lights[i]);
+    device.DisableLights(int(lights.size()));
+    device.SetWorldMatrix(world);
+    device.SetNormalizationBackface(2, false);
+    std::vector<GLfloat> buffer(cube.size() * 12 + 16);
+    feedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
+    renderMode(GL_FEEDBACK);
+    gGL.glBegin(GL_POINTS);
+    for (const CubeVertex& v : cube)
+    {
+        gGL.glNormal3f(float(v.normal[0]), float(v.normal[1]), float(v.normal[2]));
+        gGL.glColor4f(float(v.color[0]), float(v.color[1]), float(v.color[2]), float(v.color[3]));
+        gGL.glVertex3f(float(v.position[0]), float(v.position[1]), float(v.position[2]));
+    }
+    gGL.glEnd();
+    const GLint values = renderMode(GL_RENDER);
+    out.clear();
+    for (GLint at = 0; at + 11 < values; at += 12)
+    {
+        if (buffer[size_t(at)] != GL_POINT_TOKEN)
+            return false;
+        out.insert(out.end(), buffer.begin() + at + 1, buffer.begin() + at + 12);
+    }
+    return out.size() == cube.size() * 11;
+}
+}  // namespace
+
+TEST(D3D9FixedFunctionResults, DirectionalAndPointLightsAgreeWithOpenGLOnMesa)
+{
+    const std::vector<CubeVertex> cube = MakeResultsCube();
+    float view[16], world[16], projection[16] = {};
+    const double viewT[3] = {0.1, -0.2, -5}, worldT[3] = {0.2, 0.1, 0.3};
+    RotationMatrix(0.3, -0.4, 0.0, viewT, view);
+    RotationMatrix(0.2, 0.5, 0.7, worldT, world);
+    const double f = 1.0 / std::tan(30.0 * M_PI / 180.0), nearZ = 0.3, farZ = 100;
+    projection[0] = float(f), projection[5] = float(f);
+    projection[10] = float((farZ + nearZ) / (nearZ - farZ)), projection[11] = -1;
+    projection[14] = float(2 * farZ * nearZ / (nearZ - farZ));
+    const float material[4][4] = {{0.4f, 0.3f, 0.2f, 1}, {0.8f, 0.7f, 0.6f, 0.5f}, {0, 0, 0, 1},
+                                  {0.05f, 0.1f, 0.15f, 0}};
+    const float ambient[4] = {0.2f, 0.25f, 0.3f, 1};
+    const GfxVertexLight directional = MakeSweepLight(kLightDirectional, -0.3, -0.5, -0.8, 0.9, 0.8, 0.7);
+    const GfxVertexLight point = MakeSweepLight(kLightPoint, 1.5, 2.0, 2.5, 0.6, 0.9, 0.4);
+    GfxVertexLight near = MakeSweepLight(kLightPoint, -1.2, 0.4, 1.0, 1.0, 0.5, 0.2);
+    near.range = 20.0f;  // OpenGL has no range: every vertex lies inside it
+    // Light sets with the colour-material mode each is drawn with.
+    const std::vector<std::vector<GfxVertexLight>> lightSets = {{directional}, {point, near}, {directional, point, near}};
+    const int colorMaterials[3] = {0, 2, 0};
+
+    // One OpenGL context for every case, the feedback of each kept; then the Direct3D 9 device.
+    std::vector<std::vector<float>> feedbacks;
+    {
+        GLTestDevice gl;
+        if (!gl.IsValid() || !gl.MakeClearedWindowContext(64))
+            GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
+        for (size_t set = 0; set < lightSets.size(); ++set)
+        {
+            feedbacks.emplace_back();
+            ASSERT_TRUE(FeedbackCubeOnOpenGL(gl, cube, projection, view, world, material, ambient, lightSets[set],
+                                             colorMaterials[set], feedbacks.back()));
+        }
+    }
+    D3D9TestEnvironment env;
+    D3D9GfxDevice* device = static_cast<D3D9GfxDevice*>(env.CreateDevice());
+    ASSERT_NE(nullptr, device);
+    ScopedGfxDevice current(device);
+    gGraphicsCaps.d3d.emulateFixedFunction = true;
+    for (size_t set = 0; set < lightSets.size(); ++set)
+        {
+            const std::vector<GfxVertexLight>& lights = lightSets[set];
+            const int colorMaterial = colorMaterials[set];
+            SCOPED_TRACE(testing::Message() << lights.size() << " lights, colour material " << colorMaterial);
+            const std::vector<float>& feedback = feedbacks[set];
+            device->InvalidateState();
+            device->SetProjectionMatrix(projection);
+            device->SetViewMatrix(view);
+            device->SetFixedFunctionLighting(true, false, colorMaterial);
+            device->SetMaterial(material[0], material[1], material[2], material[3], 0.3f);
+            device->SetAmbient(ambient);
+            for (size_t i = 0; i < lights.size(); ++i)
+                device->SetLight(int(i), lights[i]);
+            device->DisableLights(int(lights.size()));
+            device->SetWorldMatrix(world);
+            device->SetNormalizationBackface(2, false);
+            ShaderChannelBindings channels;
+            channels.Bind(kShaderChannelVertex, 1);
+            channels.Bind(kShaderChannelNormal, 3);
+            channels.Bind(kShaderChannelColor, 2);
+            device->UpdateTexCoordSources(channels);
+            device->BeforeDrawCall(false);
+            std::vector<D3D9ShaderRegisters> results;
+            ASSERT_TRUE(EvaluateBoundProgramOnCube(*device, cube, results));
+            for (size_t vi = 0; vi < cube.size(); ++vi)
+            {
+                const float* gl = &feedback[vi * 11];
+                const float* clip = results[vi].rastOut[0];
+                // Window coordinates of a 64 x 64 viewport against the normalized device ones.
+                EXPECT_NEAR(gl[0] / 32.0f - 1.0f, clip[0] / clip[3], 1e-4) << vi;
+                EXPECT_NEAR(gl[1] / 32.0f - 1.0f, clip[1] / clip[3], 1e-4) << vi;
+                EXPECT_NEAR(gl[2], clip[2] / clip[3], 1e-4) << vi;
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(gl[3 + c], std::min(1.0f, std::max(0.0f, results[vi].attrOut[0][c])), 1.0 / 255.0)
+                        << "vertex " << vi << " channel " << c;
+            }
+        }
 }
