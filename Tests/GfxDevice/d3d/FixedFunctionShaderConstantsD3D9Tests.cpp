@@ -113,7 +113,8 @@ TEST(D3D9FixedFunctionConstants, LightsArePackedByTypeWithTheirOffsetsAndCounts)
     device.SetLight(0, MakeConstantsTestLight(kLightPoint, 0.125f));
     device.SetLight(1, MakeConstantsTestLight(kLightSpot, 0.25f, 60.0f));
     device.SetLight(2, MakeConstantsTestLight(kLightSpot, 0.5f, 0.0f));
-    device.DisableLights(3);
+    device.SetLight(3, MakeConstantsTestLight(kLightArea, 0.75f));  // packed last, counted in i3
+    device.DisableLights(4);
     device.BeforeDrawCall(false);
     const UploadedConstants uploaded(fixture.env.layer);
     const FixedFunctionStateD3D9& key = device.GetFixedFunctionKey();
@@ -123,7 +124,8 @@ TEST(D3D9FixedFunctionConstants, LightsArePackedByTypeWithTheirOffsetsAndCounts)
     EXPECT_EQ(2, uploaded.i[0][0]);
     EXPECT_EQ(0, uploaded.i[1][0]);
     EXPECT_EQ(1, uploaded.i[2][0]);
-    EXPECT_EQ(0, uploaded.i[3][0]);
+    EXPECT_EQ(1, uploaded.i[3][0]);
+    EXPECT_EQ(0.75f, uploaded.f[74][0]);
     const float offsets[4] = {0, 8, 8, 0};
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(offsets[c], uploaded.f[48][c]) << c;
