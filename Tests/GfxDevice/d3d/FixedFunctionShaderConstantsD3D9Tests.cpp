@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
 #include "Runtime/GfxDevice/d3d/TextureCombinersD3D9.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
@@ -218,4 +219,30 @@ TEST(D3D9FixedFunctionConstants, FewerUnitsResetTheStagesTheyFreed)
     for (const D3D9Call& call : fixture.env.layer.CallsNamed("SetTextureStageState"))
         resets += call.args[0] >= 1 && call.args[1] == D3DTSS_TEXCOORDINDEX ? 1 : 0;
     EXPECT_EQ(7, resets);
+}
+
+TEST(D3D9FixedFunctionConstants, BackFromAVertexProgramTheGeneratedShaderIsBoundAgain)
+{
+    D3D9GeneratedShaderDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    D3D9GfxDevice& device = *fixture.device;
+    IDirect3DDevice9* d3d = GetD3D9Device();
+    device.BeforeDrawCall(false);
+    IDirect3DVertexShader9* generated = d3d->GetBoundVertexShader();
+    ASSERT_NE(nullptr, generated);
+    D3D9VertexShader program{EngineString("vs_2_0\ndcl_position v0\nm4x4 oPos, v0, c0\n")};
+    GpuProgramParamList empty;
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParamList* params[kShaderTypeCount] = {};
+    UInt8* buffers[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &program, params[kShaderVertex] = &empty;
+    device.SetShadersThreadable(programs, params, buffers);
+    device.BeforeDrawCall(false);
+    EXPECT_EQ(program.GetShader(0), d3d->GetBoundVertexShader());
+    // Unbinding the program clears the shader; the next fixed-function draw binds its own again.
+    programs[kShaderVertex] = nullptr;
+    device.SetShadersThreadable(programs, params, buffers);
+    EXPECT_EQ(nullptr, d3d->GetBoundVertexShader());
+    device.BeforeDrawCall(false);
+    EXPECT_EQ(generated, d3d->GetBoundVertexShader());
 }
