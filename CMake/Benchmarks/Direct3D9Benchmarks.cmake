@@ -1,7 +1,8 @@
 # A Direct3D 9 frame through the device object with its fence against the layer's bare calls;
 # dynamic chunks against memcpy, the render-state cache's calls, binding the current state; the
 # shader-constant cache against whole-stage uploads, a fog variant lookup against mode 0; a
-# 1080p screenshot against memcpy; the texture uploads' pixel blits against pixman and memcpy.
+# 1080p screenshot against memcpy; the texture uploads' pixel blits against pixman and memcpy;
+# the per-draw fixed-function set-up against a program draw writing the same registers.
 # Direct3D 11: constant writes against memcpy, an unchanged upload-and-bind pass against a loop
 # over the slots, a blend-state lookup against an unordered map.
 find_package(PkgConfig REQUIRED)
@@ -15,5 +16,6 @@ vorna_benchmark(Direct3D9Benchmarks FILES Benchmarks/GfxDevice/d3d/D3D9Benchmark
                 Benchmarks/GfxDevice/d3d/D3D9ReadbackBenchmark.cpp
                 Benchmarks/GfxDevice/d3d/D3D9TextureBlitBenchmark.cpp
                 Benchmarks/GfxDevice/d3d11/D3D11StateBenchmark.cpp
+                Benchmarks/GfxDevice/d3d/D3D9FixedFunctionBenchmark.cpp
                 Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp
                 LIBS gfxd3d d3d9 gfx PkgConfig::PIXMAN benchmark::benchmark_main)

@@ -17,6 +17,7 @@ struct D3DCAPS9
     DWORD TextureAddressCaps;
     DWORD StencilCaps;
     DWORD TextureOpCaps;
+    DWORD VertexProcessingCaps;
     DWORD DeclTypes;
     DWORD MaxTextureWidth;
     DWORD MaxTextureHeight;

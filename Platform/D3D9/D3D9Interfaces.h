@@ -314,6 +314,12 @@ public:
     // rectangle while D3DRS_SCISSORTESTENABLE is on (rects unsupported:
     // count must be 0). Clearing depth or stencil the bound surfaces lack is an invalid call.
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    // Fixed-function pipeline: transforms (world, view, projection, texture 0-7), the material,
+    // lights 0-7 and whether each is on; recorded with their values (float bits).
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
+    HRESULT SetMaterial(const D3DMATERIAL9* material);
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light);
+    HRESULT LightEnable(DWORD index, BOOL enable);
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader);
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader);
     HRESULT SetSoftwareVertexProcessing(BOOL software);
@@ -356,6 +362,14 @@ public:
     DWORD GetRenderState(D3DRENDERSTATETYPE state) const;
     DWORD GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const;
     DWORD GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const;
+    // The matrix last set for a transform (identity before; null for a state outside the set).
+    const D3DMATRIX* GetTransform(D3DTRANSFORMSTATETYPE state) const;
+    const D3DMATERIAL9& GetMaterial() const { return m_Material; }
+    const D3DLIGHT9* GetLight(DWORD index) const { return index < 8 ? &m_Lights[index] : nullptr; }
+    bool IsLightEnabled(DWORD index) const { return index < 8 && m_LightEnabled[index]; }
+    // The float vertex constants c0-c255 and the integer ones i0-i15.
+    const float* GetVertexConstantF(UINT index) const { return index < 256 ? m_VertexConstants[index] : nullptr; }
+    const int* GetVertexConstantI(UINT index) const { return index < 16 ? m_VertexConstantsI[index] : nullptr; }
     IDirect3DVertexShader9* GetBoundVertexShader() const { return m_VertexShader; }
     IDirect3DPixelShader9* GetBoundPixelShader() const { return m_PixelShader; }
     IDirect3DBaseTexture9* GetBoundTexture(DWORD sampler) const;
@@ -392,6 +406,14 @@ private:
     DWORD m_TextureStageStates[8][kD3D9TextureStageStateCount] = {};
     IDirect3DVertexShader9* m_VertexShader = nullptr;
     float m_VertexConstants[256][4] = {};
+    int m_VertexConstantsI[16][4] = {};
+    enum { kTransformSlots = 11 };  // world, view, projection, textures 0-7
+    static int TransformSlot(D3DTRANSFORMSTATETYPE state);
+    D3DMATRIX m_Transforms[kTransformSlots] = {};
+    bool m_TransformSet[kTransformSlots] = {};
+    D3DMATERIAL9 m_Material = {};
+    D3DLIGHT9 m_Lights[8] = {};
+    bool m_LightEnabled[8] = {};
     IDirect3DPixelShader9* m_PixelShader = nullptr;
     BoundStream m_Streams[4];
     IDirect3DIndexBuffer9* m_Indices = nullptr;

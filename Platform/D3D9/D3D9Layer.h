@@ -53,15 +53,26 @@ struct D3D9FetchedElement
 // (base vertex added; strips as given, not unrolled), and what each element fetched for them.
 struct D3D9DrawRecord
 {
-    D3DPRIMITIVETYPE type;
-    bool indexed;
-    UINT primitiveCount;
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    bool indexed = false;
+    UINT primitiveCount = 0;
     std::vector<UINT> vertices;
     std::vector<D3D9FetchedElement> elements;
     std::vector<DWORD> renderStates;  // every render state at the draw, indexed by D3DRENDERSTATETYPE
-    // With a vertex shader bound: its tokens and the 256 float constant registers at the draw.
+    // With a vertex shader bound: its tokens, the 256 float and 16 integer constant registers at
+    // the draw.
     std::vector<DWORD> vertexShader;
     std::vector<float> vertexConstants;
+    std::vector<int> vertexConstantsI;
+    // The bound pixel shader's tokens (empty without one) and the fixed-function state at the
+    // draw: world, view and projection transforms, material, the eight lights and whether each
+    // is enabled, and the texture-stage states of stages 0-7 (stage after stage).
+    std::vector<DWORD> pixelShader;
+    D3DMATRIX transforms[3] = {};
+    D3DMATERIAL9 material = {};
+    D3DLIGHT9 lights[8] = {};
+    bool lightEnabled[8] = {};
+    std::vector<DWORD> textureStageStates;
 };
 
 // A recorded call: its name and integer arguments (pointers as their values).

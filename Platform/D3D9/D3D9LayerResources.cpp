@@ -456,8 +456,12 @@ bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT prim
         layer.RecordError("draw without a vertex declaration");
         return false;
     }
-    D3D9DrawRecord draw = {type, indexed, primitiveCount, vertices, {},
-                           std::vector<DWORD>(m_RenderStates, m_RenderStates + kD3D9RenderStateCount), {}, {}};
+    D3D9DrawRecord draw;
+    draw.type = type;
+    draw.indexed = indexed;
+    draw.primitiveCount = primitiveCount;
+    draw.vertices = vertices;
+    draw.renderStates.assign(m_RenderStates, m_RenderStates + kD3D9RenderStateCount);
     for (const D3DVERTEXELEMENT9& element : m_Declaration->Elements())
     {
         const BoundStream& stream = m_Streams[element.Stream];
@@ -503,7 +507,17 @@ bool IDirect3DDevice9::RecordDraw(D3DPRIMITIVETYPE type, bool indexed, UINT prim
     {
         draw.vertexShader = m_VertexShader->Tokens();
         draw.vertexConstants.assign(&m_VertexConstants[0][0], &m_VertexConstants[0][0] + 256 * 4);
+        draw.vertexConstantsI.assign(&m_VertexConstantsI[0][0], &m_VertexConstantsI[0][0] + 16 * 4);
     }
+    if (m_PixelShader != nullptr)
+        draw.pixelShader = m_PixelShader->Tokens();
+    const D3DTRANSFORMSTATETYPE kept[3] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION};
+    for (int i = 0; i < 3; ++i)
+        draw.transforms[i] = *GetTransform(kept[i]);
+    draw.material = m_Material;
+    std::copy(m_Lights, m_Lights + 8, draw.lights);
+    std::copy(m_LightEnabled, m_LightEnabled + 8, draw.lightEnabled);
+    draw.textureStageStates.assign(&m_TextureStageStates[0][0], &m_TextureStageStates[0][0] + 8 * kD3D9TextureStageStateCount);
     layer.draws.push_back(std::move(draw));
     return true;
 }
@@ -702,7 +716,10 @@ HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* value
 HRESULT IDirect3DDevice9::SetVertexShaderConstantI(UINT start, const int* values, UINT count)
 {
     RecordConstants("SetVertexShaderConstantI", start, values, count);
-    return values != nullptr && start + count <= 16 ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+    if (values == nullptr || start > 16 || count > 16 - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(m_VertexConstantsI[start], values, size_t(count) * 4 * sizeof(int));
+    return S_OK;
 }
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantI(UINT start, const int* values, UINT count)

@@ -68,27 +68,42 @@ inline unsigned char ToByte(double v)
 
 enum { kLitFloor = 6, kShadowedFloor = 7, kSparks = 8 };
 
+// The camera's rotation (camera to world) as rows of a matrix.
+inline void CameraRotation(double r[3][3])
+{
+    const double x = kCameraRotation[0], y = kCameraRotation[1], z = kCameraRotation[2], w = kCameraRotation[3];
+    const double m[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+    std::copy(&m[0][0], &m[0][0] + 9, &r[0][0]);
+}
+
+// A world point to pixel coordinates of a width x height picture (x right, y down from the
+// top-left corner) through the level's camera.
+inline void ProjectToPixels(const double p[3], int width, int height, double out[2])
+{
+    double r[3][3];
+    CameraRotation(r);
+    const double aspect = double(width) / double(height);
+    const double f = 1.0 / std::tan(kFieldOfView * 0.5 * 3.14159265358979323846 / 180.0);
+    const double d[3] = {p[0] - kCameraPosition[0], p[1] - kCameraPosition[1], p[2] - kCameraPosition[2]};
+    double c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = r[0][i] * d[0] + r[1][i] * d[1] + r[2][i] * d[2];  // transpose: world to camera
+    const double ndcX = f / aspect * c[0] / c[2], ndcY = f * c[1] / c[2];
+    out[0] = (ndcX + 1.0) * 0.5 * width;
+    out[1] = (1.0 - ndcY) * 0.5 * height;
+}
+
 // shadows: false for a device that draws none (the floor is lit everywhere); sparks: the level's
 // particle system is drawn (the player), or not (scenes built in code without it).
 inline Expected Compute(int width, int height, bool shadows = true, bool sparks = false)
 {
-    // Rows of the rotation matrix of the camera's quaternion (camera to world).
-    const double x = kCameraRotation[0], y = kCameraRotation[1], z = kCameraRotation[2], w = kCameraRotation[3];
-    const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
-                            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
-                            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+    double r[3][3];
+    CameraRotation(r);
     const double aspect = double(width) / double(height);
     const double f = 1.0 / std::tan(kFieldOfView * 0.5 * 3.14159265358979323846 / 180.0);
-    // A world point to pixel coordinates (x right, y down from the top-left corner).
-    const auto project = [&](const double p[3], double out[2]) {
-        const double d[3] = {p[0] - kCameraPosition[0], p[1] - kCameraPosition[1], p[2] - kCameraPosition[2]};
-        double c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = r[0][i] * d[0] + r[1][i] * d[1] + r[2][i] * d[2];  // transpose: world to camera
-        const double ndcX = f / aspect * c[0] / c[2], ndcY = f * c[1] / c[2];
-        out[0] = (ndcX + 1.0) * 0.5 * width;
-        out[1] = (1.0 - ndcY) * 0.5 * height;
-    };
+    const auto project = [&](const double p[3], double out[2]) { ProjectToPixels(p, width, height, out); };
 
     struct Face
     {

@@ -342,6 +342,7 @@ void D3D9VBO::BindStreams(const ShaderChannelBindings& channels)
         }
     }
     device->SetVertexDeclaration(declaration);
+    m_Device.UpdateTexCoordSources(channels);
 }
 
 int D3D9VBO::DrawQuadsThroughSharedBuffer(const UInt16* source, UInt32 quadCount, UInt32 minVertex,

@@ -5,9 +5,11 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d/CombinerD3D.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
 #include "Runtime/GfxDevice/d3d/D3D9VBO.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionHardwareD3D9.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Misc/UTF8.h"
@@ -64,6 +66,7 @@ IDirect3DDevice9* LiveD3D9Device(bool lost) { return lost ? nullptr : GetD3D9Dev
 
 D3D9GfxDevice::D3D9GfxDevice()
 {
+    InitializeLights();
     InvalidateState();
     ResetFrameStats();
     m_Renderer = kGfxDeviceKindD3D9;
@@ -81,6 +84,8 @@ D3D9GfxDevice::~D3D9GfxDevice()
     ReleaseDefaultColorStream();
     m_VertexDecls.ReleaseAllDeclarations();
     m_Immediate.ReleaseDeclaration();
+    m_FixedFunctionShaders.Release();
+    ReleaseCombinerPixelShaders();
     m_TimerQueries.ReleaseTimerQueries();
     ReleaseD3D9FrameFences();
     ReleaseD3D9Device();
@@ -115,6 +120,7 @@ void D3D9GfxDevice::EndTimerQueries()
 
 void D3D9GfxDevice::InvalidateState()
 {
+    ResetFixedFunctionState(LiveD3D9Device(m_DeviceLost));
     m_FogParams.mode = -1;
     m_FogParams.Invalidate();
     m_State.Invalidate();
@@ -129,7 +135,6 @@ void D3D9GfxDevice::InvalidateState()
     }
     m_VertexConstants.Invalidate();
     m_PixelConstants.Invalidate();
-    m_FixedFunctionSetup.Reset();
     m_Immediate.Invalidate();
     m_CurrBlendState = nullptr;
     m_CurrDepthState = nullptr;
@@ -404,11 +409,17 @@ void D3D9GfxDevice::SetInvertProjectionMatrix(bool enable)
     projection[5] = -projection[5];
     projection[13] = -projection[13];
     m_Transform.dirtyFlags |= TransformState::kProjDirty;
+    if (IDirect3DDevice9* device = LiveD3D9Device(m_DeviceLost))
+        SendD3D9Projection(*device, projection);
 }
 
 void D3D9GfxDevice::SetNormalizationBackface(int mode, bool backface)
 {
-    m_NormalizationMode = mode;
+    if (mode != m_FixedFunction.normalizationMode)
+    {
+        m_FixedFunction.normalizationMode = mode;
+        m_FixedFunctionKey.SetBit(FixedFunctionStateD3D9::kNormalizeBit, mode == 2);
+    }
     if (backface == m_State.appBackfaceMode)
         return;
     m_State.appBackfaceMode = backface;
@@ -545,6 +556,7 @@ void D3D9GfxDevice::DisableFog()
 void D3D9GfxDevice::SetTexture(ShaderType shaderType, int unit, int samplerUnit, GfxTextureId texture, int dim,
                                float bias)
 {
+    RaiseFixedFunctionUnitCount(unit);
     D3D9TextureUnitState* state = nullptr;
     if (shaderType == kShaderFragment && unit >= 0 && unit < kD3D9FragmentUnits)
         state = &m_State.texturesPS[unit];

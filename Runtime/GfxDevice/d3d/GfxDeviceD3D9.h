@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/d3d/D3D9ShaderConstantCache.h"
 #include "Runtime/GfxDevice/d3d/DeviceStateD3D9.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionShaderGeneratorD3D9.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionStateD3D9.h"
 #include "Runtime/GfxDevice/d3d/ImmediateModeD3D9.h"
 #include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
 #include "Runtime/GfxDevice/d3d/TimerQueryD3D9.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 class DynamicD3D9VBO;
+class ShaderChannelBindings;
 
 class D3D9GfxDevice : public NullGfxDevice
 {
@@ -43,9 +46,34 @@ public:
     void SetInvertCulling(bool invert) override;
     void SetWireframe(bool wire) override;
     bool GetWireframe() const override { return m_State.wireframe; }
-    // The flag half: mirroring by a negative scale flips the cull table.
+    // Mode 2 (full normalization) sets the key's normalize bit; mirroring by a negative scale
+    // flips the cull table.
     void SetNormalizationBackface(int mode, bool backface) override;
-    int GetNormalizationMode() const { return m_NormalizationMode; }
+    int GetNormalizationMode() const { return m_FixedFunction.normalizationMode; }
+
+    // Fixed function: values kept on the engine side (lights in eye space) and packed into the
+    // fixed-function key; BeforeDrawCall hands them to the generated shaders or the fixed pipeline.
+    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    // Power = shininess clamped to 0..1, times 128.
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
+                     float shininess) override;
+    // Lights from startLight on are off; the built-in colours of lights startLight..3 become 0.
+    void DisableLights(int startLight) override;
+    // Indices 0-7 only; 0-3 also update the vertex-lit built-ins.
+    void SetLight(int light, const GfxVertexLight& data) override;
+    // The same colour twice writes nothing.
+    void SetAmbient(const float ambient[4]) override;
+    // The unit's matrix mode, projected bit and coordinate source (units 0-7).
+    void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
+    // After the buffers bound their streams: the units' UV sets and the vertex-colour bit (fixed
+    // function only).
+    void UpdateTexCoordSources(const ShaderChannelBindings& channels);
+    const FixedFunctionStateD3D9& GetFixedFunctionKey() const { return m_FixedFunctionKey; }
+    const FixedFunctionDataD3D9& GetFixedFunctionData() const { return m_FixedFunction; }
+    const float* GetTextureMatrix(int unit) const { return m_Transform.texMatrices[unit]; }
+    FixedFunctionVertexShadersD3D9& GetFixedFunctionShaders() { return m_FixedFunctionShaders; }
+    // Engine-side records to their reset values; with a device, the pipeline's defaults at once.
+    void ResetFixedFunctionState(IDirect3DDevice9* device);
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outValues[4]) const override;
     void SetScissorRect(int x, int y, int width, int height) override;
@@ -114,6 +142,11 @@ public:
     // combiners run as pixel shaders).
     void SetColor(const float color[4]) override;
     bool IsCombineModeSupported(UInt32) override { return true; }
+    // A combiner object (CombinerD3D): a shared ps_1_1 program or texture-stage operations.
+    TextureCombinersHandle CreateTextureCombiners(int count, const Prismel::TexStage* stages,
+                                                  const Prismel::PropertyValueSheet* props,
+                                                  bool hasVertexColorOrLighting, bool usesAddSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
     // Binds a combiner object (TextureCombinersD3D9): each stage's texture data and constant
     // colour, the extra units of a previous, longer combiner unbound; its pixel shader with the
     // colours in registers 0.., or its texture-stage operations and the texture factor.
@@ -205,6 +238,9 @@ public:
 private:
     // Step of BeforeDrawCall: the pending block's values into the bound programs' registers.
     void UploadMaterialProperties();
+    void InitializeLights();
+    // Units below 8 raise the key's unit count to unit + 1.
+    void RaiseFixedFunctionUnitCount(int unit);
 
     DeviceStateD3D9 m_State;
     GfxStateObjectMap<GfxBlendState, DeviceBlendStateD3D9> m_BlendStates;
@@ -223,21 +259,14 @@ private:
     TimerQuerySetD3D9 m_TimerQueries;
     ImmediateModeD3D9 m_Immediate;
     TransformState m_Transform;
-    int m_NormalizationMode = 0;
     MaterialPropertyBlock m_MaterialProperties;
     const GpuProgramParamList* m_StageParams[kShaderTypeCount] = {};
-    // The fixed-function set-up's cache of what it last sent (two words, four values); reset
-    // when a vertex shader is bound or the kind of set-up changes.
-    struct FixedFunctionSetupCache
-    {
-        UInt32 words[2];
-        float values[4];
-        void Reset()
-        {
-            words[0] = words[1] = 0;
-            values[0] = values[1] = values[2] = values[3] = -1.0f;
-        }
-    } m_FixedFunctionSetup;
+    FixedFunctionStateD3D9 m_FixedFunctionKey;
+    FixedFunctionDataD3D9 m_FixedFunction;
+    // What the fixed-function set-up last sent; its cache part is reset when a vertex shader is
+    // bound or the kind of set-up changes.
+    FixedFunctionAppliedD3D9 m_FixedFunctionApplied;
+    FixedFunctionVertexShadersD3D9 m_FixedFunctionShaders;
 
     bool m_DeviceLost = false;
     int m_CurrentTargetWidth = 0, m_CurrentTargetHeight = 0;

@@ -8,7 +8,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MaterialPropertyParams.h"
 #include "Runtime/GfxDevice/TextureCombinerStages.h"
+#include "Runtime/GfxDevice/d3d/CombinerD3D.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionHardwareD3D9.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionShaderConstantsD3D9.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
 #include "Runtime/GfxDevice/d3d/TextureCombinersD3D9.h"
@@ -73,6 +76,8 @@ void D3D9GfxDevice::SetProjectionMatrix(const float matrix[16])
     std::memcpy(device, matrix, sizeof(float) * 16);
     CalculateDeviceProjectionMatrix(device, false, m_State.invertProjMatrix);
     m_Transform.dirtyFlags |= TransformState::kProjDirty;
+    if (IDirect3DDevice9* d3d = m_DeviceLost ? nullptr : GetD3D9Device())
+        SendD3D9Projection(*d3d, device);
 }
 
 void D3D9GfxDevice::GetWorldViewMatrix(float outMatrix[16]) const
@@ -129,13 +134,9 @@ void D3D9GfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
                 device->SetVertexShader(shader);
                 // Fixed function used these stages' coordinates and transforms; a shader takes them as given.
                 if (m_State.activeShader[kShaderVertex] == nullptr)
-                    for (DWORD unit = 0; unit < 8; ++unit)
-                    {
-                        device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, unit);
-                        device->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-                    }
+                    ResetD3D9TextureStagesFrom(*device, 0);
             }
-            m_FixedFunctionSetup.Reset();
+            m_FixedFunctionApplied.Reset();
             m_State.activeShader[kShaderVertex] = shader;
         }
         if (IsD3D9MixedVertexProcessing())
@@ -227,12 +228,22 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
     const bool generatedShaders = gGraphicsCaps.d3d.emulateFixedFunction && !immediateMode;
     if (generatedShaders != s_PreviousDrawUsedGeneratedShaders)
     {
-        m_FixedFunctionSetup.Reset();
+        m_FixedFunctionApplied.Reset();
         s_PreviousDrawUsedGeneratedShaders = generatedShaders;
     }
     m_Transform.UpdateWorldViewMatrix(m_BuiltinParamValues);
-    // The fixed-function set-up (generated vertex shaders or the fixed pipeline) runs here once
-    // the device has them; with a vertex program bound it has nothing to do.
+    IDirect3DDevice9* device = m_DeviceLost ? nullptr : GetD3D9Device();
+    const bool programBound = IsShaderActive(kShaderVertex);
+    if (device != nullptr)
+    {
+        if (generatedShaders)
+            SetupFixedFunctionVertexShader(*device, m_Transform, GetDeviceProjectionMatrix(), m_FixedFunctionKey,
+                                           m_FixedFunction, m_FixedFunctionApplied, m_FixedFunctionShaders, m_VertexConstants,
+                                           programBound);
+        else
+            ApplyFixedFunctionState(*device, m_Transform, GetDeviceProjectionMatrix(), m_FixedFunctionKey,
+                                    m_FixedFunction, m_FixedFunctionApplied, programBound, immediateMode);
+    }
 
     // Per-object matrices, computed only for a program that reads them.
     const BuiltinShaderParamIndices& vertex = *m_BuiltinParamIndices[kShaderVertex];
@@ -263,7 +274,7 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
     if (wanted(kShaderInstanceMatInvTransMV))
     {
         InvertMatrix4x4Full(worldView, product);
-        if (m_NormalizationMode == 1)
+        if (m_FixedFunction.normalizationMode == 1)
             ScaleUpper3x3(product, std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]));
         write(kShaderInstanceMatInvTransMV, product);
     }
@@ -276,7 +287,7 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
     {
         float scaled[16];
         std::memcpy(scaled, world, sizeof(scaled));
-        if (m_NormalizationMode == 1)
+        if (m_FixedFunction.normalizationMode == 1)
             ScaleUpper3x3(scaled, m_BuiltinParamValues.GetInstanceVectorParam()[3]);
         InvertAffineMatrix4x4(scaled, product);
         Transpose(product, rows);
@@ -296,7 +307,6 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
         m_VertexConstants.SetValues(index, rows, 4);
     }
 
-    IDirect3DDevice9* device = m_DeviceLost ? nullptr : GetD3D9Device();
     if (device != nullptr && IsD3D9MixedVertexProcessing())
     {
         const bool software = m_State.softwareVertexProcessingReasons != 0;
@@ -330,6 +340,20 @@ void D3D9GfxDevice::UploadMaterialProperties()
 
 // Texture combiners -----------------------------------------------------------------------------------
 
+TextureCombinersHandle D3D9GfxDevice::CreateTextureCombiners(int count, const Prismel::TexStage* stages,
+                                                             const Prismel::PropertyValueSheet* props,
+                                                             bool hasVertexColorOrLighting, bool usesAddSpecular)
+{
+    return TextureCombinersHandle(
+        CreateTextureCombinersD3D9(count, stages, props, hasVertexColorOrLighting, usesAddSpecular));
+}
+
+void D3D9GfxDevice::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
+{
+    DeleteTextureCombinersD3D9(static_cast<TextureCombinersD3D9*>(textureCombiners.object));
+    textureCombiners = TextureCombinersHandle();
+}
+
 void D3D9GfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const Prismel::PropertyValueSheet* props)
 {
     const TextureCombinersD3D9* object = static_cast<const TextureCombinersD3D9*>(combiners.object);
@@ -359,6 +383,8 @@ void D3D9GfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle combine
     // Units a previous, longer combiner used (or whose binding is unknown) are emptied.
     for (int i = stages; i < units; ++i)
     {
+        if (i < 8 && m_FixedFunctionKey.GetTexUnitCount() > i)
+            m_FixedFunctionKey.SetTexUnitCount(i);
         D3D9TextureUnitState& unit = m_State.texturesPS[i];
         if (unit.texID == 0)
             continue;

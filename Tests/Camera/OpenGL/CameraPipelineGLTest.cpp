@@ -28,6 +28,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Tests/Camera/SampleLevelBuilder.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
@@ -182,18 +183,9 @@ Mesh* CameraPipelineGLTest::MakeQuadMesh(float x0, float y0, float x1, float y1)
 
 void CameraPipelineGLTest::MakeMeshObject(Mesh* mesh, Material* material, const Vector3f& at, const Quaternionf& rotation)
 {
-    Vorna::GameObject* go = MakeGameObject("Object");
-    made.push_back(go);
-    go->QueryComponent<Transform>()->SetLocalPosition(at);
-    go->QueryComponent<Transform>()->SetLocalRotation(rotation);
-    MeshFilter* filter = NewTestObject<MeshFilter>();
-    go->AddComponentInternal(filter);
-    filter->SetSharedMesh(PPtr<Mesh>(mesh));
-    MeshRenderer* renderer = NewTestObject<MeshRenderer>();
-    go->AddComponentInternal(renderer);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Material>(material), 0);
-    renderer->SetEnabled(true);
+    Transform& transform = *MakeSampleMeshObject("Object", mesh, material, made)->GetGameObject().QueryComponent<Transform>();
+    transform.SetLocalPosition(at);
+    transform.SetLocalRotation(rotation);
 }
 
 Light* CameraPipelineGLTest::MakeLight(int type, const Vector3f& at, const Quaternionf& rotation, float range,

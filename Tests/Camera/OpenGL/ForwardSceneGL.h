@@ -1,8 +1,7 @@
 #pragma once
 // A fixture for pictures of the forward path on the desktop OpenGL device (Mesa, surfaceless EGL):
-// a square window context of the given side, the built-in textures, Prismel with a global property
-// sheet of its own, the forward path with batching and light culling, and a render manager whose
-// window is the square; objects and game objects made by a test are destroyed in TearDown.
+// a square window context of the given side and the scene set-up of SceneRenderingScope with the
+// forward path; objects and game objects made by a test are destroyed in TearDown.
 #include <gtest/gtest.h>
 #include <vector>
 #include "External/prismel/Library/ShaderParser.h"
@@ -21,6 +20,8 @@
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Camera/SampleLevelBuilder.h"
+#include "Tests/Camera/SceneRenderingScope.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
 class ForwardSceneGL : public testing::Test
@@ -33,51 +34,21 @@ protected:
         if (!gl.IsValid())
             GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
         ASSERT_TRUE(gl.MakeClearedWindowContext(size));
-        CreateBuiltinTextures();
-        Prismel::InitPrismel();
-        previousGlobals = Prismel::GetGlobalProperties();
-        Prismel::SetGlobalProperties(&globals);
+        scene.Begin(size);
         GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
-        InstallMeshRendererBatcherServices();
-        InstallLightCulling();
-        manager = NewTestObject<RenderManager>();
-        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
-        manager->SetWindowRect(Rectf(0, 0, float(size), float(size)));
     }
     void TearDown() override
     {
         if (!gl.IsValid())
             return;
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        for (Vorna::GameObject* go : made)
-            DestroyHierarchy(go);
-        UpdateAllRenderers();
-        for (size_t i = objects.size(); i-- > 0;)
-            DestroySingleObject(objects[i]);
-        SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
-        DestroySingleObject(manager);
-        GetRenderLoopPathServices() = RenderLoopPathServices();
-        SetRendererBatcherServices(RendererBatcherServices());
-        Prismel::SetGlobalProperties(previousGlobals);
-        CleanupShaders();
-        CleanupBuiltinTextures();
+        scene.End();
         ReleaseWindowGraphicsContext();
     }
 
     // A game object drawing the mesh with the material.
     MeshRenderer* MakeMeshObject(const char* name, Mesh* mesh, Material* material)
     {
-        Vorna::GameObject* go = MakeGameObject(name);
-        made.push_back(go);
-        MeshFilter* filter = NewTestObject<MeshFilter>();
-        go->AddComponentInternal(filter);
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-        MeshRenderer* renderer = NewTestObject<MeshRenderer>();
-        go->AddComponentInternal(renderer);
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(material), 0);
-        renderer->SetEnabled(true);
-        return renderer;
+        return MakeSampleMeshObject(name, mesh, material, made);
     }
     // The texture's pixels, bottom row first, 4 bytes a pixel.
     std::vector<unsigned char> ReadBackRGBA(RenderTexture* texture)
@@ -112,10 +83,9 @@ protected:
     }
 
     GLTestDevice gl;
-    Prismel::PropertyValueSheet globals;
-    Prismel::PropertyValueSheet* previousGlobals = nullptr;
-    RenderManager* manager = nullptr;
-    std::vector<Object*> objects;
-    std::vector<Vorna::GameObject*> made;
+    SceneRenderingScope scene;
+    RenderManager*& manager = scene.manager;
+    std::vector<Object*>& objects = scene.objects;
+    std::vector<Vorna::GameObject*>& made = scene.made;
     int size;
 };

@@ -45,6 +45,7 @@
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Camera/OpenGL/ForwardSceneGL.h"
 #include "Tests/Camera/SampleCubeReference.h"
+#include "Tests/Camera/SampleLevelBuilder.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
@@ -62,74 +63,8 @@ class SampleCubeGL : public ForwardSceneGL
 protected:
     SampleCubeGL() : ForwardSceneGL(kSize) {}
 
-    // Level 0 of the sample, object for object (file IDs 400-408, 600-602 and 650-654); returns the camera.
-    Camera* BuildLevel(RenderTexture* target)
-    {
-        RenderSettings* settings = NewTestObject<RenderSettings>();
-        objects.push_back(settings);
-        settings->Reset();
-        using namespace SampleCube;
-        settings->SetAmbientLight(ColorRGBAf(float(kAmbient[0]), float(kAmbient[1]), float(kAmbient[2]), 1.0f));
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
-        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-
-        Shader* shader = CreateShaderFromText(GetBuiltinDiffuseShaderText(), 0);
-        EXPECT_NE(nullptr, shader);
-        if (shader == nullptr)
-            return nullptr;
-        objects.push_back(shader);
-        Material* material = Material::CreateMaterial(*shader, 0);
-        objects.push_back(material);
-        material->SetColor(FastPropertyName("_Color"), ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
-
-        Mesh* mesh = CreateObjectFromCode<Mesh>();
-        objects.push_back(mesh);
-        std::string error;
-        EXPECT_TRUE(FillCubeMesh(*mesh, error)) << error;
-
-        MakeMeshObject("Cube", mesh, material);
-        // The floor: the cube mesh flattened under the cube, casting nothing.
-        Material* floorMaterial = Material::CreateMaterial(*shader, 0);
-        objects.push_back(floorMaterial);
-        floorMaterial->SetColor(FastPropertyName("_Color"),
-                                ColorRGBAf(float(kFloorAlbedo[0]), float(kFloorAlbedo[1]), float(kFloorAlbedo[2]), 1.0f));
-        MeshRenderer* floor = MakeMeshObject("Floor", mesh, floorMaterial);
-        floor->SetCastShadows(false);
-        Transform& floorTransform = *floor->GetGameObject().QueryComponent<Transform>();
-        floorTransform.SetLocalPosition(Vector3f(0.0f, -0.51f, 0.0f));
-        floorTransform.SetLocalScale(Vector3f(float(kFloorHalf) * 2.0f, 0.02f, float(kFloorHalf) * 2.0f));
-
-        Vorna::GameObject* sun = MakeGameObject("Directional Light");
-        made.push_back(sun);
-        sun->QueryComponent<Transform>()->SetLocalRotation(Quaternionf(
-            float(kLightRotation[0]), float(kLightRotation[1]), float(kLightRotation[2]), float(kLightRotation[3])));
-        Light* light = NewTestObject<Light>();
-        light->Reset();
-        light->SetType(Light::kDirectional);
-        light->SetColor(ColorRGBAf(float(kLightColor[0]), float(kLightColor[1]), float(kLightColor[2]), 1.0f));
-        light->SetIntensity(float(kLightIntensity));
-        light->SetShadows(1);
-        sun->AddComponentInternal(light);
-        light->SetEnabled(true);
-
-        Vorna::GameObject* eye = MakeGameObject("Main Camera");
-        made.push_back(eye);
-        Transform& transform = *eye->QueryComponent<Transform>();
-        transform.SetLocalPosition(Vector3f(float(kCameraPosition[0]), float(kCameraPosition[1]), float(kCameraPosition[2])));
-        transform.SetLocalRotation(Quaternionf(float(kCameraRotation[0]), float(kCameraRotation[1]),
-                                          float(kCameraRotation[2]), float(kCameraRotation[3])));
-        Camera* camera = NewTestObject<Camera>();
-        camera->Reset();
-        camera->SetEnabled(false);
-        eye->AddComponentInternal(camera);
-        camera->SetClearFlags(2);
-        camera->SetBackgroundColor(ColorRGBAf(float(kBackground[0]), float(kBackground[1]), float(kBackground[2]), 1.0f));
-        camera->SetTargetTexture(target);
-        camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        camera->SetEnabled(true);
-        UpdateAllRenderers();
-        return camera;
-    }
+    // Level 0 of the sample; returns the camera.
+    Camera* BuildLevel(RenderTexture* target) { return BuildSampleLevel(target, objects, made); }
 
     // An enabled camera with the defaults at the origin looking along +z, into target or the window.
     Camera* MakeDefaultCamera(RenderTexture* target)

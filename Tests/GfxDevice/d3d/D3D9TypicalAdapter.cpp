@@ -24,7 +24,10 @@ D3D9AdapterSetup MakeTypicalD3D9Adapter()
     caps.MaxActiveLights = 8;
     caps.NumSimultaneousRTs = 4;
     caps.TextureCaps = D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_VOLUMEMAP | D3DPTEXTURECAPS_PROJECTED;
-    caps.TextureOpCaps = D3DTEXOPCAPS_DOTPRODUCT3;
+    caps.TextureOpCaps = D3DTEXOPCAPS_DOTPRODUCT3 | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_MODULATE |
+                         D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADDSIGNED |
+                         D3DTEXOPCAPS_ADDSIGNED2X | D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_LERP |
+                         D3DTEXOPCAPS_MULTIPLYADD;
     adapter.monitor = reinterpret_cast<HMONITOR>(uintptr_t(0x7000));
     return adapter;
 }

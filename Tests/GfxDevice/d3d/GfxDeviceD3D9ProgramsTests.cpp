@@ -156,7 +156,8 @@ TEST(D3D9ProgramBinding, SetColorIsTheTextureFactorUnlessAPixelShaderIsBound)
     const float other[4] = {0, 0, 1, 1};
     fixture.device->SetColor(other);
     fixture.device->BeforeDrawCall(false);
-    EXPECT_EQ("", layer.CallNames());
+    EXPECT_EQ(0, layer.CountCalls("SetRenderState"));
+    EXPECT_EQ(0, layer.CountCalls("SetPixelShaderConstantF"));
     EXPECT_EQ(0x40FF8000u, GetD3D9Device()->GetRenderState(D3DRS_TEXTUREFACTOR));
     fixture.Bind(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }

@@ -131,6 +131,9 @@ TEST(D3D9ImmediateMode, OnlyABatchWithVerticesRunsTheDrawSetUp)
     for (int v = 0; v < 3; ++v)
         device->ImmediateVertex(0, 0, 0);
     device->ImmediateEnd();
-    EXPECT_EQ("CreateVertexDeclaration SetVertexDeclaration SetPixelShaderConstantF DrawPrimitiveUP",
+    // Immediate mode takes the fixed pipeline: the world transform, the ambient first applied,
+    // no vertex shader.
+    EXPECT_EQ("CreateVertexDeclaration SetVertexDeclaration SetTransform SetRenderState SetVertexShader "
+              "SetPixelShaderConstantF DrawPrimitiveUP",
               env.layer.CallNames());
 }

@@ -35,18 +35,14 @@ std::vector<float> FetchedFloats(const D3D9FetchedElement& element)
     return values;
 }
 
-// The one draw with a vertex shader, run by the evaluator on each fetched vertex with the draw's
-// constants: the tint as the colour, positions inside the program's cell (0, 2).
+// The program cell's draw (the eighth; the fixed-function draws run generated shaders), run by
+// the evaluator on each fetched vertex with the draw's constants: the tint as the colour,
+// positions inside the program's cell (0, 2).
 void ExpectProgramCellInTint(const std::vector<D3D9DrawRecord>& draws)
 {
-    const D3D9DrawRecord* programDraw = nullptr;
-    for (const D3D9DrawRecord& draw : draws)
-        if (!draw.vertexShader.empty())
-        {
-            EXPECT_EQ(nullptr, programDraw) << "a second draw with a vertex shader";
-            programDraw = &draw;
-        }
-    ASSERT_NE(nullptr, programDraw);
+    ASSERT_LT(7u, draws.size());
+    const D3D9DrawRecord* programDraw = &draws[7];
+    ASSERT_FALSE(programDraw->vertexShader.empty());
     ASSERT_EQ(1024u, programDraw->vertexConstants.size());
     const D3D9FetchedElement* position = nullptr;
     for (const D3D9FetchedElement& element : programDraw->elements)

@@ -1,0 +1,369 @@
+// Texture combiners on Direct3D 9: the ps_1_1 texts, their cache, the texture-stage translation,
+// and a sweep of combiners run by the evaluator against the texture-environment formulas.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Platform/D3D9/D3DX9Shader.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d/CombinerD3D.h"
+#include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
+#include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include "Runtime/Shaders/TexStage.h"
+#include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
+#include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
+
+namespace
+{
+// Word fields: A source/modifier, B source/modifier, operation byte, scale.
+enum { kPrev = 0, kTex = 1, kConst = 2, kPrimary = 3 };
+enum { kColor = 0, kAlpha = 1, kOneMinusColor = 2, kOneMinusAlpha = 3 };
+UInt32 Word(int op, int srcA, int modA, int srcB = 0, int modB = 0, int scale = 1)
+{
+    return UInt32(scale) << 24 | UInt32(srcA) << 16 | UInt32(modA) << 18 | UInt32(op) << 8 | UInt32(srcB) |
+           UInt32(modB) << 2;
+}
+// Three-operand forms: kind 0 lerp, 1 multiply-add, 2 multiply-signed-add, 3 multiply-subtract.
+UInt32 Word3(int kind, int srcA, int modA, int srcB, int modB, int srcT, bool oneMinusT)
+{
+    return Word(0x80 | (kind << 5) | srcT | (oneMinusT ? 8 : 0), srcA, modA, srcB, modB, 1);
+}
+
+// A combiner device: pixel shader 1.1, a clean shader cache before and after.
+struct CombinerDevice
+{
+    D3D9TestEnvironment env;
+    GfxDevice* device = nullptr;
+    explicit CombinerDevice(bool pixelShaders = true)
+    {
+        env.layer.adapters[0].caps.PixelShaderVersion = D3D9ShaderVersion(pixelShaders ? 2 : 0, 0);
+        device = env.CreateDevice();
+        ReleaseCombinerPixelShaders();
+    }
+    ~CombinerDevice() { ReleaseCombinerPixelShaders(); }
+};
+
+std::vector<Prismel::TexStage> Stages(std::initializer_list<std::pair<UInt32, UInt32>> words)
+{
+    std::vector<Prismel::TexStage> stages;
+    for (const auto& w : words)
+    {
+        Prismel::TexStage stage;
+        stage.colorCombiner = w.first;
+        stage.alphaCombiner = w.second;
+        stages.push_back(stage);
+    }
+    return stages;
+}
+
+std::string Text(std::initializer_list<std::pair<UInt32, UInt32>> words, bool vertexColor = true,
+                 bool specular = false)
+{
+    std::vector<UInt32> color, alpha;
+    for (const auto& w : words)
+        color.push_back(w.first), alpha.push_back(w.second);
+    std::string text;
+    EXPECT_TRUE(BuildCombinerPixelShaderText(int(color.size()), color.data(), alpha.data(), vertexColor, specular, text));
+    return text;
+}
+}  // namespace
+
+TEST(D3D9Combiners, TheTwoStageExampleGivesThePartsProgram)
+{
+    const UInt32 modulate = Word(1, kTex, kColor, kPrimary, kColor);
+    const UInt32 lerp = Word3(0, kTex, kColor, kPrev, kColor, kPrev, false);
+    const UInt32 replacePrevious = Word(0, kPrev, kColor);
+    EXPECT_EQ("ps_1_1\ntex t0\ntex t1\nmul r0.rgb, t0, v0\n+mul_sat r0.a, t0, v0\nlrp r0.rgb, r0.a, t1, r0\n"
+              "+mov r0.a, r0\n",
+              Text({{modulate, modulate}, {lerp, replacePrevious}}));
+    CombinerDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    std::string text;
+    const UInt32 colors[2] = {modulate, lerp}, alphas[2] = {modulate, replacePrevious};
+    ASSERT_TRUE(BuildCombinerPixelShaderText(2, colors, alphas, true, false, text));
+    ID3DXBuffer* tokens = AssembleD3D9Shader(EngineString(text.c_str()));
+    ASSERT_NE(nullptr, tokens);
+    tokens->Release();
+}
+
+TEST(D3D9Combiners, InstructionFormsOfTheTable)
+{
+    // Dot3 into colour and alpha: one dp3 writing all of r0, no alpha instruction.
+    const std::string dot = Text({{Word(7, kTex, kColor, kPrimary, kColor), Word(0, kTex, kAlpha)}});
+    EXPECT_EQ("ps_1_1\ntex t0\ndp3 r0, t0_bx2, v0_bx2\n", dot);
+    // A one-minus constant goes through r1 first.
+    const std::string oneMinus = Text({{Word(0, kTex, kColor), Word(0, kTex, kColor)},
+                                       {Word(1, kConst, kOneMinusColor, kPrev, kColor), Word(0, kPrev, kColor)}});
+    EXPECT_NE(std::string::npos, oneMinus.find("mov_sat r1.rgb, c1\nmul r0.rgb, 1-r1, r0\n+mov r0.a, r0\n"));
+    // Stage 0 never saturates anything; B's selector goes after the bias.
+    const std::string biased = Text({{Word(3, kTex, kColor, kPrev, kAlpha, 2), Word(0, kPrimary, kColor)}});
+    EXPECT_EQ(std::string::npos, biased.find("_sat"));
+    EXPECT_NE(std::string::npos, biased.find("add_x2 r0.rgb, t0, v0_bias.a\n"));
+    // Both instructions of stage 1 read previous unclamped: stage 0's alpha is saturated once.
+    const std::string twice = Text({{Word(1, kTex, kColor, kPrimary, kColor), Word(1, kTex, kColor, kPrimary, kColor)},
+                                    {Word(3, kTex, kColor, kPrev, kColor), Word(3, kTex, kColor, kPrev, kColor)}});
+    EXPECT_NE(std::string::npos, twice.find("+mul_sat r0.a, t0, v0\n"));
+    EXPECT_EQ(std::string::npos, twice.find("_sat_sat"));
+    // The specular colour is added at the end, without a line feed; no vertex colour reads c4.
+    const std::string specular = Text({{Word(1, kTex, kColor, kPrimary, kColor), Word(0, kTex, kColor)}}, false, true);
+    EXPECT_EQ("ps_1_1\ntex t0\nmul r0.rgb, t0, c4\n+mov r0.a, t0\nadd r0.rgb, r0, v1", specular);
+    // Operation code 5 without the three-operand bit has no pixel-shader form.
+    std::string text;
+    const UInt32 five = Word(5, kTex, kColor, kPrimary, kColor), replace = Word(0, kTex, kColor);
+    EXPECT_FALSE(BuildCombinerPixelShaderText(1, &five, &replace, true, false, text));
+    EXPECT_TRUE(text.empty());
+}
+
+TEST(D3D9Combiners, EqualWordsShareOneShaderAndFailuresAreCached)
+{
+    CombinerDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    const std::vector<Prismel::TexStage> stages = Stages({{Word(1, kTex, kColor, kPrimary, kColor), Word(0, kTex, kColor)}});
+    IDirect3DPixelShader9* first = GetCombinerPixelShader(1, stages.data(), true, false);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, GetCombinerPixelShader(1, stages.data(), true, false));
+    IDirect3DPixelShader9* specular = GetCombinerPixelShader(1, stages.data(), true, true);
+    ASSERT_NE(nullptr, specular);
+    EXPECT_NE(first, specular);
+    EXPECT_EQ(2, GetCombinerPixelShaderCount());
+    EXPECT_EQ(2, fixture.env.layer.CountCalls("CreatePixelShader"));
+
+    // Five stages never get a shader; the combiner object takes the stage path.
+    std::vector<Prismel::TexStage> five(5, stages[0]);
+    EXPECT_EQ(nullptr, GetCombinerPixelShader(5, five.data(), true, false));
+    TextureCombinersHandle handle = fixture.device->CreateTextureCombiners(5, five.data(), nullptr, true, false);
+    const TextureCombinersD3D9* object = static_cast<const TextureCombinersD3D9*>(handle.object);
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(nullptr, object->pixelShader);
+    EXPECT_EQ(DWORD(D3DTOP_MODULATE), object->stages[4][0]);
+    EXPECT_EQ(DWORD(D3DTA_TEXTURE), object->stages[4][1]);
+    EXPECT_EQ(DWORD(D3DTA_DIFFUSE), object->stages[4][2]);
+    EXPECT_EQ(DWORD(D3DTOP_DISABLE), object->stages[5][0]);
+    fixture.device->DeleteTextureCombiners(handle);
+
+    // Code 5 is cached as a null shader and runs as a stage lerp.
+    const int before = GetCombinerPixelShaderCount();
+    const std::vector<Prismel::TexStage> lerp = Stages({{Word(5, kTex, kColor, kPrimary, kColor), Word(0, kTex, kColor)}});
+    handle = fixture.device->CreateTextureCombiners(1, lerp.data(), nullptr, true, false);
+    object = static_cast<const TextureCombinersD3D9*>(handle.object);
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(nullptr, object->pixelShader);
+    EXPECT_EQ(DWORD(D3DTOP_LERP), object->stages[0][0]);
+    EXPECT_EQ(before + 1, GetCombinerPixelShaderCount());
+    fixture.device->DeleteTextureCombiners(handle);
+}
+
+TEST(D3D9Combiners, StageOperationsFollowTheSupportTable)
+{
+    CombinerDevice fixture(false);
+    ASSERT_NE(nullptr, fixture.device);
+    DWORD op = 0, a1 = 0, a2 = 0, a0 = 0;
+    // Scale 2 add has no stage operation; scale 2 replace is an add of A to itself.
+    EXPECT_FALSE(TranslateCombinerToStageOps(Word(2, kTex, kColor, kPrimary, kColor, 2), false, true, op, a1, a2, a0));
+    ASSERT_TRUE(TranslateCombinerToStageOps(Word(0, kTex, kAlpha, kPrimary, kColor, 2), false, true, op, a1, a2, a0));
+    EXPECT_EQ(DWORD(D3DTOP_ADD), op);
+    EXPECT_EQ(DWORD(D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE), a1);
+    EXPECT_EQ(a1, a2);
+    EXPECT_EQ(DWORD(D3DTA_CURRENT), a0);
+    // Modifiers of alpha arguments: only the one-minus forms count.
+    ASSERT_TRUE(TranslateCombinerToStageOps(Word(1, kConst, kOneMinusAlpha, kPrimary, kAlpha), true, false, op, a1, a2, a0));
+    EXPECT_EQ(DWORD(D3DTOP_MODULATE), op);
+    EXPECT_EQ(DWORD(D3DTA_TFACTOR | D3DTA_COMPLEMENT), a1);
+    EXPECT_EQ(DWORD(D3DTA_TFACTOR), a2);  // primary without vertex colour
+    // Three-operand forms: lerp (A, B, T), multiply-add (A, T, B); the signed forms fail.
+    ASSERT_TRUE(TranslateCombinerToStageOps(Word3(0, kTex, kColor, kPrev, kColor, kPrimary, true), false, true, op, a1, a2, a0));
+    EXPECT_EQ(DWORD(D3DTOP_LERP), op);
+    EXPECT_EQ(DWORD(D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE | D3DTA_COMPLEMENT), a0);
+    ASSERT_TRUE(TranslateCombinerToStageOps(Word3(1, kTex, kColor, kPrev, kColor, kConst, false), false, true, op, a1, a2, a0));
+    EXPECT_EQ(DWORD(D3DTOP_MULTIPLYADD), op);
+    EXPECT_EQ(DWORD(D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE), a2);
+    EXPECT_EQ(DWORD(D3DTA_CURRENT), a0);
+    EXPECT_FALSE(TranslateCombinerToStageOps(Word3(2, kTex, kColor, kPrev, kColor, kConst, false), false, true, op, a1, a2, a0));
+    // Without the caps bit an operation is unsupported; a bad scale is too.
+    gGraphicsCaps.d3d.d3dcaps.TextureOpCaps &= ~DWORD(D3DTEXOPCAPS_SUBTRACT);
+    EXPECT_FALSE(TranslateCombinerToStageOps(Word(4, kTex, kColor, kPrimary, kColor), false, true, op, a1, a2, a0));
+    EXPECT_FALSE(TranslateCombinerToStageOps(Word(1, kTex, kColor, kPrimary, kColor, 3), false, true, op, a1, a2, a0));
+
+    // The empty combiner selects the primary colour; a dot3 colour makes alpha replace A.
+    TextureCombinersHandle empty = fixture.device->CreateTextureCombiners(0, nullptr, nullptr, false, false);
+    const TextureCombinersD3D9* object = static_cast<const TextureCombinersD3D9*>(empty.object);
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(DWORD(D3DTOP_SELECTARG1), object->stages[0][0]);
+    EXPECT_EQ(DWORD(D3DTA_TFACTOR), object->stages[0][1]);
+    EXPECT_EQ(DWORD(D3DTOP_DISABLE), object->stages[1][0]);
+    EXPECT_EQ(1, object->usedStages);
+    const int firstId = object->uniqueId;
+    fixture.device->DeleteTextureCombiners(empty);
+    const std::vector<Prismel::TexStage> dot =
+        Stages({{Word(6, kTex, kColor, kConst, kColor), Word(1, kTex, kColor, kPrimary, kColor)}});
+    TextureCombinersHandle handle = fixture.device->CreateTextureCombiners(1, dot.data(), nullptr, true, false);
+    object = static_cast<const TextureCombinersD3D9*>(handle.object);
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(firstId + 1, object->uniqueId);
+    EXPECT_EQ(DWORD(D3DTOP_SELECTARG1), object->stages[0][4]);
+    EXPECT_EQ(0, object->textureFactorStage);
+    fixture.device->DeleteTextureCombiners(handle);
+}
+
+namespace
+{
+struct Rgba
+{
+    double v[4];
+};
+
+// The texture-environment combine of one word in double precision: the operand forms, the
+// operation, the scale, clamped to 0..1 as a stage result is.
+double Operand(const Rgba& value, int modifier, int channel, bool alpha)
+{
+    const double x = (alpha || modifier == kAlpha || modifier == kOneMinusAlpha) ? value.v[3] : value.v[channel];
+    return modifier >= kOneMinusColor ? 1.0 - x : x;
+}
+
+double Combine(UInt32 w, const Rgba sources[4], int channel, bool alpha)
+{
+    const double a = Operand(sources[(w >> 16) & 3], (w >> 18) & 3, channel, alpha);
+    const double b = Operand(sources[w & 3], (w >> 2) & 3, channel, alpha);
+    const UInt32 op = (w >> 8) & 0xFF;
+    double r;
+    if (op & 0x80)
+    {
+        double t = sources[(w >> 8) & 3].v[3];
+        if (w & (1u << 11))
+            t = 1.0 - t;
+        switch ((w >> 13) & 3)
+        {
+        case 0: r = a * t + b * (1 - t); break;
+        case 1: r = a * t + b; break;
+        case 2: r = a * t + b - 0.5; break;
+        default: r = a * t - b; break;
+        }
+    }
+    else
+        switch (op)
+        {
+        case 0: r = a; break;
+        case 1: r = a * b; break;
+        case 2: r = a + b; break;
+        case 3: r = a + b - 0.5; break;
+        case 4: r = a - b; break;
+        default:
+        {
+            double dot = 0;
+            for (int c = 0; c < 3; ++c)
+                dot += (Operand(sources[(w >> 16) & 3], (w >> 18) & 3, c, false) - 0.5) *
+                       (Operand(sources[w & 3], (w >> 2) & 3, c, false) - 0.5);
+            r = 4 * dot;
+        }
+        }
+    return std::min(1.0, std::max(0.0, r * double(w >> 24)));
+}
+}  // namespace
+
+TEST(D3D9Combiners, ASweepOfCombinersRunsAsTheTextureEnvironmentsDo)
+{
+    CombinerDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    const Rgba textures[4] = {{{0.8, 0.4, 0.2, 0.6}}, {{0.3, 0.9, 0.5, 0.25}}, {{0.1, 0.2, 0.7, 0.9}},
+                              {{0.55, 0.35, 0.95, 0.4}}};
+    const Rgba constants[4] = {{{0.25, 0.5, 0.75, 0.3}}, {{0.9, 0.1, 0.4, 0.7}}, {{0.6, 0.6, 0.2, 0.5}},
+                               {{0.15, 0.85, 0.45, 0.2}}};
+    const Rgba vertex = {{0.7, 0.45, 0.3, 0.8}};
+    // One-stage words: every two-operand operation (code 5 aside) and three-operand kind, over
+    // the sources, modifiers and scales, each as colour and alpha word.
+    std::vector<std::vector<std::pair<UInt32, UInt32>>> programs;
+    int n = 0;
+    for (int op : {0, 1, 2, 3, 4, 6, 7})
+        for (int scale : {1, 2, 4})
+            for (int srcA = 0; srcA < 4; ++srcA)
+            {
+                const int modA = (n + srcA) % 4, srcB = (srcA + 1 + n) % 4, modB = (n / 3) % 4;
+                ++n;
+                const UInt32 color = Word(op, srcA, modA, srcB, modB, scale);
+                const UInt32 alpha = Word(op == 6 || op == 7 ? 1 : op, srcB, modB % 2 ? kOneMinusAlpha : kAlpha, srcA,
+                                          modA, scale);
+                programs.push_back({{color, alpha}});
+            }
+    for (int kind = 0; kind < 4; ++kind)
+        for (int srcT = 0; srcT < 4; ++srcT)
+        {
+            const UInt32 w = Word3(kind, (srcT + 1) % 4, srcT % 4, (srcT + 2) % 4, (srcT + 3) % 4, srcT, kind % 2 == 1);
+            programs.push_back({{w, w}});
+        }
+    // Stages reading the previous result, up to four; each stage's result stays within 0..1.
+    const UInt32 modulate = Word(1, kTex, kColor, kPrimary, kColor), previousTimesTex = Word(1, kPrev, kColor, kTex, kColor);
+    programs.push_back({{modulate, modulate}, {Word3(0, kTex, kColor, kPrev, kColor, kPrev, false), Word(0, kPrev, kColor)}});
+    programs.push_back({{modulate, modulate}, {previousTimesTex, previousTimesTex}, {Word(2, kPrev, kColor, kConst, kAlpha),
+                        Word(0, kConst, kColor)}});
+    programs.push_back({{modulate, modulate}, {previousTimesTex, previousTimesTex}, {previousTimesTex, previousTimesTex},
+                        {Word3(0, kConst, kColor, kPrev, kColor, kTex, true), Word(3, kPrev, kColor, kTex, kColor)}});
+
+    int checked = 0, fallbacks = 0;
+    for (const auto& program : programs)
+    {
+        const int count = int(program.size());
+        std::vector<UInt32> colors, alphas;
+        for (const auto& w : program)
+            colors.push_back(w.first), alphas.push_back(w.second);
+        std::string text;
+        ASSERT_TRUE(BuildCombinerPixelShaderText(count, colors.data(), alphas.data(), true, false, text));
+        SCOPED_TRACE(text);
+        ID3DXBuffer* tokens = AssembleD3D9Shader(EngineString(text.c_str()));
+        if (tokens == nullptr)
+        {
+            // Operands ps_1_1 cannot take (two modifiers on one register): the pass falls back to
+            // the texture-stage path, with the failure cached as a null shader.
+            std::vector<Prismel::TexStage> stages;
+            for (const auto& w : program)
+                stages.push_back(Stages({w})[0]);
+            TextureCombinersHandle handle = fixture.device->CreateTextureCombiners(count, stages.data(), nullptr, true, false);
+            const TextureCombinersD3D9* object = static_cast<const TextureCombinersD3D9*>(handle.object);
+            EXPECT_TRUE(object == nullptr || object->pixelShader == nullptr);
+            fixture.device->DeleteTextureCombiners(handle);
+            ++fallbacks;
+            continue;
+        }
+        const uint32_t* words = static_cast<const uint32_t*>(tokens->GetBufferPointer());
+        const std::vector<uint32_t> stream(words, words + tokens->GetBufferSize() / 4);
+        tokens->Release();
+        D3D9ShaderRegisters registers;
+        for (int i = 0; i < 4; ++i)
+        {
+            for (int c = 0; c < 4; ++c)
+                registers.constF[i][c] = float(constants[i].v[c]);
+        }
+        for (int c = 0; c < 4; ++c)
+            registers.input[0][c] = float(vertex.v[c]);
+        std::string error;
+        ASSERT_TRUE(EvaluateD3D9Shader(stream, registers,
+                                       [&](int stage, const float*, float out[4]) {
+                                           for (int c = 0; c < 4; ++c)
+                                               out[c] = float(textures[stage & 3].v[c]);
+                                       },
+                                       &error))
+            << error;
+        // The texture environments stage after stage.
+        Rgba previous = vertex;
+        for (int s = 0; s < count; ++s)
+        {
+            const Rgba sources[4] = {previous, textures[s], constants[s], vertex};
+            Rgba result;
+            const UInt32 color = colors[s];
+            const bool dotBoth = !(color & 0x8000u) && ((color >> 8) & 0xFF) == 7;
+            for (int c = 0; c < 3; ++c)
+                result.v[c] = Combine(color, sources, c, false);
+            result.v[3] = dotBoth ? result.v[0] : Combine(alphas[s], sources, 3, true);
+            previous = result;
+        }
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(previous.v[c], std::min(1.0f, std::max(0.0f, registers.colorOut[0][c])), 2.0 / 255.0) << c;
+        ++checked;
+    }
+    EXPECT_EQ(int(programs.size()), checked + fallbacks);
+    // Most words have a ps_1_1 form; the rest (two modifiers on one register, an alpha set-up line
+    // with nothing to pair with) take the stage path.
+    EXPECT_GE(checked, 60);
+}
