@@ -40,7 +40,7 @@ const char kDirectionalLightsSpecular[] =
     "  dp3 $TMP1.x, $O_CNOR, $TMP0\n  slt $TMP0.w, c45.x, $TMP1.x\n  mul $TMP1, $TMP1.x, c62[a0.x]\n"
     "  mad $O_DIFF.xyz, $TMP0.w, $TMP1, $O_DIFF\n  add $TMP0.xyz, $TMP0, $O_VIEW\n  nrm $TMP1.xyz, $TMP0\n"
     "  dp3 $TMP1.w, $TMP1, $O_CNOR\n  max $TMP1.w, $TMP1.w, c45.x\n  pow $TMP1.w, $TMP1.w, c47.w\n"
-    "  mul $TMP1.w, $TMP1.w, $TMP0.w\n  mad $O_SPEC.xyz, $TMP1.w, c62[a0.x], $O_SPEC\n"
+    "  mul $TMP1.w, $TMP1.w, $TMP0.w\n  mad $O_SPCL.xyz, $TMP1.w, c62[a0.x], $O_SPCL\n"
     "  add $O_CNOR.w, $O_CNOR.w, c45.y\nendrep\n";
 const char kPointLightsSpecular[] =
     "mov $O_CNOR.w, c48.z\nrep i2\n  mova a0.x, $O_CNOR.w\n  add $TMP1.xyz, -$O_CPOS, c60[a0.x]\n"
@@ -50,7 +50,7 @@ const char kPointLightsSpecular[] =
     "  sge $TMP0.y, $TMP0.x, c45.x\n  mul $TMP2, $TMP0.x, c62[a0.x]\n  mul $TMP2, $TMP0.w, $TMP2\n"
     "  mad $O_DIFF.xyz, $TMP0.y, $TMP2, $O_DIFF\n  add $TMP2.xyz, $TMP1, $O_VIEW\n  nrm $TMP1.xyz, $TMP2\n"
     "  dp3 $TMP1.w, $TMP1, $O_CNOR\n  max $TMP1.w, $TMP1.w, c45.x\n  pow $TMP1.w, $TMP1.w, c47.w\n"
-    "  mul $TMP1.w, $TMP1.w, $TMP0.w\n  mul $TMP1.w, $TMP1.w, $TMP0.y\n  mad $O_SPEC.xyz, $TMP1.w, c62[a0.x], $O_SPEC\n"
+    "  mul $TMP1.w, $TMP1.w, $TMP0.w\n  mul $TMP1.w, $TMP1.w, $TMP0.y\n  mad $O_SPCL.xyz, $TMP1.w, c62[a0.x], $O_SPCL\n"
     "  add $O_CNOR.w, $O_CNOR.w, c45.y\nendrep\n";
 const char kSpotLightsSpecular[] =
     "mov $O_CNOR.w, c48.x\nrep i0\n  mova a0.x, $O_CNOR.w\n  add $TMP1.xyz, -$O_CPOS, c60[a0.x]\n"
@@ -62,7 +62,7 @@ const char kSpotLightsSpecular[] =
     "  sge $TMP0.x, $TMP1.w, c45.x\n  mul $TMP2, $TMP1.w, c62[a0.x]\n  mul $TMP2, $TMP0.w, $TMP2\n"
     "  mad $O_DIFF.xyz, $TMP0.x, $TMP2, $O_DIFF\n  add $TMP2.xyz, $TMP1, $O_VIEW\n  nrm $TMP1.xyz, $TMP2\n"
     "  dp3 $TMP1.w, $TMP1, $O_CNOR\n  max $TMP1.w, $TMP1.w, c45.x\n  pow $TMP2.x, $TMP1.w, c47.w\n"
-    "  mul $TMP2.x, $TMP2.x, $TMP0.w\n  mul $TMP2.x, $TMP2.x, $TMP0.x\n  mad $O_SPEC.xyz, $TMP2.x, c62[a0.x], $O_SPEC\n"
+    "  mul $TMP2.x, $TMP2.x, $TMP0.w\n  mul $TMP2.x, $TMP2.x, $TMP0.x\n  mad $O_SPCL.xyz, $TMP2.x, c62[a0.x], $O_SPCL\n"
     "  add $O_CNOR.w, $O_CNOR.w, c45.y\nendrep\n";
 
 const UInt32 kC45 = kFFConstNumbers, kC48 = kFFConstLightOffsets;
@@ -107,16 +107,16 @@ const FixedFunctionFragment kFixedFunctionFragments[kFFFragmentCount] = {
     {0, kC45 | kC48, kDepEyeNormal, false, 1, "CNOR", "DIFF", kDirectionalLights},
     {0, kC45 | kC48, kDepEyePosition | kDepEyeNormal, false, 3, "CNOR CPOS", "DIFF", kPointLights},
     {0, kC45 | kC48, kDepEyePosition | kDepEyeNormal, false, 3, "CNOR CPOS", "DIFF", kSpotLights},
-    {0, kC45, 0, false, 0, "", "DIFF SPEC", "mov $O_DIFF, c45.xxxz\nmov $O_SPEC, c45.x\n"},
-    {0, kC45 | kFFConstSpecular | kC48, kDepEyeNormal | kDepView, false, 2, "CNOR VIEW", "DIFF SPEC",
+    {0, kC45, 0, false, 0, "", "DIFF SPCL", "mov $O_DIFF, c45.xxxz\nmov $O_SPCL, c45.x\n"},
+    {0, kC45 | kFFConstSpecular | kC48, kDepEyeNormal | kDepView, false, 2, "CNOR VIEW", "DIFF SPCL",
      kDirectionalLightsSpecular},
     {0, kC45 | kFFConstSpecular | kC48, kDepEyePosition | kDepEyeNormal | kDepView, false, 3, "CNOR CPOS VIEW",
-     "DIFF SPEC", kPointLightsSpecular},
+     "DIFF SPCL", kPointLightsSpecular},
     {0, kC45 | kFFConstSpecular | kC48, kDepEyePosition | kDepEyeNormal | kDepView, false, 3, "CNOR CPOS VIEW",
-     "DIFF SPEC", kSpotLightsSpecular},
+     "DIFF SPCL", kSpotLightsSpecular},
     {0, kFFConstAmbient | kC45 | kFFConstDiffuse, 0, false, 0, "DIFF", "",
      "mul $O_DIFF, $O_DIFF, c46\nadd $O_DIFF.xyz, $O_DIFF, c44\nmin oD0, $O_DIFF, c45.z\n"},
-    {0, kC45 | kFFConstSpecular, 0, false, 0, "SPEC", "", "mul $O_SPEC, $O_SPEC, c47\nmin oD1, $O_SPEC, c45.z\n"},
+    {0, kC45 | kFFConstSpecular, 0, false, 0, "SPCL", "", "mul $O_SPCL, $O_SPCL, c47\nmin oD1, $O_SPCL, c45.z\n"},
     {kInColor, kFFConstAmbient | kFFConstColorAmbient | kC45, 0, false, 0, "DIFF", "",
      "mul $O_DIFF, $O_DIFF, $ICOL\nmad $O_DIFF.xyz, $ICOL, c57, $O_DIFF\nadd $O_DIFF.xyz, $O_DIFF, c44\n"
      "min oD0, $O_DIFF, c45.z\n"},

@@ -191,7 +191,7 @@ ReferenceOut ComputeReference(const SweepCase& c, const CubeVertex& v, const Mat
             for (int i = 0; i < 4; ++i)
                 me[i] = vertexColor[i];
         matAmbient = ma;
-        double lit[3] = {}, spec[3] = {};
+        double lit[3] = {}, highlight[3] = {};
         for (const GfxVertexLight& light : c.lights)
         {
             double L[3], atten = 1.0, spot = 1.0;
@@ -235,14 +235,14 @@ ReferenceOut ComputeReference(const SweepCase& c, const CubeVertex& v, const Mat
                 const double nDotH = std::max(0.0, Dot3(normal, h));
                 const double s = std::pow(nDotH, double(shininess));
                 for (int i = 0; i < 3; ++i)
-                    spec[i] += atten * spot * s * light.color[i];
+                    highlight[i] += atten * spot * s * light.color[i];
             }
         }
         for (int i = 0; i < 3; ++i)
         {
             const double clampedAmbient = std::min(1.0, std::max(0.0, double(ambient[i])));
             out.diffuse[i] = std::min(1.0, me[i] + matAmbient[i] * clampedAmbient + lit[i] * md[i]);
-            out.specular[i] = std::min(1.0, spec[i] * ms[i]);
+            out.specular[i] = std::min(1.0, highlight[i] * ms[i]);
         }
         out.diffuse[3] = std::min(1.0, md[3]);
     }

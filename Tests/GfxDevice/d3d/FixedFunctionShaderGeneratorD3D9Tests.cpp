@@ -162,7 +162,7 @@ TEST(D3D9FixedFunctionShaders, AListBeyondTheLibrarysLimitsFailsToLink)
 
     // All eleven values of the library kept alive to the end: the sphere map's one temporary
     // still fits twelve registers, the point-light loop's three do not.
-    static const char* const kValues[] = {"NORM", "OPOS", "CPOS", "UV0", "UV1", "DIFF", "SPEC", "CNOR", "VIEW", "REFL",
+    static const char* const kValues[] = {"NORM", "OPOS", "CPOS", "UV0", "UV1", "DIFF", "SPCL", "CNOR", "VIEW", "REFL",
                                           "SPHR"};
     for (bool withLoop : {false, true})
     {
