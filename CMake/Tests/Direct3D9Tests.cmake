@@ -5,10 +5,10 @@
 # OpenGL tests for video memory.
 vorna_test(Direct3D9Tests DIRS Tests/GfxDevice/d3d Tests/GfxDevice/d3d11
            FILES Tests/Utilities/LogCapture.cpp Tests/GfxDevice/opengl/FakeDXGI.cpp
-                 Tests/GfxDevice/d3d/Fuzz/ShaderTextFuzzTarget.cpp
+                 Tests/GfxDevice/d3d/Fuzz/ShaderTextFuzzTarget.cpp Tests/GfxDevice/d3d11/Fuzz/ShaderContainerFuzzTarget.cpp
                  Tests/GfxDevice/opengl/GLDeviceInMode.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
                  Tests/GfxDevice/opengl/GLTexturePixels.cpp
-           LIBS gfxd3d d3d9 gfxtestsupport gfx
+           LIBS gfxd3d d3d9 gfxtestsupport gfx OpenSSL::Crypto
            ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/d3d/lsan.supp:use_tls=0")
 # The program exports its plug-in device callback, so that it can stand in its own plug-in row.
 target_link_options(Direct3D9Tests PRIVATE -rdynamic)
@@ -19,4 +19,11 @@ if(VORNA_LIBFUZZER)
   target_compile_options(ShaderTextFuzzer PRIVATE -fsanitize=fuzzer,address)
   target_link_options(ShaderTextFuzzer PRIVATE -fsanitize=fuzzer,address)
   target_link_libraries(ShaderTextFuzzer PRIVATE gfxd3d d3d9)
+  # build-fuzz/ShaderContainerFuzzer -max_total_time=60: shader containers through the reader and
+  # both fog patches.
+  add_executable(ShaderContainerFuzzer Tests/GfxDevice/d3d11/Fuzz/ShaderContainerFuzzTarget.cpp)
+  target_compile_definitions(ShaderContainerFuzzer PRIVATE VORNA_SHADER_CONTAINER_FUZZER)
+  target_compile_options(ShaderContainerFuzzer PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(ShaderContainerFuzzer PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(ShaderContainerFuzzer PRIVATE gfxd3d)
 endif()
