@@ -9,6 +9,10 @@
 
 typedef std::vector<uint8_t> TestBytes;
 
+// Chunk tags.
+const uint32_t kISGN = 0x4E475349, kOSGN = 0x4E47534F, kSHDR = 0x52444853, kSHEX = 0x58454853, kAon9 = 0x396E6F41,
+               kSTAT = 0x54415453;
+
 struct TestSignatureElement
 {
     const char* name;

@@ -18,7 +18,6 @@
 namespace
 {
 typedef std::vector<uint32_t> Tokens;
-const uint32_t kISGN = 0x4E475349, kOSGN = 0x4E47534F, kSHDR = 0x52444853, kSHEX = 0x58454853, kSTAT = 0x54415453;
 const uint32_t kVertexVersion = 0x00010040, kPixelVersion = 0x00000040;
 const uint32_t kRet = 0x0100003E;
 
