@@ -8,7 +8,7 @@ vorna_test(Direct3D9Tests DIRS Tests/GfxDevice/d3d Tests/GfxDevice/d3d11
                  Tests/GfxDevice/d3d/Fuzz/ShaderTextFuzzTarget.cpp Tests/GfxDevice/d3d11/Fuzz/ShaderContainerFuzzTarget.cpp
                  Tests/GfxDevice/opengl/GLDeviceInMode.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
                  Tests/GfxDevice/opengl/GLTexturePixels.cpp
-           LIBS gfxd3d d3d9 gfxtestsupport gfx OpenSSL::Crypto
+           LIBS gfxd3d d3d9 gfxtestsupport gfx
            ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/d3d/lsan.supp:use_tls=0")
 # The program exports its plug-in device callback, so that it can stand in its own plug-in row.
 target_link_options(Direct3D9Tests PRIVATE -rdynamic)

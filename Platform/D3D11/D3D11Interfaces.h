@@ -10,6 +10,16 @@
 #include "Platform/D3D11/D3D11Types.h"
 
 class ID3D11Device;
+// Shaders and input layouts (D3D11Shaders.h).
+class ID3D11VertexShader;
+class ID3D11PixelShader;
+class ID3D11GeometryShader;
+class ID3D11HullShader;
+class ID3D11DomainShader;
+class ID3D11InputLayout;
+class ID3D11ClassLinkage;
+class ID3D11ClassInstance;
+struct D3D11_INPUT_ELEMENT_DESC;
 
 class ID3D11DeviceChild
 {
@@ -196,6 +206,14 @@ public:
     void OMSetBlendState(ID3D11BlendState* state, const float* blendFactor, UINT sampleMask);
     void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef);
     void RSSetState(ID3D11RasterizerState* state);
+    // Shaders of each stage and the input layout (D3D11LayerShaders.cpp); class instances are
+    // not modelled and must be absent.
+    void VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
+    void PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
+    void GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
+    void HSSetShader(ID3D11HullShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
+    void DSSetShader(ID3D11DomainShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
+    void IASetInputLayout(ID3D11InputLayout* layout);
 
     void Begin(ID3D11Query* query);
     void End(ID3D11Query* query);
@@ -215,12 +233,19 @@ public:
     ID3D11DepthStencilState* DepthStencilState() const { return m_DepthStencilState; }
     UINT StencilRef() const { return m_StencilRef; }
     ID3D11RasterizerState* RasterizerState() const { return m_RasterizerState; }
+    // The shader bound at a stage (0 vertex ... 4 domain) and the input layout.
+    ID3D11DeviceChild* Shader(int stage) const { return m_Shaders[stage]; }
+    ID3D11InputLayout* InputLayout() const { return m_InputLayout; }
 
 protected:
     ~ID3D11DeviceContext() override;
 
 private:
     void SetConstantBuffers(const char* name, int stage, UINT first, UINT count, ID3D11Buffer* const* buffers);
+    void SetShader(const char* name, int stage, ID3D11DeviceChild* shader, UINT instanceCount);
+    void ClearShaderBindings();
+    ID3D11DeviceChild* m_Shaders[kStageCount] = {};
+    ID3D11InputLayout* m_InputLayout = nullptr;
     ID3D11Buffer* m_ConstantBuffers[kStageCount][kConstantBufferSlots] = {};
     ID3D11RenderTargetView* m_RenderTargets[kRenderTargetSlots] = {};
     ID3D11DepthStencilView* m_DepthTarget = nullptr;
@@ -250,6 +275,23 @@ public:
     HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state);
     HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query);
     HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount, UINT* levels);
+    // Shaders from a container (D3D11LayerShaders.cpp): E_INVALIDARG for a malformed container,
+    // a wrong checksum, a program chunk of another stage, class linkage, or a container without
+    // "Aon9" below feature level 10_0.
+    HRESULT CreateVertexShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                               ID3D11VertexShader** shader);
+    HRESULT CreatePixelShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                              ID3D11PixelShader** shader);
+    HRESULT CreateGeometryShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                                 ID3D11GeometryShader** shader);
+    HRESULT CreateHullShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                             ID3D11HullShader** shader);
+    HRESULT CreateDomainShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                               ID3D11DomainShader** shader);
+    // E_INVALIDARG when the signature container is malformed or one of its "ISGN" inputs has no
+    // element of its semantic name and index.
+    HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
+                              size_t length, ID3D11InputLayout** layout);
     D3D_FEATURE_LEVEL GetFeatureLevel() const { return m_Level; }
     // With a reference for the caller.
     void GetImmediateContext(ID3D11DeviceContext** context);

@@ -2,6 +2,7 @@
 // bounds checks, the redirect of one output register to a temporary, and the appended fog code.
 #include "Runtime/GfxDevice/d3d11/ShaderFogPatchD3D11.h"
 #include <cstring>
+#include <initializer_list>
 #include "Runtime/GfxDevice/d3d11/ShaderBuilderD3D11.h"
 #include "Runtime/GfxDevice/d3d11/ShaderContainerD3D11.h"
 

@@ -1,40 +1,9 @@
 #include "Tests/GfxDevice/d3d11/ShaderContainerTestSupport.h"
 #include <cstring>
-// MD5_Transform is deprecated in OpenSSL 3; it is the oracle of the container checksum here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <openssl/md5.h>
+#include "Platform/D3D11/D3D11Shaders.h"
 
-void TestChecksum(const uint8_t* data, size_t length, uint8_t digest[16])
-{
-    MD5_CTX context;
-    MD5_Init(&context);
-    const size_t full = length / 64 * 64, tail = length - full;
-    for (size_t offset = 0; offset < full; offset += 64)
-        MD5_Transform(&context, data + offset);
-    const uint32_t bits = uint32_t(length * 8);
-    uint8_t block[64] = {};
-    if (tail < 56)
-    {
-        std::memcpy(block, &bits, 4);
-        std::memcpy(block + 4, data + full, tail);
-        block[4 + tail] = 0x80;
-    }
-    else
-    {
-        std::memcpy(block, data + full, tail);
-        block[tail] = 0x80;
-        MD5_Transform(&context, block);
-        std::memset(block, 0, sizeof(block));
-        std::memcpy(block, &bits, 4);
-    }
-    const uint32_t last = (bits >> 2) | 1;
-    std::memcpy(block + 60, &last, 4);
-    MD5_Transform(&context, block);
-    const uint32_t state[4] = {context.A, context.B, context.C, context.D};
-    std::memcpy(digest, state, 16);
-}
-#pragma GCC diagnostic pop
+// The layer computes the checksum with OpenSSL's MD5 block transform, apart from the device.
+void TestChecksum(const uint8_t* data, size_t length, uint8_t digest[16]) { D3D11LayerContainerChecksum(data, length, digest); }
 
 uint32_t TestWord(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 

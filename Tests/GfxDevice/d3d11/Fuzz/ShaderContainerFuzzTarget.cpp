@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include "Runtime/GfxDevice/d3d11/ShaderContainerD3D11.h"
 #include "Runtime/GfxDevice/d3d11/ShaderFogPatchD3D11.h"
 
