@@ -105,6 +105,43 @@ TestBytes PixelProgram(bool textured)
     e.Op(kSM4OpRet);
     return Finish(builder);
 }
+TestBytes ErrorVertexProgram()
+{
+    ShaderBuilder* builder = CreateShaderBuilder(4, 0, 1);
+    AddInput(builder, "POSITION", 0, 0, 4);
+    AddOutput(builder, "SV_POSITION", 0, 0, 4);
+    DeclareConstantBuffer(builder, 0, 4);
+    DualShaderEmitter e(GetShaderBuilderEmitter(builder), builder);
+    // The matrix is stored by columns: position = sum of column i times v0[i].
+    const int swizzles[4] = {kSwizzleXXXX, kSwizzleYYYY, kSwizzleZZZZ, kSwizzleWWWW};
+    for (int column = 0; column < 4; ++column)
+    {
+        e.Op(column == 0 ? kSM4OpMul : kSM4OpMad);
+        if (column == 3)
+            e.Dest('o', 0, kMaskXYZW);
+        else
+            e.Dest('r', 0, kMaskXYZW);
+        e.Source('c', column, kSwizzleXYZW);
+        e.Source('v', 0, swizzles[column]);
+        if (column > 0)
+            e.Source('r', 0, kSwizzleXYZW);
+    }
+    e.Op(kSM4OpRet);
+    return Finish(builder);
+}
+
+TestBytes ErrorPixelProgram()
+{
+    ShaderBuilder* builder = CreateShaderBuilder(4, 0, 0);
+    AddOutput(builder, "SV_Target", 0, 0, 4);
+    DualShaderEmitter e(GetShaderBuilderEmitter(builder), builder);
+    const UInt32 magenta[4] = {Bits(1), Bits(0), Bits(1), Bits(1)};
+    e.Op(kSM4OpMov);
+    e.Dest('o', 0, kMaskXYZW);
+    e.VectorImmediate(magenta);
+    e.Op(kSM4OpRet);
+    return Finish(builder);
+}
 }  // namespace
 
 TestBytes BuildTestShader(int which)
@@ -114,6 +151,8 @@ TestBytes BuildTestShader(int which)
         case kTestVertexProgram: return VertexProgram(false);
         case kTestVertexNormals: return VertexProgram(true);
         case kTestPixelTextured: return PixelProgram(true);
+        case kErrorShaderVertex: return ErrorVertexProgram();
+        case kErrorShaderPixel: return ErrorPixelProgram();
         default: return PixelProgram(false);
     }
 }

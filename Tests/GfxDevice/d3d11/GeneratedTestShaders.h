@@ -4,7 +4,16 @@
 // on, pixel programs with and without a texture, and the magenta pair.
 #include "Tests/GfxDevice/d3d11/ShaderContainerTestSupport.h"
 
-enum { kTestVertexProgram, kTestPixelTextured, kTestPixelPlain, kTestVertexNormals, kTestGeneratedCount };
+enum
+{
+    kTestVertexProgram,
+    kTestPixelTextured,
+    kTestPixelPlain,
+    kTestVertexNormals,
+    kErrorShaderVertex,  // the built-in error shader's pair: the position by the matrix in cb0[0..3]
+    kErrorShaderPixel,   // magenta
+    kTestGeneratedCount
+};
 
 // The container of generated shader `which`.
 TestBytes BuildTestShader(int which);

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/d3d11/GpuProgramsD3D11.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Shaders/ErrorShaderProgramsD3D11.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
@@ -290,5 +291,56 @@ TEST(GpuProgramsD3D11, ApplyingWritesVectorsAndMatricesIntoTheStagesBuffers)
         std::memcpy(&fourth, buffer.data + 76, 4);
         EXPECT_EQ(0.0f, fourth);
         SetCurrentInputSignature(nullptr);
+    }
+}
+
+namespace
+{
+// The text of Runtime/Shaders/ErrorShaderProgramsD3D11.h for the builder's current output.
+std::string ErrorShaderHeader()
+{
+    std::string header =
+        "#pragma once\n"
+        "// The built-in error shader's Direct3D 11 programs as shader-asset letters ('a'-'p', two per\n"
+        "// byte): containers written by the Direct3D 11 shader bytecode builder (with their shader-model\n"
+        "// 2 twins for feature level 9). Generated: the Direct3D 11 program tests print this file anew\n"
+        "// when the builder's output differs.\n";
+    const struct
+    {
+        const char* name;
+        int which;
+    } programs[] = {{"VORNA_ERROR_SHADER_D3D11_VERTEX", kErrorShaderVertex}, {"VORNA_ERROR_SHADER_D3D11_PIXEL", kErrorShaderPixel}};
+    for (const auto& program : programs)
+    {
+        const std::string letters = EncodeTestProgramText("", BuildTestShader(program.which));
+        header += std::string("#define ") + program.name;
+        for (size_t at = 0; at < letters.size(); at += 96)
+            header += " \\\n    \"" + letters.substr(at, 96) + "\"";
+        header += "\n";
+    }
+    return header;
+}
+}  // namespace
+
+TEST(GpuProgramsD3D11, TheErrorShadersProgramsAreTheBuildersMagentaPairAndRunAt11_0And9_1)
+{
+    const std::string vertex = VORNA_ERROR_SHADER_D3D11_VERTEX, pixel = VORNA_ERROR_SHADER_D3D11_PIXEL;
+    if (vertex != EncodeTestProgramText("", BuildTestShader(kErrorShaderVertex)) ||
+        pixel != EncodeTestProgramText("", BuildTestShader(kErrorShaderPixel)))
+        ADD_FAILURE() << "Runtime/Shaders/ErrorShaderProgramsD3D11.h is out of date; its text is:\n" << ErrorShaderHeader();
+    for (D3D_FEATURE_LEVEL level : {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_9_1})
+    {
+        SCOPED_TRACE(level);
+        ProgramFixture fixture(level);
+        ASSERT_TRUE(fixture.ready);
+        const bool level9 = level == D3D_FEATURE_LEVEL_9_1;
+        const std::string vertexText = std::string(level9 ? "vs_4_0_level_9_1\n" : "vs_4_0\n") + vertex;
+        const std::string pixelText = std::string(level9 ? "ps_4_0_level_9_1\n" : "ps_4_0\n") + pixel;
+        ASSERT_NE(kGpuProgramSourceNone, GetGpuProgramSourceKind(vertexText.c_str()));
+        D3D11VertexShader vertexProgram(vertexText.c_str());
+        D3D11PixelShader pixelProgram(pixelText.c_str());
+        EXPECT_TRUE(vertexProgram.IsSupported());
+        EXPECT_TRUE(pixelProgram.IsSupported());
+        EXPECT_EQ(level9 ? 3 : 4, pixelProgram.GetLevel());
     }
 }

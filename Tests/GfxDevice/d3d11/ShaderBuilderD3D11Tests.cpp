@@ -103,7 +103,8 @@ TEST(ShaderBuilderD3D11, BothShaderModelsOfAGeneratedProgramGiveTheSameOutputs)
         SCOPED_TRACE(which);
         const TestBytes container = BuildTestShader(which);
         EXPECT_TRUE(TestChecksumMatches(container));
-        const bool vertex = which == kTestVertexProgram || which == kTestVertexNormals;
+        const bool vertex = which == kTestVertexProgram || which == kTestVertexNormals || which == kErrorShaderVertex;
+        const bool passesOn = vertex && which != kErrorShaderVertex;
         const float inputs[4][4] = {{0.5f, -1, 2, 1}, {0.2f, 0.9f, 0.6f, 1.5f}, {0.3f, 0.7f, 0, 0}, {1, 2, 2, 0}};
         const float matrix[4][4] = {{2, 0, 0, 1}, {0, 3, 0, -1}, {0, 0.5f, 1, 0}, {0.25f, 0, 0, 1}};
         D3D11ShaderRegisters registers4;
@@ -136,8 +137,11 @@ TEST(ShaderBuilderD3D11, BothShaderModelsOfAGeneratedProgramGiveTheSameOutputs)
             if (vertex)
             {
                 EXPECT_FLOAT_EQ(registers4.output[0][size_t(c)], registers9.rastOut[0][c]) << c;
-                EXPECT_FLOAT_EQ(registers4.output[1][size_t(c)], registers9.output[1][c]) << c;
-                if (c < 2)
+                if (passesOn)
+                {
+                    EXPECT_FLOAT_EQ(registers4.output[1][size_t(c)], registers9.output[1][c]) << c;
+                }
+                if (passesOn && c < 2)
                 {
                     EXPECT_FLOAT_EQ(registers4.output[2][size_t(c)], registers9.output[2][c]) << c;
                 }
@@ -147,7 +151,19 @@ TEST(ShaderBuilderD3D11, BothShaderModelsOfAGeneratedProgramGiveTheSameOutputs)
                 EXPECT_FLOAT_EQ(registers4.output[0][size_t(c)], registers9.colorOut[0][c]) << c;
             }
         }
-        if (vertex)
+        if (which == kErrorShaderVertex)
+        {
+            // 0.5 cb0[0] - cb0[1] + 2 cb0[2] + cb0[3]: (1.25, -2, 2, 2.5).
+            EXPECT_FLOAT_EQ(1.25f, registers4.output[0][0]);
+            EXPECT_FLOAT_EQ(-2.0f, registers4.output[0][1]);
+            EXPECT_FLOAT_EQ(2.0f, registers4.output[0][2]);
+            EXPECT_FLOAT_EQ(2.5f, registers4.output[0][3]);
+        }
+        else if (which == kErrorShaderPixel)
+        {
+            EXPECT_EQ((D3D11ShaderRegisters::Vector{1, 0, 1, 1}), registers4.output[0]);
+        }
+        else if (vertex)
         {
             // (0.5, -1, 2, 1) by the rows: 2, -4, 1.5, 1.125.
             EXPECT_FLOAT_EQ(2.0f, registers4.output[0][0]);
