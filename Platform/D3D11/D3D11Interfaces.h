@@ -206,13 +206,13 @@ public:
     void OMSetBlendState(ID3D11BlendState* state, const float* blendFactor, UINT sampleMask);
     void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef);
     void RSSetState(ID3D11RasterizerState* state);
-    // Shaders of each stage and the input layout (D3D11LayerShaders.cpp); class instances are
-    // not modelled and must be absent.
-    void VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
-    void PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
-    void GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
-    void HSSetShader(ID3D11HullShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
-    void DSSetShader(ID3D11DomainShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
+    // The stages' shaders (class instances are not used) and the input layout, held with a
+    // reference (D3D11LayerShaders.cpp).
+    void VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void HSSetShader(ID3D11HullShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void DSSetShader(ID3D11DomainShader* shader, ID3D11ClassInstance* const* instances, UINT count);
     void IASetInputLayout(ID3D11InputLayout* layout);
 
     void Begin(ID3D11Query* query);
@@ -242,7 +242,7 @@ protected:
 
 private:
     void SetConstantBuffers(const char* name, int stage, UINT first, UINT count, ID3D11Buffer* const* buffers);
-    void SetShader(const char* name, int stage, ID3D11DeviceChild* shader, UINT instanceCount);
+    void SetShader(const char* name, int stage, ID3D11DeviceChild* shader);
     void ClearShaderBindings();
     ID3D11DeviceChild* m_Shaders[kStageCount] = {};
     ID3D11InputLayout* m_InputLayout = nullptr;

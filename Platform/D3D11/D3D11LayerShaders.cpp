@@ -131,8 +131,10 @@ bool D3D11LayerContainerIsValid(const void* bytes, size_t size)
 }
 
 D3D11LayerShader::D3D11LayerShader(D3D11LayerStage stage, const void* bytecode, size_t length)
-    : m_Stage(stage), m_Bytecode(static_cast<const uint8_t*>(bytecode), static_cast<const uint8_t*>(bytecode) + length)
+    : m_Stage(stage)
 {
+    if (bytecode != nullptr)
+        m_Bytecode.assign(static_cast<const uint8_t*>(bytecode), static_cast<const uint8_t*>(bytecode) + length);
 }
 
 ID3D11InputLayout::ID3D11InputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
@@ -214,11 +216,9 @@ HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements
     return S_OK;
 }
 
-void ID3D11DeviceContext::SetShader(const char* name, int stage, ID3D11DeviceChild* shader, UINT instanceCount)
+void ID3D11DeviceContext::SetShader(const char* name, int stage, ID3D11DeviceChild* shader)
 {
-    GetD3D11Layer().Record(name, {LayerArg(shader), int64_t(instanceCount)});
-    if (instanceCount != 0)
-        GetD3D11Layer().RecordError(std::string(name) + " with class instances");
+    GetD3D11Layer().Record(name, {LayerArg(shader)});
     if (shader != nullptr)
         shader->AddRef();
     if (m_Shaders[stage] != nullptr)
@@ -226,29 +226,29 @@ void ID3D11DeviceContext::SetShader(const char* name, int stage, ID3D11DeviceChi
     m_Shaders[stage] = shader;
 }
 
-void ID3D11DeviceContext::VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*, UINT count)
+void ID3D11DeviceContext::VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*, UINT)
 {
-    SetShader("VSSetShader", kD3D11LayerVertexStage, shader, count);
+    SetShader("VSSetShader", kD3D11LayerVertexStage, shader);
 }
 
-void ID3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*, UINT count)
+void ID3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*, UINT)
 {
-    SetShader("PSSetShader", kD3D11LayerPixelStage, shader, count);
+    SetShader("PSSetShader", kD3D11LayerPixelStage, shader);
 }
 
-void ID3D11DeviceContext::GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const*, UINT count)
+void ID3D11DeviceContext::GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const*, UINT)
 {
-    SetShader("GSSetShader", kD3D11LayerGeometryStage, shader, count);
+    SetShader("GSSetShader", kD3D11LayerGeometryStage, shader);
 }
 
-void ID3D11DeviceContext::HSSetShader(ID3D11HullShader* shader, ID3D11ClassInstance* const*, UINT count)
+void ID3D11DeviceContext::HSSetShader(ID3D11HullShader* shader, ID3D11ClassInstance* const*, UINT)
 {
-    SetShader("HSSetShader", kD3D11LayerHullStage, shader, count);
+    SetShader("HSSetShader", kD3D11LayerHullStage, shader);
 }
 
-void ID3D11DeviceContext::DSSetShader(ID3D11DomainShader* shader, ID3D11ClassInstance* const*, UINT count)
+void ID3D11DeviceContext::DSSetShader(ID3D11DomainShader* shader, ID3D11ClassInstance* const*, UINT)
 {
-    SetShader("DSSetShader", kD3D11LayerDomainStage, shader, count);
+    SetShader("DSSetShader", kD3D11LayerDomainStage, shader);
 }
 
 void ID3D11DeviceContext::IASetInputLayout(ID3D11InputLayout* layout)

@@ -41,7 +41,7 @@ void D3D11LayerContainerChecksum(const uint8_t* data, size_t length, uint8_t dig
 // the bytes.
 bool D3D11LayerContainerIsValid(const void* bytes, size_t size);
 
-// A shader of one stage with the bytecode it was made from.
+// A shader of one stage with the bytecode it was made from (none when made directly by a test).
 class D3D11LayerShader : public ID3D11DeviceChild
 {
 public:
@@ -59,6 +59,8 @@ class D3D11LayerShaderOf : public D3D11LayerShader
 {
 public:
     D3D11LayerShaderOf(const void* bytecode, size_t length) : D3D11LayerShader(kStage, bytecode, length) {}
+    // A shader without bytecode, for tests that only bind shaders.
+    D3D11LayerShaderOf() : D3D11LayerShader(kStage, nullptr, 0) {}
 };
 class ID3D11VertexShader : public D3D11LayerShaderOf<kD3D11LayerVertexStage>
 {
