@@ -58,59 +58,35 @@ int DecodeD3D11ProgramText(const char* text, dynamic_array<UInt8>& bytecode)
 
 // API shaders of a stage ---------------------------------------------------------------------------
 
+namespace
+{
+template <typename Shader>
+ID3D11DeviceChild* CreateShaderWith(HRESULT (ID3D11Device::*create)(const void*, size_t, ID3D11ClassLinkage*, Shader**),
+                                    ID3D11Device* device, const void* bytecode, size_t size)
+{
+    Shader* shader = nullptr;
+    if ((device->*create)(bytecode, size, nullptr, &shader) == S_OK)
+        return shader;
+    if (shader != nullptr)
+        shader->Release();
+    return nullptr;
+}
+}  // namespace
+
 ID3D11DeviceChild* CreateD3D11StageShader(int stage, const void* bytecode, size_t size)
 {
     ID3D11Device* device = GetD3D11Device();
     if (device == nullptr || bytecode == nullptr || size == 0)
         return nullptr;
-    HRESULT result = E_INVALIDARG;
-    ID3D11DeviceChild* shader = nullptr;
     switch (stage)
     {
-        case kShaderVertex:
-        {
-            ID3D11VertexShader* made = nullptr;
-            result = device->CreateVertexShader(bytecode, size, nullptr, &made);
-            shader = made;
-            break;
-        }
-        case kShaderFragment:
-        {
-            ID3D11PixelShader* made = nullptr;
-            result = device->CreatePixelShader(bytecode, size, nullptr, &made);
-            shader = made;
-            break;
-        }
-        case kShaderGeometry:
-        {
-            ID3D11GeometryShader* made = nullptr;
-            result = device->CreateGeometryShader(bytecode, size, nullptr, &made);
-            shader = made;
-            break;
-        }
-        case kShaderHull:
-        {
-            ID3D11HullShader* made = nullptr;
-            result = device->CreateHullShader(bytecode, size, nullptr, &made);
-            shader = made;
-            break;
-        }
-        case kShaderDomain:
-        {
-            ID3D11DomainShader* made = nullptr;
-            result = device->CreateDomainShader(bytecode, size, nullptr, &made);
-            shader = made;
-            break;
-        }
-        default:
-            break;
+        case kShaderVertex: return CreateShaderWith(&ID3D11Device::CreateVertexShader, device, bytecode, size);
+        case kShaderFragment: return CreateShaderWith(&ID3D11Device::CreatePixelShader, device, bytecode, size);
+        case kShaderGeometry: return CreateShaderWith(&ID3D11Device::CreateGeometryShader, device, bytecode, size);
+        case kShaderHull: return CreateShaderWith(&ID3D11Device::CreateHullShader, device, bytecode, size);
+        case kShaderDomain: return CreateShaderWith(&ID3D11Device::CreateDomainShader, device, bytecode, size);
+        default: return nullptr;
     }
-    if (result != S_OK && shader != nullptr)
-    {
-        shader->Release();
-        shader = nullptr;
-    }
-    return shader;
 }
 
 void BindD3D11StageShader(ID3D11DeviceContext* context, int stage, ID3D11DeviceChild* shader)
