@@ -21,7 +21,8 @@ void D3D11LayerContainerChecksum(const uint8_t* data, size_t length, uint8_t dig
     if (tail < 56)
     {
         std::memcpy(block, &bits, 4);
-        std::memcpy(block + 4, data + full, tail);
+        if (tail != 0)
+            std::memcpy(block + 4, data + full, tail);
         block[4 + tail] = 0x80;
     }
     else

@@ -84,7 +84,8 @@ void ComputeShaderContainerChecksum(const UInt8* data, size_t length, UInt8 dige
     if (tail < 56)
     {
         WriteWord(block, bits);
-        std::memcpy(block + 4, data + full, tail);
+        if (tail != 0)
+            std::memcpy(block + 4, data + full, tail);
         block[4 + tail] = 0x80;
     }
     else
