@@ -300,6 +300,7 @@ bool WritePatchedContainer(dynamic_array<UInt8>& bytecode, ShaderParts& parts, i
                            const TokenList& program)
 {
     ByteList programBytes(kMemGfxDevice);
+    programBytes.reserve(program.size() * 4 + 16);
     AppendShaderWord(programBytes, ReadShaderWord(programChunk));
     AppendShaderWord(programBytes, UInt32(program.size() + 2) * 4);
     AppendShaderWord(programBytes, version);

@@ -11,7 +11,9 @@
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/d3d11/GpuProgramsD3D11.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Shaders/ErrorShaderProgramsD3D11.h"
+#include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
@@ -291,6 +293,26 @@ TEST(GpuProgramsD3D11, ApplyingWritesVectorsAndMatricesIntoTheStagesBuffers)
         std::memcpy(&fourth, buffer.data + 76, 4);
         EXPECT_EQ(0.0f, fourth);
         SetCurrentInputSignature(nullptr);
+
+        // The device's creator makes the program of each prefix; level-9 texts only below 10_0.
+        Prismel::ProgramVariant variant;
+        GpuProgramCreationOutput output;
+        const std::string level9 = EncodeTestProgramText("vs_4_0_level_9_3\n", BuildTestShader(kTestVertexProgram));
+        EXPECT_EQ(nullptr, CreateGpuProgramFromSource(variant, level9.c_str(), output));
+        const std::string texts[] = {EncodeTestProgramText("vs_4_0\n", BuildTestShader(kTestVertexProgram)),
+                                     EncodeTestProgramText("ps_4_0\n", BuildTestShader(kTestPixelPlain)),
+                                     EncodeTestProgramText("gs_4_0\n", StageShader(2)),
+                                     EncodeTestProgramText("hs_5_0\n", StageShader(3)),
+                                     EncodeTestProgramText("ds_5_0\n", StageShader(4))};
+        for (int stage = kShaderVertex; stage <= kShaderDomain; ++stage)
+        {
+            GpuProgram* made = CreateGpuProgramFromSource(variant, texts[stage - 1].c_str(), output);
+            D3D11ShaderProgram* program = dynamic_cast<D3D11ShaderProgram*>(made);
+            ASSERT_NE(nullptr, program) << stage;
+            EXPECT_EQ(stage, program->GetStage());
+            EXPECT_TRUE(program->IsSupported());
+            VORNA_DELETE(made, kMemShader);
+        }
     }
 }
 
