@@ -263,18 +263,23 @@ TEST(GpuProgramsD3D11, ApplyingWritesVectorsAndMatricesIntoTheStagesBuffers)
         D3D11VertexShader vertex(EncodeTestProgramText("vs_4_0\n", BuildTestShader(kTestVertexProgram)).c_str());
         ASSERT_TRUE(vertex.IsSupported());
         GpuProgramParamList params;
-        const int cb = params.AddConstantBuffer("TestPerDraw", 96);
+        const int cb = params.AddConstantBuffer("TestPerDraw", 160);
         params.AddMatrixParam("_TestMatrix", 0, 4, 4, cb);
         params.AddVectorParam("_TestColor", 64, 3, cb);
-        device->SetConstantBufferInfo(FastPropertyName("TestPerDraw").index, 96);
-        // The packed values in list order: the matrix (count and 16 floats), then the vector slot.
-        std::vector<UInt8> packed(68 + 16);
-        const SInt32 count = 16;
-        std::memcpy(packed.data(), &count, 4);
+        params.AddMatrixParam("_TestRotation", 96, 3, 3, cb);
+        device->SetConstantBufferInfo(FastPropertyName("TestPerDraw").index, 160);
+        // The packed values in list order: the matrix (count and 16 floats), the vector slot, and
+        // the 3 x 3 matrix (count and 9 floats) ending the buffer exactly.
+        std::vector<UInt8> packed(68 + 16 + 40);
+        const SInt32 counts[2] = {16, 9};
+        std::memcpy(packed.data(), &counts[0], 4);
+        std::memcpy(packed.data() + 84, &counts[1], 4);
         for (int i = 0; i < 16; ++i)
         {
             const float v = float(i + 1);
             std::memcpy(packed.data() + 4 + 4 * i, &v, 4);
+            if (i < 9)
+                std::memcpy(packed.data() + 88 + 4 * i, &v, 4);
         }
         const float colour[4] = {0.5f, 0.25f, 0.125f, 99.0f};
         std::memcpy(packed.data() + 68, colour, 16);
@@ -282,7 +287,7 @@ TEST(GpuProgramsD3D11, ApplyingWritesVectorsAndMatricesIntoTheStagesBuffers)
         vertex.ApplyGpuProgram(params, packed.data());
         EXPECT_EQ(vertex.GetInputSignature(), GetCurrentInputSignature());
         D3D11ConstantBufferSet& buffers = device->GetConstantBuffers();
-        const int index = buffers.FindAndBind(FastPropertyName("TestPerDraw").index, -1, -1, 96);
+        const int index = buffers.FindAndBind(FastPropertyName("TestPerDraw").index, -1, -1, 160);
         ASSERT_GE(index, 0);
         const D3D11ConstantBufferSet::Buffer& buffer = buffers.GetBuffer(index);
         EXPECT_EQ(0, buffer.bindSlot[kShaderVertex]);
@@ -292,6 +297,10 @@ TEST(GpuProgramsD3D11, ApplyingWritesVectorsAndMatricesIntoTheStagesBuffers)
         float fourth = 1.0f;
         std::memcpy(&fourth, buffer.data + 76, 4);
         EXPECT_EQ(0.0f, fourth);
+        // The 3 x 3 matrix writes its nine floats and reads nothing past its entry.
+        EXPECT_EQ(0, std::memcmp(buffer.data + 96, packed.data() + 88, 36));
+        const std::vector<UInt8> zeros(160 - 132, 0);
+        EXPECT_EQ(0, std::memcmp(buffer.data + 132, zeros.data(), zeros.size()));
         SetCurrentInputSignature(nullptr);
 
         // The device's creator makes the program of each prefix; level-9 texts only below 10_0.
