@@ -2,12 +2,13 @@
 // temporaries, one shared shader-model 2 definition, the "Aon9" layout without samplers), a
 // sample turned into texld, both shader models of generated programs giving the same outputs in
 // their evaluators, checksums against OpenSSL's, the emitter over an existing program, and
-// Debian's bytecode compiler reading every generated container.
+// Debian's bytecode compiler reading every generated container and its fog variants.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include "Runtime/GfxDevice/d3d11/ShaderBuilderD3D11.h"
+#include "Runtime/GfxDevice/d3d11/ShaderFogPatchD3D11.h"
 #include "Tests/GfxDevice/Support/D3D11ShaderEvaluator.h"
 #include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
 #include "Tests/GfxDevice/d3d11/GeneratedTestShaders.h"
@@ -197,15 +198,29 @@ TEST(ShaderBuilderD3D11, TheEmitterOverAnExistingProgramAppendsWholeInstructions
     EXPECT_EQ(expected, Tokens(tokens.begin(), tokens.end()));
 }
 
-TEST(ShaderBuilderD3D11, DebiansBytecodeCompilerReadsEveryGeneratedContainer)
+TEST(ShaderBuilderD3D11, DebiansBytecodeCompilerReadsEveryGeneratedContainerAndItsFogVariants)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.Path().empty());
+    std::vector<TestBytes> containers;
     for (int which = 0; which < kTestGeneratedCount; ++which)
     {
-        const std::string path = std::string(folder.Sub("shader").c_str()) + std::to_string(which) + ".dxbc";
-        const TestBytes container = BuildTestShader(which);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(container.data()), std::streamsize(container.size()));
+        const TestBytes original = BuildTestShader(which);
+        containers.push_back(original);
+        const bool vertex = which == kTestVertexProgram || which == kTestVertexNormals || which == kErrorShaderVertex;
+        for (int mode = 1; mode <= (vertex ? 1 : 3); ++mode)
+        {
+            dynamic_array<UInt8> patched;
+            patched.assign(original.data(), original.data() + original.size());
+            ASSERT_TRUE(vertex ? PatchVertexShaderForFog(patched) : PatchPixelShaderForFog(patched, mode)) << which;
+            containers.push_back(TestBytes(patched.begin(), patched.end()));
+        }
+    }
+    for (size_t i = 0; i < containers.size(); ++i)
+    {
+        const std::string path = std::string(folder.Sub("shader").c_str()) + std::to_string(i) + ".dxbc";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(containers[i].data()), std::streamsize(containers[i].size()));
         const std::string command = "vkd3d-compiler -x dxbc-tpf -b spirv-binary -o /dev/null " + path + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(nullptr, pipe);
@@ -213,6 +228,8 @@ TEST(ShaderBuilderD3D11, DebiansBytecodeCompilerReadsEveryGeneratedContainer)
         char buffer[256];
         while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
             output += buffer;
-        EXPECT_EQ(0, pclose(pipe)) << which << ": " << output;
+        EXPECT_EQ(0, pclose(pipe)) << i << ": " << output;
+        // Operands it cannot read are only reported ("fixme: ..."), so its output must be empty too.
+        EXPECT_EQ("", output) << i;
     }
 }
