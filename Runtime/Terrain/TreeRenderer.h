@@ -51,9 +51,6 @@ public:
     void Render(Camera& camera, const Light* const* lights, int lightCount, const TreeRenderSettings& settings);
     // Queues the mesh trees outside the camera's view that may cast shadows into it for the light.
     void RenderShadowCasters(const Light& light, Camera& camera, float shadowDistance, int maximumTrees, int layer);
-    // The planes bounding the casters of a light for the camera's shadow receivers (the render
-    // pipeline's caster volume for its type and direction or position); false without a Transform.
-    static bool ShadowCasterPlanes(const Light& light, const ShadowCullData& receivers, ShadowCasterCullPlanes& out);
     void ReloadTrees();
     void InjectTree(const TreeInstance& instance);
     // Rebuilds as ReloadTrees does (the trees are already gone from the database).
@@ -76,6 +73,9 @@ public:
     static void SetupLights(const Light* const* lights, int lightCount);
 
 private:
+    // The planes bounding the casters of a light for the camera's shadow receivers (the render
+    // pipeline's caster volume for its type and direction or position); false without a Transform.
+    static bool ShadowCasterPlanes(const Light& light, const ShadowCullData& receivers, ShadowCasterCullPlanes& out);
     const TreeDatabase* ResolveDatabase() const;
     TreeBSPContext MakeContext(const TreeDatabase& database) const;
     void QueueBillboards(Camera& camera, const TreeDatabase& database, const TreeRenderSettings& settings);

@@ -1,6 +1,7 @@
 // The tree renderer and its imposters: the atlas layout, the redraw rule, the billboard offsets,
 // distances and the squash of the cross-fade, the cap of mesh trees, the lights, rebuilding after
-// removals, and terrain data that goes away under the renderer.
+// removals, terrain data that goes away under the renderer, and the shadow casters outside the
+// view for directional, point and spot lights.
 #include <limits>
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
