@@ -20,6 +20,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 #include "Tests/GfxDevice/OpenGLWindow/PngPicture.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace TerrainWindowTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Terrain frames captured";
@@ -462,3 +466,5 @@ TEST(TerrainWindow, BareTerrainMatchesItsPictureAndTreesAndGrassChangeOnlyTheirB
         EXPECT_NEAR(AngleDifference(a->cameraYaw, a->atlasYaw), 0.0, 0.01);
     }
 }
+
+}  // namespace TerrainWindowTestsFile
