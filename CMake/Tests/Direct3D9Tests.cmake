@@ -1,5 +1,7 @@
 # Subsystem 8: the Direct3D 11 context, capabilities, utilities, constant buffers, state objects,
-# timer queries and device object over its recording layer; the Direct3D 9 device over the recording layer (context, combinations, loss,
+# timer queries and device object over its recording layer, its shader containers and fog patches
+# (with a damaged-container fuzz target), bytecode builder (read back by Debian's vkd3d-compiler),
+# programs and input layouts; the Direct3D 9 device over the recording layer (context, combinations, loss,
 # capabilities, texts, device object, render state, textures, buffers, declarations, the scripted
 # frame in every client mode and beside the OpenGL device on Mesa, texture levels against Mesa's), with a "dxgi.dll" of the
 # OpenGL tests for video memory.
