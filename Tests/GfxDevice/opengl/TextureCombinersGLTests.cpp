@@ -1,6 +1,7 @@
 // Texture combiners on the OpenGL device: the texture-environment calls of combiner words, the
 // support test by extension, a lerp stage's pixels, the word cache and the units above the
 // stage count.
+#include <algorithm>
 #include <utility>
 #include <vector>
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
@@ -138,6 +139,43 @@ TEST_F(TextureCombinersTest, ThreeOperandFormsTakeTheExtensionThatRunsThem)
         {GL_OPERAND3_RGB_NV, GL_ONE_MINUS_SRC_COLOR}, {GL_TEXTURE_ENV_MODE, GL_COMBINE4_NV},
     };
     EXPECT_EQ(expected, s_EnvInts);
+}
+
+TEST_F(TextureCombinersTest, OnlyTheDot3IntoAlphaLeavesTheAlphaWordOutAndItsAlphaTakesTheColourScale)
+{
+    // Modulate alpha of texture and primary at scale 4; dot3 of texture and primary at scale 2.
+    const UInt32 alphaWord = 0x04010000 | (1u << 16) | (1u << 8) | 3u;
+    const UInt32 dot3Color = 0x02000000 | (1u << 16) | (6u << 8) | 3u, dot3Both = 0x02000000 | (1u << 16) | (7u << 8) | 3u;
+    TextureUnitStateGL unit;
+    unit.Invalidate();
+    auto has = [](GLenum name, GLint value) {
+        return std::find(s_EnvInts.begin(), s_EnvInts.end(), std::make_pair(name, value)) != s_EnvInts.end();
+    };
+    {
+        // Dot3 into colour: the alpha channel keeps the alpha word.
+        TexEnvRecorder recorder;
+        ApplyCombinerWords(unit, dot3Color, alphaWord);
+        EXPECT_TRUE(has(GL_COMBINE_RGB, GL_DOT3_RGB));
+        EXPECT_TRUE(has(GL_COMBINE_ALPHA, GL_MODULATE));
+        const std::vector<std::pair<GLenum, float>> scales = {{GL_RGB_SCALE, 2.0f}, {GL_ALPHA_SCALE, 4.0f}};
+        EXPECT_EQ(scales, s_EnvFloats);
+    }
+    {
+        // Dot3 into colour and alpha: no alpha word, the alpha scale is the colour's.
+        TexEnvRecorder recorder;
+        ApplyCombinerWords(unit, dot3Both, alphaWord);
+        EXPECT_TRUE(has(GL_COMBINE_RGB, GL_DOT3_RGBA));
+        EXPECT_FALSE(has(GL_COMBINE_ALPHA, GL_MODULATE));
+        const std::vector<std::pair<GLenum, float>> scales = {{GL_RGB_SCALE, 2.0f}, {GL_ALPHA_SCALE, 2.0f}};
+        EXPECT_EQ(scales, s_EnvFloats);
+    }
+    {
+        // The same alpha word after it is applied again: the environment lost it meanwhile.
+        TexEnvRecorder recorder;
+        ApplyCombinerWords(unit, kDefaultColorCombiner, alphaWord);
+        EXPECT_TRUE(has(GL_COMBINE_ALPHA, GL_MODULATE));
+        EXPECT_EQ(int(alphaWord), unit.combAlpha);
+    }
 }
 
 TEST_F(TextureCombinersTest, TooManyStagesOrAnUnsupportedDimensionGiveNoObject)
