@@ -144,38 +144,38 @@ TEST_F(TextureCombinersTest, ThreeOperandFormsTakeTheExtensionThatRunsThem)
 TEST_F(TextureCombinersTest, OnlyTheDot3IntoAlphaLeavesTheAlphaWordOutAndItsAlphaTakesTheColourScale)
 {
     // Modulate alpha of texture and primary at scale 4; dot3 of texture and primary at scale 2.
-    const UInt32 alphaWord = 0x04010000 | (1u << 16) | (1u << 8) | 3u;
+    const UInt32 alphaWord = 0x04000000 | (1u << 16) | (1u << 8) | 3u;
     const UInt32 dot3Color = 0x02000000 | (1u << 16) | (6u << 8) | 3u, dot3Both = 0x02000000 | (1u << 16) | (7u << 8) | 3u;
-    TextureUnitStateGL unit;
-    unit.Invalidate();
     auto has = [](GLenum name, GLint value) {
         return std::find(s_EnvInts.begin(), s_EnvInts.end(), std::make_pair(name, value)) != s_EnvInts.end();
     };
+    struct Case
     {
-        // Dot3 into colour: the alpha channel keeps the alpha word.
-        TexEnvRecorder recorder;
-        ApplyCombinerWords(unit, dot3Color, alphaWord);
-        EXPECT_TRUE(has(GL_COMBINE_RGB, GL_DOT3_RGB));
-        EXPECT_TRUE(has(GL_COMBINE_ALPHA, GL_MODULATE));
-        const std::vector<std::pair<GLenum, float>> scales = {{GL_RGB_SCALE, 2.0f}, {GL_ALPHA_SCALE, 4.0f}};
-        EXPECT_EQ(scales, s_EnvFloats);
-    }
+        const char* what;
+        UInt32 color;
+        GLint rgbMode;
+        bool alphaApplied;
+        float rgbScale, alphaScale;
+    };
+    // In this order on one unit: the last case's alpha word equals the cached one, yet the
+    // environment lost it to the dot3 before.
+    const Case cases[] = {
+        {"dot3 into colour: the alpha channel keeps the alpha word", dot3Color, GL_DOT3_RGB, true, 2.0f, 4.0f},
+        {"dot3 into colour and alpha: no alpha word, the colour's scale", dot3Both, GL_DOT3_RGBA, false, 2.0f, 2.0f},
+        {"the same alpha word again after it", kDefaultColorCombiner, GL_REPLACE, true, 1.0f, 4.0f},
+    };
+    TextureUnitStateGL unit;
+    unit.Invalidate();
+    for (const Case& c : cases)
     {
-        // Dot3 into colour and alpha: no alpha word, the alpha scale is the colour's.
         TexEnvRecorder recorder;
-        ApplyCombinerWords(unit, dot3Both, alphaWord);
-        EXPECT_TRUE(has(GL_COMBINE_RGB, GL_DOT3_RGBA));
-        EXPECT_FALSE(has(GL_COMBINE_ALPHA, GL_MODULATE));
-        const std::vector<std::pair<GLenum, float>> scales = {{GL_RGB_SCALE, 2.0f}, {GL_ALPHA_SCALE, 2.0f}};
-        EXPECT_EQ(scales, s_EnvFloats);
+        ApplyCombinerWords(unit, c.color, alphaWord);
+        EXPECT_TRUE(has(GL_COMBINE_RGB, c.rgbMode)) << c.what;
+        EXPECT_EQ(c.alphaApplied, has(GL_COMBINE_ALPHA, GL_MODULATE)) << c.what;
+        const std::vector<std::pair<GLenum, float>> scales = {{GL_RGB_SCALE, c.rgbScale}, {GL_ALPHA_SCALE, c.alphaScale}};
+        EXPECT_EQ(scales, s_EnvFloats) << c.what;
     }
-    {
-        // The same alpha word after it is applied again: the environment lost it meanwhile.
-        TexEnvRecorder recorder;
-        ApplyCombinerWords(unit, kDefaultColorCombiner, alphaWord);
-        EXPECT_TRUE(has(GL_COMBINE_ALPHA, GL_MODULATE));
-        EXPECT_EQ(int(alphaWord), unit.combAlpha);
-    }
+    EXPECT_EQ(int(alphaWord), unit.combAlpha);
 }
 
 TEST_F(TextureCombinersTest, TooManyStagesOrAnUnsupportedDimensionGiveNoObject)
