@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/TexStage.h"
@@ -400,7 +401,8 @@ TEST(D3D9Combiners, ASweepOfCombinersRunsAsTheTextureEnvironmentsDo)
 
 TEST(D3D9Combiners, TheSweepsShadersMatchOpenGLsTextureEnvironmentsOnMesa)
 {
-    const int kSide = 4;
+    // Program k draws pixel (k % 16, k / 16); the target is read once at the end.
+    const int kSide = 16;
     GLTestDevice gl;
     if (!gl.IsValid() || !gl.MakeClearedWindowContext(kSide))
         GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
@@ -427,10 +429,13 @@ TEST(D3D9Combiners, TheSweepsShadersMatchOpenGLsTextureEnvironmentsOnMesa)
                              float(kSweepVertex.v[3])};
 
     const std::vector<CombinerProgram> programs = CombinerSweep();
-    int compared = 0, unsupported = 0;
-    for (const CombinerProgram& program : programs)
+    ASSERT_LE(programs.size(), size_t(kSide * kSide));
+    std::vector<std::vector<float>> expected(programs.size());
+    int unsupported = 0;
+    for (size_t k = 0; k < programs.size(); ++k)
     {
-        SCOPED_TRACE(testing::Message() << "program " << (&program - programs.data()));
+        const CombinerProgram& program = programs[k];
+        SCOPED_TRACE(testing::Message() << "program " << k);
         float shaded[4];
         if (!RunCombinerShader(program, shaded))
             continue;
@@ -458,17 +463,27 @@ TEST(D3D9Combiners, TheSweepsShadersMatchOpenGLsTextureEnvironmentsOnMesa)
         ASSERT_TRUE(combiners.IsValid());
         device.SetTextureCombiners(combiners, &sheet);
         device.SetColor(vertex);
+        device.SetViewport(int(k % kSide), int(k / kSide), 1, 1);
         device.ImmediateBegin(kPrimitiveQuads);
         device.ImmediateVertex(-1, -1, 0);
         device.ImmediateVertex(1, -1, 0);
         device.ImmediateVertex(1, 1, 0);
         device.ImmediateVertex(-1, 1, 0);
         device.ImmediateEnd();
-        unsigned char pixel[4];
-        ReadPixel(kSide / 2, kSide / 2, pixel);
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(shaded[c] * 255.0f, float(pixel[c]), 2.0f) << "component " << c;
         device.DeleteTextureCombiners(combiners);
+        expected[k].assign(shaded, shaded + 4);
+    }
+    std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
+    gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gGL.glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int compared = 0;
+    for (size_t k = 0; k < programs.size(); ++k)
+    {
+        if (expected[k].empty())
+            continue;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(expected[k][size_t(c)] * 255.0f, float(pixels[k * 4 + size_t(c)]), 2.0f)
+                << "program " << k << ", component " << c;
         ++compared;
     }
     for (GfxTextureId texture : textures)
