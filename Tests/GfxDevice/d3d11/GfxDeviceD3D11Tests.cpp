@@ -76,7 +76,9 @@ TEST(D3D11GfxDevice, PluginsHearOfTheEndBeforeAnythingIsReleased)
     device->EndTimerQueries();
     const int liveBefore = env.layer.liveObjects;
     env.layer.calls.clear();
-    env.DestroyDevice();
+    // Through the registry, as the player ends it: one shutdown event, from the device itself.
+    D3D9TestEnvironment::DestroyThroughRegistry(env.device);
+    env.device = nullptr;
     ASSERT_EQ(std::vector<int>{1}, D3D9TestEnvironment::PluginEvents());
     EXPECT_EQ(liveBefore, D3D9TestEnvironment::PluginEventLiveObjects()[0]);
     // The context is cleared and flushed last, after every other object went.
