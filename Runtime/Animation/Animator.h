@@ -5,9 +5,21 @@
 // and with culling mode 1 tracks whether some Renderer below it is visible through the Renderers'
 // events. Main thread only; loading touches only the stored fields.
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/ObjectUserLinks.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/kinemo/KinemoAllocator.h"
 
+struct AvatarConstant;
+struct AvatarInput;
+struct AvatarMemory;
+struct AvatarOutput;
+struct AvatarWorkspace;
+struct ControllerConstant;
+struct ControllerMemory;
+struct LayerClipBindingTable;
+struct LayerClipTable;
+class AnimationClip;
 class Avatar;
 class Renderer;
 class AnimatorController;
@@ -64,6 +76,45 @@ public:
     void SetFixedListIndex(int index) { m_FixedListIndex = index; }
 
     // ------------------------------------------------------------ binding
+    // Binds to the avatar and the controller: the skeleton to the Transforms, every Kinemo record
+    // of this animator, the layer masks, the clips of the leaf slots, the memory packed into one
+    // block. A bind that stops (a missing asset or constant, an unnamed node, a refused
+    // allocation) leaves the animator unbound with nothing of it kept.
+    void Prepare();
+    // Frees every record of the binding and unlinks from both assets; the animator is unbound.
+    void ClearBindings();
+    // Both the memory and the controller memory exist.
+    bool IsBound() const { return m_Memory != nullptr && m_ControllerMemory != nullptr; }
+    // Bound to an avatar with a human whose skeleton has a node.
+    bool IsHuman() const;
+    // The human's scale when IsHuman, else 1.
+    float GetHumanScale() const;
+    // The leaf slots of every layer before layer, from the bound controller constant.
+    int GetLayerLeafSlotOffset(int layer) const;
+    // The Kinemo records go through allocator (null: the animator's own heap adapter). Only
+    // while unbound; for refusing allocations in tests.
+    void SetKinemoAllocator(KinemoAllocator* allocator) { m_KinemoAllocator = allocator != nullptr ? allocator : &m_HeapAllocator; }
+
+    const AvatarConstant* GetBoundAvatarConstant() const { return m_AvatarConstant; }
+    const ControllerConstant* GetBoundControllerConstant() const { return m_ControllerConstant; }
+    AvatarInput* GetAvatarInput() const { return m_Input; }
+    AvatarOutput* GetAvatarOutput() const { return m_Output; }
+    AvatarMemory* GetAvatarMemory() const { return m_Memory; }
+    AvatarWorkspace* GetAvatarWorkspace() const { return m_Workspace; }
+    ControllerMemory* GetControllerMemory() const { return m_ControllerMemory; }
+    const LayerClipTable* GetClipTable() const { return m_ClipTable; }
+    const LayerClipBindingTable* GetClipBindingTable() const { return m_ClipBindingTable; }
+    // Leaf slots bound per layer (GetLayerCount entries), null while unbound.
+    const SInt32* GetLeafSlotsPerLayer() const { return m_LeafSlotsPerLayer; }
+    int GetLayerCount() const { return m_LayerCount; }
+    UInt32 GetMemorySize() const { return m_MemorySize; }
+    bool IsLinkedToAvatar() const { return m_AvatarLink.IsLinked(); }
+    bool IsLinkedToController() const { return m_ControllerLink.IsLinked(); }
+
+    // kTransformChanged: the own Transform's world position (0x1) and rotation (0x2) become the
+    // avatar's root.
+    virtual void OnTransformChanged(int mask);
+
     // Pairs the avatar skeleton's nodes with the Transforms below the animator: entry 0 is the
     // own Transform with node 0, then each node whose path's Transform is found. False, with the
     // lists empty, when the avatar has no valid constant or a node has no path.
@@ -81,6 +132,20 @@ public:
     void UpdateVisibility();
 
 private:
+    bool BindAvatarRecords(Avatar& avatar, const AvatarConstant& constant);
+    bool BindController(const ControllerConstant& constant);
+    void WarnOfClipsWithoutMuscleData();
+    bool CreateControllerBindings();
+    bool BindClips();
+    bool BindClip(AnimationClip* clip, UInt32 layer, UInt32 slot, bool additive, bool human);
+    void DestroyClipBindings();
+    void DestroyLayerSkeletonMasks();
+    bool PackMemory();
+    void SetAvatarRootFromTransform(int mask);
+    Transform* GetOwnTransform() const;
+    const char* GetAnimatorName() const;
+    void Warn(const char* message);
+
     // Listed exactly when both references are set and Behaviour has added the animator.
     void ReconcileManagerLists();
     void ClearRendererList();
@@ -102,4 +167,21 @@ private:
     dynamic_array<int> m_BoundTransforms;
     dynamic_array<int> m_BoundNodes;
     RendererList m_Renderers;
+
+    KinemoMemoryAdapter m_HeapAllocator;
+    KinemoAllocator* m_KinemoAllocator = &m_HeapAllocator;
+    const AvatarConstant* m_AvatarConstant = nullptr;
+    AvatarInput* m_Input = nullptr;
+    AvatarOutput* m_Output = nullptr;
+    AvatarMemory* m_Memory = nullptr;
+    AvatarWorkspace* m_Workspace = nullptr;
+    const ControllerConstant* m_ControllerConstant = nullptr;
+    ControllerMemory* m_ControllerMemory = nullptr;
+    LayerClipTable* m_ClipTable = nullptr;
+    LayerClipBindingTable* m_ClipBindingTable = nullptr;
+    SInt32* m_LeafSlotsPerLayer = nullptr;
+    int m_LayerCount = 0;
+    UInt32 m_MemorySize = 0;
+    ObjectUserLinkHandle m_AvatarLink{this};
+    ObjectUserLinkHandle m_ControllerLink{this};
 };
