@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
@@ -184,7 +185,13 @@ bool Animator::AnyRendererVisible() const
     return std::any_of(m_Renderers.begin(), m_Renderers.end(), [](const Renderer* r) { return r->IsVisibleInScene(); });
 }
 
-void Animator::SetVisible(bool visible) { m_Visible = visible; }
+void Animator::SetVisible(bool visible)
+{
+    const bool becameVisible = visible && !m_Visible;
+    m_Visible = visible;
+    if (becameVisible && IsWorldPlaying())
+        AppearanceUpdate();
+}
 
 void Animator::RendererEvent(void* userData, void* sender, int eventCode)
 {

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ObjectUserLinks.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/kinemo/KinemoAllocator.h"
 
@@ -124,6 +126,43 @@ public:
     const dynamic_array<int>& GetBoundTransforms() const { return m_BoundTransforms; }
     const dynamic_array<int>& GetBoundNodes() const { return m_BoundNodes; }
 
+    // ------------------------------------------------------------ frame update
+    // One half or both of a frame's update over the animators (main thread): the first half binds
+    // what is unbound, evaluates the state machines, layers and root motion as one job per
+    // animator and applies the root motion; the second half retargets, solves IK and writes the
+    // visible animators' poses into their Transforms, with the OnAnimatorIK passes of the human
+    // ones, then writes the generic ones. Scripts run between batches may unbind, disable or
+    // destroy (deferred) animators; the unbound leave the batches.
+    static void UpdateAvatars(Animator* const* animators, int count, float deltaTime, bool firstHalf, bool secondHalf);
+    // Job bodies (one animator each, result 0); each touches only its animator's records and,
+    // for the write, its bound Transforms.
+    static int FKAndStateMachineJob(void* animator);
+    static int RetargetJob(void* animator);
+    static int IKAndFinalPoseJob(void* animator);
+    static int WriteJob(void* animator);
+
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
+    const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
+    const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
+    const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
+    // The avatar root: the translation and normalised rotation of m_AvatarX ((0,0,0) and the
+    // identity without memory); the setters write it when a memory is bound.
+    Vector3f GetRootPosition() const;
+    void SetRootPosition(const Vector3f& position);
+    Quaternionf GetRootRotation() const;
+    void SetRootRotation(const Quaternionf& rotation);
+    float GetGravityWeight() const;
+    float GetPivotWeight() const;
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool stabilize);
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float active);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool affect);
+    float GetLeftFeetBottomHeight() const;
+    float GetRightFeetBottomHeight() const;
+
     // ------------------------------------------------------------ culling
     bool IsVisible() const { return m_Visible; }
     const RendererList& GetRenderers() const { return m_Renderers; }
@@ -143,6 +182,18 @@ private:
     bool PackMemory();
     void SetAvatarRootFromTransform(int mask);
     Transform* GetOwnTransform() const;
+    void SetFrameInput(float deltaTime);
+    void EvaluateFKAndStateMachine();
+    void UpdateRootMotion();
+    void ApplyBuiltinRootMotion();
+    // The bound Transforms as pointers (null where gone), taken on the main thread for the
+    // workers' write.
+    void ResolveWriteTransforms();
+    void WritePoseToTransforms();
+    void SendTransformChanged();
+    void SetPassFlags(bool ik, bool write);
+    bool GetWriteFlag() const;
+    void AppearanceUpdate();
     const char* GetAnimatorName() const;
     void Warn(const char* message);
 
@@ -182,6 +233,14 @@ private:
     SInt32* m_LeafSlotsPerLayer = nullptr;
     int m_LayerCount = 0;
     UInt32 m_MemorySize = 0;
+    Vector3f m_DeltaPosition;
+    Quaternionf m_DeltaRotation;
+    Vector3f m_PivotPosition;
+    Vector3f m_TargetPosition;
+    Quaternionf m_TargetRotation;
+    bool m_ForceStateTime = false;
+    float m_ForcedNormalizedTime = 0.0f;
+    dynamic_array<Transform*> m_WriteTransforms;
     ObjectUserLinkHandle m_AvatarLink{this};
     ObjectUserLinkHandle m_ControllerLink{this};
 };
