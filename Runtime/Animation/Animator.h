@@ -17,6 +17,9 @@ struct AvatarInput;
 struct AvatarMemory;
 struct AvatarOutput;
 struct AvatarWorkspace;
+struct StateMachineMemory;
+struct ValueArray;
+struct ValueConstant;
 struct ControllerConstant;
 struct ControllerMemory;
 struct LayerClipBindingTable;
@@ -26,6 +29,31 @@ class Avatar;
 class Renderer;
 class AnimatorController;
 class Transform;
+
+// The state a layer is in (or going to), as the state queries hand it out.
+struct AnimatorStateInfo
+{
+    SInt32 nameHash = 0;
+    float normalizedTime = 0.0f;
+    float length = 0.0f;
+    SInt32 tagHash = 0;
+    SInt32 loop = 0;
+};
+
+// The transition a layer is in.
+struct AnimatorTransitionInfo
+{
+    SInt32 nameHash = 0;
+    SInt32 userNameHash = 0;
+    float normalizedTime = 0.0f;
+};
+
+// One clip a layer's state plays, with its weight in the last evaluation.
+struct AnimationInfo
+{
+    PPtr<AnimationClip> clip;
+    float weight = 0.0f;
+};
 
 class Animator : public Behaviour
 {
@@ -108,7 +136,6 @@ public:
     const LayerClipBindingTable* GetClipBindingTable() const { return m_ClipBindingTable; }
     // Leaf slots bound per layer (GetLayerCount entries), null while unbound.
     const SInt32* GetLeafSlotsPerLayer() const { return m_LeafSlotsPerLayer; }
-    int GetLayerCount() const { return m_LayerCount; }
     UInt32 GetMemorySize() const { return m_MemorySize; }
     bool IsLinkedToAvatar() const { return m_AvatarLink.IsLinked(); }
     bool IsLinkedToController() const { return m_ControllerLink.IsLinked(); }
@@ -125,6 +152,54 @@ public:
     bool IsControlled(const Transform& transform) const;
     const dynamic_array<int>& GetBoundTransforms() const { return m_BoundTransforms; }
     const dynamic_array<int>& GetBoundNodes() const { return m_BoundNodes; }
+
+    // ------------------------------------------------------------ parameters and state queries
+    // Result codes of the parameter operations.
+    enum ParameterResult
+    {
+        kParameterOk = 0,
+        kParameterTypeMismatch = 1,
+        kParameterDoesNotExist = 2,
+        kAnimatorNotInitialized = 3,
+        kParameterIsControlledByCurve = 4,
+        kAnimatorInPlaybackMode = 5
+    };
+    // Each takes the parameter's name hash; setters refuse during playback, unbound, an unknown
+    // ID, a curve-driven parameter and another type, in that order.
+    int SetFloat(int id, float value);
+    int SetInteger(int id, SInt32 value);
+    int SetBool(int id, bool value);
+    int SetVector(int id, const Vector3f& value);
+    int SetQuaternion(int id, const Quaternionf& value);
+    // Getters give 0 (false, the zero vector, the identity) with any code but 0.
+    int GetFloat(int id, float& value) const;
+    int GetInteger(int id, SInt32& value) const;
+    int GetBool(int id, bool& value) const;
+    int GetVector(int id, Vector3f& value) const;
+    int GetQuaternion(int id, Quaternionf& value) const;
+    // Moves the float toward value by deltaTime / (dampTime + deltaTime) of the way.
+    int SetFloatDamped(int id, float value, float dampTime, float deltaTime);
+    int IsParameterControlledByCurve(int id) const;
+    // The warning of a code (none for 0 and 5), naming the parameter or "Hash %d".
+    void ReportParameterError(int code, const char* name) const;
+    void ReportParameterErrorForHash(int code, int id) const;
+
+    int GetLayerCount() const;
+    // Bound and within the layers; a bound animator logs "Invalid Layer Index" otherwise.
+    bool ValidateLayerIndex(int layer) const;
+    EngineString GetLayerName(int layer) const;
+    // 1 for layer 0 and 0 for others when the index is not valid.
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+    bool IsInTransition(int layer) const;
+    bool GetAnimatorStateInfo(int layer, bool current, AnimatorStateInfo& info) const;
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
+    bool GetAnimationClipState(int layer, bool current, dynamic_array<AnimationInfo>& infos) const;
+    // The next frame starts state machine 0 at the normalized time.
+    void ForceStateNormalizedTime(float time);
+    // 0 off, 1 playback, 2 record (the recorder).
+    int GetRecorderMode() const { return m_RecorderMode; }
+    bool IsPlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
 
     // ------------------------------------------------------------ frame update
     // One half or both of a frame's update over the animators (main thread): the first half binds
@@ -195,7 +270,14 @@ private:
     bool GetWriteFlag() const;
     void AppearanceUpdate();
     const char* GetAnimatorName() const;
-    void Warn(const char* message);
+    void Warn(const char* message) const;
+    // Code 0 with the parameter of the ID and its value index, else the code of an unbound
+    // animator, an unknown ID or (type >= 0) another type.
+    int FindParameter(int id, int type, const ValueConstant*& parameter, int& index) const;
+    // The setters' checks before the type's: playback, unbound, unknown, curve-driven.
+    int CheckSettable(int id, int type, const ValueConstant*& parameter) const;
+    ValueArray& BoundValues() const;
+    const StateMachineMemory& LayerStateMachineMemory(int layer) const;
 
     // Listed exactly when both references are set and Behaviour has added the animator.
     void ReconcileManagerLists();
@@ -239,6 +321,7 @@ private:
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
     bool m_ForceStateTime = false;
+    int m_RecorderMode = 0;
     float m_ForcedNormalizedTime = 0.0f;
     dynamic_array<Transform*> m_WriteTransforms;
     ObjectUserLinkHandle m_AvatarLink{this};

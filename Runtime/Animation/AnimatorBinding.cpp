@@ -128,7 +128,7 @@ const char* Animator::GetAnimatorName() const
     return go != nullptr && go->GetName() != nullptr ? go->GetName() : "";
 }
 
-void Animator::Warn(const char* message)
+void Animator::Warn(const char* message) const
 {
     if (m_LogWarnings)
         WarningStringObject(message, GetInstanceID());

@@ -102,7 +102,9 @@ protected:
     }
 
     // A clip with a linear muscle constant: one curve per transform curve (rising 0 to 1).
-    AnimationClip* MakeClip(const char* name, const std::vector<TransformCurve>& curves, bool humanClip = false)
+    // driven: float parameters the clip drives through additional curves (rising 0 to 1).
+    AnimationClip* MakeClip(const char* name, const std::vector<TransformCurve>& curves, bool humanClip = false,
+                            const std::vector<const char*>& driven = {})
     {
         AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
         clip->SetName(name);
@@ -112,6 +114,8 @@ protected:
         LinearClipDesc desc;
         for (size_t i = 0; i < curves.size(); ++i)
             desc.curves.push_back(NodeCurve(0, 0, 0.0f, 1.0f));
+        for (const char* parameter : driven)
+            desc.curves.push_back(ValueCurve(parameter, 0.0f, 1.0f));
         ClipMuscleConstant* built = BuildLinearClip(clip->GetMuscleArena(), desc);
         ClipMuscleConstant* constant = built != nullptr ? clip->GetOrCreateMuscleConstant() : nullptr;
         EXPECT_NE(constant, nullptr);
