@@ -20,6 +20,7 @@ struct AvatarWorkspace;
 struct StateMachineMemory;
 struct ValueArray;
 struct ValueConstant;
+struct HumanGoal;
 struct ControllerConstant;
 struct ControllerMemory;
 struct LayerClipBindingTable;
@@ -201,6 +202,41 @@ public:
     int GetRecorderMode() const { return m_RecorderMode; }
     bool IsPlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
 
+    // ------------------------------------------------------------ IK goals, look-at, body, targets
+    // Goals 0 left foot, 1 right foot, 2 left hand, 3 right hand; an index above 3 logs
+    // "Invalid Goal Index". Each does nothing (getters give their default) without a memory.
+    Vector3f GetGoalPosition(int goal) const;
+    void SetGoalPosition(int goal, const Vector3f& position);
+    Quaternionf GetGoalRotation(int goal) const;
+    void SetGoalRotation(int goal, const Quaternionf& rotation);
+    float GetGoalWeightPosition(int goal) const;
+    void SetGoalWeightPosition(int goal, float weight);
+    float GetGoalWeightRotation(int goal) const;
+    void SetGoalWeightRotation(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtClampWeight(float weight);
+    void SetLookAtBodyWeight(float weight);
+    void SetLookAtHeadWeight(float weight);
+    void SetLookAtEyesWeight(float weight);
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    // False (rotation untouched) without a memory.
+    bool GetBodyRotation(Quaternionf& rotation) const;
+    void SetBodyRotation(const Quaternionf& rotation);
+    // Avatar targets: 0 root, 1 body, 2..5 the goals; an index above 5 logs "Invalid Target Index".
+    void SetTarget(int target, float targetNormalizedTime);
+    Vector3f GetTargetPositionForScripts() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotationForScripts() const;
+    // Corrects the root motion over [start, end] of the current state (normalized) so that the
+    // target reaches position and rotation; ignored while matching or unbound.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target, const Vector3f& positionWeight,
+                     float rotationWeight, float start, float end);
+    void InterruptMatchTarget(bool complete);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+    float GetMatchStartTime() const { return m_MatchStartTime; }
+    // The bound Transform of a human bone, null when the avatar or the binding lacks it.
+    Transform* GetBoneTransform(int humanBoneId) const;
+
     // ------------------------------------------------------------ frame update
     // One half or both of a frame's update over the animators (main thread): the first half binds
     // what is unbound, evaluates the state machines, layers and root motion as one job per
@@ -269,6 +305,8 @@ private:
     void SetPassFlags(bool ik, bool write);
     bool GetWriteFlag() const;
     void AppearanceUpdate();
+    void TargetMatchingStep(bool complete);
+    HumanGoal* Goal(int goal) const;
     const char* GetAnimatorName() const;
     void Warn(const char* message) const;
     // Code 0 with the parameter of the ID and its value index, else the code of an unbound
@@ -320,6 +358,12 @@ private:
     Vector3f m_PivotPosition;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
+    float m_MatchStartTime = -1.0f;
+    Vector3f m_MatchPosition;
+    Quaternionf m_MatchRotation;
+    Vector3f m_MatchPositionWeight{1.0f, 1.0f, 1.0f};
+    float m_MatchRotationWeight = 0.0f;
+    bool m_CompleteMatch = false;
     bool m_ForceStateTime = false;
     int m_RecorderMode = 0;
     float m_ForcedNormalizedTime = 0.0f;

@@ -253,7 +253,9 @@ void Animator::EvaluateFKAndStateMachine()
     {
         const float scale = avatar.m_Human->m_Scale;
         m_Output->m_TargetX.t = Float4Scale(m_Output->m_TargetX.t, scale);
-        delta = Float4Scale(delta, scale);
+        TargetMatchingStep(m_CompleteMatch);
+        m_CompleteMatch = false;
+        delta = Float4Scale(m_Output->m_DX.t, scale);
     }
     const float4 rootRotation = AnimatorFloat4(AnimatorNormalizedRotation(m_Memory->m_AvatarX.q));
     m_DeltaPosition = AnimatorVector3(QuatMulVec(rootRotation, delta));
