@@ -4,6 +4,7 @@
 // the AnimatorManager's frame or fixed list while it is enabled, active and has both references,
 // and with culling mode 1 tracks whether some Renderer below it is visible through the Renderers'
 // events. Main thread only; loading touches only the stored fields.
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ObjectUserLinks.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -198,8 +199,23 @@ public:
     bool GetAnimationClipState(int layer, bool current, dynamic_array<AnimationInfo>& infos) const;
     // The next frame starts state machine 0 at the normalized time.
     void ForceStateNormalizedTime(float time);
-    // 0 off, 1 playback, 2 record (the recorder).
+    // ------------------------------------------------------------ recorder
+    enum RecorderMode { kRecorderOff = 0, kRecorderPlayback = 1, kRecorderRecord = 2 };
     int GetRecorderMode() const { return m_RecorderMode; }
+    // Recording keeps a snapshot of every evaluated frame (frameCount at most, unbounded below 1);
+    // refused during playback.
+    void StartRecording(int frameCount);
+    // Ends recording or playback; the frames stay.
+    void StopRecorderMode();
+    // Refused while recording.
+    void StartPlayback();
+    // The playback time; -1 (reported) outside playback.
+    float GetPlaybackTime() const;
+    // Restores the recorded frame of the time and evaluates the rest of it in the next frame.
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const { return m_Recorder.GetStartTime(); }
+    float GetRecorderStopTime() const { return m_Recorder.GetStopTime(); }
+    const AvatarPlayback& GetRecorder() const { return m_Recorder; }
     bool IsPlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
 
     // ------------------------------------------------------------ IK goals, look-at, body, targets
@@ -306,6 +322,7 @@ private:
     bool GetWriteFlag() const;
     void AppearanceUpdate();
     void TargetMatchingStep(bool complete);
+    void PlayRecordedTime(float time);
     HumanGoal* Goal(int goal) const;
     const char* GetAnimatorName() const;
     void Warn(const char* message) const;
@@ -366,6 +383,11 @@ private:
     bool m_CompleteMatch = false;
     bool m_ForceStateTime = false;
     int m_RecorderMode = 0;
+    AvatarPlayback m_Recorder{kMemAnimation};
+    float m_PlaybackDelta = 0.0f;
+    float m_PlaybackTime = 0.0f;
+    // Counts successful binds: a recorded frame restores only into the binding it was taken from.
+    UInt32 m_BindingGeneration = 0;
     float m_ForcedNormalizedTime = 0.0f;
     dynamic_array<Transform*> m_WriteTransforms;
     ObjectUserLinkHandle m_AvatarLink{this};

@@ -159,6 +159,7 @@ void Animator::Prepare()
         m_BoundNodes.clear();
         return;
     }
+    ++m_BindingGeneration;
     SetAvatarRootFromTransform(Transform::kPositionChanged | Transform::kRotationChanged);
     UpdateVisibility();
 }

@@ -14,6 +14,8 @@
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/kinemo/AvatarFinalPose.h"
+#include "Runtime/kinemo/AvatarMemoryCopy.h"
+#include "Runtime/kinemo/FixedBlockAllocator.h"
 #include "Runtime/kinemo/AvatarRetargeting.h"
 #include "Runtime/kinemo/HumanIK.h"
 #include "Runtime/kinemo/HumanMuscleSpace.h"
@@ -187,6 +189,8 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
             animator->SendTransformChanged();
             animator->SetPassFlags(false, false);
         }
+        if (animator->IsBound() && animator->m_RecorderMode == kRecorderRecord && animator->m_Speed >= 0.0f)
+            animator->m_Recorder.RecordFrame(animator->m_Speed * deltaTime, *animator->m_Memory, animator->m_BindingGeneration);
         if (animator->IsBound() && deltaTime != 0.0f)
             animator->m_Memory->m_FirstEval = false;
     }
@@ -203,7 +207,14 @@ bool Animator::GetWriteFlag() const { return IsBound() && m_Workspace->m_Control
 
 void Animator::SetFrameInput(float deltaTime)
 {
+    if (m_RecorderMode == kRecorderRecord && m_Speed < 0.0f)
+        PlayRecordedTime(m_Recorder.GetCursorTime() + m_Speed * deltaTime);
     m_Input->m_DeltaTime = deltaTime * m_Speed;
+    if (IsPlayingBack())
+    {
+        m_Input->m_DeltaTime = m_PlaybackDelta;
+        m_PlaybackDelta = 0.0f;
+    }
     m_Input->m_ForceStateTime = m_ForceStateTime;
     m_Input->m_StateTime = m_ForcedNormalizedTime;
     m_ForceStateTime = false;
@@ -278,6 +289,11 @@ void Animator::UpdateRootMotion()
     Vorna::GameObject* go = GetGameObjectPtr();
     if (own == nullptr || go == nullptr)
         return;
+    if (IsPlayingBack())
+    {
+        own->SetPositionAndRotation(GetRootPosition(), GetRootRotation());
+        return;
+    }
     if ((go->GetSupportedMessages() & Vorna::kHasOnAnimatorMove) != 0)
         go->SendMessage(kAnimatorMove);
     else if (m_ApplyRootMotion)
@@ -413,3 +429,68 @@ void Animator::SetLayersAffectMassCenter(bool affect)
 
 float Animator::GetLeftFeetBottomHeight() const { return IsHuman() ? HumanFootLength(*m_AvatarConstant->m_Human, true) : 0.0f; }
 float Animator::GetRightFeetBottomHeight() const { return IsHuman() ? HumanFootLength(*m_AvatarConstant->m_Human, false) : 0.0f; }
+
+// ------------------------------------------------------------ recorder
+
+void Animator::StartRecording(int frameCount)
+{
+    if (m_RecorderMode == kRecorderPlayback)
+    {
+        Warn("Can't call StartRecording while in playback mode. You must call StopPlayback.");
+        return;
+    }
+    m_Recorder.Init(frameCount);
+    m_RecorderMode = kRecorderRecord;
+}
+
+void Animator::StopRecorderMode() { m_RecorderMode = kRecorderOff; }
+
+void Animator::StartPlayback()
+{
+    if (m_RecorderMode == kRecorderRecord)
+    {
+        Warn("Can't call StartPlayback while in record mode. You must call StopRecording.");
+        return;
+    }
+    m_RecorderMode = kRecorderPlayback;
+}
+
+float Animator::GetPlaybackTime() const
+{
+    if (m_RecorderMode == kRecorderPlayback)
+        return m_PlaybackTime;
+    Warn("Can't call GetPlaybackTime while not in playback mode. You must call StartPlayback before.");
+    return -1.0f;
+}
+
+void Animator::SetPlaybackTime(float time)
+{
+    if (m_RecorderMode == kRecorderPlayback)
+        PlayRecordedTime(time);
+    else
+        Warn("Can't call SetPlaybackTime while not in playback mode. You must call StartPlayback before.");
+}
+
+// A frame of another binding (an earlier avatar or controller, another block size) is refused
+// like a missing one: its layout is not the bound block's.
+void Animator::PlayRecordedTime(float time)
+{
+    float frameTime = 0.0f;
+    const AvatarPlayback::Frame* frame = m_Recorder.PlayFrame(time);
+    if (frame != nullptr)
+        frameTime = frame->time;
+    if (frame == nullptr || frame->snapshot == nullptr || !IsBound() || frame->generation != m_BindingGeneration ||
+        frame->size != m_MemorySize)
+    {
+        Warn("Can't playback from recorder, no recorded data found");
+        m_PlaybackDelta = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    m_PlaybackTime = time;
+    FixedBlockAllocator block(m_Memory, m_MemorySize);
+    UInt32 size = 0;
+    if (AvatarMemory* restored = CopyAvatarMemory(*frame->snapshot, block, size))
+        m_Memory = restored;
+    m_PlaybackDelta = time - frameTime;
+}

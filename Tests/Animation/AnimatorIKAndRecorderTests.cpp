@@ -1,5 +1,6 @@
 // The Animator's IK goals, look-at and body values, the avatar target, target matching windows
-// and their completion, and the Transforms of human bones, on humanoid and generic rigs.
+// and their completion, and the Transforms of human bones, on humanoid and generic rigs; its
+// recorder: the ring, playback between frames, rewinding and frames of an earlier binding.
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/Animation/AnimatorBinding.h"
@@ -168,3 +169,95 @@ TEST_F(AnimatorIKTest, HumanBonesFindTheirBoundTransforms)
     EXPECT_EQ(nullptr, animator.GetBoneTransform(0));
 }
 }  // namespace AnimatorIKTests
+
+namespace AnimatorRecorderTests
+{
+using namespace AnimatorRigTests;
+
+class AnimatorRecorderTest : public AnimatorIKTests::AnimatorIKTest
+{
+protected:
+    static void FullFrame(Animator& animator, float deltaTime)
+    {
+        Animator* list = &animator;
+        Animator::UpdateAvatars(&list, 1, deltaTime, true, true);
+    }
+    static float StateTime(const Animator& animator)
+    {
+        AnimatorStateInfo info;
+        EXPECT_TRUE(animator.GetAnimatorStateInfo(0, true, info));
+        return info.normalizedTime;
+    }
+};
+
+TEST_F(AnimatorRecorderTest, ARingKeepsTheNewestFramesAndTheBoundsFollowIt)
+{
+    Animator& animator = MakeBound(false, true);
+    animator.StartRecording(3);
+    EXPECT_EQ(-1.0f, animator.GetRecorderStartTime()) << "nothing recorded yet";
+    EXPECT_EQ(-1.0f, animator.GetRecorderStopTime());
+    for (int i = 0; i < 5; ++i)
+        FullFrame(animator, 0.1f);
+    EXPECT_EQ(3, animator.GetRecorder().GetFrameCount());
+    EXPECT_NEAR(0.2f, animator.GetRecorderStartTime(), 1e-6f) << "frames 3 to 5 are kept";
+    EXPECT_NEAR(0.4f, animator.GetRecorderStopTime(), 1e-6f);
+
+    // Speed 2: recorded times advance twice as fast; unbounded keeps every frame.
+    animator.StartRecording(0);
+    animator.SetSpeed(2.0f);
+    for (int i = 0; i < 5; ++i)
+        FullFrame(animator, 0.1f);
+    EXPECT_EQ(0, animator.GetRecorder().GetCapacity());
+    EXPECT_EQ(5, animator.GetRecorder().GetFrameCount());
+    EXPECT_NEAR(0.8f, animator.GetRecorderStopTime(), 1e-5f);
+
+    LogCapture log;
+    animator.StartRecording(20000);
+    EXPECT_TRUE(log.Contains("Could not allocate requested frameCount for Animator Recording. 10000 frames where allocated."));
+    EXPECT_EQ(10000, animator.GetRecorder().GetCapacity());
+}
+
+TEST_F(AnimatorRecorderTest, PlaybackRestoresTheEarlierFrameAndEvaluatesTheRestAndRewindWalksBack)
+{
+    Animator& animator = MakeBound(false, true);
+    animator.StartRecording(10);
+    for (int i = 0; i < 5; ++i)
+        FullFrame(animator, 0.1f);  // frame i at time 0.1 i holds the state at 0.1 (i + 1)
+    {
+        LogCapture log;
+        animator.StartPlayback();
+        EXPECT_TRUE(log.Contains("Can't call StartPlayback while in record mode. You must call StopRecording.")) << log.Text();
+        EXPECT_EQ(Animator::kRecorderRecord, animator.GetRecorderMode());
+        EXPECT_EQ(-1.0f, animator.GetPlaybackTime());
+        EXPECT_TRUE(log.Contains("Can't call GetPlaybackTime while not in playback mode. You must call StartPlayback before."));
+    }
+
+    // Speed -1 while recording walks back one frame per frame and records nothing.
+    animator.SetSpeed(-1.0f);
+    FullFrame(animator, 0.1f);
+    EXPECT_EQ(5, animator.GetRecorder().GetFrameCount());
+    EXPECT_NEAR(0.3f, animator.GetRecorder().GetCursorTime(), 1e-5f);
+    EXPECT_NEAR(0.4f, StateTime(animator), 1e-5f) << "the restored frame, not advanced";
+    animator.SetSpeed(1.0f);
+
+    animator.StopRecorderMode();
+    animator.StartPlayback();
+    EXPECT_EQ(5, animator.SetFloat(int(CRC32OfCString("Anything")), 1.0f)) << "setters refuse during playback";
+    animator.SetPlaybackTime(0.15f);
+    EXPECT_EQ(0.15f, animator.GetPlaybackTime());
+    EXPECT_NEAR(0.2f, StateTime(animator), 1e-5f) << "the frame at 0.1 restored";
+    FullFrame(animator, 0.1f);
+    EXPECT_NEAR(0.25f, StateTime(animator), 1e-5f) << "the remaining 0.05 evaluated";
+    animator.SetPlaybackTime(-1.0f);
+    EXPECT_NEAR(0.1f, StateTime(animator), 1e-5f) << "before the first frame: the first";
+    animator.SetPlaybackTime(9.0f);
+    EXPECT_NEAR(0.5f, StateTime(animator), 1e-5f) << "after the last: the last";
+
+    // A new binding refuses the frames of the old one.
+    animator.Prepare();
+    LogCapture log;
+    animator.SetPlaybackTime(0.2f);
+    EXPECT_TRUE(log.Contains("Can't playback from recorder, no recorded data found"));
+    EXPECT_EQ(0.0f, animator.GetPlaybackTime());
+}
+}  // namespace AnimatorRecorderTests
