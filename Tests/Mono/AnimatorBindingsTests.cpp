@@ -136,6 +136,20 @@ TEST_F(AnimatorBindingsTest, ScriptsHashNamesDriveParametersAndReadTheStateAndIt
     EXPECT_EQ(0.5f * 0.8f, weights.z);
     EXPECT_EQ(0.0f, weights.w);
 
+    // The by-reference members: the root round-trips (its rotation normalised); the look-at
+    // defaults are body 0, head 1, eyes 0 and clamp 0.5 (body, head and eyes scaled by the weight).
+    const std::string members = Call1("Members", Wrap(&animator));
+    EXPECT_EQ("1 2 3 1 7 0.25", members) << members;
+    const float4 defaults = animator.GetAvatarOutput()->m_HumanPose.m_LookAtWeight;
+    EXPECT_EQ(0.5f, defaults.x);
+    EXPECT_EQ(0.0f, defaults.y);
+    EXPECT_EQ(0.9f, defaults.z);
+    EXPECT_EQ(0.0f, defaults.w);
+    const float4 lookAt = animator.GetAvatarOutput()->m_HumanPose.m_LookAtPosition;
+    EXPECT_EQ(4.0f, lookAt.x);
+    EXPECT_EQ(5.0f, lookAt.y);
+    EXPECT_EQ(6.0f, lookAt.z);
+
     EXPECT_EQ("NullReferenceException True", Call1("ControlledNull", Wrap(&animator)));
     EXPECT_EQ("none", Call1("SetRecorderStart", Wrap(&animator)));
     EXPECT_EQ("True True False", Call1("Assets", Wrap(&animator)));

@@ -7,6 +7,8 @@
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/kinemo/NameHashing.h"
+#include "Tools/KinemoBuilders/BoundAnimator.h"
 #include "Tools/KinemoBuilders/KinemoBlobMeasure.h"
 
 namespace
@@ -163,5 +165,35 @@ bool FillAnimationClip(Object& object, std::string& error)
         error = "the animation clip's muscle constant could not be built";
         return false;
     }
+    return true;
+}
+
+bool FillSwayClip(Object& object, std::string& error)
+{
+    AnimationClip* clip = DynamicObjectCast<AnimationClip>(&object);
+    if (clip == nullptr)
+    {
+        error = "the sway clip filler needs an AnimationClip";
+        return false;
+    }
+    clip->SetAnimationType(kSwayClipGenericType);
+    LinearClipDesc desc;
+    desc.curves.push_back(NodeCurve(0, 0, 0.0f, 1.0f));
+    desc.loop = true;
+    ClipMuscleConstant* built = BuildLinearClip(clip->GetMuscleArena(), desc);
+    ClipMuscleConstant* constant = built != nullptr ? clip->GetOrCreateMuscleConstant() : nullptr;
+    if (constant == nullptr)
+    {
+        error = "the sway clip's muscle constant could not be built";
+        return false;
+    }
+    *constant = *built;
+    // The one curve is the generic avatar's node "Hips" (its ID the path's CRC) and its x position.
+    ValueConstant& value = constant->m_Clip->m_Binding->m_ValueArray[0];
+    value.m_ID = CRC32OfCString("Hips");
+    value.m_TypeID = CRC32OfCString("PositionX");
+    constant->m_StartTime = 0.0f;
+    constant->m_StopTime = 1.0f;
+    clip->SetMuscleClipSize(MeasureMuscleClipSize(*constant, clip->GetMuscleArena()));
     return true;
 }

@@ -20,6 +20,13 @@ struct StreamedClip;
 
 bool FillAnimationClip(Object& object, std::string& error);
 
+// "swayClip": a generic clip (m_AnimationType 2) of one second whose muscle constant is a dense
+// looping clip (m_LoopBlend: its time wraps) of one curve, the x position of the generic avatar's node "Hips" (value ID the CRC
+// of "Hips", type ID the CRC of "PositionX") rising from 0 to 1; m_MuscleClipSize its exact size.
+// It has no editor curves and no events.
+bool FillSwayClip(Object& object, std::string& error);
+const int kSwayClipGenericType = 2;
+
 // Streamed key frames of the curves (curve i is curve index i), clamped at both ends: a first frame
 // at -FLT_MAX holds each curve's first value, a frame per key time holds the Hermite segments that
 // start there (a curve's last key as a constant), and a closing frame at +infinity ends the data.

@@ -1,6 +1,7 @@
 // Controllers for data folders: a compiled description in the controller's own arena.
 #include "Tools/DataFolderBuilder/AnimatorControllerFiller.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Tools/KinemoBuilders/BoundAnimator.h"
 #include "Tools/KinemoBuilders/ControllerBuilder.h"
 #include "Tools/KinemoBuilders/KinemoBlobMeasure.h"
 
@@ -35,4 +36,28 @@ bool FillLocomotionController(Object& object, std::string& error)
         return false;
     }
     return BuildControllerInto(*controller, MakeLocomotionControllerDesc(), error);
+}
+
+bool FillSwayController(Object& object, std::string& error)
+{
+    RuntimeAnimatorController* controller = DynamicObjectCast<RuntimeAnimatorController>(&object);
+    if (controller == nullptr)
+    {
+        error = "the sway controller filler needs a RuntimeAnimatorController";
+        return false;
+    }
+    ControllerDesc desc;
+    ControllerParameterDesc speed;
+    speed.name = "Speed";
+    speed.type = kKinemoFloatType;
+    speed.defaultValue = 1.0f;
+    desc.parameters.push_back(speed);
+    ControllerStateMachineDesc machine;
+    machine.states.push_back(ClipState("Sway", "SampleSway"));
+    machine.states[0].loop = true;
+    desc.stateMachines.push_back(machine);
+    ControllerLayerDesc base;
+    base.name = "Base Layer";
+    desc.layers.push_back(base);
+    return BuildControllerInto(*controller, desc, error);
 }

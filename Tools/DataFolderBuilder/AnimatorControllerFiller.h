@@ -12,6 +12,11 @@ struct ControllerDesc;
 
 bool FillLocomotionController(Object& object, std::string& error);
 
+// "swayController": one layer "Base Layer" whose machine has the one looping state "Sway" playing
+// the clip "SampleSway" (the description adds that clip as the only m_AnimationClips entry), and
+// the float parameter "Speed" (default 1).
+bool FillSwayController(Object& object, std::string& error);
+
 // The controller's constant, m_TOS and m_ControllerSize made anew from the description; false
 // with error set when it cannot be built.
 bool BuildControllerInto(RuntimeAnimatorController& controller, const ControllerDesc& desc, std::string& error);

@@ -51,6 +51,22 @@ namespace VornaTests
             return "set";
         }
 
+        // The members that pass values by reference and take the goal and target enums.
+        public static string Members(Animator animator)
+        {
+            animator.rootPosition = new Vector3(1.0f, 2.0f, 3.0f);
+            animator.rootRotation = new Quaternion(0.0f, 0.0f, 0.0f, 2.0f);
+            animator.SetLookAtWeight(0.9f);
+            animator.SetLookAtPosition(new Vector3(4.0f, 5.0f, 6.0f));
+            animator.SetIKPosition(AvatarIKGoal.LeftHand, new Vector3(7.0f, 8.0f, 9.0f));
+            animator.SetIKPositionWeight(AvatarIKGoal.LeftHand, 0.25f);
+            Vector3 root = animator.rootPosition;
+            Quaternion turn = animator.rootRotation;
+            return F(root.x) + " " + F(root.y) + " " + F(root.z) + " " + F(turn.w) + " " +
+                   F(animator.GetIKPosition(AvatarIKGoal.LeftHand).x) + " " +
+                   F(animator.GetIKPositionWeight(AvatarIKGoal.LeftHand));
+        }
+
         public static string ControlledNull(Animator animator)
         {
             return Raised(() => animator.IsControlled(null)) + " " + animator.IsControlled(animator.transform);
