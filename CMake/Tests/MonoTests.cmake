@@ -59,6 +59,7 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/NavMeshBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimationEventScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimationComponentScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CallResults.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AvatarScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimatorScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/NetworkRPCScripts.cs

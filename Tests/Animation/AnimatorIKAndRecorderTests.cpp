@@ -17,21 +17,8 @@ protected:
     Animator& MakeBound(bool humanoid, bool loop)
     {
         MakeAvatar(humanoid);
-        ControllerDesc desc;
-        ControllerStateMachineDesc machine;
-        machine.states.push_back(ClipState("Run", "Run"));
-        machine.states[0].loop = loop;
-        desc.stateMachines.push_back(machine);
-        ControllerLayerDesc base;
-        base.name = "Base";
-        desc.layers.push_back(base);
-        MakeController(desc, {{"Run", MakeClip("Run", {{"PositionX", ""}})}});
-        Animator& animator = MakeRig("IK");
-        animator.SetCullingMode(Animator::kCullAlwaysAnimate);
-        animator.SetAvatar(m_Avatar);
-        animator.SetRuntimeAnimatorController(m_Controller);
-        EXPECT_TRUE(animator.IsBound());
-        return animator;
+        MakeController(OneClipStateDesc("Base", "Run", "Run", loop), {{"Run", MakeClip("Run", {{"PositionX", ""}})}});
+        return BindRig("IK");
     }
     static void Frame(Animator& animator, float deltaTime)
     {

@@ -60,12 +60,7 @@ protected:
         MakeAvatar(false);
         MakeController(ParameterDesc(), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}}, false, {"Driven"})},
                                          {"Move", MakeClip("Move", {{"PositionY", "Hips"}})}});
-        Animator& animator = MakeRig("Params");
-        animator.SetCullingMode(Animator::kCullAlwaysAnimate);
-        animator.SetAvatar(m_Avatar);
-        animator.SetRuntimeAnimatorController(m_Controller);
-        EXPECT_TRUE(animator.IsBound());
-        return animator;
+        return BindRig("Params");
     }
     static int Hash(const char* name) { return int(CRC32OfCString(name)); }
     static void Frame(Animator& animator, float deltaTime)

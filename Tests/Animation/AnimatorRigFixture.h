@@ -190,6 +190,17 @@ protected:
         return *animator;
     }
 
+    // MakeRig's animator never culled, given the avatar and the controller made last; bound.
+    Animator& BindRig(const char* name)
+    {
+        Animator& animator = MakeRig(name);
+        animator.SetCullingMode(Animator::kCullAlwaysAnimate);
+        animator.SetAvatar(m_Avatar);
+        animator.SetRuntimeAnimatorController(m_Controller);
+        EXPECT_TRUE(animator.IsBound());
+        return animator;
+    }
+
     static void ExpectUnbound(const Animator& animator)
     {
         EXPECT_FALSE(animator.IsBound());

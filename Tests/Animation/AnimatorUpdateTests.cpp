@@ -25,15 +25,8 @@ protected:
     // One layer, one looping state playing "Idle".
     static ControllerDesc OneStateDesc(bool ikPass = false)
     {
-        ControllerDesc desc;
-        ControllerStateMachineDesc machine;
-        machine.states.push_back(ClipState("Idle", "Idle"));
-        machine.states[0].loop = true;
-        desc.stateMachines.push_back(machine);
-        ControllerLayerDesc base;
-        base.name = "Base";
-        base.ikPass = ikPass;
-        desc.layers.push_back(base);
+        ControllerDesc desc = OneClipStateDesc("Base", "Idle", "Idle", true);
+        desc.layers[0].ikPass = ikPass;
         return desc;
     }
     static Transform& Child(Animator& animator, const char* path)
@@ -45,11 +38,8 @@ protected:
     // A bound, enabled animator with culling off and no root motion.
     Animator& MakeBound(const char* name)
     {
-        Animator& animator = MakeRig(name);
-        animator.SetCullingMode(Animator::kCullAlwaysAnimate);
+        Animator& animator = BindRig(name);
         animator.SetApplyRootMotion(false);
-        animator.SetAvatar(m_Avatar);
-        animator.SetRuntimeAnimatorController(m_Controller);
         animator.SetEnabled(true);
         EXPECT_TRUE(animator.IsBound());
         return animator;

@@ -3,14 +3,12 @@
 // arguments, the controller setter's rule and the refusal of other threads.
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Scripting/ScriptingThreads.h"
 #include "Runtime/kinemo/AvatarRuntime.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -161,15 +159,7 @@ TEST_F(AnimatorBindingsTest, OtherThreadsAreRefusedWithTheCallsNameAndTheBinding
     Animator& animator = MakeBound();
     MonoObject* wrapper = Wrap(&animator);
     LogCapture capture;
-    std::string refused;
-    MonoDomain* domain = mono_domain_get();
-    std::thread([&] {
-        if (ScriptingThreadEnter(domain) == 0)
-            return;
-        mono_domain_set(domain, 0);
-        refused = Call1("SetRecorderStart", wrapper);
-        ScriptingThreadLeave();
-    }).join();
+    const std::string refused = Call1OnOtherThread("SetRecorderStart", wrapper);
     const std::string text =
         "set_recorderStartTime  can only be called from the main thread.\nConstructors and field initializers will be executed "
         "from the loading thread when loading a scene.\nDon't use this function in the constructor or field initializers, "

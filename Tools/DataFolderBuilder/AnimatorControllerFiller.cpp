@@ -46,18 +46,7 @@ bool FillSwayController(Object& object, std::string& error)
         error = "the sway controller filler needs a RuntimeAnimatorController";
         return false;
     }
-    ControllerDesc desc;
-    ControllerParameterDesc speed;
-    speed.name = "Speed";
-    speed.type = kKinemoFloatType;
-    speed.defaultValue = 1.0f;
-    desc.parameters.push_back(speed);
-    ControllerStateMachineDesc machine;
-    machine.states.push_back(ClipState("Sway", "SampleSway"));
-    machine.states[0].loop = true;
-    desc.stateMachines.push_back(machine);
-    ControllerLayerDesc base;
-    base.name = "Base Layer";
-    desc.layers.push_back(base);
+    ControllerDesc desc = OneClipStateDesc("Base Layer", "Sway", "SampleSway", true);
+    desc.parameters.push_back({"Speed", kKinemoFloatType, 1.0f});
     return BuildControllerInto(*controller, desc, error);
 }

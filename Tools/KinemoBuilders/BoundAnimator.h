@@ -44,6 +44,8 @@ ClipMuscleConstant* BuildLinearClip(KinemoAllocator& arena, const LinearClipDesc
 std::map<std::string, LinearClipDesc> LocomotionLinearClips();
 // A state playing one clip.
 ControllerStateDesc ClipState(const char* name, const char* clip);
+// One layer of that name whose machine has the one state playing the clip.
+ControllerDesc OneClipStateDesc(const char* layer, const char* state, const char* clip, bool loop);
 
 class BoundAnimator
 {

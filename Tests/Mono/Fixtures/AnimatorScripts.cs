@@ -10,19 +10,6 @@ namespace VornaTests
     {
         internal static float s_Sink;
 
-        static string Raised(Action call)
-        {
-            try
-            {
-                call();
-                return "none";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().Name + (e is ArgumentException ? ":" + e.Message : "");
-            }
-        }
-
         static string F(float value) { return value.ToString("R", CultureInfo.InvariantCulture); }
 
         public static string Hashes()
@@ -69,12 +56,12 @@ namespace VornaTests
 
         public static string ControlledNull(Animator animator)
         {
-            return Raised(() => animator.IsControlled(null)) + " " + animator.IsControlled(animator.transform);
+            return CallResults.Raised(() => animator.IsControlled(null)) + " " + animator.IsControlled(animator.transform);
         }
 
         public static string SetRecorderStart(Animator animator)
         {
-            return Raised(() => animator.recorderStartTime = 1.0f);
+            return CallResults.Raised(() => animator.recorderStartTime = 1.0f);
         }
 
         // A null or other controller leaves the controller; a null avatar clears it.
