@@ -13,3 +13,7 @@ vorna_benchmark(CurveBindingBenchmarks FILES Benchmarks/Animation/CurveBindingBe
 # One frame of the legacy component's sampling, 200 components x 4 states x 60 bound curves: the
 # cached path against the general path, both against evaluating the curves alone.
 vorna_benchmark(LegacySamplingBenchmarks FILES Benchmarks/Animation/LegacySamplingBenchmarks.cpp LIBS animation curves)
+# Animator::Prepare of a humanoid playing the 40-state locomotion controller (unbind and bind
+# again) against freeing and creating the same Kinemo records alone.
+vorna_benchmark(AnimatorBenchmarks FILES Benchmarks/Animation/AnimatorBenchmarks.cpp Tools/DataFolderBuilder/AvatarFiller.cpp
+                Tools/DataFolderBuilder/AnimatorControllerFiller.cpp LIBS animation kinemobuilders)
