@@ -14,6 +14,9 @@ vorna_benchmark(CurveBindingBenchmarks FILES Benchmarks/Animation/CurveBindingBe
 # cached path against the general path, both against evaluating the curves alone.
 vorna_benchmark(LegacySamplingBenchmarks FILES Benchmarks/Animation/LegacySamplingBenchmarks.cpp LIBS animation curves)
 # Animator::Prepare of a humanoid playing the 40-state locomotion controller (unbind and bind
-# again) against freeing and creating the same Kinemo records alone.
+# again) against freeing and creating the same Kinemo records alone; a frame of 500 generic and
+# 100 humanoid animators inline and on 1 to 7 workers against their jobs through TBB's
+# parallel_for (libtbb-dev).
+find_package(TBB REQUIRED)
 vorna_benchmark(AnimatorBenchmarks FILES Benchmarks/Animation/AnimatorBenchmarks.cpp Tools/DataFolderBuilder/AvatarFiller.cpp
-                Tools/DataFolderBuilder/AnimatorControllerFiller.cpp LIBS animation kinemobuilders)
+                Tools/DataFolderBuilder/AnimatorControllerFiller.cpp LIBS animation kinemobuilders TBB::tbb)
