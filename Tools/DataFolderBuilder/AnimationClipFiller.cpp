@@ -168,7 +168,11 @@ bool FillAnimationClip(Object& object, std::string& error)
     return true;
 }
 
-bool FillSwayClip(Object& object, std::string& error)
+namespace
+{
+// A looping generic clip of one second whose one curve moves the generic avatar's "Hips" in x
+// from start to stop.
+bool FillSwayClip(Object& object, float start, float stop, std::string& error)
 {
     AnimationClip* clip = DynamicObjectCast<AnimationClip>(&object);
     if (clip == nullptr)
@@ -178,7 +182,7 @@ bool FillSwayClip(Object& object, std::string& error)
     }
     clip->SetAnimationType(kSwayClipGenericType);
     LinearClipDesc desc;
-    desc.curves.push_back(NodeCurve(0, 0, 0.0f, 1.0f));
+    desc.curves.push_back(NodeCurve(0, 0, start, stop));
     desc.loop = true;
     ClipMuscleConstant* built = BuildLinearClip(clip->GetMuscleArena(), desc);
     ClipMuscleConstant* constant = built != nullptr ? clip->GetOrCreateMuscleConstant() : nullptr;
@@ -197,3 +201,7 @@ bool FillSwayClip(Object& object, std::string& error)
     clip->SetMuscleClipSize(MeasureMuscleClipSize(*constant, clip->GetMuscleArena()));
     return true;
 }
+}  // namespace
+
+bool FillIdleSwayClip(Object& object, std::string& error) { return FillSwayClip(object, 0.0f, 0.5f, error); }
+bool FillMoveSwayClip(Object& object, std::string& error) { return FillSwayClip(object, 1.0f, 2.0f, error); }

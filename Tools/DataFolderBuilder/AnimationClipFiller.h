@@ -20,11 +20,13 @@ struct StreamedClip;
 
 bool FillAnimationClip(Object& object, std::string& error);
 
-// "swayClip": a generic clip (m_AnimationType 2) of one second whose muscle constant is a dense
-// looping clip (m_LoopBlend: its time wraps) of one curve, the x position of the generic avatar's node "Hips" (value ID the CRC
-// of "Hips", type ID the CRC of "PositionX") rising from 0 to 1; m_MuscleClipSize its exact size.
-// It has no editor curves and no events.
-bool FillSwayClip(Object& object, std::string& error);
+// "idleSwayClip" and "moveSwayClip": generic clips (m_AnimationType 2) of one second whose muscle
+// constant is a dense looping clip (m_LoopBlend: its time wraps) of one curve, the x position of
+// the generic avatar's node "Hips" (value ID the CRC of "Hips", type ID the CRC of "PositionX"),
+// rising in a straight line from 0 to 0.5 (idle) or from 1 to 2 (move); m_MuscleClipSize their
+// exact size. They have no editor curves and no events.
+bool FillIdleSwayClip(Object& object, std::string& error);
+bool FillMoveSwayClip(Object& object, std::string& error);
 const int kSwayClipGenericType = 2;
 
 // Streamed key frames of the curves (curve i is curve index i), clamped at both ends: a first frame

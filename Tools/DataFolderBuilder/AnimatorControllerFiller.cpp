@@ -46,7 +46,19 @@ bool FillSwayController(Object& object, std::string& error)
         error = "the sway controller filler needs a RuntimeAnimatorController";
         return false;
     }
-    ControllerDesc desc = OneClipStateDesc("Base Layer", "Sway", "SampleSway", true);
+    ControllerDesc desc = OneClipStateDesc("Base Layer", "Idle", "SampleIdle", true);
+    desc.stateMachines[0].states.push_back(ClipState("Move", "SampleMove"));
+    desc.stateMachines[0].states[1].loop = true;
+    ControllerTransitionDesc go;
+    go.name = "Idle -> Move";
+    go.destination = 1;
+    go.duration = 0.25f;
+    ControllerConditionDesc condition;
+    condition.mode = kConditionModeIf;
+    condition.parameter = "Go";
+    go.conditions.push_back(condition);
+    desc.stateMachines[0].states[0].transitions.push_back(go);
+    desc.parameters.push_back({"Go", kKinemoBoolType, 0.0f});
     desc.parameters.push_back({"Speed", kKinemoFloatType, 1.0f});
     return BuildControllerInto(*controller, desc, error);
 }

@@ -226,7 +226,8 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("animationClip", &FillAnimationClip);
     RegisterDataFolderFiller("audioClip", &FillAudioClip);
     RegisterDataFolderFiller("locomotionController", &FillLocomotionController);
-    RegisterDataFolderFiller("swayClip", &FillSwayClip);
+    RegisterDataFolderFiller("idleSwayClip", &FillIdleSwayClip);
+    RegisterDataFolderFiller("moveSwayClip", &FillMoveSwayClip);
     RegisterDataFolderFiller("swayController", &FillSwayController);
     RegisterDataFolderFiller("humanoidAvatar", &FillHumanoidAvatar);
     RegisterDataFolderFiller("genericAvatar", &FillGenericAvatar);
