@@ -13,3 +13,10 @@ vorna_benchmark(CurveBindingBenchmarks FILES Benchmarks/Animation/CurveBindingBe
 # One frame of the legacy component's sampling, 200 components x 4 states x 60 bound curves: the
 # cached path against the general path, both against evaluating the curves alone.
 vorna_benchmark(LegacySamplingBenchmarks FILES Benchmarks/Animation/LegacySamplingBenchmarks.cpp LIBS animation curves)
+# Animator::Prepare of a humanoid playing the 40-state locomotion controller (unbind and bind
+# again) against freeing and creating the same Kinemo records alone; a frame of 500 generic and
+# 100 humanoid animators inline and on 1 to 7 workers against their jobs through TBB's
+# parallel_for (libtbb-dev).
+find_package(TBB REQUIRED)
+vorna_benchmark(AnimatorBenchmarks FILES Benchmarks/Animation/AnimatorBenchmarks.cpp Tools/DataFolderBuilder/AvatarFiller.cpp
+                Tools/DataFolderBuilder/AnimatorControllerFiller.cpp LIBS animation kinemobuilders TBB::tbb)

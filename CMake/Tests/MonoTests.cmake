@@ -59,7 +59,9 @@ vorna_managed_assembly(VornaTestScripts OUTPUT ${VORNA_TEST_SCRIPTS_DLL}
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/NavMeshBindingScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimationEventScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimationComponentScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/CallResults.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AvatarScripts.cs
+          ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/AnimatorScripts.cs
           ${CMAKE_SOURCE_DIR}/Tests/Mono/Fixtures/NetworkRPCScripts.cs
           ${VORNA_PROBE_CS}
   REFERENCES ${VORNA_ENGINE_DLL} DEPENDS VornaEngineAssembly)
@@ -83,7 +85,7 @@ set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mon
 vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
                  Tests/Misc/TypeTreeByteSwap.cpp Tests/Export/TestHttpServer.cpp Tests/Graphics/ImageCodecFixtures.cpp
                  Tests/Graphics/Movie/MovieFixtures.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
-                 Tools/DataFolderBuilder/AvatarFiller.cpp
+                 Tools/DataFolderBuilder/AvatarFiller.cpp Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
            LIBS kinemobuilders winplayer scriptbindings imgui camera scripting datafolderbuilder graphics gfxtestsupport gfx
            ENV ${VORNA_MONO_TEST_ENV})
 # Every case starts the managed runtime's child domain: under the sanitizers on a loaded machine the

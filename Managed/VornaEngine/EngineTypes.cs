@@ -123,26 +123,43 @@ namespace VornaEngine
         public float time;
     }
 
+    // The state a layer of an animator is in or going to.
     [StructLayout(LayoutKind.Sequential)]
     public struct AnimatorStateInfo
     {
-        private int m_Name, m_Path;
+        private int m_Name;
         private float m_NormalizedTime, m_Length;
         private int m_Tag, m_Loop;
+        public bool IsName(string name) { return Animator.StringToHash(name) == m_Name; }
+        public int nameHash { get { return m_Name; } }
+        public float normalizedTime { get { return m_NormalizedTime; } }
+        public float length { get { return m_Length; } }
+        public int tagHash { get { return m_Tag; } }
+        public bool IsTag(string tag) { return Animator.StringToHash(tag) == m_Tag; }
+        public bool loop { get { return m_Loop != 0; } }
     }
 
+    // The transition a layer of an animator is in.
     [StructLayout(LayoutKind.Sequential)]
     public struct AnimatorTransitionInfo
     {
         private int m_Name, m_UserName;
         private float m_NormalizedTime;
+        public bool IsName(string name) { return Animator.StringToHash(name) == m_Name; }
+        public bool IsUserName(string name) { return Animator.StringToHash(name) == m_UserName; }
+        public int nameHash { get { return m_Name; } }
+        public int userNameHash { get { return m_UserName; } }
+        public float normalizedTime { get { return m_NormalizedTime; } }
     }
 
+    // One clip a layer's state plays, with its weight in the last evaluation.
     [StructLayout(LayoutKind.Sequential)]
     public struct AnimationInfo
     {
-        private int m_ClipInstanceID;
+        private AnimationClip m_Clip;
         private float m_Weight;
+        public AnimationClip clip { get { return m_Clip; } }
+        public float weight { get { return m_Weight; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -1,6 +1,7 @@
 // AnimationManager: the two lists and the update walk.
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
@@ -69,5 +70,9 @@ void InstallAnimationPlayerLoopServices()
 {
     PlayerLoopAnimationServices services = GetPlayerLoopServices().animation;
     services.animationManagerUpdate = &UpdateAnimationManager;
+    services.physicsAnimatorsFirstHalf = &AnimatorManager::FixedFKStep;
+    services.physicsAnimatorsSecondHalf = &AnimatorManager::FixedWriteStep;
+    services.animatorsFirstHalf = &AnimatorManager::FKStep;
+    services.animatorsSecondHalf = &AnimatorManager::WriteStep;
     SetPlayerLoopServices(services);
 }

@@ -5,6 +5,8 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -14,18 +16,34 @@
 IMPLEMENT_CLASS(Animator)
 INSTANTIATE_TEMPLATE_TRANSFER(Animator)
 
-Animator::Animator(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+Animator::Animator(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_HeapAllocator(kMemAnimation) {}
 
 // Behaviour unlists an animator before it is destroyed; one destroyed without that leaves no
 // freed pointer in the lists either.
 Animator::~Animator()
 {
     RemoveFromManager();
-    ClearRendererList();
+    ClearBindings();
 }
+
+namespace
+{
+void OnAnimatorTransformChanged(void* receiver, int, MessageData& data)
+{
+    static_cast<Animator*>(receiver)->OnTransformChanged(data.GetInt());
+}
+
+// An asset the binding uses changed or goes away: the records built from it are dropped (main
+// thread, between the frame update's batches); the next update binds again.
+void OnAnimatorAssetModified(void* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearBindings(); }
+}  // namespace
 
 void Animator::InitializeClass()
 {
+    Vorna::GameObject::RegisterMessageHandler(CLASS_Animator, kTransformChanged, &OnAnimatorTransformChanged, kIntMessageParameter);
+    Vorna::GameObject::RegisterMessageHandler(CLASS_Animator, kDidModifyAnimatorController, &OnAnimatorAssetModified, kNoMessageParameter);
+    Vorna::GameObject::RegisterMessageHandler(CLASS_Animator, kDidModifyAvatar, &OnAnimatorAssetModified, kNoMessageParameter);
+    Vorna::GameObject::RegisterMessageHandler(CLASS_Animator, kDidModifyMotion, &OnAnimatorAssetModified, kNoMessageParameter);
     CreateAnimatorManager();
     BuildCrc32Table();
 }
@@ -46,6 +64,9 @@ void Animator::Transfer(TransferFunction& transfer)
 void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    Vorna::GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && go->IsActive())
+        Prepare();
     ReconcileManagerLists();
 }
 
@@ -75,6 +96,7 @@ void Animator::SetAvatar(Avatar* avatar)
         return;
     m_Avatar = avatar;
     ReconcileManagerLists();
+    Prepare();
 }
 
 void Animator::SetRuntimeAnimatorController(AnimatorController* controller)
@@ -83,6 +105,7 @@ void Animator::SetRuntimeAnimatorController(AnimatorController* controller)
         return;
     m_Controller = controller;
     ReconcileManagerLists();
+    Prepare();
 }
 
 void Animator::SetAnimatePhysics(bool animatePhysics)
@@ -162,7 +185,13 @@ bool Animator::AnyRendererVisible() const
     return std::any_of(m_Renderers.begin(), m_Renderers.end(), [](const Renderer* r) { return r->IsVisibleInScene(); });
 }
 
-void Animator::SetVisible(bool visible) { m_Visible = visible; }
+void Animator::SetVisible(bool visible)
+{
+    const bool becameVisible = visible && !m_Visible;
+    m_Visible = visible;
+    if (becameVisible && IsWorldPlaying())
+        AppearanceUpdate();
+}
 
 void Animator::RendererEvent(void* userData, void* sender, int eventCode)
 {

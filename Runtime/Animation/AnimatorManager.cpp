@@ -76,3 +76,25 @@ void DestroyAnimatorManager()
     VORNA_DELETE(s_AnimatorManager, MemLabelId(kMemAnimationId));
     s_AnimatorManager = nullptr;
 }
+
+namespace
+{
+// The list is copied first: scripts run by the update may list or unlist animators.
+void UpdateList(bool fixedList, float deltaTime, bool firstHalf)
+{
+    AnimatorManager* manager = GetAnimatorManagerPtr();
+    if (manager == nullptr || deltaTime == 0.0f)
+        return;
+    const AnimatorManager::AnimatorList& list = fixedList ? manager->GetFixedList() : manager->GetFrameList();
+    if (list.empty())
+        return;
+    AnimatorManager::AnimatorList animators(kMemAnimationTemp);
+    animators.assign(list.begin(), list.end());
+    Animator::UpdateAvatars(animators.data(), int(animators.size()), deltaTime, firstHalf, !firstHalf);
+}
+}  // namespace
+
+void AnimatorManager::FixedFKStep(float fixedDeltaTime) { UpdateList(true, fixedDeltaTime, true); }
+void AnimatorManager::FixedWriteStep(float fixedDeltaTime) { UpdateList(true, fixedDeltaTime, false); }
+void AnimatorManager::FKStep(float deltaTime) { UpdateList(false, deltaTime, true); }
+void AnimatorManager::WriteStep(float deltaTime) { UpdateList(false, deltaTime, false); }

@@ -19,6 +19,14 @@ public:
     // Swap-removes the animator from each list it is in.
     void RemoveAnimator(Animator& animator);
 
+    // Player-loop steps: the first and second half of the fixed list's update with the fixed
+    // step's delta time, and of the frame list's with the frame's; each only with a manager, a
+    // non-empty list and a non-zero delta time.
+    static void FixedFKStep(float fixedDeltaTime);
+    static void FixedWriteStep(float fixedDeltaTime);
+    static void FKStep(float deltaTime);
+    static void WriteStep(float deltaTime);
+
     const AnimatorList& GetFrameList() const { return m_FrameList; }
     const AnimatorList& GetFixedList() const { return m_FixedList; }
 

@@ -3,6 +3,8 @@
 // for controller-collider hits, the managed object prepared for scripts.
 #include <cstdint>
 #include <cstring>
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 
 struct MonoObject;
 
@@ -47,4 +49,15 @@ struct MessageData
         return value;
     }
     void* GetPointer() const { return reinterpret_cast<void*>(data); }
+};
+
+// The root-motion record an animator sends with kAnimatorMoveBuiltin (parameter type 100006): the
+// world delta of the position, the root's rotation, the gravity weight; a receiver that moves the
+// body itself sets didApply.
+struct AnimatorMoveRecord
+{
+    Vector3f deltaPosition;
+    Quaternionf targetRotation;
+    float gravityWeight = 0.0f;
+    bool didApply = false;
 };

@@ -73,7 +73,7 @@ CharacterController* ControllerOf(void* receiver)
 
 void OnAnimatorMoveMessage(void* receiver, int, MessageData& data)
 {
-    if (RootMotionData* record = static_cast<RootMotionData*>(data.GetPointer()))
+    if (AnimatorMoveRecord* record = static_cast<AnimatorMoveRecord*>(data.GetPointer()))
         ControllerOf(receiver)->ApplyRootMotion(*record);
 }
 }
@@ -325,7 +325,7 @@ bool CharacterController::SimpleMove(const Vector3f& speed)
     return (m_CollisionFlags & kCollidedBelow) != 0;
 }
 
-void CharacterController::ApplyRootMotion(RootMotionData& data)
+void CharacterController::ApplyRootMotion(AnimatorMoveRecord& data)
 {
     if (!GetEnabled())
         return;

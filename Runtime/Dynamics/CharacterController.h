@@ -9,7 +9,7 @@
 #include "Runtime/Math/Vector3.h"
 
 struct MonoObject;
-struct RootMotionData;
+struct AnimatorMoveRecord;
 class CharacterController;
 
 // A collision of a kit move, queued by the shared hit report until the move has returned.
@@ -68,7 +68,7 @@ public:
     bool SimpleMove(const Vector3f& speed);
     bool IsGrounded() const { return (m_CollisionFlags & kCollidedBelow) != 0; }
     // The root motion of an animator on the game object (kAnimatorMoveBuiltin).
-    void ApplyRootMotion(RootMotionData& data);
+    void ApplyRootMotion(AnimatorMoveRecord& data);
 
     const Vector3f& GetVelocity() const { return m_Velocity; }
     const Vector3f& GetCenter() const { return m_Center; }

@@ -42,7 +42,7 @@ void OnRigidbodyTransformChangedMessage(void* receiver, int, MessageData& data)
 
 void OnAnimatorMoveBuiltinMessage(void* receiver, int, MessageData& data)
 {
-    if (RootMotionData* record = static_cast<RootMotionData*>(data.GetPointer()))
+    if (AnimatorMoveRecord* record = static_cast<AnimatorMoveRecord*>(data.GetPointer()))
         static_cast<Rigidbody*>(static_cast<Vorna::Component*>(receiver))->ApplyRootMotion(*record);
 }
 }
@@ -767,7 +767,7 @@ void Rigidbody::AddExplosionForce(float force, const Vector3f& position, float r
 
 // ---------------------------------------------------------------- root motion
 
-void Rigidbody::ApplyRootMotion(RootMotionData& data)
+void Rigidbody::ApplyRootMotion(AnimatorMoveRecord& data)
 {
     if (m_Actor == nullptr || data.didApply)
         return;

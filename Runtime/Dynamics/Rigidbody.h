@@ -10,6 +10,7 @@
 // actor) getters answer the defaults below and setters store only the fields.
 #include "Platform/PhysX/NxActor.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -29,15 +30,6 @@ public:
 
 private:
     Rigidbody* m_Body;
-};
-
-// The root-motion record of kAnimatorMoveBuiltin (parameter type 100006).
-struct RootMotionData
-{
-    Vector3f deltaPosition;
-    Quaternionf targetRotation;
-    float gravityWeight;
-    bool didApply;
 };
 
 class Rigidbody : public Vorna::Component
@@ -87,7 +79,7 @@ public:
     // The kTransformChanged handler (mask bits 0x1 position, 0x2 rotation, 0x8 scale,
     // 0x10 moved by an animation that animates physics, 0x20 parent).
     void TransformChanged(int mask);
-    void ApplyRootMotion(RootMotionData& data);
+    void ApplyRootMotion(AnimatorMoveRecord& data);
 
     // ---------------------------------------------------------------- operations
     Vector3f GetVelocity() const;

@@ -43,7 +43,7 @@ ClipEventRecorder::~ClipEventRecorder()
     AnimationClipTestSupport::s_Log.clear();
 }
 
-ClipTestUser::ClipTestUser(AnimationClip& clip) : object(Object::Produce(CLASS_Animator)), handle(object)
+ClipTestUser::ClipTestUser(AnimationClip& clip) : object(Object::Produce(CLASS_TextAsset)), handle(object)
 {
     clip.GetUserList().AddHandle(handle);
 }
@@ -56,7 +56,7 @@ ClipTestUser::~ClipTestUser()
 
 void RegisterClipTestUserHandlers()
 {
-    Vorna::RegisterMessageHandler(CLASS_Animator, kDidModifyMotion, &AnimationClipTestSupport::RecordMotionMessage, 0);
+    Vorna::RegisterMessageHandler(CLASS_TextAsset, kDidModifyMotion, &AnimationClipTestSupport::RecordMotionMessage, 0);
 }
 
 AnimationClip* MakeFilledClip()

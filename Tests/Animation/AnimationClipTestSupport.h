@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the clip tests: a user of a clip (a placeholder animator linked to the clip's
-// user list) whose kDidModifyMotion messages, and the clip-modified callback's calls, are recorded
+// Shared pieces of the clip tests: a user of a clip (an object of the curve-holding stand-in
+// class linked to the clip's user list) whose kDidModifyMotion messages, and the clip-modified callback's calls, are recorded
 // in one ordered log; clips built from the data-folder tool's filler; stored clip round trips.
 #include <string>
 #include <vector>

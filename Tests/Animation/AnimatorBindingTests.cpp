@@ -41,4 +41,33 @@ TEST(FindDescendantByName, TheFirstMatchInChildOrderDepthFirstWinsAndTheSearched
     EXPECT_EQ(Find(*chest, "Spine"), nullptr);
     DestroyHierarchy(root);
 }
+TEST(FindTransformByPath, EachElementIsFoundBelowThePreviousSoPathsEndingInOneNameFindTheirOwn)
+{
+    // Root -> {LeftArm -> Hand, RightArm -> Hand, Deep -> LeftArm -> Hand}
+    Vorna::GameObject* root = MakeGameObject("Root");
+    Transform* left = TransformOf(MakeGameObject("LeftArm", TransformOf(root)));
+    Transform* leftHand = TransformOf(MakeGameObject("Hand", left));
+    Transform* right = TransformOf(MakeGameObject("RightArm", TransformOf(root)));
+    Transform* rightHand = TransformOf(MakeGameObject("Hand", right));
+    Transform* deep = TransformOf(MakeGameObject("Deep", TransformOf(root)));
+    Transform* deepLeftHand = TransformOf(MakeGameObject("Hand", TransformOf(MakeGameObject("LeftArm", deep))));
+    const struct
+    {
+        const char* path;
+        Transform* expected;
+    } cases[] = {
+        {"LeftArm/Hand", leftHand},
+        {"RightArm/Hand", rightHand},  // a search by the last name alone finds the left hand
+        {"Deep/LeftArm/Hand", deepLeftHand},
+        {"Hand", leftHand},
+        {"RightArm", right},
+        {"Deep/Hand", deepLeftHand},  // each element is a descendant search, as for a single name
+        {"RightArm/Nose", nullptr},
+        {"Nose/Hand", nullptr},
+        {"LeftArm/", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindTransformByPath(*TransformOf(root), c.path), c.expected) << c.path;
+    DestroyHierarchy(root);
+}
 }  // namespace AnimatorBindingTests

@@ -22,7 +22,7 @@ void RecordControllerMessage(void* receiver, int, MessageData&)
 
 ControllerTestUser::ControllerTestUser(RuntimeAnimatorController& controller) : ControllerTestUser(controller.GetUserList()) {}
 
-ControllerTestUser::ControllerTestUser(ObjectUserLinks& assetUsers) : object(Object::Produce(CLASS_Animator)), links(object)
+ControllerTestUser::ControllerTestUser(ObjectUserLinks& assetUsers) : object(Object::Produce(CLASS_TextAsset)), links(object)
 {
     ControllerTestSupport::s_Users[object] = this;
     assetUsers.AddUser(links);
@@ -37,8 +37,8 @@ ControllerTestUser::~ControllerTestUser()
 
 void RegisterControllerTestUserHandlers()
 {
-    Vorna::RegisterMessageHandler(CLASS_Animator, kDidModifyAnimatorController, &ControllerTestSupport::RecordControllerMessage, 0);
-    Vorna::RegisterMessageHandler(CLASS_Animator, kDidModifyAvatar, &ControllerTestSupport::RecordControllerMessage, 0);
+    Vorna::RegisterMessageHandler(CLASS_TextAsset, kDidModifyAnimatorController, &ControllerTestSupport::RecordControllerMessage, 0);
+    Vorna::RegisterMessageHandler(CLASS_TextAsset, kDidModifyAvatar, &ControllerTestSupport::RecordControllerMessage, 0);
 }
 
 AnimatorController* MakeFilledController()

@@ -1,8 +1,8 @@
 #pragma once
-// Shared pieces of the controller and avatar tests: a user of a controller or avatar (a
-// placeholder animator linked to the asset's user list) whose kDidModifyAnimatorController and
-// kDidModifyAvatar messages are counted, with
-// whether the user was still linked when each arrived; controllers filled from the builders;
+// Shared pieces of the controller and avatar tests: a user of a controller or avatar (an object
+// of the suite's curve-holding stand-in class, linked to the asset's user list) whose
+// kDidModifyAnimatorController and kDidModifyAvatar messages are counted, with whether the user
+// was still linked when each arrived; controllers filled from the builders;
 // stored controller round trips.
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/ObjectUserLinks.h"

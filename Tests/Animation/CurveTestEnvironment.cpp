@@ -1,9 +1,11 @@
 // Start-up of the object model for the animation suite: the curve-holding stand-in class, the
-// animation classes, and the handlers of the clips' and controllers' test users.
+// animation classes, and the handlers of the clips' and controllers' test users and of the
+// animators' script stand-in.
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Tests/Animation/AnimationClipTestSupport.h"
+#include "Tests/Animation/AnimatorTestScript.h"
 #include "Tests/Animation/ControllerTestSupport.h"
 #include "Tests/Animation/CurveTestSupport.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
@@ -38,6 +40,7 @@ void RegisterAnimationTestUserHandlers()
 {
     RegisterClipTestUserHandlers();
     RegisterControllerTestUserHandlers();
+    RegisterAnimatorTestScriptHandlers();
 }
 
 testing::Environment* const s_CurveEnvironment =

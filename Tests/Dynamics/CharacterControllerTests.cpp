@@ -289,7 +289,7 @@ TEST_F(ControllerTest, StepsUpToTheOffsetAreClimbedAndSteepSlopesRefused)
 TEST_F(ControllerTest, RootMotionMovesByTheDeltaWithWeightedGravityAndSetsTheRotation)
 {
     CharacterController& controller = MakeController(Vector3f(0, 20, 0));
-    RootMotionData motion;
+    AnimatorMoveRecord motion;
     motion.deltaPosition = Vector3f(0.5f, 0.25f, -0.5f);
     motion.targetRotation = Quaternionf(0, std::sin(0.5f), 0, std::cos(0.5f));
     motion.gravityWeight = 0.0f;  // the delta's own height

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "AnimatorBindings.gen.h"
 #include "AudioComponentsBindings.gen.h"
 #include "AvatarBindings.gen.h"
 #include "BaseClassBindings.gen.h"
@@ -51,6 +52,7 @@ std::vector<TableCase> Tables()
 {
     return {
         { 2, &GetVornaEngineAnimationsBindingsTable, { "AnimationEvent", "AnimationClip", "AnimationCurve", "Animation", "AnimationState" } },
+        { 3, &GetAnimatorBindingsTable, { "Animator" } },
         { 5, &GetAvatarBindingsTable, { "Avatar" } },
         { 6, &GetGraphicsBindingsTable,
           { "OcclusionArea", "OcclusionPortal", "RenderSettings", "QualitySettings", "Shader", "Texture", "Texture2D",

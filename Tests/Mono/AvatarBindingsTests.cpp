@@ -3,11 +3,9 @@
 // naming the avatar binding file and the call's line.
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/kinemo/AvatarConstant.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
-#include "Runtime/Scripting/ScriptingThreads.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
 #include "Tools/DataFolderBuilder/AvatarFiller.h"
@@ -84,15 +82,7 @@ TEST_F(AvatarBindingsTest, OtherThreadsAreRefusedWithTheCallsNameTheBindingFileA
     Avatar* avatar = MakeAvatar(true);
     MonoObject* wrapper = Wrap(avatar);
     LogCapture capture;
-    std::string refused;
-    MonoDomain* domain = mono_domain_get();
-    std::thread([&] {
-        if (ScriptingThreadEnter(domain) == 0)
-            return;
-        mono_domain_set(domain, 0);
-        refused = Call1("Each", wrapper);
-        ScriptingThreadLeave();
-    }).join();
+    const std::string refused = Call1OnOtherThread("Each", wrapper);
     const struct { const char* name; int line; } calls[] = {
         {"get_isValid", 15}, {"get_isHuman", 21}, {"SetMuscleMinMax", 27}, {"SetParameter", 35}};
     std::string expected;

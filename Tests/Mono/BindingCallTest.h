@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/ScriptingThreads.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 
 class BindingCallTest : public testing::Test
@@ -53,6 +55,21 @@ protected:
     {
         void* arguments[] = { argument };
         return Call(name, arguments);
+    }
+    // The text the call answers on a thread of its own in the scripting domain ("" when the
+    // thread cannot enter it).
+    std::string Call1OnOtherThread(const char* name, MonoObject* argument)
+    {
+        std::string answer;
+        MonoDomain* domain = mono_domain_get();
+        std::thread([&] {
+            if (ScriptingThreadEnter(domain) == 0)
+                return;
+            mono_domain_set(domain, 0);
+            answer = Call1(name, argument);
+            ScriptingThreadLeave();
+        }).join();
+        return answer;
     }
     MonoObject* Wrap(Object* object) { return ObjectToScriptingObjectImpl2(object); }
     // A wrapper of the engine class without a native pointer, naming the ID.

@@ -224,6 +224,39 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     EXPECT_EQ(std::string::npos, log.find("Unsupported: ")) << log;
     EXPECT_EQ(std::string::npos, log.find("Default Shader has errors! Something is wrong.")) << log;
 
+    // The sway rig's Animator bound its generic avatar and played its controller: its watcher
+    // checked Hips every frame against the clips at the states' times and the transition's weight
+    // (an exception otherwise), set "Go" at 0.5 s, saw the transition and then Move, and watched
+    // Move into its second cycle (the level plays for more than 6 s).
+    EXPECT_EQ(LinesStartingWith(log, "Animator avatar "), std::vector<std::string>{"Animator avatar isValid True, isHuman False"})
+        << log;
+    EXPECT_EQ(LinesStartingWith(log, "Animator parameter "), std::vector<std::string>{"Animator parameter Speed: 1 set to 0.5"})
+        << log;
+    EXPECT_EQ(LinesStartingWith(log, "Animator watched at frame ").size(), 3u) << log;
+    const std::vector<std::string> transition = LinesStartingWith(log, "Animator in transition at frame ");
+    ASSERT_EQ(1u, transition.size()) << log;
+    int transitionFrame = 0;
+    float idleTime = 0.0f, moveTime = 0.0f, weight = -1.0f;
+    ASSERT_EQ(std::sscanf(transition[0].c_str(), "Animator in transition at frame %d: Idle at %f -> Move at %f, weight %f",
+                          &transitionFrame, &idleTime, &moveTime, &weight),
+              4)
+        << transition[0];
+    EXPECT_GE(idleTime, 0.5f) << transition[0];
+    EXPECT_GE(weight, 0.0f) << transition[0];
+    EXPECT_LT(weight, 1.0f) << transition[0];
+    EXPECT_EQ(LinesStartingWith(log, "Animator went "), std::vector<std::string>{"Animator went Idle -> Move"}) << log;
+    EXPECT_LT(log.find("Animator in transition at frame "), log.find("Animator went Idle -> Move")) << log;
+    const std::vector<std::string> looped = LinesStartingWith(log, "Animator looped at frame ");
+    ASSERT_EQ(1u, looped.size()) << log;
+    int loopFrame = 0;
+    float loopTime = 0.0f, loopX = 0.0f;
+    ASSERT_EQ(std::sscanf(looped[0].c_str(), "Animator looped at frame %d: Move at %f, Hips x %f", &loopFrame, &loopTime, &loopX), 3)
+        << looped[0];
+    EXPECT_GT(loopFrame, transitionFrame) << looped[0];
+    EXPECT_GE(loopTime, 1.5f) << looped[0];
+    EXPECT_NEAR(loopX, 1.0f + (loopTime - std::floor(loopTime)), 2e-4f) << looped[0];
+    EXPECT_EQ(std::string::npos, log.find("Animator watcher")) << log;
+
     // The navigation agent crossed the off-mesh link and arrived within its stopping distance
     // (0.02) of the path's end, facing the path's last leg.
     const std::vector<std::pair<Vector3f, unsigned char>> corners = SampleNavCorners();

@@ -7,6 +7,8 @@
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/kinemo/NameHashing.h"
+#include "Tools/KinemoBuilders/BoundAnimator.h"
 #include "Tools/KinemoBuilders/KinemoBlobMeasure.h"
 
 namespace
@@ -165,3 +167,41 @@ bool FillAnimationClip(Object& object, std::string& error)
     }
     return true;
 }
+
+namespace
+{
+// A looping generic clip of one second whose one curve moves the generic avatar's "Hips" in x
+// from start to stop.
+bool FillSwayClip(Object& object, float start, float stop, std::string& error)
+{
+    AnimationClip* clip = DynamicObjectCast<AnimationClip>(&object);
+    if (clip == nullptr)
+    {
+        error = "the sway clip filler needs an AnimationClip";
+        return false;
+    }
+    clip->SetAnimationType(kSwayClipGenericType);
+    LinearClipDesc desc;
+    desc.curves.push_back(NodeCurve(0, 0, start, stop));
+    desc.loop = true;
+    ClipMuscleConstant* built = BuildLinearClip(clip->GetMuscleArena(), desc);
+    ClipMuscleConstant* constant = built != nullptr ? clip->GetOrCreateMuscleConstant() : nullptr;
+    if (constant == nullptr)
+    {
+        error = "the sway clip's muscle constant could not be built";
+        return false;
+    }
+    *constant = *built;
+    // The one curve is the generic avatar's node "Hips" (its ID the path's CRC) and its x position.
+    ValueConstant& value = constant->m_Clip->m_Binding->m_ValueArray[0];
+    value.m_ID = CRC32OfCString("Hips");
+    value.m_TypeID = CRC32OfCString("PositionX");
+    constant->m_StartTime = 0.0f;
+    constant->m_StopTime = 1.0f;
+    clip->SetMuscleClipSize(MeasureMuscleClipSize(*constant, clip->GetMuscleArena()));
+    return true;
+}
+}  // namespace
+
+bool FillIdleSwayClip(Object& object, std::string& error) { return FillSwayClip(object, 0.0f, 0.5f, error); }
+bool FillMoveSwayClip(Object& object, std::string& error) { return FillSwayClip(object, 1.0f, 2.0f, error); }

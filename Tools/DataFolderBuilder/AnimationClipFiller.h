@@ -20,6 +20,15 @@ struct StreamedClip;
 
 bool FillAnimationClip(Object& object, std::string& error);
 
+// "idleSwayClip" and "moveSwayClip": generic clips (m_AnimationType 2) of one second whose muscle
+// constant is a dense looping clip (m_LoopBlend: its time wraps) of one curve, the x position of
+// the generic avatar's node "Hips" (value ID the CRC of "Hips", type ID the CRC of "PositionX"),
+// rising in a straight line from 0 to 0.5 (idle) or from 1 to 2 (move); m_MuscleClipSize their
+// exact size. They have no editor curves and no events.
+bool FillIdleSwayClip(Object& object, std::string& error);
+bool FillMoveSwayClip(Object& object, std::string& error);
+const int kSwayClipGenericType = 2;
+
 // Streamed key frames of the curves (curve i is curve index i), clamped at both ends: a first frame
 // at -FLT_MAX holds each curve's first value, a frame per key time holds the Hermite segments that
 // start there (a curve's last key as a constant), and a closing frame at +infinity ends the data.

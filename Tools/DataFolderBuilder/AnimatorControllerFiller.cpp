@@ -1,6 +1,7 @@
 // Controllers for data folders: a compiled description in the controller's own arena.
 #include "Tools/DataFolderBuilder/AnimatorControllerFiller.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Tools/KinemoBuilders/BoundAnimator.h"
 #include "Tools/KinemoBuilders/ControllerBuilder.h"
 #include "Tools/KinemoBuilders/KinemoBlobMeasure.h"
 
@@ -35,4 +36,29 @@ bool FillLocomotionController(Object& object, std::string& error)
         return false;
     }
     return BuildControllerInto(*controller, MakeLocomotionControllerDesc(), error);
+}
+
+bool FillSwayController(Object& object, std::string& error)
+{
+    RuntimeAnimatorController* controller = DynamicObjectCast<RuntimeAnimatorController>(&object);
+    if (controller == nullptr)
+    {
+        error = "the sway controller filler needs a RuntimeAnimatorController";
+        return false;
+    }
+    ControllerDesc desc = OneClipStateDesc("Base Layer", "Idle", "SampleIdle", true);
+    desc.stateMachines[0].states.push_back(ClipState("Move", "SampleMove"));
+    desc.stateMachines[0].states[1].loop = true;
+    ControllerTransitionDesc go;
+    go.name = "Idle -> Move";
+    go.destination = 1;
+    go.duration = 0.25f;
+    ControllerConditionDesc condition;
+    condition.mode = kConditionModeIf;
+    condition.parameter = "Go";
+    go.conditions.push_back(condition);
+    desc.stateMachines[0].states[0].transitions.push_back(go);
+    desc.parameters.push_back({"Go", kKinemoBoolType, 0.0f});
+    desc.parameters.push_back({"Speed", kKinemoFloatType, 1.0f});
+    return BuildControllerInto(*controller, desc, error);
 }

@@ -12,6 +12,12 @@ struct ControllerDesc;
 
 bool FillLocomotionController(Object& object, std::string& error);
 
+// "swayController": one layer "Base Layer" whose machine has the looping states "Idle" (the
+// default, playing the clip "SampleIdle") and "Move" (playing "SampleMove"), a transition of 0.25
+// from Idle to Move while the bool parameter "Go" is set, and the float parameter "Speed"
+// (default 1). The description adds the two clips to m_AnimationClips, Idle's first.
+bool FillSwayController(Object& object, std::string& error);
+
 // The controller's constant, m_TOS and m_ControllerSize made anew from the description; false
 // with error set when it cannot be built.
 bool BuildControllerInto(RuntimeAnimatorController& controller, const ControllerDesc& desc, std::string& error);

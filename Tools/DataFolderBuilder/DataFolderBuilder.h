@@ -32,6 +32,12 @@
 //                                                "locomotionController": a controller takes the
 //                                                3-layer, 40-state constant and its names,
 //                                                AnimatorControllerFiller.h;
+//                                                "idleSwayClip", "moveSwayClip" and
+//                                                "swayController": two looping generic clips
+//                                                moving "Hips" in x and the controller of their
+//                                                two states with a transition on "Go" (the
+//                                                sample's animated rig), AnimationClipFiller.h
+//                                                and AnimatorControllerFiller.h;
 //                                                "humanoidAvatar" and "genericAvatar": an
 //                                                Avatar takes the builder's humanoid (with
 //                                                hands) or generic rig, AvatarFiller.h;

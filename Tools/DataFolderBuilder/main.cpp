@@ -226,6 +226,9 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("animationClip", &FillAnimationClip);
     RegisterDataFolderFiller("audioClip", &FillAudioClip);
     RegisterDataFolderFiller("locomotionController", &FillLocomotionController);
+    RegisterDataFolderFiller("idleSwayClip", &FillIdleSwayClip);
+    RegisterDataFolderFiller("moveSwayClip", &FillMoveSwayClip);
+    RegisterDataFolderFiller("swayController", &FillSwayController);
     RegisterDataFolderFiller("humanoidAvatar", &FillHumanoidAvatar);
     RegisterDataFolderFiller("genericAvatar", &FillGenericAvatar);
     RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);

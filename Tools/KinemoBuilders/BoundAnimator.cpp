@@ -108,6 +108,19 @@ ControllerStateDesc ClipState(const char* name, const char* clip)
     return state;
 }
 
+ControllerDesc OneClipStateDesc(const char* layer, const char* state, const char* clip, bool loop)
+{
+    ControllerDesc desc;
+    ControllerStateMachineDesc machine;
+    machine.states.push_back(ClipState(state, clip));
+    machine.states[0].loop = loop;
+    desc.stateMachines.push_back(machine);
+    ControllerLayerDesc base;
+    base.name = layer;
+    desc.layers.push_back(base);
+    return desc;
+}
+
 BoundAnimator::BoundAnimator(const ControllerDesc& desc, bool humanoid, const std::map<std::string, LinearClipDesc>& clipDescs)
     : m_ClipDescs(clipDescs)
 {

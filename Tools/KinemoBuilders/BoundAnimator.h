@@ -44,6 +44,8 @@ ClipMuscleConstant* BuildLinearClip(KinemoAllocator& arena, const LinearClipDesc
 std::map<std::string, LinearClipDesc> LocomotionLinearClips();
 // A state playing one clip.
 ControllerStateDesc ClipState(const char* name, const char* clip);
+// One layer of that name whose machine has the one state playing the clip.
+ControllerDesc OneClipStateDesc(const char* layer, const char* state, const char* clip, bool loop);
 
 class BoundAnimator
 {
@@ -70,6 +72,13 @@ public:
     // The first half's evaluation (state machines, layers, root motion), then retargeting; the
     // first evaluation ends with the first non-zero delta time.
     void Step(float deltaTime);
+    // Frees the records and creates them anew in the Animator's binding order (the constants
+    // stay); false when a record could not be created.
+    bool Rebind()
+    {
+        Unbind();
+        return Bind();
+    }
 
     KinemoBlockArenaAdapter arena{1 << 16};
     KinemoMemoryAdapter heap{kMemAnimation};

@@ -10,19 +10,6 @@ namespace VornaTests
     {
         internal static bool s_Sink;
 
-        static string Raised(Action call)
-        {
-            try
-            {
-                call();
-                return "none";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().Name + (e is ArgumentException ? ":" + e.Message : "");
-            }
-        }
-
         public static string Query(Avatar avatar)
         {
             return avatar.isValid + " " + avatar.isHuman;
@@ -41,8 +28,8 @@ namespace VornaTests
         // Every call on the avatar, each caught on its own.
         public static string Each(Avatar avatar)
         {
-            return Raised(() => s_Sink = avatar.isValid) + " | " + Raised(() => s_Sink = avatar.isHuman) + " | " +
-                   Raised(() => avatar.SetMuscleMinMax(0, -1.0f, 1.0f)) + " | " + Raised(() => avatar.SetParameter(0, 1.0f));
+            return CallResults.Raised(() => s_Sink = avatar.isValid) + " | " + CallResults.Raised(() => s_Sink = avatar.isHuman) + " | " +
+                   CallResults.Raised(() => avatar.SetMuscleMinMax(0, -1.0f, 1.0f)) + " | " + CallResults.Raised(() => avatar.SetParameter(0, 1.0f));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/PhysicsContactReport.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Subsystems/PhysicsScriptingConversions.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "AnimatorBindings.gen.h"
 #include "AudioComponentsBindings.gen.h"
 #include "AvatarBindings.gen.h"
 #include "BaseClassBindings.gen.h"
@@ -44,6 +45,7 @@ enum
 {
     kBaseClassBindingsRoutine = 1,
     kAnimationsBindingsRoutine = 2,
+    kAnimatorBindingsRoutine = 3,
     kAvatarBindingsRoutine = 5,
     kGraphicsBindingsRoutine = 6,
     kGUIBindingsRoutine = 7,
@@ -114,6 +116,7 @@ void InstallSubsystemInternalCalls()
 {
     SetInternalCallTable(kBaseClassBindingsRoutine, GetGeneralInternalCallTable());
     SetInternalCallTable(kAnimationsBindingsRoutine, GetVornaEngineAnimationsBindingsTable());
+    SetInternalCallTable(kAnimatorBindingsRoutine, GetAnimatorBindingsTable());
     SetInternalCallTable(kAvatarBindingsRoutine, GetAvatarBindingsTable());
     SetInternalCallTable(kGraphicsBindingsRoutine, GetGraphicsBindingsTable());
     SetInternalCallTable(kGUIBindingsRoutine, GetGUIBindingsTable());

@@ -1,0 +1,233 @@
+// The Animator's frame update over rigs built from their avatars' node paths: the poses written
+// into the Transforms and when, the OnAnimatorIK passes, root motion with and without a script,
+// culling, scripts that unbind animators between batches, and the same Transforms with and
+// without worker threads or job groups.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimatorBinding.h"
+#include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Tests/Animation/AnimatorRigFixture.h"
+#include "Tests/Animation/AnimatorTestScript.h"
+#include "Tests/Utilities/LogCapture.h"
+
+namespace AnimatorUpdateTests
+{
+using namespace AnimatorRigTests;
+
+class AnimatorUpdateTest : public AnimatorRigTest
+{
+protected:
+    // One layer, one looping state playing "Idle".
+    static ControllerDesc OneStateDesc(bool ikPass = false)
+    {
+        ControllerDesc desc = OneClipStateDesc("Base", "Idle", "Idle", true);
+        desc.layers[0].ikPass = ikPass;
+        return desc;
+    }
+    static Transform& Child(Animator& animator, const char* path)
+    {
+        Transform* found = FindTransformByPath(*animator.GetGameObject().QueryComponentExactType<Transform>(), path);
+        EXPECT_NE(found, nullptr) << path;
+        return *found;
+    }
+    // A bound, enabled animator with culling off and no root motion.
+    Animator& MakeBound(const char* name)
+    {
+        Animator& animator = BindRig(name);
+        animator.SetApplyRootMotion(false);
+        animator.SetEnabled(true);
+        EXPECT_TRUE(animator.IsBound());
+        return animator;
+    }
+    static void Frame(Animator& animator, float deltaTime)
+    {
+        Animator* list = &animator;
+        Animator::UpdateAvatars(&list, 1, deltaTime, true, true);
+    }
+};
+
+TEST_F(AnimatorUpdateTest, AGenericAnimatorIsWrittenOnceInTheFinalWriteWithItsCurvesAndNoIKPass)
+{
+    MakeAvatar(false);
+    MakeController(OneStateDesc(true), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}})}});
+    Animator& animator = MakeBound("Generic");
+    Transform& hips = Child(animator, "Hips");
+    Transform& spine = Child(animator, "Hips/Spine");
+    spine.SetLocalPosition(Vector3f(0.0f, 7.0f, 0.0f));
+    AnimatorTestScript& script = AddAnimatorTestScript(animator.GetGameObject(), Vorna::kHasOnAnimatorIK);
+    AnimatorTestScript& watcher = AddAnimatorTestScript(hips.GetGameObject(), Vorna::kTransformChangedMessage);
+
+    // The linear clip's x is its time: 0.25 s a frame.
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        watcher.transformChanges = 0;
+        Frame(animator, 0.25f);
+        EXPECT_NEAR(0.25f * float(frame), hips.GetLocalPosition().x, 1e-5f) << frame;
+        EXPECT_EQ(1, watcher.transformChanges) << "written once a frame";
+    }
+    EXPECT_TRUE(script.ikLayers.empty()) << "a generic animator gets no OnAnimatorIK";
+    EXPECT_EQ(7.0f, spine.GetLocalPosition().y) << "a node without an animated channel is left alone";
+    EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+
+    // Speed 0: the step runs with a zero delta and still writes; the pose stays.
+    animator.SetSpeed(0.0f);
+    watcher.transformChanges = 0;
+    Frame(animator, 0.25f);
+    EXPECT_NEAR(0.75f, hips.GetLocalPosition().x, 1e-5f);
+    EXPECT_EQ(1, watcher.transformChanges);
+    animator.SetSpeed(1.0f);
+
+    // Culled (mode 1 without a Renderer): the first half runs, the Transforms keep their pose.
+    animator.SetCullingMode(Animator::kCullBasedOnRenderers);
+    EXPECT_FALSE(animator.IsVisible());
+    hips.SetLocalPosition(Vector3f(-3.0f, 0.0f, 0.0f));
+    watcher.transformChanges = 0;
+    Frame(animator, 0.25f);
+    EXPECT_EQ(-3.0f, hips.GetLocalPosition().x);
+    EXPECT_EQ(0, watcher.transformChanges);
+}
+
+TEST_F(AnimatorUpdateTest, AHumanWithTwoIKPassLayersGetsOnAnimatorIKForEachAndIsWrittenThreeTimes)
+{
+    MakeAvatar(true);
+    MakeController(TwoLayerDesc({}), {{"Idle", MakeClip("Idle", {{"PositionX", ""}})}, {"Move", MakeClip("Move", {})}});
+    Animator& animator = MakeBound("Human");
+    ASSERT_TRUE(animator.IsHuman());
+    AnimatorTestScript& script = AddAnimatorTestScript(animator.GetGameObject(), Vorna::kHasOnAnimatorIK);
+    Transform& own = *animator.GetGameObject().QueryComponentExactType<Transform>();
+    ASSERT_GT(own.GetChildrenCount(), 0);
+    AnimatorTestScript& watcher = AddAnimatorTestScript(own.GetChild(0).GetGameObject(), Vorna::kTransformChangedMessage);
+    Frame(animator, 0.1f);
+    EXPECT_EQ(std::vector<int>({0, 1}), script.ikLayers);
+    EXPECT_EQ(3, watcher.transformChanges);
+
+    // A script that clears the avatar in the first pass: the animator leaves the later batches.
+    script.ikLayers.clear();
+    script.onAnimatorIK = [&](int layer) {
+        if (layer == 0)
+            animator.SetAvatar(nullptr);
+    };
+    watcher.transformChanges = 0;
+    Frame(animator, 0.1f);
+    EXPECT_EQ(std::vector<int>({0}), script.ikLayers);
+    EXPECT_FALSE(animator.IsBound());
+    EXPECT_EQ(1, watcher.transformChanges) << "only the write before the passes";
+    script.onAnimatorIK = nullptr;
+
+    // Disabling it and destroying it from a pass: the destruction is refused while the update runs.
+    animator.SetAvatar(m_Avatar);
+    ASSERT_TRUE(animator.IsBound());
+    script.onAnimatorIK = [&](int) {
+        animator.SetEnabled(false);
+        DestroyObjectImmediate(&animator, false);
+    };
+    LogCapture log;
+    Frame(animator, 0.1f);
+    EXPECT_TRUE(log.Contains("Destroying components immediately is not permitted")) << log.Text();
+    EXPECT_FALSE(animator.IsInManagerList());
+    EXPECT_TRUE(animator.IsBound());
+}
+
+TEST_F(AnimatorUpdateTest, RootMotionGoesToTheScriptOrTheTransformAndTheRootFollowsTheTransform)
+{
+    MakeAvatar(false);
+    MakeController(OneStateDesc(), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}})}});
+    Animator& animator = MakeBound("Mover");
+    Transform& own = *animator.GetGameObject().QueryComponentExactType<Transform>();
+    own.SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+
+    // No root motion: the object stays and the root is reset to it each frame.
+    animator.SetRootPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    Frame(animator, 0.1f);
+    EXPECT_EQ(1.0f, own.GetPosition().x);
+    EXPECT_EQ(1.0f, animator.GetRootPosition().x);
+
+    // Built-in root motion: the Transform is placed at the advanced root.
+    animator.SetApplyRootMotion(true);
+    animator.SetRootPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    Frame(animator, 0.1f);
+    EXPECT_NEAR(5.0f, own.GetPosition().x, 1e-5f);
+
+    // OnAnimatorMove takes over: the script is told once a frame and the object is not moved.
+    AnimatorTestScript& script = AddAnimatorTestScript(animator.GetGameObject(), Vorna::kHasOnAnimatorMove);
+    animator.SetRootPosition(Vector3f(9.0f, 0.0f, 0.0f));
+    Frame(animator, 0.1f);
+    EXPECT_EQ(1, script.animatorMoves);
+    EXPECT_NEAR(5.0f, own.GetPosition().x, 1e-5f);
+    EXPECT_NEAR(5.0f, animator.GetRootPosition().x, 1e-5f);
+    EXPECT_EQ(Quaternionf::identity().w, animator.GetDeltaRotation().w);
+}
+
+TEST_F(AnimatorUpdateTest, TheTransformsAreTheSameWithWorkersInlineAndWithoutAFreeJobGroup)
+{
+    MakeAvatar(false);
+    MakeController(OneStateDesc(), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}, {"QuaternionY", "Hips/Spine"}, {"ScaleZ", "Hips"}})}});
+    std::vector<Animator*> animators;
+    for (int i = 0; i < 12; ++i)
+        animators.push_back(&MakeBound(("Rig" + std::to_string(i)).c_str()));
+    auto run = [&](float deltaTime) {
+        Animator::UpdateAvatars(animators.data(), int(animators.size()), deltaTime, true, true);
+        std::vector<float> values;
+        for (Animator* a : animators)
+        {
+            const Transform& hips = Child(*a, "Hips");
+            const Transform& spine = Child(*a, "Hips/Spine");
+            values.insert(values.end(), {hips.GetLocalPosition().x, hips.GetLocalScale().z, spine.GetLocalRotation().y, spine.GetLocalRotation().w});
+        }
+        return values;
+    };
+    const bool hadScheduler = GetJobScheduler() != nullptr;
+    if (hadScheduler)
+        GTEST_SKIP() << "the environment's scheduler is in use";
+    const std::vector<float> inline1 = run(0.2f), inline2 = run(0.3f);
+    for (Animator* a : animators)
+        a->Prepare();
+    CreateJobScheduler(7);
+    const std::vector<float> workers1 = run(0.2f), workers2 = run(0.3f);
+    EXPECT_EQ(inline1, workers1);
+    EXPECT_EQ(inline2, workers2);
+    EXPECT_NE(inline1, inline2);
+
+    // Every group taken: the batches run inline, no animator is skipped.
+    for (Animator* a : animators)
+        a->Prepare();
+    JobScheduler& scheduler = *GetJobScheduler();
+    std::vector<int> taken;
+    for (int g = 0; g < scheduler.GetGroupCount(); ++g)
+        taken.push_back(scheduler.BeginGroup(1));
+    LogCapture log;
+    const std::vector<float> starved = run(0.2f);
+    for (int g : taken)
+        scheduler.WaitForGroup(g);
+    DestroyJobScheduler();
+    EXPECT_EQ(inline1, starved);
+    EXPECT_TRUE(log.Contains("JobScheduler: too many job groups"));
+}
+
+TEST_F(AnimatorUpdateTest, ThePlayerLoopStepsUpdateTheListedAnimatorsOfTheirListOnlyWithADeltaTime)
+{
+    MakeAvatar(false);
+    MakeController(OneStateDesc(), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}})}});
+    Animator& frame = MakeBound("Frame");
+    Animator& fixed = MakeBound("Fixed");
+    fixed.SetAnimatePhysics(true);
+    InstallAnimationPlayerLoopServices();
+    const PlayerLoopAnimationServices& services = GetPlayerLoopServices().animation;
+    ASSERT_NE(services.animatorsFirstHalf, nullptr);
+    services.animatorsFirstHalf(0.5f);
+    services.animatorsSecondHalf(0.5f);
+    services.physicsAnimatorsFirstHalf(0.0f);  // no delta time: nothing runs
+    services.physicsAnimatorsSecondHalf(0.0f);
+    EXPECT_NEAR(0.5f, Child(frame, "Hips").GetLocalPosition().x, 1e-5f);
+    EXPECT_EQ(0.0f, Child(fixed, "Hips").GetLocalPosition().x);
+    services.physicsAnimatorsFirstHalf(0.25f);
+    services.physicsAnimatorsSecondHalf(0.25f);
+    EXPECT_NEAR(0.25f, Child(fixed, "Hips").GetLocalPosition().x, 1e-5f);
+    EXPECT_NEAR(0.5f, Child(frame, "Hips").GetLocalPosition().x, 1e-5f);
+}
+}  // namespace AnimatorUpdateTests
