@@ -319,8 +319,22 @@ private:
     KitVector<NxScene::QueuedContactShapePair> m_StepShapePairs;
 };
 
+namespace
+{
+// The contact and algorithm pools are made (and every element written) when a scene is
+// created: the default 4,096 of each cost a scene several megabytes touched before its first
+// step. Past a pool the dispatcher takes the rest from the heap, with the same results.
+btDefaultCollisionConstructionInfo KitCollisionConstructionInfo()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+}  // namespace
+
 BulletSimulator::BulletSimulator(NxScene& scene)
-    : m_Scene(scene), m_Dispatcher(&m_Configuration),
+    : m_Scene(scene), m_Configuration(KitCollisionConstructionInfo()), m_Dispatcher(&m_Configuration),
       m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration), m_Filter(scene)
 {
     m_World.getPairCache()->setOverlapFilterCallback(&m_Filter);

@@ -212,3 +212,15 @@ void StoreScriptingReference(void* slot, MonoObject* value)
     else
         *static_cast<MonoObject**>(slot) = value;
 }
+
+bool AddRawInternalCall(const char* name, const void* function)
+{
+    typedef void (*AddFunction)(const char*, const void*);
+    static std::atomic<void*> s_Module{ nullptr };
+    static std::atomic<AddFunction> s_Add{ nullptr };
+    AddFunction add = ResolveBesideTable("mono_dangerous_add_raw_internal_call", s_Module, s_Add);
+    if (add == nullptr)
+        return false;
+    add(name, function);
+    return true;
+}

@@ -29,6 +29,10 @@ void StoreScriptingArrayReference(MonoArray* array, void* slot, MonoObject* valu
 // Stores a reference through a managed ref parameter (a field or a local) with the collector's
 // write barrier (mono_gc_wbarrier_generic_store, resolved beside the table).
 void StoreScriptingReference(void* slot, MonoObject* value);
+// Registers an internal call that the runtime enters without switching the thread's
+// collector state (mono_dangerous_add_raw_internal_call, resolved beside the table); false,
+// with nothing registered, when the runtime has no such registration.
+bool AddRawInternalCall(const char* name, const void* function);
 
 // Folders from which assemblies load, in search order.
 typedef std::vector<EngineString, stl_allocator<EngineString, kMemMonoId> > MonoPathList;

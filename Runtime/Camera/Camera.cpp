@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include <cmath>
+#include <cstring>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -54,7 +55,7 @@ bool PrePassLightingUnsupported()
 
 Vector3f CameraForward(const Camera& camera)
 {
-    const Matrix4x4f m = camera.GetCameraToWorldMatrix();
+    const Matrix4x4f& m = camera.GetCameraToWorldMatrixForConversions();
     return Vector3f(-m.Get(0, 2), -m.Get(1, 2), -m.Get(2, 2));
 }
 }  // namespace
@@ -192,15 +193,48 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
     return m_WorldToCameraMatrix;
 }
 
-Matrix4x4f Camera::GetCameraToWorldMatrix() const
+namespace
 {
-    const Matrix4x4f& view = GetWorldToCameraMatrix();
-    Matrix4x4f m;
+void InvertView(const Matrix4x4f& view, Matrix4x4f& out)
+{
     // The view is affine unless set explicitly otherwise; the affine inverse is far cheaper.
     const bool affine = view.Get(3, 0) == 0.0f && view.Get(3, 1) == 0.0f && view.Get(3, 2) == 0.0f && view.Get(3, 3) == 1.0f;
-    if (!affine || !InvertAffineMatrix4x4(view.GetPtr(), m.GetPtr()))
-        InvertMatrix4x4Full(view.GetPtr(), m.GetPtr());
+    if (!affine || !InvertAffineMatrix4x4(view.GetPtr(), out.GetPtr()))
+        InvertMatrix4x4Full(view.GetPtr(), out.GetPtr());
+}
+
+void InvertFull(const Matrix4x4f& m, Matrix4x4f& out) { InvertMatrix4x4Full(m.GetPtr(), out.GetPtr()); }
+
+// The kept inverse of source, made again only when source differs from the one it was made from
+// in any bit (a recomputed but equal matrix keeps it; NaNs compare by their bits too).
+template<class Kept>
+const Matrix4x4f& KeptInverseOf(Kept& kept, const Matrix4x4f& source, void (*invert)(const Matrix4x4f&, Matrix4x4f&))
+{
+    if (!kept.valid || std::memcmp(kept.source.GetPtr(), source.GetPtr(), sizeof(float) * 16) != 0)
+    {
+        kept.source = source;
+        invert(source, kept.inverse);
+        kept.valid = true;
+    }
+    return kept.inverse;
+}
+}  // namespace
+
+Matrix4x4f Camera::GetCameraToWorldMatrix() const
+{
+    Matrix4x4f m;
+    InvertView(GetWorldToCameraMatrix(), m);
     return m;
+}
+
+const Matrix4x4f& Camera::GetCameraToWorldMatrixForConversions() const
+{
+    return KeptInverseOf(m_CameraToWorldKept, GetWorldToCameraMatrix(), InvertView);
+}
+
+const Matrix4x4f& Camera::GetClipToWorldMatrixForConversions() const
+{
+    return KeptInverseOf(m_ClipToWorldKept, GetWorldToClipMatrix(), InvertFull);
 }
 
 void Camera::CalculateProjectionMatrix(float nearPlane, float farPlane, Matrix4x4f& out) const
@@ -417,9 +451,9 @@ class ScreenToWorldConversion
 {
 public:
     explicit ScreenToWorldConversion(const Camera& camera)
-        : m_Viewport(PixelViewport(camera)), m_Position(camera.GetPosition()), m_Forward(CameraForward(camera))
+        : m_Viewport(PixelViewport(camera)), m_Position(camera.GetPosition()), m_Forward(CameraForward(camera)),
+          m_ClipToWorld(camera.GetClipToWorldMatrixForConversions())
     {
-        InvertMatrix4x4Full(camera.GetWorldToClipMatrix().GetPtr(), m_ClipToWorld.GetPtr());
         m_Perspective = m_ClipToWorld.Get(3, 0) != 0.0f || m_ClipToWorld.Get(3, 1) != 0.0f ||
                         m_ClipToWorld.Get(3, 2) != 0.0f || m_ClipToWorld.Get(3, 3) != 1.0f;
     }
@@ -448,7 +482,7 @@ private:
     Rectf m_Viewport;
     Vector3f m_Position;
     Vector3f m_Forward;
-    Matrix4x4f m_ClipToWorld;
+    const Matrix4x4f& m_ClipToWorld;
     bool m_Perspective;
 };
 }  // namespace

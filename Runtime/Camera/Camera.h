@@ -71,6 +71,10 @@ public:
     Matrix4x4f GetCameraToWorldMatrix() const;
     const Matrix4x4f& GetProjectionMatrix() const;
     const Matrix4x4f& GetWorldToClipMatrix() const;
+    // The inverses the screen conversions use, kept while the matrix each is made from stays
+    // bitwise the same (main thread: they write the camera's own copies).
+    const Matrix4x4f& GetClipToWorldMatrixForConversions() const;
+    const Matrix4x4f& GetCameraToWorldMatrixForConversions() const;
     // Explicit matrices stop following the Transform / the fields until reset.
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     void SetProjectionMatrix(const Matrix4x4f& matrix);
@@ -283,6 +287,14 @@ private:
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;
+    struct KeptInverse
+    {
+        Matrix4x4f source;
+        Matrix4x4f inverse;
+        bool valid = false;
+    };
+    mutable KeptInverse m_ClipToWorldKept;
+    mutable KeptInverse m_CameraToWorldKept;
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceRef m_TargetColorBuffer;
     RenderSurfaceRef m_TargetDepthBuffer;

@@ -12,7 +12,9 @@ namespace
 const char kLoadingThreadName[] = "VornaPreload";
 const unsigned kLoadingThreadStackSize = 512 * 1024;
 const double kEmptyQueuePollSeconds = 0.1;
-const double kNothingToIntegrateSleepSeconds = 0.02;
+// The wait for all operations looks again after this when a pass found nothing it could
+// integrate (the loading thread still reading, or objects queued for a scene's own integration).
+const double kNothingToIntegrateSleepSeconds = 0.001;
 const double kLockPreloadingRetrySeconds = 0.004;
 const double kStopPollSeconds = 0.01;
 
@@ -195,7 +197,7 @@ void PreloadManager::IntegrateThreadedObjects(float seconds)
 bool PreloadManager::HasThreadedObjectsToIntegrate()
 {
     PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr && manager->HasThreadedObjectsToIntegrate();
+    return manager != nullptr && manager->CanIntegrateThreadedObjects();
 }
 
 void PreloadManager::UpdatePreloadingSingleStep(bool stopping)

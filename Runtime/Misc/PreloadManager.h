@@ -104,7 +104,7 @@ public:
 
 protected:
     // The persistent manager's time-sliced integration of what the loading thread read,
-    // and whether anything waits for it (nothing happens without a persistent manager).
+    // and whether it could take queued objects now (nothing happens without a persistent manager).
     virtual void IntegrateThreadedObjects(float seconds);
     virtual bool HasThreadedObjectsToIntegrate();
 

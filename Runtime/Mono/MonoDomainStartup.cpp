@@ -150,9 +150,16 @@ void ParseMonoConfiguration(const EngineString& configFolder)
                        DescribeRegularFileResult(result)));
 }
 
+// Under preemptive suspension the collector stops threads wherever they are, and the state
+// switches the runtime wraps around an ordinary internal call do nothing there but still cost
+// two calls into the runtime each time: the calls are registered without them. Under a
+// cooperative or hybrid mode a user chose, a call that blocks needs them, and they stay.
+bool gRawInternalCalls = false;
+
 void AddInternalCall(const char* name, const void* function)
 {
-    mono_add_internal_call(name, function);
+    if (!gRawInternalCalls || !AddRawInternalCall(name, function))
+        mono_add_internal_call(name, function);
 }
 
 // The abort action in place before the runtime's own (the crash handler's, when installed).
@@ -285,6 +292,8 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
     // The default suspend mode aborts when an exception is turned into text and slows
     // every native/managed transition several times; a user's own choice is kept.
     setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
+    const char* suspend = std::getenv("MONO_THREADS_SUSPEND");
+    gRawInternalCalls = suspend != nullptr && std::strcmp(suspend, "preemptive") == 0;
     if (GetScriptingProfilerServices().installRuntimeCallbacks != nullptr)
         GetScriptingProfilerServices().installRuntimeCallbacks();
     // This runtime ships only the 4.x profile; asking for another one only adds a warning.

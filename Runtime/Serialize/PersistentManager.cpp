@@ -23,6 +23,9 @@ const char* const kResourcePath = "library/vorna default resources";
 
 namespace
 {
+// How often the loading thread looks whether the main thread has integrated what it read.
+const double kIntegrationPollSeconds = 0.001;
+
 // Whether a regular file stands at the path, checked without opening a FIFO or device. Nothing
 // there is no error (lookups name files that need not exist); anything else (a folder, a link loop, a special file in place of a level or shared
 // assets file) is refused with an error naming the file, once per file.
@@ -768,7 +771,8 @@ void PersistentManager::AllowIntegrationAndWait()
             if (m_ActivationCount == 0)
                 break;
         }
-        Thread::Sleep(0.1);
+        // A short poll: the level load goes on as soon as the main thread has drained the queue.
+        Thread::Sleep(kIntegrationPollSeconds);
     }
     Mutex::AutoLock integration(m_IntegrationMutex);
     m_AllowIntegration = false;
@@ -808,6 +812,12 @@ bool PersistentManager::HasThreadedObjectsToIntegrate()
 {
     Mutex::AutoLock integration(m_IntegrationMutex);
     return m_ActivationCount != 0;
+}
+
+bool PersistentManager::CanIntegrateThreadedObjects()
+{
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    return m_ActivationCount != 0 && m_AllowIntegration;
 }
 
 void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)

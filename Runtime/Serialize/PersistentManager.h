@@ -96,6 +96,8 @@ public:
     Object* FindInActivationQueue(int instanceID);
     bool IsInActivationQueue(int instanceID);
     bool HasThreadedObjectsToIntegrate();
+    // Queued objects that IntegrateThreadedObjects would take now (AllowIntegrationAndWait runs).
+    bool CanIntegrateThreadedObjects();
     void CheckInstanceIDsLoaded(int* instanceIDs, int count);
     Object* LoadFromActivationQueue(int instanceID);
     void IntegrateThreadedObjects(float seconds);

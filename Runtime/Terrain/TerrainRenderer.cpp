@@ -23,7 +23,7 @@ const int kPatchMeshHideFlags = 4;
 // ---------------------------------------------------------------- lifetime and links
 
 TerrainRenderer::TerrainRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
-    : m_LinkedFrom(kMemTerrain), m_Scale(1.0f, 1.0f, 1.0f), m_Patches(kMemTerrain), m_LevelOffsets(kMemTerrain),
+    : m_LinkedFrom(kMemTerrain), m_Scale(1.0f, 1.0f, 1.0f), m_Patches(kMemTerrain), m_SpareMeshes(kMemTerrain), m_LevelOffsets(kMemTerrain),
       m_Levels(0), m_SplatMaterials(nullptr), m_Position(position), m_CastShadows(false),
       m_CameraPosition(0.0f, 0.0f, 0.0f), m_MaxLodLevel(0), m_LodFactor(0.0f), m_SplatDistanceSqr(0.0f), m_Layer(0),
       m_Camera(nullptr), m_BasemapMaterial(nullptr), m_PassMaterials(nullptr), m_PassCount(0),
@@ -42,6 +42,7 @@ void TerrainRenderer::BuildPatches()
 {
     for (TerrainPatch& patch : m_Patches)
         DestroyPatchMesh(patch);
+    DestroySpareMeshes();
     m_Patches.clear();
     m_LevelOffsets.clear();
     m_Levels = 0;
@@ -53,6 +54,7 @@ void TerrainRenderer::BuildPatches()
     m_Scale = heightmap.GetScale();
     m_Levels = heightmap.GetLevels();
     m_Patches.resize_uninitialized(size_t(heightmap.GetPatchCount()));
+    m_SpareMeshes.reserve(m_Patches.size());
     for (TerrainPatch& patch : m_Patches)
         patch = TerrainPatch();
     for (int level = 0; level <= m_Levels; ++level)
@@ -175,6 +177,7 @@ void TerrainRenderer::Dispose()
     DropDrawnMeshes();
     for (TerrainPatch& patch : m_Patches)
         DestroyPatchMesh(patch);
+    DestroySpareMeshes();
     m_Patches.clear();
     delete m_SplatMaterials;
     m_SplatMaterials = nullptr;
@@ -413,7 +416,7 @@ void TerrainRenderer::UpdateAndSubmit(int index, const Heightmap& heightmap)
     else if (patch.state == TerrainPatch::kSplit)
     {
         if (patch.previousState == TerrainPatch::kDrawn)
-            DestroyPatchMesh(patch);
+            RecyclePatchMesh(patch);
         const int x = patch.x, y = patch.y, level = patch.level;
         for (int c = 0; c < 4; ++c)
             UpdateAndSubmit(GetPatchIndex(2 * x + (c & 1), 2 * y + (c >> 1), level - 1), heightmap);
@@ -423,7 +426,7 @@ void TerrainRenderer::UpdateAndSubmit(int index, const Heightmap& heightmap)
         if (patch.previousState == TerrainPatch::kSplit)
             ReleaseDescendants(patch);
         else if (patch.previousState == TerrainPatch::kDrawn)
-            DestroyPatchMesh(patch);
+            RecyclePatchMesh(patch);
     }
     m_Patches[size_t(index)].previousState = m_Patches[size_t(index)].state;
 }
@@ -441,7 +444,7 @@ void TerrainRenderer::ReleasePatch(int index)
 {
     TerrainPatch& patch = m_Patches[size_t(index)];
     if (patch.previousState == TerrainPatch::kDrawn)
-        DestroyPatchMesh(patch);
+        RecyclePatchMesh(patch);
     else if (patch.previousState == TerrainPatch::kSplit)
         ReleaseDescendants(patch);
     patch.previousState = TerrainPatch::kNotUsed;
@@ -449,8 +452,16 @@ void TerrainRenderer::ReleasePatch(int index)
 
 void TerrainRenderer::CreatePatchMesh(TerrainPatch& patch, const Heightmap& heightmap)
 {
-    DestroyPatchMesh(patch);
-    Mesh* mesh = CreateObjectFromCode<Mesh>(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    RecyclePatchMesh(patch);
+    // Every patch mesh has the same vertex layout and count: a spare one is overwritten whole.
+    Mesh* mesh = nullptr;
+    if (!m_SpareMeshes.empty())
+    {
+        mesh = m_SpareMeshes.back();
+        m_SpareMeshes.pop_back();
+    }
+    else
+        mesh = CreateObjectFromCode<Mesh>(kInstantiateOrCreateFromCodeAwakeFromLoad);
     if (mesh == nullptr)
         return;
     mesh->SetHideFlags(kPatchMeshHideFlags);
@@ -466,6 +477,26 @@ void TerrainRenderer::DestroyPatchMesh(TerrainPatch& patch)
         return;
     DestroySingleObject(patch.mesh);
     patch.mesh = nullptr;
+}
+
+void TerrainRenderer::RecyclePatchMesh(TerrainPatch& patch)
+{
+    if (patch.mesh == nullptr)
+        return;
+    if (m_SpareMeshes.size() < m_Patches.size())
+    {
+        m_SpareMeshes.push_back(patch.mesh);
+        patch.mesh = nullptr;
+    }
+    else
+        DestroyPatchMesh(patch);
+}
+
+void TerrainRenderer::DestroySpareMeshes()
+{
+    for (Mesh* mesh : m_SpareMeshes)
+        DestroySingleObject(mesh);
+    m_SpareMeshes.clear();
 }
 
 void TerrainRenderer::Submit(const TerrainPatch& patch)

@@ -99,6 +99,10 @@ private:
     void ReleasePatch(int index);
     void CreatePatchMesh(TerrainPatch& patch, const Heightmap& heightmap);
     void DestroyPatchMesh(TerrainPatch& patch);
+    // A patch no longer drawn gives its mesh back for another patch: cameras that see the terrain
+    // at different levels of detail split and join patches every frame.
+    void RecyclePatchMesh(TerrainPatch& patch);
+    void DestroySpareMeshes();
     void Submit(const TerrainPatch& patch);
     void AddLinkFrom(TerrainRenderer* renderer);
     void RemoveLinkFrom(TerrainRenderer* renderer);
@@ -107,6 +111,7 @@ private:
     dynamic_array<TerrainRenderer*> m_LinkedFrom;  // renderers naming this one as a neighbour
     Vector3f m_Scale;
     dynamic_array<TerrainPatch> m_Patches;
+    dynamic_array<Mesh*> m_SpareMeshes;  // patch meshes of no patch, at most one per patch
     dynamic_array<int> m_LevelOffsets;  // index of patch (0, 0, level)
     int m_Levels;
     SplatMaterials* m_SplatMaterials;

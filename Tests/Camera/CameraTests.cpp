@@ -210,9 +210,15 @@ TEST_F(CameraObjectTest, ConversionsOnPerspectiveAndOrthographicCameras)
     const CameraRay ray = camera->ScreenPointToRay(Vector3f(100.0f, 50.0f, 0.0f));
     ExpectNear(Vector3f(0.0f, 0.0f, 0.3f), ray.origin, 1e-4f, "ray origin");
     ExpectNear(Vector3f(0.0f, 0.0f, 1.0f), ray.direction, 1e-5f, "ray direction");
+    // Moved and turned to look down +x, the same ray follows (no inverse of the old view is reused).
+    camera->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(4.0f, 5.0f, 6.0f));
+    camera->GetGameObject().QueryComponent<Transform>()->SetRotation(
+        EulerToQuaternion(Vector3f(0.0f, 3.14159265358979323846f * 0.5f, 0.0f)));
+    const CameraRay moved = camera->ScreenPointToRay(Vector3f(100.0f, 50.0f, 0.0f));
+    ExpectNear(Vector3f(4.3f, 5.0f, 6.0f), moved.origin, 1e-4f, "moved ray origin");
+    ExpectNear(Vector3f(1.0f, 0.0f, 0.0f), moved.direction, 1e-5f, "moved ray direction");
 
     // A degenerate projection: from the camera, along (0, 0, 1).
-    camera->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(4.0f, 5.0f, 6.0f));
     Matrix4x4f zero;
     zero.SetZero();
     camera->SetProjectionMatrix(zero);

@@ -2,6 +2,7 @@
 // the neighbour constraint within and across terrains, stitched edges without T-junctions on
 // seeded heightmaps, meshes kept or refilled from frame to frame, submission near and far with
 // the lightmap index, and disposal that unlinks the neighbours.
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -342,6 +343,54 @@ TEST_F(TerrainRendererTest, MeshesStayFromFrameToFrameAndPendingPatchesRefill)
     Frame(camera, 0, 0.001f, 1000.0f);
     EXPECT_EQ(kept, r.GetPatch(corner).mesh);
     EXPECT_NEAR(9.0f, (*kept->GetVertexBegin()).y, 1e-3f);
+}
+
+// Two cameras that see the terrain at different levels split and join patches every frame: the
+// meshes of patches given up serve the next patches drawn, refilled whole. A patch is made before
+// its children give theirs up, so the spares grow over the first two rounds; after them no mesh
+// is made, and every drawn mesh holds what a fresh renderer draws for its patch.
+TEST_F(TerrainRendererTest, PatchMeshesGivenUpServeTheNextPatchesDrawn)
+{
+    TerrainData* data = MakeTerrain(65, Vector3f(64, 10, 64), [](int x, int z) { return 0.5f + 0.1f * std::sin(float(x) * 0.3f) * std::sin(float(z) * 0.3f); });
+    TerrainRenderer& r = Renderer(data);
+    Camera* nearCamera = Camera_(Vector3f(2, 20, 2));
+    Camera* farCamera = Camera_(Vector3f(62, 20, 62));
+    std::set<int> made;
+    for (int round = 0; round < 6; ++round)
+        for (Camera* camera : { nearCamera, farCamera })
+        {
+            Frame(camera, 0, 3.0f, 1000.0f);
+            for (int index : Drawn(r))
+            {
+                Mesh* mesh = r.GetPatch(index).mesh;
+                ASSERT_NE(nullptr, mesh);
+                if (round < 2)
+                    made.insert(mesh->GetInstanceID());
+                else
+                    EXPECT_EQ(1u, made.count(mesh->GetInstanceID())) << "round " << round << " patch " << index;
+            }
+        }
+    // The far camera's patches against a renderer that never drew for the near camera.
+    TerrainRenderer fresh(PPtr<TerrainData>(data), Vector3f(0, 0, 0), -1);
+    fresh.RenderStep1(farCamera, 0, 3.0f, 1000.0f);
+    fresh.RenderStep2();
+    fresh.RenderStep3(farCamera, 0, false, nullptr);
+    ASSERT_EQ(Drawn(fresh), Drawn(r));
+    for (int index : Drawn(r))
+    {
+        const Mesh& a = *r.GetPatch(index).mesh;
+        const Mesh& b = *fresh.GetPatch(index).mesh;
+        ASSERT_EQ(b.GetVertexCount(), a.GetVertexCount());
+        StrideIterator<Vector3f> va = a.GetVertexBegin();
+        int different = 0;
+        for (StrideIterator<Vector3f> vb = b.GetVertexBegin(); vb != b.GetVertexEnd(); ++vb, ++va)
+            different += *va == *vb ? 0 : 1;
+        EXPECT_EQ(0, different) << "patch " << index;
+        const Mesh::IndexContainer& ia = a.GetIndexBuffer();
+        const Mesh::IndexContainer& ib = b.GetIndexBuffer();
+        EXPECT_TRUE(ia.size() == ib.size() && std::equal(ib.begin(), ib.end(), ia.begin())) << "patch " << index;
+    }
+    ClearIntermediateRenderers(farCamera->GetIntermediateRenderers());
 }
 
 TEST_F(TerrainRendererTest, NearPatchesQueueOnePassEachAndFarOnesTheBasemap)
