@@ -14,7 +14,7 @@ const unsigned kLoadingThreadStackSize = 512 * 1024;
 const double kEmptyQueuePollSeconds = 0.1;
 // The wait for all operations looks again after this when a pass found nothing it could
 // integrate (the loading thread still reading, or objects queued for a scene's own integration).
-const double kNothingToIntegrateSleepSeconds = 0.001;
+const double kNothingToIntegrateSleepSeconds = 0.02;
 const double kLockPreloadingRetrySeconds = 0.004;
 const double kStopPollSeconds = 0.01;
 

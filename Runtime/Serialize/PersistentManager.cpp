@@ -24,7 +24,7 @@ const char* const kResourcePath = "library/vorna default resources";
 namespace
 {
 // How often the loading thread looks whether the main thread has integrated what it read.
-const double kIntegrationPollSeconds = 0.001;
+const double kIntegrationPollSeconds = 0.1;
 
 // Whether a regular file stands at the path, checked without opening a FIFO or device. Nothing
 // there is no error (lookups name files that need not exist); anything else (a folder, a link loop, a special file in place of a level or shared
@@ -771,7 +771,6 @@ void PersistentManager::AllowIntegrationAndWait()
             if (m_ActivationCount == 0)
                 break;
         }
-        // A short poll: the level load goes on as soon as the main thread has drained the queue.
         Thread::Sleep(kIntegrationPollSeconds);
     }
     Mutex::AutoLock integration(m_IntegrationMutex);
