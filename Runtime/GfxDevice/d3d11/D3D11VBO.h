@@ -83,6 +83,8 @@ public:
     ID3D11Buffer* GetVertexBuffer() const { return m_VertexBuffer; }
     ID3D11Buffer* GetIndexBuffer() const { return m_IndexBuffer; }
     ID3D11Buffer* GetQuadsIndexBuffer() const { return m_QuadsIndexBuffer; }
+    // The quads index buffer, made when missing (null when that fails).
+    ID3D11Buffer* GetOrCreateQuadsIndexBuffer() { return CreateQuadsIndexBuffer() ? m_QuadsIndexBuffer : nullptr; }
 
 private:
     bool CreateQuadsIndexBuffer();

@@ -48,6 +48,7 @@ D3D11GfxDevice::~D3D11GfxDevice()
         VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
     m_DynamicVBO = nullptr;
     ReleaseSharedIndexBuffers();
+    m_Immediate.Release();
     m_TimerQueries.ReleaseTimerQueries();
     m_BlendStates.ForEach([](D3D11BlendStateObject& object) { ReleaseD3D11DeviceObject(object.apiState); });
     for (auto& entry : m_DepthStencilStates)
@@ -77,6 +78,7 @@ void D3D11GfxDevice::InvalidateState()
     m_Transform.dirtyFlags = TransformState::kWorldViewProjDirty;
     m_FogParams.mode = -1;
     m_FogParams.Invalidate();
+    m_Immediate.Invalidate();
     std::memset(&m_FixedFunctionState, 0, sizeof(m_FixedFunctionState));
     m_FixedFunctionState.noVertexColor = 1;
     m_AppliedStencilRef = -1;

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/d3d11/D3D11ConstantBufferSet.h"
 #include "Runtime/GfxDevice/d3d11/FixedFunctionStateD3D11.h"
+#include "Runtime/GfxDevice/d3d11/ImmediateModeD3D11.h"
 #include "Runtime/GfxDevice/d3d11/TimerQueryD3D11.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -174,6 +175,19 @@ public:
     VBO* CreateVBO() override;
     DynamicVBO& GetDynamicVBO() override;
 
+    // Immediate mode: vertices collected on the CPU, drawn from the immediate ring at ImmediateEnd.
+    void ImmediateBegin(GfxPrimitiveType type) override { m_Immediate.Begin(type); }
+    void ImmediateVertex(float x, float y, float z) override { m_Immediate.Vertex(*this, x, y, z); }
+    void ImmediateNormal(float x, float y, float z) override { m_Immediate.Normal(x, y, z); }
+    void ImmediateColor(float r, float g, float b, float a) override { m_Immediate.Color(r, g, b, a); }
+    void ImmediateTexCoordAll(float s, float t, float r) override { m_Immediate.TexCoordAll(s, t, r); }
+    void ImmediateTexCoord(int unit, float s, float t, float r) override { m_Immediate.TexCoord(unit, s, t, r); }
+    void ImmediateEnd() override { m_Immediate.End(*this); }
+    ImmediateModeD3D11& GetImmediate() { return m_Immediate; }
+    // An immediate batch's fixed-function inputs: its colour flag, and unit i reading texture
+    // coordinate i where no coordinate generation is set (without a vertex program).
+    void SetImmediateChannels(bool hasColor);
+
     void SetConstantBufferInfo(int id, int size) override { m_ConstantBuffers.AddBuffer(id, size); }
     D3D11ConstantBufferSet& GetConstantBuffers() { return m_ConstantBuffers; }
     const D3D11FixedFunctionState& GetFixedFunctionState() const { return m_FixedFunctionState; }
@@ -226,6 +240,7 @@ private:
     void WritePerObjectMatrices();
     void WriteMaterialProperties();
 
+    ImmediateModeD3D11 m_Immediate;
     TransformState m_Transform;
     D3D11ConstantBufferSet m_ConstantBuffers;
     DynamicD3D11VBO* m_DynamicVBO = nullptr;

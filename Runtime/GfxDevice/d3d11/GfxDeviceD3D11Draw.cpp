@@ -418,6 +418,22 @@ void D3D11GfxDevice::UpdateFixedFunctionChannels(const ShaderChannelBindings& ch
     m_FixedFunctionState.noVertexColor = (channels.GetTargetMask() & (1u << kShaderChannelColor)) == 0 ? 1 : 0;
 }
 
+void D3D11GfxDevice::SetImmediateChannels(bool hasColor)
+{
+    m_FixedFunctionState.noVertexColor = hasColor ? 0 : 1;
+    if (m_Programs[kShaderVertex] != nullptr)
+        return;
+    const int units = std::min(gGraphicsCaps.maxTexCoords, int(kFixedFunctionUnits));
+    for (int unit = 0; unit < units; ++unit)
+    {
+        const int shift = unit * 4;
+        if (((m_FixedFunctionState.texCoordSources >> shift) & 0x8) != 0)
+            continue;
+        m_FixedFunctionState.texCoordSources =
+            (m_FixedFunctionState.texCoordSources & ~(UInt64(0xF) << shift)) | (UInt64(unit) << shift);
+    }
+}
+
 // Viewport and scissor ---------------------------------------------------------------------------------
 
 void D3D11GfxDevice::SetViewport(int x, int y, int width, int height)
@@ -577,12 +593,19 @@ void D3D11GfxDevice::WritePerObjectMatrices()
                 return true;
         return false;
     };
-    auto write = [this](int matrix, const float value[16]) {
+    // A built-in's buffer is one of its program's constant buffers, by position in the list.
+    auto bufferName = [this](int stage, int cbIndex) {
+        const GpuProgramParamList* list = m_ProgramParams[stage];
+        if (list == nullptr || cbIndex < 0 || size_t(cbIndex) >= list->GetConstantBuffers().size())
+            return -1;
+        return list->GetConstantBuffers()[size_t(cbIndex)].nameID;
+    };
+    auto write = [this, &bufferName](int matrix, const float value[16]) {
         for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
         {
             const BuiltinShaderParamIndices::MatrixParamData& entry = m_BuiltinParamIndices[stage]->mat[matrix];
             if (entry.gpuIndex >= 0)
-                m_ConstantBuffers.SetByName(entry.cbIndex, entry.gpuIndex, value, 64);
+                m_ConstantBuffers.SetByName(bufferName(stage, entry.cbIndex), entry.gpuIndex, value, 64);
         }
     };
     float product[16], scratch[16];
@@ -619,14 +642,16 @@ void D3D11GfxDevice::WritePerObjectMatrices()
     {
         const BuiltinShaderParamIndices::VectorParamData& entry = m_BuiltinParamIndices[stage]->vec[kShaderInstanceVecScale];
         if (entry.gpuIndex >= 0)
-            m_ConstantBuffers.SetByName(entry.cbIndex, entry.gpuIndex, scale, 4 * std::min<int>(entry.dim, 4));
+            m_ConstantBuffers.SetByName(bufferName(stage, entry.cbIndex), entry.gpuIndex, scale,
+                                        4 * std::min<int>(entry.dim, 4));
     }
     const BuiltinShaderParamIndices& vertex = *m_BuiltinParamIndices[kShaderVertex];
     for (int unit = 0; unit < kFixedFunctionUnits; ++unit)
     {
         const BuiltinShaderParamIndices::MatrixParamData& entry = vertex.mat[kShaderInstanceMatTexture0 + unit];
         if (entry.gpuIndex >= 0)
-            m_ConstantBuffers.SetByName(entry.cbIndex, entry.gpuIndex, m_Transform.texMatrices[unit], 64);
+            m_ConstantBuffers.SetByName(bufferName(kShaderVertex, entry.cbIndex), entry.gpuIndex,
+                                        m_Transform.texMatrices[unit], 64);
     }
 }
 
