@@ -192,6 +192,9 @@ TEST(D3D11VBO, IndexBuffersKeepACPUCopyOnlyForQuadsAndStrips)
         EXPECT_TRUE(fixture.env.layer.draws.empty());
         // The triangles come from the mesh's own buffer, from the range's first index on.
         vbo.DrawVBO(PositionBindings(), 6, 6, kPrimitiveTriangles, 0, 12);
+        // A range reaching past the mesh's indices (sub-mesh data) draws nothing.
+        vbo.DrawVBO(PositionBindings(), 16, 6, kPrimitiveTriangles, 0, 12);
+        vbo.DrawVBO(PositionBindings(), 26, 1, kPrimitiveTriangles, 0, 12);
         ASSERT_EQ(1u, fixture.env.layer.draws.size());
         EXPECT_EQ(uint32_t(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST), fixture.env.layer.draws[0].topology);
         EXPECT_EQ((std::vector<uint32_t>{3, 4, 5, 6, 7, 8}), fixture.env.layer.draws[0].vertices);

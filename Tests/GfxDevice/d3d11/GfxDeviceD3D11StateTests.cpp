@@ -198,6 +198,27 @@ TEST(D3D11DeviceState, FogParametersMaterialLightsAndTextureTransforms)
                      device.GetBuiltinParamValues().GetVectorParam(i) + 4);
     EXPECT_EQ(before, after);
 
+    // Inverting the projection flips the device projection's second row and picks a new
+    // rasterizer state at the next draw; the engine's projection stays as given.
+    const float projection[16] = {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 1, 0, 3, 4, 0};
+    device.SetProjectionMatrix(projection);
+    const float* deviceProjection = device.GetDeviceProjectionMatrix();
+    EXPECT_EQ(2.0f, deviceProjection[5]);
+    EXPECT_EQ(1.0f, deviceProjection[10]);  // z' = z / 2 + w / 2
+    device.SetRasterState(device.CreateRasterState(GfxRasterState()));
+    device.BeforeDrawCall(false);
+    fixture.env.layer.calls.clear();
+    device.SetInvertProjectionMatrix(true);
+    EXPECT_EQ(-2.0f, deviceProjection[5]);
+    EXPECT_EQ(-3.0f, deviceProjection[13]);
+    EXPECT_EQ(2.0f, device.GetProjectionMatrix()[5]);
+    device.BeforeDrawCall(false);
+    EXPECT_EQ(1, fixture.env.layer.CountCalls("RSSetState"));
+    device.SetProjectionMatrix(projection);
+    EXPECT_EQ(-2.0f, deviceProjection[5]);
+    device.SetInvertProjectionMatrix(false);
+    EXPECT_EQ(2.0f, deviceProjection[5]);
+
     // A projective matrix on a 2D unit sets its projected bit; identity clears it.
     float projective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0.5f, 0, 0, 0, 1};
     device.SetTextureTransform(1, kTexDim2D, 0, false, projective);
