@@ -78,6 +78,20 @@ UInt32 ConvertQuadIndicesToTriangles(UInt16* destination, UInt32 destinationByte
     return groups;
 }
 
+void FillQuadListIndices(UInt16* destination, UInt32 quadCount)
+{
+    for (UInt32 q = 0; q < quadCount; ++q, destination += 6)
+    {
+        const UInt16 v = UInt16(q * 4);
+        destination[0] = UInt16(v + 1);
+        destination[1] = UInt16(v + 2);
+        destination[2] = v;
+        destination[3] = UInt16(v + 2);
+        destination[4] = UInt16(v + 3);
+        destination[5] = v;
+    }
+}
+
 VBO::VBO() : m_HideFromStats(false), m_IndicesDynamic(false), m_ListPrev(nullptr), m_ListNext(nullptr), m_ListOwner(nullptr)
 {
     std::memset(m_Streams, 0, sizeof(m_Streams));

@@ -83,9 +83,10 @@ void BM_D3D11DynamicChunk(benchmark::State& state)
 }
 BENCHMARK(BM_D3D11DynamicChunk)->Arg(64)->Arg(1024);
 
-void BM_MemcpyD3D11ChunkBytes(benchmark::State& state)
+// memcpy of range(0) vertices of range(1) bytes.
+void BM_MemcpyD3D11VertexBytes(benchmark::State& state)
 {
-    std::vector<UInt8> source(size_t(state.range(0)) * 16, 0x3C), destination(source.size());
+    std::vector<UInt8> source(size_t(state.range(0)) * size_t(state.range(1)), 0x3C), destination(source.size());
     for (auto _ : state)
     {
         std::memcpy(destination.data(), source.data(), source.size());
@@ -93,7 +94,8 @@ void BM_MemcpyD3D11ChunkBytes(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size()));
 }
-BENCHMARK(BM_MemcpyD3D11ChunkBytes)->Arg(64)->Arg(1024);
+// The chunks' bytes (16 per vertex), then the uploads' (12 per vertex).
+BENCHMARK(BM_MemcpyD3D11VertexBytes)->Args({64, 16})->Args({1024, 16})->Args({1024, 12})->Args({16384, 12});
 
 void BM_D3D11StaticUpload(benchmark::State& state)
 {
@@ -120,18 +122,6 @@ void BM_D3D11StaticUpload(benchmark::State& state)
     setup.device->DeleteVBO(vbo);
 }
 BENCHMARK(BM_D3D11StaticUpload)->Arg(1024)->Arg(16384);
-
-void BM_MemcpyD3D11UploadBytes(benchmark::State& state)
-{
-    std::vector<UInt8> source(size_t(state.range(0)) * 12, 0x3C), destination(source.size());
-    for (auto _ : state)
-    {
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size()));
-}
-BENCHMARK(BM_MemcpyD3D11UploadBytes)->Arg(1024)->Arg(16384);
 
 void BM_D3D11BeforeDrawCallUnchanged(benchmark::State& state)
 {

@@ -710,17 +710,7 @@ bool DynamicD3D9VBO::CreateQuadsIndexBuffer()
         m_QuadsIBFailed = true;
         return false;
     }
-    UInt16* indices = static_cast<UInt16*>(data);
-    for (UInt32 q = 0; q < kQuadsIndexBufferQuads; ++q, indices += 6)
-    {
-        const UInt16 base = UInt16(q * 4);
-        indices[0] = UInt16(base + 1);
-        indices[1] = UInt16(base + 2);
-        indices[2] = base;
-        indices[3] = UInt16(base + 2);
-        indices[4] = UInt16(base + 3);
-        indices[5] = base;
-    }
+    FillQuadListIndices(static_cast<UInt16*>(data), kQuadsIndexBufferQuads);
     m_QuadsIB->Unlock();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d11/D3D11Utils.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Utilities/Format.h"
@@ -92,20 +93,6 @@ void BindSharedIndexBuffer(ID3D11DeviceContext* context)
 }  // namespace
 
 // Shared buffers and the input assembler -------------------------------------------------------
-
-UInt32 D3D11PrimitiveCount(GfxPrimitiveType topology, UInt32 n)
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles: return n / 3;
-    case kPrimitiveTriangleStripDeprecated: return n >= 2 ? n - 2 : 0;
-    case kPrimitiveQuads: return n / 4 * 2;
-    case kPrimitiveLines: return n / 2;
-    case kPrimitiveLineStrip: return n >= 1 ? n - 1 : 0;
-    case kPrimitivePoints: return n;
-    }
-    return 0;
-}
 
 bool SetD3D11Topology(GfxPrimitiveType topology, D3D11GfxDevice& device, ID3D11DeviceContext* context)
 {
@@ -394,7 +381,7 @@ int D3D11VBO::DrawListThroughSharedBuffer(const UInt16* indices, UInt32 indexCou
             break;
         context->DrawIndexed(count, GetD3D11SharedIndexBufferOffset() / 2, 0);
         AdvanceD3D11SharedIndexBuffer(bytes);
-        outPrimitives += D3D11PrimitiveCount(topology, count);
+        outPrimitives += UInt32(PrimitiveCountForIndices(topology, int(count), false));
         ++draws;
         done += count;
     }
@@ -473,7 +460,7 @@ void D3D11VBO::DrawVBO(const ShaderChannelBindings& channels, UInt32 firstIndexB
     if (!SetD3D11Topology(topology, m_Device, context))
         return;
     context->DrawIndexed(indexCount, firstIndex, 0);
-    AddDrawStats(m_Device, 1, D3D11PrimitiveCount(topology, indexCount), vertexCount);
+    AddDrawStats(m_Device, 1, UInt32(PrimitiveCountForIndices(topology, int(indexCount), false)), vertexCount);
 }
 
 void D3D11VBO::DrawCustomIndexed(const ShaderChannelBindings& channels, const UInt16* indices, UInt32 indexCount,
@@ -729,17 +716,7 @@ bool DynamicD3D11VBO::CreateQuadsIndexBuffer()
     if (m_QuadsIndexBuffer != nullptr)
         return true;
     std::vector<UInt16> indices(size_t(kQuadsIndexBufferQuads) * 6);
-    for (UInt32 q = 0; q < kQuadsIndexBufferQuads; ++q)
-    {
-        const UInt16 v = UInt16(q * 4);
-        UInt16* quad = &indices[size_t(q) * 6];
-        quad[0] = UInt16(v + 1);
-        quad[1] = UInt16(v + 2);
-        quad[2] = v;
-        quad[3] = UInt16(v + 2);
-        quad[4] = UInt16(v + 3);
-        quad[5] = v;
-    }
+    FillQuadListIndices(indices.data(), kQuadsIndexBufferQuads);
     HRESULT hr = S_OK;
     m_QuadsIndexBuffer = CreateD3D11Buffer(kQuadsIndexBufferBytes, D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER, 0,
                                            indices.data(), hr);

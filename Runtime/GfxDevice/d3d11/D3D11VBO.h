@@ -103,8 +103,6 @@ private:
 // program is bound) and sets it when it differs from the last one set; false when the table
 // has no entry (nothing is to be drawn).
 bool SetD3D11Topology(GfxPrimitiveType topology, D3D11GfxDevice& device, ID3D11DeviceContext* context);
-// Primitives the table counts for n indices (or vertices) of the topology.
-UInt32 D3D11PrimitiveCount(GfxPrimitiveType topology, UInt32 n);
 // The process-wide shared index buffer: maps room for min(count, 64000) indices after the write
 // offset (no-overwrite) or at 0 (discard) when they do not fit; null on failure. The caller
 // unmaps, draws from GetD3D11SharedIndexBufferOffset() and then advances the offset by the bytes.
