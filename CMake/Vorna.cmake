@@ -142,6 +142,47 @@ function(vorna_jumbo_sources target out batchSize)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# vorna_jumbo_generated_sources(<target> <sources...>): adds sources written at build time (the
+# generated internal-call tables) to <target>. With VORNA_JUMBO_BUILD their .cpp files compile in
+# batches of VORNA_JUMBO_BATCH under <build>/Jumbo/<target>/generated_<n>.cpp, which include them
+# by paths relative to the batch (the same text in any build folder, so the compiler cache is
+# hit); the files stay sources of the target, so they are written before the batches compile.
+function(vorna_jumbo_generated_sources target)
+  if(NOT VORNA_JUMBO_BUILD)
+    target_sources(${target} PRIVATE ${ARGN})
+    return()
+  endif()
+  set(cpps "")
+  foreach(s IN LISTS ARGN)
+    if(s MATCHES "\\.cpp$")
+      list(APPEND cpps ${s})
+      set_source_files_properties(${s} PROPERTIES HEADER_FILE_ONLY TRUE)
+    endif()
+  endforeach()
+  list(SORT cpps)
+  set(folder ${CMAKE_BINARY_DIR}/Jumbo/${target})
+  set(batches "")
+  set(text "")
+  set(count 0)
+  set(index 0)
+  foreach(s IN LISTS cpps ITEMS "<end>")
+    if(count GREATER 0 AND (s STREQUAL "<end>" OR count EQUAL VORNA_JUMBO_BATCH))
+      set(batch ${folder}/generated_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+      list(APPEND batches ${batch})
+      math(EXPR index "${index} + 1")
+      set(text "")
+      set(count 0)
+    endif()
+    if(NOT s STREQUAL "<end>")
+      file(RELATIVE_PATH rel ${folder} ${s})
+      string(APPEND text "#include \"${rel}\"\n")
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  target_sources(${target} PRIVATE ${ARGN} ${batches})
+endfunction()
+
 # vorna_library(<name> SUBSYSTEM <n> [DIRS dir...] [FILES file...] [DEPS lib...] [PUBLIC_LIBS ...])
 # DIRS are globbed (non-recursively) for .h/.cpp/.c; FILES adds single files (for
 # folders that several subsystems share). DEPS are engine libraries below this one.
@@ -168,6 +209,14 @@ function(vorna_library name)
   set_property(GLOBAL APPEND PROPERTY VORNA_LIBRARIES ${name})
 endfunction()
 
+# vorna_test_optimization(<target>): test code is not what the player ships: a test executable's
+# own sources build at the lower test level (see above).
+function(vorna_test_optimization target)
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE ${VORNA_TEST_OPTIMIZATION})
+  endif()
+endfunction()
+
 # vorna_test(<name> DIRS dir... [FILES file...] [EXCLUDE file...] LIBS lib... [ENV var=value...])
 function(vorna_test name)
   cmake_parse_arguments(A "" "" "DIRS;FILES;EXCLUDE;LIBS;ENV" ${ARGN})
@@ -184,10 +233,7 @@ function(vorna_test name)
   endforeach()
   vorna_jumbo_sources(${name} compiled ${VORNA_JUMBO_TEST_BATCH} ${srcs})
   add_executable(${name} ${compiled})
-  # Test code is not what the player ships: it builds at the lower test level (see above).
-  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${name} PRIVATE ${VORNA_TEST_OPTIMIZATION})
-  endif()
+  vorna_test_optimization(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   # Cases run in a random order (GTEST_RANDOM_SEED picks the order; CI prints it).
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_shuffle)

@@ -27,18 +27,32 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
   PUBLIC_LIBS LibLZMA::LibLZMA)
 # The cube, skinned-strip, animation-clip, cursor, game-skin, diffuse-shader, depth-shader, sky-shader, splat-shader, cookie and procedural fillers need the mesh,
 # texture and shader classes, which sit above the writer: the tool compiles them.
-add_executable(DataFolderBuilder Tools/DataFolderBuilder/main.cpp Tools/DataFolderBuilder/CubeMeshFiller.cpp
-               Tools/DataFolderBuilder/CursorTextureFiller.cpp ${VORNA_DIFFUSE_SHADER_SOURCES}
-               Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
-               Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
-               Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
-               Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
-               Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
-               Tools/DataFolderBuilder/AnimatorControllerFiller.cpp Tools/DataFolderBuilder/AvatarFiller.cpp
-               Tools/DataFolderBuilder/TerrainFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
-          Tools/DataFolderBuilder/DetailShaderFiller.cpp Tools/DataFolderBuilder/TreeShaderFiller.cpp
-               Tools/DataFolderBuilder/FontFiller.cpp Tools/DataFolderBuilder/NavMeshFiller.cpp
-               Tools/DataFolderBuilder/AudioClipFiller.cpp Tools/DataFolderBuilder/GameSkinTextureFiller.cpp)
+set(VORNA_DATA_FOLDER_TOOL_SOURCES
+  Tools/DataFolderBuilder/main.cpp
+  Tools/DataFolderBuilder/CubeMeshFiller.cpp
+  Tools/DataFolderBuilder/CursorTextureFiller.cpp
+  ${VORNA_DIFFUSE_SHADER_SOURCES}
+  Tools/DataFolderBuilder/SpotCookieFiller.cpp
+  Tools/DataFolderBuilder/DepthShaderFiller.cpp
+  Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
+  Tools/DataFolderBuilder/SkinnedStripFiller.cpp
+  Tools/DataFolderBuilder/OcclusionWallFiller.cpp
+  Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
+  Tools/DataFolderBuilder/InternalShaderFiller.cpp
+  Tools/DataFolderBuilder/AnimationClipFiller.cpp
+  Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
+  Tools/DataFolderBuilder/AvatarFiller.cpp
+  Tools/DataFolderBuilder/TerrainFiller.cpp
+  Tools/DataFolderBuilder/SplatShaderFiller.cpp
+  Tools/DataFolderBuilder/DetailShaderFiller.cpp
+  Tools/DataFolderBuilder/TreeShaderFiller.cpp
+  Tools/DataFolderBuilder/FontFiller.cpp
+  Tools/DataFolderBuilder/NavMeshFiller.cpp
+  Tools/DataFolderBuilder/AudioClipFiller.cpp
+  Tools/DataFolderBuilder/GameSkinTextureFiller.cpp)
+list(TRANSFORM VORNA_DATA_FOLDER_TOOL_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+vorna_jumbo_sources(DataFolderBuilder VORNA_DATA_FOLDER_TOOL_UNITS ${VORNA_JUMBO_BATCH} ${VORNA_DATA_FOLDER_TOOL_SOURCES})
+add_executable(DataFolderBuilder ${VORNA_DATA_FOLDER_TOOL_UNITS})
 # The tool knows the real manager classes whose fields a description sets, meshes, textures,
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings, the physics classes, animation clips and controllers (through the Kinemo builders), the audio manager and clips, particle

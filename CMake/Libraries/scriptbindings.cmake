@@ -5,5 +5,5 @@
 vorna_library(scriptbindings SUBSYSTEM 23.5
   DIRS Runtime/ExportGenerated/StandalonePlayer/Subsystems
   DEPS network audio navmesh terrain imgui particles animation physics camera procedural shaders meshes graphics gfx scripting input platform player serialize objects win32 core monoloader)
-target_sources(scriptbindings PRIVATE ${VORNA_SUBSYSTEM_BINDINGS_CPP})
+vorna_jumbo_generated_sources(scriptbindings ${VORNA_SUBSYSTEM_BINDINGS_CPP})
 target_include_directories(scriptbindings PRIVATE ${VORNA_GENERATED_DIR})

@@ -11,5 +11,5 @@ vorna_library(scripting SUBSYSTEM 6
         Runtime/Utilities/UserAuthorizationManager.h Runtime/Utilities/UserAuthorizationManager.cpp
         Runtime/Misc/DeveloperConsole.h Runtime/Misc/DeveloperConsole.cpp
   DEPS input platform player curves serialize objects win32 fmod core monoloader)
-target_sources(scripting PRIVATE ${VORNA_ENGINE_BINDINGS_CPP})
+vorna_jumbo_generated_sources(scripting ${VORNA_ENGINE_BINDINGS_CPP})
 target_include_directories(scripting PRIVATE ${VORNA_GENERATED_DIR})

@@ -17,9 +17,12 @@ endif()
 # last client leaves: a player started in that moment would find no display.
 find_package(X11 REQUIRED)
 file(GLOB VORNA_GL_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/*.cpp)
-add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/PlayerChild.cpp
-               ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/XDialogDriver.cpp
-               ${CMAKE_SOURCE_DIR}/Tests/Profiler/FrameRecordReader.cpp)
+vorna_jumbo_sources(OpenGLWindowTests VORNA_GL_WINDOW_TEST_UNITS ${VORNA_JUMBO_TEST_BATCH} ${VORNA_GL_WINDOW_TEST_SOURCES}
+                    ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/PlayerChild.cpp
+                    ${CMAKE_SOURCE_DIR}/Tests/WinPlayer/Display/XDialogDriver.cpp
+                    ${CMAKE_SOURCE_DIR}/Tests/Profiler/FrameRecordReader.cpp)
+add_executable(OpenGLWindowTests ${VORNA_GL_WINDOW_TEST_UNITS})
+vorna_test_optimization(OpenGLWindowTests)
 target_link_libraries(OpenGLWindowTests PRIVATE gfx substance X11::X11 X11::Xtst X11::Xfixes PNG::PNG Freetype::Freetype GTest::gtest GTest::gtest_main Threads::Threads)
 # The player case runs the built player on the sample's data folder beside it (log in a temporary folder).
 # Every other case builds a game of its own (a fixture description) beside a copy of the player.

@@ -42,10 +42,13 @@ endif()
 if(NOT X11_Xfixes_FOUND)
   message(FATAL_ERROR "libxfixes-dev is needed (.ci/packages/platform.txt)")
 endif()
-add_executable(WinPlayerDisplayTests Tests/WinPlayer/Display/ConfigurationDialogDisplayTests.cpp
-               Tests/WinPlayer/Display/CursorDisplayTests.cpp Tests/WinPlayer/Display/GUIEventDisplayTests.cpp
-               Tests/WinPlayer/Display/PlayerChild.cpp
-               Tests/WinPlayer/Display/XDialogDriver.cpp)
+set(VORNA_DISPLAY_TEST_SOURCES Tests/WinPlayer/Display/ConfigurationDialogDisplayTests.cpp
+    Tests/WinPlayer/Display/CursorDisplayTests.cpp Tests/WinPlayer/Display/GUIEventDisplayTests.cpp
+    Tests/WinPlayer/Display/PlayerChild.cpp Tests/WinPlayer/Display/XDialogDriver.cpp)
+list(TRANSFORM VORNA_DISPLAY_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+vorna_jumbo_sources(WinPlayerDisplayTests VORNA_DISPLAY_TEST_UNITS ${VORNA_JUMBO_TEST_BATCH} ${VORNA_DISPLAY_TEST_SOURCES})
+add_executable(WinPlayerDisplayTests ${VORNA_DISPLAY_TEST_UNITS})
+vorna_test_optimization(WinPlayerDisplayTests)
 target_link_libraries(WinPlayerDisplayTests PRIVATE core win32 X11::X11 X11::Xtst X11::Xfixes GTest::gtest GTest::gtest_main Threads::Threads)
 target_compile_definitions(WinPlayerDisplayTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"
   VORNA_DATA_FOLDER_BUILDER="$<TARGET_FILE:DataFolderBuilder>"

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 #include "Runtime/Network/Peer/NetworkPeer.h"
@@ -29,16 +30,24 @@ public:
 
     bool WaitFor(NetworkPeer& target, uint8_t id, Received* out = nullptr)
     {
-        bool found = false;
+        return WaitForAny(target, {id}, out) == id;
+    }
+
+    // Waits for the first packet to target with one of ids; answers its ID, or -1 if none came.
+    int WaitForAny(NetworkPeer& target, std::initializer_list<uint8_t> ids, Received* out = nullptr)
+    {
+        auto wanted = [&](uint8_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
         for (size_t i = 0; i < m_Other.size(); ++i)
-            if (m_Other[i].peer == &target && m_Other[i].id == id)
+            if (m_Other[i].peer == &target && wanted(m_Other[i].id))
             {
+                const int id = m_Other[i].id;
                 if (out != nullptr)
                     *out = m_Other[i];
                 m_Other.erase(m_Other.begin() + long(i));
-                return true;
+                return id;
             }
-        PollUntil([&] { return found; },
+        int found = -1;
+        PollUntil([&] { return found >= 0; },
                   [&] {
                       for (NetworkPeer* peer : m_Peers)
                           while (Packet* packet = peer->Receive())
@@ -46,9 +55,9 @@ public:
                               Received r{peer, packet->data[0], packet->systemAddress, packet->guid,
                                          std::vector<uint8_t>(packet->data, packet->data + packet->length)};
                               peer->DeallocatePacket(packet);
-                              if (peer == &target && !found && r.id == id)
+                              if (peer == &target && found < 0 && wanted(r.id))
                               {
-                                  found = true;
+                                  found = r.id;
                                   if (out != nullptr)
                                       *out = r;
                               }
@@ -196,10 +205,17 @@ TEST(NetworkPeer, CloseReports19AndASilentPeer20)
     ASSERT_TRUE(pump.WaitFor(client, ID_DISCONNECTION_NOTIFICATION, &notice));
     EXPECT_TRUE(notice.address == Loopback(PortOf(server)));
 
-    // The client vanishes without a word: the server finds the connection lost.
-    ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 0));
+    // The client vanishes without a word: the server finds the connection lost. On a loaded
+    // machine the client's connect deadline can pass before the server's answer is read; the
+    // client then reports the attempt failed and connects again.
+    int reply = -1;
+    for (int attempt = 0; attempt < 5 && reply != ID_CONNECTION_REQUEST_ACCEPTED; ++attempt)
+    {
+        ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 0));
+        reply = pump.WaitForAny(client, {ID_CONNECTION_REQUEST_ACCEPTED, ID_CONNECTION_ATTEMPT_FAILED});
+    }
+    ASSERT_EQ(reply, ID_CONNECTION_REQUEST_ACCEPTED);
     ASSERT_TRUE(pump.WaitFor(server, ID_NEW_INCOMING_CONNECTION, &incoming));
-    ASSERT_TRUE(pump.WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED));
     // Shortened for the standing connection only, so that the silent client is found lost soon: a
     // loaded machine holding this thread back while connections are set up loses none of them.
     server.SetTimeoutTime(3000);

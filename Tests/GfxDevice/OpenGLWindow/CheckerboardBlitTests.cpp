@@ -13,6 +13,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/PixelCompare.h"
 #include "Tests/GfxDevice/OpenGLWindow/PngPicture.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace CheckerboardBlitTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Checkerboard frame 5";
@@ -59,3 +63,5 @@ TEST(CheckerboardBlit, WindowShowsTheCheckerboardScaledByPointSampling)
     EXPECT_EQ("", Compare(decoded, &decodedJudged));
     EXPECT_EQ(judged, decodedJudged);
 }
+
+}  // namespace CheckerboardBlitTestsFile

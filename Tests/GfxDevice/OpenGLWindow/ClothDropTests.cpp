@@ -13,6 +13,10 @@
 #include "Tests/Camera/ConvexCoverage.h"
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace ClothDropTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Cloth drop settled";
@@ -66,3 +70,5 @@ TEST(ClothDrop, WindowShowsTheSettledClothsSquare)
     EXPECT_EQ(0, run.exitCode) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 }
+
+}  // namespace ClothDropTestsFile

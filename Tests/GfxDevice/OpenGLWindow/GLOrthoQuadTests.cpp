@@ -12,6 +12,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 #include "Tests/GfxDevice/OpenGLWindow/PixelCompare.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace GLOrthoQuadTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "GL ortho quad frame 5";
@@ -56,3 +60,5 @@ TEST(GLOrthoQuad, WindowShowsTheRedQuadOverTheBlueClear)
     EXPECT_EQ(0, run.exitCode) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 }
+
+}  // namespace GLOrthoQuadTestsFile

@@ -13,6 +13,10 @@
 #include "Runtime/Threads/Thread.h"
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace GLWindowTestsFile
+{
+
 TEST(GLWindow, ClearIsShownAfterPresent)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -74,3 +78,5 @@ TEST(GLWindow, ClearIsShownAfterPresent)
     SetWin32Backend(nullptr);
     DestroySDLBackend(sdl);
 }
+
+}  // namespace GLWindowTestsFile

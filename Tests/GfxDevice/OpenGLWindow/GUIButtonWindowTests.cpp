@@ -21,6 +21,10 @@
 #include "Tests/Utilities/PollUntil.h"
 #include "Tests/WinPlayer/Display/XDialogDriver.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace GUIButtonWindowTestsFile
+{
+
 namespace
 {
 // Far beyond a loaded machine's start-up of the runtime and Mesa.
@@ -150,3 +154,5 @@ TEST(GUIButtonWindow, AClickCountsOnceADragMovesTheWindowAndTheReplayShowsBothAg
     EXPECT_EQ("", CompareSavedFrame(ReadTextFile(PicturePath(game), kReproductionLogBytes))) << "played back";
     TakeImages(game.Images());
 }
+
+}  // namespace GUIButtonWindowTestsFile

@@ -12,6 +12,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/GUITextReference.h"
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace GUIStyleTextTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "GUI style text frame 5";
@@ -81,3 +85,5 @@ TEST(GUIStyleTextDraw, LabelsShowTheirFontsGlyphsInTheStylesColourAndAClippingOn
     EXPECT_EQ(0, run.exitCode) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 }
+
+}  // namespace GUIStyleTextTestsFile

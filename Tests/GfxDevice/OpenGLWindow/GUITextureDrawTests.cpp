@@ -22,6 +22,10 @@
 #include "Tests/Camera/ConvexCoverage.h"
 #include "Tests/GfxDevice/OpenGLWindow/PixelCompare.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace GUITextureDrawTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "GUI texture frame 5";
@@ -145,3 +149,5 @@ TEST(GUITextureDraw, TexturesWithoutAMaterialShowTheirTintedColoursBlendedByAlph
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
     EXPECT_NE(std::string::npos, run.log.find("GUI layer hit: Inset, beside it: none\n")) << run.log;
 }
+
+}  // namespace GUITextureDrawTestsFile

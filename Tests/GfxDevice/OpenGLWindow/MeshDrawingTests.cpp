@@ -11,6 +11,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 #include "Tests/GfxDevice/OpenGLWindow/OrthographicShapes.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace MeshDrawingTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Mesh drawing frame 5";
@@ -47,3 +51,5 @@ TEST(MeshDrawing, WindowShowsTheScriptsTriangleAndQuad)
     EXPECT_EQ(0, run.exitCode) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 }
+
+}  // namespace MeshDrawingTestsFile

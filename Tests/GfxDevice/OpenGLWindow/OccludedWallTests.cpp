@@ -22,6 +22,10 @@
 #include "Tests/Profiler/FrameRecordReader.h"
 #include "Tests/WinPlayer/Display/PlayerChild.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace OccludedWallTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Occlusion watch done";
@@ -165,3 +169,5 @@ TEST(OccludedWall, ProfiledFramesWithCullingHaveTwoDrawsFewer)
     for (uint32_t c : unculled)
         EXPECT_EQ(culled[0] + 2, c) << counts;
 }
+
+}  // namespace OccludedWallTestsFile

@@ -19,6 +19,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/OrthographicShapes.h"
 #include "Tests/GfxDevice/OpenGLWindow/PngPicture.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace ParticleWindowTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Particles captured";
@@ -141,3 +145,5 @@ TEST(ParticleWindow, FrameSixtyShowsEveryLegacyAndSystemParticleAsItsTurnedSquar
     EXPECT_GT(judgedLegacy, 3000);
     EXPECT_GT(judgedSystem, 2000);
 }
+
+}  // namespace ParticleWindowTestsFile

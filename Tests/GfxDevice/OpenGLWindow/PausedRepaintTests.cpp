@@ -50,9 +50,6 @@ std::string GrabUntil(int pid, Check check)
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }, 10.0);
     return mismatch;
 }
-}  // namespace PausedRepaintTestsFile
-
-using namespace PausedRepaintTestsFile;
 
 TEST(PausedRepaint, AnUncoveredPausedPlayerDrawsItsFrameAgainWithoutRunning)
 {
@@ -109,3 +106,5 @@ TEST(PausedRepaint, AnUncoveredPausedPlayerDrawsItsFrameAgainWithoutRunning)
     EXPECT_TRUE(exitedZero) << ReadTextFile(log, kLogBytes);
     EXPECT_EQ(std::string::npos, ReadTextFile(log, kLogBytes).find("Exception")) << ReadTextFile(log, kLogBytes);
 }
+
+}  // namespace PausedRepaintTestsFile

@@ -9,6 +9,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace PlayerWindowCloseTestsFile
+{
+
 namespace
 {
 // Runs the player with the extra option (or none) until its window is closed; returns its log.
@@ -63,3 +67,5 @@ TEST(PlayerWindow, ForcedOpenGLES11DeviceDrawsInTheWindow)
     EXPECT_NE(std::string::npos, log.find("Creating OpenGLES1.x graphics device\n"));
     EXPECT_EQ(std::string::npos, log.find("trying OpenGL"));
 }
+
+}  // namespace PlayerWindowCloseTestsFile

@@ -10,6 +10,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/XScreenshot.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace PlayerWindowSizeTestsFile
+{
+
 namespace
 {
 // Starts the player with the arguments, waits (bounded: 60 s on a loaded machine) until its
@@ -50,3 +54,5 @@ TEST(PlayerWindow, OpensAtTheRequestedResolutionAndAtTheStoredOneNextTime)
     EXPECT_EQ(std::make_pair(1200, 900), RunUntilWindowSize({"-no-dialogs", "-logfile", log}, 1200, 900));
     unsetenv("XDG_DATA_HOME");
 }
+
+}  // namespace PlayerWindowSizeTestsFile

@@ -16,6 +16,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
 #include "Tests/Utilities/TempDirectory.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace ProceduralQuadTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Procedural quad frame 5";
@@ -97,3 +101,5 @@ TEST(ProceduralQuad, ColourComesFromTheEngineAndThenFromTheCache)
     EXPECT_EQ(0, CountLines(logs[1], "Start")) << logs[1];
     EXPECT_EQ(0, CountLines(logs[1], "PushOutputs")) << logs[1];
 }
+
+}  // namespace ProceduralQuadTestsFile

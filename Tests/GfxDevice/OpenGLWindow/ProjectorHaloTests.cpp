@@ -12,6 +12,10 @@
 #include <vector>
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace ProjectorHaloTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Scene frame 5";
@@ -101,3 +105,5 @@ TEST(ProjectorAndHalo, TheWindowShowsTheFootprintAndTheHaloAndNothingElse)
     EXPECT_EQ(0, run.exitCode) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 }
+
+}  // namespace ProjectorHaloTestsFile

@@ -197,9 +197,6 @@ void ExpectSameImages(const Recording& recording, const Playback& playback, cons
         EXPECT_EQ("", ComparePngPictures(image.second, played->second)) << what << ": image " << image.first;
     }
 }
-}  // namespace ReproductionWindowTestsFile
-
-using namespace ReproductionWindowTestsFile;
 
 TEST(ReproductionWindow, ARecordedRunReplaysToTheSamePicturesOnEitherDeviceAndAnEditedOneDoesNot)
 {
@@ -296,3 +293,5 @@ TEST(ReproductionWindow, ARecordedRunReplaysToTheSamePicturesOnEitherDeviceAndAn
     EXPECT_GT(after, 0) << "no image after the edited frame";
     EXPECT_GE(before + after, 1);
 }
+
+}  // namespace ReproductionWindowTestsFile

@@ -34,6 +34,10 @@
 
 extern char** environ;
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace SampleFirstFrameTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Sample frame 5";
@@ -364,3 +368,5 @@ TEST(SampleFirstFrame, LightPrePassPathOnTheForcedOpenGLES20DeviceShowsTheSameFr
     EXPECT_NE(std::string::npos, result.run.log.find("Creating OpenGLES2.0 graphics device\n")) << result.run.log;
     ExpectThePrePassFrame(result);
 }
+
+}  // namespace SampleFirstFrameTestsFile

@@ -10,6 +10,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/PlayerProcess.h"
 #include "Tests/WinPlayer/Display/PlayerChild.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace ScriptQuitTestsFile
+{
+
 namespace
 {
 struct QuitCase
@@ -72,3 +76,5 @@ TEST(ScriptQuit, ApplicationQuitEndsThePlayerInEveryDeviceMode)
     ASSERT_TRUE(sample.Prepare(kSampleWithQuit, int(sizeof(kSampleWithQuit) / sizeof(kSampleWithQuit[0]))));
     ExpectEveryModeQuits(sample, "sample level");
 }
+
+}  // namespace ScriptQuitTestsFile

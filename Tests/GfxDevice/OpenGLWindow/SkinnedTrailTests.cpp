@@ -18,6 +18,10 @@
 #include "Tests/GfxDevice/OpenGLWindow/OrthographicShapes.h"
 #include "Tests/GfxDevice/OpenGLWindow/PngPicture.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace SkinnedTrailTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Timed slide done";
@@ -67,3 +71,5 @@ TEST(SkinnedTrail, FrameThirtyShowsTheStripAndTrailWhereTheirBoneAndObjectMoved)
     EXPECT_GT(covered[0], 40000);
     EXPECT_GT(covered[1], 8000);
 }
+
+}  // namespace SkinnedTrailTestsFile

@@ -11,6 +11,10 @@
 #include <vector>
 #include "Tests/GfxDevice/OpenGLWindow/GameWindowRun.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace TwoCameraInsetTestsFile
+{
+
 namespace
 {
 const char kFrameLine[] = "Inset frame 5";
@@ -101,3 +105,5 @@ TEST(TwoCameraInset, WindowShowsTheInsetOverTheMainCamera)
     EXPECT_EQ(0, run.exitCode) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
 }
+
+}  // namespace TwoCameraInsetTestsFile

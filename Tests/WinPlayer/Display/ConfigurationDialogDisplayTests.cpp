@@ -19,6 +19,10 @@
 #include "Tests/WinPlayer/Display/PlayerChild.h"
 #include "Tests/WinPlayer/Display/XDialogDriver.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace ConfigurationDialogDisplayTestsFile
+{
+
 namespace
 {
 const char kTitle[] = "Sample Game Configuration";
@@ -171,3 +175,5 @@ TEST_F(DialogDisplayFixture, EscapeEndsThePlayerWithExitCodeZero)
     ASSERT_TRUE(PressXKey("Escape"));
     EXPECT_EQ(0, player.Wait(60)) << ReadWholeFile(game.Root() + "/player.log");
 }
+
+}  // namespace ConfigurationDialogDisplayTestsFile

@@ -8,6 +8,10 @@
 #include "Tests/WinPlayer/Display/PlayerChild.h"
 #include "Tests/WinPlayer/Display/XDialogDriver.h"
 
+// The file's names live in a namespace of its own, so that the jumbo build can put it in one unit with its neighbours.
+namespace CursorDisplayTestsFile
+{
+
 namespace
 {
 const char kWindowTitle[] = "Sample Game";
@@ -68,3 +72,5 @@ TEST(CursorDisplay, DefaultCursorOfThePlayerSettingsIsTheServersCursorInsideTheW
     EXPECT_EQ(cursor.hotspotX, 5);
     EXPECT_EQ(cursor.hotspotY, 7);
 }
+
+}  // namespace CursorDisplayTestsFile

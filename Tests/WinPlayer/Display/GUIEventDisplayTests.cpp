@@ -25,8 +25,6 @@ int LoggedMouseDowns(const std::string& log)
         highest = n;
     }
 }
-}
-using namespace GUIEventDisplayTestsLocal;
 
 TEST(GUIEventDisplay, EachClickReachesOnGUIAsOneMouseDown)
 {
@@ -100,3 +98,5 @@ TEST(GUIEventDisplay, EachClickReachesOnGUIAsOneMouseDown)
     EXPECT_NE(std::string::npos, text.find("Joysticks by frame 30: 0\n")) << text;
     EXPECT_EQ(std::string::npos, text.find("Exception")) << text;
 }
+
+}  // namespace GUIEventDisplayTestsLocal
