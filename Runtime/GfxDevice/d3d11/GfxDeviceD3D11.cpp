@@ -44,12 +44,11 @@ D3D11GfxDevice::~D3D11GfxDevice()
 {
     // Plug-ins may still use the device while they hear of its end.
     NotifyPluginsDeviceEvent(GetD3D11Device(), kGfxDeviceKindD3D11, kGfxDeviceEventShutdown);
+    m_TimerQueries.ReleaseTimerQueries();
+    ReleaseSharedIndexBuffers();
     if (m_DynamicVBO != nullptr)
         VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
     m_DynamicVBO = nullptr;
-    ReleaseSharedIndexBuffers();
-    m_Immediate.Release();
-    m_TimerQueries.ReleaseTimerQueries();
     m_BlendStates.ForEach([](D3D11BlendStateObject& object) { ReleaseD3D11DeviceObject(object.apiState); });
     for (auto& entry : m_DepthStencilStates)
         ReleaseD3D11DeviceObject(entry.second);
@@ -59,6 +58,7 @@ D3D11GfxDevice::~D3D11GfxDevice()
     m_RasterizerStates.clear();
     m_APIDepthStencilState = nullptr;
     m_APIRasterizerState = nullptr;
+    m_Immediate.Release();
     m_ConstantBuffers.Clear();
     ShutdownD3D11();
     CleanupD3D11();

@@ -104,6 +104,16 @@ TEST(D3D11DeviceState, AFullViewportClearsTheViewsAndASmallerOneDrawsTheQuad)
     EXPECT_EQ(0x03FFFFFFu, depthWord);  // depth 1.0 in 24 bits, stencil 3 above
     EXPECT_TRUE(fixture.env.layer.draws.empty());
 
+    // Asking for sRGB writes rebinds the targets with the other views before the next clear.
+    ASSERT_NE(nullptr, GetD3D11BackBufferColor().secondaryTargetViews[0]);
+    device.SetSRGBWrite(true);
+    fixture.env.layer.calls.clear();
+    device.Clear(kGfxClearColor, color, 1.0f, 0);
+    EXPECT_EQ("OMSetRenderTargets ClearRenderTargetView", fixture.env.layer.CallNames());
+    EXPECT_EQ(int64_t(reinterpret_cast<intptr_t>(GetD3D11BackBufferColor().secondaryTargetViews[0])),
+              fixture.env.layer.CallsNamed("ClearRenderTargetView").at(0).args[0]);
+    device.SetSRGBWrite(false);
+
     // A viewport inside the target: the clear material's quad, with the colour in every vertex.
     ScopedClearMaterial material;
     device.SetViewport(8, 8, 16, 16);
