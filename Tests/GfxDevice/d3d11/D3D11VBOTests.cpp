@@ -298,6 +298,24 @@ TEST(D3D11VBO, TessellationDrawsStripsAsPatchesAndHasNoLineStrips)
     EXPECT_EQ(uint32_t(D3D11_PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST), fixture.env.layer.draws[0].topology);
     // (0 1 2), (2 1 3) with the odd one turned, (2 3 3) and (3 3 4) dropped.
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 1, 3}), fixture.env.layer.draws[0].vertices);
+
+    // A strip of 50000 triangles: 150000 list indices, drawn in pieces of at most 21333 triangles.
+    fixture.env.layer.draws.clear();
+    const UInt32 count = 50002;
+    PositionMesh longMesh(count);
+    D3D11VBO& longStrip = fixture.NewVBO();
+    longStrip.UpdateVertexData(longMesh.data);
+    std::vector<UInt16> indices(count);
+    for (UInt32 i = 0; i < count; ++i)
+        indices[i] = UInt16(i);
+    longStrip.UpdateIndexData({indices.data(), count, 1u << kPrimitiveTriangleStripDeprecated});
+    longStrip.DrawVBO(PositionBindings(), 0, count, kPrimitiveTriangleStripDeprecated, 0, count);
+    ASSERT_EQ(3u, fixture.env.layer.draws.size());
+    EXPECT_EQ(21333u * 3u, fixture.env.layer.draws[0].vertices.size());
+    const std::vector<uint32_t> fetched = AllFetchedVertices(fixture.env.layer);
+    ASSERT_EQ(150000u, fetched.size());
+    // The last triangle, 49999, is odd: its first two corners exchanged.
+    EXPECT_EQ((std::vector<uint32_t>{50000, 49999, 50001}), std::vector<uint32_t>(fetched.end() - 3, fetched.end()));
 }
 
 TEST(D3D11VBO, MissingColoursFetchWhiteFromAFreeStreamUnlessNoneIsFree)

@@ -411,3 +411,61 @@ TEST(D3D11PerDrawSetup, PerObjectMatricesGoOnlyWhereAProgramReadsThem)
     std::memcpy(written, buffers.GetBuffer(index).data + 16, sizeof(written));
     EXPECT_FLOAT_EQ(1.0f, written[12]);
 }
+
+TEST(D3D11ImmediateMode, BatchesGoThroughTheRingAndQuadsThroughTheQuadsIndexBuffer)
+{
+    D3D11StateDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    D3D11GfxDevice& device = *fixture.device;
+    // Nothing collected: nothing mapped, nothing drawn.
+    device.ImmediateBegin(kPrimitiveTriangles);
+    device.ImmediateEnd();
+    EXPECT_EQ(0, fixture.env.layer.CountCalls("Map"));
+    EXPECT_TRUE(fixture.env.layer.draws.empty());
+
+    // Eight vertices of quads without a colour: 12 indices, 4 triangles, no vertex colour.
+    GfxFrameStatistics& stats = device.GetFrameStats();
+    stats.ResetFrameStats();
+    stats.BeginFrameStats();
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateTexCoordAll(0.5f, 0.25f, 0.0f);
+    for (int i = 0; i < 8; ++i)
+        device.ImmediateVertex(float(i), 1.0f, 2.0f);
+    device.ImmediateEnd();
+    ASSERT_EQ(1u, fixture.env.layer.draws.size());
+    EXPECT_EQ(12u, fixture.env.layer.draws[0].vertices.size());
+    EXPECT_EQ(4, stats.tris);
+    EXPECT_EQ(1, device.GetFixedFunctionState().noVertexColor);
+    // Unit i reads texture coordinate i.
+    EXPECT_EQ(UInt64(0x76543210), device.GetFixedFunctionState().texCoordSources);
+    ID3D11Buffer* ring = device.GetImmediate().GetVertexBuffer();
+    ASSERT_NE(nullptr, ring);
+    EXPECT_EQ("VertexBufferImmediate", ring->GetDebugName());
+    EXPECT_EQ(8u * 124u, device.GetImmediate().GetWriteOffset());
+
+    // A unit above 7 is an error and changes nothing.
+    device.ImmediateBegin(kPrimitiveTriangles);
+    device.ImmediateTexCoord(8, 9.0f, 9.0f, 9.0f);
+    device.ImmediateColor(1.0f, 0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < 3; ++i)
+        device.ImmediateVertex(0.0f, float(i), 0.0f);
+    device.ImmediateEnd();
+    ASSERT_EQ(2u, fixture.env.layer.draws.size());
+    const std::vector<uint8_t>& bytes = fixture.env.layer.draws[1].streams.at(0).bytes;
+    float s0 = 0.0f;
+    std::memcpy(&s0, bytes.data() + 28, 4);
+    EXPECT_EQ(0.5f, s0);
+    EXPECT_EQ(0, device.GetFixedFunctionState().noVertexColor);
+
+    // A batch past the ring's end is written at 0 with a discard.
+    const UInt32 room = (ImmediateModeD3D11::kBufferBytes - device.GetImmediate().GetWriteOffset()) / 124;
+    device.ImmediateBegin(kPrimitiveTriangles);
+    for (UInt32 i = 0; i < (room / 3 + 1) * 3; ++i)
+        device.ImmediateVertex(0.0f, 0.0f, float(i));
+    fixture.env.layer.calls.clear();
+    device.ImmediateEnd();
+    const std::vector<D3D11Call> maps = fixture.env.layer.CallsNamed("Map");
+    ASSERT_EQ(1u, maps.size());
+    EXPECT_EQ(D3D11_MAP_WRITE_DISCARD, maps[0].args[2]);
+    EXPECT_EQ((room / 3 + 1) * 3 * 124u, device.GetImmediate().GetWriteOffset());
+}
