@@ -113,6 +113,15 @@ bool VBO::HasStreamWithMode(VertexStreamMode mode) const
     return false;
 }
 
+void VBO::LendMappedStream(unsigned stream, UInt8* bytes, UInt32 vertexCount, VertexStreamData& outData)
+{
+    m_StreamMapped[stream] = 1;
+    outData.buffer = bytes;
+    outData.channelMask = m_Streams[stream].channelMask;
+    outData.stride = m_Streams[stream].stride;
+    outData.vertexCount = vertexCount;
+}
+
 BufferedVBO::BufferedVBO() : m_Data(nullptr), m_DataSize(0), m_VertexCount(0), m_AllocatedSize(0)
 {
     std::memset(m_Channels, 0, sizeof(m_Channels));

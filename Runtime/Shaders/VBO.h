@@ -133,6 +133,9 @@ public:
     VBO& operator=(const VBO&) = delete;
 
 protected:
+    // Marks the stream mapped and describes it in outData, its first vertex at bytes.
+    void LendMappedStream(unsigned stream, UInt8* bytes, UInt32 vertexCount, VertexStreamData& outData);
+
     StreamInfo m_Streams[kMaxVertexStreams];
     UInt8 m_StreamMode[kMaxVertexStreams];
     UInt8 m_StreamMapped[kMaxVertexStreams];

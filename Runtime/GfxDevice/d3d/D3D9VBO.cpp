@@ -483,17 +483,8 @@ bool D3D9VBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
                   int(size), D3D9ErrorText(result));
         return false;
     }
-    m_StreamMapped[stream] = 1;
-    outData.buffer = static_cast<UInt8*>(data);
-    outData.channelMask = m_Streams[stream].channelMask;
-    outData.stride = m_Streams[stream].stride;
-    outData.vertexCount = m_VertexCount;
-    GfxFrameStatistics& stats = m_Device.GetFrameStats();
-    if (stats.active)
-    {
-        ++stats.vboUploads;
-        stats.vboUploadBytes += int(size);
-    }
+    LendMappedStream(stream, static_cast<UInt8*>(data), m_VertexCount, outData);
+    m_Device.GetFrameStats().AddVBOUpload(int(size));
     return true;
 }
 

@@ -52,20 +52,6 @@ void SetBuiltinVector(BuiltinShaderParamValues& values, BuiltinIndex& index, con
         values.SetVectorParam(index.Get(), v);
 }
 
-void Transpose(const float in[16], float out[16])
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out[r * 4 + c] = in[c * 4 + r];
-}
-
-void ScaleUpper3x3(float matrix[16], float scale)
-{
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row)
-            matrix[column * 4 + row] *= scale;
-}
-
 // v' = M x (x, y, z, w) for a column-major matrix.
 void TransformByMatrix(const float m[16], const float v[3], float w, float out[3])
 {
@@ -618,14 +604,14 @@ void D3D11GfxDevice::WritePerObjectMatrices()
         write(kShaderInstanceMatMV, worldView);
     if (used(kShaderInstanceMatTransMV))
     {
-        Transpose(worldView, product);
+        TransposeMatrix4x4(worldView, product);
         write(kShaderInstanceMatTransMV, product);
     }
     if (used(kShaderInstanceMatInvTransMV))
     {
         InvertMatrix4x4Full(worldView, scratch);
-        ScaleUpper3x3(scratch, std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]));
-        Transpose(scratch, product);
+        ScaleMatrixUpper3x3(scratch, std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]));
+        TransposeMatrix4x4(scratch, product);
         write(kShaderInstanceMatInvTransMV, product);
     }
     if (used(kShaderInstanceMatM))
@@ -633,7 +619,7 @@ void D3D11GfxDevice::WritePerObjectMatrices()
     if (used(kShaderInstanceMatInvM))
     {
         std::memcpy(scratch, world, sizeof(scratch));
-        ScaleUpper3x3(scratch, m_BuiltinParamValues.GetInstanceVectorParam()[3]);
+        ScaleMatrixUpper3x3(scratch, m_BuiltinParamValues.GetInstanceVectorParam()[3]);
         InvertAffineMatrix4x4(scratch, product);
         write(kShaderInstanceMatInvM, product);
     }

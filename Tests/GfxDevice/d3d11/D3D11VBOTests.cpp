@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
+#include "Tests/GfxDevice/Support/PositionMesh.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestPrograms.h"
@@ -40,23 +41,6 @@ struct D3D11BufferDevice
         return *static_cast<D3D11VBO*>(made.back());
     }
     std::vector<VBO*> made;
-};
-
-// `count` vertices with positions (i, 2i, 3i) in stream 0.
-struct PositionMesh
-{
-    std::vector<float> positions;
-    VertexBufferData data = {};
-    explicit PositionMesh(UInt32 count, float scale = 1.0f)
-    {
-        for (UInt32 i = 0; i < count; ++i)
-            positions.insert(positions.end(), {scale * float(i), scale * float(2 * i), scale * float(3 * i)});
-        data.channels[kShaderChannelVertex] = {0, 0, kVertexFormatFloat, 3};
-        data.streams[0] = {1u << kShaderChannelVertex, 0, 0, 12, 0};
-        data.buffer = reinterpret_cast<const UInt8*>(positions.data());
-        data.bufferSize = UInt32(positions.size() * sizeof(float));
-        data.vertexCount = count;
-    }
 };
 
 ShaderChannelBindings PositionBindings(bool withColor = false)
