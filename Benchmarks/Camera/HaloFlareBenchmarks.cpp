@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 
 namespace
 {
@@ -166,7 +167,7 @@ void BM_FlareQuadsStraightIntoChunks(benchmark::State& state)
                 v[q].uv[0] = v[q].uv[1] = 0.5f;
             }
             vbo.ReleaseChunk(World::kElements * 4, 0);
-            vbo.DrawChunk();
+            vbo.DrawChunk(ShaderChannelBindings());
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * World::kFlares);

@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/GfxDevice/Support/GLES20CallCounter.h"
 #include "Tests/GfxDevice/gles20/GLES20TestContext.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 
 namespace
 {
@@ -177,7 +178,7 @@ void BM_GLES20DynamicChunksThroughRings(benchmark::State& state)
             return;
         std::memcpy(vb, vertices.data(), vertices.size() * sizeof(ChunkVertex));
         dynamic.ReleaseChunk(UInt32(vertices.size()), 0);
-        dynamic.DrawChunk();
+        dynamic.DrawChunk(ShaderChannelBindings());
     };
     // The quad index buffer and the chunk's program are made by a first chunk.
     drawChunk();

@@ -5,3 +5,13 @@
 vorna_benchmark(TerrainBenchmarks FILES Benchmarks/Terrain/TerrainBenchmarks.cpp
                 Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/BaseClasses/SceneTestSupport.cpp
                 LIBS terrain camera physics GTest::gtest)
+# On llvmpipe: a 256 x 256 frame of a small lit scene with a 513 x 513 terrain, two splats, grass
+# and 200 trees (near, cross-fading and billboards) against the same scene without the terrain.
+vorna_benchmark(TerrainFrameGLBenchmarks FILES Benchmarks/Terrain/TerrainFrameGLBenchmarks.cpp
+                Tests/Camera/OpenGL/CameraPipelineGLTest.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
+                Tests/GfxDevice/gles20/GLES20TestContext.cpp
+                Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/BaseClasses/SceneTestSupport.cpp
+                Tools/DataFolderBuilder/CubeMeshFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
+                Tools/DataFolderBuilder/DetailShaderFiller.cpp Tools/DataFolderBuilder/TreeShaderFiller.cpp
+                ${VORNA_DIFFUSE_SHADER_SOURCES}
+                LIBS terrain camera physics gfxtestsupport GTest::gtest)

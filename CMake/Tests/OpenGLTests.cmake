@@ -39,6 +39,7 @@ target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<
   VORNA_PROCEDURAL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Procedural.desc"
   VORNA_SKINNED_TRAIL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/SkinnedTrail.desc"
   VORNA_PARTICLES_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Particles.desc"
+  VORNA_TERRAIN_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Terrain.desc"
   VORNA_OCCLUDED_WALL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/OccludedWall.desc"
   VORNA_CLOTH_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Cloth.desc"
   VORNA_GUI_TEXTURE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/GUITexture.desc"

@@ -11,6 +11,16 @@
 #include "Platform/D3D11/D3D11Types.h"
 
 class ID3D11Device;
+// Shaders and input layouts (D3D11Shaders.h).
+class ID3D11VertexShader;
+class ID3D11PixelShader;
+class ID3D11GeometryShader;
+class ID3D11HullShader;
+class ID3D11DomainShader;
+class ID3D11InputLayout;
+class ID3D11ClassLinkage;
+class ID3D11ClassInstance;
+struct D3D11_INPUT_ELEMENT_DESC;
 
 class ID3D11DeviceChild
 {
@@ -167,21 +177,6 @@ private:
     uint64_t m_Timestamp = 0;
 };
 
-// Shaders of the five stages as the context binds them; the layer keeps no bytecode.
-template <int Stage>
-class D3D11ShaderOf : public ID3D11DeviceChild
-{
-public:
-    enum { kStage = Stage };
-    D3D11ShaderOf() = default;
-};
-class ID3D11VertexShader : public D3D11ShaderOf<0> {};
-class ID3D11PixelShader : public D3D11ShaderOf<1> {};
-class ID3D11GeometryShader : public D3D11ShaderOf<2> {};
-class ID3D11HullShader : public D3D11ShaderOf<3> {};
-class ID3D11DomainShader : public D3D11ShaderOf<4> {};
-class ID3D11ClassInstance;
-
 class ID3D11DeviceContext : public ID3D11DeviceChild
 {
 public:
@@ -212,6 +207,14 @@ public:
     void OMSetBlendState(ID3D11BlendState* state, const float* blendFactor, UINT sampleMask);
     void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef);
     void RSSetState(ID3D11RasterizerState* state);
+    // The stages' shaders (class instances are not used) and the input layout, held with a
+    // reference (D3D11LayerShaders.cpp).
+    void VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void HSSetShader(ID3D11HullShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void DSSetShader(ID3D11DomainShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void IASetInputLayout(ID3D11InputLayout* layout);
 
     void Begin(ID3D11Query* query);
     void End(ID3D11Query* query);
@@ -243,12 +246,6 @@ public:
     void GSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
     void HSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
     void DSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
-    // The stages' shaders (class instances are not used); a draw records them.
-    void VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const* instances, UINT count);
-    void PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const* instances, UINT count);
-    void GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const* instances, UINT count);
-    void HSSetShader(ID3D11HullShader* shader, ID3D11ClassInstance* const* instances, UINT count);
-    void DSSetShader(ID3D11DomainShader* shader, ID3D11ClassInstance* const* instances, UINT count);
 
     // Unbinds everything (releasing the context's references).
     void ClearState();
@@ -270,15 +267,21 @@ public:
     D3D11_PRIMITIVE_TOPOLOGY Topology() const { return m_Topology; }
     const D3D11_VIEWPORT& Viewport() const { return m_Viewport; }
     const D3D11_RECT& ScissorRect() const { return m_ScissorRect; }
-    ID3D11DeviceChild* Shader(int stage) const { return m_Shaders[stage]; }
     enum { kShaderResourceSlots = 16 };
     ID3D11ShaderResourceView* ShaderResource(int stage, UINT slot) const { return m_ShaderResources[stage][slot]; }
+    // The shader bound at a stage (0 vertex ... 4 domain) and the input layout.
+    ID3D11DeviceChild* Shader(int stage) const { return m_Shaders[stage]; }
+    ID3D11InputLayout* InputLayout() const { return m_InputLayout; }
 
 protected:
     ~ID3D11DeviceContext() override;
 
 private:
     void SetConstantBuffers(const char* name, int stage, UINT first, UINT count, ID3D11Buffer* const* buffers);
+    void SetShader(const char* name, int stage, ID3D11DeviceChild* shader);
+    void ClearShaderBindings();
+    ID3D11DeviceChild* m_Shaders[kStageCount] = {};
+    ID3D11InputLayout* m_InputLayout = nullptr;
     ID3D11Buffer* m_ConstantBuffers[kStageCount][kConstantBufferSlots] = {};
     ID3D11RenderTargetView* m_RenderTargets[kRenderTargetSlots] = {};
     ID3D11DepthStencilView* m_DepthTarget = nullptr;
@@ -300,8 +303,6 @@ private:
     D3D11_PRIMITIVE_TOPOLOGY m_Topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
     D3D11_VIEWPORT m_Viewport = {};
     D3D11_RECT m_ScissorRect = {};
-    void SetShader(const char* name, int stage, ID3D11DeviceChild* shader);
-    ID3D11DeviceChild* m_Shaders[kStageCount] = {};
     void SetShaderResources(const char* name, int stage, UINT first, UINT count, ID3D11ShaderResourceView* const* views);
     ID3D11ShaderResourceView* m_ShaderResources[kStageCount][kShaderResourceSlots] = {};
 };
@@ -326,6 +327,23 @@ public:
     HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state);
     HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query);
     HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount, UINT* levels);
+    // Shaders from a container (D3D11LayerShaders.cpp): E_INVALIDARG for a malformed container,
+    // a wrong checksum, a program chunk of another stage, class linkage, or a container without
+    // "Aon9" below feature level 10_0.
+    HRESULT CreateVertexShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                               ID3D11VertexShader** shader);
+    HRESULT CreatePixelShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                              ID3D11PixelShader** shader);
+    HRESULT CreateGeometryShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                                 ID3D11GeometryShader** shader);
+    HRESULT CreateHullShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                             ID3D11HullShader** shader);
+    HRESULT CreateDomainShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                               ID3D11DomainShader** shader);
+    // E_INVALIDARG when the signature container is malformed or one of its "ISGN" inputs has no
+    // element of its semantic name and index.
+    HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
+                              size_t length, ID3D11InputLayout** layout);
     D3D_FEATURE_LEVEL GetFeatureLevel() const { return m_Level; }
     // With a reference for the caller.
     void GetImmediateContext(ID3D11DeviceContext** context);

@@ -49,6 +49,7 @@ struct D3D11Layer
     // Consumed one per call; S_OK once empty.
     std::deque<HRESULT> createBufferResults, createTextureResults, createStateResults, createSwapChainResults;
     std::deque<HRESULT> queryDataResults;  // consumed per GetData of a ready query before it answers
+    std::deque<HRESULT> createShaderResults;  // shaders and input layouts, before their checks
 
     // Records -------------------------------------------------------------------------
     std::vector<D3D11Call> calls;

@@ -530,6 +530,7 @@ void ID3D11DeviceContext::ClearState()
     BindWithReference(m_RasterizerState, static_cast<ID3D11RasterizerState*>(nullptr));
     m_StencilRef = 0;
     ClearInputAssembler();
+    ClearShaderBindings();
 }
 
 void ID3D11DeviceContext::Flush() { GetD3D11Layer().Record("Flush"); }

@@ -323,33 +323,6 @@ void ID3D11DeviceContext::RSSetScissorRects(UINT count, const D3D11_RECT* rects)
     m_ScissorRect = count > 0 ? rects[0] : D3D11_RECT{};
 }
 
-void ID3D11DeviceContext::SetShader(const char* name, int stage, ID3D11DeviceChild* shader)
-{
-    GetD3D11Layer().Record(name, {DrawArg(shader)});
-    HoldBinding(m_Shaders[stage], shader);
-}
-
-void ID3D11DeviceContext::VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*, UINT)
-{
-    SetShader("VSSetShader", 0, shader);
-}
-void ID3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*, UINT)
-{
-    SetShader("PSSetShader", 1, shader);
-}
-void ID3D11DeviceContext::GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const*, UINT)
-{
-    SetShader("GSSetShader", 2, shader);
-}
-void ID3D11DeviceContext::HSSetShader(ID3D11HullShader* shader, ID3D11ClassInstance* const*, UINT)
-{
-    SetShader("HSSetShader", 3, shader);
-}
-void ID3D11DeviceContext::DSSetShader(ID3D11DomainShader* shader, ID3D11ClassInstance* const*, UINT)
-{
-    SetShader("DSSetShader", 4, shader);
-}
-
 void ID3D11DeviceContext::SetShaderResources(const char* name, int stage, UINT first, UINT count,
                                              ID3D11ShaderResourceView* const* views)
 {
@@ -392,8 +365,6 @@ void ID3D11DeviceContext::ClearInputAssembler()
     for (auto& stage : m_ShaderResources)
         for (ID3D11ShaderResourceView*& slot : stage)
             HoldBinding(slot, static_cast<ID3D11ShaderResourceView*>(nullptr));
-    for (ID3D11DeviceChild*& shader : m_Shaders)
-        HoldBinding(shader, static_cast<ID3D11DeviceChild*>(nullptr));
     for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot)
     {
         HoldBinding(m_VertexBuffers[slot], static_cast<ID3D11Buffer*>(nullptr));

@@ -204,6 +204,6 @@ void Flare::Draw(const Vector3f& p, float brightness, const ColorRGBAf& sourceCo
     if (channels == nullptr)
         return;
     PROFILER_AUTO(gMeshSubmitVBO, this);
-    vbo.DrawChunk();
+    vbo.DrawChunk(*channels);
     profiler_add_gpu_sample();
 }

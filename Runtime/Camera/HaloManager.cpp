@@ -162,10 +162,10 @@ void HaloManager::RenderHalos(bool hasReplacementShader)
     const Matrix4x4f identity;
     device.SetViewMatrix(identity.GetPtr());
     device.SetWorldMatrix(identity.GetPtr());
-    if (material->SetPassWithShader(0, shader, 0) != nullptr)
+    if (const ShaderChannelBindings* channels = material->SetPassWithShader(0, shader, 0))
     {
         PROFILER_AUTO(gMeshSubmitVBO, this);
-        vbo.DrawChunk();
+        vbo.DrawChunk(*channels);
         profiler_add_gpu_sample();
     }
     device.SetViewMatrix(savedView.GetPtr());

@@ -217,8 +217,9 @@ struct ShaderWarmup
     // Applies the pass and draws the dummy triangle left in the dynamic buffer.
     void Draw(Prismel::Pass& pass)
     {
-        pass.ApplyPass(properties);
-        vbo.DrawChunk();
+        // Only normal passes come here, and applying one always gives its channel bindings.
+        if (const ShaderChannelBindings* channels = pass.ApplyPass(properties))
+            vbo.DrawChunk(*channels);
     }
 
     int WarmupPass(Prismel::Pass& pass)

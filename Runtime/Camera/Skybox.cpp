@@ -106,9 +106,10 @@ void Skybox::RenderSkybox(Material* material, Camera& camera)
                     continue;
                 std::memcpy(vertices, &kSkyVertices[face * 4], 4 * sizeof(SkyVertex));
                 vbo.ReleaseChunk(4, 0);
-                if (material->SetPassWithShader(face, shader, 0) == nullptr)
+                const ShaderChannelBindings* channels = material->SetPassWithShader(face, shader, 0);
+                if (channels == nullptr)
                     continue;
-                vbo.DrawChunk();
+                vbo.DrawChunk(*channels);
                 profiler_add_gpu_sample();
             }
         }

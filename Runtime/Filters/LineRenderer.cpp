@@ -132,7 +132,7 @@ void GetLineCameraMatrices(Matrix4x4f& worldToCamera, Matrix4x4f& cameraToWorld)
 }
 
 bool DrawLineRibbon(LineParameters& parameters, const Vector3f* points, size_t n, MinMaxBounds& bounds,
-                    const MaterialPropertyBlock* properties)
+                    const MaterialPropertyBlock* properties, const ShaderChannelBindings& channels)
 {
     // Two vertices per point must fit the chunk's 32-bit count.
     if (n < 2 || n > 0x7fffffffu / kLineVertexStride)
@@ -154,11 +154,11 @@ bool DrawLineRibbon(LineParameters& parameters, const Vector3f* points, size_t n
     if (properties != nullptr)
         device.SetMaterialProperties(*properties);
     PROFILER_AUTO(gMeshSubmitVBO, nullptr);
-    vbo.DrawChunk();
+    vbo.DrawChunk(channels);
     return true;
 }
 
-void LineRenderer::Render(int, const ShaderChannelBindings&)
+void LineRenderer::Render(int, const ShaderChannelBindings& channels)
 {
     const size_t n = m_Positions.size();
     if (n < 2)
@@ -176,7 +176,7 @@ void LineRenderer::Render(int, const ShaderChannelBindings&)
             points[i] = transform.TransformPoint(m_Positions[i]);
     }
     MinMaxBounds unused;
-    DrawLineRibbon(m_Parameters, points, n, unused, m_CustomProperties);
+    DrawLineRibbon(m_Parameters, points, n, unused, m_CustomProperties, channels);
 }
 
 void RegisterLineRendererClass()

@@ -52,9 +52,9 @@ private:
 // The camera matrices the ribbons are built with: the current camera's, else the device's view.
 void GetLineCameraMatrices(Matrix4x4f& worldToCamera, Matrix4x4f& cameraToWorld);
 // Draws a ribbon of n points (in world space) with the parameters through the dynamic buffer;
-// false when the device grants no chunk (nothing drawn).
+// false when the device grants no chunk (nothing drawn). channels: the pass's vertex inputs.
 bool DrawLineRibbon(LineParameters& parameters, const Vector3f* points, size_t n, MinMaxBounds& bounds,
-                    const MaterialPropertyBlock* properties);
+                    const MaterialPropertyBlock* properties, const ShaderChannelBindings& channels);
 
 void RegisterLineRendererClass();
 

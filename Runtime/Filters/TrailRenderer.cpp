@@ -103,7 +103,7 @@ void TrailRenderer::UpdateTransformInfo()
     InverseTransformAABB(info.worldAABB, transform.GetPosition(), transform.GetRotation(), info.localAABB);
 }
 
-void TrailRenderer::Render(int, const ShaderChannelBindings&)
+void TrailRenderer::Render(int, const ShaderChannelBindings& channels)
 {
     PROFILER_AUTO(gTrailRendererRender, this);
     const size_t n = m_Points.size();
@@ -118,7 +118,7 @@ void TrailRenderer::Render(int, const ShaderChannelBindings&)
     points[0] = GetRenderTransform().GetPosition();
     MinMaxBounds built;
     m_Parameters.gradient = &m_Colors;
-    if (!DrawLineRibbon(m_Parameters, points, n, built, m_CustomProperties))
+    if (!DrawLineRibbon(m_Parameters, points, n, built, m_CustomProperties, channels))
         return;
     const float half = std::max(m_Parameters.startWidth, m_Parameters.endWidth) * 0.5f;
     const Vector3f extent(half, half, half);

@@ -297,7 +297,7 @@ GfxBatchResult GfxDevice::EndDynamicBatching(int transformType)
     dynamicVBO.ReleaseChunk(s_Dynamic.vertexCount, s_Dynamic.indexCount);
     const Matrix4x4f identity;
     SetWorldMatrixAndType(identity.GetPtr(), transformType);
-    dynamicVBO.DrawChunk();
+    dynamicVBO.DrawChunk(s_Dynamic.channels);
     const int primitives = GetPrimitiveCount(s_Dynamic.indexCount, s_Dynamic.topology);
     AddBatchStatistics(m_Stats, s_Dynamic.startTicks, s_Dynamic.meshCount, primitives, s_Dynamic.vertexCount);
     return GfxBatchResult{ primitives, int(s_Dynamic.vertexCount) };

@@ -4,7 +4,6 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Shaders/DynamicVBO.h"
 #include "Runtime/Shaders/FloatProperty.h"
 #include "Runtime/Shaders/VBO.h"
@@ -262,7 +261,7 @@ void DestroyGfxDevice()
 {
     if (s_GfxDevice == nullptr)
         return;
-    NotifyPluginsDeviceEvent(s_GfxDevice->GetNativeGfxDevice(), int(s_GfxDevice->GetRenderer()), kGfxDeviceEventShutdown);
+    // The plug-ins hear of the shutdown from the backend's own destruction, once.
     VORNA_DELETE(s_GfxDevice, kMemGfxDevice);
     s_GfxDevice = nullptr;
 }

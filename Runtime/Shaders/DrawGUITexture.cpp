@@ -211,10 +211,11 @@ void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, 
     const int passCount = material->GetPassCount();
     for (int pass = 0; pass < passCount; ++pass)
     {
-        if (material->SetPass(pass, 0, false) == nullptr)
+        const ShaderChannelBindings* channels = material->SetPass(pass, 0, false);
+        if (channels == nullptr)
             continue;
         PROFILER_AUTO(gMeshSubmitVBO, nullptr);
-        vbo.DrawChunk();
+        vbo.DrawChunk(*channels);
         profiler_add_gpu_sample();
     }
 }

@@ -4,6 +4,8 @@
 // drawn with DrawChunk. (Least form for the graphics device layer.)
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class ShaderChannelBindings;
+
 // Render modes of a chunk.
 enum DynamicVBORenderMode { kDrawIndexedTriangles = 0, kDrawTriangleStrip, kDrawQuads, kDrawIndexedTriangleStrip };
 
@@ -18,7 +20,9 @@ public:
     virtual bool GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode mode,
                           void** outVB, void** outIB) = 0;
     virtual void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) = 0;
-    virtual void DrawChunk() = 0;
+    // Draws the last released chunk with the vertex inputs of the pass that was set (what SetPass
+    // returned): they choose, among others, the fixed-function texture-coordinate sources.
+    virtual void DrawChunk(const ShaderChannelBindings& channels) = 0;
     // Re-creates device buffers after a context loss.
     virtual void Recreate() {}
 

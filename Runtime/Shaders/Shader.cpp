@@ -10,6 +10,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Shaders/ErrorShaderProgramsD3D11.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
@@ -30,20 +31,21 @@ void* s_PrismelRoot = nullptr;
 Shader* s_DefaultShader = nullptr;
 Shader* s_ClearShader = nullptr;
 
-// The project's own built-in text: a Direct3D 11 pass (placeholder bytecode: no Direct3D 11 runs
-// here) and a fixed-function pass that every device can run; both draw magenta.
+// The project's own built-in text: a Direct3D 11 pass (programs written by the Direct3D 11
+// shader bytecode builder, with their feature-level 9 twins) and a fixed-function pass that every
+// device can run; both draw magenta.
 const char kErrorShaderText[] =
     "Shader \"Default\" {\n"
     "SubShader { Pass {\n"
     " Program \"vp\" {\n"
     "  SubProgram \"d3d11 \" { Bind \"vertex\" Vertex ConstBuffer \"VornaPerDraw\" 336 Matrix 0 [glstate_matrix_mvp] "
-    "BindCB \"VornaPerDraw\" 0 \"vs_4_0 placeholder\" }\n"
+    "BindCB \"VornaPerDraw\" 0 \"vs_4_0\n" VORNA_ERROR_SHADER_D3D11_VERTEX "\" }\n"
     "  SubProgram \"d3d11_9x \" { Bind \"vertex\" Vertex ConstBuffer \"VornaPerDraw\" 336 Matrix 0 [glstate_matrix_mvp] "
-    "BindCB \"VornaPerDraw\" 0 \"vs_4_0_level_9_1 placeholder\" }\n"
+    "BindCB \"VornaPerDraw\" 0 \"vs_4_0_level_9_1\n" VORNA_ERROR_SHADER_D3D11_VERTEX "\" }\n"
     " }\n"
     " Program \"fp\" {\n"
-    "  SubProgram \"d3d11 \" { \"ps_4_0 placeholder color (1,0,1,1)\" }\n"
-    "  SubProgram \"d3d11_9x \" { \"ps_4_0_level_9_1 placeholder color (1,0,1,1)\" }\n"
+    "  SubProgram \"d3d11 \" { \"ps_4_0\n" VORNA_ERROR_SHADER_D3D11_PIXEL "\" }\n"
+    "  SubProgram \"d3d11_9x \" { \"ps_4_0_level_9_1\n" VORNA_ERROR_SHADER_D3D11_PIXEL "\" }\n"
     " }\n"
     "} }\n"
     "SubShader { Tags { \"ForceSupported\" = \"True\" } Pass { Cull Off\n"

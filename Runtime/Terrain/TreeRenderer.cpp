@@ -7,6 +7,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/Plane.h"
@@ -382,21 +383,16 @@ void TreeRenderer::QueueMeshTrees(Camera& camera, const TreeDatabase& database, 
     }
 }
 
-int TreeRenderer::ShadowCasterPlanes(const Light& light, const Plane* receivers, Plane* out)
+bool TreeRenderer::ShadowCasterPlanes(const Light& light, const ShadowCullData& receivers, ShadowCasterCullPlanes& out)
 {
-    if (light.GetType() != 1)
-        return 0;
+    out.count = 0;
     const Vorna::GameObject* go = light.GetGameObjectPtr();
     const Transform* t = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
     if (t == nullptr)
-        return 0;
-    // Towards the light: the reverse of its forward.
-    const Vector3f towards = -RotateVectorByQuat(t->GetRotation(), Vector3f(0, 0, 1));
-    int count = 0;
-    for (int i = 0; i < 6; ++i)
-        if (Dot(receivers[i].normal, towards) >= 0.0f)
-            out[count++] = receivers[i];
-    return count;
+        return false;
+    SetupShadowCasterCullPlanes(receivers.shadowCullPlanes, receivers.clipToWorld, receivers.eyePosition, 1.0f,
+                                receivers.shadowRangeFraction, light.GetType(), *t, out);
+    return true;
 }
 
 void TreeRenderer::RenderShadowCasters(const Light& light, Camera& camera, float shadowDistance, int maximumTrees, int layer)
@@ -412,14 +408,15 @@ void TreeRenderer::RenderShadowCasters(const Light& light, Camera& camera, float
     const Vector3f eye = cameraTransform->GetPosition();
     ShadowCullData cull;
     SetupShadowCullData(camera, eye, cull);
-    Plane casters[6];
-    const int casterCount = ShadowCasterPlanes(light, cull.shadowCullPlanes, casters);
+    ShadowCasterCullPlanes casters;
+    if (!ShadowCasterPlanes(light, cull, casters))
+        return;
     Plane frustum[6];
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), frustum);
     m_Collection.meshTrees.clear();
     TreeBSPContext context = MakeContext(*database);
     context.shadowDistanceSqr = m_BillboardStartSqr;
-    CollectShadowCasters(*m_Root, casters, casterCount, frustum, m_Collection, eye, context);
+    CollectShadowCasters(*m_Root, casters.planes, casters.count, frustum, m_Collection, eye, context);
     const size_t maximum = size_t(std::max(maximumTrees, 0));
     if (m_Collection.meshTrees.size() > maximum)
     {

@@ -19,6 +19,8 @@ class ImposterRenderTexture;
 class Light;
 class Material;
 class TerrainData;
+struct ShadowCasterCullPlanes;
+struct ShadowCullData;
 
 struct TreeRenderSettings
 {
@@ -49,9 +51,6 @@ public:
     void Render(Camera& camera, const Light* const* lights, int lightCount, const TreeRenderSettings& settings);
     // Queues the mesh trees outside the camera's view that may cast shadows into it for the light.
     void RenderShadowCasters(const Light& light, Camera& camera, float shadowDistance, int maximumTrees, int layer);
-    // The planes bounding the casters of a light: the receivers' planes whose inside reaches
-    // towards a directional light (the volume swept towards it); none for other lights.
-    static int ShadowCasterPlanes(const Light& light, const Plane* receivers, Plane* out);
     void ReloadTrees();
     void InjectTree(const TreeInstance& instance);
     // Rebuilds as ReloadTrees does (the trees are already gone from the database).
@@ -74,6 +73,9 @@ public:
     static void SetupLights(const Light* const* lights, int lightCount);
 
 private:
+    // The planes bounding the casters of a light for the camera's shadow receivers (the render
+    // pipeline's caster volume for its type and direction or position); false without a Transform.
+    static bool ShadowCasterPlanes(const Light& light, const ShadowCullData& receivers, ShadowCasterCullPlanes& out);
     const TreeDatabase* ResolveDatabase() const;
     TreeBSPContext MakeContext(const TreeDatabase& database) const;
     void QueueBillboards(Camera& camera, const TreeDatabase& database, const TreeRenderSettings& settings);

@@ -50,7 +50,7 @@ public:
         releasedVertices = vertices;
         releasedIndices = indices;
     }
-    void DrawChunk() override { drawnKeywords.push_back(GetGlobalShaderKeywordSet()); }
+    void DrawChunk(const ShaderChannelBindings&) override { drawnKeywords.push_back(GetGlobalShaderKeywordSet()); }
 };
 
 // "WarmA": a pass with three vertex and one fragment variants (3), a pass without programs (1),

@@ -39,7 +39,7 @@ public:
         return true;
     }
     void ReleaseChunk(UInt32 vertices, UInt32) override { m_Pending.resize(vertices * 5); }
-    void DrawChunk() override
+    void DrawChunk(const ShaderChannelBindings&) override
     {
         draws.push_back(m_Pending);
         worlds.push_back(Matrix4x4f(m_Device.GetWorldMatrix()));

@@ -1,6 +1,8 @@
 // The particles' batched world raycast over colliders made in code: the nearest hit of each
-// segment, its place in the batch, short segments, empty batches, static-only candidates, the
-// same hits from several threads at once, and a particle system's world collision over Bullet.
+// segment, its place in the batch, short segments, empty batches, static-only candidates, equal
+// distances, the same hits from several threads at once, and a particle system's world collision
+// over Bullet.
+#include <future>
 #include <thread>
 #include "Runtime/Dynamics/RaycastInterface.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
@@ -73,21 +75,55 @@ TEST_F(RaycastInterfaceTest, StaticOnlyLeavesOutCollidersOnBodies)
     EXPECT_NEAR(4.5f, still[0].point.x, 1e-4f);
 }
 
+TEST_F(RaycastInterfaceTest, EqualDistancesKeepTheFirstCandidate)
+{
+    // A box whose top face is at z = 1.25 and a ball of radius 1.25 around (0.75, 0, 0.25): a ray
+    // down the z axis from z = 3 meets both at (0, 0, 1.25), distance 1.75 (exact in floats),
+    // the box with normal (0, 0, 1), the ball with (-0.6, 0, 0.8). Candidates come in the order
+    // the colliders were made: at x = 0 the box is first, at x = 10 the ball.
+    auto ball = [this](const Vector3f& centre) {
+        Add<SphereCollider>(Make("Ball", centre), [](SphereCollider& s) { s.SetRadius(1.25f); });
+    };
+    Box("BoxFirst", Vector3f(0, 0, 0.75f));
+    ball(Vector3f(0.75f, 0, 0.25f));
+    ball(Vector3f(10.75f, 0, 0.25f));
+    Box("BoxSecond", Vector3f(10, 0, 0.75f));
+    RaycastInterface raycast;
+    dynamic_array<RaycastSegment> segments;
+    segments.push_back(Segment(Vector3f(0, 0, 3), Vector3f(0, 0, -3)));
+    segments.push_back(Segment(Vector3f(10, 0, 3), Vector3f(10, 0, -3)));
+    dynamic_array<RaycastSegmentHit> hits;
+    ASSERT_EQ(2u, raycast.Intersect(segments, hits, 0xFFFFFFFFu, false));
+    EXPECT_EQ(Vector3f(0, 0, 1.25f), hits[0].point);
+    EXPECT_NEAR(0.0f, hits[0].normal.x, 1e-5f);
+    EXPECT_NEAR(1.0f, hits[0].normal.z, 1e-5f);
+    EXPECT_EQ(Vector3f(10, 0, 1.25f), hits[1].point);
+    EXPECT_NEAR(-0.6f, hits[1].normal.x, 1e-5f);
+    EXPECT_NEAR(0.8f, hits[1].normal.z, 1e-5f);
+}
+
 TEST_F(RaycastInterfaceTest, EightThreadsGetTheHitsOfOne)
 {
     for (int i = 0; i < 6; ++i)
         Box("Box", Vector3f(float(2 * i), 0, 0));
     RaycastInterface raycast;
     dynamic_array<RaycastSegment> segments;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 512; ++i)
         segments.push_back(Segment(Vector3f(float(i % 12) - 0.9f, 0.1f * float(i % 3), 3), Vector3f(float(i % 12) - 0.9f, 0, -3)));
     dynamic_array<RaycastSegmentHit> reference;
     raycast.Intersect(segments, reference, 0xFFFFFFFFu, false);
     ASSERT_GT(reference.size(), 0u);
     std::vector<dynamic_array<RaycastSegmentHit> > results(8);
     std::vector<std::thread> threads;
+    // Every thread waits at the gate, so that the eight batches run at the same time.
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] { raycast.Intersect(segments, results[size_t(t)], 0xFFFFFFFFu, false); });
+        threads.emplace_back([&, t] {
+            gate.wait();
+            raycast.Intersect(segments, results[size_t(t)], 0xFFFFFFFFu, false);
+        });
+    open.set_value();
     for (std::thread& thread : threads)
         thread.join();
     for (const dynamic_array<RaycastSegmentHit>& r : results)

@@ -25,9 +25,9 @@ class BoundsRecordingVBO : public RecordingDynamicVBO
 {
 public:
     explicit BoundsRecordingVBO(GfxDevice* device) : RecordingDynamicVBO(device) {}
-    void DrawChunk() override
+    void DrawChunk(const ShaderChannelBindings& channels) override
     {
-        RecordingDynamicVBO::DrawChunk();
+        RecordingDynamicVBO::DrawChunk(channels);
         // Position (3 floats), colour (4 bytes), uv (2 floats) per vertex.
         const size_t stride = 24, count = std::min<size_t>(m_LastChunkVertices, vertices.size() / stride);
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;

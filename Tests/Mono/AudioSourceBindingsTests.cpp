@@ -14,6 +14,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Mono/BindingCallTest.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/PollUntil.h"
 
 namespace
 {
@@ -159,16 +160,17 @@ protected:
     float FirstMixed()
     {
         float samples[256] = {};
-        for (int attempt = 0; attempt < 2000; ++attempt)
-        {
-            manager->Update();
-            if (source->GetOutputData(samples, 256, 0))
-                for (float s : samples)
-                    if (s != 0.0f)
-                        return s;
-            Thread::Sleep(0.002);
-        }
-        return 0.0f;
+        float mixed = 0.0f;
+        PollUntil([&] { return mixed != 0.0f; },
+                  [&] {
+                      manager->Update();
+                      if (source->GetOutputData(samples, 256, 0))
+                          for (float s : samples)
+                              if (mixed == 0.0f)
+                                  mixed = s;
+                      Thread::Sleep(0.002);
+                  });
+        return mixed;
     }
 };
 
@@ -210,12 +212,11 @@ TEST_F(ScriptClipTest, AThrowingReaderIsLoggedAndMixingGoesOn)
     source->SetClip(thrower);
     source->SetLoop(true);
     source->Play();
-    for (int attempt = 0; attempt < 2000 && !log.Contains("the reader fails"); ++attempt)
-    {
-        manager->Update();
-        Thread::Sleep(0.002);
-    }
-    EXPECT_TRUE(log.Contains("the reader fails"));
+    EXPECT_TRUE(PollUntil([&] { return log.Contains("the reader fails"); },
+                          [&] {
+                              manager->Update();
+                              Thread::Sleep(0.002);
+                          }));
     manager->Update();
     EXPECT_TRUE(source->IsPlaying()) << "the source plays on";
     source->Stop(true);
@@ -234,18 +235,19 @@ protected:
     float SettlesAt(float expected)
     {
         float samples[64] = {};
-        for (int attempt = 0; attempt < 2000; ++attempt)
-        {
+        auto settled = [&] {
+            for (float s : samples)
+                if (std::fabs(s - expected) >= 0.001f)
+                    return false;
+            return true;
+        };
+        const bool all = PollUntil(settled, [&] {
             manager->Update();
             manager->GetMasterGroup()->GetWaveData(samples, 64, 0);
-            bool all = true;
-            for (float s : samples)
-                all = all && std::fabs(s - expected) < 0.001f;
-            if (all)
-                return expected;
-            Thread::Sleep(0.002);
-        }
-        return samples[63];
+            if (!settled())
+                Thread::Sleep(0.002);
+        });
+        return all ? expected : samples[63];
     }
     MonoBehaviour* AddFilter(const char* className)
     {
@@ -296,14 +298,14 @@ TEST_F(ScriptFilterTest, AThrowingFilterIsLoggedEveryBlockWhileAudioFlows)
     ASSERT_NE(nullptr, AddFilter("ThrowingFilter"));
     LogCapture log;
     int thrown = 0;
-    for (int attempt = 0; attempt < 2000 && thrown < 3; ++attempt)
-    {
-        manager->Update();
-        thrown = 0;
-        for (const CapturedLine& line : log.Lines())
-            thrown += line.text.find("the filter fails") != std::string::npos;
-        Thread::Sleep(0.002);
-    }
+    PollUntil([&] { return thrown >= 3; },
+              [&] {
+                  manager->Update();
+                  thrown = 0;
+                  for (const CapturedLine& line : log.Lines())
+                      thrown += line.text.find("the filter fails") != std::string::npos;
+                  Thread::Sleep(0.002);
+              });
     EXPECT_GE(thrown, 3);
     EXPECT_FLOAT_EQ(0.5f, SettlesAt(0.5f)) << "the block passes unchanged";
     source->Stop(true);

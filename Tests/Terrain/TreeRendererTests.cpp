@@ -1,6 +1,7 @@
 // The tree renderer and its imposters: the atlas layout, the redraw rule, the billboard offsets,
 // distances and the squash of the cross-fade, the cap of mesh trees, the lights, rebuilding after
-// removals, and terrain data that goes away under the renderer.
+// removals, terrain data that goes away under the renderer, and the shadow casters outside the
+// view for directional, point and spot lights.
 #include <limits>
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
@@ -294,7 +295,7 @@ TEST_F(TreeRendererTest, RemovingTreesRebuildsAsReloadingDoesAndGoneTerrainDataD
     renderer.ReloadTrees();
     EXPECT_EQ(renderer.GetRoot(), nullptr);
 }
-TEST_F(TreeRendererTest, ShadowCastersAreTheTreesOutsideTheViewOnTheLightsSide)
+TEST_F(TreeRendererTest, ShadowCastersAreTheTreesOutsideTheViewWhoseShadowsCanReachIt)
 {
     // One tree 30 units ahead of the camera (in view), one 30 units behind it (out of view).
     Plant(1, 0.43f);
@@ -303,24 +304,43 @@ TEST_F(TreeRendererTest, ShadowCastersAreTheTreesOutsideTheViewOnTheLightsSide)
     TreeRenderSettings settings;
     renderer.Render(*camera, nullptr, 0, settings);
     ClearIntermediateRenderers(camera->GetIntermediateRenderers());
-    Vorna::GameObject* go = MakeUser("Sun");
-    Light* sun = NewTestObject<Light>();
-    sun->Reset();
-    Vorna::GameObject::AddComponentInternal(*go, *sun);
-    sun->SetType(1);
-    // Shining along +z: towards the light is -z, behind the camera, where the second tree stands.
-    renderer.RenderShadowCasters(*sun, *camera, 200.0f, 10, 0);
-    ASSERT_EQ(renderer.GetCollection().meshTrees.size(), 1u);
-    EXPECT_NEAR(renderer.GetCollection().meshTrees[0].position.z, 0.37f, 1e-6f);
-    EXPECT_EQ(camera->GetIntermediateRenderers().size(), 1u);
-    // Only planes facing the light bound the casters; other lights give none.
-    Plane receivers[6] = { Plane(Vector3f(0, 0, 1), 0), Plane(Vector3f(0, 0, -1), 0), Plane(Vector3f(1, 0, 0), 0),
-                           Plane(Vector3f(-1, 0, 0), 0), Plane(Vector3f(0, 1, 0), 0), Plane(Vector3f(0, -1, 0), 0) };
-    Plane out[6];
-    EXPECT_EQ(TreeRenderer::ShadowCasterPlanes(*sun, receivers, out), 5);
-    EXPECT_EQ(out[0].normal, Vector3f(0, 0, -1));
-    sun->SetType(2);
-    EXPECT_EQ(TreeRenderer::ShadowCasterPlanes(*sun, receivers, out), 0);
+    Vorna::GameObject* go = MakeUser("Light");
+    Light* light = NewTestObject<Light>();
+    light->Reset();
+    Vorna::GameObject::AddComponentInternal(*go, *light);
+    Transform* place = go->QueryComponent<Transform>();
+    struct Case
+    {
+        const char* what;
+        int type;
+        Vector3f position;
+        Quaternionf rotation;
+        size_t casters;  // 1: the tree behind the camera
+    };
+    const Quaternionf alongZ(0, 0, 0, 1), againstZ(0, 1, 0, 0);
+    const Case cases[] = {
+        { "sun shining along +z from behind the camera", Light::kDirectional, Vector3f(0, 0, 0), alongZ, 1 },
+        { "sun shining back towards the camera", Light::kDirectional, Vector3f(0, 0, 0), againstZ, 0 },
+        // A light inside the view throws the shadows of trees behind the camera away from it.
+        { "point light in the view", Light::kPoint, Vector3f(500, 20, 450), alongZ, 0 },
+        { "point light behind the tree behind the camera", Light::kPoint, Vector3f(500, 20, 300), alongZ, 1 },
+        { "spot light in the view", Light::kSpot, Vector3f(500, 20, 450), alongZ, 0 },
+        { "spot light behind the tree behind the camera", Light::kSpot, Vector3f(500, 20, 300), alongZ, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        light->SetType(c.type);
+        place->SetPosition(c.position);
+        place->SetRotation(c.rotation);
+        renderer.RenderShadowCasters(*light, *camera, 200.0f, 10, 0);
+        ASSERT_EQ(renderer.GetCollection().meshTrees.size(), c.casters) << c.what;
+        EXPECT_EQ(camera->GetIntermediateRenderers().size(), c.casters) << c.what;
+        if (c.casters == 1)
+        {
+            EXPECT_NEAR(renderer.GetCollection().meshTrees[0].position.z, 0.37f, 1e-6f) << c.what;
+        }
+        ClearIntermediateRenderers(camera->GetIntermediateRenderers());
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Tests/GfxDevice/d3d/D3D9TypicalAdapter.h"
 
@@ -43,7 +44,7 @@ void RunDynamicChunk(benchmark::State& state, bool withDraw)
         std::memcpy(vertices, source.data(), source.size());
         dynamic.ReleaseChunk(kChunkVertices, 0);
         if (withDraw)
-            dynamic.DrawChunk();
+            dynamic.DrawChunk(ShaderChannelBindings());
         GetD3D9Layer().calls.clear();
         GetD3D9Layer().draws.clear();
     }

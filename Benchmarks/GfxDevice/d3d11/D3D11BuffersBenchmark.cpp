@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ void BM_D3D11DynamicChunk(benchmark::State& state)
             return state.SkipWithError("no chunk");
         std::memcpy(destination, source.data(), source.size());
         dynamic.ReleaseChunk(vertices, 0);
-        dynamic.DrawChunk();
+        dynamic.DrawChunk(ShaderChannelBindings());
         TrimLayerRecords(counter);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size()));

@@ -162,10 +162,11 @@ void GUITexture::DrawInRect(const Rectf& screen)
     const int passCount = material->GetPassCount();
     for (int pass = 0; pass < passCount; ++pass)
     {
-        if (shader->SetPass(0, pass, m_Sheet) == nullptr)
+        const ShaderChannelBindings* channels = shader->SetPass(0, pass, m_Sheet);
+        if (channels == nullptr)
             continue;
         PROFILER_AUTO(gMeshSubmitVBO, this);
-        vbo.DrawChunk();
+        vbo.DrawChunk(*channels);
         profiler_add_gpu_sample();
     }
 }

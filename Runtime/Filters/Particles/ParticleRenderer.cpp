@@ -363,7 +363,7 @@ void ParticleRenderer::BuildVertices(const ParticleArray& particles, int mode, f
 
 // ---------------------------------------------------------------- drawing
 
-void ParticleRenderer::Render(int, const ShaderChannelBindings&)
+void ParticleRenderer::Render(int, const ShaderChannelBindings& channels)
 {
     ParticleEmitter* emitter = GetEmitter();
     if (emitter == nullptr)
@@ -448,7 +448,7 @@ void ParticleRenderer::Render(int, const ShaderChannelBindings&)
                 device.SetMaterialProperties(*properties);
             {
                 PROFILER_AUTO(gMeshSubmitVBO, nullptr);
-                vbo.DrawChunk();
+                vbo.DrawChunk(channels);
             }
             profiler_add_gpu_sample();
             device.SetViewMatrix(view.GetPtr());

@@ -706,13 +706,14 @@ bool DynamicD3D9VBO::CreateQuadsIndexBuffer()
     return true;
 }
 
-void DynamicD3D9VBO::DrawChunk()
+void DynamicD3D9VBO::DrawChunk(const ShaderChannelBindings& channels)
 {
     IDirect3DDevice9* device = GetD3D9Device();
     if (m_LastChunkShaderChannelMask == 0 || m_LendedChunk || m_VB == nullptr || device == nullptr)
         return;
     device->SetStreamSource(0, m_VB, 0, m_LastChunkStride);
     device->SetVertexDeclaration(m_VertexDecl);
+    m_Device.UpdateTexCoordSources(channels);
     m_Device.BeforeDrawCall(false);
     const UInt32 vertices = m_LastChunkVertices, indices = m_LastChunkIndices;
     UInt32 primitives = 0;

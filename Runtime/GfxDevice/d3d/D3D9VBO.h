@@ -73,7 +73,7 @@ public:
                   void** outVB, void** outIB) override;
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
     // Quads chunks above the quads index buffer's 16380 quads are drawn in pieces.
-    void DrawChunk() override;
+    void DrawChunk(const ShaderChannelBindings& channels) override;
 
     UInt32 GetVertexBufferCapacity() const { return m_VBSize; }
     UInt32 GetVertexWriteOffset() const { return m_VBUsedBytes; }

@@ -7,6 +7,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Caps.h"
+#include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
+#include "Runtime/GfxDevice/d3d11/GpuProgramsD3D11.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
@@ -179,6 +181,7 @@ bool InitializeD3D11()
         s_D3D11.beginEvent = reinterpret_cast<D3D11BeginEventFn>(GetProcAddress(s_D3D11.eventLibrary, "D3DPERF_BeginEvent"));
         s_D3D11.endEvent = reinterpret_cast<D3D11EndEventFn>(GetProcAddress(s_D3D11.eventLibrary, "D3DPERF_EndEvent"));
     }
+    SetGpuProgramCreator(kGfxDeviceKindD3D11, &CreateGpuProgramD3D11);
     return true;
 }
 
@@ -339,6 +342,7 @@ void ShutdownD3D11()
         s_D3D11.swapChain->SetFullscreenState(FALSE, nullptr);
     ReleaseD3D11BackBufferSurfaces();
     ReleaseD3D11ContextObject(s_D3D11.swapChain);
+    GetD3D11InputLayouts().ClearInputLayouts();
     s_D3D11.context->ClearState();
     s_D3D11.context->Flush();
     ReleaseD3D11ContextObject(s_D3D11.context);

@@ -717,13 +717,14 @@ bool DynamicD3D11VBO::CreateQuadsIndexBuffer()
     return m_QuadsIndexBuffer != nullptr;
 }
 
-void DynamicD3D11VBO::DrawChunk()
+void DynamicD3D11VBO::DrawChunk(const ShaderChannelBindings& channels)
 {
     ID3D11DeviceContext* context = GetD3D11Context();
     if (m_LastChunkShaderChannelMask == 0 || m_LendedChunk || m_VertexBuffer == nullptr || context == nullptr)
         return;
     const UINT stride = m_LastChunkStride, offset = 0;
     context->IASetVertexBuffers(0, 1, &m_VertexBuffer, &stride, &offset);
+    m_Device.UpdateFixedFunctionChannels(channels);
     m_Device.BeforeDrawCall(false);
     const UInt32 vertices = m_LastChunkVertices, indices = m_LastChunkIndices;
     UInt32 primitives = 0;

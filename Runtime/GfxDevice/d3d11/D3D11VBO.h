@@ -75,7 +75,7 @@ public:
                   void** outVB, void** outIB) override;
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
     // Quads chunks above the quads buffer's 16380 quads are drawn in pieces from later vertices.
-    void DrawChunk() override;
+    void DrawChunk(const ShaderChannelBindings& channels) override;
 
     UInt32 GetVertexCapacity() const { return m_VertexCapacity; }
     UInt32 GetVertexWriteOffset() const { return m_VertexOffset; }

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/d3d11/D3D11ConstantBufferSet.h"
+#include "Runtime/GfxDevice/d3d11/D3D11StageProgram.h"
 #include "Runtime/GfxDevice/d3d11/FixedFunctionStateD3D11.h"
 #include "Runtime/GfxDevice/d3d11/ImmediateModeD3D11.h"
 #include "Runtime/GfxDevice/d3d11/TimerQueryD3D11.h"
@@ -18,15 +19,6 @@
 
 class DynamicD3D11VBO;
 class ShaderChannelBindings;
-
-// What a Direct3D 11 program of a stage hands the device at draw time: the API shader of its
-// variant for the fog mode (vertexVariantSuppressed: a domain shader produces the position, so
-// a vertex shader keeps its plain form); outFellBack is set when the variant is not available.
-class D3D11StageProgram : public GpuProgram
-{
-public:
-    virtual ID3D11DeviceChild* GetForFog(int fogMode, bool vertexVariantSuppressed, bool& outFellBack) = 0;
-};
 
 // The texture store's binding half as the device reaches it: binds the texture (and its sampler
 // at a slot of 0 or more) on the stage; false when it cannot.

@@ -127,7 +127,7 @@ void GLESDynamicVBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
     }
 }
 
-void GLESDynamicVBO::DrawChunk()
+void GLESDynamicVBO::DrawChunk(const ShaderChannelBindings&)
 {
     const UInt32 mask = m_LastChunkShaderChannelMask;
     if (mask == 0 || m_LendedChunk)

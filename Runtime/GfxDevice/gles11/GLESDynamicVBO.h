@@ -23,7 +23,7 @@ public:
     // No vertices, or no indices in an indexed mode, leave the chunk empty.
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
     // Nothing for an empty chunk; every channel of the chunk on its natural array.
-    void DrawChunk() override;
+    void DrawChunk(const ShaderChannelBindings& channels) override;
 
     UInt32 GetVertexBlockSize() const { return m_VertexBytes; }
     UInt32 GetIndexBlockSize() const { return m_IndexBytes; }

@@ -229,7 +229,7 @@ void DynamicVBOGLES20::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
         m_ChunkOffsets[c] = m_ChunkChannels[c].offset;
 }
 
-void DynamicVBOGLES20::DrawChunk()
+void DynamicVBOGLES20::DrawChunk(const ShaderChannelBindings&)
 {
     if (m_LastChunkVertices == 0)
         return;

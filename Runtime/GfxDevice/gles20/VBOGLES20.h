@@ -64,7 +64,7 @@ public:
     bool GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode mode, void** outVB,
                   void** outIB) override;
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
-    void DrawChunk() override;
+    void DrawChunk(const ShaderChannelBindings& channels) override;
     void Recreate() override;
 
     // Memory of n bytes from the vertex (GL_ARRAY_BUFFER) or index rings, and its release.

@@ -11,7 +11,7 @@ public:
     bool GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode mode,
                   void** outVB, void** outIB) override;
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
-    void DrawChunk() override {}
+    void DrawChunk(const ShaderChannelBindings&) override {}
 
     size_t GetVertexBlockSize() const { return m_VertexData.size(); }
     size_t GetIndexBlockSize() const { return m_IndexData.size(); }

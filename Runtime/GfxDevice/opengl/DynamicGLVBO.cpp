@@ -13,7 +13,7 @@ const GLenum kDefaultTypes[kShaderChannelCount] = { GL_FLOAT, GL_FLOAT, GL_UNSIG
 const GLint kDefaultComponents[kShaderChannelCount] = { 3, 3, 4, 2, 2, 4 };
 }
 
-void DynamicGLVBO::DrawChunk()
+void DynamicGLVBO::DrawChunk(const ShaderChannelBindings&)
 {
     const UInt32 mask = m_LastChunkShaderChannelMask;
     if (mask == 0 || m_LendedChunk)

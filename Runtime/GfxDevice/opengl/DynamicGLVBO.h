@@ -8,5 +8,5 @@ class DynamicGLVBO : public NullDynamicVBO
 {
 public:
     // Nothing for an empty chunk; otherwise one glDrawArrays or glDrawElements by render mode.
-    void DrawChunk() override;
+    void DrawChunk(const ShaderChannelBindings& channels) override;
 };

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
 #include "Runtime/GfxDevice/opengl/TimerQueryGL.h"
 #include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
+#include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -86,7 +87,8 @@ GLGfxDevice::~GLGfxDevice()
 {
     if (s_LiveDevice == this)
         s_LiveDevice = nullptr;
-    // No native plug-in system exists to hear of the shutdown.
+    // Plug-ins may still use the context while they hear of its end.
+    NotifyPluginsDeviceEvent(nullptr, kGfxDeviceKindOpenGL, kGfxDeviceEventShutdown);
     ReleaseTimerQueriesGL();
     VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
     for (GLuint framebuffer : {m_State.renderFramebuffer, m_State.resolveFramebuffer})

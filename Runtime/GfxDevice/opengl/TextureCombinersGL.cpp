@@ -126,18 +126,22 @@ void ApplyCombinerWords(TextureUnitStateGL& unit, UInt32 colorWord, UInt32 alpha
 {
     // The environment mode serves both channels: the NV form when either word needs it.
     const bool mode4 = UsesCombine4(colorWord) || UsesCombine4(alphaWord);
+    // Only the dot3 into colour and alpha writes alpha itself. The dot3 into colour leaves alpha
+    // to the alpha word: not applying it would keep whatever an earlier draw left there.
+    const bool dotIntoAlpha = !IsThreeOperand(colorWord) && ((colorWord >> kCombinerOpShift) & 7) == 7;
     if (int(colorWord) != unit.combColor)
     {
         ApplyWord(colorWord, kColorNames, false, mode4);
         unit.combColor = int(colorWord);
-        const int op = int((colorWord >> kCombinerOpShift) & 7);
-        if (!IsThreeOperand(colorWord) && (op == 6 || op == 7))
+        if (dotIntoAlpha)
         {
-            unit.combAlpha = int(alphaWord);
-            return;
+            // The dot in alpha takes the colour's scale, not the one an earlier alpha word left;
+            // the alpha environment then holds no word.
+            gGL.glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, float(colorWord >> kCombinerScaleShift));
+            unit.combAlpha = -1;
         }
     }
-    if (int(alphaWord) != unit.combAlpha)
+    if (!dotIntoAlpha && int(alphaWord) != unit.combAlpha)
     {
         ApplyWord(alphaWord, kAlphaNames, true, mode4);
         unit.combAlpha = int(alphaWord);

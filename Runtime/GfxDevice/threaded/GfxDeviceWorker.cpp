@@ -912,9 +912,12 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         break;
     }
     case GfxCmdDynVBODrawChunk:
-        device.GetDynamicVBO().DrawChunk();
+    {
+        const ShaderChannelBindings channels = ReadGfxCommandValue<ShaderChannelBindings>(stream);
+        device.GetDynamicVBO().DrawChunk(channels);
         stream.SubmitReads();
         break;
+    }
     case GfxCmdBeginSkinning:
         BeginSkinning(ReadGfxCommandValue<SInt32>(stream));
         break;

@@ -278,11 +278,12 @@ void ThreadedDynamicVBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndice
     stream.SubmitWrites();
 }
 
-void ThreadedDynamicVBO::DrawChunk()
+void ThreadedDynamicVBO::DrawChunk(const ShaderChannelBindings& channels)
 {
     if (!m_ChunkValid)
         return;
     CommandStreamBuffer& stream = m_Client.GetCommandStream();
     WriteGfxCommand(stream, GfxCmdDynVBODrawChunk);
+    WriteGfxCommandField(stream, channels);
     stream.SubmitWrites();
 }

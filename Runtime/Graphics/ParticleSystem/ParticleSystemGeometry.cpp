@@ -11,6 +11,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -180,7 +181,8 @@ void GenerateParticleGeometry(const ParticleSystemGeometryParams& params, int re
 
 void DrawParticleBillboards(const ParticleSystemGeometryParams& params, int renderMode, const Matrix4x4f& modelview,
                             const Matrix4x4f& inverseView, const ParticleSystemParticles& ps,
-                            const ParticleSystemRenderData& renderData, void* destination)
+                            const ParticleSystemRenderData& renderData, void* destination,
+                            const ShaderChannelBindings& channels)
 {
     const size_t count = ps.array_size();
     if (destination != nullptr)
@@ -204,7 +206,7 @@ void DrawParticleBillboards(const ParticleSystemGeometryParams& params, int rend
         device.SetViewMatrix(identity.GetPtr());
         {
             PROFILER_AUTO(gMeshSubmitVBO, nullptr);
-            vbo.DrawChunk();
+            vbo.DrawChunk(channels);
         }
         profiler_add_gpu_sample();
         device.SetViewMatrix(params.view.GetPtr());
@@ -248,8 +250,9 @@ const T& ParticleMeshRead(const UInt8* stream, UInt32 stride, UInt32 v)
 
 void RenderMeshParticles(const ParticleSystemGeometryParams& params, const Matrix4x4f& local,
                          const ParticleSystemParticles& ps, const ParticleSystemRenderData& renderData,
-                         UInt32 channelMask)
+                         const ShaderChannelBindings& channels)
 {
+    const UInt32 channelMask = channels.GetSourceMask();
     static const Vector3f kNoNormal(0.0f, 0.0f, 0.0f);
     static const float kNoTangent[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     static const Vector2f kNoUV(0.0f, 0.0f);
@@ -364,7 +367,7 @@ void RenderMeshParticles(const ParticleSystemGeometryParams& params, const Matri
         vbo.ReleaseChunk(vertices, indices);
         device.SetViewMatrix(params.view.GetPtr());
         device.SetWorldMatrix(local.GetPtr());
-        vbo.DrawChunk();
+        vbo.DrawChunk(channels);
         profiler_add_gpu_sample();
         j = end;
     }

@@ -10,6 +10,7 @@
 
 class Mesh;
 class ParticleSystemRenderer;
+class ShaderChannelBindings;
 struct ParticleSystemParticles;
 struct ParticleSystemRenderData;
 
@@ -71,10 +72,11 @@ void GenerateParticleGeometry(const ParticleSystemGeometryParams& params, int re
 // at most 5333 particles and stops at the first refused chunk.
 void DrawParticleBillboards(const ParticleSystemGeometryParams& params, int renderMode, const Matrix4x4f& modelview,
                             const Matrix4x4f& inverseView, const ParticleSystemParticles& ps,
-                            const ParticleSystemRenderData& renderData, void* destination);
+                            const ParticleSystemRenderData& renderData, void* destination,
+                            const ShaderChannelBindings& channels);
 
 // Mesh mode: the cached meshes (slots up to the first unusable one) copied once per particle, in
-// chunks that keep 16-bit indices; channelMask is the pass's needed channels.
+// chunks that keep 16-bit indices; channels are the pass's vertex inputs.
 void RenderMeshParticles(const ParticleSystemGeometryParams& params, const Matrix4x4f& local,
                          const ParticleSystemParticles& ps, const ParticleSystemRenderData& renderData,
-                         UInt32 channelMask);
+                         const ShaderChannelBindings& channels);

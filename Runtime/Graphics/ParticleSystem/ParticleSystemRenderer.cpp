@@ -399,7 +399,7 @@ void ParticleSystemRenderer::Render(int, const ShaderChannelBindings& channels)
     {
         const size_t total = CalculateTotalParticleCount(*system, true);
         if (total > 0)
-            RenderInternal(*system, nullptr, total, channels.GetSourceMask());
+            RenderInternal(*system, nullptr, total, channels);
     }
     device.EndProfileEvent();
 }
@@ -415,7 +415,8 @@ ParticleSystem* ParticleSystemOfEntry(const BatchInstanceData& entry)
 }
 }  // namespace
 
-void ParticleSystemRenderer::RenderMultiple(const BatchInstanceData* entries, size_t count, const ShaderChannelBindings&)
+void ParticleSystemRenderer::RenderMultiple(const BatchInstanceData* entries, size_t count,
+                                            const ShaderChannelBindings& channels)
 {
     ParticleSystem::SyncJobs();
     size_t groupStart = 0;
@@ -437,20 +438,21 @@ void ParticleSystemRenderer::RenderMultiple(const BatchInstanceData* entries, si
         }
         if (running > 0)
         {
-            RenderBatch(entries + groupStart, i - groupStart, running);
+            RenderBatch(entries + groupStart, i - groupStart, running, channels);
             groupStart = i;
             running = 0;
             continue;
         }
-        RenderBatch(entries + i, 1, d);
+        RenderBatch(entries + i, 1, d, channels);
         ++i;
         groupStart = i;
     }
     if (running > 0)
-        RenderBatch(entries + groupStart, count - groupStart, running);
+        RenderBatch(entries + groupStart, count - groupStart, running, channels);
 }
 
-void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* entries, size_t n, size_t total)
+void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* entries, size_t n, size_t total,
+                                         const ShaderChannelBindings& channels)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f view(device.GetViewMatrix());
@@ -480,7 +482,7 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* entries, size_
             ParticleSystemRenderer& renderer = static_cast<ParticleSystemRenderer&>(*entries[i].renderer);
             void* destination =
                 vertices != nullptr ? static_cast<UInt8*>(vertices) + 4 * sizeof(ParticleSystemVertex) * written : nullptr;
-            renderer.RenderInternal(*system, destination, c, 0);
+            renderer.RenderInternal(*system, destination, c, channels);
             written += c;
         }
         device.EndProfileEvent();
@@ -492,7 +494,7 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* entries, size_
         device.SetViewMatrix(identity.GetPtr());
         {
             PROFILER_AUTO(gMeshSubmitVBO, nullptr);
-            vbo.DrawChunk();
+            vbo.DrawChunk(channels);
         }
         profiler_add_gpu_sample();
         if (n > 1)
@@ -502,7 +504,7 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* entries, size_
 }
 
 void ParticleSystemRenderer::RenderInternal(ParticleSystem& system, void* destination, size_t total,
-                                            UInt32 passChannels)
+                                            const ShaderChannelBindings& channels)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f view(device.GetViewMatrix());
@@ -616,7 +618,7 @@ void ParticleSystemRenderer::RenderInternal(ParticleSystem& system, void* destin
 
     if (meshMode)
     {
-        RenderMeshParticles(params, local, ps, data, passChannels);
+        RenderMeshParticles(params, local, ps, data, channels);
         return;
     }
     Matrix4x4f inverseView;
@@ -624,7 +626,7 @@ void ParticleSystemRenderer::RenderInternal(ParticleSystem& system, void* destin
     if (destination != nullptr)
         GenerateParticleGeometry(params, m_RenderMode, modelview, inverseView, ps, data, 0, count, destination);
     else
-        DrawParticleBillboards(params, m_RenderMode, modelview, inverseView, ps, data, nullptr);
+        DrawParticleBillboards(params, m_RenderMode, modelview, inverseView, ps, data, nullptr, channels);
     drawn = count;
 }
 

@@ -117,9 +117,10 @@ private:
     // chunks of its own when destination is null.
     // passChannels: the channels the shader pass reads (mesh mode writes normals and tangents
     // only when asked).
-    void RenderInternal(ParticleSystem& system, void* destination, size_t total, UInt32 passChannels);
+    void RenderInternal(ParticleSystem& system, void* destination, size_t total, const ShaderChannelBindings& channels);
     // Draws entries [0, n) holding total particles, one shared chunk when total fits.
-    static void RenderBatch(const BatchInstanceData* entries, size_t n, size_t total);
+    static void RenderBatch(const BatchInstanceData* entries, size_t n, size_t total,
+                            const ShaderChannelBindings& channels);
 
     int m_RenderMode;
     int m_SortMode;

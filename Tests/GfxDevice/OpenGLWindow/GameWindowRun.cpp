@@ -73,8 +73,8 @@ GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
 
 GameWindowRun RunGameAndGrabWithLog(
     const char* descriptionPath, const char* frameLine,
-    const std::function<std::string(const std::vector<unsigned char>&, const std::string&)>& compare, const char* keepFile)
+    const std::function<std::string(const std::vector<unsigned char>&, const std::string&)>& compare, const char* keepFile,
+    const std::vector<std::string>& otherKeepFiles)
 {
-    return RunAndGrab(descriptionPath, frameLine, compare, keepFile, nullptr, std::vector<std::string>(),
-                      std::vector<std::string>());
+    return RunAndGrab(descriptionPath, frameLine, compare, keepFile, nullptr, otherKeepFiles, std::vector<std::string>());
 }

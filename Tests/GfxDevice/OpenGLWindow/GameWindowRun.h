@@ -34,4 +34,4 @@ GameWindowRun RunGameAndGrab(const char* descriptionPath, const char* frameLine,
 GameWindowRun RunGameAndGrabWithLog(
     const char* descriptionPath, const char* frameLine,
     const std::function<std::string(const std::vector<unsigned char>&, const std::string&)>& compare,
-    const char* keepFile = nullptr);
+    const char* keepFile = nullptr, const std::vector<std::string>& otherKeepFiles = std::vector<std::string>());

@@ -119,8 +119,9 @@ void RecordingDynamicVBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndic
     m_LendedChunk = false;
 }
 
-void RecordingDynamicVBO::DrawChunk()
+void RecordingDynamicVBO::DrawChunk(const ShaderChannelBindings& channels)
 {
+    channelsAtDraw = channels;
     calls.push_back("DrawChunk()");
     if (m_Device)
         worldAtDraw.assign(m_Device->GetWorldMatrix(), m_Device->GetWorldMatrix() + 16);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VBO.h"
 
 class GfxDevice;
@@ -59,11 +60,12 @@ public:
     std::vector<UInt16> indices;
     bool grant = true;
     std::vector<float> worldAtDraw;         // the device's world matrix when DrawChunk ran
+    ShaderChannelBindings channelsAtDraw;   // the vertex inputs DrawChunk was given last
 
     bool GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode mode,
                   void** outVB, void** outIB) override;
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
-    void DrawChunk() override;
+    void DrawChunk(const ShaderChannelBindings& channels) override;
 
 private:
     GfxDevice* m_Device;

@@ -164,7 +164,7 @@ void DrawDynamicChunk(GfxDevice& device)
     std::memcpy(indices, kQuadIndices, sizeof(kQuadIndices));
     dynamic.ReleaseChunk(4, 6);
     AtCell(device, 3, 0);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
 }
 
 void DrawDynamicBatch(GfxDevice& device)

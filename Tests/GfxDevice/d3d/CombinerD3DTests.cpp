@@ -1,5 +1,6 @@
 // Texture combiners on Direct3D 9: the ps_1_1 texts, their cache, the texture-stage translation,
-// and a sweep of combiners run by the evaluator against the texture-environment formulas.
+// and a sweep of combiners run by the evaluator against the texture-environment formulas and
+// against OpenGL's texture environments on Mesa.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,13 @@
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/TexStage.h"
 #include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
+#include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
 namespace
 {
@@ -263,18 +268,25 @@ double Combine(UInt32 w, const Rgba sources[4], int channel, bool alpha)
 }
 }  // namespace
 
-TEST(D3D9Combiners, ASweepOfCombinersRunsAsTheTextureEnvironmentsDo)
+namespace
 {
-    CombinerDevice fixture;
-    ASSERT_NE(nullptr, fixture.device);
-    const Rgba textures[4] = {{{0.8, 0.4, 0.2, 0.6}}, {{0.3, 0.9, 0.5, 0.25}}, {{0.1, 0.2, 0.7, 0.9}},
-                              {{0.55, 0.35, 0.95, 0.4}}};
-    const Rgba constants[4] = {{{0.25, 0.5, 0.75, 0.3}}, {{0.9, 0.1, 0.4, 0.7}}, {{0.6, 0.6, 0.2, 0.5}},
-                               {{0.15, 0.85, 0.45, 0.2}}};
-    const Rgba vertex = {{0.7, 0.45, 0.3, 0.8}};
-    // One-stage words: every two-operand operation (code 5 aside) and three-operand kind, over
-    // the sources, modifiers and scales, each as colour and alpha word.
-    std::vector<std::vector<std::pair<UInt32, UInt32>>> programs;
+typedef std::vector<std::pair<UInt32, UInt32>> CombinerProgram;
+
+// The sweep's inputs, whole steps of 1/255 so that 8-bit textures hold them exactly: the texture
+// and constant colour of stages 0-3 and the vertex colour.
+Rgba FromBytes(int r, int g, int b, int a) { return Rgba{{r / 255.0, g / 255.0, b / 255.0, a / 255.0}}; }
+const Rgba kSweepTextures[4] = {FromBytes(204, 102, 51, 153), FromBytes(77, 230, 128, 64), FromBytes(26, 51, 179, 230),
+                                FromBytes(140, 89, 242, 102)};
+const Rgba kSweepConstants[4] = {FromBytes(64, 128, 191, 77), FromBytes(230, 26, 102, 179), FromBytes(153, 153, 51, 128),
+                                 FromBytes(38, 217, 115, 51)};
+const Rgba kSweepVertex = FromBytes(179, 115, 77, 204);
+
+// One-stage words: every two-operand operation (code 5 aside) and three-operand kind, over the
+// sources, modifiers and scales, each as colour and alpha word; then stages reading the previous
+// result, up to four, each stage's result within 0..1.
+std::vector<CombinerProgram> CombinerSweep()
+{
+    std::vector<CombinerProgram> programs;
     int n = 0;
     for (int op : {0, 1, 2, 3, 4, 6, 7})
         for (int scale : {1, 2, 4})
@@ -293,26 +305,64 @@ TEST(D3D9Combiners, ASweepOfCombinersRunsAsTheTextureEnvironmentsDo)
             const UInt32 w = Word3(kind, (srcT + 1) % 4, srcT % 4, (srcT + 2) % 4, (srcT + 3) % 4, srcT, kind % 2 == 1);
             programs.push_back({{w, w}});
         }
-    // Stages reading the previous result, up to four; each stage's result stays within 0..1.
     const UInt32 modulate = Word(1, kTex, kColor, kPrimary, kColor), previousTimesTex = Word(1, kPrev, kColor, kTex, kColor);
     programs.push_back({{modulate, modulate}, {Word3(0, kTex, kColor, kPrev, kColor, kPrev, false), Word(0, kPrev, kColor)}});
     programs.push_back({{modulate, modulate}, {previousTimesTex, previousTimesTex}, {Word(2, kPrev, kColor, kConst, kAlpha),
                         Word(0, kConst, kColor)}});
     programs.push_back({{modulate, modulate}, {previousTimesTex, previousTimesTex}, {previousTimesTex, previousTimesTex},
                         {Word3(0, kConst, kColor, kPrev, kColor, kTex, true), Word(3, kPrev, kColor, kTex, kColor)}});
+    return programs;
+}
 
+// The program's ps_1_1 text run by the evaluator on the sweep's textures, constants and vertex
+// colour: the output colour clamped to 0..1. False when the assembler refuses the text (the
+// pass then takes the texture-stage path).
+bool RunCombinerShader(const CombinerProgram& program, float out[4])
+{
+    std::vector<UInt32> colors, alphas;
+    for (const auto& w : program)
+        colors.push_back(w.first), alphas.push_back(w.second);
+    std::string text;
+    EXPECT_TRUE(BuildCombinerPixelShaderText(int(program.size()), colors.data(), alphas.data(), true, false, text));
+    ID3DXBuffer* tokens = AssembleD3D9Shader(EngineString(text.c_str()));
+    if (tokens == nullptr)
+        return false;
+    const uint32_t* words = static_cast<const uint32_t*>(tokens->GetBufferPointer());
+    const std::vector<uint32_t> stream(words, words + tokens->GetBufferSize() / 4);
+    tokens->Release();
+    D3D9ShaderRegisters registers;
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 4; ++c)
+            registers.constF[i][c] = float(kSweepConstants[i].v[c]);
+    for (int c = 0; c < 4; ++c)
+        registers.input[0][c] = float(kSweepVertex.v[c]);
+    std::string error;
+    const bool ran = EvaluateD3D9Shader(stream,
+                                        registers,
+                                        [&](int stage, const float*, float texel[4]) {
+                                            for (int c = 0; c < 4; ++c)
+                                                texel[c] = float(kSweepTextures[stage & 3].v[c]);
+                                        },
+                                        &error);
+    EXPECT_TRUE(ran) << text << error;
+    for (int c = 0; c < 4; ++c)
+        out[c] = std::min(1.0f, std::max(0.0f, registers.colorOut[0][c]));
+    return ran;
+}
+}  // namespace
+
+TEST(D3D9Combiners, ASweepOfCombinersRunsAsTheTextureEnvironmentsDo)
+{
+    CombinerDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    const std::vector<CombinerProgram> programs = CombinerSweep();
     int checked = 0, fallbacks = 0;
-    for (const auto& program : programs)
+    for (const CombinerProgram& program : programs)
     {
         const int count = int(program.size());
-        std::vector<UInt32> colors, alphas;
-        for (const auto& w : program)
-            colors.push_back(w.first), alphas.push_back(w.second);
-        std::string text;
-        ASSERT_TRUE(BuildCombinerPixelShaderText(count, colors.data(), alphas.data(), true, false, text));
-        SCOPED_TRACE(text);
-        ID3DXBuffer* tokens = AssembleD3D9Shader(EngineString(text.c_str()));
-        if (tokens == nullptr)
+        SCOPED_TRACE(testing::Message() << "program " << (&program - programs.data()));
+        float shaded[4];
+        if (!RunCombinerShader(program, shaded))
         {
             // Operands ps_1_1 cannot take (two modifiers on one register): the pass falls back to
             // the texture-stage path, with the failure cached as a null shader.
@@ -326,44 +376,119 @@ TEST(D3D9Combiners, ASweepOfCombinersRunsAsTheTextureEnvironmentsDo)
             ++fallbacks;
             continue;
         }
-        const uint32_t* words = static_cast<const uint32_t*>(tokens->GetBufferPointer());
-        const std::vector<uint32_t> stream(words, words + tokens->GetBufferSize() / 4);
-        tokens->Release();
-        D3D9ShaderRegisters registers;
-        for (int i = 0; i < 4; ++i)
-        {
-            for (int c = 0; c < 4; ++c)
-                registers.constF[i][c] = float(constants[i].v[c]);
-        }
-        for (int c = 0; c < 4; ++c)
-            registers.input[0][c] = float(vertex.v[c]);
-        std::string error;
-        ASSERT_TRUE(EvaluateD3D9Shader(stream, registers,
-                                       [&](int stage, const float*, float out[4]) {
-                                           for (int c = 0; c < 4; ++c)
-                                               out[c] = float(textures[stage & 3].v[c]);
-                                       },
-                                       &error))
-            << error;
         // The texture environments stage after stage.
-        Rgba previous = vertex;
+        Rgba previous = kSweepVertex;
         for (int s = 0; s < count; ++s)
         {
-            const Rgba sources[4] = {previous, textures[s], constants[s], vertex};
+            const Rgba sources[4] = {previous, kSweepTextures[s], kSweepConstants[s], kSweepVertex};
             Rgba result;
-            const UInt32 color = colors[s];
+            const UInt32 color = program[size_t(s)].first;
             const bool dotBoth = !(color & 0x8000u) && ((color >> 8) & 0xFF) == 7;
             for (int c = 0; c < 3; ++c)
                 result.v[c] = Combine(color, sources, c, false);
-            result.v[3] = dotBoth ? result.v[0] : Combine(alphas[s], sources, 3, true);
+            result.v[3] = dotBoth ? result.v[0] : Combine(program[size_t(s)].second, sources, 3, true);
             previous = result;
         }
         for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(previous.v[c], std::min(1.0f, std::max(0.0f, registers.colorOut[0][c])), 2.0 / 255.0) << c;
+            EXPECT_NEAR(previous.v[c], shaded[c], 2.0 / 255.0) << c;
         ++checked;
     }
     EXPECT_EQ(int(programs.size()), checked + fallbacks);
     // Most words have a ps_1_1 form; the rest (two modifiers on one register, an alpha set-up line
     // with nothing to pair with) take the stage path.
     EXPECT_GE(checked, 60);
+}
+
+TEST(D3D9Combiners, TheSweepsShadersMatchOpenGLsTextureEnvironmentsOnMesa)
+{
+    // Program k draws pixel (k % 16, k / 16); the target is read once at the end.
+    const int kSide = 16;
+    GLTestDevice gl;
+    if (!gl.IsValid() || !gl.MakeClearedWindowContext(kSide))
+        GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
+    GLGfxDevice& device = gl.Device();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    // Stage s samples a 1 x 1 texture of the sweep's texel s (point sampled).
+    Prismel::PropertyValueSheet sheet;
+    const char* const names[4] = {"_CombinerTex0", "_CombinerTex1", "_CombinerTex2", "_CombinerTex3"};
+    GfxTextureId textures[4];
+    for (int s = 0; s < 4; ++s)
+    {
+        UInt8 texel[4];
+        for (int c = 0; c < 4; ++c)
+            texel[c] = UInt8(std::lround(kSweepTextures[s].v[c] * 255.0));
+        textures[s] = device.CreateTextureID();
+        device.UploadTexture2D(textures[s], kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        device.SetTextureParams(textures[s], kTexDim2D, 0, 0, 1, false, 0);
+        sheet.SetTextureWithSize(FastPropertyName(names[s]), textures[s], 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    const float vertex[4] = {float(kSweepVertex.v[0]), float(kSweepVertex.v[1]), float(kSweepVertex.v[2]),
+                             float(kSweepVertex.v[3])};
+
+    const std::vector<CombinerProgram> programs = CombinerSweep();
+    ASSERT_LE(programs.size(), size_t(kSide * kSide));
+    std::vector<std::vector<float>> expected(programs.size());
+    int unsupported = 0;
+    for (size_t k = 0; k < programs.size(); ++k)
+    {
+        const CombinerProgram& program = programs[k];
+        SCOPED_TRACE(testing::Message() << "program " << k);
+        float shaded[4];
+        if (!RunCombinerShader(program, shaded))
+            continue;
+        std::vector<Prismel::TexStage> stages;
+        bool supported = true;
+        for (size_t s = 0; s < program.size(); ++s)
+        {
+            Prismel::TexStage stage;
+            stage.texture.texName = FastPropertyName(names[s]).index;
+            stage.colorCombiner = program[s].first;
+            stage.alphaCombiner = program[s].second;
+            const Rgba& k = kSweepConstants[s];
+            stage.constantColor = Prismel::VectorProperty(float(k.v[0]), float(k.v[1]), float(k.v[2]), float(k.v[3]));
+            stages.push_back(stage);
+            supported = supported && device.IsCombineModeSupported(program[s].first);
+        }
+        if (!supported)
+        {
+            // Operations the context's texture-environment extensions lack.
+            ++unsupported;
+            continue;
+        }
+        TextureCombinersHandle combiners =
+            device.CreateTextureCombiners(int(stages.size()), stages.data(), &sheet, false, false);
+        ASSERT_TRUE(combiners.IsValid());
+        device.SetTextureCombiners(combiners, &sheet);
+        device.SetColor(vertex);
+        device.SetViewport(int(k % kSide), int(k / kSide), 1, 1);
+        device.ImmediateBegin(kPrimitiveQuads);
+        device.ImmediateVertex(-1, -1, 0);
+        device.ImmediateVertex(1, -1, 0);
+        device.ImmediateVertex(1, 1, 0);
+        device.ImmediateVertex(-1, 1, 0);
+        device.ImmediateEnd();
+        device.DeleteTextureCombiners(combiners);
+        expected[k].assign(shaded, shaded + 4);
+    }
+    std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
+    gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gGL.glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int compared = 0;
+    for (size_t k = 0; k < programs.size(); ++k)
+    {
+        if (expected[k].empty())
+            continue;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(expected[k][size_t(c)] * 255.0f, float(pixels[k * 4 + size_t(c)]), 2.0f)
+                << "program " << k << ", component " << c;
+        ++compared;
+    }
+    for (GfxTextureId texture : textures)
+        device.DeleteTexture(texture);
+    // Mesa's compatibility contexts have every texture-environment extension the words need.
+    EXPECT_EQ(0, unsupported);
+    EXPECT_GE(compared, 60);
 }

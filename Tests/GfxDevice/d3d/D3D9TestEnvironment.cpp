@@ -33,14 +33,15 @@ void EnsurePluginRow()
 }  // namespace D3D9TestEnvironmentLocal
 
 // Direct3D 9 devices (kind 1) and, for the Direct3D 11 tests, Direct3D 11 devices (kind 2), each
-// with the live objects of its own layer.
+// with the live objects of its own layer; OpenGL devices (kind 0, no layer: 0 live objects) for
+// the tests beside Mesa.
 extern "C" __attribute__((visibility("default"))) void VornaSetGraphicsDevice(void* device, int kind, int event)
 {
-    if (D3D9TestEnvironmentLocal::s_Recording && (kind == 1 || kind == 2))
+    if (D3D9TestEnvironmentLocal::s_Recording && kind >= 0 && kind <= 2)
     {
         D3D9TestEnvironment::PluginEvents().push_back(event);
-        D3D9TestEnvironment::PluginEventLiveObjects().push_back(kind == 1 ? GetD3D9Layer().liveObjects
-                                                                          : GetD3D11Layer().liveObjects);
+        D3D9TestEnvironment::PluginEventLiveObjects().push_back(
+            kind == 1 ? GetD3D9Layer().liveObjects : kind == 2 ? GetD3D11Layer().liveObjects : 0);
     }
 }
 
@@ -116,6 +117,14 @@ GfxDevice* D3D9TestEnvironment::CreateDevice(bool forceReference)
 {
     device = CreateD3D9GfxDevice(forceReference);
     return device;
+}
+
+void D3D9TestEnvironment::DestroyThroughRegistry(GfxDevice* device)
+{
+    GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(device);
+    DestroyGfxDevice();
+    SetGfxDevice(previous != device ? previous : nullptr);
 }
 
 void D3D9TestEnvironment::DestroyDevice()

@@ -32,6 +32,9 @@ struct D3D9TestEnvironment
     static void RecordPluginEvents(bool record);
     // The layer's live objects at each of those events.
     static std::vector<int>& PluginEventLiveObjects();
+    // Ends a device the way the player does: registered as the device, then DestroyGfxDevice.
+    // The registration before is restored.
+    static void DestroyThroughRegistry(GfxDevice* device);
 
 private:
     std::vector<ModuleMapEntry> m_Map;

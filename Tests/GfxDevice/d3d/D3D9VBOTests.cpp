@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/D3D9VBO.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
@@ -127,10 +128,10 @@ TEST(DynamicD3D9VBO, EmptyChunksDrawNothingAndQuadsUseTheQuadsIndexBuffer)
     void* indices = nullptr;
     ASSERT_TRUE(dynamic.GetChunk(positionMask, 4, 6, kDrawIndexedTriangles, &vertices, &indices));
     dynamic.ReleaseChunk(0, 0);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     ASSERT_TRUE(dynamic.GetChunk(positionMask, 4, 6, kDrawIndexedTriangles, &vertices, &indices));
     dynamic.ReleaseChunk(4, 0);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     EXPECT_TRUE(fixture.env.layer.draws.empty());
 
     // Two quads after a chunk of 3 vertices: first vertex 3, the quads buffer's own winding.
@@ -141,7 +142,7 @@ TEST(DynamicD3D9VBO, EmptyChunksDrawNothingAndQuadsUseTheQuadsIndexBuffer)
     for (int i = 0; i < 24; ++i)
         positions[i] = float(i);
     dynamic.ReleaseChunk(8, 0);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     ASSERT_EQ(1u, fixture.env.layer.draws.size());
     const D3D9DrawRecord& draw = fixture.env.layer.draws[0];
     EXPECT_EQ(D3DPT_TRIANGLELIST, draw.type);
@@ -154,6 +155,58 @@ TEST(DynamicD3D9VBO, EmptyChunksDrawNothingAndQuadsUseTheQuadsIndexBuffer)
     EXPECT_EQ(5.0f, first[2]);
 }
 
+TEST(DynamicD3D9VBO, AChunkTakesItsCoordinateSourcesAndVertexColourFromThePassBindings)
+{
+    D3D9BufferDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    D3D9GfxDevice& device = *fixture.device;
+    // The fixed pipeline, whose stages read the sources as coordinate indices (generated shaders
+    // take the same key).
+    gGraphicsCaps.d3d.emulateFixedFunction = false;
+    device.SetTexture(kShaderFragment, 0, 0, 0, kTexDim2D, 0.0f);
+    device.SetTexture(kShaderFragment, 1, 1, 0, kTexDim2D, 0.0f);
+    DynamicVBO& dynamic = device.GetDynamicVBO();
+    const UInt32 mask = 1u << kShaderChannelVertex | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0 |
+                        1u << kShaderChannelTexCoord1;
+    // Unit 0 reads the second UV set and unit 1 the first; no colour input.
+    ShaderChannelBindings crossed;
+    crossed.Bind(kShaderChannelVertex, 1);
+    crossed.Bind(kShaderChannelTexCoord1, ShaderChannelBindings::kSlotFirstStageTexCoord + 0);
+    crossed.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
+    // Both units on the first UV set, with the colour input.
+    ShaderChannelBindings straight;
+    straight.Bind(kShaderChannelVertex, 1);
+    straight.Bind(kShaderChannelColor, 2);
+    straight.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 0);
+    straight.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
+    struct Case
+    {
+        const ShaderChannelBindings* channels;
+        int source0, source1;
+        bool vertexColor;
+    };
+    const Case cases[] = {{&crossed, 1, 0, false}, {&straight, 0, 0, true}, {&crossed, 1, 0, false}};
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        SCOPED_TRACE(i);
+        void* vertices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(mask, 3, 0, kDrawTriangleStrip, &vertices, nullptr));
+        std::memset(vertices, 0, 3 * (12 + 4 + 8 + 8));
+        dynamic.ReleaseChunk(3, 0);
+        dynamic.DrawChunk(*cases[i].channels);
+        const FixedFunctionStateD3D9& key = device.GetFixedFunctionKey();
+        EXPECT_EQ(cases[i].source0, key.GetTexSource(0));
+        EXPECT_EQ(cases[i].source1, key.GetTexSource(1));
+        EXPECT_EQ(cases[i].vertexColor, key.GetBit(FixedFunctionStateD3D9::kVertexColorBit));
+        // The draw itself ran with those sources.
+        ASSERT_EQ(i + 1, fixture.env.layer.draws.size());
+        const std::vector<DWORD>& stages = fixture.env.layer.draws.back().textureStageStates;
+        ASSERT_EQ(size_t(8 * kD3D9TextureStageStateCount), stages.size());
+        EXPECT_EQ(DWORD(cases[i].source0), stages[D3DTSS_TEXCOORDINDEX]);
+        EXPECT_EQ(DWORD(cases[i].source1), stages[kD3D9TextureStageStateCount + D3DTSS_TEXCOORDINDEX]);
+    }
+}
+
 TEST(DynamicD3D9VBO, AQuadsChunkBeyondTheQuadsBufferIsDrawnInPieces)
 {
     D3D9BufferDevice fixture;
@@ -164,7 +217,7 @@ TEST(DynamicD3D9VBO, AQuadsChunkBeyondTheQuadsBufferIsDrawnInPieces)
     ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, quads * 4, 0, kDrawQuads, &vertices, nullptr));
     dynamic.ReleaseChunk(quads * 4, 0);
     fixture.device->GetFrameStats().BeginFrameStats();
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     ASSERT_EQ(2u, fixture.env.layer.draws.size());
     // Every quad's two triangles exactly once, in order.
     std::vector<UINT> expected;

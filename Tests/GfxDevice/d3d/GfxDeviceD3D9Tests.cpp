@@ -63,7 +63,9 @@ TEST(D3D9GfxDevice, PluginsHearOfTheEndBeforeAnyRelease)
     ASSERT_GT(liveBefore, 0);
     D3D9TestEnvironment::PluginEvents().clear();
     D3D9TestEnvironment::PluginEventLiveObjects().clear();
-    env.DestroyDevice();
+    // Through the registry, as the player ends it: one shutdown event, from the device itself.
+    D3D9TestEnvironment::DestroyThroughRegistry(env.device);
+    env.device = nullptr;
     ASSERT_EQ(std::vector<int>{1}, D3D9TestEnvironment::PluginEvents());
     // The event came while every Direct3D object was alive; afterwards none is.
     EXPECT_EQ(std::vector<int>{liveBefore}, D3D9TestEnvironment::PluginEventLiveObjects());

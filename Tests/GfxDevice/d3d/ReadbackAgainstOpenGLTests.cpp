@@ -93,11 +93,17 @@ TEST(D3D9ReadbackAgainstOpenGL, ClearsAndAGrabReadBackAsOnMesa)
 {
     Readings openGL, direct3D;
     {
-        GLTestDevice gl;
-        if (!gl.IsValid() || !gl.MakeClearedWindowContext(kSide))
-            GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
-        ASSERT_TRUE(gGraphicsCaps.hasRenderToTexture);
-        RunFrame(gl.Device(), false, kSide, openGL);
+        D3D9TestEnvironment::RecordPluginEvents(true);
+        {
+            GLTestDevice gl;
+            if (!gl.IsValid() || !gl.MakeClearedWindowContext(kSide))
+                GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
+            ASSERT_TRUE(gGraphicsCaps.hasRenderToTexture);
+            RunFrame(gl.Device(), false, kSide, openGL);
+        }
+        // The OpenGL device's end reaches the plug-ins once, from its destruction.
+        EXPECT_EQ(std::vector<int>{1}, D3D9TestEnvironment::PluginEvents());
+        D3D9TestEnvironment::RecordPluginEvents(false);
     }
     {
         D3D9TestEnvironment env;

@@ -461,12 +461,53 @@ TEST(DynamicD3D11VBO, ChunksAppendWithNoOverwriteAndWrapWithDiscard)
     std::memcpy(vertices, PositionMesh(4).positions.data(), 48);
     dynamic.ReleaseChunk(4, 6);
     fixture.env.layer.draws.clear();
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     ASSERT_EQ(1u, fixture.env.layer.draws.size());
     // Base vertex: the chunk's first vertex in the ring.
     const uint32_t base = uint32_t(OffsetIn(buffer, vertices) / 12);
     EXPECT_EQ((std::vector<uint32_t>{base, base + 1, base + 2, base, base + 2, base + 3}),
               fixture.env.layer.draws[0].vertices);
+}
+
+TEST(DynamicD3D11VBO, AChunkDrawnWithThePassBindingsSetsTheCoordinateSourcesAndVertexColour)
+{
+    D3D11BufferDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    DynamicVBO& dynamic = fixture.device->GetDynamicVBO();
+    const UInt32 mask = 1u << kShaderChannelVertex | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0 |
+                        1u << kShaderChannelTexCoord1;
+    // Unit 0 reads the second UV set and unit 1 the first; no colour input.
+    ShaderChannelBindings crossed;
+    crossed.Bind(kShaderChannelVertex, 0);
+    crossed.Bind(kShaderChannelTexCoord1, ShaderChannelBindings::kSlotFirstStageTexCoord + 0);
+    crossed.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
+    // Both units on the first UV set, with the colour input.
+    ShaderChannelBindings straight;
+    straight.Bind(kShaderChannelVertex, 0);
+    straight.Bind(kShaderChannelColor, 2);
+    straight.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 0);
+    straight.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
+    struct Case
+    {
+        const ShaderChannelBindings* channels;
+        UInt64 source0, source1;
+        int noVertexColor;
+    };
+    const Case cases[] = {{&crossed, 1, 0, 1}, {&straight, 0, 0, 0}, {&crossed, 1, 0, 1}};
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        SCOPED_TRACE(i);
+        void* vertices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(mask, 3, 0, kDrawTriangleStrip, &vertices, nullptr));
+        std::memset(vertices, 0, 3 * (12 + 4 + 8 + 8));
+        dynamic.ReleaseChunk(3, 0);
+        dynamic.DrawChunk(*cases[i].channels);
+        const UInt64 sources = fixture.device->GetFixedFunctionState().texCoordSources;
+        EXPECT_EQ(cases[i].source0, sources & 0xF);
+        EXPECT_EQ(cases[i].source1, (sources >> 4) & 0xF);
+        EXPECT_EQ(cases[i].noVertexColor, int(fixture.device->GetFixedFunctionState().noVertexColor));
+    }
+    EXPECT_EQ(3u, fixture.env.layer.draws.size());
 }
 
 TEST(DynamicD3D11VBO, EmptyChunksDrawNothingAndQuadsUseTheQuadsIndexBufferInPieces)
@@ -479,7 +520,7 @@ TEST(DynamicD3D11VBO, EmptyChunksDrawNothingAndQuadsUseTheQuadsIndexBufferInPiec
     void* vertices = nullptr;
     ASSERT_TRUE(dynamic.GetChunk(positionMask, 4, 0, kDrawTriangleStrip, &vertices, nullptr));
     dynamic.ReleaseChunk(0, 0);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     EXPECT_TRUE(fixture.env.layer.draws.empty());
 
     // Six vertices in quads mode: one quad, six indices, three primitives counted.
@@ -489,7 +530,7 @@ TEST(DynamicD3D11VBO, EmptyChunksDrawNothingAndQuadsUseTheQuadsIndexBufferInPiec
     ASSERT_TRUE(dynamic.GetChunk(positionMask, 6, 0, kDrawQuads, &vertices, nullptr));
     dynamic.ReleaseChunk(6, 0);
     const uint32_t first = uint32_t(OffsetIn(d3d.GetVertexBuffer(), vertices) / 12);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     ASSERT_EQ(1u, fixture.env.layer.draws.size());
     EXPECT_EQ((std::vector<uint32_t>{first + 1, first + 2, first, first + 2, first + 3, first}),
               fixture.env.layer.draws[0].vertices);
@@ -506,7 +547,7 @@ TEST(DynamicD3D11VBO, EmptyChunksDrawNothingAndQuadsUseTheQuadsIndexBufferInPiec
     ASSERT_TRUE(dynamic.GetChunk(positionMask, quadCount * 4, 0, kDrawQuads, &vertices, nullptr));
     dynamic.ReleaseChunk(quadCount * 4, 0);
     const uint32_t start = uint32_t(OffsetIn(d3d.GetVertexBuffer(), vertices) / 12);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     ASSERT_EQ(2u, fixture.env.layer.draws.size());
     std::vector<uint32_t> expected;
     for (uint32_t q = 0; q < quadCount; ++q)

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 
@@ -83,7 +84,7 @@ TEST(D3D11GfxDevice, PluginsHearOfTheEndBeforeAnythingIsReleased)
     void* vertices = nullptr;
     ASSERT_TRUE(device->GetDynamicVBO().GetChunk(1u << kShaderChannelVertex, 4, 0, kDrawQuads, &vertices, nullptr));
     device->GetDynamicVBO().ReleaseChunk(4, 0);
-    device->GetDynamicVBO().DrawChunk();
+    device->GetDynamicVBO().DrawChunk(ShaderChannelBindings());
     device->ImmediateBegin(kPrimitiveTriangles);
     for (int i = 0; i < 3; ++i)
         device->ImmediateVertex(float(i), 0.0f, 0.0f);
@@ -91,7 +92,9 @@ TEST(D3D11GfxDevice, PluginsHearOfTheEndBeforeAnythingIsReleased)
     ASSERT_NE(nullptr, device->GetImmediate().GetVertexBuffer());
     const int liveBefore = env.layer.liveObjects;
     env.layer.calls.clear();
-    env.DestroyDevice();
+    // Through the registry, as the player ends it: one shutdown event, from the device itself.
+    D3D9TestEnvironment::DestroyThroughRegistry(env.device);
+    env.device = nullptr;
     ASSERT_EQ(std::vector<int>{1}, D3D9TestEnvironment::PluginEvents());
     EXPECT_EQ(liveBefore, D3D9TestEnvironment::PluginEventLiveObjects()[0]);
     // The context is cleared and flushed last, after every other object went.

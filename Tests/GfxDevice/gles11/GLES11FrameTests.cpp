@@ -7,6 +7,7 @@
 #include "Tests/GfxDevice/Support/GLES11CallCounter.h"
 #include "Tests/GfxDevice/gles11/GLES11TestContext.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 
 namespace
 {
@@ -101,7 +102,7 @@ TEST_F(GLES11FrameTest, LitFoggedAndVertexColouredQuads)
                  {{-1, 0, -0.5f}, {255, 128, 0, 255}}};
     std::memcpy(vertices, quad, sizeof(quad));
     dynamic.ReleaseChunk(4, 0);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
 
     const float lit = 0.5f * 0.8f;
     ExpectPixel(16, 48, lit, lit, lit);
@@ -158,6 +159,6 @@ TEST_F(GLES11FrameTest, DynamicChunksSizeAndEmptyRules)
     ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 3, 3, kDrawIndexedTriangles, &vertices, &indices));
     dynamic.ReleaseChunk(3, 0); // vertices but no indices
     GLES11CallCounter calls;
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     EXPECT_EQ(0, calls.Total());
 }

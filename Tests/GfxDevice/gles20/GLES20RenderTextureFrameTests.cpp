@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/GfxDevice/gles20/VBOGLES20.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/TexStage.h"
 #include "Tests/GfxDevice/gles20/GLES20ColoredVertices.h"
 #include "Tests/GfxDevice/gles20/GLES20DeviceFixture.h"
@@ -81,7 +82,7 @@ TEST_F(GLES20DeviceTest, AFrameThroughBuffersAndARenderTextureMatchesTheReferenc
                                  &vb, &ib));
     std::memcpy(vb, quads.data(), quads.size() * sizeof(ColoredVertex));
     dynamic.ReleaseChunk(8, 0);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
 
     // Immediate quads: colour stored as bytes (0.5 becomes 127).
     const float immediate[4] = {0.5f, 0.25f, 1.0f, 1.0f};

@@ -183,7 +183,7 @@ TEST_F(VBOGLES20Test, RingsAreChosenBySizeAndUploadToTheNextBuffer)
     EXPECT_EQ(ib, nullptr);
     dynamic.ReleaseChunk(0, 0);
     calls.Reset();
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     EXPECT_EQ(calls.Count("glDrawElements") + calls.Count("glDrawArrays"), 0);
 }
 
@@ -199,7 +199,7 @@ TEST_F(VBOGLES20Test, DynamicChunksDrawQuadsAndIndexedTriangles)
     ASSERT_TRUE(dynamic.GetChunk(mask, 8, 0, kDrawQuads, &vb, &ib));
     std::memcpy(vb, quads.data(), quads.size() * sizeof(ColoredVertex));
     dynamic.ReleaseChunk(8, 0);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     ExpectPixel(16, 32, kRed);
     ExpectPixel(48, 32, kBlue);
     EXPECT_EQ(m_Device->GetFrameStats().tris, 4);
@@ -212,7 +212,7 @@ TEST_F(VBOGLES20Test, DynamicChunksDrawQuadsAndIndexedTriangles)
     const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
     std::memcpy(ib, indices, sizeof(indices));
     dynamic.ReleaseChunk(4, 6);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     ExpectPixel(16, 32, kGreen);
     ExpectPixel(48, 32, kGreen);
     EXPECT_EQ(m_Device->GetFrameStats().tris, 6);

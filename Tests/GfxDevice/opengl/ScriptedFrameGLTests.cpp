@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Shaders/ProgramVariant.h"
 #include "Tests/GfxDevice/Support/ScriptedFrame.h"
@@ -151,7 +152,7 @@ TEST_P(RecordedChunkGL, ARecordedChunkDrawsAtEachCallInItsRecordedPlace)
     for (int i = 0; i < 4; ++i)
         static_cast<Vertex*>(vertices)[i] = Vertex{ corners[i][0], corners[i][1], 0, { 255, 0, 255, 255 } };
     dynamic.ReleaseChunk(4, 0);
-    dynamic.DrawChunk();
+    dynamic.DrawChunk(ShaderChannelBindings());
     GfxDisplayList* list = nullptr;
     ASSERT_TRUE(device.EndRecording(&list));
     ASSERT_NE(list, nullptr);

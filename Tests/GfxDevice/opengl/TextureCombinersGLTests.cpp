@@ -1,6 +1,7 @@
 // Texture combiners on the OpenGL device: the texture-environment calls of combiner words, the
 // support test by extension, a lerp stage's pixels, the word cache and the units above the
 // stage count.
+#include <algorithm>
 #include <utility>
 #include <vector>
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
@@ -138,6 +139,43 @@ TEST_F(TextureCombinersTest, ThreeOperandFormsTakeTheExtensionThatRunsThem)
         {GL_OPERAND3_RGB_NV, GL_ONE_MINUS_SRC_COLOR}, {GL_TEXTURE_ENV_MODE, GL_COMBINE4_NV},
     };
     EXPECT_EQ(expected, s_EnvInts);
+}
+
+TEST_F(TextureCombinersTest, OnlyTheDot3IntoAlphaLeavesTheAlphaWordOutAndItsAlphaTakesTheColourScale)
+{
+    // Modulate alpha of texture and primary at scale 4; dot3 of texture and primary at scale 2.
+    const UInt32 alphaWord = 0x04000000 | (1u << 16) | (1u << 8) | 3u;
+    const UInt32 dot3Color = 0x02000000 | (1u << 16) | (6u << 8) | 3u, dot3Both = 0x02000000 | (1u << 16) | (7u << 8) | 3u;
+    auto has = [](GLenum name, GLint value) {
+        return std::find(s_EnvInts.begin(), s_EnvInts.end(), std::make_pair(name, value)) != s_EnvInts.end();
+    };
+    struct Case
+    {
+        const char* what;
+        UInt32 color;
+        GLint rgbMode;
+        bool alphaApplied;
+        float rgbScale, alphaScale;
+    };
+    // In this order on one unit: the last case's alpha word equals the cached one, yet the
+    // environment lost it to the dot3 before.
+    const Case cases[] = {
+        {"dot3 into colour: the alpha channel keeps the alpha word", dot3Color, GL_DOT3_RGB, true, 2.0f, 4.0f},
+        {"dot3 into colour and alpha: no alpha word, the colour's scale", dot3Both, GL_DOT3_RGBA, false, 2.0f, 2.0f},
+        {"the same alpha word again after it", kDefaultColorCombiner, GL_REPLACE, true, 1.0f, 4.0f},
+    };
+    TextureUnitStateGL unit;
+    unit.Invalidate();
+    for (const Case& c : cases)
+    {
+        TexEnvRecorder recorder;
+        ApplyCombinerWords(unit, c.color, alphaWord);
+        EXPECT_TRUE(has(GL_COMBINE_RGB, c.rgbMode)) << c.what;
+        EXPECT_EQ(c.alphaApplied, has(GL_COMBINE_ALPHA, GL_MODULATE)) << c.what;
+        const std::vector<std::pair<GLenum, float>> scales = {{GL_RGB_SCALE, c.rgbScale}, {GL_ALPHA_SCALE, c.alphaScale}};
+        EXPECT_EQ(scales, s_EnvFloats) << c.what;
+    }
+    EXPECT_EQ(int(alphaWord), unit.combAlpha);
 }
 
 TEST_F(TextureCombinersTest, TooManyStagesOrAnUnsupportedDimensionGiveNoObject)

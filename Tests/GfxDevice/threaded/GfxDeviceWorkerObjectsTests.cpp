@@ -202,10 +202,16 @@ TEST(GfxDeviceWorkerBuffers, AReleasedChunkIsCopiedIntoTheRealDynamicBufferAndDr
     Put(s, GfxCmdReleaseChunkBlock{ 1, 12, 2, 3, kDrawIndexedTriangles });
     s.WriteStreamingData(vertices, sizeof(vertices), kGfxCommandFieldAlignment, kGfxCommandStreamChunkSize);
     s.WriteStreamingData(indices, sizeof(indices), kGfxCommandFieldAlignment, kGfxCommandStreamChunkSize);
+    // The draw carries the pass's vertex inputs.
+    ShaderChannelBindings channels;
+    channels.Bind(kShaderChannelTexCoord1, ShaderChannelBindings::kSlotFirstStageTexCoord);
     Cmd(s, GfxCmdDynVBODrawChunk);
+    Put(s, channels);
     worker.Finish();
     worker.Device().dynamicVBOOverride = nullptr;
     EXPECT_EQ(dynamic.calls, (std::vector<std::string>{ "GetChunk(1, 2, 3, 0)", "ReleaseChunk(2, 3)", "DrawChunk()" }));
+    EXPECT_EQ(kShaderChannelTexCoord1,
+              dynamic.channelsAtDraw.GetSourceChannel(ShaderChannelBindings::kSlotFirstStageTexCoord));
     ASSERT_GE(dynamic.vertices.size(), sizeof(vertices));
     EXPECT_EQ(std::memcmp(dynamic.vertices.data(), vertices, sizeof(vertices)), 0);
     ASSERT_GE(dynamic.indices.size(), 3u);

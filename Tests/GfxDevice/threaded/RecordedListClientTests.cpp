@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/FloatProperty.h"
 #include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VectorProperty.h"
 #include "Runtime/GfxDevice/threaded/RecordedCommandList.h"
 #include "Runtime/Shaders/DynamicVBO.h"
@@ -282,7 +283,7 @@ TEST_P(RecordedLists, ADynamicChunkDrawnWhileRecordingIsSentAndDrawnAtEachCall)
     std::memcpy(vertices, vertexBytes, sizeof(vertexBytes));
     std::memcpy(indices, chunkIndices, sizeof(chunkIndices));
     recorded.ReleaseChunk(3, 3);
-    recorded.DrawChunk();
+    recorded.DrawChunk(ShaderChannelBindings());
     GfxDisplayList* list = End();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(fixture.Calls().empty());

@@ -118,13 +118,20 @@ TEST(ThreadedDynamicVBO, AChunkWithoutVerticesIsNeitherSentNorDrawn)
     const UInt16 triangle[3] = { 0, 1, 2 };
     std::memcpy(indices, triangle, sizeof(triangle));
     chunks.ReleaseChunk(3, 3);
-    chunks.DrawChunk();
+    // The pass's vertex inputs travel with the draw.
+    ShaderChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, 1);
+    channels.Bind(kShaderChannelColor, ShaderChannelBindings::kSlotFirstStageTexCoord + 2);
+    chunks.DrawChunk(channels);
     ASSERT_TRUE(chunks.GetChunk(1, 4, 0, kDrawTriangleStrip, &vertices, nullptr));
     chunks.ReleaseChunk(0, 0);
-    chunks.DrawChunk();
+    chunks.DrawChunk(ShaderChannelBindings());
     fixture.Calls();
     fixture.Real().dynamicVBOOverride = nullptr;
     EXPECT_EQ(dynamic.calls, (std::vector<std::string>{ "GetChunk(5, 3, 3, 0)", "ReleaseChunk(3, 3)", "DrawChunk()" }));
+    EXPECT_EQ(channels.GetSourceMask(), dynamic.channelsAtDraw.GetSourceMask());
+    EXPECT_EQ(kShaderChannelColor,
+              dynamic.channelsAtDraw.GetSourceChannel(ShaderChannelBindings::kSlotFirstStageTexCoord + 2));
     ASSERT_GE(dynamic.vertices.size(), 48u);
     EXPECT_EQ(dynamic.vertices[47], 7);
     EXPECT_EQ(std::vector<UInt16>(dynamic.indices.begin(), dynamic.indices.begin() + 3),
