@@ -12,10 +12,12 @@
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
+#include "Runtime/GfxDevice/d3d11/GpuProgramsD3D11.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestPrograms.h"
+#include "Tests/GfxDevice/d3d11/GeneratedTestShaders.h"
 
 namespace
 {
@@ -66,7 +68,7 @@ struct ScopedClearMaterial
     ~ScopedClearMaterial() { SetClearMaterialServices(ClearMaterialServices()); }
 };
 
-void BindPrograms(D3D11GfxDevice& device, D3D11TestProgram* vertex, D3D11TestProgram* pixel,
+void BindPrograms(D3D11GfxDevice& device, GpuProgram* vertex, GpuProgram* pixel,
                   const GpuProgramParamList* vertexParams = nullptr)
 {
     GpuProgram* programs[kShaderTypeCount] = {nullptr, vertex, pixel, nullptr, nullptr, nullptr};
@@ -370,6 +372,39 @@ TEST(D3D11PerDrawSetup, UnchangedDrawsSendNothingAndFogFallsBackUntilEnabledAgai
     // Without programs the draw runs with no shaders.
     EXPECT_EQ(nullptr, GetD3D11Context()->Shader(0));
     EXPECT_EQ(nullptr, GetD3D11Context()->Shader(1));
+}
+
+TEST(D3D11PerDrawSetup, TheDevicesGpuProgramsHandOverTheirShadersAndFogVariants)
+{
+    D3D11StateDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    D3D11GfxDevice& device = *fixture.device;
+    D3D11VertexShader vertex(EncodeTestProgramText("vs_4_0\n", BuildTestShader(kTestVertexProgram)).c_str());
+    D3D11PixelShader pixel(EncodeTestProgramText("ps_4_0\n", BuildTestShader(kTestPixelPlain)).c_str());
+    ASSERT_TRUE(vertex.IsSupported());
+    ASSERT_TRUE(pixel.IsSupported());
+    BindPrograms(device, &vertex, &pixel);
+    device.BeforeDrawCall(false);
+    ASSERT_NE(nullptr, vertex.GetShader(0));
+    EXPECT_EQ(vertex.GetShader(0), GetD3D11Context()->Shader(0));
+    EXPECT_EQ(pixel.GetShader(0), GetD3D11Context()->Shader(1));
+
+    // With linear fog both stages' patched variants are built and bound, and fog stays on.
+    GfxFogParams fog;
+    fog.mode = kFogLinear;
+    fog.start = 1.0f;
+    fog.end = 10.0f;
+    device.EnableFog(fog);
+    device.BeforeDrawCall(false);
+    ASSERT_NE(nullptr, vertex.GetShader(kFogLinear));
+    ASSERT_NE(nullptr, pixel.GetShader(kFogLinear));
+    EXPECT_NE(pixel.GetShader(0), pixel.GetShader(kFogLinear));
+    EXPECT_EQ(vertex.GetShader(kFogLinear), GetD3D11Context()->Shader(0));
+    EXPECT_EQ(pixel.GetShader(kFogLinear), GetD3D11Context()->Shader(1));
+    EXPECT_EQ(kFogLinear, device.GetFogParams().mode);
+    // The programs go before the device: it keeps no pointer to them.
+    BindPrograms(device, nullptr, nullptr);
+    device.BeforeDrawCall(false);
 }
 
 TEST(D3D11PerDrawSetup, PerObjectMatricesGoOnlyWhereAProgramReadsThem)
