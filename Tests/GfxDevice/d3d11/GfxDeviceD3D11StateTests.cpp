@@ -376,35 +376,41 @@ TEST(D3D11PerDrawSetup, UnchangedDrawsSendNothingAndFogFallsBackUntilEnabledAgai
 
 TEST(D3D11PerDrawSetup, TheDevicesGpuProgramsHandOverTheirShadersAndFogVariants)
 {
-    D3D11StateDevice fixture;
-    ASSERT_NE(nullptr, fixture.device);
-    D3D11GfxDevice& device = *fixture.device;
-    D3D11VertexShader vertex(EncodeTestProgramText("vs_4_0\n", BuildTestShader(kTestVertexProgram)).c_str());
-    D3D11PixelShader pixel(EncodeTestProgramText("ps_4_0\n", BuildTestShader(kTestPixelPlain)).c_str());
-    ASSERT_TRUE(vertex.IsSupported());
-    ASSERT_TRUE(pixel.IsSupported());
-    BindPrograms(device, &vertex, &pixel);
-    device.BeforeDrawCall(false);
-    ASSERT_NE(nullptr, vertex.GetShader(0));
-    EXPECT_EQ(vertex.GetShader(0), GetD3D11Context()->Shader(0));
-    EXPECT_EQ(pixel.GetShader(0), GetD3D11Context()->Shader(1));
+    {
+        D3D11StateDevice fixture;
+        ASSERT_NE(nullptr, fixture.device);
+        D3D11GfxDevice& device = *fixture.device;
+        D3D11VertexShader vertex(EncodeTestProgramText("vs_4_0\n", BuildTestShader(kTestVertexProgram)).c_str());
+        D3D11PixelShader pixel(EncodeTestProgramText("ps_4_0\n", BuildTestShader(kTestPixelPlain)).c_str());
+        ASSERT_TRUE(vertex.IsSupported());
+        ASSERT_TRUE(pixel.IsSupported());
+        BindPrograms(device, &vertex, &pixel);
+        device.BeforeDrawCall(false);
+        ASSERT_NE(nullptr, vertex.GetShader(0));
+        EXPECT_EQ(vertex.GetShader(0), GetD3D11Context()->Shader(0));
+        EXPECT_EQ(pixel.GetShader(0), GetD3D11Context()->Shader(1));
 
-    // With linear fog both stages' patched variants are built and bound, and fog stays on.
-    GfxFogParams fog;
-    fog.mode = kFogLinear;
-    fog.start = 1.0f;
-    fog.end = 10.0f;
-    device.EnableFog(fog);
-    device.BeforeDrawCall(false);
-    ASSERT_NE(nullptr, vertex.GetShader(kFogLinear));
-    ASSERT_NE(nullptr, pixel.GetShader(kFogLinear));
-    EXPECT_NE(pixel.GetShader(0), pixel.GetShader(kFogLinear));
-    EXPECT_EQ(vertex.GetShader(kFogLinear), GetD3D11Context()->Shader(0));
-    EXPECT_EQ(pixel.GetShader(kFogLinear), GetD3D11Context()->Shader(1));
-    EXPECT_EQ(kFogLinear, device.GetFogParams().mode);
-    // The programs go before the device: it keeps no pointer to them.
-    BindPrograms(device, nullptr, nullptr);
-    device.BeforeDrawCall(false);
+        // With linear fog both stages' patched variants are built and bound, and fog stays on.
+        GfxFogParams fog;
+        fog.mode = kFogLinear;
+        fog.start = 1.0f;
+        fog.end = 10.0f;
+        device.EnableFog(fog);
+        device.BeforeDrawCall(false);
+        ASSERT_NE(nullptr, vertex.GetShader(kFogLinear));
+        ASSERT_NE(nullptr, pixel.GetShader(kFogLinear));
+        EXPECT_NE(pixel.GetShader(0), pixel.GetShader(kFogLinear));
+        EXPECT_EQ(vertex.GetShader(kFogLinear), GetD3D11Context()->Shader(0));
+        EXPECT_EQ(pixel.GetShader(kFogLinear), GetD3D11Context()->Shader(1));
+        EXPECT_EQ(kFogLinear, device.GetFogParams().mode);
+        // The programs go before the device: it keeps no pointer to them.
+        BindPrograms(device, nullptr, nullptr);
+        device.BeforeDrawCall(false);
+        // Applying the vertex program made its input signature the current one.
+        EXPECT_NE(nullptr, GetCurrentInputSignature());
+    }
+    // The device's shutdown leaves no program's signature current.
+    EXPECT_EQ(nullptr, GetCurrentInputSignature());
 }
 
 TEST(D3D11PerDrawSetup, PerObjectMatricesGoOnlyWhereAProgramReadsThem)
