@@ -5,7 +5,9 @@
 # the per-draw fixed-function set-up against a program draw writing the same registers.
 # Direct3D 11: constant writes against memcpy, an unchanged upload-and-bind pass against a loop
 # over the slots, a blend-state lookup against an unordered map; the container checksum against
-# OpenSSL's MD5, a pixel fog patch against a copy, an input-layout lookup against a std::map.
+# OpenSSL's MD5, a pixel fog patch against a copy, an input-layout lookup against a std::map;
+# dynamic chunks and static uploads against memcpy, the per-draw set-up unchanged against an
+# empty call and with a changed texture against the layer's call alone.
 find_package(PkgConfig REQUIRED)
 if(NOT TARGET PkgConfig::PIXMAN)
   pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
@@ -17,6 +19,7 @@ vorna_benchmark(Direct3D9Benchmarks FILES Benchmarks/GfxDevice/d3d/D3D9Benchmark
                 Benchmarks/GfxDevice/d3d/D3D9ReadbackBenchmark.cpp
                 Benchmarks/GfxDevice/d3d/D3D9TextureBlitBenchmark.cpp
                 Benchmarks/GfxDevice/d3d11/D3D11StateBenchmark.cpp
+                Benchmarks/GfxDevice/d3d11/D3D11BuffersBenchmark.cpp
                 Benchmarks/GfxDevice/d3d11/D3D11ShaderBenchmark.cpp
                 Benchmarks/GfxDevice/d3d/D3D9FixedFunctionBenchmark.cpp
                 Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp

@@ -7,6 +7,7 @@
 // the context one on everything bound to it. The layer counts the live objects.
 #include <string>
 #include <vector>
+#include "Platform/D3D11/D3D11DrawTypes.h"
 #include "Platform/D3D11/D3D11Types.h"
 
 class ID3D11Device;
@@ -220,6 +221,32 @@ public:
     // S_FALSE while the result is not ready; the size must be the query kind's.
     HRESULT GetData(ID3D11Query* query, void* data, UINT size, UINT flags);
 
+    // Input assembler, draws, clears, viewports and scissor rectangles (D3D11LayerDraw.cpp).
+    // Bound buffers are held with a reference. A draw records what it fetches (D3D11DrawRecord):
+    // every index through the bound index buffer (R16_UINT or R32_UINT) and, for each fetched
+    // vertex, stride bytes of every bound vertex buffer; a fetch past a buffer is an error and
+    // ends the record there.
+    void IASetVertexBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
+                            const UINT* offsets);
+    void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset);
+    void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology);
+    void Draw(UINT vertexCount, UINT startVertex);
+    void DrawIndexed(UINT indexCount, UINT startIndex, int32_t baseVertex);
+    void DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex, UINT startInstance);
+    // Writes the colour into every pixel of the view's level (8-bit RGBA or BGRA, or 32-bit float
+    // RGBA views), the depth and stencil into a depth view's (D24_UNORM_S8_UINT, D16_UNORM,
+    // D32_FLOAT or R32_FLOAT views).
+    void ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]);
+    void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, uint8_t stencil);
+    void RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports);
+    void RSSetScissorRects(UINT count, const D3D11_RECT* rects);
+    // Shader resources of the five stages (the first 16 slots are kept).
+    void VSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
+    void PSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
+    void GSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
+    void HSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
+    void DSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
+
     // Unbinds everything (releasing the context's references).
     void ClearState();
     void Flush();
@@ -233,6 +260,15 @@ public:
     ID3D11DepthStencilState* DepthStencilState() const { return m_DepthStencilState; }
     UINT StencilRef() const { return m_StencilRef; }
     ID3D11RasterizerState* RasterizerState() const { return m_RasterizerState; }
+    ID3D11Buffer* VertexBuffer(UINT slot) const { return m_VertexBuffers[slot]; }
+    UINT VertexStride(UINT slot) const { return m_VertexStrides[slot]; }
+    ID3D11Buffer* IndexBuffer() const { return m_IndexBuffer; }
+    DXGI_FORMAT IndexFormat() const { return m_IndexFormat; }
+    D3D11_PRIMITIVE_TOPOLOGY Topology() const { return m_Topology; }
+    const D3D11_VIEWPORT& Viewport() const { return m_Viewport; }
+    const D3D11_RECT& ScissorRect() const { return m_ScissorRect; }
+    enum { kShaderResourceSlots = 16 };
+    ID3D11ShaderResourceView* ShaderResource(int stage, UINT slot) const { return m_ShaderResources[stage][slot]; }
     // The shader bound at a stage (0 vertex ... 4 domain) and the input layout.
     ID3D11DeviceChild* Shader(int stage) const { return m_Shaders[stage]; }
     ID3D11InputLayout* InputLayout() const { return m_InputLayout; }
@@ -253,6 +289,22 @@ private:
     ID3D11DepthStencilState* m_DepthStencilState = nullptr;
     UINT m_StencilRef = 0;
     ID3D11RasterizerState* m_RasterizerState = nullptr;
+
+    // Input assembler and rasterizer rectangles (D3D11LayerDraw.cpp).
+    void ClearInputAssembler();
+    // Records one draw of the given vertex numbers (indices: the values read, or empty).
+    void RecordDraw(const char* call, std::vector<uint32_t> indices, std::vector<uint32_t> vertices, UINT instances);
+    ID3D11Buffer* m_VertexBuffers[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
+    UINT m_VertexStrides[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
+    UINT m_VertexOffsets[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
+    ID3D11Buffer* m_IndexBuffer = nullptr;
+    DXGI_FORMAT m_IndexFormat = DXGI_FORMAT_UNKNOWN;
+    UINT m_IndexOffset = 0;
+    D3D11_PRIMITIVE_TOPOLOGY m_Topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    D3D11_VIEWPORT m_Viewport = {};
+    D3D11_RECT m_ScissorRect = {};
+    void SetShaderResources(const char* name, int stage, UINT first, UINT count, ID3D11ShaderResourceView* const* views);
+    ID3D11ShaderResourceView* m_ShaderResources[kStageCount][kShaderResourceSlots] = {};
 };
 
 class ID3D11Device : public ID3D11DeviceChild

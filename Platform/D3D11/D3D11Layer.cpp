@@ -372,6 +372,7 @@ HRESULT ID3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SU
 {
     s_D3D11Layer.Record("CreateBuffer", {int64_t(desc->ByteWidth), int64_t(desc->Usage), int64_t(desc->BindFlags),
                                          int64_t(desc->CPUAccessFlags)});
+    const size_t callIndex = s_D3D11Layer.calls.size() - 1;
     *buffer = nullptr;
     const HRESULT result = NextResult(s_D3D11Layer.createBufferResults);
     if (result != S_OK)
@@ -382,6 +383,9 @@ HRESULT ID3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SU
     *buffer = new ID3D11Buffer(*desc);
     if (data != nullptr && data->pSysMem != nullptr)
         std::memcpy((*buffer)->Bytes(0)->data(), data->pSysMem, desc->ByteWidth);
+    // The new buffer's address as the last argument: logs tell a new object from an old one
+    // whose address it reuses.
+    s_D3D11Layer.calls[callIndex].args.push_back(Arg(*buffer));
     return S_OK;
 }
 

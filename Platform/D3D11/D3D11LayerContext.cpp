@@ -62,6 +62,7 @@ UINT D3D11LayerElementBytes(DXGI_FORMAT format)
     case 54:
     case DXGI_FORMAT_D16_UNORM:
     case DXGI_FORMAT_R16_UNORM:
+    case DXGI_FORMAT_R16_UINT:
     case DXGI_FORMAT_B5G6R5_UNORM:
     case DXGI_FORMAT_B5G5R5A1_UNORM:
         return 2;
@@ -528,6 +529,7 @@ void ID3D11DeviceContext::ClearState()
     BindWithReference(m_DepthStencilState, static_cast<ID3D11DepthStencilState*>(nullptr));
     BindWithReference(m_RasterizerState, static_cast<ID3D11RasterizerState*>(nullptr));
     m_StencilRef = 0;
+    ClearInputAssembler();
     ClearShaderBindings();
 }
 

@@ -125,3 +125,11 @@ void GfxFrameStatistics::AddBatching(int batchedTrisCount, int batchedVertsCount
     batchedVerts += batchedVertsCount;
     batchedCalls += batchedCallsCount;
 }
+
+void GfxFrameStatistics::AddVBOUpload(int bytes)
+{
+    if (!active)
+        return;
+    ++vboUploads;
+    vboUploadBytes += bytes;
+}

@@ -36,6 +36,8 @@ public:
     // Copies the frame counters, the used-texture set and both frame times (not the screen fields).
     void CopyFrameCountersFrom(const GfxFrameStatistics& other);
     void AddBatching(int tris, int verts, int calls);
+    // One upload of bytes into a vertex buffer.
+    void AddVBOUpload(int bytes);
 
     int renderTargetChanges;
     int renderTextureGrabs;  // copies into render textures this frame

@@ -104,6 +104,20 @@ inline void CopyMatrix4x4(const float* src, float* dst)
         dst[i] = src[i];
 }
 void TransposeMatrix4x4(const Matrix4x4f* src, Matrix4x4f* dst);
+// dst = the transpose of src (16 floats each, not aliasing).
+inline void TransposeMatrix4x4(const float* src, float* dst)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            dst[r * 4 + c] = src[c * 4 + r];
+}
+// Scales the upper 3 x 3 part of a column-major matrix.
+inline void ScaleMatrixUpper3x3(float* matrix, float scale)
+{
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            matrix[column * 4 + row] *= scale;
+}
 
 // out = lhs * rhs; out may alias either operand.
 void MultiplyMatrices4x4(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* out);

@@ -78,6 +78,20 @@ UInt32 ConvertQuadIndicesToTriangles(UInt16* destination, UInt32 destinationByte
     return groups;
 }
 
+void FillQuadListIndices(UInt16* destination, UInt32 quadCount)
+{
+    for (UInt32 q = 0; q < quadCount; ++q, destination += 6)
+    {
+        const UInt16 v = UInt16(q * 4);
+        destination[0] = UInt16(v + 1);
+        destination[1] = UInt16(v + 2);
+        destination[2] = v;
+        destination[3] = UInt16(v + 2);
+        destination[4] = UInt16(v + 3);
+        destination[5] = v;
+    }
+}
+
 VBO::VBO() : m_HideFromStats(false), m_IndicesDynamic(false), m_ListPrev(nullptr), m_ListNext(nullptr), m_ListOwner(nullptr)
 {
     std::memset(m_Streams, 0, sizeof(m_Streams));
@@ -97,6 +111,15 @@ bool VBO::HasStreamWithMode(VertexStreamMode mode) const
         if (m_StreamMode[s] == mode && m_Streams[s].channelMask != 0)
             return true;
     return false;
+}
+
+void VBO::LendMappedStream(unsigned stream, UInt8* bytes, UInt32 vertexCount, VertexStreamData& outData)
+{
+    m_StreamMapped[stream] = 1;
+    outData.buffer = bytes;
+    outData.channelMask = m_Streams[stream].channelMask;
+    outData.stride = m_Streams[stream].stride;
+    outData.vertexCount = vertexCount;
 }
 
 BufferedVBO::BufferedVBO() : m_Data(nullptr), m_DataSize(0), m_VertexCount(0), m_AllocatedSize(0)

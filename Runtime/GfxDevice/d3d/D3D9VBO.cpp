@@ -483,17 +483,8 @@ bool D3D9VBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
                   int(size), D3D9ErrorText(result));
         return false;
     }
-    m_StreamMapped[stream] = 1;
-    outData.buffer = static_cast<UInt8*>(data);
-    outData.channelMask = m_Streams[stream].channelMask;
-    outData.stride = m_Streams[stream].stride;
-    outData.vertexCount = m_VertexCount;
-    GfxFrameStatistics& stats = m_Device.GetFrameStats();
-    if (stats.active)
-    {
-        ++stats.vboUploads;
-        stats.vboUploadBytes += int(size);
-    }
+    LendMappedStream(stream, static_cast<UInt8*>(data), m_VertexCount, outData);
+    m_Device.GetFrameStats().AddVBOUpload(int(size));
     return true;
 }
 
@@ -710,17 +701,7 @@ bool DynamicD3D9VBO::CreateQuadsIndexBuffer()
         m_QuadsIBFailed = true;
         return false;
     }
-    UInt16* indices = static_cast<UInt16*>(data);
-    for (UInt32 q = 0; q < kQuadsIndexBufferQuads; ++q, indices += 6)
-    {
-        const UInt16 base = UInt16(q * 4);
-        indices[0] = UInt16(base + 1);
-        indices[1] = UInt16(base + 2);
-        indices[2] = base;
-        indices[3] = UInt16(base + 2);
-        indices[4] = UInt16(base + 3);
-        indices[5] = base;
-    }
+    FillQuadListIndices(static_cast<UInt16*>(data), kQuadsIndexBufferQuads);
     m_QuadsIB->Unlock();
     return true;
 }

@@ -22,21 +22,6 @@ namespace
 {
 const char kGfxDeviceD3D9ProgramsSource[] = "Runtime/GfxDevice/d3d/GfxDeviceD3D9Programs.cpp";
 
-void Transpose(const float in[16], float out[16])
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out[r * 4 + c] = in[c * 4 + r];
-}
-
-// Scales the upper 3 x 3 part of a column-major matrix.
-void ScaleUpper3x3(float matrix[16], float scale)
-{
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row)
-            matrix[column * 4 + row] *= scale;
-}
-
 // Whether every register the list's values and built-in matrices use lies inside the 256 of a
 // stage (indices come from shader data).
 bool ParamsFitConstantRegisters(const GpuProgramParamList& params)
@@ -261,12 +246,12 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
     if (wanted(kShaderInstanceMatMVP))
     {
         MultiplyGfxMatrices(GetDeviceProjectionMatrix(), worldView, product);
-        Transpose(product, rows);
+        TransposeMatrix4x4(product, rows);
         write(kShaderInstanceMatMVP, rows);
     }
     if (wanted(kShaderInstanceMatMV))
     {
-        Transpose(worldView, rows);
+        TransposeMatrix4x4(worldView, rows);
         write(kShaderInstanceMatMV, rows);
     }
     if (wanted(kShaderInstanceMatTransMV))
@@ -275,12 +260,12 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
     {
         InvertMatrix4x4Full(worldView, product);
         if (m_FixedFunction.normalizationMode == 1)
-            ScaleUpper3x3(product, std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]));
+            ScaleMatrixUpper3x3(product, std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]));
         write(kShaderInstanceMatInvTransMV, product);
     }
     if (wanted(kShaderInstanceMatM))
     {
-        Transpose(world, rows);
+        TransposeMatrix4x4(world, rows);
         write(kShaderInstanceMatM, rows);
     }
     if (wanted(kShaderInstanceMatInvM))
@@ -288,9 +273,9 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
         float scaled[16];
         std::memcpy(scaled, world, sizeof(scaled));
         if (m_FixedFunction.normalizationMode == 1)
-            ScaleUpper3x3(scaled, m_BuiltinParamValues.GetInstanceVectorParam()[3]);
+            ScaleMatrixUpper3x3(scaled, m_BuiltinParamValues.GetInstanceVectorParam()[3]);
         InvertAffineMatrix4x4(scaled, product);
-        Transpose(product, rows);
+        TransposeMatrix4x4(product, rows);
         write(kShaderInstanceMatInvM, rows);
     }
     const float* scale = m_BuiltinParamValues.GetInstanceVectorParam();
@@ -303,7 +288,7 @@ void D3D9GfxDevice::BeforeDrawCall(bool immediateMode)
         const int index = vertex.mat[kShaderInstanceMatTexture0 + unit].gpuIndex;
         if (index < 0)
             continue;
-        Transpose(m_Transform.texMatrices[unit], rows);
+        TransposeMatrix4x4(m_Transform.texMatrices[unit], rows);
         m_VertexConstants.SetValues(index, rows, 4);
     }
 
@@ -331,7 +316,7 @@ void D3D9GfxDevice::UploadMaterialProperties()
                                         bool isMatrix) {
                                      float rows[16];
                                      if (isMatrix)
-                                         Transpose(value, rows);
+                                         TransposeMatrix4x4(value, rows);
                                      D3D9ShaderConstantCache& cache =
                                          stage == kShaderVertex ? m_VertexConstants : m_PixelConstants;
                                      cache.SetValues(param.index, isMatrix ? rows : value, isMatrix ? 4 : 1);

@@ -343,6 +343,8 @@ void ShutdownD3D11()
     ReleaseD3D11BackBufferSurfaces();
     ReleaseD3D11ContextObject(s_D3D11.swapChain);
     GetD3D11InputLayouts().ClearInputLayouts();
+    // No program is in use once the device is gone.
+    SetCurrentInputSignature(nullptr);
     s_D3D11.context->ClearState();
     s_D3D11.context->Flush();
     ReleaseD3D11ContextObject(s_D3D11.context);

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
 #include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -44,6 +45,10 @@ D3D11GfxDevice::~D3D11GfxDevice()
     // Plug-ins may still use the device while they hear of its end.
     NotifyPluginsDeviceEvent(GetD3D11Device(), kGfxDeviceKindD3D11, kGfxDeviceEventShutdown);
     m_TimerQueries.ReleaseTimerQueries();
+    ReleaseSharedIndexBuffers();
+    if (m_DynamicVBO != nullptr)
+        VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
+    m_DynamicVBO = nullptr;
     m_BlendStates.ForEach([](D3D11BlendStateObject& object) { ReleaseD3D11DeviceObject(object.apiState); });
     for (auto& entry : m_DepthStencilStates)
         ReleaseD3D11DeviceObject(entry.second);
@@ -53,6 +58,7 @@ D3D11GfxDevice::~D3D11GfxDevice()
     m_RasterizerStates.clear();
     m_APIDepthStencilState = nullptr;
     m_APIRasterizerState = nullptr;
+    m_Immediate.Release();
     m_ConstantBuffers.Clear();
     ShutdownD3D11();
     CleanupD3D11();
@@ -62,8 +68,17 @@ D3D11GfxDevice::~D3D11GfxDevice()
 
 void D3D11GfxDevice::InvalidateState()
 {
+    ForgetD3D11InputAssemblerState();
+    m_Transform.Invalidate();
+    float identity[16] = {};
+    identity[0] = identity[5] = identity[10] = identity[15] = 1.0f;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, identity);
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, identity);
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, identity);
+    m_Transform.dirtyFlags = TransformState::kWorldViewProjDirty;
     m_FogParams.mode = -1;
     m_FogParams.Invalidate();
+    m_Immediate.Invalidate();
     std::memset(&m_FixedFunctionState, 0, sizeof(m_FixedFunctionState));
     m_FixedFunctionState.noVertexColor = 1;
     m_AppliedStencilRef = -1;
@@ -73,17 +88,27 @@ void D3D11GfxDevice::InvalidateState()
     m_StencilState = nullptr;
     m_APIRasterizerState = nullptr;
     m_APIDepthStencilState = nullptr;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        m_Programs[stage] = nullptr;
+        m_ProgramParams[stage] = nullptr;
+        m_BoundShaders[stage] = nullptr;
+        for (int unit = 0; unit < kTextureUnits; ++unit)
+            m_BoundTextures[stage][unit] = m_SamplerTextures[stage][unit] = GfxTextureId(-1);
+    }
+    if (m_TextureBinder != nullptr)
+        m_TextureBinder->ForgetSamplers();
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+    {
+        context->VSSetShader(nullptr, nullptr, 0);
+        context->PSSetShader(nullptr, nullptr, 0);
+        context->GSSetShader(nullptr, nullptr, 0);
+        context->HSSetShader(nullptr, nullptr, 0);
+        context->DSSetShader(nullptr, nullptr, 0);
+    }
 }
 
 // State flags and binding ----------------------------------------------------------------------
-
-void D3D11GfxDevice::SetInvertProjectionMatrix(bool enable)
-{
-    if (enable == m_InvertProjection)
-        return;
-    m_InvertProjection = enable;
-    m_APIRasterizerState = nullptr;
-}
 
 void D3D11GfxDevice::SetBlendState(const GfxBlendStateObject* state, float alphaRef)
 {

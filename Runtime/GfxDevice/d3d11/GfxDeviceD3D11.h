@@ -1,14 +1,35 @@
 #pragma once
 // The Direct3D 11 device object: construction and destruction, presenting, markers, target
-// sizes, timer queries, the state objects with their lazily built API states, and the
-// constant-buffer set. Operations the backend does not implement yet answer as the null device.
+// sizes, timer queries, the state objects with their lazily built API states, the constant-buffer
+// set, matrices, lights, material, fog, viewport and scissor, clears, texture bookkeeping, the
+// fixed-function state record, vertex and index buffers and the per-draw set-up. Operations the
+// backend does not implement yet answer as the null device.
 #include <map>
 #include "Platform/D3D11/D3D11Interfaces.h"
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/d3d11/D3D11ConstantBufferSet.h"
+#include "Runtime/GfxDevice/d3d11/D3D11StageProgram.h"
 #include "Runtime/GfxDevice/d3d11/FixedFunctionStateD3D11.h"
+#include "Runtime/GfxDevice/d3d11/ImmediateModeD3D11.h"
 #include "Runtime/GfxDevice/d3d11/TimerQueryD3D11.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+
+class DynamicD3D11VBO;
+class ShaderChannelBindings;
+
+// The texture store's binding half as the device reaches it: binds the texture (and its sampler
+// at a slot of 0 or more) on the stage; false when it cannot.
+class D3D11TextureBinder
+{
+public:
+    virtual ~D3D11TextureBinder() {}
+    virtual bool SetTexture(ShaderType stage, int unit, int samplerSlot, GfxTextureId texture, float bias) = 0;
+    // Every bound sampler forgotten (InvalidateState).
+    virtual void ForgetSamplers() = 0;
+};
 
 // The engine's blend object: the descriptor, then the API state made from it (null when its
 // creation failed: binding it binds the API default).
@@ -31,6 +52,19 @@ struct D3D11DepthStencilKey
     UInt8 bytes[44];
 };
 
+// The order of fixed-function records (one generated shader pair per distinct record): lighting,
+// separate specular, light count, stage count, texture-coordinate sources, the three masks, the
+// alpha test, the combiners of the stages below the stage count, vertex colour, colour material,
+// fog mode.
+bool operator<(const D3D11FixedFunctionState& a, const D3D11FixedFunctionState& b);
+
+// A combiner object: the caller's stage records and their count.
+struct D3D11TextureCombiners
+{
+    const Prismel::TexStage* stages;
+    int stageCount;
+};
+
 class D3D11GfxDevice : public NullGfxDevice
 {
 public:
@@ -40,6 +74,8 @@ public:
     ~D3D11GfxDevice() override;
 
     void InvalidateState() override;
+    // With the viewport covering the target, clears the bound views; else draws the quad.
+    void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
     void SetInvertProjectionMatrix(bool enable) override;
     bool GetInvertProjectionMatrix() const override { return m_InvertProjection; }
 
@@ -62,6 +98,87 @@ public:
     // bound objects and flags, each made once per distinct key.
     void ApplyDepthStencilState();
     void ApplyRasterizerState();
+
+    // Matrices: the device projection is the engine's converted for Direct3D (inverted while the
+    // projection is).
+    void SetWorldMatrix(const float matrix[16]) override;
+    void SetViewMatrix(const float matrix[16]) override;
+    void SetProjectionMatrix(const float matrix[16]) override;
+    void GetWorldViewMatrix(float outMatrix[16]) const override;
+    const float* GetWorldMatrix() const override { return m_Transform.worldMatrix; }
+    const float* GetViewMatrix() const override;
+    const float* GetProjectionMatrix() const override { return m_Transform.projectionMatrixOriginal; }
+    const float* GetDeviceProjectionMatrix() const override;
+
+    // Fixed-function values as built-in vectors and the state record.
+    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
+                     float shininess) override;
+    void SetColor(const float color[4]) override;
+    void DisableLights(int startLight) override;
+    // Indices at or above the maximum lights write nothing.
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+    void EnableFog(const GfxFogParams& fog) override { m_FogParams = fog; }
+    void DisableFog() override;
+    void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
+    TextureCombinersHandle CreateTextureCombiners(int count, const Prismel::TexStage* stages,
+                                                  const Prismel::PropertyValueSheet* props,
+                                                  bool hasVertexColorOrLighting, bool usesAddSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Prismel::PropertyValueSheet* props) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* texEnvData,
+                                       const float* texColors) override;
+    bool IsCombineModeSupported(UInt32) override { return true; }
+    // The units' texture-coordinate sources (without a vertex program) and the vertex-colour flag
+    // from a draw's channel bindings.
+    void UpdateFixedFunctionChannels(const ShaderChannelBindings& channels);
+
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int outValues[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    void GetScissorRect(int outValues[4]) const override;
+
+    // Textures reach the store only when the unit or the sampler slot does not hold them already.
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, GfxTextureId texture, int dim,
+                    float bias) override;
+    // Takes the texture off every stage and unit that holds it.
+    void UnbindTextureEverywhere(GfxTextureId texture);
+    void SetTextureBinder(D3D11TextureBinder* binder) { m_TextureBinder = binder; }
+
+    // Programs: the stages' programs of the last call; the fixed-function path is taken while the
+    // vertex or the pixel slot is empty.
+    void SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
+                    const Prismel::PropertyValueSheet* props) override
+    {
+        SetShadersShared(programs, props);
+    }
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParamList* const params[kShaderTypeCount],
+                              UInt8* const paramsBuffer[kShaderTypeCount]) override;
+    bool IsShaderActive(ShaderType type) const override;
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override { m_MaterialProperties = block; }
+    // The last set-up of every draw: states, matrices, fog, shaders, per-object matrices, material
+    // properties, then the constant buffers uploaded and bound.
+    void BeforeDrawCall(bool immediateMode) override;
+
+    VBO* CreateVBO() override;
+    DynamicVBO& GetDynamicVBO() override;
+
+    // Immediate mode: vertices collected on the CPU, drawn from the immediate ring at ImmediateEnd.
+    void ImmediateBegin(GfxPrimitiveType type) override { m_Immediate.Begin(type); }
+    void ImmediateVertex(float x, float y, float z) override { m_Immediate.Vertex(*this, x, y, z); }
+    void ImmediateNormal(float x, float y, float z) override { m_Immediate.Normal(x, y, z); }
+    void ImmediateColor(float r, float g, float b, float a) override { m_Immediate.Color(r, g, b, a); }
+    void ImmediateTexCoordAll(float s, float t, float r) override { m_Immediate.TexCoordAll(s, t, r); }
+    void ImmediateTexCoord(int unit, float s, float t, float r) override { m_Immediate.TexCoord(unit, s, t, r); }
+    void ImmediateEnd() override { m_Immediate.End(*this); }
+    ImmediateModeD3D11& GetImmediate() { return m_Immediate; }
+    // An immediate batch's fixed-function inputs: its colour flag, and unit i reading texture
+    // coordinate i where no coordinate generation is set (without a vertex program).
+    void SetImmediateChannels(bool hasColor);
 
     void SetConstantBufferInfo(int id, int size) override { m_ConstantBuffers.AddBuffer(id, size); }
     D3D11ConstantBufferSet& GetConstantBuffers() { return m_ConstantBuffers; }
@@ -107,7 +224,18 @@ private:
         bool operator()(const Key& a, const Key& b) const { return std::memcmp(a.bytes, b.bytes, sizeof(a.bytes)) < 0; }
     };
 
+    // Binds the views of the requested sRGB mode when the targets have the other.
+    void ApplySRGBWrite();
+    // BeforeDrawCall's steps: the shaders of the bound programs, the per-object matrices and
+    // the material properties.
+    void ChooseProgramShaders(ID3D11DeviceChild* shaders[kShaderTypeCount]);
+    void WritePerObjectMatrices();
+    void WriteMaterialProperties();
+
+    ImmediateModeD3D11 m_Immediate;
+    TransformState m_Transform;
     D3D11ConstantBufferSet m_ConstantBuffers;
+    DynamicD3D11VBO* m_DynamicVBO = nullptr;
     TimerQuerySetD3D11 m_TimerQueries;
     D3D11FixedFunctionState m_FixedFunctionState;
     GfxStateObjectMap<GfxBlendState, D3D11BlendStateObject> m_BlendStates;
@@ -139,6 +267,14 @@ private:
     int m_ScissorRect[4] = {};
     int m_TargetWidth = 0, m_TargetHeight = 0;
     int m_WindowWidth = 0, m_WindowHeight = 0;
+    enum { kTextureUnits = 16 };
+    GfxTextureId m_BoundTextures[kShaderTypeCount][kTextureUnits];
+    GfxTextureId m_SamplerTextures[kShaderTypeCount][kTextureUnits];
+    D3D11TextureBinder* m_TextureBinder = nullptr;
+    GpuProgram* m_Programs[kShaderTypeCount] = {};
+    const GpuProgramParamList* m_ProgramParams[kShaderTypeCount] = {};
+    ID3D11DeviceChild* m_BoundShaders[kShaderTypeCount] = {};
+    MaterialPropertyBlock m_MaterialProperties;
 };
 
 // The Direct3D 11 device object alive now (one per process), or null; kept by the context, whose

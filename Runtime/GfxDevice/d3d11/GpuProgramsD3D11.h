@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramFactory.h"
 #include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
+#include "Runtime/GfxDevice/d3d11/D3D11StageProgram.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 enum { kD3D11FogModeCount = 4 };
@@ -23,7 +24,7 @@ ID3D11DeviceChild* CreateD3D11StageShader(int stage, const void* bytecode, size_
 // Binds the shader (null unbinds) at a stage through the context's call of that stage.
 void BindD3D11StageShader(ID3D11DeviceContext* context, int stage, ID3D11DeviceChild* shader);
 
-class D3D11ShaderProgram : public GpuProgram
+class D3D11ShaderProgram : public D3D11StageProgram
 {
 public:
     ~D3D11ShaderProgram() override;
@@ -33,7 +34,7 @@ public:
     // 0. outFellBack is set when the mode's variant failed before (the device then draws
     // without fog); the first failure falls back silently. With vertexVariantSuppressed (a
     // domain shader is bound) a vertex shader gives entry 0 without trying.
-    ID3D11DeviceChild* GetForFog(int fogMode, bool vertexVariantSuppressed, bool& outFellBack);
+    ID3D11DeviceChild* GetForFog(int fogMode, bool vertexVariantSuppressed, bool& outFellBack) override;
     // Builds the fog variant of a mode into its entry; the base shares entry 0.
     virtual bool CreateFogVariant(int fogMode);
 

@@ -17,6 +17,8 @@ struct D3D11ActiveTargets
     bool sRGB = false;
     bool backBuffer = false;
     bool bound = false;  // anything bound since the reset
+    ID3D11RenderTargetView* views[1] = {};  // the view of target 0 as bound
+    ID3D11DepthStencilView* depthView = nullptr;
 };
 D3D11ActiveTargets s_D3D11Targets;
 
@@ -128,9 +130,28 @@ bool SetD3D11RenderTargets(GfxDevice& device, int count, D3D11ColorSurface** col
     active.depth = wantsBackBuffer ? nullptr : depth;
     active.face = face;
     active.sRGB = sRGB;
+    active.views[0] = views[0];
+    active.depthView = depth != nullptr ? depth->depthView : nullptr;
     active.backBuffer = wantsBackBuffer;
     active.bound = true;
     return true;
+}
+
+void RebindD3D11RenderTargets(GfxDevice& device)
+{
+    D3D11ActiveTargets& active = s_D3D11Targets;
+    if (!active.bound)
+        return;
+    D3D11ColorSurface* colors[4] = {active.colors[0], active.colors[1], active.colors[2], active.colors[3]};
+    int width = 0, height = 0;
+    SetD3D11RenderTargets(device, active.backBuffer ? 0 : active.count, colors, active.depth, active.face, width, height,
+                          true);
+}
+
+void GetD3D11BoundTargetViews(ID3D11RenderTargetView*& outColor, ID3D11DepthStencilView*& outDepth)
+{
+    outColor = s_D3D11Targets.bound ? s_D3D11Targets.views[0] : nullptr;
+    outDepth = s_D3D11Targets.bound ? s_D3D11Targets.depthView : nullptr;
 }
 
 void ResetD3D11RenderTargetState() { s_D3D11Targets = D3D11ActiveTargets(); }

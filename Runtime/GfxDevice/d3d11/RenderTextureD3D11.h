@@ -59,5 +59,10 @@ void ReleaseDepthSurfaceD3D11(D3D11DepthSurface& record);
 // True when it bound anything.
 bool SetD3D11RenderTargets(GfxDevice& device, int count, D3D11ColorSurface** colors, D3D11DepthSurface* depth,
                            int face, int& outWidth, int& outHeight, bool force);
+// Binds the current targets again with the views of the requested sRGB mode (nothing when none
+// were bound yet).
+void RebindD3D11RenderTargets(GfxDevice& device);
+// The colour view of target 0 and the depth view bound now (null when none).
+void GetD3D11BoundTargetViews(ID3D11RenderTargetView*& outColor, ID3D11DepthStencilView*& outDepth);
 // Forgets what is bound (the context's reset).
 void ResetD3D11RenderTargetState();

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/d3d/D3D9VBO.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
+#include "Tests/GfxDevice/Support/PositionMesh.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -39,23 +40,6 @@ struct D3D9BufferDevice
         return *static_cast<D3D9VBO*>(made.back());
     }
     std::vector<VBO*> made;
-};
-
-// A mesh of `count` vertices with positions (i, 2i, 3i) in stream 0 and, optionally, nothing else.
-struct PositionMesh
-{
-    std::vector<float> positions;
-    VertexBufferData data = {};
-    explicit PositionMesh(UInt32 count)
-    {
-        for (UInt32 i = 0; i < count; ++i)
-            positions.insert(positions.end(), {float(i), float(2 * i), float(3 * i)});
-        data.channels[kShaderChannelVertex] = {0, 0, kVertexFormatFloat, 3};
-        data.streams[0] = {1u << kShaderChannelVertex, 0, 0, 12, 0};
-        data.buffer = reinterpret_cast<const UInt8*>(positions.data());
-        data.bufferSize = UInt32(positions.size() * sizeof(float));
-        data.vertexCount = count;
-    }
 };
 
 ShaderChannelBindings PositionBindings(bool withColor = false)

@@ -1,8 +1,8 @@
-// The same scene through two backends: the scripted frame (without its program) with a quad mesh
-// and a strip, on the Direct3D 9 device over the recording layer and on the OpenGL device on Mesa.
-// Per draw the triangles (quads expanded, strips unrolled) with the positions and colours their
-// corners fetch are equal, and the blend, depth, stencil and cull states correspond through one
-// mapping table.
+// The same scene through three backends: the scripted frame (without its program) with a quad
+// mesh and a strip, on the Direct3D 9 and Direct3D 11 devices over their recording layers and on
+// the OpenGL device on Mesa. Per draw the triangles (quads expanded, strips unrolled) with the
+// positions and colours their corners fetch are equal, and the blend, depth, stencil and cull
+// states correspond through one mapping table (and the viewport, between Direct3D 11 and OpenGL).
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Tests/GfxDevice/d3d/ScriptedFrameD3D9.h"
+#include "Tests/GfxDevice/d3d11/ScriptedFrameD3D11.h"
 #include "Tests/GfxDevice/opengl/GLDeviceInMode.h"
 
 namespace
@@ -53,45 +54,59 @@ struct SeenDraw
 {
     std::vector<Triangle> triangles;  // each rotated to start at its least corner
     DrawStates states;
+    std::array<int, 4> viewport;  // x, y, width, height (not read on Direct3D 9)
 };
 
-// The mapping table: each engine value with its Direct3D and OpenGL value.
+// The mapping table: each engine value with its Direct3D 9, Direct3D 11 and OpenGL value. Direct3D
+// 11's cull value is its cull mode when front faces are counter-clockwise.
 struct EngineMapping
 {
     int engine;
     DWORD d3d;
+    UINT d3d11;
     GLenum gl;
 };
 const EngineMapping kBlendMappings[] = {
-    {kBlendZero, D3DBLEND_ZERO, GL_ZERO},
-    {kBlendOne, D3DBLEND_ONE, GL_ONE},
-    {kBlendDstColor, D3DBLEND_DESTCOLOR, GL_DST_COLOR},
-    {kBlendSrcColor, D3DBLEND_SRCCOLOR, GL_SRC_COLOR},
-    {kBlendOneMinusDstColor, D3DBLEND_INVDESTCOLOR, GL_ONE_MINUS_DST_COLOR},
-    {kBlendSrcAlpha, D3DBLEND_SRCALPHA, GL_SRC_ALPHA},
-    {kBlendOneMinusSrcColor, D3DBLEND_INVSRCCOLOR, GL_ONE_MINUS_SRC_COLOR},
-    {kBlendDstAlpha, D3DBLEND_DESTALPHA, GL_DST_ALPHA},
-    {kBlendOneMinusDstAlpha, D3DBLEND_INVDESTALPHA, GL_ONE_MINUS_DST_ALPHA},
-    {kBlendSrcAlphaSaturate, D3DBLEND_SRCALPHASAT, GL_SRC_ALPHA_SATURATE},
-    {kBlendOneMinusSrcAlpha, D3DBLEND_INVSRCALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {kBlendZero, D3DBLEND_ZERO, D3D11_BLEND_ZERO, GL_ZERO},
+    {kBlendOne, D3DBLEND_ONE, D3D11_BLEND_ONE, GL_ONE},
+    {kBlendDstColor, D3DBLEND_DESTCOLOR, D3D11_BLEND_DEST_COLOR, GL_DST_COLOR},
+    {kBlendSrcColor, D3DBLEND_SRCCOLOR, D3D11_BLEND_SRC_COLOR, GL_SRC_COLOR},
+    {kBlendOneMinusDstColor, D3DBLEND_INVDESTCOLOR, D3D11_BLEND_INV_DEST_COLOR, GL_ONE_MINUS_DST_COLOR},
+    {kBlendSrcAlpha, D3DBLEND_SRCALPHA, D3D11_BLEND_SRC_ALPHA, GL_SRC_ALPHA},
+    {kBlendOneMinusSrcColor, D3DBLEND_INVSRCCOLOR, D3D11_BLEND_INV_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR},
+    {kBlendDstAlpha, D3DBLEND_DESTALPHA, D3D11_BLEND_DEST_ALPHA, GL_DST_ALPHA},
+    {kBlendOneMinusDstAlpha, D3DBLEND_INVDESTALPHA, D3D11_BLEND_INV_DEST_ALPHA, GL_ONE_MINUS_DST_ALPHA},
+    {kBlendSrcAlphaSaturate, D3DBLEND_SRCALPHASAT, D3D11_BLEND_SRC_ALPHA_SAT, GL_SRC_ALPHA_SATURATE},
+    {kBlendOneMinusSrcAlpha, D3DBLEND_INVSRCALPHA, D3D11_BLEND_INV_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
 };
 const EngineMapping kCompareMappings[] = {
-    {kFuncNever, D3DCMP_NEVER, GL_NEVER},     {kFuncLess, D3DCMP_LESS, GL_LESS},
-    {kFuncEqual, D3DCMP_EQUAL, GL_EQUAL},     {kFuncLEqual, D3DCMP_LESSEQUAL, GL_LEQUAL},
-    {kFuncGreater, D3DCMP_GREATER, GL_GREATER}, {kFuncNotEqual, D3DCMP_NOTEQUAL, GL_NOTEQUAL},
-    {kFuncGEqual, D3DCMP_GREATEREQUAL, GL_GEQUAL}, {kFuncAlways, D3DCMP_ALWAYS, GL_ALWAYS},
+    {kFuncNever, D3DCMP_NEVER, D3D11_COMPARISON_NEVER, GL_NEVER},
+    {kFuncLess, D3DCMP_LESS, D3D11_COMPARISON_LESS, GL_LESS},
+    {kFuncEqual, D3DCMP_EQUAL, D3D11_COMPARISON_EQUAL, GL_EQUAL},
+    {kFuncLEqual, D3DCMP_LESSEQUAL, D3D11_COMPARISON_LESS_EQUAL, GL_LEQUAL},
+    {kFuncGreater, D3DCMP_GREATER, D3D11_COMPARISON_GREATER, GL_GREATER},
+    {kFuncNotEqual, D3DCMP_NOTEQUAL, D3D11_COMPARISON_NOT_EQUAL, GL_NOTEQUAL},
+    {kFuncGEqual, D3DCMP_GREATEREQUAL, D3D11_COMPARISON_GREATER_EQUAL, GL_GEQUAL},
+    {kFuncAlways, D3DCMP_ALWAYS, D3D11_COMPARISON_ALWAYS, GL_ALWAYS},
 };
-// Direct3D culls by screen winding with clockwise front faces and a projection that flips y;
+// Direct3D 9 culls by screen winding with clockwise front faces and a projection that flips y;
 // OpenGL names the culled face with counter-clockwise front faces: back is CCW there, GL_BACK here.
 const EngineMapping kCullMappings[] = {
-    {kCullFront, D3DCULL_CW, GL_FRONT},
-    {kCullBack, D3DCULL_CCW, GL_BACK},
+    {kCullFront, D3DCULL_CW, D3D11_CULL_FRONT, GL_FRONT},
+    {kCullBack, D3DCULL_CCW, D3D11_CULL_BACK, GL_BACK},
 };
 
 template<size_t N> int EngineOfD3D(const EngineMapping (&table)[N], DWORD value)
 {
     for (const EngineMapping& m : table)
         if (m.d3d == value)
+            return m.engine;
+    return -1;
+}
+template<size_t N> int EngineOfD3D11(const EngineMapping (&table)[N], UINT value)
+{
+    for (const EngineMapping& m : table)
+        if (m.d3d11 == value)
             return m.engine;
     return -1;
 }
@@ -150,6 +165,70 @@ std::vector<SeenDraw> D3D9Draws(const std::vector<D3D9DrawRecord>& draws)
         out.states.depthWrite = rs[D3DRS_ZWRITEENABLE] != 0;
         out.states.stencil = rs[D3DRS_STENCILENABLE] != 0;
         out.states.cull = rs[D3DRS_CULLMODE] == D3DCULL_NONE ? int(kCullOff) : EngineOfD3D(kCullMappings, rs[D3DRS_CULLMODE]);
+        seen.push_back(out);
+    }
+    return seen;
+}
+
+// Where the scripted frame's Direct3D 11 vertices keep their colour, by stream stride: position
+// and colour (16), position, normal and colour (28), the immediate vertex (124); a stream of 4
+// bytes at another slot is the default colour stream.
+int ColorOffsetOfStride(UINT stride)
+{
+    switch (stride)
+    {
+    case 16: return 12;
+    case 28:
+    case 124: return 24;
+    default: return -1;
+    }
+}
+
+std::vector<SeenDraw> D3D11Draws(const std::vector<D3D11FrameDraw>& draws)
+{
+    std::vector<SeenDraw> seen;
+    for (const D3D11FrameDraw& frameDraw : draws)
+    {
+        const D3D11DrawRecord& draw = frameDraw.record;
+        std::vector<Corner> corners(draw.vertices.size());
+        for (Corner& corner : corners)
+            corner.color = {0xFF, 0xFF, 0xFF, 0xFF};
+        for (const D3D11FetchedStream& stream : draw.streams)
+            for (size_t i = 0; i < corners.size() && (i + 1) * stream.stride <= stream.bytes.size(); ++i)
+            {
+                const uint8_t* vertex = stream.bytes.data() + i * stream.stride;
+                if (stream.slot == 0)
+                {
+                    std::memcpy(corners[i].position.data(), vertex, 12);
+                    if (ColorOffsetOfStride(stream.stride) >= 0)
+                        std::memcpy(corners[i].color.data(), vertex + ColorOffsetOfStride(stream.stride), 4);
+                }
+                else if (stream.stride == 4)
+                    std::memcpy(corners[i].color.data(), vertex, 4);
+            }
+        SeenDraw out;
+        out.triangles = Triangles(corners, draw.topology == D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        const D3D11_RENDER_TARGET_BLEND_DESC& blend = frameDraw.blend.RenderTarget[0];
+        out.states.blend = frameDraw.hasBlend && blend.BlendEnable != 0;
+        out.states.srcBlend = EngineOfD3D11(kBlendMappings, blend.SrcBlend);
+        out.states.dstBlend = EngineOfD3D11(kBlendMappings, blend.DestBlend);
+        const D3D11_DEPTH_STENCIL_DESC& depth = frameDraw.depthStencil;
+        out.states.depthFunc = depth.DepthEnable ? EngineOfD3D11(kCompareMappings, depth.DepthFunc) : int(kFuncAlways);
+        out.states.depthWrite = depth.DepthEnable && depth.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL;
+        out.states.stencil = depth.StencilEnable != 0;
+        const D3D11_RASTERIZER_DESC& raster = frameDraw.raster;
+        if (!frameDraw.hasRaster || raster.CullMode == D3D11_CULL_NONE)
+            out.states.cull = int(kCullOff);
+        else
+        {
+            // With clockwise front faces the culled face is the other one.
+            UINT mode = raster.CullMode;
+            if (!raster.FrontCounterClockwise)
+                mode = mode == D3D11_CULL_BACK ? D3D11_CULL_FRONT : D3D11_CULL_BACK;
+            out.states.cull = EngineOfD3D11(kCullMappings, mode);
+        }
+        out.viewport = {int(draw.viewport.TopLeftX), int(draw.viewport.TopLeftY), int(draw.viewport.Width),
+                        int(draw.viewport.Height)};
         seen.push_back(out);
     }
     return seen;
@@ -249,6 +328,9 @@ void RecordGLDraw(GLenum mode, const std::vector<GLint>& vertices)
     draw.states.stencil = gGL.glIsEnabled(GL_STENCIL_TEST) != 0;
     gGL.glGetIntegerv(GL_CULL_FACE_MODE, &value);
     draw.states.cull = gGL.glIsEnabled(GL_CULL_FACE) ? EngineOfGL(kCullMappings, value) : int(kCullOff);
+    GLint viewport[4] = {};
+    gGL.glGetIntegerv(GL_VIEWPORT, viewport);
+    draw.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
     s_GLDraws->push_back(draw);
 }
 
@@ -284,7 +366,7 @@ void GLAPIENTRY RecordingDrawArrays(GLenum mode, GLint first, GLsizei count)
 }
 }  // namespace
 
-TEST(D3D9TwoBackends, TheScriptedSceneDrawsTheSameTrianglesAndStates)
+TEST(D3D9ThreeBackends, TheScriptedSceneDrawsTheSameTrianglesAndStates)
 {
     std::vector<SeenDraw> gl;
     {
@@ -322,7 +404,23 @@ TEST(D3D9TwoBackends, TheScriptedSceneDrawsTheSameTrianglesAndStates)
         EXPECT_TRUE(d3d[i].triangles == gl[i].triangles);
         EXPECT_TRUE(d3d[i].states == gl[i].states);
     }
-    // The blended cell's second draw blends source alpha over one minus it on both.
+    // Direct3D 11 draws the immediate quad from vertices too: the seventh draw, of 124-byte vertices.
+    // On a target of the OpenGL device's size.
+    std::vector<D3D11FrameDraw> d3d11Draws = DrawD3D11FrameInMode(kGfxCreateDeviceDirect, 32, 32).draws;
+    ASSERT_EQ(14u, d3d11Draws.size());
+    ASSERT_EQ(124u, d3d11Draws[6].record.streams.at(0).stride);
+    d3d11Draws.erase(d3d11Draws.begin() + 6);
+    const std::vector<SeenDraw> d3d11 = D3D11Draws(d3d11Draws);
+    ASSERT_EQ(gl.size(), d3d11.size());
+    for (size_t i = 0; i < d3d11.size(); ++i)
+    {
+        SCOPED_TRACE("Direct3D 11 draw " + std::to_string(i));
+        EXPECT_TRUE(d3d11[i].triangles == gl[i].triangles);
+        EXPECT_TRUE(d3d11[i].states == gl[i].states);
+        EXPECT_EQ(gl[i].viewport, d3d11[i].viewport);
+    }
+    // The blended cell's second draw blends source alpha over one minus it on all three.
+    EXPECT_TRUE(d3d11[10].states.blend);
     EXPECT_TRUE(d3d[10].states.blend);
     EXPECT_EQ(int(kBlendSrcAlpha), d3d[10].states.srcBlend);
     EXPECT_EQ(int(kBlendOneMinusSrcAlpha), d3d[10].states.dstBlend);

@@ -133,3 +133,77 @@ TEST(D3D11Layer, UpdatesCopiesAndTheResolveMoveTheRightBytes)
     for (ID3D11Texture2D* made : {texture, copy, target, multisampled})
         made->Release();
 }
+
+TEST(D3D11Layer, DrawsRecordWhatTheyFetchAndAFetchPastABufferIsMisuse)
+{
+    LayerDevice fixture;
+    ASSERT_TRUE(fixture.ready);
+    ID3D11DeviceContext* context = fixture.context;
+    // Four 8-byte vertices whose bytes are their numbers; indices 3, 1 and 0 at index offset 2.
+    const uint8_t vertexBytes[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                     2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3};
+    const uint16_t indexValues[5] = {9, 9, 3, 1, 0};
+    D3D11_BUFFER_DESC vertexDesc = {32, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    D3D11_BUFFER_DESC indexDesc = {10, D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
+    const D3D11_SUBRESOURCE_DATA vertexData = {vertexBytes, 0, 0}, indexData = {indexValues, 0, 0};
+    ID3D11Buffer* vertices = nullptr;
+    ID3D11Buffer* indices = nullptr;
+    ASSERT_EQ(S_OK, fixture.device->CreateBuffer(&vertexDesc, &vertexData, &vertices));
+    ASSERT_EQ(S_OK, fixture.device->CreateBuffer(&indexDesc, &indexData, &indices));
+    const UINT stride = 8, offset = 0;
+    context->IASetVertexBuffers(1, 1, &vertices, &stride, &offset);
+    context->IASetIndexBuffer(indices, DXGI_FORMAT_R16_UINT, 0);
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    context->DrawIndexed(3, 2, 0);
+    ASSERT_EQ(1u, fixture.env.layer.draws.size());
+    const D3D11DrawRecord& draw = fixture.env.layer.draws[0];
+    EXPECT_EQ((std::vector<uint32_t>{3, 1, 0}), draw.indices);
+    ASSERT_EQ(1u, draw.streams.size());
+    EXPECT_EQ(1u, draw.streams[0].slot);
+    EXPECT_EQ(std::vector<uint8_t>(vertexBytes + 24, vertexBytes + 32),
+              std::vector<uint8_t>(draw.streams[0].bytes.begin(), draw.streams[0].bytes.begin() + 8));
+    // A base vertex of 1 reaches vertex 4 of four; reading past the index buffer is misuse too.
+    context->DrawIndexed(3, 2, 1);
+    context->DrawIndexed(2, 4, 0);
+    context->Draw(2, 3);
+    ASSERT_EQ(3u, fixture.env.layer.errors.size());
+    EXPECT_EQ("DrawIndexed fetches vertex 4 past the vertex buffer at slot 1", fixture.env.layer.errors[0]);
+    EXPECT_EQ("DrawIndexed reads index 5 past the index buffer", fixture.env.layer.errors[1]);
+    EXPECT_EQ("Draw fetches vertex 4 past the vertex buffer at slot 1", fixture.env.layer.errors[2]);
+    fixture.env.layer.errors.clear();
+
+    // Clears write the view's bytes: 8-bit colour and a 24-bit depth with the stencil above it.
+    D3D11_TEXTURE2D_DESC desc = {};
+    desc.Width = desc.Height = 2;
+    desc.MipLevels = desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc = {1, 0};
+    desc.BindFlags = D3D11_BIND_RENDER_TARGET;
+    ID3D11Texture2D* color = nullptr;
+    ASSERT_EQ(S_OK, fixture.device->CreateTexture2D(&desc, nullptr, &color));
+    desc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+    desc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+    ID3D11Texture2D* depth = nullptr;
+    ASSERT_EQ(S_OK, fixture.device->CreateTexture2D(&desc, nullptr, &depth));
+    ID3D11RenderTargetView* colorView = nullptr;
+    ID3D11DepthStencilView* depthView = nullptr;
+    const D3D11_RENDER_TARGET_VIEW_DESC colorDesc = {DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_RTV_DIMENSION_TEXTURE2D, 0};
+    const D3D11_DEPTH_STENCIL_VIEW_DESC depthDesc = {DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_DSV_DIMENSION_TEXTURE2D, 0, 0};
+    ASSERT_EQ(S_OK, fixture.device->CreateRenderTargetView(color, &colorDesc, &colorView));
+    ASSERT_EQ(S_OK, fixture.device->CreateDepthStencilView(depth, &depthDesc, &depthView));
+    const float rgba[4] = {0.0f, 0.2f, 1.0f, 2.0f};
+    context->ClearRenderTargetView(colorView, rgba);
+    EXPECT_EQ((std::vector<uint8_t>{0, 51, 255, 255}),
+              std::vector<uint8_t>(color->Bytes(0)->begin() + 12, color->Bytes(0)->begin() + 16));
+    context->ClearDepthStencilView(depthView, D3D11_CLEAR_STENCIL, 0.0f, 7);
+    context->ClearDepthStencilView(depthView, D3D11_CLEAR_DEPTH, 0.5f, 0);
+    uint32_t word = 0;
+    std::memcpy(&word, depth->Bytes(0)->data() + 4, 4);
+    EXPECT_EQ(0x07800000u, word);
+    colorView->Release();
+    depthView->Release();
+    color->Release();
+    depth->Release();
+    vertices->Release();
+    indices->Release();
+}

@@ -7,8 +7,10 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 
@@ -74,6 +76,20 @@ TEST(D3D11GfxDevice, PluginsHearOfTheEndBeforeAnythingIsReleased)
     device->BeginTimerQueries();
     query->Measure();
     device->EndTimerQueries();
+    // The buffers shared by every buffer object, the dynamic buffer's and the immediate ring go too.
+    ASSERT_NE(nullptr, GetD3D11DefaultColorStream());
+    UInt32 sharedBytes = 0;
+    ASSERT_NE(nullptr, MapSharedIndexBuffer(6, sharedBytes));
+    UnmapSharedIndexBuffer();
+    void* vertices = nullptr;
+    ASSERT_TRUE(device->GetDynamicVBO().GetChunk(1u << kShaderChannelVertex, 4, 0, kDrawQuads, &vertices, nullptr));
+    device->GetDynamicVBO().ReleaseChunk(4, 0);
+    device->GetDynamicVBO().DrawChunk(ShaderChannelBindings());
+    device->ImmediateBegin(kPrimitiveTriangles);
+    for (int i = 0; i < 3; ++i)
+        device->ImmediateVertex(float(i), 0.0f, 0.0f);
+    device->ImmediateEnd();
+    ASSERT_NE(nullptr, device->GetImmediate().GetVertexBuffer());
     const int liveBefore = env.layer.liveObjects;
     env.layer.calls.clear();
     // Through the registry, as the player ends it: one shutdown event, from the device itself.

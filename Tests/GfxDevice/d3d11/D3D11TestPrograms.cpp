@@ -1,0 +1,30 @@
+#include "Tests/GfxDevice/d3d11/D3D11TestPrograms.h"
+
+namespace
+{
+ID3D11DeviceChild* MakeLayerShader(ShaderType stage)
+{
+    switch (stage)
+    {
+    case kShaderVertex: return new ID3D11VertexShader();
+    case kShaderFragment: return new ID3D11PixelShader();
+    case kShaderGeometry: return new ID3D11GeometryShader();
+    case kShaderHull: return new ID3D11HullShader();
+    default: return new ID3D11DomainShader();
+    }
+}
+}  // namespace
+
+D3D11TestProgram::D3D11TestProgram(ShaderType stage, bool fogVariants)
+    : shader(MakeLayerShader(stage)), hasFogVariants(fogVariants)
+{
+}
+
+D3D11TestProgram::~D3D11TestProgram() { shader->Release(); }
+
+ID3D11DeviceChild* D3D11TestProgram::GetForFog(int fogMode, bool, bool& outFellBack)
+{
+    ++fogRequests;
+    outFellBack = fogMode > 0 && !hasFogVariants;
+    return shader;
+}
