@@ -346,6 +346,7 @@ void ShutdownD3D11()
     // No program is in use once the device is gone.
     SetCurrentInputSignature(nullptr);
     s_D3D11.context->ClearState();
+    ForgetInputLayout();
     s_D3D11.context->Flush();
     ReleaseD3D11ContextObject(s_D3D11.context);
     ReleaseD3D11ContextObject(s_D3D11.device);

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Utils.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
@@ -348,6 +349,8 @@ void D3D11VBO::BindVertexStreams(const ShaderChannelBindings& channels)
     }
     m_Device.UpdateFixedFunctionChannels(channels);
     m_Device.BeforeDrawCall(false);
+    ChannelInfo layout[kShaderChannelCount];
+    std::memcpy(layout, m_Channels, sizeof(layout));
     const bool needsColor = (channels.GetSourceMask() & (1u << kShaderChannelColor)) != 0;
     if (needsColor && m_Channels[kShaderChannelColor].dimension == 0)
     {
@@ -357,8 +360,10 @@ void D3D11VBO::BindVertexStreams(const ShaderChannelBindings& channels)
         {
             const UINT stride = 4, offset = 0;
             context->IASetVertexBuffers(UINT(freeStream), 1, &colors, &stride, &offset);
+            layout[kShaderChannelColor] = {UInt8(freeStream), 0, kVertexFormatColor, 1};
         }
     }
+    SetInputLayout(context, GetD3D11InputLayouts().GetInputLayout(layout));
 }
 
 int D3D11VBO::DrawListThroughSharedBuffer(const UInt16* indices, UInt32 indexCount, UInt32 perPrimitive,
@@ -726,6 +731,7 @@ void DynamicD3D11VBO::DrawChunk(const ShaderChannelBindings& channels)
     context->IASetVertexBuffers(0, 1, &m_VertexBuffer, &stride, &offset);
     m_Device.UpdateFixedFunctionChannels(channels);
     m_Device.BeforeDrawCall(false);
+    SetInputLayout(context, GetD3D11InputLayouts().GetInputLayoutForChannelMask(m_LastChunkShaderChannelMask));
     const UInt32 vertices = m_LastChunkVertices, indices = m_LastChunkIndices;
     UInt32 primitives = 0;
     int draws = 0;

@@ -43,7 +43,8 @@ public:
 
 private:
     // Binds the streams (and the default colour stream where the draw needs colours the mesh
-    // lacks) and lets the device apply its pending state.
+    // lacks), lets the device apply its pending state and sets the input layout of the channels
+    // in use for the current vertex program.
     void BindVertexStreams(const ShaderChannelBindings& channels);
     void ReleaseStream(int stream);
     // Draws the triangles of the list in pieces through the shared index buffer; the draws made.

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
 #include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -68,6 +69,7 @@ D3D11GfxDevice::~D3D11GfxDevice()
 
 void D3D11GfxDevice::InvalidateState()
 {
+    ForgetInputLayout();
     ForgetD3D11InputAssemblerState();
     m_Transform.Invalidate();
     float identity[16] = {};

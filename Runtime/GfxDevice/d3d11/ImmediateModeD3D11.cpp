@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Math/FloatConversion.h"
@@ -137,7 +138,11 @@ void ImmediateModeD3D11::Draw(D3D11GfxDevice& device)
     const UInt32 v = UInt32(std::min<size_t>(m_Vertices.size(), kBufferBytes / sizeof(D3D11ImmediateVertex)));
     const UInt32 f = m_FirstVertex;
     UInt32 primitives = 0;
-    if (SetD3D11Topology(m_Primitive, device, context))
+    // Without a vertex program's signature there is no layout to fetch the vertices with.
+    ID3D11InputLayout* layout = GetD3D11InputLayouts().GetImmediateInputLayout(GetCurrentInputSignature());
+    if (layout != nullptr)
+        SetInputLayout(context, layout);
+    if (layout != nullptr && SetD3D11Topology(m_Primitive, device, context))
     {
         switch (m_Primitive)
         {

@@ -1,4 +1,6 @@
 #include "Tests/GfxDevice/d3d11/D3D11TestPrograms.h"
+#include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
+#include "Tests/GfxDevice/d3d11/GeneratedTestShaders.h"
 
 namespace
 {
@@ -27,4 +29,10 @@ ID3D11DeviceChild* D3D11TestProgram::GetForFog(int fogMode, bool, bool& outFellB
     ++fogRequests;
     outFellBack = fogMode > 0 && !hasFogVariants;
     return shader;
+}
+
+void UseTestVertexSignature()
+{
+    const TestBytes program = BuildTestShader(kTestVertexProgram);
+    SetCurrentInputSignature(GetD3D11InputLayouts().InternInputSignature(program.data(), program.size()));
 }

@@ -16,3 +16,7 @@ public:
     int fogRequests = 0;
     int applied = 0;
 };
+
+// Makes the generated test vertex program's input signature the current one, as applying a
+// vertex program does, so that draws get input layouts (and immediate batches draw at all).
+void UseTestVertexSignature();

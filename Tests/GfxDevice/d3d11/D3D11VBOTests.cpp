@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
@@ -75,6 +76,24 @@ std::vector<D3D11Call> MapsOf(const D3D11Layer& layer, const void* resource)
         if (call.args[0] == int64_t(reinterpret_cast<intptr_t>(resource)))
             maps.push_back(call);
     return maps;
+}
+
+// The layouts the draws set, in order.
+std::vector<const ID3D11InputLayout*> LayoutsSet(const D3D11Layer& layer)
+{
+    std::vector<const ID3D11InputLayout*> layouts;
+    for (const D3D11Call& call : layer.CallsNamed("IASetInputLayout"))
+        layouts.push_back(reinterpret_cast<const ID3D11InputLayout*>(intptr_t(call.args[0])));
+    return layouts;
+}
+
+// The (slot, offset, format) of a layout's element, or {-1} without one.
+std::vector<int> ElementOf(const ID3D11InputLayout* layout, const char* name, UINT index)
+{
+    for (const ID3D11InputLayout::Element& element : layout->Elements())
+        if (element.semanticName == name && element.semanticIndex == index)
+            return {int(element.inputSlot), int(element.alignedByteOffset), int(element.format)};
+    return {-1};
 }
 
 size_t OffsetIn(ID3D11Buffer* buffer, const void* pointer)
@@ -556,4 +575,79 @@ TEST(DynamicD3D11VBO, EmptyChunksDrawNothingAndQuadsUseTheQuadsIndexBufferInPiec
         expected.insert(expected.end(), {v + 1, v + 2, v, v + 2, v + 3, v});
     }
     EXPECT_EQ(expected, AllFetchedVertices(fixture.env.layer));
+}
+
+// Input layouts at draw time ------------------------------------------------------------------------
+
+TEST(D3D11VBO, DrawsSetTheLayoutOfTheirChannelsOncePerChangeAndNoneWithoutASignature)
+{
+    D3D11BufferDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    UseTestVertexSignature();
+    PositionMesh mesh(3);
+    const UInt16 indices[3] = {0, 1, 2};
+    D3D11VBO& vbo = fixture.NewVBO();
+    vbo.UpdateVertexData(mesh.data);
+    vbo.UpdateIndexData({indices, 3, 1u << kPrimitiveTriangles});
+    const std::vector<int> positionAt0 = {0, 0, int(DXGI_FORMAT_R32G32B32_FLOAT)};
+
+    // The mesh's own channels; the same draw again sets nothing.
+    vbo.DrawVBO(PositionBindings(), 0, 3, kPrimitiveTriangles, 0, 3);
+    vbo.DrawVBO(PositionBindings(), 0, 3, kPrimitiveTriangles, 0, 3);
+    std::vector<const ID3D11InputLayout*> layouts = LayoutsSet(fixture.env.layer);
+    ASSERT_EQ(1u, layouts.size());
+    ASSERT_NE(nullptr, layouts[0]);
+    EXPECT_EQ(positionAt0, ElementOf(layouts[0], "POSITION", 0));
+
+    // Colours read from the default stream at the free slot 3 need another layout.
+    vbo.DrawVBO(PositionBindings(true), 0, 3, kPrimitiveTriangles, 0, 3);
+    layouts = LayoutsSet(fixture.env.layer);
+    ASSERT_EQ(2u, layouts.size());
+    EXPECT_NE(layouts[0], layouts[1]);
+    EXPECT_EQ((std::vector<int>{3, 0, int(DXGI_FORMAT_R8G8B8A8_UNORM)}), ElementOf(layouts[1], "COLOR", 0));
+
+    // A chunk packs its channels in one stream at their default formats.
+    DynamicVBO& dynamic = fixture.device->GetDynamicVBO();
+    const UInt32 mask = 1u << kShaderChannelVertex | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0;
+    void* vertices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(mask, 3, 0, kDrawTriangleStrip, &vertices, nullptr));
+    std::memset(vertices, 0, 3 * (12 + 4 + 8));
+    dynamic.ReleaseChunk(3, 0);
+    dynamic.DrawChunk(PositionBindings());
+    layouts = LayoutsSet(fixture.env.layer);
+    ASSERT_EQ(3u, layouts.size());
+    EXPECT_EQ(positionAt0, ElementOf(layouts[2], "POSITION", 0));
+    EXPECT_EQ((std::vector<int>{0, 12, int(DXGI_FORMAT_R8G8B8A8_UNORM)}), ElementOf(layouts[2], "COLOR", 0));
+    EXPECT_EQ((std::vector<int>{0, 16, int(DXGI_FORMAT_R32G32_FLOAT)}), ElementOf(layouts[2], "TEXCOORD", 0));
+
+    // The immediate batch's layout reads the 124-byte vertex.
+    fixture.device->ImmediateBegin(kPrimitiveTriangles);
+    for (int i = 0; i < 3; ++i)
+        fixture.device->ImmediateVertex(float(i), 0.0f, 0.0f);
+    fixture.device->ImmediateEnd();
+    layouts = LayoutsSet(fixture.env.layer);
+    ASSERT_EQ(4u, layouts.size());
+    EXPECT_EQ((std::vector<int>{0, 28, int(DXGI_FORMAT_R32G32B32_FLOAT)}), ElementOf(layouts[3], "TEXCOORD", 0));
+    EXPECT_EQ(5u, fixture.env.layer.draws.size());  // three mesh draws, the chunk, the batch
+
+    // After the state is invalidated the same layout reaches the context again.
+    fixture.device->InvalidateState();
+    vbo.DrawVBO(PositionBindings(), 0, 3, kPrimitiveTriangles, 0, 3);
+    layouts = LayoutsSet(fixture.env.layer);
+    ASSERT_EQ(5u, layouts.size());
+    EXPECT_EQ(layouts[0], layouts[4]);
+
+    // Without a vertex program's signature: the mesh draws with no layout set, the immediate
+    // batch does not draw at all.
+    SetCurrentInputSignature(nullptr);
+    fixture.device->InvalidateState();
+    fixture.env.layer.calls.clear();
+    fixture.env.layer.draws.clear();
+    vbo.DrawVBO(PositionBindings(), 0, 3, kPrimitiveTriangles, 0, 3);
+    fixture.device->ImmediateBegin(kPrimitiveTriangles);
+    for (int i = 0; i < 3; ++i)
+        fixture.device->ImmediateVertex(float(i), 0.0f, 0.0f);
+    fixture.device->ImmediateEnd();
+    EXPECT_EQ(0, fixture.env.layer.CountCalls("IASetInputLayout"));
+    EXPECT_EQ(1u, fixture.env.layer.draws.size());
 }

@@ -31,6 +31,7 @@ struct D3D11StateDevice
         if (device == nullptr)
             return;
         device->InvalidateState();
+        UseTestVertexSignature();
         env.layer.calls.clear();
     }
 };

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/threaded/GfxClientDevice.h"
 #include "Tests/GfxDevice/d3d/ScriptedFrameD3D9.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
+#include "Tests/GfxDevice/d3d11/D3D11TestPrograms.h"
 
 namespace
 {
@@ -59,6 +60,8 @@ D3D11FrameRecord DrawD3D11FrameInMode(UInt32 creationFlags, int width, int heigh
     }
     GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
     SetGfxDevice(device);
+    // The frame binds no programs; a vertex program's signature gives its draws their layouts.
+    UseTestVertexSignature();
     device->SetCurrentWindowSize(width, height);
     device->InvalidateState();
     device->SetViewport(0, 0, width, height);
