@@ -19,11 +19,16 @@ using namespace AnimatorRigTests;
 class AnimatorRootMotionBodyTest : public AnimatorRigTest
 {
 protected:
+    // The Bullet kit is started once and kept to the end of the process: its clean-up walks every
+    // registered object, and this suite's other cases leave objects it must not look into.
     void SetUp() override
     {
-        PhysicsManager::CleanupPhysics();
-        NxSetKitFactory(NxGetBulletKitFactory());
-        PhysicsManager::InitializePhysics();
+        if (GetDynamicsSDK() == nullptr)
+        {
+            NxSetKitFactory(NxGetBulletKitFactory());
+            PhysicsManager::InitializePhysics();
+        }
+        ASSERT_NE(GetDynamicsSDK(), nullptr);
         m_Time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
         m_Physics = CreateObjectFromCode<PhysicsManager>(kDefaultAwakeFromLoad);
@@ -37,8 +42,6 @@ protected:
         DestroySingleObject(m_Physics);
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         DestroySingleObject(m_Time);
-        PhysicsManager::CleanupPhysics();
-        NxSetKitFactory(NxGetRefusingKitFactory());
     }
     template<class T>
     static T& Add(Vorna::GameObject& go, void (*prepare)(T&) = nullptr)
