@@ -5,6 +5,7 @@
 // workers, against the same job bodies through TBB's parallel_for. Compare times within a pair.
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -170,6 +172,49 @@ void BM_KinemoRecordsAlone_Locomotion(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KinemoRecordsAlone_Locomotion);
+
+// One recorded frame of the locomotion humanoid's memory into a full ring of 64 (the oldest
+// snapshot freed, the tree laid out into a new block), against memcpy of a block of the same size.
+void BM_RecordFrame_Locomotion(benchmark::State& state)
+{
+    Animator& animator = LocomotionAnimator();
+    AvatarPlayback playback(kMemAnimation);
+    playback.Init(64);
+    for (int i = 0; i < 64; ++i)
+        playback.RecordFrame(1.0f / 60.0f, *animator.GetAvatarMemory(), 1);
+    for (auto _ : state)
+        playback.RecordFrame(1.0f / 60.0f, *animator.GetAvatarMemory(), 1);
+    const AvatarPlayback::Frame* frame = playback.PlayFrame(playback.GetStopTime());
+    if (frame == nullptr || playback.GetFrameCount() != 64)
+        state.SkipWithError("the frames were not recorded");
+    else
+        state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame->size));
+}
+BENCHMARK(BM_RecordFrame_Locomotion);
+
+void BM_MemcpyOfRecordedFrame_Locomotion(benchmark::State& state)
+{
+    Animator& animator = LocomotionAnimator();
+    AvatarPlayback playback(kMemAnimation);
+    playback.Init(1);
+    playback.RecordFrame(0.0f, *animator.GetAvatarMemory(), 1);
+    const AvatarPlayback::Frame* frame = playback.PlayFrame(0.0f);
+    if (frame == nullptr)
+    {
+        state.SkipWithError("the frame was not recorded");
+        return;
+    }
+    std::vector<unsigned char> target(frame->size);
+    for (auto _ : state)
+    {
+        std::memcpy(target.data(), frame->snapshot, frame->size);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame->size));
+    state.counters["bytes"] = double(frame->size);
+}
+BENCHMARK(BM_MemcpyOfRecordedFrame_Locomotion);
 
 // A frame's update (both halves) of 500 generic animators and 100 locomotion humanoids, inline
 // (argument 0: no scheduler) or on the job scheduler with that many workers.

@@ -16,7 +16,7 @@ vorna_benchmark(LegacySamplingBenchmarks FILES Benchmarks/Animation/LegacySampli
 # Animator::Prepare of a humanoid playing the 40-state locomotion controller (unbind and bind
 # again) against freeing and creating the same Kinemo records alone; a frame of 500 generic and
 # 100 humanoid animators inline and on 1 to 7 workers against their jobs through TBB's
-# parallel_for (libtbb-dev).
+# parallel_for (libtbb-dev); a recorded frame of the humanoid against memcpy of its snapshot.
 find_package(TBB REQUIRED)
 vorna_benchmark(AnimatorBenchmarks FILES Benchmarks/Animation/AnimatorBenchmarks.cpp Tools/DataFolderBuilder/AvatarFiller.cpp
                 Tools/DataFolderBuilder/AnimatorControllerFiller.cpp LIBS animation kinemobuilders TBB::tbb)

@@ -1,15 +1,20 @@
 // The Animator's frame update over rigs built from their avatars' node paths: the poses written
 // into the Transforms and when, the OnAnimatorIK passes, root motion with and without a script,
-// culling, scripts that unbind animators between batches, and the same Transforms with and
-// without worker threads or job groups.
+// culling, scripts that unbind animators between batches, the profiler markers of a frame, and the
+// same Transforms with and without worker threads or job groups.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimatorBinding.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Animation/AnimatorRigFixture.h"
 #include "Tests/Animation/AnimatorTestScript.h"
@@ -131,6 +136,69 @@ TEST_F(AnimatorUpdateTest, AHumanWithTwoIKPassLayersGetsOnAnimatorIKForEachAndIs
     EXPECT_TRUE(log.Contains("Destroying components immediately is not permitted")) << log.Text();
     EXPECT_FALSE(animator.IsInManagerList());
     EXPECT_TRUE(animator.IsBound());
+}
+
+// The markers begun while a recorder is installed: each name with the names open around it.
+struct RecordedMarkers
+{
+    static std::vector<std::string>& Open()
+    {
+        static std::vector<std::string> open;
+        return open;
+    }
+    static std::vector<std::pair<std::string, std::string>>& Begun()
+    {
+        static std::vector<std::pair<std::string, std::string>> begun;
+        return begun;
+    }
+    static void Begin(ProfilerInformation* information, const Object*)
+    {
+        Begun().emplace_back(information->name, Open().empty() ? "" : Open().front());
+        Open().push_back(information->name);
+    }
+    static void End(UInt64)
+    {
+        if (!Open().empty())
+            Open().pop_back();
+    }
+};
+
+TEST_F(AnimatorUpdateTest, AFrameOfAHumanAnimatorEmitsTheMarkersOfEveryBatchUnderTheUpdate)
+{
+    MakeAvatar(true);
+    MakeController(TwoLayerDesc({}), {{"Idle", MakeClip("Idle", {{"PositionX", ""}})}, {"Move", MakeClip("Move", {})}});
+    Animator& human = MakeBound("Human");
+    ASSERT_TRUE(human.IsHuman());
+    AddAnimatorTestScript(human.GetGameObject(), Vorna::kHasOnAnimatorIK);
+    RecordedMarkers::Open().clear();
+    RecordedMarkers::Begun().clear();
+    ProfilerRecorder recorder;
+    recorder.beginSample = &RecordedMarkers::Begin;
+    recorder.endSample = &RecordedMarkers::End;
+    SetProfilerRecorder(recorder, Thread::GetCurrentThreadID());
+    SetProfilerActive(true);
+    Frame(human, 0.1f);
+    SetProfilerActive(false);
+    ClearProfilerRecorder();
+    EXPECT_TRUE(RecordedMarkers::Open().empty()) << "every marker begun is ended";
+    // Every marker of the frame lies under one "Animator.Update".
+    std::multiset<std::string> inside;
+    std::string names;
+    for (const auto& begun : RecordedMarkers::Begun())
+    {
+        names += begun.first + " (in " + begun.second + "); ";
+        if (begun.second == "Animator.Update")
+            inside.insert(begun.first);
+        else
+            EXPECT_EQ("Animator.Update", begun.first) << names;
+    }
+    EXPECT_EQ(1u, inside.count("FK & Statemachine")) << names;
+    EXPECT_EQ(1u, inside.count("Retarget")) << names;
+    // The human list's pose and write batches once, then again for each of the two IK passes;
+    // the final write batch over all finds the human written and sends no second notice.
+    EXPECT_EQ(3u, inside.count("IK & Final Pose Computation")) << names;
+    EXPECT_EQ(4u, inside.count("Write")) << names;
+    EXPECT_EQ(3u, inside.count("Animator.SendTransfromChanged")) << names;
 }
 
 TEST_F(AnimatorUpdateTest, RootMotionGoesToTheScriptOrTheTransformAndTheRootFollowsTheTransform)

@@ -1,8 +1,9 @@
 // Start-up of the object model for the animation suite: the curve-holding stand-in class, the
-// animation classes, and the handlers of the clips' and controllers' test users and of the
+// animation classes, the physics classes (bodies taking root motion), and the handlers of the clips' and controllers' test users and of the
 // animators' script stand-in.
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Tests/Animation/AnimationClipTestSupport.h"
 #include "Tests/Animation/AnimatorTestScript.h"
@@ -34,6 +35,9 @@ void RegisterCurveTestClasses()
     SetClassRegistrationWithTransferSlots<CurveTestClasses::TextAsset>();
     RegisterAnimationClasses();
     RegisterMeshRendererClasses();
+    RegisterPhysicsClasses();
+    // The class start-up runs with the refusing kit; the root motion cases start their own.
+    NxSetKitFactory(NxGetRefusingKitFactory());
 }
 
 void RegisterAnimationTestUserHandlers()
