@@ -86,7 +86,7 @@ void EmitSource9(ShaderBuilder* builder, char kind, int reg, int swizzle, bool n
 int DefineConstant9(ShaderBuilder* builder, UInt32 x, UInt32 y, UInt32 z, UInt32 w);
 
 // The container of everything the builder holds, newly allocated (kMemGfxDevice, freed with
-// UNITY_FREE) with its size; null and size 0 when the allocation fails.
+// VORNA_FREE) with its size; null and size 0 when the allocation fails.
 UInt8* FinishShaderBuilder(ShaderBuilder* builder, size_t* outSize);
 
 // Sends each operation to the shader-model 4 emitter and, unless suspended or absent, to the
