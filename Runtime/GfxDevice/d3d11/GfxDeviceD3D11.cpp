@@ -60,6 +60,9 @@ D3D11GfxDevice::~D3D11GfxDevice()
     m_APIDepthStencilState = nullptr;
     m_APIRasterizerState = nullptr;
     m_Immediate.Release();
+    for (auto& entry : m_FixedFunctionPrograms)
+        VORNA_DELETE(entry.second, kMemGfxDevice);
+    m_FixedFunctionPrograms.clear();
     m_ConstantBuffers.Clear();
     ShutdownD3D11();
     CleanupD3D11();

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
+class D3D11FixedFunctionProgram;
 class DynamicD3D11VBO;
 class ShaderChannelBindings;
 
@@ -183,6 +184,9 @@ public:
     void SetConstantBufferInfo(int id, int size) override { m_ConstantBuffers.AddBuffer(id, size); }
     D3D11ConstantBufferSet& GetConstantBuffers() { return m_ConstantBuffers; }
     const D3D11FixedFunctionState& GetFixedFunctionState() const { return m_FixedFunctionState; }
+    // The generated shader pair of a record, made on first use and kept until the device goes.
+    D3D11FixedFunctionProgram& GetFixedFunctionProgram(const D3D11FixedFunctionState& state);
+    size_t GetFixedFunctionProgramCount() const { return m_FixedFunctionPrograms.size(); }
 
     // Binds the colour and depth records (none: the back buffer); the target takes the window's size.
     void SetRenderTargets(int count, RenderSurfaceRef* colorHandles, RenderSurfaceRef depthHandle,
@@ -231,6 +235,8 @@ private:
     void ChooseProgramShaders(ID3D11DeviceChild* shaders[kShaderTypeCount]);
     void WritePerObjectMatrices();
     void WriteMaterialProperties();
+    // The fixed-function path of BeforeDrawCall: the record's pair and its constants.
+    void ApplyFixedFunctionPath(ID3D11DeviceChild* shaders[kShaderTypeCount]);
 
     ImmediateModeD3D11 m_Immediate;
     TransformState m_Transform;
@@ -275,6 +281,11 @@ private:
     const GpuProgramParamList* m_ProgramParams[kShaderTypeCount] = {};
     ID3D11DeviceChild* m_BoundShaders[kShaderTypeCount] = {};
     MaterialPropertyBlock m_MaterialProperties;
+    std::map<D3D11FixedFunctionState, D3D11FixedFunctionProgram*, std::less<D3D11FixedFunctionState>,
+             stl_allocator<std::pair<const D3D11FixedFunctionState, D3D11FixedFunctionProgram*>, kMemGfxDeviceId> >
+        m_FixedFunctionPrograms;
+    // The buffer of the per-object matrices of the fixed-function pair in use (-1 with programs).
+    int m_FixedFunctionVertexBuffer = -1;
 };
 
 // The Direct3D 11 device object alive now (one per process), or null; kept by the context, whose

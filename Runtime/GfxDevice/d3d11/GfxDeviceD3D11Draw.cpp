@@ -323,7 +323,8 @@ void D3D11GfxDevice::SetTextureTransform(int unit, int dim, int texGen, bool ide
 TextureCombinersHandle D3D11GfxDevice::CreateTextureCombiners(int count, const Prismel::TexStage* stages,
                                                               const Prismel::PropertyValueSheet*, bool, bool)
 {
-    if (count > gGraphicsCaps.maxTexUnits || count < 0)
+    // The emulation's buffers hold eight stages: a pass with more is not supported.
+    if (count > gGraphicsCaps.maxTexUnits || count > kFixedFunctionUnits || count < 0)
         return TextureCombinersHandle();
     D3D11TextureCombiners* object = VORNA_NEW(D3D11TextureCombiners, kMemGfxDevice)();
     object->stages = stages;
@@ -582,6 +583,8 @@ void D3D11GfxDevice::WritePerObjectMatrices()
     // A built-in's buffer is one of its program's constant buffers, by position in the list.
     auto bufferName = [this](int stage, int cbIndex) {
         const GpuProgramParamList* list = m_ProgramParams[stage];
+        if (list == nullptr && m_Programs[stage] == nullptr)
+            return stage == kShaderVertex ? m_FixedFunctionVertexBuffer : -1;
         if (list == nullptr || cbIndex < 0 || size_t(cbIndex) >= list->GetConstantBuffers().size())
             return -1;
         return list->GetConstantBuffers()[size_t(cbIndex)].nameID;
@@ -694,12 +697,11 @@ void D3D11GfxDevice::BeforeDrawCall(bool)
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
         m_BuiltinParamIndices[stage] = &m_NullParamIndices;
     ID3D11DeviceChild* shaders[kShaderTypeCount] = {};
+    m_FixedFunctionVertexBuffer = -1;
     if (m_Programs[kShaderVertex] != nullptr && m_Programs[kShaderFragment] != nullptr)
         ChooseProgramShaders(shaders);
     else
-        // The generated fixed-function pair is chosen by this record; without it the draw runs
-        // with no shaders.
-        m_FixedFunctionState.fogMode = m_FogParams.mode;
+        ApplyFixedFunctionPath(shaders);
     if (ID3D11DeviceContext* context = GetD3D11Context())
         for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
             if (shaders[stage] != m_BoundShaders[stage])

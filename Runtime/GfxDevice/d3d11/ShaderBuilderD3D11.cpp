@@ -60,10 +60,13 @@ struct ShaderBuilder
     UInt32 outputMap[kMaxMappedRegisters];
     UInt32 inputMap[kMaxMappedRegisters];
     int samplerCount9;
+    int constantCount9;
     int opcodeIndex9;
     bool saturate9;
     UInt32 version;
     bool IsVertex() const { return (version >> 16) == 1; }
+    int RuntimeConstant9() const { return constantCount9 < 64 ? 64 : constantCount9; }
+    int FirstDefinition9() const { return IsVertex() ? RuntimeConstant9() + 1 : constantCount9; }
 };
 
 // Shader-model 4 tokens ----------------------------------------------------------------------------
@@ -140,6 +143,8 @@ namespace
 // The shader-model 2 opcode of a shader-model 4 one; -1 when there is none.
 int TranslateOpcode9(int opcode)
 {
+    if (opcode > kSM2OnlyOpBase)
+        return opcode - kSM2OnlyOpBase;
     switch (opcode)
     {
         case kSM4OpAdd: return 2;
@@ -232,7 +237,7 @@ int DefineConstant9(ShaderBuilder* builder, UInt32 x, UInt32 y, UInt32 z, UInt32
     for (size_t i = 0; i + 6 <= definitions.size(); i += 6)
         if (definitions[i + 2] == x && definitions[i + 3] == y && definitions[i + 4] == z && definitions[i + 5] == w)
             return int(definitions[i + 1] & 0x7FF);
-    const int reg = (builder->IsVertex() ? 65 : 10) + int(definitions.size() / 6);
+    const int reg = builder->FirstDefinition9() + int(definitions.size() / 6);
     const UInt32 words[6] = {0x05000051, 0xA00F0000u | UInt32(reg), x, y, z, w};
     for (UInt32 word : words)
         definitions.push_back(word);
@@ -283,6 +288,7 @@ ShaderBuilder* CreateShaderBuilder(int major, int minor, int programType)
     std::memset(builder->outputMap, 0, sizeof(builder->outputMap));
     std::memset(builder->inputMap, 0, sizeof(builder->inputMap));
     builder->samplerCount9 = 0;
+    builder->constantCount9 = programType == 1 ? 63 : 10;
     builder->opcodeIndex9 = -1;
     builder->saturate9 = false;
     builder->version = (UInt32(minor) & 15) | (UInt32(major) & 15) << 4 | UInt32(programType) << 16;
@@ -290,6 +296,14 @@ ShaderBuilder* CreateShaderBuilder(int major, int minor, int programType)
 }
 
 void DestroyShaderBuilder(ShaderBuilder* builder) { VORNA_DELETE(builder, kMemGfxDevice); }
+
+void SetConstantCount9(ShaderBuilder* builder, int count)
+{
+    AssertMsg(builder->definitions9.empty(), "Shader model 2 constant count set after a definition");
+    builder->constantCount9 = count < 0 ? 0 : count;
+}
+
+int GetRuntimeConstant9(const ShaderBuilder* builder) { return builder->RuntimeConstant9(); }
 
 ShaderInstructionEmitter* GetShaderBuilderEmitter(ShaderBuilder* builder) { return &builder->emitter; }
 
@@ -432,10 +446,10 @@ void WriteLevel9Chunk(const ShaderBuilder* builder, dynamic_array<UInt8>& chunk)
     for (UInt32 i = 0; i < samplers; ++i)
         AppendShaderWord(chunk, i << 16 | i);
     AppendShaderWord(chunk, 0);
-    AppendShaderWord(chunk, vertex ? 63 : 10);
+    AppendShaderWord(chunk, UInt32(builder->constantCount9));
     AppendShaderWord(chunk, 0);
     if (vertex)
-        AppendShaderWord(chunk, 0x00400000);
+        AppendShaderWord(chunk, UInt32(builder->RuntimeConstant9()) << 16);
     AppendShaderWord(chunk, vertex ? 0xFFFE0201u : 0xFFFF0201u);
     PushTokens(chunk, builder->definitions9);
     PushTokens(chunk, builder->declarations9);

@@ -12,9 +12,12 @@
 enum
 {
     kSM4OpAdd = 0,
+    kSM4OpAnd = 1,
     kSM4OpDiscard = 13,
+    kSM4OpDiv = 14,
     kSM4OpDp3 = 16,
     kSM4OpDp4 = 17,
+    kSM4OpEq = 24,
     kSM4OpExp = 25,
     kSM4OpGe = 29,
     kSM4OpLog = 47,
@@ -24,11 +27,20 @@ enum
     kSM4OpMax = 52,
     kSM4OpCustomData = 53,
     kSM4OpMov = 54,
+    kSM4OpMovc = 55,
     kSM4OpMul = 56,
+    kSM4OpNe = 57,
     kSM4OpRet = 62,
     kSM4OpRsq = 68,
     kSM4OpSample = 69,
     kSM4OpRcp = 129,
+};
+
+// Shader-model 2 instructions without a shader-model 4 counterpart, for EmitOp9 only.
+enum
+{
+    kSM2OnlyOpBase = 0x10000,
+    kSM2OpCmp = kSM2OnlyOpBase + 88,
 };
 
 // Swizzles (two bits per component, x lowest) and write masks.
@@ -82,6 +94,12 @@ void DestroyInstructionEmitter(ShaderInstructionEmitter* emitter);
 void EmitOp9(ShaderBuilder* builder, int opcode, bool saturate = false);
 void EmitDest9(ShaderBuilder* builder, char kind, int reg, int mask);
 void EmitSource9(ShaderBuilder* builder, char kind, int reg, int swizzle, bool negate = false);
+// The number of constant registers the shader-model 2 program maps from constant buffer 0
+// (63 for vertex, 10 for pixel shaders unless set). A vertex shader's runtime constant follows
+// at register 64 or after them; definitions come next. Set before the first definition.
+void SetConstantCount9(ShaderBuilder* builder, int count);
+// The register of the vertex shader's runtime constant.
+int GetRuntimeConstant9(const ShaderBuilder* builder);
 // The constant register holding the four values, defined once per distinct value set.
 int DefineConstant9(ShaderBuilder* builder, UInt32 x, UInt32 y, UInt32 z, UInt32 w);
 

@@ -10,9 +10,9 @@ typedef D3D11ShaderRegisters::Vector Vector;
 
 enum
 {
-    kOpAdd = 0, kOpDiscard = 13, kOpDp3 = 16, kOpDp4 = 17, kOpExp = 25, kOpGe = 29, kOpLog = 47, kOpLt = 49,
-    kOpMad = 50, kOpMin = 51, kOpMax = 52, kOpCustomData = 53, kOpMov = 54, kOpMul = 56, kOpRet = 62, kOpRsq = 68,
-    kOpSample = 69, kOpRcp = 129,
+    kOpAdd = 0, kOpAnd = 1, kOpDiscard = 13, kOpDiv = 14, kOpDp3 = 16, kOpDp4 = 17, kOpEq = 24, kOpExp = 25,
+    kOpGe = 29, kOpLog = 47, kOpLt = 49, kOpMad = 50, kOpMin = 51, kOpMax = 52, kOpCustomData = 53, kOpMov = 54,
+    kOpMovc = 55, kOpMul = 56, kOpNe = 57, kOpRet = 62, kOpRsq = 68, kOpSample = 69, kOpRcp = 129,
 };
 
 bool IsDeclaration(int opcode)
@@ -25,6 +25,13 @@ float Bits(uint32_t bits)
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
+}
+
+uint32_t BitsOf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
 }
 
 struct Operand
@@ -232,7 +239,7 @@ struct Evaluation
                 b[i] = texel[operands[2].selection == 0 ? i : operands[2].swizzle[i]];
             return Write(operands[0], at, b, saturate);
         }
-        const int expected = opcode == kOpMad ? 3
+        const int expected = opcode == kOpMad || opcode == kOpMovc ? 3
                              : (opcode == kOpMov || opcode == kOpExp || opcode == kOpLog || opcode == kOpRsq ||
                                 opcode == kOpRcp)
                                  ? 1
@@ -260,6 +267,11 @@ struct Evaluation
                 case kOpDp4: result[i] = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; break;
                 case kOpGe: result[i] = Bits(a[i] >= b[i] ? 0xFFFFFFFFu : 0u); break;
                 case kOpLt: result[i] = Bits(a[i] < b[i] ? 0xFFFFFFFFu : 0u); break;
+                case kOpEq: result[i] = Bits(a[i] == b[i] ? 0xFFFFFFFFu : 0u); break;
+                case kOpNe: result[i] = Bits(a[i] != b[i] ? 0xFFFFFFFFu : 0u); break;
+                case kOpDiv: result[i] = a[i] / b[i]; break;
+                case kOpAnd: result[i] = Bits(BitsOf(a[i]) & BitsOf(b[i])); break;
+                case kOpMovc: result[i] = BitsOf(a[i]) != 0 ? b[i] : c[i]; break;
                 default: return Fail("unsupported opcode " + std::to_string(opcode), at);
             }
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Test support: runs shader-model 4/5 token programs (a program chunk's data: version, length,
 // tokens) on given inputs and constants, for the instructions the Direct3D 11 shader builder and
-// the fog patches write: arithmetic, comparisons, sample, discard and return, with saturate,
+// the fog patches write: arithmetic, comparisons, bitwise and, conditional moves, sample, discard and return, with saturate,
 // negate and absolute-value modifiers, swizzles, masks and immediates. Declarations and custom
 // data are walked past by their lengths. Registers hold 32-bit patterns; comparisons write
 // all-ones or zero.

@@ -637,8 +637,8 @@ TEST(D3D11VBO, DrawsSetTheLayoutOfTheirChannelsOncePerChangeAndNoneWithoutASigna
     ASSERT_EQ(5u, layouts.size());
     EXPECT_EQ(layouts[0], layouts[4]);
 
-    // Without a vertex program's signature: the mesh draws with no layout set, the immediate
-    // batch does not draw at all.
+    // Without programs the fixed-function pair's signature is current from the set-up on: the
+    // mesh and the immediate batch each set the layout of their channels against it.
     SetCurrentInputSignature(nullptr);
     fixture.device->InvalidateState();
     fixture.env.layer.calls.clear();
@@ -648,6 +648,7 @@ TEST(D3D11VBO, DrawsSetTheLayoutOfTheirChannelsOncePerChangeAndNoneWithoutASigna
     for (int i = 0; i < 3; ++i)
         fixture.device->ImmediateVertex(float(i), 0.0f, 0.0f);
     fixture.device->ImmediateEnd();
-    EXPECT_EQ(0, fixture.env.layer.CountCalls("IASetInputLayout"));
-    EXPECT_EQ(1u, fixture.env.layer.draws.size());
+    EXPECT_NE(nullptr, GetCurrentInputSignature());
+    EXPECT_EQ(2, fixture.env.layer.CountCalls("IASetInputLayout"));
+    EXPECT_EQ(2u, fixture.env.layer.draws.size());
 }

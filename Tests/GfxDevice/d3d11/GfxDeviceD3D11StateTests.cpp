@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/ImmediateShapes.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
+#include "Runtime/GfxDevice/d3d11/FixedFunctionProgramD3D11.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/d3d11/GpuProgramsD3D11.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -370,9 +371,11 @@ TEST(D3D11PerDrawSetup, UnchangedDrawsSendNothingAndFogFallsBackUntilEnabledAgai
     const std::vector<D3D11Call> depthStencil = fixture.env.layer.CallsNamed("OMSetDepthStencilState");
     ASSERT_EQ(1u, depthStencil.size());
     EXPECT_EQ(0, depthStencil[0].args[1]);
-    // Without programs the draw runs with no shaders.
-    EXPECT_EQ(nullptr, GetD3D11Context()->Shader(0));
-    EXPECT_EQ(nullptr, GetD3D11Context()->Shader(1));
+    // Without programs the draw runs with the record's generated pair.
+    const D3D11FixedFunctionProgram& pair = device.GetFixedFunctionProgram(device.GetFixedFunctionState());
+    ASSERT_NE(nullptr, pair.GetVertexShader());
+    EXPECT_EQ(pair.GetVertexShader(), GetD3D11Context()->Shader(0));
+    EXPECT_EQ(pair.GetPixelShader(), GetD3D11Context()->Shader(1));
 }
 
 TEST(D3D11PerDrawSetup, TheDevicesGpuProgramsHandOverTheirShadersAndFogVariants)
