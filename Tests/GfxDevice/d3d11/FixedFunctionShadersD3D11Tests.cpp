@@ -1,0 +1,622 @@
+// The generated fixed-function shaders of the Direct3D 11 device: the vertex shader's layout
+// cases, the pixel shader's combiner and alpha-test forms, and a sweep over state records whose
+// shaders the two evaluators run against the lighting, texture-coordinate, fog and combiner
+// formulas computed here, both shader models agreeing.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/d3d11/FixedFunctionShadersD3D11.h"
+#include "Runtime/GfxDevice/d3d11/ShaderBuilderD3D11.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Tests/GfxDevice/Support/D3D11ShaderEvaluator.h"
+#include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
+#include "Tests/GfxDevice/d3d11/ShaderContainerTestSupport.h"
+
+namespace ffshaders
+{
+typedef std::vector<uint32_t> Tokens;
+
+struct Generated
+{
+    TestBytes vertex, pixel;
+    D3D11FixedFunctionParams vertexParams, pixelParams;
+    BuiltinShaderParamIndices matrices;
+};
+
+TestBytes TakeContainer(UInt8* bytes, size_t size)
+{
+    TestBytes container(bytes, bytes + size);
+    VORNA_FREE(kMemGfxDevice, bytes);
+    return container;
+}
+
+Generated Generate(const D3D11FixedFunctionState& state)
+{
+    Generated g;
+    size_t size = 0;
+    UInt8* vertex = GenerateFixedFunctionVertexShader(state, g.vertexParams, g.matrices, &size);
+    EXPECT_NE(nullptr, vertex);
+    g.vertex = TakeContainer(vertex, size);
+    UInt8* pixel = GenerateFixedFunctionPixelShader(state, g.pixelParams, &size);
+    EXPECT_NE(nullptr, pixel);
+    g.pixel = TakeContainer(pixel, size);
+    return g;
+}
+
+D3D11FixedFunctionState BlankState()
+{
+    D3D11FixedFunctionState state;
+    std::memset(&state, 0, sizeof(state));
+    return state;
+}
+
+// A signature chunk's elements: name, semantic index, register.
+struct Element
+{
+    std::string name;
+    uint32_t index, reg;
+};
+std::vector<Element> Signature(const TestBytes& container, uint32_t tag)
+{
+    const TestBytes data = TestChunkData(container, tag);
+    std::vector<Element> elements;
+    if (data.size() < 8)
+        return elements;
+    const uint32_t count = TestWord(&data[0]);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* e = &data[8 + 24 * i];
+        elements.push_back({std::string(reinterpret_cast<const char*>(&data[TestWord(e)])), TestWord(e + 4), TestWord(e + 16)});
+    }
+    return elements;
+}
+bool HasElement(const std::vector<Element>& elements, const char* name, uint32_t index)
+{
+    for (const Element& e : elements)
+        if (e.name == name && e.index == index)
+            return true;
+    return false;
+}
+
+// The shader-model 4 instructions after the declarations: opcode and the first operand's type,
+// register and mask.
+struct Instruction
+{
+    int opcode;
+    int destType;
+    uint32_t destReg;
+    int destMask;
+    Tokens words;
+};
+std::vector<Instruction> Instructions(const TestBytes& container)
+{
+    const Tokens program = TestProgramWords(container);
+    std::vector<Instruction> list;
+    for (size_t at = 2; at < program.size();)
+    {
+        const uint32_t token = program[at];
+        const int opcode = int(token & 0x7FF);
+        const size_t length = (token >> 24) & 0x7F;
+        if (length == 0)
+            break;
+        const bool declaration = (opcode >= 88 && opcode <= 106) || opcode == 206;
+        if (!declaration)
+        {
+            Instruction instruction{opcode, -1, 0, 0, Tokens(program.begin() + long(at), program.begin() + long(at + length))};
+            if (length > 2)
+            {
+                const uint32_t operand = program[at + 1];
+                instruction.destType = int((operand >> 12) & 0xFF);
+                instruction.destMask = int((operand >> 4) & 15);
+                instruction.destReg = program[at + 2 + ((operand >> 31) != 0 ? 1 : 0)];
+            }
+            list.push_back(instruction);
+        }
+        at += length;
+    }
+    return list;
+}
+// The count of temporaries the program declares (0 without a declaration).
+uint32_t TemporaryCount(const TestBytes& container)
+{
+    const Tokens program = TestProgramWords(container);
+    for (size_t at = 2; at + 1 < program.size();)
+    {
+        if ((program[at] & 0x7FF) == 104)
+            return program[at + 1];
+        const size_t length = (program[at] >> 24) & 0x7F;
+        if (length == 0)
+            break;
+        at += length;
+    }
+    return 0;
+}
+
+// The vectors of constant buffer 0 the program declares (0 without a declaration).
+uint32_t DeclaredVectors(const TestBytes& container)
+{
+    const Tokens program = TestProgramWords(container);
+    for (size_t at = 2; at + 3 < program.size();)
+    {
+        if ((program[at] & 0x7FF) == 89 && program[at + 2] == 0)
+            return program[at + 3];
+        const size_t length = (program[at] >> 24) & 0x7F;
+        if (length == 0)
+            break;
+        at += length;
+    }
+    return 0;
+}
+
+// Column-major 4 x 4 matrices as the constant buffer holds them (four registers, one per column).
+struct Matrix
+{
+    double m[16];
+    void Apply(const double in[4], double out[4]) const
+    {
+        double r[4];
+        for (int row = 0; row < 4; ++row)
+            r[row] = m[row] * in[0] + m[4 + row] * in[1] + m[8 + row] * in[2] + m[12 + row] * in[3];
+        std::copy(r, r + 4, out);
+    }
+};
+const Matrix kModelView = {{0.8, 0.36, -0.48, 0, -0.6, 0.48, -0.64, 0, 0, 0.8, 0.6, 0, 0.5, -0.25, -6, 1}};
+const Matrix kMVP = {{1.2, 0.1, 0.3, 0.2, 0.05, 1.4, -0.1, 0.1, 0.2, -0.3, 0.9, -1, 0.4, 0.2, 5, 6}};
+Matrix TextureMatrix(int stage)
+{
+    // A different affine matrix per stage; stage 2 is projective.
+    const double s = 1.0 + 0.25 * stage;
+    Matrix t = {{s, 0.1 * stage, 0, 0, -0.2, s * 0.5, 0.05, 0, 0.3, 0, 1, 0, 0.1 * stage, -0.3, 0.2, 1}};
+    if (stage == 2)
+        t.m[3] = 0.25, t.m[15] = 2.0;
+    return t;
+}
+
+// The vertex side's constants: matrices, material, lights (directional, point in range, point
+// out of range, spot), fog parameters.
+struct Scene
+{
+    double v[79][4] = {};
+    Scene()
+    {
+        auto put = [this](int reg, const Matrix& m) {
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r)
+                    v[reg + c][r] = m.m[4 * c + r];
+        };
+        put(0, kMVP);
+        put(4, kModelView);
+        const double ffColor[4] = {0.7, 0.5, 0.3, 0.9};
+        std::copy(ffColor, ffColor + 4, v[8]);
+        const double ambient[4] = {0.2, 0.25, 0.3, 1};
+        std::copy(ambient, ambient + 4, v[9]);
+        for (int i = 0; i < 8; ++i)
+        {
+            const double color[4] = {0.9 - 0.1 * i, 0.4 + 0.05 * i, 0.6, 1};
+            std::copy(color, color + 4, v[10 + i]);
+            const int kind = i % 4;
+            // Positions in view space; the cube sits around (0.5, -0.25, -6).
+            const double directional[4] = {0.3, 0.8, 0.52, 0}, near[4] = {1.5, 1.0, -3.5, 1};
+            const double far[4] = {-2.0, 0.5, -9.0, 1}, spot[4] = {0.4, 2.0, -4.0, 1};
+            const double* p = kind == 0 ? directional : kind == 1 ? near : kind == 2 ? far : spot;
+            std::copy(p, p + 4, v[18 + i]);
+            // Attenuation: (cos of half the cone, 1 / (cos quarter - cos half), quadratic, range squared).
+            const double atten[4][4] = {{-1, 1, 0, 1e6}, {-1, 1, 0.05, 100}, {-1, 1, 0.02, 4}, {0.5, 4, 0.01, 100}};
+            std::copy(atten[kind], atten[kind] + 4, v[26 + i]);
+            // The spot direction points from the light towards the cube (negated: towards the light).
+            const double spotDirection[4] = {0.0, 0.84, -0.54, 0};
+            const double none[4] = {0, 0, 1, 0};
+            std::copy(kind == 3 ? spotDirection : none, (kind == 3 ? spotDirection : none) + 4, v[34 + i]);
+        }
+        const double diffuse[4] = {0.8, 0.7, 0.6, 0.75}, mAmbient[4] = {0.5, 0.4, 0.3, 1};
+        const double specular[4] = {0.6, 0.6, 0.5, 24}, emission[4] = {0.05, 0.02, 0.01, 1};
+        std::copy(diffuse, diffuse + 4, v[42]);
+        std::copy(mAmbient, mAmbient + 4, v[43]);
+        std::copy(specular, specular + 4, v[44]);
+        std::copy(emission, emission + 4, v[45]);
+        for (int i = 0; i < 8; ++i)
+            put(TextureMatrixRegister(i), TextureMatrix(i));
+        const double fog[4] = {0.08 * 1.2011224, 0.08 * 1.442695, -1.0 / 12.0, 14.0 / 12.0};
+        std::copy(fog, fog + 4, v[62]);
+    }
+    static int TextureMatrixRegister(int stage) { return FixedFunctionTextureMatrixOffset(stage) / 16; }
+};
+
+// One vertex of the cube: position, normal, colour and the eight texture coordinate sets.
+struct Vertex
+{
+    double position[4], normal[3], color[4], uv[8][4];
+};
+std::vector<Vertex> CubeVertices()
+{
+    std::vector<Vertex> vertices;
+    const double normals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int f = 0; f < 6; ++f)
+    {
+        Vertex v;
+        const double* n = normals[f];
+        // A corner-ish point on the face, not on an axis.
+        v.position[0] = n[0] != 0 ? n[0] : 0.3 - 0.1 * f;
+        v.position[1] = n[1] != 0 ? n[1] : -0.4 + 0.15 * f;
+        v.position[2] = n[2] != 0 ? n[2] : 0.2 + 0.05 * f;
+        v.position[3] = 1;
+        std::copy(n, n + 3, v.normal);
+        const double color[4] = {0.2 + 0.1 * f, 0.9 - 0.1 * f, 0.5, 0.4 + 0.1 * f};
+        std::copy(color, color + 4, v.color);
+        for (int s = 0; s < 8; ++s)
+        {
+            v.uv[s][0] = 0.1 * s + 0.05 * f;
+            v.uv[s][1] = 0.9 - 0.07 * s;
+            v.uv[s][2] = 0.3 + 0.02 * f;
+            v.uv[s][3] = 1.0 + 0.1 * (s % 3);
+        }
+        vertices.push_back(v);
+    }
+    return vertices;
+}
+
+double Dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Saturate(double x) { return std::min(1.0, std::max(0.0, x)); }
+void Normalize3(double* a)
+{
+    const double length = std::sqrt(Dot3(a, a));
+    for (int i = 0; i < 3; ++i)
+        a[i] /= length;
+}
+
+// What the vertex stage must give: colours, texture coordinates per stage, the fog factor and
+// the clip position, by the fixed-function formulas.
+struct VertexResult
+{
+    double color[4], specular[3], texcoord[8][4], fog, position[4];
+};
+VertexResult ReferenceVertex(const D3D11FixedFunctionState& state, const Scene& scene, const Vertex& in)
+{
+    VertexResult out = {};
+    double eye[4];
+    const Matrix& mv = kModelView;
+    mv.Apply(in.position, eye);
+    double n[4] = {in.normal[0], in.normal[1], in.normal[2], 0};
+    mv.Apply(n, n);
+    Normalize3(n);
+    double toEye[3] = {-eye[0], -eye[1], -eye[2]};
+    Normalize3(toEye);
+    double reflection[3];
+    const double vn = Dot3(toEye, n);
+    for (int i = 0; i < 3; ++i)
+        reflection[i] = 2 * vn * n[i] - toEye[i];
+    const double* vertexColor = state.noVertexColor ? scene.v[8] : in.color;
+    double color[4];
+    std::copy(vertexColor, vertexColor + 4, color);
+    if (state.lighting)
+    {
+        const bool follows = state.colorMaterial == 2, emissionFollows = state.colorMaterial == 1;
+        const double* ambient = follows ? vertexColor : scene.v[43];
+        const double* diffuse = follows ? vertexColor : scene.v[42];
+        const double* emission = emissionFollows ? vertexColor : scene.v[45];
+        double sum[3], highlight[3] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c)
+            sum[c] = ambient[c] * scene.v[9][c] + emission[c];
+        for (int i = 0; i < state.lightCount; ++i)
+        {
+            const double* P = scene.v[18 + i];
+            const double* A = scene.v[26 + i];
+            const double* D = scene.v[34 + i];
+            const double* C = scene.v[10 + i];
+            double L[3] = {P[0] - eye[0] * P[3], P[1] - eye[1] * P[3], P[2] - eye[2] * P[3]};
+            const double distance2 = Dot3(L, L);
+            Normalize3(L);
+            const double spot = Saturate((std::max(Dot3(L, D), 0.0) - A[0]) * A[1]);
+            double attenuation = spot / (1 + A[2] * distance2);
+            if (P[3] != 0 && distance2 > A[3])
+                attenuation = 0;
+            const double nDotL = std::max(Dot3(L, n), 0.0);
+            for (int c = 0; c < 3; ++c)
+                sum[c] += Saturate(nDotL * diffuse[c] * C[c] * attenuation);
+            if (state.separateSpecular && nDotL > 0)
+            {
+                double half[3] = {L[0] + toEye[0], L[1] + toEye[1], L[2] + toEye[2]};
+                Normalize3(half);
+                const double s = std::min(1.0, std::pow(std::max(Dot3(half, n), 0.0), scene.v[44][3])) * attenuation;
+                for (int c = 0; c < 3; ++c)
+                    highlight[c] += s * C[c];
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+        {
+            color[c] = sum[c];
+            out.specular[c] = Saturate(highlight[c] * scene.v[44][c]);
+        }
+        color[3] = diffuse[3];
+    }
+    for (int c = 0; c < 4; ++c)
+        out.color[c] = Saturate(color[c]);
+    for (int i = 0; i < state.stageCount; ++i)
+    {
+        const int source = int((state.texCoordSources >> (4 * i)) & 0xF);
+        double coord[4] = {0, 0, 0, 1};
+        if (source < 8)
+            std::copy(in.uv[source], in.uv[source] + 4, coord);
+        else if (source == 8)
+        {
+            // The sphere map: m = 2 |R + (0, 0, 1)|, s = Rx / m + 1/2, t = Ry / m + 1/2.
+            const double m = 2 * std::sqrt(reflection[0] * reflection[0] + reflection[1] * reflection[1] +
+                                           (reflection[2] + 1) * (reflection[2] + 1));
+            coord[0] = reflection[0] / m + 0.5;
+            coord[1] = reflection[1] / m + 0.5;
+            coord[2] = reflection[2] + 1;
+        }
+        else if (source == 9)
+            std::copy(in.position, in.position + 4, coord);
+        else if (source == 10)
+            std::copy(eye, eye + 3, coord);
+        else if (source == 11)
+            std::copy(reflection, reflection + 3, coord);
+        else if (source == 12)
+            std::copy(n, n + 3, coord);
+        else
+            continue;
+        TextureMatrix(i).Apply(coord, out.texcoord[i]);
+    }
+    const double distance = std::sqrt(Dot3(eye, eye));
+    const double* fog = scene.v[62];
+    if (state.fogMode == kFogLinear)
+        out.fog = Saturate(distance * fog[2] + fog[3]);
+    else if (state.fogMode == kFogExp)
+        out.fog = Saturate(std::exp2(-distance * fog[1]));
+    else if (state.fogMode == kFogExp2)
+        out.fog = Saturate(std::exp2(-(distance * fog[0]) * (distance * fog[0])));
+    kMVP.Apply(in.position, out.position);
+    return out;
+}
+
+// The input registers of the vertex shader, by semantic, from its signature.
+void FillVertexInputs(const TestBytes& container, const Vertex& in, float (*input)[4])
+{
+    for (const Element& e : Signature(container, kISGN))
+    {
+        const double* value = e.name == "POSITION" ? in.position
+                              : e.name == "COLOR"  ? in.color
+                              : e.name == "NORMAL" ? in.normal
+                                                   : in.uv[e.index];
+        const int count = e.name == "NORMAL" ? 3 : 4;
+        for (int c = 0; c < 4; ++c)
+            input[e.reg][c] = c < count ? float(value[c]) : 0.0f;
+    }
+}
+
+// Runs the vertex shader in both shader models on one vertex; the shader-model 4 outputs by
+// register, the shader-model 2 ones checked equal to them.
+std::vector<std::array<float, 4>> RunVertex(const TestBytes& container, const Scene& scene, const Vertex& in)
+{
+    D3D11ShaderRegisters r4;
+    D3D9ShaderRegisters r9;
+    // Outputs never written keep -7 in both models.
+    for (auto& reg : r4.output)
+        reg.fill(-7.0f);
+    for (auto& reg : r9.output)
+        std::fill(reg, reg + 4, -7.0f);
+    for (int i = 0; i < 79; ++i)
+    {
+        r4.constantBuffers[0].push_back({float(scene.v[i][0]), float(scene.v[i][1]), float(scene.v[i][2]), float(scene.v[i][3])});
+        for (int c = 0; c < 4; ++c)
+            r9.constF[i][c] = float(scene.v[i][c]);
+    }
+    // The runtime's half-pixel offset constant of shader model 2 (just after the buffer's
+    // registers, at 64 or more) is zero here, so that both positions agree.
+    const uint32_t vectors = DeclaredVectors(container);
+    EXPECT_TRUE(vectors == 63 || vectors == 79) << vectors;
+    std::fill(r9.constF[std::max<uint32_t>(64, vectors)], r9.constF[std::max<uint32_t>(64, vectors)] + 4, 0.0f);
+    float inputs[32][4] = {};
+    FillVertexInputs(container, in, inputs);
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 4; ++c)
+        {
+            r4.input[size_t(i)][size_t(c)] = inputs[i][c];
+            r9.input[i][c] = inputs[i][c];
+        }
+    std::string error;
+    EXPECT_TRUE(EvaluateD3D11Shader(TestProgramWords(container), r4, D3D11SampleFn(), &error)) << error;
+    EXPECT_TRUE(EvaluateD3D9Shader(TestLevel9Program(container), r9, D3D9SampleFn(), &error)) << error;
+    std::vector<std::array<float, 4>> outputs;
+    const std::vector<Element> outputsDeclared = Signature(container, kOSGN);
+    for (const Element& e : outputsDeclared)
+    {
+        const std::array<float, 4>& value = r4.output[e.reg];
+        outputs.resize(std::max<size_t>(outputs.size(), e.reg + 1));
+        outputs[e.reg] = value;
+        // Shader model 2 writes oPos for the position and oT by signature position otherwise.
+        const float* twin = e.name == "SV_POSITION" ? r9.rastOut[0] : r9.output[&e - outputsDeclared.data()];
+        const int count = e.name == "FOG" ? 1 : e.name == "COLOR" && e.index == 1 ? 3 : 4;
+        for (int c = 0; c < count; ++c)
+            EXPECT_NEAR(value[size_t(c)], twin[c], 1e-5) << e.name << e.index << " component " << c;
+    }
+    return outputs;
+}
+
+void ExpectVertexOutputs(const D3D11FixedFunctionState& state, const TestBytes& container, const Scene& scene)
+{
+    const std::vector<Element> outputs = Signature(container, kOSGN);
+    for (const Vertex& vertex : CubeVertices())
+    {
+        const VertexResult expected = ReferenceVertex(state, scene, vertex);
+        const std::vector<std::array<float, 4>> got = RunVertex(container, scene, vertex);
+        for (const Element& e : outputs)
+        {
+            const std::array<float, 4>& value = got[e.reg];
+            const double* want = nullptr;
+            int count = 4;
+            if (e.name == "SV_POSITION")
+                want = expected.position;
+            else if (e.name == "COLOR")
+                want = e.index == 0 ? expected.color : expected.specular, count = e.index == 0 ? 4 : 3;
+            else if (e.name == "FOG")
+                want = &expected.fog, count = 1;
+            else if (((state.texCoordSources >> (4 * e.index)) & 0xF) <= 12)
+                want = expected.texcoord[e.index];
+            for (int c = 0; want != nullptr && c < count; ++c)
+                EXPECT_NEAR(want[c], value[size_t(c)], 1e-5) << e.name << e.index << " component " << c;
+        }
+    }
+}
+
+TEST(FixedFunctionVertexShaderD3D11, PlainStateGivesPositionAndColourWithoutTheModelview)
+{
+    D3D11FixedFunctionState state = BlankState();
+    state.noVertexColor = 1;
+    const Generated g = Generate(state);
+    const std::vector<Element> outputs = Signature(g.vertex, kOSGN);
+    ASSERT_EQ(2u, outputs.size());
+    EXPECT_EQ("COLOR", outputs[0].name);
+    EXPECT_EQ("SV_POSITION", outputs[1].name);
+    EXPECT_EQ(1u, outputs[1].reg);
+    ASSERT_EQ(1u, Signature(g.vertex, kISGN).size());
+    EXPECT_EQ(-1, g.matrices.mat[kShaderInstanceMatMV].gpuIndex);
+    EXPECT_EQ(0, g.matrices.mat[kShaderInstanceMatMVP].gpuIndex);
+    EXPECT_EQ(-1, g.matrices.mat[kShaderInstanceMatTexture0].gpuIndex);
+    // The constant colour is the only constant: "_glesFFColor" at byte 128.
+    ASSERT_EQ(1u, g.vertexParams.entries.size());
+    EXPECT_EQ(128, g.vertexParams.entries[0].offset);
+    EXPECT_EQ(FastPropertyName("VornaFFVertex").index, g.vertexParams.bufferName);
+    EXPECT_EQ(1264, g.vertexParams.bufferSize);
+    ExpectVertexOutputs(state, g.vertex, Scene());
+    // The pixel shader passes the colour on and reads no constants.
+    EXPECT_TRUE(g.pixelParams.entries.empty());
+    EXPECT_EQ(FastPropertyName("VornaFFPixel").index, g.pixelParams.bufferName);
+}
+
+TEST(FixedFunctionVertexShaderD3D11, LightsTakeThreeFreshTemporariesEachAndOnlyTheirCountShapesTheShader)
+{
+    D3D11FixedFunctionState state = BlankState();
+    state.lighting = 1;
+    state.separateSpecular = 1;
+    state.lightCount = 3;
+    const Generated three = Generate(state);
+    // r0 eye position, r1 normal, r2 direction to the eye, r3 colour sum, r4 highlight sum,
+    // then r5-r7, r8-r10, r11-r13 for the lights.
+    EXPECT_EQ(14u, TemporaryCount(three.vertex));
+    std::vector<uint32_t> written;
+    for (const Instruction& i : Instructions(three.vertex))
+        if (i.destType == 0 && std::find(written.begin(), written.end(), i.destReg) == written.end())
+            written.push_back(i.destReg);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(14u, written.size());
+    ExpectVertexOutputs(state, three.vertex, Scene());
+
+    // Light values are constants: the same shader; another count: another shader.
+    Scene brighter;
+    brighter.v[10][0] = 1.0;
+    EXPECT_EQ(three.vertex, Generate(state).vertex);
+    ExpectVertexOutputs(state, three.vertex, brighter);
+    state.lightCount = 2;
+    const Generated two = Generate(state);
+    EXPECT_NE(three.vertex, two.vertex);
+    EXPECT_EQ(11u, TemporaryCount(two.vertex));
+}
+
+TEST(FixedFunctionVertexShaderD3D11, FogFitsAtRegisterSevenAndIsLeftOutOfBothShadersAtEight)
+{
+    D3D11FixedFunctionState state = BlankState();
+    state.lighting = 1;
+    state.separateSpecular = 1;
+    state.lightCount = 1;
+    state.fogMode = kFogExp2;
+    state.stageCount = 5;  // two colours and five coordinates: seven outputs before the fog
+    for (int i = 0; i < 8; ++i)
+    {
+        state.colorCombiners[i] = state.alphaCombiners[i] = 0x01010000;
+        state.texCoordSources |= UInt64(i) << (4 * i);
+    }
+    Generated g = Generate(state);
+    std::vector<Element> outputs = Signature(g.vertex, kOSGN);
+    ASSERT_TRUE(HasElement(outputs, "FOG", 0));
+    for (const Element& e : outputs)
+    {
+        if (e.name == "FOG")
+        {
+            EXPECT_EQ(7u, e.reg);
+        }
+    }
+    EXPECT_TRUE(HasElement(Signature(g.pixel, kISGN), "FOG", 0));
+    ExpectVertexOutputs(state, g.vertex, Scene());
+
+    state.stageCount = 6;
+    g = Generate(state);
+    EXPECT_FALSE(HasElement(Signature(g.vertex, kOSGN), "FOG", 0));
+    EXPECT_FALSE(HasElement(Signature(g.pixel, kISGN), "FOG", 0));
+    for (const D3D11FixedFunctionParam& p : g.pixelParams.entries)
+    {
+        EXPECT_NE(144, p.offset);  // no fog colour either
+    }
+    ExpectVertexOutputs(state, g.vertex, Scene());
+}
+
+TEST(FixedFunctionVertexShaderD3D11, SourcesAboveTwelveDeclareACoordinateThatIsNeverWritten)
+{
+    D3D11FixedFunctionState state = BlankState();
+    state.stageCount = 2;
+    state.texCoordSources = UInt64(13) | UInt64(1) << 4;
+    const Generated g = Generate(state);
+    const std::vector<Element> outputs = Signature(g.vertex, kOSGN);
+    ASSERT_TRUE(HasElement(outputs, "TEXCOORD", 0));
+    uint32_t reg = 0;
+    for (const Element& e : outputs)
+        if (e.name == "TEXCOORD" && e.index == 0)
+            reg = e.reg;
+    for (const Instruction& i : Instructions(g.vertex))
+    {
+        EXPECT_FALSE(i.destType == 2 && i.destReg == reg) << "opcode " << i.opcode;
+    }
+    const Vertex vertex = CubeVertices()[0];
+    const std::vector<std::array<float, 4>> got = RunVertex(g.vertex, Scene(), vertex);
+    EXPECT_EQ(-7.0f, got[reg][0]);
+    ExpectVertexOutputs(state, g.vertex, Scene());
+    // Stage 1 reads set 1 only: the unused source declares no input.
+    EXPECT_EQ(3u, Signature(g.vertex, kISGN).size());
+}
+
+TEST(FixedFunctionVertexShaderD3D11, StagesFourToSevenReadTheirMatricesAfterTheBaseBuffer)
+{
+    D3D11FixedFunctionState state = BlankState();
+    state.stageCount = 8;
+    for (int i = 0; i < 8; ++i)
+        state.texCoordSources |= UInt64(7 - i) << (4 * i);
+    const Generated g = Generate(state);
+    for (int i = 0; i < 8; ++i)
+    {
+        const int offset = g.matrices.mat[kShaderInstanceMatTexture0 + i].gpuIndex;
+        EXPECT_EQ(i < 4 ? 736 + 64 * i : 1008 + 64 * (i - 4), offset) << i;
+        EXPECT_LE(offset + 64, g.vertexParams.bufferSize);
+    }
+    ExpectVertexOutputs(state, g.vertex, Scene());
+    // Sixteen stages are served as eight.
+    state.stageCount = 16;
+    EXPECT_EQ(g.vertex, Generate(state).vertex);
+}
+
+TEST(FixedFunctionVertexShaderD3D11, TheMatrixTransformIsTheFourInstructionsOfItsForm)
+{
+    ShaderBuilder* builder = CreateShaderBuilder(4, 0, 1);
+    DualShaderEmitter emitter(GetShaderBuilderEmitter(builder), builder);
+    EmitMatrixTransform(emitter, 46, 'v', 3, 'o', 2, 5, false);
+    EmitMatrixTransform(emitter, 4, 'r', 0, 'r', 1, 6, true);
+    const std::vector<UInt32> tokens(GetShaderBuilderEmitter(builder)->tokens->begin(),
+                                     GetShaderBuilderEmitter(builder)->tokens->end());
+    // Opcodes in order: mul, mad, mad, mad; then mul, mad, mad, add.
+    std::vector<int> opcodes;
+    for (size_t at = 0; at < tokens.size(); at += (tokens[at] >> 24) & 0x7F)
+        opcodes.push_back(int(tokens[at] & 0x7FF));
+    EXPECT_EQ((std::vector<int>{kSM4OpMul, kSM4OpMad, kSM4OpMad, kSM4OpMad, kSM4OpMul, kSM4OpMad, kSM4OpMad, kSM4OpAdd}),
+              opcodes);
+    // mul r5.xyzw, v3.yyyy, cb0[47]
+    const std::vector<UInt32> first(tokens.begin(), tokens.begin() + 8);
+    EXPECT_EQ((std::vector<UInt32>{0x08000038, 0x001000F2, 5, 0x00101556, 3, 0x00208E46, 0, 47}), first);
+    DestroyShaderBuilder(builder);
+}
+}  // namespace ffshaders
