@@ -6,8 +6,7 @@
 #include <cstring>
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/d3d11/D3D11Caps.h"
-#include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/ShaderBuilderD3D11.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/Format.h"
@@ -444,17 +443,18 @@ bool EmitCombinerStage(DualShaderEmitter& emitter, int stage, UInt32 word, int p
     const int op = decoded.operation;
     if ((op == 6 || op == 7) && part == 2)
         return false;
-    if (part == 1 && (op == 6 || op == 7))
+    // Dot3 RGBA makes the alpha too; dot3 RGB beside an alpha word of its own writes only the
+    // colour, so that the alpha word still reads the previous stage's alpha.
+    if (part == 1 && op == 7)
         part = 0;
     Writer w{emitter, emitter.builder};
     const int mask = part == 0 ? int(kMaskXYZW) : part == 1 ? int(kMaskXYZ) : int(kMaskW);
-    bool readsConstant = false, readsTexture = false;
+    bool readsConstant = false;
     for (int s = 0; s < 3; ++s)
-    {
         readsConstant = readsConstant || decoded.sources[s] == 2;
-        readsTexture = readsTexture || decoded.sources[s] == 1;
-    }
-    int nextTemp = readsTexture ? 2 : 1;
+    // Temporaries after the texture in r1 in every case: the colour part of a stage must keep
+    // the texel for an alpha part that reads it.
+    int nextTemp = 2;
     struct Operand
     {
         char kind;
@@ -462,7 +462,7 @@ bool EmitCombinerStage(DualShaderEmitter& emitter, int stage, UInt32 word, int p
         int swizzle;
     };
     Operand operands[3];
-    const bool level9 = GetD3D11FeatureLevelIndex(GetD3D11FeatureLevel()) < 3;
+    const bool level9 = gGraphicsCaps.d3d11.featureLevel < kDX11Level10_0;
     for (int s = 0; s < 3; ++s)
     {
         const int source = decoded.sources[s];
@@ -472,8 +472,9 @@ bool EmitCombinerStage(DualShaderEmitter& emitter, int stage, UInt32 word, int p
         const bool alpha = s == 2 || (decoded.modifiers[s] & 1) != 0;
         if ((decoded.modifiers[s] & 2) != 0)
         {
+            // All four components: an alpha operand of the colour part reads w.
             const int t = nextTemp++;
-            w.Op(kSM4OpAdd); w.D('r', t, mask); w.S(operand.kind, operand.reg, kSwizzleXYZW, true); w.F(1.0f);
+            w.Op(kSM4OpAdd); w.D('r', t, kMaskXYZW); w.S(operand.kind, operand.reg, kSwizzleXYZW, true); w.F(1.0f);
             operand.kind = 'r';
             operand.reg = t;
         }
@@ -510,7 +511,10 @@ bool EmitCombinerStage(DualShaderEmitter& emitter, int stage, UInt32 word, int p
             {
                 w.Op(kSM4OpDp3); w.D('r', 0, kMaskXYZ); w.S('r', t); w.S('r', u);
                 w.Op(kSM4OpMul); w.D('r', 0, kMaskXYZ); w.S('r', 0); w.F4(4, 4, 4, 4);
-                w.Op(kSM4OpMov); w.D('r', 0, kMaskW); w.S(A.kind, A.reg, kSwizzleWWWW);
+                if (part == 0)
+                {
+                    w.Op(kSM4OpMov); w.D('r', 0, kMaskW); w.S(A.kind, A.reg, kSwizzleWWWW);
+                }
             }
             else
             {
@@ -643,7 +647,7 @@ UInt8* GenerateFixedFunctionPixelShader(const D3D11FixedFunctionState& state, D3
             w.Op(kSM4OpSample); w.D('r', 1, kMaskXYZW); w.S('v', g, kSwizzleXYXX); w.S('t', i); w.S('s', i);
         }
         bool readsConstant;
-        if (state.colorCombiners[i] == state.alphaCombiners[i])
+        if (state.colorCombiners[i] == state.alphaCombiners[i] || DecodeCombinerWord(state.colorCombiners[i]).operation == 7)
             readsConstant = EmitCombinerStage(emitter, i, state.colorCombiners[i], 0);
         else
         {

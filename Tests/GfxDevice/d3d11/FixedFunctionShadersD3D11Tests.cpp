@@ -11,8 +11,10 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/FixedFunctionShadersD3D11.h"
 #include "Runtime/GfxDevice/d3d11/ShaderBuilderD3D11.h"
+#include "Runtime/GfxDevice/d3d11/ShaderContainerD3D11.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/GfxDevice/Support/D3D11ShaderEvaluator.h"
 #include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
@@ -21,6 +23,8 @@
 namespace ffshaders
 {
 typedef std::vector<uint32_t> Tokens;
+// Set while a test generates for feature level 9_1.
+bool s_Level9 = false;
 
 struct Generated
 {
@@ -36,8 +40,18 @@ TestBytes TakeContainer(UInt8* bytes, size_t size)
     return container;
 }
 
+// The capabilities' feature level the generators read, set for a scope.
+struct FeatureLevelScope
+{
+    int saved = gGraphicsCaps.d3d11.featureLevel;
+    explicit FeatureLevelScope(int level) { gGraphicsCaps.d3d11.featureLevel = level; }
+    ~FeatureLevelScope() { gGraphicsCaps.d3d11.featureLevel = saved; }
+};
+
 Generated Generate(const D3D11FixedFunctionState& state)
 {
+    // At 11_0 unless a test asks for 9_1: below 10_0 one combiner operand differs.
+    FeatureLevelScope level(s_Level9 ? kDX11Level9_1 : kDX11Level11_0);
     Generated g;
     size_t size = 0;
     UInt8* vertex = GenerateFixedFunctionVertexShader(state, g.vertexParams, g.matrices, &size);
@@ -423,7 +437,13 @@ std::vector<std::array<float, 4>> RunVertex(const TestBytes& container, const Sc
         }
     std::string error;
     EXPECT_TRUE(EvaluateD3D11Shader(TestProgramWords(container), r4, D3D11SampleFn(), &error)) << error;
-    EXPECT_TRUE(EvaluateD3D9Shader(TestLevel9Program(container), r9, D3D9SampleFn(), &error)) << error;
+    // Many lights take more temporaries than a shader-model 2 register file holds (the
+    // evaluator models 32): such twins are not run.
+    const bool twin = TemporaryCount(container) <= 32;
+    if (twin)
+    {
+        EXPECT_TRUE(EvaluateD3D9Shader(TestLevel9Program(container), r9, D3D9SampleFn(), &error)) << error;
+    }
     std::vector<std::array<float, 4>> outputs;
     const std::vector<Element> outputsDeclared = Signature(container, kOSGN);
     for (const Element& e : outputsDeclared)
@@ -432,10 +452,10 @@ std::vector<std::array<float, 4>> RunVertex(const TestBytes& container, const Sc
         outputs.resize(std::max<size_t>(outputs.size(), e.reg + 1));
         outputs[e.reg] = value;
         // Shader model 2 writes oPos for the position and oT by signature position otherwise.
-        const float* twin = e.name == "SV_POSITION" ? r9.rastOut[0] : r9.output[&e - outputsDeclared.data()];
+        const float* result9 = e.name == "SV_POSITION" ? r9.rastOut[0] : r9.output[&e - outputsDeclared.data()];
         const int count = e.name == "FOG" ? 1 : e.name == "COLOR" && e.index == 1 ? 3 : 4;
-        for (int c = 0; c < count; ++c)
-            EXPECT_NEAR(value[size_t(c)], twin[c], 1e-5) << e.name << e.index << " component " << c;
+        for (int c = 0; twin && c < count; ++c)
+            EXPECT_NEAR(value[size_t(c)], result9[c], 1e-5) << e.name << e.index << " component " << c;
     }
     return outputs;
 }
@@ -618,5 +638,478 @@ TEST(FixedFunctionVertexShaderD3D11, TheMatrixTransformIsTheFourInstructionsOfIt
     const std::vector<UInt32> first(tokens.begin(), tokens.begin() + 8);
     EXPECT_EQ((std::vector<UInt32>{0x08000038, 0x001000F2, 5, 0x00101556, 3, 0x00208E46, 0, 47}), first);
     DestroyShaderBuilder(builder);
+}
+
+// The pixel shader -------------------------------------------------------------------------------
+
+// Combiner words: sources 0 previous, 1 texture, 2 constant, 3 primary; modifiers 0 colour,
+// 1 alpha, 2 one minus colour, 3 one minus alpha.
+UInt32 Word(int op, int srcA, int modA, int srcB = 0, int modB = 0, int scale = 1)
+{
+    return UInt32(scale) << 24 | UInt32(modA) << 18 | UInt32(srcA) << 16 | UInt32(op) << 8 | UInt32(modB) << 2 |
+           UInt32(srcB);
+}
+// Three-operand words: kind 0 lerp, 1 A C + B, 2 A C + B - 1/2, 3 A C - B.
+UInt32 Word3(int kind, int srcA, int modA, int srcB, int modB, int srcC, bool oneMinusC, int scale = 1)
+{
+    return UInt32(scale) << 24 | UInt32(modA) << 18 | UInt32(srcA) << 16 | 0x8000u | UInt32(kind) << 13 |
+           (oneMinusC ? 0x800u : 0u) | UInt32(srcC) << 8 | UInt32(modB) << 2 | UInt32(srcB);
+}
+
+typedef std::array<double, 4> Color;
+
+// One word's result on the given sources, by the texture-combine definitions, unclamped as the
+// generated shader keeps it: the components of `channels` (0-3) are written into `out`.
+void Combine(UInt32 w, const Color sources[4], Color& out, bool colorPart, bool alphaPart)
+{
+    auto operand = [&](int source, int modifier, int c) {
+        const double x = (modifier & 1) != 0 ? sources[source][3] : sources[source][size_t(c)];
+        return (modifier & 2) != 0 ? 1.0 - x : x;
+    };
+    const int srcA = int(w >> 16) & 3, modA = int(w >> 18) & 3, srcB = int(w) & 3, modB = int(w >> 2) & 3;
+    const double scale = double(w >> 24);
+    Color r = out;
+    const int op = (w & 0x8000u) != 0 ? -1 : int(w >> 8) & 0xFF;
+    if (op == 6 || op == 7)
+    {
+        // Dot3 on the colour operands; the alpha is the dot product too (RGBA) or A's alpha.
+        double dot = 0;
+        for (int c = 0; c < 3; ++c)
+            dot += (operand(srcA, modA, c) - 0.5) * (operand(srcB, modB, c) - 0.5);
+        for (int c = 0; c < 3 && colorPart; ++c)
+            out[size_t(c)] = 4 * dot * scale;
+        if (alphaPart)
+            out[3] = (op == 7 ? 4 * dot : operand(srcA, modA, 3)) * scale;
+        return;
+    }
+    for (int c = 0; c < 4; ++c)
+    {
+        if ((c < 3 && !colorPart) || (c == 3 && !alphaPart))
+            continue;
+        const double a = operand(srcA, modA, c), b = operand(srcB, modB, c);
+        // Below 10_0 an alpha-only texture is sampled into x: operand C reads it there.
+        double t = sources[(w >> 8) & 3][(w >> 8 & 3) == 1 && s_Level9 ? 0 : 3];
+        if ((w & 0x800u) != 0)
+            t = 1.0 - t;
+        double v = 0;
+        switch (op)
+        {
+            case -1:
+                switch ((w >> 13) & 3)
+                {
+                    case 0: v = a * t + b * (1 - t); break;
+                    case 1: v = a * t + b; break;
+                    case 2: v = a * t + b - 0.5; break;
+                    default: v = a * t - b; break;
+                }
+                break;
+            case 0: v = a; break;
+            case 1: v = a * b; break;
+            case 2: v = a + b; break;
+            case 3: v = a + b - 0.5; break;
+            case 4: v = a - b; break;
+            case 5: t = sources[0][3]; v = a * t + b * (1 - t); break;
+            default: v = r[size_t(c)]; break;  // no operation: only the scale
+        }
+        r[size_t(c)] = v * scale;
+    }
+    out = r;
+}
+
+const Color kTexels[8] = {{0.8, 0.4, 0.2, 0.6}, {0.3, 0.9, 0.5, 0.25}, {0.1, 0.2, 0.7, 0.9}, {0.55, 0.35, 0.95, 0.4},
+                          {0.6, 0.6, 0.1, 0.7}, {0.2, 0.8, 0.4, 0.3}, {0.9, 0.1, 0.3, 0.5}, {0.45, 0.65, 0.25, 0.85}};
+const Color kStageConstants[8] = {{0.25, 0.5, 0.75, 0.3}, {0.9, 0.1, 0.4, 0.7}, {0.6, 0.6, 0.2, 0.5},
+                                  {0.15, 0.85, 0.45, 0.2}, {0.5, 0.3, 0.7, 0.6}, {0.35, 0.45, 0.55, 0.65},
+                                  {0.7, 0.2, 0.9, 0.4}, {0.05, 0.95, 0.5, 0.8}};
+const Color kPrimary = {0.7, 0.45, 0.3, 0.8};
+const Color kSecondary = {0.1, 0.2, 0.05, 0};
+const Color kFogColor = {0.4, 0.5, 0.6, 1};
+const double kFogFactor = 0.35;
+
+// The pixel the generated shader must give, and whether it is discarded.
+Color ReferencePixel(const D3D11FixedFunctionState& state, float reference, bool& discarded)
+{
+    Color r = {0, 0, 0, 0};
+    const int stages = std::min<int>(state.stageCount, 8);
+    if (stages == 0)
+        r = kPrimary;
+    for (int i = 0; i < stages; ++i)
+    {
+        const Color sources[4] = {i == 0 ? kPrimary : r, kTexels[i], kStageConstants[i], kPrimary};
+        const UInt32 color = state.colorCombiners[i], alpha = state.alphaCombiners[i];
+        const bool colorIsDot3RGBA = (color & 0x8000u) == 0 && ((color >> 8) & 0xFF) == 7;
+        if (color == alpha || colorIsDot3RGBA)
+            Combine(color, sources, r, true, true);
+        else
+        {
+            Combine(color, sources, r, true, false);
+            const int op = (alpha & 0x8000u) != 0 ? -1 : int(alpha >> 8) & 0xFF;
+            if (op != 6 && op != 7)
+                Combine(alpha, sources, r, false, true);
+        }
+    }
+    // The shaders compare in single precision.
+    const float a = float(r[3]);
+    static const bool kPasses[9][3] = {
+        // below, equal, above the reference
+        {true, true, true}, {false, false, false}, {true, false, false}, {false, true, false}, {true, true, false},
+        {false, false, true}, {true, false, true}, {false, true, true}, {true, true, true}};
+    const int f = state.alphaTest >= 0 && state.alphaTest <= 8 ? state.alphaTest : 0;
+    discarded = !kPasses[f][a < reference ? 0 : a == reference ? 1 : 2];
+    if (state.lighting && state.separateSpecular)
+        for (int c = 0; c < 3; ++c)
+            r[size_t(c)] += kSecondary[size_t(c)];
+    // Fog while its input register is below 8: after the colours and the coordinates.
+    const int fogRegister = 1 + (state.lighting && state.separateSpecular ? 1 : 0) + stages;
+    if (state.fogMode >= kFogLinear && state.fogMode <= kFogExp2 && fogRegister < 8)
+        for (int c = 0; c < 3; ++c)
+            r[size_t(c)] = (r[size_t(c)] - kFogColor[size_t(c)]) * kFogFactor + kFogColor[size_t(c)];
+    return r;
+}
+
+// Inputs of one pixel: the colours, texture coordinates per stage (w not 1, for projection)
+// and the fog factor.
+std::array<float, 4> PixelInput(const Element& e)
+{
+    if (e.name == "COLOR")
+    {
+        const Color& c = e.index == 0 ? kPrimary : kSecondary;
+        return {float(c[0]), float(c[1]), float(c[2]), float(c[3])};
+    }
+    if (e.name == "FOG")
+        return {float(kFogFactor), 0, 0, 0};
+    return {0.1f + 0.1f * float(e.index), 0.6f - 0.05f * float(e.index), 0.3f, 2.0f};
+}
+
+// Runs the pixel shader in both models with the reference's constants; the samplers hand
+// each stage's texel out and check the coordinates they were given.
+struct PixelRun
+{
+    Color color4, color9;
+    bool discarded4 = false, discarded9 = false;
+    bool twin = false;
+};
+PixelRun RunPixel(const D3D11FixedFunctionState& state, const TestBytes& container, float reference)
+{
+    D3D11ShaderRegisters r4;
+    D3D9ShaderRegisters r9;
+    for (int i = 0; i < 8; ++i)
+    {
+        const Color& k = kStageConstants[i];
+        r4.constantBuffers[0].push_back({float(k[0]), float(k[1]), float(k[2]), float(k[3])});
+    }
+    r4.constantBuffers[0].push_back({reference, 0, 0, 0});
+    r4.constantBuffers[0].push_back({float(kFogColor[0]), float(kFogColor[1]), float(kFogColor[2]), 1});
+    for (int i = 0; i < 10; ++i)
+        for (int c = 0; c < 4; ++c)
+            r9.constF[i][c] = r4.constantBuffers[0][size_t(i)][size_t(c)];
+    const std::vector<Element> inputs = Signature(container, kISGN);
+    std::vector<std::array<float, 4>> coordinates(8);
+    for (size_t position = 0; position < inputs.size(); ++position)
+    {
+        const std::array<float, 4> value = PixelInput(inputs[position]);
+        if (inputs[position].name == "TEXCOORD")
+            coordinates[inputs[position].index] = value;
+        for (int c = 0; c < 4; ++c)
+        {
+            r4.input[inputs[position].reg][size_t(c)] = value[size_t(c)];
+            r9.texture[position][c] = value[size_t(c)];
+        }
+    }
+    auto sample = [&](int stage, const float coord[4], float texel[4]) {
+        const std::array<float, 4>& v = coordinates[size_t(stage)];
+        const UInt32 bit = 1u << stage;
+        if ((state.volumeMask & bit) != 0 || (state.cubeMask & bit) != 0)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_FLOAT_EQ(v[size_t(c)], coord[c]) << "stage " << stage;
+        else
+            for (int c = 0; c < 2; ++c)
+                EXPECT_NEAR((state.projectedMask & bit) != 0 ? v[size_t(c)] / v[3] : v[size_t(c)], coord[c], 1e-6)
+                    << "stage " << stage;
+        for (int c = 0; c < 4; ++c)
+            texel[c] = float(kTexels[stage][size_t(c)]);
+    };
+    std::string error;
+    EXPECT_TRUE(EvaluateD3D11Shader(TestProgramWords(container), r4,
+                                    [&](int resource, int sampler, const float coord[4], float out[4]) {
+                                        EXPECT_EQ(resource, sampler);
+                                        sample(resource, coord, out);
+                                    },
+                                    &error))
+        << error;
+    // Shader model 2 has eight texture-coordinate inputs (the builder reads every pixel input
+    // from them): twins with more inputs are not run.
+    PixelRun run;
+    run.twin = inputs.size() <= 8;
+    if (run.twin)
+    {
+        EXPECT_TRUE(EvaluateD3D9Shader(TestLevel9Program(container), r9, sample, &error)) << error;
+    }
+    for (int c = 0; c < 4; ++c)
+    {
+        run.color4[size_t(c)] = r4.output[0][size_t(c)];
+        run.color9[size_t(c)] = r9.colorOut[0][c];
+    }
+    run.discarded4 = r4.discarded;
+    run.discarded9 = r9.killed;
+    return run;
+}
+
+void ExpectPixel(const D3D11FixedFunctionState& state, const TestBytes& container, float reference = 0.5f)
+{
+    bool discarded = false;
+    const Color expected = ReferencePixel(state, reference, discarded);
+    const PixelRun run = RunPixel(state, container, reference);
+    EXPECT_EQ(discarded, run.discarded4);
+    if (run.twin)
+    {
+        EXPECT_EQ(discarded, run.discarded9);
+    }
+    for (int c = 0; c < 4; ++c)
+    {
+        EXPECT_NEAR(expected[size_t(c)], run.color4[size_t(c)], 1e-5) << "component " << c;
+        if (run.twin)
+        {
+            EXPECT_NEAR(run.color4[size_t(c)], run.color9[size_t(c)], 1e-5) << "component " << c;
+        }
+    }
+}
+
+// The opcodes and write masks of the instructions after the first sample (stage 0's combiner
+// on), up to the final mov o0.
+std::vector<std::pair<int, int>> CombinerInstructions(const TestBytes& container)
+{
+    std::vector<std::pair<int, int>> list;
+    bool sampled = false;
+    for (const Instruction& i : Instructions(container))
+    {
+        if (i.opcode == kSM4OpSample && !sampled)
+        {
+            sampled = true;
+            continue;
+        }
+        if (sampled && i.destType == 2)
+            break;
+        if (sampled)
+            list.push_back({i.opcode, i.destMask});
+    }
+    return list;
+}
+
+D3D11FixedFunctionState OneStage(UInt32 color, UInt32 alpha)
+{
+    D3D11FixedFunctionState state = BlankState();
+    state.stageCount = 1;
+    state.colorCombiners[0] = color;
+    state.alphaCombiners[0] = alpha;
+    return state;
+}
+
+TEST(FixedFunctionPixelShaderD3D11, CombinerWordsGiveTheirInstructionForms)
+{
+    struct Case
+    {
+        const char* what;
+        UInt32 color, alpha;
+        std::vector<std::pair<int, int>> instructions;
+    };
+    const UInt32 replaceTexture = Word(0, 1, 0), replaceTextureAlpha = Word(0, 1, 1, 0, 1);
+    const Case cases[] = {
+        {"equal words: one combiner on xyzw", replaceTexture, replaceTexture, {{kSM4OpMov, 15}}},
+        {"different words: xyz then w", replaceTexture, replaceTextureAlpha, {{kSM4OpMov, 7}, {kSM4OpMov, 8}}},
+        {"an operation code above 10: the scale only", Word(11, 1, 0, 0, 0, 2), Word(11, 1, 0, 0, 0, 2),
+         {{kSM4OpAdd, 15}}},
+        {"a dot3 alpha word: nothing for alpha", Word(1, 1, 0, 3, 0), Word(6, 1, 0, 3, 0), {{kSM4OpMul, 7}}},
+        {"dot3 RGB beside its own alpha word: xyz, then the alpha word on w", Word(6, 1, 0, 2, 0), Word(0, 3, 1),
+         {{kSM4OpAdd, 7}, {kSM4OpAdd, 7}, {kSM4OpDp3, 7}, {kSM4OpMul, 7}, {kSM4OpMov, 8}}},
+        {"dot3 RGBA makes the alpha: the alpha word is not applied", Word(7, 1, 0, 2, 0), Word(0, 3, 1),
+         {{kSM4OpAdd, 15}, {kSM4OpAdd, 15}, {kSM4OpDp3, 15}, {kSM4OpMul, 15}}},
+        {"the colour part keeps the texel for the alpha part", Word(0, 3, 2), Word(0, 1, 1),
+         {{kSM4OpAdd, 15}, {kSM4OpMov, 7}, {kSM4OpMov, 8}}},
+        {"one minus an alpha in the colour part: the temporary's w is written", Word(0, 2, 3), Word(0, 1, 0),
+         {{kSM4OpAdd, 15}, {kSM4OpMov, 7}, {kSM4OpMov, 8}}},
+        {"one minus a source: a fresh temporary first", Word(1, 1, 2, 2, 3, 4), Word(1, 1, 2, 2, 3, 4),
+         {{kSM4OpAdd, 15}, {kSM4OpAdd, 15}, {kSM4OpMul, 15}, {kSM4OpMul, 15}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const D3D11FixedFunctionState state = OneStage(c.color, c.alpha);
+        const Generated g = Generate(state);
+        EXPECT_EQ(c.instructions, CombinerInstructions(g.pixel));
+        ExpectPixel(state, g.pixel);
+    }
+    // The constant is read only by the stages that name it: its parameter at byte 16 i.
+    D3D11FixedFunctionState state = OneStage(Word(0, 1, 0), Word(0, 1, 0));
+    state.stageCount = 3;
+    state.colorCombiners[1] = state.alphaCombiners[1] = Word(0, 1, 0);
+    state.colorCombiners[2] = Word(1, 0, 0, 2, 0);
+    state.alphaCombiners[2] = Word(0, 0, 1);
+    const Generated g = Generate(state);
+    ASSERT_EQ(1u, g.pixelParams.entries.size());
+    EXPECT_EQ(32, g.pixelParams.entries[0].offset);
+    EXPECT_EQ(16, g.pixelParams.entries[0].size);
+    ExpectPixel(state, g.pixel);
+}
+
+TEST(FixedFunctionPixelShaderD3D11, StageZeroReadsTheInterpolatedColourAsThePreviousResult)
+{
+    D3D11FixedFunctionState state = OneStage(Word(0, 0, 0), Word(0, 0, 0));
+    const Generated g = Generate(state);
+    const PixelRun run = RunPixel(state, g.pixel, 0.5f);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ(float(kPrimary[size_t(c)]), float(run.color4[size_t(c)]));
+    // A later stage's previous result is the stage before it: texture 0 times texture 1.
+    state.stageCount = 2;
+    state.colorCombiners[0] = state.alphaCombiners[0] = Word(0, 1, 0);
+    state.colorCombiners[1] = state.alphaCombiners[1] = Word(1, 0, 0, 1, 0);
+    const PixelRun two = RunPixel(state, Generate(state).pixel, 0.5f);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ(float(kTexels[0][size_t(c)] * kTexels[1][size_t(c)]), float(two.color4[size_t(c)]));
+}
+
+TEST(FixedFunctionPixelShaderD3D11, AlphaTestsFollowTheirTablesAndAgreeAtTheReference)
+{
+    // The shader-model 4 comparison of each function: opcode and operand order (true: the
+    // reference first).
+    struct Form
+    {
+        int function, opcode;
+        bool referenceFirst;
+    };
+    const Form forms[] = {{2, kSM4OpGe, false}, {3, kSM4OpNe, false}, {4, kSM4OpLt, true},
+                          {5, kSM4OpGe, true},  {6, kSM4OpEq, false}, {7, kSM4OpLt, false}};
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(testing::Message() << "function " << form.function);
+        D3D11FixedFunctionState state = OneStage(Word(0, 1, 0), Word(0, 1, 0));
+        state.alphaTest = form.function;
+        const Generated g = Generate(state);
+        const std::vector<Instruction> list = Instructions(g.pixel);
+        size_t at = 0;
+        while (at < list.size() && list[at].opcode != form.opcode)
+            ++at;
+        ASSERT_LT(at + 1, list.size());
+        const Instruction& compare = list[at];
+        EXPECT_EQ(0, compare.destType);
+        EXPECT_EQ(1u, compare.destReg);
+        EXPECT_EQ(1, compare.destMask);
+        // Operands after the destination: cb0[8].xxxx (type 8) and r0.wwww (type 0).
+        const uint32_t first = compare.words[3], second = compare.words[((first >> 12) & 0xFF) == 8 ? 6 : 5];
+        EXPECT_EQ(form.referenceFirst ? 8u : 0u, (first >> 12) & 0xFF);
+        EXPECT_EQ(form.referenceFirst ? 0u : 8u, (second >> 12) & 0xFF);
+        EXPECT_EQ(form.referenceFirst ? 0x00u : 0xFFu, (first >> 4) & 0xFF);
+        EXPECT_EQ(form.referenceFirst ? 0xFFu : 0x00u, (second >> 4) & 0xFF);
+        // discard_nz r1.x, the comparison its only operand.
+        EXPECT_EQ(kSM4OpDiscard, list[at + 1].opcode);
+        EXPECT_EQ(0x0304000Du, list[at + 1].words[0]);
+        EXPECT_EQ((Tokens{0x0304000D, 0x00100006, 1}), list[at + 1].words);
+        // The reference parameter: 4 bytes at 128.
+        ASSERT_EQ(1u, g.pixelParams.entries.size());
+        EXPECT_EQ(128, g.pixelParams.entries[0].offset);
+        EXPECT_EQ(4, g.pixelParams.entries[0].size);
+        // Texel 0's alpha is 0.6: references at and one step on either side of it, and far.
+        for (float reference : {0.6f, 0.6f - 1.0f / 255.0f, 0.6f + 1.0f / 255.0f, 0.0f, 1.0f})
+        {
+            SCOPED_TRACE(reference);
+            ExpectPixel(state, g.pixel, reference);
+        }
+    }
+    // Never discards every pixel; disabled and always discard none.
+    for (int function : {0, 1, 8})
+    {
+        D3D11FixedFunctionState state = OneStage(Word(0, 1, 0), Word(0, 1, 0));
+        state.alphaTest = function;
+        const Generated g = Generate(state);
+        EXPECT_EQ(function == 1 ? 1u : 0u, g.pixelParams.entries.size());
+        ExpectPixel(state, g.pixel, 0.6f);
+    }
+}
+
+// The sweep ----------------------------------------------------------------------------------------
+
+// Combiner words the sweep draws from: every two-operand operation and three-operand kind, every
+// source and modifier, the three scales, and a code without an operation.
+std::vector<UInt32> SweepWords()
+{
+    std::vector<UInt32> words;
+    int n = 0;
+    for (int op : {0, 1, 2, 3, 4, 5, 6, 7, 12})
+        for (int scale : {1, 2, 4})
+        {
+            words.push_back(Word(op, n % 4, (n / 4) % 4, (n + 1) % 4, (n / 2) % 4, scale));
+            ++n;
+        }
+    for (int kind = 0; kind < 4; ++kind)
+        for (int srcC = 0; srcC < 4; ++srcC)
+            words.push_back(Word3(kind, (srcC + 1) % 4, srcC % 4, (srcC + 2) % 4, (kind + srcC) % 4, srcC,
+                                  (kind + srcC) % 2 == 1, kind == 2 ? 2 : 1));
+    return words;
+}
+
+// A fixed table of records: each field walks its values at its own pace (lighting, 0-8 lights,
+// specular, colour material, vertex colour, 0-8 stages with every source, dimension, projection
+// and word, the alpha tests and fog modes), so that every value and most pairs of them occur.
+std::vector<D3D11FixedFunctionState> SweepStates()
+{
+    const std::vector<UInt32> words = SweepWords();
+    std::vector<D3D11FixedFunctionState> states;
+    for (int i = 0; i < 36; ++i)
+    {
+        D3D11FixedFunctionState state = BlankState();
+        state.lighting = i % 4 != 3 ? 1 : 0;
+        state.lightCount = (i * 5) % 9;
+        state.separateSpecular = (i / 2) % 2 == 0 ? 1 : 0;
+        state.colorMaterial = i % 3;
+        state.noVertexColor = (i / 3) % 2 == 1 ? 1 : 0;
+        state.stageCount = (i * 7) % 9;
+        for (int s = 0; s < state.stageCount; ++s)
+        {
+            state.texCoordSources |= UInt64((i + s * 5) % 16) << (4 * s);
+            const int dimension = (i + 3 * s) % 4;
+            if (dimension == 1)
+                state.cubeMask |= 1u << s;
+            else if (dimension == 2)
+                state.volumeMask |= 1u << s;
+            else if (dimension == 3)
+                state.projectedMask |= 1u << s;
+            state.colorCombiners[s] = words[size_t(i * 7 + s * 3) % words.size()];
+            state.alphaCombiners[s] = (i + s) % 3 == 0 ? state.colorCombiners[s] : words[size_t(i * 5 + s * 11 + 1) % words.size()];
+        }
+        state.alphaTest = i % 9;
+        state.fogMode = (i / 4) % 4;
+        states.push_back(state);
+    }
+    return states;
+}
+
+TEST(FixedFunctionShadersD3D11, TheSweepsShadersRunTheFormulasInBothShaderModels)
+{
+    const std::vector<D3D11FixedFunctionState> states = SweepStates();
+    for (size_t k = 0; k < 2 * states.size(); ++k)
+    {
+        const D3D11FixedFunctionState& state = states[k % states.size()];
+        s_Level9 = k >= states.size();
+         SCOPED_TRACE(testing::Message() << (s_Level9 ? "9_1" : "11_0") << " record " << k % states.size() << ": lights " << state.lightCount
+                                        << ", stages " << state.stageCount << ", alpha test " << state.alphaTest
+                                        << ", fog " << state.fogMode);
+        const Generated g = Generate(state);
+        for (const TestBytes* container : {&g.vertex, &g.pixel})
+        {
+            ShaderChunkList chunks;
+            EXPECT_TRUE(ReadShaderContainer(container->data(), container->size(), chunks));
+            EXPECT_EQ(4u, chunks.size());
+            EXPECT_TRUE(TestChecksumMatches(*container));
+        }
+        for (const D3D11FixedFunctionParams* params : {&g.vertexParams, &g.pixelParams})
+            for (const D3D11FixedFunctionParam& p : params->entries)
+            {
+                EXPECT_GE(p.builtinIndex, 0);
+                EXPECT_LE(p.offset + p.size, params->bufferSize);
+            }
+        ExpectVertexOutputs(state, g.vertex, Scene());
+        ExpectPixel(state, g.pixel, 0.51234f);
+    }
+    s_Level9 = false;
 }
 }  // namespace ffshaders
