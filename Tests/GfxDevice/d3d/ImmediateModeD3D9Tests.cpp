@@ -1,5 +1,6 @@
-// Immediate mode on the Direct3D 9 device over the recording layer: the shared contract, and the
-// draws from memory it sends (primitive kinds, batch splits, the 124-byte layout, the set-up).
+// Immediate mode on the Direct3D 9 device over the recording layer: the shared contract (for the
+// Direct3D 11 device too), and the draws from memory it sends (primitive kinds, batch splits, the
+// 124-byte layout, the set-up).
 #include <cstring>
 #include <memory>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -42,6 +43,12 @@ const D3D9FetchedElement* Element(const D3D9DrawRecord& draw, BYTE usage, BYTE i
 
 INSTANTIATE_TEST_SUITE_P(Direct3D9Device, ImmediateModeContract,
                          testing::Values(ImmediateDeviceMaker{&MakeImmediateD3D9Device, &DestroyImmediateD3D9Device}));
+
+// The Direct3D 11 device's maker (Tests/GfxDevice/d3d11/FixedFunctionProgramD3D11Tests.cpp).
+GfxDevice* MakeImmediateD3D11Device();
+void DestroyImmediateD3D11Device(GfxDevice* device);
+INSTANTIATE_TEST_SUITE_P(Direct3D11Device, ImmediateModeContract,
+                         testing::Values(ImmediateDeviceMaker{&MakeImmediateD3D11Device, &DestroyImmediateD3D11Device}));
 
 TEST(D3D9ImmediateMode, PrimitivesDrawFromMemoryInTheirForm)
 {

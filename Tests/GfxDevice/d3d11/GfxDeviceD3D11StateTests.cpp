@@ -142,6 +142,11 @@ TEST(D3D11DeviceState, AFullViewportClearsTheViewsAndASmallerOneDrawsTheQuad)
     }
     EXPECT_EQ(8.0f, quad.viewport.TopLeftX);
     EXPECT_EQ(16.0f, quad.viewport.Width);
+    // Without programs the quad draws through the generated pair of its record.
+    const D3D11FixedFunctionProgram& pair = device.GetFixedFunctionProgram(device.GetFixedFunctionState());
+    ASSERT_NE(nullptr, pair.GetVertexShader());
+    EXPECT_EQ(static_cast<const void*>(pair.GetVertexShader()), quad.shaders[0]);
+    EXPECT_EQ(static_cast<const void*>(pair.GetPixelShader()), quad.shaders[1]);
 }
 
 TEST(D3D11DeviceState, FogParametersMaterialLightsAndTextureTransforms)
