@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <unordered_map>
+#include "Benchmarks/GfxDevice/d3d11/D3D11BenchmarkDevice.h"
 #include "Platform/D3D11/D3D11Layer.h"
 #include "Platform/Win32/Modules.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -13,28 +14,6 @@
 
 namespace
 {
-// A device over the layer, with "d3d9.dll" absent.
-struct D3D11BenchmarkDevice
-{
-    ModuleMapEntry modules[2] = {MakeD3D11ModuleEntry(), {"d3d9.dll", nullptr, nullptr, 0, nullptr, nullptr}};
-    D3D11GfxDevice* device = nullptr;
-    D3D11BenchmarkDevice()
-    {
-        ResetD3D11Layer();
-        ResetD3D11Context();
-        SetModuleNameMap(modules, 2);
-        device = static_cast<D3D11GfxDevice*>(CreateD3D11GfxDevice());
-    }
-    ~D3D11BenchmarkDevice()
-    {
-        if (device != nullptr)
-            VORNA_DELETE(device, kMemGfxDevice);
-        SetModuleNameMap(nullptr, 0);
-        ResetD3D11Context();
-        ResetD3D11Layer();
-    }
-};
-
 void BM_D3D11SetByIndex16(benchmark::State& state)
 {
     const bool changed = state.range(0) != 0;
