@@ -1,24 +1,30 @@
 // Texture combiners on Direct3D 9: the ps_1_1 texts, their cache, the texture-stage translation,
 // and a sweep of combiners run by the evaluator against the texture-environment formulas and
-// against OpenGL's texture environments on Mesa.
+// against OpenGL's texture environments on Mesa, with the Direct3D 11 device's generated pixel
+// shaders of the same words.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 #include "Platform/D3D9/D3DX9Shader.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d/CombinerD3D.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include "Runtime/GfxDevice/d3d11/FixedFunctionShadersD3D11.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Runtime/Shaders/TexStage.h"
+#include "Tests/GfxDevice/Support/D3D11ShaderEvaluator.h"
 #include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
+#include "Tests/GfxDevice/d3d11/ShaderContainerTestSupport.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
 namespace
@@ -349,6 +355,47 @@ bool RunCombinerShader(const CombinerProgram& program, float out[4])
         out[c] = std::min(1.0f, std::max(0.0f, registers.colorOut[0][c]));
     return ran;
 }
+
+// The program as the Direct3D 11 device's generated pixel shader at 11_0, run by the shader-model
+// 4 evaluator on the same textures, constants and vertex colour: the output clamped to 0..1.
+void RunD3D11CombinerShader(const CombinerProgram& program, float out[4])
+{
+    D3D11FixedFunctionState state;
+    std::memset(&state, 0, sizeof(state));
+    state.stageCount = int(program.size());
+    for (size_t s = 0; s < program.size(); ++s)
+    {
+        state.colorCombiners[s] = program[s].first;
+        state.alphaCombiners[s] = program[s].second;
+    }
+    const int savedLevel = gGraphicsCaps.d3d11.featureLevel;
+    gGraphicsCaps.d3d11.featureLevel = kDX11Level11_0;
+    D3D11FixedFunctionParams params;
+    size_t size = 0;
+    UInt8* bytes = GenerateFixedFunctionPixelShader(state, params, &size);
+    gGraphicsCaps.d3d11.featureLevel = savedLevel;
+    ASSERT_NE(nullptr, bytes);
+    const TestBytes container(bytes, bytes + size);
+    VORNA_FREE(kMemGfxDevice, bytes);
+    D3D11ShaderRegisters registers;
+    for (int i = 0; i < 10; ++i)
+    {
+        const Rgba k = i < 4 ? kSweepConstants[i] : Rgba{{0, 0, 0, 0}};
+        registers.constantBuffers[0].push_back({float(k.v[0]), float(k.v[1]), float(k.v[2]), float(k.v[3])});
+    }
+    for (int c = 0; c < 4; ++c)
+        registers.input[0][size_t(c)] = float(kSweepVertex.v[c]);
+    std::string error;
+    EXPECT_TRUE(EvaluateD3D11Shader(TestProgramWords(container), registers,
+                                    [](int resource, int, const float*, float texel[4]) {
+                                        for (int c = 0; c < 4; ++c)
+                                            texel[c] = float(kSweepTextures[resource & 3].v[c]);
+                                    },
+                                    &error))
+        << error;
+    for (int c = 0; c < 4; ++c)
+        out[c] = std::min(1.0f, std::max(0.0f, registers.output[0][size_t(c)]));
+}
 }  // namespace
 
 TEST(D3D9Combiners, ASweepOfCombinersRunsAsTheTextureEnvironmentsDo)
@@ -430,7 +477,7 @@ TEST(D3D9Combiners, TheSweepsShadersMatchOpenGLsTextureEnvironmentsOnMesa)
 
     const std::vector<CombinerProgram> programs = CombinerSweep();
     ASSERT_LE(programs.size(), size_t(kSide * kSide));
-    std::vector<std::vector<float>> expected(programs.size());
+    std::vector<std::vector<float>> expected(programs.size()), generated11(programs.size());
     int unsupported = 0;
     for (size_t k = 0; k < programs.size(); ++k)
     {
@@ -472,6 +519,9 @@ TEST(D3D9Combiners, TheSweepsShadersMatchOpenGLsTextureEnvironmentsOnMesa)
         device.ImmediateEnd();
         device.DeleteTextureCombiners(combiners);
         expected[k].assign(shaded, shaded + 4);
+        float generated[4];
+        RunD3D11CombinerShader(program, generated);
+        generated11[k].assign(generated, generated + 4);
     }
     std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
     gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -482,8 +532,12 @@ TEST(D3D9Combiners, TheSweepsShadersMatchOpenGLsTextureEnvironmentsOnMesa)
         if (expected[k].empty())
             continue;
         for (int c = 0; c < 4; ++c)
+        {
             EXPECT_NEAR(expected[k][size_t(c)] * 255.0f, float(pixels[k * 4 + size_t(c)]), 2.0f)
                 << "program " << k << ", component " << c;
+            EXPECT_NEAR(generated11[k][size_t(c)] * 255.0f, float(pixels[k * 4 + size_t(c)]), 2.0f)
+                << "Direct3D 11: program " << k << ", component " << c;
+        }
         ++compared;
     }
     for (GfxTextureId texture : textures)
