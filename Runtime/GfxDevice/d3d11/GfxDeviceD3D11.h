@@ -160,6 +160,9 @@ public:
                               const GpuProgramParamList* const params[kShaderTypeCount],
                               UInt8* const paramsBuffer[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType type) const override;
+    // Frees a program made for this device; a stage still holding it, and the API shaders bound,
+    // are cleared (the next draw binds its shaders again).
+    void DestroyGpuProgram(GpuProgram* program) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override { m_MaterialProperties = block; }
     // The last set-up of every draw: states, matrices, fog, shaders, per-object matrices, material
     // properties, then the constant buffers uploaded and bound.

@@ -536,6 +536,28 @@ void D3D11GfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderType
             m_Programs[stage]->ApplyGpuProgram(*params[stage], paramsBuffer[stage]);
 }
 
+void D3D11GfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == nullptr)
+        return;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (m_Programs[stage] == program)
+        {
+            m_Programs[stage] = nullptr;
+            m_ProgramParams[stage] = nullptr;
+        }
+    // Which of the bound API shaders are the program's is not known here: all are let go.
+    ID3D11DeviceContext* context = GetD3D11Context();
+    for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+        if (m_BoundShaders[stage] != nullptr)
+        {
+            if (context != nullptr)
+                SetStageShader(context, stage, nullptr);
+            m_BoundShaders[stage] = nullptr;
+        }
+    VORNA_DELETE(program, kMemShader);
+}
+
 bool D3D11GfxDevice::IsShaderActive(ShaderType type) const
 {
     return int(type) > kShaderNone && int(type) < kShaderTypeCount && m_Programs[type] != nullptr;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <vector>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/GfxDevice/ImmediateShapes.h"
@@ -420,6 +422,49 @@ TEST(D3D11PerDrawSetup, TheDevicesGpuProgramsHandOverTheirShadersAndFogVariants)
     }
     // The device's shutdown leaves no program's signature current.
     EXPECT_EQ(nullptr, GetCurrentInputSignature());
+}
+
+TEST(D3D11PerDrawSetup, DestroyingAProgramFreesItsShadersAndEmptiesItsStage)
+{
+    D3D11StateDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    D3D11GfxDevice& device = *fixture.device;
+    D3D11VertexShader* vertex = VORNA_NEW(D3D11VertexShader, kMemShader)(
+        EncodeTestProgramText("vs_4_0\n", BuildTestShader(kTestVertexProgram)).c_str());
+    D3D11PixelShader* pixel =
+        VORNA_NEW(D3D11PixelShader, kMemShader)(EncodeTestProgramText("ps_4_0\n", BuildTestShader(kTestPixelPlain)).c_str());
+    BindPrograms(device, vertex, pixel);
+    GfxFogParams fog;
+    fog.mode = kFogExp;
+    device.EnableFog(fog);
+    device.BeforeDrawCall(false);
+    ASSERT_NE(nullptr, vertex->GetShader(kFogExp));
+    ASSERT_EQ(vertex->GetShader(kFogExp), GetD3D11Context()->Shader(0));
+    std::set<ID3D11DeviceChild*> vertexShaders;
+    for (int mode = 0; mode < kD3D11FogModeCount; ++mode)
+        if (vertex->GetShader(mode) != nullptr)
+            vertexShaders.insert(vertex->GetShader(mode));
+    ASSERT_EQ(2u, vertexShaders.size());
+
+    // Destroyed while bound: its API shaders go, the context and the stage let go of them.
+    const int live = fixture.env.layer.liveObjects;
+    device.DestroyGpuProgram(vertex);
+    EXPECT_EQ(live - 2, fixture.env.layer.liveObjects);
+    EXPECT_FALSE(device.IsShaderActive(kShaderVertex));
+    EXPECT_TRUE(device.IsShaderActive(kShaderFragment));
+    EXPECT_EQ(nullptr, GetD3D11Context()->Shader(0));
+    EXPECT_EQ(nullptr, GetD3D11Context()->Shader(1));
+    // With the vertex slot empty the next draw takes the fixed-function pair.
+    device.BeforeDrawCall(false);
+    EXPECT_EQ(1u, device.GetFixedFunctionProgramCount());
+    EXPECT_NE(nullptr, GetD3D11Context()->Shader(0));
+    ID3D11DeviceChild* const pixelShader = pixel->GetShader(kFogExp);
+    EXPECT_NE(pixelShader, GetD3D11Context()->Shader(1));
+
+    device.DestroyGpuProgram(pixel);
+    EXPECT_FALSE(device.IsShaderActive(kShaderFragment));
+    device.DestroyGpuProgram(nullptr);
+    // The environment's end checks that no API object outlives the device.
 }
 
 TEST(D3D11PerDrawSetup, PerObjectMatricesGoOnlyWhereAProgramReadsThem)
