@@ -63,4 +63,8 @@ struct D3D11DrawRecord
     const void* rasterizerState;
     D3D11_VIEWPORT viewport;
     const void* shaders[5];
+    // The input layout, and the bytes of the constant buffers at slot 0 of the vertex and pixel
+    // stages (empty without one).
+    const void* inputLayout;
+    std::vector<uint8_t> constants[2];
 };

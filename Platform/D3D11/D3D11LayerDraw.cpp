@@ -90,6 +90,10 @@ void ID3D11DeviceContext::RecordDraw(const char* call, std::vector<uint32_t> ind
     record.viewport = m_Viewport;
     for (int stage = 0; stage < kStageCount; ++stage)
         record.shaders[stage] = m_Shaders[stage];
+    record.inputLayout = m_InputLayout;
+    for (int stage = 0; stage < 2; ++stage)
+        if (m_ConstantBuffers[stage][0] != nullptr && m_ConstantBuffers[stage][0]->Bytes(0) != nullptr)
+            record.constants[stage] = *m_ConstantBuffers[stage][0]->Bytes(0);
     for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot)
     {
         ID3D11Buffer* buffer = m_VertexBuffers[slot];
