@@ -813,7 +813,8 @@ PixelRun RunPixel(const D3D11FixedFunctionState& state, const TestBytes& contain
         for (int c = 0; c < 4; ++c)
         {
             r4.input[inputs[position].reg][size_t(c)] = value[size_t(c)];
-            r9.texture[position][c] = value[size_t(c)];
+            if (position < 8)
+                r9.texture[position][c] = value[size_t(c)];
         }
     }
     auto sample = [&](int stage, const float coord[4], float texel[4]) {
