@@ -76,6 +76,18 @@ BENCHMARK(BM_D3D11SetByIndexOfThePairsConstants);
 
 const int kRecords = 64;
 
+// Runs the lookup on the keys in turn, one an iteration.
+template <typename T, typename Lookup>
+void CycleThrough(benchmark::State& state, const std::vector<T>& keys, Lookup lookup)
+{
+    size_t which = 0;
+    for (auto _ : state)
+    {
+        lookup(keys[which]);
+        which = (which + 1) % keys.size();
+    }
+}
+
 void BM_D3D11PairCacheLookup(benchmark::State& state)
 {
     D3D11BenchmarkDevice setup;
@@ -87,12 +99,9 @@ void BM_D3D11PairCacheLookup(benchmark::State& state)
         records.push_back(TypicalRecord(i * 2));
         setup.device->GetFixedFunctionProgram(records.back());
     }
-    size_t which = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(&setup.device->GetFixedFunctionProgram(records[which]));
-        which = (which + 1) % records.size();
-    }
+    CycleThrough(state, records, [&](const D3D11FixedFunctionState& record) {
+        benchmark::DoNotOptimize(&setup.device->GetFixedFunctionProgram(record));
+    });
 }
 BENCHMARK(BM_D3D11PairCacheLookup);
 
@@ -109,12 +118,7 @@ void BM_StdMapOfRecordBytesLookup(benchmark::State& state)
         keys.push_back(key);
         map[key] = i;
     }
-    size_t which = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(map.find(keys[which]));
-        which = (which + 1) % keys.size();
-    }
+    CycleThrough(state, keys, [&](const Key& key) { benchmark::DoNotOptimize(map.find(key)); });
 }
 BENCHMARK(BM_StdMapOfRecordBytesLookup);
 
