@@ -18,7 +18,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
-#include "Tests/Camera/SampleCubeReference.h"
+#include "Tests/Camera/SampleCubeFaceCheck.h"
 #include "Tests/Camera/SampleLevelBuilder.h"
 #include "Tests/Camera/SceneRenderingScope.h"
 #include "Tests/GfxDevice/Support/D3D11ShaderEvaluator.h"
@@ -224,66 +224,30 @@ TEST_P(SampleCubeD3D11, TheVertexLitPathGivesEachVisibleFaceItsReferenceColour)
     camera->Render(Camera::kRenderFlagSetRenderTarget);
     EXPECT_TRUE(env.layer.errors.empty()) << env.layer.errors.front();
 
-    const SampleCube::Expected expected = SampleCube::Compute(kSize, kSize, false);
-    int faceColor[6][3];
-    bool visible[6] = {};
-    for (size_t i = 0; i < expected.face.size(); ++i)
-    {
-        const int face = expected.face[i];
-        if (expected.judged[i] && face >= 0 && face < 6 && !visible[face])
-        {
-            visible[face] = true;
-            for (int c = 0; c < 3; ++c)
-                faceColor[face][c] = expected.rgb[i * 3 + c];
-        }
-    }
-    ASSERT_EQ(3, std::count(visible, visible + 6, true));
-
-    int cubeDraws = 0;
-    int checked[6] = {};
+    SampleCubeFaceCheck check(kSize, true);
+    ASSERT_EQ(3, check.VisibleFaceCount());
     for (const D3D11DrawRecord& draw : env.layer.draws)
     {
         const ID3D11InputLayout::Element* position = FindElement(draw, "POSITION");
         const ID3D11InputLayout::Element* normal = FindElement(draw, "NORMAL");
         if (position == nullptr || normal == nullptr || draw.shaders[0] == nullptr || draw.shaders[1] == nullptr)
             continue;
-        std::vector<float> colors;
+        std::vector<float> normals, colors;
         bool onTheCube = true;
         for (size_t v = 0; v < draw.vertices.size(); ++v)
         {
-            float p[4], clip[4] = {}, color[4];
+            float p[4], n[4], clip[4] = {}, color[4];
             ElementValue(draw, *position, v, p);
+            ElementValue(draw, *normal, v, n);
             ASSERT_TRUE(ShadeVertex(draw, v, level9, clip, color));
-            const double world[3] = {p[0], p[1], p[2]};
-            double pixel[2];
-            SampleCube::ProjectToPixels(world, kSize, kSize, pixel);
-            // The back buffer's rows run from the top: clip y up is the row from the bottom.
-            const double x = (clip[0] / clip[3] + 1.0) * 0.5 * kSize, y = (1.0 - clip[1] / clip[3]) * 0.5 * kSize;
-            onTheCube = onTheCube && clip[3] > 0.0f && std::fabs(x - pixel[0]) < 0.01 && std::fabs(y - pixel[1]) < 0.01;
+            onTheCube = onTheCube && check.OnTheReference(p, clip);
+            normals.insert(normals.end(), n, n + 3);
             colors.insert(colors.end(), color, color + 3);
         }
-        if (!onTheCube)
-            continue;
-        ++cubeDraws;
-        for (size_t v = 0; v < draw.vertices.size(); ++v)
-        {
-            float n[4];
-            ElementValue(draw, *normal, v, n);
-            int face = -1;
-            for (int axis = 0; axis < 3; ++axis)
-                if (std::fabs(n[axis]) > 0.99f)
-                    face = axis * 2 + (n[axis] > 0.0f ? 0 : 1);
-            ASSERT_GE(face, 0) << "vertex " << v;
-            if (!visible[face])
-                continue;
-            ++checked[face];
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(faceColor[face][c], colors[v * 3 + c] * 255.0f, 2.0) << "face " << face << " channel " << c;
-        }
+        if (onTheCube)
+            check.CheckCubeDraw(normals, colors);
     }
-    EXPECT_EQ(1, cubeDraws);
-    for (int face = 0; face < 6; ++face)
-        EXPECT_EQ(visible[face] ? 6 : 0, checked[face]) << "face " << face;
+    check.Finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels11_0And9_1, SampleCubeD3D11,

@@ -15,7 +15,7 @@
 #include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
-#include "Tests/Camera/SampleCubeReference.h"
+#include "Tests/Camera/SampleCubeFaceCheck.h"
 #include "Tests/Camera/SampleLevelBuilder.h"
 #include "Tests/Camera/SceneRenderingScope.h"
 #include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
@@ -260,25 +260,8 @@ TEST_P(SampleCubeD3D9, TheVertexLitPathGivesEachVisibleFaceItsReferenceColour)
     camera->Render(Camera::kRenderFlagSetRenderTarget);
     EXPECT_TRUE(env.layer.errors.empty()) << env.layer.errors.front();
 
-    // Each visible face's colour, from the reference's judged pixels.
-    const SampleCube::Expected expected = SampleCube::Compute(kSize, kSize, false);
-    int faceColor[6][3];
-    bool visible[6] = {};
-    for (size_t i = 0; i < expected.face.size(); ++i)
-    {
-        const int face = expected.face[i];
-        if (expected.judged[i] && face >= 0 && face < 6 && !visible[face])
-        {
-            visible[face] = true;
-            for (int c = 0; c < 3; ++c)
-                faceColor[face][c] = expected.rgb[i * 3 + c];
-        }
-    }
-    ASSERT_EQ(3, std::count(visible, visible + 6, true));
-
-    // The cube's draws: every corner lands where the reference projects its (world) position.
-    int cubeDraws = 0;
-    int checked[6] = {};
+    SampleCubeFaceCheck check(kSize, false);  // a render texture keeps its rows bottom first
+    ASSERT_EQ(3, check.VisibleFaceCount());
     for (const D3D9DrawRecord& draw : env.layer.draws)
     {
         const D3D9FetchedElement* position = FindElement(draw, D3DDECLUSAGE_POSITION);
@@ -286,12 +269,13 @@ TEST_P(SampleCubeD3D9, TheVertexLitPathGivesEachVisibleFaceItsReferenceColour)
         if (position == nullptr || normal == nullptr)
             continue;
         ASSERT_EQ(GetParam(), !draw.vertexShader.empty());
-        std::vector<float> colors;
+        std::vector<float> normals, colors;
         bool onTheCube = true;
         for (size_t v = 0; v < draw.vertices.size(); ++v)
         {
-            float p[4], clip[4], diffuse[4], color[4];
+            float p[4], n[4], clip[4], diffuse[4], color[4];
             ElementValue(*position, v, p);
+            ElementValue(*normal, v, n);
             bool ran = true;
             if (GetParam())
                 ran = GeneratedShaderVertex(draw, v, clip, diffuse);
@@ -299,37 +283,14 @@ TEST_P(SampleCubeD3D9, TheVertexLitPathGivesEachVisibleFaceItsReferenceColour)
                 FixedPipelineVertex(draw, v, clip, diffuse);
             ASSERT_TRUE(ran);
             ASSERT_TRUE(PixelStage(draw, diffuse, color));
-            const double world[3] = {p[0], p[1], p[2]};
-            double pixel[2];
-            SampleCube::ProjectToPixels(world, kSize, kSize, pixel);
-            // A render texture keeps its rows bottom first (as on OpenGL): clip y up is the
-            // reference's row from the top.
-            const double x = (clip[0] / clip[3] + 1.0) * 0.5 * kSize, y = (1.0 + clip[1] / clip[3]) * 0.5 * kSize;
-            onTheCube = onTheCube && clip[3] > 0.0f && std::fabs(x - pixel[0]) < 0.01 && std::fabs(y - pixel[1]) < 0.01;
+            onTheCube = onTheCube && check.OnTheReference(p, clip);
+            normals.insert(normals.end(), n, n + 3);
             colors.insert(colors.end(), color, color + 3);
         }
-        if (!onTheCube)
-            continue;
-        ++cubeDraws;
-        for (size_t v = 0; v < draw.vertices.size(); ++v)
-        {
-            float n[4];
-            ElementValue(*normal, v, n);
-            int face = -1;
-            for (int axis = 0; axis < 3; ++axis)
-                if (std::fabs(n[axis]) > 0.99f)
-                    face = axis * 2 + (n[axis] > 0.0f ? 0 : 1);
-            ASSERT_GE(face, 0) << "vertex " << v;
-            if (!visible[face])
-                continue;
-            ++checked[face];
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(faceColor[face][c], colors[v * 3 + c] * 255.0f, 2.0) << "face " << face << " channel " << c;
-        }
+        if (onTheCube)
+            check.CheckCubeDraw(normals, colors);
     }
-    EXPECT_EQ(1, cubeDraws);
-    for (int face = 0; face < 6; ++face)
-        EXPECT_EQ(visible[face] ? 6 : 0, checked[face]) << "face " << face;
+    check.Finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedPipelineAndGeneratedShaders, SampleCubeD3D9, testing::Bool());

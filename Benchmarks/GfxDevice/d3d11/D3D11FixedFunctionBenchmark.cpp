@@ -34,17 +34,22 @@ D3D11FixedFunctionState TypicalRecord(int variant = 0)
     return state;
 }
 
+// The device with the typical record's pair made.
+struct TypicalPair : D3D11BenchmarkDevice
+{
+    D3D11FixedFunctionProgram* program = device != nullptr ? &device->GetFixedFunctionProgram(TypicalRecord()) : nullptr;
+    BuiltinShaderParamValues* values = device != nullptr ? &device->GetBuiltinParamValues() : nullptr;
+    D3D11ConstantBufferSet* buffers = device != nullptr ? &device->GetConstantBuffers() : nullptr;
+};
+
 void BM_D3D11ApplyFixedFunctionProgram(benchmark::State& state)
 {
-    D3D11BenchmarkDevice setup;
-    if (setup.device == nullptr)
+    TypicalPair pair;
+    if (pair.device == nullptr)
         return state.SkipWithError("no device");
-    D3D11FixedFunctionProgram& program = setup.device->GetFixedFunctionProgram(TypicalRecord());
-    BuiltinShaderParamValues& values = setup.device->GetBuiltinParamValues();
-    D3D11ConstantBufferSet& buffers = setup.device->GetConstantBuffers();
     for (auto _ : state)
     {
-        program.ApplyFixedFunctionProgram(values, buffers);
+        pair.program->ApplyFixedFunctionProgram(*pair.values, *pair.buffers);
         benchmark::ClobberMemory();
     }
 }
@@ -53,14 +58,13 @@ BENCHMARK(BM_D3D11ApplyFixedFunctionProgram);
 // The same entries, found once, written by SetByIndex.
 void BM_D3D11SetByIndexOfThePairsConstants(benchmark::State& state)
 {
-    D3D11BenchmarkDevice setup;
-    if (setup.device == nullptr)
+    TypicalPair pair;
+    if (pair.device == nullptr)
         return state.SkipWithError("no device");
-    D3D11FixedFunctionProgram& program = setup.device->GetFixedFunctionProgram(TypicalRecord());
-    BuiltinShaderParamValues& values = setup.device->GetBuiltinParamValues();
-    D3D11ConstantBufferSet& buffers = setup.device->GetConstantBuffers();
-    const D3D11FixedFunctionParams& vertex = program.GetVertexParams();
-    const D3D11FixedFunctionParams& pixel = program.GetPixelParams();
+    const BuiltinShaderParamValues& values = *pair.values;
+    D3D11ConstantBufferSet& buffers = *pair.buffers;
+    const D3D11FixedFunctionParams& vertex = pair.program->GetVertexParams();
+    const D3D11FixedFunctionParams& pixel = pair.program->GetPixelParams();
     const int vertexIndex = buffers.FindAndBind(vertex.bufferName, 1, 0, vertex.bufferSize);
     const int pixelIndex = buffers.FindAndBind(pixel.bufferName, 2, 0, pixel.bufferSize);
     for (auto _ : state)
