@@ -180,6 +180,8 @@ class SampleCubeD3D11 : public testing::TestWithParam<D3D_FEATURE_LEVEL>
 protected:
     void SetUp() override
     {
+        // The shared error shader made here holds programs of this device and is freed with it;
+        // one made by an earlier test (on another device) is left to that test's suite.
         sharedShadersWereMade = Shader::GetShaderErrorShader() != nullptr;
         env.layer.hardwareLevels = {GetParam()};
         const char* const arguments[] = {"player", "-force-feature-level-9-1"};
