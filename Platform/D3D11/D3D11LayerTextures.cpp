@@ -57,9 +57,10 @@ DXGI_FORMAT D3D11LayerTypelessFamily(DXGI_FORMAT format)
 
 bool D3D11LayerViewFormatFits(DXGI_FORMAT resourceFormat, DXGI_FORMAT viewFormat)
 {
-    if (viewFormat == resourceFormat)
-        return true;
     const DXGI_FORMAT family = D3D11LayerTypelessFamily(resourceFormat);
+    // A view needs a type: a typeless resource's own format does not give one.
+    if (viewFormat == resourceFormat)
+        return resourceFormat != family || family == DXGI_FORMAT_UNKNOWN;
     if (family == DXGI_FORMAT_UNKNOWN || D3D11LayerTypelessFamily(viewFormat) != family)
         return false;
     if (resourceFormat == family)

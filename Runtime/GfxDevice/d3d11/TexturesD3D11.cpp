@@ -44,16 +44,17 @@ UInt64 SamplerKeyBits(const D3D11SamplerKey& key)
     return bits;
 }
 
-// A width x height image of bytesPerPixel pixels scaled to the target size, nearest pixel.
+// A width x height image of bytesPerPixel pixels scaled to the target size: each target pixel's
+// centre takes the source pixel under it (as the image kit's nearest blit does).
 void ScaleNearest(const UInt8* source, int width, int height, int bytesPerPixel, UInt8* destination, int targetWidth,
                   int targetHeight)
 {
     for (int y = 0; y < targetHeight; ++y)
     {
-        const int sy = int((int64_t(y) * height) / targetHeight);
+        const int sy = int((int64_t(2 * y + 1) * height) / (2 * int64_t(targetHeight)));
         for (int x = 0; x < targetWidth; ++x)
         {
-            const int sx = int((int64_t(x) * width) / targetWidth);
+            const int sx = int((int64_t(2 * x + 1) * width) / (2 * int64_t(targetWidth)));
             std::memcpy(destination + (size_t(y) * targetWidth + x) * bytesPerPixel,
                         source + (size_t(sy) * width + sx) * bytesPerPixel, size_t(bytesPerPixel));
         }
