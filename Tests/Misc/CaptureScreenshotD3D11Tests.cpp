@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/GfxDevice/Support/SquareTargetReadings.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
@@ -36,17 +37,7 @@ void ClearTarget(GfxDevice& device, UInt8 r, UInt8 g, UInt8 b)
 
 void ReadTarget(GfxDevice& device, Readings& out)
 {
-    Pixels rgba(size_t(kSide) * kSide * 4);
-    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSide, kSide, rgba.data()));
-    out.push_back(rgba);
-    for (int format : {kTexFormatARGB32, kTexFormatRGB24})
-    {
-        const int bpp = format == kTexFormatARGB32 ? 4 : 3;
-        Pixels bytes(size_t(kSide) * kSide * size_t(bpp), 0);
-        ImageReference image(kSide, kSide, kSide * bpp, format, bytes.data());
-        EXPECT_TRUE(device.ReadbackImage(image, 2, 1, kSide / 2, kSide - 1, kSide / 2, 0));
-        out.push_back(bytes);
-    }
+    ReadSquareTarget(device, kSide, out);
 }
 
 void RunFrame(GfxDevice& device, const EngineString& path, Readings& out)
