@@ -193,10 +193,19 @@ bool D3D11GfxDevice::CaptureScreenshot(int left, int bottom, int width, int heig
     {
         const UInt8* from = static_cast<const UInt8*>(mapped.pData) + size_t(row) * mapped.RowPitch;
         UInt8* to = rgba32 + size_t(height - 1 - row) * rowBytes;
-        std::memcpy(to, from, rowBytes);
-        if (bgra)
-            for (int x = 0; x < width; ++x)
-                std::swap(to[x * 4], to[x * 4 + 2]);
+        if (!bgra)
+        {
+            std::memcpy(to, from, rowBytes);
+            continue;
+        }
+        // B, G, R, A to R, G, B, A a pixel word at a time.
+        for (int x = 0; x < width; ++x)
+        {
+            UInt32 value;
+            std::memcpy(&value, from + x * 4, 4);
+            value = (value & 0xFF00FF00u) | ((value >> 16) & 0xFFu) | ((value & 0xFFu) << 16);
+            std::memcpy(to + x * 4, &value, 4);
+        }
     }
     context->Unmap(staging.texture, 0);
     return true;
