@@ -185,6 +185,7 @@ HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements
                                         size_t length, ID3D11InputLayout** layout)
 {
     GetD3D11Layer().Record("CreateInputLayout", {int64_t(count), int64_t(length)});
+    const size_t callIndex = GetD3D11Layer().calls.size() - 1;
     *layout = nullptr;
     const HRESULT result = NextShaderResult();
     if (result != S_OK)
@@ -214,6 +215,9 @@ HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements
         }
     }
     *layout = new ID3D11InputLayout(elements, count, signature, length);
+    // The new layout's address last, as CreateBuffer records it: logs tell a new layout from an
+    // old one whose address it reuses.
+    GetD3D11Layer().calls[callIndex].args.push_back(LayerArg(*layout));
     return S_OK;
 }
 

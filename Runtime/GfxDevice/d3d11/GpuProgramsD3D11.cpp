@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/d3d11/GpuProgramsD3D11.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"

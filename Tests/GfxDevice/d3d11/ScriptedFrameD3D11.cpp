@@ -25,8 +25,10 @@ std::vector<std::string> NormalizedLog(const D3D11Layer& layer, size_t from)
     for (size_t i = from; i < layer.calls.size(); ++i)
     {
         const D3D11Call& call = layer.calls[i];
-        // A new buffer (its address last) takes a new number even where an old one had the address.
-        if (call.name == "CreateBuffer" && call.args.size() == 5)
+        // A new buffer or input layout (its address last) takes a new number even where an old
+        // object had the address.
+        if ((call.name == "CreateBuffer" && call.args.size() == 5) ||
+            (call.name == "CreateInputLayout" && call.args.size() == 3))
             order[call.args.back()] = ++numbers;
         std::string line = call.name;
         for (int64_t value : call.args)
