@@ -15,6 +15,16 @@ void InvalidGroup(int line)
 {
     DebugStringToFile("Invalid job group ID", 0, "Runtime/Threads/JobScheduler", line, kError);
 }
+
+// Spin waits last 50 microseconds.
+uint64_t SpinTicks() { return GetHighResolutionTicksFrequency() / 20000; }
+
+void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 }
 
 JobScheduler::JobScheduler(int workerCount, int groupCount)
@@ -22,7 +32,7 @@ JobScheduler::JobScheduler(int workerCount, int groupCount)
       m_WorkerCount(workerCount < 0 ? 0 : workerCount > kMaxWorkers ? int(kMaxWorkers) : workerCount),
       m_Workers(nullptr), m_Quit(false), m_LockCount(0), m_IdleWorkers(0), m_LastActiveGroup(0)
 {
-    m_Groups = static_cast<JobGroup*>(VORNA_MALLOC(kMemThread, sizeof(JobGroup) * size_t(m_GroupCount)));
+    m_Groups = static_cast<JobGroup*>(VORNA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup) * size_t(m_GroupCount), alignof(JobGroup)));
     for (int i = 0; i < m_GroupCount; ++i)
         new (&m_Groups[i]) JobGroup();
     if (m_WorkerCount > 0)
@@ -139,7 +149,10 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, in
     g.pending.fetch_add(1);
     g.jobs[size_t(index)] = JobInfo{function, userData, result};
     const int published = g.jobCount.fetch_add(1, std::memory_order_acq_rel) + 1;
-    AwakeIdleWorkers(published - g.nextJob.load());
+    // The claim index is read only when a worker sleeps: while all are busy it stays in the
+    // claiming workers' caches.
+    if (m_IdleWorkers.load(std::memory_order_relaxed) > 0)
+        AwakeIdleWorkers(published - g.nextJob.load());
     return true;
 }
 
@@ -215,7 +228,7 @@ void JobScheduler::RunJob(JobGroup& group, const JobInfo& job)
 bool JobScheduler::SpinForWork() const
 {
     const uint64_t start = GetHighResolutionTicks();
-    const uint64_t spinTicks = GetHighResolutionTicksFrequency() / 20000; // 50 microseconds
+    const uint64_t spinTicks = SpinTicks();
     do
     {
         for (int i = 0; i < m_GroupCount; ++i)
@@ -223,9 +236,7 @@ bool JobScheduler::SpinForWork() const
                 return true;
         if (m_Quit.load(std::memory_order_relaxed))
             return true;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        SpinPause();
     } while (GetHighResolutionTicksSince(start) < spinTicks);
     return false;
 }
@@ -262,6 +273,12 @@ void JobScheduler::WaitForGroup(int index)
         JobInfo job;
         while (FetchJobInGroup(index, job))
             RunJob(group, job);
+        // The jobs still running are usually close to done: watching for them a few microseconds
+        // before sleeping saves this thread a wake-up (the semaphore is then taken at once).
+        const uint64_t start = GetHighResolutionTicks();
+        const uint64_t spinTicks = SpinTicks();
+        while (group.pending.load(std::memory_order_acquire) != 0 && GetHighResolutionTicksSince(start) < spinTicks)
+            SpinPause();
         group.done.WaitForSignal();
     }
     group.pending.fetch_sub(1, std::memory_order_acq_rel);
