@@ -223,8 +223,10 @@ void JobScheduler::RunJob(JobGroup& group, const JobInfo& job)
         group.done.Signal();
 }
 
-// Submissions usually come in bursts: a worker that just ran dry watches the groups for a
-// few microseconds before it goes to sleep, which saves a wake-up per job.
+// Submissions usually come in bursts, and the batches of one frame a few hundred microseconds
+// apart: a worker that just ran dry watches the groups for 50 microseconds, then, giving its
+// processor up between looks, until half a millisecond has passed before it sleeps. That saves a
+// wake-up per job and most of a batch's wake-ups, while a loaded machine's other threads still run.
 bool JobScheduler::SpinForWork() const
 {
     const uint64_t start = GetHighResolutionTicks();
@@ -236,8 +238,11 @@ bool JobScheduler::SpinForWork() const
                 return true;
         if (m_Quit.load(std::memory_order_relaxed))
             return true;
-        SpinPause();
-    } while (GetHighResolutionTicksSince(start) < spinTicks);
+        if (GetHighResolutionTicksSince(start) < spinTicks)
+            SpinPause();
+        else
+            sched_yield();
+    } while (GetHighResolutionTicksSince(start) < 10 * spinTicks);
     return false;
 }
 
