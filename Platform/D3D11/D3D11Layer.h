@@ -54,6 +54,7 @@ struct D3D11Layer
     // Records -------------------------------------------------------------------------
     std::vector<D3D11Call> calls;
     std::vector<D3D11DrawRecord> draws;  // every draw, with what it fetched
+    std::vector<D3D11DispatchRecord> dispatches;  // every dispatch, with what was bound
     int liveObjects = 0;  // device children and DXGI objects
     int moduleLoads = 0;  // loads of the test module not yet freed
     std::vector<D3D_FEATURE_LEVEL> requestedLevels;  // the list of the last D3D11CreateDevice

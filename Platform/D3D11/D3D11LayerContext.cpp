@@ -531,6 +531,7 @@ void ID3D11DeviceContext::ClearState()
     m_StencilRef = 0;
     ClearInputAssembler();
     ClearShaderBindings();
+    ClearComputeBindings();
 }
 
 void ID3D11DeviceContext::Flush() { GetD3D11Layer().Record("Flush"); }

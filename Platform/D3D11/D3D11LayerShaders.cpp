@@ -76,7 +76,7 @@ const uint8_t* LayerChunk(const uint8_t* container, uint32_t tag, uint32_t* size
 }
 
 // Program types of the version token per stage.
-const uint32_t kProgramTypes[5] = {1, 0, 2, 3, 4};
+const uint32_t kProgramTypes[6] = {1, 0, 2, 3, 4, 5};
 
 HRESULT CheckShader(D3D11LayerStage stage, const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
                     D3D_FEATURE_LEVEL level)
@@ -215,6 +215,18 @@ HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements
     }
     *layout = new ID3D11InputLayout(elements, count, signature, length);
     return S_OK;
+}
+
+HRESULT ID3D11Device::CreateComputeShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                                          ID3D11ComputeShader** shader)
+{
+    if (m_Level < D3D_FEATURE_LEVEL_11_0)
+    {
+        GetD3D11Layer().Record("CreateComputeShader", {int64_t(length), LayerArg(linkage)});
+        *shader = nullptr;
+        return E_INVALIDARG;
+    }
+    return MakeLayerShader("CreateComputeShader", kD3D11LayerComputeStage, bytecode, length, linkage, m_Level, shader);
 }
 
 void ID3D11DeviceContext::SetShader(const char* name, int stage, ID3D11DeviceChild* shader)
