@@ -61,6 +61,9 @@ D3D11GfxDevice::~D3D11GfxDevice()
     m_APIRasterizerState = nullptr;
     m_Immediate.Release();
     m_ConstantBuffers.Clear();
+    m_ComputeBuffers.ReleaseAll();
+    m_ComputePrograms.ReleaseAll();
+    m_ComputeConstantBuffers.ReleaseAll();
     ShutdownD3D11();
     CleanupD3D11();
     if (GetCurrentD3D11GfxDevice() == this)
