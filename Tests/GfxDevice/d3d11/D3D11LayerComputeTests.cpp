@@ -46,11 +46,6 @@ struct LayerComputeDevice
 
 const UINT kShaderAndRandomWrite = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_UNORDERED_ACCESS;
 
-// A compute program of one return instruction (cs_5_0).
-TestBytes ComputeContainer(uint32_t programType = 5)
-{
-    return MakeTestContainer({MakeTestProgramChunk(kSHEX, programType << 16 | 0x50, {0x0100003Eu})});
-}
 
 D3D11_UNORDERED_ACCESS_VIEW_DESC BufferView(DXGI_FORMAT format, UINT first, UINT count, UINT flags)
 {
@@ -152,7 +147,7 @@ TEST(D3D11LayerCompute, RandomWriteViewsAreCheckedAgainstTheirResource)
 
 TEST(D3D11LayerCompute, ComputeShadersNeedLevel11AndTheirOwnStage)
 {
-    const TestBytes compute = ComputeContainer(), pixel = ComputeContainer(0);
+    const TestBytes compute = MakeTestReturnOnlyContainer(5), pixel = MakeTestReturnOnlyContainer(0);
     for (D3D_FEATURE_LEVEL level : {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_0})
     {
         LayerComputeDevice fixture(level);
@@ -179,7 +174,7 @@ TEST(D3D11LayerCompute, DispatchesCountersAndIndirectDrawsUseWhatIsBound)
     D3D11Layer& layer = fixture.env.layer;
     ID3D11DeviceContext* context = fixture.context;
     const int liveBefore = layer.liveObjects;
-    const TestBytes bytes = ComputeContainer();
+    const TestBytes bytes = MakeTestReturnOnlyContainer(5);
     ID3D11ComputeShader* shader = nullptr;
     ASSERT_EQ(S_OK, fixture.device->CreateComputeShader(bytes.data(), bytes.size(), nullptr, &shader));
     ID3D11Buffer* structured = fixture.Buffer(64, kShaderAndRandomWrite, D3D11_RESOURCE_MISC_BUFFER_STRUCTURED, 16);
