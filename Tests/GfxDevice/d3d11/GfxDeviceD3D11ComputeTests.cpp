@@ -211,18 +211,20 @@ TEST(D3D11Compute, ConstantBuffersResourcesAndDispatch)
     const UInt8 notAShader[8] = {};
     EXPECT_EQ(0u, device.CreateComputeProgram(notAShader, sizeof(notAShader)));
 
-    // Three buffers: 0 dirty at slot 3, 1 clean at slot 5, 2 not used by the kernel (-1).
-    const UInt32 sizes[3] = {16, 32, 16};
-    UInt32 cbs[3] = {};
-    device.CreateComputeConstantBuffers(3, sizes, cbs);
-    ASSERT_TRUE(cbs[0] != 0 && cbs[1] != 0 && cbs[2] != 0);
+    // Buffers 0 dirty at slot 3, 1 clean at slot 5, 2 not used by the kernel (-1), 3 dirty at a
+    // slot past the stage's 14, 4 dirty with a range past the value bytes (both from the asset).
+    const UInt32 sizes[5] = {16, 32, 16, 16, 16};
+    UInt32 cbs[5] = {};
+    device.CreateComputeConstantBuffers(5, sizes, cbs);
+    ASSERT_TRUE(cbs[0] != 0 && cbs[1] != 0 && cbs[2] != 0 && cbs[3] != 0 && cbs[4] != 0);
     EXPECT_EQ("CSConstantBuffer-1-32", device.FindComputeConstantBuffer(cbs[1])->GetDebugName());
     const std::vector<uint8_t> values = Pattern(64);
-    const UInt32 offsets[3] = {0, 16, 48};
-    const int bindPoints[3] = {3, 5, -1};
+    const UInt32 offsets[5] = {0, 16, 48, 0, 56};
+    const int bindPoints[5] = {3, 5, -1, 14, 6};
     layer.calls.clear();
-    device.UpdateComputeConstantBuffers(3, cbs, 1u | 4u, values.size(), values.data(), sizes, offsets, bindPoints);
-    EXPECT_EQ("Map Unmap CSSetConstantBuffers CSSetConstantBuffers", layer.CallNames());
+    device.UpdateComputeConstantBuffers(5, cbs, 1u | 4u | 8u | 16u, values.size(), values.data(), sizes, offsets,
+                                        bindPoints);
+    EXPECT_EQ("Map Unmap CSSetConstantBuffers CSSetConstantBuffers CSSetConstantBuffers", layer.CallNames());
     ID3D11Buffer* first = device.FindComputeConstantBuffer(cbs[0]);
     EXPECT_EQ(0, std::memcmp(first->Bytes(0)->data(), values.data(), 16));
     EXPECT_EQ(first, context->ComputeConstantBuffer(3));
@@ -299,8 +301,8 @@ TEST(D3D11Compute, ConstantBuffersResourcesAndDispatch)
     textures.shaderView->Release();
     textures.randomWriteView->Release();
     texture->Release();
-    device.DestroyComputeConstantBuffers(3, cbs);
-    EXPECT_EQ((std::vector<UInt32>{0, 0, 0}), std::vector<UInt32>(cbs, cbs + 3));
+    device.DestroyComputeConstantBuffers(5, cbs);
+    EXPECT_EQ((std::vector<UInt32>{0, 0, 0, 0, 0}), std::vector<UInt32>(cbs, cbs + 5));
     EXPECT_EQ(nullptr, device.FindComputeConstantBuffer(1));
     device.DestroyComputeProgram(program);
     EXPECT_EQ(0u, program);
