@@ -79,6 +79,11 @@ const uint8_t kD3D11UndefinedByte = 0xCD;
 // layer does not know the format.
 UINT D3D11LayerElementBytes(DXGI_FORMAT format);
 bool D3D11LayerIsBlockFormat(DXGI_FORMAT format);
+// The typeless format a format belongs to (itself for a typeless one; UNKNOWN when it has none).
+DXGI_FORMAT D3D11LayerTypelessFamily(DXGI_FORMAT format);
+// Whether a view of that format may be made on a resource of the other: any member of a typeless
+// resource's family; else the resource's own format or its sRGB or linear twin.
+bool D3D11LayerViewFormatFits(DXGI_FORMAT resourceFormat, DXGI_FORMAT viewFormat);
 
 // The swap chain's own reads for tests.
 struct D3D11SwapChainState

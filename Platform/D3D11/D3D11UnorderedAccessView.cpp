@@ -1,4 +1,5 @@
-// Random-write views: created against the resource's bind flags, kind and extent.
+// Random-write views: created against the resource's bind flags, kind, format and extent, and
+// bound past the colour targets.
 #include "Platform/D3D11/D3D11UnorderedAccessView.h"
 #include <cstdint>
 #include "Platform/D3D11/D3D11Layer.h"
@@ -38,8 +39,21 @@ bool BufferViewFits(ID3D11Resource* resource, const D3D11_UNORDERED_ACCESS_VIEW_
 
 bool TextureViewFits(ID3D11Resource* resource, const D3D11_UNORDERED_ACCESS_VIEW_DESC& view)
 {
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+    resource->GetType(&dimension);
+    if (resource->SampleCount() > 1 || !D3D11LayerViewFormatFits(resource->Format(), view.Format))
+        return false;
+    if (dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D)
+    {
+        if (view.ViewDimension != D3D11_UAV_DIMENSION_TEXTURE3D || view.Texture3D.MipSlice >= resource->MipLevels())
+            return false;
+        // A size of -1 takes every slice from the first.
+        const UINT depth = resource->Depth(view.Texture3D.MipSlice);
+        return view.Texture3D.FirstWSlice < depth &&
+               (view.Texture3D.WSize == UINT(-1) || uint64_t(view.Texture3D.FirstWSlice) + view.Texture3D.WSize <= depth);
+    }
     ID3D11Texture2D* texture = dynamic_cast<ID3D11Texture2D*>(resource);
-    if (texture == nullptr || resource->SampleCount() > 1)
+    if (texture == nullptr)
         return false;
     D3D11_TEXTURE2D_DESC desc;
     texture->GetDesc(&desc);
@@ -93,8 +107,13 @@ HRESULT ID3D11Device::CreateUnorderedAccessView(ID3D11Resource* resource, const 
         }
         else
         {
-            viewDesc.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE2D;
+            D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+            resource->GetType(&dimension);
+            viewDesc.ViewDimension = dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? D3D11_UAV_DIMENSION_TEXTURE3D
+                                                                                  : D3D11_UAV_DIMENSION_TEXTURE2D;
             viewDesc.Format = resource->Format();
+            if (dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D)
+                viewDesc.Texture3D.WSize = UINT(-1);
         }
     }
     else if (!resource->IsBuffer() && viewDesc.Format == DXGI_FORMAT_UNKNOWN)
@@ -104,4 +123,53 @@ HRESULT ID3D11Device::CreateUnorderedAccessView(ID3D11Resource* resource, const 
     *view = new ID3D11UnorderedAccessView(resource, viewDesc);
     call.args.push_back(ViewArg(*view));
     return S_OK;
+}
+
+void ID3D11DeviceContext::OMSetRenderTargetsAndUnorderedAccessViews(UINT count, ID3D11RenderTargetView* const* views,
+                                                                    ID3D11DepthStencilView* depth, UINT uavStart,
+                                                                    UINT uavCount,
+                                                                    ID3D11UnorderedAccessView* const* uavs,
+                                                                    const UINT* initialCounts)
+{
+    D3D11Layer& layer = GetD3D11Layer();
+    if (uavStart < count || uint64_t(uavStart) + uavCount > kRenderTargetSlots)
+    {
+        layer.Record("OMSetRenderTargetsAndUnorderedAccessViews", {int64_t(count), ViewArg(depth),
+                                                                   int64_t(uavStart), int64_t(uavCount)});
+        layer.RecordError("OMSetRenderTargetsAndUnorderedAccessViews with random-write slots over the targets");
+        return;
+    }
+    OMSetRenderTargets(count, views, depth);
+    // The call as one: the target bind above is folded into it.
+    D3D11Call call = layer.calls.back();
+    layer.calls.pop_back();
+    call.name = "OMSetRenderTargetsAndUnorderedAccessViews";
+    call.args.push_back(int64_t(uavStart));
+    call.args.push_back(int64_t(uavCount));
+    for (UINT i = 0; i < uavCount; ++i)
+    {
+        ID3D11UnorderedAccessView* uav = uavs != nullptr ? uavs[i] : nullptr;
+        call.args.push_back(ViewArg(uav));
+        if (uav != nullptr)
+        {
+            uav->AddRef();
+            const UINT initial = initialCounts != nullptr ? initialCounts[i] : UINT(-1);
+            if (initial != UINT(-1) && uav->HasHiddenCounter())
+                uav->SetHiddenCounter(initial);
+        }
+        if (m_RandomWriteViews[uavStart + i] != nullptr)
+            m_RandomWriteViews[uavStart + i]->Release();
+        m_RandomWriteViews[uavStart + i] = uav;
+    }
+    layer.calls.push_back(call);
+}
+
+void ID3D11DeviceContext::ClearRandomWriteViews()
+{
+    for (ID3D11UnorderedAccessView*& slot : m_RandomWriteViews)
+    {
+        if (slot != nullptr)
+            slot->Release();
+        slot = nullptr;
+    }
 }

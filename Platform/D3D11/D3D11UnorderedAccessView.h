@@ -1,9 +1,10 @@
 #pragma once
 // The layer's unordered-access (random-write) views: a record of the resource, format, dimension
 // and the range the view covers (buffers: first element, element count and flags; textures: the
-// mip level and, for arrays and volumes, the slices). A buffer view made with the append or
-// counter flag keeps the hidden counter that CSSetUnorderedAccessViews sets and
-// CopyStructureCount reads.
+// mip level and, for arrays and volumes, the slices). Bound on the compute stage
+// (D3D11LayerCompute.cpp) or past the colour targets by OMSetRenderTargetsAndUnorderedAccessViews.
+// A buffer view made with the append or counter flag keeps the hidden counter that the binds set
+// and CopyStructureCount reads.
 #include "Platform/D3D11/D3D11Interfaces.h"
 
 typedef UINT D3D11_UAV_DIMENSION;

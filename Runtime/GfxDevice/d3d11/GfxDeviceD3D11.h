@@ -22,6 +22,19 @@
 class DynamicD3D11VBO;
 class D3D11ComputeTextures;
 class ShaderChannelBindings;
+class TexturesD3D11;
+struct D3D11ColorSurface;
+
+// One texture of the resolve cache: its key (size, render-texture format, sRGB), the texture and
+// view it owns and its last use.
+struct D3D11ResolveEntry
+{
+    int width, height, format;
+    bool sRGB;
+    ID3D11Texture2D* texture;
+    ID3D11ShaderResourceView* shaderView;
+    UInt32 lastUse;
+};
 
 // The texture store's binding half as the device reaches it: binds the texture (and its sampler
 // at a slot of 0 or more) on the stage; false when it cannot.
@@ -150,6 +163,50 @@ public:
     // Takes the texture off every stage and unit that holds it.
     void UnbindTextureEverywhere(GfxTextureId texture);
     void SetTextureBinder(D3D11TextureBinder* binder) { m_TextureBinder = binder; }
+
+    // The texture store (GfxDeviceD3D11Textures.cpp): uploads, deletion and parameters first take
+    // the texture off every stage (rectangle uploads do not).
+    TexturesD3D11& GetTextures() { return *m_TextureStore; }
+    void SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                          int colorSpace) override;
+    void UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* srcData, int srcSize, int width, int height,
+                         int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int usageMode,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(GfxTextureId texture, const UInt8* srcData, int srcSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(GfxTextureId texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace) override;
+    void UploadTexture3D(GfxTextureId texture, const UInt8* srcData, int srcSize, int width, int height, int depth,
+                         int format, int mipCount, UInt32 uploadFlags) override;
+    void DeleteTexture(GfxTextureId texture) override;
+    void* GetNativeTexturePointer(GfxTextureId id) override;
+
+    // Render surfaces (GfxDeviceD3D11Textures.cpp).
+    RenderSurfaceRef CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int depth, int dim,
+                                              int format, UInt32 createFlags) override;
+    RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int dim, int depthFormat,
+                                              UInt32 createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceRef& rs) override;
+    void ResolveDepthIntoTexture(RenderSurfaceRef colorHandle, RenderSurfaceRef depthHandle) override;
+    RenderSurfaceRef GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceRef GetActiveRenderDepthSurface() override;
+    void GetRenderSurfaceSize(RenderSurfaceRef rs, int* outWidth, int* outHeight) override;
+    // Slots 0-3; another index is refused with an error.
+    void SetRandomWriteTargetTexture(int index, RenderSurfaceRef rs) override;
+    void SetRandomWriteTargetBuffer(int index, UInt32 bufferHandle) override;
+    void ClearRandomWriteTargets() override;
+
+    // Copies out of the current target (GfxDeviceD3D11Readback.cpp): a rectangle outside the
+    // target answers false; image destinations are clipped to the image.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width, int height) override;
+    // The cached resolve texture of the key, made (evicting the least recently used of 8) when new.
+    const D3D11ResolveEntry* GetResolveTexture(int width, int height, int format, bool sRGB);
+    // A quad over the viewport sampling the view on fragment unit 0 with the point/clamp sampler.
+    void DrawTextureQuadD3D11(float uLeft, float vBottom, float uRight, float vTop, float z,
+                              ID3D11ShaderResourceView* view);
 
     // Programs: the stages' programs of the last call; the fixed-function path is taken while the
     // vertex or the pixel slot is empty.
@@ -306,6 +363,10 @@ private:
     GfxTextureId m_BoundTextures[kShaderTypeCount][kTextureUnits];
     GfxTextureId m_SamplerTextures[kShaderTypeCount][kTextureUnits];
     D3D11TextureBinder* m_TextureBinder = nullptr;
+    TexturesD3D11* m_TextureStore = nullptr;
+    enum { kResolveCacheSize = 8 };
+    D3D11ResolveEntry m_ResolveCache[kResolveCacheSize] = {};
+    UInt32 m_ResolveUse = 0;
     GpuProgram* m_Programs[kShaderTypeCount] = {};
     const GpuProgramParamList* m_ProgramParams[kShaderTypeCount] = {};
     ID3D11DeviceChild* m_BoundShaders[kShaderTypeCount] = {};

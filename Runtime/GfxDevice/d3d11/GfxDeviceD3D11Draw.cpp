@@ -138,7 +138,7 @@ void D3D11GfxDevice::ApplySRGBWrite()
     if (m_SRGBWrite == m_AppliedSRGBWrite)
         return;
     m_AppliedSRGBWrite = m_SRGBWrite;
-    RebindD3D11RenderTargets(*this);
+    RebindD3D11RenderTargets(*this, m_TextureStore);
 }
 
 void D3D11GfxDevice::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)

@@ -187,7 +187,7 @@ TEST(D3D11Layer, DrawsRecordWhatTheyFetchAndAFetchPastABufferIsMisuse)
     ASSERT_EQ(S_OK, fixture.device->CreateTexture2D(&desc, nullptr, &depth));
     ID3D11RenderTargetView* colorView = nullptr;
     ID3D11DepthStencilView* depthView = nullptr;
-    const D3D11_RENDER_TARGET_VIEW_DESC colorDesc = {DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_RTV_DIMENSION_TEXTURE2D, 0};
+    const D3D11_RENDER_TARGET_VIEW_DESC colorDesc = {DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_RTV_DIMENSION_TEXTURE2D, 0, 0, 0};
     const D3D11_DEPTH_STENCIL_VIEW_DESC depthDesc = {DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_DSV_DIMENSION_TEXTURE2D, 0, 0};
     ASSERT_EQ(S_OK, fixture.device->CreateRenderTargetView(color, &colorDesc, &colorView));
     ASSERT_EQ(S_OK, fixture.device->CreateDepthStencilView(depth, &depthDesc, &depthView));
