@@ -304,6 +304,7 @@ public:
     void CSSetShader(ID3D11ComputeShader* shader, ID3D11ClassInstance* const* instances, UINT count);
     void CSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers);
     void CSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
+    void CSSetSamplers(UINT first, UINT count, ID3D11SamplerState* const* samplers);
     void CSSetUnorderedAccessViews(UINT first, UINT count, ID3D11UnorderedAccessView* const* views,
                                    const UINT* initialCounts);
     void Dispatch(UINT x, UINT y, UINT z);
@@ -341,6 +342,7 @@ public:
     ID3D11Buffer* ComputeConstantBuffer(UINT slot) const { return m_ComputeConstantBuffers[slot]; }
     ID3D11ShaderResourceView* ComputeShaderResource(UINT slot) const { return m_ComputeShaderResources[slot]; }
     ID3D11UnorderedAccessView* ComputeUnorderedAccessView(UINT slot) const { return m_ComputeUnorderedAccess[slot]; }
+    ID3D11SamplerState* ComputeSampler(UINT slot) const { return m_ComputeSamplers[slot]; }
 
 protected:
     ~ID3D11DeviceContext() override;
@@ -381,6 +383,7 @@ private:
     ID3D11Buffer* m_ComputeConstantBuffers[kConstantBufferSlots] = {};
     ID3D11ShaderResourceView* m_ComputeShaderResources[kShaderResourceSlots] = {};
     ID3D11UnorderedAccessView* m_ComputeUnorderedAccess[kUnorderedAccessSlots] = {};
+    ID3D11SamplerState* m_ComputeSamplers[kShaderResourceSlots] = {};
     void SetSamplers(const char* name, int stage, UINT first, UINT count, ID3D11SamplerState* const* samplers);
     void ClearSamplers();
     ID3D11SamplerState* m_Samplers[kStageCount][kShaderResourceSlots] = {};

@@ -1,4 +1,4 @@
-// The context's compute stage: binds with references, dispatches recorded with what is bound,
+// The context's compute stage (16 sampler slots kept): binds with references, dispatches recorded with what is bound,
 // the hidden-counter copy and the indirect draw.
 #include <cstring>
 #include <string>
@@ -61,6 +61,11 @@ void ID3D11DeviceContext::CSSetConstantBuffers(UINT first, UINT count, ID3D11Buf
 void ID3D11DeviceContext::CSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views)
 {
     BindComputeRange("CSSetShaderResources", m_ComputeShaderResources, first, count, views);
+}
+
+void ID3D11DeviceContext::CSSetSamplers(UINT first, UINT count, ID3D11SamplerState* const* samplers)
+{
+    BindComputeRange("CSSetSamplers", m_ComputeSamplers, first, count, samplers);
 }
 
 void ID3D11DeviceContext::CSSetUnorderedAccessViews(UINT first, UINT count, ID3D11UnorderedAccessView* const* views,
@@ -150,4 +155,6 @@ void ID3D11DeviceContext::ClearComputeBindings()
         HoldComputeBinding(slot, static_cast<ID3D11ShaderResourceView*>(nullptr));
     for (ID3D11UnorderedAccessView*& slot : m_ComputeUnorderedAccess)
         HoldComputeBinding(slot, static_cast<ID3D11UnorderedAccessView*>(nullptr));
+    for (ID3D11SamplerState*& slot : m_ComputeSamplers)
+        HoldComputeBinding(slot, static_cast<ID3D11SamplerState*>(nullptr));
 }

@@ -1,5 +1,6 @@
 // A compute kernel bound and dispatched from C# on the Direct3D 11 device at 11_0: its program,
-// constant buffer, texture, input and output buffers and group counts reach the recording layer.
+// constant buffer, texture (from the device's texture store), input and output buffers and group
+// counts reach the recording layer.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
@@ -8,10 +9,10 @@
 #include "Platform/Win32/Modules.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/d3d11/D3D11ComputeTextures.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Resolution.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
+#include "Runtime/GfxDevice/d3d11/TexturesD3D11.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
@@ -38,9 +39,9 @@ private:
     GraphicsCaps m_SavedCaps;
 };
 
-// The Direct3D 11 device over its recording layer at 11_0, current while alive; the texture
-// store is a double handing over one shader view.
-struct D3D11ComputeScope : D3D11ComputeTextures
+// The Direct3D 11 device over its recording layer at 11_0, current while alive, with one texture
+// entered in its texture store.
+struct D3D11ComputeScope
 {
     D3D11ComputeScope()
     {
@@ -51,12 +52,16 @@ struct D3D11ComputeScope : D3D11ComputeTextures
         if (device == nullptr)
             return;
         current.reset(new ScopedGfxDevice(device));
-        device->SetComputeTextures(this);
     }
     ~D3D11ComputeScope()
     {
         if (view != nullptr)
+        {
+            if (device != nullptr)
+                device->GetTextures().RemoveTexture(texture);
             view->Release();
+            apiTexture->Release();
+        }
         current.reset();
         if (device != nullptr)
             VORNA_DELETE(device, kMemGfxDevice);
@@ -66,16 +71,12 @@ struct D3D11ComputeScope : D3D11ComputeTextures
         ResetD3D11Context();
         ResetD3D11Layer();
     }
-    ID3D11ShaderResourceView* GetShaderView(GfxTextureId id) override { return id == texture ? view : nullptr; }
-    ID3D11UnorderedAccessView* GetRandomWriteView(GfxTextureId) override { return nullptr; }
-    bool IsBoundAsTarget(GfxTextureId) override { return false; }
-    void SetComputeSampler(GfxTextureId, int) override {}
-    void SetBuiltinComputeSampler(int, int) override {}
 
     ModuleMapEntry m_Map[2] = {MakeD3D11ModuleEntry(true), {"d3d9.dll", nullptr, nullptr, 0, nullptr, nullptr}};
     D3D11GfxDevice* device = nullptr;
     std::unique_ptr<ScopedGfxDevice> current;
     GfxTextureId texture = 0;
+    ID3D11Texture2D* apiTexture = nullptr;
     ID3D11ShaderResourceView* view = nullptr;
 };
 
@@ -114,10 +115,9 @@ TEST_F(ComputeBindingsD3D11Test, AKernelDispatchedAt11_0ReachesTheLayerWithItsRe
     d3d11.texture = texture->GetTextureID();
     D3D11_TEXTURE2D_DESC desc = {2, 2, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
                                  D3D11_BIND_SHADER_RESOURCE, 0, 0};
-    ID3D11Texture2D* apiTexture = nullptr;
-    ASSERT_EQ(S_OK, GetD3D11Device()->CreateTexture2D(&desc, nullptr, &apiTexture));
-    ASSERT_EQ(S_OK, GetD3D11Device()->CreateShaderResourceView(apiTexture, nullptr, &d3d11.view));
-    apiTexture->Release();
+    ASSERT_EQ(S_OK, GetD3D11Device()->CreateTexture2D(&desc, nullptr, &d3d11.apiTexture));
+    ASSERT_EQ(S_OK, GetD3D11Device()->CreateShaderResourceView(d3d11.apiTexture, nullptr, &d3d11.view));
+    d3d11.device->GetTextures().AddTexture(d3d11.texture, d3d11.apiTexture, d3d11.view, nullptr, false);
 
     void* arguments[] = { Wrap(shader), Wrap(texture) };
     EXPECT_EQ(Call("DispatchWithResources", arguments), "done");
@@ -145,8 +145,10 @@ TEST_F(ComputeBindingsD3D11Test, AKernelDispatchedAt11_0ReachesTheLayerWithItsRe
 
     EXPECT_EQ(Call("ReleaseDispatchBuffers", nullptr), "done");
     EXPECT_EQ(0u, d3d11.device->GetComputeBuffers().Count());
-    // The shader gives its program and constant buffer back to this device.
+    // The shader gives its program and constant buffer back to this device; the entry leaves the
+    // store before the texture goes (the test owns its objects).
     DestroyObjectImmediate(shader);
+    d3d11.device->GetTextures().RemoveTexture(d3d11.texture);
     DestroyObjectImmediate(texture);
 }
 }  // namespace

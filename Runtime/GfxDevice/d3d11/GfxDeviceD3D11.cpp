@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
+#include "Runtime/GfxDevice/d3d11/RenderTextureD3D11.h"
 #include "Runtime/GfxDevice/d3d11/TexturesD3D11.h"
 #include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -37,6 +38,7 @@ D3D11GfxDevice::D3D11GfxDevice()
     m_MaxBufferedFrames = -1;
     m_TextureStore = VORNA_NEW(TexturesD3D11, kMemGfxDevice)();
     m_TextureBinder = m_TextureStore;
+    SetD3D11ComputeBufferViewLookup(&D3D11GfxDevice::FindComputeBufferRandomWriteView);
     std::memset(&m_FixedFunctionState, 0, sizeof(m_FixedFunctionState));
     InvalidateState();
     ResetFrameStats();

@@ -300,7 +300,11 @@ public:
     const D3D11ComputeBufferMap& GetComputeBuffers() const { return m_ComputeBuffers; }
     ID3D11ComputeShader* FindComputeProgram(UInt32 handle) const { return m_ComputePrograms.Find(handle); }
     ID3D11Buffer* FindComputeConstantBuffer(UInt32 handle) const { return m_ComputeConstantBuffers.Find(handle); }
+    // Textures of kernels come from this (tests) or, when null, from the texture store.
     void SetComputeTextures(D3D11ComputeTextures* textures) { m_ComputeTextures = textures; }
+    // The random-write view of a compute buffer of the current device (null when none): the
+    // random-write targets' lookup.
+    static ID3D11View* FindComputeBufferRandomWriteView(UInt32 handle);
 
     // Tests: how many API states the caches hold.
     size_t GetRasterizerStateCount() const { return m_RasterizerStates.size(); }

@@ -5,10 +5,11 @@
 #include <cstring>
 #include "Platform/D3D11/D3D11Shaders.h"
 #include "Platform/D3D11/D3D11UnorderedAccessView.h"
-#include "Runtime/GfxDevice/d3d11/D3D11ComputeTextures.h"
+#include "Runtime/GfxDevice/d3d11/D3D11ComputeTextureStore.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
+#include "Runtime/GfxDevice/d3d11/RenderTextureD3D11.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -213,28 +214,30 @@ void D3D11GfxDevice::UpdateComputeResources(unsigned texCount, const GfxTextureI
     ID3D11DeviceContext* context = GetD3D11Context();
     if (context == nullptr)
         return;
-    for (unsigned i = 0; i < texCount && m_ComputeTextures != nullptr; ++i)
+    D3D11ComputeTextureStore store(*m_TextureStore);
+    D3D11ComputeTextures* const kernelTextures = m_ComputeTextures != nullptr ? m_ComputeTextures : &store;
+    for (unsigned i = 0; i < texCount; ++i)
     {
-        ID3D11ShaderResourceView* view = textures[i] != 0 ? m_ComputeTextures->GetShaderView(textures[i]) : nullptr;
+        ID3D11ShaderResourceView* view = textures[i] != 0 ? kernelTextures->GetShaderView(textures[i]) : nullptr;
         const UInt32 word = UInt32(texBindPoints[i]);
         const UINT slot = word & 0xFFFF, samplerSlot = word >> 16;
         if (view == nullptr || slot >= UINT(kComputeShaderResourceSlots))
             continue;
         // A texture read while it is a bound target: the back buffer is bound in its place.
-        if (m_ComputeTextures->IsBoundAsTarget(textures[i]))
+        if (kernelTextures->IsBoundAsTarget(textures[i]))
         {
             RenderSurfaceRef noColor = nullptr;
             SetRenderTargets(1, &noColor, nullptr, -1);
         }
         context->CSSetShaderResources(slot, 1, &view);
         if (samplerSlot != 0xFFFF && samplerSlot < UINT(kComputeSamplerSlots))
-            m_ComputeTextures->SetComputeSampler(textures[i], int(samplerSlot));
+            kernelTextures->SetComputeSampler(textures[i], int(samplerSlot));
     }
-    for (unsigned i = 0; i < samplerCount && m_ComputeTextures != nullptr; ++i)
+    for (unsigned i = 0; i < samplerCount; ++i)
     {
         const UINT slot = samplers[i] & 0xFFFF, kind = samplers[i] >> 16;
         if (slot < UINT(kComputeSamplerSlots) && kind <= 3)
-            m_ComputeTextures->SetBuiltinComputeSampler(int(kind), int(slot));
+            kernelTextures->SetBuiltinComputeSampler(int(kind), int(slot));
     }
     for (unsigned i = 0; i < inBufferCount; ++i)
     {
@@ -251,8 +254,8 @@ void D3D11GfxDevice::UpdateComputeResources(unsigned texCount, const GfxTextureI
         if ((word & kTextureOutput) != 0)
         {
             const GfxTextureId texture = GfxTextureId(outTextures[i]);
-            if (texture != 0 && m_ComputeTextures != nullptr)
-                view = m_ComputeTextures->GetRandomWriteView(texture);
+            if (texture != 0)
+                view = kernelTextures->GetRandomWriteView(texture);
         }
         else if (const D3D11ComputeBufferRecord* record = outBuffers[i] != 0 ? m_ComputeBuffers.Find(outBuffers[i]) : nullptr)
             view = record->randomWriteView;
@@ -313,6 +316,13 @@ void D3D11GfxDevice::DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bu
     const D3D11ComputeBufferRecord* record = m_ComputeBuffers.Find(bufferHandle);
     if (record != nullptr && record->buffer != nullptr)
         context->DrawInstancedIndirect(record->buffer, argsOffset);
+}
+
+ID3D11View* D3D11GfxDevice::FindComputeBufferRandomWriteView(UInt32 handle)
+{
+    const D3D11GfxDevice* device = GetCurrentD3D11GfxDevice();
+    const D3D11ComputeBufferRecord* record = device != nullptr ? device->m_ComputeBuffers.Find(handle) : nullptr;
+    return record != nullptr ? record->randomWriteView : nullptr;
 }
 
 // Graphics stages ------------------------------------------------------------------------------

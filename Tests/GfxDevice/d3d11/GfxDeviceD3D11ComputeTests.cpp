@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/d3d11/GpuProgramsD3D11.h"
+#include "Runtime/GfxDevice/d3d11/TexturesD3D11.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestPrograms.h"
@@ -408,4 +409,54 @@ TEST(D3D11Compute, ComputeBuffersOnGraphicsStagesAndFromProgramParameters)
     EXPECT_EQ(4, buffers.GetBuffer(index).bindSlot[kShaderVertex]);
     SetCurrentInputSignature(nullptr);
     EXPECT_TRUE(fixture.env.layer.errors.empty());
+}
+
+TEST(D3D11Compute, KernelTexturesAndRandomWriteTargetsComeFromTheDevicesStores)
+{
+    ComputeDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    ASSERT_TRUE(fixture.env.SetupResolution(16, 16, 1));
+    D3D11GfxDevice& device = *fixture.device;
+    ID3D11DeviceContext* context = GetD3D11Context();
+    // A texture entry with both views (the caller keeps them, as render surfaces do).
+    D3D11_TEXTURE2D_DESC desc = {4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                                 D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_UNORDERED_ACCESS, 0, 0};
+    ID3D11Texture2D* texture = nullptr;
+    ID3D11ShaderResourceView* shaderView = nullptr;
+    ID3D11UnorderedAccessView* randomWriteView = nullptr;
+    ASSERT_EQ(S_OK, GetD3D11Device()->CreateTexture2D(&desc, nullptr, &texture));
+    ASSERT_EQ(S_OK, GetD3D11Device()->CreateShaderResourceView(texture, nullptr, &shaderView));
+    ASSERT_EQ(S_OK, GetD3D11Device()->CreateUnorderedAccessView(texture, nullptr, &randomWriteView));
+    TexturesD3D11& store = device.GetTextures();
+    store.AddTexture(90, texture, shaderView, randomWriteView, false);
+    store.SetTextureParams(90, 1, 1, 1, false);
+
+    // Read at slot 2 with its sampler at 1, a built-in sampler of kind 2 at 5, written at 0.
+    const GfxTextureId id = 90;
+    const int word = int(1u << 16 | 2u);
+    const unsigned builtin = 2u << 16 | 5u;
+    const UInt32 noBuffer = 0, outWord = 0x80000000u;
+    const int outTexture = 90;
+    device.UpdateComputeResources(1, &id, &word, 1, &builtin, 0, nullptr, nullptr, 1, &noBuffer, &outTexture, &outWord);
+    EXPECT_EQ(shaderView, context->ComputeShaderResource(2));
+    ASSERT_NE(nullptr, context->ComputeSampler(1));
+    EXPECT_EQ(store.GetSampler(store.GetTextureEntry(90)->sampler), context->ComputeSampler(1));
+    EXPECT_EQ(store.GetBuiltinSampler(2), context->ComputeSampler(5));
+    EXPECT_EQ(randomWriteView, context->ComputeUnorderedAccessView(0));
+
+    // A compute buffer as the random-write target at slot 1, bound past the back buffer's target.
+    device.CreateComputeBuffer(60, 4, 4, 0);
+    device.SetRandomWriteTargetBuffer(1, 60);
+    RenderSurfaceRef backBuffer = nullptr;
+    device.SetRenderTargets(1, &backBuffer, nullptr, -1);
+    EXPECT_EQ(fixture.Record(60)->randomWriteView, context->RandomWriteView(1));
+    device.ClearRandomWriteTargets();
+    device.SetRenderTargets(1, &backBuffer, nullptr, -1);
+    EXPECT_EQ(nullptr, context->RandomWriteView(1));
+
+    context->ClearState();
+    store.RemoveTexture(90);
+    randomWriteView->Release();
+    shaderView->Release();
+    texture->Release();
 }
