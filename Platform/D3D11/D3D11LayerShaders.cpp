@@ -101,6 +101,7 @@ HRESULT MakeLayerShader(const char* name, D3D11LayerStage stage, const void* byt
                         ID3D11ClassLinkage* linkage, D3D_FEATURE_LEVEL level, Shader** shader)
 {
     GetD3D11Layer().Record(name, {int64_t(length), LayerArg(linkage)});
+    const size_t callIndex = GetD3D11Layer().calls.size() - 1;
     *shader = nullptr;
     HRESULT result = NextShaderResult();
     if (result == S_OK)
@@ -108,6 +109,8 @@ HRESULT MakeLayerShader(const char* name, D3D11LayerStage stage, const void* byt
     if (result != S_OK)
         return result;
     *shader = new Shader(bytecode, length);
+    // The new object's address last, as CreateBuffer records it.
+    GetD3D11Layer().calls[callIndex].args.push_back(LayerArg(*shader));
     return S_OK;
 }
 }  // namespace
@@ -185,6 +188,7 @@ HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements
                                         size_t length, ID3D11InputLayout** layout)
 {
     GetD3D11Layer().Record("CreateInputLayout", {int64_t(count), int64_t(length)});
+    const size_t callIndex = GetD3D11Layer().calls.size() - 1;
     *layout = nullptr;
     const HRESULT result = NextShaderResult();
     if (result != S_OK)
@@ -214,6 +218,7 @@ HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements
         }
     }
     *layout = new ID3D11InputLayout(elements, count, signature, length);
+    GetD3D11Layer().calls[callIndex].args.push_back(LayerArg(*layout));
     return S_OK;
 }
 

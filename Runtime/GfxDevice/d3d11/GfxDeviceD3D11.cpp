@@ -3,6 +3,8 @@
 // GfxDeviceD3D11States.cpp.
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include <cstring>
+#include "Platform/D3D11/D3D11Shaders.h"
+#include "Platform/D3D11/D3D11UnorderedAccessView.h"
 #include "PlatformDependent/Win/PathUnicodeConversion.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
