@@ -72,6 +72,17 @@ struct D3D11Layer
     std::string CallNames() const;
 };
 
+// Holds a reference on what is bound and lets go of what it replaces (the context's slots).
+template <typename T>
+void D3D11LayerHold(T*& slot, T* object)
+{
+    if (object != nullptr)
+        object->AddRef();
+    if (slot != nullptr)
+        slot->Release();
+    slot = object;
+}
+
 // The byte DISCARD maps leave until written.
 const uint8_t kD3D11UndefinedByte = 0xCD;
 

@@ -10,16 +10,6 @@ namespace
 {
 int64_t ComputeArg(const void* pointer) { return int64_t(reinterpret_cast<intptr_t>(pointer)); }
 
-template <typename T>
-void HoldComputeBinding(T*& slot, T* object)
-{
-    if (object != nullptr)
-        object->AddRef();
-    if (slot != nullptr)
-        slot->Release();
-    slot = object;
-}
-
 // Records the call with its objects and binds them at first.. of the slots; a range past the
 // slots is an error and binds nothing.
 template <typename T, size_t kSlots>
@@ -35,7 +25,7 @@ bool BindComputeRange(const char* name, T* (&slots)[kSlots], UINT first, UINT co
         return false;
     }
     for (UINT i = 0; i < count; ++i)
-        HoldComputeBinding(slots[first + i], objects != nullptr ? objects[i] : nullptr);
+        D3D11LayerHold(slots[first + i], objects != nullptr ? objects[i] : nullptr);
     return true;
 }
 
@@ -50,7 +40,7 @@ uint32_t ReadWord(const std::vector<uint8_t>& bytes, size_t offset)
 void ID3D11DeviceContext::CSSetShader(ID3D11ComputeShader* shader, ID3D11ClassInstance* const*, UINT)
 {
     GetD3D11Layer().Record("CSSetShader", {ComputeArg(shader)});
-    HoldComputeBinding(m_ComputeShader, shader);
+    D3D11LayerHold(m_ComputeShader, shader);
 }
 
 void ID3D11DeviceContext::CSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers)
@@ -148,13 +138,13 @@ void ID3D11DeviceContext::DrawInstancedIndirect(ID3D11Buffer* arguments, UINT by
 
 void ID3D11DeviceContext::ClearComputeBindings()
 {
-    HoldComputeBinding(m_ComputeShader, static_cast<ID3D11ComputeShader*>(nullptr));
+    D3D11LayerHold(m_ComputeShader, static_cast<ID3D11ComputeShader*>(nullptr));
     for (ID3D11Buffer*& slot : m_ComputeConstantBuffers)
-        HoldComputeBinding(slot, static_cast<ID3D11Buffer*>(nullptr));
+        D3D11LayerHold(slot, static_cast<ID3D11Buffer*>(nullptr));
     for (ID3D11ShaderResourceView*& slot : m_ComputeShaderResources)
-        HoldComputeBinding(slot, static_cast<ID3D11ShaderResourceView*>(nullptr));
+        D3D11LayerHold(slot, static_cast<ID3D11ShaderResourceView*>(nullptr));
     for (ID3D11UnorderedAccessView*& slot : m_ComputeUnorderedAccess)
-        HoldComputeBinding(slot, static_cast<ID3D11UnorderedAccessView*>(nullptr));
+        D3D11LayerHold(slot, static_cast<ID3D11UnorderedAccessView*>(nullptr));
     for (ID3D11SamplerState*& slot : m_ComputeSamplers)
-        HoldComputeBinding(slot, static_cast<ID3D11SamplerState*>(nullptr));
+        D3D11LayerHold(slot, static_cast<ID3D11SamplerState*>(nullptr));
 }

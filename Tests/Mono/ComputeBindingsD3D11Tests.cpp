@@ -18,17 +18,10 @@
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d11/ShaderContainerTestSupport.h"
 #include "Tests/Mono/BindingCallTest.h"
+#include "Tests/Mono/ComputeTestResources.h"
 
 namespace
 {
-ComputeShaderResource D3D11Resource(const char* name, int bindPoint)
-{
-    ComputeShaderResource r;
-    r.name.Init(name);
-    r.bindPoint = bindPoint;
-    return r;
-}
-
 class ComputeBindingsD3D11Test : public BindingCallTest
 {
 protected:
@@ -91,10 +84,10 @@ TEST_F(ComputeBindingsD3D11Test, AKernelDispatchedAt11_0ReachesTheLayerWithItsRe
     ComputeShader* shader = CreateObjectFromCode<ComputeShader>();
     ComputeShaderKernel kernel;
     kernel.name.Init("Main");
-    kernel.cbs.push_back(D3D11Resource("Globals", 1));
-    kernel.textures.push_back(D3D11Resource("Tex", 3));
-    kernel.inBuffers.push_back(D3D11Resource("Data", 2));
-    kernel.outBuffers.push_back(D3D11Resource("Out", 4));
+    kernel.cbs.push_back(ComputeTestResource("Globals", 1));
+    kernel.textures.push_back(ComputeTestResource("Tex", 3));
+    kernel.inBuffers.push_back(ComputeTestResource("Data", 2));
+    kernel.outBuffers.push_back(ComputeTestResource("Out", 4));
     const TestBytes code = MakeTestReturnOnlyContainer(5);
     kernel.code.assign(code.begin(), code.end());
     shader->GetKernels().push_back(kernel);

@@ -320,6 +320,9 @@ private:
         bool operator()(const Key& a, const Key& b) const { return std::memcmp(a.bytes, b.bytes, sizeof(a.bytes)) < 0; }
     };
 
+    // A procedural draw's set-up: no vertex buffer, the per-draw set-up, no input layout, the
+    // topology; false when the topology cannot be drawn.
+    bool PrepareProceduralDraw(GfxPrimitiveType topology, ID3D11DeviceContext* context);
     // Binds the views of the requested sRGB mode when the targets have the other.
     void ApplySRGBWrite();
     // BeforeDrawCall's steps: the shaders of the bound programs, the per-object matrices and

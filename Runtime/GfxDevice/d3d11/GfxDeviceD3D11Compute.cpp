@@ -283,17 +283,20 @@ void D3D11GfxDevice::DispatchComputeProgram(UInt32 programHandle, unsigned threa
 
 // Procedural draws -----------------------------------------------------------------------------
 
-void D3D11GfxDevice::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+bool D3D11GfxDevice::PrepareProceduralDraw(GfxPrimitiveType topology, ID3D11DeviceContext* context)
 {
-    ID3D11DeviceContext* context = GetD3D11Context();
-    if (context == nullptr)
-        return;
     ID3D11Buffer* noBuffer = nullptr;
     const UINT zero = 0;
     context->IASetVertexBuffers(0, 1, &noBuffer, &zero, &zero);
     BeforeDrawCall(false);
     SetInputLayout(context, nullptr);
-    if (!SetD3D11Topology(topology, *this, context))
+    return SetD3D11Topology(topology, *this, context);
+}
+
+void D3D11GfxDevice::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (context == nullptr || !PrepareProceduralDraw(topology, context))
         return;
     if (instanceCount < 2)
         context->Draw(UINT(std::max(vertexCount, 0)), 0);
@@ -304,14 +307,7 @@ void D3D11GfxDevice::DrawProcedural(GfxPrimitiveType topology, int vertexCount, 
 void D3D11GfxDevice::DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset)
 {
     ID3D11DeviceContext* context = GetD3D11Context();
-    if (context == nullptr || !IsLevel11())
-        return;
-    ID3D11Buffer* noBuffer = nullptr;
-    const UINT zero = 0;
-    context->IASetVertexBuffers(0, 1, &noBuffer, &zero, &zero);
-    BeforeDrawCall(false);
-    SetInputLayout(context, nullptr);
-    if (!SetD3D11Topology(topology, *this, context))
+    if (context == nullptr || !IsLevel11() || !PrepareProceduralDraw(topology, context))
         return;
     const D3D11ComputeBufferRecord* record = m_ComputeBuffers.Find(bufferHandle);
     if (record != nullptr && record->buffer != nullptr)
