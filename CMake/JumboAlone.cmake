@@ -19,6 +19,8 @@ set(VORNA_JUMBO_ALONE
   Tests/GfxDevice/d3d/D3D9TestEnvironment.cpp
   Tests/GfxDevice/opengl/FakeDXGI.cpp
   Tests/WinPlayer/ScreenManagerD3D11Tests.cpp
+  Tests/Mono/ComputeBindingsD3D11Tests.cpp
+  Tests/GfxDevice/d3d11/ShaderContainerTestSupport.cpp
   # Test sources other engineers are editing; their file-local names still match a neighbour's.
   Tests/WinPlayer/PlayerInputServicesTests.cpp
   Tests/WinPlayer/SampleGameRunTests.cpp

@@ -11,18 +11,20 @@
 #include "Platform/D3D11/D3D11Types.h"
 
 class ID3D11Device;
-class ID3D11UnorderedAccessView;
-struct D3D11_UNORDERED_ACCESS_VIEW_DESC;
 // Shaders and input layouts (D3D11Shaders.h).
 class ID3D11VertexShader;
 class ID3D11PixelShader;
 class ID3D11GeometryShader;
 class ID3D11HullShader;
 class ID3D11DomainShader;
+class ID3D11ComputeShader;
 class ID3D11InputLayout;
 class ID3D11ClassLinkage;
 class ID3D11ClassInstance;
 struct D3D11_INPUT_ELEMENT_DESC;
+// Random-write views (D3D11UnorderedAccessView.h).
+class ID3D11UnorderedAccessView;
+struct D3D11_UNORDERED_ACCESS_VIEW_DESC;
 
 class ID3D11DeviceChild
 {
@@ -293,6 +295,22 @@ public:
     // and shader-resource binding.
     void GenerateMips(ID3D11ShaderResourceView* view);
 
+    // The compute stage (D3D11LayerCompute.cpp): its shader, constant buffers, shader resources and
+    // the eight random-write slots, held with a reference. An initial count other than -1 sets
+    // the hidden counter of an append or counter view. Dispatch records the group counts with
+    // what is bound (D3D11DispatchRecord); CopyStructureCount writes a view's hidden counter into
+    // four bytes of a buffer; DrawInstancedIndirect reads its four arguments from a buffer made
+    // with D3D11_RESOURCE_MISC_DRAWINDIRECT_ARGS and draws as DrawInstanced does.
+    void CSSetShader(ID3D11ComputeShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void CSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers);
+    void CSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
+    void CSSetSamplers(UINT first, UINT count, ID3D11SamplerState* const* samplers);
+    void CSSetUnorderedAccessViews(UINT first, UINT count, ID3D11UnorderedAccessView* const* views,
+                                   const UINT* initialCounts);
+    void Dispatch(UINT x, UINT y, UINT z);
+    void CopyStructureCount(ID3D11Buffer* destination, UINT byteOffset, ID3D11UnorderedAccessView* source);
+    void DrawInstancedIndirect(ID3D11Buffer* arguments, UINT byteOffset);
+
     // Unbinds everything (releasing the context's references).
     void ClearState();
     void Flush();
@@ -319,6 +337,12 @@ public:
     // The shader bound at a stage (0 vertex ... 4 domain) and the input layout.
     ID3D11DeviceChild* Shader(int stage) const { return m_Shaders[stage]; }
     ID3D11InputLayout* InputLayout() const { return m_InputLayout; }
+    enum { kUnorderedAccessSlots = 8 };
+    ID3D11ComputeShader* ComputeShader() const { return m_ComputeShader; }
+    ID3D11Buffer* ComputeConstantBuffer(UINT slot) const { return m_ComputeConstantBuffers[slot]; }
+    ID3D11ShaderResourceView* ComputeShaderResource(UINT slot) const { return m_ComputeShaderResources[slot]; }
+    ID3D11UnorderedAccessView* ComputeUnorderedAccessView(UINT slot) const { return m_ComputeUnorderedAccess[slot]; }
+    ID3D11SamplerState* ComputeSampler(UINT slot) const { return m_ComputeSamplers[slot]; }
 
 protected:
     ~ID3D11DeviceContext() override;
@@ -352,6 +376,14 @@ private:
     D3D11_RECT m_ScissorRect = {};
     void SetShaderResources(const char* name, int stage, UINT first, UINT count, ID3D11ShaderResourceView* const* views);
     ID3D11ShaderResourceView* m_ShaderResources[kStageCount][kShaderResourceSlots] = {};
+
+    // The compute stage (D3D11LayerCompute.cpp).
+    void ClearComputeBindings();
+    ID3D11ComputeShader* m_ComputeShader = nullptr;
+    ID3D11Buffer* m_ComputeConstantBuffers[kConstantBufferSlots] = {};
+    ID3D11ShaderResourceView* m_ComputeShaderResources[kShaderResourceSlots] = {};
+    ID3D11UnorderedAccessView* m_ComputeUnorderedAccess[kUnorderedAccessSlots] = {};
+    ID3D11SamplerState* m_ComputeSamplers[kShaderResourceSlots] = {};
     void SetSamplers(const char* name, int stage, UINT first, UINT count, ID3D11SamplerState* const* samplers);
     void ClearSamplers();
     ID3D11SamplerState* m_Samplers[kStageCount][kShaderResourceSlots] = {};
@@ -371,9 +403,6 @@ public:
     HRESULT CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
                             ID3D11Texture3D** texture);
     HRESULT CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state);
-    // Needs unordered-access binding and a format that fits (D3D11UnorderedAccessView.cpp).
-    HRESULT CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_UNORDERED_ACCESS_VIEW_DESC* desc,
-                                      ID3D11UnorderedAccessView** view);
     // Views need the matching bind flag on the resource, a format of the resource's family (any
     // member of a typeless family; else the resource's own format or its sRGB or linear twin) and
     // levels and slices the resource has.
@@ -383,6 +412,11 @@ public:
                                      ID3D11ShaderResourceView** view);
     HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
                                    ID3D11DepthStencilView** view);
+    // E_INVALIDARG without the unordered-access bind flag, for a dimension of the other resource
+    // kind, a format outside the resource's family or a range outside the resource
+    // (D3D11UnorderedAccessView.cpp).
+    HRESULT CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_UNORDERED_ACCESS_VIEW_DESC* desc,
+                                      ID3D11UnorderedAccessView** view);
     HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state);
     HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state);
     HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state);
@@ -401,6 +435,9 @@ public:
                              ID3D11HullShader** shader);
     HRESULT CreateDomainShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
                                ID3D11DomainShader** shader);
+    // Compute shaders need feature level 11_0.
+    HRESULT CreateComputeShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                                ID3D11ComputeShader** shader);
     // E_INVALIDARG when the signature container is malformed or one of its "ISGN" inputs has no
     // element of its semantic name and index.
     HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,

@@ -54,6 +54,7 @@ struct D3D11Layer
     // Records -------------------------------------------------------------------------
     std::vector<D3D11Call> calls;
     std::vector<D3D11DrawRecord> draws;  // every draw, with what it fetched
+    std::vector<D3D11DispatchRecord> dispatches;  // every dispatch, with what was bound
     int liveObjects = 0;  // device children and DXGI objects
     int moduleLoads = 0;  // loads of the test module not yet freed
     std::vector<D3D_FEATURE_LEVEL> requestedLevels;  // the list of the last D3D11CreateDevice
@@ -70,6 +71,17 @@ struct D3D11Layer
     // The names of every recorded call, joined by one space (order checks).
     std::string CallNames() const;
 };
+
+// Holds a reference on what is bound and lets go of what it replaces (the context's slots).
+template <typename T>
+void D3D11LayerHold(T*& slot, T* object)
+{
+    if (object != nullptr)
+        object->AddRef();
+    if (slot != nullptr)
+        slot->Release();
+    slot = object;
+}
 
 // The byte DISCARD maps leave until written.
 const uint8_t kD3D11UndefinedByte = 0xCD;

@@ -16,17 +16,6 @@ uint64_t D3D11BytesDigest(const std::vector<uint8_t>& bytes)
     return digest;
 }
 
-// Holds a reference on what is bound and lets go of what it replaces.
-template <typename T>
-void BindWithReference(T*& slot, T* object)
-{
-    if (object != nullptr)
-        object->AddRef();
-    if (slot != nullptr)
-        slot->Release();
-    slot = object;
-}
-
 // The element size of both resources when they can be copied into each other, else 0.
 UINT CopyableElementBytes(ID3D11Resource* destination, ID3D11Resource* source)
 {
@@ -437,7 +426,7 @@ void ID3D11DeviceContext::SetConstantBuffers(const char* name, int stage, UINT f
         return;
     }
     for (UINT i = 0; i < count; ++i)
-        BindWithReference(m_ConstantBuffers[stage][first + i], buffers != nullptr ? buffers[i] : nullptr);
+        D3D11LayerHold(m_ConstantBuffers[stage][first + i], buffers != nullptr ? buffers[i] : nullptr);
 }
 
 void ID3D11DeviceContext::VSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers)
@@ -473,8 +462,8 @@ void ID3D11DeviceContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView*
         return;
     }
     for (UINT i = 0; i < kRenderTargetSlots; ++i)
-        BindWithReference(m_RenderTargets[i], i < count && views != nullptr ? views[i] : nullptr);
-    BindWithReference(m_DepthTarget, depth);
+        D3D11LayerHold(m_RenderTargets[i], i < count && views != nullptr ? views[i] : nullptr);
+    D3D11LayerHold(m_DepthTarget, depth);
     // Binding targets alone drops the random-write views.
     ClearRandomWriteViews();
 }
@@ -482,20 +471,20 @@ void ID3D11DeviceContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView*
 void ID3D11DeviceContext::OMSetBlendState(ID3D11BlendState* state, const float* blendFactor, UINT sampleMask)
 {
     GetD3D11Layer().Record("OMSetBlendState", {ContextArg(state), ContextArg(blendFactor), int64_t(sampleMask)});
-    BindWithReference(m_BlendState, state);
+    D3D11LayerHold(m_BlendState, state);
 }
 
 void ID3D11DeviceContext::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef)
 {
     GetD3D11Layer().Record("OMSetDepthStencilState", {ContextArg(state), int64_t(stencilRef)});
-    BindWithReference(m_DepthStencilState, state);
+    D3D11LayerHold(m_DepthStencilState, state);
     m_StencilRef = stencilRef;
 }
 
 void ID3D11DeviceContext::RSSetState(ID3D11RasterizerState* state)
 {
     GetD3D11Layer().Record("RSSetState", {ContextArg(state)});
-    BindWithReference(m_RasterizerState, state);
+    D3D11LayerHold(m_RasterizerState, state);
 }
 
 void ID3D11DeviceContext::Begin(ID3D11Query* query)
@@ -572,16 +561,17 @@ void ID3D11DeviceContext::ClearState()
     GetD3D11Layer().Record("ClearState");
     for (auto& stage : m_ConstantBuffers)
         for (ID3D11Buffer*& slot : stage)
-            BindWithReference(slot, static_cast<ID3D11Buffer*>(nullptr));
+            D3D11LayerHold(slot, static_cast<ID3D11Buffer*>(nullptr));
     for (ID3D11RenderTargetView*& slot : m_RenderTargets)
-        BindWithReference(slot, static_cast<ID3D11RenderTargetView*>(nullptr));
-    BindWithReference(m_DepthTarget, static_cast<ID3D11DepthStencilView*>(nullptr));
-    BindWithReference(m_BlendState, static_cast<ID3D11BlendState*>(nullptr));
-    BindWithReference(m_DepthStencilState, static_cast<ID3D11DepthStencilState*>(nullptr));
-    BindWithReference(m_RasterizerState, static_cast<ID3D11RasterizerState*>(nullptr));
+        D3D11LayerHold(slot, static_cast<ID3D11RenderTargetView*>(nullptr));
+    D3D11LayerHold(m_DepthTarget, static_cast<ID3D11DepthStencilView*>(nullptr));
+    D3D11LayerHold(m_BlendState, static_cast<ID3D11BlendState*>(nullptr));
+    D3D11LayerHold(m_DepthStencilState, static_cast<ID3D11DepthStencilState*>(nullptr));
+    D3D11LayerHold(m_RasterizerState, static_cast<ID3D11RasterizerState*>(nullptr));
     m_StencilRef = 0;
     ClearInputAssembler();
     ClearShaderBindings();
+    ClearComputeBindings();
     ClearSamplers();
     ClearRandomWriteViews();
 }

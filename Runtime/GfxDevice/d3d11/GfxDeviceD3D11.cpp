@@ -3,6 +3,8 @@
 // GfxDeviceD3D11States.cpp.
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include <cstring>
+#include "Platform/D3D11/D3D11Shaders.h"
+#include "Platform/D3D11/D3D11UnorderedAccessView.h"
 #include "PlatformDependent/Win/PathUnicodeConversion.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -10,6 +12,7 @@
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
+#include "Runtime/GfxDevice/d3d11/RenderTextureD3D11.h"
 #include "Runtime/GfxDevice/d3d11/TexturesD3D11.h"
 #include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -37,6 +40,7 @@ D3D11GfxDevice::D3D11GfxDevice()
     m_MaxBufferedFrames = -1;
     m_TextureStore = VORNA_NEW(TexturesD3D11, kMemGfxDevice)();
     m_TextureBinder = m_TextureStore;
+    SetD3D11ComputeBufferViewLookup(&D3D11GfxDevice::FindComputeBufferRandomWriteView);
     std::memset(&m_FixedFunctionState, 0, sizeof(m_FixedFunctionState));
     InvalidateState();
     ResetFrameStats();
@@ -64,6 +68,9 @@ D3D11GfxDevice::~D3D11GfxDevice()
     m_APIRasterizerState = nullptr;
     m_Immediate.Release();
     m_ConstantBuffers.Clear();
+    m_ComputeBuffers.ReleaseAll();
+    m_ComputePrograms.ReleaseAll();
+    m_ComputeConstantBuffers.ReleaseAll();
     // The texture store's samplers and staging textures, the resolve textures, then the store.
     m_TextureStore->ClearSamplersAndStaging();
     for (D3D11ResolveEntry& entry : m_ResolveCache)

@@ -9,7 +9,9 @@
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TransformState.h"
+#include "Runtime/GfxDevice/d3d11/D3D11ComputeBufferMap.h"
 #include "Runtime/GfxDevice/d3d11/D3D11ConstantBufferSet.h"
+#include "Runtime/GfxDevice/d3d11/D3D11HandleTable.h"
 #include "Runtime/GfxDevice/d3d11/D3D11StageProgram.h"
 #include "Runtime/GfxDevice/d3d11/FixedFunctionStateD3D11.h"
 #include "Runtime/GfxDevice/d3d11/ImmediateModeD3D11.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 class DynamicD3D11VBO;
+class D3D11ComputeTextures;
 class ShaderChannelBindings;
 class TexturesD3D11;
 struct D3D11ColorSurface;
@@ -267,6 +270,42 @@ public:
     void EndTimerQueries() override;
     TimerQuerySetD3D11& GetTimerQueries() { return m_TimerQueries; }
 
+    // Compute (GfxDeviceD3D11Compute.cpp): programs and their constant buffers under 32-bit
+    // handles, compute buffers in the compute-buffer map, binds, dispatch and procedural draws.
+    UInt32 CreateComputeProgram(const UInt8* code, size_t codeSize) override;
+    void DestroyComputeProgram(UInt32& programHandle) override;
+    void CreateComputeConstantBuffers(unsigned count, const UInt32* sizes, UInt32* outCBs) override;
+    void DestroyComputeConstantBuffers(unsigned count, UInt32* cbs) override;
+    // A count x stride that does not fit 32 bits is refused with an error and makes no record.
+    void CreateComputeBuffer(UInt32 bufferHandle, size_t count, size_t stride, UInt32 flags) override;
+    void DestroyComputeBuffer(UInt32 bufferHandle) override;
+    // Both move at most the buffer's byte width.
+    void SetComputeBufferData(UInt32 bufferHandle, const void* data, int size) override;
+    void GetComputeBufferData(UInt32 bufferHandle, void* dest, int destSize) override;
+    void CopyComputeBufferCount(UInt32 srcBuffer, UInt32 dstBuffer, UInt32 dstOffset) override;
+    void UpdateComputeConstantBuffers(unsigned count, const UInt32* cbs, UInt32 cbDirty, size_t dataSize,
+                                      const UInt8* data, const UInt32* cbSizes, const UInt32* cbOffsets,
+                                      const int* bindPoints) override;
+    // Outputs: buffer handles, texture IDs and bind words (bit 31 marks a texture output).
+    void UpdateComputeResources(unsigned texCount, const GfxTextureId* textures, const int* texBindPoints,
+                                unsigned samplerCount, const unsigned* samplers, unsigned inBufferCount,
+                                const UInt32* inBuffers, const int* inBufferBindPoints, unsigned outputCount,
+                                const UInt32* outBuffers, const int* outTextures, const UInt32* outBindWords) override;
+    void DispatchComputeProgram(UInt32 programHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ) override;
+    void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset) override;
+    // Binds the buffer's shader view (null without record) at the slot of stage 1-5 and forgets
+    // the texture remembered there.
+    void SetComputeBufferOnStage(ShaderType stage, int slot, UInt32 bufferHandle);
+    const D3D11ComputeBufferMap& GetComputeBuffers() const { return m_ComputeBuffers; }
+    ID3D11ComputeShader* FindComputeProgram(UInt32 handle) const { return m_ComputePrograms.Find(handle); }
+    ID3D11Buffer* FindComputeConstantBuffer(UInt32 handle) const { return m_ComputeConstantBuffers.Find(handle); }
+    // Textures of kernels come from this (tests) or, when null, from the texture store.
+    void SetComputeTextures(D3D11ComputeTextures* textures) { m_ComputeTextures = textures; }
+    // The random-write view of a compute buffer of the current device (null when none): the
+    // random-write targets' lookup.
+    static ID3D11View* FindComputeBufferRandomWriteView(UInt32 handle);
+
     // Tests: how many API states the caches hold.
     size_t GetRasterizerStateCount() const { return m_RasterizerStates.size(); }
     size_t GetDepthStencilStateCount() const { return m_DepthStencilStates.size(); }
@@ -281,6 +320,9 @@ private:
         bool operator()(const Key& a, const Key& b) const { return std::memcmp(a.bytes, b.bytes, sizeof(a.bytes)) < 0; }
     };
 
+    // A procedural draw's set-up: no vertex buffer, the per-draw set-up, no input layout, the
+    // topology; false when the topology cannot be drawn.
+    bool PrepareProceduralDraw(GfxPrimitiveType topology, ID3D11DeviceContext* context);
     // Binds the views of the requested sRGB mode when the targets have the other.
     void ApplySRGBWrite();
     // BeforeDrawCall's steps: the shaders of the bound programs, the per-object matrices and
@@ -336,6 +378,10 @@ private:
     const GpuProgramParamList* m_ProgramParams[kShaderTypeCount] = {};
     ID3D11DeviceChild* m_BoundShaders[kShaderTypeCount] = {};
     MaterialPropertyBlock m_MaterialProperties;
+    D3D11ComputeBufferMap m_ComputeBuffers;
+    D3D11HandleTable<ID3D11ComputeShader> m_ComputePrograms;
+    D3D11HandleTable<ID3D11Buffer> m_ComputeConstantBuffers;
+    D3D11ComputeTextures* m_ComputeTextures = nullptr;
 };
 
 // The Direct3D 11 device object alive now (one per process), or null; kept by the context, whose

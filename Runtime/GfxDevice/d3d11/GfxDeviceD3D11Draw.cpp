@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "Platform/D3D11/D3D11Shaders.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
@@ -670,7 +671,7 @@ void D3D11GfxDevice::WriteMaterialProperties()
             if (param == nullptr || cbIndex < 0 || size_t(cbIndex) >= list->GetConstantBuffers().size())
                 continue;
             const GpuProgramParamList::ConstantBuffer& buffer = list->GetConstantBuffers()[size_t(cbIndex)];
-            const int index = m_ConstantBuffers.FindAndBind(buffer.nameID, stage, cbIndex, buffer.size);
+            const int index = m_ConstantBuffers.FindAndBind(buffer.nameID, stage, buffer.bindSlot, buffer.size);
             m_ConstantBuffers.SetByIndex(index, param->index, value,
                                          isMatrix ? 64 : 4 * std::min<int>(param->colCount, 4));
         }

@@ -515,7 +515,8 @@ ID3D11View* CreateD3D11RandomWriteView(ID3D11Resource* texture, DXGI_FORMAT form
     D3D11_UNORDERED_ACCESS_VIEW_DESC desc = {};
     desc.Format = format;
     desc.ViewDimension = volume ? D3D11_UAV_DIMENSION_TEXTURE3D : D3D11_UAV_DIMENSION_TEXTURE2D;
-    desc.WSize = volume ? UINT(depth) : 0u;
+    if (volume)
+        desc.Texture3D = {0, 0, UINT(depth)};
     ID3D11UnorderedAccessView* view = nullptr;
     if (device->CreateUnorderedAccessView(texture, &desc, &view) != S_OK)
         return nullptr;
