@@ -8,19 +8,20 @@ set(VORNA_JUMBO_ALONE
   Tests/GfxDevice/Support/GLES20CallCounter.cpp
   # OcclusionOutOfLineTests links its own build of this file in place of the library's object.
   Runtime/Camera/Occlusion/RasterProjection.cpp
-  # The Direct3D 9 screenshot, profiler, pixel-matrix and sample-cube tests, the Direct3D 11
-  # sample-cube test and their environments include the DXGI stand-in, whose GUID is not the
-  # engine's own (their suites' other sources use the engine's).
+  # The Direct3D 9 and 11 screenshot, profiler, pixel-matrix and sample-cube tests and their environments include
+  # the DXGI stand-in, whose GUID is not the engine's own (their suites' other sources use the engine's).
   Tests/Misc/CaptureScreenshotD3D9Tests.cpp
+  Tests/Misc/CaptureScreenshotD3D11Tests.cpp
+  Tests/GfxDevice/d3d11/D3D11TestEnvironment.cpp
   Tests/Profiler/ProfilerGPUD3D9Tests.cpp
   Tests/Camera/LoadPixelMatrixD3D9Tests.cpp
   Tests/Camera/SampleCubeD3D9Tests.cpp
   Tests/Camera/SampleCubeD3D11Tests.cpp
   Tests/GfxDevice/d3d/D3D9TestEnvironment.cpp
-  Tests/GfxDevice/d3d11/D3D11TestEnvironment.cpp
-  Tests/GfxDevice/d3d11/ShaderContainerTestSupport.cpp
   Tests/GfxDevice/opengl/FakeDXGI.cpp
   Tests/WinPlayer/ScreenManagerD3D11Tests.cpp
+  Tests/Mono/ComputeBindingsD3D11Tests.cpp
+  Tests/GfxDevice/d3d11/ShaderContainerTestSupport.cpp
   # Test sources other engineers are editing; their file-local names still match a neighbour's.
   Tests/WinPlayer/PlayerInputServicesTests.cpp
   Tests/WinPlayer/SampleGameRunTests.cpp

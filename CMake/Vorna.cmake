@@ -22,6 +22,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/JumboAlone.cmake)
 if(VORNA_JUMBO_BUILD)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
+# Build steps run Python scripts with the system's interpreter, ahead of any shim on PATH: a
+# version manager's shim costs close to a second for each of the many generator runs.
+find_program(VORNA_PYTHON3 NAMES python3 HINTS /usr/bin REQUIRED)
 find_program(VORNA_MOLD mold)
 if(VORNA_MOLD)
   add_link_options(-fuse-ld=mold)

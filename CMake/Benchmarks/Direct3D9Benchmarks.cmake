@@ -7,9 +7,11 @@
 # over the slots, a blend-state lookup against an unordered map; the container checksum against
 # OpenSSL's MD5, a pixel fog patch against a copy, an input-layout lookup against a std::map;
 # dynamic chunks and static uploads against memcpy, the per-draw set-up unchanged against an
-# empty call and with a changed texture against the layer's call alone; a fixed-function pair's
-# constants against SetByIndex alone, its cache lookup against a std::map of the record bytes,
-# immediate vertices through the ring against memcpy.
+# empty call and with a changed texture against the layer's call alone; the texture table against
+# an unordered map, the RGBA32 conversion against pixman and memcpy, a staging upload and a
+# 1080p screenshot against memcpy; a fixed-function pair's constants against SetByIndex alone,
+# its cache lookup against a std::map of the record bytes, immediate vertices through the ring
+# against memcpy.
 find_package(PkgConfig REQUIRED)
 if(NOT TARGET PkgConfig::PIXMAN)
   pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
@@ -24,6 +26,7 @@ vorna_benchmark(Direct3D9Benchmarks FILES Benchmarks/GfxDevice/d3d/D3D9Benchmark
                 Benchmarks/GfxDevice/d3d11/D3D11BuffersBenchmark.cpp
                 Benchmarks/GfxDevice/d3d11/D3D11ShaderBenchmark.cpp
                 Benchmarks/GfxDevice/d3d11/D3D11FixedFunctionBenchmark.cpp
+                Benchmarks/GfxDevice/d3d11/D3D11TexturesBenchmark.cpp
                 Benchmarks/GfxDevice/d3d/D3D9FixedFunctionBenchmark.cpp
                 Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp
                 LIBS gfxd3d d3d9 gfx PkgConfig::PIXMAN benchmark::benchmark_main)

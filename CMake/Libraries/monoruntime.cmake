@@ -38,7 +38,7 @@ function(vorna_generate_bindings prefix)
     get_filename_component(name ${desc} NAME_WE)
     set(out ${VORNA_GENERATED_DIR}/${name}Bindings)
     add_custom_command(OUTPUT ${out}.gen.cpp ${out}.gen.h ${out}.gen.cs
-      COMMAND python3 ${VORNA_BINDINGS_GENERATOR} ${CMAKE_SOURCE_DIR}/${desc} ${VORNA_GENERATED_DIR}
+      COMMAND ${VORNA_PYTHON3} ${VORNA_BINDINGS_GENERATOR} ${CMAKE_SOURCE_DIR}/${desc} ${VORNA_GENERATED_DIR}
       DEPENDS ${CMAKE_SOURCE_DIR}/${desc} ${VORNA_BINDINGS_GENERATOR}
       COMMENT "Generating internal calls of ${name}" VERBATIM)
     list(APPEND cpp ${out}.gen.cpp ${out}.gen.h)

@@ -85,7 +85,7 @@ set(VORNA_MONO_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Mon
 vorna_test(MonoTests DIRS Tests/Mono FILES Tests/Utilities/LogCapture.cpp Tests/Misc/ObjectTransferTestSupport.cpp
                  Tests/Misc/TypeTreeByteSwap.cpp Tests/Export/TestHttpServer.cpp Tests/Graphics/ImageCodecFixtures.cpp
                  Tests/Graphics/Movie/MovieFixtures.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
-                 Tools/DataFolderBuilder/AvatarFiller.cpp Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
+                 Tests/GfxDevice/d3d11/ShaderContainerTestSupport.cpp Tools/DataFolderBuilder/AvatarFiller.cpp Tools/DataFolderBuilder/AnimatorControllerFiller.cpp
            LIBS kinemobuilders winplayer scriptbindings imgui camera scripting datafolderbuilder graphics gfxtestsupport gfx
            ENV ${VORNA_MONO_TEST_ENV})
 # Every case starts the managed runtime's child domain: under the sanitizers on a loaded machine the

@@ -38,6 +38,7 @@ target_compile_definitions(OpenGLWindowTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<
   VORNA_SCRIPT_QUIT_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/ScriptQuit.desc"
   VORNA_PROCEDURAL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Procedural.desc"
   VORNA_SKINNED_TRAIL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/SkinnedTrail.desc"
+  VORNA_ANIMATOR_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Animator.desc"
   VORNA_PARTICLES_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Particles.desc"
   VORNA_TERRAIN_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/Terrain.desc"
   VORNA_OCCLUDED_WALL_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/Fixtures/OccludedWall.desc"

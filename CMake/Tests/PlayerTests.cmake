@@ -6,7 +6,7 @@ vorna_test(PlayerTests DIRS Tests/Misc FILES Tests/Utilities/LogCapture.cpp
            EXCLUDE Tests/Misc/UTF8Tests.cpp Tests/Misc/GameObjectUtilityTests.cpp Tests/Misc/AsyncOperationTests.cpp
                    Tests/Misc/GarbageCollectSharedAssetsTests.cpp
                    Tests/Misc/CaptureScreenshotTests.cpp Tests/Misc/CaptureScreenshotGLTests.cpp Tests/Misc/CaptureScreenshotD3D9Tests.cpp
-                   Tests/Misc/ScreenshotPNG.cpp Tests/Misc/DeveloperConsoleTests.cpp
+                   Tests/Misc/CaptureScreenshotD3D11Tests.cpp Tests/Misc/ScreenshotPNG.cpp Tests/Misc/DeveloperConsoleTests.cpp
                    Tests/Misc/PreloadManagerTests.cpp Tests/Misc/LevelLoadingTests.cpp
                    Tests/Misc/ReproductionLogTests.cpp Tests/Misc/ReproductionLogTestSupport.cpp
                    Tests/Misc/ReproductionLogFuzzTests.cpp

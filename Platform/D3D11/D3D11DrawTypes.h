@@ -68,3 +68,14 @@ struct D3D11DrawRecord
     const void* inputLayout;
     std::vector<uint8_t> constants[2];
 };
+
+// A dispatch as the layer saw it: the group counts with the compute stage's shader, constant
+// buffers, shader resources and random-write views bound at that moment.
+struct D3D11DispatchRecord
+{
+    UINT x, y, z;
+    const void* shader;
+    const void* constantBuffers[14];
+    const void* shaderResources[16];
+    const void* unorderedAccessViews[8];
+};

@@ -17,10 +17,14 @@ class ID3D11PixelShader;
 class ID3D11GeometryShader;
 class ID3D11HullShader;
 class ID3D11DomainShader;
+class ID3D11ComputeShader;
 class ID3D11InputLayout;
 class ID3D11ClassLinkage;
 class ID3D11ClassInstance;
 struct D3D11_INPUT_ELEMENT_DESC;
+// Random-write views (D3D11UnorderedAccessView.h).
+class ID3D11UnorderedAccessView;
+struct D3D11_UNORDERED_ACCESS_VIEW_DESC;
 
 class ID3D11DeviceChild
 {
@@ -59,6 +63,12 @@ public:
     bool IsBuffer() const { return m_IsBuffer; }
     DXGI_FORMAT Format() const { return m_Format; }
     UINT SampleCount() const { return m_Samples; }
+    UINT MiscFlags() const { return m_MiscFlags; }
+    // Mip levels of one array slice (1 for buffers).
+    UINT MipLevels() const { return m_MipLevels; }
+    void GetType(D3D11_RESOURCE_DIMENSION* dimension) const { *dimension = m_Dimension; }
+    // Depth slices of a subresource (1 but for volume textures).
+    UINT Depth(UINT subresource) const;
     // Width and height of a subresource in pixels (buffers: bytes and 1).
     UINT Width(UINT subresource) const;
     UINT Height(UINT subresource) const;
@@ -69,7 +79,7 @@ protected:
     struct Subresource
     {
         std::vector<uint8_t> bytes;
-        UINT width = 0, height = 0, rowPitch = 0, rows = 0;
+        UINT width = 0, height = 0, rowPitch = 0, rows = 0, depth = 1;
         UINT mapType = 0;      // 0 while not mapped
         uint64_t readDigest = 0;  // digest at a READ map: writing under it is an error
     };
@@ -79,6 +89,11 @@ protected:
     DXGI_FORMAT m_Format;
     UINT m_Samples;
     bool m_IsBuffer;
+    D3D11_RESOURCE_DIMENSION m_Dimension = D3D11_RESOURCE_DIMENSION_BUFFER;
+    UINT m_MiscFlags = 0;
+    UINT m_MipLevels = 1;
+    // The levels of arraySize slices of a texture (pixels, or 4 x 4 blocks of a block format).
+    void AddTextureLevels(UINT width, UINT height, UINT depth, UINT levels, UINT arraySize);
 };
 
 class ID3D11Buffer : public ID3D11Resource
@@ -99,6 +114,16 @@ public:
 
 private:
     D3D11_TEXTURE2D_DESC m_Desc;
+};
+
+class ID3D11Texture3D : public ID3D11Resource
+{
+public:
+    explicit ID3D11Texture3D(const D3D11_TEXTURE3D_DESC& desc);
+    void GetDesc(D3D11_TEXTURE3D_DESC* desc) const { *desc = m_Desc; }
+
+private:
+    D3D11_TEXTURE3D_DESC m_Desc;
 };
 
 // A view holds one reference on its resource.
@@ -162,6 +187,10 @@ class ID3D11RasterizerState : public D3D11StateOf<D3D11_RASTERIZER_DESC>
 {
     using D3D11StateOf::D3D11StateOf;
 };
+class ID3D11SamplerState : public D3D11StateOf<D3D11_SAMPLER_DESC>
+{
+    using D3D11StateOf::D3D11StateOf;
+};
 
 // TIMESTAMP takes the layer's GPU time stamp at End; TIMESTAMP_DISJOINT answers the layer's
 // frequency and disjoint flag once ended after a Begin.
@@ -204,6 +233,15 @@ public:
     void HSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers);
     void DSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers);
     void OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth);
+    // Colour targets, depth and random-write views from slot uavStart on (D3D11UnorderedAccessView.cpp):
+    // the random-write slots follow the colour targets, so uavStart must be at least count.
+    void OMSetRenderTargetsAndUnorderedAccessViews(UINT count, ID3D11RenderTargetView* const* views,
+                                                   ID3D11DepthStencilView* depth, UINT uavStart, UINT uavCount,
+                                                   ID3D11UnorderedAccessView* const* uavs, const UINT* initialCounts);
+    ID3D11UnorderedAccessView* RandomWriteView(UINT slot) const { return m_RandomWriteViews[slot]; }
+    // The first count target views and the depth view, each with a reference for the caller
+    // (either array may be null).
+    void OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depth);
     void OMSetBlendState(ID3D11BlendState* state, const float* blendFactor, UINT sampleMask);
     void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef);
     void RSSetState(ID3D11RasterizerState* state);
@@ -246,6 +284,32 @@ public:
     void GSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
     void HSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
     void DSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
+    // Samplers of the five stages (16 slots each; D3D11LayerTextures.cpp).
+    void VSSetSamplers(UINT first, UINT count, ID3D11SamplerState* const* samplers);
+    void PSSetSamplers(UINT first, UINT count, ID3D11SamplerState* const* samplers);
+    void GSSetSamplers(UINT first, UINT count, ID3D11SamplerState* const* samplers);
+    void HSSetSamplers(UINT first, UINT count, ID3D11SamplerState* const* samplers);
+    void DSSetSamplers(UINT first, UINT count, ID3D11SamplerState* const* samplers);
+    // Fills levels 1 and up of every slice of the view's resource with 2 x 2 box averages of the
+    // level above (8-bit four-channel formats); the resource needs GENERATE_MIPS with render-target
+    // and shader-resource binding.
+    void GenerateMips(ID3D11ShaderResourceView* view);
+
+    // The compute stage (D3D11LayerCompute.cpp): its shader, constant buffers, shader resources and
+    // the eight random-write slots, held with a reference. An initial count other than -1 sets
+    // the hidden counter of an append or counter view. Dispatch records the group counts with
+    // what is bound (D3D11DispatchRecord); CopyStructureCount writes a view's hidden counter into
+    // four bytes of a buffer; DrawInstancedIndirect reads its four arguments from a buffer made
+    // with D3D11_RESOURCE_MISC_DRAWINDIRECT_ARGS and draws as DrawInstanced does.
+    void CSSetShader(ID3D11ComputeShader* shader, ID3D11ClassInstance* const* instances, UINT count);
+    void CSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers);
+    void CSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views);
+    void CSSetSamplers(UINT first, UINT count, ID3D11SamplerState* const* samplers);
+    void CSSetUnorderedAccessViews(UINT first, UINT count, ID3D11UnorderedAccessView* const* views,
+                                   const UINT* initialCounts);
+    void Dispatch(UINT x, UINT y, UINT z);
+    void CopyStructureCount(ID3D11Buffer* destination, UINT byteOffset, ID3D11UnorderedAccessView* source);
+    void DrawInstancedIndirect(ID3D11Buffer* arguments, UINT byteOffset);
 
     // Unbinds everything (releasing the context's references).
     void ClearState();
@@ -269,9 +333,16 @@ public:
     const D3D11_RECT& ScissorRect() const { return m_ScissorRect; }
     enum { kShaderResourceSlots = 16 };
     ID3D11ShaderResourceView* ShaderResource(int stage, UINT slot) const { return m_ShaderResources[stage][slot]; }
+    ID3D11SamplerState* Sampler(int stage, UINT slot) const { return m_Samplers[stage][slot]; }
     // The shader bound at a stage (0 vertex ... 4 domain) and the input layout.
     ID3D11DeviceChild* Shader(int stage) const { return m_Shaders[stage]; }
     ID3D11InputLayout* InputLayout() const { return m_InputLayout; }
+    enum { kUnorderedAccessSlots = 8 };
+    ID3D11ComputeShader* ComputeShader() const { return m_ComputeShader; }
+    ID3D11Buffer* ComputeConstantBuffer(UINT slot) const { return m_ComputeConstantBuffers[slot]; }
+    ID3D11ShaderResourceView* ComputeShaderResource(UINT slot) const { return m_ComputeShaderResources[slot]; }
+    ID3D11UnorderedAccessView* ComputeUnorderedAccessView(UINT slot) const { return m_ComputeUnorderedAccess[slot]; }
+    ID3D11SamplerState* ComputeSampler(UINT slot) const { return m_ComputeSamplers[slot]; }
 
 protected:
     ~ID3D11DeviceContext() override;
@@ -305,6 +376,19 @@ private:
     D3D11_RECT m_ScissorRect = {};
     void SetShaderResources(const char* name, int stage, UINT first, UINT count, ID3D11ShaderResourceView* const* views);
     ID3D11ShaderResourceView* m_ShaderResources[kStageCount][kShaderResourceSlots] = {};
+
+    // The compute stage (D3D11LayerCompute.cpp).
+    void ClearComputeBindings();
+    ID3D11ComputeShader* m_ComputeShader = nullptr;
+    ID3D11Buffer* m_ComputeConstantBuffers[kConstantBufferSlots] = {};
+    ID3D11ShaderResourceView* m_ComputeShaderResources[kShaderResourceSlots] = {};
+    ID3D11UnorderedAccessView* m_ComputeUnorderedAccess[kUnorderedAccessSlots] = {};
+    ID3D11SamplerState* m_ComputeSamplers[kShaderResourceSlots] = {};
+    void SetSamplers(const char* name, int stage, UINT first, UINT count, ID3D11SamplerState* const* samplers);
+    void ClearSamplers();
+    ID3D11SamplerState* m_Samplers[kStageCount][kShaderResourceSlots] = {};
+    void ClearRandomWriteViews();
+    ID3D11UnorderedAccessView* m_RandomWriteViews[kRenderTargetSlots] = {};
 };
 
 class ID3D11Device : public ID3D11DeviceChild
@@ -315,13 +399,24 @@ public:
     HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data, ID3D11Buffer** buffer);
     HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
                             ID3D11Texture2D** texture);
-    // Views need the matching bind flag on the resource.
+    // Every subresource of a level count of 0 is the full chain (D3D11LayerTextures.cpp).
+    HRESULT CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                            ID3D11Texture3D** texture);
+    HRESULT CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state);
+    // Views need the matching bind flag on the resource, a format of the resource's family (any
+    // member of a typeless family; else the resource's own format or its sRGB or linear twin) and
+    // levels and slices the resource has.
     HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
                                    ID3D11RenderTargetView** view);
     HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                      ID3D11ShaderResourceView** view);
     HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
                                    ID3D11DepthStencilView** view);
+    // E_INVALIDARG without the unordered-access bind flag, for a dimension of the other resource
+    // kind, a format outside the resource's family or a range outside the resource
+    // (D3D11UnorderedAccessView.cpp).
+    HRESULT CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_UNORDERED_ACCESS_VIEW_DESC* desc,
+                                      ID3D11UnorderedAccessView** view);
     HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state);
     HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state);
     HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state);
@@ -340,6 +435,9 @@ public:
                              ID3D11HullShader** shader);
     HRESULT CreateDomainShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
                                ID3D11DomainShader** shader);
+    // Compute shaders need feature level 11_0.
+    HRESULT CreateComputeShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                                ID3D11ComputeShader** shader);
     // E_INVALIDARG when the signature container is malformed or one of its "ISGN" inputs has no
     // element of its semantic name and index.
     HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,

@@ -431,7 +431,8 @@ HRESULT MakeD3D11View(const char* name, ID3D11Resource* resource, const Desc* de
     s_D3D11Layer.Record(name, {Arg(resource), desc != nullptr ? int64_t(desc->Format) : -1,
                                desc != nullptr ? int64_t(desc->ViewDimension) : -1});
     *view = nullptr;
-    if (resource == nullptr || (resource->BindFlags() & bindFlag) == 0)
+    if (resource == nullptr || (resource->BindFlags() & bindFlag) == 0 ||
+        (desc != nullptr && !D3D11LayerViewFormatFits(resource->Format(), desc->Format)))
         return E_INVALIDARG;
     Desc viewDesc = {};
     if (desc != nullptr)

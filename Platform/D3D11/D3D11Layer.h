@@ -54,6 +54,7 @@ struct D3D11Layer
     // Records -------------------------------------------------------------------------
     std::vector<D3D11Call> calls;
     std::vector<D3D11DrawRecord> draws;  // every draw, with what it fetched
+    std::vector<D3D11DispatchRecord> dispatches;  // every dispatch, with what was bound
     int liveObjects = 0;  // device children and DXGI objects
     int moduleLoads = 0;  // loads of the test module not yet freed
     std::vector<D3D_FEATURE_LEVEL> requestedLevels;  // the list of the last D3D11CreateDevice
@@ -71,6 +72,17 @@ struct D3D11Layer
     std::string CallNames() const;
 };
 
+// Holds a reference on what is bound and lets go of what it replaces (the context's slots).
+template <typename T>
+void D3D11LayerHold(T*& slot, T* object)
+{
+    if (object != nullptr)
+        object->AddRef();
+    if (slot != nullptr)
+        slot->Release();
+    slot = object;
+}
+
 // The byte DISCARD maps leave until written.
 const uint8_t kD3D11UndefinedByte = 0xCD;
 
@@ -78,6 +90,11 @@ const uint8_t kD3D11UndefinedByte = 0xCD;
 // layer does not know the format.
 UINT D3D11LayerElementBytes(DXGI_FORMAT format);
 bool D3D11LayerIsBlockFormat(DXGI_FORMAT format);
+// The typeless format a format belongs to (itself for a typeless one; UNKNOWN when it has none).
+DXGI_FORMAT D3D11LayerTypelessFamily(DXGI_FORMAT format);
+// Whether a view of that format may be made on a resource of the other: any member of a typeless
+// resource's family; else the resource's own format or its sRGB or linear twin.
+bool D3D11LayerViewFormatFits(DXGI_FORMAT resourceFormat, DXGI_FORMAT viewFormat);
 
 // The swap chain's own reads for tests.
 struct D3D11SwapChainState

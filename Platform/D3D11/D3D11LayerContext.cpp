@@ -16,17 +16,6 @@ uint64_t D3D11BytesDigest(const std::vector<uint8_t>& bytes)
     return digest;
 }
 
-// Holds a reference on what is bound and lets go of what it replaces.
-template <typename T>
-void BindWithReference(T*& slot, T* object)
-{
-    if (object != nullptr)
-        object->AddRef();
-    if (slot != nullptr)
-        slot->Release();
-    slot = object;
-}
-
 // The element size of both resources when they can be copied into each other, else 0.
 UINT CopyableElementBytes(ID3D11Resource* destination, ID3D11Resource* source)
 {
@@ -54,20 +43,33 @@ UINT D3D11LayerElementBytes(DXGI_FORMAT format)
     case DXGI_FORMAT_R16G16B16A16_TYPELESS:
     case DXGI_FORMAT_R16G16B16A16_FLOAT:
     case 11:
+    case 12:
+    case 13:
+    case 14:
     case 15:
     case 16:
+    case 17:
     case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
         return 8;
     case DXGI_FORMAT_R16_TYPELESS:
     case 54:
     case DXGI_FORMAT_D16_UNORM:
     case DXGI_FORMAT_R16_UNORM:
     case DXGI_FORMAT_R16_UINT:
+    case 58:
+    case 59:
     case DXGI_FORMAT_B5G6R5_UNORM:
     case DXGI_FORMAT_B5G5R5A1_UNORM:
         return 2;
     case 60:
     case DXGI_FORMAT_R8_UNORM:
+    case 62:
+    case 63:
+    case 64:
     case DXGI_FORMAT_A8_UNORM:
         return 1;
     case 70:
@@ -144,25 +146,38 @@ ID3D11Texture2D::ID3D11Texture2D(const D3D11_TEXTURE2D_DESC& desc)
     : ID3D11Resource(false, desc.Usage, desc.BindFlags, desc.CPUAccessFlags, desc.Format, desc.SampleDesc.Count),
       m_Desc(desc)
 {
+    m_Dimension = D3D11_RESOURCE_DIMENSION_TEXTURE2D;
+    m_MiscFlags = desc.MiscFlags;
+    AddTextureLevels(desc.Width, desc.Height, 1, desc.MipLevels, desc.ArraySize);
+    m_Desc.MipLevels = m_MipLevels;
+}
+
+void ID3D11Resource::AddTextureLevels(UINT width, UINT height, UINT depth, UINT levels, UINT arraySize)
+{
     // A level count of 0 asks for the full chain.
-    UINT levels = desc.MipLevels;
     if (levels == 0)
-        for (UINT size = std::max(desc.Width, desc.Height); size > 0; size >>= 1)
+        for (UINT size = std::max({width, height, depth}); size > 0; size >>= 1)
             ++levels;
-    m_Desc.MipLevels = levels;
-    const bool blocks = D3D11LayerIsBlockFormat(desc.Format);
-    const UINT elementBytes = D3D11LayerElementBytes(desc.Format) * desc.SampleDesc.Count;
-    for (UINT slice = 0; slice < desc.ArraySize; ++slice)
+    m_MipLevels = levels;
+    const bool blocks = D3D11LayerIsBlockFormat(m_Format);
+    const UINT elementBytes = D3D11LayerElementBytes(m_Format) * m_Samples;
+    for (UINT slice = 0; slice < arraySize; ++slice)
         for (UINT level = 0; level < levels; ++level)
         {
             Subresource sub;
-            sub.width = std::max(1u, desc.Width >> level);
-            sub.height = std::max(1u, desc.Height >> level);
+            sub.width = std::max(1u, width >> level);
+            sub.height = std::max(1u, height >> level);
+            sub.depth = std::max(1u, depth >> level);
             sub.rowPitch = (blocks ? (sub.width + 3) / 4 : sub.width) * elementBytes;
             sub.rows = blocks ? (sub.height + 3) / 4 : sub.height;
-            sub.bytes.assign(size_t(sub.rowPitch) * sub.rows, 0);
+            sub.bytes.assign(size_t(sub.rowPitch) * sub.rows * sub.depth, 0);
             m_Subresources.push_back(std::move(sub));
         }
+}
+
+UINT ID3D11Resource::Depth(UINT subresource) const
+{
+    return subresource < m_Subresources.size() ? m_Subresources[subresource].depth : 0;
 }
 
 ID3D11View::ID3D11View(ID3D11Resource* resource) : m_Resource(resource) { m_Resource->AddRef(); }
@@ -257,16 +272,18 @@ void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination, UINT su
     ID3D11Resource::Subresource& sub = destination->m_Subresources[subresource];
     const bool blocks = !destination->IsBuffer() && D3D11LayerIsBlockFormat(destination->Format());
     const UINT unit = blocks ? 4 : 1;
-    UINT left = 0, top = 0, right = sub.width, bottom = sub.height;
+    UINT left = 0, top = 0, right = sub.width, bottom = sub.height, front = 0, back = sub.depth;
     if (box != nullptr)
     {
         left = box->left;
         top = box->top;
         right = box->right;
         bottom = box->bottom;
+        front = box->front;
+        back = box->back;
     }
-    if (left >= right || top >= bottom || right > sub.width || bottom > sub.height ||
-        (blocks && (left % 4 != 0 || top % 4 != 0)))
+    if (left >= right || top >= bottom || front >= back || right > sub.width || bottom > sub.height ||
+        back > sub.depth || (blocks && (left % 4 != 0 || top % 4 != 0)))
     {
         layer.RecordError("UpdateSubresource box outside the subresource");
         return;
@@ -274,14 +291,19 @@ void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination, UINT su
     const UINT elementBytes = destination->IsBuffer() ? 1 : sub.rowPitch / ((sub.width + unit - 1) / unit);
     const UINT rowBytes = (right - left + unit - 1) / unit * elementBytes;
     const UINT rows = (bottom - top + unit - 1) / unit;
-    if (rows > 1 && rowPitch < rowBytes)
+    if ((rows > 1 && rowPitch < rowBytes) || (back - front > 1 && depthPitch < uint64_t(rowPitch) * rows))
     {
-        layer.RecordError("UpdateSubresource row pitch shorter than a row");
+        layer.RecordError("UpdateSubresource row or depth pitch shorter than its data");
         return;
     }
-    for (UINT row = 0; row < rows; ++row)
-        std::memcpy(sub.bytes.data() + size_t(top / unit + row) * sub.rowPitch + size_t(left / unit) * elementBytes,
-                    static_cast<const uint8_t*>(source) + size_t(row) * rowPitch, rowBytes);
+    const size_t slicePitch = size_t(sub.rowPitch) * sub.rows;
+    for (UINT slice = front; slice < back; ++slice)
+        for (UINT row = 0; row < rows; ++row)
+            std::memcpy(sub.bytes.data() + slice * slicePitch + size_t(top / unit + row) * sub.rowPitch +
+                            size_t(left / unit) * elementBytes,
+                        static_cast<const uint8_t*>(source) + size_t(slice - front) * depthPitch +
+                            size_t(row) * rowPitch,
+                        rowBytes);
 }
 
 void ID3D11DeviceContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* source)
@@ -313,9 +335,11 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* destination, UIN
                                            int64_t(y), int64_t(z), ContextArg(source), int64_t(sourceSubresource),
                                            ContextArg(box)});
     const UINT elementBytes = CopyableElementBytes(destination, source);
+    const bool blocks = !destination->IsBuffer() && D3D11LayerIsBlockFormat(destination->Format());
     if (elementBytes == 0 || destinationSubresource >= destination->SubresourceCount() ||
         sourceSubresource >= source->SubresourceCount() || z != 0 ||
-        (!destination->IsBuffer() && D3D11LayerIsBlockFormat(destination->Format())))
+        blocks != (!source->IsBuffer() && D3D11LayerIsBlockFormat(source->Format())) ||
+        destination->Depth(destinationSubresource) != 1 || source->Depth(sourceSubresource) != 1)
     {
         layer.RecordError("CopySubresourceRegion the layer cannot make");
         return;
@@ -325,6 +349,11 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* destination, UIN
     UINT left = 0, top = 0, right = from.width, bottom = from.height;
     if (box != nullptr)
     {
+        if (box->front != 0 || box->back != 1)
+        {
+            layer.RecordError("CopySubresourceRegion outside a subresource");
+            return;
+        }
         left = box->left;
         top = box->top;
         right = box->right;
@@ -336,10 +365,19 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* destination, UIN
         layer.RecordError("CopySubresourceRegion outside a subresource");
         return;
     }
-    for (UINT row = 0; row < bottom - top; ++row)
-        std::memcpy(to.bytes.data() + size_t(y + row) * to.rowPitch + size_t(x) * elementBytes,
-                    from.bytes.data() + size_t(top + row) * from.rowPitch + size_t(left) * elementBytes,
-                    size_t(right - left) * elementBytes);
+    // Block formats copy whole blocks: every edge on a block boundary or the level's own edge.
+    const UINT unit = blocks ? 4 : 1;
+    if (blocks && (left % 4 != 0 || top % 4 != 0 || x % 4 != 0 || y % 4 != 0 ||
+                   (right % 4 != 0 && right != from.width) || (bottom % 4 != 0 && bottom != from.height)))
+    {
+        layer.RecordError("CopySubresourceRegion of part of a block");
+        return;
+    }
+    const UINT rowElements = (right - left + unit - 1) / unit, rows = (bottom - top + unit - 1) / unit;
+    for (UINT row = 0; row < rows; ++row)
+        std::memcpy(to.bytes.data() + size_t(y / unit + row) * to.rowPitch + size_t(x / unit) * elementBytes,
+                    from.bytes.data() + size_t(top / unit + row) * from.rowPitch + size_t(left / unit) * elementBytes,
+                    size_t(rowElements) * elementBytes);
 }
 
 void ID3D11DeviceContext::ResolveSubresource(ID3D11Resource* destination, UINT destinationSubresource,
@@ -388,7 +426,7 @@ void ID3D11DeviceContext::SetConstantBuffers(const char* name, int stage, UINT f
         return;
     }
     for (UINT i = 0; i < count; ++i)
-        BindWithReference(m_ConstantBuffers[stage][first + i], buffers != nullptr ? buffers[i] : nullptr);
+        D3D11LayerHold(m_ConstantBuffers[stage][first + i], buffers != nullptr ? buffers[i] : nullptr);
 }
 
 void ID3D11DeviceContext::VSSetConstantBuffers(UINT first, UINT count, ID3D11Buffer* const* buffers)
@@ -424,27 +462,29 @@ void ID3D11DeviceContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView*
         return;
     }
     for (UINT i = 0; i < kRenderTargetSlots; ++i)
-        BindWithReference(m_RenderTargets[i], i < count && views != nullptr ? views[i] : nullptr);
-    BindWithReference(m_DepthTarget, depth);
+        D3D11LayerHold(m_RenderTargets[i], i < count && views != nullptr ? views[i] : nullptr);
+    D3D11LayerHold(m_DepthTarget, depth);
+    // Binding targets alone drops the random-write views.
+    ClearRandomWriteViews();
 }
 
 void ID3D11DeviceContext::OMSetBlendState(ID3D11BlendState* state, const float* blendFactor, UINT sampleMask)
 {
     GetD3D11Layer().Record("OMSetBlendState", {ContextArg(state), ContextArg(blendFactor), int64_t(sampleMask)});
-    BindWithReference(m_BlendState, state);
+    D3D11LayerHold(m_BlendState, state);
 }
 
 void ID3D11DeviceContext::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef)
 {
     GetD3D11Layer().Record("OMSetDepthStencilState", {ContextArg(state), int64_t(stencilRef)});
-    BindWithReference(m_DepthStencilState, state);
+    D3D11LayerHold(m_DepthStencilState, state);
     m_StencilRef = stencilRef;
 }
 
 void ID3D11DeviceContext::RSSetState(ID3D11RasterizerState* state)
 {
     GetD3D11Layer().Record("RSSetState", {ContextArg(state)});
-    BindWithReference(m_RasterizerState, state);
+    D3D11LayerHold(m_RasterizerState, state);
 }
 
 void ID3D11DeviceContext::Begin(ID3D11Query* query)
@@ -521,16 +561,19 @@ void ID3D11DeviceContext::ClearState()
     GetD3D11Layer().Record("ClearState");
     for (auto& stage : m_ConstantBuffers)
         for (ID3D11Buffer*& slot : stage)
-            BindWithReference(slot, static_cast<ID3D11Buffer*>(nullptr));
+            D3D11LayerHold(slot, static_cast<ID3D11Buffer*>(nullptr));
     for (ID3D11RenderTargetView*& slot : m_RenderTargets)
-        BindWithReference(slot, static_cast<ID3D11RenderTargetView*>(nullptr));
-    BindWithReference(m_DepthTarget, static_cast<ID3D11DepthStencilView*>(nullptr));
-    BindWithReference(m_BlendState, static_cast<ID3D11BlendState*>(nullptr));
-    BindWithReference(m_DepthStencilState, static_cast<ID3D11DepthStencilState*>(nullptr));
-    BindWithReference(m_RasterizerState, static_cast<ID3D11RasterizerState*>(nullptr));
+        D3D11LayerHold(slot, static_cast<ID3D11RenderTargetView*>(nullptr));
+    D3D11LayerHold(m_DepthTarget, static_cast<ID3D11DepthStencilView*>(nullptr));
+    D3D11LayerHold(m_BlendState, static_cast<ID3D11BlendState*>(nullptr));
+    D3D11LayerHold(m_DepthStencilState, static_cast<ID3D11DepthStencilState*>(nullptr));
+    D3D11LayerHold(m_RasterizerState, static_cast<ID3D11RasterizerState*>(nullptr));
     m_StencilRef = 0;
     ClearInputAssembler();
     ClearShaderBindings();
+    ClearComputeBindings();
+    ClearSamplers();
+    ClearRandomWriteViews();
 }
 
 void ID3D11DeviceContext::Flush() { GetD3D11Layer().Record("Flush"); }

@@ -10,16 +10,6 @@ namespace
 {
 int64_t DrawArg(const void* pointer) { return int64_t(reinterpret_cast<intptr_t>(pointer)); }
 
-template <typename T>
-void HoldBinding(T*& slot, T* object)
-{
-    if (object != nullptr)
-        object->AddRef();
-    if (slot != nullptr)
-        slot->Release();
-    slot = object;
-}
-
 uint8_t UnitToByte(float value)
 {
     const float clamped = std::min(1.0f, std::max(0.0f, value));
@@ -48,7 +38,7 @@ void ID3D11DeviceContext::IASetVertexBuffers(UINT first, UINT count, ID3D11Buffe
         ID3D11Buffer* buffer = buffers != nullptr ? buffers[i] : nullptr;
         if (buffer != nullptr && (buffer->BindFlags() & D3D11_BIND_VERTEX_BUFFER) == 0)
             layer.RecordError("IASetVertexBuffers of a buffer without the vertex-buffer flag");
-        HoldBinding(m_VertexBuffers[first + i], buffer);
+        D3D11LayerHold(m_VertexBuffers[first + i], buffer);
         m_VertexStrides[first + i] = strides != nullptr ? strides[i] : 0;
         m_VertexOffsets[first + i] = offsets != nullptr ? offsets[i] : 0;
     }
@@ -62,7 +52,7 @@ void ID3D11DeviceContext::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT for
         layer.RecordError("IASetIndexBuffer of a buffer without the index-buffer flag");
     if (buffer != nullptr && format != DXGI_FORMAT_R16_UINT && format != DXGI_FORMAT_R32_UINT)
         layer.RecordError("IASetIndexBuffer with a format that is not an index format");
-    HoldBinding(m_IndexBuffer, buffer);
+    D3D11LayerHold(m_IndexBuffer, buffer);
     m_IndexFormat = format;
     m_IndexOffset = offset;
 }
@@ -340,7 +330,7 @@ void ID3D11DeviceContext::SetShaderResources(const char* name, int stage, UINT f
         return;
     }
     for (UINT i = 0; i < count; ++i)
-        HoldBinding(m_ShaderResources[stage][first + i], views != nullptr ? views[i] : nullptr);
+        D3D11LayerHold(m_ShaderResources[stage][first + i], views != nullptr ? views[i] : nullptr);
 }
 
 void ID3D11DeviceContext::VSSetShaderResources(UINT first, UINT count, ID3D11ShaderResourceView* const* views)
@@ -368,13 +358,13 @@ void ID3D11DeviceContext::ClearInputAssembler()
 {
     for (auto& stage : m_ShaderResources)
         for (ID3D11ShaderResourceView*& slot : stage)
-            HoldBinding(slot, static_cast<ID3D11ShaderResourceView*>(nullptr));
+            D3D11LayerHold(slot, static_cast<ID3D11ShaderResourceView*>(nullptr));
     for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot)
     {
-        HoldBinding(m_VertexBuffers[slot], static_cast<ID3D11Buffer*>(nullptr));
+        D3D11LayerHold(m_VertexBuffers[slot], static_cast<ID3D11Buffer*>(nullptr));
         m_VertexStrides[slot] = m_VertexOffsets[slot] = 0;
     }
-    HoldBinding(m_IndexBuffer, static_cast<ID3D11Buffer*>(nullptr));
+    D3D11LayerHold(m_IndexBuffer, static_cast<ID3D11Buffer*>(nullptr));
     m_IndexFormat = DXGI_FORMAT_UNKNOWN;
     m_IndexOffset = 0;
     m_Topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;

@@ -76,7 +76,7 @@ const uint8_t* LayerChunk(const uint8_t* container, uint32_t tag, uint32_t* size
 }
 
 // Program types of the version token per stage.
-const uint32_t kProgramTypes[5] = {1, 0, 2, 3, 4};
+const uint32_t kProgramTypes[6] = {1, 0, 2, 3, 4, 5};
 
 HRESULT CheckShader(D3D11LayerStage stage, const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
                     D3D_FEATURE_LEVEL level)
@@ -101,6 +101,7 @@ HRESULT MakeLayerShader(const char* name, D3D11LayerStage stage, const void* byt
                         ID3D11ClassLinkage* linkage, D3D_FEATURE_LEVEL level, Shader** shader)
 {
     GetD3D11Layer().Record(name, {int64_t(length), LayerArg(linkage)});
+    const size_t callIndex = GetD3D11Layer().calls.size() - 1;
     *shader = nullptr;
     HRESULT result = NextShaderResult();
     if (result == S_OK)
@@ -108,6 +109,8 @@ HRESULT MakeLayerShader(const char* name, D3D11LayerStage stage, const void* byt
     if (result != S_OK)
         return result;
     *shader = new Shader(bytecode, length);
+    // The new object's address last, as CreateBuffer records it.
+    GetD3D11Layer().calls[callIndex].args.push_back(LayerArg(*shader));
     return S_OK;
 }
 }  // namespace
@@ -185,6 +188,7 @@ HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements
                                         size_t length, ID3D11InputLayout** layout)
 {
     GetD3D11Layer().Record("CreateInputLayout", {int64_t(count), int64_t(length)});
+    const size_t callIndex = GetD3D11Layer().calls.size() - 1;
     *layout = nullptr;
     const HRESULT result = NextShaderResult();
     if (result != S_OK)
@@ -214,7 +218,22 @@ HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements
         }
     }
     *layout = new ID3D11InputLayout(elements, count, signature, length);
+    // The new layout's address last, as CreateBuffer records it: logs tell a new layout from an
+    // old one whose address it reuses.
+    GetD3D11Layer().calls[callIndex].args.push_back(LayerArg(*layout));
     return S_OK;
+}
+
+HRESULT ID3D11Device::CreateComputeShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                                          ID3D11ComputeShader** shader)
+{
+    if (m_Level < D3D_FEATURE_LEVEL_11_0)
+    {
+        GetD3D11Layer().Record("CreateComputeShader", {int64_t(length), LayerArg(linkage)});
+        *shader = nullptr;
+        return E_INVALIDARG;
+    }
+    return MakeLayerShader("CreateComputeShader", kD3D11LayerComputeStage, bytecode, length, linkage, m_Level, shader);
 }
 
 void ID3D11DeviceContext::SetShader(const char* name, int stage, ID3D11DeviceChild* shader)

@@ -24,7 +24,7 @@ struct D3D11_INPUT_ELEMENT_DESC
     UINT InstanceDataStepRate;
 };
 
-// Pipeline stages as the layer numbers them: 0 vertex, 1 pixel, 2 geometry, 3 hull, 4 domain.
+// Pipeline stages as the layer numbers them: 0 vertex, 1 pixel, 2 geometry, 3 hull, 4 domain, 5 compute.
 enum D3D11LayerStage
 {
     kD3D11LayerVertexStage,
@@ -32,6 +32,7 @@ enum D3D11LayerStage
     kD3D11LayerGeometryStage,
     kD3D11LayerHullStage,
     kD3D11LayerDomainStage,
+    kD3D11LayerComputeStage,
 };
 
 // The container checksum (MD5 block transform over the container padding) of `length` bytes
@@ -79,6 +80,11 @@ class ID3D11HullShader : public D3D11LayerShaderOf<kD3D11LayerHullStage>
     using D3D11LayerShaderOf::D3D11LayerShaderOf;
 };
 class ID3D11DomainShader : public D3D11LayerShaderOf<kD3D11LayerDomainStage>
+{
+    using D3D11LayerShaderOf::D3D11LayerShaderOf;
+};
+
+class ID3D11ComputeShader : public D3D11LayerShaderOf<kD3D11LayerComputeStage>
 {
     using D3D11LayerShaderOf::D3D11LayerShaderOf;
 };

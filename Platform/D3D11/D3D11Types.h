@@ -45,6 +45,18 @@ enum : UINT
 {
     D3D11_RESOURCE_MISC_GENERATE_MIPS = 0x1,
     D3D11_RESOURCE_MISC_TEXTURECUBE = 0x4,
+    D3D11_RESOURCE_MISC_DRAWINDIRECT_ARGS = 0x10,
+    D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS = 0x20,
+    D3D11_RESOURCE_MISC_BUFFER_STRUCTURED = 0x40,
+    D3D11_RESOURCE_MISC_GDI_COMPATIBLE = 0x200,
+};
+typedef UINT D3D11_RESOURCE_DIMENSION;
+enum : D3D11_RESOURCE_DIMENSION
+{
+    D3D11_RESOURCE_DIMENSION_UNKNOWN = 0,
+    D3D11_RESOURCE_DIMENSION_BUFFER = 1,
+    D3D11_RESOURCE_DIMENSION_TEXTURE2D = 3,
+    D3D11_RESOURCE_DIMENSION_TEXTURE3D = 4,
 };
 
 typedef UINT D3D11_MAP;
@@ -58,8 +70,23 @@ enum : D3D11_MAP
 };
 
 // View dimensions.
-enum : UINT { D3D11_RTV_DIMENSION_TEXTURE2D = 4, D3D11_RTV_DIMENSION_TEXTURE2DMS = 6 };
-enum : UINT { D3D11_SRV_DIMENSION_TEXTURE2D = 4, D3D11_SRV_DIMENSION_TEXTURE2DMS = 6 };
+enum : UINT
+{
+    D3D11_RTV_DIMENSION_TEXTURE2D = 4,
+    D3D11_RTV_DIMENSION_TEXTURE2DARRAY = 5,
+    D3D11_RTV_DIMENSION_TEXTURE2DMS = 6,
+    D3D11_RTV_DIMENSION_TEXTURE3D = 8,
+};
+// Buffer shader views (D3D11_SRV_DIMENSION_BUFFER) keep their first element in MostDetailedMip
+// and their element count in MipLevels, where the interface's union places them.
+enum : UINT
+{
+    D3D11_SRV_DIMENSION_BUFFER = 1,
+    D3D11_SRV_DIMENSION_TEXTURE2D = 4,
+    D3D11_SRV_DIMENSION_TEXTURE2DMS = 6,
+    D3D11_SRV_DIMENSION_TEXTURE3D = 8,
+    D3D11_SRV_DIMENSION_TEXTURECUBE = 9,
+};
 enum : UINT { D3D11_DSV_DIMENSION_TEXTURE2D = 3, D3D11_DSV_DIMENSION_TEXTURE2DMS = 5 };
 
 typedef UINT D3D11_QUERY;
@@ -157,6 +184,20 @@ struct D3D11_TEXTURE2D_DESC
     UINT MiscFlags;
 };
 
+// Volume textures: every level holds depth slices of rows.
+struct D3D11_TEXTURE3D_DESC
+{
+    UINT Width;
+    UINT Height;
+    UINT Depth;
+    UINT MipLevels;
+    DXGI_FORMAT Format;
+    D3D11_USAGE Usage;
+    UINT BindFlags;
+    UINT CPUAccessFlags;
+    UINT MiscFlags;
+};
+
 struct D3D11_SUBRESOURCE_DATA
 {
     const void* pSysMem;
@@ -177,11 +218,15 @@ struct D3D11_BOX
 };
 
 // Views: a format, a dimension and the first mip level (and level count for shader views).
+// Target views of array and volume textures name their first slice and slice count (a count of
+// UINT(-1) takes every slice from the first).
 struct D3D11_RENDER_TARGET_VIEW_DESC
 {
     DXGI_FORMAT Format;
     UINT ViewDimension;
     UINT MipSlice;
+    UINT FirstArraySlice;
+    UINT ArraySize;
 };
 struct D3D11_SHADER_RESOURCE_VIEW_DESC
 {
@@ -247,6 +292,33 @@ struct D3D11_RASTERIZER_DESC
     BOOL ScissorEnable;
     BOOL MultisampleEnable;
     BOOL AntialiasedLineEnable;
+};
+
+// Sampler filters, address modes and the sampler description.
+typedef UINT D3D11_FILTER;
+enum : D3D11_FILTER
+{
+    D3D11_FILTER_MIN_MAG_MIP_POINT = 0x00,
+    D3D11_FILTER_MIN_MAG_LINEAR_MIP_POINT = 0x14,
+    D3D11_FILTER_MIN_MAG_MIP_LINEAR = 0x15,
+    D3D11_FILTER_ANISOTROPIC = 0x55,
+    D3D11_FILTER_COMPARISON_MIN_MAG_MIP_POINT = 0x80,
+    D3D11_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT = 0x94,
+};
+typedef UINT D3D11_TEXTURE_ADDRESS_MODE;
+enum : D3D11_TEXTURE_ADDRESS_MODE { D3D11_TEXTURE_ADDRESS_WRAP = 1, D3D11_TEXTURE_ADDRESS_CLAMP = 3 };
+struct D3D11_SAMPLER_DESC
+{
+    D3D11_FILTER Filter;
+    D3D11_TEXTURE_ADDRESS_MODE AddressU;
+    D3D11_TEXTURE_ADDRESS_MODE AddressV;
+    D3D11_TEXTURE_ADDRESS_MODE AddressW;
+    float MipLODBias;
+    UINT MaxAnisotropy;
+    D3D11_COMPARISON_FUNC ComparisonFunc;
+    float BorderColor[4];
+    float MinLOD;
+    float MaxLOD;
 };
 
 struct D3D11_QUERY_DESC

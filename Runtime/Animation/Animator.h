@@ -316,6 +316,9 @@ private:
     // The bound Transforms as pointers (null where gone), taken on the main thread for the
     // workers' write.
     void ResolveWriteTransforms();
+    // The same after scripts ran with immediate destruction refused: only a binding made since
+    // the last resolve (a script rebinding the animator) needs its Transforms looked up again.
+    void ResolveWriteTransformsAfterScripts();
     void WritePoseToTransforms();
     void SendTransformChanged();
     void SetPassFlags(bool ik, bool write);
@@ -390,6 +393,7 @@ private:
     UInt32 m_BindingGeneration = 0;
     float m_ForcedNormalizedTime = 0.0f;
     dynamic_array<Transform*> m_WriteTransforms;
+    UInt32 m_WriteTransformsGeneration = 0;
     ObjectUserLinkHandle m_AvatarLink{this};
     ObjectUserLinkHandle m_ControllerLink{this};
 };

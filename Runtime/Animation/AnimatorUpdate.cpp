@@ -48,24 +48,55 @@ Quaternionf AnimatorNormalizedRotation(const float4& q)
     return AnimatorQuaternion(n);
 }
 
-// One job per animator of the list, waited for. When no group can be had (the scheduler is
-// missing or all its groups are taken) the batch runs inline, so no animator is skipped.
+// A run of consecutive animators of a batch, taken by one job.
+struct AnimatorJobRange
+{
+    JobFunction job;
+    Animator* const* first;
+    size_t count;
+};
+
+int RunAnimatorJobRange(void* data)
+{
+    const AnimatorJobRange& range = *static_cast<const AnimatorJobRange*>(data);
+    for (size_t i = 0; i < range.count; ++i)
+        range.job(range.first[i]);
+    return 0;
+}
+
+// The animators of the list on the job scheduler, waited for. Each job takes a run of
+// consecutive animators, about kJobsPerThread jobs for every thread taking part (the workers and
+// the waiting main thread): a claim, a completion and a wake-up per animator would cost more
+// than a small animator's evaluation, while several jobs per thread still even out the load.
+// When no group can be had (the scheduler is missing or all its groups are taken) the batch
+// runs inline, so no animator is skipped.
 void RunAnimatorBatch(ProfilerInformation& marker, const AnimatorList& list, JobFunction job)
 {
+    enum { kJobsPerThread = 4 };
     if (list.empty())
         return;
     PROFILER_AUTO(marker, nullptr);
     JobScheduler* scheduler = GetJobScheduler();
-    const int group = scheduler != nullptr && scheduler->GetWorkerCount() > 0 ? scheduler->BeginGroup(int(list.size())) : -1;
+    const size_t threads = scheduler != nullptr ? size_t(scheduler->GetWorkerCount()) + 1 : 1;
+    const size_t jobCount = std::min(list.size(), threads * kJobsPerThread);
+    const int group = threads > 1 && jobCount > 1 ? scheduler->BeginGroup(int(jobCount)) : -1;
     if (group < 0)
     {
         for (Animator* animator : list)
             job(animator);
         return;
     }
-    for (Animator* animator : list)
-        if (!scheduler->SubmitJob(group, job, animator, nullptr))
-            job(animator);
+    dynamic_array<AnimatorJobRange> ranges(kMemAnimationTemp);
+    ranges.resize_uninitialized(jobCount);
+    for (size_t j = 0, first = 0; j < jobCount; ++j)
+    {
+        const size_t end = list.size() * (j + 1) / jobCount;
+        ranges[j] = AnimatorJobRange{job, list.data() + first, end - first};
+        first = end;
+    }
+    for (AnimatorJobRange& range : ranges)
+        if (!scheduler->SubmitJob(group, &RunAnimatorJobRange, &range, nullptr))
+            RunAnimatorJobRange(&range);
     scheduler->WaitForGroup(group);
 }
 
@@ -170,7 +201,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         KeepBoundAnimators(human, true);
         KeepBoundAnimators(all, false);
         for (Animator* animator : human)
-            animator->ResolveWriteTransforms();
+            animator->ResolveWriteTransformsAfterScripts();
         RunAnimatorBatch(gIKFinalPoseComputation, human, &IKAndFinalPoseJob);
         RunAnimatorBatch(gAnimatorWrite, human, &WriteJob);
         for (Animator* animator : human)
@@ -181,6 +212,8 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
             }
     }
 
+    for (Animator* animator : all)
+        animator->ResolveWriteTransformsAfterScripts();
     RunAnimatorBatch(gAnimatorWrite, all, &WriteJob);
     for (Animator* animator : all)
     {
@@ -326,6 +359,13 @@ void Animator::ResolveWriteTransforms()
     m_WriteTransforms.resize_uninitialized(m_BoundTransforms.size());
     for (size_t i = 0; i < m_BoundTransforms.size(); ++i)
         m_WriteTransforms[i] = i == 0 ? nullptr : DynamicObjectCast<Transform>(Object::IDToPointer(m_BoundTransforms[i]));
+    m_WriteTransformsGeneration = m_BindingGeneration;
+}
+
+void Animator::ResolveWriteTransformsAfterScripts()
+{
+    if (m_WriteTransformsGeneration != m_BindingGeneration || m_WriteTransforms.size() != m_BoundTransforms.size())
+        ResolveWriteTransforms();
 }
 
 namespace

@@ -175,10 +175,25 @@ Object* Object::AllocateAndAssignInstanceID(Object* obj)
 
 Object* Object::AllocateAndAssignInstanceIDNoLock(Object* obj)
 {
+    // An object already entered under another ID leaves that entry, which would otherwise point
+    // at freed memory once the object is destroyed under its new ID; it is counted only once.
+    bool wasEntered = false;
+    if (obj->m_InstanceID != 0 && ms_IDToPointer != nullptr)
+    {
+        InstanceIdToObjectPtrHashMap::iterator i = ms_IDToPointer->find(obj->m_InstanceID);
+        if (i != ms_IDToPointer->end() && i->second == obj)
+        {
+            ms_IDToPointer->erase(i);
+            wasEntered = true;
+        }
+    }
     s_RuntimeInstanceIDCounter -= 2;
     obj->m_InstanceID = s_RuntimeInstanceIDCounter;
     obj->CalculateCachedClassID();
-    InsertInMap(obj);
+    if (wasEntered)
+        ms_IDToPointer->insert(std::make_pair(obj->m_InstanceID, obj));
+    else
+        InsertInMap(obj);
     return obj;
 }
 

@@ -75,10 +75,10 @@ void GpuProgramParamList::AddBufferParam(const char* name, int index)
     m_ValuesSize += kBufferBytes;
 }
 
-int GpuProgramParamList::AddConstantBuffer(const char* name, int size)
+int GpuProgramParamList::AddConstantBuffer(const char* name, int size, int bindSlot)
 {
     FastPropertyName id(name);
-    m_ConstantBuffers.push_back(ConstantBuffer{ id.index, Array<ValueParameter>(), size });
+    m_ConstantBuffers.push_back(ConstantBuffer{ id.index, Array<ValueParameter>(), size, bindSlot });
     return int(m_ConstantBuffers.size()) - 1;
 }
 

@@ -52,6 +52,7 @@ public:
         int nameID;
         Array<ValueParameter> valueParams;
         int size;
+        int bindSlot;  // the slot the program reads it from; -1 when the program names none
     };
     struct NameIndexEntry
     {
@@ -72,8 +73,9 @@ public:
     void AddMatrixParam(const char* name, int index, int rows, int cols, int cbIndex);
     void AddTextureParam(const char* name, int index, int samplerIndex, int dim);
     void AddBufferParam(const char* name, int index);
-    // Declares a constant buffer and returns its index for the cbIndex arguments.
-    int AddConstantBuffer(const char* name, int size);
+    // Declares a constant buffer read from bindSlot (-1: none named) and returns its index for the
+    // cbIndex arguments.
+    int AddConstantBuffer(const char* name, int size, int bindSlot);
 
     void PrepareNameIndex();
     // The parameter of a name ID and its constant-buffer index, or null.

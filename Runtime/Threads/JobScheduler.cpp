@@ -15,6 +15,16 @@ void InvalidGroup(int line)
 {
     DebugStringToFile("Invalid job group ID", 0, "Runtime/Threads/JobScheduler", line, kError);
 }
+
+// Spin waits last 50 microseconds.
+uint64_t SpinTicks() { return GetHighResolutionTicksFrequency() / 20000; }
+
+void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 }
 
 JobScheduler::JobScheduler(int workerCount, int groupCount)
@@ -22,7 +32,7 @@ JobScheduler::JobScheduler(int workerCount, int groupCount)
       m_WorkerCount(workerCount < 0 ? 0 : workerCount > kMaxWorkers ? int(kMaxWorkers) : workerCount),
       m_Workers(nullptr), m_Quit(false), m_LockCount(0), m_IdleWorkers(0), m_LastActiveGroup(0)
 {
-    m_Groups = static_cast<JobGroup*>(VORNA_MALLOC(kMemThread, sizeof(JobGroup) * size_t(m_GroupCount)));
+    m_Groups = static_cast<JobGroup*>(VORNA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup) * size_t(m_GroupCount), alignof(JobGroup)));
     for (int i = 0; i < m_GroupCount; ++i)
         new (&m_Groups[i]) JobGroup();
     if (m_WorkerCount > 0)
@@ -139,7 +149,10 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, in
     g.pending.fetch_add(1);
     g.jobs[size_t(index)] = JobInfo{function, userData, result};
     const int published = g.jobCount.fetch_add(1, std::memory_order_acq_rel) + 1;
-    AwakeIdleWorkers(published - g.nextJob.load());
+    // The claim index is read only when a worker sleeps: while all are busy it stays in the
+    // claiming workers' caches.
+    if (m_IdleWorkers.load(std::memory_order_relaxed) > 0)
+        AwakeIdleWorkers(published - g.nextJob.load());
     return true;
 }
 
@@ -210,12 +223,14 @@ void JobScheduler::RunJob(JobGroup& group, const JobInfo& job)
         group.done.Signal();
 }
 
-// Submissions usually come in bursts: a worker that just ran dry watches the groups for a
-// few microseconds before it goes to sleep, which saves a wake-up per job.
+// Submissions usually come in bursts, and the batches of one frame a few hundred microseconds
+// apart: a worker that just ran dry watches the groups for 50 microseconds, then, giving its
+// processor up between looks, until half a millisecond has passed before it sleeps. That saves a
+// wake-up per job and most of a batch's wake-ups, while a loaded machine's other threads still run.
 bool JobScheduler::SpinForWork() const
 {
     const uint64_t start = GetHighResolutionTicks();
-    const uint64_t spinTicks = GetHighResolutionTicksFrequency() / 20000; // 50 microseconds
+    const uint64_t spinTicks = SpinTicks();
     do
     {
         for (int i = 0; i < m_GroupCount; ++i)
@@ -223,10 +238,11 @@ bool JobScheduler::SpinForWork() const
                 return true;
         if (m_Quit.load(std::memory_order_relaxed))
             return true;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    } while (GetHighResolutionTicksSince(start) < spinTicks);
+        if (GetHighResolutionTicksSince(start) < spinTicks)
+            SpinPause();
+        else
+            sched_yield();
+    } while (GetHighResolutionTicksSince(start) < 10 * spinTicks);
     return false;
 }
 
@@ -262,6 +278,12 @@ void JobScheduler::WaitForGroup(int index)
         JobInfo job;
         while (FetchJobInGroup(index, job))
             RunJob(group, job);
+        // The jobs still running are usually close to done: watching for them a few microseconds
+        // before sleeping saves this thread a wake-up (the semaphore is then taken at once).
+        const uint64_t start = GetHighResolutionTicks();
+        const uint64_t spinTicks = SpinTicks();
+        while (group.pending.load(std::memory_order_acquire) != 0 && GetHighResolutionTicksSince(start) < spinTicks)
+            SpinPause();
         group.done.WaitForSignal();
     }
     group.pending.fetch_sub(1, std::memory_order_acq_rel);

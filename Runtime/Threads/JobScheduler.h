@@ -45,12 +45,15 @@ private:
         int* result;
     };
     typedef dynamic_array<JobInfo> JobArray;
+    // The submitter writes jobCount and the slots, workers claim through nextJob and finish
+    // through pending: each on a cache line of its own, so claims and completions do not stall
+    // the submitting thread (nor one another's neighbours in the group array).
     struct JobGroup
     {
-        std::atomic<int> pending{-1}; // -1 free; else 1 (the owner) + submitted jobs not yet finished
+        alignas(64) std::atomic<int> pending{-1}; // -1 free; else 1 (the owner) + submitted jobs not yet finished
         std::atomic<int> activeWorkers{0};
-        std::atomic<int> nextJob{0};
-        std::atomic<int> jobCount{0};
+        alignas(64) std::atomic<int> nextJob{0};
+        alignas(64) std::atomic<int> jobCount{0};
         JobArray jobs;
         Semaphore done;
     };

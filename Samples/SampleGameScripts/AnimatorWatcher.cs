@@ -3,17 +3,27 @@ using System.Globalization;
 using VornaEngine;
 
 // Watches its own object, whose Animator plays the controller from the level's start: the looping
-// state "Idle" (its clip moves the child "Hips" in x from 0 to 0.5 in a straight line over one
+// state "Idle" (its clip moves the child "Box" in x from 0 to 0.5 in a straight line over one
 // second), and once the bool "Go" is set a transition of 0.25 into the looping "Move" (x from 1
-// to 2). Hips' y stays at its stored 1 (no curve drives it). At frame 10 it logs the avatar's
+// to 2). Box's y stays at its stored 1 (no curve drives it). At frame 10 it logs the avatar's
 // isValid and isHuman and checks the layer and the float parameter "Speed" (default 1, set to 0.5
-// and read back); once 0.5 s have played it sets "Go". Every frame, after the animators' step, it
-// checks Hips against the clips at the states' reported times, blended by the transition's weight
-// in a transition (C# double, 1e-4; an exception otherwise), and logs the first frame in
-// transition and "Animator went Idle -> Move" when Move is the current state; it logs Hips at
-// frames 10, 20 and 30, and once the first frame past 1.5 in Move's time (its second cycle).
+// and read back); once 0.5 s have played (or at frame goFrame when that is set) it sets "Go".
+// Every frame, after the animators' step, it checks Box against the clips at the states' reported
+// times, blended by the transition's weight in a transition (C# double, 1e-4; an exception
+// otherwise), and logs the first frame in transition and "Animator went Idle -> Move" when Move
+// is the current state; it logs Box at frames 10, 20 and 30, and once the first frame past 1.5 in
+// Move's time (its second cycle). With a screenshot name it runs the game at a capture frame rate
+// of 30, captures frame captureFrame into "<name>.png" beside the data folder, stops the Animator
+// there (speed 0: its later steps keep the pose, so the window goes on showing that frame) and
+// logs kCaptureLine two frames later.
+
 public class AnimatorWatcher : MonoBehaviour
 {
+    public int goFrame = 0;
+    public string screenshot = "";
+    public int captureFrame = 20;
+
+    const string kCaptureLine = "Animator capture done";
     int m_Frames;
     double m_Played;
     bool m_Go, m_Transited, m_Moved, m_Looped;
@@ -22,10 +32,23 @@ public class AnimatorWatcher : MonoBehaviour
     static double IdleX(double t) { return 0.5 * Fraction(t); }
     static double MoveX(double t) { return 1.0 + Fraction(t); }
 
+    void Start()
+    {
+        if (screenshot.Length != 0)
+            Time.captureFramerate = 30;
+    }
+
     void LateUpdate()
     {
         ++m_Frames;
         m_Played += Time.deltaTime;
+        if (screenshot.Length != 0 && m_Frames == captureFrame)
+        {
+            Application.CaptureScreenshot(Application.dataPath + "/../" + screenshot + ".png");
+            GetComponent<Animator>().speed = 0.0f;
+        }
+        if (screenshot.Length != 0 && m_Frames == captureFrame + 2)
+            Debug.Log(kCaptureLine);
         if (m_Looped && m_Frames > 30)
             return;
         Animator animator = GetComponent<Animator>();
@@ -44,10 +67,10 @@ public class AnimatorWatcher : MonoBehaviour
                 throw new Exception("Animator watcher read Speed " + speed + " then " + animator.GetFloat("Speed"));
             Debug.Log("Animator parameter Speed: 1 set to 0.5");
         }
-        Transform hips = transform.Find("Hips");
-        if (hips == null)
-            throw new Exception("Animator watcher found no child \"Hips\"");
-        Vector3 p = hips.localPosition;
+        Transform box = transform.Find("Box");
+        if (box == null)
+            throw new Exception("Animator watcher found no child \"Box\"");
+        Vector3 p = box.localPosition;
         AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
         double expected;
         string where;
@@ -92,18 +115,18 @@ public class AnimatorWatcher : MonoBehaviour
             off = Math.Min(off, Math.Abs(1.0 - off));
         if (off > 1e-4 || Math.Abs(p.y - 1.0) > 1e-6 || Math.Abs(p.z) > 1e-6)
             throw new Exception(String.Format(CultureInfo.InvariantCulture,
-                "Animator watched at frame {0} ({1}): Hips stands at ({2}, {3}, {4}), expected x {5}", m_Frames,
+                "Animator watched at frame {0} ({1}): Box stands at ({2}, {3}, {4}), expected x {5}", m_Frames,
                 where, p.x, p.y, p.z, expected));
         if (m_Frames == 10 || m_Frames == 20 || m_Frames == 30)
-            Debug.Log(String.Format(CultureInfo.InvariantCulture, "Animator watched at frame {0}: {1}, Hips at ({2:F4}, {3:F4}, {4:F4})",
+            Debug.Log(String.Format(CultureInfo.InvariantCulture, "Animator watched at frame {0}: {1}, Box at ({2:F4}, {3:F4}, {4:F4})",
                                     m_Frames, where, p.x, p.y, p.z));
         if (m_Moved && !m_Looped && current.normalizedTime >= 1.5)
         {
             m_Looped = true;
-            Debug.Log(String.Format(CultureInfo.InvariantCulture, "Animator looped at frame {0}: {1}, Hips x {2:F4}", m_Frames,
+            Debug.Log(String.Format(CultureInfo.InvariantCulture, "Animator looped at frame {0}: {1}, Box x {2:F4}", m_Frames,
                                     where, p.x));
         }
-        if (!m_Go && m_Played >= 0.5)
+        if (!m_Go && (goFrame > 0 ? m_Frames >= goFrame : m_Played >= 0.5))
         {
             m_Go = true;
             animator.SetBool("Go", true);

@@ -5,6 +5,7 @@
 // to exactly their stored size and order.
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Tests/Animation/AnimationClipTestSupport.h"
@@ -296,6 +297,11 @@ TEST(AnimationClipTransfer, ScriptReferencesOfAnotherClassReadAsNone)
     DestroySingleObject(clip);
     DestroySingleObject(script);
     DestroySingleObject(animator);
+    // Every object left registered is alive (under the address sanitizer a freed one would show).
+    std::vector<Object*> all;
+    Object::FindObjectsOfType(CLASS_Object, &all);
+    for (Object* o : all)
+        EXPECT_NE(0, o->GetInstanceID());
 }
 
 TEST(AnimationClipTransfer, ListsReadToTheirStoredSizeAndOrder)

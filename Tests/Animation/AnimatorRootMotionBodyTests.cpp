@@ -19,15 +19,12 @@ using namespace AnimatorRigTests;
 class AnimatorRootMotionBodyTest : public AnimatorRigTest
 {
 protected:
-    // The Bullet kit is started once and kept to the end of the process: its clean-up walks every
-    // registered object, and this suite's other cases leave objects it must not look into.
+    // The Bullet kit lives for one case: its clean-up walks every registered object.
     void SetUp() override
     {
-        if (GetDynamicsSDK() == nullptr)
-        {
-            NxSetKitFactory(NxGetBulletKitFactory());
-            PhysicsManager::InitializePhysics();
-        }
+        PhysicsManager::CleanupPhysics();
+        NxSetKitFactory(NxGetBulletKitFactory());
+        PhysicsManager::InitializePhysics();
         ASSERT_NE(GetDynamicsSDK(), nullptr);
         m_Time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
@@ -42,6 +39,9 @@ protected:
         DestroySingleObject(m_Physics);
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         DestroySingleObject(m_Time);
+        PhysicsManager::CleanupPhysics();
+        NxSetKitFactory(NxGetRefusingKitFactory());
+        EXPECT_EQ(GetDynamicsSDK(), nullptr);
     }
     template<class T>
     static T& Add(Vorna::GameObject& go, void (*prepare)(T&) = nullptr)

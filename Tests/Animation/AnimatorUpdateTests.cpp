@@ -235,8 +235,9 @@ TEST_F(AnimatorUpdateTest, TheTransformsAreTheSameWithWorkersInlineAndWithoutAFr
 {
     MakeAvatar(false);
     MakeController(OneStateDesc(), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}, {"QuaternionY", "Hips/Spine"}, {"ScaleZ", "Hips"}})}});
+    // More animators than the 32 jobs of a batch on 7 workers: jobs take runs of one and two.
     std::vector<Animator*> animators;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 40; ++i)
         animators.push_back(&MakeBound(("Rig" + std::to_string(i)).c_str()));
     auto run = [&](float deltaTime) {
         Animator::UpdateAvatars(animators.data(), int(animators.size()), deltaTime, true, true);

@@ -136,6 +136,26 @@ TEST(Object, SecondObjectWithATakenIDNeverRemovesTheFirst)
     EXPECT_EQ(nullptr, Object::IDToPointer(7000));
 }
 
+// An object given a runtime ID once more (as a caller may do to one Produce already entered)
+// is found only under the new ID; once destroyed, a walk of all objects meets nothing freed.
+TEST(Object, ReassignedRuntimeIDLeavesNoEntryUnderTheOldOne)
+{
+    const unsigned before = Object::GetLoadedObjectCount();
+    Object* o = NewObject();
+    const int first = o->GetInstanceID();
+    Object::AllocateAndAssignInstanceID(o);
+    const int second = o->GetInstanceID();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(nullptr, Object::IDToPointer(first));
+    EXPECT_EQ(o, Object::IDToPointer(second));
+    EXPECT_EQ(before + 1, Object::GetLoadedObjectCount());
+    DestroySingleObject(o);
+    EXPECT_EQ(before, Object::GetLoadedObjectCount());
+    std::vector<Object*> all;
+    Object::FindObjectsOfType(CLASS_Object, &all);
+    EXPECT_EQ(all.end(), std::find(all.begin(), all.end(), o));
+}
+
 TEST(Object, CheckInstanceIDsLoadedClearsLoadedOnes)
 {
     Object* o = NewObject();

@@ -193,7 +193,7 @@ TEST(GpuProgramParamList, ShapesBeyondTheBufferAreRefused)
 TEST(GpuProgramParamList, NameIndexFindsParamsInBuffers)
 {
     GpuProgramParamList params;
-    const int cb = params.AddConstantBuffer("$Globals", 64);
+    const int cb = params.AddConstantBuffer("$Globals", 64, -1);
     params.AddVectorParam("_Zeta_unique", 0, 4, -1);
     params.AddVectorParam("_Alpha_unique", 16, 4, cb);
     FastPropertyName zeta("_Zeta_unique"), alpha("_Alpha_unique"), missing("_Missing_unique");

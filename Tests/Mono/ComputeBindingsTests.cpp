@@ -13,18 +13,11 @@
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/Mono/BindingCallTest.h"
+#include "Tests/Mono/ComputeTestResources.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
-ComputeShaderResource Resource(const char* name, int bindPoint)
-{
-    ComputeShaderResource r;
-    r.name.Init(name);
-    r.bindPoint = bindPoint;
-    return r;
-}
-
 class ComputeBindingsTest : public BindingCallTest
 {
 protected:
@@ -63,9 +56,9 @@ protected:
         {
             ComputeShaderKernel kernel;
             kernel.name.Init(name);
-            kernel.cbs.push_back(Resource("Globals", 0));
-            kernel.textures.push_back(Resource("Tex", 1));
-            kernel.inBuffers.push_back(Resource("Data", 2));
+            kernel.cbs.push_back(ComputeTestResource("Globals", 0));
+            kernel.textures.push_back(ComputeTestResource("Tex", 1));
+            kernel.inBuffers.push_back(ComputeTestResource("Data", 2));
             kernel.code.push_back(UInt8('k'));
             shader->GetKernels().push_back(kernel);
         }

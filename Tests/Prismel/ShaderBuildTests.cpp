@@ -327,3 +327,22 @@ TEST_F(ShaderBuild, PassStateAndDefaultProperties)
     EXPECT_NE(sheet->FindTexEnv(FastPropertyName("_T").index), nullptr);
 }
 }
+
+TEST_F(ShaderBuild, ConstantBuffersTakeTheSlotOfTheirLastBinding)
+{
+    UseDevice(new RecordingGfxDevice(kGfxDeviceKindOpenGL));
+    SetGpuProgramCreator(kGfxDeviceKindOpenGL, &CreateSupported);
+    // "A" is bound twice (the last wins), "B" once, "C" never; a binding of another name is ignored.
+    IntShader* shader = Build("Shader \"T\" { SubShader { Pass { Program \"vp\" { SubProgram {"
+                              " ConstBuffer \"A\" 16 Vector 0 [_A] ConstBuffer \"B\" 32 Vector 16 [_B]"
+                              " ConstBuffer \"C\" 16 Vector 0 [_C]"
+                              " BindCB \"A\" 1 BindCB \"B\" 3 BindCB \"A\" 5 BindCB \"D\" 7 \"!!ARBvp1.0 x\" } } } } }",
+                              kGfxDeviceKindOpenGL);
+    ASSERT_NE(shader, nullptr);
+    const GpuProgramParamList& params =
+        *shader->GetSubShader(0).GetPass(0)->GetProgram(1)->GetVariant(0)->GetParamsForFogMode(0);
+    ASSERT_EQ(3u, params.GetConstantBuffers().size());
+    EXPECT_EQ(5, params.GetConstantBuffers()[0].bindSlot);
+    EXPECT_EQ(3, params.GetConstantBuffers()[1].bindSlot);
+    EXPECT_EQ(-1, params.GetConstantBuffers()[2].bindSlot);
+}

@@ -225,7 +225,7 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     EXPECT_EQ(std::string::npos, log.find("Default Shader has errors! Something is wrong.")) << log;
 
     // The sway rig's Animator bound its generic avatar and played its controller: its watcher
-    // checked Hips every frame against the clips at the states' times and the transition's weight
+    // checked Box every frame against the clips at the states' times and the transition's weight
     // (an exception otherwise), set "Go" at 0.5 s, saw the transition and then Move, and watched
     // Move into its second cycle (the level plays for more than 6 s).
     EXPECT_EQ(LinesStartingWith(log, "Animator avatar "), std::vector<std::string>{"Animator avatar isValid True, isHuman False"})
@@ -250,7 +250,7 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     ASSERT_EQ(1u, looped.size()) << log;
     int loopFrame = 0;
     float loopTime = 0.0f, loopX = 0.0f;
-    ASSERT_EQ(std::sscanf(looped[0].c_str(), "Animator looped at frame %d: Move at %f, Hips x %f", &loopFrame, &loopTime, &loopX), 3)
+    ASSERT_EQ(std::sscanf(looped[0].c_str(), "Animator looped at frame %d: Move at %f, Box x %f", &loopFrame, &loopTime, &loopX), 3)
         << looped[0];
     EXPECT_GT(loopFrame, transitionFrame) << looped[0];
     EXPECT_GE(loopTime, 1.5f) << looped[0];

@@ -170,7 +170,7 @@ bool FillAnimationClip(Object& object, std::string& error)
 
 namespace
 {
-// A looping generic clip of one second whose one curve moves the generic avatar's "Hips" in x
+// A looping generic clip of one second whose one curve moves the box avatar's "Box" in x
 // from start to stop.
 bool FillSwayClip(Object& object, float start, float stop, std::string& error)
 {
@@ -192,9 +192,9 @@ bool FillSwayClip(Object& object, float start, float stop, std::string& error)
         return false;
     }
     *constant = *built;
-    // The one curve is the generic avatar's node "Hips" (its ID the path's CRC) and its x position.
+    // The one curve is the box avatar's node "Box" (its ID the path's CRC) and its x position.
     ValueConstant& value = constant->m_Clip->m_Binding->m_ValueArray[0];
-    value.m_ID = CRC32OfCString("Hips");
+    value.m_ID = CRC32OfCString("Box");
     value.m_TypeID = CRC32OfCString("PositionX");
     constant->m_StartTime = 0.0f;
     constant->m_StopTime = 1.0f;

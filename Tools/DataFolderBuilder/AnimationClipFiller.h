@@ -22,7 +22,7 @@ bool FillAnimationClip(Object& object, std::string& error);
 
 // "idleSwayClip" and "moveSwayClip": generic clips (m_AnimationType 2) of one second whose muscle
 // constant is a dense looping clip (m_LoopBlend: its time wraps) of one curve, the x position of
-// the generic avatar's node "Hips" (value ID the CRC of "Hips", type ID the CRC of "PositionX"),
+// the box avatar's node "Box" (value ID the CRC of "Box", type ID the CRC of "PositionX"),
 // rising in a straight line from 0 to 0.5 (idle) or from 1 to 2 (move); m_MuscleClipSize their
 // exact size. They have no editor curves and no events.
 bool FillIdleSwayClip(Object& object, std::string& error);

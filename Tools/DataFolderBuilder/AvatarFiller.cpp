@@ -4,12 +4,23 @@
 #include "Tools/KinemoBuilders/AvatarBuilder.h"
 #include "Tools/KinemoBuilders/KinemoBlobMeasure.h"
 
-bool BuildAvatarInto(Avatar& avatar, bool humanoid, std::string& error)
+namespace
+{
+enum AvatarRig
+{
+    kGenericRig,
+    kHumanoidRig,
+    kBoxRig
+};
+
+bool BuildRigInto(Avatar& avatar, AvatarRig rig, std::string& error)
 {
     // A fresh arena: the avatar's earlier constant goes with its blocks.
     avatar.ClearConstant();
     BuiltAvatar built;
-    const bool ok = humanoid ? BuildHumanoidAvatar(avatar.GetArena(), true, built) : BuildGenericAvatar(avatar.GetArena(), built);
+    const bool ok = rig == kHumanoidRig ? BuildHumanoidAvatar(avatar.GetArena(), true, built)
+                    : rig == kBoxRig    ? BuildBoxAvatar(avatar.GetArena(), built)
+                                        : BuildGenericAvatar(avatar.GetArena(), built);
     // The builder's root record replaces the (absent) constant; it lives in the same arena.
     AvatarConstant* constant = ok ? avatar.GetOrCreateConstant() : nullptr;
     if (constant == nullptr)
@@ -26,9 +37,7 @@ bool BuildAvatarInto(Avatar& avatar, bool humanoid, std::string& error)
     return true;
 }
 
-namespace
-{
-bool FillAvatar(Object& object, bool humanoid, std::string& error)
+bool FillAvatar(Object& object, AvatarRig rig, std::string& error)
 {
     Avatar* avatar = DynamicObjectCast<Avatar>(&object);
     if (avatar == nullptr)
@@ -36,9 +45,15 @@ bool FillAvatar(Object& object, bool humanoid, std::string& error)
         error = "the avatar filler needs an Avatar";
         return false;
     }
-    return BuildAvatarInto(*avatar, humanoid, error);
+    return BuildRigInto(*avatar, rig, error);
 }
 }  // namespace
 
-bool FillHumanoidAvatar(Object& object, std::string& error) { return FillAvatar(object, true, error); }
-bool FillGenericAvatar(Object& object, std::string& error) { return FillAvatar(object, false, error); }
+bool BuildAvatarInto(Avatar& avatar, bool humanoid, std::string& error)
+{
+    return BuildRigInto(avatar, humanoid ? kHumanoidRig : kGenericRig, error);
+}
+
+bool FillHumanoidAvatar(Object& object, std::string& error) { return FillAvatar(object, kHumanoidRig, error); }
+bool FillGenericAvatar(Object& object, std::string& error) { return FillAvatar(object, kGenericRig, error); }
+bool FillBoxAvatar(Object& object, std::string& error) { return FillAvatar(object, kBoxRig, error); }

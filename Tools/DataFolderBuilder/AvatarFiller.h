@@ -1,7 +1,8 @@
 #pragma once
 // The data-folder tool's avatar fillers: "humanoidAvatar" gives an Avatar the builder's humanoid
-// (24 body bones and both hands), "genericAvatar" the 3-node generic rig; each with its node
-// paths as m_TOS and m_AvatarSize the constant's exact stored size.
+// (24 body bones and both hands), "genericAvatar" the 3-node generic rig, "boxAvatar" the 2-node
+// generic rig of the root and "Box"; each with its node paths as m_TOS and m_AvatarSize the
+// constant's exact stored size.
 #include <string>
 
 class Avatar;
@@ -9,6 +10,7 @@ class Object;
 
 bool FillHumanoidAvatar(Object& object, std::string& error);
 bool FillGenericAvatar(Object& object, std::string& error);
+bool FillBoxAvatar(Object& object, std::string& error);
 
 // The avatar's constant, m_TOS and m_AvatarSize made anew; false with error set when it cannot
 // be built.

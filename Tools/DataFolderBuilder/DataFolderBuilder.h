@@ -34,13 +34,14 @@
 //                                                AnimatorControllerFiller.h;
 //                                                "idleSwayClip", "moveSwayClip" and
 //                                                "swayController": two looping generic clips
-//                                                moving "Hips" in x and the controller of their
+//                                                moving "Box" in x and the controller of their
 //                                                two states with a transition on "Go" (the
 //                                                sample's animated rig), AnimationClipFiller.h
 //                                                and AnimatorControllerFiller.h;
-//                                                "humanoidAvatar" and "genericAvatar": an
-//                                                Avatar takes the builder's humanoid (with
-//                                                hands) or generic rig, AvatarFiller.h;
+//                                                "humanoidAvatar", "genericAvatar" and
+//                                                "boxAvatar": an Avatar takes the builder's
+//                                                humanoid (with hands), generic rig or rig of
+//                                                the root and "Box", AvatarFiller.h;
 //                                                "wallOcclusion": a SceneSettings takes the
 //                                                baked occlusion data of a wall with a gap;
 //                                                "terrainSine129" and the other terrain and

@@ -231,6 +231,7 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("swayController", &FillSwayController);
     RegisterDataFolderFiller("humanoidAvatar", &FillHumanoidAvatar);
     RegisterDataFolderFiller("genericAvatar", &FillGenericAvatar);
+    RegisterDataFolderFiller("boxAvatar", &FillBoxAvatar);
     RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
     RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);
     RegisterDataFolderFiller("prePassLightingShader", &FillPrePassLightingShader);

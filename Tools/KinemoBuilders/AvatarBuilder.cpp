@@ -1,4 +1,4 @@
-// Avatar constants: a generic rig and a humanoid with Axes per human node, with or without hands.
+// Avatar constants: two generic rigs and a humanoid with Axes per human node, with or without hands.
 #include "Tools/KinemoBuilders/AvatarBuilder.h"
 #include <cmath>
 #include <vector>
@@ -99,16 +99,16 @@ AvatarConstant* AvatarBuilderRoot(KinemoAllocator& allocator, AvatarAssembler& n
     constant->m_SkeletonPose.Set(pose);
     return constant;
 }
-}  // namespace
 
-bool BuildGenericAvatar(KinemoAllocator& allocator, BuiltAvatar& out)
+// A generic avatar: the root and the given nodes below it, no human.
+bool BuildGenericNodesAvatar(KinemoAllocator& allocator, const std::vector<AvatarBuilderNode>& below, BuiltAvatar& out)
 {
     BuildCrc32Table();
     out = BuiltAvatar();
     AvatarAssembler nodes(allocator, out);
     nodes.Add("", -1, 0.0f, 0.0f, 0.0f);
-    nodes.Add("Hips", 0, 0.0f, 1.0f, 0.0f);
-    nodes.Add("Spine", 1, 0.0f, 0.2f, 0.0f);
+    for (const AvatarBuilderNode& node : below)
+        nodes.Add(node.name, node.parent, node.x, node.y, node.z);
     AvatarConstant* constant = AvatarBuilderRoot(allocator, nodes);
     Human* human = KinemoNewRecords<Human>(&allocator, 1);
     if (constant == nullptr || human == nullptr)
@@ -117,6 +117,17 @@ bool BuildGenericAvatar(KinemoAllocator& allocator, BuiltAvatar& out)
     constant->m_RootMotionBoneIndex = 1;
     out.constant = constant;
     return true;
+}
+}  // namespace
+
+bool BuildGenericAvatar(KinemoAllocator& allocator, BuiltAvatar& out)
+{
+    return BuildGenericNodesAvatar(allocator, {{"Hips", 0, 0.0f, 1.0f, 0.0f}, {"Spine", 1, 0.0f, 0.2f, 0.0f}}, out);
+}
+
+bool BuildBoxAvatar(KinemoAllocator& allocator, BuiltAvatar& out)
+{
+    return BuildGenericNodesAvatar(allocator, {{"Box", 0, 0.0f, 1.0f, 0.0f}}, out);
 }
 
 bool BuildHumanoidAvatar(KinemoAllocator& allocator, bool withHands, BuiltAvatar& out)

@@ -3,6 +3,7 @@
 // their skeleton nodes (transform paths) by node ID.
 //
 // The generic rig: 3 nodes, the root (path ""), "Hips" and "Hips/Spine", no human.
+// The box rig: 2 nodes, the root and "Box" (1 unit above it), no human.
 // The humanoid: the root and the 24 body bones as avatar nodes 0 and 1..24 (bone b at node b + 1,
 // parented as the human hierarchy), optionally the 15 phalanges of each hand below the hands
 // (avatar nodes 25..54: left then right, finger by finger, proximal first); the human skeleton is
@@ -20,4 +21,5 @@ struct BuiltAvatar
 
 // False when an allocation fails.
 bool BuildGenericAvatar(KinemoAllocator& allocator, BuiltAvatar& out);
+bool BuildBoxAvatar(KinemoAllocator& allocator, BuiltAvatar& out);
 bool BuildHumanoidAvatar(KinemoAllocator& allocator, bool withHands, BuiltAvatar& out);

@@ -57,10 +57,13 @@ void FillParams(GpuProgramParamList& params, const SubProgram& sp)
     {
         const SubProgram::ConstantBuffer& cb = sp.constantBuffers[i];
         const int size = (cb.size + 15) & ~15;
-        // The binding with the same name (the last wins) places the buffer; the parameter list
-        // keeps no slot, so the device learns only its name and size here.
+        // The binding with the same name (the last wins) places the buffer.
+        int bindSlot = -1;
+        for (const SubProgram::ConstantBufferBinding& binding : sp.constantBufferBindings)
+            if (binding.name == cb.name)
+                bindSlot = binding.slot;
         GetGfxDevice().SetConstantBufferInfo(FastPropertyName(cb.name.c_str()).index, size);
-        const int index = params.AddConstantBuffer(cb.name.c_str(), size);
+        const int index = params.AddConstantBuffer(cb.name.c_str(), size, bindSlot);
         AddValueParams(params, sp, int(i), index);
     }
     params.PrepareNameIndex();

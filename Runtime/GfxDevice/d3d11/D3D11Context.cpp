@@ -359,6 +359,7 @@ void ResetD3D11Context()
 {
     s_D3D11 = D3D11ContextState();
     ResetD3D11RenderTargetState();
+    ClearD3D11RandomWriteTargets();
 }
 
 // The device creator -----------------------------------------------------------------------------

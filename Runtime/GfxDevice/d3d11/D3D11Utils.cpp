@@ -45,6 +45,25 @@ int PrimitiveCountForIndices(GfxPrimitiveType type, int indexCount, bool quadsAs
 void ConvertImageToRGBA32(const void* source, int width, int sourceFormat, void* destination, int height,
                           int destinationPitch)
 {
+    if (sourceFormat == kTexFormatRGB24)
+    {
+        // The commonest conversion, byte by byte: R, G, B gain an opaque alpha.
+        const UInt8* from = static_cast<const UInt8*>(source);
+        const int sourcePitch = GetRowBytesFromWidthAndFormat(width, sourceFormat);
+        for (int row = 0; row < height; ++row)
+        {
+            const UInt8* in = from + size_t(row) * sourcePitch;
+            UInt8* out = static_cast<UInt8*>(destination) + size_t(row) * destinationPitch;
+            for (int x = 0; x < width; ++x, in += 3, out += 4)
+            {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = 0xFF;
+            }
+        }
+        return;
+    }
     Prophecy::PixelFormat sourceLayout;
     TextureFormatToPixelFormat(sourceFormat, sourceLayout);
     const Prophecy::PixelFormat destinationLayout(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000,

@@ -3,6 +3,8 @@
 // GfxDeviceD3D11States.cpp.
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include <cstring>
+#include "Platform/D3D11/D3D11Shaders.h"
+#include "Platform/D3D11/D3D11UnorderedAccessView.h"
 #include "PlatformDependent/Win/PathUnicodeConversion.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -10,6 +12,8 @@
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
+#include "Runtime/GfxDevice/d3d11/RenderTextureD3D11.h"
+#include "Runtime/GfxDevice/d3d11/TexturesD3D11.h"
 #include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -34,6 +38,9 @@ D3D11GfxDevice::D3D11GfxDevice()
     m_UsesOpenGLTextureCoords = false;
     m_UsesHalfTexelOffset = false;
     m_MaxBufferedFrames = -1;
+    m_TextureStore = VORNA_NEW(TexturesD3D11, kMemGfxDevice)();
+    m_TextureBinder = m_TextureStore;
+    SetD3D11ComputeBufferViewLookup(&D3D11GfxDevice::FindComputeBufferRandomWriteView);
     std::memset(&m_FixedFunctionState, 0, sizeof(m_FixedFunctionState));
     InvalidateState();
     ResetFrameStats();
@@ -64,6 +71,22 @@ D3D11GfxDevice::~D3D11GfxDevice()
         VORNA_DELETE(entry.second, kMemGfxDevice);
     m_FixedFunctionPrograms.clear();
     m_ConstantBuffers.Clear();
+    m_ComputeBuffers.ReleaseAll();
+    m_ComputePrograms.ReleaseAll();
+    m_ComputeConstantBuffers.ReleaseAll();
+    // The texture store's samplers and staging textures, the resolve textures, then the store.
+    m_TextureStore->ClearSamplersAndStaging();
+    for (D3D11ResolveEntry& entry : m_ResolveCache)
+    {
+        ReleaseD3D11DeviceObject(entry.texture);
+        ReleaseD3D11DeviceObject(entry.shaderView);
+        entry = D3D11ResolveEntry();
+    }
+    if (m_TextureBinder == m_TextureStore)
+        m_TextureBinder = nullptr;
+    VORNA_DELETE(m_TextureStore, kMemGfxDevice);
+    m_TextureStore = nullptr;
+    ClearD3D11RandomWriteTargets();
     ShutdownD3D11();
     CleanupD3D11();
     if (GetCurrentD3D11GfxDevice() == this)
@@ -198,7 +221,8 @@ void D3D11GfxDevice::SetRenderTargets(int count, RenderSurfaceRef* colorHandles,
     for (int i = 0; i < count && i < 4 && colorHandles != nullptr; ++i)
         colors[i] = reinterpret_cast<D3D11ColorSurface*>(colorHandles[i]);
     D3D11DepthSurface* depth = reinterpret_cast<D3D11DepthSurface*>(depthHandle);
-    if (SetD3D11RenderTargets(*this, count, colors, depth, cubeFace, m_TargetWidth, m_TargetHeight, false))
+    if (SetD3D11RenderTargets(*this, count, colors, depth, cubeFace, m_TargetWidth, m_TargetHeight, false,
+                              m_TextureStore))
         m_BlendState = nullptr;  // the next SetBlendState applies its object again
 }
 

@@ -9,7 +9,9 @@
 #include "Runtime/GfxDevice/GfxStateObjectMap.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TransformState.h"
+#include "Runtime/GfxDevice/d3d11/D3D11ComputeBufferMap.h"
 #include "Runtime/GfxDevice/d3d11/D3D11ConstantBufferSet.h"
+#include "Runtime/GfxDevice/d3d11/D3D11HandleTable.h"
 #include "Runtime/GfxDevice/d3d11/D3D11StageProgram.h"
 #include "Runtime/GfxDevice/d3d11/FixedFunctionStateD3D11.h"
 #include "Runtime/GfxDevice/d3d11/ImmediateModeD3D11.h"
@@ -19,7 +21,21 @@
 
 class D3D11FixedFunctionProgram;
 class DynamicD3D11VBO;
+class D3D11ComputeTextures;
 class ShaderChannelBindings;
+class TexturesD3D11;
+struct D3D11ColorSurface;
+
+// One texture of the resolve cache: its key (size, render-texture format, sRGB), the texture and
+// view it owns and its last use.
+struct D3D11ResolveEntry
+{
+    int width, height, format;
+    bool sRGB;
+    ID3D11Texture2D* texture;
+    ID3D11ShaderResourceView* shaderView;
+    UInt32 lastUse;
+};
 
 // The texture store's binding half as the device reaches it: binds the texture (and its sampler
 // at a slot of 0 or more) on the stage; false when it cannot.
@@ -149,6 +165,50 @@ public:
     void UnbindTextureEverywhere(GfxTextureId texture);
     void SetTextureBinder(D3D11TextureBinder* binder) { m_TextureBinder = binder; }
 
+    // The texture store (GfxDeviceD3D11Textures.cpp): uploads, deletion and parameters first take
+    // the texture off every stage (rectangle uploads do not).
+    TexturesD3D11& GetTextures() { return *m_TextureStore; }
+    void SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                          int colorSpace) override;
+    void UploadTexture2D(GfxTextureId texture, int dimension, const UInt8* srcData, int srcSize, int width, int height,
+                         int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int usageMode,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(GfxTextureId texture, const UInt8* srcData, int srcSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(GfxTextureId texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace) override;
+    void UploadTexture3D(GfxTextureId texture, const UInt8* srcData, int srcSize, int width, int height, int depth,
+                         int format, int mipCount, UInt32 uploadFlags) override;
+    void DeleteTexture(GfxTextureId texture) override;
+    void* GetNativeTexturePointer(GfxTextureId id) override;
+
+    // Render surfaces (GfxDeviceD3D11Textures.cpp).
+    RenderSurfaceRef CreateRenderColorSurface(GfxTextureId textureID, int width, int height, int depth, int dim,
+                                              int format, UInt32 createFlags) override;
+    RenderSurfaceRef CreateRenderDepthSurface(GfxTextureId textureID, int width, int height, int dim, int depthFormat,
+                                              UInt32 createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceRef& rs) override;
+    void ResolveDepthIntoTexture(RenderSurfaceRef colorHandle, RenderSurfaceRef depthHandle) override;
+    RenderSurfaceRef GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceRef GetActiveRenderDepthSurface() override;
+    void GetRenderSurfaceSize(RenderSurfaceRef rs, int* outWidth, int* outHeight) override;
+    // Slots 0-3; another index is refused with an error.
+    void SetRandomWriteTargetTexture(int index, RenderSurfaceRef rs) override;
+    void SetRandomWriteTargetBuffer(int index, UInt32 bufferHandle) override;
+    void ClearRandomWriteTargets() override;
+
+    // Copies out of the current target (GfxDeviceD3D11Readback.cpp): a rectangle outside the
+    // target answers false; image destinations are clipped to the image.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceRef rs, RenderSurfaceRef rd, int x, int y, int width, int height) override;
+    // The cached resolve texture of the key, made (evicting the least recently used of 8) when new.
+    const D3D11ResolveEntry* GetResolveTexture(int width, int height, int format, bool sRGB);
+    // A quad over the viewport sampling the view on fragment unit 0 with the point/clamp sampler.
+    void DrawTextureQuadD3D11(float uLeft, float vBottom, float uRight, float vTop, float z,
+                              ID3D11ShaderResourceView* view);
+
     // Programs: the stages' programs of the last call; the fixed-function path is taken while the
     // vertex or the pixel slot is empty.
     void SetShaders(Prismel::ProgramVariant* const programs[kShaderTypeCount],
@@ -217,6 +277,42 @@ public:
     void EndTimerQueries() override;
     TimerQuerySetD3D11& GetTimerQueries() { return m_TimerQueries; }
 
+    // Compute (GfxDeviceD3D11Compute.cpp): programs and their constant buffers under 32-bit
+    // handles, compute buffers in the compute-buffer map, binds, dispatch and procedural draws.
+    UInt32 CreateComputeProgram(const UInt8* code, size_t codeSize) override;
+    void DestroyComputeProgram(UInt32& programHandle) override;
+    void CreateComputeConstantBuffers(unsigned count, const UInt32* sizes, UInt32* outCBs) override;
+    void DestroyComputeConstantBuffers(unsigned count, UInt32* cbs) override;
+    // A count x stride that does not fit 32 bits is refused with an error and makes no record.
+    void CreateComputeBuffer(UInt32 bufferHandle, size_t count, size_t stride, UInt32 flags) override;
+    void DestroyComputeBuffer(UInt32 bufferHandle) override;
+    // Both move at most the buffer's byte width.
+    void SetComputeBufferData(UInt32 bufferHandle, const void* data, int size) override;
+    void GetComputeBufferData(UInt32 bufferHandle, void* dest, int destSize) override;
+    void CopyComputeBufferCount(UInt32 srcBuffer, UInt32 dstBuffer, UInt32 dstOffset) override;
+    void UpdateComputeConstantBuffers(unsigned count, const UInt32* cbs, UInt32 cbDirty, size_t dataSize,
+                                      const UInt8* data, const UInt32* cbSizes, const UInt32* cbOffsets,
+                                      const int* bindPoints) override;
+    // Outputs: buffer handles, texture IDs and bind words (bit 31 marks a texture output).
+    void UpdateComputeResources(unsigned texCount, const GfxTextureId* textures, const int* texBindPoints,
+                                unsigned samplerCount, const unsigned* samplers, unsigned inBufferCount,
+                                const UInt32* inBuffers, const int* inBufferBindPoints, unsigned outputCount,
+                                const UInt32* outBuffers, const int* outTextures, const UInt32* outBindWords) override;
+    void DispatchComputeProgram(UInt32 programHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ) override;
+    void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset) override;
+    // Binds the buffer's shader view (null without record) at the slot of stage 1-5 and forgets
+    // the texture remembered there.
+    void SetComputeBufferOnStage(ShaderType stage, int slot, UInt32 bufferHandle);
+    const D3D11ComputeBufferMap& GetComputeBuffers() const { return m_ComputeBuffers; }
+    ID3D11ComputeShader* FindComputeProgram(UInt32 handle) const { return m_ComputePrograms.Find(handle); }
+    ID3D11Buffer* FindComputeConstantBuffer(UInt32 handle) const { return m_ComputeConstantBuffers.Find(handle); }
+    // Textures of kernels come from this (tests) or, when null, from the texture store.
+    void SetComputeTextures(D3D11ComputeTextures* textures) { m_ComputeTextures = textures; }
+    // The random-write view of a compute buffer of the current device (null when none): the
+    // random-write targets' lookup.
+    static ID3D11View* FindComputeBufferRandomWriteView(UInt32 handle);
+
     // Tests: how many API states the caches hold.
     size_t GetRasterizerStateCount() const { return m_RasterizerStates.size(); }
     size_t GetDepthStencilStateCount() const { return m_DepthStencilStates.size(); }
@@ -231,6 +327,9 @@ private:
         bool operator()(const Key& a, const Key& b) const { return std::memcmp(a.bytes, b.bytes, sizeof(a.bytes)) < 0; }
     };
 
+    // A procedural draw's set-up: no vertex buffer, the per-draw set-up, no input layout, the
+    // topology; false when the topology cannot be drawn.
+    bool PrepareProceduralDraw(GfxPrimitiveType topology, ID3D11DeviceContext* context);
     // Binds the views of the requested sRGB mode when the targets have the other.
     void ApplySRGBWrite();
     // BeforeDrawCall's steps: the shaders of the bound programs, the per-object matrices and
@@ -280,6 +379,10 @@ private:
     GfxTextureId m_BoundTextures[kShaderTypeCount][kTextureUnits];
     GfxTextureId m_SamplerTextures[kShaderTypeCount][kTextureUnits];
     D3D11TextureBinder* m_TextureBinder = nullptr;
+    TexturesD3D11* m_TextureStore = nullptr;
+    enum { kResolveCacheSize = 8 };
+    D3D11ResolveEntry m_ResolveCache[kResolveCacheSize] = {};
+    UInt32 m_ResolveUse = 0;
     GpuProgram* m_Programs[kShaderTypeCount] = {};
     const GpuProgramParamList* m_ProgramParams[kShaderTypeCount] = {};
     ID3D11DeviceChild* m_BoundShaders[kShaderTypeCount] = {};
@@ -289,6 +392,10 @@ private:
         m_FixedFunctionPrograms;
     // The buffer of the per-object matrices of the fixed-function pair in use (-1 with programs).
     int m_FixedFunctionVertexBuffer = -1;
+    D3D11ComputeBufferMap m_ComputeBuffers;
+    D3D11HandleTable<ID3D11ComputeShader> m_ComputePrograms;
+    D3D11HandleTable<ID3D11Buffer> m_ComputeConstantBuffers;
+    D3D11ComputeTextures* m_ComputeTextures = nullptr;
 };
 
 // The Direct3D 11 device object alive now (one per process), or null; kept by the context, whose

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "Platform/D3D11/D3D11Shaders.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
@@ -138,7 +139,7 @@ void D3D11GfxDevice::ApplySRGBWrite()
     if (m_SRGBWrite == m_AppliedSRGBWrite)
         return;
     m_AppliedSRGBWrite = m_SRGBWrite;
-    RebindD3D11RenderTargets(*this);
+    RebindD3D11RenderTargets(*this, m_TextureStore);
 }
 
 void D3D11GfxDevice::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
@@ -695,7 +696,7 @@ void D3D11GfxDevice::WriteMaterialProperties()
             if (param == nullptr || cbIndex < 0 || size_t(cbIndex) >= list->GetConstantBuffers().size())
                 continue;
             const GpuProgramParamList::ConstantBuffer& buffer = list->GetConstantBuffers()[size_t(cbIndex)];
-            const int index = m_ConstantBuffers.FindAndBind(buffer.nameID, stage, cbIndex, buffer.size);
+            const int index = m_ConstantBuffers.FindAndBind(buffer.nameID, stage, buffer.bindSlot, buffer.size);
             m_ConstantBuffers.SetByIndex(index, param->index, value,
                                          isMatrix ? 64 : 4 * std::min<int>(param->colCount, 4));
         }

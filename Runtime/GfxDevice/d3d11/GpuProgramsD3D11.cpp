@@ -253,8 +253,8 @@ void D3D11ShaderProgram::ApplyGpuProgram(const GpuProgramParamList& params, cons
     const GpuProgramParamList::Array<GpuProgramParamList::ConstantBuffer>& constantBuffers = params.GetConstantBuffers();
     for (size_t cb = 0; cb < constantBuffers.size(); ++cb)
     {
-        // The parameter list keeps no bind slots: buffer i of the list is read from slot i.
-        const int index = buffers.FindAndBind(constantBuffers[cb].nameID, m_Stage, int(cb), constantBuffers[cb].size);
+        const int index = buffers.FindAndBind(constantBuffers[cb].nameID, m_Stage, constantBuffers[cb].bindSlot,
+                                              constantBuffers[cb].size);
         for (const GpuProgramParamList::ValueParameter& param : constantBuffers[cb].valueParams)
         {
             const size_t bytes = PackedValueBytes(param, buffer);
@@ -276,7 +276,14 @@ void D3D11ShaderProgram::ApplyGpuProgram(const GpuProgramParamList& params, cons
                                record.GetDimension(), 0.0f);
         buffer += GpuProgramParamList::kTextureBytes;
     }
-    // Compute buffers on shader stages need the device's compute-buffer table, not built yet.
+    // Compute buffers: one handle word each, read at the parameter's shader-resource slot.
+    for (const GpuProgramParamList::BufferParameter& param : params.GetBufferParams())
+    {
+        UInt32 handle = 0;
+        std::memcpy(&handle, buffer, sizeof(handle));
+        device->SetComputeBufferOnStage(ShaderType(m_Stage), param.index, handle);
+        buffer += GpuProgramParamList::kBufferBytes;
+    }
 }
 
 // The creator ------------------------------------------------------------------------------------

@@ -39,10 +39,12 @@ public:
     UInt32 GetWriteOffset() const { return m_WriteOffset; }
     bool HasColor() const { return m_HasColor; }
     size_t GetVertexCount() const { return m_Vertices.size(); }
-
-private:
+    // The batch's set-up before its draw (false: nothing to draw), and the draw itself; End runs
+    // both, the textured quad puts its texture binds between them.
     bool Prepare(D3D11GfxDevice& device);
     void Draw(D3D11GfxDevice& device);
+
+private:
 
     std::vector<D3D11ImmediateVertex> m_Vertices;
     D3D11ImmediateVertex m_Current = {};

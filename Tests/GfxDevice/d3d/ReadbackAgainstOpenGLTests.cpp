@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/GfxDevice/Support/SquareTargetReadings.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
@@ -40,18 +41,7 @@ void FillRect(GfxDevice& device, bool topDown, int targetHeight, int x, int y, i
 
 void Read(GfxDevice& device, Readings& out)
 {
-    Pixels rgba(size_t(kSide) * kSide * 4);
-    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSide, kSide, rgba.data()));
-    out.push_back(rgba);
-    for (int format : {kTexFormatARGB32, kTexFormatRGB24})
-    {
-        const int bpp = format == kTexFormatARGB32 ? 4 : 3;
-        Pixels bytes(size_t(kSide) * kSide * size_t(bpp), 0);
-        ImageReference image(kSide, kSide, kSide * bpp, format, bytes.data());
-        // Half the target into the image's right half (rows from the bottom as read).
-        EXPECT_TRUE(device.ReadbackImage(image, 2, 1, kSide / 2, kSide - 1, kSide / 2, 0));
-        out.push_back(bytes);
-    }
+    ReadSquareTarget(device, kSide, out);
 }
 
 // The same calls on either device; backBufferHeight is the height of its back buffer.

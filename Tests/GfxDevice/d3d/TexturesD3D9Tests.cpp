@@ -16,53 +16,13 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
+#include "Tests/GfxDevice/d3d/TextureComparison.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tests/GfxDevice/opengl/GLTexturePixels.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
-
-// A device on an adapter that stores every format natively (A8, L8, A8L8, L16, DXT), with
-// mipmapped 2D and cube textures; cases take formats away.
-struct TextureDevice
-{
-    D3D9TestEnvironment env;
-    D3D9GfxDevice* device = static_cast<D3D9GfxDevice*>(env.CreateDevice());
-    ScopedGfxDevice current{device};
-    TextureDevice()
-    {
-        if (device == nullptr)
-            return;
-        GraphicsCaps& caps = gGraphicsCaps;
-        for (bool& has : caps.d3d.hasTextureFormat)
-            has = true;
-        caps.d3d.hasTextureFormat[0] = caps.d3d.hasTextureFormat[6] = false;
-        caps.d3d.hasTextureFormatA8 = caps.d3d.hasTextureFormatL8 = true;
-        caps.d3d.hasTextureFormatA8L8 = caps.d3d.hasTextureFormatL16 = true;
-        caps.d3d.defaultTextureFormat = kTexFormatARGB32;
-        caps.d3d.d3dcaps.TextureCaps |= D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
-        caps.hasS3TCCompression = true;
-        caps.threeUnitRenderPath = false;
-        caps.maxTextureSize = 4096;
-    }
-    IDirect3DTexture9* Texture2D(GfxTextureId id)
-    {
-        IDirect3DBaseTexture9* texture = device->GetTextures().GetTexture(id);
-        return texture != nullptr && texture->GetType() == D3DRTYPE_TEXTURE ? static_cast<IDirect3DTexture9*>(texture)
-                                                                           : nullptr;
-    }
-    Bytes Level(GfxTextureId id, UINT level)
-    {
-        IDirect3DTexture9* texture = Texture2D(id);
-        return texture != nullptr && texture->Level(level) != nullptr ? texture->Level(level)->GetBytes() : Bytes();
-    }
-    D3DFORMAT StoredFormat(GfxTextureId id)
-    {
-        IDirect3DTexture9* texture = Texture2D(id);
-        return texture != nullptr ? texture->Level(0)->Desc().Format : D3DFMT_UNKNOWN;
-    }
-};
 
 Bytes Pattern(size_t count, int seed)
 {
@@ -118,7 +78,7 @@ TEST(D3D9TextureFormats, EachFormatIsStoredInTheFormatTheAdapterOffers)
         {"ATC with alpha", kTexFormatATC_RGBA8, false, nullptr, D3DFMT_A8R8G8B8, kTexFormatATC_RGBA8},
         {"an invalid format takes the default", 6, false, nullptr, D3DFMT_A8R8G8B8, kTexFormatARGB32},
     };
-    TextureDevice fixture;
+    D3D9TextureDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
     const GraphicsCaps adapterCaps = gGraphicsCaps;
     for (const Case& c : cases)
@@ -176,7 +136,7 @@ TEST(D3D9TextureUploads, LevelsHoldTheConvertedPixels)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TextureDevice fixture;
+        D3D9TextureDevice fixture;
         ASSERT_NE(nullptr, fixture.device);
         if (c.adapter)
             c.adapter(gGraphicsCaps);
@@ -197,7 +157,7 @@ TEST(D3D9TextureUploads, BlocksAreCopiedOrDecodedButNeverStoredInAnotherFormat)
     const Bytes second = DXT1Block(0xF800, 0x001F, 0x55555555);
     blocks.insert(blocks.end(), second.begin(), second.end());
     {
-        TextureDevice fixture;
+        D3D9TextureDevice fixture;
         ASSERT_NE(nullptr, fixture.device);
         fixture.device->UploadTexture2D(41, kTexDim2D, blocks.data(), int(blocks.size()), 8, 4, kTexFormatDXT1, 1, 0, 0,
                                         0, 0);
@@ -206,7 +166,7 @@ TEST(D3D9TextureUploads, BlocksAreCopiedOrDecodedButNeverStoredInAnotherFormat)
         fixture.device->DeleteTexture(41);
     }
     {
-        TextureDevice fixture;
+        D3D9TextureDevice fixture;
         ASSERT_NE(nullptr, fixture.device);
         gGraphicsCaps.hasS3TCCompression = false;
         fixture.device->UploadTexture2D(41, kTexDim2D, blocks.data(), int(blocks.size()), 8, 4, kTexFormatDXT1, 1, 0, 0,
@@ -228,7 +188,7 @@ TEST(D3D9TextureUploads, BlocksAreCopiedOrDecodedButNeverStoredInAnotherFormat)
 
 TEST(D3D9TextureUploads, MemoryIsRegisteredOnceAndReuploadsWriteInPlaceOrRecreate)
 {
-    TextureDevice fixture;
+    D3D9TextureDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
     D3D9Layer& layer = GetD3D9Layer();
     // A 16 x 16 chain of 5 levels: 1.33 times the first level's bytes.
@@ -272,7 +232,7 @@ TEST(D3D9TextureUploads, MemoryIsRegisteredOnceAndReuploadsWriteInPlaceOrRecreat
 
 TEST(D3D9TextureUploads, FailuresAndBadRequestsLeaveTheTextureAlone)
 {
-    TextureDevice fixture;
+    D3D9TextureDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
     D3D9Layer& layer = GetD3D9Layer();
     const Bytes pixels = Pattern(4 * 4 * 4, 4);
@@ -317,7 +277,7 @@ TEST(D3D9TextureUploads, FailuresAndBadRequestsLeaveTheTextureAlone)
 
 TEST(D3D9TextureUploads, ReducedAlpha16LevelsAreScaledToTheLockedLevel)
 {
-    TextureDevice fixture;
+    D3D9TextureDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
     gGraphicsCaps.maxTextureSize = 4;
     // 8 x 8 values whose high byte is the column: the 4 x 4 target keeps every other column.
@@ -341,7 +301,7 @@ TEST(D3D9TextureUploads, ReducedAlpha16LevelsAreScaledToTheLockedLevel)
 
 TEST(D3D9TextureUploads, CubeFacesAndVolumeSlicesTakeTheirLevels)
 {
-    TextureDevice fixture;
+    D3D9TextureDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
     D3D9Layer& layer = GetD3D9Layer();
     // A 2 x 2 cube of two levels in ARGB32: each face 5 pixels, face f's bytes start at 20 f.
@@ -402,7 +362,7 @@ TEST(D3D9TextureUploads, CubeFacesAndVolumeSlicesTakeTheirLevels)
 
 TEST(D3D9LayerTextures, LocksKeepToTheLevelAndItsFlags)
 {
-    TextureDevice fixture;
+    D3D9TextureDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
     D3D9Layer& layer = GetD3D9Layer();
     IDirect3DDevice9* device = GetD3D9Device();
@@ -474,89 +434,6 @@ TEST(D3D9LayerTextures, LocksKeepToTheLevelAndItsFlags)
     EXPECT_TRUE(layer.errors.empty());
 }
 
-namespace
-{
-UInt8 ExpandBits(unsigned value, int bits) { return UInt8(std::lround(value * 255.0 / ((1 << bits) - 1))); }
-
-// A Direct3D level as a sampler reads it, in RGBA bytes (the test's own decoding of each format).
-Bytes SampleD3D9Level(IDirect3DSurface9& level)
-{
-    const D3DSURFACE_DESC desc = level.Desc();
-    const Bytes& bytes = level.GetBytes();
-    const int width = int(desc.Width), height = int(desc.Height);
-    Bytes out(size_t(width) * size_t(height) * 4);
-    if (desc.Format == D3DFMT_DXT1 || desc.Format == D3DFMT_DXT3 || desc.Format == D3DFMT_DXT5)
-    {
-        const int format = desc.Format == D3DFMT_DXT1 ? kTexFormatDXT1 : desc.Format == D3DFMT_DXT3 ? kTexFormatDXT3
-                                                                                                  : kTexFormatDXT5;
-        const int pw = std::max(width, 4), ph = std::max(height, 4);
-        std::vector<UInt32> decoded(size_t(pw) * size_t(ph));
-        EXPECT_TRUE(DecompressDXT(format, width, height, bytes.data(), pw, ph, decoded.data()));
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&out[size_t(y * width) * 4], &decoded[size_t(y) * size_t(pw)], size_t(width) * 4);
-        return out;
-    }
-    const int bpp = D3D9BytesPerPixel(desc.Format);
-    for (int i = 0; i < width * height; ++i)
-    {
-        const UInt8* p = &bytes[size_t(i) * size_t(bpp)];
-        UInt8* o = &out[size_t(i) * 4];
-        const unsigned word = unsigned(p[0]) | (bpp > 1 ? unsigned(p[1]) << 8 : 0u);
-        switch (desc.Format)
-        {
-        case D3DFMT_A8: o[0] = o[1] = o[2] = 0, o[3] = p[0]; break;
-        case D3DFMT_L8: o[0] = o[1] = o[2] = p[0], o[3] = 255; break;
-        case D3DFMT_A8L8: o[0] = o[1] = o[2] = p[0], o[3] = p[1]; break;
-        case D3DFMT_L16: o[0] = o[1] = o[2] = ExpandBits(word, 16), o[3] = 255; break;
-        case D3DFMT_A4R4G4B4:
-            o[0] = ExpandBits((word >> 8) & 15, 4), o[1] = ExpandBits((word >> 4) & 15, 4);
-            o[2] = ExpandBits(word & 15, 4), o[3] = ExpandBits(word >> 12, 4);
-            break;
-        case D3DFMT_R5G6B5:
-            o[0] = ExpandBits(word >> 11, 5), o[1] = ExpandBits((word >> 5) & 63, 6), o[2] = ExpandBits(word & 31, 5);
-            o[3] = 255;
-            break;
-        case D3DFMT_X8R8G8B8: o[0] = p[2], o[1] = p[1], o[2] = p[0], o[3] = 255; break;
-        case D3DFMT_A8R8G8B8: o[0] = p[2], o[1] = p[1], o[2] = p[0], o[3] = p[3]; break;
-        default: ADD_FAILURE() << "no decoding of format " << desc.Format; return out;
-        }
-    }
-    return out;
-}
-
-struct ComparedUpload
-{
-    int format;
-    int size;     // square, with a full chain down to 1 x 1
-    Bytes data;   // every level
-    int levels;
-    int tolerance;
-};
-
-std::vector<ComparedUpload> MakeComparedUploads()
-{
-    std::vector<ComparedUpload> uploads;
-    const int kSize = 8, kLevels = 4;
-    for (int format : {kTexFormatAlpha8, kTexFormatARGB4444, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32,
-                       kTexFormatRGB565, kTexFormatBGR24, kTexFormatAlpha16, kTexFormatRGBA4444})
-        uploads.push_back({format, kSize,
-                           PatternBytes(size_t(CalculateImageMipMapSize(kSize, kSize, format, kLevels)), format),
-                           kLevels, format == kTexFormatRGB565 ? 1 : 0});
-    for (int format : {kTexFormatDXT1, kTexFormatDXT3, kTexFormatDXT5})
-    {
-        ComparedUpload upload = {format, kSize, {}, kLevels, 3};
-        for (int level = 0, side = kSize; level < kLevels; ++level, side = std::max(side / 2, 1))
-        {
-            const int padded = std::max(side, 4);
-            const Bytes blocks = EncodeDXT(format, GradientRGBA(padded, padded), padded, padded);
-            upload.data.insert(upload.data.end(), blocks.begin(), blocks.end());
-        }
-        uploads.push_back(upload);
-    }
-    return uploads;
-}
-}  // namespace
-
 // The same images uploaded through both devices read back alike: exactly where no bits drop,
 // within a rounding step for 5-6-5 and within Mesa's and the engine's DXT decoders' difference.
 // The Alpha16 value the OpenGL device keeps as alpha is the Direct3D device's luminance.
@@ -583,7 +460,7 @@ TEST(D3D9TexturesAgainstOpenGL, EveryFormatUploadsToTheSamePixelsAsOnMesa)
     }
     for (bool dxt : {true, false})
     {
-        TextureDevice fixture;
+        D3D9TextureDevice fixture;
         ASSERT_NE(nullptr, fixture.device);
         gGraphicsCaps.hasS3TCCompression = dxt;
         for (size_t i = 0; i < uploads.size(); ++i)

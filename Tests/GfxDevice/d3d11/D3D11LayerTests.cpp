@@ -3,6 +3,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include "Platform/D3D11/D3D11Layer.h"
+#include "Platform/D3D11/D3D11UnorderedAccessView.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 
@@ -187,7 +188,7 @@ TEST(D3D11Layer, DrawsRecordWhatTheyFetchAndAFetchPastABufferIsMisuse)
     ASSERT_EQ(S_OK, fixture.device->CreateTexture2D(&desc, nullptr, &depth));
     ID3D11RenderTargetView* colorView = nullptr;
     ID3D11DepthStencilView* depthView = nullptr;
-    const D3D11_RENDER_TARGET_VIEW_DESC colorDesc = {DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_RTV_DIMENSION_TEXTURE2D, 0};
+    const D3D11_RENDER_TARGET_VIEW_DESC colorDesc = {DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_RTV_DIMENSION_TEXTURE2D, 0, 0, 0};
     const D3D11_DEPTH_STENCIL_VIEW_DESC depthDesc = {DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_DSV_DIMENSION_TEXTURE2D, 0, 0};
     ASSERT_EQ(S_OK, fixture.device->CreateRenderTargetView(color, &colorDesc, &colorView));
     ASSERT_EQ(S_OK, fixture.device->CreateDepthStencilView(depth, &depthDesc, &depthView));
@@ -206,4 +207,110 @@ TEST(D3D11Layer, DrawsRecordWhatTheyFetchAndAFetchPastABufferIsMisuse)
     depth->Release();
     vertices->Release();
     indices->Release();
+}
+
+// Views take formats of their resource's family only (any member of a typeless one, the twin of
+// a typed one); block formats copy in whole blocks; random-write views sit past the targets.
+TEST(D3D11Layer, ViewsKeepToTheFamilyBlocksCopyWholeAndRandomWritesFollowTheTargets)
+{
+    LayerDevice fixture;
+    ASSERT_TRUE(fixture.ready);
+    const struct
+    {
+        DXGI_FORMAT resource, view;
+        HRESULT expected;
+    } kViews[] = {
+        {DXGI_FORMAT_R8G8B8A8_TYPELESS, DXGI_FORMAT_R8G8B8A8_UNORM, S_OK},
+        {DXGI_FORMAT_R8G8B8A8_TYPELESS, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, S_OK},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, S_OK},
+        {DXGI_FORMAT_R24G8_TYPELESS, DXGI_FORMAT_R24_UNORM_X8_TYPELESS, S_OK},
+        {DXGI_FORMAT_R8G8B8A8_TYPELESS, DXGI_FORMAT_R16G16B16A16_FLOAT, E_INVALIDARG},
+        {DXGI_FORMAT_R8G8B8A8_TYPELESS, DXGI_FORMAT_R8G8B8A8_TYPELESS, E_INVALIDARG},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, 30, E_INVALIDARG},
+        {DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_R8_UNORM, E_INVALIDARG},
+    };
+    for (const auto& c : kViews)
+    {
+        D3D11_TEXTURE2D_DESC desc = {};
+        desc.Width = desc.Height = 4;
+        desc.MipLevels = desc.ArraySize = 1;
+        desc.Format = c.resource;
+        desc.SampleDesc = {1, 0};
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        ID3D11Texture2D* texture = nullptr;
+        ASSERT_EQ(S_OK, fixture.device->CreateTexture2D(&desc, nullptr, &texture));
+        D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc = {c.view, D3D11_SRV_DIMENSION_TEXTURE2D, 0, 1};
+        ID3D11ShaderResourceView* view = nullptr;
+        EXPECT_EQ(c.expected, fixture.device->CreateShaderResourceView(texture, &viewDesc, &view))
+            << c.resource << " as " << c.view;
+        if (view != nullptr)
+            view->Release();
+        texture->Release();
+    }
+
+    // BC1: a 2 x 2 level is one block; a box ending inside a block of a larger level is refused.
+    D3D11_TEXTURE2D_DESC blockDesc = {};
+    blockDesc.Width = blockDesc.Height = 8;
+    blockDesc.MipLevels = 3;
+    blockDesc.ArraySize = 1;
+    blockDesc.Format = DXGI_FORMAT_BC1_UNORM;
+    blockDesc.SampleDesc = {1, 0};
+    blockDesc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    ID3D11Texture2D* source = nullptr;
+    ID3D11Texture2D* destination = nullptr;
+    ASSERT_EQ(S_OK, fixture.device->CreateTexture2D(&blockDesc, nullptr, &source));
+    ASSERT_EQ(S_OK, fixture.device->CreateTexture2D(&blockDesc, nullptr, &destination));
+    for (UINT sub = 0; sub < 3; ++sub)
+        for (size_t i = 0; i < source->Bytes(sub)->size(); ++i)
+            (*source->Bytes(sub))[i] = uint8_t(sub * 64 + i);
+    fixture.context->CopySubresourceRegion(destination, 2, 0, 0, 0, source, 2, nullptr);
+    EXPECT_EQ(*source->Bytes(2), *destination->Bytes(2));
+    const D3D11_BOX lastBlock = {4, 4, 0, 8, 8, 1};
+    fixture.context->CopySubresourceRegion(destination, 1, 0, 0, 0, source, 0, &lastBlock);
+    EXPECT_EQ(std::vector<uint8_t>(source->Bytes(0)->begin() + 24, source->Bytes(0)->end()), *destination->Bytes(1));
+    const D3D11_BOX partBlock = {0, 0, 0, 2, 4, 1};
+    fixture.context->CopySubresourceRegion(destination, 0, 0, 0, 0, source, 0, &partBlock);
+    ASSERT_EQ(1u, fixture.env.layer.errors.size());
+    fixture.env.layer.errors.clear();
+    source->Release();
+    destination->Release();
+
+    // Random-write views: unordered-access binding needed; their slots start at the target count.
+    D3D11_TEXTURE2D_DESC targetDesc = {};
+    targetDesc.Width = targetDesc.Height = 2;
+    targetDesc.MipLevels = targetDesc.ArraySize = 1;
+    targetDesc.Format = DXGI_FORMAT_R8G8B8A8_TYPELESS;
+    targetDesc.SampleDesc = {1, 0};
+    targetDesc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_UNORDERED_ACCESS;
+    ID3D11Texture2D* target = nullptr;
+    ASSERT_EQ(S_OK, fixture.device->CreateTexture2D(&targetDesc, nullptr, &target));
+    D3D11_UNORDERED_ACCESS_VIEW_DESC uavDesc = {};
+    uavDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    uavDesc.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE2D;
+    ID3D11UnorderedAccessView* uav = nullptr;
+    ASSERT_EQ(S_OK, fixture.device->CreateUnorderedAccessView(target, &uavDesc, &uav));
+    D3D11_RENDER_TARGET_VIEW_DESC rtvDesc = {DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_RTV_DIMENSION_TEXTURE2D, 0, 0, 0};
+    ID3D11RenderTargetView* rtv = nullptr;
+    ASSERT_EQ(S_OK, fixture.device->CreateRenderTargetView(target, &rtvDesc, &rtv));
+    const UINT counts[1] = {0};
+    fixture.context->OMSetRenderTargetsAndUnorderedAccessViews(1, &rtv, nullptr, 0, 1, &uav, counts);
+    ASSERT_EQ(1u, fixture.env.layer.errors.size()) << "slot 0 is a target's";
+    fixture.env.layer.errors.clear();
+    fixture.context->OMSetRenderTargetsAndUnorderedAccessViews(1, &rtv, nullptr, 1, 1, &uav, counts);
+    EXPECT_EQ(rtv, fixture.context->RenderTarget(0));
+    EXPECT_EQ(uav, fixture.context->RandomWriteView(1));
+    // Targets alone drop the random-write views.
+    fixture.context->OMSetRenderTargets(1, &rtv, nullptr);
+    EXPECT_EQ(nullptr, fixture.context->RandomWriteView(1));
+    targetDesc.BindFlags = D3D11_BIND_RENDER_TARGET;
+    ID3D11Texture2D* plain = nullptr;
+    ASSERT_EQ(S_OK, fixture.device->CreateTexture2D(&targetDesc, nullptr, &plain));
+    ID3D11UnorderedAccessView* refused = nullptr;
+    EXPECT_EQ(E_INVALIDARG, fixture.device->CreateUnorderedAccessView(plain, &uavDesc, &refused));
+    fixture.context->ClearState();
+    plain->Release();
+    rtv->Release();
+    uav->Release();
+    target->Release();
+    EXPECT_TRUE(fixture.env.layer.errors.empty());
 }

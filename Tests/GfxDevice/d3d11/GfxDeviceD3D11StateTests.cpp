@@ -474,7 +474,7 @@ TEST(D3D11PerDrawSetup, PerObjectMatricesGoOnlyWhereAProgramReadsThem)
     D3D11GfxDevice& device = *fixture.device;
     // A vertex program reading the model-view-projection matrix at byte 16 of its buffer "VSGlobals".
     GpuProgramParamList params;
-    const int cb = params.AddConstantBuffer("VSGlobals", 96);
+    const int cb = params.AddConstantBuffer("VSGlobals", 96, 0);
     params.AddMatrixParam("glstate_matrix_mvp", 16, 4, 4, cb);
     const int name = FastPropertyName("VSGlobals").index;
     device.SetConstantBufferInfo(name, 96);

@@ -263,7 +263,7 @@ TEST(GpuProgramsD3D11, ApplyingWritesVectorsAndMatricesIntoTheStagesBuffers)
         D3D11VertexShader vertex(EncodeTestProgramText("vs_4_0\n", BuildTestShader(kTestVertexProgram)).c_str());
         ASSERT_TRUE(vertex.IsSupported());
         GpuProgramParamList params;
-        const int cb = params.AddConstantBuffer("TestPerDraw", 160);
+        const int cb = params.AddConstantBuffer("TestPerDraw", 160, 2);
         params.AddMatrixParam("_TestMatrix", 0, 4, 4, cb);
         params.AddVectorParam("_TestColor", 64, 3, cb);
         params.AddMatrixParam("_TestRotation", 96, 3, 3, cb);
@@ -290,7 +290,7 @@ TEST(GpuProgramsD3D11, ApplyingWritesVectorsAndMatricesIntoTheStagesBuffers)
         const int index = buffers.FindAndBind(FastPropertyName("TestPerDraw").index, -1, -1, 160);
         ASSERT_GE(index, 0);
         const D3D11ConstantBufferSet::Buffer& buffer = buffers.GetBuffer(index);
-        EXPECT_EQ(0, buffer.bindSlot[kShaderVertex]);
+        EXPECT_EQ(2, buffer.bindSlot[kShaderVertex]);  // the slot the program names
         EXPECT_EQ(0, std::memcmp(buffer.data, packed.data() + 4, 64));
         // Three components of the vector; the fourth float of its row stays zero.
         EXPECT_EQ(0, std::memcmp(buffer.data + 64, colour, 12));

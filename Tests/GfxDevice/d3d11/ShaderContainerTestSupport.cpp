@@ -162,3 +162,9 @@ std::string EncodeTestProgramText(const char* prefix, const TestBytes& container
     }
     return text;
 }
+
+TestBytes MakeTestReturnOnlyContainer(uint32_t programType)
+{
+    // Version: program type in the high word, shader model 5.0.
+    return MakeTestContainer({MakeTestProgramChunk(kSHEX, programType << 16 | 0x50, {0x0100003Eu})});
+}

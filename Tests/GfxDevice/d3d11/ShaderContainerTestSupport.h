@@ -28,6 +28,8 @@ TestBytes MakeTestSignatureChunk(uint32_t tag, const std::vector<TestSignatureEl
 TestBytes MakeTestProgramChunk(uint32_t tag, uint32_t version, const std::vector<uint32_t>& tokens);
 // A container of the chunks in order, its checksum by TestChecksum.
 TestBytes MakeTestContainer(const std::vector<TestBytes>& chunks);
+// A container whose program of the given type (5 compute) is one return instruction.
+TestBytes MakeTestReturnOnlyContainer(uint32_t programType);
 // The checksum by OpenSSL's MD5_Transform over the container padding (the layer's).
 void TestChecksum(const uint8_t* data, size_t length, uint8_t digest[16]);
 // The checksum stored at offset 4 equals TestChecksum of the bytes after offset 20.

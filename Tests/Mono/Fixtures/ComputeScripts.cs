@@ -110,5 +110,29 @@ namespace VornaTests
         {
             return Try(() => { shader.Dispatch(kernel, 2, 3, 4); return "done"; });
         }
+
+        // A kernel reading "Data" (four ints 10, 20, 30, 40) and "Tex" and writing "Out", dispatched
+        // with 5 x 6 x 7 groups; the buffers stay alive until ReleaseDispatchBuffers.
+        static ComputeBuffer s_Input, s_Output;
+        public static string DispatchWithResources(ComputeShader shader, Texture texture)
+        {
+            return Try(() =>
+            {
+                s_Input = new ComputeBuffer(4, 4);
+                s_Input.SetData(new int[] { 10, 20, 30, 40 });
+                s_Output = new ComputeBuffer(4, 4);
+                int kernel = shader.FindKernel("Main");
+                shader.SetBuffer(kernel, "Data", s_Input);
+                shader.SetBuffer(kernel, "Out", s_Output);
+                shader.SetTexture(kernel, "Tex", texture);
+                shader.SetVector("Inside", new Vector4(1f, 2f, 3f, 4f));
+                shader.Dispatch(kernel, 5, 6, 7);
+                return "done";
+            });
+        }
+        public static string ReleaseDispatchBuffers()
+        {
+            return Try(() => { s_Input.Release(); s_Output.Release(); return "done"; });
+        }
     }
 }
