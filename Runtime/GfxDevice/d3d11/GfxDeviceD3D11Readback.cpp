@@ -325,6 +325,18 @@ void D3D11GfxDevice::DrawTextureQuadD3D11(float uLeft, float vBottom, float uRig
     const GpuProgramParamList* params[kShaderTypeCount] = {};
     UInt8* buffers[kShaderTypeCount] = {};
     SetShadersThreadable(programs, params, buffers);
+    // The fixed-function pair of one stage that outputs the texel of unit 0 at the first
+    // coordinates, untransformed; the record and the unit's matrix come back after the draw.
+    const D3D11FixedFunctionState savedRecord = m_FixedFunctionState;
+    float savedTextureMatrix[16];
+    std::memcpy(savedTextureMatrix, m_Transform.texMatrices[0], sizeof(savedTextureMatrix));
+    SetTextureTransform(0, kTexDim2D, 0, true, nullptr);
+    const UInt32 kTextureReplace = 1u << 16;  // source A the texture, operation replace
+    m_FixedFunctionState.stageCount = 1;
+    m_FixedFunctionState.colorCombiners[0] = m_FixedFunctionState.alphaCombiners[0] = kTextureReplace;
+    m_FixedFunctionState.cubeMask &= ~1u;
+    m_FixedFunctionState.volumeMask &= ~1u;
+    m_FixedFunctionState.projectedMask &= ~1u;
     GfxBlendState blend;
     blend.srcBlend = blend.srcBlendAlpha = kBlendOne;
     blend.dstBlend = blend.dstBlendAlpha = kBlendZero;
@@ -360,4 +372,6 @@ void D3D11GfxDevice::DrawTextureQuadD3D11(float uLeft, float vBottom, float uRig
         context->PSSetShaderResources(0, 1, &none);
     }
     m_Immediate.Invalidate();
+    m_FixedFunctionState = savedRecord;
+    std::memcpy(m_Transform.texMatrices[0], savedTextureMatrix, sizeof(savedTextureMatrix));
 }

@@ -3,7 +3,11 @@
 // read-back (ARGB32 and RGB24 only, clipped destinations), refused formats and rectangles, and
 // grabs into render textures (a region copy, or a quad when the pixel sizes differ).
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
+#include "Platform/D3D11/D3D11Shaders.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
@@ -11,9 +15,11 @@
 #include "Runtime/GfxDevice/d3d11/TexturesD3D11.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Tests/GfxDevice/Support/D3D11ShaderEvaluator.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestPrograms.h"
+#include "Tests/GfxDevice/d3d11/ShaderContainerTestSupport.h"
 
 namespace
 {
@@ -237,9 +243,37 @@ TEST(D3D11Readback, GrabsCopyEqualPixelSizesAndDrawOtherwise)
 
     fixture.env.layer.calls.clear();
     const size_t drawsBefore = fixture.env.layer.draws.size();
+    const D3D11FixedFunctionState recordBefore = fixture.device->GetFixedFunctionState();
     fixture.device->GrabIntoRenderTexture(wide, nullptr, 1, 1, 3, 2);
     EXPECT_EQ(0, fixture.env.layer.CountCalls("CopySubresourceRegion"));
     ASSERT_EQ(drawsBefore + 1, fixture.env.layer.draws.size()) << fixture.env.layer.CallNames();
+    // Its generated pixel shader gives the texel of unit 0, whatever the vertex colour; the
+    // device's fixed-function record is as before.
+    const D3D11DrawRecord& quad = fixture.env.layer.draws.back();
+    ASSERT_NE(nullptr, quad.shaders[1]);
+    D3D11ShaderRegisters r;
+    for (size_t i = 0; i + 16 <= quad.constants[1].size(); i += 16)
+    {
+        D3D11ShaderRegisters::Vector v;
+        std::memcpy(v.data(), &quad.constants[1][i], 16);
+        r.constantBuffers[0].push_back(v);
+    }
+    for (D3D11ShaderRegisters::Vector& input : r.input)
+        input = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float texel[4] = {0.25f, 0.5f, 0.75f, 0.125f};
+    std::vector<int> sampled;
+    std::string error;
+    ASSERT_TRUE(EvaluateD3D11Shader(TestProgramWords(static_cast<const D3D11LayerShader*>(quad.shaders[1])->Bytecode()), r,
+                                    [&](int resource, int, const float*, float out[4]) {
+                                        sampled.push_back(resource);
+                                        std::copy(texel, texel + 4, out);
+                                    },
+                                    &error))
+        << error;
+    EXPECT_EQ(std::vector<int>{0}, sampled);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ(texel[c], r.output[0][size_t(c)]) << "component " << c;
+    EXPECT_EQ(0, std::memcmp(&recordBefore, &fixture.device->GetFixedFunctionState(), sizeof(recordBefore)));
     // The quad sampled the back buffer's view on fragment unit 0, then unbound it.
     const std::vector<D3D11Call> views = fixture.env.layer.CallsNamed("PSSetShaderResources");
     ASSERT_GE(views.size(), 2u);
