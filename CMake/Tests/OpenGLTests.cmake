@@ -55,7 +55,8 @@ endif()
 add_test(NAME OpenGLWindowTests
          COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a -s \"-screen 0 1280x1024x24 -noreset\" \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
                  $<TARGET_FILE:OpenGLWindowTests> "${VORNA_XVFB_RUN}")
-# Alone: it starts a display server and a whole player, which other suites running
-# beside it slow down past any fair bound.
-set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE ENVIRONMENT
+# The longest suite, mostly players waiting for their frames: it starts first (COST) and runs
+# beside the others, so that a machine of few cores is not left with it alone at the end. Its
+# players draw on one rasteriser thread each, and their bounds are many times their run time.
+set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 1200 COST 10000 ENVIRONMENT
                       "LP_NUM_THREADS=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/lsan.supp")

@@ -10,8 +10,8 @@ target_compile_definitions(WinPlayerTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TAR
   VORNA_SAMPLE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc")
 add_dependencies(WinPlayerTests VornaPlayer DataFolderBuilder)
 # About 130 whole-player runs: under the sanitizers on a small, busy machine they take longer
-# than the default limit.
-set_tests_properties(WinPlayerTests PROPERTIES TIMEOUT 1800)
+# than the default limit. The second longest suite, it starts right after the window suite (COST).
+set_tests_properties(WinPlayerTests PROPERTIES TIMEOUT 1800 COST 5000)
 # The sample's networked cube finds its server through the master-server stand-in too.
 add_dependencies(WinPlayerTests VornaMasterServer)
 target_compile_definitions(WinPlayerTests PRIVATE VORNA_MASTER_SERVER_STAND_IN="$<TARGET_FILE:VornaMasterServer>")
@@ -59,5 +59,6 @@ find_program(VORNA_XVFB_RUN_DIALOG xvfb-run)
 add_test(NAME WinPlayerDisplayTests
          COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a -s \"-screen 0 1280x1024x24 -noreset\" \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
                  $<TARGET_FILE:WinPlayerDisplayTests> "${VORNA_XVFB_RUN_DIALOG}")
-# Alone: it starts a display server and whole players.
+# Alone: it starts a display server and whole players, and two display servers started at
+# once by xvfb-run can take the same display number.
 set_tests_properties(WinPlayerDisplayTests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
