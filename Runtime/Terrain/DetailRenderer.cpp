@@ -51,7 +51,7 @@ Vector3f DetailAxis(const Vector3f& v)
 
 DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
     : m_TerrainData(terrainData), m_TerrainSize(0.0f, 0.0f, 0.0f), m_LightmapIndex(UInt8(lightmapIndex)),
-      m_Position(position), m_FrameCount(0), m_GrassTime(0.0f), m_SpareChangeCount(0), m_SpareDensity(-1.0f),
+      m_Position(position), m_FrameCount(0), m_GrassTime(0.0f), m_Generation(0), m_SpareChangeCount(0), m_SpareDensity(-1.0f),
       m_SpareTerrainSize(0.0f, 0.0f, 0.0f), m_MostCachedEntries(0)
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
@@ -85,6 +85,12 @@ void DetailRenderer::KeepSpareMesh(int mode, int key, DetailRenderCacheEntry& en
 {
     if (entry.mesh == nullptr)
         return;
+    // A mesh of an earlier generation was built from data that has changed since.
+    if (entry.generation != m_Generation)
+    {
+        DropEntry(entry);
+        return;
+    }
     for (SpareMesh& spare : m_SpareMeshes)
         if (spare.mode == mode && spare.key == key)
         {
@@ -117,6 +123,7 @@ void DetailRenderer::DropSpareMeshes()
         DestroySingleObject(spare.mesh);
     m_SpareMeshes.clear();
     m_MostCachedEntries = 0;
+    ++m_Generation;
 }
 
 void DetailRenderer::ReloadAllDetails()
@@ -246,6 +253,7 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
                     entry.px = px;
                     entry.py = pz;
                     entry.built = true;
+                    entry.generation = m_Generation;
                 }
                 entry.lastUsedFrame = m_FrameCount;
                 entry.visible = false;

@@ -28,6 +28,8 @@ struct DetailRenderCacheEntry
     bool built = false;
     int lastUsedFrame = 0;
     int px = 0, py = 0;
+    // The renderer's build generation the mesh was built in (see DetailRenderer::m_Generation).
+    UInt32 generation = 0;
 };
 
 class DetailRenderer
@@ -96,7 +98,9 @@ private:
     float m_GrassTime;
     MaterialPropertyBlock m_Properties;
     dynamic_array<SpareMesh> m_SpareMeshes;
-    // What the spares were built from; they go when any of it changes.
+    // What the meshes of this generation were built from: when any of it changes the spares go
+    // and a new generation begins, whose pruned meshes alone are kept.
+    UInt32 m_Generation;
     UInt32 m_SpareChangeCount;
     float m_SpareDensity;
     Vector3f m_SpareTerrainSize;
