@@ -43,9 +43,20 @@ RecordedCommandList* RecordedCommandList::Create(const UInt8* commands, size_t s
 {
     RecordedCommandList* list = nullptr;
     {
+        // The last kept list whose bytes' storage holds the commands, else the last one.
         SpareListsLock lock;
         if (s_SpareListCount > 0)
-            list = s_SpareLists[--s_SpareListCount];
+        {
+            size_t pick = s_SpareListCount - 1;
+            for (size_t i = s_SpareListCount; i-- > 0;)
+                if (s_SpareLists[i]->m_Commands.capacity() >= size)
+                {
+                    pick = i;
+                    break;
+                }
+            list = s_SpareLists[pick];
+            s_SpareLists[pick] = s_SpareLists[--s_SpareListCount];
+        }
     }
     if (list == nullptr)
         return VORNA_NEW(RecordedCommandList, kMemGfxThread)(commands, size, client);
