@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <linux/membarrier.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -59,6 +62,23 @@ struct ThreadCacheRetirer
 thread_local ThreadCacheRetirer t_CacheRetirer;
 
 inline void Pause() { __builtin_ia32_pause(); }
+
+// The process-wide barrier of the threads' caches: every running thread of the
+// process passes a full memory barrier before it returns. Registered once; false
+// when the system has none (the caches are then taken by exchange).
+bool ProcessBarrierAvailable()
+{
+    static const bool available = [] {
+        const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0);
+        if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0 ||
+            (commands & MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0)
+            return false;
+        return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0) == 0;
+    }();
+    return available;
+}
+
+void ProcessBarrier() { syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0); }
 }
 
 DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
@@ -289,6 +309,8 @@ DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::CreateThreadCache()
     std::memset(memory, 0, sizeof(ThreadCache));
     ThreadCache* c = new (memory) ThreadCache();
     c->busy.store(false, std::memory_order_relaxed);
+    c->reader.store(false, std::memory_order_relaxed);
+    c->asymmetric = ProcessBarrierAvailable();
     {
         Mutex::AutoLock lock(m_DHAMutex);
         c->prev = nullptr;
@@ -320,6 +342,62 @@ void DynamicHeapAllocator::LockThreadCache(ThreadCache* c)
     }
 }
 
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::EnterThreadCache(ThreadCache* c)
+{
+    if (!c->asymmetric)
+    {
+        LockThreadCache(c);
+        return true;
+    }
+    // Without a fence: a reader's barrier orders this store before its look at
+    // the flag, or its own flag before the load below.
+    c->busy.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (c->reader.load(std::memory_order_acquire))
+    {
+        c->busy.store(false, std::memory_order_release);
+        return false;
+    }
+    return true;
+}
+
+void DynamicHeapAllocator::HoldThreadCaches(ThreadCache* only)
+{
+    ThreadCache* first = only != nullptr ? only : m_ThreadCaches;
+    ThreadCache* end = only != nullptr ? only->next : nullptr;
+    if (first == nullptr || !first->asymmetric)
+    {
+        for (ThreadCache* c = first; c != end; c = c->next)
+            LockThreadCache(c);
+        return;
+    }
+    for (ThreadCache* c = first; c != end; c = c->next)
+        c->reader.store(true, std::memory_order_relaxed);
+    ProcessBarrier();
+    for (ThreadCache* c = first; c != end; c = c->next)
+        for (int spins = 0; c->busy.load(std::memory_order_acquire); ++spins)
+        {
+            // The owner leaves within a few instructions, unless it was preempted.
+            if (spins < 64)
+                Pause();
+            else
+                sched_yield();
+        }
+}
+
+void DynamicHeapAllocator::FreeThreadCaches(ThreadCache* only)
+{
+    ThreadCache* first = only != nullptr ? only : m_ThreadCaches;
+    ThreadCache* end = only != nullptr ? only->next : nullptr;
+    for (ThreadCache* c = first; c != end; c = c->next)
+    {
+        if (c->asymmetric)
+            c->reader.store(false, std::memory_order_release);
+        else
+            UnlockThreadCache(c);
+    }
+}
+
 void DynamicHeapAllocator::RemoveThreadCache(ThreadCache* c)
 {
     (c->prev != nullptr ? c->prev->next : m_ThreadCaches) = c->next;
@@ -342,9 +420,9 @@ void DynamicHeapAllocator::ReturnThreadCaches()
                 continue;
             Mutex::AutoLock lock(h->m_DHAMutex);
             ThreadCache* c = static_cast<ThreadCache*>(slot.cache);
-            LockThreadCache(c);
+            h->HoldThreadCaches(c);
             h->EmptyThreadCache(c);
-            UnlockThreadCache(c);
+            h->FreeThreadCaches(c);
             h->RemoveThreadCache(c);
             if (h->m_TotalRequestedBytes > h->m_PeakRequestedBytes)
                 h->m_PeakRequestedBytes = h->m_TotalRequestedBytes;
@@ -356,17 +434,17 @@ void DynamicHeapAllocator::ReturnThreadCaches()
 
 void DynamicHeapAllocator::FoldThreadStatistics()
 {
+    HoldThreadCaches(nullptr);
     for (ThreadCache* c = m_ThreadCaches; c != nullptr; c = c->next)
     {
-        LockThreadCache(c);
         m_TotalRequestedBytes += size_t(c->requestedBytes);
         m_BookKeepingMemoryUsage += size_t(c->bookKeeping);
         m_NumAllocations += c->allocations;
         c->requestedBytes = 0;
         c->bookKeeping = 0;
         c->allocations = 0;
-        UnlockThreadCache(c);
     }
+    FreeThreadCaches(nullptr);
     if (m_TotalRequestedBytes > m_PeakRequestedBytes)
         m_PeakRequestedBytes = m_TotalRequestedBytes;
 }
@@ -400,12 +478,10 @@ void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
 
 void DynamicHeapAllocator::EmptyThreadCaches()
 {
+    HoldThreadCaches(nullptr);
     for (ThreadCache* c = m_ThreadCaches; c != nullptr; c = c->next)
-    {
-        LockThreadCache(c);
         EmptyThreadCache(c);
-        UnlockThreadCache(c);
-    }
+    FreeThreadCaches(nullptr);
     if (m_TotalRequestedBytes > m_PeakRequestedBytes)
         m_PeakRequestedBytes = m_TotalRequestedBytes;
 }
@@ -485,11 +561,12 @@ bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
     const int k = CacheClass(n);
     const size_t classSize = n;
     char* raw = RawFromPtr(p);
-    LockThreadCache(c);
+    if (!EnterThreadCache(c))
+        return false;
     BlockCache& cache = c->blocks;
     if (cache.counts[k] >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
     {
-        UnlockThreadCache(c);
+        LeaveThreadCache(c);
         return false;
     }
     CachedBlock* b = reinterpret_cast<CachedBlock*>(raw);
@@ -501,7 +578,7 @@ bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
     c->requestedBytes -= ptrdiff_t(size);
     c->bookKeeping -= ptrdiff_t(size_t(align) + kOverheadBase);
     --c->allocations;
-    UnlockThreadCache(c);
+    LeaveThreadCache(c);
     if (freedSize != nullptr)
         *freedSize = size;
     return true;
@@ -513,12 +590,13 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromTh
     if (c == nullptr)
         return nullptr;
     const int k = CacheClass(n);
-    LockThreadCache(c);
+    if (!EnterThreadCache(c))
+        return nullptr;
     BlockCache& cache = c->blocks;
     CachedBlock* b = cache.heads[k];
     if (b == nullptr)
     {
-        UnlockThreadCache(c);
+        LeaveThreadCache(c);
         return nullptr;
     }
     cache.heads[k] = b->next;
@@ -527,7 +605,7 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromTh
     c->requestedBytes += ptrdiff_t(size);
     c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
     ++c->allocations;
-    UnlockThreadCache(c);
+    LeaveThreadCache(c);
     return PlaceBlock(b, size, align);
 }
 

@@ -443,6 +443,9 @@ TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
                 const size_t size = 40 + size_t(i * 37 + t) % 961;
                 char* p = static_cast<char*>(heap.Allocate(size, 16));
                 std::memset(p, t, size);
+                // A block handed to two threads at once (a cache taken under its owner) shows here.
+                std::this_thread::yield();
+                EXPECT_TRUE(p[0] == char(t) && p[size - 1] == char(t)) << i;
                 heap.Deallocate(p);
             }
             // A freed block is the next one of its size.
@@ -464,7 +467,8 @@ TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
             }
         });
     // While the threads churn, every reading sees the resident blocks and at most
-    // one short-lived block per thread.
+    // one short-lived block per thread; every fourth one also empties the caches under
+    // their owners (the integrity check returns their blocks first).
     int readings = 0;
     while (steps.arrived.load() < kThreads)
     {
@@ -472,6 +476,10 @@ TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
         const int count = heap.GetNumberOfAllocations();
         ASSERT_LE(allocated, resident + kThreads * 1000);
         ASSERT_LE(count, kThreads * kResident + kThreads);
+        if (readings % 4 == 3)
+        {
+            ASSERT_TRUE(heap.CheckIntegrity());
+        }
         ++readings;
         readingsTaken.store(readings);
     }
