@@ -609,6 +609,12 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromTh
     return PlaceBlock(b, size, align);
 }
 
+void* DynamicHeapAllocator::AllocateFromOwnThreadCache(size_t size, int align)
+{
+    const size_t n = PaddedSize(size, align);
+    return n < kCacheLimit ? AllocateFromThreadCache(n, size, align) : nullptr;
+}
+
 int DynamicHeapAllocator::GetThreadCacheCount()
 {
     Mutex::AutoLock lock(m_DHAMutex);
