@@ -611,6 +611,9 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromTh
 
 void* DynamicHeapAllocator::AllocateFromOwnThreadCache(size_t size, int align)
 {
+    // The size test first keeps the padded size from wrapping.
+    if (!m_UseLocking || size > kLargestCachedClass)
+        return nullptr;
     const size_t n = PaddedSize(size, align);
     return n < kCacheLimit ? AllocateFromThreadCache(n, size, align) : nullptr;
 }

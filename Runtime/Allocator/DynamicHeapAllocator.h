@@ -59,14 +59,18 @@ public:
     // Deallocate for a block this heap owns: false (nothing changed, nothing logged)
     // for any other pointer; size receives the freed block's requested size.
     bool DeallocateIfOwned(void* p, size_t* size);
-    // The common case, inline in its callers. A block of the request's class from
-    // the cache of a heap without locking (or the calling thread's cache of a heap
-    // with locking), or null (nothing changed: Allocate).
+    // The common case of a heap without locking, inline in its callers. A block of
+    // the request's class from the cache, or null (nothing changed: Allocate).
     void* AllocateCached(size_t size, int align);
-    // A block of one of the heap's pools into the cache (or the calling thread's):
-    // false (nothing changed) for any other block, a full class or, without
-    // locking, the pool's last live block (DeallocateIfOwned frees those).
+    // A block of one of the heap's pools into the cache: false (nothing changed)
+    // for any other block, a full class or the pool's last live block
+    // (DeallocateIfOwned frees those).
     bool DeallocateCached(void* p, size_t* size);
+    // The same for the calling thread's cache of a heap with locking (null or
+    // false, nothing changed, for a heap without locking and for blocks the cache
+    // does not take).
+    void* AllocateFromOwnThreadCache(size_t size, int align);
+    bool DeallocateToOwnThreadCache(void* p, size_t* size) { return m_UseLocking && CacheFromThread(p, size); }
     // Blocks waiting in the cache of a heap without locking.
     int GetCachedBlockCount() const;
     bool Contains(const void* p) override;
@@ -215,8 +219,6 @@ private:
     // Owner thread, without the heap's lock: true when the block went to its cache.
     bool CacheFromThread(void* p, size_t* freedSize);
     void* AllocateFromThreadCache(size_t n, size_t size, int align);
-    // AllocateCached of a heap with locking: size is at most kLargestCachedClass.
-    void* AllocateFromOwnThreadCache(size_t size, int align);
     // Under the heap's lock: adds every thread's statistics changes to the heap's.
     void FoldThreadStatistics();
     // Under the heap's lock: returns one thread's (or every thread's) cached
@@ -396,10 +398,8 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     // Only heaps without locking make m_Cache; the size test first keeps the
     // padded size from wrapping.
     MainCache* cache = m_Cache;
-    if (size > kLargestCachedClass)
+    if (cache == nullptr || size > kLargestCachedClass)
         return nullptr;
-    if (cache == nullptr)
-        return m_UseLocking ? AllocateFromOwnThreadCache(size, align) : nullptr;
     const size_t unrounded = size + size_t(align) + kOverheadBase;
     if (unrounded > kLargestCachedClass)
         return nullptr;
@@ -440,7 +440,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
 {
     MainCache* cache = m_Cache;
     if (cache == nullptr)
-        return m_UseLocking && CacheFromThread(p, freedSize);
+        return false;
     // The owner is found before anything is read from the block: the pool that
     // served last first (an empty list's next is its sentinel, which contains
     // nothing).
