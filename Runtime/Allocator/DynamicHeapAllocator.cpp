@@ -342,23 +342,31 @@ void DynamicHeapAllocator::LockThreadCache(ThreadCache* c)
     }
 }
 
-inline __attribute__((always_inline)) bool DynamicHeapAllocator::EnterThreadCache(ThreadCache* c)
+inline __attribute__((always_inline)) void DynamicHeapAllocator::EnterThreadCache(ThreadCache* c)
 {
     if (!c->asymmetric)
     {
         LockThreadCache(c);
-        return true;
+        return;
     }
-    // Without a fence: a reader's barrier orders this store before its look at
-    // the flag, or its own flag before the load below.
-    c->busy.store(true, std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (c->reader.load(std::memory_order_acquire))
+    for (int spins = 0;;)
     {
+        // Without a fence: a reader's barrier orders this store before its look at
+        // the flag, or its own flag before the load below.
+        c->busy.store(true, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (!c->reader.load(std::memory_order_acquire))
+            return;
+        // A reader holds the cache: let it finish (short, unless it was preempted).
         c->busy.store(false, std::memory_order_release);
-        return false;
+        for (; c->reader.load(std::memory_order_acquire); ++spins)
+        {
+            if (spins < 64)
+                Pause();
+            else
+                sched_yield();
+        }
     }
-    return true;
 }
 
 void DynamicHeapAllocator::HoldThreadCaches(ThreadCache* only)
@@ -561,8 +569,7 @@ bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
     const int k = CacheClass(n);
     const size_t classSize = n;
     char* raw = RawFromPtr(p);
-    if (!EnterThreadCache(c))
-        return false;
+    EnterThreadCache(c);
     BlockCache& cache = c->blocks;
     if (cache.counts[k] >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
     {
@@ -590,8 +597,7 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromTh
     if (c == nullptr)
         return nullptr;
     const int k = CacheClass(n);
-    if (!EnterThreadCache(c))
-        return nullptr;
+    EnterThreadCache(c);
     BlockCache& cache = c->blocks;
     CachedBlock* b = cache.heads[k];
     if (b == nullptr)

@@ -21,8 +21,8 @@
 // in the cache and are folded in whenever a figure is read, so the figures stay
 // exact. Where the system offers a process-wide memory barrier the owner takes
 // its cache with plain stores and loads (a reader raises its flag, issues the
-// barrier and waits for the owner to leave; an owner that sees the flag takes
-// the locked path instead); elsewhere both sides take a flag by exchange. A block in a thread's cache keeps its pool; the pool count, the
+// barrier and waits for the owner to leave; an owner that sees the flag waits
+// for the reader to finish); elsewhere both sides take a flag by exchange. A block in a thread's cache keeps its pool; the pool count, the
 // reserved size, integrity checks and histograms first return every thread's
 // cached blocks (releasing the pools left empty), and a thread returns its
 // caches when it ends.
@@ -208,9 +208,9 @@ private:
     ThreadCache* CreateThreadCache();
     static void LockThreadCache(ThreadCache* c);
     static void UnlockThreadCache(ThreadCache* c) { c->busy.store(false, std::memory_order_release); }
-    // Owner: true when the cache is the owner's until LeaveThreadCache; false
-    // (nothing held) while a reader holds it.
-    static bool EnterThreadCache(ThreadCache* c);
+    // Owner: the cache is the owner's until LeaveThreadCache (once a reader
+    // holding it has let it go).
+    static void EnterThreadCache(ThreadCache* c);
     static void LeaveThreadCache(ThreadCache* c) { c->busy.store(false, std::memory_order_release); }
     // Readers, under the heap's lock: hold one cache (null: every cache) against
     // its owner, and let it go.
