@@ -87,6 +87,8 @@ void RecordedCommandList::Destroy()
     m_Commands.clear();
     m_Patches.Clear();
     m_Client = nullptr;
+    // A list that held a large recording (dynamic geometry, say) gives its memory back.
+    if (m_Commands.capacity() <= size_t(kMaxSpareListBytes))
     {
         SpareListsLock lock;
         if (s_SpareListCount < size_t(kMaxSpareLists))

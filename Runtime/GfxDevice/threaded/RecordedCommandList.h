@@ -3,7 +3,8 @@
 // places (patches) that hold property values and are refreshed before every replay. Reference
 // counted: created with one reference; every pending replay holds one, which the worker drops
 // when it executes the list's end command. A list whose last reference goes is emptied and kept
-// (up to kMaxSpareLists of them) for the next Create, which reuses its storage.
+// (up to kMaxSpareLists of them, each of at most kMaxSpareListBytes of commands) for the next
+// Create, which reuses its storage.
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -69,7 +70,7 @@ public:
     typedef std::vector<RecordedCommandList*, stl_allocator<RecordedCommandList*, kMemDynamicArrayId> > ListArray;
     enum { kFogNotRecorded = -1, kFogDisabledLast = -2 };
 
-    enum { kMaxSpareLists = 64 };
+    enum { kMaxSpareLists = 64, kMaxSpareListBytes = 64 * 1024 };
     // A list of the given recorded bytes (which end with the end command), with one reference;
     // client is the device Call replays it on (none: Call does nothing).
     RecordedCommandList(const UInt8* commands, size_t size, GfxClientDevice* client = nullptr);

@@ -304,6 +304,17 @@ TEST_P(RecordedLists, AReleasedListIsEmptiedAndServesTheNextRecording)
     EXPECT_EQ(Client().GetFogParams().mode, kFogDisabled);
     second->Release();
     inner->Release();
+
+    // A list of a large recording gives its memory back instead.
+    ASSERT_TRUE(Client().BeginRecording(0));
+    for (int i = 0; i < 8000; ++i)
+        Client().SetColor(kRed);
+    RecordedCommandList* large = static_cast<RecordedCommandList*>(End());
+    ASSERT_NE(large, nullptr);
+    const size_t kept = RecordedCommandList::GetSpareListCount();
+    ASSERT_GT(large->GetCommands().size(), size_t(RecordedCommandList::kMaxSpareListBytes));
+    large->Release();
+    EXPECT_EQ(kept, RecordedCommandList::GetSpareListCount());
 }
 
 // A chunk of the dynamic buffer drawn while recording is kept in the list: nothing is drawn until
