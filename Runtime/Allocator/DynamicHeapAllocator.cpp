@@ -63,6 +63,19 @@ thread_local ThreadCacheRetirer t_CacheRetirer;
 
 inline void Pause() { __builtin_ia32_pause(); }
 
+// Waits while held() is true: a holder of a thread's cache is short, but it may
+// have been preempted (then the waiter yields).
+template<class Held> inline void WaitWhile(Held held)
+{
+    for (int spins = 0; held(); ++spins)
+    {
+        if (spins < 64)
+            Pause();
+        else
+            sched_yield();
+    }
+}
+
 // The process-wide barrier of the threads' caches: every running thread of the
 // process passes a full memory barrier before it returns. Registered once; false
 // when the system has none (the caches are then taken by exchange).
@@ -328,18 +341,9 @@ DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::CreateThreadCache()
 
 void DynamicHeapAllocator::LockThreadCache(ThreadCache* c)
 {
+    // Held by a reader folding or emptying the cache (or by its owner, for a reader).
     while (c->busy.exchange(true, std::memory_order_acquire))
-    {
-        // Held by a reader folding or emptying the cache (or by its owner, for a
-        // reader): short, but the holder may have been preempted.
-        for (int spins = 0; c->busy.load(std::memory_order_relaxed); ++spins)
-        {
-            if (spins < 64)
-                Pause();
-            else
-                sched_yield();
-        }
-    }
+        WaitWhile([c] { return c->busy.load(std::memory_order_relaxed); });
 }
 
 inline __attribute__((always_inline)) void DynamicHeapAllocator::EnterThreadCache(ThreadCache* c)
@@ -349,7 +353,7 @@ inline __attribute__((always_inline)) void DynamicHeapAllocator::EnterThreadCach
         LockThreadCache(c);
         return;
     }
-    for (int spins = 0;;)
+    for (;;)
     {
         // Without a fence: a reader's barrier orders this store before its look at
         // the flag, or its own flag before the load below.
@@ -357,15 +361,9 @@ inline __attribute__((always_inline)) void DynamicHeapAllocator::EnterThreadCach
         std::atomic_signal_fence(std::memory_order_seq_cst);
         if (!c->reader.load(std::memory_order_acquire))
             return;
-        // A reader holds the cache: let it finish (short, unless it was preempted).
+        // A reader holds the cache: let it finish.
         c->busy.store(false, std::memory_order_release);
-        for (; c->reader.load(std::memory_order_acquire); ++spins)
-        {
-            if (spins < 64)
-                Pause();
-            else
-                sched_yield();
-        }
+        WaitWhile([c] { return c->reader.load(std::memory_order_acquire); });
     }
 }
 
@@ -383,14 +381,7 @@ void DynamicHeapAllocator::HoldThreadCaches(ThreadCache* only)
         c->reader.store(true, std::memory_order_relaxed);
     ProcessBarrier();
     for (ThreadCache* c = first; c != end; c = c->next)
-        for (int spins = 0; c->busy.load(std::memory_order_acquire); ++spins)
-        {
-            // The owner leaves within a few instructions, unless it was preempted.
-            if (spins < 64)
-                Pause();
-            else
-                sched_yield();
-        }
+        WaitWhile([c] { return c->busy.load(std::memory_order_acquire); });
 }
 
 void DynamicHeapAllocator::FreeThreadCaches(ThreadCache* only)
