@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <linux/membarrier.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -59,6 +62,36 @@ struct ThreadCacheRetirer
 thread_local ThreadCacheRetirer t_CacheRetirer;
 
 inline void Pause() { __builtin_ia32_pause(); }
+
+// Waits while held() is true: a holder of a thread's cache is short, but it may
+// have been preempted (then the waiter yields).
+template<class Held> inline void WaitWhile(Held held)
+{
+    for (int spins = 0; held(); ++spins)
+    {
+        if (spins < 64)
+            Pause();
+        else
+            sched_yield();
+    }
+}
+
+// The process-wide barrier of the threads' caches: every running thread of the
+// process passes a full memory barrier before it returns. Registered once; false
+// when the system has none (the caches are then taken by exchange).
+bool ProcessBarrierAvailable()
+{
+    static const bool available = [] {
+        const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0);
+        if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0 ||
+            (commands & MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0)
+            return false;
+        return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0) == 0;
+    }();
+    return available;
+}
+
+void ProcessBarrier() { syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0); }
 }
 
 DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
@@ -289,6 +322,8 @@ DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::CreateThreadCache()
     std::memset(memory, 0, sizeof(ThreadCache));
     ThreadCache* c = new (memory) ThreadCache();
     c->busy.store(false, std::memory_order_relaxed);
+    c->reader.store(false, std::memory_order_relaxed);
+    c->asymmetric = ProcessBarrierAvailable();
     {
         Mutex::AutoLock lock(m_DHAMutex);
         c->prev = nullptr;
@@ -306,17 +341,59 @@ DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::CreateThreadCache()
 
 void DynamicHeapAllocator::LockThreadCache(ThreadCache* c)
 {
+    // Held by a reader folding or emptying the cache (or by its owner, for a reader).
     while (c->busy.exchange(true, std::memory_order_acquire))
+        WaitWhile([c] { return c->busy.load(std::memory_order_relaxed); });
+}
+
+inline __attribute__((always_inline)) void DynamicHeapAllocator::EnterThreadCache(ThreadCache* c)
+{
+    if (!c->asymmetric)
     {
-        // Held by a reader folding or emptying the cache (or by its owner, for a
-        // reader): short, but the holder may have been preempted.
-        for (int spins = 0; c->busy.load(std::memory_order_relaxed); ++spins)
-        {
-            if (spins < 64)
-                Pause();
-            else
-                sched_yield();
-        }
+        LockThreadCache(c);
+        return;
+    }
+    for (;;)
+    {
+        // Without a fence: a reader's barrier orders this store before its look at
+        // the flag, or its own flag before the load below.
+        c->busy.store(true, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (!c->reader.load(std::memory_order_acquire))
+            return;
+        // A reader holds the cache: let it finish.
+        c->busy.store(false, std::memory_order_release);
+        WaitWhile([c] { return c->reader.load(std::memory_order_acquire); });
+    }
+}
+
+void DynamicHeapAllocator::HoldThreadCaches(ThreadCache* only)
+{
+    ThreadCache* first = only != nullptr ? only : m_ThreadCaches;
+    ThreadCache* end = only != nullptr ? only->next : nullptr;
+    if (first == nullptr || !first->asymmetric)
+    {
+        for (ThreadCache* c = first; c != end; c = c->next)
+            LockThreadCache(c);
+        return;
+    }
+    for (ThreadCache* c = first; c != end; c = c->next)
+        c->reader.store(true, std::memory_order_relaxed);
+    ProcessBarrier();
+    for (ThreadCache* c = first; c != end; c = c->next)
+        WaitWhile([c] { return c->busy.load(std::memory_order_acquire); });
+}
+
+void DynamicHeapAllocator::FreeThreadCaches(ThreadCache* only)
+{
+    ThreadCache* first = only != nullptr ? only : m_ThreadCaches;
+    ThreadCache* end = only != nullptr ? only->next : nullptr;
+    for (ThreadCache* c = first; c != end; c = c->next)
+    {
+        if (c->asymmetric)
+            c->reader.store(false, std::memory_order_release);
+        else
+            UnlockThreadCache(c);
     }
 }
 
@@ -342,9 +419,9 @@ void DynamicHeapAllocator::ReturnThreadCaches()
                 continue;
             Mutex::AutoLock lock(h->m_DHAMutex);
             ThreadCache* c = static_cast<ThreadCache*>(slot.cache);
-            LockThreadCache(c);
+            h->HoldThreadCaches(c);
             h->EmptyThreadCache(c);
-            UnlockThreadCache(c);
+            h->FreeThreadCaches(c);
             h->RemoveThreadCache(c);
             if (h->m_TotalRequestedBytes > h->m_PeakRequestedBytes)
                 h->m_PeakRequestedBytes = h->m_TotalRequestedBytes;
@@ -356,17 +433,17 @@ void DynamicHeapAllocator::ReturnThreadCaches()
 
 void DynamicHeapAllocator::FoldThreadStatistics()
 {
+    HoldThreadCaches(nullptr);
     for (ThreadCache* c = m_ThreadCaches; c != nullptr; c = c->next)
     {
-        LockThreadCache(c);
         m_TotalRequestedBytes += size_t(c->requestedBytes);
         m_BookKeepingMemoryUsage += size_t(c->bookKeeping);
         m_NumAllocations += c->allocations;
         c->requestedBytes = 0;
         c->bookKeeping = 0;
         c->allocations = 0;
-        UnlockThreadCache(c);
     }
+    FreeThreadCaches(nullptr);
     if (m_TotalRequestedBytes > m_PeakRequestedBytes)
         m_PeakRequestedBytes = m_TotalRequestedBytes;
 }
@@ -400,12 +477,10 @@ void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
 
 void DynamicHeapAllocator::EmptyThreadCaches()
 {
+    HoldThreadCaches(nullptr);
     for (ThreadCache* c = m_ThreadCaches; c != nullptr; c = c->next)
-    {
-        LockThreadCache(c);
         EmptyThreadCache(c);
-        UnlockThreadCache(c);
-    }
+    FreeThreadCaches(nullptr);
     if (m_TotalRequestedBytes > m_PeakRequestedBytes)
         m_PeakRequestedBytes = m_TotalRequestedBytes;
 }
@@ -485,11 +560,11 @@ bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
     const int k = CacheClass(n);
     const size_t classSize = n;
     char* raw = RawFromPtr(p);
-    LockThreadCache(c);
+    EnterThreadCache(c);
     BlockCache& cache = c->blocks;
     if (cache.counts[k] >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
     {
-        UnlockThreadCache(c);
+        LeaveThreadCache(c);
         return false;
     }
     CachedBlock* b = reinterpret_cast<CachedBlock*>(raw);
@@ -501,7 +576,7 @@ bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
     c->requestedBytes -= ptrdiff_t(size);
     c->bookKeeping -= ptrdiff_t(size_t(align) + kOverheadBase);
     --c->allocations;
-    UnlockThreadCache(c);
+    LeaveThreadCache(c);
     if (freedSize != nullptr)
         *freedSize = size;
     return true;
@@ -513,12 +588,12 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromTh
     if (c == nullptr)
         return nullptr;
     const int k = CacheClass(n);
-    LockThreadCache(c);
+    EnterThreadCache(c);
     BlockCache& cache = c->blocks;
     CachedBlock* b = cache.heads[k];
     if (b == nullptr)
     {
-        UnlockThreadCache(c);
+        LeaveThreadCache(c);
         return nullptr;
     }
     cache.heads[k] = b->next;
@@ -527,8 +602,17 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromTh
     c->requestedBytes += ptrdiff_t(size);
     c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
     ++c->allocations;
-    UnlockThreadCache(c);
+    LeaveThreadCache(c);
     return PlaceBlock(b, size, align);
+}
+
+void* DynamicHeapAllocator::AllocateFromOwnThreadCache(size_t size, int align)
+{
+    // The size test first keeps the padded size from wrapping.
+    if (!m_UseLocking || size > kLargestCachedClass)
+        return nullptr;
+    const size_t n = PaddedSize(size, align);
+    return n < kCacheLimit ? AllocateFromThreadCache(n, size, align) : nullptr;
 }
 
 int DynamicHeapAllocator::GetThreadCacheCount()

@@ -19,7 +19,10 @@
 // A heap with locking gives every thread that uses it a cache of its own of the
 // same kind, taken without the heap's lock: the thread's statistics changes wait
 // in the cache and are folded in whenever a figure is read, so the figures stay
-// exact. A block in a thread's cache keeps its pool; the pool count, the
+// exact. Where the system offers a process-wide memory barrier the owner takes
+// its cache with plain stores and loads (a reader raises its flag, issues the
+// barrier and waits for the owner to leave; an owner that sees the flag waits
+// for the reader to finish); elsewhere both sides take a flag by exchange. A block in a thread's cache keeps its pool; the pool count, the
 // reserved size, integrity checks and histograms first return every thread's
 // cached blocks (releasing the pools left empty), and a thread returns its
 // caches when it ends.
@@ -63,6 +66,11 @@ public:
     // for any other block, a full class or the pool's last live block
     // (DeallocateIfOwned frees those).
     bool DeallocateCached(void* p, size_t* size);
+    // The same for the calling thread's cache of a heap with locking (null or
+    // false, nothing changed, for a heap without locking and for blocks the cache
+    // does not take).
+    void* AllocateFromOwnThreadCache(size_t size, int align);
+    bool DeallocateToOwnThreadCache(void* p, size_t* size) { return m_UseLocking && CacheFromThread(p, size); }
     // Blocks waiting in the cache of a heap without locking.
     int GetCachedBlockCount() const;
     bool Contains(const void* p) override;
@@ -151,12 +159,16 @@ private:
     };
     static constexpr size_t kMainCacheClassBytes = 8192;
     // A thread's cache in front of a heap with locking: the lists, the
-    // statistics changes not yet folded into the heap, and a flag that the owner
-    // holds while it uses the cache and a reader while it folds or empties it.
+    // statistics changes not yet folded into the heap, the flag the owner
+    // holds while it uses the cache (and, without the barrier, a reader while
+    // it folds or empties it), and the reader's flag (with the barrier).
     struct ThreadCache
     {
         BlockCache blocks;
         std::atomic<bool> busy;
+        std::atomic<bool> reader;
+        // Taken with the process-wide barrier (decided once for the process).
+        bool asymmetric;
         ptrdiff_t requestedBytes;
         ptrdiff_t bookKeeping;
         int allocations;
@@ -196,6 +208,14 @@ private:
     ThreadCache* CreateThreadCache();
     static void LockThreadCache(ThreadCache* c);
     static void UnlockThreadCache(ThreadCache* c) { c->busy.store(false, std::memory_order_release); }
+    // Owner: the cache is the owner's until LeaveThreadCache (once a reader
+    // holding it has let it go).
+    static void EnterThreadCache(ThreadCache* c);
+    static void LeaveThreadCache(ThreadCache* c) { c->busy.store(false, std::memory_order_release); }
+    // Readers, under the heap's lock: hold one cache (null: every cache) against
+    // its owner, and let it go.
+    void HoldThreadCaches(ThreadCache* only);
+    void FreeThreadCaches(ThreadCache* only);
     // Owner thread, without the heap's lock: true when the block went to its cache.
     bool CacheFromThread(void* p, size_t* freedSize);
     void* AllocateFromThreadCache(size_t n, size_t size, int align);

@@ -546,6 +546,11 @@ AllocatorBase* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
 
 // ---- Allocate, free, reallocate ---------------------------------------------
 
+inline bool MemoryManager::PendingFreesWaiting() const
+{
+    return m_PendingFreeList != nullptr && m_PendingFreeList->pending.load(std::memory_order_acquire);
+}
+
 inline bool MemoryManager::ShouldProcessPending(const AllocatorBase* a) const
 {
     return a != m_TempAllocator && m_PendingFreeList != nullptr && m_PendingFreeList->pending.load(std::memory_order_acquire) &&
@@ -621,12 +626,30 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
             if (void* p = stack->AllocateInBlock(size, RoundAlignment(align)))
                 return p;
     }
-#endif
+    return AllocateAfterInline(size, align, label, allocateOptions, file, line);
+#else
     return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
+#endif
 }
 
 __attribute__((noinline)) void* MemoryManager::AllocateOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
+    return GetMemoryManager().AllocateFull(size, align, label, allocateOptions, file, line);
+}
+
+__attribute__((noinline)) void* MemoryManager::AllocateAfterInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+{
+#if !VORNA_PLAIN_MALLOC
+    // While other threads' frees wait, the full path (which lets the main thread perform them) is taken.
+    const unsigned l = unsigned(label.label);
+    if (l < unsigned(kMemLabelSeperatorId) && !GetMemoryManager().PendingFreesWaiting())
+        if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
+            if (void* p = heap->AllocateFromOwnThreadCache(size, RoundAlignment(align)))
+            {
+                AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
+                return p;
+            }
+#endif
     return GetMemoryManager().AllocateFull(size, align, label, allocateOptions, file, line);
 }
 
@@ -720,12 +743,32 @@ inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void*
             if (stack->DeallocateTop(ptr))
                 return;
     }
-#endif
+    DeallocateAfterInline(ptr, label);
+#else
     DeallocateOutOfLine(ptr, label);
+#endif
 }
 
 __attribute__((noinline)) void MemoryManager::DeallocateOutOfLine(void* ptr, MemLabelId label)
 {
+    GetMemoryManager().DeallocateSlow(ptr, label);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateAfterInline(void* ptr, MemLabelId label)
+{
+#if !VORNA_PLAIN_MALLOC
+    const unsigned l = unsigned(label.label);
+    if (l < unsigned(kMemLabelSeperatorId) && !GetMemoryManager().PendingFreesWaiting())
+        if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
+        {
+            size_t size;
+            if (heap->DeallocateToOwnThreadCache(ptr, &size))
+            {
+                AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
+                return;
+            }
+        }
+#endif
     GetMemoryManager().DeallocateSlow(ptr, label);
 }
 

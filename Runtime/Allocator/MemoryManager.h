@@ -86,6 +86,11 @@ private:
     // jump to them.
     static void* AllocateOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
     static void DeallocateOutOfLine(void* ptr, MemLabelId label);
+    // Where the inline paths end (nothing blocks them): the calling thread's cache of
+    // the locking heap that serves the label, else the full paths. Out of line, so
+    // that the inline paths make no call.
+    static void* AllocateAfterInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
+    static void DeallocateAfterInline(void* ptr, MemLabelId label);
     void DeallocateSlow(void* ptr, MemLabelId label);
     // The heap that serves a label on this thread without any look-up beyond the
     // label table and the thread's forwarding table (or null).
@@ -118,6 +123,7 @@ private:
     void CountAllocation(void* p, size_t size, MemLabelId label, const char* file, int line);
     void CountDeallocation(void* p, AllocatorBase* a, MemLabelId label, void** outRoot);
     bool ShouldProcessPending(const AllocatorBase* a) const;
+    bool PendingFreesWaiting() const;
 
     TLSAllocator* m_TempAllocator;
     DynamicHeapAllocator* m_FallbackAllocator;

@@ -11,16 +11,32 @@ namespace
 {
 MemoryPool* s_Pool = nullptr;
 size_t s_LiveCount = 0;
+// Property blocks of deleted renderers, cleared with their capacity kept; made with the pool and
+// emptied with it (a block returned after that is deleted).
+dynamic_array<MaterialPropertyBlock*>* s_SpareBlocks = nullptr;
+
+void DropSpareBlocks()
+{
+    if (s_SpareBlocks == nullptr)
+        return;
+    for (MaterialPropertyBlock* block : *s_SpareBlocks)
+        VORNA_DELETE(block, kMemShader);
+    VORNA_DELETE(s_SpareBlocks, kMemPoolAlloc);
+    s_SpareBlocks = nullptr;
+}
 
 void CreatePool()
 {
     if (s_Pool == nullptr)
         s_Pool = VORNA_NEW(MemoryPool, kMemPoolAlloc)(true, "IntermediateRenderer", int(sizeof(IntermediateRenderer)),
                                                      32 * 1024, kMemPoolAlloc);
+    if (s_SpareBlocks == nullptr)
+        s_SpareBlocks = VORNA_NEW(dynamic_array<MaterialPropertyBlock*>, kMemPoolAlloc)(kMemPoolAlloc);
 }
 
 void DestroyPool()
 {
+    DropSpareBlocks();
     if (s_Pool == nullptr)
         return;
     VORNA_DELETE(s_Pool, kMemPoolAlloc);
@@ -51,9 +67,11 @@ void IntermediateRenderer::operator delete(void* block)
 
 size_t GetIntermediateRendererPoolLiveCount() { return s_LiveCount; }
 
+size_t GetIntermediateRendererSparePropertyBlockCount() { return s_SpareBlocks != nullptr ? s_SpareBlocks->size() : 0; }
+
 IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Material> material, int layer,
                                            bool castShadows, bool receiveShadows, int subMesh)
-    : BaseRenderer(kRendererIntermediate), m_MeshLink(this), m_Material(material), m_Mesh(mesh), m_Layer(0),
+    : BaseRenderer(kRendererIntermediate), m_MeshLink(this), m_Material(material), m_Mesh(mesh), m_Properties(nullptr), m_Layer(0),
       m_SubMeshIndex(0)
 {
     const AABB bounds = mesh != nullptr ? mesh->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
@@ -63,7 +81,7 @@ IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh,
 IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
                                            PPtr<Material> material, int layer, bool castShadows,
                                            bool receiveShadows, int subMesh)
-    : BaseRenderer(kRendererIntermediate), m_MeshLink(this), m_Material(material), m_Mesh(mesh), m_Layer(0),
+    : BaseRenderer(kRendererIntermediate), m_MeshLink(this), m_Material(material), m_Mesh(mesh), m_Properties(nullptr), m_Layer(0),
       m_SubMeshIndex(0)
 {
     Initialize(matrix, localBounds, layer, castShadows, receiveShadows, subMesh);
@@ -104,12 +122,29 @@ IntermediateRenderer::~IntermediateRenderer()
 {
     m_IsVisibleInScene = false;
     m_MeshLink.RemoveFromList();
+    if (m_Properties == nullptr)
+        return;
+    m_Properties->Clear();
+    if (s_SpareBlocks != nullptr)
+        s_SpareBlocks->push_back(m_Properties);
+    else
+        VORNA_DELETE(m_Properties, kMemShader);
 }
 
 void IntermediateRenderer::SetPropertyBlock(const MaterialPropertyBlock& block)
 {
-    m_Properties = block;
-    m_CustomProperties = &m_Properties;
+    if (m_Properties == nullptr)
+    {
+        if (s_SpareBlocks != nullptr && !s_SpareBlocks->empty())
+        {
+            m_Properties = s_SpareBlocks->back();
+            s_SpareBlocks->pop_back();
+        }
+        else
+            m_Properties = VORNA_NEW(MaterialPropertyBlock, kMemShader)();
+    }
+    *m_Properties = block;
+    m_CustomProperties = m_Properties;
 }
 
 void IntermediateRenderer::Render(int, const ShaderChannelBindings& channels)

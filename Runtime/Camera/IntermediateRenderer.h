@@ -1,7 +1,9 @@
 #pragma once
 // IntermediateRenderer: draws one sub-mesh of a mesh with one material at a fixed matrix for one
 // frame, without a game object (script mesh draws, terrain). Queued on a camera or on the scene,
-// which delete their queues after rendering. Blocks come from the pool "IntermediateRenderer".
+// which delete their queues after rendering. Blocks come from the pool "IntermediateRenderer";
+// property blocks go back to a spare list when their renderer goes and serve the next renderers
+// with their storage (main thread).
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/SceneRendererSlot.h"
 #include "Runtime/Filters/Mesh/MeshUserNodes.h"
@@ -42,7 +44,8 @@ public:
     // The mesh is being destroyed: draw nothing from now on.
     void OnMeshDeleted() { m_Mesh = nullptr; }
 
-    // Copies the block into the renderer's own and applies it to this renderer's draws.
+    // Copies the block into the renderer's own (a spare one when there is one) and applies it
+    // to this renderer's draws.
     void SetPropertyBlock(const MaterialPropertyBlock& block);
 
     Mesh* GetMesh() const { return m_Mesh; }
@@ -68,7 +71,8 @@ private:
     MeshLink m_MeshLink;
     PPtr<Material> m_Material;
     Mesh* m_Mesh;
-    MaterialPropertyBlock m_Properties;
+    // Owned; back to the spares with the renderer.
+    MaterialPropertyBlock* m_Properties;
     int m_Layer;
     int m_SubMeshIndex;
 };
@@ -81,3 +85,5 @@ void ClearIntermediateRenderers(IntermediateRenderers& renderers, size_t keepCou
 
 // The pool, for tests and benchmarks: blocks handed out and not yet returned.
 size_t GetIntermediateRendererPoolLiveCount();
+// Property blocks waiting for the next renderers.
+size_t GetIntermediateRendererSparePropertyBlockCount();

@@ -20,6 +20,8 @@ public:
 
 protected:
     virtual ~GfxDisplayList() {}
+    // A list kept after its last Release and handed out again starts over with one reference.
+    void ResetReferences() { m_RefCount.store(1, std::memory_order_relaxed); }
     virtual void Destroy() = 0;
 
 private:

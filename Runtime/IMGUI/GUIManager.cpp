@@ -337,8 +337,16 @@ void GUIEventDispatcher::DoGUIEvent(GUIEventRecord& event, bool inputPass)
             m_SortedTargets.push_back(entry);
         }
         GUIEndWindowsInClipPass(ignoreModal);
-        std::stable_sort(m_SortedTargets.begin(), m_SortedTargets.end(),
-                         [](const GUIBehaviourEntry& a, const GUIBehaviourEntry& b) { return a.depth < b.depth; });
+        // By depth, keeping the order of equal depths: an insertion sort, which needs no
+        // buffer (a handful of targets).
+        for (size_t i = 1; i < m_SortedTargets.size(); ++i)
+        {
+            const GUIBehaviourEntry entry = m_SortedTargets[i];
+            size_t j = i;
+            for (; j > 0 && entry.depth < m_SortedTargets[j - 1].depth; --j)
+                m_SortedTargets[j] = m_SortedTargets[j - 1];
+            m_SortedTargets[j] = entry;
+        }
         GetGUIState().GetCurrentEvent().type = typeBeforeLayout;
     }
 

@@ -493,8 +493,10 @@ void EndWindows(GUIFrameState& state, bool ignoreModal)
     const GUIColorState saved = SaveGUIColorState(state);
     const int type = state.GetCurrentEvent().type;
     GUIWindow* modal = HasModal(*windows, ignoreModal) ? windows->modalWindow : nullptr;
-    // A delegate may declare windows (and so grow the list): walk a copy.
+    // A delegate may declare windows (and so grow the list): walk a copy, in storage kept from
+    // the last event (a nested call finds none and makes its own).
     GUIWindowState::Windows snapshot;
+    snapshot.swap(windows->spareSnapshot);
     if (type == GUIEventRecord::kRepaint)
     {
         GUIWindow* mouseWindow = windows->modalWindow != nullptr ? windows->modalWindow : windows->GetWindowAtMouse(state);
@@ -539,6 +541,8 @@ void EndWindows(GUIFrameState& state, bool ignoreModal)
             window->OnGUI(state);
     }
     RestoreGUIColorState(state, saved);
+    snapshot.clear();
+    windows->spareSnapshot.swap(snapshot);
     if (type != GUIEventRecord::kLayout && (ignoreModal || windows->modalWindow == nullptr))
         windows->ReleaseScriptReferences();
 }

@@ -64,6 +64,8 @@ public:
     bool needsSort = false;
     GUIWindow* currentWindow = nullptr;
     GUIWindow* modalWindow = nullptr;  // not in the list
+    // The storage of EndWindows' copy of the list, kept between events.
+    Windows spareSnapshot;
 };
 
 // What windows ask of the scripting side; the defaults use the scripting host (GC handles and

@@ -48,6 +48,9 @@ void UTF16String::CopyString(const UTF16String& other)
 {
     if (&other == this)
         return;
+    // A copy of its own of the same text already (a window's title each frame): kept.
+    if (owns && other.length > 0 && other.text != nullptr && *this == other)
+        return;
     Release();
     if (other.length <= 0 || other.text == nullptr)
         return;

@@ -17,7 +17,8 @@ struct UTF16String
 
     // Frees an owned buffer and takes over the given one (allocated under kMemUTF16String).
     void Assign(uint16_t* buffer, int bufferLength);
-    // Frees an owned buffer and stores a deep copy of the other text.
+    // Frees an owned buffer and stores a deep copy of the other text (an owned copy of the same
+    // text is kept as it is).
     void CopyString(const UTF16String& other);
     // Frees an owned buffer and stores the conversion of the UTF-8 C string.
     void AssignUTF8(const char* utf8);

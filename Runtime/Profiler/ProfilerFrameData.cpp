@@ -1,4 +1,5 @@
 #include "Runtime/Profiler/ProfilerFrameData.h"
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include "Runtime/Profiler/MemorySnapshot.h"
@@ -96,12 +97,17 @@ const char* GetFramerateRating(float framesPerSecond)
     return "Very Good";
 }
 
-EngineString FormatFrameLogLine(int frameNumber, UInt32 rootMicroseconds)
+size_t FormatFrameLogLine(int frameNumber, UInt32 rootMicroseconds, char (&line)[kFrameLogLineBytes])
 {
     const float framesPerSecond =
         rootMicroseconds != 0 ? 1000000.0f / float(rootMicroseconds) : std::numeric_limits<float>::infinity();
-    char line[128];
-    std::snprintf(line, sizeof(line), " -- Frame %d Framerate: %.1f [%s Framerate]\n", frameNumber, double(framesPerSecond),
-                  GetFramerateRating(framesPerSecond));
-    return EngineString(line);
+    const int written = std::snprintf(line, sizeof(line), " -- Frame %d Framerate: %.1f [%s Framerate]\n", frameNumber,
+                                      double(framesPerSecond), GetFramerateRating(framesPerSecond));
+    return written < 0 ? 0 : std::min(size_t(written), sizeof(line) - 1);
+}
+
+EngineString FormatFrameLogLine(int frameNumber, UInt32 rootMicroseconds)
+{
+    char line[kFrameLogLineBytes];
+    return EngineString(line, FormatFrameLogLine(frameNumber, rootMicroseconds, line));
 }

@@ -34,3 +34,6 @@ const char* GetFramerateRating(float framesPerSecond);
 // The text-log line of a frame: " -- Frame %d Framerate: %.1f [%s Framerate]\n" with the
 // frame number and 1,000,000 / the root's time (infinite for 0) and its rating.
 EngineString FormatFrameLogLine(int frameNumber, UInt32 rootMicroseconds);
+// The same line written into the buffer (the frame loop's log needs no heap); returns its length.
+enum { kFrameLogLineBytes = 128 };
+size_t FormatFrameLogLine(int frameNumber, UInt32 rootMicroseconds, char (&line)[kFrameLogLineBytes]);

@@ -628,10 +628,11 @@ void ProfilerManager::WriteFrameToLogs(const ProfilerFrameData& frame)
         return;
     ++m_WrittenFrames;
     const UInt32 rootTime = frame.samples.empty() ? 0 : frame.samples[0].time;
-    const EngineString line = FormatFrameLogLine(m_WrittenFrames, rootTime);
+    char line[kFrameLogLineBytes];
+    const size_t length = FormatFrameLogLine(m_WrittenFrames, rootTime, line);
     if (m_LogFile != nullptr)
     {
-        std::fwrite(line.data(), 1, line.size(), m_LogFile);
+        std::fwrite(line, 1, length, m_LogFile);
         std::fflush(m_LogFile);
     }
     if (!m_BinaryLog || m_DataFile == nullptr)

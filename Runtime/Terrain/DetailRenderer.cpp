@@ -51,7 +51,8 @@ Vector3f DetailAxis(const Vector3f& v)
 
 DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
     : m_TerrainData(terrainData), m_TerrainSize(0.0f, 0.0f, 0.0f), m_LightmapIndex(UInt8(lightmapIndex)),
-      m_Position(position), m_FrameCount(0), m_GrassTime(0.0f)
+      m_Position(position), m_FrameCount(0), m_GrassTime(0.0f), m_Generation(0), m_SpareChangeCount(0), m_SpareDensity(-1.0f),
+      m_SpareTerrainSize(0.0f, 0.0f, 0.0f), m_MostCachedEntries(0)
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
     for (int mode = 0; mode < kRenderModes; ++mode)
@@ -71,12 +72,58 @@ DetailRenderer::~DetailRenderer()
         for (auto& entry : m_RenderCache[mode])
             DropEntry(entry.second);
     }
+    DropSpareMeshes();
 }
 
 void DetailRenderer::DropEntry(DetailRenderCacheEntry& entry)
 {
     DestroySingleObject(entry.mesh);
     entry.mesh = nullptr;
+}
+
+void DetailRenderer::KeepSpareMesh(int mode, int key, DetailRenderCacheEntry& entry)
+{
+    if (entry.mesh == nullptr)
+        return;
+    // A mesh of an earlier generation was built from data that has changed since.
+    if (entry.generation != m_Generation)
+    {
+        DropEntry(entry);
+        return;
+    }
+    for (SpareMesh& spare : m_SpareMeshes)
+        if (spare.mode == mode && spare.key == key)
+        {
+            DestroySingleObject(spare.mesh);
+            spare.mesh = entry.mesh;
+            spare.frame = m_FrameCount;
+            entry.mesh = nullptr;
+            return;
+        }
+    m_SpareMeshes.push_back(SpareMesh{ entry.mesh, mode, key, m_FrameCount });
+    entry.mesh = nullptr;
+}
+
+Mesh* DetailRenderer::TakeSpareMesh(int mode, int key)
+{
+    for (size_t i = 0; i < m_SpareMeshes.size(); ++i)
+        if (m_SpareMeshes[i].mode == mode && m_SpareMeshes[i].key == key)
+        {
+            Mesh* mesh = m_SpareMeshes[i].mesh;
+            m_SpareMeshes[i] = m_SpareMeshes.back();
+            m_SpareMeshes.pop_back();
+            return mesh;
+        }
+    return nullptr;
+}
+
+void DetailRenderer::DropSpareMeshes()
+{
+    for (SpareMesh& spare : m_SpareMeshes)
+        DestroySingleObject(spare.mesh);
+    m_SpareMeshes.clear();
+    m_MostCachedEntries = 0;
+    ++m_Generation;
 }
 
 void DetailRenderer::ReloadAllDetails()
@@ -87,6 +134,7 @@ void DetailRenderer::ReloadAllDetails()
             DropEntry(entry.second);
         cache.clear();
     }
+    DropSpareMeshes();
 }
 
 void DetailRenderer::ReloadDirtyDetails()
@@ -95,6 +143,7 @@ void DetailRenderer::ReloadDirtyDetails()
     if (terrain == nullptr)
         return;
     const DetailDatabase& database = terrain->GetDetailDatabase();
+    DropSpareMeshes();
     for (RenderCache& cache : m_RenderCache)
         for (auto it = cache.begin(); it != cache.end();)
         {
@@ -148,6 +197,16 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
     const int pc = database.GetPatchCount();
     if (pc == 0 || m_TerrainSize.x <= 0.0f || m_TerrainSize.z <= 0.0f)
         return;
+    // Spares are built from the data as it stood: any change to it, new prototypes, another
+    // density or terrain size drop them.
+    if (database.IsPrototypesDirty() || terrain->GetChangeCount() != m_SpareChangeCount || density != m_SpareDensity ||
+        m_TerrainSize != m_SpareTerrainSize)
+    {
+        DropSpareMeshes();
+        m_SpareChangeCount = terrain->GetChangeCount();
+        m_SpareDensity = density;
+        m_SpareTerrainSize = m_TerrainSize;
+    }
     database.UpdateDetailPrototypesIfDirty();
     const DetailPropertyNames& names = GetDetailPropertyNames();
     for (Material* material : m_Materials)
@@ -182,11 +241,19 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
                 DetailRenderCacheEntry& entry = m_RenderCache[mode][pz * pc + px];
                 if (!entry.built)
                 {
-                    entry.mesh = BuildPatchMesh(*terrain, px, pz, m_TerrainSize, mode, density);
+                    // A kept mesh holds what a build would give: the same patch always gives the same bytes.
+                    Mesh* spare = TakeSpareMesh(mode, pz * pc + px);
+                    if (spare != nullptr && database.IsPatchDirty(px, pz))
+                    {
+                        DestroySingleObject(spare);
+                        spare = nullptr;
+                    }
+                    entry.mesh = spare != nullptr ? spare : BuildPatchMesh(*terrain, px, pz, m_TerrainSize, mode, density);
                     entry.empty = entry.mesh == nullptr;
                     entry.px = px;
                     entry.py = pz;
                     entry.built = true;
+                    entry.generation = m_Generation;
                 }
                 entry.lastUsedFrame = m_FrameCount;
                 entry.visible = false;
@@ -227,15 +294,32 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
         }
     }
 
-    for (RenderCache& cache : m_RenderCache)
+    size_t cached = 0;
+    for (int mode = 0; mode < kRenderModes; ++mode)
+    {
+        RenderCache& cache = m_RenderCache[mode];
         for (auto it = cache.begin(); it != cache.end();)
         {
             if (it->second.lastUsedFrame < m_FrameCount)
             {
-                DropEntry(it->second);
+                KeepSpareMesh(mode, it->first, it->second);
                 it = cache.erase(it);
             }
             else
                 ++it;
         }
+        cached += cache.size();
+    }
+    // At most as many spares as the caches ever held at once: the oldest go first.
+    m_MostCachedEntries = std::max(m_MostCachedEntries, cached);
+    while (m_SpareMeshes.size() > m_MostCachedEntries)
+    {
+        size_t oldest = 0;
+        for (size_t i = 1; i < m_SpareMeshes.size(); ++i)
+            if (m_SpareMeshes[i].frame < m_SpareMeshes[oldest].frame)
+                oldest = i;
+        DestroySingleObject(m_SpareMeshes[oldest].mesh);
+        m_SpareMeshes[oldest] = m_SpareMeshes.back();
+        m_SpareMeshes.pop_back();
+    }
 }

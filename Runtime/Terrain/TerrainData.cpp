@@ -69,6 +69,7 @@ void TerrainData::RemoveUser(Vorna::GameObject* user) { m_Users.erase(user != nu
 
 void TerrainData::UpdateUsers(int flags)
 {
+    ++m_ChangeCount;
     // A receiver may change the set: walk a copy.
     const Users users = m_Users;
     for (int id : users)

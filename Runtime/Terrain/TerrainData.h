@@ -51,6 +51,9 @@ public:
     // Sends "OnTerrainChanged" with the flags to every user in ascending instance ID, loading
     // those not in memory; 0 and users that do not resolve are skipped (and kept).
     void UpdateUsers(int flags) override;
+    // Counts the UpdateUsers calls: a change of any kind to the data since a reading shows as
+    // another count.
+    UInt32 GetChangeCount() const { return m_ChangeCount; }
 
 private:
     SplatDatabase m_SplatDatabase;
@@ -58,6 +61,7 @@ private:
     DetailDatabase m_DetailDatabase;
     Heightmap m_Heightmap;
     Users m_Users;
+    UInt32 m_ChangeCount = 0;
 };
 
 template<class TransferFunction>

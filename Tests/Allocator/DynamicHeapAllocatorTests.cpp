@@ -425,12 +425,18 @@ TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
     const size_t residentUsed = resident + size_t(kThreads * kResident) * (16 + DynamicHeapAllocator::kOverheadBase);
     std::vector<std::vector<void*> > blocks(kThreads);
     Steps steps;
-    std::atomic<int> readingsTaken{0};
+    std::atomic<int> readingsTaken{0}, reuseShown{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kResident; ++i)
                 blocks[t].push_back(heap.Allocate(size_t(100 + t), 16));
+            // A freed block is the next one of its size (before any reading empties the caches).
+            void* reused = heap.Allocate(500, 16);
+            heap.Deallocate(reused);
+            EXPECT_EQ(reused, heap.Allocate(500, 16));
+            heap.Deallocate(reused);
+            reuseShown.fetch_add(1);
             // Step 0: short-lived blocks of many sizes, each at most 1000 bytes.
             const int readingsBefore = readingsTaken.load();
             for (int i = 0; i < kChurn; ++i)
@@ -443,13 +449,11 @@ TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
                 const size_t size = 40 + size_t(i * 37 + t) % 961;
                 char* p = static_cast<char*>(heap.Allocate(size, 16));
                 std::memset(p, t, size);
+                // A block handed to two threads at once (a cache taken under its owner) shows here.
+                std::this_thread::yield();
+                EXPECT_TRUE(p[0] == char(t) && p[size - 1] == char(t)) << i;
                 heap.Deallocate(p);
             }
-            // A freed block is the next one of its size.
-            void* p = heap.Allocate(500, 16);
-            heap.Deallocate(p);
-            EXPECT_EQ(p, heap.Allocate(500, 16));
-            heap.Deallocate(p);
             steps.WorkerDone(0);
             // Step 1: every thread frees the next thread's blocks.
             for (void* q : blocks[(t + 1) % kThreads])
@@ -464,7 +468,9 @@ TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
             }
         });
     // While the threads churn, every reading sees the resident blocks and at most
-    // one short-lived block per thread.
+    // one short-lived block per thread; once every thread has shown its reuse, every
+    // fourth one also empties the caches under their owners (the integrity check returns
+    // their blocks first).
     int readings = 0;
     while (steps.arrived.load() < kThreads)
     {
@@ -472,6 +478,10 @@ TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
         const int count = heap.GetNumberOfAllocations();
         ASSERT_LE(allocated, resident + kThreads * 1000);
         ASSERT_LE(count, kThreads * kResident + kThreads);
+        if (readings % 4 == 3 && reuseShown.load() == kThreads)
+        {
+            ASSERT_TRUE(heap.CheckIntegrity());
+        }
         ++readings;
         readingsTaken.store(readings);
     }

@@ -1,5 +1,6 @@
 // Intermediate renderers: clamped layer and sub-mesh, the fixed placement, drawing through the
-// recording device, the mesh's user list and the queue clean-up through the pool.
+// recording device, property blocks reused from deleted renderers, the mesh's user list and the
+// queue clean-up through the pool.
 #include <gtest/gtest.h>
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -7,6 +8,7 @@
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/RecordingVBO.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/Utilities/AllocationCounter.h"
 
 namespace
 {
@@ -126,6 +128,39 @@ TEST_F(IntermediateRendererTest, DrawsItsStoredSubMeshWithItsBlockFirst)
     ASSERT_EQ(1u, draws.size());
     EXPECT_EQ(0u, draws[0].find("DrawVBO(6, 6,")) << draws[0];  // sub-mesh 1: 6 indices after 3 of 2 bytes
     delete r;
+}
+
+TEST_F(IntermediateRendererTest, TheBlockOfADeletedRendererServesTheNextWithOnlyTheNewValues)
+{
+    MaterialPropertyBlock first;
+    const float colour[4] = { 1, 2, 3, 4 };
+    first.AddPropertyVector(FastPropertyName("_Tint"), colour);
+    first.AddPropertyFloat(FastPropertyName("_Gloss"), 0.5f);
+    IntermediateRenderer* r = Make(0, 0);
+    r->SetPropertyBlock(first);
+    const size_t spares = GetIntermediateRendererSparePropertyBlockCount();
+    delete Make(0, 0);  // a renderer without a block gives none back
+    EXPECT_EQ(spares, GetIntermediateRendererSparePropertyBlockCount());
+    delete r;
+    ASSERT_EQ(spares + 1, GetIntermediateRendererSparePropertyBlockCount());
+
+    MaterialPropertyBlock second;
+    second.AddPropertyFloat(FastPropertyName("_Cutoff"), 0.25f);
+    IntermediateRenderer* next = Make(0, 0);
+    {
+        AllocationCounter counter;
+        next->SetPropertyBlock(second);
+        EXPECT_EQ(0, counter.GetCount());
+    }
+    EXPECT_EQ(spares, GetIntermediateRendererSparePropertyBlockCount());
+    const MaterialPropertyBlock* own = next->GetCustomProperties();
+    ASSERT_NE(nullptr, own);
+    EXPECT_NE(&second, own);
+    ASSERT_EQ(1u, own->GetPropertyCount());
+    EXPECT_EQ(FastPropertyName("_Cutoff"), own->GetPropertiesBegin()->name);
+    ASSERT_EQ(1u, own->GetBufferSize());
+    EXPECT_EQ(0.25f, own->GetBufferBegin()[0]);
+    delete next;
 }
 
 TEST_F(IntermediateRendererTest, MeshDestroyedFirstLeavesNothingToDraw)

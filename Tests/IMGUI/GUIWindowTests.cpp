@@ -4,6 +4,7 @@
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindow.h"
+#include "Tests/Utilities/AllocationCounter.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace GUIWindowTestsLocal
@@ -129,6 +130,31 @@ TEST_F(GUIWindowTest, AnUndeclaredWindowGoesAtTheNextLayoutAndTakesFocusWithIt)
     EXPECT_EQ(2, Windows().windows[0]->id);
     EXPECT_EQ(-1, Windows().focusedWindowID);
     EXPECT_EQ(Rectf(), GetWindowRect(m_State, 1));
+}
+
+TEST_F(GUIWindowTest, TitledWindowsRepaintedAgainAllocateNothing)
+{
+    // The test's own handle tables hold what every frame adds.
+    gHandleTargets.reserve(256);
+    gCalledWindows.reserve(256);
+    GUIContent first, second;
+    first.text = UTF16String("Drag me");
+    second.text = UTF16String("Another");
+    auto declare = [&] {
+        DoWindow(m_State, 1, Rectf(0, 0, 100, 100), &m_Nothing, first, nullptr, nullptr, false, false);
+        DoWindow(m_State, 2, Rectf(50, 50, 100, 100), &m_Nothing, second, nullptr, nullptr, false, false);
+    };
+    Frame(GUIEventRecord::kRepaint, Vector2f(), declare);
+    const uint16_t* title = Windows().FindWindow(1)->title.text;
+    {
+        AllocationCounter counter;
+        Frame(GUIEventRecord::kRepaint, Vector2f(), declare);
+        EXPECT_EQ(0, counter.GetCount());
+    }
+    EXPECT_EQ(title, Windows().FindWindow(1)->title.text);
+    EXPECT_TRUE(Windows().FindWindow(2)->title == second.text);
+    // Both frames ran both windows' delegates in their layout and repaint passes.
+    EXPECT_EQ(8u, gCalledWindows.size());
 }
 
 TEST_F(GUIWindowTest, AClickOnAWindowBehindBringsItToTheFrontAndFocusesIt)

@@ -64,6 +64,17 @@ TEST(UTF16String, CopiesAreDeepAndCompareByUnits)
     UTF16String assigned;
     assigned.CopyString(original);
     EXPECT_TRUE(assigned == original);
+    // The same text again keeps the copy it owns; a view of the same units takes a copy of its own.
+    const uint16_t* kept = assigned.text;
+    assigned.CopyString(original);
+    EXPECT_EQ(kept, assigned.text);
+    UTF16String view;
+    view.text = original.text;
+    view.length = original.length;
+    view.CopyString(original);
+    EXPECT_TRUE(view.owns);
+    EXPECT_NE(original.text, view.text);
+    EXPECT_TRUE(view == original);
     assigned.AssignUTF8("cafe");
     EXPECT_TRUE(assigned != original) << "same length, one unit differs";
     assigned.CopyString(UTF16String());

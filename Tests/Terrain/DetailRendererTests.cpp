@@ -1,5 +1,6 @@
 // The detail renderer: the patch range around the camera, patches dropped when they leave it and
-// built again identically, culled patches kept, the waving values per mode, the grass time
+// built again identically, their meshes kept for that build while the terrain is unchanged, culled
+// patches kept, the waving values per mode, the grass time
 // only while the world plays, and the 8-bit lightmap index.
 #include <set>
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -119,6 +120,68 @@ TEST_F(DetailRendererTest, PatchesWithinTheReachAreCachedDroppedWhenTheyLeaveAnd
     // and the patches that were visible from the last place are not drawn from this one.
     EXPECT_EQ(RenderFrom(-5000.0f, 500.0f), 0u);
     EXPECT_EQ(renderer->GetRenderCache(2).size(), 1u * 15u);
+}
+
+TEST_F(DetailRendererTest, TwoCamerasAlternatingReuseTheDroppedPatchMeshesUntilTheTerrainChanges)
+{
+    const int centre = 32 * 64 + 32, corner = 60 * 64 + 60;
+    std::set<const Mesh*> made;
+    const auto collect = [&]() {
+        for (const auto& entry : renderer->GetRenderCache(2))
+            made.insert(entry.second.mesh);
+    };
+    // Two cameras whose ranges do not overlap, as a main camera and an inset one each frame.
+    size_t afterSecondRound = 0;
+    for (int round = 0; round < 4; ++round)
+    {
+        RenderFrom(500.0f, 500.0f);
+        collect();
+        RenderFrom(990.0f, 990.0f);
+        collect();
+        if (round == 1)
+            afterSecondRound = made.size();
+    }
+    // Every mesh drawn from round 2 on is one made in the first rounds.
+    EXPECT_EQ(made.size(), afterSecondRound);
+    EXPECT_EQ(made.size(), 15u * 15u + 8u * 8u);
+    EXPECT_EQ(renderer->GetSpareMeshCount(), 15u * 15u);
+    ASSERT_EQ(renderer->GetRenderCache(2).count(corner), 1u);
+    const std::vector<Vector3f> flatCorner = Positions(*renderer->GetRenderCache(2).at(corner).mesh);
+    RenderFrom(500.0f, 500.0f);
+    const std::vector<Vector3f> flat = Positions(*renderer->GetRenderCache(2).at(centre).mesh);
+
+    // A height change, even one that leaves the cached patches alone, drops the kept meshes: the
+    // corner's next build stands on the new heights.
+    std::vector<float> raised(33 * 33, 0.5f);
+    ASSERT_TRUE(terrain->GetHeightmap().SetHeights(0, 0, 33, 33, raised.data(), true));
+    RenderFrom(990.0f, 990.0f);
+    ASSERT_EQ(renderer->GetRenderCache(2).count(corner), 1u);
+    const Mesh* rebuilt = renderer->GetRenderCache(2).at(corner).mesh;
+    EXPECT_EQ(made.count(rebuilt), 0u);
+    const std::vector<Vector3f> raisedCorner = Positions(*rebuilt);
+    ASSERT_EQ(raisedCorner.size(), flatCorner.size());
+    for (size_t i = 0; i < flatCorner.size(); ++i)
+        EXPECT_FLOAT_EQ(raisedCorner[i].y, flatCorner[i].y + 5.0f) << i;
+    // The centre, built before the change, comes back built again on the new heights too.
+    RenderFrom(500.0f, 500.0f);
+    const std::vector<Vector3f> centreAgain = Positions(*renderer->GetRenderCache(2).at(centre).mesh);
+    ASSERT_EQ(centreAgain.size(), flat.size());
+    for (size_t i = 0; i < flat.size(); ++i)
+        EXPECT_FLOAT_EQ(centreAgain[i].y, flat[i].y + 5.0f) << i;
+
+    // Another density drops them too: the patch is built at the new density.
+    RenderFrom(990.0f, 990.0f);
+    camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(500, 5, 500));
+    renderer->Render(camera, 80.0f, 0, 0.5f);
+    ClearIntermediateRenderers(camera->GetIntermediateRenderers());
+    EXPECT_LT(renderer->GetRenderCache(2).at(centre).mesh->GetVertexCount(), flat.size());
+    // A reload drops every kept mesh (the density changes back first, which keeps none).
+    RenderFrom(990.0f, 990.0f);
+    EXPECT_EQ(renderer->GetSpareMeshCount(), 0u);
+    RenderFrom(500.0f, 500.0f);
+    EXPECT_GT(renderer->GetSpareMeshCount(), 0u);
+    renderer->ReloadAllDetails();
+    EXPECT_EQ(renderer->GetSpareMeshCount(), 0u);
 }
 
 TEST_F(DetailRendererTest, WavingValuesFollowTheSettingsAndTheGrassTimeOnlyWhileTheWorldPlays)

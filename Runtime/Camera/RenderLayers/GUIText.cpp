@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 
 #include <cmath>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/UTF8.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -145,8 +147,27 @@ TextLayoutResult LayOut(const EngineString& text, Font* font, int anchor, int al
                         float lineSpacing, bool richText, bool pixelCorrect, int fontSize, int fontStyle)
 {
     TextLayoutResult result = { nullptr, 0.0f, 0.0f, Vector2f(0.0f, 0.0f) };
-    result.generator = TextMeshGenerator2::Get(UTF16String(text.c_str()), font, anchor, alignment, 0.0f, tabSize,
-                                               lineSpacing, richText, pixelCorrect, fontSize, fontStyle);
+    // The text in UTF-16 as a view over temporary memory for the call (the generators' cache
+    // keeps a copy of its own); illegal UTF-8 gives the empty text.
+    UTF16String units;
+    const size_t bytes = text.size();
+    uint16_t* buffer = nullptr;
+    if (bytes > 0 && bytes <= size_t(INT32_MAX))
+    {
+        // One code unit per byte always suffices.
+        buffer = static_cast<uint16_t*>(VORNA_MALLOC(kMemUTF16StringTemp, sizeof(uint16_t) * bytes));
+        int written = 0;
+        if (ConvertUTF8toUTF16(text.c_str(), int(bytes), buffer, &written) && written > 0)
+        {
+            units.text = buffer;
+            units.length = written;
+        }
+    }
+    result.generator = TextMeshGenerator2::Get(units, font, anchor, alignment, 0.0f, tabSize, lineSpacing, richText,
+                                               pixelCorrect, fontSize, fontStyle);
+    units.text = nullptr;
+    units.length = 0;
+    VORNA_FREE(kMemUTF16StringTemp, buffer);
     if (result.generator == nullptr)
         return result;
     result.width = result.generator->GetRect().width;

@@ -1991,8 +1991,8 @@ bool GfxClientDevice::EndRecording(GfxDisplayList** outDisplayList)
     if (!m_Recording)
         return false;
     WriteCommand(GfxCmdEndRecordedList);
-    RecordedCommandList* list = VORNA_NEW(RecordedCommandList, kMemGfxThread)(
-        m_RecordStream.GetBuffer(), m_RecordStream.GetAllocatedSize(), this);
+    RecordedCommandList* list =
+        RecordedCommandList::Create(m_RecordStream.GetBuffer(), m_RecordStream.GetAllocatedSize(), this);
     list->GetPatches() = m_Context.patches;
     list->shadersSet = m_Context.shadersSet;
     std::memcpy(list->stageActive, m_Context.stageActive, sizeof(list->stageActive));

@@ -2,7 +2,9 @@
 // RecordedCommandList: the commands a stretch of device calls produced, kept for replay, with the
 // places (patches) that hold property values and are refreshed before every replay. Reference
 // counted: created with one reference; every pending replay holds one, which the worker drops
-// when it executes the list's end command.
+// when it executes the list's end command. A list whose last reference goes is emptied and kept
+// (up to kMaxSpareLists of them, each of at most kMaxSpareListBytes of commands) for the next
+// Create, which reuses its storage.
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -68,9 +70,14 @@ public:
     typedef std::vector<RecordedCommandList*, stl_allocator<RecordedCommandList*, kMemDynamicArrayId> > ListArray;
     enum { kFogNotRecorded = -1, kFogDisabledLast = -2 };
 
+    enum { kMaxSpareLists = 64, kMaxSpareListBytes = 64 * 1024 };
     // A list of the given recorded bytes (which end with the end command), with one reference;
     // client is the device Call replays it on (none: Call does nothing).
     RecordedCommandList(const UInt8* commands, size_t size, GfxClientDevice* client = nullptr);
+    // The same, from a kept list when there is one (label GfxThread otherwise).
+    static RecordedCommandList* Create(const UInt8* commands, size_t size, GfxClientDevice* client);
+    // Emptied lists waiting for Create.
+    static size_t GetSpareListCount();
 
     void AddReference() { AddRef(); }
     int GetReferenceCount() const { return GetRefCount(); }
@@ -100,7 +107,8 @@ public:
     RecordedCommandList& operator=(const RecordedCommandList&) = delete;
 
 protected:
-    // The last reference frees the list (label GfxThread), from any thread.
+    // The last reference empties the list and keeps it for Create, or frees it (label GfxThread)
+    // when kMaxSpareLists wait already; from any thread.
     void Destroy() override;
 
 private:

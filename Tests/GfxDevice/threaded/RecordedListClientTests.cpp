@@ -262,6 +262,61 @@ TEST_P(RecordedLists, AListCalledWhileRecordingReplaysInsideTheOuterAndStaysRefe
     inner->Release();
 }
 
+// A released list is emptied and kept: the next recording gets it back and replays only its own
+// calls, with no fog, property or inner-list state of the earlier recording.
+TEST_P(RecordedLists, AReleasedListIsEmptiedAndServesTheNextRecording)
+{
+    ASSERT_NE(fixture.client, nullptr);
+    const FastPropertyName global("_RecordedReusedTint");
+    globals.SetVector(global, kRed);
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().SetWireframe(true);
+    RecordedCommandList* inner = static_cast<RecordedCommandList*>(End());
+    ASSERT_NE(inner, nullptr);
+    GfxFogParams linear;
+    linear.mode = kFogLinear;
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().SetColorFromProperty(Prismel::VectorProperty(global), nullptr);
+    Client().EnableFog(linear);
+    inner->Call();
+    GfxDisplayList* first = End();
+    ASSERT_NE(first, nullptr);
+    first->Call();
+    fixture.Calls();  // the replay has run and dropped its reference
+    const size_t spares = RecordedCommandList::GetSpareListCount();
+    ASSERT_LT(spares, size_t(RecordedCommandList::kMaxSpareLists));
+    first->Release();
+    EXPECT_EQ(spares + 1, RecordedCommandList::GetSpareListCount());
+    EXPECT_EQ(inner->GetReferenceCount(), 1);
+
+    Client().DisableFog();
+    ASSERT_TRUE(Client().BeginRecording(0));
+    Client().SetColor(kGreen);
+    GfxDisplayList* second = End();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(spares, RecordedCommandList::GetSpareListCount());
+    EXPECT_EQ(second->GetRefCount(), 1);
+    fixture.Calls();  // the worker has run the fog change
+    fixture.Real().ClearCalls();
+    globals.SetVector(global, kRed);
+    second->Call();
+    EXPECT_EQ(fixture.Calls(), Direct([](GfxDevice& d) { d.SetColor(kGreen); }));
+    EXPECT_EQ(Client().GetFogParams().mode, kFogDisabled);
+    second->Release();
+    inner->Release();
+
+    // A list of a large recording gives its memory back instead.
+    ASSERT_TRUE(Client().BeginRecording(0));
+    for (int i = 0; i < 8000; ++i)
+        Client().SetColor(kRed);
+    RecordedCommandList* large = static_cast<RecordedCommandList*>(End());
+    ASSERT_NE(large, nullptr);
+    const size_t kept = RecordedCommandList::GetSpareListCount();
+    ASSERT_GT(large->GetCommands().size(), size_t(RecordedCommandList::kMaxSpareListBytes));
+    large->Release();
+    EXPECT_EQ(kept, RecordedCommandList::GetSpareListCount());
+}
+
 // A chunk of the dynamic buffer drawn while recording is kept in the list: nothing is drawn until
 // a call, and each call sends the chunk's bytes again and draws it after the state recorded ahead.
 TEST_P(RecordedLists, ADynamicChunkDrawnWhileRecordingIsSentAndDrawnAtEachCall)
