@@ -11,6 +11,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def main(manifest, root):
+    root = os.path.abspath(root)
     libs = {}
     owner = {}
     with open(manifest) as f:

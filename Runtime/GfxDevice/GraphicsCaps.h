@@ -7,6 +7,8 @@
 #include "Runtime/Utilities/EngineString.h"
 
 enum { kRTFormatCount = 20 };
+// Render-texture formats with a meaning of their own to the devices and the render loops.
+enum { kRTFormatDefault = 7, kRTFormatDefaultHDR = 9, kRTFormatDepth = 1, kRTFormatShadowMap = 3 };
 
 struct GraphicsCaps
 {

@@ -3,10 +3,9 @@
 // surface, made lazily from its description; setters refuse once the surfaces exist. The
 // class also keeps the list of every render texture and switches the device's render target.
 // Main thread only.
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/LinkedList.h"
-
-enum { kRTFormatDefault = 7, kRTFormatDefaultHDR = 9, kRTFormatDepth = 1, kRTFormatShadowMap = 3 };
 
 class RenderTexture : public Texture
 {
