@@ -8,6 +8,25 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+void D3D11FixedFunctionProgram::FailPair()
+{
+    DebugStringToFile("Failed to create fixed function shader pair", 0, "Runtime/GfxDevice/d3d11/GpuProgramsD3D11", 578,
+                      kError);
+    if (m_VertexShader != nullptr)
+        m_VertexShader->Release();
+    if (m_PixelShader != nullptr)
+        m_PixelShader->Release();
+    m_VertexShader = nullptr;
+    m_PixelShader = nullptr;
+    for (D3D11FixedFunctionParams* params : {&m_VertexParams, &m_PixelParams})
+    {
+        params->entries.clear();
+        params->bufferName = -1;
+        params->bufferSize = 0;
+    }
+    m_Matrices = BuiltinShaderParamIndices();
+}
+
 D3D11FixedFunctionProgram::D3D11FixedFunctionProgram(const D3D11FixedFunctionState& state)
 {
     size_t vertexSize = 0, pixelSize = 0;
@@ -15,21 +34,23 @@ D3D11FixedFunctionProgram::D3D11FixedFunctionProgram(const D3D11FixedFunctionSta
     UInt8* pixel = vertex != nullptr ? GenerateFixedFunctionPixelShader(state, m_PixelParams, &pixelSize) : nullptr;
     if (vertex == nullptr || pixel == nullptr)
     {
-        DebugStringToFile("Failed to create fixed function shader pair", 0, "Runtime/GfxDevice/d3d11/GpuProgramsD3D11",
-                          578, kError);
+        FailPair();
         VORNA_FREE(kMemGfxDevice, vertex);
         VORNA_FREE(kMemGfxDevice, pixel);
-        m_VertexParams.entries.clear();
-        m_PixelParams.entries.clear();
-        m_Matrices = BuiltinShaderParamIndices();
         return;
     }
     m_VertexShader = static_cast<ID3D11VertexShader*>(CreateD3D11StageShader(kShaderVertex, vertex, vertexSize));
     m_PixelShader = static_cast<ID3D11PixelShader*>(CreateD3D11StageShader(kShaderFragment, pixel, pixelSize));
-    if (m_VertexShader != nullptr)
-        SetD3D11DebugName(m_VertexShader, Format("FixedFunctionVS-%d", int(vertexSize)).c_str());
-    if (m_PixelShader != nullptr)
-        SetD3D11DebugName(m_PixelShader, Format("FixedFunctionPS-%d", int(pixelSize)).c_str());
+    // Half a pair cannot draw: a shader the API refused leaves the pair without either.
+    if (m_VertexShader == nullptr || m_PixelShader == nullptr)
+    {
+        FailPair();
+        VORNA_FREE(kMemGfxDevice, vertex);
+        VORNA_FREE(kMemGfxDevice, pixel);
+        return;
+    }
+    SetD3D11DebugName(m_VertexShader, Format("FixedFunctionVS-%d", int(vertexSize)).c_str());
+    SetD3D11DebugName(m_PixelShader, Format("FixedFunctionPS-%d", int(pixelSize)).c_str());
     m_InputSignature = GetD3D11InputLayouts().InternInputSignature(vertex, vertexSize);
     VORNA_FREE(kMemGfxDevice, vertex);
     VORNA_FREE(kMemGfxDevice, pixel);

@@ -32,6 +32,9 @@ public:
     const BuiltinShaderParamIndices& GetMatrixBindings() const { return m_Matrices; }
 
 private:
+    // Logs the failure and leaves the pair without shaders or constants: its draws bind none.
+    void FailPair();
+
     D3D11FixedFunctionParams m_VertexParams, m_PixelParams;
     BuiltinShaderParamIndices m_Matrices;
     ID3D11VertexShader* m_VertexShader = nullptr;

@@ -272,6 +272,16 @@ TEST(D3D11Layer, ViewsKeepToTheFamilyBlocksCopyWholeAndRandomWritesFollowTheTarg
     fixture.context->CopySubresourceRegion(destination, 0, 0, 0, 0, source, 0, &partBlock);
     ASSERT_EQ(1u, fixture.env.layer.errors.size());
     fixture.env.layer.errors.clear();
+    // A box past the source level, or one that would land past the destination level, is refused
+    // and copies nothing.
+    const std::vector<uint8_t> untouched = *destination->Bytes(0);
+    const D3D11_BOX pastSource = {0, 0, 0, 12, 8, 1};
+    fixture.context->CopySubresourceRegion(destination, 0, 0, 0, 0, source, 0, &pastSource);
+    const D3D11_BOX wholeLevel = {0, 0, 0, 8, 8, 1};
+    fixture.context->CopySubresourceRegion(destination, 0, 4, 0, 0, source, 0, &wholeLevel);
+    EXPECT_EQ(2u, fixture.env.layer.errors.size());
+    EXPECT_EQ(untouched, *destination->Bytes(0));
+    fixture.env.layer.errors.clear();
     source->Release();
     destination->Release();
 

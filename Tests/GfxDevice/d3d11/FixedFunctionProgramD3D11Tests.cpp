@@ -13,6 +13,7 @@
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/ShaderContainerTestSupport.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace ffprogram
 {
@@ -164,6 +165,41 @@ TEST(D3D11FixedFunctionProgram, DrawsUseTheRecordsPairAndItsMatricesUpToStageSev
     EXPECT_EQ(0, fixture.env.layer.CountCalls("PSSetShader"));
     EXPECT_EQ(pairs, device.GetFixedFunctionProgramCount());
     device.SetTextureBinder(nullptr);
+}
+
+// A pair the API refuses a shader of keeps neither: the failure is logged once for its record,
+// and draws with that record bind no shaders.
+TEST(D3D11FixedFunctionProgram, ARefusedShaderLeavesThePairWithoutShadersAndDrawsBindNone)
+{
+    PairDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    D3D11GfxDevice& device = *fixture.device;
+    const int live = fixture.env.layer.liveObjects;
+    LogCapture log;
+    const auto failures = [&log] {
+        int count = 0;
+        for (const CapturedLine& line : log.Lines())
+            count += line.text.find("Failed to create fixed function shader pair") != std::string::npos;
+        return count;
+    };
+    // The vertex shader is made, the pixel shader refused.
+    fixture.env.layer.createShaderResults = {S_OK, E_OUTOFMEMORY};
+    const D3D11FixedFunctionProgram& pair = device.GetFixedFunctionProgram(OneStageRecord());
+    EXPECT_EQ(nullptr, pair.GetVertexShader());
+    EXPECT_EQ(nullptr, pair.GetPixelShader());
+    EXPECT_EQ(-1, pair.GetVertexParams().bufferName);
+    EXPECT_EQ(-1, pair.GetPixelParams().bufferName);
+    EXPECT_EQ(live, fixture.env.layer.liveObjects) << "the vertex shader made for it is released";
+    EXPECT_EQ(1, failures());
+
+    // The device's current record, refused the same way, draws without shaders.
+    fixture.env.layer.createShaderResults = {E_OUTOFMEMORY};
+    device.BeforeDrawCall(false);
+    EXPECT_EQ(nullptr, GetD3D11Context()->Shader(0));
+    EXPECT_EQ(nullptr, GetD3D11Context()->Shader(1));
+    EXPECT_EQ(2, failures());
+    device.BeforeDrawCall(false);
+    EXPECT_EQ(2, failures()) << "the failed pair is kept for its record";
 }
 
 TEST(D3D11FixedFunctionProgram, PassesOfMoreThanEightStagesAreNotSupported)

@@ -1,24 +1,33 @@
 // The generated fixed-function shaders of the Direct3D 11 device: the vertex shader's layout
 // cases, the pixel shader's combiner and alpha-test forms, and a sweep over state records whose
 // shaders the two evaluators run against the lighting, texture-coordinate, fog and combiner
-// formulas computed here, both shader models agreeing.
+// formulas computed here, both shader models agreeing; the sweep's pairs are also made through the
+// device over the recording layer at 11_0 and 9_1.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d11/FixedFunctionProgramD3D11.h"
 #include "Runtime/GfxDevice/d3d11/FixedFunctionShadersD3D11.h"
+#include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/d3d11/ShaderBuilderD3D11.h"
 #include "Runtime/GfxDevice/d3d11/ShaderContainerD3D11.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Tests/GfxDevice/Support/D3D11ShaderEvaluator.h"
 #include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
+#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/ShaderContainerTestSupport.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace ffshaders
 {
@@ -1112,5 +1121,41 @@ TEST(FixedFunctionShadersD3D11, TheSweepsShadersRunTheFormulasInBothShaderModels
         ExpectPixel(state, g.pixel, 0.51234f);
     }
     s_Level9 = false;
+}
+
+// Every record of the sweep makes its pair through the device at 11_0 and 9_1: the layer's
+// shader checks take both containers (the "Aon9" twin required at 9_1), the immediate input
+// layout is made for the pair's signature, and a record asked for again reuses its pair.
+TEST(FixedFunctionShadersD3D11, TheSweepsPairsPassTheLayersShaderAndInputLayoutChecks)
+{
+    const std::vector<D3D11FixedFunctionState> states = SweepStates();
+    std::set<D3D11FixedFunctionState> distinct(states.begin(), states.end());
+    for (D3D_FEATURE_LEVEL level : {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_9_1})
+    {
+        SCOPED_TRACE(level == D3D_FEATURE_LEVEL_9_1 ? "9_1" : "11_0");
+        D3D11TestEnvironment env;
+        env.layer.hardwareLevels = {level};
+        const char* const arguments[] = {"player", "-force-feature-level-9-1"};
+        SetCommandLineArguments(level == D3D_FEATURE_LEVEL_9_1 ? 2 : 0, arguments);
+        D3D11GfxDevice* device = env.CreateDevice();
+        SetCommandLineArguments(0, nullptr);
+        ASSERT_NE(nullptr, device);
+        ScopedGfxDevice current(device);
+        const size_t before = device->GetFixedFunctionProgramCount();
+        LogCapture log;
+        for (size_t k = 0; k < states.size(); ++k)
+        {
+            SCOPED_TRACE(testing::Message() << "record " << k);
+            const D3D11FixedFunctionProgram& pair = device->GetFixedFunctionProgram(states[k]);
+            ASSERT_NE(nullptr, pair.GetVertexShader());
+            ASSERT_NE(nullptr, pair.GetPixelShader());
+            ASSERT_NE(nullptr, pair.GetInputSignature());
+            EXPECT_NE(nullptr, GetD3D11InputLayouts().GetImmediateInputLayout(pair.GetInputSignature()));
+            EXPECT_EQ(&pair, &device->GetFixedFunctionProgram(states[k]));
+        }
+        EXPECT_EQ(before + distinct.size(), device->GetFixedFunctionProgramCount());
+        EXPECT_FALSE(log.Contains("Failed to create fixed function shader pair"));
+        EXPECT_TRUE(env.layer.errors.empty());
+    }
 }
 }  // namespace ffshaders

@@ -115,15 +115,21 @@ TEST(D3D11Readback, ScreenshotsReadTheRectangleBottomRowFirstAsRGBA)
         EXPECT_FALSE(fixture.device->CaptureScreenshot(rect.left, rect.bottom, rect.width, rect.height, shot.data()))
             << rect.left << " " << rect.bottom << " " << rect.width << " " << rect.height;
 
-    // A B8G8R8A8 target gives R, G, B, A bytes too.
+    // A B8G8R8A8 target gives R, G, B, A bytes too, bottom row first: the target holds the
+    // back buffer's pixels with red and blue in swapped places.
     {
         DirectTarget bgra(DXGI_FORMAT_B8G8R8A8_UNORM, 8, 4);
         Bytes& bytes = *bgra.texture->Bytes(0);
-        for (size_t p = 0; p < 32; ++p)
-            bytes[p * 4] = 3, bytes[p * 4 + 1] = 2, bytes[p * 4 + 2] = 1, bytes[p * 4 + 3] = 4;
-        Bytes one(4);
-        ASSERT_TRUE(fixture.device->CaptureScreenshot(0, 0, 1, 1, one.data()));
-        EXPECT_EQ((Bytes{1, 2, 3, 4}), one);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const Bytes pixel = D3D11ReadbackDevice::Pixel(x, y);
+                UInt8* p = &bytes[(size_t(y) * 8 + x) * 4];
+                p[0] = pixel[2], p[1] = pixel[1], p[2] = pixel[0], p[3] = pixel[3];
+            }
+        Bytes swapped(3 * 2 * 4);
+        ASSERT_TRUE(fixture.device->CaptureScreenshot(1, 0, 3, 2, swapped.data()));
+        EXPECT_EQ(expected, swapped);
         // Read-back into an image takes only 27, 28 and 29.
         Bytes pixels(4 * 4, 0);
         ImageReference image(1, 1, 4, kTexFormatARGB32, pixels.data());

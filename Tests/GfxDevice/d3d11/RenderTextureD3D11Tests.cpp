@@ -207,6 +207,7 @@ TEST(D3D11RenderSurfaces, TargetsReachTheAPIOncePerChangeWithTheViewOfTheSRGBMod
         // Sampling the target's own texture is refused and binds nothing.
         fixture.env.layer.calls.clear();
         fixture.device->SetTexture(kShaderFragment, 0, 0, 63, kTexDim2D, std::numeric_limits<float>::infinity());
+        EXPECT_FALSE(fixture.device->GetTextures().SetTexture(kShaderFragment, 0, 0, 63, 0.0f));
         EXPECT_EQ(0, fixture.env.layer.CountCalls("PSSetShaderResources"));
         EXPECT_EQ(nullptr, context->ShaderResource(1, 0));
         fixture.device->SetSRGBWrite(false);

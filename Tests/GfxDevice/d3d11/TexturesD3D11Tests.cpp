@@ -106,7 +106,7 @@ TEST(D3D11TextureUploads, TexturesTakeTheFormatLevelsAndSizeOfTheirUpload)
         ASSERT_NE(nullptr, fixture.device);
         gGraphicsCaps.d3d11.featureLevel = c.featureLevel;
         gGraphicsCaps.maxTextureSize = c.maxSize;
-        const Bytes data(size_t(CalculateImageMipMapSize(c.side, c.side, c.format, c.mips)), 0x5A);
+        const Bytes data = Pattern(size_t(CalculateImageMipMapSize(c.side, c.side, c.format, c.mips)), 5);
         fixture.env.layer.calls.clear();
         fixture.Upload(40, data, c.side, c.side, c.format, c.mips, c.skip, c.colorSpace, c.flags);
         const std::vector<D3D11Call> made = fixture.env.layer.CallsNamed("CreateTexture2D");
@@ -120,6 +120,25 @@ TEST(D3D11TextureUploads, TexturesTakeTheFormatLevelsAndSizeOfTheirUpload)
         ASSERT_NE(nullptr, texture);
         EXPECT_EQ(c.flags != 0 ? UINT(D3D11_RESOURCE_MISC_GDI_COMPATIBLE) : 0u, texture->MiscFlags());
         EXPECT_EQ("Texture2D-40-" + std::to_string(c.width) + "x" + std::to_string(c.width), texture->GetDebugName());
+        // Formats the texture keeps in their own layout hold the source's levels from the first
+        // one kept, each at its own place in the upload.
+        if (c.dxgi != 29 && c.dxgi != 87)
+        {
+            int firstKept = 0;
+            size_t offset = 0;
+            while ((c.side >> firstKept) > int(c.width))
+                offset += size_t(CalculateImageSize(c.side >> firstKept, c.side >> firstKept, c.format)), ++firstKept;
+            for (UINT level = 0; level < c.levels; ++level)
+            {
+                const int side = std::max(c.side >> (firstKept + int(level)), 1);
+                const size_t size = size_t(CalculateImageSize(side, side, c.format));
+                ASSERT_LE(offset + size, data.size());
+                EXPECT_EQ(Bytes(data.begin() + std::ptrdiff_t(offset), data.begin() + std::ptrdiff_t(offset + size)),
+                          fixture.Level(40, level))
+                    << "level " << level << " from source level " << firstKept + int(level);
+                offset += size;
+            }
+        }
         fixture.device->DeleteTexture(40);
         EXPECT_TRUE(fixture.env.layer.errors.empty());
     }
@@ -167,6 +186,14 @@ TEST(D3D11TextureUploads, BlockLevelsReachTheirLevelsThroughStagingAndReuploadsW
     EXPECT_EQ(8u, fixture.Texture(41)->Width(0));
     EXPECT_EQ(1u, fixture.Texture(41)->MipLevels());
     EXPECT_EQ(liveBefore + 1, fixture.env.layer.liveObjects) << "the old texture and view gone, a new pair and a staging texture";
+    // Another format at the same size and level count makes it again too.
+    const Bytes rgba = Pattern(size_t(CalculateImageSize(8, 8, kTexFormatRGBA32)), 6);
+    fixture.env.layer.calls.clear();
+    fixture.Upload(41, rgba, 8, 8, kTexFormatRGBA32, 1);
+    const std::vector<D3D11Call> remade = fixture.env.layer.CallsNamed("CreateTexture2D");
+    ASSERT_FALSE(remade.empty());
+    EXPECT_EQ((std::vector<int64_t>{8, 8, 1, 1, 28, 1, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE}), remade[0].args);
+    EXPECT_EQ(rgba, fixture.Level(41, 0));
     EXPECT_TRUE(fixture.env.layer.errors.empty());
 }
 
