@@ -325,6 +325,8 @@ UINT ID3D11DeviceChild::AddRef() { return ++m_References; }
 
 UINT ID3D11DeviceChild::Release()
 {
+    if (s_D3D11Layer.recordReleases)
+        s_D3D11Layer.releases.push_back({this, m_Name});
     const UINT left = --m_References;
     if (left == 0)
         delete this;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Platform/D3D11/D3D11Interfaces.h"
 
@@ -64,6 +65,10 @@ struct D3D11Layer
     // cannot take, buffers resized while referenced). Tests expect it empty.
     std::vector<std::string> errors;
     void RecordError(std::string text) { errors.push_back(std::move(text)); }
+    // While recordReleases is set, every Release of a device child with its debug name, in order
+    // (release-order checks; the context's own unbinding releases are among them).
+    bool recordReleases = false;
+    std::vector<std::pair<const void*, std::string>> releases;
 
     D3D11Call& Record(const char* name, std::initializer_list<int64_t> args = {});
     std::vector<D3D11Call> CallsNamed(const char* name) const;

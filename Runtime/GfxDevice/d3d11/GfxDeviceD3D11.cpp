@@ -57,6 +57,9 @@ D3D11GfxDevice::~D3D11GfxDevice()
     if (m_DynamicVBO != nullptr)
         VORNA_DELETE(m_DynamicVBO, kMemGfxDevice);
     m_DynamicVBO = nullptr;
+    for (auto& entry : m_FixedFunctionPrograms)
+        VORNA_DELETE(entry.second, kMemGfxDevice);
+    m_FixedFunctionPrograms.clear();
     m_BlendStates.ForEach([](D3D11BlendStateObject& object) { ReleaseD3D11DeviceObject(object.apiState); });
     for (auto& entry : m_DepthStencilStates)
         ReleaseD3D11DeviceObject(entry.second);
@@ -67,9 +70,7 @@ D3D11GfxDevice::~D3D11GfxDevice()
     m_APIDepthStencilState = nullptr;
     m_APIRasterizerState = nullptr;
     m_Immediate.Release();
-    for (auto& entry : m_FixedFunctionPrograms)
-        VORNA_DELETE(entry.second, kMemGfxDevice);
-    m_FixedFunctionPrograms.clear();
+    GetD3D11InputLayouts().ClearInputLayouts();
     m_ConstantBuffers.Clear();
     m_ComputeBuffers.ReleaseAll();
     m_ComputePrograms.ReleaseAll();

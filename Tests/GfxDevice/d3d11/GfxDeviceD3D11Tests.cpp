@@ -1,7 +1,11 @@
 // The Direct3D 11 device object over the recording layer: construction, target and window sizes,
 // markers, presenting, the destruction order; the state objects and their lazily made API states;
 // the timer queries with the disjoint query's frequency.
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include "Platform/D3D9/D3D9Layer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -90,8 +94,12 @@ TEST(D3D11GfxDevice, PluginsHearOfTheEndBeforeAnythingIsReleased)
         device->ImmediateVertex(float(i), 0.0f, 0.0f);
     device->ImmediateEnd();
     ASSERT_NE(nullptr, device->GetImmediate().GetVertexBuffer());
+    // A screenshot of the multisampled back buffer leaves a resolve texture in the cache.
+    std::vector<UInt8> pixel(4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 1, 1, pixel.data()));
     const int liveBefore = env.layer.liveObjects;
     env.layer.calls.clear();
+    env.layer.recordReleases = true;
     // Through the registry, as the player ends it: one shutdown event, from the device itself.
     D3D9TestEnvironment::DestroyThroughRegistry(env.device);
     env.device = nullptr;
@@ -101,6 +109,38 @@ TEST(D3D11GfxDevice, PluginsHearOfTheEndBeforeAnythingIsReleased)
     const std::string calls = env.layer.CallNames();
     EXPECT_NE(std::string::npos, calls.find("SetFullscreenState OMSetRenderTargets ClearState Flush"));
     EXPECT_EQ(0, env.layer.liveObjects);
+    // The objects go in the destruction's steps, each object counted at its first release (later
+    // ones are the context letting go of what it had bound): the shared index buffers, the dynamic
+    // buffers, the fixed-function pairs, the state objects, the immediate ring, the input layouts
+    // and constant buffers, the resolve textures, then the back buffer.
+    const struct
+    {
+        const char* prefix;
+        int step;
+    } kSteps[] = {{"IndexBufferCustomDynamic-", 3}, {"VertexBufferDynamic-", 4}, {"IndexBufferDynamic-", 4},
+                  {"IndexBufferQuads", 4}, {"FixedFunctionVS-", 5}, {"FixedFunctionPS-", 5},
+                  {"BlendState-", 6}, {"DepthStencilState-", 6}, {"RasterizerState-", 6},
+                  {"VertexBufferImmediate", 7}, {"InputLayout", 8}, {"ConstantBuffer-", 8},
+                  {"ResolveTexture2D-", 10}, {"SwapChain-BackBuffer-", 11}};
+    std::set<const void*> seen;
+    std::set<int> steps;
+    int lastStep = 0;
+    std::string order;
+    for (const auto& release : env.layer.releases)
+    {
+        if (!seen.insert(release.first).second)
+            continue;
+        for (const auto& entry : kSteps)
+            if (release.second.compare(0, std::strlen(entry.prefix), entry.prefix) == 0)
+            {
+                order += release.second + " ";
+                EXPECT_LE(lastStep, entry.step) << release.second << " after step " << lastStep << ": " << order;
+                lastStep = std::max(lastStep, entry.step);
+                steps.insert(entry.step);
+                break;
+            }
+    }
+    EXPECT_EQ((std::set<int>{3, 4, 5, 6, 7, 8, 10, 11}), steps) << order;
     EXPECT_EQ(nullptr, GetD3D11Device());
     EXPECT_EQ(nullptr, GetCurrentD3D11GfxDevice());
     // The query outlives the device: it holds no API object any more.
