@@ -140,6 +140,42 @@ TEST_F(AnimatorIKTest, ACompletedMatchPutsTheRootOnTheMatchAtTheNextEvaluationAn
     EXPECT_NEAR(goal.z, root.z, 1e-4f);
 }
 
+// A state of no length still matches: the step takes its duration as one second, so the root
+// moves towards the match by finite weights and reaches it when completed.
+TEST_F(AnimatorIKTest, AStateOfNoLengthMatchesWithFiniteWeights)
+{
+    MakeAvatar(true);
+    ControllerDesc desc = OneClipStateDesc("Base", "Still", "Still", false);
+    desc.stateMachines[0].states[0].motions[0].leaves[0].duration = 0.0f;
+    MakeController(desc, {{"Still", MakeClip("Still", {{"PositionX", ""}})}});
+    Animator& animator = BindRig("IK");
+    Frame(animator, 0.1f);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator.GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(0.0f, info.length);
+    const Vector3f goal(2.0f, 0.5f, -1.0f);
+    animator.MatchTarget(goal, Quaternionf::identity(), 0, Vector3f(1.0f, 1.0f, 1.0f), 0.0f, 0.0f, 0.9f);
+    ASSERT_TRUE(animator.IsMatchingTarget());
+    // Each frame moves the root part of the way (a duration of 0 would weigh the first frame
+    // infinitely and jump onto the match at once).
+    float previous = animator.GetRootPosition().x;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Frame(animator, 0.1f);
+        const Vector3f root = animator.GetRootPosition();
+        ASSERT_TRUE(std::isfinite(root.x) && std::isfinite(root.y) && std::isfinite(root.z)) << frame;
+        EXPECT_GT(root.x, previous) << frame;
+        EXPECT_LT(root.x, goal.x - 0.5f) << frame;
+        previous = root.x;
+    }
+    animator.InterruptMatchTarget(true);
+    Frame(animator, 0.1f);
+    const Vector3f root = animator.GetRootPosition();
+    EXPECT_NEAR(goal.x, root.x, 1e-4f);
+    EXPECT_NEAR(goal.y, root.y, 1e-4f);
+    EXPECT_NEAR(goal.z, root.z, 1e-4f);
+}
+
 TEST_F(AnimatorIKTest, HumanBonesFindTheirBoundTransforms)
 {
     Animator& animator = MakeBound(true, true);

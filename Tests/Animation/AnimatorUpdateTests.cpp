@@ -231,6 +231,42 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheScriptOrTheTransformAndTheRootFoll
     EXPECT_EQ(Quaternionf::identity().w, animator.GetDeltaRotation().w);
 }
 
+// OnAnimatorMove runs between the halves of the update: clearing the avatar there takes the
+// animator out of the Write batch, and destroying it there is refused while the update runs.
+TEST_F(AnimatorUpdateTest, OnAnimatorMoveMayUnbindOrDisableItsAnimatorBeforeTheWrite)
+{
+    MakeAvatar(false);
+    MakeController(OneStateDesc(), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}})}});
+    Animator& animator = MakeBound("Mover");
+    AnimatorTestScript& script = AddAnimatorTestScript(animator.GetGameObject(), Vorna::kHasOnAnimatorMove);
+    Transform& own = *animator.GetGameObject().QueryComponentExactType<Transform>();
+    ASSERT_GT(own.GetChildrenCount(), 0);
+    AnimatorTestScript& watcher = AddAnimatorTestScript(own.GetChild(0).GetGameObject(), Vorna::kTransformChangedMessage);
+    Frame(animator, 0.1f);
+    EXPECT_EQ(1, script.animatorMoves);
+    EXPECT_EQ(1, watcher.transformChanges);
+
+    script.onAnimatorMove = [&] { animator.SetAvatar(nullptr); };
+    watcher.transformChanges = 0;
+    Frame(animator, 0.1f);
+    EXPECT_EQ(2, script.animatorMoves);
+    EXPECT_FALSE(animator.IsBound());
+    EXPECT_EQ(0, watcher.transformChanges) << "nothing written once the avatar went";
+
+    animator.SetAvatar(m_Avatar);
+    ASSERT_TRUE(animator.IsBound());
+    script.onAnimatorMove = [&] {
+        animator.SetEnabled(false);
+        DestroyObjectImmediate(&animator, false);
+    };
+    LogCapture log;
+    Frame(animator, 0.1f);
+    EXPECT_TRUE(log.Contains("Destroying components immediately is not permitted")) << log.Text();
+    EXPECT_FALSE(animator.IsInManagerList());
+    EXPECT_TRUE(animator.IsBound());
+    script.onAnimatorMove = nullptr;
+}
+
 TEST_F(AnimatorUpdateTest, TheTransformsAreTheSameWithWorkersInlineAndWithoutAFreeJobGroup)
 {
     MakeAvatar(false);

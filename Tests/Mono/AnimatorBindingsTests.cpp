@@ -152,6 +152,9 @@ TEST_F(AnimatorBindingsTest, ScriptsHashNamesDriveParametersAndReadTheStateAndIt
     EXPECT_EQ("none", Call1("SetRecorderStart", Wrap(&animator)));
     EXPECT_EQ("True True False", Call1("Assets", Wrap(&animator)));
     EXPECT_NE(nullptr, animator.GetRuntimeAnimatorController());
+    // Without its avatar the animator places no body: the rotation reads as the identity.
+    EXPECT_FALSE(animator.IsBound());
+    EXPECT_EQ("0 0 0 1", Call1("BodyRotation", Wrap(&animator)));
 }
 
 TEST_F(AnimatorBindingsTest, OtherThreadsAreRefusedWithTheCallsNameAndTheBindingFile)

@@ -73,5 +73,12 @@ namespace VornaTests
             animator.avatar = null;
             return kept + " " + (animator.avatar == null) + " " + animator.isInManagerList;
         }
+
+        // The body rotation as read by a script.
+        public static string BodyRotation(Animator animator)
+        {
+            Quaternion q = animator.bodyRotation;
+            return F(q.x) + " " + F(q.y) + " " + F(q.z) + " " + F(q.w);
+        }
     }
 }

@@ -126,7 +126,12 @@ float Animator_get_gravityWeight(Animator& self) { return self.GetGravityWeight(
 
 void Animator_INTERNAL_get_bodyPosition(Animator& self, Vector3f& value) { value = self.GetBodyPosition(); }
 void Animator_INTERNAL_set_bodyPosition(Animator& self, const Vector3f& value) { self.SetBodyPosition(value); }
-void Animator_INTERNAL_get_bodyRotation(Animator& self, Quaternionf& value) { self.GetBodyRotation(value); }
+// An animator that cannot place its body writes nothing: scripts read the identity.
+void Animator_INTERNAL_get_bodyRotation(Animator& self, Quaternionf& value)
+{
+    value = Quaternionf::identity();
+    self.GetBodyRotation(value);
+}
 void Animator_INTERNAL_set_bodyRotation(Animator& self, const Quaternionf& value) { self.SetBodyRotation(value); }
 Vector3f Animator_GetIKPosition(Animator& self, int32_t goal) { return self.GetGoalPosition(goal); }
 void Animator_INTERNAL_CALL_SetIKPosition(Animator& self, int32_t goal, const Vector3f& position) { self.SetGoalPosition(goal, position); }
