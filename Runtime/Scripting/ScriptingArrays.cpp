@@ -41,6 +41,11 @@ MonoArray* CreateScriptingArrayStride(const void* data, size_t count, MonoClass*
         return array;
     T* elements = GetScriptingArrayData<T>(array);
     const char* source = static_cast<const char*>(data);
+    if (strideBytes == sizeof(T))
+    {
+        std::memcpy(elements, source, count * sizeof(T));
+        return array;
+    }
     for (size_t i = 0; i < count; ++i)
         std::memcpy(&elements[i], source + i * strideBytes, sizeof(T));
     return array;

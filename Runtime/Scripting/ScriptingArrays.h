@@ -24,8 +24,8 @@ MonoArray* NewScriptingArrayForFill(MonoClass* elementClass, size_t count, size_
 MonoArray* CreateScriptingArrayFromBytes(const void* data, size_t count, MonoClass* elementClass);
 
 // A new array of `count` vectors, element i copied from data + i * strideBytes (vertex
-// channels interleaved with others); null data gives an empty array, never null.
-// Instantiated for Vector2f, Vector3f and Vector4f.
+// channels interleaved with others; a stride of one element copies one block); null data
+// gives an empty array, never null. Instantiated for Vector2f, Vector3f and Vector4f.
 template<class T>
 MonoArray* CreateScriptingArrayStride(const void* data, size_t count, MonoClass* elementClass, size_t strideBytes);
 

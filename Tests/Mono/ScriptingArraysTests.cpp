@@ -165,6 +165,14 @@ TEST_F(ScriptingArraysTest, StridedVectorsAreCopiedElementByElement)
         for (size_t i = 0; i < kCount; ++i)
             for (size_t k = 0; k < c.components; ++k)
                 EXPECT_EQ(out[i * c.components + k], float((k + 1) * i) + 0.5f) << c.components << " " << i << " " << k;
+        // A channel alone in its stream: the stride is the element, and the copy one block.
+        const size_t packedStride = c.components * sizeof(float);
+        std::vector<unsigned char> packed(packedStride * kCount);
+        for (size_t i = 0; i < kCount; ++i)
+            std::memcpy(&packed[i * packedStride], &vertices[i * kStride], packedStride);
+        MonoArray* block = c.create(packed.data(), kCount, c.klass, packedStride);
+        ASSERT_EQ(GetScriptingArraySize(block), kCount);
+        EXPECT_EQ(std::memcmp(GetScriptingArrayData<unsigned char>(block), packed.data(), packed.size()), 0) << c.components;
         MonoArray* empty = c.create(nullptr, kCount, c.klass, kStride);
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(GetScriptingArraySize(empty), 0u);
