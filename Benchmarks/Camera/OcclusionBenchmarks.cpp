@@ -2,8 +2,8 @@
 // rank_support_v and a plain popcount scan; CreateOcclusionData of about 4 MB (copy and every
 // check) against a memcpy of the same bytes into a fresh block; ProjectBox in the SSE2 build
 // against the scalar build; a query of the 10,000-object portal corridor (mode 2) against
-// frustum culling alone (mode 0), that query in both builds; a compressed row decoded against a
-// memcpy of the decoded row; converting a bit stream of about 1 MB against a memcpy of it.
+// frustum culling alone (mode 0), that query in both builds; a compressed row (random bits and
+// long runs) decoded against a memcpy of the decoded row; converting a bit stream of about 1 MB against a memcpy of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -253,11 +253,12 @@ void BM_CorridorQueryPortalsScalar(benchmark::State& state) { QueryCorridor(stat
 BENCHMARK(BM_CorridorQueryPortalsScalar);
 
 // A tile of 64 rows of 10,000 columns in groups of 8 with a base row; row 7 of a group combines
-// eight streams.
+// eight streams. Random rows (every bit of 3 words in 8 a coin toss) or rows as visibility has
+// them: long stretches of visible objects, each row a few short changes from the one before.
 struct CompressedRows
 {
-    CompressedRows() : query(Desc()) { query.query->GetTile(0, tile); }
-    static OcclusionDataDesc Desc()
+    explicit CompressedRows(bool runs) : query(Desc(runs)) { query.query->GetTile(0, tile); }
+    static OcclusionDataDesc Desc(bool runs)
     {
         OcclusionDataDesc d = OneTileTwoCellsFixture();
         d.objectCount = 10000;
@@ -275,6 +276,26 @@ struct CompressedRows
         const uint32_t words = (10000 + 31) / 32;
         t.rowWords.assign(size_t(64) * words, 0);
         std::mt19937 random(8);
+        if (runs)
+        {
+            // Stretches of 20 to 400 visible objects between gaps of 50 to 800.
+            std::vector<uint8_t> bits(10000, 0);
+            for (uint32_t c = uint32_t(random() % 800); c < 10000; c += 50 + uint32_t(random() % 750))
+                for (uint32_t end = c + 20 + uint32_t(random() % 380); c < end && c < 10000; ++c)
+                    bits[c] = 1;
+            for (uint32_t r = 0; r < 64; ++r)
+            {
+                for (int change = 0; change < 6; ++change)
+                {
+                    const uint32_t at = uint32_t(random() % 10000), length = 1 + uint32_t(random() % 30);
+                    for (uint32_t c = at; c < at + length && c < 10000; ++c)
+                        bits[c] ^= 1;
+                }
+                for (uint32_t c = 0; c < 10000; ++c)
+                    t.rowWords[r * words + c / 32] |= uint32_t(bits[c]) << (c % 32);
+            }
+            return d;
+        }
         for (uint32_t r = 0; r < 64; ++r)
             for (uint32_t w = 0; w < words; ++w)
                 t.rowWords[r * words + w] = (w % 8 < 3) ? uint32_t(random()) : 0u;
@@ -284,9 +305,8 @@ struct CompressedRows
     OcclusionTile tile{nullptr};
 };
 
-void BM_DecodeCompressedRow(benchmark::State& state)
+void DecodeCompressedRow(benchmark::State& state, CompressedRows* rows)
 {
-    static CompressedRows* rows = new CompressedRows();
     uint64_t sum = 0;
     for (auto _ : state)
     {
@@ -299,7 +319,20 @@ void BM_DecodeCompressedRow(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.SetBytesProcessed(int64_t(state.iterations()) * ((10000 + 31) / 32) * 4);
 }
+
+void BM_DecodeCompressedRow(benchmark::State& state)
+{
+    static CompressedRows* rows = new CompressedRows(false);
+    DecodeCompressedRow(state, rows);
+}
 BENCHMARK(BM_DecodeCompressedRow);
+
+void BM_DecodeCompressedRowRuns(benchmark::State& state)
+{
+    static CompressedRows* rows = new CompressedRows(true);
+    DecodeCompressedRow(state, rows);
+}
+BENCHMARK(BM_DecodeCompressedRowRuns);
 
 void BM_MemcpyDecodedRow(benchmark::State& state)
 {
