@@ -28,10 +28,11 @@ public:
     {
     }
 
-    // Decodes the next row as n words, handing each to sink in order; false when the stream runs
-    // out first. The next row starts at the next unread command byte.
-    template <class Sink>
-    bool Row(uint32_t n, Sink sink)
+    // Decodes the next row as n words, handing each to word in order, or a count of words that a
+    // run of zeros covers whole to zeros; false when the stream runs out first. The next row
+    // starts at the next unread command byte.
+    template <class Word, class Zeros>
+    bool Row(uint32_t n, Word word, Zeros zeros)
     {
         uint64_t byte = m_Byte;
         uint64_t bits = 0; // buffered bits, the next one in bit 0
@@ -43,10 +44,24 @@ public:
         {
             if (count >= 32)
             {
-                sink(uint32_t(bits));
+                word(uint32_t(bits));
                 bits >>= 32;
                 count -= 32;
                 ++k;
+                continue;
+            }
+            if (!runOnes && runLeft >= 64 - count)
+            {
+                // The buffered bits end the word, and the zeros go on over at least one more.
+                word(uint32_t(bits));
+                runLeft -= 32 - count;
+                bits = 0;
+                count = 0;
+                const uint32_t whole = runLeft / 32 < n - (k + 1) ? runLeft / 32 : n - (k + 1);
+                if (whole != 0)
+                    zeros(whole);
+                k += 1 + whole;
+                runLeft -= 32 * whole;
                 continue;
             }
             if (runLeft != 0)
@@ -215,6 +230,9 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
                 baseBits += baseCounts[baseUsed++];
             }
             ++w;
+        }, [&](uint32_t k) {
+            std::memset(base + w, 0, size_t(k) * 4);
+            w += k;
         });
     }
     RowStreamDecoder reader(streams, begin, end, runUnit);
@@ -228,7 +246,7 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
                 if (w + 1 == rowWords)
                     v &= lastMask;
                 out[w++] ^= v;
-            });
+            }, [&](uint32_t k) { w += k; });
         }
         else if (baseBits != 0)
         {
@@ -247,6 +265,18 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
                     pending >>= count;
                     pendingBits -= count;
                 }
+            }, [&](uint32_t k) {
+                // Past the bits still pending the base words take zeros and stay as they are.
+                uint64_t total = pendingBits + 32ull * k;
+                for (; i < baseUsed && baseCounts[i] <= total; ++i)
+                {
+                    const uint32_t count = baseCounts[i], w = baseWords[i];
+                    if (pending != 0)
+                        out[w] ^= DepositBits(uint32_t(pending & ((uint64_t(1) << count) - 1)), base[w], count);
+                    pending >>= count;
+                    total -= count;
+                }
+                pendingBits = uint32_t(total);
             });
         }
     }
