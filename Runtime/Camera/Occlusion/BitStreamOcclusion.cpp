@@ -59,7 +59,7 @@ const uint32_t kMaxSymbol = 80;
 const uint32_t kNodeRecordMinBits = 33;
 
 // Bits a symbol look-up takes at once; longer codes go on a bit at a time.
-const uint32_t kLookupBits = 10;
+const uint32_t kLookupBits = 10, kPairBits = 12;
 
 struct CodeTree
 {
@@ -72,6 +72,28 @@ struct CodeTree
     // the walk from the root reaches a leaf within them, otherwise the node reached (bits 0-9)
     // and bit 15 set.
     uint16_t lookup[1u << kLookupBits];
+
+    // Two symbols of 2 x 2 blocks at once: for every next kPairBits bits, when two codes of
+    // the look-up fit in them, their cell bits (bits 0-3 and 4-7) and their joint length (bits
+    // 8-11), and bit 15 set.
+    uint16_t pairs[1u << kPairBits];
+
+    void BuildPairs()
+    {
+        for (uint32_t bits = 0; bits < (1u << kPairBits); ++bits)
+        {
+            const uint32_t first = lookup[bits & ((1u << kLookupBits) - 1)];
+            const uint32_t firstLength = first >> 8;
+            pairs[bits] = 0;
+            if ((first & 0x8000u) != 0 || firstLength > kPairBits)
+                continue;
+            const uint32_t second = lookup[(bits >> firstLength) & ((1u << kLookupBits) - 1)];
+            const uint32_t length = firstLength + (second >> 8);
+            // The second walk read only bits inside the kPairBits when its code fits in them.
+            if ((second & 0x8000u) == 0 && length <= kPairBits)
+                pairs[bits] = uint16_t(0x8000u | length << 8 | (second & 15) << 4 | (first & 15));
+        }
+    }
 
     void BuildLookup()
     {
@@ -220,44 +242,73 @@ private:
         size_t next = 0;     // the next byte to fill from
     };
 
-    // A 4 x 4 block inside the matrix's bounds and its 2 x 2 quadrants.
+    // A 4 x 4 block inside the matrix's bounds and its 2 x 2 quadrants, whose symbols follow each
+    // other in the stream: two at a time when the pair look-up has them.
     inline __attribute__((always_inline)) bool Block4(Bits& bits, uint64_t x, uint64_t y)
     {
         uint32_t s;
         if (!Symbol(bits, m_Trees[1], s) || s > kMaxSymbol)
             return false;
         const uint64_t qx[4] = {x + 2, x, x + 2, x}, qy[4] = {y + 2, y + 2, y, y};
+        uint32_t coded[4], n = 0;
         for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
         {
             const uint32_t digit = digits & 3;
             if (digit == 1)
                 Fill(qx[q], qy[q], 2);
-            else if (digit == 2 && !Block2(bits, qx[q], qy[q]))
+            else if (digit == 2 && qx[q] < m_A && qy[q] < m_B)
+                coded[n++] = q;
+        }
+        const CodeTree& tree = m_Trees[0];
+        for (uint32_t i = 0; i < n;)
+        {
+            if (n - i >= 2 && tree.present)
+            {
+                if (bits.count < kPairBits)
+                    Refill(bits);
+                const uint32_t pair = tree.pairs[bits.buffer & ((1u << kPairBits) - 1)];
+                if ((pair & 0x8000u) != 0 && ((pair >> 8) & 15) <= bits.count)
+                {
+                    Take(bits, (pair >> 8) & 15);
+                    Cells2(qx[coded[i]], qy[coded[i]], pair & 15);
+                    Cells2(qx[coded[i + 1]], qy[coded[i + 1]], (pair >> 4) & 15);
+                    i += 2;
+                    continue;
+                }
+            }
+            if (!Symbol(bits, tree, s))
                 return false;
+            Cells2(qx[coded[i]], qy[coded[i]], s);
+            ++i;
         }
         return true;
     }
     inline __attribute__((always_inline)) bool Block2(Bits& bits, uint64_t x, uint64_t y)
     {
-        const uint64_t a = m_A, b = m_B;
-        if (x >= a || y >= b)
+        if (x >= m_A || y >= m_B)
             return true;
         uint32_t s;
         if (!Symbol(bits, m_Trees[0], s))
             return false;
+        Cells2(x, y, s);
+        return true;
+    }
+    // The cells of the 2 x 2 block at (x, y) inside the matrix from the bits 1, 2, 4, 8 of s.
+    inline __attribute__((always_inline)) void Cells2(uint64_t x, uint64_t y, uint32_t s)
+    {
+        const uint64_t a = m_A, b = m_B;
         if (x + 1 < a && y + 1 < b)
         {
             // Inside the matrix: two cells of each row without a branch on their values.
             const uint64_t bit = x + y * a;
             Or(bit, s & 3);
             Or(bit + a, (s >> 2) & 3);
-            return true;
+            return;
         }
         Set(x, y, s & 1);
         Set(x + 1, y, s & 2);
         Set(x, y + 1, s & 4);
         Set(x + 1, y + 1, s & 8);
-        return true;
     }
     inline __attribute__((always_inline)) void Refill(Bits& bits) const
     {
@@ -429,14 +480,17 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s)
     s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
     if (!s.matrix.empty())
     {
-        CodeTree trees[3];
+        // The trees and their look-ups (about 40 KB) on the heap.
+        std::vector<CodeTree> trees(3);
         for (CodeTree& tree : trees)
             if (!ReadTree(reader, tree))
                 return false;
+        if (trees[0].present)
+            trees[0].BuildPairs();
         uint64_t side = 2;
         while (side < h.a || side < h.b)
             side *= 2;
-        MatrixDecoder matrix(bytes, size, reader.Position(), s, trees);
+        MatrixDecoder matrix(bytes, size, reader.Position(), s, trees.data());
         if (!matrix.Block(0, 0, side))
             return false;
         reader.Skip(matrix.Position() - reader.Position());
