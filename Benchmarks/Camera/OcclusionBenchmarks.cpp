@@ -2,8 +2,10 @@
 // rank_support_v and a plain popcount scan; CreateOcclusionData of about 4 MB (copy and every
 // check) against a memcpy of the same bytes into a fresh block; ProjectBox in the SSE2 build
 // against the scalar build; a query of the 10,000-object portal corridor (mode 2) against
-// frustum culling alone (mode 0), that query in both builds; a compressed row decoded against a
-// memcpy of the decoded row; converting a bit stream of about 1 MB against a memcpy of it.
+// frustum culling alone (mode 0), that query in both builds; a compressed row (random bits and
+// long runs) decoded against a memcpy of the decoded row; converting a bit stream of about 1 MB
+// (random cells) and one of a matrix shaped as visibility is against memcpys of the stream and
+// of the converted data.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -253,11 +255,12 @@ void BM_CorridorQueryPortalsScalar(benchmark::State& state) { QueryCorridor(stat
 BENCHMARK(BM_CorridorQueryPortalsScalar);
 
 // A tile of 64 rows of 10,000 columns in groups of 8 with a base row; row 7 of a group combines
-// eight streams.
+// eight streams. Random rows (every bit of 3 words in 8 a coin toss) or rows as visibility has
+// them: long stretches of visible objects, each row a few short changes from the one before.
 struct CompressedRows
 {
-    CompressedRows() : query(Desc()) { query.query->GetTile(0, tile); }
-    static OcclusionDataDesc Desc()
+    explicit CompressedRows(bool runs) : query(Desc(runs)) { query.query->GetTile(0, tile); }
+    static OcclusionDataDesc Desc(bool runs)
     {
         OcclusionDataDesc d = OneTileTwoCellsFixture();
         d.objectCount = 10000;
@@ -275,6 +278,26 @@ struct CompressedRows
         const uint32_t words = (10000 + 31) / 32;
         t.rowWords.assign(size_t(64) * words, 0);
         std::mt19937 random(8);
+        if (runs)
+        {
+            // Stretches of 20 to 400 visible objects between gaps of 50 to 800.
+            std::vector<uint8_t> bits(10000, 0);
+            for (uint32_t c = uint32_t(random() % 800); c < 10000; c += 50 + uint32_t(random() % 750))
+                for (uint32_t end = c + 20 + uint32_t(random() % 380); c < end && c < 10000; ++c)
+                    bits[c] = 1;
+            for (uint32_t r = 0; r < 64; ++r)
+            {
+                for (int change = 0; change < 6; ++change)
+                {
+                    const uint32_t at = uint32_t(random() % 10000), length = 1 + uint32_t(random() % 30);
+                    for (uint32_t c = at; c < at + length && c < 10000; ++c)
+                        bits[c] ^= 1;
+                }
+                for (uint32_t c = 0; c < 10000; ++c)
+                    t.rowWords[r * words + c / 32] |= uint32_t(bits[c]) << (c % 32);
+            }
+            return d;
+        }
         for (uint32_t r = 0; r < 64; ++r)
             for (uint32_t w = 0; w < words; ++w)
                 t.rowWords[r * words + w] = (w % 8 < 3) ? uint32_t(random()) : 0u;
@@ -284,9 +307,8 @@ struct CompressedRows
     OcclusionTile tile{nullptr};
 };
 
-void BM_DecodeCompressedRow(benchmark::State& state)
+void DecodeCompressedRow(benchmark::State& state, CompressedRows* rows)
 {
-    static CompressedRows* rows = new CompressedRows();
     uint64_t sum = 0;
     for (auto _ : state)
     {
@@ -299,7 +321,20 @@ void BM_DecodeCompressedRow(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.SetBytesProcessed(int64_t(state.iterations()) * ((10000 + 31) / 32) * 4);
 }
+
+void BM_DecodeCompressedRow(benchmark::State& state)
+{
+    static CompressedRows* rows = new CompressedRows(false);
+    DecodeCompressedRow(state, rows);
+}
 BENCHMARK(BM_DecodeCompressedRow);
+
+void BM_DecodeCompressedRowRuns(benchmark::State& state)
+{
+    static CompressedRows* rows = new CompressedRows(true);
+    DecodeCompressedRow(state, rows);
+}
+BENCHMARK(BM_DecodeCompressedRowRuns);
 
 void BM_MemcpyDecodedRow(benchmark::State& state)
 {
@@ -314,30 +349,47 @@ void BM_MemcpyDecodedRow(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyDecodedRow);
 
-// A 2048 x 2900 matrix of random cells (one cell tree leaf): about 1 MB of stream.
+// A 2048 x 2900 matrix (one cell tree leaf), of random cells (about 1 MB of stream) or shaped as
+// visibility is, objects and cells in spatial order: each cell sees a band of nearby objects of
+// slowly changing width, and some rows of cells see a few distant clusters.
+std::vector<uint8_t> MatrixStream(bool runs)
+{
+    BitStreamOcclusionDesc d;
+    d.columns = 2048;
+    d.rows = 2900;
+    std::mt19937 random(6);
+    d.cells.resize(size_t(d.columns) * d.rows);
+    for (uint32_t y = 0; y < d.rows; ++y)
+        for (uint32_t x = 0; x < d.columns; ++x)
+        {
+            const int64_t centre = int64_t(y) * d.columns / d.rows, width = 100 + (y * 7 / 29) % 300;
+            const bool band = x + width > centre && x < centre + width;
+            const bool cluster = (x / 64) % 16 == 3 && (y / 128) % 3 == 0;
+            d.cells[size_t(y) * d.columns + x] = runs ? uint8_t(band || cluster) : uint8_t(random() & 1);
+        }
+    for (uint32_t j = 0; j < d.columns; ++j)
+        d.columnMap.push_back(int32_t(j));
+    d.rowMap = {0};
+    d.userIndices.assign(d.columns, 0);
+    d.nodes.resize(1);
+    return EncodeBitStreamOcclusion(d);
+}
+
 const std::vector<uint8_t>& LargeStream()
 {
-    static const std::vector<uint8_t> bytes = [] {
-        BitStreamOcclusionDesc d;
-        d.columns = 2048;
-        d.rows = 2900;
-        std::mt19937 random(6);
-        d.cells.resize(size_t(d.columns) * d.rows);
-        for (uint8_t& c : d.cells)
-            c = uint8_t(random() & 1);
-        for (uint32_t j = 0; j < d.columns; ++j)
-            d.columnMap.push_back(int32_t(j));
-        d.rowMap = {0};
-        d.userIndices.assign(d.columns, 0);
-        d.nodes.resize(1);
-        return EncodeBitStreamOcclusion(d);
-    }();
+    static const std::vector<uint8_t> bytes = MatrixStream(false);
     return bytes;
 }
 
-void BM_ConvertBitStream1MB(benchmark::State& state)
+const std::vector<uint8_t>& RunsStream()
 {
-    const std::vector<uint8_t>& bytes = LargeStream();
+    static const std::vector<uint8_t> bytes = MatrixStream(true);
+    return bytes;
+}
+
+void ConvertBitStream(benchmark::State& state, const std::vector<uint8_t>& bytes)
+{
+    size_t converted = 0;
     for (auto _ : state)
     {
         OcclusionData* data = CreateOcclusionData(bytes.data(), bytes.size());
@@ -346,14 +398,36 @@ void BM_ConvertBitStream1MB(benchmark::State& state)
             state.SkipWithError("the stream did not convert");
             break;
         }
+        converted = data->GetTotalSize();
         FreeAlignedBlock(data);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["stream"] = double(bytes.size());
+    state.counters["converted"] = double(converted);
 }
+
+void BM_ConvertBitStream1MB(benchmark::State& state) { ConvertBitStream(state, LargeStream()); }
 BENCHMARK(BM_ConvertBitStream1MB);
 
 void BM_MemcpyBitStream1MB(benchmark::State& state) { MemcpyIntoFreshBlock(state, LargeStream()); }
 BENCHMARK(BM_MemcpyBitStream1MB);
+
+void BM_ConvertBitStreamRuns(benchmark::State& state) { ConvertBitStream(state, RunsStream()); }
+BENCHMARK(BM_ConvertBitStreamRuns);
+
+void BM_MemcpyBitStreamRuns(benchmark::State& state) { MemcpyIntoFreshBlock(state, RunsStream()); }
+BENCHMARK(BM_MemcpyBitStreamRuns);
+
+// The converted data of the shaped matrix copied, the size its conversion writes.
+void BM_MemcpyConvertedRuns(benchmark::State& state)
+{
+    OcclusionData* data = CreateOcclusionData(RunsStream().data(), RunsStream().size());
+    const std::vector<uint8_t> converted(data == nullptr ? 0 : data->GetTotalSize(), 1);
+    if (data != nullptr)
+        FreeAlignedBlock(data);
+    MemcpyIntoFreshBlock(state, converted);
+}
+BENCHMARK(BM_MemcpyConvertedRuns);
 }
 
 BENCHMARK_MAIN();

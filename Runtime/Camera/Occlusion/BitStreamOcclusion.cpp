@@ -58,6 +58,9 @@ const uint32_t kMaxCodeTreeNodes = 512;
 const uint32_t kMaxSymbol = 80;
 const uint32_t kNodeRecordMinBits = 33;
 
+// Bits a symbol look-up takes at once; longer codes go on a bit at a time.
+const uint32_t kLookupBits = 10, kPairBits = 12;
+
 struct CodeTree
 {
     bool present = false;
@@ -65,18 +68,41 @@ struct CodeTree
     uint16_t left[kMaxCodeTreeNodes], right[kMaxCodeTreeNodes];
     uint8_t symbol[kMaxCodeTreeNodes];
     bool leaf[kMaxCodeTreeNodes];
-    // For every next 8 bits: the node the walk from the root reaches and the bits it used
-    // (bits 0-9 the node, 10-13 the bits); a leaf within 8 bits ends the walk.
-    uint16_t walk[256];
+    // For every next kLookupBits bits: the symbol and its code length (bits 0-7 and 8-11) when
+    // the walk from the root reaches a leaf within them, otherwise the node reached (bits 0-9)
+    // and bit 15 set.
+    uint16_t lookup[1u << kLookupBits];
 
-    void BuildWalks()
+    // Two symbols of 2 x 2 blocks at once: for every next kPairBits bits, when two codes of
+    // the look-up fit in them, their cell bits (bits 0-3 and 4-7) and their joint length (bits
+    // 8-11), and bit 15 set.
+    uint16_t pairs[1u << kPairBits];
+
+    void BuildPairs()
     {
-        for (uint32_t bits = 0; bits < 256; ++bits)
+        for (uint32_t bits = 0; bits < (1u << kPairBits); ++bits)
+        {
+            const uint32_t first = lookup[bits & ((1u << kLookupBits) - 1)];
+            const uint32_t firstLength = first >> 8;
+            pairs[bits] = 0;
+            if ((first & 0x8000u) != 0 || firstLength > kPairBits)
+                continue;
+            const uint32_t second = lookup[(bits >> firstLength) & ((1u << kLookupBits) - 1)];
+            const uint32_t length = firstLength + (second >> 8);
+            // The second walk read only bits inside the kPairBits when its code fits in them.
+            if ((second & 0x8000u) == 0 && length <= kPairBits)
+                pairs[bits] = uint16_t(0x8000u | length << 8 | (second & 15) << 4 | (first & 15));
+        }
+    }
+
+    void BuildLookup()
+    {
+        for (uint32_t bits = 0; bits < (1u << kLookupBits); ++bits)
         {
             uint32_t node = 0, used = 0;
-            while (!leaf[node] && used < 8)
+            while (!leaf[node] && used < kLookupBits)
                 node = (bits >> used++) & 1 ? left[node] : right[node];
-            walk[bits] = uint16_t(node | used << 10);
+            lookup[bits] = uint16_t(leaf[node] ? symbol[node] | used << 8 : node | 0x8000u);
         }
     }
 };
@@ -132,27 +158,8 @@ bool ReadTree(OcclusionBitReader& reader, CodeTree& tree)
     if (reader.Overrun() || (tree.present && !ReadTreeNode(reader, tree, root)))
         return false;
     if (tree.present)
-        tree.BuildWalks();
+        tree.BuildLookup();
     return true;
-}
-
-uint32_t DecodeSymbol(OcclusionBitReader& reader, const CodeTree& tree)
-{
-    if (!tree.present)
-        return 0;
-    uint32_t node = 0;
-    // Up to 8 bits a step while two bytes remain; near the end (or deeper) a bit at a time, so
-    // bits past the end read as 0 and mark the overrun as before.
-    const uint32_t peeked = reader.Peek8();
-    if (peeked < 0x100)
-    {
-        const uint32_t walk = tree.walk[peeked];
-        node = walk & 0x3FF;
-        reader.Skip(walk >> 10);
-    }
-    while (!tree.leaf[node])
-        node = reader.Read(1) != 0 ? tree.left[node] : tree.right[node];
-    return tree.symbol[node];
 }
 
 struct Stream
@@ -165,48 +172,60 @@ struct Stream
     std::vector<uint32_t> nodes; // three words per record
 };
 
+// The four base-3 digits of every block symbol up to 80, two bits each, least significant first.
+struct BlockDigits
+{
+    uint8_t digits[kMaxSymbol + 1] = {};
+    constexpr BlockDigits()
+    {
+        for (uint32_t s = 0; s <= kMaxSymbol; ++s)
+            digits[s] = uint8_t(s % 3 | (s / 3 % 3) << 2 | (s / 9 % 3) << 4 | (s / 27) << 6);
+    }
+};
+constexpr BlockDigits kBlockDigits;
+
+// The quadtree code of the matrix. Bits are taken from a 64-bit buffer filled eight bytes at a
+// time while they lie inside the stream and byte by byte at its end; a code that needs a bit past
+// the end fails the decoding, as the bit reader's overrun does. The buffer is held in a local
+// across a 4 x 4 block, where most symbols are, so that writing cells does not reload it.
 class MatrixDecoder
 {
 public:
-    MatrixDecoder(OcclusionBitReader& reader, Stream& stream, const CodeTree* trees)
-        : m_Reader(reader), m_Stream(stream), m_Trees(trees)
+    MatrixDecoder(const uint8_t* bytes, size_t size, uint64_t position, Stream& stream, const CodeTree* trees)
+        : m_Bytes(bytes), m_Size(size), m_Trees(trees), m_Matrix(stream.matrix.data()), m_A(stream.header.a),
+          m_B(stream.header.b)
     {
+        m_Bits.next = size_t(position >> 3);
+        Refill(m_Bits);
+        m_Bits.buffer >>= position & 7;
+        m_Bits.count -= uint32_t(position & 7);
     }
+
+    // Bits of the stream read, counted from its start.
+    uint64_t Position() const { return uint64_t(m_Bits.next) * 8 - m_Bits.count; }
 
     bool Block(uint64_t x, uint64_t y, uint64_t size)
     {
-        const Header& h = m_Stream.header;
-        if (x >= h.a || y >= h.b)
+        if (x >= m_A || y >= m_B)
             return true;
-        if (m_Reader.Overrun())
-            return false;
-        if (size == 2)
+        Bits bits = m_Bits;
+        bool ok;
+        if (size <= 4)
         {
-            const uint32_t s = DecodeSymbol(m_Reader, m_Trees[0]);
-            if (x + 1 < h.a && y + 1 < h.b)
-            {
-                // Inside the matrix: the four cells without a branch on their (random) values.
-                const uint64_t bit = x + y * h.a;
-                Or(bit, s & 1);
-                Or(bit + 1, (s >> 1) & 1);
-                Or(bit + h.a, (s >> 2) & 1);
-                Or(bit + h.a + 1, (s >> 3) & 1);
-                return !m_Reader.Overrun();
-            }
-            Set(x, y, s & 1);
-            Set(x + 1, y, s & 2);
-            Set(x, y + 1, s & 4);
-            Set(x + 1, y + 1, s & 8);
-            return !m_Reader.Overrun();
+            ok = size == 2 ? Block2(bits, x, y) : Block4(bits, x, y);
+            m_Bits = bits;
+            return ok;
         }
-        uint32_t s = DecodeSymbol(m_Reader, m_Trees[size == 4 ? 1 : 2]);
-        if (m_Reader.Overrun() || s > kMaxSymbol)
+        uint32_t s;
+        ok = Symbol(bits, m_Trees[2], s) && s <= kMaxSymbol;
+        m_Bits = bits;
+        if (!ok)
             return false;
         const uint64_t half = size / 2;
         const uint64_t qx[4] = {x + half, x, x + half, x}, qy[4] = {y + half, y + half, y, y};
-        for (int q = 0; q < 4; ++q, s /= 3)
+        for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
         {
-            const uint32_t digit = s % 3;
+            const uint32_t digit = digits & 3;
             if (digit == 1)
                 Fill(qx[q], qy[q], half);
             else if (digit == 2 && !Block(qx[q], qy[q], half))
@@ -216,27 +235,186 @@ public:
     }
 
 private:
-    void Or(uint64_t bit, uint32_t on) { m_Stream.matrix[size_t(bit >> 3)] |= uint8_t(on << (bit & 7)); }
+    struct Bits
+    {
+        uint64_t buffer = 0; // unread bits, the next in bit 0
+        uint32_t count = 0;  // how many of them are counted as read from the bytes
+        size_t next = 0;     // the next byte to fill from
+    };
+
+    // A 4 x 4 block inside the matrix's bounds and its 2 x 2 quadrants, whose symbols follow each
+    // other in the stream: two at a time when the pair look-up has them.
+    inline __attribute__((always_inline)) bool Block4(Bits& bits, uint64_t x, uint64_t y)
+    {
+        uint32_t s;
+        if (!Symbol(bits, m_Trees[1], s) || s > kMaxSymbol)
+            return false;
+        const uint64_t qx[4] = {x + 2, x, x + 2, x}, qy[4] = {y + 2, y + 2, y, y};
+        uint32_t coded[4], n = 0;
+        for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
+        {
+            const uint32_t digit = digits & 3;
+            if (digit == 1)
+                Fill(qx[q], qy[q], 2);
+            else if (digit == 2 && qx[q] < m_A && qy[q] < m_B)
+                coded[n++] = q;
+        }
+        const CodeTree& tree = m_Trees[0];
+        for (uint32_t i = 0; i < n;)
+        {
+            if (n - i >= 2 && tree.present)
+            {
+                if (bits.count < kPairBits)
+                    Refill(bits);
+                const uint32_t pair = tree.pairs[bits.buffer & ((1u << kPairBits) - 1)];
+                if ((pair & 0x8000u) != 0 && ((pair >> 8) & 15) <= bits.count)
+                {
+                    Take(bits, (pair >> 8) & 15);
+                    Cells2(qx[coded[i]], qy[coded[i]], pair & 15);
+                    Cells2(qx[coded[i + 1]], qy[coded[i + 1]], (pair >> 4) & 15);
+                    i += 2;
+                    continue;
+                }
+            }
+            if (!Symbol(bits, tree, s))
+                return false;
+            Cells2(qx[coded[i]], qy[coded[i]], s);
+            ++i;
+        }
+        return true;
+    }
+    inline __attribute__((always_inline)) bool Block2(Bits& bits, uint64_t x, uint64_t y)
+    {
+        if (x >= m_A || y >= m_B)
+            return true;
+        uint32_t s;
+        if (!Symbol(bits, m_Trees[0], s))
+            return false;
+        Cells2(x, y, s);
+        return true;
+    }
+    // The cells of the 2 x 2 block at (x, y) inside the matrix from the bits 1, 2, 4, 8 of s.
+    inline __attribute__((always_inline)) void Cells2(uint64_t x, uint64_t y, uint32_t s)
+    {
+        const uint64_t a = m_A, b = m_B;
+        if (x + 1 < a && y + 1 < b)
+        {
+            // Inside the matrix: two cells of each row without a branch on their values.
+            const uint64_t bit = x + y * a;
+            Or(bit, s & 3);
+            Or(bit + a, (s >> 2) & 3);
+            return;
+        }
+        Set(x, y, s & 1);
+        Set(x + 1, y, s & 2);
+        Set(x, y + 1, s & 4);
+        Set(x + 1, y + 1, s & 8);
+    }
+    inline __attribute__((always_inline)) void Refill(Bits& bits) const
+    {
+        if (bits.next + 8 <= m_Size)
+        {
+            // The bits above the count repeat the bytes the next fill reads again.
+            uint64_t word;
+            std::memcpy(&word, m_Bytes + bits.next, 8);
+            bits.buffer |= word << bits.count;
+            bits.next += (63 - bits.count) >> 3;
+            bits.count |= 56;
+            return;
+        }
+        for (; bits.count <= 56 && bits.next < m_Size; bits.count += 8)
+            bits.buffer |= uint64_t(m_Bytes[bits.next++]) << bits.count;
+    }
+    static void Take(Bits& bits, uint32_t n)
+    {
+        bits.buffer >>= n;
+        bits.count -= n;
+    }
+    // The next symbol of tree; false when its code runs past the stream.
+    inline __attribute__((always_inline)) bool Symbol(Bits& bits, const CodeTree& tree, uint32_t& symbol) const
+    {
+        if (!tree.present)
+        {
+            symbol = 0;
+            return true;
+        }
+        if (bits.count < kLookupBits)
+            Refill(bits);
+        const uint32_t entry = tree.lookup[bits.buffer & ((1u << kLookupBits) - 1)];
+        if (__builtin_expect((entry & 0x8000u) == 0, 1))
+        {
+            const uint32_t length = entry >> 8;
+            if (length > bits.count)
+                return false;
+            Take(bits, length);
+            symbol = entry & 0xFF;
+            return true;
+        }
+        // A code longer than a look-up: on a bit at a time after the look-up's bits.
+        if (bits.count < kLookupBits)
+            return false;
+        Take(bits, kLookupBits);
+        uint32_t node = entry & 0x3FF;
+        while (!tree.leaf[node])
+        {
+            if (bits.count == 0)
+                Refill(bits);
+            if (bits.count == 0)
+                return false;
+            node = (bits.buffer & 1) != 0 ? tree.left[node] : tree.right[node];
+            Take(bits, 1);
+        }
+        symbol = tree.symbol[node];
+        return true;
+    }
+    // Two cells from bit on; they share a byte unless bit is the last of one.
+    void Or(uint64_t bit, uint32_t two)
+    {
+        uint8_t* at = m_Matrix + size_t(bit >> 3);
+        const uint32_t shifted = two << (bit & 7);
+        at[0] |= uint8_t(shifted);
+        if ((bit & 7) == 7)
+            at[1] |= uint8_t(shifted >> 8);
+    }
     void Set(uint64_t x, uint64_t y, uint32_t on)
     {
-        const Header& h = m_Stream.header;
-        if (on == 0 || x >= h.a || y >= h.b)
+        if (on == 0 || x >= m_A || y >= m_B)
             return;
-        const uint64_t bit = x + y * h.a;
-        m_Stream.matrix[size_t(bit >> 3)] |= uint8_t(1u << (bit & 7));
+        const uint64_t bit = x + y * m_A;
+        m_Matrix[size_t(bit >> 3)] |= uint8_t(1u << (bit & 7));
     }
+    // Every cell of the block inside the matrix, a row's stretch of cells at a time.
     void Fill(uint64_t x, uint64_t y, uint64_t size)
     {
-        const Header& h = m_Stream.header;
-        const uint64_t x1 = x + size < h.a ? x + size : h.a, y1 = y + size < h.b ? y + size : h.b;
+        if (x >= m_A || y >= m_B)
+            return;
+        const uint64_t x1 = x + size < m_A ? x + size : m_A, y1 = y + size < m_B ? y + size : m_B;
         for (uint64_t row = y; row < y1; ++row)
-            for (uint64_t column = x; column < x1; ++column)
-                Set(column, row, 1);
+            SetRange(x + row * m_A, x1 - x);
+    }
+    void SetRange(uint64_t bit, uint64_t count)
+    {
+        const uint64_t end = bit + count;
+        size_t first = size_t(bit >> 3);
+        const size_t last = size_t((end - 1) >> 3);
+        const uint32_t head = 0xFFu << (bit & 7), tail = 0xFFu >> (7 - ((end - 1) & 7));
+        if (first == last)
+        {
+            m_Matrix[first] |= uint8_t(head & tail);
+            return;
+        }
+        m_Matrix[first++] |= uint8_t(head);
+        if (last > first)
+            std::memset(m_Matrix + first, 0xFF, last - first);
+        m_Matrix[last] |= uint8_t(tail);
     }
 
-    OcclusionBitReader& m_Reader;
-    Stream& m_Stream;
+    const uint8_t* m_Bytes;
+    size_t m_Size;
     const CodeTree* m_Trees;
+    uint8_t* m_Matrix;
+    uint64_t m_A, m_B;
+    Bits m_Bits;
 };
 
 // Optional values: a 5-bit width, then per value a flag (1: the value follows, 0: none).
@@ -302,16 +480,20 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s)
     s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
     if (!s.matrix.empty())
     {
-        CodeTree trees[3];
+        // The trees and their look-ups (about 40 KB) on the heap.
+        std::vector<CodeTree> trees(3);
         for (CodeTree& tree : trees)
             if (!ReadTree(reader, tree))
                 return false;
+        if (trees[0].present)
+            trees[0].BuildPairs();
         uint64_t side = 2;
         while (side < h.a || side < h.b)
             side *= 2;
-        MatrixDecoder matrix(reader, s, trees);
+        MatrixDecoder matrix(bytes, size, reader.Position(), s, trees.data());
         if (!matrix.Block(0, 0, side))
             return false;
+        reader.Skip(matrix.Position() - reader.Position());
     }
     for (float& v : s.bounds)
     {
@@ -365,7 +547,10 @@ inline uint32_t MatrixBits(const uint8_t* matrix, size_t bytes, uint64_t bit, ui
 {
     const size_t at = size_t(bit >> 3);
     uint64_t word = 0;
-    std::memcpy(&word, matrix + at, bytes - at < 8 ? bytes - at : 8);
+    if (at + 8 <= bytes)
+        std::memcpy(&word, matrix + at, 8);
+    else
+        std::memcpy(&word, matrix + at, bytes - at);
     return uint32_t((word >> (bit & 7)) & ((uint64_t(1) << n) - 1));
 }
 
@@ -431,7 +616,8 @@ struct Conversion
         const uint32_t rowWords = (h.c + 31) / 32;
         rows.assign(size_t(h.b) * rowWords, 0);
         // Row bit j is matrix bit (column map[j], r); runs of consecutive mapped columns are
-        // copied up to 32 bits at a time.
+        // copied up to 32 bits at a time, or as bytes while both ends start on a byte (row words
+        // hold their bits lowest byte first, as the matrix does).
         const std::vector<ColumnRun> runs = ColumnRuns(stream.columnMap);
         const uint8_t* matrix = stream.matrix.data();
         const size_t matrixBytes = stream.matrix.size();
@@ -439,7 +625,15 @@ struct Conversion
         {
             uint32_t* row = &rows[size_t(r) * rowWords];
             for (const ColumnRun& run : runs)
-                for (uint32_t k = 0; k < run.length;)
+            {
+                uint32_t k = 0;
+                const uint64_t from = uint64_t(run.column) + uint64_t(r) * h.a;
+                if ((run.first & 7) == 0 && (from & 7) == 0)
+                {
+                    k = run.length & ~7u;
+                    std::memcpy(reinterpret_cast<uint8_t*>(row) + run.first / 8, matrix + size_t(from >> 3), k / 8);
+                }
+                while (k < run.length)
                 {
                     const uint32_t j = run.first + k;
                     const uint32_t n = run.length - k < 32 - (j & 31) ? run.length - k : 32 - (j & 31);
@@ -447,6 +641,7 @@ struct Conversion
                     row[j / 32] |= MatrixBits(matrix, matrixBytes, bit, n) << (j & 31);
                     k += n;
                 }
+            }
         }
         tileSize = kTileSize + Padded(codes.size() * 4) + Padded(planes.size() * 4) + Padded(rows.size() * 4) +
                    Padded(leafRows.size() * 4);

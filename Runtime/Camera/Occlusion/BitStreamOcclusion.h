@@ -21,8 +21,10 @@ public:
     // The next 8 bits without reading them; 0x100 when fewer than two bytes remain from the
     // current byte on.
     uint32_t Peek8() const;
-    // Passes over n bits that Peek8 showed (n <= 8).
-    void Skip(uint32_t n) { m_Position += n; }
+    // Passes over n bits already looked at (that Peek8 showed, or that a faster decoder read).
+    void Skip(uint64_t n) { m_Position += n; }
+    // Bits read so far.
+    uint64_t Position() const { return m_Position; }
     // Bits not read yet.
     uint64_t Remaining() const { return m_Overrun ? 0 : uint64_t(m_Size) * 8 - m_Position; }
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "Runtime/Camera/Occlusion/OcclusionBits.h"
 #include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
 #include "Runtime/Camera/Occlusion/OcclusionInterface.h"
 #include "Runtime/Camera/Occlusion/OcclusionQuery.h"
@@ -13,102 +14,151 @@ namespace
 {
 inline uint32_t RoundUp32(uint64_t v) { return uint32_t(((v + 31) >> 5) << 5); }
 
-// Command bytes of one group's stream turned into row words through a 512-bit ring. A run
-// longer than the ring's free room is written as the room allows and resumed when words have
-// been taken, so every run length decodes whatever the ring's size.
+// Command bytes of one group's stream turned into row words. The format's 512-bit ring reads
+// commands until the words asked for are covered and drops what is left at the end of a row, so
+// a row of n words reads exactly the commands that bring its bit count to 32 n: those are read
+// here as they come, up to eight literals at once, into a 64-bit buffer. A run is expanded as
+// the buffer allows and resumed when words have been taken, so every run length decodes
+// whatever the ring's size.
 class RowStreamDecoder
 {
 public:
     RowStreamDecoder(const uint32_t* words, uint32_t begin, uint32_t end, uint32_t runUnit)
         : m_Words(words), m_Byte(uint64_t(begin) * 4), m_End(uint64_t(end) * 4), m_RunUnit(runUnit)
     {
-        std::memset(m_Ring, 0, sizeof(m_Ring));
     }
 
-    bool Failed() const { return m_Failed; }
-
-    // The next 32 bits of the row; 0 (and failed) once the stream runs out.
-    uint32_t NextWord()
+    // Decodes the next row as n words, handing each to word in order, or a count of words that a
+    // run of zeros covers whole to zeros; false when the stream runs out first. The next row
+    // starts at the next unread command byte.
+    template <class Word, class Zeros>
+    bool Row(uint32_t n, Word word, Zeros zeros)
     {
-        while (m_Count < 32)
+        uint64_t byte = m_Byte;
+        uint64_t bits = 0; // buffered bits, the next one in bit 0
+        uint32_t count = 0;
+        uint64_t left = uint64_t(n) * 32; // bits the row's commands still have to bring
+        uint32_t runLeft = 0;
+        bool runOnes = false;
+        for (uint32_t k = 0; k < n;)
         {
-            if (m_RunLeft == 0 && !ReadCommand())
+            if (count >= 32)
             {
-                m_Failed = true;
-                return 0;
+                word(uint32_t(bits));
+                bits >>= 32;
+                count -= 32;
+                ++k;
+                continue;
             }
-            if (m_RunLeft != 0)
+            if (!runOnes && runLeft >= 64 - count)
             {
-                const uint32_t room = 512 - m_Count;
-                const uint32_t n = m_RunLeft < room ? m_RunLeft : room;
-                if (m_RunOnes)
-                    SetBits(m_Write, n);
-                m_Write = (m_Write + n) & 511;
-                m_Count += n;
-                m_RunLeft -= n;
+                // The buffered bits end the word, and the zeros go on over at least one more.
+                word(uint32_t(bits));
+                runLeft -= 32 - count;
+                bits = 0;
+                count = 0;
+                const uint32_t whole = runLeft / 32 < n - (k + 1) ? runLeft / 32 : n - (k + 1);
+                if (whole != 0)
+                    zeros(whole);
+                k += 1 + whole;
+                runLeft -= 32 * whole;
+                continue;
+            }
+            if (runLeft != 0)
+            {
+                const uint32_t room = 64 - count;
+                const uint32_t take = runLeft < room ? runLeft : room;
+                if (runOnes)
+                    bits |= (take == 64 ? ~uint64_t(0) : (uint64_t(1) << take) - 1) << count;
+                count += take;
+                runLeft -= take;
+                continue;
+            }
+            if (byte + 8 <= m_End)
+            {
+                const uint64_t at = byte >> 2;
+                const uint32_t shift = uint32_t(byte & 3) * 8;
+                uint64_t next = uint64_t(m_Words[at]) | uint64_t(m_Words[at + 1]) << 32;
+                if (shift != 0)
+                    next = next >> shift | uint64_t(m_Words[at + 2]) << (64 - shift);
+                // The literals before the first run command among the next eight bytes, as many
+                // as the buffer holds and the row still reads (literal i is read while more than
+                // 7 i bits are missing).
+                const uint64_t runs = next & 0x8080808080808080ull;
+                uint32_t literals = runs == 0 ? 8 : uint32_t(__builtin_ctzll(runs)) / 8;
+                if (literals != 8 || count > 8 || left < 50)
+                {
+                    const uint32_t fit = (64 - count) / 7;
+                    const uint32_t wanted = left < 50 ? uint32_t(left + 6) / 7 : 8;
+                    literals = literals < fit ? literals : fit;
+                    literals = literals < wanted ? literals : wanted;
+                }
+                if (literals != 0)
+                {
+                    // Seven bits of every byte packed together: pairs, then fours, then eight.
+                    next = (next & 0x007F007F007F007Full) | ((next >> 1) & 0x3F803F803F803F80ull);
+                    next = (next & 0x00003FFF00003FFFull) | ((next >> 2) & 0x0FFFC0000FFFC000ull);
+                    next = (next & 0x000000000FFFFFFFull) | ((next >> 4) & 0x00FFFFFFF0000000ull);
+                    const uint32_t length = 7 * literals;
+                    bits |= (length == 56 ? next : next & ((uint64_t(1) << length) - 1)) << count;
+                    count += length;
+                    left -= left < length ? left : length;
+                    byte += literals;
+                    continue;
+                }
+            }
+            if (byte >= m_End)
+            {
+                m_Byte = byte;
+                return false;
+            }
+            const uint32_t command = (m_Words[byte >> 2] >> (8 * (byte & 3))) & 0xFF;
+            ++byte;
+            const uint32_t length = (command & 0x80) == 0 ? 7 : (command & 0x3F) * m_RunUnit;
+            left -= left < length ? left : length;
+            if ((command & 0x80) == 0)
+            {
+                bits |= uint64_t(command) << count;
+                count += 7;
+            }
+            else
+            {
+                runLeft = length;
+                runOnes = (command & 0x40) != 0;
             }
         }
-        uint32_t& slot = m_Ring[(m_Read >> 5) & 15];
-        const uint32_t w = slot;
-        slot = 0;
-        m_Read = (m_Read + 32) & 511;
-        m_Count -= 32;
-        return w;
-    }
-
-    // End of a row: the buffered bits and any unfinished run are dropped, the byte position stays.
-    void EndRow()
-    {
-        std::memset(m_Ring, 0, sizeof(m_Ring));
-        m_Write = m_Read = m_Count = 0;
-        m_RunLeft = 0;
+        m_Byte = byte;
+        return true;
     }
 
 private:
-    // Decodes one command: a literal goes straight into the ring, a run is left to NextWord.
-    bool ReadCommand()
-    {
-        if (m_Byte >= m_End)
-            return false;
-        const uint32_t byte = (m_Words[m_Byte >> 2] >> (8 * (m_Byte & 3))) & 0xFF;
-        ++m_Byte;
-        if ((byte & 0x80) == 0)
-        {
-            // The 7 literal bits at once; they may straddle two ring words (and the ring's end).
-            const uint32_t shift = m_Write & 31, word = (m_Write >> 5) & 15;
-            m_Ring[word] |= byte << shift;
-            if (shift > 25)
-                m_Ring[(word + 1) & 15] |= byte >> (32 - shift);
-            m_Write = (m_Write + 7) & 511;
-            m_Count += 7;
-            return true;
-        }
-        m_RunLeft = (byte & 0x3F) * m_RunUnit;
-        m_RunOnes = (byte & 0x40) != 0;
-        return true;
-    }
-    void SetBits(uint32_t position, uint32_t count)
-    {
-        while (count > 0)
-        {
-            const uint32_t shift = position & 31;
-            const uint32_t n = count < 32 - shift ? count : 32 - shift;
-            const uint32_t mask = n == 32 ? ~0u : ((1u << n) - 1) << shift;
-            m_Ring[(position >> 5) & 15] |= mask;
-            position = (position + n) & 511;
-            count -= n;
-        }
-    }
-
     const uint32_t* m_Words;
     uint64_t m_Byte, m_End;
     uint32_t m_RunUnit;
-    uint32_t m_Ring[16];
-    uint32_t m_Write = 0, m_Read = 0, m_Count = 0;
-    uint32_t m_RunLeft = 0;
-    bool m_RunOnes = false;
-    bool m_Failed = false;
 };
+
+// The count bits of take, lowest first, moved to the positions of the count set bits of mask,
+// lowest first; a run of set bits of mask at a time. Rows that change little from the one
+// before take no bits or all of them.
+inline uint32_t DepositBits(uint32_t take, uint32_t mask, uint32_t count)
+{
+    if (take == 0 || mask == ~0u)
+        return take;
+    if (take == uint32_t((uint64_t(1) << count) - 1))
+        return mask;
+    uint32_t out = 0;
+    while (mask != 0)
+    {
+        const uint32_t at = uint32_t(__builtin_ctz(mask));
+        // mask is not all ones, so the run below ends inside the word (length < 32).
+        const uint32_t length = uint32_t(__builtin_ctz(~(mask >> at)));
+        const uint32_t ones = (1u << length) - 1;
+        out |= (take & ones) << at;
+        take >>= length;
+        mask &= ~(ones << at);
+    }
+    return out;
+}
 
 // Decodes compressed row row of the tile into out (rowWords words, cleared by the caller).
 // False when the storage is inconsistent with the tile or a stream runs out.
@@ -152,26 +202,38 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
 
     uint8_t* mark = query.ArenaCursor();
     uint32_t* base = nullptr;
-    uint32_t baseBits = 0;
+    // The base words with set bits (index and count); a row has at most 2048 words (16-bit
+    // column counts).
+    uint16_t baseWords[(0xFFFF + 31) / 32];
+    uint8_t baseCounts[(0xFFFF + 31) / 32];
+    uint32_t baseBits = 0, baseUsed = 0;
     bool ok = true;
     if (hasBase)
     {
         const uint32_t baseEnd = checkpoint(0);
         base = static_cast<uint32_t*>(query.ArenaAllocate(size_t(rowWords) * 4));
-        if (base == nullptr || baseEnd > begin)
+        if (base == nullptr || baseEnd > begin || rowWords > sizeof(baseCounts))
         {
             query.ArenaRestore(mark);
             return false;
         }
         RowStreamDecoder reader(streams, 0, baseEnd, runUnit);
-        for (uint32_t w = 0; w < rowWords; ++w)
-        {
-            base[w] = reader.NextWord();
+        uint32_t w = 0;
+        ok = reader.Row(rowWords, [&](uint32_t v) {
             if (w + 1 == rowWords)
-                base[w] &= lastMask;
-            baseBits += uint32_t(__builtin_popcount(base[w]));
-        }
-        ok = !reader.Failed();
+                v &= lastMask;
+            base[w] = v;
+            if (v != 0)
+            {
+                baseWords[baseUsed] = uint16_t(w);
+                baseCounts[baseUsed] = uint8_t(CountBits32(v));
+                baseBits += baseCounts[baseUsed++];
+            }
+            ++w;
+        }, [&](uint32_t k) {
+            std::memset(base + w, 0, size_t(k) * 4);
+            w += k;
+        });
     }
     RowStreamDecoder reader(streams, begin, end, runUnit);
     const uint32_t within = uint32_t(row & (groupSize - 1));
@@ -179,47 +241,44 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     {
         if (!hasBase)
         {
-            for (uint32_t w = 0; w < rowWords; ++w)
-            {
-                uint32_t v = reader.NextWord();
+            uint32_t w = 0;
+            ok = reader.Row(rowWords, [&](uint32_t v) {
                 if (w + 1 == rowWords)
                     v &= lastMask;
-                out[w] ^= v;
-            }
+                out[w++] ^= v;
+            }, [&](uint32_t k) { w += k; });
         }
         else if (baseBits != 0)
         {
-            // The i-th decoded bit belongs to the column of the i-th set bit of the base row. The
-            // decoded bits are taken a base word at a time from a 64-bit buffer, which asks the
-            // stream for its next word exactly when the bit-at-a-time order would.
+            // The i-th decoded bit belongs to the column of the i-th set bit of the base row: the
+            // row is (baseBits + 31) / 32 words, whose bits go out a base word at a time as soon
+            // as they cover its set bits.
             uint64_t pending = 0;
-            uint32_t pendingBits = 0;
-            for (uint32_t w = 0; w < rowWords; ++w)
-            {
-                uint32_t m = base[w];
-                const uint32_t count = uint32_t(__builtin_popcount(m));
-                if (count == 0)
-                    continue;
-                if (pendingBits < count)
+            uint32_t pendingBits = 0, i = 0;
+            ok = reader.Row((baseBits + 31) / 32, [&](uint32_t v) {
+                pending |= uint64_t(v) << pendingBits;
+                pendingBits += 32;
+                for (; i < baseUsed && baseCounts[i] <= pendingBits; ++i)
                 {
-                    pending |= uint64_t(reader.NextWord()) << pendingBits;
-                    pendingBits += 32;
+                    const uint32_t count = baseCounts[i], w = baseWords[i];
+                    out[w] ^= DepositBits(uint32_t(pending & ((uint64_t(1) << count) - 1)), base[w], count);
+                    pending >>= count;
+                    pendingBits -= count;
                 }
-                uint32_t take = uint32_t(pending & ((uint64_t(1) << count) - 1));
-                pending >>= count;
-                pendingBits -= count;
-                uint32_t flip = 0;
-                if (take == uint32_t((uint64_t(1) << count) - 1))
-                    flip = m;
-                else
-                    for (; take != 0; m &= m - 1, take >>= 1)
-                        if (take & 1)
-                            flip |= m & (~m + 1);
-                out[w] ^= flip;
-            }
+            }, [&](uint32_t k) {
+                // Past the bits still pending the base words take zeros and stay as they are.
+                uint64_t total = pendingBits + 32ull * k;
+                for (; i < baseUsed && baseCounts[i] <= total; ++i)
+                {
+                    const uint32_t count = baseCounts[i], w = baseWords[i];
+                    if (pending != 0)
+                        out[w] ^= DepositBits(uint32_t(pending & ((uint64_t(1) << count) - 1)), base[w], count);
+                    pending >>= count;
+                    total -= count;
+                }
+                pendingBits = uint32_t(total);
+            });
         }
-        reader.EndRow();
-        ok = !reader.Failed();
     }
     query.ArenaRestore(mark);
     return ok;

@@ -475,3 +475,159 @@ TEST(VisibilityRows, WideCompressedRowsDecodeToTheirPlainWordsAtEveryRowOfAGroup
                 }
         }
 }
+
+namespace VisibilityQueryTestsCommandStreams
+{
+// The row coding spelled out command by command over an unbounded queue of bits: commands are
+// read only while a wanted word is not covered yet, and a row's leftover bits are dropped.
+struct ReferenceRows
+{
+    ReferenceRows(const std::vector<uint8_t>& b, size_t from, size_t to, uint32_t u) : bytes(b), at(from), end(to), unit(u) {}
+    const std::vector<uint8_t>& bytes;
+    size_t at, end;
+    uint32_t unit;
+    std::vector<uint8_t> queue;
+    bool failed = false;
+
+    uint32_t Word()
+    {
+        while (queue.size() < 32)
+        {
+            if (at >= end)
+            {
+                failed = true;
+                return 0;
+            }
+            const uint32_t command = bytes[at++];
+            if ((command & 0x80) == 0)
+                for (uint32_t b = 0; b < 7; ++b)
+                    queue.push_back(uint8_t((command >> b) & 1));
+            else
+                queue.insert(queue.end(), size_t(command & 0x3F) * unit, uint8_t((command >> 6) & 1));
+        }
+        uint32_t w = 0;
+        for (uint32_t b = 0; b < 32; ++b)
+            w |= uint32_t(queue[b]) << b;
+        queue.erase(queue.begin(), queue.begin() + 32);
+        return w;
+    }
+    // The next row: plain words, or with a base row one decoded bit per set base bit.
+    std::vector<uint32_t> Row(uint32_t words, uint32_t columns, const std::vector<uint32_t>* base)
+    {
+        std::vector<uint32_t> row(words, 0);
+        uint32_t held = 0, left = 0;
+        for (uint32_t c = 0; c < words * 32; ++c)
+        {
+            if (base == nullptr)
+            {
+                if (c % 32 == 0)
+                    row[c / 32] = Word();
+                continue;
+            }
+            if (((*base)[c / 32] >> (c % 32) & 1) == 0)
+                continue;
+            if (left == 0)
+            {
+                held = Word();
+                left = 32;
+            }
+            row[c / 32] |= (held & 1) << (c % 32);
+            held >>= 1;
+            --left;
+        }
+        if (columns % 32 != 0)
+            row.back() &= (1u << (columns % 32)) - 1;
+        queue.clear();
+        return row;
+    }
+};
+}
+
+TEST(VisibilityRows, CommandStreamsDecodeAsTheirCommandsSpellOut)
+{
+    // Streams of any commands, not only those an encoder writes: runs that cross word, row and
+    // ring boundaries or outlast their row, literals that overshoot it, streams that end early.
+    std::mt19937 random(23);
+    const uint32_t rows = 12, shift = 2, groups = 3;
+    for (int trial = 0; trial < 60; ++trial)
+    {
+        const uint32_t columns = 1 + random() % 700, words = (columns + 31) / 32;
+        const bool base = trial % 2 == 1;
+        const uint32_t unit = 1 + random() % (trial % 3 == 0 ? 3 : 40);
+        const uint32_t runShare = random() % 5; // of 8 commands
+        std::vector<uint8_t> bytes;
+        std::vector<uint32_t> starts;
+        for (uint32_t stream = 0; stream < groups + (base ? 1 : 0); ++stream)
+        {
+            starts.push_back(uint32_t(bytes.size() / 4));
+            const size_t length = 4 * (random() % (trial % 10 == 9 ? 8 : 400));
+            for (size_t i = 0; i < length; ++i)
+                bytes.push_back(random() % 8 < runShare ? uint8_t(0x80 | (random() & 0x7F)) : uint8_t(random() & 0x7F));
+        }
+        // The base stream comes first; group i's stream starts at checkpoint i.
+        std::vector<uint32_t> streamWords((bytes.size() + 3) / 4, 0);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            streamWords[i / 4] |= uint32_t(bytes[i]) << (8 * (i % 4));
+        const uint32_t b = uint32_t(streamWords.size());
+        uint32_t width = 0;
+        for (uint32_t v = b; v != 0; v >>= 1)
+            ++width;
+        std::vector<int32_t> checkpoints(starts.begin() + (base ? 1 : 0), starts.end());
+        std::vector<uint32_t> storage = {(base ? 1u : 0u) | unit << 16 | shift << 24, b};
+        if (width != 0)
+        {
+            const std::vector<uint32_t> packed = PackOcclusionEntries(checkpoints, width);
+            storage.insert(storage.end(), packed.begin(), packed.end());
+        }
+        storage.insert(storage.end(), streamWords.begin(), streamWords.end());
+        storage.resize(storage.size() + 7, 0);
+
+        OcclusionDataDesc d = VisibilityQueryTestsWideRows::WideRows({}, columns, false, 1);
+        OcclusionTileDesc& t = d.tiles[0];
+        t.compressRows = false; // the storage above is written as it is
+        t.rowCount = rows;
+        t.rowWords = storage;
+        auto q = LoadQuery(d);
+        ASSERT_NE(q->query, nullptr) << trial;
+        OcclusionTile tile{nullptr};
+        ASSERT_TRUE(q->query->GetTile(0, tile));
+
+        std::vector<uint32_t> baseRow;
+        bool baseFailed = false;
+        if (base)
+        {
+            VisibilityQueryTestsCommandStreams::ReferenceRows reader(bytes, 0, size_t(starts[1]) * 4, unit);
+            baseRow = reader.Row(words, columns, nullptr);
+            baseFailed = reader.failed;
+        }
+        for (uint32_t r = 0; r < rows; ++r)
+        {
+            const uint32_t group = r >> shift;
+            VisibilityQueryTestsCommandStreams::ReferenceRows reader(
+                bytes, size_t(checkpoints[group]) * 4,
+                group + 1 < groups ? size_t(checkpoints[group + 1]) * 4 : size_t(b) * 4, unit);
+            std::vector<uint32_t> expected(words, 0);
+            bool failed = baseFailed;
+            for (uint32_t k = 0; !failed && k <= (r & ((1u << shift) - 1)); ++k)
+            {
+                const std::vector<uint32_t> row = reader.Row(words, columns, base ? &baseRow : nullptr);
+                failed = reader.failed;
+                for (uint32_t w = 0; w < words; ++w)
+                    expected[w] ^= row[w];
+            }
+            uint8_t* mark = q->query->ArenaCursor();
+            bool cache = false;
+            const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
+            if (failed)
+                EXPECT_EQ(nullptr, bits) << "trial " << trial << " row " << r;
+            else
+            {
+                ASSERT_NE(nullptr, bits) << "trial " << trial << " row " << r;
+                EXPECT_TRUE(std::equal(bits, bits + words, expected.begin()))
+                    << "trial " << trial << " row " << r << " columns " << columns << " unit " << unit;
+            }
+            q->query->SetStatus(0);
+            q->query->ArenaRestore(mark);
+        }
+    }
+}
