@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,6 +49,24 @@ protected:
         animator.SetEnabled(true);
         EXPECT_TRUE(animator.IsBound());
         return animator;
+    }
+    // Binds the animator again, lets install() give a script of it a call that disables and
+    // destroys it, and checks after a frame that the destruction was refused during the update
+    // and the animator left the lists.
+    void ExpectDisablingAndDestroyingFromAScriptRefused(
+        Animator& animator, const std::function<void(const std::function<void()>&)>& install)
+    {
+        animator.SetAvatar(m_Avatar);
+        ASSERT_TRUE(animator.IsBound());
+        install([&animator] {
+            animator.SetEnabled(false);
+            DestroyObjectImmediate(&animator, false);
+        });
+        LogCapture log;
+        Frame(animator, 0.1f);
+        EXPECT_TRUE(log.Contains("Destroying components immediately is not permitted")) << log.Text();
+        EXPECT_FALSE(animator.IsInManagerList());
+        EXPECT_TRUE(animator.IsBound());
     }
     static void Frame(Animator& animator, float deltaTime)
     {
@@ -125,17 +144,10 @@ TEST_F(AnimatorUpdateTest, AHumanWithTwoIKPassLayersGetsOnAnimatorIKForEachAndIs
     script.onAnimatorIK = nullptr;
 
     // Disabling it and destroying it from a pass: the destruction is refused while the update runs.
-    animator.SetAvatar(m_Avatar);
-    ASSERT_TRUE(animator.IsBound());
-    script.onAnimatorIK = [&](int) {
-        animator.SetEnabled(false);
-        DestroyObjectImmediate(&animator, false);
-    };
-    LogCapture log;
-    Frame(animator, 0.1f);
-    EXPECT_TRUE(log.Contains("Destroying components immediately is not permitted")) << log.Text();
-    EXPECT_FALSE(animator.IsInManagerList());
-    EXPECT_TRUE(animator.IsBound());
+    ExpectDisablingAndDestroyingFromAScriptRefused(animator, [&](const std::function<void()>& disableAndDestroy) {
+        script.onAnimatorIK = [disableAndDestroy](int) { disableAndDestroy(); };
+    });
+    script.onAnimatorIK = nullptr;
 }
 
 // The markers begun while a recorder is installed: each name with the names open around it.
@@ -253,17 +265,9 @@ TEST_F(AnimatorUpdateTest, OnAnimatorMoveMayUnbindOrDisableItsAnimatorBeforeTheW
     EXPECT_FALSE(animator.IsBound());
     EXPECT_EQ(0, watcher.transformChanges) << "nothing written once the avatar went";
 
-    animator.SetAvatar(m_Avatar);
-    ASSERT_TRUE(animator.IsBound());
-    script.onAnimatorMove = [&] {
-        animator.SetEnabled(false);
-        DestroyObjectImmediate(&animator, false);
-    };
-    LogCapture log;
-    Frame(animator, 0.1f);
-    EXPECT_TRUE(log.Contains("Destroying components immediately is not permitted")) << log.Text();
-    EXPECT_FALSE(animator.IsInManagerList());
-    EXPECT_TRUE(animator.IsBound());
+    ExpectDisablingAndDestroyingFromAScriptRefused(animator, [&](const std::function<void()>& disableAndDestroy) {
+        script.onAnimatorMove = disableAndDestroy;
+    });
     script.onAnimatorMove = nullptr;
 }
 
