@@ -11,9 +11,11 @@ namespace
 {
 const char kLoadingThreadName[] = "VornaPreload";
 const unsigned kLoadingThreadStackSize = 512 * 1024;
+// The longest the loading thread waits on an empty queue (queueing and stopping wake it).
 const double kEmptyQueuePollSeconds = 0.1;
-// The wait for all operations looks again after this when a pass found nothing it could
-// integrate (the loading thread still reading, or objects queued for a scene's own integration).
+// The longest the wait for all operations waits when a pass found nothing it could integrate
+// (the loading thread still reading, or objects queued for a scene's own integration); the
+// loading thread's next step or objects it makes available wake it earlier.
 const double kNothingToIntegrateSleepSeconds = 0.02;
 const double kLockPreloadingRetrySeconds = 0.004;
 const double kStopPollSeconds = 0.01;
@@ -101,6 +103,8 @@ void PreloadManager::AddToQueue(AsyncOperation* operation)
     Mutex::AutoLock lock(m_QueueMutex);
     operation->Retain();
     m_Queue.push_back(operation);
+    m_WorkSignalled = true;
+    m_WorkQueued.NotifyOne();
 }
 
 AsyncOperation* PreloadManager::TakeNextOperation()
@@ -139,19 +143,32 @@ void PreloadManager::Run()
         attachment = s_ThreadServices.attachThread(m_ScriptingDomain);
     m_ScriptingDomain = nullptr;
 
-    while (!m_Thread.IsQuitSignaled())
+    for (;;)
     {
         AsyncOperation* operation;
         {
+            // The queue and the quit request are read under the lock that queueing and Stop
+            // notify under, and an operation is taken in the same hold as the wait that ended:
+            // no wake-up is lost.
             Mutex::AutoLock lock(m_QueueMutex);
-            operation = TakeNextOperation();
+            operation = nullptr;
+            while (!m_Thread.IsQuitSignaled())
+            {
+                operation = TakeNextOperation();
+                if (operation != nullptr)
+                    break;
+                if (!m_WorkSignalled)
+                {
+                    WaitBegins(kLoadingThreadWait);
+                    m_WorkQueued.WaitFor(m_QueueMutex, kEmptyQueuePollSeconds);
+                    WaitEnded(kLoadingThreadWait, m_WorkSignalled);
+                }
+                m_WorkSignalled = false;
+            }
             m_CurrentOperation = operation;
         }
         if (operation == nullptr)
-        {
-            Thread::Sleep(kEmptyQueuePollSeconds);
-            continue;
-        }
+            break;
 
         // Held over the whole operation: the main thread reads "an operation is in flight" from it.
         m_IntegrationMutex.Lock();
@@ -161,18 +178,46 @@ void PreloadManager::Run()
         if (operation->HasIntegrateMainThread())
         {
             m_WaitingOperation.store(operation, std::memory_order_seq_cst);
+            SignalLoadingThreadStep();
             m_MainThreadStepDone.WaitForSignal();
         }
         {
             Mutex::AutoLock lock(m_QueueMutex);
             m_FinishedOperations.push_back(operation);
             m_CurrentOperation = nullptr;
+            m_StepSignalled = true;
+            m_LoadingThreadStepped.NotifyAll();
         }
         m_IntegrationMutex.Unlock();
+        // Again after the unlock: a main thread woken before it may have found the operation
+        // still in flight and waited again.
+        SignalLoadingThreadStep();
     }
 
     if (attachment != nullptr && s_ThreadServices.detachThread != nullptr)
         s_ThreadServices.detachThread(attachment);
+    SignalLoadingThreadStep();
+}
+
+void PreloadManager::SignalLoadingThreadStep()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    m_StepSignalled = true;
+    m_LoadingThreadStepped.NotifyAll();
+}
+
+void PreloadManager::SignalLoadingThreadStep(void* manager) { static_cast<PreloadManager*>(manager)->SignalLoadingThreadStep(); }
+
+void PreloadManager::WaitForLoadingThreadStep(double seconds)
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    if (!m_StepSignalled)
+    {
+        WaitBegins(kMainThreadWait);
+        m_LoadingThreadStepped.WaitFor(m_QueueMutex, seconds);
+        WaitEnded(kMainThreadWait, m_StepSignalled);
+    }
+    m_StepSignalled = false;
 }
 
 // ---------------------------------------------------------------- main-thread steps
@@ -211,6 +256,8 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
     if (hasWork && !stopping && !m_Thread.IsRunning())
     {
         m_ScriptingDomain = s_ThreadServices.getCurrentDomain != nullptr ? s_ThreadServices.getCurrentDomain() : nullptr;
+        if (PersistentManager* manager = GetPersistentManagerPtr())
+            manager->SetIntegrationAllowedListener(&SignalLoadingThreadStep, this);
         m_Thread.SetPriority(kBelowNormalPriority);
         m_Thread.Run(&LoadingThreadEntry, this, kLoadingThreadStackSize);
     }
@@ -296,7 +343,7 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
             return;
         UpdatePreloadingSingleStep(false);
         if (!HasThreadedObjectsToIntegrate())
-            Thread::Sleep(kNothingToIntegrateSleepSeconds);
+            WaitForLoadingThreadStep(kNothingToIntegrateSleepSeconds);
     }
 }
 
@@ -341,16 +388,23 @@ bool PreloadManager::IsLoading()
 
 void PreloadManager::Stop()
 {
-    m_Thread.SignalQuit();
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        m_Thread.SignalQuit();
+        m_WorkSignalled = true;
+        m_WorkQueued.NotifyOne();
+    }
     while (m_Thread.IsRunning())
     {
         PlayerLoopProfilerSample sample("Application.Integrate Assets in Background");
         UpdatePreloadingSingleStep(true);
         if (s_SubstanceServices.update != nullptr)
             s_SubstanceServices.update(true);
-        Thread::Sleep(kStopPollSeconds);
+        WaitForLoadingThreadStep(kStopPollSeconds);
     }
     m_Thread.WaitForExit();
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->RemoveIntegrationAllowedListener(this);
     ProcessFinishedOperations();
     ReleaseOperations(m_Queue, false);
     m_ScriptingDomain = nullptr;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Threads/ConditionVariable.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -108,6 +109,14 @@ protected:
     virtual void IntegrateThreadedObjects(float seconds);
     virtual bool HasThreadedObjectsToIntegrate();
 
+    // Seams called under the queue lock: a thread is about to wait; its wait ended, woken by
+    // the event it waits for (woken) or because its longest wait passed. The loading thread
+    // waits for work or the stop, the main thread (waiting for all operations, or stopping)
+    // for the loading thread's next step or objects it makes available to integrate.
+    enum WaitingThread { kLoadingThreadWait, kMainThreadWait };
+    virtual void WaitBegins(WaitingThread thread) { (void)thread; }
+    virtual void WaitEnded(WaitingThread thread, bool woken) { (void)thread, (void)woken; }
+
 private:
     typedef std::vector<AsyncOperation*, stl_allocator<AsyncOperation*, kMemManagerId> > OperationList;
 
@@ -119,6 +128,12 @@ private:
     // Empties the list (under the queue lock) and releases its references, resuming
     // the operations' waiters or dropping them.
     void ReleaseOperations(OperationList& list, bool resumeWaiters);
+    // Main thread: waits at most seconds for the loading thread's next step (returns at once
+    // when one was signalled since the last wait).
+    void WaitForLoadingThreadStep(double seconds);
+    // Loading thread (or the persistent manager's listener on it): wakes the waiting main thread.
+    void SignalLoadingThreadStep();
+    static void SignalLoadingThreadStep(void* manager);
 
     Thread m_Thread;
     Semaphore m_MainThreadStepDone;
@@ -127,6 +142,11 @@ private:
     OperationList m_Queue;
     OperationList m_FinishedOperations;
     AsyncOperation* m_CurrentOperation = nullptr;
+    // Set under the queue lock by whoever notifies, cleared by the waiter that consumed them.
+    ConditionVariable m_WorkQueued;
+    bool m_WorkSignalled = false;
+    ConditionVariable m_LoadingThreadStepped;
+    bool m_StepSignalled = false;
     // Performed and waiting for its main-thread step; read by the main thread without a lock.
     std::atomic<AsyncOperation*> m_WaitingOperation{nullptr};
     // Saved by the main thread before the start, taken by the loading thread when it starts.

@@ -23,7 +23,8 @@ const char* const kResourcePath = "library/vorna default resources";
 
 namespace
 {
-// How often the loading thread looks whether the main thread has integrated what it read.
+// The longest the loading thread waits before it looks again whether the main thread has
+// integrated what it read (the main thread wakes it when the queue empties).
 const double kIntegrationPollSeconds = 0.1;
 
 // Whether a regular file stands at the path, checked without opening a FIFO or device. Nothing
@@ -760,21 +761,36 @@ int PersistentManager::LoadFileCompletelyThreaded(const EngineString& path, std:
 
 void PersistentManager::AllowIntegrationAndWait()
 {
+    void (*listener)(void* user);
+    void* user;
     {
         Mutex::AutoLock integration(m_IntegrationMutex);
         m_AllowIntegration = true;
+        listener = m_IntegrationAllowedListener;
+        user = m_IntegrationAllowedUser;
     }
-    for (;;)
-    {
-        {
-            Mutex::AutoLock integration(m_IntegrationMutex);
-            if (m_ActivationCount == 0)
-                break;
-        }
-        Thread::Sleep(kIntegrationPollSeconds);
-    }
+    if (listener != nullptr)
+        listener(user);
     Mutex::AutoLock integration(m_IntegrationMutex);
+    while (m_ActivationCount != 0)
+        m_ActivationQueueEmptied.WaitFor(m_IntegrationMutex, kIntegrationPollSeconds);
     m_AllowIntegration = false;
+}
+
+void PersistentManager::SetIntegrationAllowedListener(void (*listener)(void* user), void* user)
+{
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    m_IntegrationAllowedListener = listener;
+    m_IntegrationAllowedUser = user;
+}
+
+void PersistentManager::RemoveIntegrationAllowedListener(void* user)
+{
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    if (m_IntegrationAllowedUser != user)
+        return;
+    m_IntegrationAllowedListener = nullptr;
+    m_IntegrationAllowedUser = nullptr;
 }
 
 // ------------------------------------------------------------------ activation queue
@@ -856,7 +872,8 @@ Object* PersistentManager::LoadFromActivationQueue(int instanceID)
     }
     Object* object = it->object;
     m_Activation.erase(it);
-    --m_ActivationCount;
+    if (--m_ActivationCount == 0)
+        m_ActivationQueueEmptied.NotifyAll();
     if (object != nullptr)
         Object::RegisterInstanceID(object);
     m_IntegrationMutex.Unlock();
@@ -885,7 +902,8 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
         }
         Object* object = front.object;
         m_Activation.pop_front();
-        --m_ActivationCount;
+        if (--m_ActivationCount == 0)
+            m_ActivationQueueEmptied.NotifyAll();
         if (object != nullptr)
             Object::RegisterInstanceID(object);
         m_IntegrationMutex.Unlock();
@@ -908,6 +926,7 @@ void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
             queue.Add(*entry.object, entry.typeTree, entry.safeLoaded);
     m_Activation.clear();
     m_ActivationCount = 0;
+    m_ActivationQueueEmptied.NotifyAll();
 }
 
 void PersistentManager::AwakeLoadedQueue(AwakeFromLoadQueue& queue) { queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded); }

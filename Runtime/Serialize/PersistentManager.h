@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/LocalSerializedObjectIdentifier.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Threads/ConditionVariable.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/EngineString.h"
 
@@ -89,7 +90,13 @@ public:
     void LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress);
     int LoadFileCompletelyThreaded(const EngineString& path, std::vector<int>* pathIDs, std::vector<int>* instanceIDs,
                                    bool sceneFlag, LoadProgress* progress);
+    // Lets the main thread integrate the activation queue and waits until it is empty.
     void AllowIntegrationAndWait();
+    // Called on the loading thread (no lock held) when AllowIntegrationAndWait has made queued
+    // objects available, so that a main thread waiting for them can wake; null removes it.
+    void SetIntegrationAllowedListener(void (*listener)(void* user), void* user);
+    // Removes the listener when it was set with this user.
+    void RemoveIntegrationAllowedListener(void* user);
 
     // Activation queue.
     ActivationEntry* AddToActivationQueue(int instanceID);
@@ -144,6 +151,10 @@ private:
     Mutex m_IntegrationMutex;
     Mutex m_StreamNameMutex;
     bool m_AllowIntegration = false;
+    // Notified under the integration lock when the activation queue becomes empty.
+    ConditionVariable m_ActivationQueueEmptied;
+    void (*m_IntegrationAllowedListener)(void* user) = nullptr;
+    void* m_IntegrationAllowedUser = nullptr;
     std::list<ActivationEntry> m_Activation;
     int m_ActivationCount = 0;
     std::set<int> m_OnDemand;

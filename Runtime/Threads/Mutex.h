@@ -29,5 +29,6 @@ public:
     Mutex& operator=(const Mutex&) = delete;
 
 private:
+    friend class ConditionVariable;
     pthread_mutex_t m_Mutex;
 };

@@ -4,6 +4,7 @@
 // unused-assets operation; PreloadData's stored form.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <pthread.h>
 #include <condition_variable>
 #include <cstdio>
@@ -450,6 +451,107 @@ TEST(PreloadManager, StopReleasesQueuedOperationsWithoutResumingTheirWaiters)
     manager.AddToQueue(later);
     EXPECT_TRUE(RunFramesUntil(manager, [&] { return later->IsDone(); }));
     later->Release();
+}
+
+namespace
+{
+// Records the manager's waits into the tests' event log ("<thread> waits", "<thread> woken",
+// "<thread> timed out"); a main-thread wait that begins may open a gate first.
+class WaitRecordingManager : public PreloadManager
+{
+public:
+    explicit WaitRecordingManager(EventLog& log) : m_Log(log) {}
+    // Stopped here, while the recording overrides still exist.
+    ~WaitRecordingManager() override { Stop(); }
+
+    std::atomic<Gate*> gateOpenedByMainThreadWait{nullptr};
+
+    // Waits (running frames) until the loading thread has begun waiting count times.
+    bool RunFramesUntilLoadingThreadWaits(size_t count)
+    {
+        return RunFramesUntil(*this, [&] { return Count("loading waits") >= count; });
+    }
+    size_t Count(const std::string& event)
+    {
+        std::vector<std::string> events = m_Log.Events();
+        return size_t(std::count(events.begin(), events.end(), event));
+    }
+
+protected:
+    void WaitBegins(WaitingThread thread) override
+    {
+        m_Log.Add(Name(thread) + " waits");
+        if (thread == kMainThreadWait)
+            if (Gate* gate = gateOpenedByMainThreadWait.exchange(nullptr))
+                gate->Open();
+    }
+    void WaitEnded(WaitingThread thread, bool woken) override
+    {
+        m_Log.Add(Name(thread) + (woken ? " woken" : " timed out"));
+    }
+
+private:
+    static std::string Name(WaitingThread thread) { return thread == kLoadingThreadWait ? "loading" : "main"; }
+    EventLog& m_Log;
+};
+
+// The last entry before the one named, or "" when there is none.
+std::string EventBefore(const std::vector<std::string>& events, const std::string& event, const std::string& prefix)
+{
+    std::string last;
+    for (const std::string& e : events)
+    {
+        if (e == event)
+            return last;
+        if (e.compare(0, prefix.size(), prefix) == 0)
+            last = e;
+    }
+    return "";
+}
+}
+
+TEST(PreloadManager, WaitingThreadsAreWokenByQueueingStoppingAndTheLoadingThreadsSteps)
+{
+    EventLog log;
+    WaitRecordingManager manager(log);
+    TestOperation* first = new TestOperation("first", log);
+    manager.AddToQueue(first);
+    ASSERT_TRUE(manager.RunFramesUntilLoadingThreadWaits(1));
+    EXPECT_TRUE(first->IsDone());
+
+    // Queued while the thread waits on the empty queue: the wait it takes the operation from
+    // ends by the queueing, however long the thread had waited before.
+    TestOperation* second = new TestOperation("second", log);
+    manager.AddToQueue(second);
+    ASSERT_TRUE(RunFramesUntil(manager, [&] { return second->IsDone(); }));
+    EXPECT_EQ(EventBefore(log.Events(), "second.Perform", "loading "), "loading woken");
+
+    // The main thread waiting for everything is woken by the loading thread's step: the
+    // operation can only go on once that wait has begun.
+    Gate gate;
+    TestOperation* third = new TestOperation("third", log);
+    third->gate = &gate;
+    manager.gateOpenedByMainThreadWait = &gate;
+    manager.AddToQueue(third);
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(third->IsDone());
+    EXPECT_EQ(manager.gateOpenedByMainThreadWait.load(), nullptr);
+    EXPECT_GE(manager.Count("main woken"), 1u);
+
+    // Stopping ends the loading thread's wait on the empty queue.
+    const size_t waits = manager.Count("loading waits");
+    ASSERT_TRUE(manager.RunFramesUntilLoadingThreadWaits(waits + 1));
+    manager.Stop();
+    const std::vector<std::string> events = log.Events();
+    std::string lastLoading;
+    for (const std::string& e : events)
+        if (e.compare(0, 8, "loading ") == 0)
+            lastLoading = e;
+    EXPECT_EQ(lastLoading, "loading woken");
+    EXPECT_EQ(manager.Count("loading waits"), manager.Count("loading woken") + manager.Count("loading timed out"));
+    first->Release();
+    second->Release();
+    third->Release();
 }
 
 TEST(PreloadManager, LockPreloadingKeepsOperationsFromRunningAndIntegratesWhileItWaits)

@@ -6,6 +6,7 @@
 #include FT_BITMAP_H
 #include <set>
 #include "Platform/Win32/SystemQueries.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -18,6 +19,10 @@ struct DynamicFontState
     bool hasConversionBitmap = false;
     std::vector<EngineString> fontFolders;
     std::map<OSFontKey, OSFontLocation> osFonts;
+    // The system's fonts are scanned on the first look-up (reading every font file's names
+    // costs more than a start-up that uses no system font should pay); the lock guards it.
+    bool osFontsScanned = false;
+    Mutex scanMutex;
     std::vector<EngineString> fallbackNames;
 };
 DynamicFontState* s_DynamicFontState = nullptr;
@@ -90,7 +95,6 @@ void InitializeDynamicFonts()
         s_DynamicFontState->library = nullptr;
         ErrorString("Could not initialize FreeType");
     }
-    ScanOSFonts();
     s_DynamicFontState->freeTypeInitialized = s_DynamicFontState->library != nullptr;
 }
 
@@ -183,6 +187,8 @@ void ScanOSFonts()
 {
     if (s_DynamicFontState == nullptr)
         return;
+    Mutex::AutoLock lock(s_DynamicFontState->scanMutex);
+    s_DynamicFontState->osFontsScanned = true;
     std::vector<EngineString> paths;
     GetOSFontPaths(paths);
     std::map<OSFontKey, OSFontLocation>& fonts = s_DynamicFontState->osFonts;
@@ -207,8 +213,21 @@ void ScanOSFonts()
     }
 }
 
+namespace
+{
+void ScanOSFontsOnce()
+{
+    if (s_DynamicFontState == nullptr)
+        return;
+    Mutex::AutoLock lock(s_DynamicFontState->scanMutex);
+    if (!s_DynamicFontState->osFontsScanned)
+        ScanOSFonts();
+}
+}
+
 OSFontLocation OSFontMap::Lookup(const OSFontKey& key)
 {
+    ScanOSFontsOnce();
     if (s_DynamicFontState != nullptr)
     {
         auto found = s_DynamicFontState->osFonts.find(key);
@@ -221,6 +240,7 @@ OSFontLocation OSFontMap::Lookup(const OSFontKey& key)
 const std::map<OSFontKey, OSFontLocation>& OSFontMap::GetEntries()
 {
     static const std::map<OSFontKey, OSFontLocation> kNone;
+    ScanOSFontsOnce();
     return s_DynamicFontState != nullptr ? s_DynamicFontState->osFonts : kNone;
 }
 

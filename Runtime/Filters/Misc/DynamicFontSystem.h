@@ -23,7 +23,8 @@ public:
     static const std::map<OSFontKey, OSFontLocation>& GetEntries();
 };
 
-// The Font class's start-up and clean-up callbacks.
+// The Font class's start-up and clean-up callbacks. The system's fonts are scanned on the first
+// OSFontMap look-up after a start-up (or by ScanOSFonts).
 void InitializeDynamicFonts();
 void CleanupDynamicFonts();
 // Null until InitializeDynamicFonts succeeded.
