@@ -1,5 +1,8 @@
 #include "Platform/Win32/Registry.h"
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
@@ -91,6 +94,9 @@ const off_t kMaxStoreBytes = 64 * 1024 * 1024;
 // A file changed this recently may change again within the file system's time stamp
 // granularity without a visible difference: its cache entry is confirmed by content.
 const time_t kRacyChangeSeconds = 2;
+// Files are read in pieces of this size, each compared while it is still in the cache (the
+// content check makes no copy of the whole file).
+const size_t kReadPiece = 256 * 1024;
 
 typedef std::shared_ptr<const RegistryStore> StoreSnapshot;
 
@@ -106,16 +112,23 @@ struct CachedRoot
     timespec modified = {0, 0};
     timespec changed = {0, 0};
     bool trusted = false; // the file's change time lies well before it was read
-    EngineString text;    // kept for the content check while not trusted
-    StoreSnapshot store;
+    // Handed out as snapshots that never change: re-parsed in place only while no one else
+    // holds it.
+    std::shared_ptr<RegistryStore> store;
+    std::shared_ptr<RegistryFile> parsedFile; // what the store was parsed from (none after a save)
+    RegistryText savedText;                   // after a save, what was written, while not trusted
+    // The file parsed before: the next read goes into its memory once no store views it.
+    std::shared_ptr<RegistryFile> spare;
 
     bool Describes(const EngineString& filePath, const struct stat& info) const
     {
         return store != nullptr && path == filePath && device == info.st_dev && inode == info.st_ino &&
                size == info.st_size && SameTime(modified, info.st_mtim) && SameTime(changed, info.st_ctim);
     }
-    void Remember(const EngineString& filePath, const struct stat& info, const EngineString& fileText,
-                  const StoreSnapshot& parsed)
+    // The text the store came from, for the content check.
+    const RegistryFile& Content() const { return parsedFile != nullptr ? *parsedFile : *savedText; }
+    void Remember(const EngineString& filePath, const struct stat& info, const std::shared_ptr<RegistryStore>& parsed,
+                  const std::shared_ptr<RegistryFile>& parsedFrom, const RegistryText& written)
     {
         path = filePath;
         device = info.st_dev;
@@ -124,18 +137,36 @@ struct CachedRoot
         modified = info.st_mtim;
         changed = info.st_ctim;
         store = parsed;
-        Trust(fileText);
+        parsedFile = parsedFrom;
+        savedText = written;
+        Trust();
     }
-    // Trusts the time stamps once the file's last change is old enough; until then keeps the text.
-    void Trust(const EngineString& fileText)
+    // Forgets the store; the file it was parsed from becomes the spare.
+    void Forget()
+    {
+        store.reset();
+        savedText.reset();
+        if (parsedFile != nullptr)
+            spare = std::move(parsedFile);
+    }
+    // A file to read the root into: the spare when nothing else holds it, else a new one.
+    std::shared_ptr<RegistryFile> FileToRead()
+    {
+        std::shared_ptr<RegistryFile> file = std::move(spare);
+        if (file == nullptr || file.use_count() != 1)
+            return std::make_shared<RegistryFile>();
+        std::atomic_thread_fence(std::memory_order_acquire); // after whatever its last viewers did
+        return file;
+    }
+    // Trusts the time stamps once the file's last change is old enough; until then keeps the
+    // text for the content check.
+    void Trust()
     {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
         trusted = changed.tv_sec + kRacyChangeSeconds < now.tv_sec && modified.tv_sec + kRacyChangeSeconds < now.tv_sec;
         if (trusted)
-            EngineString().swap(text);
-        else
-            text = fileText;
+            savedText.reset();
     }
 };
 
@@ -157,26 +188,81 @@ const StoreSnapshot& EmptyStore()
     return *empty;
 }
 
-// Reads the open file's size bytes (the file may not grow past the limit while it is read).
-bool ReadDescriptor(int fd, off_t size, EngineString* text)
+// The length of the common start of a and b (size bytes each).
+size_t CommonStart(const char* a, const char* b, size_t size)
 {
-    text->resize(size_t(size) + 1);
+    size_t at = 0;
+    while (at + 64 <= size && std::memcmp(a + at, b + at, 64) == 0)
+        at += 64;
+    while (at < size && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+// Reads the open file's size bytes from its start (the file may not grow past the limit while
+// it is read). With before, same is how many bytes at the start are those of before's text.
+bool ReadDescriptor(int fd, off_t size, RegistryFile* text, const RegistryFile* before, size_t* same)
+{
+    const size_t capacity = size_t(size) + 1;
+    char* const bytes = text->Prepare(capacity);
     size_t done = 0;
-    while (done < text->size())
+    bool matching = before != nullptr;
+    *same = 0;
+    while (done < capacity)
     {
-        const ssize_t n = read(fd, &(*text)[done], text->size() - done);
+        const ssize_t n = pread(fd, bytes + done, capacity - done < kReadPiece ? capacity - done : kReadPiece, off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
         if (n == 0)
             break;
+        if (matching)
+        {
+            const size_t comparable = done >= before->size() ? 0 : std::min(size_t(n), before->size() - done);
+            if (comparable != 0 && std::memcmp(bytes + done, before->data() + done, comparable) == 0)
+                *same += comparable;
+            else
+                *same += CommonStart(bytes + done, before->data() + done, comparable);
+            matching = comparable == size_t(n) && *same == done + size_t(n);
+        }
         done += size_t(n);
     }
     if (done > size_t(size))
         return false; // grew while being read: a writer that does not use the lock
-    text->resize(done);
+    text->Fill(done);
+    if (*same > done)
+        *same = done;
     return true;
+}
+
+enum class Comparison { kSame, kDifferent, kFailed };
+
+// Whether the open file holds exactly the text, read piece by piece from its start: kFailed
+// where reading it whole would fail (a read error, or grown past size while being read).
+// Called under the cache lock, which guards the piece buffer.
+Comparison CompareDescriptor(int fd, off_t size, const RegistryFile& text)
+{
+    static char* piece = new char[kReadPiece];
+    const size_t limit = size_t(size) + 1;
+    size_t done = 0;
+    while (done < limit)
+    {
+        const size_t want = limit - done < kReadPiece ? limit - done : kReadPiece;
+        const ssize_t n = pread(fd, piece, want, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Comparison::kFailed;
+        if (n == 0)
+            break;
+        if (done + size_t(n) > size_t(size))
+            return Comparison::kFailed;
+        if (done + size_t(n) > text.size() || std::memcmp(piece, text.data() + done, size_t(n)) != 0)
+            return Comparison::kDifferent;
+        done += size_t(n);
+    }
+    return done == text.size() ? Comparison::kSame : Comparison::kDifferent;
 }
 
 LONG Damaged(const EngineString& path)
@@ -215,27 +301,53 @@ LONG Load(int root, StoreSnapshot& store)
     }
     std::lock_guard<std::mutex> guard(CacheLock());
     CachedRoot& cached = Cached(root);
-    if (cached.Describes(path, info) && cached.trusted)
+    if (cached.Describes(path, info))
     {
-        close(fd);
-        store = cached.store;
-        return LONG(ERROR_SUCCESS);
+        // Settled: the time stamps tell. Changed lately: the content tells, without a parse.
+        const Comparison same = cached.trusted ? Comparison::kSame : CompareDescriptor(fd, info.st_size, cached.Content());
+        if (same != Comparison::kDifferent)
+        {
+            close(fd);
+            if (same == Comparison::kFailed)
+                return Damaged(path);
+            if (!cached.trusted)
+                cached.Trust();
+            store = cached.store;
+            return LONG(ERROR_SUCCESS);
+        }
     }
-    EngineString text;
-    const bool read = ReadDescriptor(fd, info.st_size, &text);
+    // While the store the cache holds may be re-parsed in place, the read also finds how much
+    // of the file's start is as before.
+    const bool inPlace = cached.store != nullptr && cached.store.use_count() == 1 && cached.parsedFile != nullptr;
+    const std::shared_ptr<RegistryFile> text = cached.FileToRead();
+    size_t same = 0;
+    const bool read = ReadDescriptor(fd, info.st_size, text.get(), inPlace ? cached.parsedFile.get() : nullptr, &same);
     close(fd);
     if (!read)
-        return Damaged(path);
-    if (cached.Describes(path, info) && cached.text == text)
     {
-        cached.Trust(text);
+        cached.Forget();
+        return Damaged(path);
+    }
+    // A store no one else holds is brought up to date in place when only some values changed
+    // (the old file then serves the next read); else the new text is parsed whole.
+    bool reparsed = false;
+    if (cached.store != nullptr && cached.store.use_count() == 1 && cached.parsedFile != nullptr)
+    {
+        std::atomic_thread_fence(std::memory_order_acquire); // after whatever its last holders did
+        reparsed = cached.store->Reparse(cached.parsedFile, text, same);
+    }
+    if (reparsed)
+    {
+        cached.spare = std::move(cached.parsedFile);
+        cached.Remember(path, info, std::shared_ptr<RegistryStore>(cached.store), text, RegistryText());
         store = cached.store;
         return LONG(ERROR_SUCCESS);
     }
+    cached.Forget();
     std::shared_ptr<RegistryStore> parsed = std::make_shared<RegistryStore>();
     if (!parsed->Parse(text))
         return Damaged(path);
-    cached.Remember(path, info, text, parsed);
+    cached.Remember(path, info, parsed, text, RegistryText());
     store = parsed;
     return LONG(ERROR_SUCCESS);
 }
@@ -246,12 +358,10 @@ void RememberSaved(int root, const EngineString& path, const EngineString& text,
     struct stat info;
     std::lock_guard<std::mutex> guard(CacheLock());
     CachedRoot& cached = Cached(root);
+    cached.Forget();
     if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        cached.store.reset();
         return;
-    }
-    cached.Remember(path, info, text, std::make_shared<RegistryStore>(saved));
+    cached.Remember(path, info, std::make_shared<RegistryStore>(saved), nullptr, std::make_shared<RegistryFile>(text));
 }
 
 bool WriteAll(int fd, const EngineString& text)
@@ -421,19 +531,20 @@ LONG RegQueryValueExA(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* dat
     if (loaded != LONG(ERROR_SUCCESS))
         return loaded;
     const RegistryKeyData* entry = store->FindKey(path);
-    const RegistryValue* value = entry != nullptr ? entry->FindValue(name != nullptr ? name : "") : nullptr;
+    const char* const valueName = name != nullptr ? name : "";
+    const RegistryValue* value = entry != nullptr ? entry->FindValue(valueName, std::strlen(valueName)) : nullptr;
     if (value == nullptr)
         return LONG(ERROR_FILE_NOT_FOUND);
     if (type != nullptr)
         *type = value->type;
-    const DWORD needed = DWORD(value->bytes.size());
+    const DWORD needed = DWORD(entry->BytesSize(*value));
     if (data != nullptr && *size < needed)
     {
         *size = needed;
         return LONG(ERROR_MORE_DATA);
     }
     if (data != nullptr)
-        std::copy(value->bytes.begin(), value->bytes.end(), data);
+        entry->CopyBytes(*value, data);
     if (size != nullptr)
         *size = needed;
     return LONG(ERROR_SUCCESS);
