@@ -17,7 +17,6 @@
 #include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
-#include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Tests/Camera/SampleCubeFaceCheck.h"
 #include "Tests/Camera/SampleLevelBuilder.h"
 #include "Tests/Camera/SceneRenderingScope.h"
@@ -183,11 +182,7 @@ protected:
         // The shared error shader made here holds programs of this device and is freed with it;
         // one made by an earlier test (on another device) is left to that test's suite.
         sharedShadersWereMade = Shader::GetShaderErrorShader() != nullptr;
-        env.layer.hardwareLevels = {GetParam()};
-        const char* const arguments[] = {"player", "-force-feature-level-9-1"};
-        SetCommandLineArguments(GetParam() == D3D_FEATURE_LEVEL_9_1 ? 2 : 0, arguments);
-        device = env.CreateDevice();
-        SetCommandLineArguments(0, nullptr);
+        device = env.CreateDeviceAtLevel(GetParam());
         ASSERT_NE(nullptr, device);
         ASSERT_TRUE(env.SetupResolution(kSize, kSize, 1));
         current.reset(new ScopedGfxDevice(device));

@@ -12,12 +12,7 @@ void D3D11FixedFunctionProgram::FailPair()
 {
     DebugStringToFile("Failed to create fixed function shader pair", 0, "Runtime/GfxDevice/d3d11/GpuProgramsD3D11", 578,
                       kError);
-    if (m_VertexShader != nullptr)
-        m_VertexShader->Release();
-    if (m_PixelShader != nullptr)
-        m_PixelShader->Release();
-    m_VertexShader = nullptr;
-    m_PixelShader = nullptr;
+    ReleaseShaders();
     for (D3D11FixedFunctionParams* params : {&m_VertexParams, &m_PixelParams})
     {
         params->entries.clear();
@@ -56,12 +51,16 @@ D3D11FixedFunctionProgram::D3D11FixedFunctionProgram(const D3D11FixedFunctionSta
     VORNA_FREE(kMemGfxDevice, pixel);
 }
 
-D3D11FixedFunctionProgram::~D3D11FixedFunctionProgram()
+D3D11FixedFunctionProgram::~D3D11FixedFunctionProgram() { ReleaseShaders(); }
+
+void D3D11FixedFunctionProgram::ReleaseShaders()
 {
     if (m_VertexShader != nullptr)
         m_VertexShader->Release();
     if (m_PixelShader != nullptr)
         m_PixelShader->Release();
+    m_VertexShader = nullptr;
+    m_PixelShader = nullptr;
 }
 
 void D3D11FixedFunctionProgram::ApplyFixedFunctionProgram(const BuiltinShaderParamValues& values,

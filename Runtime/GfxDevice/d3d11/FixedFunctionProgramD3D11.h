@@ -34,6 +34,7 @@ public:
 private:
     // Logs the failure and leaves the pair without shaders or constants: its draws bind none.
     void FailPair();
+    void ReleaseShaders();
 
     D3D11FixedFunctionParams m_VertexParams, m_PixelParams;
     BuiltinShaderParamIndices m_Matrices;

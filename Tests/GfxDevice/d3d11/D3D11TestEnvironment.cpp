@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
+#include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 
 HWND D3D11TestWindow() { return reinterpret_cast<HWND>(uintptr_t(0x5100)); }
@@ -63,6 +64,18 @@ D3D11GfxDevice* D3D11TestEnvironment::CreateDevice()
 {
     device = CreateD3D11GfxDevice();
     return static_cast<D3D11GfxDevice*>(device);
+}
+
+D3D11GfxDevice* D3D11TestEnvironment::CreateDeviceAtLevel(D3D_FEATURE_LEVEL level)
+{
+    layer.hardwareLevels = {level};
+    const std::string forced = "-force-feature-level-" + std::to_string((int(level) >> 12) & 0xF) + "-" +
+                               std::to_string((int(level) >> 8) & 0xF);
+    const char* const arguments[] = {"player", forced.c_str()};
+    SetCommandLineArguments(2, arguments);
+    D3D11GfxDevice* made = CreateDevice();
+    SetCommandLineArguments(0, nullptr);
+    return made;
 }
 
 void D3D11TestEnvironment::DestroyDevice()

@@ -21,6 +21,9 @@ struct D3D11TestEnvironment
     void InstallModules(bool withD3D11, bool withCreate, bool withEventModule);
     // The device object through the creator (null on failure).
     D3D11GfxDevice* CreateDevice();
+    // The device on hardware of that one level, asked for with the player's switch for it (the
+    // default list has no level 9).
+    D3D11GfxDevice* CreateDeviceAtLevel(D3D_FEATURE_LEVEL level);
     void DestroyDevice();
     // The device's first swap chain for the fake window, windowed, with that anti-aliasing.
     bool SetupResolution(int width, int height, int antiAliasing, bool fullscreen = false);

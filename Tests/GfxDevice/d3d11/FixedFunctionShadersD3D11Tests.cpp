@@ -21,7 +21,6 @@
 #include "Runtime/GfxDevice/d3d11/ShaderBuilderD3D11.h"
 #include "Runtime/GfxDevice/d3d11/ShaderContainerD3D11.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Tests/GfxDevice/Support/D3D11ShaderEvaluator.h"
 #include "Tests/GfxDevice/Support/D3D9ShaderEvaluator.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
@@ -1134,11 +1133,7 @@ TEST(FixedFunctionShadersD3D11, TheSweepsPairsPassTheLayersShaderAndInputLayoutC
     {
         SCOPED_TRACE(level == D3D_FEATURE_LEVEL_9_1 ? "9_1" : "11_0");
         D3D11TestEnvironment env;
-        env.layer.hardwareLevels = {level};
-        const char* const arguments[] = {"player", "-force-feature-level-9-1"};
-        SetCommandLineArguments(level == D3D_FEATURE_LEVEL_9_1 ? 2 : 0, arguments);
-        D3D11GfxDevice* device = env.CreateDevice();
-        SetCommandLineArguments(0, nullptr);
+        D3D11GfxDevice* device = env.CreateDeviceAtLevel(level);
         ASSERT_NE(nullptr, device);
         ScopedGfxDevice current(device);
         const size_t before = device->GetFixedFunctionProgramCount();

@@ -368,11 +368,7 @@ TEST(D3D11StateObjects, RasterizerStatesFollowTheFlagsAndTheWinding)
 TEST(D3D11StateObjects, BelowLevel10DepthBiasAndAlphaToCoverageAreOff)
 {
     D3D11TestEnvironment env;
-    env.layer.hardwareLevels = {D3D_FEATURE_LEVEL_9_3};
-    const char* const arguments[] = {"player", "-force-feature-level-9-3"};
-    SetCommandLineArguments(2, arguments);
-    D3D11GfxDevice* device = env.CreateDevice();
-    SetCommandLineArguments(0, nullptr);
+    D3D11GfxDevice* device = env.CreateDeviceAtLevel(D3D_FEATURE_LEVEL_9_3);
     ASSERT_NE(nullptr, device);
     GfxBlendState blend;
     blend.alphaToMask = 1;
