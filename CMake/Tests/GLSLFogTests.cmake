@@ -3,4 +3,4 @@
 find_package(OpenGL REQUIRED COMPONENTS EGL)
 vorna_test(GLSLFogTests DIRS Tests/Utilities/GLSLFog
            LIBS core OpenGL::EGL
-           ENV LP_NUM_THREADS=1)
+           ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/opengl/lsan.supp")

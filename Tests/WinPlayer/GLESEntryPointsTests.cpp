@@ -9,6 +9,7 @@
 #include "PlatformDependent/WinPlayer/GLESEntryPoints.h"
 #include "PlayerProcess.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
+#include "Tests/Utilities/KeepGraphicsDriversLoaded.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
@@ -181,6 +182,7 @@ std::vector<unsigned char> ClearAndReadBack(EGLint renderableBit, EGLint clientV
     if (display == EGL_NO_DISPLAY ||
         !Entry<EGLBoolean (*)(EGLDisplay, EGLint*, EGLint*)>(kGLES_eglInitialize)(display, &major, &minor))
         return {};
+    KeepLoadedGraphicsDriversResident();
     Entry<EGLBoolean (*)(EGLenum)>(kGLES_eglBindAPI)(EGL_OPENGL_ES_API);
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, renderableBit,
                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,

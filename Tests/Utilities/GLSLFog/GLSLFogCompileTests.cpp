@@ -8,6 +8,7 @@
 #include <string>
 #include "Runtime/Utilities/GLSLUtilities.h"
 #include "Tests/Utilities/GLSLFogTestShaders.h"
+#include "Tests/Utilities/KeepGraphicsDriversLoaded.h"
 
 namespace
 {
@@ -42,13 +43,19 @@ public:
     // api: EGL_OPENGL_API (compatibility profile) or EGL_OPENGL_ES_API (client version 2).
     explicit MesaContext(EGLenum api)
     {
+        // Pins a strict OpenGL ES 2.0 compiler (Mesa's ES contexts are 3.2 otherwise). The driver
+        // reads this once, when it is first loaded, and stays loaded; desktop contexts ignore it.
+        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay == nullptr)
             return;
         m_Display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         EGLint major = 0, minor = 0;
-        if (m_Display == EGL_NO_DISPLAY || !eglInitialize(m_Display, &major, &minor) || !eglBindAPI(api))
+        if (m_Display == EGL_NO_DISPLAY || !eglInitialize(m_Display, &major, &minor))
+            return;
+        KeepLoadedGraphicsDriversResident();
+        if (!eglBindAPI(api))
             return;
         const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
                                         api == EGL_OPENGL_API ? EGL_OPENGL_BIT : EGL_OPENGL_ES2_BIT, EGL_NONE};
@@ -176,8 +183,6 @@ TEST(GLSLFogCompile, DesktopPatchedProgramsLinkInCompatibilityContext)
 
 TEST(GLSLFogCompile, ESPatchedProgramsLinkInStrictES2Context)
 {
-    // Pins a strict OpenGL ES 2.0 compiler (Mesa's ES contexts are 3.2 otherwise).
-    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
     MesaContext context(EGL_OPENGL_ES_API);
     ASSERT_TRUE(context.IsReady()) << "no OpenGL ES context on the surfaceless EGL platform";
     EXPECT_EQ(0u, context.Version().find("OpenGL ES 2.0")) << context.Version();
