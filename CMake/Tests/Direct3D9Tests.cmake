@@ -1,7 +1,8 @@
 # Subsystem 8: the Direct3D 11 context, capabilities, utilities, constant buffers, state objects,
 # timer queries and device object over its recording layer, its shader containers and fog patches
 # (with a damaged-container fuzz target), bytecode builder (read back by Debian's vkd3d-compiler),
-# programs and input layouts; the Direct3D 9 device over the recording layer (context, combinations, loss,
+# programs (the built-in error shader parsed through the shader library on the device) and input
+# layouts; the Direct3D 9 device over the recording layer (context, combinations, loss,
 # capabilities, texts, device object, render state, textures, buffers, declarations, the scripted
 # frame in every client mode and beside the OpenGL device on Mesa, texture levels against Mesa's), with a "dxgi.dll" of the
 # OpenGL tests for video memory.
@@ -10,7 +11,7 @@ vorna_test(Direct3D9Tests DIRS Tests/GfxDevice/d3d Tests/GfxDevice/d3d11
                  Tests/GfxDevice/d3d/Fuzz/ShaderTextFuzzTarget.cpp Tests/GfxDevice/d3d11/Fuzz/ShaderContainerFuzzTarget.cpp
                  Tests/GfxDevice/opengl/GLDeviceInMode.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
                  Tests/GfxDevice/opengl/GLTexturePixels.cpp
-           LIBS gfxd3d d3d9 gfxtestsupport gfx
+           LIBS gfxd3d d3d9 gfxtestsupport gfx shaders
            ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/d3d/lsan.supp:use_tls=0")
 # The program exports its plug-in device callback, so that it can stand in its own plug-in row.
 target_link_options(Direct3D9Tests PRIVATE -rdynamic)

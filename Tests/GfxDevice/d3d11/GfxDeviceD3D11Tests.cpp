@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/D3D11VBO.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
+#include "Runtime/GfxDevice/d3d11/TexturesD3D11.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
@@ -97,6 +99,12 @@ TEST(D3D11GfxDevice, PluginsHearOfTheEndBeforeAnythingIsReleased)
     // A screenshot of the multisampled back buffer leaves a resolve texture in the cache.
     std::vector<UInt8> pixel(4);
     ASSERT_TRUE(device->CaptureScreenshot(0, 0, 1, 1, pixel.data()));
+    // A texture uploaded through a staging texture and sampled leaves both in the texture store.
+    const std::vector<UInt8> texels(4 * 4 * 4, 90);
+    device->UploadTexture2D(80, kTexDim2D, texels.data(), int(texels.size()), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    device->SetTexture(kShaderFragment, 0, 0, 80, kTexDim2D, 0.0f);
+    ASSERT_EQ(1u, device->GetTextures().GetStagingCount());
+    ASSERT_NE(nullptr, GetD3D11Context()->Sampler(1, 0));
     const int liveBefore = env.layer.liveObjects;
     env.layer.calls.clear();
     env.layer.recordReleases = true;
@@ -112,7 +120,8 @@ TEST(D3D11GfxDevice, PluginsHearOfTheEndBeforeAnythingIsReleased)
     // The objects go in the destruction's steps, each object counted at its first release (later
     // ones are the context letting go of what it had bound): the shared index buffers, the dynamic
     // buffers, the fixed-function pairs, the state objects, the immediate ring, the input layouts
-    // and constant buffers, the resolve textures, then the back buffer.
+    // and constant buffers, the texture store's samplers and staging textures, the resolve
+    // textures, the store's own textures, then the back buffer.
     const struct
     {
         const char* prefix;
@@ -121,7 +130,8 @@ TEST(D3D11GfxDevice, PluginsHearOfTheEndBeforeAnythingIsReleased)
                   {"IndexBufferQuads", 4}, {"FixedFunctionVS-", 5}, {"FixedFunctionPS-", 5},
                   {"BlendState-", 6}, {"DepthStencilState-", 6}, {"RasterizerState-", 6},
                   {"VertexBufferImmediate", 7}, {"InputLayout", 8}, {"ConstantBuffer-", 8},
-                  {"ResolveTexture2D-", 10}, {"SwapChain-BackBuffer-", 11}};
+                  {"SamplerState-", 9}, {"Staging-Texture2D-", 9}, {"ResolveTexture2D-", 10},
+                  {"Texture2D-80-", 11}, {"Texture2D-SRV-80-", 11}, {"SwapChain-BackBuffer-", 12}};
     std::set<const void*> seen;
     std::set<int> steps;
     int lastStep = 0;
@@ -140,7 +150,9 @@ TEST(D3D11GfxDevice, PluginsHearOfTheEndBeforeAnythingIsReleased)
                 break;
             }
     }
-    EXPECT_EQ((std::set<int>{3, 4, 5, 6, 7, 8, 10, 11}), steps) << order;
+    EXPECT_EQ((std::set<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), steps) << order;
+    for (const char* made : {"SamplerState-", "Staging-Texture2D-", "Texture2D-80-", "Texture2D-SRV-80-"})
+        EXPECT_NE(std::string::npos, order.find(made)) << made << " not released: " << order;
     EXPECT_EQ(nullptr, GetD3D11Device());
     EXPECT_EQ(nullptr, GetCurrentD3D11GfxDevice());
     // The query outlives the device: it holds no API object any more.

@@ -3,7 +3,12 @@
 // failed mask, the fallback report and the suppressed vertex variant, and applying values into
 // the device's constant buffers.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+#include "External/prismel/Library/ShaderParser.h"
 #include "Runtime/GfxDevice/GpuProgramParamList.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Caps.h"
@@ -13,6 +18,11 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Shaders/ErrorShaderProgramsD3D11.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Pass.h"
+#include "Runtime/Shaders/ProgramVariants.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
@@ -373,5 +383,62 @@ TEST(GpuProgramsD3D11, TheErrorShadersProgramsAreTheBuildersMagentaPairAndRunAt1
         EXPECT_TRUE(vertexProgram.IsSupported());
         EXPECT_TRUE(pixelProgram.IsSupported());
         EXPECT_EQ(level9 ? 3 : 4, pixelProgram.GetLevel());
+    }
+}
+
+// The built-in error shader's text parsed on the device at 11_0 and at 9_1: its Direct3D 11
+// subshader is the first supported one, and the pass's vertex and pixel programs are the device's,
+// made from the subprogram of the level; deleting the shader releases them.
+TEST(GpuProgramsD3D11, TheErrorShaderParsedOnTheDeviceRunsItsDirect3D11PassAt11_0And9_1)
+{
+    Prismel::InitPrismel();
+    for (D3D_FEATURE_LEVEL level : {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_9_1})
+    {
+        SCOPED_TRACE(level);
+        D3D11TestEnvironment env;
+        D3D11GfxDevice* device = env.CreateDeviceAtLevel(level);
+        ASSERT_NE(nullptr, device);
+        ScopedGfxDevice current{device};
+        const bool level9 = level == D3D_FEATURE_LEVEL_9_1;
+        ASSERT_EQ(level9, gGraphicsCaps.d3d11.featureLevel < kDX11Level10_0);
+        env.layer.calls.clear();
+        ShaderErrorList errors;
+        const char* text = GetShaderErrorShaderText();
+        Prismel::IntShader* shader =
+            Prismel::ParseShader(text, std::strlen(text), false, nullptr, errors, kGfxDeviceKindD3D11);
+        ASSERT_NE(nullptr, shader);
+        EXPECT_TRUE(errors.GetErrors().empty());
+        EXPECT_EQ(0, shader->GetFirstSupportedSubShaderIndex());
+        Prismel::Pass* pass = shader->GetSubShader(0).GetPass(0);
+        ASSERT_NE(nullptr, pass);
+        EXPECT_FALSE(pass->IsProgramUnsupported());
+        std::vector<const void*> apiShaders;
+        for (int stage : {int(kShaderVertex), int(kShaderFragment)})
+        {
+            SCOPED_TRACE(stage);
+            Prismel::ProgramVariants* programs = pass->GetProgram(stage);
+            ASSERT_NE(nullptr, programs);
+            ASSERT_EQ(1, programs->GetVariantCount());
+            D3D11ShaderProgram* program = dynamic_cast<D3D11ShaderProgram*>(programs->GetVariant(0)->GetGpuProgram());
+            ASSERT_NE(nullptr, program);
+            EXPECT_EQ(stage, program->GetStage());
+            EXPECT_TRUE(program->IsSupported());
+            EXPECT_EQ(level9 ? 3 : 4, program->GetLevel());
+            ASSERT_NE(nullptr, program->GetShader(0));
+            apiShaders.push_back(program->GetShader(0));
+        }
+        EXPECT_EQ(1, env.layer.CountCalls("CreateVertexShader"));
+        EXPECT_EQ(1, env.layer.CountCalls("CreatePixelShader"));
+        env.layer.recordReleases = true;
+        VORNA_DELETE(shader, kMemShader);
+        env.layer.recordReleases = false;
+        for (const void* apiShader : apiShaders)
+            EXPECT_NE(env.layer.releases.end(),
+                      std::find_if(env.layer.releases.begin(), env.layer.releases.end(),
+                                   [apiShader](const std::pair<const void*, std::string>& release) {
+                                       return release.first == apiShader;
+                                   }))
+                << "released with the shader";
+        EXPECT_TRUE(env.layer.errors.empty());
     }
 }

@@ -1,8 +1,9 @@
 // Direct3D 11 render surfaces over the recording layer: textures and views per feature level and
 // flags, binding (once per change, the secondary view under sRGB write, mips of a replaced
 // target, random-write views past the colour targets), depth surfaces, destroying a bound
-// surface, and the colour target's texture kept from sampling.
+// surface, and the colour target's texture kept from sampling and unbound from every stage.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/d3d11/RenderTextureD3D11.h"
 #include "Runtime/GfxDevice/d3d11/TexturesD3D11.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -211,6 +213,68 @@ TEST(D3D11RenderSurfaces, TargetsReachTheAPIOncePerChangeWithTheViewOfTheSRGBMod
         EXPECT_EQ(0, fixture.env.layer.CountCalls("PSSetShaderResources"));
         EXPECT_EQ(nullptr, context->ShaderResource(1, 0));
         fixture.device->SetSRGBWrite(false);
+        EXPECT_TRUE(fixture.env.layer.errors.empty());
+    }
+}
+
+// Binding a colour or depth target whose texture is sampled first empties each slot that samples
+// it, on every stage, before the targets reach the API; another texture's slot stays bound. The
+// device forgets the emptied slots: once the texture is no longer a target it binds again.
+TEST(D3D11RenderSurfaces, BindingATargetFirstUnbindsItsTextureFromEveryStage)
+{
+    const struct
+    {
+        const char* name;
+        GfxTextureId color, depth, target;
+    } kCases[] = {{"colour target", 70, 0, 70}, {"depth target", 0, 71, 71}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        D3D11SurfaceDevice fixture;
+        ASSERT_NE(nullptr, fixture.device);
+        RenderSurfaceRef color = fixture.Color(c.color, 8, 8, kTexDim2D, 0, 0);
+        RenderSurfaceRef depth = fixture.Depth(c.depth, 8, 8, kTexDim2D, 0);
+        const std::vector<UInt8> pixels(4 * 4 * 4, 200);
+        fixture.device->UploadTexture2D(72, kTexDim2D, pixels.data(), int(pixels.size()), 4, 4, kTexFormatRGBA32, 1, 0,
+                                        0, 0, 0);
+        TexturesD3D11& store = fixture.device->GetTextures();
+        ASSERT_NE(nullptr, store.GetTextureEntry(c.target));
+        ASSERT_NE(nullptr, store.GetTextureEntry(72));
+        ID3D11ShaderResourceView* targetView = store.GetTextureEntry(c.target)->shaderView;
+        ID3D11ShaderResourceView* otherView = store.GetTextureEntry(72)->shaderView;
+        ASSERT_NE(nullptr, targetView);
+        fixture.device->SetTexture(kShaderFragment, 0, 0, c.target, kTexDim2D, 0.0f);
+        fixture.device->SetTexture(kShaderVertex, 2, 0, c.target, kTexDim2D, 0.0f);
+        fixture.device->SetTexture(kShaderFragment, 1, 1, 72, kTexDim2D, 0.0f);
+        ID3D11DeviceContext* context = GetD3D11Context();
+        ASSERT_EQ(targetView, context->ShaderResource(1, 0));
+        ASSERT_EQ(targetView, context->ShaderResource(0, 2));
+        ASSERT_EQ(otherView, context->ShaderResource(1, 1));
+
+        fixture.env.layer.calls.clear();
+        fixture.Bind(color, depth);
+        EXPECT_EQ(nullptr, context->ShaderResource(1, 0));
+        EXPECT_EQ(nullptr, context->ShaderResource(0, 2));
+        EXPECT_EQ(otherView, context->ShaderResource(1, 1));
+        const std::vector<D3D11Call>& calls = fixture.env.layer.calls;
+        auto position = [&calls](const char* name) {
+            return std::find_if(calls.begin(), calls.end(), [name](const D3D11Call& call) { return call.name == name; }) -
+                   calls.begin();
+        };
+        ASSERT_EQ(1, fixture.env.layer.CountCalls("OMSetRenderTargets"));
+        ASSERT_EQ(1, fixture.env.layer.CountCalls("PSSetShaderResources")) << fixture.env.layer.CallNames();
+        ASSERT_EQ(1, fixture.env.layer.CountCalls("VSSetShaderResources")) << fixture.env.layer.CallNames();
+        EXPECT_EQ((std::vector<int64_t>{0, 1, 0}), calls[position("PSSetShaderResources")].args);
+        EXPECT_EQ((std::vector<int64_t>{2, 1, 0}), calls[position("VSSetShaderResources")].args);
+        EXPECT_LT(position("PSSetShaderResources"), position("OMSetRenderTargets"));
+        EXPECT_LT(position("VSSetShaderResources"), position("OMSetRenderTargets"));
+
+        // Back on the back buffer, the same binds reach the API again.
+        fixture.Bind(nullptr, nullptr);
+        fixture.device->SetTexture(kShaderFragment, 0, 0, c.target, kTexDim2D, 0.0f);
+        fixture.device->SetTexture(kShaderVertex, 2, 0, c.target, kTexDim2D, 0.0f);
+        EXPECT_EQ(targetView, context->ShaderResource(1, 0));
+        EXPECT_EQ(targetView, context->ShaderResource(0, 2));
         EXPECT_TRUE(fixture.env.layer.errors.empty());
     }
 }
