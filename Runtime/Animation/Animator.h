@@ -316,6 +316,9 @@ private:
     // The bound Transforms as pointers (null where gone), taken on the main thread for the
     // workers' write.
     void ResolveWriteTransforms();
+    // The same at a frame's start, skipped while the binding and the objects it names are those
+    // of the last resolve (no object left the ID map since; none came in while one was missing).
+    void ResolveChangedWriteTransforms();
     // The same after scripts ran with immediate destruction refused: only a binding made since
     // the last resolve (a script rebinding the animator) needs its Transforms looked up again.
     void ResolveWriteTransformsAfterScripts();
@@ -394,6 +397,9 @@ private:
     float m_ForcedNormalizedTime = 0.0f;
     dynamic_array<Transform*> m_WriteTransforms;
     UInt32 m_WriteTransformsGeneration = 0;
+    UInt32 m_WriteTransformsRemovals = 0;
+    UInt32 m_WriteTransformsInsertions = 0;
+    bool m_WriteTransformsMissing = false;
     ObjectUserLinkHandle m_AvatarLink{this};
     ObjectUserLinkHandle m_ControllerLink{this};
 };

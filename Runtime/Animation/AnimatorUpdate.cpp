@@ -165,7 +165,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         if (isHuman)
             human.push_back(animator);
         animator->SetPassFlags(isHuman, true);
-        animator->ResolveWriteTransforms();
+        animator->ResolveChangedWriteTransforms();
     }
     RunAnimatorBatch(gAnimatorRetarget, human, &RetargetJob);
     RunAnimatorBatch(gIKFinalPoseComputation, human, &IKAndFinalPoseJob);
@@ -356,10 +356,24 @@ void Animator::ApplyBuiltinRootMotion()
 
 void Animator::ResolveWriteTransforms()
 {
+    m_WriteTransformsRemovals = Object::GetIDMapRemovalCount();
+    m_WriteTransformsInsertions = Object::GetIDMapInsertionCount();
+    m_WriteTransformsMissing = false;
     m_WriteTransforms.resize_uninitialized(m_BoundTransforms.size());
     for (size_t i = 0; i < m_BoundTransforms.size(); ++i)
+    {
         m_WriteTransforms[i] = i == 0 ? nullptr : DynamicObjectCast<Transform>(Object::IDToPointer(m_BoundTransforms[i]));
+        m_WriteTransformsMissing |= i != 0 && m_WriteTransforms[i] == nullptr;
+    }
     m_WriteTransformsGeneration = m_BindingGeneration;
+}
+
+void Animator::ResolveChangedWriteTransforms()
+{
+    if (m_WriteTransformsGeneration != m_BindingGeneration || m_WriteTransforms.size() != m_BoundTransforms.size() ||
+        m_WriteTransformsRemovals != Object::GetIDMapRemovalCount() ||
+        (m_WriteTransformsMissing && m_WriteTransformsInsertions != Object::GetIDMapInsertionCount()))
+        ResolveWriteTransforms();
 }
 
 void Animator::ResolveWriteTransformsAfterScripts()

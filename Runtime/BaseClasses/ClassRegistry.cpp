@@ -165,6 +165,7 @@ void Object::CleanupAllClasses()
     s_CallbackTable = nullptr;
     VORNA_DELETE(ms_IDToPointer, kMemBaseObject);
     ms_IDToPointer = nullptr;
+    ms_IDMapRemovals.fetch_add(1, std::memory_order_relaxed);
 }
 
 Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode)

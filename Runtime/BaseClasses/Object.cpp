@@ -10,6 +10,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
+std::atomic<uint32_t> Object::ms_IDMapRemovals{0};
+std::atomic<uint32_t> Object::ms_IDMapInsertions{0};
 
 namespace
 {
@@ -34,6 +36,7 @@ void InsertInMap(Object* obj)
         return;
     }
     Object::ms_IDToPointer->insert(std::make_pair(obj->GetInstanceID(), obj));
+    Object::ms_IDMapInsertions.fetch_add(1, std::memory_order_relaxed);
     AddToStatistics(obj);
 }
 
@@ -184,6 +187,7 @@ Object* Object::AllocateAndAssignInstanceIDNoLock(Object* obj)
         if (i != ms_IDToPointer->end() && i->second == obj)
         {
             ms_IDToPointer->erase(i);
+            ms_IDMapRemovals.fetch_add(1, std::memory_order_relaxed);
             wasEntered = true;
         }
     }
@@ -191,7 +195,10 @@ Object* Object::AllocateAndAssignInstanceIDNoLock(Object* obj)
     obj->m_InstanceID = s_RuntimeInstanceIDCounter;
     obj->CalculateCachedClassID();
     if (wasEntered)
+    {
         ms_IDToPointer->insert(std::make_pair(obj->m_InstanceID, obj));
+        ms_IDMapInsertions.fetch_add(1, std::memory_order_relaxed);
+    }
     else
         InsertInMap(obj);
     return obj;
@@ -393,7 +400,10 @@ void UnregisterObjectInstance(Object* obj)
         // same ID was never entered and must not take the first one out.
         InstanceIdToObjectPtrHashMap::iterator i = Object::ms_IDToPointer->find(instanceID);
         if (i != Object::ms_IDToPointer->end() && i->second == obj)
+        {
             Object::ms_IDToPointer->erase(i);
+            Object::ms_IDMapRemovals.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     if (s_DestroyedCallback != nullptr)
         s_DestroyedCallback(instanceID);

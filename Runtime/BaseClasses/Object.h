@@ -6,6 +6,7 @@
 //   - instance IDs and the global instance-ID map
 //   - events
 //   - free functions: lookup, destruction, the object-creation lock
+#include <atomic>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -151,6 +152,10 @@ public:
     static void CheckInstanceIDsLoaded(int* instanceIDs, int count);
     static unsigned GetLoadedObjectCount();
     static InstanceIdToObjectPtrHashMap* GetIDToPointerMapInternal() { return ms_IDToPointer; }
+    // Counts of entries taken out of and put into the ID map, for caches of IDToPointer results:
+    // a found pointer stays valid while no entry was removed, a null one while none was added either.
+    static uint32_t GetIDMapRemovalCount() { return ms_IDMapRemovals.load(std::memory_order_relaxed); }
+    static uint32_t GetIDMapInsertionCount() { return ms_IDMapInsertions.load(std::memory_order_relaxed); }
 
     // Enumeration in bucket order; sorted by instance ID ascending when asked.
     static int FindObjectsOfType(int classID, std::vector<Object*>* out, bool sorted = false);
@@ -197,6 +202,8 @@ public:
     static void GetAllRegisteredClassIDs(std::vector<int>& out);
 
     static InstanceIdToObjectPtrHashMap* ms_IDToPointer;
+    static std::atomic<uint32_t> ms_IDMapRemovals;
+    static std::atomic<uint32_t> ms_IDMapInsertions;
     static int ms_MaxClassID;
     static uint32_t* ms_IsDerivedFromBitMap;
 

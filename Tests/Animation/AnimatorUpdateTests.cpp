@@ -271,6 +271,44 @@ TEST_F(AnimatorUpdateTest, OnAnimatorMoveMayUnbindOrDisableItsAnimatorBeforeTheW
     script.onAnimatorMove = nullptr;
 }
 
+// The bound Transforms are kept as pointers between frames: one destroyed between frames is no
+// longer written, and one entered again under its ID is written like the untouched rig's, whether
+// it comes back before the next frame or after a frame without it.
+TEST_F(AnimatorUpdateTest, ABoundTransformDestroyedOrEnteredAgainUnderItsIDBetweenFramesIsFollowed)
+{
+    MakeAvatar(false);
+    MakeController(OneStateDesc(), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}})}});
+    Animator& changed = MakeBound("Changed");
+    Animator& reference = MakeBound("Reference");
+    Animator* both[] = {&changed, &reference};
+    auto frame = [&both] { Animator::UpdateAvatars(both, 2, 0.25f, true, true); };
+    for (const bool frameWithout : {false, true})
+    {
+        frame();
+        Transform& hips = Child(changed, "Hips");
+        const int id = hips.GetInstanceID();
+        // Made before the old one goes, so it cannot take the freed memory; entered like a loaded object.
+        Transform* again = static_cast<Transform*>(Object::Produce(CLASS_Transform, id, MemLabelId(kMemBaseObjectId), kCreateObjectFromNonMainThread));
+        DestroyHierarchy(&hips.GetGameObject());
+        if (frameWithout)
+            frame();
+        Object::RegisterInstanceID(again);
+        ASSERT_EQ(again, Object::IDToPointer(id));
+        Vorna::GameObject* go = static_cast<Vorna::GameObject*>(Object::Produce(CLASS_GameObject));
+        go->Reset();
+        again->Reset();
+        go->AddComponentInternal(again);
+        go->SetName("Hips");
+        go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        ASSERT_TRUE(again->SetParent(changed.GetGameObject().QueryComponentExactType<Transform>(), 0));
+        go->Activate();
+        again->SetLocalPosition(Vector3f(-5.0f, 0.0f, 0.0f));
+        frame();
+        EXPECT_TRUE(changed.IsBound()) << frameWithout;
+        EXPECT_EQ(Child(reference, "Hips").GetLocalPosition().x, again->GetLocalPosition().x) << frameWithout;
+    }
+}
+
 TEST_F(AnimatorUpdateTest, TheTransformsAreTheSameWithWorkersInlineAndWithoutAFreeJobGroup)
 {
     MakeAvatar(false);
