@@ -19,6 +19,10 @@ void InvalidGroup(int line)
 // Spin waits last 50 microseconds.
 uint64_t SpinTicks() { return GetHighResolutionTicksFrequency() / 20000; }
 
+// A clock read costs as much as many looks at the counters: while pausing, the time is read on
+// every 64th look only (a few microseconds apart).
+enum { kLooksPerClockRead = 64 };
+
 void SpinPause()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -231,19 +235,26 @@ bool JobScheduler::SpinForWork() const
 {
     const uint64_t start = GetHighResolutionTicks();
     const uint64_t spinTicks = SpinTicks();
-    do
+    uint64_t elapsed = 0;
+    for (int look = 1;; ++look)
     {
         for (int i = 0; i < m_GroupCount; ++i)
             if (m_Groups[i].nextJob.load(std::memory_order_relaxed) < m_Groups[i].jobCount.load(std::memory_order_relaxed))
                 return true;
         if (m_Quit.load(std::memory_order_relaxed))
             return true;
-        if (GetHighResolutionTicksSince(start) < spinTicks)
+        const bool pausing = elapsed < spinTicks;
+        if (pausing)
             SpinPause();
         else
             sched_yield();
-    } while (GetHighResolutionTicksSince(start) < 10 * spinTicks);
-    return false;
+        if (!pausing || look % kLooksPerClockRead == 0)
+        {
+            elapsed = GetHighResolutionTicksSince(start);
+            if (elapsed >= 10 * spinTicks)
+                return false;
+        }
+    }
 }
 
 void* JobScheduler::WorkLoop(void* data)
@@ -282,8 +293,12 @@ void JobScheduler::WaitForGroup(int index)
         // before sleeping saves this thread a wake-up (the semaphore is then taken at once).
         const uint64_t start = GetHighResolutionTicks();
         const uint64_t spinTicks = SpinTicks();
-        while (group.pending.load(std::memory_order_acquire) != 0 && GetHighResolutionTicksSince(start) < spinTicks)
+        for (int look = 1; group.pending.load(std::memory_order_acquire) != 0; ++look)
+        {
             SpinPause();
+            if (look % kLooksPerClockRead == 0 && GetHighResolutionTicksSince(start) >= spinTicks)
+                break;
+        }
         group.done.WaitForSignal();
     }
     group.pending.fetch_sub(1, std::memory_order_acq_rel);
