@@ -6,9 +6,35 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectLayout.h"
 
+namespace
+{
+// Short ASCII texts (names, tags) are widened here: the runtime's own UTF-8 path makes a temporary
+// UTF-16 copy on the C heap for every string, which scripts reading a name each frame would pay.
+const size_t kWidenedASCIILength = 256;
+
+// The managed string of a short ASCII text, or null when the text is longer or not ASCII.
+MonoString* WidenShortASCII(const char* utf8)
+{
+    mono_unichar2 chars[kWidenedASCIILength + 1];
+    size_t length = 0;
+    for (; utf8[length] != '\0'; ++length)
+    {
+        if (length == kWidenedASCIILength || static_cast<unsigned char>(utf8[length]) >= 128)
+            return nullptr;
+        chars[length] = mono_unichar2(utf8[length]);
+    }
+    chars[length] = 0;
+    return mono_string_from_utf16(chars);
+}
+}
+
 MonoString* CreateScriptingString(const char* utf8)
 {
-    MonoString* result = utf8 != nullptr ? mono_string_new_wrapper(utf8) : nullptr;
+    if (utf8 == nullptr)
+        utf8 = "";
+    MonoString* result = WidenShortASCII(utf8);
+    if (result == nullptr)
+        result = mono_string_new_wrapper(utf8);
     return result != nullptr ? result : mono_string_new_wrapper("");
 }
 

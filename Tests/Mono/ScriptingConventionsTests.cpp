@@ -254,6 +254,37 @@ TEST_F(ScriptingConventionsTest, UnknownTagsRaiseTheEngineExceptionAndLongTextsA
     EXPECT_EQ(message, expected);
 }
 
+TEST_F(ScriptingConventionsTest, StringsFromUTF8KeepEveryCharacterOnBothSidesOfTheShortASCIIPath)
+{
+    struct Case
+    {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        { "", u"" },
+        { "Cube (1)", u"Cube (1)" },
+        { std::string(256, 'a'), std::u16string(256, u'a') },
+        { std::string(257, 'b'), std::u16string(257, u'b') },
+        { "Gr\xC3\xBC\xC3\x9F" "e", u"Gr\u00FC\u00DFe" },
+        { std::string(255, 'c') + "\xE2\x82\xAC", std::u16string(255, u'c') + u"\u20AC" },
+        { "\xF0\x9F\x98\x80!", u"\U0001F600!" },
+        { "bad \xFF", u"" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        MonoString* made = CreateScriptingString(c.utf8.c_str());
+        ASSERT_NE(made, nullptr);
+        const std::u16string back(reinterpret_cast<const char16_t*>(GetScriptingStringChars(made)),
+                                  size_t(GetScriptingStringLength(made)));
+        EXPECT_EQ(back, c.utf16);
+    }
+    MonoString* fromNull = CreateScriptingString(nullptr);
+    ASSERT_NE(fromNull, nullptr);
+    EXPECT_EQ(GetScriptingStringLength(fromNull), 0);
+}
+
 TEST_F(ScriptingConventionsTest, SupportObjectsKeepOneWrapperWhileItLives)
 {
     // A handle class whose first field is the native pointer, without a finalizer that
