@@ -12,9 +12,10 @@ main thread's allocations per frame over frames [--first, --last): the engine's 
 comes from the player's code) and the libraries' (the managed runtime, the driver), and the
 callers that made them, each named by its first frames outside the allocation path. Engine
 allocations reach the C heap one for one only in a player built with -DVORNA_PLAIN_MALLOC=ON
-(temporary labels included); in any other build they are the heaps' own growth. No root and no
-kernel tracing needed. Exit code 0 when the engine count is 0, 1 when it is not, 2 when the run
-did not reach --last frames.
+(temporary labels included); in any other build they are the heaps' own growth. In a plain-malloc
+build the temporary ones (those a normal build takes from the thread's temp stack, not the heap)
+are counted apart. No root and no kernel tracing needed. Exit code 0 when the engine's heap count
+is 0, 1 when it is not, 2 when the run did not reach --last frames.
 """
 import argparse
 import collections
@@ -32,6 +33,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PLUMBING = re.compile(r"PlainAllocate|MemoryManager::|malloc_internal|realloc_internal|operator new|"
                       r"dynamic_array<.*>::(reserve|resize|push_back|emplace_back|grow)|stl_allocator|std::|"
                       r"__gnu_cxx|_M_|VORNA_|KitAllocate|BulletAlignedAlloc")
+# The plain-malloc build's frame for a block a normal build takes from the thread's temp stack.
+TEMPORARY = re.compile(r"PlainAllocateTemporary")
 
 
 def plain_malloc_build(player):
@@ -130,20 +133,27 @@ def main():
         print("(not a VORNA_PLAIN_MALLOC build: engine allocations served by its heaps are not seen)")
     name = symbolize(player, stacks)
     frames = arguments.last - arguments.first
-    engine, library = totals["engine"][0], totals["library"][0]
-    print(f"main-thread allocations over frames {arguments.first}-{arguments.last}: engine {engine}, "
-          f"{engine / frames:.2f} per frame; libraries {library}, {library / frames:.2f} per frame")
-    if totals.get("unrecorded", [0])[0]:
-        print(f"({totals['unrecorded'][0]} found the stack table full and are counted without a caller)")
     callers = collections.Counter()
     seen = {}
+    temporary = 0
     for kind, count, first, last, addresses in stacks:
         names = [name(a) for a in addresses]
+        if kind == "engine" and any(TEMPORARY.search(n) for n in names):
+            kind = "temp"
+            temporary += count
         names = [n for n in names if not PLUMBING.search(n)][: arguments.depth]
         key = (kind, " < ".join(names))
         callers[key] += count
         begin, end = seen.get(key, (first, last))
         seen[key] = (min(begin, first), max(end, last))
+    engine, library = totals["engine"][0] - temporary, totals["library"][0]
+    print(f"main-thread allocations over frames {arguments.first}-{arguments.last}: engine {engine}, "
+          f"{engine / frames:.2f} per frame; libraries {library}, {library / frames:.2f} per frame")
+    if temporary:
+        print(f"(and {temporary} engine temporaries, {temporary / frames:.2f} per frame, which a normal build "
+              f"takes from the thread's temp stack)")
+    if totals.get("unrecorded", [0])[0]:
+        print(f"({totals['unrecorded'][0]} found the stack table full and are counted without a caller)")
     print("   count  per frame  frames       kind     callers")
     for key, n in callers.most_common(arguments.stacks):
         first, last = seen[key]

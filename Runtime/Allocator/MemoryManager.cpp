@@ -66,6 +66,15 @@ void* PlainAllocate(size_t size, int align)
     return p;
 }
 
+// A block a normal build takes from the thread's temp stack: its own frame, so that a count of
+// C heap requests (the frame allocation counter) can tell it from the heaps' blocks.
+__attribute__((noinline)) void* PlainAllocateTemporary(size_t size, int align)
+{
+    void* p = PlainAllocate(size, align);
+    asm volatile("" ::: "memory"); // keeps this frame on the stack: no tail call
+    return p;
+}
+
 size_t PlainSize(const void* p) { return (static_cast<const PlainHeader*>(p) - 1)->size; }
 
 void PlainFree(void* p)
@@ -666,7 +675,7 @@ void* MemoryManager::AllocateFull(size_t size, int align, MemLabelId label, int 
     if (a != nullptr && size < kMaxRequestSize)
     {
 #if VORNA_PLAIN_MALLOC
-        p = PlainAllocate(size, align);
+        p = kind == kTargetStack ? PlainAllocateTemporary(size, align) : PlainAllocate(size, align);
 #else
         if (kind == kTargetHeap)
             p = static_cast<DynamicHeapAllocator*>(target)->Allocate(size, align);
@@ -896,7 +905,11 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int align, MemLabelId la
             OutOfMemoryError(size, align, label, line, file);
         return nullptr;
     }
-    void* q = PlainAllocate(size, align);
+    AllocatorBase* resolved;
+    AllocatorBase* target;
+    TargetKind kind;
+    Resolve(label, resolved, target, kind);
+    void* q = kind == kTargetStack ? PlainAllocateTemporary(size, align) : PlainAllocate(size, align);
     if (q == nullptr)
     {
         if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
