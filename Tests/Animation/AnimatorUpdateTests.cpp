@@ -317,7 +317,8 @@ TEST_F(AnimatorUpdateTest, ABoundTransformDestroyedOrEnteredAgainUnderItsIDBetwe
 // receiver of the change message gets one message a frame: a plain rig, one with a receiver, an
 // animator nested inside another's rig and a second animator on a rig's own game object (each
 // animating a Transform of its own, so only the change walks could meet). Under the thread
-// sanitizer two walks over one Transform would be reported.
+// sanitizer two walks over one Transform would be reported (as they are for the twin's when a
+// second animator on the game object is not left to the main thread).
 TEST_F(AnimatorUpdateTest, EveryTransformBelowAWrittenAnimatorIsMarkedChangedWhateverTheRigsAround)
 {
     if (GetJobScheduler() != nullptr)
@@ -327,9 +328,10 @@ TEST_F(AnimatorUpdateTest, EveryTransformBelowAWrittenAnimatorIsMarkedChangedWha
     Animator& outer = MakeBound("Outer");
     Animator& plain = MakeBound("Plain");
     Animator& received = MakeBound("Received");
+    Animator& host = MakeBound("Host");
     Animator& inner = MakeBound("Inner");
-    ASSERT_TRUE(inner.GetGameObject().QueryComponentExactType<Transform>()->SetParent(&Child(outer, "Hips/Spine"), 0));
-    // Destroyed with Outer's hierarchy.
+    ASSERT_TRUE(inner.GetGameObject().QueryComponentExactType<Transform>()->SetParent(&Child(host, "Hips/Spine"), 0));
+    // Destroyed with Host's hierarchy.
     m_Roots.erase(std::find(m_Roots.begin(), m_Roots.end(), inner.GetGameObjectPtr()));
     AnimatorTestScript& watcher = AddAnimatorTestScript(Child(received, "Hips").GetGameObject(), Vorna::kTransformChangedMessage);
     // The second animator on Outer's game object plays a controller turning Spine only.
@@ -345,9 +347,12 @@ TEST_F(AnimatorUpdateTest, EveryTransformBelowAWrittenAnimatorIsMarkedChangedWha
     twin->SetRuntimeAnimatorController(m_Controller);
     twin->SetEnabled(true);
     ASSERT_TRUE(twin->IsBound());
-    std::vector<Animator*> animators{&outer, &plain, &received, &inner, twin};
+    // Outer's and the twin's walks long enough to overlap on two threads, in neighbouring jobs.
+    for (int i = 0; i < 300; ++i)
+        MakeGameObject("Prop", &Child(outer, "Hips"));
+    std::vector<Animator*> animators{&outer, twin, &plain, &received, &host, &inner};
     std::vector<Transform*> below;
-    for (Animator* a : {&outer, &plain, &received})
+    for (Animator* a : {&outer, &plain, &received, &host})
     {
         const size_t start = below.size();
         below.push_back(a->GetGameObject().QueryComponentExactType<Transform>());
@@ -359,8 +364,8 @@ TEST_F(AnimatorUpdateTest, EveryTransformBelowAWrittenAnimatorIsMarkedChangedWha
     std::string names;
     for (Transform* t : below)
         names += t->GetGameObject().GetName() + std::string(" ");
-    // Hips and Spine of each, Outer's with Inner's rig under its Spine.
-    ASSERT_EQ(9u, below.size()) << names;
+    // Hips and Spine of each, Outer's with its props, Host's with Inner's rig under its Spine.
+    ASSERT_EQ(311u, below.size()) << names;
     for (int workers : {7, 0})
     {
         if (workers > 0)
