@@ -323,6 +323,12 @@ private:
     // the last resolve (a script rebinding the animator) needs its Transforms looked up again.
     void ResolveWriteTransformsAfterScripts();
     void WritePoseToTransforms();
+    // Before a write batch: lets the write job mark the Transforms below the animator's own
+    // changed when no other animator's walk can reach them (no Animator on the GameObject's
+    // ancestors, none besides this one on the GameObject): two such walks never share a Transform.
+    void PrepareChangeMarking();
+    // The change notice after a write: the walk below the own Transform, unless the write job
+    // already marked every Transform there and none of them takes the message.
     void SendTransformChanged();
     void SetPassFlags(bool ik, bool write);
     bool GetWriteFlag() const;
@@ -400,6 +406,9 @@ private:
     UInt32 m_WriteTransformsRemovals = 0;
     UInt32 m_WriteTransformsInsertions = 0;
     bool m_WriteTransformsMissing = false;
+    // Set by PrepareChangeMarking for the write job's walk (null: the main thread walks).
+    Transform* m_ChangeMarkingRoot = nullptr;
+    bool m_ChangesMarked = false;
     ObjectUserLinkHandle m_AvatarLink{this};
     ObjectUserLinkHandle m_ControllerLink{this};
 };

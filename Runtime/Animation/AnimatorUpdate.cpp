@@ -169,6 +169,8 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     }
     RunAnimatorBatch(gAnimatorRetarget, human, &RetargetJob);
     RunAnimatorBatch(gIKFinalPoseComputation, human, &IKAndFinalPoseJob);
+    for (Animator* animator : human)
+        animator->PrepareChangeMarking();
     RunAnimatorBatch(gAnimatorWrite, human, &WriteJob);
     for (Animator* animator : human)
         if (animator->GetWriteFlag())
@@ -201,7 +203,10 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         KeepBoundAnimators(human, true);
         KeepBoundAnimators(all, false);
         for (Animator* animator : human)
+        {
             animator->ResolveWriteTransformsAfterScripts();
+            animator->PrepareChangeMarking();
+        }
         RunAnimatorBatch(gIKFinalPoseComputation, human, &IKAndFinalPoseJob);
         RunAnimatorBatch(gAnimatorWrite, human, &WriteJob);
         for (Animator* animator : human)
@@ -213,7 +218,10 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     }
 
     for (Animator* animator : all)
+    {
         animator->ResolveWriteTransformsAfterScripts();
+        animator->PrepareChangeMarking();
+    }
     RunAnimatorBatch(gAnimatorWrite, all, &WriteJob);
     for (Animator* animator : all)
     {
@@ -278,9 +286,18 @@ int Animator::IKAndFinalPoseJob(void* data)
     return 0;
 }
 
-int Animator::WriteJob(void* animator)
+int Animator::WriteJob(void* data)
 {
-    static_cast<Animator*>(animator)->WritePoseToTransforms();
+    Animator& a = *static_cast<Animator*>(data);
+    a.WritePoseToTransforms();
+    if (a.m_ChangeMarkingRoot != nullptr && a.m_Workspace->m_ControllerWorkspace->m_DoWrite)
+    {
+        Transform& own = *a.m_ChangeMarkingRoot;
+        bool marked = true;
+        for (int i = 0; marked && i < own.GetChildrenCount(); ++i)
+            marked = own.GetChildrenInternal()[size_t(i)].IsResolved() && own.GetChild(i).MarkChangedWithoutReceivers();
+        a.m_ChangesMarked = marked;
+    }
     return 0;
 }
 
@@ -415,9 +432,36 @@ void Animator::WritePoseToTransforms()
     }
 }
 
+void Animator::PrepareChangeMarking()
+{
+    m_ChangesMarked = false;
+    m_ChangeMarkingRoot = nullptr;
+    Vorna::GameObject* go = GetGameObjectPtr();
+    Transform* own = go != nullptr ? go->QueryComponentExactType<Transform>() : nullptr;
+    if (own == nullptr)
+        return;
+    int animators = 0;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+        animators += Object::IsDerivedFromClassID(go->GetComponentClassIDAtIndex(i), CLASS_Animator) ? 1 : 0;
+    if (animators != 1)
+        return;
+    for (Transform* up = own->GetParent(); up != nullptr; up = up->GetParent())
+    {
+        Vorna::GameObject* above = up->GetGameObjectPtr();
+        if (above != nullptr && above->QueryComponent<Animator>() != nullptr)
+            return;
+    }
+    m_ChangeMarkingRoot = own;
+}
+
 void Animator::SendTransformChanged()
 {
     PROFILER_AUTO(gAnimatorSendTransfromChanged, this);
+    if (m_ChangesMarked)
+    {
+        m_ChangesMarked = false;
+        return;
+    }
     Transform* own = GetOwnTransform();
     if (own == nullptr)
         return;

@@ -785,6 +785,23 @@ void Transform::SendTransformChanged(int mask)
             child->SendTransformChanged(mask | kPositionChanged);
 }
 
+bool Transform::MarkChangedWithoutReceivers()
+{
+    if (m_SupportsTransformChanged)
+        return false;
+    m_HasCachedTransformMatrix = false;
+    m_HasChanged = true;
+    // A child link still holding an instance ID would be resolved through the ID map: left to
+    // SendTransformChanged, like a receiver.
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (!m_Children[i].IsResolved())
+            return false;
+        else if (Transform* child = m_Children[i])
+            if (!child->MarkChangedWithoutReceivers())
+                return false;
+    return true;
+}
+
 void Transform::SetCacheDirty()
 {
     m_HasCachedTransformMatrix = false;

@@ -139,6 +139,11 @@ public:
 
     // ------------------------------------------------ notification
     void SendTransformChanged(int mask);
+    // What SendTransformChanged does to this Transform and its descendants without sending any
+    // message: true when none of them takes the change message; false at the first in preorder
+    // that does (or whose child link is not yet resolved), with it and the nodes after it left
+    // unmarked. Touches only the change flags, so a worker may run it while no one changes the tree.
+    bool MarkChangedWithoutReceivers();
     void SetCacheDirty();
     void RecalculateTransformType();
 

@@ -34,7 +34,7 @@ void SpinPause()
 JobScheduler::JobScheduler(int workerCount, int groupCount)
     : m_Groups(nullptr), m_GroupCount(groupCount > 0 ? groupCount : 1),
       m_WorkerCount(workerCount < 0 ? 0 : workerCount > kMaxWorkers ? int(kMaxWorkers) : workerCount),
-      m_Workers(nullptr), m_Quit(false), m_LockCount(0), m_IdleWorkers(0), m_LastActiveGroup(0)
+      m_Workers(nullptr), m_Quit(false), m_LockCount(0), m_IdleWorkers(0), m_WakesPending(0), m_LastActiveGroup(0)
 {
     m_Groups = static_cast<JobGroup*>(VORNA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup) * size_t(m_GroupCount), alignof(JobGroup)));
     for (int i = 0; i < m_GroupCount; ++i)
@@ -57,7 +57,10 @@ JobScheduler::~JobScheduler()
     {
         m_Quit.store(true, std::memory_order_seq_cst);
         for (int i = 0; i < m_WorkerCount; ++i)
+        {
+            m_WakesPending.fetch_add(1);
             m_WakeSemaphore.Signal();
+        }
         for (int i = 0; i < m_WorkerCount; ++i)
             m_Workers[i].WaitForExit(true);
         for (int i = 0; i < m_WorkerCount; ++i)
@@ -152,12 +155,26 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, in
     }
     g.pending.fetch_add(1);
     g.jobs[size_t(index)] = JobInfo{function, userData, result};
-    const int published = g.jobCount.fetch_add(1, std::memory_order_acq_rel) + 1;
-    // The claim index is read only when a worker sleeps: while all are busy it stays in the
-    // claiming workers' caches.
-    if (m_IdleWorkers.load(std::memory_order_relaxed) > 0)
-        AwakeIdleWorkers(published - g.nextJob.load());
+    // Sequentially consistent with the woken worker's taking of its wake-up and its look at the
+    // jobs: either this thread sees no wake-up on its way and wakes one, or that worker sees
+    // this job and passes the wake-up on.
+    g.jobCount.fetch_add(1, std::memory_order_seq_cst);
+    // A burst of submissions costs the submitter one wake-up: the woken workers wake the rest
+    // (PassWakeUpOn). The idle count is read only while a worker sleeps.
+    if (m_IdleWorkers.load(std::memory_order_relaxed) > 0 && m_WakesPending.load(std::memory_order_seq_cst) == 0)
+        AwakeIdleWorkers(1);
     return true;
+}
+
+void JobScheduler::PassWakeUpOn(const JobGroup& group)
+{
+    if (m_IdleWorkers.load(std::memory_order_relaxed) <= 0)
+        return;
+    // Jobs no wake-up on its way will take.
+    const int uncovered = group.jobCount.load(std::memory_order_seq_cst) - group.nextJob.load(std::memory_order_relaxed) -
+                          m_WakesPending.load(std::memory_order_seq_cst);
+    if (uncovered > 0)
+        AwakeIdleWorkers(uncovered < int(kWakesPerWorker) ? uncovered : int(kWakesPerWorker));
 }
 
 void JobScheduler::AwakeIdleWorkers(int count)
@@ -171,6 +188,7 @@ void JobScheduler::AwakeIdleWorkers(int count)
             m_IdleWorkers.fetch_add(1);
             return;
         }
+        m_WakesPending.fetch_add(1, std::memory_order_seq_cst);
         m_WakeSemaphore.Signal();
     }
 }
@@ -265,11 +283,16 @@ void* JobScheduler::WorkLoop(void* data)
     {
         JobInfo job;
         if (scheduler->FetchNextJob(currentGroup, job))
-            scheduler->RunJob(scheduler->m_Groups[currentGroup], job);
+        {
+            JobGroup& group = scheduler->m_Groups[currentGroup];
+            scheduler->PassWakeUpOn(group);
+            scheduler->RunJob(group, job);
+        }
         else if (!scheduler->SpinForWork())
         {
             scheduler->m_IdleWorkers.fetch_add(1);
             scheduler->m_WakeSemaphore.WaitForSignal();
+            scheduler->m_WakesPending.fetch_sub(1, std::memory_order_seq_cst);
         }
     }
     return nullptr;

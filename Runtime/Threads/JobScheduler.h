@@ -15,7 +15,7 @@ typedef int (*JobFunction)(void* userData);
 class JobScheduler
 {
 public:
-    enum { kMaxWorkers = 128, kJobCapacityStep = 256 };
+    enum { kMaxWorkers = 128, kJobCapacityStep = 256, kWakesPerWorker = 2 };
 
     JobScheduler(int workerCount, int groupCount);
     // Stops and joins the workers; every group must have been waited for.
@@ -62,6 +62,9 @@ private:
     bool FetchNextJob(int& currentGroup, JobInfo& job);
     bool FetchJobInGroup(int group, JobInfo& job);
     void AwakeIdleWorkers(int count);
+    // A worker that claimed a job of the group wakes up to kWakesPerWorker sleepers while the
+    // group holds more unclaimed jobs than wake-ups are on their way.
+    void PassWakeUpOn(const JobGroup& group);
     bool SpinForWork() const;
     void RunJob(JobGroup& group, const JobInfo& job);
     bool IsOpenGroup(int group) const;
@@ -77,6 +80,9 @@ private:
     Semaphore m_LockSemaphore;
     Semaphore m_WakeSemaphore;
     std::atomic<int> m_IdleWorkers;
+    // Wake-ups signalled and not yet taken by a worker: while one is on its way the submitter
+    // wakes no one, and the woken worker wakes the next (see AwakeIdleWorkers).
+    std::atomic<int> m_WakesPending;
     std::atomic<int> m_LastActiveGroup;
 };
 

@@ -3,9 +3,11 @@
 // culling, scripts that unbind animators between batches, the profiler markers of a frame, and the
 // same Transforms with and without worker threads or job groups.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -306,6 +308,91 @@ TEST_F(AnimatorUpdateTest, ABoundTransformDestroyedOrEnteredAgainUnderItsIDBetwe
         frame();
         EXPECT_TRUE(changed.IsBound()) << frameWithout;
         EXPECT_EQ(Child(reference, "Hips").GetLocalPosition().x, again->GetLocalPosition().x) << frameWithout;
+    }
+}
+
+// The write jobs mark the Transforms below their animators changed where no other animator's walk
+// can reach them; the main thread walks the rest. With workers (and inline), every Transform below
+// every written animator ends each frame marked changed with its cached matrix dropped, and a
+// receiver of the change message gets one message a frame: a plain rig, one with a receiver, an
+// animator nested inside another's rig and a second animator on a rig's own game object (each
+// animating a Transform of its own, so only the change walks could meet). Under the thread
+// sanitizer two walks over one Transform would be reported (as they are for the twin's when a
+// second animator on the game object is not left to the main thread).
+TEST_F(AnimatorUpdateTest, EveryTransformBelowAWrittenAnimatorIsMarkedChangedWhateverTheRigsAround)
+{
+    if (GetJobScheduler() != nullptr)
+        GTEST_SKIP() << "the environment's scheduler is in use";
+    MakeAvatar(false);
+    MakeController(OneStateDesc(), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}})}});
+    Animator& outer = MakeBound("Outer");
+    Animator& plain = MakeBound("Plain");
+    Animator& received = MakeBound("Received");
+    Animator& host = MakeBound("Host");
+    Animator& inner = MakeBound("Inner");
+    ASSERT_TRUE(inner.GetGameObject().QueryComponentExactType<Transform>()->SetParent(&Child(host, "Hips/Spine"), 0));
+    // Destroyed with Host's hierarchy.
+    m_Roots.erase(std::find(m_Roots.begin(), m_Roots.end(), inner.GetGameObjectPtr()));
+    AnimatorTestScript& watcher = AddAnimatorTestScript(Child(received, "Hips").GetGameObject(), Vorna::kTransformChangedMessage);
+    // The second animator on Outer's game object plays a controller turning Spine only.
+    AnimatorController* first = m_Controller;
+    MakeController(OneStateDesc(), {{"Idle", MakeClip("Turn", {{"QuaternionY", "Hips/Spine"}})}});
+    std::unique_ptr<AnimatorController, void (*)(AnimatorController*)> keepFirst(first, [](AnimatorController* c) { DestroySingleObject(c); });
+    Animator* twin = static_cast<Animator*>(Object::Produce(CLASS_Animator));
+    twin->Reset();
+    outer.GetGameObject().AddComponentInternal(twin);
+    twin->SetCullingMode(Animator::kCullAlwaysAnimate);
+    twin->SetApplyRootMotion(false);
+    twin->SetAvatar(m_Avatar);
+    twin->SetRuntimeAnimatorController(m_Controller);
+    twin->SetEnabled(true);
+    ASSERT_TRUE(twin->IsBound());
+    // Outer's and the twin's walks long enough to overlap on two threads, in neighbouring jobs.
+    for (int i = 0; i < 300; ++i)
+        MakeGameObject("Prop", &Child(outer, "Hips"));
+    std::vector<Animator*> animators{&outer, twin, &plain, &received, &host, &inner};
+    std::vector<Transform*> below;
+    for (Animator* a : {&outer, &plain, &received, &host})
+    {
+        const size_t start = below.size();
+        below.push_back(a->GetGameObject().QueryComponentExactType<Transform>());
+        for (size_t i = start; i < below.size(); ++i)
+            for (int c = 0; c < below[i]->GetChildrenCount(); ++c)
+                below.push_back(&below[i]->GetChild(c));
+        below.erase(below.begin() + std::ptrdiff_t(start));
+    }
+    std::string names;
+    for (Transform* t : below)
+        names += t->GetGameObject().GetName() + std::string(" ");
+    // Hips and Spine of each, Outer's with its props, Host's with Inner's rig under its Spine.
+    ASSERT_EQ(311u, below.size()) << names;
+    for (int workers : {7, 0})
+    {
+        if (workers > 0)
+            CreateJobScheduler(workers);
+        for (int frame = 1; frame <= 3; ++frame)
+        {
+            for (Transform* t : below)
+            {
+                t->GetLocalToWorldMatrix();
+                t->SetChangedFlag(false);
+            }
+            watcher.transformChanges = 0;
+            Animator::UpdateAvatars(animators.data(), int(animators.size()), 0.25f, true, true);
+            for (Transform* t : below)
+            {
+                const std::string where = t->GetGameObject().GetName() + std::string(" workers ") + std::to_string(workers);
+                EXPECT_TRUE(t->GetChangedFlag()) << where;
+                const Vector3f cached = t->GetLocalToWorldMatrix().GetPosition(), walked = t->GetPosition();
+                EXPECT_NEAR(walked.x, cached.x, 1e-5f) << where;
+                EXPECT_NEAR(walked.y, cached.y, 1e-5f) << where;
+                EXPECT_NEAR(walked.z, cached.z, 1e-5f) << where;
+            }
+            EXPECT_EQ(1, watcher.transformChanges) << workers;
+            EXPECT_NE(0.0f, Child(outer, "Hips/Spine").GetLocalRotation().y) << "the twin turned Spine";
+        }
+        if (workers > 0)
+            DestroyJobScheduler();
     }
 }
 

@@ -188,6 +188,45 @@ TEST(JobScheduler, SeveralOwnersShareTheWorkers)
 
 namespace
 {
+struct Gathering
+{
+    std::atomic<int> arrived{0};
+    int expected = 0;
+};
+
+// Holds its thread until every job of the burst runs at once, each on a thread of its own.
+int WaitForTheOthers(void* data)
+{
+    Gathering* gathering = static_cast<Gathering*>(data);
+    gathering->arrived.fetch_add(1);
+    return PollUntil([gathering] { return gathering->arrived.load() >= gathering->expected; }) ? 1 : 0;
+}
+}
+
+// A burst of submissions wakes one sleeping worker from the submitter and the woken ones wake the
+// rest: a job for every worker and the waiting submitter runs on all of them at once, burst after
+// burst, the workers having fallen asleep between (their watch for work lasts half a millisecond).
+TEST(JobScheduler, ABurstOfJobsWakesEverySleepingWorker)
+{
+    const int kWorkers = 7;
+    JobScheduler scheduler(kWorkers, 4);
+    for (int burst = 0; burst < 3; ++burst)
+    {
+        Thread::Sleep(0.02);
+        Gathering gathering;
+        gathering.expected = kWorkers + 1;
+        std::vector<int> met(size_t(kWorkers + 1), -1);
+        const int group = scheduler.BeginGroup(kWorkers + 1);
+        ASSERT_NE(-1, group);
+        for (int& m : met)
+            ASSERT_TRUE(scheduler.SubmitJob(group, WaitForTheOthers, &gathering, &m));
+        scheduler.WaitForGroup(group);
+        EXPECT_EQ(std::vector<int>(size_t(kWorkers + 1), 1), met) << burst;
+    }
+}
+
+namespace
+{
 struct NamedJob
 {
     std::atomic<int>* running;
