@@ -187,7 +187,9 @@ constexpr BlockDigits kBlockDigits;
 // The quadtree code of the matrix. Bits are taken from a 64-bit buffer filled eight bytes at a
 // time while they lie inside the stream and byte by byte at its end; a code that needs a bit past
 // the end fails the decoding, as the bit reader's overrun does. The buffer is held in a local
-// across a 4 x 4 block, where most symbols are, so that writing cells does not reload it.
+// across a 4 x 4 block, where most symbols are, so that writing cells does not reload it. Without
+// Cells it reads every symbol as the conversion does and writes nothing (the code's own cost).
+template <bool Cells>
 class MatrixDecoder
 {
 public:
@@ -203,6 +205,8 @@ public:
 
     // Bits of the stream read, counted from its start.
     uint64_t Position() const { return uint64_t(m_Bits.next) * 8 - m_Bits.count; }
+    // Symbols read so far.
+    uint64_t Symbols() const { return m_Symbols; }
 
     bool Block(uint64_t x, uint64_t y, uint64_t size)
     {
@@ -270,6 +274,7 @@ private:
                 if ((pair & 0x8000u) != 0 && ((pair >> 8) & 15) <= bits.count)
                 {
                     Take(bits, (pair >> 8) & 15);
+                    m_Symbols += 2;
                     Cells2(qx[coded[i]], qy[coded[i]], pair & 15);
                     Cells2(qx[coded[i + 1]], qy[coded[i + 1]], (pair >> 4) & 15);
                     i += 2;
@@ -296,6 +301,8 @@ private:
     // The cells of the 2 x 2 block at (x, y) inside the matrix from the bits 1, 2, 4, 8 of s.
     inline __attribute__((always_inline)) void Cells2(uint64_t x, uint64_t y, uint32_t s)
     {
+        if (!Cells)
+            return;
         const uint64_t a = m_A, b = m_B;
         if (x + 1 < a && y + 1 < b)
         {
@@ -331,8 +338,9 @@ private:
         bits.count -= n;
     }
     // The next symbol of tree; false when its code runs past the stream.
-    inline __attribute__((always_inline)) bool Symbol(Bits& bits, const CodeTree& tree, uint32_t& symbol) const
+    inline __attribute__((always_inline)) bool Symbol(Bits& bits, const CodeTree& tree, uint32_t& symbol)
     {
+        ++m_Symbols;
         if (!tree.present)
         {
             symbol = 0;
@@ -368,7 +376,7 @@ private:
         return true;
     }
     // Two cells from bit on; they share a byte unless bit is the last of one.
-    void Or(uint64_t bit, uint32_t two)
+    inline __attribute__((always_inline)) void Or(uint64_t bit, uint32_t two)
     {
         uint8_t* at = m_Matrix + size_t(bit >> 3);
         const uint32_t shifted = two << (bit & 7);
@@ -386,7 +394,7 @@ private:
     // Every cell of the block inside the matrix, a row's stretch of cells at a time.
     void Fill(uint64_t x, uint64_t y, uint64_t size)
     {
-        if (x >= m_A || y >= m_B)
+        if (!Cells || x >= m_A || y >= m_B)
             return;
         const uint64_t x1 = x + size < m_A ? x + size : m_A, y1 = y + size < m_B ? y + size : m_B;
         for (uint64_t row = y; row < y1; ++row)
@@ -415,6 +423,7 @@ private:
     uint8_t* m_Matrix;
     uint64_t m_A, m_B;
     Bits m_Bits;
+    uint64_t m_Symbols = 0;
 };
 
 // Optional values: a 5-bit width, then per value a flag (1: the value follows, 0: none).
@@ -453,7 +462,9 @@ bool ReadNodeRecord(OcclusionBitReader& reader, const Header& h, bool checked, u
     return true;
 }
 
-bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s)
+// The stream decoded into s; with cells false the matrix's symbols are read (their count in
+// symbols) and no cell is written.
+bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = true, uint64_t* symbols = nullptr)
 {
     OcclusionBitReader reader(bytes, size);
     Header& h = s.header;
@@ -477,8 +488,9 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s)
     const uint64_t matrixBits = uint64_t(h.a) * h.b;
     if (matrixBits > kMaxMatrixBits)
         return false;
-    s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
-    if (!s.matrix.empty())
+    if (cells)
+        s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
+    if (matrixBits != 0)
     {
         // The trees and their look-ups (about 40 KB) on the heap.
         std::vector<CodeTree> trees(3);
@@ -490,10 +502,24 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s)
         uint64_t side = 2;
         while (side < h.a || side < h.b)
             side *= 2;
-        MatrixDecoder matrix(bytes, size, reader.Position(), s, trees.data());
-        if (!matrix.Block(0, 0, side))
-            return false;
-        reader.Skip(matrix.Position() - reader.Position());
+        uint64_t end = 0;
+        if (cells)
+        {
+            MatrixDecoder<true> matrix(bytes, size, reader.Position(), s, trees.data());
+            if (!matrix.Block(0, 0, side))
+                return false;
+            end = matrix.Position();
+        }
+        else
+        {
+            MatrixDecoder<false> matrix(bytes, size, reader.Position(), s, trees.data());
+            if (!matrix.Block(0, 0, side))
+                return false;
+            end = matrix.Position();
+            if (symbols != nullptr)
+                *symbols = matrix.Symbols();
+        }
+        reader.Skip(end - reader.Position());
     }
     for (float& v : s.bounds)
     {
@@ -711,6 +737,15 @@ bool IsBitStreamOcclusionHeader(const uint8_t* bytes, size_t size)
     OcclusionBitReader reader(bytes, size);
     Header h;
     return ReadHeader(reader, h);
+}
+
+bool ReadBitStreamOcclusionSymbols(const uint8_t* bytes, size_t size, uint64_t* symbols)
+{
+    if (bytes == nullptr || symbols == nullptr)
+        return false;
+    Stream stream;
+    *symbols = 0;
+    return DecodeStream(bytes, size, stream, false, symbols);
 }
 
 size_t MeasureBitStreamOcclusion(const uint8_t* bytes, size_t size)
