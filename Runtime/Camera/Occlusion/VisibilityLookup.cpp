@@ -50,15 +50,21 @@ public:
                 ++k;
                 continue;
             }
-            if (!runOnes && runLeft >= 64 - count)
+            if (runLeft >= 64 - count)
             {
-                // The buffered bits end the word, and the zeros go on over at least one more.
+                // The run ends the buffered word and goes on over at least one more: the words it
+                // covers whole go out as they are.
+                if (runOnes)
+                    bits |= ~uint64_t(0) << count;
                 word(uint32_t(bits));
                 runLeft -= 32 - count;
                 bits = 0;
                 count = 0;
                 const uint32_t whole = runLeft / 32 < n - (k + 1) ? runLeft / 32 : n - (k + 1);
-                if (whole != 0)
+                if (runOnes)
+                    for (uint32_t i = 0; i < whole; ++i)
+                        word(~0u);
+                else if (whole != 0)
                     zeros(whole);
                 k += 1 + whole;
                 runLeft -= 32 * whole;
@@ -140,12 +146,15 @@ public:
             }
             const uint32_t command = (m_Words[byte >> 2] >> (8 * (byte & 3))) & 0xFF;
             ++byte;
-            const uint32_t length = (command & 0x80) == 0 ? 7 : (command & 0x3F) * m_RunUnit;
+            const bool run = (command & 0x80) != 0;
+            const uint32_t length = run ? (command & 0x3F) * m_RunUnit : 7;
             left -= left < length ? left : length;
-            if ((command & 0x80) == 0)
+            if (length < 64 - count)
             {
-                bits |= uint64_t(command) << count;
-                count += 7;
+                // A literal or a run the buffer holds, without a branch on which.
+                const uint64_t ones = (uint64_t(1) << length) - 1;
+                bits |= (run ? ((command & 0x40) != 0 ? ones : 0) : command) << count;
+                count += length;
             }
             else
             {
