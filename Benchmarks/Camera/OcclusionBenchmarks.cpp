@@ -325,18 +325,18 @@ void DecodeCompressedRow(benchmark::State& state, CompressedRows* rows)
     state.SetBytesProcessed(int64_t(state.iterations()) * ((10000 + 31) / 32) * 4);
 }
 
-void BM_DecodeCompressedRow(benchmark::State& state)
+// The random tile and the run-shaped one, each made once for every benchmark of it.
+CompressedRows* Rows(bool runs)
 {
-    static CompressedRows* rows = new CompressedRows(false);
-    DecodeCompressedRow(state, rows);
+    static CompressedRows* random = new CompressedRows(false);
+    static CompressedRows* shaped = new CompressedRows(true);
+    return runs ? shaped : random;
 }
+
+void BM_DecodeCompressedRow(benchmark::State& state) { DecodeCompressedRow(state, Rows(false)); }
 BENCHMARK(BM_DecodeCompressedRow);
 
-void BM_DecodeCompressedRowRuns(benchmark::State& state)
-{
-    static CompressedRows* rows = new CompressedRows(true);
-    DecodeCompressedRow(state, rows);
-}
+void BM_DecodeCompressedRowRuns(benchmark::State& state) { DecodeCompressedRow(state, Rows(true)); }
 BENCHMARK(BM_DecodeCompressedRowRuns);
 
 // The format's least work for the same row: every command byte of the base row's stream and of
@@ -385,18 +385,10 @@ void ReadRowCommands(benchmark::State& state, CompressedRows* rows)
     state.SetBytesProcessed(int64_t(state.iterations()) * ((10000 + 31) / 32) * 4);
 }
 
-void BM_ReadCompressedRowCommands(benchmark::State& state)
-{
-    static CompressedRows* rows = new CompressedRows(false);
-    ReadRowCommands(state, rows);
-}
+void BM_ReadCompressedRowCommands(benchmark::State& state) { ReadRowCommands(state, Rows(false)); }
 BENCHMARK(BM_ReadCompressedRowCommands);
 
-void BM_ReadCompressedRowCommandsRuns(benchmark::State& state)
-{
-    static CompressedRows* rows = new CompressedRows(true);
-    ReadRowCommands(state, rows);
-}
+void BM_ReadCompressedRowCommandsRuns(benchmark::State& state) { ReadRowCommands(state, Rows(true)); }
 BENCHMARK(BM_ReadCompressedRowCommandsRuns);
 
 void BM_MemcpyDecodedRow(benchmark::State& state)
