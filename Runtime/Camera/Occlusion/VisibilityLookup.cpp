@@ -167,14 +167,12 @@ public:
     }
 
 private:
-    // The eight command bytes from byte on (byte + 8 within the stream).
+    // The eight command bytes from byte on (byte + 8 within the stream; the words hold their
+    // bytes lowest first, as the machine does).
     uint64_t Load8(uint64_t byte) const
     {
-        const uint64_t at = byte >> 2;
-        const uint32_t shift = uint32_t(byte & 3) * 8;
-        uint64_t next = uint64_t(m_Words[at]) | uint64_t(m_Words[at + 1]) << 32;
-        if (shift != 0)
-            next = next >> shift | uint64_t(m_Words[at + 2]) << (64 - shift);
+        uint64_t next;
+        std::memcpy(&next, reinterpret_cast<const uint8_t*>(m_Words) + byte, 8);
         return next;
     }
 
