@@ -3,9 +3,10 @@
 // check) against a memcpy of the same bytes into a fresh block; ProjectBox in the SSE2 build
 // against the scalar build; a query of the 10,000-object portal corridor (mode 2) against
 // frustum culling alone (mode 0), that query in both builds; a compressed row (random bits and
-// long runs) decoded against a memcpy of the decoded row; converting a bit stream of about 1 MB
+// long runs) decoded against a memcpy of the decoded row and against only reading its command
+// bytes; converting a bit stream of about 1 MB
 // (random cells) and one of a matrix shaped as visibility is against memcpys of the stream and
-// of the converted data.
+// of the converted data and against only reading the stream's symbols.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,7 +15,9 @@
 #include <random>
 #include <sdsl/bit_vectors.hpp>
 
+#include "Runtime/Camera/Occlusion/BitStreamOcclusion.h"
 #include "Runtime/Camera/Occlusion/ImplicitTree.h"
+#include "Runtime/Camera/Occlusion/OcclusionData.h"
 #include "Runtime/Camera/Occlusion/OcclusionInterface.h"
 #include "Runtime/Camera/Occlusion/OcclusionQuery.h"
 #include "Runtime/Camera/Occlusion/VisibilityLookup.h"
@@ -322,19 +325,71 @@ void DecodeCompressedRow(benchmark::State& state, CompressedRows* rows)
     state.SetBytesProcessed(int64_t(state.iterations()) * ((10000 + 31) / 32) * 4);
 }
 
-void BM_DecodeCompressedRow(benchmark::State& state)
+// The random tile and the run-shaped one, each made once for every benchmark of it.
+CompressedRows* Rows(bool runs)
 {
-    static CompressedRows* rows = new CompressedRows(false);
-    DecodeCompressedRow(state, rows);
+    static CompressedRows* random = new CompressedRows(false);
+    static CompressedRows* shaped = new CompressedRows(true);
+    return runs ? shaped : random;
 }
+
+void BM_DecodeCompressedRow(benchmark::State& state) { DecodeCompressedRow(state, Rows(false)); }
 BENCHMARK(BM_DecodeCompressedRow);
 
-void BM_DecodeCompressedRowRuns(benchmark::State& state)
-{
-    static CompressedRows* rows = new CompressedRows(true);
-    DecodeCompressedRow(state, rows);
-}
+void BM_DecodeCompressedRowRuns(benchmark::State& state) { DecodeCompressedRow(state, Rows(true)); }
 BENCHMARK(BM_DecodeCompressedRowRuns);
+
+// The format's least work for the same row: every command byte of the base row's stream and of
+// the group's stream up to the row looked at once, eight at a time where none is a run, adding
+// up the bits they stand for; nothing is written.
+void ReadRowCommands(benchmark::State& state, CompressedRows* rows)
+{
+    const uint32_t* storage = rows->tile.Table(OcclusionLayout::kTileRows);
+    const uint32_t head = storage[0], streamWords = storage[1];
+    const uint32_t width = uint32_t(FloorLog2DeBruijn(streamWords)) + 1;
+    const uint32_t groups = (64 + (1u << ((head >> 24) & 31)) - 1) >> ((head >> 24) & 31);
+    const uint32_t checkpointWords = (groups * width + 31) / 32;
+    const uint32_t* streams = storage + 2 + checkpointWords;
+    // Row 7 is the last of group 0: its rows read the whole of the group's stream.
+    const uint32_t baseEnd = ReadPackedEntry(storage + 2, checkpointWords, 0, width);
+    const uint32_t groupEnd = groups > 1 ? ReadPackedEntry(storage + 2, checkpointWords, 1, width) : streamWords;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(streams);
+    const size_t end = size_t(groupEnd) * 4;
+    const uint32_t unit = (head >> 16) & 0xFF;
+    uint64_t sum = 0;
+    for (auto _ : state)
+    {
+        uint64_t bitsRead = 0;
+        size_t i = 0;
+        while (i < end)
+        {
+            uint64_t eight;
+            if (i + 8 <= end)
+            {
+                std::memcpy(&eight, bytes + i, 8);
+                if ((eight & 0x8080808080808080ull) == 0)
+                {
+                    bitsRead += 56;
+                    i += 8;
+                    continue;
+                }
+            }
+            const uint32_t command = bytes[i++];
+            bitsRead += (command & 0x80) == 0 ? 7 : (command & 0x3F) * unit;
+        }
+        sum += bitsRead;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["commandBytes"] = double(end);
+    state.counters["baseBytes"] = double(baseEnd) * 4;
+    state.SetBytesProcessed(int64_t(state.iterations()) * ((10000 + 31) / 32) * 4);
+}
+
+void BM_ReadCompressedRowCommands(benchmark::State& state) { ReadRowCommands(state, Rows(false)); }
+BENCHMARK(BM_ReadCompressedRowCommands);
+
+void BM_ReadCompressedRowCommandsRuns(benchmark::State& state) { ReadRowCommands(state, Rows(true)); }
+BENCHMARK(BM_ReadCompressedRowCommandsRuns);
 
 void BM_MemcpyDecodedRow(benchmark::State& state)
 {
@@ -408,6 +463,30 @@ void ConvertBitStream(benchmark::State& state, const std::vector<uint8_t>& bytes
 
 void BM_ConvertBitStream1MB(benchmark::State& state) { ConvertBitStream(state, LargeStream()); }
 BENCHMARK(BM_ConvertBitStream1MB);
+
+// Every symbol of the same stream read with the conversion's look-ups, no cell written: the
+// format's least work.
+void ReadBitStreamSymbols(benchmark::State& state, const std::vector<uint8_t>& bytes)
+{
+    uint64_t symbols = 0;
+    for (auto _ : state)
+    {
+        if (!ReadBitStreamOcclusionSymbols(bytes.data(), bytes.size(), &symbols))
+        {
+            state.SkipWithError("the stream did not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(symbols);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["symbols"] = double(symbols);
+}
+
+void BM_ReadBitStreamSymbols1MB(benchmark::State& state) { ReadBitStreamSymbols(state, LargeStream()); }
+BENCHMARK(BM_ReadBitStreamSymbols1MB);
+
+void BM_ReadBitStreamSymbolsRuns(benchmark::State& state) { ReadBitStreamSymbols(state, RunsStream()); }
+BENCHMARK(BM_ReadBitStreamSymbolsRuns);
 
 void BM_MemcpyBitStream1MB(benchmark::State& state) { MemcpyIntoFreshBlock(state, LargeStream()); }
 BENCHMARK(BM_MemcpyBitStream1MB);

@@ -173,21 +173,50 @@ struct Stream
 };
 
 // The four base-3 digits of every block symbol up to 80, two bits each, least significant first.
+// For a 4 x 4 block inside the matrix, held as 16 bits (bit 4 r + c the cell at column c, row
+// r), also what each symbol makes of it: the cells of its full quadrants (bits 0-15), how many
+// quadrants are coded (bits 16-18) and, from bit 20, three bits for each of them in stream
+// order, half the shift of its cells.
 struct BlockDigits
 {
     uint8_t digits[kMaxSymbol + 1] = {};
+    uint32_t inside[kMaxSymbol + 1] = {};
     constexpr BlockDigits()
     {
+        // Quadrants in stream order: (2, 2), (0, 2), (2, 0), (0, 0).
+        const uint32_t shifts[4] = {10, 8, 2, 0};
         for (uint32_t s = 0; s <= kMaxSymbol; ++s)
+        {
             digits[s] = uint8_t(s % 3 | (s / 3 % 3) << 2 | (s / 9 % 3) << 4 | (s / 27) << 6);
+            uint32_t cells = 0, coded = 0, order = 0;
+            for (uint32_t q = 0; q < 4; ++q)
+            {
+                const uint32_t digit = (digits[s] >> (2 * q)) & 3;
+                if (digit == 1)
+                    cells |= 0x33u << shifts[q];
+                else if (digit == 2)
+                    order |= (shifts[q] / 2) << (3 * coded++);
+            }
+            inside[s] = cells | coded << 16 | order << 20;
+        }
     }
 };
+
+// The cells of a 2 x 2 symbol (bits 1, 2, 4, 8) as the two rows of a 4 x 4 block.
+inline uint32_t Spread2(uint32_t s) { return (s & 3) | (s & 12) << 2; }
+// The four rows of a 4 x 4 block (bits 4 r + c) one to a byte, as rows of an 8 x 8 one.
+inline uint32_t Rows4(uint32_t v)
+{
+    return (v & 0xF) | (v & 0xF0) << 4 | (v & 0xF00) << 8 | (v & 0xF000) << 12;
+}
 constexpr BlockDigits kBlockDigits;
 
 // The quadtree code of the matrix. Bits are taken from a 64-bit buffer filled eight bytes at a
 // time while they lie inside the stream and byte by byte at its end; a code that needs a bit past
 // the end fails the decoding, as the bit reader's overrun does. The buffer is held in a local
-// across a 4 x 4 block, where most symbols are, so that writing cells does not reload it.
+// across a 4 x 4 block, where most symbols are, so that writing cells does not reload it. Without
+// Cells it reads every symbol as the conversion does and writes nothing (the code's own cost).
+template <bool Cells>
 class MatrixDecoder
 {
 public:
@@ -203,6 +232,8 @@ public:
 
     // Bits of the stream read, counted from its start.
     uint64_t Position() const { return uint64_t(m_Bits.next) * 8 - m_Bits.count; }
+    // Symbols read so far.
+    uint64_t Symbols() const { return m_Symbols; }
 
     bool Block(uint64_t x, uint64_t y, uint64_t size)
     {
@@ -223,6 +254,48 @@ public:
             return false;
         const uint64_t half = size / 2;
         const uint64_t qx[4] = {x + half, x, x + half, x}, qy[4] = {y + half, y + half, y, y};
+        if (half == 4)
+        {
+            // The 4 x 4 quadrants of an 8 x 8 block decoded here, the bits kept in a local; a
+            // block inside the matrix gathers its cells in 64 bits and writes a row of eight at a
+            // time.
+            bits = m_Bits;
+            if (x + 8 <= m_A && y + 8 <= m_B)
+            {
+                const uint32_t shifts[4] = {36, 32, 4, 0};
+                uint64_t cells = 0;
+                for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
+                {
+                    const uint32_t digit = digits & 3;
+                    uint32_t four = 0xFFFF;
+                    if (digit == 2 && !Block4Cells(bits, four))
+                    {
+                        m_Bits = bits;
+                        return false;
+                    }
+                    if (digit != 0)
+                        cells |= uint64_t(Rows4(four)) << shifts[q];
+                }
+                m_Bits = bits;
+                if (Cells)
+                    for (uint32_t r = 0; r < 8; ++r)
+                        Or8(x + (y + r) * m_A, uint32_t(cells >> (8 * r)) & 0xFF);
+                return true;
+            }
+            for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
+            {
+                const uint32_t digit = digits & 3;
+                if (digit == 1)
+                    Fill(qx[q], qy[q], 4);
+                else if (digit == 2 && qx[q] < m_A && qy[q] < m_B && !Block4(bits, qx[q], qy[q]))
+                {
+                    m_Bits = bits;
+                    return false;
+                }
+            }
+            m_Bits = bits;
+            return true;
+        }
         for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
         {
             const uint32_t digit = digits & 3;
@@ -246,6 +319,8 @@ private:
     // other in the stream: two at a time when the pair look-up has them.
     inline __attribute__((always_inline)) bool Block4(Bits& bits, uint64_t x, uint64_t y)
     {
+        if (x + 4 <= m_A && y + 4 <= m_B)
+            return Block4Inside(bits, x, y);
         uint32_t s;
         if (!Symbol(bits, m_Trees[1], s) || s > kMaxSymbol)
             return false;
@@ -270,6 +345,8 @@ private:
                 if ((pair & 0x8000u) != 0 && ((pair >> 8) & 15) <= bits.count)
                 {
                     Take(bits, (pair >> 8) & 15);
+                    if (!Cells)
+                        m_Symbols += 2;
                     Cells2(qx[coded[i]], qy[coded[i]], pair & 15);
                     Cells2(qx[coded[i + 1]], qy[coded[i + 1]], (pair >> 4) & 15);
                     i += 2;
@@ -281,6 +358,53 @@ private:
             Cells2(qx[coded[i]], qy[coded[i]], s);
             ++i;
         }
+        return true;
+    }
+    // A 4 x 4 block wholly inside the matrix: its quadrants from the symbol's table entry, no
+    // branch on their digits; its cells gathered in 16 bits and written a row of four at a time.
+    inline __attribute__((always_inline)) bool Block4Inside(Bits& bits, uint64_t x, uint64_t y)
+    {
+        uint32_t cells = 0;
+        if (!Block4Cells(bits, cells))
+            return false;
+        if (Cells)
+            for (uint32_t r = 0; r < 4; ++r)
+                Or4(x + (y + r) * m_A, (cells >> (4 * r)) & 15);
+        return true;
+    }
+    // The 16 cells of a 4 x 4 block inside the matrix into cells.
+    inline __attribute__((always_inline)) bool Block4Cells(Bits& bits, uint32_t& out)
+    {
+        uint32_t s;
+        if (!Symbol(bits, m_Trees[1], s) || s > kMaxSymbol)
+            return false;
+        const uint32_t entry = kBlockDigits.inside[s];
+        const uint32_t n = (entry >> 16) & 7;
+        uint32_t cells = entry & 0xFFFF, order = entry >> 20, i = 0;
+        const CodeTree& tree = m_Trees[0];
+        if (tree.present)
+            while (i + 2 <= n)
+            {
+                if (bits.count < kPairBits)
+                    Refill(bits);
+                const uint32_t pair = tree.pairs[bits.buffer & ((1u << kPairBits) - 1)];
+                if ((pair & 0x8000u) == 0 || ((pair >> 8) & 15) > bits.count)
+                    break;
+                Take(bits, (pair >> 8) & 15);
+                if (!Cells)
+                    m_Symbols += 2;
+                cells |= Spread2(pair & 15) << (2 * (order & 7));
+                cells |= Spread2((pair >> 4) & 15) << (2 * ((order >> 3) & 7));
+                order >>= 6;
+                i += 2;
+            }
+        for (; i < n; ++i, order >>= 3)
+        {
+            if (!Symbol(bits, tree, s))
+                return false;
+            cells |= Spread2(s & 15) << (2 * (order & 7));
+        }
+        out = cells;
         return true;
     }
     inline __attribute__((always_inline)) bool Block2(Bits& bits, uint64_t x, uint64_t y)
@@ -296,6 +420,8 @@ private:
     // The cells of the 2 x 2 block at (x, y) inside the matrix from the bits 1, 2, 4, 8 of s.
     inline __attribute__((always_inline)) void Cells2(uint64_t x, uint64_t y, uint32_t s)
     {
+        if (!Cells)
+            return;
         const uint64_t a = m_A, b = m_B;
         if (x + 1 < a && y + 1 < b)
         {
@@ -331,8 +457,10 @@ private:
         bits.count -= n;
     }
     // The next symbol of tree; false when its code runs past the stream.
-    inline __attribute__((always_inline)) bool Symbol(Bits& bits, const CodeTree& tree, uint32_t& symbol) const
+    inline __attribute__((always_inline)) bool Symbol(Bits& bits, const CodeTree& tree, uint32_t& symbol)
     {
+        if (!Cells)
+            ++m_Symbols;
         if (!tree.present)
         {
             symbol = 0;
@@ -368,12 +496,31 @@ private:
         return true;
     }
     // Two cells from bit on; they share a byte unless bit is the last of one.
-    void Or(uint64_t bit, uint32_t two)
+    inline __attribute__((always_inline)) void Or(uint64_t bit, uint32_t two)
     {
         uint8_t* at = m_Matrix + size_t(bit >> 3);
         const uint32_t shifted = two << (bit & 7);
         at[0] |= uint8_t(shifted);
         if ((bit & 7) == 7)
+            at[1] |= uint8_t(shifted >> 8);
+    }
+    // Four cells of a row from bit on (all inside the matrix); they reach into the next byte when
+    // they do not start in the low half of one.
+    inline __attribute__((always_inline)) void Or4(uint64_t bit, uint32_t four)
+    {
+        uint8_t* at = m_Matrix + size_t(bit >> 3);
+        const uint32_t shifted = four << (bit & 7);
+        at[0] |= uint8_t(shifted);
+        if ((bit & 7) > 4)
+            at[1] |= uint8_t(shifted >> 8);
+    }
+    // Eight cells of a row from bit on (all inside the matrix).
+    inline __attribute__((always_inline)) void Or8(uint64_t bit, uint32_t eight)
+    {
+        uint8_t* at = m_Matrix + size_t(bit >> 3);
+        const uint32_t shifted = eight << (bit & 7);
+        at[0] |= uint8_t(shifted);
+        if ((bit & 7) != 0)
             at[1] |= uint8_t(shifted >> 8);
     }
     void Set(uint64_t x, uint64_t y, uint32_t on)
@@ -386,7 +533,7 @@ private:
     // Every cell of the block inside the matrix, a row's stretch of cells at a time.
     void Fill(uint64_t x, uint64_t y, uint64_t size)
     {
-        if (x >= m_A || y >= m_B)
+        if (!Cells || x >= m_A || y >= m_B)
             return;
         const uint64_t x1 = x + size < m_A ? x + size : m_A, y1 = y + size < m_B ? y + size : m_B;
         for (uint64_t row = y; row < y1; ++row)
@@ -415,6 +562,7 @@ private:
     uint8_t* m_Matrix;
     uint64_t m_A, m_B;
     Bits m_Bits;
+    uint64_t m_Symbols = 0;
 };
 
 // Optional values: a 5-bit width, then per value a flag (1: the value follows, 0: none).
@@ -453,7 +601,9 @@ bool ReadNodeRecord(OcclusionBitReader& reader, const Header& h, bool checked, u
     return true;
 }
 
-bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s)
+// The stream decoded into s; with cells false the matrix's symbols are read (their count in
+// symbols) and no cell is written.
+bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = true, uint64_t* symbols = nullptr)
 {
     OcclusionBitReader reader(bytes, size);
     Header& h = s.header;
@@ -477,8 +627,9 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s)
     const uint64_t matrixBits = uint64_t(h.a) * h.b;
     if (matrixBits > kMaxMatrixBits)
         return false;
-    s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
-    if (!s.matrix.empty())
+    if (cells)
+        s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
+    if (matrixBits != 0)
     {
         // The trees and their look-ups (about 40 KB) on the heap.
         std::vector<CodeTree> trees(3);
@@ -490,10 +641,24 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s)
         uint64_t side = 2;
         while (side < h.a || side < h.b)
             side *= 2;
-        MatrixDecoder matrix(bytes, size, reader.Position(), s, trees.data());
-        if (!matrix.Block(0, 0, side))
-            return false;
-        reader.Skip(matrix.Position() - reader.Position());
+        uint64_t end = 0;
+        if (cells)
+        {
+            MatrixDecoder<true> matrix(bytes, size, reader.Position(), s, trees.data());
+            if (!matrix.Block(0, 0, side))
+                return false;
+            end = matrix.Position();
+        }
+        else
+        {
+            MatrixDecoder<false> matrix(bytes, size, reader.Position(), s, trees.data());
+            if (!matrix.Block(0, 0, side))
+                return false;
+            end = matrix.Position();
+            if (symbols != nullptr)
+                *symbols = matrix.Symbols();
+        }
+        reader.Skip(end - reader.Position());
     }
     for (float& v : s.bounds)
     {
@@ -711,6 +876,15 @@ bool IsBitStreamOcclusionHeader(const uint8_t* bytes, size_t size)
     OcclusionBitReader reader(bytes, size);
     Header h;
     return ReadHeader(reader, h);
+}
+
+bool ReadBitStreamOcclusionSymbols(const uint8_t* bytes, size_t size, uint64_t* symbols)
+{
+    if (bytes == nullptr || symbols == nullptr)
+        return false;
+    Stream stream;
+    *symbols = 0;
+    return DecodeStream(bytes, size, stream, false, symbols);
 }
 
 size_t MeasureBitStreamOcclusion(const uint8_t* bytes, size_t size)

@@ -37,6 +37,10 @@ private:
 
 // Magic, version 5 and the counts A, B, C, D, F and H not negative.
 bool IsBitStreamOcclusionHeader(const uint8_t* bytes, size_t size);
+// Decodes the stream as the conversion does, reading every symbol of its matrix code, but writes
+// no cell and builds nothing (*symbols: how many); false where the conversion fails. What
+// decoding the stream costs with the conversion's look-ups before any cell is written.
+bool ReadBitStreamOcclusionSymbols(const uint8_t* bytes, size_t size, uint64_t* symbols);
 // The byte size of the converted data, or 0 when the stream does not decode.
 size_t MeasureBitStreamOcclusion(const uint8_t* bytes, size_t size);
 // Writes the converted data (destinationSize from MeasureBitStreamOcclusion) to destination,

@@ -50,15 +50,21 @@ public:
                 ++k;
                 continue;
             }
-            if (!runOnes && runLeft >= 64 - count)
+            if (runLeft >= 64 - count)
             {
-                // The buffered bits end the word, and the zeros go on over at least one more.
+                // The run ends the buffered word and goes on over at least one more: the words it
+                // covers whole go out as they are.
+                if (runOnes)
+                    bits |= ~uint64_t(0) << count;
                 word(uint32_t(bits));
                 runLeft -= 32 - count;
                 bits = 0;
                 count = 0;
                 const uint32_t whole = runLeft / 32 < n - (k + 1) ? runLeft / 32 : n - (k + 1);
-                if (whole != 0)
+                if (runOnes)
+                    for (uint32_t i = 0; i < whole; ++i)
+                        word(~0u);
+                else if (whole != 0)
                     zeros(whole);
                 k += 1 + whole;
                 runLeft -= 32 * whole;
@@ -76,15 +82,44 @@ public:
             }
             if (byte + 8 <= m_End)
             {
-                const uint64_t at = byte >> 2;
-                const uint32_t shift = uint32_t(byte & 3) * 8;
-                uint64_t next = uint64_t(m_Words[at]) | uint64_t(m_Words[at + 1]) << 32;
-                if (shift != 0)
-                    next = next >> shift | uint64_t(m_Words[at + 2]) << (64 - shift);
+                uint64_t next = Load8(byte);
                 // The literals before the first run command among the next eight bytes, as many
                 // as the buffer holds and the row still reads (literal i is read while more than
                 // 7 i bits are missing).
-                const uint64_t runs = next & 0x8080808080808080ull;
+                uint64_t runs = next & 0x8080808080808080ull;
+                if (runs == 0 && left >= 50)
+                {
+                    // Eight literals at a time while the row reads all of them (56 bits leave it
+                    // at most 6 past its end, so every word completed here is one of the row's):
+                    // one or two whole words go out per step, no count of what fits.
+                    do
+                    {
+                        next = Pack7(next);
+                        bits |= next << count;
+                        if (count >= 8)
+                        {
+                            word(uint32_t(bits));
+                            word(uint32_t(bits >> 32));
+                            k += 2;
+                            bits = next >> (64 - count);
+                            count -= 8;
+                        }
+                        else
+                        {
+                            word(uint32_t(bits));
+                            ++k;
+                            bits >>= 32;
+                            count += 24;
+                        }
+                        left -= 56;
+                        byte += 8;
+                        if (byte + 8 > m_End)
+                            break;
+                        next = Load8(byte);
+                        runs = next & 0x8080808080808080ull;
+                    } while (runs == 0 && left >= 50);
+                    continue;
+                }
                 uint32_t literals = runs == 0 ? 8 : uint32_t(__builtin_ctzll(runs)) / 8;
                 if (literals != 8 || count > 8 || left < 50)
                 {
@@ -95,10 +130,7 @@ public:
                 }
                 if (literals != 0)
                 {
-                    // Seven bits of every byte packed together: pairs, then fours, then eight.
-                    next = (next & 0x007F007F007F007Full) | ((next >> 1) & 0x3F803F803F803F80ull);
-                    next = (next & 0x00003FFF00003FFFull) | ((next >> 2) & 0x0FFFC0000FFFC000ull);
-                    next = (next & 0x000000000FFFFFFFull) | ((next >> 4) & 0x00FFFFFFF0000000ull);
+                    next = Pack7(next);
                     const uint32_t length = 7 * literals;
                     bits |= (length == 56 ? next : next & ((uint64_t(1) << length) - 1)) << count;
                     count += length;
@@ -114,12 +146,15 @@ public:
             }
             const uint32_t command = (m_Words[byte >> 2] >> (8 * (byte & 3))) & 0xFF;
             ++byte;
-            const uint32_t length = (command & 0x80) == 0 ? 7 : (command & 0x3F) * m_RunUnit;
+            const bool run = (command & 0x80) != 0;
+            const uint32_t length = run ? (command & 0x3F) * m_RunUnit : 7;
             left -= left < length ? left : length;
-            if ((command & 0x80) == 0)
+            if (length < 64 - count)
             {
-                bits |= uint64_t(command) << count;
-                count += 7;
+                // A literal or a run the buffer holds, without a branch on which.
+                const uint64_t ones = (uint64_t(1) << length) - 1;
+                bits |= (run ? ((command & 0x40) != 0 ? ones : 0) : command) << count;
+                count += length;
             }
             else
             {
@@ -132,6 +167,23 @@ public:
     }
 
 private:
+    // The eight command bytes from byte on (byte + 8 within the stream; the words hold their
+    // bytes lowest first, as the machine does).
+    uint64_t Load8(uint64_t byte) const
+    {
+        uint64_t next;
+        std::memcpy(&next, reinterpret_cast<const uint8_t*>(m_Words) + byte, 8);
+        return next;
+    }
+
+    // The low seven bits of every byte packed together: pairs, then fours, then eight.
+    static uint64_t Pack7(uint64_t next)
+    {
+        next = (next & 0x007F007F007F007Full) | ((next >> 1) & 0x3F803F803F803F80ull);
+        next = (next & 0x00003FFF00003FFFull) | ((next >> 2) & 0x0FFFC0000FFFC000ull);
+        return (next & 0x000000000FFFFFFFull) | ((next >> 4) & 0x00FFFFFFF0000000ull);
+    }
+
     const uint32_t* m_Words;
     uint64_t m_Byte, m_End;
     uint32_t m_RunUnit;
@@ -207,6 +259,9 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     uint16_t baseWords[(0xFFFF + 31) / 32];
     uint8_t baseCounts[(0xFFFF + 31) / 32];
     uint32_t baseBits = 0, baseUsed = 0;
+    // The group's rows combined before their bits are placed on the base row's columns.
+    uint32_t compact[(0xFFFF + 31) / 32];
+    uint32_t compactWords = 0;
     bool ok = true;
     if (hasBase)
     {
@@ -234,6 +289,8 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             std::memset(base + w, 0, size_t(k) * 4);
             w += k;
         });
+        compactWords = (baseBits + 31) / 32;
+        std::memset(compact, 0, size_t(compactWords) * 4);
     }
     RowStreamDecoder reader(streams, begin, end, runUnit);
     const uint32_t within = uint32_t(row & (groupSize - 1));
@@ -250,34 +307,29 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         }
         else if (baseBits != 0)
         {
-            // The i-th decoded bit belongs to the column of the i-th set bit of the base row: the
-            // row is (baseBits + 31) / 32 words, whose bits go out a base word at a time as soon
-            // as they cover its set bits.
-            uint64_t pending = 0;
-            uint32_t pendingBits = 0, i = 0;
-            ok = reader.Row((baseBits + 31) / 32, [&](uint32_t v) {
-                pending |= uint64_t(v) << pendingBits;
-                pendingBits += 32;
-                for (; i < baseUsed && baseCounts[i] <= pendingBits; ++i)
-                {
-                    const uint32_t count = baseCounts[i], w = baseWords[i];
-                    out[w] ^= DepositBits(uint32_t(pending & ((uint64_t(1) << count) - 1)), base[w], count);
-                    pending >>= count;
-                    pendingBits -= count;
-                }
-            }, [&](uint32_t k) {
-                // Past the bits still pending the base words take zeros and stay as they are.
-                uint64_t total = pendingBits + 32ull * k;
-                for (; i < baseUsed && baseCounts[i] <= total; ++i)
-                {
-                    const uint32_t count = baseCounts[i], w = baseWords[i];
-                    if (pending != 0)
-                        out[w] ^= DepositBits(uint32_t(pending & ((uint64_t(1) << count) - 1)), base[w], count);
-                    pending >>= count;
-                    total -= count;
-                }
-                pendingBits = uint32_t(total);
-            });
+            // The i-th decoded bit belongs to the column of the i-th set bit of the base row. That
+            // placing is the same for every row of the group, so the rows are combined as they
+            // come, (baseBits + 31) / 32 words each, and their bits placed once at the end.
+            uint32_t j = 0;
+            ok = reader.Row(compactWords, [&](uint32_t v) { compact[j++] ^= v; }, [&](uint32_t k) { j += k; });
+        }
+    }
+    if (ok && hasBase && baseBits != 0)
+    {
+        // The combined bits go out a base word at a time, as many as its set bits.
+        uint64_t window = 0;
+        uint32_t have = 0, j = 0;
+        for (uint32_t i = 0; i < baseUsed; ++i)
+        {
+            const uint32_t count = baseCounts[i], w = baseWords[i];
+            if (have < count)
+            {
+                window |= uint64_t(compact[j++]) << have;
+                have += 32;
+            }
+            out[w] ^= DepositBits(uint32_t(window & ((uint64_t(1) << count) - 1)), base[w], count);
+            window >>= count;
+            have -= count;
         }
     }
     query.ArenaRestore(mark);

@@ -494,3 +494,49 @@ TEST(BitStreamOcclusion, CodesLongerThanALookUpStepDecodeBitByBitPastIt)
     for (size_t n = 1; n < stream.size(); ++n)
         EXPECT_EQ(nullptr, Convert(std::vector<uint8_t>(stream.begin(), stream.begin() + long(n)))) << n;
 }
+
+TEST(BitStreamOcclusion, ReadingOnlyTheSymbolsReadsOnePerBlockAndCodedQuadrantAndFailsWhereTheConversionDoes)
+{
+    // Cells 2 x 2 checkerboards, so that every quadrant at every level is coded: a block symbol,
+    // then the symbols of its quadrants (a 2 x 2 block's own symbol is its cells).
+    struct Case
+    {
+        uint32_t side, symbols;
+    };
+    for (const Case& c : {Case{2, 1}, Case{4, 5}, Case{8, 21}, Case{16, 85}})
+    {
+        BitStreamOcclusionDesc d = FourLeaves(1);
+        d.columns = d.rows = c.side;
+        d.cells.clear();
+        for (uint32_t y = 0; y < c.side; ++y)
+            for (uint32_t x = 0; x < c.side; ++x)
+                d.cells.push_back(uint8_t((x + y) & 1));
+        d.columnMap = {0, 1};
+        d.rowMap = {0, 1, 1, -1, 0};
+        const std::vector<uint8_t> stream = EncodeBitStreamOcclusion(d);
+        uint64_t symbols = 0;
+        EXPECT_TRUE(ReadBitStreamOcclusionSymbols(stream.data(), stream.size(), &symbols)) << c.side;
+        EXPECT_EQ(c.symbols, symbols) << c.side;
+    }
+    // A random matrix with blocks inside it and on its edges, cut anywhere: the reading fails
+    // exactly where the conversion does.
+    BitStreamOcclusionDesc d = FourLeaves(3);
+    d.columns = 37;
+    d.rows = 23;
+    std::mt19937 random(31);
+    d.cells.clear();
+    for (uint32_t i = 0; i < d.columns * d.rows; ++i)
+        d.cells.push_back(uint8_t(random() % 3 == 0));
+    d.columnMap = {0, 36, -1, 8, 9, 17, 1, 30};
+    d.rowMap = {0, 22, 7, -1, 15};
+    const std::vector<uint8_t> stream = EncodeBitStreamOcclusion(d);
+    for (size_t n = 0; n <= stream.size(); ++n)
+    {
+        uint64_t symbols = 0;
+        EXPECT_EQ(MeasureBitStreamOcclusion(stream.data(), n) != 0, ReadBitStreamOcclusionSymbols(stream.data(), n, &symbols))
+            << n;
+    }
+    uint64_t symbols = 0;
+    ASSERT_TRUE(ReadBitStreamOcclusionSymbols(stream.data(), stream.size(), &symbols));
+    EXPECT_GT(symbols, 37u * 23u / 16u);
+}
