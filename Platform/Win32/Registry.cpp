@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Platform/Win32/RegistryFileReader.h"
+#include "Platform/Win32/RegistryFileWatch.h"
 #include "Platform/Win32/RegistryStore.h"
 #include "PlatformDependent/Win/FileSystemServices.h"
 #include "PlatformDependent/Win/SpecialFolders.h"
@@ -92,7 +93,8 @@ EngineString RootFile(int root) { return AppendPathName(GetRegistryStoreFolder()
 // A store beyond this size is treated as damaged rather than read into memory.
 const off_t kMaxStoreBytes = 64 * 1024 * 1024;
 // A file changed this recently may change again within the file system's time stamp
-// granularity without a visible difference: its cache entry is confirmed by content.
+// granularity without a visible difference: its cache entry is confirmed by the watch (nothing
+// written to it since it was read) or else by content.
 const time_t kRacyChangeSeconds = 2;
 
 typedef std::shared_ptr<const RegistryStore> StoreSnapshot;
@@ -192,6 +194,13 @@ RegistryFileReader& Reader()
     return *reader;
 }
 
+// Tells which root files changed since they were read; guarded by the cache lock.
+RegistryFileWatch& Watch()
+{
+    static RegistryFileWatch* watch = new RegistryFileWatch();
+    return *watch;
+}
+
 LONG Damaged(const EngineString& path)
 {
     DebugStringToFile("The registry store file '" + path + "' is damaged; it is read as empty and not rewritten", 0,
@@ -235,15 +244,20 @@ LONG Load(int root, StoreSnapshot& store)
     size_t same = 0;
     if (cached.Describes(path, info))
     {
-        // Settled: the time stamps tell. Changed lately: the content tells, in the one read
-        // that also serves the parse when it differs.
-        const RegistryFileReader::Result read =
-            cached.trusted ? RegistryFileReader::kSame
-                           : Reader().ReadUnlessSame(fd, info.st_size, cached.Content(), [&cached]() { return cached.FileToRead(); },
-                                                     text, &same);
+        // Settled: the time stamps tell. Changed lately: the watch tells when nothing was
+        // written to the file since it was read, else the content does, in the one read that
+        // also serves the parse when it differs.
+        RegistryFileReader::Result read = RegistryFileReader::kSame;
+        if (!cached.trusted && !Watch().Unchanged(root, info.st_dev, info.st_ino))
+        {
+            Watch().Begin(root, fd, info.st_dev, info.st_ino);
+            read = Reader().ReadUnlessSame(fd, info.st_size, cached.Content(), [&cached]() { return cached.FileToRead(); },
+                                           text, &same);
+        }
         close(fd);
         if (read == RegistryFileReader::kFailed)
         {
+            Watch().Drop(root);
             if (text != nullptr)
                 cached.Forget();
             return Damaged(path);
@@ -259,10 +273,12 @@ LONG Load(int root, StoreSnapshot& store)
     else
     {
         text = cached.FileToRead();
+        Watch().Begin(root, fd, info.st_dev, info.st_ino);
         const bool read = Reader().Read(fd, info.st_size, *text, inPlace ? cached.parsedFile.get() : nullptr, &same);
         close(fd);
         if (!read)
         {
+            Watch().Drop(root);
             cached.Forget();
             return Damaged(path);
         }
@@ -285,7 +301,10 @@ LONG Load(int root, StoreSnapshot& store)
     cached.Forget();
     std::shared_ptr<RegistryStore> parsed = std::make_shared<RegistryStore>();
     if (!parsed->Parse(text))
+    {
+        Watch().Drop(root);
         return Damaged(path);
+    }
     cached.Remember(path, info, parsed, text, RegistryText());
     store = parsed;
     return LONG(ERROR_SUCCESS);
@@ -298,6 +317,7 @@ void RememberSaved(int root, const EngineString& path, const EngineString& text,
     std::lock_guard<std::mutex> guard(CacheLock());
     CachedRoot& cached = Cached(root);
     cached.Forget();
+    Watch().Drop(root); // the file written was not watched before it was written
     if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return;
     cached.Remember(path, info, std::make_shared<RegistryStore>(saved), nullptr, std::make_shared<RegistryFile>(text));
