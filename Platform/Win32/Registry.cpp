@@ -1,5 +1,4 @@
 #include "Platform/Win32/Registry.h"
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +9,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "Platform/Win32/RegistryFileReader.h"
+#include "Platform/Win32/RegistryFileWatch.h"
 #include "Platform/Win32/RegistryStore.h"
 #include "PlatformDependent/Win/FileSystemServices.h"
 #include "PlatformDependent/Win/SpecialFolders.h"
@@ -92,11 +93,9 @@ EngineString RootFile(int root) { return AppendPathName(GetRegistryStoreFolder()
 // A store beyond this size is treated as damaged rather than read into memory.
 const off_t kMaxStoreBytes = 64 * 1024 * 1024;
 // A file changed this recently may change again within the file system's time stamp
-// granularity without a visible difference: its cache entry is confirmed by content.
+// granularity without a visible difference: its cache entry is confirmed by the watch (nothing
+// written to it since it was read) or else by content.
 const time_t kRacyChangeSeconds = 2;
-// Files are read in pieces of this size, each compared while it is still in the cache (the
-// content check makes no copy of the whole file).
-const size_t kReadPiece = 256 * 1024;
 
 typedef std::shared_ptr<const RegistryStore> StoreSnapshot;
 
@@ -188,81 +187,18 @@ const StoreSnapshot& EmptyStore()
     return *empty;
 }
 
-// The length of the common start of a and b (size bytes each).
-size_t CommonStart(const char* a, const char* b, size_t size)
+// Reads the store files; its piece buffer is guarded by the cache lock.
+RegistryFileReader& Reader()
 {
-    size_t at = 0;
-    while (at + 64 <= size && std::memcmp(a + at, b + at, 64) == 0)
-        at += 64;
-    while (at < size && a[at] == b[at])
-        ++at;
-    return at;
+    static RegistryFileReader* reader = new RegistryFileReader();
+    return *reader;
 }
 
-// Reads the open file's size bytes from its start (the file may not grow past the limit while
-// it is read). With before, same is how many bytes at the start are those of before's text.
-bool ReadDescriptor(int fd, off_t size, RegistryFile* text, const RegistryFile* before, size_t* same)
+// Tells which root files changed since they were read; guarded by the cache lock.
+RegistryFileWatch& Watch()
 {
-    const size_t capacity = size_t(size) + 1;
-    char* const bytes = text->Prepare(capacity);
-    size_t done = 0;
-    bool matching = before != nullptr;
-    *same = 0;
-    while (done < capacity)
-    {
-        const ssize_t n = pread(fd, bytes + done, capacity - done < kReadPiece ? capacity - done : kReadPiece, off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (matching)
-        {
-            const size_t comparable = done >= before->size() ? 0 : std::min(size_t(n), before->size() - done);
-            if (comparable != 0 && std::memcmp(bytes + done, before->data() + done, comparable) == 0)
-                *same += comparable;
-            else
-                *same += CommonStart(bytes + done, before->data() + done, comparable);
-            matching = comparable == size_t(n) && *same == done + size_t(n);
-        }
-        done += size_t(n);
-    }
-    if (done > size_t(size))
-        return false; // grew while being read: a writer that does not use the lock
-    text->Fill(done);
-    if (*same > done)
-        *same = done;
-    return true;
-}
-
-enum class Comparison { kSame, kDifferent, kFailed };
-
-// Whether the open file holds exactly the text, read piece by piece from its start: kFailed
-// where reading it whole would fail (a read error, or grown past size while being read).
-// Called under the cache lock, which guards the piece buffer.
-Comparison CompareDescriptor(int fd, off_t size, const RegistryFile& text)
-{
-    static char* piece = new char[kReadPiece];
-    const size_t limit = size_t(size) + 1;
-    size_t done = 0;
-    while (done < limit)
-    {
-        const size_t want = limit - done < kReadPiece ? limit - done : kReadPiece;
-        const ssize_t n = pread(fd, piece, want, off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Comparison::kFailed;
-        if (n == 0)
-            break;
-        if (done + size_t(n) > size_t(size))
-            return Comparison::kFailed;
-        if (done + size_t(n) > text.size() || std::memcmp(piece, text.data() + done, size_t(n)) != 0)
-            return Comparison::kDifferent;
-        done += size_t(n);
-    }
-    return done == text.size() ? Comparison::kSame : Comparison::kDifferent;
+    static RegistryFileWatch* watch = new RegistryFileWatch();
+    return *watch;
 }
 
 LONG Damaged(const EngineString& path)
@@ -301,32 +237,51 @@ LONG Load(int root, StoreSnapshot& store)
     }
     std::lock_guard<std::mutex> guard(CacheLock());
     CachedRoot& cached = Cached(root);
+    // While the store the cache holds may be re-parsed in place, the read also finds how much
+    // of the file's start is as before.
+    const bool inPlace = cached.store != nullptr && cached.store.use_count() == 1 && cached.parsedFile != nullptr;
+    std::shared_ptr<RegistryFile> text;
+    size_t same = 0;
     if (cached.Describes(path, info))
     {
-        // Settled: the time stamps tell. Changed lately: the content tells, without a parse.
-        const Comparison same = cached.trusted ? Comparison::kSame : CompareDescriptor(fd, info.st_size, cached.Content());
-        if (same != Comparison::kDifferent)
+        // Settled: the time stamps tell. Changed lately: the watch tells when nothing was
+        // written to the file since it was read, else the content does, in the one read that
+        // also serves the parse when it differs.
+        RegistryFileReader::Result read = RegistryFileReader::kSame;
+        if (!cached.trusted && !Watch().Unchanged(root, info.st_dev, info.st_ino))
         {
-            close(fd);
-            if (same == Comparison::kFailed)
-                return Damaged(path);
+            Watch().Begin(root, fd, info.st_dev, info.st_ino);
+            read = Reader().ReadUnlessSame(fd, info.st_size, cached.Content(), [&cached]() { return cached.FileToRead(); },
+                                           text, &same);
+        }
+        close(fd);
+        if (read == RegistryFileReader::kFailed)
+        {
+            Watch().Drop(root);
+            if (text != nullptr)
+                cached.Forget();
+            return Damaged(path);
+        }
+        if (read == RegistryFileReader::kSame)
+        {
             if (!cached.trusted)
                 cached.Trust();
             store = cached.store;
             return LONG(ERROR_SUCCESS);
         }
     }
-    // While the store the cache holds may be re-parsed in place, the read also finds how much
-    // of the file's start is as before.
-    const bool inPlace = cached.store != nullptr && cached.store.use_count() == 1 && cached.parsedFile != nullptr;
-    const std::shared_ptr<RegistryFile> text = cached.FileToRead();
-    size_t same = 0;
-    const bool read = ReadDescriptor(fd, info.st_size, text.get(), inPlace ? cached.parsedFile.get() : nullptr, &same);
-    close(fd);
-    if (!read)
+    else
     {
-        cached.Forget();
-        return Damaged(path);
+        text = cached.FileToRead();
+        Watch().Begin(root, fd, info.st_dev, info.st_ino);
+        const bool read = Reader().Read(fd, info.st_size, *text, inPlace ? cached.parsedFile.get() : nullptr, &same);
+        close(fd);
+        if (!read)
+        {
+            Watch().Drop(root);
+            cached.Forget();
+            return Damaged(path);
+        }
     }
     // A store no one else holds is brought up to date in place when only some values changed
     // (the old file then serves the next read); else the new text is parsed whole.
@@ -346,7 +301,10 @@ LONG Load(int root, StoreSnapshot& store)
     cached.Forget();
     std::shared_ptr<RegistryStore> parsed = std::make_shared<RegistryStore>();
     if (!parsed->Parse(text))
+    {
+        Watch().Drop(root);
         return Damaged(path);
+    }
     cached.Remember(path, info, parsed, text, RegistryText());
     store = parsed;
     return LONG(ERROR_SUCCESS);
@@ -359,6 +317,7 @@ void RememberSaved(int root, const EngineString& path, const EngineString& text,
     std::lock_guard<std::mutex> guard(CacheLock());
     CachedRoot& cached = Cached(root);
     cached.Forget();
+    Watch().Drop(root); // the file written was not watched before it was written
     if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return;
     cached.Remember(path, info, std::make_shared<RegistryStore>(saved), nullptr, std::make_shared<RegistryFile>(text));

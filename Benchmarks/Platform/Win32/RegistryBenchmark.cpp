@@ -1,6 +1,6 @@
 // Reading one value from a PlayerPrefs-sized store of 60,000 values: the cached store once its
-// file is settled, the first read after the file changed (read and parse), against the peer of
-// only reading the file into memory with read().
+// file is settled, the first read after the file changed (read and parse), against the peers of
+// only reading the file into memory with read(), settled and right after the same rewrite.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -99,19 +99,40 @@ void BM_RegistryQueryAfterTheFileChanged(benchmark::State& state)
     }
 }
 
+// One read() of the whole store file into a buffer, as the peers do it.
+bool ReadWhole(const Fixture& f, std::string& buffer)
+{
+    const int fd = open(f.store.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd != -1 ? read(fd, &buffer[0], buffer.size()) : -1;
+    if (fd != -1)
+        close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+    return n == ssize_t(f.text.size());
+}
+
 void BM_ReadStoreFileOnly(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     std::string buffer(f.text.size() + 1, '\0');
     for (auto _ : state)
-    {
-        const int fd = open(f.store.c_str(), O_RDONLY | O_CLOEXEC);
-        const ssize_t n = fd != -1 ? read(fd, &buffer[0], buffer.size()) : -1;
-        if (fd != -1)
-            close(fd);
-        if (n != ssize_t(f.text.size()))
+        if (!ReadWhole(f, buffer))
             state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(buffer.data());
+}
+
+// The same read right after the same rewrite as BM_RegistryQueryAfterTheFileChanged makes
+// (untimed): the file's pages are the freshly written ones.
+void BM_ReadStoreFileAfterTheRewrite(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    std::string buffer(f.text.size() + 1, '\0');
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        f.text[f.text.size() - 2] = f.text[f.text.size() - 2] == '0' ? '1' : '0';
+        f.Write();
+        state.ResumeTiming();
+        if (!ReadWhole(f, buffer))
+            state.SkipWithError("read failed");
     }
 }
 }
@@ -119,4 +140,5 @@ void BM_ReadStoreFileOnly(benchmark::State& state)
 BENCHMARK(BM_RegistryQuerySettledStore);
 BENCHMARK(BM_RegistryQueryAfterTheFileChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStoreFileOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStoreFileAfterTheRewrite)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,0 +1,109 @@
+#include "Platform/Win32/RegistryFileReader.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+// The length of the common start of a and b (size bytes each).
+size_t CommonStart(const char* a, const char* b, size_t size)
+{
+    size_t at = 0;
+    while (at + 64 <= size && std::memcmp(a + at, b + at, 64) == 0)
+        at += 64;
+    while (at < size && a[at] == b[at])
+        ++at;
+    return at;
+}
+}
+
+RegistryFileReader::RegistryFileReader(size_t pieceSize)
+    : m_PieceSize(pieceSize != 0 ? pieceSize : 1), m_Piece(new char[m_PieceSize])
+{
+}
+
+bool RegistryFileReader::ReadRest(int fd, off_t size, char* bytes, size_t& done, const RegistryFile* before, size_t* same,
+                                  bool matching) const
+{
+    // One byte past the size, to see a file that grew.
+    const size_t capacity = size_t(size) + 1;
+    while (done < capacity)
+    {
+        const ssize_t n = pread(fd, bytes + done, capacity - done < m_PieceSize ? capacity - done : m_PieceSize, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (matching)
+        {
+            const size_t comparable = done >= before->size() ? 0 : std::min(size_t(n), before->size() - done);
+            if (comparable != 0 && std::memcmp(bytes + done, before->data() + done, comparable) == 0)
+                *same += comparable;
+            else
+                *same += CommonStart(bytes + done, before->data() + done, comparable);
+            matching = comparable == size_t(n) && *same == done + size_t(n);
+        }
+        done += size_t(n);
+    }
+    return done <= size_t(size); // else grown while being read: a writer that does not use the lock
+}
+
+bool RegistryFileReader::Read(int fd, off_t size, RegistryFile& text, const RegistryFile* before, size_t* same) const
+{
+    char* const bytes = text.Prepare(size_t(size) + 1);
+    size_t done = 0;
+    *same = 0;
+    if (!ReadRest(fd, size, bytes, done, before, same, before != nullptr))
+        return false;
+    text.Fill(done);
+    if (*same > done)
+        *same = done;
+    return true;
+}
+
+RegistryFileReader::Result RegistryFileReader::ReadUnlessSame(int fd, off_t size, const RegistryFile& before,
+                                                              const std::function<std::shared_ptr<RegistryFile>()>& fileToRead,
+                                                              std::shared_ptr<RegistryFile>& text, size_t* same)
+{
+    char* const piece = m_Piece.get();
+    const size_t limit = size_t(size) + 1;
+    size_t done = 0, n = 0;
+    while (done < limit)
+    {
+        const ssize_t got = pread(fd, piece, limit - done < m_PieceSize ? limit - done : m_PieceSize, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return kFailed;
+        n = size_t(got);
+        if (n == 0)
+            break;
+        if (done + n > size_t(size))
+            return kFailed;
+        if (done + n > before.size() || std::memcmp(piece, before.data() + done, n) != 0)
+            break;
+        done += n;
+    }
+    if (n == 0 && done == before.size())
+        return kSame;
+    // The file's text is before's up to done, then the piece (n bytes, none at the end of a
+    // file shorter than before) and whatever follows it.
+    text = fileToRead();
+    char* const bytes = text->Prepare(limit);
+    if (done != 0)
+        std::memcpy(bytes, before.data(), done);
+    const size_t comparable = done >= before.size() ? 0 : std::min(n, before.size() - done);
+    *same = done + CommonStart(piece, before.data() + done, comparable);
+    if (n != 0)
+    {
+        std::memcpy(bytes + done, piece, n);
+        done += n;
+        if (!ReadRest(fd, size, bytes, done, nullptr, same, false))
+            return kFailed;
+    }
+    text->Fill(done);
+    return kDifferent;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Reads a registry store file into a RegistryFile, or tells that it still holds a text read
+// before, reading its bytes once either way. Pieces of the file are read and compared while
+// they are still in the cache.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <sys/types.h>
+#include "Platform/Win32/RegistryStore.h"
+
+class RegistryFileReader
+{
+public:
+    enum Result { kSame, kDifferent, kFailed };
+    static const size_t kPieceSize = 256 * 1024;
+
+    explicit RegistryFileReader(size_t pieceSize = kPieceSize);
+
+    // Reads the open file's bytes from its start into text; it holds at most size bytes (false
+    // when it grew past them while being read, and on a read error). With before, same is how
+    // many bytes at the start are those of before's text.
+    bool Read(int fd, off_t size, RegistryFile& text, const RegistryFile* before, size_t* same) const;
+    // Whether the open file holds exactly before's text: read piece by piece into the reader's
+    // own buffer while every byte is before's (kSame: nothing else is made). From the first
+    // difference on it is read into text, a file fileToRead gives, as Read reads it, the bytes
+    // compared so far copied from before's text, and same is how many bytes at the start are
+    // before's (kDifferent). kFailed where Read would fail; text is then null unless the file
+    // differed before that. One reader serves one caller at a time.
+    Result ReadUnlessSame(int fd, off_t size, const RegistryFile& before,
+                          const std::function<std::shared_ptr<RegistryFile>()>& fileToRead,
+                          std::shared_ptr<RegistryFile>& text, size_t* same);
+
+private:
+    // Reads from offset done (the bytes before it in place) on; same and matching as Read
+    // counts them so far.
+    bool ReadRest(int fd, off_t size, char* bytes, size_t& done, const RegistryFile* before, size_t* same, bool matching) const;
+
+    size_t m_PieceSize;
+    std::unique_ptr<char[]> m_Piece;
+};

@@ -1,0 +1,153 @@
+// The store file reader: a file that holds the text read before is told the same without a
+// copy; any other file is read whole, once, with the count of bytes it starts with alike, at
+// every place of the first difference against the read pieces; a file that grew past its size
+// or cannot be read fails.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include "Platform/Win32/RegistryFileReader.h"
+#include "Tests/PlatformDependent/Win/TempFolder.h"
+
+namespace RegistryFileReaderTestsLocal
+{
+struct ReadCase
+{
+    const char* what;
+    std::string before, file;
+};
+
+std::string Long(size_t size, size_t changeAt = std::string::npos)
+{
+    std::string text;
+    for (size_t i = 0; i < size; ++i)
+        text += char('a' + i % 23);
+    if (changeAt < size)
+        text[changeAt] = '#';
+    return text;
+}
+
+const ReadCase kReadCases[] = {
+    {"the same text", Long(100), Long(100)},
+    {"both empty", "", ""},
+    {"an empty file after a text", Long(20), ""},
+    {"a text after an empty one", "", Long(20)},
+    {"the first byte changed", Long(100), Long(100, 0)},
+    {"the last byte of a piece changed", Long(100), Long(100, 6)},
+    {"the first byte of a piece changed", Long(100), Long(100, 7)},
+    {"a byte in the middle changed", Long(100), Long(100, 50)},
+    {"the last byte changed", Long(100), Long(100, 99)},
+    {"longer, the text before its start", Long(50), Long(53)},
+    {"longer by a piece and more", Long(49), Long(70)},
+    {"shorter, the start of the text before", Long(53), Long(50)},
+    {"shorter at a piece's end", Long(56), Long(49)},
+    {"longer and changed past the text before", Long(30), Long(80, 60)},
+};
+
+size_t CommonPrefix(const std::string& a, const std::string& b)
+{
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+class RegistryFileReaderTest : public testing::Test
+{
+protected:
+    int Open(const std::string& text)
+    {
+        const std::string path = std::string(m_Folder.Sub("store.reg").c_str());
+        std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << text;
+        return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    TempFolder m_Folder;
+};
+
+TEST_F(RegistryFileReaderTest, AFileIsTheTextBeforeOrIsReadWholeWithItsCommonStart)
+{
+    // Pieces of 7 bytes: differences fall on every place within and across pieces.
+    for (const size_t pieceSize : {size_t(7), RegistryFileReader::kPieceSize})
+    {
+        RegistryFileReader reader(pieceSize);
+        for (const ReadCase& c : kReadCases)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(pieceSize));
+            const RegistryFile before(c.before.c_str());
+            const int fd = Open(c.file);
+            ASSERT_NE(-1, fd);
+            int filesTaken = 0;
+            std::shared_ptr<RegistryFile> text;
+            size_t same = 12345;
+            const RegistryFileReader::Result result = reader.ReadUnlessSame(
+                fd, off_t(c.file.size()), before,
+                [&filesTaken]() {
+                    ++filesTaken;
+                    return std::make_shared<RegistryFile>();
+                },
+                text, &same);
+            const bool equal = c.before == c.file;
+            EXPECT_EQ(equal ? RegistryFileReader::kSame : RegistryFileReader::kDifferent, result);
+            EXPECT_EQ(equal ? 0 : 1, filesTaken);
+            if (!equal && text != nullptr)
+            {
+                EXPECT_EQ(c.file, std::string(text->data(), text->size()));
+                EXPECT_EQ(CommonPrefix(c.before, c.file), same);
+            }
+            EXPECT_EQ(equal, text == nullptr);
+            // Read gives the same text and count.
+            RegistryFile read;
+            size_t readSame = 12345;
+            ASSERT_TRUE(reader.Read(fd, off_t(c.file.size()), read, &before, &readSame));
+            EXPECT_EQ(c.file, std::string(read.data(), read.size()));
+            EXPECT_EQ(CommonPrefix(c.before, c.file), readSame);
+            close(fd);
+        }
+    }
+}
+
+TEST_F(RegistryFileReaderTest, AFileGrownPastItsSizeOrUnreadableFails)
+{
+    RegistryFileReader reader(7);
+    const std::string text = Long(40);
+    const RegistryFile before(text.c_str());
+    const auto newFile = []() { return std::make_shared<RegistryFile>(); };
+    struct GrownCase
+    {
+        const char* what;
+        std::string file;
+        size_t size; // as the caller saw it, before the file grew
+        bool differsBeforeTheGrowth;
+    };
+    const GrownCase cases[] = {
+        {"the text before, then more", text + "more", text.size(), false},
+        {"grown within the text before's size", text, 20, false},
+        {"changed, then grown", Long(40, 3) + "more", text.size(), true},
+        {"changed, then grown by a byte", Long(40, 3) + "x", text.size(), true},
+    };
+    for (const GrownCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int fd = Open(c.file);
+        ASSERT_NE(-1, fd);
+        std::shared_ptr<RegistryFile> read;
+        size_t same = 0;
+        EXPECT_EQ(RegistryFileReader::kFailed, reader.ReadUnlessSame(fd, off_t(c.size), before, newFile, read, &same));
+        EXPECT_EQ(c.differsBeforeTheGrowth, read != nullptr);
+        RegistryFile whole;
+        EXPECT_FALSE(reader.Read(fd, off_t(c.size), whole, &before, &same));
+        close(fd);
+    }
+    // A descriptor that cannot be read.
+    const int fd = open(m_Folder.Sub("store.reg").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_NE(-1, fd);
+    std::shared_ptr<RegistryFile> read;
+    size_t same = 0;
+    EXPECT_EQ(RegistryFileReader::kFailed, reader.ReadUnlessSame(fd, off_t(text.size()), before, newFile, read, &same));
+    EXPECT_EQ(nullptr, read);
+    RegistryFile whole;
+    EXPECT_FALSE(reader.Read(fd, off_t(text.size()), whole, nullptr, &same));
+    close(fd);
+}
+}
