@@ -8,7 +8,8 @@
 #   resource manager and built-in resources, unloading unused assets, and the
 #   download cache with its cached requests (SHA-1 through OpenSSL);
 # - the web requests of Runtime/Export (libcurl with OpenSSL; the system proxy
-#   setting comes from the Win32 stand-in).
+#   setting comes from the Win32 stand-in). libcurl is loaded when the first request
+#   starts, so only its headers are used here.
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 vorna_library(serialize SUBSYSTEM 3
@@ -29,5 +30,7 @@ vorna_library(serialize SUBSYSTEM 3
         Runtime/Misc/AsyncCachedVornaWebStream.h Runtime/Misc/AsyncCachedVornaWebStream.cpp
         Runtime/Misc/WWWCached.h Runtime/Misc/WWWCached.cpp
         Runtime/Export/WWW.h Runtime/Export/WWW.cpp Runtime/Export/WWWCurl.h Runtime/Export/WWWCurl.cpp
+        Runtime/Export/CurlLibrary.h Runtime/Export/CurlLibrary.cpp
   DEPS webstream objects win32 core
-  PUBLIC_LIBS CURL::libcurl OpenSSL::Crypto)
+  PUBLIC_LIBS OpenSSL::Crypto ${CMAKE_DL_LIBS})
+target_include_directories(serialize PUBLIC $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)

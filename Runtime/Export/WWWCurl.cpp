@@ -2,7 +2,7 @@
 // transfer's options; libcurl callbacks; body growth and web-stream feeding; the
 // request's operations.
 #include "Runtime/Export/WWWCurl.h"
-#include <curl/curl.h>
+#include "Runtime/Export/CurlLibrary.h"
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -28,12 +28,6 @@ const char kCancelledText[] = "WWW request was cancelled";
 std::mutex s_SettingsLock;
 EngineString* s_CertificateAuthorityFile = nullptr;
 std::atomic<int> s_MaxRedirects(kDefaultWWWMaxRedirects);
-
-void InitializeCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 char* CopyText(const char* text)
 {
@@ -152,7 +146,11 @@ WWWCurl::WWWCurl(const char* url, const void* postData, int postLength, const WW
         std::memcpy(m_PostData, postData, size_t(postLength));
         m_PostLength = postLength;
     }
-    InitializeCurlOnce();
+    if (CurlLibrary::Get() == nullptr)
+    {
+        Fail("Error when creating request. The web request library could not be loaded.");
+        return;
+    }
     m_Thread.SetName("WWW download");
     m_Thread.Run(DownloadThread, this);
 }
@@ -178,7 +176,7 @@ WWWCurl::~WWWCurl()
     VORNA_FREE(kMemCurl, m_PostData);
     VORNA_FREE(kMemCurl, m_Url);
     if (m_HeaderList != nullptr)
-        curl_slist_free_all(m_HeaderList);
+        CurlLibrary::Get()->slistFreeAll(m_HeaderList);
 }
 
 // ---- The download thread --------------------------------------------------------------
@@ -203,11 +201,12 @@ void* WWWCurl::DownloadThread(void* userData)
 
 void WWWCurl::SetUpProxy(CURL* curl)
 {
+    const CurlLibrary& library = *CurlLibrary::Get();
     if (const char* proxy = std::getenv("VORNA_PROXYSERVER"))
     {
         LogPrintf("Setting up proxyserver from VORNA_PROXYSERVER environment variable. Setting to: %s\n",
                   MaskURLCredentials(proxy).c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy);
+        library.easySetopt(curl, CURLOPT_PROXY, proxy);
         return;
     }
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config;
@@ -215,30 +214,31 @@ void WWWCurl::SetUpProxy(CURL* curl)
         return;
     const EngineString proxy = ProxyFromSystemSetting(ConvertWideToUTF8(config.lpszProxy));
     if (!proxy.empty())
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+        library.easySetopt(curl, CURLOPT_PROXY, proxy.c_str());
 }
 
 int WWWCurl::Perform()
 {
-    CURL* curl = curl_easy_init();
+    const CurlLibrary& library = *CurlLibrary::Get();
+    CURL* curl = library.easyInit();
     if (curl == nullptr)
         return 1;
 
-    curl_easy_setopt(curl, CURLOPT_URL, m_Url);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    library.easySetopt(curl, CURLOPT_URL, m_Url);
+    library.easySetopt(curl, CURLOPT_WRITEDATA, this);
+    library.easySetopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
+    library.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    library.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const EngineString authorities = GetWWWCertificateAuthorityFile();
     if (!authorities.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, authorities.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        library.easySetopt(curl, CURLOPT_CAINFO, authorities.c_str());
+    library.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (m_PostData != nullptr)
     {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(m_PostLength));
-        curl_easy_setopt(curl, CURLOPT_READDATA, this);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadCallback);
+        library.easySetopt(curl, CURLOPT_POST, 1L);
+        library.easySetopt(curl, CURLOPT_POSTFIELDSIZE, long(m_PostLength));
+        library.easySetopt(curl, CURLOPT_READDATA, this);
+        library.easySetopt(curl, CURLOPT_READFUNCTION, ReadCallback);
         m_Headers["Content-Length"] = Format("%d", m_PostLength);
     }
     if (!m_Headers.empty())
@@ -246,29 +246,29 @@ int WWWCurl::Perform()
         for (const auto& header : m_Headers)
         {
             const EngineString line = header.first + ": " + header.second;
-            curl_slist* list = curl_slist_append(m_HeaderList, line.c_str());
+            curl_slist* list = library.slistAppend(m_HeaderList, line.c_str());
             if (list != nullptr)
                 m_HeaderList = list;
         }
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_HeaderList);
+        library.easySetopt(curl, CURLOPT_HTTPHEADER, m_HeaderList);
     }
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    library.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    library.easySetopt(curl, CURLOPT_XFERINFODATA, this);
+    library.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    library.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     // Bounded: a server redirecting to itself would otherwise be asked without end.
     const int maxRedirects = GetWWWMaxRedirects();
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(maxRedirects));
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_CurlError);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderCallback);
+    library.easySetopt(curl, CURLOPT_MAXREDIRS, long(maxRedirects));
+    library.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    library.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    library.easySetopt(curl, CURLOPT_ERRORBUFFER, m_CurlError);
+    library.easySetopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    library.easySetopt(curl, CURLOPT_HEADERDATA, this);
+    library.easySetopt(curl, CURLOPT_HEADERFUNCTION, HeaderCallback);
     SetUpProxy(curl);
 
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    const CURLcode result = library.easyPerform(curl);
+    library.easyCleanup(curl);
 
     // A cancel or an HTTP status already set the error; otherwise libcurl's message is it.
     if (result != CURLE_OK && !m_Abort.load(std::memory_order_acquire))
@@ -278,7 +278,7 @@ int WWWCurl::Perform()
             std::snprintf(m_Error, kErrorBufferSize, "Too many redirects: more than %d were followed", maxRedirects);
         else if (m_Error[0] == 0)
         {
-            const char* message = m_CurlError[0] != 0 ? m_CurlError : curl_easy_strerror(result);
+            const char* message = m_CurlError[0] != 0 ? m_CurlError : library.easyStrerror(result);
             std::snprintf(m_Error, kErrorBufferSize, "%s", message);
         }
     }
