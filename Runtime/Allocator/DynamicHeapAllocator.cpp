@@ -484,16 +484,7 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPoolWithoutLock(con
                 sched_yield();
             continue;
         }
-        PoolElement* found = nullptr;
-        for (int i = 0; i < kPoolSlots; ++i)
-        {
-            const char* begin = m_SlotBegin[i].load(std::memory_order_acquire);
-            if (begin != nullptr && c >= begin && c < m_SlotEnd[i].load(std::memory_order_acquire))
-            {
-                found = m_SlotPool[i].load(std::memory_order_acquire);
-                break;
-            }
-        }
+        PoolElement* found = ScanPoolSlots(c);
         // The slot loads acquire what the writer stored with release after marking the
         // change, so a slot changed under us shows as a changed sequence here.
         if (m_PoolSequence.load(std::memory_order_relaxed) == before)

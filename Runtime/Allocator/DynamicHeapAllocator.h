@@ -314,6 +314,54 @@ private:
     {
         return reinterpret_cast<CachedBlock*>(static_cast<char*>(p) - sizeof(ProfilerAllocationHeader));
     }
+    // The alignment word in the header of a cached block (its links given).
+    static uint16_t CachedAlignWord(const CachedBlock* b)
+    {
+        uint16_t alignWord;
+        std::memcpy(&alignWord, reinterpret_cast<const char*>(b) + sizeof(ProfilerAllocationHeader) - kHeaderSize + kSizeWordBytes + 2, 2);
+        return alignWord;
+    }
+    // True when a block placed with alignWord keeps its place for align.
+    static bool PlacedFor(uint16_t alignWord, int align)
+    {
+        return alignWord == uint16_t(0xDFA0 | HighestBit(size_t(align))) && (align & (align - 1)) == 0;
+    }
+    // A cached block asked again at the alignment it was placed for keeps its
+    // place, padding, identifier and overhead: only the size, the profiler header
+    // (it held the links) and the guard are new. Returns the user pointer.
+    static void* RenewCachedBlock(CachedBlock* b, size_t size)
+    {
+        char* p = reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader);
+        char* header = p - kHeaderSize;
+        size_t sizeWord;
+        std::memcpy(&sizeWord, header, sizeof(sizeWord));
+        sizeWord = (size << 1) | (sizeWord & 1);
+        std::memcpy(header, &sizeWord, sizeof(sizeWord));
+        std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+        const uint32_t guard = kGuard;
+        std::memcpy(p + size, &guard, 4);
+        return p;
+    }
+    // A live block's requested size and alignment from its header, and the
+    // cache class of the padded size they make (-1: past the largest class).
+    static int CacheClassOfBlock(const void* p, size_t& size, int& align)
+    {
+        size = RequestedSize(p);
+        align = BlockAlign(p);
+        const size_t unrounded = size + size_t(align) + kOverheadBase;
+        return unrounded > kLargestCachedClass ? -1 : s_Classes.classOf[unrounded];
+    }
+    // The pool slot holding c, or null, in one pass over the slots.
+    PoolElement* ScanPoolSlots(const char* c) const
+    {
+        for (int i = 0; i < kPoolSlots; ++i)
+        {
+            const char* begin = m_SlotBegin[i].load(std::memory_order_acquire);
+            if (begin != nullptr && c >= begin && c < m_SlotEnd[i].load(std::memory_order_acquire))
+                return m_SlotPool[i].load(std::memory_order_acquire);
+        }
+        return nullptr;
+    }
     void* PlaceBlock(void* raw, size_t size, int align);
     PoolElement* FindPool(const void* p) const;
     LargeAllocation* FindLargeAllocation(const void* p, LargeAllocation** prev);
@@ -425,29 +473,17 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     --b->pool->cachedCount;
     TakeHeadroom(size);
     // A cached block keeps the header of its last request and stays in the
-    // allocation and bookkeeping counts with it. Asked at the same alignment it
-    // keeps its place, padding, identifier and overhead: only the size, the
-    // profiler header (it held the links) and the guard are new.
-    char* p = reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader);
-    char* header = p - kHeaderSize;
-    uint16_t alignWord;
-    std::memcpy(&alignWord, header + kSizeWordBytes + 2, 2);
-    if (alignWord != uint16_t(0xDFA0 | HighestBit(size_t(align))) || (align & (align - 1)) != 0)
+    // allocation and bookkeeping counts with it.
+    const uint16_t alignWord = CachedAlignWord(b);
+    if (!PlacedFor(alignWord, align))
     {
         const int oldAlign = 1 << (alignWord & 0xF);
         list.tally -= TallyOf(oldAlign);
         m_BookKeepingMemoryUsage += size_t(align) - size_t(oldAlign);
-        return PlaceBlock(RawFromPtr(p), size, align);
+        return PlaceBlock(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align);
     }
     list.tally -= TallyOf(align);
-    size_t sizeWord;
-    std::memcpy(&sizeWord, header, sizeof(sizeWord));
-    sizeWord = (size << 1) | (sizeWord & 1);
-    std::memcpy(header, &sizeWord, sizeof(sizeWord));
-    std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
-    const uint32_t guard = kGuard;
-    std::memcpy(p + size, &guard, 4);
-    return p;
+    return RenewCachedBlock(b, size);
 }
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCached(void* p, size_t* freedSize)
@@ -469,12 +505,11 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
                 return false;
         }
     }
-    const size_t size = RequestedSize(p);
-    const int align = BlockAlign(p);
-    const size_t unrounded = size + size_t(align) + kOverheadBase;
-    if (unrounded > kLargestCachedClass)
+    size_t size;
+    int align;
+    const int c = CacheClassOfBlock(p, size, align);
+    if (c < 0)
         return false;
-    const int c = s_Classes.classOf[unrounded];
     CacheList& list = cache->lists[c];
     if (uint32_t(list.tally) >= s_Classes.mainLimit[c] || pool->allocationCount == pool->cachedCount + 1)
         return false;
@@ -513,20 +548,10 @@ inline __attribute__((always_inline)) void DynamicHeapAllocator::EnterThreadCach
 
 inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPoolWithoutLockInline(const void* p) const
 {
-    const char* c = static_cast<const char*>(p);
     const unsigned before = m_PoolSequence.load(std::memory_order_acquire);
     if ((before & 1) == 0)
     {
-        PoolElement* found = nullptr;
-        for (int i = 0; i < kPoolSlots; ++i)
-        {
-            const char* begin = m_SlotBegin[i].load(std::memory_order_acquire);
-            if (begin != nullptr && c >= begin && c < m_SlotEnd[i].load(std::memory_order_acquire))
-            {
-                found = m_SlotPool[i].load(std::memory_order_acquire);
-                break;
-            }
-        }
+        PoolElement* found = ScanPoolSlots(static_cast<const char*>(p));
         if (m_PoolSequence.load(std::memory_order_relaxed) == before)
             return found;
     }
@@ -542,15 +567,14 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     // least the padded size of its request (reallocations ask for it too). The
     // table gives PaddedSize's class and size; an unrounded size past the largest
     // class pads to kCacheLimit or more.
-    const size_t size = RequestedSize(p);
-    const int align = BlockAlign(p);
-    const size_t unrounded = size + size_t(align) + kOverheadBase;
-    if (unrounded > kLargestCachedClass)
+    size_t size;
+    int align;
+    const int k = CacheClassOfBlock(p, size, align);
+    if (k < 0)
         return false;
     ThreadCache* c = FindThreadCache();
     if (c == nullptr && (c = CreateThreadCache()) == nullptr)
         return false;
-    const int k = s_Classes.classOf[unrounded];
     const size_t classSize = s_Classes.classSize[k];
     EnterThreadCache(c);
     BlockCache& cache = c->blocks;
@@ -604,23 +628,9 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromOw
     c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
     ++c->allocations;
     LeaveThreadCache(c);
-    // Asked at the alignment it was placed for, the block keeps its place,
-    // padding and identifier: only the size, the profiler header (it held the
-    // links) and the guard are new.
-    char* p = reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader);
-    char* header = p - kHeaderSize;
-    uint16_t alignWord;
-    std::memcpy(&alignWord, header + kSizeWordBytes + 2, 2);
-    if (alignWord != uint16_t(0xDFA0 | HighestBit(size_t(align))) || (align & (align - 1)) != 0)
-        return PlaceBlock(RawFromPtr(p), size, align);
-    size_t sizeWord;
-    std::memcpy(&sizeWord, header, sizeof(sizeWord));
-    sizeWord = (size << 1) | (sizeWord & 1);
-    std::memcpy(header, &sizeWord, sizeof(sizeWord));
-    std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
-    const uint32_t guard = kGuard;
-    std::memcpy(p + size, &guard, 4);
-    return p;
+    if (!PlacedFor(CachedAlignWord(b), align))
+        return PlaceBlock(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align);
+    return RenewCachedBlock(b, size);
 }
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateToOwnThreadCache(void* p, size_t* size)
