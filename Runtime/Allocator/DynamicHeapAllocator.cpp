@@ -35,16 +35,6 @@ struct LockingHeapsLock
     ~LockingHeapsLock() { pthread_mutex_unlock(&s_LockingHeapsMutex); }
 };
 
-// The calling thread's caches: heap, its identifier (a later heap at the same
-// address has another) and the cache.
-struct ThreadCacheSlot
-{
-    DynamicHeapAllocator* heap;
-    int identifier;
-    void* cache;
-};
-constexpr int kThreadCacheSlots = 12;
-__attribute__((tls_model("initial-exec"))) thread_local ThreadCacheSlot t_CacheSlots[kThreadCacheSlots];
 // Set once the thread's end has returned its caches: later frees take the lock.
 __attribute__((tls_model("initial-exec"))) thread_local bool t_CachesRetired = false;
 
@@ -93,6 +83,8 @@ bool ProcessBarrierAvailable()
 
 void ProcessBarrier() { syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0); }
 }
+
+__thread DynamicHeapAllocator::ThreadCacheSlot DynamicHeapAllocator::t_CacheSlots[kThreadCacheSlots];
 
 DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorBase(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolSize),
@@ -285,14 +277,6 @@ void DynamicHeapAllocator::FlushCache()
 
 // ---- Threads' caches in front of a heap with locking --------------------------
 
-inline __attribute__((always_inline)) DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::FindThreadCache()
-{
-    for (const ThreadCacheSlot& slot : t_CacheSlots)
-        if (slot.heap == this && slot.identifier == m_AllocatorIdentifier)
-            return static_cast<ThreadCache*>(slot.cache);
-    return nullptr;
-}
-
 DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::CreateThreadCache()
 {
     if (t_CachesRetired)
@@ -346,7 +330,7 @@ void DynamicHeapAllocator::LockThreadCache(ThreadCache* c)
         WaitWhile([c] { return c->busy.load(std::memory_order_relaxed); });
 }
 
-inline __attribute__((always_inline)) void DynamicHeapAllocator::EnterThreadCache(ThreadCache* c)
+void DynamicHeapAllocator::EnterThreadCacheSlow(ThreadCache* c)
 {
     if (!c->asymmetric)
     {
@@ -355,15 +339,13 @@ inline __attribute__((always_inline)) void DynamicHeapAllocator::EnterThreadCach
     }
     for (;;)
     {
-        // Without a fence: a reader's barrier orders this store before its look at
-        // the flag, or its own flag before the load below.
+        // A reader holds the cache: let it finish.
+        c->busy.store(false, std::memory_order_release);
+        WaitWhile([c] { return c->reader.load(std::memory_order_acquire); });
         c->busy.store(true, std::memory_order_relaxed);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         if (!c->reader.load(std::memory_order_acquire))
             return;
-        // A reader holds the cache: let it finish.
-        c->busy.store(false, std::memory_order_release);
-        WaitWhile([c] { return c->reader.load(std::memory_order_acquire); });
     }
 }
 
@@ -464,7 +446,7 @@ void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
         {
             CachedBlock* next = b->next;
             PoolElement* pool = b->pool;
-            tlsf_free(pool->tlsf, b);
+            tlsf_free(pool->tlsf, RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)));
             if (--pool->allocationCount == 0)
                 ReleasePool(pool);
             b = next;
@@ -488,7 +470,7 @@ void DynamicHeapAllocator::EmptyThreadCaches()
 // Pools are published and withdrawn under the heap's lock; a reader retries
 // while a change is under way. A pool found here stays alive while the caller
 // frees one of its blocks: the block keeps it from being released.
-inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPoolWithoutLock(const void* p) const
+DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPoolWithoutLock(const void* p) const
 {
     const char* c = static_cast<const char*>(p);
     for (int tries = 0;; ++tries)
@@ -502,16 +484,7 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* Dynamic
                 sched_yield();
             continue;
         }
-        PoolElement* found = nullptr;
-        for (int i = 0; i < kPoolSlots; ++i)
-        {
-            const char* begin = m_SlotBegin[i].load(std::memory_order_acquire);
-            if (begin != nullptr && c >= begin && c < m_SlotEnd[i].load(std::memory_order_acquire))
-            {
-                found = m_SlotPool[i].load(std::memory_order_acquire);
-                break;
-            }
-        }
+        PoolElement* found = ScanPoolSlots(c);
         // The slot loads acquire what the writer stored with release after marking the
         // change, so a slot changed under us shows as a changed sequence here.
         if (m_PoolSequence.load(std::memory_order_relaxed) == before)
@@ -540,79 +513,6 @@ void DynamicHeapAllocator::PublishPool(PoolElement* pool, bool add)
     m_SlotEnd[slot].store(add ? pool->memory + pool->size : nullptr, std::memory_order_release);
     m_SlotPool[slot].store(add ? pool : nullptr, std::memory_order_release);
     m_PoolSequence.store(sequence + 2, std::memory_order_release);
-}
-
-bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
-{
-    PoolElement* pool = FindPoolWithoutLock(p);
-    if (pool == nullptr)
-        return false;
-    // The class comes from the block's own header: every block of the heap is at
-    // least the padded size of its request (reallocations ask for it too).
-    const size_t size = RequestedSize(p);
-    const int align = BlockAlign(p);
-    const size_t n = PaddedSize(size, align);
-    if (n >= kCacheLimit)
-        return false;
-    ThreadCache* c = FindThreadCache();
-    if (c == nullptr && (c = CreateThreadCache()) == nullptr)
-        return false;
-    const int k = CacheClass(n);
-    const size_t classSize = n;
-    char* raw = RawFromPtr(p);
-    EnterThreadCache(c);
-    BlockCache& cache = c->blocks;
-    if (cache.counts[k] >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
-    {
-        LeaveThreadCache(c);
-        return false;
-    }
-    CachedBlock* b = reinterpret_cast<CachedBlock*>(raw);
-    b->next = cache.heads[k];
-    b->pool = pool;
-    cache.heads[k] = b;
-    ++cache.counts[k];
-    cache.bytes += classSize;
-    c->requestedBytes -= ptrdiff_t(size);
-    c->bookKeeping -= ptrdiff_t(size_t(align) + kOverheadBase);
-    --c->allocations;
-    LeaveThreadCache(c);
-    if (freedSize != nullptr)
-        *freedSize = size;
-    return true;
-}
-
-inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromThreadCache(size_t n, size_t size, int align)
-{
-    ThreadCache* c = FindThreadCache();
-    if (c == nullptr)
-        return nullptr;
-    const int k = CacheClass(n);
-    EnterThreadCache(c);
-    BlockCache& cache = c->blocks;
-    CachedBlock* b = cache.heads[k];
-    if (b == nullptr)
-    {
-        LeaveThreadCache(c);
-        return nullptr;
-    }
-    cache.heads[k] = b->next;
-    --cache.counts[k];
-    cache.bytes -= n;
-    c->requestedBytes += ptrdiff_t(size);
-    c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
-    ++c->allocations;
-    LeaveThreadCache(c);
-    return PlaceBlock(b, size, align);
-}
-
-void* DynamicHeapAllocator::AllocateFromOwnThreadCache(size_t size, int align)
-{
-    // The size test first keeps the padded size from wrapping.
-    if (!m_UseLocking || size > kLargestCachedClass)
-        return nullptr;
-    const size_t n = PaddedSize(size, align);
-    return n < kCacheLimit ? AllocateFromThreadCache(n, size, align) : nullptr;
 }
 
 int DynamicHeapAllocator::GetThreadCacheCount()
@@ -681,9 +581,8 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     const size_t n = PaddedSize(size, align);
     if (m_UseLocking)
     {
-        if (n < kCacheLimit)
-            if (void* p = AllocateFromThreadCache(n, size, align))
-                return p;
+        if (void* p = AllocateFromOwnThreadCache(size, align))
+            return p;
     }
     else if (void* p = AllocateCached(size, align))
         return p;

@@ -70,7 +70,7 @@ public:
     // false, nothing changed, for a heap without locking and for blocks the cache
     // does not take).
     void* AllocateFromOwnThreadCache(size_t size, int align);
-    bool DeallocateToOwnThreadCache(void* p, size_t* size) { return m_UseLocking && CacheFromThread(p, size); }
+    bool DeallocateToOwnThreadCache(void* p, size_t* size);
     // Blocks waiting in the cache of a heap without locking.
     int GetCachedBlockCount() const;
     bool Contains(const void* p) override;
@@ -136,6 +136,7 @@ private:
     };
     // A thread's own cache (the threads' caches of a heap with locking): lists
     // per class, held to kCacheDepth blocks each and kThreadCacheMaxBytes in all.
+    // Its blocks keep their headers, linked where the profiler header goes.
     struct BlockCache
     {
         CachedBlock* heads[kCacheClasses];
@@ -166,7 +167,6 @@ private:
     {
         BlockCache blocks;
         std::atomic<bool> busy;
-        std::atomic<bool> reader;
         // Taken with the process-wide barrier (decided once for the process).
         bool asymmetric;
         ptrdiff_t requestedBytes;
@@ -174,6 +174,7 @@ private:
         int allocations;
         ThreadCache* prev;
         ThreadCache* next;
+        std::atomic<bool> reader;
     };
     // Class and padded size of every unrounded padded size (request, alignment and
     // overhead) up to the largest class below kCacheLimit; larger ones are not cached.
@@ -204,13 +205,25 @@ private:
     // Returns every cached block to its pool.
     void FlushCache();
 
+    // The calling thread's caches: heap, its identifier (a later heap at the same
+    // address has another) and the cache.
+    struct ThreadCacheSlot
+    {
+        DynamicHeapAllocator* heap;
+        int identifier;
+        void* cache;
+    };
+    static constexpr int kThreadCacheSlots = 12;
+    static __thread ThreadCacheSlot t_CacheSlots[kThreadCacheSlots] __attribute__((tls_model("initial-exec")));
     ThreadCache* FindThreadCache();
     ThreadCache* CreateThreadCache();
     static void LockThreadCache(ThreadCache* c);
     static void UnlockThreadCache(ThreadCache* c) { c->busy.store(false, std::memory_order_release); }
     // Owner: the cache is the owner's until LeaveThreadCache (once a reader
-    // holding it has let it go).
+    // holding it has let it go). The slow part is entered with the exchange
+    // (no barrier) or with the owner's flag up and a reader's flag seen.
     static void EnterThreadCache(ThreadCache* c);
+    static void EnterThreadCacheSlow(ThreadCache* c);
     static void LeaveThreadCache(ThreadCache* c) { c->busy.store(false, std::memory_order_release); }
     // Readers, under the heap's lock: hold one cache (null: every cache) against
     // its owner, and let it go.
@@ -218,7 +231,6 @@ private:
     void FreeThreadCaches(ThreadCache* only);
     // Owner thread, without the heap's lock: true when the block went to its cache.
     bool CacheFromThread(void* p, size_t* freedSize);
-    void* AllocateFromThreadCache(size_t n, size_t size, int align);
     // Under the heap's lock: adds every thread's statistics changes to the heap's.
     void FoldThreadStatistics();
     // Under the heap's lock: returns one thread's (or every thread's) cached
@@ -227,6 +239,8 @@ private:
     void EmptyThreadCaches();
     void RemoveThreadCache(ThreadCache* c);
     PoolElement* FindPoolWithoutLock(const void* p) const;
+    // One look at the slots while no change is under way, else FindPoolWithoutLock.
+    PoolElement* FindPoolWithoutLockInline(const void* p) const;
     void PublishPool(PoolElement* pool, bool add);
     template<class Read> auto ReadFolded(Read read) const;
     // Used bytes of a heap without locking grow by size: the room below the
@@ -299,6 +313,54 @@ private:
     static CachedBlock* CachedLinks(void* p)
     {
         return reinterpret_cast<CachedBlock*>(static_cast<char*>(p) - sizeof(ProfilerAllocationHeader));
+    }
+    // The alignment word in the header of a cached block (its links given).
+    static uint16_t CachedAlignWord(const CachedBlock* b)
+    {
+        uint16_t alignWord;
+        std::memcpy(&alignWord, reinterpret_cast<const char*>(b) + sizeof(ProfilerAllocationHeader) - kHeaderSize + kSizeWordBytes + 2, 2);
+        return alignWord;
+    }
+    // True when a block placed with alignWord keeps its place for align.
+    static bool PlacedFor(uint16_t alignWord, int align)
+    {
+        return alignWord == uint16_t(0xDFA0 | HighestBit(size_t(align))) && (align & (align - 1)) == 0;
+    }
+    // A cached block asked again at the alignment it was placed for keeps its
+    // place, padding, identifier and overhead: only the size, the profiler header
+    // (it held the links) and the guard are new. Returns the user pointer.
+    static void* RenewCachedBlock(CachedBlock* b, size_t size)
+    {
+        char* p = reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader);
+        char* header = p - kHeaderSize;
+        size_t sizeWord;
+        std::memcpy(&sizeWord, header, sizeof(sizeWord));
+        sizeWord = (size << 1) | (sizeWord & 1);
+        std::memcpy(header, &sizeWord, sizeof(sizeWord));
+        std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+        const uint32_t guard = kGuard;
+        std::memcpy(p + size, &guard, 4);
+        return p;
+    }
+    // A live block's requested size and alignment from its header, and the
+    // cache class of the padded size they make (-1: past the largest class).
+    static int CacheClassOfBlock(const void* p, size_t& size, int& align)
+    {
+        size = RequestedSize(p);
+        align = BlockAlign(p);
+        const size_t unrounded = size + size_t(align) + kOverheadBase;
+        return unrounded > kLargestCachedClass ? -1 : s_Classes.classOf[unrounded];
+    }
+    // The pool slot holding c, or null, in one pass over the slots.
+    PoolElement* ScanPoolSlots(const char* c) const
+    {
+        for (int i = 0; i < kPoolSlots; ++i)
+        {
+            const char* begin = m_SlotBegin[i].load(std::memory_order_acquire);
+            if (begin != nullptr && c >= begin && c < m_SlotEnd[i].load(std::memory_order_acquire))
+                return m_SlotPool[i].load(std::memory_order_acquire);
+        }
+        return nullptr;
     }
     void* PlaceBlock(void* raw, size_t size, int align);
     PoolElement* FindPool(const void* p) const;
@@ -411,29 +473,17 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     --b->pool->cachedCount;
     TakeHeadroom(size);
     // A cached block keeps the header of its last request and stays in the
-    // allocation and bookkeeping counts with it. Asked at the same alignment it
-    // keeps its place, padding, identifier and overhead: only the size, the
-    // profiler header (it held the links) and the guard are new.
-    char* p = reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader);
-    char* header = p - kHeaderSize;
-    uint16_t alignWord;
-    std::memcpy(&alignWord, header + kSizeWordBytes + 2, 2);
-    if (alignWord != uint16_t(0xDFA0 | HighestBit(size_t(align))) || (align & (align - 1)) != 0)
+    // allocation and bookkeeping counts with it.
+    const uint16_t alignWord = CachedAlignWord(b);
+    if (!PlacedFor(alignWord, align))
     {
         const int oldAlign = 1 << (alignWord & 0xF);
         list.tally -= TallyOf(oldAlign);
         m_BookKeepingMemoryUsage += size_t(align) - size_t(oldAlign);
-        return PlaceBlock(RawFromPtr(p), size, align);
+        return PlaceBlock(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align);
     }
     list.tally -= TallyOf(align);
-    size_t sizeWord;
-    std::memcpy(&sizeWord, header, sizeof(sizeWord));
-    sizeWord = (size << 1) | (sizeWord & 1);
-    std::memcpy(header, &sizeWord, sizeof(sizeWord));
-    std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
-    const uint32_t guard = kGuard;
-    std::memcpy(p + size, &guard, 4);
-    return p;
+    return RenewCachedBlock(b, size);
 }
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCached(void* p, size_t* freedSize)
@@ -455,12 +505,11 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
                 return false;
         }
     }
-    const size_t size = RequestedSize(p);
-    const int align = BlockAlign(p);
-    const size_t unrounded = size + size_t(align) + kOverheadBase;
-    if (unrounded > kLargestCachedClass)
+    size_t size;
+    int align;
+    const int c = CacheClassOfBlock(p, size, align);
+    if (c < 0)
         return false;
-    const int c = s_Classes.classOf[unrounded];
     CacheList& list = cache->lists[c];
     if (uint32_t(list.tally) >= s_Classes.mainLimit[c] || pool->allocationCount == pool->cachedCount + 1)
         return false;
@@ -473,4 +522,118 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     ++pool->cachedCount;
     *freedSize = size;
     return true;
+}
+
+inline __attribute__((always_inline)) DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::FindThreadCache()
+{
+    for (const ThreadCacheSlot& slot : t_CacheSlots)
+        if (slot.heap == this && slot.identifier == m_AllocatorIdentifier)
+            return static_cast<ThreadCache*>(slot.cache);
+    return nullptr;
+}
+
+inline __attribute__((always_inline)) void DynamicHeapAllocator::EnterThreadCache(ThreadCache* c)
+{
+    if (c->asymmetric)
+    {
+        // Without a fence: a reader's barrier orders this store before its look at
+        // the flag, or its own flag before the load below.
+        c->busy.store(true, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (!c->reader.load(std::memory_order_acquire))
+            return;
+    }
+    EnterThreadCacheSlow(c);
+}
+
+inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPoolWithoutLockInline(const void* p) const
+{
+    const unsigned before = m_PoolSequence.load(std::memory_order_acquire);
+    if ((before & 1) == 0)
+    {
+        PoolElement* found = ScanPoolSlots(static_cast<const char*>(p));
+        if (m_PoolSequence.load(std::memory_order_relaxed) == before)
+            return found;
+    }
+    return FindPoolWithoutLock(p);
+}
+
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
+{
+    PoolElement* pool = FindPoolWithoutLockInline(p);
+    if (pool == nullptr)
+        return false;
+    // The class comes from the block's own header: every block of the heap is at
+    // least the padded size of its request (reallocations ask for it too). The
+    // table gives PaddedSize's class and size; an unrounded size past the largest
+    // class pads to kCacheLimit or more.
+    size_t size;
+    int align;
+    const int k = CacheClassOfBlock(p, size, align);
+    if (k < 0)
+        return false;
+    ThreadCache* c = FindThreadCache();
+    if (c == nullptr && (c = CreateThreadCache()) == nullptr)
+        return false;
+    const size_t classSize = s_Classes.classSize[k];
+    EnterThreadCache(c);
+    BlockCache& cache = c->blocks;
+    if (cache.counts[k] >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
+    {
+        LeaveThreadCache(c);
+        return false;
+    }
+    // The block keeps its header; the links sit where the profiler header goes.
+    CachedBlock* b = CachedLinks(p);
+    b->next = cache.heads[k];
+    b->pool = pool;
+    cache.heads[k] = b;
+    ++cache.counts[k];
+    cache.bytes += classSize;
+    c->requestedBytes -= ptrdiff_t(size);
+    c->bookKeeping -= ptrdiff_t(size_t(align) + kOverheadBase);
+    --c->allocations;
+    LeaveThreadCache(c);
+    if (freedSize != nullptr)
+        *freedSize = size;
+    return true;
+}
+
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromOwnThreadCache(size_t size, int align)
+{
+    // The size test first keeps the padded size from wrapping; an unrounded size
+    // past the largest class pads to kCacheLimit or more.
+    if (!m_UseLocking || size > kLargestCachedClass)
+        return nullptr;
+    const size_t unrounded = size + size_t(align) + kOverheadBase;
+    if (unrounded > kLargestCachedClass)
+        return nullptr;
+    ThreadCache* c = FindThreadCache();
+    if (c == nullptr)
+        return nullptr;
+    const int k = s_Classes.classOf[unrounded];
+    const size_t n = s_Classes.classSize[k];
+    EnterThreadCache(c);
+    BlockCache& cache = c->blocks;
+    CachedBlock* b = cache.heads[k];
+    if (b == nullptr)
+    {
+        LeaveThreadCache(c);
+        return nullptr;
+    }
+    cache.heads[k] = b->next;
+    --cache.counts[k];
+    cache.bytes -= n;
+    c->requestedBytes += ptrdiff_t(size);
+    c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
+    ++c->allocations;
+    LeaveThreadCache(c);
+    if (!PlacedFor(CachedAlignWord(b), align))
+        return PlaceBlock(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align);
+    return RenewCachedBlock(b, size);
+}
+
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateToOwnThreadCache(void* p, size_t* size)
+{
+    return m_UseLocking && CacheFromThread(p, size);
 }

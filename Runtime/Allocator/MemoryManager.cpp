@@ -555,11 +555,6 @@ AllocatorBase* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
 
 // ---- Allocate, free, reallocate ---------------------------------------------
 
-inline bool MemoryManager::PendingFreesWaiting() const
-{
-    return m_PendingFreeList != nullptr && m_PendingFreeList->pending.load(std::memory_order_acquire);
-}
-
 inline bool MemoryManager::ShouldProcessPending(const AllocatorBase* a) const
 {
     return a != m_TempAllocator && m_PendingFreeList != nullptr && m_PendingFreeList->pending.load(std::memory_order_acquire) &&
@@ -649,9 +644,10 @@ __attribute__((noinline)) void* MemoryManager::AllocateOutOfLine(size_t size, in
 __attribute__((noinline)) void* MemoryManager::AllocateAfterInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
 #if !VORNA_PLAIN_MALLOC
-    // While other threads' frees wait, the full path (which lets the main thread perform them) is taken.
+    // While other threads' frees wait (or anything else blocks the inline
+    // paths), the full path (which lets the main thread perform them) is taken.
     const unsigned l = unsigned(label.label);
-    if (l < unsigned(kMemLabelSeperatorId) && !GetMemoryManager().PendingFreesWaiting())
+    if (l < unsigned(kMemLabelSeperatorId) && s_InlineBlocked.load(std::memory_order_acquire) == 0)
         if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
             if (void* p = heap->AllocateFromOwnThreadCache(size, RoundAlignment(align)))
             {
@@ -767,7 +763,7 @@ __attribute__((noinline)) void MemoryManager::DeallocateAfterInline(void* ptr, M
 {
 #if !VORNA_PLAIN_MALLOC
     const unsigned l = unsigned(label.label);
-    if (l < unsigned(kMemLabelSeperatorId) && !GetMemoryManager().PendingFreesWaiting())
+    if (l < unsigned(kMemLabelSeperatorId) && s_InlineBlocked.load(std::memory_order_acquire) == 0)
         if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
         {
             size_t size;

@@ -123,7 +123,6 @@ private:
     void CountAllocation(void* p, size_t size, MemLabelId label, const char* file, int line);
     void CountDeallocation(void* p, AllocatorBase* a, MemLabelId label, void** outRoot);
     bool ShouldProcessPending(const AllocatorBase* a) const;
-    bool PendingFreesWaiting() const;
 
     TLSAllocator* m_TempAllocator;
     DynamicHeapAllocator* m_FallbackAllocator;

@@ -315,10 +315,12 @@ TEST(DynamicHeapAllocator, FreedBlocksOfAnUnlockedHeapAreReusedAndLeaveTheStatis
     EXPECT_EQ(0, heap.GetPoolCount());
 }
 
-// A block handed out again from the cache of a heap without locking: at the same
-// alignment in place, at another one re-placed; either way with the documented
-// header, a cleared profiler header (the links of the cache sit there while the
-// block waits) and the guard behind the new size, and a pool that stays sound.
+// A block handed out again from the cache of a heap without locking, or from the
+// calling thread's cache of a heap with locking: at the same alignment in place,
+// at another one re-placed; either way with the documented header, a cleared
+// profiler header (the links of the cache sit there while the block waits) and
+// the guard behind the new size, and a pool that stays sound (the integrity
+// check returns the thread's cached blocks to it).
 TEST(DynamicHeapAllocator, CachedBlockIsHandedOutWithAWholeHeader)
 {
     struct Case { size_t firstSize; int firstAlign; size_t secondSize; int secondAlign; bool samePlace; };
@@ -331,9 +333,11 @@ TEST(DynamicHeapAllocator, CachedBlockIsHandedOutWithAWholeHeader)
         { 100, 16, 108, 8, false }, // the class of the padded size, another alignment
         { 150, 4, 110, 32, false },
     };
+    for (bool locking : { false, true })
     for (const Case& c : cases)
     {
-        DynamicHeapAllocator heap(MiB, 0, false, "test");
+        SCOPED_TRACE(testing::Message() << (locking ? "locking " : "") << c.firstSize << "/" << c.firstAlign << " then " << c.secondSize << "/" << c.secondAlign);
+        DynamicHeapAllocator heap(MiB, 0, locking, "test");
         void* keep = heap.Allocate(50, 16);
         char* a = static_cast<char*>(heap.Allocate(c.firstSize, c.firstAlign));
         std::memset(a, 0x11, c.firstSize);
