@@ -249,12 +249,13 @@ BENCHMARK(BM_AnimatorFrame_500Generic100Human)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->
 
 // The frame's jobs alone through TBB's parallel_for in an arena of that many threads: the state
 // machines and layers of all 600, then retargeting, IK with the final pose and the write of the
-// humans, then the write of the generic ones (the frame's serial parts, root motion, the script
-// passes and the Transform lookups, left out).
+// humans, then the write of the generic ones, each pass with the flags the frame sets before it
+// (the frame's other serial parts, root motion, the script passes, the change notices and the
+// Transform lookups, left out).
 void BM_TbbParallelForFrameJobs_500Generic100Human(benchmark::State& state)
 {
     std::vector<Animator*>& animators = FrameAnimators();
-    // Bound Transforms resolved, pass flags set, as the frame leaves them.
+    // Bound Transforms resolved, as the frame leaves them.
     Animator::UpdateAvatars(animators.data(), int(animators.size()), 1.0f / 60.0f, true, true);
     const size_t humans = 100, generic = animators.size() - humans;
     tbb::task_arena arena(int(state.range(0)));
@@ -268,6 +269,8 @@ void BM_TbbParallelForFrameJobs_500Generic100Human(benchmark::State& state)
     };
     for (auto _ : state)
     {
+        // The frame clears the flags as it ends: without them the IK and write jobs would return at once.
+        Animator::PrepareSecondHalfJobs(animators.data(), int(animators.size()));
         each(0, animators.size(), &Animator::FKAndStateMachineJob);
         each(generic, animators.size(), &Animator::RetargetJob);
         each(generic, animators.size(), &Animator::IKAndFinalPoseJob);

@@ -267,6 +267,10 @@ public:
     static int RetargetJob(void* animator);
     static int IKAndFinalPoseJob(void* animator);
     static int WriteJob(void* animator);
+    // What the second half sets on each bound animator before those jobs (the pass flags: IK and
+    // write for a human, write for a generic one; the write job's change marking), for a caller
+    // that runs the jobs on a scheduler of its own.
+    static void PrepareSecondHalfJobs(Animator* const* animators, int count);
 
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }

@@ -237,6 +237,18 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     }
 }
 
+void Animator::PrepareSecondHalfJobs(Animator* const* animators, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Animator* animator = animators[i];
+        if (!animator->IsBound())
+            continue;
+        animator->SetPassFlags(animator->IsHuman(), true);
+        animator->PrepareChangeMarking();
+    }
+}
+
 void Animator::SetPassFlags(bool ik, bool write)
 {
     ControllerWorkspace& workspace = *m_Workspace->m_ControllerWorkspace;

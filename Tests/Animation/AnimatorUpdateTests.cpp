@@ -118,6 +118,26 @@ TEST_F(AnimatorUpdateTest, AGenericAnimatorIsWrittenOnceInTheFinalWriteWithItsCu
     EXPECT_EQ(0, watcher.transformChanges);
 }
 
+TEST_F(AnimatorUpdateTest, AWriteJobRunOutsideTheFrameWritesOnlyOnceTheSecondHalfIsPrepared)
+{
+    MakeAvatar(false);
+    MakeController(OneStateDesc(), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}})}});
+    Animator& animator = MakeBound("Generic");
+    Transform& hips = Child(animator, "Hips");
+    Frame(animator, 0.25f);
+    ASSERT_NEAR(0.25f, hips.GetLocalPosition().x, 1e-5f);
+
+    // The frame ends with the pass flags cleared: a write job run after it writes nothing.
+    hips.SetLocalPosition(Vector3f(-3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(0, Animator::WriteJob(&animator));
+    EXPECT_EQ(-3.0f, hips.GetLocalPosition().x);
+
+    Animator* list = &animator;
+    Animator::PrepareSecondHalfJobs(&list, 1);
+    EXPECT_EQ(0, Animator::WriteJob(&animator));
+    EXPECT_NEAR(0.25f, hips.GetLocalPosition().x, 1e-5f);
+}
+
 TEST_F(AnimatorUpdateTest, AHumanWithTwoIKPassLayersGetsOnAnimatorIKForEachAndIsWrittenThreeTimes)
 {
     MakeAvatar(true);
