@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
 #include "Runtime/Threads/Thread.h"
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -439,6 +440,67 @@ TEST(MemoryManager, ManyThreadsAllocateAndHandBlocksToMain)
 #if !VORNA_PLAIN_MALLOC
     EXPECT_TRUE(mm.GetThreadSideHeap(1)->CheckIntegrity());
 #endif
+}
+
+// Workers churn through the labelled entry points while the main thread keeps
+// reading the thread-side heap's figures, every reading holding the workers'
+// caches: a worker that meets a reader in its cache waits for it (the inline
+// path hands over), so no block serves two owners, and the figures end exact.
+TEST(MemoryManager, WorkerCachesHeldByFigureReadsMidChurn)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    MemoryManager& mm = GetMemoryManager();
+    DynamicHeapAllocator* heap = mm.GetThreadSideHeap(1);
+    const size_t labelBefore = mm.GetAllocatedMemory(kMemDefault);
+    const size_t heapBefore = heap->GetAllocatedMemorySize();
+    const int kThreads = 4, kRounds = 300, kLive = 32;
+    const size_t kMaxLive = size_t(kThreads) * kLive * 512;
+    std::atomic<int> readings(0), finished(0);
+    std::atomic<bool> clash(false);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            MemoryManager::ThreadInitialize();
+            void* live[kLive];
+            for (int r = 0; r < kRounds; ++r)
+            {
+                // Halfway, a reading taken during the churn is waited for.
+                if (r == kRounds / 2)
+                {
+                    const int seen = readings.load();
+                    while (readings.load() < seen + 2)
+                        std::this_thread::yield();
+                }
+                for (int i = 0; i < kLive; ++i)
+                {
+                    live[i] = malloc_internal(16 + size_t(i * 37 + r) % 480, 16, kMemDefault, 0, __FILE__, __LINE__);
+                    std::memset(live[i], t * kLive + i + 1, 16);
+                }
+                for (int i = 0; i < kLive; ++i)
+                    for (int b = 0; b < 16; ++b)
+                        if (static_cast<unsigned char*>(live[i])[b] != t * kLive + i + 1)
+                            clash = true;
+                for (int i = 0; i < kLive; ++i)
+                    free_alloc_internal(live[(i * 7) % kLive], kMemDefault);
+            }
+            MemoryManager::ThreadCleanup();
+            ++finished;
+        });
+    }
+    while (finished.load() < kThreads)
+    {
+        const size_t allocated = heap->GetAllocatedMemorySize();
+        EXPECT_GE(allocated, heapBefore);
+        EXPECT_LE(allocated, heapBefore + kMaxLive);
+        ++readings;
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_FALSE(clash.load());
+    EXPECT_EQ(heapBefore, heap->GetAllocatedMemorySize());
+    EXPECT_EQ(labelBefore, mm.GetAllocatedMemory(kMemDefault));
+    EXPECT_TRUE(heap->CheckIntegrity());
 }
 
 TEST(MemoryManager, EngineThreadsBindTheirAllocatorsWhenTheyStart)
