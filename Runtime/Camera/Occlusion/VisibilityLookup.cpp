@@ -86,33 +86,40 @@ public:
             if (count < 32 && left >= 64 && byte + 8 <= m_End)
             {
                 // Eight command bytes at a time: the literals up to the first run command and that
-                // run with them when it is short, T < 64 bits in all. The row still misses at
-                // least 64 bits, so it reads every one of these commands and every word completed
-                // is one of its own.
-                bool longRun = false;
+                // run, appended with them when it is short (under 64 bits in all), or left to the
+                // run steps above. The row still misses at least 64 bits, so it reads every one of
+                // these commands and every word completed is one of its own.
                 do
                 {
 #if defined(__SSE2__)
                     if (left >= 120 && byte + 16 <= m_End)
                     {
-                        // Sixteen literals in one register, packed to two 56-bit chunks.
+                        // Sixteen command bytes in one register, their low seven bits packed to two
+                        // 56-bit chunks: pairs (l + 256 h less 128 h), fours by a multiply-add of
+                        // the pairs, eights by moving each upper 28-bit field down 4 bits.
                         __m128i x = _mm_loadu_si128(
                             reinterpret_cast<const __m128i*>(reinterpret_cast<const uint8_t*>(m_Words) + byte));
-                        if (_mm_movemask_epi8(x) == 0)
+                        const int runMask = _mm_movemask_epi8(x);
+                        x = _mm_and_si128(x, _mm_set1_epi8(0x7F));
+                        x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
+                        x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
+                        x = _mm_or_si128(_mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
+                                         _mm_and_si128(_mm_srli_epi64(x, 4),
+                                                       _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF,
+                                                                     int32_t(0xF0000000u))));
+                        if ((runMask & 0xFF) == 0)
                         {
-                            // Pairs: l + 256 h less 128 h; fours by a multiply-add of the pairs;
-                            // eights by moving each upper 28-bit field down 4 bits.
-                            x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
-                            x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
-                            x = _mm_or_si128(_mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
-                                             _mm_and_si128(_mm_srli_epi64(x, 4),
-                                                           _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u),
-                                                                         0x00FFFFFF, int32_t(0xF0000000u))));
                             Append56(uint64_t(_mm_cvtsi128_si64(x)), bits, count, k, word);
-                            Append56(uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x))), bits, count, k, word);
-                            left -= 112;
-                            byte += 16;
-                            continue;
+                            left -= 56;
+                            byte += 8;
+                            if (runMask == 0)
+                            {
+                                Append56(uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x))), bits, count, k,
+                                         word);
+                                left -= 56;
+                                byte += 8;
+                                continue;
+                            }
                         }
                     }
 #endif
@@ -130,39 +137,22 @@ public:
                     const uint32_t literalBits = 7 * (used - 1);
                     const uint32_t command = uint32_t(next >> (8 * (used - 1))) & 0xFF;
                     const uint32_t runBits = (command & 0x3F) * m_RunUnit;
-                    const uint32_t length = literalBits + runBits;
-                    if (length >= 64)
+                    const uint64_t literals = Pack7(next) & ((uint64_t(1) << literalBits) - 1);
+                    byte += used;
+                    if (literalBits + runBits >= 64)
                     {
-                        longRun = true;
+                        Append(literals, literalBits, bits, count, k, word);
+                        left -= literalBits;
+                        left -= left < runBits ? left : runBits;
+                        runLeft = runBits;
+                        runOnes = (command & 0x40) != 0;
                         break;
                     }
-                    uint64_t chunk = Pack7(next) & ((uint64_t(1) << literalBits) - 1);
-                    chunk |= ((command & 0x40) != 0 ? (uint64_t(1) << runBits) - 1 : 0) << literalBits;
-                    bits |= chunk << count;
-                    left -= length;
-                    byte += used;
-                    count += length;
-                    if (count >= 32)
-                    {
-                        word(uint32_t(bits));
-                        ++k;
-                        if (count >= 64)
-                        {
-                            word(uint32_t(bits >> 32));
-                            ++k;
-                            // 0 < count - length < 32 here (length < 64), so the shift is below 64.
-                            bits = chunk >> (64 - (count - length));
-                            count -= 64;
-                        }
-                        else
-                        {
-                            bits >>= 32;
-                            count -= 32;
-                        }
-                    }
+                    const uint64_t ones = (command & 0x40) != 0 ? (uint64_t(1) << runBits) - 1 : 0;
+                    Append(literals | ones << literalBits, literalBits + runBits, bits, count, k, word);
+                    left -= literalBits + runBits;
                 } while (left >= 64 && byte + 8 <= m_End);
-                if (!longRun)
-                    continue;
+                continue;
             }
             if (byte + 8 <= m_End)
             {
@@ -271,6 +261,34 @@ private:
             ++k;
             bits >>= 32;
             count += 24;
+        }
+    }
+
+    // length < 64 bits after count < 32 buffered bits: the words completed go out and fewer than
+    // 32 bits stay.
+    template <class Word>
+    static void Append(uint64_t chunk, uint32_t length, uint64_t& bits, uint32_t& count, uint32_t& k, Word& word)
+    {
+        bits |= chunk << count;
+        const uint32_t before = count;
+        count += length;
+        if (count >= 32)
+        {
+            word(uint32_t(bits));
+            ++k;
+            if (count >= 64)
+            {
+                word(uint32_t(bits >> 32));
+                ++k;
+                // 0 < before < 32 here (length < 64), so the shift is below 64.
+                bits = chunk >> (64 - before);
+                count -= 64;
+            }
+            else
+            {
+                bits >>= 32;
+                count -= 32;
+            }
         }
     }
 
