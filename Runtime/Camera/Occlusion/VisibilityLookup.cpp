@@ -403,17 +403,18 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             if (w + 1 == rowWords)
                 v &= lastMask;
             base[w] = v;
-            if (v != 0)
-            {
-                baseWords[baseUsed] = uint16_t(w);
-                baseCounts[baseUsed] = uint8_t(CountBits32(v));
-                baseBits += baseCounts[baseUsed++];
-            }
+            // Written for every word, kept (by counting it) for one with set bits; w < 2048, so
+            // the entry after the last kept one is within the arrays.
+            baseWords[baseUsed] = uint16_t(w);
+            baseCounts[baseUsed] = uint8_t(CountBits32(v));
+            baseUsed += v != 0 ? 1 : 0;
             ++w;
         }, [&](uint32_t k) {
             std::memset(base + w, 0, size_t(k) * 4);
             w += k;
         });
+        for (uint32_t i = 0; i < baseUsed; ++i)
+            baseBits += baseCounts[i];
         compactWords = (baseBits + 31) / 32;
         std::memset(compact, 0, size_t(compactWords) * 4);
     }
