@@ -144,9 +144,33 @@ public:
                         Append(literals, literalBits, bits, count, k, word);
                         left -= literalBits;
                         left -= left < runBits ? left : runBits;
-                        runLeft = runBits;
-                        runOnes = (command & 0x40) != 0;
-                        break;
+                        if (runBits < 64)
+                        {
+                            runLeft = runBits;
+                            runOnes = (command & 0x40) != 0;
+                            break;
+                        }
+                        // A run over the buffered word and at least one more (the row still has
+                        // one after the buffered one): the words it covers whole go out as they
+                        // are, and what it leaves of the next word (or of the row's end) stays.
+                        const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
+                        word(uint32_t(bits | fill << count));
+                        ++k;
+                        uint32_t rest = runBits - (32 - count);
+                        const uint32_t whole = rest / 32 < n - k ? rest / 32 : n - k;
+                        if (fill != 0)
+                            for (uint32_t i = 0; i < whole; ++i)
+                                word(~0u);
+                        else if (whole != 0)
+                            zeros(whole);
+                        k += whole;
+                        rest -= 32 * whole;
+                        if (k == n)
+                            break;
+                        // rest < 32 here, the row goes on.
+                        bits = fill & ((uint64_t(1) << rest) - 1);
+                        count = rest;
+                        continue;
                     }
                     const uint64_t ones = (command & 0x40) != 0 ? (uint64_t(1) << runBits) - 1 : 0;
                     Append(literals | ones << literalBits, literalBits + runBits, bits, count, k, word);
