@@ -192,23 +192,7 @@ public:
                     // one or two whole words go out per step, no count of what fits.
                     do
                     {
-                        next = Pack7(next);
-                        bits |= next << count;
-                        if (count >= 8)
-                        {
-                            word(uint32_t(bits));
-                            word(uint32_t(bits >> 32));
-                            k += 2;
-                            bits = next >> (64 - count);
-                            count -= 8;
-                        }
-                        else
-                        {
-                            word(uint32_t(bits));
-                            ++k;
-                            bits >>= 32;
-                            count += 24;
-                        }
+                        Append56(Pack7(next), bits, count, k, word);
                         left -= 56;
                         byte += 8;
                         if (byte + 8 > m_End)
