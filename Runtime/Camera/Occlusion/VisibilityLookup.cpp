@@ -405,6 +405,8 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             query.ArenaRestore(mark);
             return false;
         }
+        // Cleared once, so that runs of zero words are only skipped.
+        std::memset(base, 0, size_t(rowWords) * 4);
         RowStreamDecoder reader(streams, 0, baseEnd, runUnit);
         uint32_t w = 0;
         ok = reader.Row(rowWords, [&](uint32_t v) {
@@ -417,10 +419,7 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             baseCounts[baseUsed] = uint8_t(CountBits32(v));
             baseUsed += v != 0 ? 1 : 0;
             ++w;
-        }, [&](uint32_t k) {
-            std::memset(base + w, 0, size_t(k) * 4);
-            w += k;
-        });
+        }, [&](uint32_t k) { w += k; });
         for (uint32_t i = 0; i < baseUsed; ++i)
             baseBits += baseCounts[i];
         compactWords = (baseBits + 31) / 32;
