@@ -2,6 +2,9 @@
 
 #include <cfloat>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Camera/Occlusion/OcclusionBits.h"
 #include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
@@ -80,6 +83,101 @@ public:
                 runLeft -= take;
                 continue;
             }
+            if (count < 32 && left >= 64 && byte + 8 <= m_End)
+            {
+                // Eight command bytes at a time: the literals up to the first run command and that
+                // run, appended with them when it is short (under 64 bits in all), or left to the
+                // run steps above. The row still misses at least 64 bits, so it reads every one of
+                // these commands and every word completed is one of its own.
+                do
+                {
+#if defined(__SSE2__)
+                    if (left >= 120 && byte + 16 <= m_End)
+                    {
+                        // Sixteen command bytes in one register, their low seven bits packed to two
+                        // 56-bit chunks: pairs (l + 256 h less 128 h), fours by a multiply-add of
+                        // the pairs, eights by moving each upper 28-bit field down 4 bits.
+                        __m128i x = _mm_loadu_si128(
+                            reinterpret_cast<const __m128i*>(reinterpret_cast<const uint8_t*>(m_Words) + byte));
+                        const int runMask = _mm_movemask_epi8(x);
+                        x = _mm_and_si128(x, _mm_set1_epi8(0x7F));
+                        x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
+                        x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
+                        x = _mm_or_si128(_mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
+                                         _mm_and_si128(_mm_srli_epi64(x, 4),
+                                                       _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF,
+                                                                     int32_t(0xF0000000u))));
+                        if ((runMask & 0xFF) == 0)
+                        {
+                            Append56(uint64_t(_mm_cvtsi128_si64(x)), bits, count, k, word);
+                            left -= 56;
+                            byte += 8;
+                            if (runMask == 0)
+                            {
+                                Append56(uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x))), bits, count, k,
+                                         word);
+                                left -= 56;
+                                byte += 8;
+                                continue;
+                            }
+                        }
+                    }
+#endif
+                    const uint64_t next = Load8(byte);
+                    const uint64_t runs = next & 0x8080808080808080ull;
+                    if (runs == 0)
+                    {
+                        Append56(Pack7(next), bits, count, k, word);
+                        left -= 56;
+                        byte += 8;
+                        continue;
+                    }
+                    // Bytes taken: through the first run command.
+                    const uint32_t used = uint32_t(__builtin_ctzll(runs)) / 8 + 1;
+                    const uint32_t literalBits = 7 * (used - 1);
+                    const uint32_t command = uint32_t(next >> (8 * (used - 1))) & 0xFF;
+                    const uint32_t runBits = (command & 0x3F) * m_RunUnit;
+                    const uint64_t literals = Pack7(next) & ((uint64_t(1) << literalBits) - 1);
+                    byte += used;
+                    if (literalBits + runBits >= 64)
+                    {
+                        Append(literals, literalBits, bits, count, k, word);
+                        left -= literalBits;
+                        left -= left < runBits ? left : runBits;
+                        if (runBits < 64)
+                        {
+                            runLeft = runBits;
+                            runOnes = (command & 0x40) != 0;
+                            break;
+                        }
+                        // A run over the buffered word and at least one more (the row still has
+                        // one after the buffered one): the words it covers whole go out as they
+                        // are, and what it leaves of the next word (or of the row's end) stays.
+                        const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
+                        word(uint32_t(bits | fill << count));
+                        ++k;
+                        uint32_t rest = runBits - (32 - count);
+                        const uint32_t whole = rest / 32 < n - k ? rest / 32 : n - k;
+                        if (fill != 0)
+                            for (uint32_t i = 0; i < whole; ++i)
+                                word(~0u);
+                        else if (whole != 0)
+                            zeros(whole);
+                        k += whole;
+                        rest -= 32 * whole;
+                        if (k == n)
+                            break;
+                        // rest < 32 here, the row goes on.
+                        bits = fill & ((uint64_t(1) << rest) - 1);
+                        count = rest;
+                        continue;
+                    }
+                    const uint64_t ones = (command & 0x40) != 0 ? (uint64_t(1) << runBits) - 1 : 0;
+                    Append(literals | ones << literalBits, literalBits + runBits, bits, count, k, word);
+                    left -= literalBits + runBits;
+                } while (left >= 64 && byte + 8 <= m_End);
+                continue;
+            }
             if (byte + 8 <= m_End)
             {
                 uint64_t next = Load8(byte);
@@ -94,23 +192,7 @@ public:
                     // one or two whole words go out per step, no count of what fits.
                     do
                     {
-                        next = Pack7(next);
-                        bits |= next << count;
-                        if (count >= 8)
-                        {
-                            word(uint32_t(bits));
-                            word(uint32_t(bits >> 32));
-                            k += 2;
-                            bits = next >> (64 - count);
-                            count -= 8;
-                        }
-                        else
-                        {
-                            word(uint32_t(bits));
-                            ++k;
-                            bits >>= 32;
-                            count += 24;
-                        }
+                        Append56(Pack7(next), bits, count, k, word);
                         left -= 56;
                         byte += 8;
                         if (byte + 8 > m_End)
@@ -167,6 +249,57 @@ public:
     }
 
 private:
+    // Eight literals after count < 32 buffered bits: one or two whole words go out, no count of
+    // what fits, and fewer than 32 bits stay.
+    template <class Word>
+    static void Append56(uint64_t chunk, uint64_t& bits, uint32_t& count, uint32_t& k, Word& word)
+    {
+        bits |= chunk << count;
+        if (count >= 8)
+        {
+            word(uint32_t(bits));
+            word(uint32_t(bits >> 32));
+            k += 2;
+            bits = chunk >> (64 - count);
+            count -= 8;
+        }
+        else
+        {
+            word(uint32_t(bits));
+            ++k;
+            bits >>= 32;
+            count += 24;
+        }
+    }
+
+    // length < 64 bits after count < 32 buffered bits: the words completed go out and fewer than
+    // 32 bits stay.
+    template <class Word>
+    static void Append(uint64_t chunk, uint32_t length, uint64_t& bits, uint32_t& count, uint32_t& k, Word& word)
+    {
+        bits |= chunk << count;
+        const uint32_t before = count;
+        count += length;
+        if (count >= 32)
+        {
+            word(uint32_t(bits));
+            ++k;
+            if (count >= 64)
+            {
+                word(uint32_t(bits >> 32));
+                ++k;
+                // 0 < before < 32 here (length < 64), so the shift is below 64.
+                bits = chunk >> (64 - before);
+                count -= 64;
+            }
+            else
+            {
+                bits >>= 32;
+                count -= 32;
+            }
+        }
+    }
+
     // The eight command bytes from byte on (byte + 8 within the stream; the words hold their
     // bytes lowest first, as the machine does).
     uint64_t Load8(uint64_t byte) const
@@ -272,23 +405,23 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             query.ArenaRestore(mark);
             return false;
         }
+        // Cleared once, so that runs of zero words are only skipped.
+        std::memset(base, 0, size_t(rowWords) * 4);
         RowStreamDecoder reader(streams, 0, baseEnd, runUnit);
         uint32_t w = 0;
         ok = reader.Row(rowWords, [&](uint32_t v) {
             if (w + 1 == rowWords)
                 v &= lastMask;
             base[w] = v;
-            if (v != 0)
-            {
-                baseWords[baseUsed] = uint16_t(w);
-                baseCounts[baseUsed] = uint8_t(CountBits32(v));
-                baseBits += baseCounts[baseUsed++];
-            }
+            // Written for every word, kept (by counting it) for one with set bits; w < 2048, so
+            // the entry after the last kept one is within the arrays.
+            baseWords[baseUsed] = uint16_t(w);
+            baseCounts[baseUsed] = uint8_t(CountBits32(v));
+            baseUsed += v != 0 ? 1 : 0;
             ++w;
-        }, [&](uint32_t k) {
-            std::memset(base + w, 0, size_t(k) * 4);
-            w += k;
-        });
+        }, [&](uint32_t k) { w += k; });
+        for (uint32_t i = 0; i < baseUsed; ++i)
+            baseBits += baseCounts[i];
         compactWords = (baseBits + 31) / 32;
         std::memset(compact, 0, size_t(compactWords) * 4);
     }
