@@ -446,6 +446,18 @@ void SplatDatabase::RecalculateBasemap(bool upload)
             }
         }
 
+        // A splat whose weight is zero at every texel adds nothing to any channel: only the
+        // others are sampled (a terrain loaded without alphamaps weighs its first splat alone).
+        dynamic_array<size_t> weighed(kMemTerrainTemp);
+        for (size_t s = 0; s < n; ++s)
+        {
+            const UInt8* weight = weights.data() + s;
+            const UInt8* const end = weights.data() + weights.size();
+            while (weight < end && *weight == 0)
+                weight += n;
+            if (weight < end)
+                weighed.push_back(s);
+        }
         const int step = int((long long)A * 65536 / R);
         dynamic_array<int> rowStart(kMemTerrainTemp), xPosition(kMemTerrainTemp);
         rowStart.resize_initialized(n);
@@ -453,7 +465,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         for (int r = 0; r < R; ++r)
         {
             const int zA = r * step;
-            for (size_t s = 0; s < n; ++s)
+            for (size_t s : weighed)
             {
                 rowStart[s] = (samplers[s].zPosition >> 16) * samplers[s].width;
                 xPosition[s] = int(UInt32(samplers[s].xStep / 2 + samplers[s].xStart) & samplers[s].xMask);
@@ -467,7 +479,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
                 // Per channel, saturated: weights adding up to more than 256 must not carry
                 // into the next channel.
                 UInt32 red = 0, green = 0, blue = 0;
-                for (size_t s = 0; s < n; ++s)
+                for (size_t s : weighed)
                 {
                     const PackedColor32 t = samplers[s].texels[size_t(rowStart[s] + (xPosition[s] >> 16))];
                     xPosition[s] = int(UInt32(xPosition[s] + samplers[s].xStep) & samplers[s].xMask);
@@ -482,7 +494,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
                 texel[2] = UInt8(std::min<UInt32>(blue, 255));
                 texel[3] = 0;
             }
-            for (size_t s = 0; s < n; ++s)
+            for (size_t s : weighed)
                 samplers[s].zPosition = int(UInt32(samplers[s].zPosition + samplers[s].zStep) & samplers[s].zMask);
         }
     }

@@ -216,6 +216,36 @@ TEST_F(SplatDatabaseTest, WeightsOfAWholeByteGiveTheTruncatedWeightedMean)
         }
 }
 
+// Splats weighed at a single texel (the first or the last) or at none: each still counts exactly
+// where its weight is, and one weighed nowhere changes no texel.
+TEST_F(SplatDatabaseTest, SplatsWeighedAtOneTexelOrNoneBlendOnlyWhereTheirWeightIs)
+{
+    TerrainData* data = SmallTerrain();
+    SplatDatabase& splats = data->GetSplatDatabase();
+    const PackedColor32 colors[4] = { PackedColor32(200, 10, 90, 7), PackedColor32(30, 250, 60, 100),
+                                      PackedColor32(120, 70, 255, 255), PackedColor32(255, 255, 255, 255) };
+    SplatDatabase::SplatPrototypes four;
+    for (const PackedColor32& c : colors)
+        four.push_back(Splat(Solid(c)));
+    splats.SetSplatPrototypes(four);
+    const int last = 16 * 16 - 1;
+    // Splat 0 everywhere but the first and the last texel, 1 at the last, 2 at the first, 3 nowhere.
+    auto owner = [last](int t) { return t == last ? 1 : t == 0 ? 2 : 0; };
+    std::vector<float> in(16 * 16 * 4, 0.0f);
+    for (int t = 0; t <= last; ++t)
+        in[size_t(t) * 4 + size_t(owner(t))] = 1.0f;
+    ASSERT_TRUE(splats.SetAlphamaps(0, 0, 16, 16, in.data()));
+    ASSERT_TRUE(splats.RecalculateBasemapIfDirty());
+    for (int t = 0; t <= last; ++t)
+    {
+        const UInt8* texel = Basemap(*data, t % 16, t / 16);
+        const PackedColor32& c = colors[owner(t)];
+        ASSERT_EQ(c.r * 255 / 256, texel[0]) << t;
+        ASSERT_EQ(c.g * 255 / 256, texel[1]) << t;
+        ASSERT_EQ(c.b * 255 / 256, texel[2]) << t;
+    }
+}
+
 TEST_F(SplatDatabaseTest, ATextureTiledOnceIsSampledTexelForTexel)
 {
     TerrainData* data = SmallTerrain();
