@@ -145,13 +145,25 @@ void SplatDatabase::FillAlphamap(Texture2D& texture, const ColorRGBAf& weight)
     }
     const UInt8 texel[4] = { SplatNormalizedToByte(weight.a), SplatNormalizedToByte(weight.r),
                              SplatNormalizedToByte(weight.g), SplatNormalizedToByte(weight.b) };
-    for (int y = 0; y < image.GetHeight(); ++y)
+    // The mipmaps of a uniform image are that image's texel throughout: with one frame every
+    // level is filled here instead of filtered down from the first.
+    const int levels = texture.GetImageCount() == 1 ? texture.CountDataMipmaps() : 1;
+    int filled = 0;
+    for (int level = 0; level < levels; ++level, ++filled)
     {
-        UInt8* row = image.GetRowPtr(y);
-        for (int x = 0; x < image.GetWidth(); ++x)
-            std::memcpy(row + 4 * x, texel, 4);
+        if (level > 0 && !texture.GetWriteImageReference(&image, 0, level))
+            break;
+        for (int y = 0; y < image.GetHeight(); ++y)
+        {
+            UInt8* row = image.GetRowPtr(y);
+            for (int x = 0; x < image.GetWidth(); ++x)
+                std::memcpy(row + 4 * x, texel, 4);
+        }
     }
-    texture.UpdateImageData();
+    if (filled > 1 && filled == levels)
+        texture.UpdateImageDataDontTouchMipmap();
+    else
+        texture.UpdateImageData();
 }
 
 void SplatDatabase::SetSplatPrototypes(const SplatPrototypes& prototypes)
@@ -391,23 +403,61 @@ void SplatDatabase::RecalculateBasemap(bool upload)
                 continue;
             }
             const int aw = alphamap->GetDataWidth(), ah = alphamap->GetDataHeight();
-            if (!alphamap->GetPixels32(0, alphaTexels) || aw <= 0 || ah <= 0 || alphaTexels.size() < size_t(aw) * size_t(ah))
+            if (aw <= 0 || ah <= 0)
+                continue;
+            // Alphamaps made here are ARGB32, read in place (a, r, g, b bytes); another format
+            // (a stored one) is converted to 32-bit colours first.
+            ImageReference level;
+            const bool inPlace = alphamap->GetTextureFormat() == kTexFormatARGB32 &&
+                                 alphamap->GetImageReference(&level, 0, 0) && level.GetWidth() == aw &&
+                                 level.GetHeight() == ah;
+            if (!inPlace && (!alphamap->GetPixels32(0, alphaTexels) || alphaTexels.size() < size_t(aw) * size_t(ah)))
                 continue;
             const size_t channels = std::min<size_t>(4, n - 4 * size_t(k));
             // An alphamap of another side than A (a damaged file) is read at the nearest texel.
             for (int z = 0; z < A; ++z)
+            {
+                const int az = ah == A ? z : int((long long)z * ah / A);
+                const UInt8* argbRow = inPlace ? level.GetRowPtr(az) : nullptr;
                 for (int x = 0; x < A; ++x)
                 {
                     const int ax = aw == A ? x : int((long long)x * aw / A);
-                    const int az = ah == A ? z : int((long long)z * ah / A);
-                    const PackedColor32& t = alphaTexels[size_t(az) * size_t(aw) + size_t(ax)];
-                    const UInt8 bytes[4] = { t.r, t.g, t.b, t.a };
+                    UInt8 bytes[4];
+                    if (inPlace)
+                    {
+                        const UInt8* argb = argbRow + 4 * size_t(ax);
+                        bytes[0] = argb[1];
+                        bytes[1] = argb[2];
+                        bytes[2] = argb[3];
+                        bytes[3] = argb[0];
+                    }
+                    else
+                    {
+                        const PackedColor32& t = alphaTexels[size_t(az) * size_t(aw) + size_t(ax)];
+                        bytes[0] = t.r;
+                        bytes[1] = t.g;
+                        bytes[2] = t.b;
+                        bytes[3] = t.a;
+                    }
                     UInt8* dst = &weights[(size_t(z) * size_t(A) + size_t(x)) * n + 4 * size_t(k)];
                     for (size_t c = 0; c < channels; ++c)
                         dst[c] = bytes[c];
                 }
+            }
         }
 
+        // A splat whose weight is zero at every texel adds nothing to any channel: only the
+        // others are sampled (a terrain loaded without alphamaps weighs its first splat alone).
+        dynamic_array<size_t> weighed(kMemTerrainTemp);
+        for (size_t s = 0; s < n; ++s)
+        {
+            const UInt8* weight = weights.data() + s;
+            const UInt8* const end = weights.data() + weights.size();
+            while (weight < end && *weight == 0)
+                weight += n;
+            if (weight < end)
+                weighed.push_back(s);
+        }
         const int step = int((long long)A * 65536 / R);
         dynamic_array<int> rowStart(kMemTerrainTemp), xPosition(kMemTerrainTemp);
         rowStart.resize_initialized(n);
@@ -415,7 +465,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         for (int r = 0; r < R; ++r)
         {
             const int zA = r * step;
-            for (size_t s = 0; s < n; ++s)
+            for (size_t s : weighed)
             {
                 rowStart[s] = (samplers[s].zPosition >> 16) * samplers[s].width;
                 xPosition[s] = int(UInt32(samplers[s].xStep / 2 + samplers[s].xStart) & samplers[s].xMask);
@@ -429,7 +479,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
                 // Per channel, saturated: weights adding up to more than 256 must not carry
                 // into the next channel.
                 UInt32 red = 0, green = 0, blue = 0;
-                for (size_t s = 0; s < n; ++s)
+                for (size_t s : weighed)
                 {
                     const PackedColor32 t = samplers[s].texels[size_t(rowStart[s] + (xPosition[s] >> 16))];
                     xPosition[s] = int(UInt32(xPosition[s] + samplers[s].xStep) & samplers[s].xMask);
@@ -444,7 +494,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
                 texel[2] = UInt8(std::min<UInt32>(blue, 255));
                 texel[3] = 0;
             }
-            for (size_t s = 0; s < n; ++s)
+            for (size_t s : weighed)
                 samplers[s].zPosition = int(UInt32(samplers[s].zPosition + samplers[s].zStep) & samplers[s].zMask);
         }
     }

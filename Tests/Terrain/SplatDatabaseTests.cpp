@@ -1,9 +1,11 @@
 // The splat database: resolutions, alphamaps kept at one per four splats, alphamap reads and
 // writes, and the fixed-point basemap against blends worked out here: weighted means, missing
 // textures as white, saturated channels, degenerate tilings, and the threaded load's upload.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/Format.h"
 #include "Tests/Dynamics/OldLayoutRead.h"
 #include "Tests/Terrain/TerrainTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -77,6 +79,43 @@ TEST_F(SplatDatabaseTest, ResolutionsAreClamped)
         {
             EXPECT_EQ(c.stored, splats.GetBasemap()->GetDataWidth()) << c.asked;
         }
+    }
+}
+
+// Alphamaps are filled at every mip level at once: what they hold must be what filtering their
+// first level down gives, at even and odd sides, for made and resized alphamaps, and for a
+// uniform image of any texel.
+TEST_F(SplatDatabaseTest, FilledAlphamapsHoldAtEveryLevelWhatFilteringTheirFirstGives)
+{
+    const auto expectFilteredLevels = [](Texture2D& texture, const char* what) {
+        ASSERT_GT(texture.CountDataMipmaps(), 1) << what;
+        const UInt8* data = texture.GetRawImageData();
+        const std::vector<UInt8> filled(data, data + texture.GetCompleteImageSize());
+        texture.RebuildMipMap();
+        EXPECT_TRUE(std::equal(filled.begin(), filled.end(), texture.GetRawImageData())) << what;
+    };
+    for (int side : { 16, 33, 100 })
+    {
+        TerrainData* data = SmallTerrain();
+        SplatDatabase& splats = data->GetSplatDatabase();
+        splats.SetAlphamapResolution(side);
+        splats.SetSplatPrototypes(SplatDatabase::SplatPrototypes(5, Splat(Solid(PackedColor32(255, 255, 255, 255)))));
+        ASSERT_EQ(2u, splats.GetAlphaTextures().size());
+        for (int k = 0; k < 2; ++k)
+            expectFilteredLevels(*splats.GetAlphamapTexture(k), Format("made %d, side %d", k, side).c_str());
+        splats.SetAlphamapResolution(side + 1);
+        for (int k = 0; k < 2; ++k)
+            expectFilteredLevels(*splats.GetAlphamapTexture(k), Format("resized %d, side %d", k, side + 1).c_str());
+    }
+    Texture2D* uniform = Track(CreateObjectFromCode<Texture2D>(kDefaultAwakeFromLoad));
+    uniform->InitTexture(33, 33, kTexFormatARGB32, Texture2D::kMipmapMask, 1);
+    for (int v = 0; v < 256; ++v)
+    {
+        const UInt8 texel[4] = { UInt8(v), UInt8(255 - v), UInt8(v ^ 0x5a), UInt8(v * 7) };
+        UInt8* bytes = uniform->GetRawImageData();
+        for (int i = 0; i < uniform->GetCompleteImageSize(); ++i)
+            bytes[i] = texel[i % 4];
+        expectFilteredLevels(*uniform, Format("texel byte %d", v).c_str());
     }
 }
 
@@ -175,6 +214,36 @@ TEST_F(SplatDatabaseTest, WeightsOfAWholeByteGiveTheTruncatedWeightedMean)
             ASSERT_EQ(expected[2], texel[2]) << x << "," << z;
             ASSERT_EQ(0, texel[3]) << x << "," << z;
         }
+}
+
+// Splats weighed at a single texel (the first or the last) or at none: each still counts exactly
+// where its weight is, and one weighed nowhere changes no texel.
+TEST_F(SplatDatabaseTest, SplatsWeighedAtOneTexelOrNoneBlendOnlyWhereTheirWeightIs)
+{
+    TerrainData* data = SmallTerrain();
+    SplatDatabase& splats = data->GetSplatDatabase();
+    const PackedColor32 colors[4] = { PackedColor32(200, 10, 90, 7), PackedColor32(30, 250, 60, 100),
+                                      PackedColor32(120, 70, 255, 255), PackedColor32(255, 255, 255, 255) };
+    SplatDatabase::SplatPrototypes four;
+    for (const PackedColor32& c : colors)
+        four.push_back(Splat(Solid(c)));
+    splats.SetSplatPrototypes(four);
+    const int last = 16 * 16 - 1;
+    // Splat 0 everywhere but the first and the last texel, 1 at the last, 2 at the first, 3 nowhere.
+    auto owner = [last](int t) { return t == last ? 1 : t == 0 ? 2 : 0; };
+    std::vector<float> in(16 * 16 * 4, 0.0f);
+    for (int t = 0; t <= last; ++t)
+        in[size_t(t) * 4 + size_t(owner(t))] = 1.0f;
+    ASSERT_TRUE(splats.SetAlphamaps(0, 0, 16, 16, in.data()));
+    ASSERT_TRUE(splats.RecalculateBasemapIfDirty());
+    for (int t = 0; t <= last; ++t)
+    {
+        const UInt8* texel = Basemap(*data, t % 16, t / 16);
+        const PackedColor32& c = colors[owner(t)];
+        ASSERT_EQ(c.r * 255 / 256, texel[0]) << t;
+        ASSERT_EQ(c.g * 255 / 256, texel[1]) << t;
+        ASSERT_EQ(c.b * 255 / 256, texel[2]) << t;
+    }
 }
 
 TEST_F(SplatDatabaseTest, ATextureTiledOnceIsSampledTexelForTexel)
