@@ -125,10 +125,11 @@ TEST_F(DetailRendererTest, PatchesWithinTheReachAreCachedDroppedWhenTheyLeaveAnd
 TEST_F(DetailRendererTest, TwoCamerasAlternatingReuseTheDroppedPatchMeshesUntilTheTerrainChanges)
 {
     const int centre = 32 * 64 + 32, corner = 60 * 64 + 60;
-    std::set<const Mesh*> made;
+    // Meshes by instance ID: a mesh made after another was destroyed may take its address.
+    std::set<int> made;
     const auto collect = [&]() {
         for (const auto& entry : renderer->GetRenderCache(2))
-            made.insert(entry.second.mesh);
+            made.insert(entry.second.mesh->GetInstanceID());
     };
     // Two cameras whose ranges do not overlap, as a main camera and an inset one each frame.
     size_t afterSecondRound = 0;
@@ -157,7 +158,7 @@ TEST_F(DetailRendererTest, TwoCamerasAlternatingReuseTheDroppedPatchMeshesUntilT
     RenderFrom(990.0f, 990.0f);
     ASSERT_EQ(renderer->GetRenderCache(2).count(corner), 1u);
     const Mesh* rebuilt = renderer->GetRenderCache(2).at(corner).mesh;
-    EXPECT_EQ(made.count(rebuilt), 0u);
+    EXPECT_EQ(made.count(rebuilt->GetInstanceID()), 0u);
     const std::vector<Vector3f> raisedCorner = Positions(*rebuilt);
     ASSERT_EQ(raisedCorner.size(), flatCorner.size());
     for (size_t i = 0; i < flatCorner.size(); ++i)
