@@ -75,6 +75,11 @@ __attribute__((noinline)) void* PlainAllocateTemporary(size_t size, int align)
     return p;
 }
 
+void* PlainAllocateFor(bool temporary, size_t size, int align)
+{
+    return temporary ? PlainAllocateTemporary(size, align) : PlainAllocate(size, align);
+}
+
 size_t PlainSize(const void* p) { return (static_cast<const PlainHeader*>(p) - 1)->size; }
 
 void PlainFree(void* p)
@@ -671,7 +676,7 @@ void* MemoryManager::AllocateFull(size_t size, int align, MemLabelId label, int 
     if (a != nullptr && size < kMaxRequestSize)
     {
 #if VORNA_PLAIN_MALLOC
-        p = kind == kTargetStack ? PlainAllocateTemporary(size, align) : PlainAllocate(size, align);
+        p = PlainAllocateFor(kind == kTargetStack, size, align);
 #else
         if (kind == kTargetHeap)
             p = static_cast<DynamicHeapAllocator*>(target)->Allocate(size, align);
@@ -905,7 +910,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int align, MemLabelId la
     AllocatorBase* target;
     TargetKind kind;
     Resolve(label, resolved, target, kind);
-    void* q = kind == kTargetStack ? PlainAllocateTemporary(size, align) : PlainAllocate(size, align);
+    void* q = PlainAllocateFor(kind == kTargetStack, size, align);
     if (q == nullptr)
     {
         if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)

@@ -303,13 +303,7 @@ int Animator::WriteJob(void* data)
     Animator& a = *static_cast<Animator*>(data);
     a.WritePoseToTransforms();
     if (a.m_ChangeMarkingRoot != nullptr && a.m_Workspace->m_ControllerWorkspace->m_DoWrite)
-    {
-        Transform& own = *a.m_ChangeMarkingRoot;
-        bool marked = true;
-        for (int i = 0; marked && i < own.GetChildrenCount(); ++i)
-            marked = own.GetChildrenInternal()[size_t(i)].IsResolved() && own.GetChild(i).MarkChangedWithoutReceivers();
-        a.m_ChangesMarked = marked;
-    }
+        a.m_ChangesMarked = a.m_ChangeMarkingRoot->MarkChildrenChangedWithoutReceivers();
     return 0;
 }
 

@@ -791,6 +791,11 @@ bool Transform::MarkChangedWithoutReceivers()
         return false;
     m_HasCachedTransformMatrix = false;
     m_HasChanged = true;
+    return MarkChildrenChangedWithoutReceivers();
+}
+
+bool Transform::MarkChildrenChangedWithoutReceivers()
+{
     // A child link still holding an instance ID would be resolved through the ID map: left to
     // SendTransformChanged, like a receiver.
     for (size_t i = 0; i < m_Children.size(); ++i)

@@ -144,6 +144,8 @@ public:
     // that does (or whose child link is not yet resolved), with it and the nodes after it left
     // unmarked. Touches only the change flags, so a worker may run it while no one changes the tree.
     bool MarkChangedWithoutReceivers();
+    // The same for the descendants only.
+    bool MarkChildrenChangedWithoutReceivers();
     void SetCacheDirty();
     void RecalculateTransformType();
 
