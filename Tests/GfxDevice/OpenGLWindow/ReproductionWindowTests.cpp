@@ -228,9 +228,13 @@ TEST(ReproductionWindow, ARecordedRunReplaysToTheSamePicturesOnEitherDeviceAndAn
     EXPECT_GT(disallowed, 0) << "no frame recorded while the window was inactive: " << flags;
     EXPECT_GT(allowed, 0) << flags;
     EXPECT_EQ(size_t(allowed + disallowed), frames.size()) << "every frame carries 0 or 1: " << flags;
-    // A screenshot key every half second of real time: about 10 in 5 s of game time.
+    // A screenshot key every half second of real time: about 10 in 5 s of game time. The image
+    // asked for in frame n is taken in frame n + 1, so a key recorded in the frames the window
+    // was closed in may have no image: that key is left out, in the recording and the replays.
     EXPECT_GE(recording.images.size(), 6u);
-    EXPECT_EQ(screenshotFrames.size(), recording.images.size());
+    if (recording.images.size() + 1 == screenshotFrames.size() && screenshotFrames.back() + 3 >= frames.size())
+        screenshotFrames.pop_back();
+    EXPECT_EQ(screenshotFrames.size(), recording.images.size()) << frames.size() << " frames recorded";
 
     ExpectSameImages(recording, Play(game, "-force-gfx-st"), "main-thread device");
     ExpectSameImages(recording, Play(game, "-force-gfx-mt"), "threaded device");
