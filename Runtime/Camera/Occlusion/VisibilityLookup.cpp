@@ -61,15 +61,28 @@ public:
                 uint8_t* to = row + (at >> 3);
                 do
                 {
+                    // The literals before the first run command (taken from source) and that
+                    // command, once the literals past the first eight are stored.
+                    uint64_t source;
+                    uint32_t literals, command;
 #if defined(__SSE2__)
                     if (left >= 106 && byte + 16 <= end)
                     {
-                        // Sixteen literals in one register, their low seven bits packed to two
+                        // Sixteen command bytes in one register, their low seven bits packed to two
                         // 56-bit chunks: pairs (l + 256 h less 128 h), fours by a multiply-add of
-                        // the pairs, eights by moving each upper 28-bit field down 4 bits. 112
-                        // bits leave the bit offset within the byte as it was.
+                        // the pairs, eights by moving each upper 28-bit field down 4 bits. The row
+                        // still misses 106 bits or more, so it reads all sixteen.
                         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_Bytes + byte));
-                        if (_mm_movemask_epi8(x) == 0)
+                        const uint32_t runs = uint32_t(_mm_movemask_epi8(x));
+                        if ((runs & 1) != 0)
+                        {
+                            // A run first (its position known before its length is).
+                            source = 0;
+                            literals = 0;
+                            command = m_Bytes[byte];
+                            byte += 1;
+                        }
+                        else
                         {
                             x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
                             x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
@@ -79,62 +92,63 @@ public:
                                                                          int32_t(0xF0000000u))));
                             const uint64_t first = uint64_t(_mm_cvtsi128_si64(x));
                             const uint64_t second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+                            // The first eight as one store, kept when they are all literals (a
+                            // step of 56 bits leaves the bit offset within the byte as it was).
                             Store8(to, first << shift | below);
-                            Store8(to + 7, second << shift | first >> (56 - shift));
-                            below = second >> (56 - shift);
-                            to += 14;
-                            byte += 16;
-                            left -= 112;
-                            continue;
-                        }
-                    }
-#endif
-                    uint64_t chunk;
-                    uint32_t length;
-                    const uint64_t next = Load8(byte);
-                    if ((next & 0x80) != 0)
-                    {
-                        // A run first (its position known before its length is).
-                        const uint32_t command = uint32_t(next) & 0xFF;
-                        const uint32_t run = (command & 0x3F) * m_RunUnit;
-                        const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
-                        byte += 1;
-                        if (run > 56)
-                        {
-                            FillRun(to, shift, below, fill, fill, uint64_t(run) < uint64_t(left) ? run : uint64_t(left));
-                            left -= run;
-                            continue;
-                        }
-                        chunk = fill & ((uint64_t(1) << run) - 1);
-                        length = run;
-                    }
-                    else
-                    {
-                        const uint64_t runs = next & kRunBits;
-                        chunk = Pack7(next);
-                        length = 56;
-                        if (runs == 0)
-                            byte += 8;
-                        else
-                        {
-                            const uint32_t literals = uint32_t(__builtin_ctzll(runs)) / 8;
-                            const uint32_t command = uint32_t(next >> (8 * literals)) & 0xFF;
-                            const uint32_t run = (command & 0x3F) * m_RunUnit;
-                            const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
-                            const uint32_t literalBits = 7 * literals;
-                            byte += literals + 1;
-                            chunk = (chunk & ((uint64_t(1) << literalBits) - 1)) | fill << literalBits;
-                            if (literalBits + run > 56)
+                            const uint64_t after = first >> (56 - shift);
+                            if (runs == 0)
                             {
-                                const uint64_t rest = uint64_t(left - literalBits);
-                                FillRun(to, shift, below, chunk, fill, literalBits + (uint64_t(run) < rest ? run : rest));
-                                left -= int64_t(literalBits) + run;
+                                Store8(to + 7, second << shift | after);
+                                below = second >> (56 - shift);
+                                to += 14;
+                                byte += 16;
+                                left -= 112;
                                 continue;
                             }
-                            length = literalBits + run;
-                            chunk &= (uint64_t(1) << length) - 1;
+                            const uint32_t first_run = uint32_t(__builtin_ctz(runs));
+                            const bool past = first_run >= 8;
+                            to += past ? 7 : 0;
+                            below = past ? after : below;
+                            left -= past ? 56 : 0;
+                            source = past ? second : first;
+                            literals = first_run & 7;
+                            command = m_Bytes[byte + first_run];
+                            byte += first_run + 1;
                         }
                     }
+                    else
+#endif
+                    {
+                        const uint64_t next = Load8(byte);
+                        const uint64_t runs = next & kRunBits;
+                        source = Pack7(next);
+                        if (runs == 0)
+                        {
+                            Store8(to, source << shift | below);
+                            below = source >> (56 - shift);
+                            to += 7;
+                            byte += 8;
+                            left -= 56;
+                            continue;
+                        }
+                        literals = uint32_t(__builtin_ctzll(runs)) / 8;
+                        command = uint32_t(next >> (8 * literals)) & 0xFF;
+                        byte += literals + 1;
+                    }
+                    const uint32_t run = (command & 0x3F) * m_RunUnit;
+                    const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
+                    const uint32_t literalBits = 7 * literals;
+                    uint64_t chunk = (source & ((uint64_t(1) << literalBits) - 1)) | fill << literalBits;
+                    if (literalBits + run > 56)
+                    {
+                        // The literals and the run's bits up to the row's end.
+                        const uint64_t rest = uint64_t(left - literalBits);
+                        FillRun(to, shift, below, chunk, fill, literalBits + (uint64_t(run) < rest ? run : rest));
+                        left -= int64_t(literalBits) + run;
+                        continue;
+                    }
+                    const uint32_t length = literalBits + run;
+                    chunk &= (uint64_t(1) << length) - 1;
                     const uint64_t v = chunk << shift | below;
                     Store8(to, v);
                     const uint32_t stop = shift + length;
