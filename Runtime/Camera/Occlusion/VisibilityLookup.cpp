@@ -376,15 +376,16 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         if (ok && rowWords != 0)
         {
             decoded[rowWords - 1] &= lastMask;
-            std::memcpy(base, decoded, size_t(rowWords) * 4);
-            // Each entry is written for every word and kept (by counting it) for one with set
-            // bits; w < 2048, so the entry after the last kept one is within the arrays.
+            // The words are copied to base as they are counted. Each entry is written for every
+            // word and kept (by counting it) for one with set bits; w < 2048, so the entry after
+            // the last kept one is within the arrays.
             uint32_t w = 0;
 #if defined(__SSE2__)
             for (; w + 4 <= rowWords; w += 4)
             {
                 // Four words' bit counts at once, skipped when all four are 0.
                 __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(decoded + w));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(base + w), x);
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) == 0xFFFF)
                     continue;
                 x = _mm_sub_epi32(x, _mm_and_si128(_mm_srli_epi32(x, 1), _mm_set1_epi32(0x55555555)));
@@ -395,6 +396,8 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
                 x = _mm_and_si128(_mm_add_epi32(x, _mm_srli_epi32(x, 16)), _mm_set1_epi32(0x3F));
                 x = _mm_packs_epi32(x, x);
                 const uint32_t counts = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(x, x)));
+                // The four counts (32 at most each) added in the top byte.
+                baseBits += (counts * 0x01010101u) >> 24;
                 for (uint32_t k = 0; k < 4; ++k)
                 {
                     const uint32_t count = (counts >> (8 * k)) & 0xFF;
@@ -406,14 +409,14 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
 #endif
             for (; w < rowWords; ++w)
             {
-                const uint32_t v = decoded[w];
+                const uint32_t v = decoded[w], count = CountBits32(v);
+                base[w] = v;
                 baseWords[baseUsed] = uint16_t(w);
-                baseCounts[baseUsed] = uint8_t(CountBits32(v));
+                baseCounts[baseUsed] = uint8_t(count);
                 baseUsed += v != 0 ? 1 : 0;
+                baseBits += count;
             }
         }
-        for (uint32_t i = 0; i < baseUsed; ++i)
-            baseBits += baseCounts[i];
         compactWords = (baseBits + 31) / 32;
         std::memset(compact, 0, size_t(compactWords + 1) * 4);
     }
