@@ -53,10 +53,10 @@ public:
         {
             if (left >= 50 && byte + 8 <= end)
             {
-                // Eight command bytes at a time while the row reads all of them (command i is read
-                // while bits are missing, and eight literals bring 56): the literals up to the
-                // first run command and that run in one store, or, when they come to more than 56
-                // bits, in one store and the run's whole words after it.
+                // Sixteen or eight command bytes at a time while the row reads all of them (command
+                // i is read while bits are missing, and eight literals bring 56): literals only,
+                // or the literals up to the first run command and that run in one store, or, when
+                // they come to more than 56 bits, in one store and the run's whole words after it.
                 uint32_t shift = uint32_t(at & 7);
                 uint8_t* to = row + (at >> 3);
                 do
@@ -105,15 +105,15 @@ public:
                                 left -= 112;
                                 continue;
                             }
-                            const uint32_t first_run = uint32_t(__builtin_ctz(runs));
-                            const bool past = first_run >= 8;
+                            const uint32_t firstRun = uint32_t(__builtin_ctz(runs));
+                            const bool past = firstRun >= 8;
                             to += past ? 7 : 0;
                             below = past ? after : below;
                             left -= past ? 56 : 0;
                             source = past ? second : first;
-                            literals = first_run & 7;
-                            command = m_Bytes[byte + first_run];
-                            byte += first_run + 1;
+                            literals = firstRun & 7;
+                            command = m_Bytes[byte + firstRun];
+                            byte += firstRun + 1;
                         }
                     }
                     else
@@ -226,10 +226,10 @@ private:
 
     static void Store8(uint8_t* to, uint64_t v) { std::memcpy(to, &v, 8); }
 
-    // head (literals, then fill from where they end) and the run after them, length > 56 bits in
-    // all, at bit shift of to over below; to, shift and below move to the bit after them. The
-    // first 72 bytes are written whatever the length, so that runs of up to 504 bits after a
-    // byte's start take no loop.
+    // head (literals, then fill from where they end) and the run after them, length bits in all
+    // (more than 56, or what is left of the row), at bit shift of to over below; to, shift and
+    // below move to the bit after them. The first 72 bytes are written whatever the length, so
+    // that runs of up to 569 bits (every run of a unit of 8) take no loop.
     static void FillRun(uint8_t*& to, uint32_t& shift, uint64_t& below, uint64_t head, uint64_t fill, uint64_t length)
     {
         const uint64_t stop = shift + length;
@@ -244,7 +244,8 @@ private:
 #endif
         for (uint64_t i = 72; i < (stop + 7) >> 3; i += 8)
             Store8(to + i, fill);
-        // The run ends past the first byte, so the bits below its end in its last byte are its own.
+        // A run of more than 56 bits ends past its first byte, so the bits below its end in its
+        // last byte are its own (after a row's last run they are not read).
         to += stop >> 3;
         shift = uint32_t(stop & 7);
         below = fill & ((1u << shift) - 1);
