@@ -17,287 +17,238 @@ namespace
 {
 inline uint32_t RoundUp32(uint64_t v) { return uint32_t(((v + 31) >> 5) << 5); }
 
+// Words past a row's end that RowStreamDecoder::Row may write: its stores start at most at the
+// row's last byte and a run's first stores cover 72 bytes from there.
+enum { kRowSlackWords = 18 };
+
 // Command bytes of one group's stream turned into row words. The format's 512-bit ring reads
 // commands until the words asked for are covered and drops what is left at the end of a row, so
 // a row of n words reads exactly the commands that bring its bit count to 32 n: those are read
-// here as they come, up to eight literals at once, into a 64-bit buffer. A run is expanded as
-// the buffer allows and resumed when words have been taken, so every run length decodes
-// whatever the ring's size.
+// here as they come and their bits written at their place in the row, eight literals (56 bits,
+// seven whole bytes) per 64-bit store. A run is written whole up to the row's end, so every run
+// length decodes whatever the ring's size.
 class RowStreamDecoder
 {
 public:
     RowStreamDecoder(const uint32_t* words, uint32_t begin, uint32_t end, uint32_t runUnit)
-        : m_Words(words), m_Byte(uint64_t(begin) * 4), m_End(uint64_t(end) * 4), m_RunUnit(runUnit)
+        : m_Bytes(reinterpret_cast<const uint8_t*>(words)), m_Byte(uint64_t(begin) * 4), m_End(uint64_t(end) * 4),
+          m_RunUnit(runUnit)
     {
     }
 
-    // Decodes the next row as n words, handing each to word in order, or a count of words that a
-    // run of zeros covers whole to zeros; false when the stream runs out first. The next row
-    // starts at the next unread command byte.
-    template <class Word, class Zeros>
-    bool Row(uint32_t n, Word word, Zeros zeros)
+    // Decodes the next row as n words into out, which holds n + kRowSlackWords words (what the
+    // row writes past word n is of no meaning); false when the stream runs out first. The next
+    // row starts at the next unread command byte.
+    bool Row(uint32_t n, uint32_t* out)
     {
+        uint8_t* row = reinterpret_cast<uint8_t*>(out);
+        const uint64_t end = m_End;
         uint64_t byte = m_Byte;
-        uint64_t bits = 0; // buffered bits, the next one in bit 0
-        uint32_t count = 0;
-        uint64_t left = uint64_t(n) * 32; // bits the row's commands still have to bring
-        uint32_t runLeft = 0;
-        bool runOnes = false;
-        for (uint32_t k = 0; k < n;)
+        // Bits the row's commands still have to bring (below 0 once the last ones overshoot its
+        // end), the bit the next command's bits go to and the bits below it in its byte (every
+        // bit below it is written; its byte is written again with them by the next store).
+        int64_t left = int64_t(n) * 32;
+        uint64_t at = 0, below = 0;
+        while (left > 0)
         {
-            if (count >= 32)
+            if (left >= 50 && byte + 8 <= end)
             {
-                word(uint32_t(bits));
-                bits >>= 32;
-                count -= 32;
-                ++k;
-                continue;
-            }
-            if (runLeft >= 64 - count)
-            {
-                // The run ends the buffered word and goes on over at least one more: the words it
-                // covers whole go out as they are.
-                if (runOnes)
-                    bits |= ~uint64_t(0) << count;
-                word(uint32_t(bits));
-                runLeft -= 32 - count;
-                bits = 0;
-                count = 0;
-                const uint32_t whole = runLeft / 32 < n - (k + 1) ? runLeft / 32 : n - (k + 1);
-                if (runOnes)
-                    for (uint32_t i = 0; i < whole; ++i)
-                        word(~0u);
-                else if (whole != 0)
-                    zeros(whole);
-                k += 1 + whole;
-                runLeft -= 32 * whole;
-                continue;
-            }
-            if (runLeft != 0)
-            {
-                const uint32_t room = 64 - count;
-                const uint32_t take = runLeft < room ? runLeft : room;
-                if (runOnes)
-                    bits |= (take == 64 ? ~uint64_t(0) : (uint64_t(1) << take) - 1) << count;
-                count += take;
-                runLeft -= take;
-                continue;
-            }
-            if (count < 32 && left >= 64 && byte + 8 <= m_End)
-            {
-                // Eight command bytes at a time: the literals up to the first run command and that
-                // run, appended with them when it is short (under 64 bits in all), or left to the
-                // run steps above. The row still misses at least 64 bits, so it reads every one of
-                // these commands and every word completed is one of its own.
+                // Sixteen or eight command bytes at a time while the row reads all of them (command
+                // i is read while bits are missing, and eight literals bring 56): literals only,
+                // or the literals up to the first run command and that run in one store, or, when
+                // they come to more than 56 bits, in one store and the run's whole words after it.
+                uint32_t shift = uint32_t(at & 7);
+                uint8_t* to = row + (at >> 3);
                 do
                 {
+                    // The literals before the first run command (taken from source) and that
+                    // command, once the literals past the first eight are stored.
+                    uint64_t source;
+                    uint32_t literals, command;
 #if defined(__SSE2__)
-                    if (left >= 120 && byte + 16 <= m_End)
+                    if (left >= 106 && byte + 16 <= end)
                     {
                         // Sixteen command bytes in one register, their low seven bits packed to two
                         // 56-bit chunks: pairs (l + 256 h less 128 h), fours by a multiply-add of
-                        // the pairs, eights by moving each upper 28-bit field down 4 bits.
-                        __m128i x = _mm_loadu_si128(
-                            reinterpret_cast<const __m128i*>(reinterpret_cast<const uint8_t*>(m_Words) + byte));
-                        const int runMask = _mm_movemask_epi8(x);
-                        x = _mm_and_si128(x, _mm_set1_epi8(0x7F));
-                        x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
-                        x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
-                        x = _mm_or_si128(_mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
-                                         _mm_and_si128(_mm_srli_epi64(x, 4),
-                                                       _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF,
-                                                                     int32_t(0xF0000000u))));
-                        if ((runMask & 0xFF) == 0)
+                        // the pairs, eights by moving each upper 28-bit field down 4 bits. The row
+                        // still misses 106 bits or more, so it reads all sixteen.
+                        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_Bytes + byte));
+                        const uint32_t runs = uint32_t(_mm_movemask_epi8(x));
+                        if ((runs & 1) != 0)
                         {
-                            Append56(uint64_t(_mm_cvtsi128_si64(x)), bits, count, k, word);
-                            left -= 56;
-                            byte += 8;
-                            if (runMask == 0)
+                            // A run first (its position known before its length is).
+                            source = 0;
+                            literals = 0;
+                            command = m_Bytes[byte];
+                            byte += 1;
+                        }
+                        else
+                        {
+                            x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
+                            x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
+                            x = _mm_or_si128(_mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
+                                             _mm_and_si128(_mm_srli_epi64(x, 4),
+                                                           _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF,
+                                                                         int32_t(0xF0000000u))));
+                            const uint64_t first = uint64_t(_mm_cvtsi128_si64(x));
+                            const uint64_t second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+                            // The first eight as one store, kept when they are all literals (a
+                            // step of 56 bits leaves the bit offset within the byte as it was).
+                            Store8(to, first << shift | below);
+                            const uint64_t after = first >> (56 - shift);
+                            if (runs == 0)
                             {
-                                Append56(uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x))), bits, count, k,
-                                         word);
-                                left -= 56;
-                                byte += 8;
+                                Store8(to + 7, second << shift | after);
+                                below = second >> (56 - shift);
+                                to += 14;
+                                byte += 16;
+                                left -= 112;
                                 continue;
                             }
+                            const uint32_t firstRun = uint32_t(__builtin_ctz(runs));
+                            const bool past = firstRun >= 8;
+                            to += past ? 7 : 0;
+                            below = past ? after : below;
+                            left -= past ? 56 : 0;
+                            source = past ? second : first;
+                            literals = firstRun & 7;
+                            command = m_Bytes[byte + firstRun];
+                            byte += firstRun + 1;
                         }
                     }
+                    else
 #endif
-                    const uint64_t next = Load8(byte);
-                    const uint64_t runs = next & 0x8080808080808080ull;
-                    if (runs == 0)
                     {
-                        Append56(Pack7(next), bits, count, k, word);
-                        left -= 56;
-                        byte += 8;
-                        continue;
-                    }
-                    // Bytes taken: through the first run command.
-                    const uint32_t used = uint32_t(__builtin_ctzll(runs)) / 8 + 1;
-                    const uint32_t literalBits = 7 * (used - 1);
-                    const uint32_t command = uint32_t(next >> (8 * (used - 1))) & 0xFF;
-                    const uint32_t runBits = (command & 0x3F) * m_RunUnit;
-                    const uint64_t literals = Pack7(next) & ((uint64_t(1) << literalBits) - 1);
-                    byte += used;
-                    if (literalBits + runBits >= 64)
-                    {
-                        Append(literals, literalBits, bits, count, k, word);
-                        left -= literalBits;
-                        left -= left < runBits ? left : runBits;
-                        if (runBits < 64)
+                        const uint64_t next = Load8(byte);
+                        const uint64_t runs = next & kRunBits;
+                        source = Pack7(next);
+                        if (runs == 0)
                         {
-                            runLeft = runBits;
-                            runOnes = (command & 0x40) != 0;
-                            break;
+                            Store8(to, source << shift | below);
+                            below = source >> (56 - shift);
+                            to += 7;
+                            byte += 8;
+                            left -= 56;
+                            continue;
                         }
-                        // A run over the buffered word and at least one more (the row still has
-                        // one after the buffered one): the words it covers whole go out as they
-                        // are, and what it leaves of the next word (or of the row's end) stays.
-                        const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
-                        word(uint32_t(bits | fill << count));
-                        ++k;
-                        uint32_t rest = runBits - (32 - count);
-                        const uint32_t whole = rest / 32 < n - k ? rest / 32 : n - k;
-                        if (fill != 0)
-                            for (uint32_t i = 0; i < whole; ++i)
-                                word(~0u);
-                        else if (whole != 0)
-                            zeros(whole);
-                        k += whole;
-                        rest -= 32 * whole;
-                        if (k == n)
-                            break;
-                        // rest < 32 here, the row goes on.
-                        bits = fill & ((uint64_t(1) << rest) - 1);
-                        count = rest;
+                        literals = uint32_t(__builtin_ctzll(runs)) / 8;
+                        command = uint32_t(next >> (8 * literals)) & 0xFF;
+                        byte += literals + 1;
+                    }
+                    const uint32_t run = (command & 0x3F) * m_RunUnit;
+                    const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
+                    const uint32_t literalBits = 7 * literals;
+                    uint64_t chunk = (source & ((uint64_t(1) << literalBits) - 1)) | fill << literalBits;
+                    if (literalBits + run > 56)
+                    {
+                        // The literals and the run's bits up to the row's end.
+                        const uint64_t rest = uint64_t(left - literalBits);
+                        FillRun(to, shift, below, chunk, fill, literalBits + (uint64_t(run) < rest ? run : rest));
+                        left -= int64_t(literalBits) + run;
                         continue;
                     }
-                    const uint64_t ones = (command & 0x40) != 0 ? (uint64_t(1) << runBits) - 1 : 0;
-                    Append(literals | ones << literalBits, literalBits + runBits, bits, count, k, word);
-                    left -= literalBits + runBits;
-                } while (left >= 64 && byte + 8 <= m_End);
-                continue;
+                    const uint32_t length = literalBits + run;
+                    chunk &= (uint64_t(1) << length) - 1;
+                    const uint64_t v = chunk << shift | below;
+                    Store8(to, v);
+                    const uint32_t stop = shift + length;
+                    to += stop >> 3;
+                    shift = stop & 7;
+                    below = (v >> (stop & ~7u)) & ((1u << shift) - 1);
+                    left -= length;
+                } while (left >= 50 && byte + 8 <= end);
+                at = uint64_t(to - row) * 8 + shift;
+                if (left <= 0)
+                    break;
             }
-            if (byte + 8 <= m_End)
+            if (byte + 8 <= end)
             {
-                uint64_t next = Load8(byte);
-                // The literals before the first run command among the next eight bytes, as many
-                // as the buffer holds and the row still reads (literal i is read while more than
-                // 7 i bits are missing).
-                uint64_t runs = next & 0x8080808080808080ull;
-                if (runs == 0 && left >= 50)
-                {
-                    // Eight literals at a time while the row reads all of them (56 bits leave it
-                    // at most 6 past its end, so every word completed here is one of the row's):
-                    // one or two whole words go out per step, no count of what fits.
-                    do
-                    {
-                        Append56(Pack7(next), bits, count, k, word);
-                        left -= 56;
-                        byte += 8;
-                        if (byte + 8 > m_End)
-                            break;
-                        next = Load8(byte);
-                        runs = next & 0x8080808080808080ull;
-                    } while (runs == 0 && left >= 50);
-                    continue;
-                }
+                // The literals before the first run command among the next eight bytes, as many as
+                // the row still reads, in one store.
+                const uint64_t next = Load8(byte);
+                const uint64_t runs = next & kRunBits;
                 uint32_t literals = runs == 0 ? 8 : uint32_t(__builtin_ctzll(runs)) / 8;
-                if (literals != 8 || count > 8 || left < 50)
-                {
-                    const uint32_t fit = (64 - count) / 7;
-                    const uint32_t wanted = left < 50 ? uint32_t(left + 6) / 7 : 8;
-                    literals = literals < fit ? literals : fit;
-                    literals = literals < wanted ? literals : wanted;
-                }
+                const uint32_t wanted = uint32_t((left + 6) / 7) < 8 ? uint32_t((left + 6) / 7) : 8;
+                literals = literals < wanted ? literals : wanted;
                 if (literals != 0)
                 {
-                    next = Pack7(next);
                     const uint32_t length = 7 * literals;
-                    bits |= (length == 56 ? next : next & ((uint64_t(1) << length) - 1)) << count;
-                    count += length;
-                    left -= left < length ? left : length;
+                    below = Place(row, at, Pack7(next) & (~uint64_t(0) >> (64 - length)), length, below);
+                    at += length;
+                    left -= length;
                     byte += literals;
                     continue;
                 }
             }
-            if (byte >= m_End)
+            if (byte >= end)
             {
                 m_Byte = byte;
                 return false;
             }
-            const uint32_t command = (m_Words[byte >> 2] >> (8 * (byte & 3))) & 0xFF;
-            ++byte;
-            const bool run = (command & 0x80) != 0;
-            const uint32_t length = run ? (command & 0x3F) * m_RunUnit : 7;
-            left -= left < length ? left : length;
-            if (length < 64 - count)
+            const uint32_t command = m_Bytes[byte++];
+            if ((command & 0x80) == 0)
             {
-                // A literal or a run the buffer holds, without a branch on which.
-                const uint64_t ones = (uint64_t(1) << length) - 1;
-                bits |= (run ? ((command & 0x40) != 0 ? ones : 0) : command) << count;
-                count += length;
+                below = Place(row, at, command, 7, below);
+                at += 7;
+                left -= 7;
+                continue;
             }
+            // A run: its bits up to the row's end.
+            const uint32_t length = (command & 0x3F) * m_RunUnit;
+            const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
+            if (length <= 56)
+                below = Place(row, at, fill & ((uint64_t(1) << length) - 1), length, below);
             else
             {
-                runLeft = length;
-                runOnes = (command & 0x40) != 0;
+                uint8_t* to = row + (at >> 3);
+                uint32_t shift = uint32_t(at & 7);
+                FillRun(to, shift, below, fill, fill, uint64_t(length) < uint64_t(left) ? length : uint64_t(left));
             }
+            at += length;
+            left -= length;
         }
         m_Byte = byte;
         return true;
     }
 
 private:
-    // Eight literals after count < 32 buffered bits: one or two whole words go out, no count of
-    // what fits, and fewer than 32 bits stay.
-    template <class Word>
-    static void Append56(uint64_t chunk, uint64_t& bits, uint32_t& count, uint32_t& k, Word& word)
+    static constexpr uint64_t kRunBits = 0x8080808080808080ull;
+
+    // length <= 56 bits (none above them) at bit at of the row, over below, the bits below at in
+    // its byte; returns the bits below at + length in its byte.
+    static uint64_t Place(uint8_t* row, uint64_t at, uint64_t bits, uint32_t length, uint64_t below)
     {
-        bits |= chunk << count;
-        if (count >= 8)
-        {
-            word(uint32_t(bits));
-            word(uint32_t(bits >> 32));
-            k += 2;
-            bits = chunk >> (64 - count);
-            count -= 8;
-        }
-        else
-        {
-            word(uint32_t(bits));
-            ++k;
-            bits >>= 32;
-            count += 24;
-        }
+        const uint32_t shift = uint32_t(at & 7), stop = shift + length;
+        const uint64_t v = bits << shift | below;
+        Store8(row + (at >> 3), v);
+        return (v >> (stop & ~7u)) & ((1u << (stop & 7)) - 1);
     }
 
-    // length < 64 bits after count < 32 buffered bits: the words completed go out and fewer than
-    // 32 bits stay.
-    template <class Word>
-    static void Append(uint64_t chunk, uint32_t length, uint64_t& bits, uint32_t& count, uint32_t& k, Word& word)
+    static void Store8(uint8_t* to, uint64_t v) { std::memcpy(to, &v, 8); }
+
+    // head (literals, then fill from where they end) and the run after them, length bits in all
+    // (more than 56, or what is left of the row), at bit shift of to over below; to, shift and
+    // below move to the bit after them. The first 72 bytes are written whatever the length, so
+    // that runs of up to 569 bits (every run of a unit of 8) take no loop.
+    static void FillRun(uint8_t*& to, uint32_t& shift, uint64_t& below, uint64_t head, uint64_t fill, uint64_t length)
     {
-        bits |= chunk << count;
-        const uint32_t before = count;
-        count += length;
-        if (count >= 32)
-        {
-            word(uint32_t(bits));
-            ++k;
-            if (count >= 64)
-            {
-                word(uint32_t(bits >> 32));
-                ++k;
-                // 0 < before < 32 here (length < 64), so the shift is below 64.
-                bits = chunk >> (64 - before);
-                count -= 64;
-            }
-            else
-            {
-                bits >>= 32;
-                count -= 32;
-            }
-        }
+        const uint64_t stop = shift + length;
+        Store8(to, head << shift | below);
+#if defined(__SSE2__)
+        const __m128i wide = _mm_set1_epi64x(int64_t(fill));
+        for (uint32_t i = 8; i < 72; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), wide);
+#else
+        for (uint32_t i = 8; i < 72; i += 8)
+            Store8(to + i, fill);
+#endif
+        for (uint64_t i = 72; i < (stop + 7) >> 3; i += 8)
+            Store8(to + i, fill);
+        // A run of more than 56 bits ends past its first byte, so the bits below its end in its
+        // last byte are its own (after a row's last run they are not read).
+        to += stop >> 3;
+        shift = uint32_t(stop & 7);
+        below = fill & ((1u << shift) - 1);
     }
 
     // The eight command bytes from byte on (byte + 8 within the stream; the words hold their
@@ -305,7 +256,7 @@ private:
     uint64_t Load8(uint64_t byte) const
     {
         uint64_t next;
-        std::memcpy(&next, reinterpret_cast<const uint8_t*>(m_Words) + byte, 8);
+        std::memcpy(&next, m_Bytes + byte, 8);
         return next;
     }
 
@@ -317,10 +268,25 @@ private:
         return (next & 0x000000000FFFFFFFull) | ((next >> 4) & 0x00FFFFFFF0000000ull);
     }
 
-    const uint32_t* m_Words;
+    const uint8_t* m_Bytes;
     uint64_t m_Byte, m_End;
     uint32_t m_RunUnit;
 };
+
+// to[i] ^= from[i] for i < n.
+inline void XorWords(uint32_t* to, const uint32_t* from, uint32_t n)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128i* t = reinterpret_cast<__m128i*>(to + i);
+        _mm_storeu_si128(t, _mm_xor_si128(_mm_loadu_si128(t), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i))));
+    }
+#endif
+    for (; i < n; ++i)
+        to[i] ^= from[i];
+}
 
 // The count bits of take, lowest first, moved to the positions of the count set bits of mask,
 // lowest first; a run of set bits of mask at a time. Rows that change little from the one
@@ -387,13 +353,14 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
 
     uint8_t* mark = query.ArenaCursor();
     uint32_t* base = nullptr;
-    // The base words with set bits (index and count); a row has at most 2048 words (16-bit
-    // column counts).
+    // A row as the stream decoder writes it; a row has at most 2048 words (16-bit column counts).
+    uint32_t decoded[(0xFFFF + 31) / 32 + kRowSlackWords];
+    // The base words with set bits (index and count).
     uint16_t baseWords[(0xFFFF + 31) / 32];
     uint8_t baseCounts[(0xFFFF + 31) / 32];
     uint32_t baseBits = 0, baseUsed = 0;
     // The group's rows combined before their bits are placed on the base row's columns.
-    uint32_t compact[(0xFFFF + 31) / 32];
+    uint32_t compact[(0xFFFF + 31) / 32 + 1];
     uint32_t compactWords = 0;
     bool ok = true;
     if (hasBase)
@@ -405,25 +372,54 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             query.ArenaRestore(mark);
             return false;
         }
-        // Cleared once, so that runs of zero words are only skipped.
-        std::memset(base, 0, size_t(rowWords) * 4);
         RowStreamDecoder reader(streams, 0, baseEnd, runUnit);
-        uint32_t w = 0;
-        ok = reader.Row(rowWords, [&](uint32_t v) {
-            if (w + 1 == rowWords)
-                v &= lastMask;
-            base[w] = v;
-            // Written for every word, kept (by counting it) for one with set bits; w < 2048, so
-            // the entry after the last kept one is within the arrays.
-            baseWords[baseUsed] = uint16_t(w);
-            baseCounts[baseUsed] = uint8_t(CountBits32(v));
-            baseUsed += v != 0 ? 1 : 0;
-            ++w;
-        }, [&](uint32_t k) { w += k; });
-        for (uint32_t i = 0; i < baseUsed; ++i)
-            baseBits += baseCounts[i];
+        ok = reader.Row(rowWords, decoded);
+        if (ok && rowWords != 0)
+        {
+            decoded[rowWords - 1] &= lastMask;
+            // The words are copied to base as they are counted. Each entry is written for every
+            // word and kept (by counting it) for one with set bits; w < 2048, so the entry after
+            // the last kept one is within the arrays.
+            uint32_t w = 0;
+#if defined(__SSE2__)
+            for (; w + 4 <= rowWords; w += 4)
+            {
+                // Four words' bit counts at once, skipped when all four are 0.
+                __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(decoded + w));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(base + w), x);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) == 0xFFFF)
+                    continue;
+                x = _mm_sub_epi32(x, _mm_and_si128(_mm_srli_epi32(x, 1), _mm_set1_epi32(0x55555555)));
+                x = _mm_add_epi32(_mm_and_si128(x, _mm_set1_epi32(0x33333333)),
+                                  _mm_and_si128(_mm_srli_epi32(x, 2), _mm_set1_epi32(0x33333333)));
+                x = _mm_and_si128(_mm_add_epi32(x, _mm_srli_epi32(x, 4)), _mm_set1_epi32(0x0F0F0F0F));
+                x = _mm_add_epi32(x, _mm_srli_epi32(x, 8));
+                x = _mm_and_si128(_mm_add_epi32(x, _mm_srli_epi32(x, 16)), _mm_set1_epi32(0x3F));
+                x = _mm_packs_epi32(x, x);
+                const uint32_t counts = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(x, x)));
+                // The four counts (32 at most each) added in the top byte.
+                baseBits += (counts * 0x01010101u) >> 24;
+                for (uint32_t k = 0; k < 4; ++k)
+                {
+                    const uint32_t count = (counts >> (8 * k)) & 0xFF;
+                    baseWords[baseUsed] = uint16_t(w + k);
+                    baseCounts[baseUsed] = uint8_t(count);
+                    baseUsed += count != 0 ? 1 : 0;
+                }
+            }
+#endif
+            for (; w < rowWords; ++w)
+            {
+                const uint32_t v = decoded[w], count = CountBits32(v);
+                base[w] = v;
+                baseWords[baseUsed] = uint16_t(w);
+                baseCounts[baseUsed] = uint8_t(count);
+                baseUsed += v != 0 ? 1 : 0;
+                baseBits += count;
+            }
+        }
         compactWords = (baseBits + 31) / 32;
-        std::memset(compact, 0, size_t(compactWords) * 4);
+        std::memset(compact, 0, size_t(compactWords + 1) * 4);
     }
     RowStreamDecoder reader(streams, begin, end, runUnit);
     const uint32_t within = uint32_t(row & (groupSize - 1));
@@ -431,36 +427,40 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     {
         if (!hasBase)
         {
-            uint32_t w = 0;
-            ok = reader.Row(rowWords, [&](uint32_t v) {
-                if (w + 1 == rowWords)
-                    v &= lastMask;
-                out[w++] ^= v;
-            }, [&](uint32_t k) { w += k; });
+            ok = reader.Row(rowWords, decoded);
+            if (ok && rowWords != 0)
+            {
+                decoded[rowWords - 1] &= lastMask;
+                XorWords(out, decoded, rowWords);
+            }
         }
         else if (baseBits != 0)
         {
             // The i-th decoded bit belongs to the column of the i-th set bit of the base row. That
             // placing is the same for every row of the group, so the rows are combined as they
             // come, (baseBits + 31) / 32 words each, and their bits placed once at the end.
-            uint32_t j = 0;
-            ok = reader.Row(compactWords, [&](uint32_t v) { compact[j++] ^= v; }, [&](uint32_t k) { j += k; });
+            ok = reader.Row(compactWords, decoded);
+            if (ok)
+                XorWords(compact, decoded, compactWords);
         }
     }
     if (ok && hasBase && baseBits != 0)
     {
         // The combined bits go out a base word at a time, as many as its set bits.
+        // The window is topped up by a word whenever it holds 32 bits or fewer, without a branch;
+        // the word after the last is the 0 of compact's extra entry. have stays below 64 (each
+        // kept word takes at least one bit).
         uint64_t window = 0;
         uint32_t have = 0, j = 0;
         for (uint32_t i = 0; i < baseUsed; ++i)
         {
             const uint32_t count = baseCounts[i], w = baseWords[i];
-            if (have < count)
-            {
-                window |= uint64_t(compact[j++]) << have;
-                have += 32;
-            }
-            out[w] ^= DepositBits(uint32_t(window & ((uint64_t(1) << count) - 1)), base[w], count);
+            const uint32_t refill = have <= 32 ? 1 : 0;
+            window |= uint64_t(compact[j] & (0u - refill)) << have;
+            j += refill;
+            have += 32 * refill;
+            const uint32_t take = uint32_t(window & ((uint64_t(1) << count) - 1)), mask = base[w];
+            out[w] ^= mask == ~0u ? take : DepositBits(take, mask, count);
             window >>= count;
             have -= count;
         }
