@@ -136,12 +136,17 @@ private:
     };
     // A thread's own cache (the threads' caches of a heap with locking): lists
     // per class, held to kCacheDepth blocks each and kThreadCacheMaxBytes in all.
-    // Its blocks keep their headers, linked where the profiler header goes.
+    // Its blocks keep their headers, linked where the profiler header goes. A
+    // class's head and count share an entry, so an operation reads one line.
+    struct ThreadClassList
+    {
+        CachedBlock* head;
+        uint32_t count;
+    };
     struct BlockCache
     {
-        CachedBlock* heads[kCacheClasses];
-        unsigned char counts[kCacheClasses];
         size_t bytes;
+        ThreadClassList lists[kCacheClasses];
     };
     // The cache of a heap without locking: a class's list and its tally (the
     // number of blocks in the low 32 bits, the sum of their alignments above);
@@ -163,18 +168,23 @@ private:
     // statistics changes not yet folded into the heap, the flag the owner
     // holds while it uses the cache (and, without the barrier, a reader while
     // it folds or empties it), and the reader's flag (with the barrier).
-    struct ThreadCache
+    // Cache-line aligned, the fields every operation takes first, so that the
+    // owner's flags, counters and byte total lie in one line and no other
+    // thread's cache shares it.
+    struct alignas(64) ThreadCache
     {
-        BlockCache blocks;
         std::atomic<bool> busy;
         // Taken with the process-wide barrier (decided once for the process).
         bool asymmetric;
+        std::atomic<bool> reader;
+        int allocations;
         ptrdiff_t requestedBytes;
         ptrdiff_t bookKeeping;
-        int allocations;
         ThreadCache* prev;
         ThreadCache* next;
-        std::atomic<bool> reader;
+        // The block it was placed in.
+        void* memory;
+        BlockCache blocks;
     };
     // Class and padded size of every unrounded padded size (request, alignment and
     // overhead) up to the largest class below kCacheLimit; larger ones are not cached.
@@ -356,9 +366,10 @@ private:
     {
         for (int i = 0; i < kPoolSlots; ++i)
         {
-            const char* begin = m_SlotBegin[i].load(std::memory_order_acquire);
-            if (begin != nullptr && c >= begin && c < m_SlotEnd[i].load(std::memory_order_acquire))
-                return m_SlotPool[i].load(std::memory_order_acquire);
+            const PoolSlot& slot = m_Slots[i];
+            const char* begin = slot.begin.load(std::memory_order_acquire);
+            if (begin != nullptr && c >= begin && c < slot.end.load(std::memory_order_acquire))
+                return slot.pool.load(std::memory_order_acquire);
         }
         return nullptr;
     }
@@ -387,10 +398,16 @@ private:
     ptrdiff_t m_Headroom;
     // Heaps with locking: the threads' caches and the lock-free pool slots.
     ThreadCache* m_ThreadCaches;
+    // A slot's range and pool lie together behind the sequence, so a free's look-up
+    // of the first pool reads one or two lines.
+    struct PoolSlot
+    {
+        std::atomic<char*> begin;
+        std::atomic<char*> end;
+        std::atomic<PoolElement*> pool;
+    };
     std::atomic<unsigned> m_PoolSequence;
-    std::atomic<char*> m_SlotBegin[kPoolSlots];
-    std::atomic<char*> m_SlotEnd[kPoolSlots];
-    std::atomic<PoolElement*> m_SlotPool[kPoolSlots];
+    PoolSlot m_Slots[kPoolSlots];
     // The list of live heaps with locking that a thread's end checks its caches against.
     DynamicHeapAllocator* m_NextLockingHeap;
 };
@@ -578,17 +595,18 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     const size_t classSize = s_Classes.classSize[k];
     EnterThreadCache(c);
     BlockCache& cache = c->blocks;
-    if (cache.counts[k] >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
+    ThreadClassList& list = cache.lists[k];
+    if (list.count >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
     {
         LeaveThreadCache(c);
         return false;
     }
     // The block keeps its header; the links sit where the profiler header goes.
     CachedBlock* b = CachedLinks(p);
-    b->next = cache.heads[k];
+    b->next = list.head;
     b->pool = pool;
-    cache.heads[k] = b;
-    ++cache.counts[k];
+    list.head = b;
+    ++list.count;
     cache.bytes += classSize;
     c->requestedBytes -= ptrdiff_t(size);
     c->bookKeeping -= ptrdiff_t(size_t(align) + kOverheadBase);
@@ -615,14 +633,15 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromOw
     const size_t n = s_Classes.classSize[k];
     EnterThreadCache(c);
     BlockCache& cache = c->blocks;
-    CachedBlock* b = cache.heads[k];
+    ThreadClassList& list = cache.lists[k];
+    CachedBlock* b = list.head;
     if (b == nullptr)
     {
         LeaveThreadCache(c);
         return nullptr;
     }
-    cache.heads[k] = b->next;
-    --cache.counts[k];
+    list.head = b->next;
+    --list.count;
     cache.bytes -= n;
     c->requestedBytes += ptrdiff_t(size);
     c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
