@@ -586,7 +586,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     const size_t n = PaddedSize(size, align);
     if (m_UseLocking)
     {
-        if (void* p = AllocateFromOwnThreadCache(size, align))
+        if (void* p = TakeFromThreadCache<true>(size, align))
             return p;
     }
     else if (void* p = AllocateCached(size, align))
@@ -685,7 +685,7 @@ void DynamicHeapAllocator::Deallocate(void* p)
 
 bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
 {
-    if (m_UseLocking && CacheFromThread(p, freedSize))
+    if (m_UseLocking && CacheFromThread<true>(p, freedSize))
         return true;
     Lock();
     // The owner is found before anything is read from the block or subtracted

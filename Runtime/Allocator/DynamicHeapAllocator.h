@@ -67,9 +67,14 @@ public:
     // (DeallocateIfOwned frees those).
     bool DeallocateCached(void* p, size_t* size);
     // The same for the calling thread's cache of a heap with locking (null or
-    // false, nothing changed, for a heap without locking and for blocks the cache
-    // does not take).
-    void* AllocateFromOwnThreadCache(size_t size, int align);
+    // false, nothing changed, for a heap without locking, for blocks the cache
+    // does not take and while a reader holds the cache: Allocate and Deallocate
+    // wait for it). Neither makes a call, so the callers' fast paths need no
+    // saved registers.
+    inline __attribute__((always_inline)) void* AllocateFromOwnThreadCache(size_t size, int align)
+    {
+        return TakeFromThreadCache<false>(size, align);
+    }
     bool DeallocateToOwnThreadCache(void* p, size_t* size);
     // Blocks waiting in the cache of a heap without locking.
     int GetCachedBlockCount() const;
@@ -234,13 +239,28 @@ private:
     // (no barrier) or with the owner's flag up and a reader's flag seen.
     static void EnterThreadCache(ThreadCache* c);
     static void EnterThreadCacheSlow(ThreadCache* c);
+    // EnterThreadCache without waiting: false (the cache left as it was) while
+    // a reader holds it.
+    static inline __attribute__((always_inline)) bool TryEnterThreadCache(ThreadCache* c);
+    // kWait: the cache is entered once any reader is done, else the call gives up.
+    template<bool kWait> static bool EnterThreadCacheIf(ThreadCache* c)
+    {
+        if (kWait)
+        {
+            EnterThreadCache(c);
+            return true;
+        }
+        return TryEnterThreadCache(c);
+    }
     static void LeaveThreadCache(ThreadCache* c) { c->busy.store(false, std::memory_order_release); }
     // Readers, under the heap's lock: hold one cache (null: every cache) against
     // its owner, and let it go.
     void HoldThreadCaches(ThreadCache* only);
     void FreeThreadCaches(ThreadCache* only);
-    // Owner thread, without the heap's lock: true when the block went to its cache.
-    bool CacheFromThread(void* p, size_t* freedSize);
+    // Owner thread, without the heap's lock: true when the block went to its cache,
+    // or the block of the request's class from it (see EnterThreadCacheIf).
+    template<bool kWait> inline __attribute__((always_inline)) bool CacheFromThread(void* p, size_t* freedSize);
+    template<bool kWait> inline __attribute__((always_inline)) void* TakeFromThreadCache(size_t size, int align);
     // Under the heap's lock: adds every thread's statistics changes to the heap's.
     void FoldThreadStatistics();
     // Under the heap's lock: returns one thread's (or every thread's) cached
@@ -575,9 +595,36 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* Dynamic
     return FindPoolWithoutLock(p);
 }
 
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::TryEnterThreadCache(ThreadCache* c)
+{
+    if (!c->asymmetric)
+        return !c->busy.exchange(true, std::memory_order_acquire);
+    c->busy.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!c->reader.load(std::memory_order_acquire))
+        return true;
+    // A reader waits for the owner's flag to drop.
+    c->busy.store(false, std::memory_order_release);
+    return false;
+}
+
+template<bool kWait>
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
 {
-    PoolElement* pool = FindPoolWithoutLockInline(p);
+    // Without waiting, a pool change under way and a thread without a cache yet
+    // are left to the waiting path too (FindPoolWithoutLock, CreateThreadCache).
+    PoolElement* pool;
+    if (kWait)
+        pool = FindPoolWithoutLockInline(p);
+    else
+    {
+        const unsigned before = m_PoolSequence.load(std::memory_order_acquire);
+        if ((before & 1) != 0)
+            return false;
+        pool = ScanPoolSlots(static_cast<const char*>(p));
+        if (m_PoolSequence.load(std::memory_order_relaxed) != before)
+            return false;
+    }
     if (pool == nullptr)
         return false;
     // The class comes from the block's own header: every block of the heap is at
@@ -590,10 +637,11 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     if (k < 0)
         return false;
     ThreadCache* c = FindThreadCache();
-    if (c == nullptr && (c = CreateThreadCache()) == nullptr)
+    if (c == nullptr && (!kWait || (c = CreateThreadCache()) == nullptr))
         return false;
     const size_t classSize = s_Classes.classSize[k];
-    EnterThreadCache(c);
+    if (!EnterThreadCacheIf<kWait>(c))
+        return false;
     BlockCache& cache = c->blocks;
     ThreadClassList& list = cache.lists[k];
     if (list.count >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
@@ -617,7 +665,8 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     return true;
 }
 
-inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromOwnThreadCache(size_t size, int align)
+template<bool kWait>
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThreadCache(size_t size, int align)
 {
     // The size test first keeps the padded size from wrapping; an unrounded size
     // past the largest class pads to kCacheLimit or more.
@@ -631,7 +680,8 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromOw
         return nullptr;
     const int k = s_Classes.classOf[unrounded];
     const size_t n = s_Classes.classSize[k];
-    EnterThreadCache(c);
+    if (!EnterThreadCacheIf<kWait>(c))
+        return nullptr;
     BlockCache& cache = c->blocks;
     ThreadClassList& list = cache.lists[k];
     CachedBlock* b = list.head;
@@ -654,5 +704,5 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromOw
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateToOwnThreadCache(void* p, size_t* size)
 {
-    return m_UseLocking && CacheFromThread(p, size);
+    return m_UseLocking && CacheFromThread<false>(p, size);
 }

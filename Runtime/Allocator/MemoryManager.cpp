@@ -660,7 +660,7 @@ __attribute__((noinline)) void* MemoryManager::AllocateAfterInline(size_t size, 
                 return p;
             }
 #endif
-    return GetMemoryManager().AllocateFull(size, align, label, allocateOptions, file, line);
+    return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
 }
 
 void* MemoryManager::AllocateFull(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
@@ -779,7 +779,7 @@ __attribute__((noinline)) void MemoryManager::DeallocateAfterInline(void* ptr, M
             }
         }
 #endif
-    GetMemoryManager().DeallocateSlow(ptr, label);
+    DeallocateOutOfLine(ptr, label);
 }
 
 void MemoryManager::Deallocate(void* ptr, MemLabelId label)
