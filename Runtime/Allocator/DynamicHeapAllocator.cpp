@@ -99,9 +99,9 @@ DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, b
     }
     for (int i = 0; i < kPoolSlots; ++i)
     {
-        m_SlotBegin[i].store(nullptr, std::memory_order_relaxed);
-        m_SlotEnd[i].store(nullptr, std::memory_order_relaxed);
-        m_SlotPool[i].store(nullptr, std::memory_order_relaxed);
+        m_Slots[i].begin.store(nullptr, std::memory_order_relaxed);
+        m_Slots[i].end.store(nullptr, std::memory_order_relaxed);
+        m_Slots[i].pool.store(nullptr, std::memory_order_relaxed);
     }
     if (m_UseLocking)
     {
@@ -128,8 +128,9 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
         while (m_ThreadCaches != nullptr)
         {
             ThreadCache* next = m_ThreadCaches->next;
+            void* memory = m_ThreadCaches->memory;
             m_ThreadCaches->~ThreadCache();
-            LowLevelFree(m_ThreadCaches);
+            LowLevelFree(memory);
             m_ThreadCaches = next;
         }
     }
@@ -300,11 +301,14 @@ DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::CreateThreadCache()
     }
     if (free == nullptr)
         return nullptr;
-    void* memory = LowLevelAllocate(sizeof(ThreadCache));
+    const size_t align = alignof(ThreadCache);
+    void* memory = LowLevelAllocate(sizeof(ThreadCache) + align - 1);
     if (memory == nullptr)
         return nullptr;
-    std::memset(memory, 0, sizeof(ThreadCache));
-    ThreadCache* c = new (memory) ThreadCache();
+    void* placed = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(memory) + align - 1) & ~uintptr_t(align - 1));
+    std::memset(placed, 0, sizeof(ThreadCache));
+    ThreadCache* c = new (placed) ThreadCache();
+    c->memory = memory;
     c->busy.store(false, std::memory_order_relaxed);
     c->reader.store(false, std::memory_order_relaxed);
     c->asymmetric = ProcessBarrierAvailable();
@@ -384,8 +388,9 @@ void DynamicHeapAllocator::RemoveThreadCache(ThreadCache* c)
     (c->prev != nullptr ? c->prev->next : m_ThreadCaches) = c->next;
     if (c->next != nullptr)
         c->next->prev = c->prev;
+    void* memory = c->memory;
     c->~ThreadCache();
-    LowLevelFree(c);
+    LowLevelFree(memory);
 }
 
 void DynamicHeapAllocator::ReturnThreadCaches()
@@ -441,7 +446,7 @@ void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
     BlockCache& cache = c->blocks;
     for (int k = 0; k < kCacheClasses; ++k)
     {
-        CachedBlock* b = cache.heads[k];
+        CachedBlock* b = cache.lists[k].head;
         while (b != nullptr)
         {
             CachedBlock* next = b->next;
@@ -451,8 +456,8 @@ void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
                 ReleasePool(pool);
             b = next;
         }
-        cache.heads[k] = nullptr;
-        cache.counts[k] = 0;
+        cache.lists[k].head = nullptr;
+        cache.lists[k].count = 0;
     }
     cache.bytes = 0;
 }
@@ -497,7 +502,7 @@ void DynamicHeapAllocator::PublishPool(PoolElement* pool, bool add)
     int slot = pool->slot;
     if (add)
     {
-        for (slot = 0; slot < kPoolSlots && m_SlotBegin[slot].load(std::memory_order_relaxed) != nullptr; ++slot)
+        for (slot = 0; slot < kPoolSlots && m_Slots[slot].begin.load(std::memory_order_relaxed) != nullptr; ++slot)
         {
         }
         if (slot == kPoolSlots)
@@ -509,9 +514,9 @@ void DynamicHeapAllocator::PublishPool(PoolElement* pool, bool add)
     const unsigned sequence = m_PoolSequence.load(std::memory_order_relaxed);
     m_PoolSequence.store(sequence + 1, std::memory_order_relaxed);
     // Release stores: a reader that sees any new slot value also sees the odd sequence.
-    m_SlotBegin[slot].store(add ? pool->memory : nullptr, std::memory_order_release);
-    m_SlotEnd[slot].store(add ? pool->memory + pool->size : nullptr, std::memory_order_release);
-    m_SlotPool[slot].store(add ? pool : nullptr, std::memory_order_release);
+    m_Slots[slot].begin.store(add ? pool->memory : nullptr, std::memory_order_release);
+    m_Slots[slot].end.store(add ? pool->memory + pool->size : nullptr, std::memory_order_release);
+    m_Slots[slot].pool.store(add ? pool : nullptr, std::memory_order_release);
     m_PoolSequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -581,7 +586,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     const size_t n = PaddedSize(size, align);
     if (m_UseLocking)
     {
-        if (void* p = AllocateFromOwnThreadCache(size, align))
+        if (void* p = TakeFromThreadCache<true>(size, align))
             return p;
     }
     else if (void* p = AllocateCached(size, align))
@@ -680,7 +685,7 @@ void DynamicHeapAllocator::Deallocate(void* p)
 
 bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
 {
-    if (m_UseLocking && CacheFromThread(p, freedSize))
+    if (m_UseLocking && CacheFromThread<true>(p, freedSize))
         return true;
     Lock();
     // The owner is found before anything is read from the block or subtracted

@@ -67,9 +67,14 @@ public:
     // (DeallocateIfOwned frees those).
     bool DeallocateCached(void* p, size_t* size);
     // The same for the calling thread's cache of a heap with locking (null or
-    // false, nothing changed, for a heap without locking and for blocks the cache
-    // does not take).
-    void* AllocateFromOwnThreadCache(size_t size, int align);
+    // false, nothing changed, for a heap without locking, for blocks the cache
+    // does not take and while a reader holds the cache: Allocate and Deallocate
+    // wait for it). Neither makes a call, so the callers' fast paths need no
+    // saved registers.
+    inline __attribute__((always_inline)) void* AllocateFromOwnThreadCache(size_t size, int align)
+    {
+        return TakeFromThreadCache<false>(size, align);
+    }
     bool DeallocateToOwnThreadCache(void* p, size_t* size);
     // Blocks waiting in the cache of a heap without locking.
     int GetCachedBlockCount() const;
@@ -136,12 +141,17 @@ private:
     };
     // A thread's own cache (the threads' caches of a heap with locking): lists
     // per class, held to kCacheDepth blocks each and kThreadCacheMaxBytes in all.
-    // Its blocks keep their headers, linked where the profiler header goes.
+    // Its blocks keep their headers, linked where the profiler header goes. A
+    // class's head and count share an entry, so an operation reads one line.
+    struct ThreadClassList
+    {
+        CachedBlock* head;
+        uint32_t count;
+    };
     struct BlockCache
     {
-        CachedBlock* heads[kCacheClasses];
-        unsigned char counts[kCacheClasses];
         size_t bytes;
+        ThreadClassList lists[kCacheClasses];
     };
     // The cache of a heap without locking: a class's list and its tally (the
     // number of blocks in the low 32 bits, the sum of their alignments above);
@@ -163,18 +173,23 @@ private:
     // statistics changes not yet folded into the heap, the flag the owner
     // holds while it uses the cache (and, without the barrier, a reader while
     // it folds or empties it), and the reader's flag (with the barrier).
-    struct ThreadCache
+    // Cache-line aligned, the fields every operation takes first, so that the
+    // owner's flags, counters and byte total lie in one line and no other
+    // thread's cache shares it.
+    struct alignas(64) ThreadCache
     {
-        BlockCache blocks;
         std::atomic<bool> busy;
         // Taken with the process-wide barrier (decided once for the process).
         bool asymmetric;
+        std::atomic<bool> reader;
+        int allocations;
         ptrdiff_t requestedBytes;
         ptrdiff_t bookKeeping;
-        int allocations;
         ThreadCache* prev;
         ThreadCache* next;
-        std::atomic<bool> reader;
+        // The block it was placed in.
+        void* memory;
+        BlockCache blocks;
     };
     // Class and padded size of every unrounded padded size (request, alignment and
     // overhead) up to the largest class below kCacheLimit; larger ones are not cached.
@@ -224,13 +239,28 @@ private:
     // (no barrier) or with the owner's flag up and a reader's flag seen.
     static void EnterThreadCache(ThreadCache* c);
     static void EnterThreadCacheSlow(ThreadCache* c);
+    // EnterThreadCache without waiting: false (the cache left as it was) while
+    // a reader holds it.
+    static inline __attribute__((always_inline)) bool TryEnterThreadCache(ThreadCache* c);
+    // kWait: the cache is entered once any reader is done, else the call gives up.
+    template<bool kWait> static bool EnterThreadCacheIf(ThreadCache* c)
+    {
+        if (kWait)
+        {
+            EnterThreadCache(c);
+            return true;
+        }
+        return TryEnterThreadCache(c);
+    }
     static void LeaveThreadCache(ThreadCache* c) { c->busy.store(false, std::memory_order_release); }
     // Readers, under the heap's lock: hold one cache (null: every cache) against
     // its owner, and let it go.
     void HoldThreadCaches(ThreadCache* only);
     void FreeThreadCaches(ThreadCache* only);
-    // Owner thread, without the heap's lock: true when the block went to its cache.
-    bool CacheFromThread(void* p, size_t* freedSize);
+    // Owner thread, without the heap's lock: true when the block went to its cache,
+    // or the block of the request's class from it (see EnterThreadCacheIf).
+    template<bool kWait> inline __attribute__((always_inline)) bool CacheFromThread(void* p, size_t* freedSize);
+    template<bool kWait> inline __attribute__((always_inline)) void* TakeFromThreadCache(size_t size, int align);
     // Under the heap's lock: adds every thread's statistics changes to the heap's.
     void FoldThreadStatistics();
     // Under the heap's lock: returns one thread's (or every thread's) cached
@@ -356,9 +386,10 @@ private:
     {
         for (int i = 0; i < kPoolSlots; ++i)
         {
-            const char* begin = m_SlotBegin[i].load(std::memory_order_acquire);
-            if (begin != nullptr && c >= begin && c < m_SlotEnd[i].load(std::memory_order_acquire))
-                return m_SlotPool[i].load(std::memory_order_acquire);
+            const PoolSlot& slot = m_Slots[i];
+            const char* begin = slot.begin.load(std::memory_order_acquire);
+            if (begin != nullptr && c >= begin && c < slot.end.load(std::memory_order_acquire))
+                return slot.pool.load(std::memory_order_acquire);
         }
         return nullptr;
     }
@@ -387,10 +418,16 @@ private:
     ptrdiff_t m_Headroom;
     // Heaps with locking: the threads' caches and the lock-free pool slots.
     ThreadCache* m_ThreadCaches;
+    // A slot's range and pool lie together behind the sequence, so a free's look-up
+    // of the first pool reads one or two lines.
+    struct PoolSlot
+    {
+        std::atomic<char*> begin;
+        std::atomic<char*> end;
+        std::atomic<PoolElement*> pool;
+    };
     std::atomic<unsigned> m_PoolSequence;
-    std::atomic<char*> m_SlotBegin[kPoolSlots];
-    std::atomic<char*> m_SlotEnd[kPoolSlots];
-    std::atomic<PoolElement*> m_SlotPool[kPoolSlots];
+    PoolSlot m_Slots[kPoolSlots];
     // The list of live heaps with locking that a thread's end checks its caches against.
     DynamicHeapAllocator* m_NextLockingHeap;
 };
@@ -558,9 +595,36 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* Dynamic
     return FindPoolWithoutLock(p);
 }
 
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::TryEnterThreadCache(ThreadCache* c)
+{
+    if (!c->asymmetric)
+        return !c->busy.exchange(true, std::memory_order_acquire);
+    c->busy.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!c->reader.load(std::memory_order_acquire))
+        return true;
+    // A reader waits for the owner's flag to drop.
+    c->busy.store(false, std::memory_order_release);
+    return false;
+}
+
+template<bool kWait>
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
 {
-    PoolElement* pool = FindPoolWithoutLockInline(p);
+    // Without waiting, a pool change under way and a thread without a cache yet
+    // are left to the waiting path too (FindPoolWithoutLock, CreateThreadCache).
+    PoolElement* pool;
+    if (kWait)
+        pool = FindPoolWithoutLockInline(p);
+    else
+    {
+        const unsigned before = m_PoolSequence.load(std::memory_order_acquire);
+        if ((before & 1) != 0)
+            return false;
+        pool = ScanPoolSlots(static_cast<const char*>(p));
+        if (m_PoolSequence.load(std::memory_order_relaxed) != before)
+            return false;
+    }
     if (pool == nullptr)
         return false;
     // The class comes from the block's own header: every block of the heap is at
@@ -573,22 +637,24 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     if (k < 0)
         return false;
     ThreadCache* c = FindThreadCache();
-    if (c == nullptr && (c = CreateThreadCache()) == nullptr)
+    if (c == nullptr && (!kWait || (c = CreateThreadCache()) == nullptr))
         return false;
     const size_t classSize = s_Classes.classSize[k];
-    EnterThreadCache(c);
+    if (!EnterThreadCacheIf<kWait>(c))
+        return false;
     BlockCache& cache = c->blocks;
-    if (cache.counts[k] >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
+    ThreadClassList& list = cache.lists[k];
+    if (list.count >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
     {
         LeaveThreadCache(c);
         return false;
     }
     // The block keeps its header; the links sit where the profiler header goes.
     CachedBlock* b = CachedLinks(p);
-    b->next = cache.heads[k];
+    b->next = list.head;
     b->pool = pool;
-    cache.heads[k] = b;
-    ++cache.counts[k];
+    list.head = b;
+    ++list.count;
     cache.bytes += classSize;
     c->requestedBytes -= ptrdiff_t(size);
     c->bookKeeping -= ptrdiff_t(size_t(align) + kOverheadBase);
@@ -599,7 +665,8 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     return true;
 }
 
-inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromOwnThreadCache(size_t size, int align)
+template<bool kWait>
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThreadCache(size_t size, int align)
 {
     // The size test first keeps the padded size from wrapping; an unrounded size
     // past the largest class pads to kCacheLimit or more.
@@ -613,16 +680,18 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromOw
         return nullptr;
     const int k = s_Classes.classOf[unrounded];
     const size_t n = s_Classes.classSize[k];
-    EnterThreadCache(c);
+    if (!EnterThreadCacheIf<kWait>(c))
+        return nullptr;
     BlockCache& cache = c->blocks;
-    CachedBlock* b = cache.heads[k];
+    ThreadClassList& list = cache.lists[k];
+    CachedBlock* b = list.head;
     if (b == nullptr)
     {
         LeaveThreadCache(c);
         return nullptr;
     }
-    cache.heads[k] = b->next;
-    --cache.counts[k];
+    list.head = b->next;
+    --list.count;
     cache.bytes -= n;
     c->requestedBytes += ptrdiff_t(size);
     c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
@@ -635,5 +704,5 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateFromOw
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateToOwnThreadCache(void* p, size_t* size)
 {
-    return m_UseLocking && CacheFromThread(p, size);
+    return m_UseLocking && CacheFromThread<false>(p, size);
 }

@@ -623,11 +623,14 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
     if (l < unsigned(kMemLabelSeperatorId))
     {
         if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
+        {
             if (void* p = heap->AllocateCached(size, RoundAlignment(align)))
             {
                 AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
                 return p;
             }
+            return AllocateAfterInline(size, align, label, allocateOptions, file, line);
+        }
     }
     else if (l < unsigned(kMemLabelCount))
     {
@@ -635,7 +638,7 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
             if (void* p = stack->AllocateInBlock(size, RoundAlignment(align)))
                 return p;
     }
-    return AllocateAfterInline(size, align, label, allocateOptions, file, line);
+    return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
 #else
     return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
 #endif
@@ -649,18 +652,16 @@ __attribute__((noinline)) void* MemoryManager::AllocateOutOfLine(size_t size, in
 __attribute__((noinline)) void* MemoryManager::AllocateAfterInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
 #if !VORNA_PLAIN_MALLOC
-    // While other threads' frees wait (or anything else blocks the inline
-    // paths), the full path (which lets the main thread perform them) is taken.
+    // The inline path checked the label and the block on the inline paths, and
+    // found the label's heap entry of this thread set.
     const unsigned l = unsigned(label.label);
-    if (l < unsigned(kMemLabelSeperatorId) && s_InlineBlocked.load(std::memory_order_acquire) == 0)
-        if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
-            if (void* p = heap->AllocateFromOwnThreadCache(size, RoundAlignment(align)))
-            {
-                AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
-                return p;
-            }
+    if (void* p = t_InlinePaths.heaps[l]->AllocateFromOwnThreadCache(size, RoundAlignment(align)))
+    {
+        AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
+        return p;
+    }
 #endif
-    return GetMemoryManager().AllocateFull(size, align, label, allocateOptions, file, line);
+    return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
 }
 
 void* MemoryManager::AllocateFull(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
@@ -745,6 +746,8 @@ inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void*
                 AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
                 return;
             }
+            DeallocateAfterInline(ptr, label);
+            return;
         }
     }
     else if (l < unsigned(kMemLabelCount))
@@ -753,7 +756,7 @@ inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void*
             if (stack->DeallocateTop(ptr))
                 return;
     }
-    DeallocateAfterInline(ptr, label);
+    DeallocateOutOfLine(ptr, label);
 #else
     DeallocateOutOfLine(ptr, label);
 #endif
@@ -767,19 +770,16 @@ __attribute__((noinline)) void MemoryManager::DeallocateOutOfLine(void* ptr, Mem
 __attribute__((noinline)) void MemoryManager::DeallocateAfterInline(void* ptr, MemLabelId label)
 {
 #if !VORNA_PLAIN_MALLOC
+    // As AllocateAfterInline: the label and its heap entry were checked inline.
     const unsigned l = unsigned(label.label);
-    if (l < unsigned(kMemLabelSeperatorId) && s_InlineBlocked.load(std::memory_order_acquire) == 0)
-        if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
-        {
-            size_t size;
-            if (heap->DeallocateToOwnThreadCache(ptr, &size))
-            {
-                AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
-                return;
-            }
-        }
+    size_t size;
+    if (t_InlinePaths.heaps[l]->DeallocateToOwnThreadCache(ptr, &size))
+    {
+        AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
+        return;
+    }
 #endif
-    GetMemoryManager().DeallocateSlow(ptr, label);
+    DeallocateOutOfLine(ptr, label);
 }
 
 void MemoryManager::Deallocate(void* ptr, MemLabelId label)

@@ -86,9 +86,10 @@ private:
     // jump to them.
     static void* AllocateOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
     static void DeallocateOutOfLine(void* ptr, MemLabelId label);
-    // Where the inline paths end (nothing blocks them): the calling thread's cache of
-    // the locking heap that serves the label, else the full paths. Out of line, so
-    // that the inline paths make no call.
+    // Where the inline paths end for a counted label whose heap entry is set on
+    // this thread (nothing blocks them): the calling thread's cache of the locking
+    // heap that serves the label, else the full paths. Out of line, so that the
+    // inline paths make no call.
     static void* AllocateAfterInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
     static void DeallocateAfterInline(void* ptr, MemLabelId label);
     void DeallocateSlow(void* ptr, MemLabelId label);
