@@ -1204,6 +1204,8 @@ TEST(SampleGameRun, ASpecialFileInPlaceOfTheMonoConfigurationOrAGameAssemblyIsRe
     linkEntries("/Managed", {"VornaEngine.dll", "SampleGame.dll"});
     const std::string config = game.DataFolder() + "/Mono/etc/mono/config";
     const std::string assembly = game.DataFolder() + "/Managed/SampleGame.dll";
+    // The runtime opens the assembly's native image itself as it loads the assembly.
+    const std::string image = assembly + ".so";
     for (const SpecialFileCase& c : kSpecialFileCases)
     {
         struct Place
@@ -1214,12 +1216,14 @@ TEST(SampleGameRun, ASpecialFileInPlaceOfTheMonoConfigurationOrAGameAssemblyIsRe
             {config, "The Mono configuration file '" + config + "' is not used: it is not a regular file."},
             {assembly, c.form == SpecialFile::kFolder ? std::string()
                                                       : std::string("Loading script assembly \"Managed/SampleGame.dll\" failed!")},
+            {image, "The native image '" + image + "' is not used: it is not a regular file; its assembly is not loaded."},
         };
         for (const Place& place : places)
         {
             SCOPED_TRACE(std::string(c.what) + " at " + place.path);
-            const std::string original = place.path == assembly ? std::string(VORNA_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll"
-                                                                : std::string(VORNA_SAMPLE_DATA_FOLDER) + "/Mono/etc/mono/config";
+            const std::string original = std::string(VORNA_SAMPLE_DATA_FOLDER) +
+                                         (place.path == config ? "/Mono/etc/mono/config"
+                                                               : "/Managed/" + place.path.substr(place.path.rfind('/') + 1));
             ASSERT_TRUE(MakeSpecialFile(place.path, c.form));
             std::remove(game.Log().c_str());
             const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay,
@@ -1230,10 +1234,14 @@ TEST(SampleGameRun, ASpecialFileInPlaceOfTheMonoConfigurationOrAGameAssemblyIsRe
             {
                 EXPECT_NE(std::string::npos, log.find(place.error)) << log;
             }
-            EXPECT_EQ(place.path == assembly, log.find("SampleGame.dll into") == std::string::npos) << log;
+            EXPECT_EQ(place.path != config, log.find("SampleGame.dll into") == std::string::npos) << log;
             rmdir(place.path.c_str());
             std::remove(place.path.c_str());
-            ASSERT_EQ(0, symlink(original.c_str(), place.path.c_str()));
+            // A build without native images has none to put back.
+            if (place.path != image || FileExists(original))
+            {
+                ASSERT_EQ(0, symlink(original.c_str(), place.path.c_str()));
+            }
         }
     }
 }
