@@ -1245,3 +1245,43 @@ TEST(SampleGameRun, ASpecialFileInPlaceOfTheMonoConfigurationOrAGameAssemblyIsRe
         }
     }
 }
+
+TEST(SampleGameRun, NativeImagesThatDoNotMatchTheirAssembliesAreRefusedAndTheSamplePlaysAsWithoutThem)
+{
+    // Corlib's image is the engine assembly's, the engine's the game's, the game's bytes that are
+    // no library (without native images in this build, bytes that are no library in all three
+    // places): the runtime refuses each and compiles the methods itself.
+    SampleGameFolder game;
+    ASSERT_TRUE(game.UseSampleData());
+    const std::string sample = VORNA_SAMPLE_DATA_FOLDER;
+    auto linkEntries = [&](const std::string& relative, const std::vector<std::string>& entries) {
+        const std::string folder = game.DataFolder() + relative;
+        unlink(folder.c_str());
+        mkdir(folder.c_str(), 0755);
+        for (const std::string& entry : entries)
+            EXPECT_EQ(0, symlink((sample + relative + "/" + entry).c_str(), (folder + "/" + entry).c_str())) << entry;
+    };
+    linkEntries("/Mono", {"etc", "mono.dll", "libmonosgen-2.0.so.1"});
+    linkEntries("/Mono/lib", {"libmono-native.so"});
+    linkEntries("/Mono/lib/mono", {"gac"});
+    linkEntries("/Mono/lib/mono/4.5", {"mscorlib.dll"});
+    linkEntries("/Managed", {"VornaEngine.dll", "VornaEngine.dll.mdb", "SampleGame.dll", "SampleGame.dll.mdb"});
+    const std::string notALibrary = "\x7f" "ELF, but no library";
+    auto imageOf = [&](const char* assembly) {
+        const std::string path = sample + "/Managed/" + assembly + ".so";
+        return FileExists(path) ? ReadTextFile(path) : notALibrary;
+    };
+    WriteTextFile(game.DataFolder() + "/Mono/lib/mono/4.5/mscorlib.dll.so", imageOf("VornaEngine.dll"));
+    WriteTextFile(game.DataFolder() + "/Managed/VornaEngine.dll.so", imageOf("SampleGame.dll"));
+    WriteTextFile(game.DataFolder() + "/Managed/SampleGame.dll.so", notALibrary);
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 60.0);
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_FALSE(run.stopped) << "the script's Application.Quit did not end the player\n" << log;
+    EXPECT_EQ(0, run.exitCode) << run.errors << log;
+    EXPECT_NE(std::string::npos, log.find("Managed/SampleGame.dll into Vorna Child Domain\n")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    EXPECT_NE(std::string::npos, log.find("GUI text: Hello\n")) << log;
+    EXPECT_EQ(LinesStartingWith(log, "Animator went "), std::vector<std::string>{"Animator went Idle -> Move"}) << log;
+    // The scripts' frames keep their files and lines.
+    EXPECT_NE(std::string::npos, log.find("VornaEngine.Debug:Log(Object) (at ")) << log;
+}
