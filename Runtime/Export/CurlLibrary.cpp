@@ -1,5 +1,4 @@
 #include "Runtime/Export/CurlLibrary.h"
-#include <mutex>
 #include "Runtime/Utilities/LibraryOnFirstUse.h"
 
 namespace
@@ -21,9 +20,5 @@ bool Load(CurlLibrary& library)
 
 const CurlLibrary* CurlLibrary::Get()
 {
-    static CurlLibrary s_Library;
-    static bool s_Loaded = false;
-    static std::once_flag s_Once;
-    std::call_once(s_Once, [] { s_Loaded = Load(s_Library); });
-    return s_Loaded ? &s_Library : nullptr;
+    return LoadLibraryTableOnce<CurlLibrary>(Load);
 }

@@ -1,7 +1,11 @@
 // Libraries opened on first use: every named function is filled from the library; a library
-// that cannot be opened or lacks a function fails with the reason in one error naming both.
+// that cannot be opened or lacks a function fails with the reason in one error naming both. A
+// table is loaded once, by the first caller of any thread, and a failed load is not retried.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 #include "Runtime/Utilities/LibraryOnFirstUse.h"
 #include "Tests/Utilities/LogCapture.h"
 
@@ -40,4 +44,51 @@ TEST(LibraryOnFirstUse, FillsEveryFunctionOrFailsNamingTheLibraryAndWhatIsMissin
             EXPECT_EQ(second, nullptr);
         }
     }
+}
+
+namespace
+{
+struct LoadingTable
+{
+    int value = 0;
+};
+struct FailingTable
+{
+};
+std::atomic<int> s_LoadingCalls{ 0 }, s_FailingCalls{ 0 };
+const LoadingTable* GetLoadingTable()
+{
+    return LoadLibraryTableOnce<LoadingTable>([](LoadingTable& table) {
+        ++s_LoadingCalls;
+        table.value = 7;
+        return true;
+    });
+}
+const FailingTable* GetFailingTable()
+{
+    return LoadLibraryTableOnce<FailingTable>([](FailingTable&) {
+        ++s_FailingCalls;
+        return false;
+    });
+}
+}
+
+TEST(LibraryOnFirstUse, ATableIsLoadedOnceWhateverTheThreadsAndAFailedLoadIsNotRetried)
+{
+    std::atomic<int> wrong{ 0 };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&wrong] {
+            for (int k = 0; k < 100; ++k)
+            {
+                const LoadingTable* table = GetLoadingTable();
+                if (table == nullptr || table->value != 7 || GetFailingTable() != nullptr)
+                    ++wrong;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(1, s_LoadingCalls.load());
+    EXPECT_EQ(1, s_FailingCalls.load());
 }
