@@ -29,4 +29,4 @@ vorna_benchmark(Direct3D9Benchmarks FILES Benchmarks/GfxDevice/d3d/D3D9Benchmark
                 Benchmarks/GfxDevice/d3d11/D3D11TexturesBenchmark.cpp
                 Benchmarks/GfxDevice/d3d/D3D9FixedFunctionBenchmark.cpp
                 Tests/GfxDevice/d3d/D3D9TypicalAdapter.cpp
-                LIBS gfxd3d d3d9 gfx PkgConfig::PIXMAN benchmark::benchmark_main)
+                LIBS gfxd3d d3d9 gfx PkgConfig::PIXMAN OpenSSL::Crypto benchmark::benchmark_main)

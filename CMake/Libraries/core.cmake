@@ -1,5 +1,6 @@
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED)
 # core: subsystem 1 (memory, threads, logging, utilities, math, geometry), with the
 # file, folder, time and processor services of the platform layer that it calls
 # (the platform library of subsystem 5 extends them), and the UTF-8/UTF-16 conversion
@@ -22,3 +23,5 @@ vorna_library(core SUBSYSTEM 1
           Runtime/Utilities/LODUtility.h Runtime/Utilities/LODUtility.cpp
           Runtime/Utilities/UserAuthorizationManager.h Runtime/Utilities/UserAuthorizationManager.cpp
   PUBLIC_LIBS Threads::Threads ZLIB::ZLIB)
+# libcrypto is opened on the first digest (CryptoLibrary): only its headers are used here.
+target_include_directories(core SYSTEM PUBLIC ${OPENSSL_INCLUDE_DIR})

@@ -2,6 +2,5 @@
 # Win32 stand-in for its types, DXGI and module map): the device, its immediate context, buffers and
 # textures with CPU bytes, views, states and queries, and the DXGI device, adapter, factory and swap
 # chain; tests configure levels, the adapter, multisample answers and scripted results. Shader
-# creation checks container checksums with OpenSSL's MD5 block transform.
-find_package(OpenSSL REQUIRED)
-vorna_library(d3d11 SUBSYSTEM 1.6 DIRS Platform/D3D11 DEPS win32 PUBLIC_LIBS OpenSSL::Crypto)
+# creation checks container checksums with OpenSSL's MD5 block transform (core's CryptoLibrary).
+vorna_library(d3d11 SUBSYSTEM 1.6 DIRS Platform/D3D11 DEPS win32 core)

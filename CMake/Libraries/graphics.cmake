@@ -5,7 +5,7 @@
 # manager turns textures into the stand-in's (win32) hardware cursors; webcam textures capture
 # through the capture kit's stand-in (videoinput) once the user authorized them (scripting). The image
 # codecs sit on libjpeg, libpng and the stb block encoder; movie textures on libogg, libtheora's
-# decoder and libvorbis, with the time manager (input) for their clock and downloads (serialize).
+# decoder (opened when the first movie loads, so only its headers are used here) and libvorbis, with the time manager (input) for their clock and downloads (serialize).
 # The frame loop's screenshots (Runtime/Misc) read the device and change texture settings, so
 # they sit here too; cameras reach them through their own seam.
 find_package(PkgConfig REQUIRED)
@@ -35,10 +35,12 @@ vorna_library(graphics SUBSYSTEM 10
         Runtime/Graphics/LightmapSettings.h Runtime/Graphics/LightmapSettings.cpp
         Runtime/Graphics/LightProbeGroup.h Runtime/Graphics/LightProbeGroup.cpp
         Runtime/Graphics/MovieAudio.h Runtime/Graphics/MoviePlayback.h Runtime/Graphics/MoviePlayback.cpp
+        Runtime/Graphics/TheoraLibrary.h Runtime/Graphics/TheoraLibrary.cpp
         Runtime/Graphics/BaseVideoTexture.h Runtime/Graphics/BaseVideoTexture.cpp
         Runtime/Graphics/MovieTexture.h Runtime/Graphics/MovieTexture.cpp
         Runtime/Misc/CaptureScreenshot.h Runtime/Misc/CaptureScreenshot.cpp
         PlatformDependent/Win/Cursor.h PlatformDependent/Win/Cursor.cpp
         PlatformDependent/Win/WebCamTexture.h PlatformDependent/Win/WebCamTexture.cpp
   DEPS gfx scripting input serialize player objects win32 videoinput core
-  PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG PkgConfig::OGG PkgConfig::THEORADEC PkgConfig::VORBIS)
+  PUBLIC_LIBS PkgConfig::STB PNG::PNG JPEG::JPEG PkgConfig::OGG PkgConfig::VORBIS ${CMAKE_DL_LIBS})
+target_include_directories(graphics SYSTEM PUBLIC ${THEORADEC_INCLUDE_DIRS})

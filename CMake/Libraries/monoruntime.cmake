@@ -6,12 +6,27 @@
 #  - VornaEngine.dll: the engine's managed assembly, compiled with mcs from
 #    Managed/VornaEngine and the generated internal-call declarations.
 #  - vorna_assemble_mono_data_folder(): copies both, with the private runtime folder
-#    (corlib, framework assemblies in the GAC layout, configuration), into a data folder.
+#    (corlib, framework assemblies in the GAC layout, configuration), into a data folder, and
+#    with VORNA_MONO_AOT the native images of corlib and of the folder's assemblies.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MONO REQUIRED IMPORTED_TARGET mono-2)
 find_program(VORNA_MCS mcs REQUIRED)
 pkg_get_variable(VORNA_MONO_PREFIX mono-2 prefix)
 get_filename_component(VORNA_MONO_PREFIX "${VORNA_MONO_PREFIX}" ABSOLUTE)
+# The runtime's own ahead-of-time compiler, installed with the runtime the data folders copy.
+# Native images of corlib and of the engine's and game's assemblies spare the player compiling
+# each method at its first call during start-up (the runtime checks that an image matches its
+# assembly and itself, and compiles as without one otherwise).
+find_program(VORNA_MONO_AOT_COMPILER mono PATHS ${VORNA_MONO_PREFIX}/bin NO_DEFAULT_PATH)
+if(VORNA_MONO_AOT_COMPILER)
+  set(aotDefault ON)
+else()
+  set(aotDefault OFF)
+endif()
+option(VORNA_MONO_AOT "Data folders carry native images of their assemblies" ${aotDefault})
+if(VORNA_MONO_AOT AND NOT VORNA_MONO_AOT_COMPILER)
+  message(FATAL_ERROR "VORNA_MONO_AOT needs the runtime's compiler (mono) in ${VORNA_MONO_PREFIX}/bin")
+endif()
 
 add_library(vornamonoruntime SHARED ${CMAKE_SOURCE_DIR}/Platform/Mono/MonoRuntimeExtensions.cpp)
 target_link_libraries(vornamonoruntime PRIVATE PkgConfig::MONO)
@@ -78,6 +93,19 @@ set(VORNA_ENGINE_DLL ${CMAKE_BINARY_DIR}/Managed/VornaEngine.dll)
 vorna_managed_assembly(VornaEngineAssembly OUTPUT ${VORNA_ENGINE_DLL}
   SOURCES ${VORNA_ENGINE_CS} ${VORNA_ENGINE_BINDINGS_CS} ${VORNA_SUBSYSTEM_BINDINGS_CS})
 
+# Corlib's native image, made once for every data folder (the data folders' corlib is a copy of
+# the runtime's, which is the one its compiler loads).
+if(VORNA_MONO_AOT)
+  set(VORNA_CORLIB_IMAGE ${CMAKE_BINARY_DIR}/MonoRuntime/mscorlib.dll.so)
+  add_custom_command(OUTPUT ${VORNA_CORLIB_IMAGE}
+    COMMAND ${CMAKE_COMMAND} -DCOMPILER=${VORNA_MONO_AOT_COMPILER}
+            -DASSEMBLY=${VORNA_MONO_PREFIX}/lib/mono/4.5/mscorlib.dll -DIMAGE=${VORNA_CORLIB_IMAGE}
+            -P ${CMAKE_SOURCE_DIR}/CMake/Scripts/CompileMonoImage.cmake
+    DEPENDS ${VORNA_MONO_PREFIX}/lib/mono/4.5/mscorlib.dll ${CMAKE_SOURCE_DIR}/CMake/Scripts/CompileMonoImage.cmake
+    COMMENT "Compiling the native image of corlib" VERBATIM)
+  add_custom_target(VornaCorlibImage DEPENDS ${VORNA_CORLIB_IMAGE})
+endif()
+
 # vorna_assemble_mono_data_folder(<target> <data folder> [ASSEMBLIES <dll>...] [DEPENDS <target>...])
 # Writes <data folder>/Mono (runtime library and private runtime folder) and
 # <data folder>/Managed (VornaEngine.dll and the given assemblies).
@@ -85,13 +113,19 @@ function(vorna_assemble_mono_data_folder target dataFolder)
   cmake_parse_arguments(A "" "" "ASSEMBLIES;DEPENDS" ${ARGN})
   set(stamp ${CMAKE_BINARY_DIR}/CMakeFiles/${target}.stamp)
   string(REPLACE ";" "|" assemblies "${VORNA_ENGINE_DLL};${A_ASSEMBLIES}")
+  set(images "")
+  set(imageDepends "")
+  if(VORNA_MONO_AOT)
+    set(images -DAOT_COMPILER=${VORNA_MONO_AOT_COMPILER} -DCORLIB_IMAGE=${VORNA_CORLIB_IMAGE})
+    set(imageDepends VornaCorlibImage ${VORNA_CORLIB_IMAGE} ${CMAKE_SOURCE_DIR}/CMake/Scripts/CompileMonoImage.cmake)
+  endif()
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DDATA_FOLDER=${dataFolder} -DRUNTIME_LIBRARY=$<TARGET_FILE:vornamonoruntime>
-            -DMONO_PREFIX=${VORNA_MONO_PREFIX} -DASSEMBLIES=${assemblies}
+            -DMONO_PREFIX=${VORNA_MONO_PREFIX} -DASSEMBLIES=${assemblies} ${images}
             -P ${CMAKE_SOURCE_DIR}/CMake/Scripts/AssembleMonoFolder.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS vornamonoruntime VornaEngineAssembly ${VORNA_ENGINE_DLL} ${A_ASSEMBLIES} ${A_DEPENDS}
-            ${CMAKE_SOURCE_DIR}/CMake/Scripts/AssembleMonoFolder.cmake
+            ${CMAKE_SOURCE_DIR}/CMake/Scripts/AssembleMonoFolder.cmake ${imageDepends}
     COMMENT "Assembling the managed runtime into ${dataFolder}" VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})
 endfunction()

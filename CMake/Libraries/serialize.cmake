@@ -6,12 +6,11 @@
 #   cloning (Runtime/GameCode) and the game-object utilities (Runtime/Misc);
 # - Runtime/Misc's asset files: background operations, asset bundles, the
 #   resource manager and built-in resources, unloading unused assets, and the
-#   download cache with its cached requests (SHA-1 through OpenSSL);
+#   download cache with its cached requests (SHA-1 through OpenSSL, core's CryptoLibrary);
 # - the web requests of Runtime/Export (libcurl with OpenSSL; the system proxy
 #   setting comes from the Win32 stand-in). libcurl is loaded when the first request
 #   starts, so only its headers are used here.
 find_package(CURL REQUIRED)
-find_package(OpenSSL REQUIRED)
 vorna_library(serialize SUBSYSTEM 3
   DIRS Runtime/Serialize Runtime/Serialize/TransferFunctions
   FILES Runtime/GameCode/CloneObject.h Runtime/GameCode/CloneObject.cpp
@@ -32,5 +31,5 @@ vorna_library(serialize SUBSYSTEM 3
         Runtime/Export/WWW.h Runtime/Export/WWW.cpp Runtime/Export/WWWCurl.h Runtime/Export/WWWCurl.cpp
         Runtime/Export/CurlLibrary.h Runtime/Export/CurlLibrary.cpp
   DEPS webstream objects win32 core
-  PUBLIC_LIBS OpenSSL::Crypto ${CMAKE_DL_LIBS})
+  PUBLIC_LIBS ${CMAKE_DL_LIBS})
 target_include_directories(serialize PUBLIC $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)

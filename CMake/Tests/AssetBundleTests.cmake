@@ -6,6 +6,6 @@ file(GLOB VORNA_ASSET_BUNDLE_TESTS RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPEND
 vorna_test(AssetBundleTests
   FILES ${VORNA_ASSET_BUNDLE_TESTS} Tests/Misc/AssetBundleTestEnvironment.cpp Tests/Utilities/LogCapture.cpp
         Tests/Export/TestHttpServer.cpp
-  LIBS datafolderbuilder serialize ZLIB::ZLIB)
+  LIBS datafolderbuilder serialize ZLIB::ZLIB OpenSSL::Crypto)
 # Bundles downloaded from the tests' own HTTP server on 127.0.0.1, and the download cache.
 target_compile_definitions(AssetBundleTests PRIVATE VORNA_TEST_HTTP_SERVER="${CMAKE_SOURCE_DIR}/Tests/Export/TestHttpServer.py")

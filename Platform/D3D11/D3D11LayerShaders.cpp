@@ -4,18 +4,22 @@
 #include <strings.h>
 #include <cstring>
 #include "Platform/D3D11/D3D11Layer.h"
-// MD5_Transform is deprecated in OpenSSL 3; the container checksum needs the bare block transform.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <openssl/md5.h>
+#include "Runtime/Utilities/CryptoLibrary.h"
 
 void D3D11LayerContainerChecksum(const uint8_t* data, size_t length, uint8_t digest[16])
 {
+    // Without the library no container's checksum matches (its reason is logged once).
+    const CryptoLibrary* crypto = CryptoLibrary::Get();
+    if (crypto == nullptr)
+    {
+        std::memset(digest, 0, 16);
+        return;
+    }
     MD5_CTX context;
-    MD5_Init(&context);
+    crypto->md5Init(&context);
     const size_t full = length / 64 * 64, tail = length - full;
     for (size_t offset = 0; offset < full; offset += 64)
-        MD5_Transform(&context, data + offset);
+        crypto->md5Transform(&context, data + offset);
     const uint32_t bits = uint32_t(length * 8);
     uint8_t block[64] = {};
     if (tail < 56)
@@ -29,17 +33,16 @@ void D3D11LayerContainerChecksum(const uint8_t* data, size_t length, uint8_t dig
     {
         std::memcpy(block, data + full, tail);
         block[tail] = 0x80;
-        MD5_Transform(&context, block);
+        crypto->md5Transform(&context, block);
         std::memset(block, 0, sizeof(block));
         std::memcpy(block, &bits, 4);
     }
     const uint32_t last = (bits >> 2) | 1;
     std::memcpy(block + 60, &last, 4);
-    MD5_Transform(&context, block);
+    crypto->md5Transform(&context, block);
     const uint32_t state[4] = {context.A, context.B, context.C, context.D};
     std::memcpy(digest, state, 16);
 }
-#pragma GCC diagnostic pop
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
+#include "Runtime/Graphics/TheoraLibrary.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -39,7 +40,7 @@ void SetMovieAudioServices(const MovieAudioServices& services) { s_MovieAudioSer
 const MovieAudioServices& GetMovieAudioServices() { return s_MovieAudioServices; }
 
 MoviePlayback::MoviePlayback()
-    : m_TheoraSetup(nullptr), m_TheoraDecoder(nullptr), m_TheoraHeaders(0), m_VorbisHeaders(0), m_StateFlag(false),
+    : m_Theora(nullptr), m_TheoraSetup(nullptr), m_TheoraDecoder(nullptr), m_TheoraHeaders(0), m_VorbisHeaders(0), m_StateFlag(false),
       m_VideoBufReady(false), m_VideoBufTime(0.0), m_AudioBufFill(0), m_AudioBufReady(false), m_AudioBuf(nullptr),
       m_AudioBufGranulePos(-1), m_LastAudioRealtime(0.0), m_EndOfData(false), m_Data(nullptr), m_DataSize(0),
       m_ReadPosition(0), m_ClockBase(0.0), m_LastClockTime(0.0), m_IsPlaying(false), m_Loop(false),
@@ -100,7 +101,7 @@ void MoviePlayback::Cleanup()
 {
     if (m_TheoraSetup != nullptr)
     {
-        th_setup_free(m_TheoraSetup);
+        m_Theora->setupFree(m_TheoraSetup);
         m_TheoraSetup = nullptr;
     }
     if (!m_Initialized)
@@ -114,13 +115,13 @@ void MoviePlayback::Cleanup()
         ogg_stream_clear(&m_VorbisStream);
     if (m_VideoActive)
     {
-        th_decode_free(m_TheoraDecoder);
+        m_Theora->decodeFree(m_TheoraDecoder);
         m_TheoraDecoder = nullptr;
     }
     if (m_TheoraStreamFound)
         ogg_stream_clear(&m_TheoraStream);
-    th_comment_clear(&m_TheoraComment);
-    th_info_clear(&m_TheoraInfo);
+    m_Theora->commentClear(&m_TheoraComment);
+    m_Theora->infoClear(&m_TheoraInfo);
     vorbis_comment_clear(&m_VorbisComment);
     vorbis_info_clear(&m_VorbisInfo);
     m_Initialized = m_AudioActive = m_VorbisStreamFound = m_VideoActive = m_TheoraStreamFound = false;
@@ -171,7 +172,7 @@ bool MoviePlayback::ScanBeginningOfStreams()
                 return false;
             }
             if (!m_TheoraStreamFound &&
-                th_decode_headerin(&m_TheoraInfo, &m_TheoraComment, &m_TheoraSetup, &packet) > 0)
+                m_Theora->decodeHeaderIn(&m_TheoraInfo, &m_TheoraComment, &m_TheoraSetup, &packet) > 0)
             {
                 std::memcpy(&m_TheoraStream, &test, sizeof(test));
                 m_TheoraStreamFound = true;
@@ -198,7 +199,7 @@ bool MoviePlayback::ReadCodecHeaders()
         while (m_TheoraStreamFound && m_TheoraHeaders < 3 &&
                (result = ogg_stream_packetout(&m_TheoraStream, &packet)) != 0)
         {
-            if (result < 0 || th_decode_headerin(&m_TheoraInfo, &m_TheoraComment, &m_TheoraSetup, &packet) <= 0)
+            if (result < 0 || m_Theora->decodeHeaderIn(&m_TheoraInfo, &m_TheoraComment, &m_TheoraSetup, &packet) <= 0)
             {
                 ErrorString("Error parsing Theora stream headers; corrupt stream?\n");
                 return false;
@@ -234,8 +235,12 @@ bool MoviePlayback::LoadMovieData(const UInt8* data, int size)
         ErrorString("LoadMoveData got NULL!");
         return false;
     }
-    th_info_init(&m_TheoraInfo);
-    th_comment_init(&m_TheoraComment);
+    // Every decoder call below, and Cleanup's, follows this point.
+    m_Theora = TheoraLibrary::Get();
+    if (m_Theora == nullptr)
+        return false;
+    m_Theora->infoInit(&m_TheoraInfo);
+    m_Theora->commentInit(&m_TheoraComment);
     vorbis_info_init(&m_VorbisInfo);
     vorbis_comment_init(&m_VorbisComment);
     m_Data = data;
@@ -252,7 +257,7 @@ bool MoviePlayback::LoadMovieData(const UInt8* data, int size)
 
     if (m_TheoraStreamFound)
     {
-        m_TheoraDecoder = th_decode_alloc(&m_TheoraInfo, m_TheoraSetup);
+        m_TheoraDecoder = m_Theora->decodeAlloc(&m_TheoraInfo, m_TheoraSetup);
         if (m_TheoraDecoder == nullptr)
         {
             // Headers that parse but describe no decodable frame: the movie has no video.
@@ -260,17 +265,17 @@ bool MoviePlayback::LoadMovieData(const UInt8* data, int size)
             Cleanup();
             return false;
         }
-        ReadDurationTag(th_comment_query(&m_TheoraComment, const_cast<char*>("DURATION"), 0), m_Duration);
+        ReadDurationTag(m_Theora->commentQuery(&m_TheoraComment, const_cast<char*>("DURATION"), 0), m_Duration);
         m_VideoActive = true;
     }
     else
     {
-        th_info_clear(&m_TheoraInfo);
-        th_comment_clear(&m_TheoraComment);
+        m_Theora->infoClear(&m_TheoraInfo);
+        m_Theora->commentClear(&m_TheoraComment);
     }
     if (m_TheoraSetup != nullptr)
     {
-        th_setup_free(m_TheoraSetup);
+        m_Theora->setupFree(m_TheoraSetup);
         m_TheoraSetup = nullptr;
     }
     if (m_VorbisStreamFound)
@@ -400,7 +405,7 @@ void MoviePlayback::ConvertAudio()
 void MoviePlayback::ShowFrame()
 {
     th_ycbcr_buffer planes;
-    if (m_Texture == nullptr || m_Texture->GetImageBuffer() == nullptr || th_decode_ycbcr_out(m_TheoraDecoder, planes) != 0)
+    if (m_Texture == nullptr || m_Texture->GetImageBuffer() == nullptr || m_Theora->decodeYCbCrOut(m_TheoraDecoder, planes) != 0)
         return;
     YuvFrame frame;
     frame.y = planes[0].data;
@@ -463,8 +468,8 @@ bool MoviePlayback::DecodeStep()
                 break;
             progress = true;
             ogg_int64_t granulePos = 0;
-            const int decoded = th_decode_packetin(m_TheoraDecoder, &packet, &granulePos);
-            m_VideoBufTime = th_granule_time(m_TheoraDecoder, granulePos);
+            const int decoded = m_Theora->decodePacketIn(m_TheoraDecoder, &packet, &granulePos);
+            m_VideoBufTime = m_Theora->granuleTime(m_TheoraDecoder, granulePos);
             if (decoded >= 0 && PlaybackTime(useAudioClock) <= m_VideoBufTime)
                 m_VideoBufReady = true;
         }

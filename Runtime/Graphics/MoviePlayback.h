@@ -12,6 +12,7 @@
 
 class BaseVideoTexture;
 class WWW;
+struct TheoraLibrary;
 
 enum
 {
@@ -86,6 +87,8 @@ private:
     ogg_sync_state m_SyncState;
     ogg_page m_Page;
     ogg_stream_state m_TheoraStream;
+    // libtheora's decoder, from the first load on.
+    const TheoraLibrary* m_Theora;
     th_info m_TheoraInfo;
     th_comment m_TheoraComment;
     th_setup_info* m_TheoraSetup;

@@ -2,8 +2,6 @@
 // initialisation; paths; space and settings; cached versions and loading; cleaning and
 // the cache index.
 #include "Runtime/Misc/CachingManager.h"
-#include <openssl/err.h>
-#include <openssl/evp.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -19,6 +17,7 @@
 #include "PlatformDependent/Win/SpecialFolders.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/AsyncCachedVornaWebStream.h"
+#include "Runtime/Utilities/CryptoLibrary.h"
 #include "Runtime/Utilities/DataPaths.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/GUID.h"
@@ -48,11 +47,11 @@ EngineString GetKnownFolderLocalAppDataLow()
 namespace
 {
 // The digest is looked up once: finding it again on every initialisation costs more than hashing a name.
-const EVP_MD* GetSha1Digest()
+const EVP_MD* GetSha1Digest(const CryptoLibrary& crypto)
 {
-    static const EVP_MD* digest = [] {
-        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-        return fetched != nullptr ? fetched : EVP_sha1();
+    static const EVP_MD* digest = [&crypto] {
+        const EVP_MD* fetched = crypto.mdFetch(nullptr, "SHA1", nullptr);
+        return fetched != nullptr ? fetched : crypto.sha1();
     }();
     return digest;
 }
@@ -60,25 +59,28 @@ const EVP_MD* GetSha1Digest()
 
 EngineString CachingManager::GenerateHash(const void* bytes, size_t length)
 {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    const CryptoLibrary* crypto = CryptoLibrary::Get();
+    if (crypto == nullptr)
+        return EngineString();
+    EVP_MD_CTX* context = crypto->mdContextNew();
     if (context == nullptr)
     {
-        LogPrintf("GenerateHash: failed to acquire context, err=%lx\n", ERR_get_error());
+        LogPrintf("GenerateHash: failed to acquire context, err=%lx\n", crypto->getError());
         return EngineString();
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
     const char* failure = nullptr;
-    if (EVP_DigestInit_ex(context, GetSha1Digest(), nullptr) != 1)
+    if (crypto->digestInit(context, GetSha1Digest(*crypto), nullptr) != 1)
         failure = "GenerateHash: failed to create hasher, err=%lx\n";
-    else if (EVP_DigestUpdate(context, bytes, length) != 1)
+    else if (crypto->digestUpdate(context, bytes, length) != 1)
         failure = "GenerateHash: failed to hash data, err=%lx\n";
-    else if (EVP_DigestFinal_ex(context, digest, &digestLength) != 1)
+    else if (crypto->digestFinal(context, digest, &digestLength) != 1)
         failure = "GenerateHash: failed to get hash value, err=%lx\n";
-    EVP_MD_CTX_free(context);
+    crypto->mdContextFree(context);
     if (failure != nullptr)
     {
-        LogPrintf(failure, ERR_get_error());
+        LogPrintf(failure, crypto->getError());
         return EngineString();
     }
     static const char kHexDigits[] = "0123456789abcdef";

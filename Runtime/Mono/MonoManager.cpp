@@ -91,6 +91,20 @@ MonoAssembly* LoadAssemblyFromFile(const EngineString& relativePath)
     FileBytes data;
     if (!ReadWholeFile(absolutePath, data))
         return nullptr;
+    // The runtime opens the assembly's native image ("<assembly>.so" beside it) itself as it
+    // loads the assembly, with an open that waits on a FIFO: an image in that place that is not
+    // a regular file fails the assembly instead (a missing one is the usual case).
+    const EngineString nativeImage = absolutePath + ".so";
+    int imageFile = -1;
+    long long imageBytes = 0;
+    const RegularFileResult imageResult = OpenRegularFileForReading(nativeImage, -1, imageFile, imageBytes);
+    CloseFileDescriptor(imageFile);
+    if (imageResult == kRegularFileNotRegular)
+    {
+        ErrorString(Format("The native image '%s' is not used: %s; its assembly is not loaded.", nativeImage.c_str(),
+                           DescribeRegularFileResult(imageResult)));
+        return nullptr;
+    }
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     // The runtime trusts the image's metadata (this one offers no metadata verifier): a file
     // that is not a well-formed image is refused before it is handed over.

@@ -2,6 +2,7 @@
 // (the engine assembly, a game assembly compiled with mcs, broken and absent entries),
 // works in it as the current directory and loads into a child domain of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -298,6 +299,65 @@ TEST_F(MonoManagerTest, LogEntriesAndExceptionsCarryTheManagedStackTrace)
     EXPECT_TRUE(capture.Contains("script says hello")) << capture.Text();
     EXPECT_FALSE(capture.Contains("VornaGame.Game:Report")) << capture.Text();
 }
+
+// The native image the runtime opens beside each assembly as it loads it (the player loads its
+// assemblies into the root domain, where the runtime looks for images): a FIFO or folder in its
+// place, which the runtime would open and wait on, fails that assembly alone, named in an error,
+// and the others load; a regular file there, whatever it holds, is left to the runtime.
+enum class NativeImage { kFifo, kFolder, kRegularFile };
+struct NativeImageCase
+{
+    const char* what;
+    NativeImage image;
+};
+const NativeImageCase kNativeImageCases[] = {
+    { "Fifo", NativeImage::kFifo }, { "Folder", NativeImage::kFolder }, { "RegularFile", NativeImage::kRegularFile }
+};
+
+class MonoManagerNativeImageTest : public MonoManagerTest, public testing::WithParamInterface<NativeImageCase>
+{
+};
+
+TEST_P(MonoManagerNativeImageTest, AnImageThatIsNotARegularFileFailsItsAssemblyAlone)
+{
+    const NativeImageCase& c = GetParam();
+    CopyAssembly("VornaEngine.dll");
+    CopyAssembly("VornaGame.dll");
+    const std::string image = Absolute("VornaGame.dll") + ".so";
+    switch (c.image)
+    {
+    case NativeImage::kFifo: ASSERT_EQ(0, mkfifo(image.c_str(), 0600)); break;
+    case NativeImage::kFolder: ASSERT_TRUE(fs::create_directory(image)); break;
+    case NativeImage::kRegularFile: WriteFile("VornaGame.dll.so", "\x7f" "ELF but not a library"); break;
+    }
+    ASSERT_NE(MakeManager({ "VornaEngine.dll", "", "VornaGame.dll" }), nullptr);
+    MonoManager& m = *manager;
+    LogCapture capture;
+    const int result = m.ReloadAssembly(m.GetAvailableAssemblyMask());
+    EXPECT_NE(m.GetAssemblyImage(MonoManager::kEngineAssembly), nullptr);
+    EXPECT_NE(m.ClassIDToScriptingClass(CLASS_Transform), nullptr);
+    const std::string refusal = "The native image '" + image + "' is not used: it is not a regular file; its assembly is not loaded.";
+    if (c.image == NativeImage::kRegularFile)
+    {
+        EXPECT_EQ(result, MonoManager::kAssembliesLoaded);
+        EXPECT_FALSE(capture.Contains("ailed")) << capture.Text();
+        ScriptingInvocation add("VornaGame", "Game", "Add");
+        add.AddInt(40);
+        add.AddInt(2);
+        MonoObject* sum = add.Invoke();
+        ASSERT_NE(sum, nullptr);
+        EXPECT_EQ(*static_cast<int*>(mono_object_unbox(sum)), 42);
+        return;
+    }
+    EXPECT_EQ(result, MonoManager::kSomeAssemblyFailed);
+    EXPECT_TRUE(capture.Contains(refusal.c_str())) << capture.Text();
+    EXPECT_TRUE(capture.Contains("Loading script assembly \"Managed/VornaGame.dll\" failed!")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("VornaGame.dll into")) << capture.Text();
+    EXPECT_EQ(m.GetAssemblyImage(2), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, MonoManagerNativeImageTest, testing::ValuesIn(kNativeImageCases),
+                         [](const testing::TestParamInfo<NativeImageCase>& info) { return std::string(info.param.what); });
 
 TEST_F(MonoManagerTest, PlatformAssembliesAreThoseOfTheRuntimeFolders)
 {

@@ -1204,6 +1204,8 @@ TEST(SampleGameRun, ASpecialFileInPlaceOfTheMonoConfigurationOrAGameAssemblyIsRe
     linkEntries("/Managed", {"VornaEngine.dll", "SampleGame.dll"});
     const std::string config = game.DataFolder() + "/Mono/etc/mono/config";
     const std::string assembly = game.DataFolder() + "/Managed/SampleGame.dll";
+    // The runtime opens the assembly's native image itself as it loads the assembly.
+    const std::string image = assembly + ".so";
     for (const SpecialFileCase& c : kSpecialFileCases)
     {
         struct Place
@@ -1214,12 +1216,14 @@ TEST(SampleGameRun, ASpecialFileInPlaceOfTheMonoConfigurationOrAGameAssemblyIsRe
             {config, "The Mono configuration file '" + config + "' is not used: it is not a regular file."},
             {assembly, c.form == SpecialFile::kFolder ? std::string()
                                                       : std::string("Loading script assembly \"Managed/SampleGame.dll\" failed!")},
+            {image, "The native image '" + image + "' is not used: it is not a regular file; its assembly is not loaded."},
         };
         for (const Place& place : places)
         {
             SCOPED_TRACE(std::string(c.what) + " at " + place.path);
-            const std::string original = place.path == assembly ? std::string(VORNA_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll"
-                                                                : std::string(VORNA_SAMPLE_DATA_FOLDER) + "/Mono/etc/mono/config";
+            const std::string original = std::string(VORNA_SAMPLE_DATA_FOLDER) +
+                                         (place.path == config ? "/Mono/etc/mono/config"
+                                                               : "/Managed/" + place.path.substr(place.path.rfind('/') + 1));
             ASSERT_TRUE(MakeSpecialFile(place.path, c.form));
             std::remove(game.Log().c_str());
             const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay,
@@ -1230,10 +1234,54 @@ TEST(SampleGameRun, ASpecialFileInPlaceOfTheMonoConfigurationOrAGameAssemblyIsRe
             {
                 EXPECT_NE(std::string::npos, log.find(place.error)) << log;
             }
-            EXPECT_EQ(place.path == assembly, log.find("SampleGame.dll into") == std::string::npos) << log;
+            EXPECT_EQ(place.path != config, log.find("SampleGame.dll into") == std::string::npos) << log;
             rmdir(place.path.c_str());
             std::remove(place.path.c_str());
-            ASSERT_EQ(0, symlink(original.c_str(), place.path.c_str()));
+            // A build without native images has none to put back.
+            if (place.path != image || FileExists(original))
+            {
+                ASSERT_EQ(0, symlink(original.c_str(), place.path.c_str()));
+            }
         }
     }
+}
+
+TEST(SampleGameRun, NativeImagesThatDoNotMatchTheirAssembliesAreRefusedAndTheSamplePlaysAsWithoutThem)
+{
+    // Corlib's image is the engine assembly's, the engine's the game's, the game's bytes that are
+    // no library (without native images in this build, bytes that are no library in all three
+    // places): the runtime refuses each and compiles the methods itself.
+    SampleGameFolder game;
+    ASSERT_TRUE(game.UseSampleData());
+    const std::string sample = VORNA_SAMPLE_DATA_FOLDER;
+    auto linkEntries = [&](const std::string& relative, const std::vector<std::string>& entries) {
+        const std::string folder = game.DataFolder() + relative;
+        unlink(folder.c_str());
+        mkdir(folder.c_str(), 0755);
+        for (const std::string& entry : entries)
+            EXPECT_EQ(0, symlink((sample + relative + "/" + entry).c_str(), (folder + "/" + entry).c_str())) << entry;
+    };
+    linkEntries("/Mono", {"etc", "mono.dll", "libmonosgen-2.0.so.1"});
+    linkEntries("/Mono/lib", {"libmono-native.so"});
+    linkEntries("/Mono/lib/mono", {"gac"});
+    linkEntries("/Mono/lib/mono/4.5", {"mscorlib.dll"});
+    linkEntries("/Managed", {"VornaEngine.dll", "VornaEngine.dll.mdb", "SampleGame.dll", "SampleGame.dll.mdb"});
+    const std::string notALibrary = "\x7f" "ELF, but no library";
+    auto imageOf = [&](const char* assembly) {
+        const std::string path = sample + "/Managed/" + assembly + ".so";
+        return FileExists(path) ? ReadTextFile(path) : notALibrary;
+    };
+    WriteTextFile(game.DataFolder() + "/Mono/lib/mono/4.5/mscorlib.dll.so", imageOf("VornaEngine.dll"));
+    WriteTextFile(game.DataFolder() + "/Managed/VornaEngine.dll.so", imageOf("SampleGame.dll"));
+    WriteTextFile(game.DataFolder() + "/Managed/SampleGame.dll.so", notALibrary);
+    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 60.0);
+    const std::string log = ReadTextFile(game.Log());
+    EXPECT_FALSE(run.stopped) << "the script's Application.Quit did not end the player\n" << log;
+    EXPECT_EQ(0, run.exitCode) << run.errors << log;
+    EXPECT_NE(std::string::npos, log.find("Managed/SampleGame.dll into Vorna Child Domain\n")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    EXPECT_NE(std::string::npos, log.find("GUI text: Hello\n")) << log;
+    EXPECT_EQ(LinesStartingWith(log, "Animator went "), std::vector<std::string>{"Animator went Idle -> Move"}) << log;
+    // The scripts' frames keep their files and lines.
+    EXPECT_NE(std::string::npos, log.find("VornaEngine.Debug:Log(Object) (at ")) << log;
 }
