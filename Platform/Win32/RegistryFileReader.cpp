@@ -1,11 +1,14 @@
 #include "Platform/Win32/RegistryFileReader.h"
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
 
 namespace
 {
+const size_t kLine = 64;
+
 // The length of the common start of a and b (size bytes each).
 size_t CommonStart(const char* a, const char* b, size_t size)
 {
@@ -19,8 +22,9 @@ size_t CommonStart(const char* a, const char* b, size_t size)
 }
 
 RegistryFileReader::RegistryFileReader(size_t pieceSize)
-    : m_PieceSize(pieceSize != 0 ? pieceSize : 1), m_Piece(new char[m_PieceSize])
+    : m_PieceSize(pieceSize != 0 ? pieceSize : 1), m_Storage(new char[m_PieceSize + kLine]), m_Piece(m_Storage.get())
 {
+    m_Piece += (kLine - reinterpret_cast<uintptr_t>(m_Piece) % kLine) % kLine;
 }
 
 bool RegistryFileReader::ReadRest(int fd, off_t size, char* bytes, size_t& done, const RegistryFile* before, size_t* same,
@@ -68,7 +72,7 @@ RegistryFileReader::Result RegistryFileReader::ReadUnlessSame(int fd, off_t size
                                                               const std::function<std::shared_ptr<RegistryFile>()>& fileToRead,
                                                               std::shared_ptr<RegistryFile>& text, size_t* same)
 {
-    char* const piece = m_Piece.get();
+    char* const piece = m_Piece;
     const size_t limit = size_t(size) + 1;
     size_t done = 0, n = 0;
     while (done < limit)
