@@ -1,15 +1,21 @@
 #include "Platform/Win32/RegistryFileReader.h"
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
 
 namespace
 {
-// The length of the common start of a and b (size bytes each).
+const size_t kLine = 64;
+
+// The length of the common start of a and b (size bytes each), in one pass: whole blocks are
+// compared while they are the same, and only the block that differs is narrowed down.
 size_t CommonStart(const char* a, const char* b, size_t size)
 {
     size_t at = 0;
+    while (at + 4096 <= size && std::memcmp(a + at, b + at, 4096) == 0)
+        at += 4096;
     while (at + 64 <= size && std::memcmp(a + at, b + at, 64) == 0)
         at += 64;
     while (at < size && a[at] == b[at])
@@ -19,8 +25,9 @@ size_t CommonStart(const char* a, const char* b, size_t size)
 }
 
 RegistryFileReader::RegistryFileReader(size_t pieceSize)
-    : m_PieceSize(pieceSize != 0 ? pieceSize : 1), m_Piece(new char[m_PieceSize])
+    : m_PieceSize(pieceSize != 0 ? pieceSize : 1), m_Storage(new char[m_PieceSize + kLine]), m_Piece(m_Storage.get())
 {
+    m_Piece += (kLine - reinterpret_cast<uintptr_t>(m_Piece) % kLine) % kLine;
 }
 
 bool RegistryFileReader::ReadRest(int fd, off_t size, char* bytes, size_t& done, const RegistryFile* before, size_t* same,
@@ -40,10 +47,7 @@ bool RegistryFileReader::ReadRest(int fd, off_t size, char* bytes, size_t& done,
         if (matching)
         {
             const size_t comparable = done >= before->size() ? 0 : std::min(size_t(n), before->size() - done);
-            if (comparable != 0 && std::memcmp(bytes + done, before->data() + done, comparable) == 0)
-                *same += comparable;
-            else
-                *same += CommonStart(bytes + done, before->data() + done, comparable);
+            *same += CommonStart(bytes + done, before->data() + done, comparable);
             matching = comparable == size_t(n) && *same == done + size_t(n);
         }
         done += size_t(n);
@@ -68,9 +72,9 @@ RegistryFileReader::Result RegistryFileReader::ReadUnlessSame(int fd, off_t size
                                                               const std::function<std::shared_ptr<RegistryFile>()>& fileToRead,
                                                               std::shared_ptr<RegistryFile>& text, size_t* same)
 {
-    char* const piece = m_Piece.get();
+    char* const piece = m_Piece;
     const size_t limit = size_t(size) + 1;
-    size_t done = 0, n = 0;
+    size_t done = 0, n = 0, common = 0; // common: how many of the piece's n bytes are before's
     while (done < limit)
     {
         const ssize_t got = pread(fd, piece, limit - done < m_PieceSize ? limit - done : m_PieceSize, off_t(done));
@@ -79,11 +83,13 @@ RegistryFileReader::Result RegistryFileReader::ReadUnlessSame(int fd, off_t size
         if (got < 0)
             return kFailed;
         n = size_t(got);
+        common = 0;
         if (n == 0)
             break;
         if (done + n > size_t(size))
             return kFailed;
-        if (done + n > before.size() || std::memcmp(piece, before.data() + done, n) != 0)
+        common = CommonStart(piece, before.data() + done, done >= before.size() ? 0 : std::min(n, before.size() - done));
+        if (common != n)
             break;
         done += n;
     }
@@ -95,8 +101,7 @@ RegistryFileReader::Result RegistryFileReader::ReadUnlessSame(int fd, off_t size
     char* const bytes = text->Prepare(limit);
     if (done != 0)
         std::memcpy(bytes, before.data(), done);
-    const size_t comparable = done >= before.size() ? 0 : std::min(n, before.size() - done);
-    *same = done + CommonStart(piece, before.data() + done, comparable);
+    *same = done + common;
     if (n != 0)
     {
         std::memcpy(bytes + done, piece, n);

@@ -36,5 +36,6 @@ private:
     bool ReadRest(int fd, off_t size, char* bytes, size_t& done, const RegistryFile* before, size_t* same, bool matching) const;
 
     size_t m_PieceSize;
-    std::unique_ptr<char[]> m_Piece;
+    std::unique_ptr<char[]> m_Storage;
+    char* m_Piece; // in m_Storage, on a cache line: the kernel copies into it faster
 };

@@ -43,6 +43,7 @@ void RegistryFileWatch::Reset()
     {
         m_Watch[slot] = -1;
         m_Quiet[slot] = false;
+        m_Live[slot] = false;
     }
 }
 
@@ -78,7 +79,7 @@ void RegistryFileWatch::Drain()
         {
             // Nothing can be told any more.
             for (int slot = 0; slot < kSlots; ++slot)
-                m_Quiet[slot] = false;
+                m_Quiet[slot] = m_Live[slot] = false;
             return;
         }
         for (ssize_t at = 0; at + ssize_t(sizeof(struct inotify_event)) <= n;)
@@ -90,8 +91,13 @@ void RegistryFileWatch::Drain()
             {
                 if ((event.mask & IN_Q_OVERFLOW) != 0 || event.wd == m_Watch[slot])
                     m_Quiet[slot] = false;
+                if ((event.mask & IN_Q_OVERFLOW) != 0)
+                    m_Live[slot] = false; // a removal of its watch may be among the lost
                 if ((event.mask & IN_IGNORED) != 0 && event.wd == m_Watch[slot])
+                {
                     m_Watch[slot] = -1;
+                    m_Live[slot] = false;
+                }
             }
         }
     }
@@ -105,6 +111,14 @@ bool RegistryFileWatch::Begin(int slot, int fd, dev_t device, ino_t inode)
     if (!LocalFileSystem(fd) || !Ready())
         return false;
     Drain();
+    // The watch added before is still on this file while its removal was not reported (a file
+    // removed reports it before its inode can be another's); adding it again would give it back.
+    if (m_Live[slot] && m_Watch[slot] != -1 && m_Device[slot] == device && m_Inode[slot] == inode)
+    {
+        m_Quiet[slot] = true;
+        return true;
+    }
+    m_Live[slot] = false;
     // The open file itself, whatever its name leads to by now.
     char self[48];
     std::snprintf(self, sizeof(self), "/proc/self/fd/%d", fd);
@@ -124,6 +138,7 @@ bool RegistryFileWatch::Begin(int slot, int fd, dev_t device, ino_t inode)
     m_Device[slot] = device;
     m_Inode[slot] = inode;
     m_Quiet[slot] = true;
+    m_Live[slot] = true;
     return true;
 }
 

@@ -34,6 +34,9 @@ private:
     pid_t m_Owner = 0;
     int m_Watch[kSlots] = {-1, -1, -1};
     bool m_Quiet[kSlots] = {false, false, false}; // watched since Begin, nothing reported yet
+    // The slot's watch is on m_Device and m_Inode, and no notification was lost since it was
+    // added: the next Begin of the same file keeps it instead of adding it again.
+    bool m_Live[kSlots] = {false, false, false};
     dev_t m_Device[kSlots] = {};
     ino_t m_Inode[kSlots] = {};
 };

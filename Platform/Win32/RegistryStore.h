@@ -52,11 +52,13 @@ struct RegistryValueRange
 // parsed key's records and index. The parsed store views it, and the cache compares a later
 // read of the file against its text. Once nothing views it any more, the next parse of the
 // same root reuses its memory. The text's storage reaches kPadding bytes past its end, so that
-// parsing may load whole blocks near the end.
+// parsing may load whole blocks near the end, and starts on a cache line: the kernel copies a
+// file read into it at about twice the speed it copies into storage off a line's start.
 class RegistryFile
 {
 public:
     static const size_t kPadding = 64;
+    static const int kAlignment = 64;
     RegistryFile() : m_Bytes(MemLabelId(kMemStringId)) {}
     explicit RegistryFile(const EngineString& text);
 
@@ -72,7 +74,7 @@ private:
     friend class RegistryStore;
     friend class RegistryKeyData;
 
-    dynamic_array<char, 16> m_Bytes;
+    dynamic_array<char, kAlignment> m_Bytes;
     size_t m_Size = 0;
     std::vector<RegistryValue> m_Values; // every parsed key's values, key after key
     std::vector<uint64_t> m_Slots;       // every parsed key's index, key after key

@@ -1,8 +1,11 @@
 // Reading one value from a PlayerPrefs-sized store of 60,000 values: the cached store once its
 // file is settled, the first read after the file changed (read and parse), against the peers of
-// only reading the file into memory with read(), settled and right after the same rewrite.
+// only reading the file into memory with read(), settled and right after the same rewrite. Each
+// peer reads into a string's buffer, as the peers do, and into a buffer that starts on a cache
+// line, as the store's text does (the kernel copies into it faster).
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -99,32 +102,54 @@ void BM_RegistryQueryAfterTheFileChanged(benchmark::State& state)
     }
 }
 
+// The buffer a peer reads into: a string's, or one of the same size starting on a cache line.
+class PeerBuffer
+{
+public:
+    PeerBuffer(size_t size, bool lineAligned) : m_Storage(lineAligned ? size + 64 : size, '\0'), m_Size(size)
+    {
+        m_Data = &m_Storage[0];
+        if (lineAligned)
+            m_Data += (64 - reinterpret_cast<uintptr_t>(m_Data) % 64) % 64;
+    }
+    char* data() { return m_Data; }
+    size_t size() const { return m_Size; }
+
+private:
+    std::string m_Storage;
+    char* m_Data;
+    size_t m_Size;
+};
+
 // One read() of the whole store file into a buffer, as the peers do it.
-bool ReadWhole(const Fixture& f, std::string& buffer)
+bool ReadWhole(const Fixture& f, PeerBuffer& buffer)
 {
     const int fd = open(f.store.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t n = fd != -1 ? read(fd, &buffer[0], buffer.size()) : -1;
+    const ssize_t n = fd != -1 ? read(fd, buffer.data(), buffer.size()) : -1;
     if (fd != -1)
         close(fd);
     benchmark::DoNotOptimize(buffer.data());
     return n == ssize_t(f.text.size());
 }
 
-void BM_ReadStoreFileOnly(benchmark::State& state)
+void ReadSettled(benchmark::State& state, bool lineAligned)
 {
     Fixture& f = GetFixture();
-    std::string buffer(f.text.size() + 1, '\0');
+    PeerBuffer buffer(f.text.size() + 1, lineAligned);
     for (auto _ : state)
         if (!ReadWhole(f, buffer))
             state.SkipWithError("read failed");
 }
 
+void BM_ReadStoreFileOnly(benchmark::State& state) { ReadSettled(state, false); }
+void BM_ReadStoreFileOnlyIntoALine(benchmark::State& state) { ReadSettled(state, true); }
+
 // The same read right after the same rewrite as BM_RegistryQueryAfterTheFileChanged makes
 // (untimed): the file's pages are the freshly written ones.
-void BM_ReadStoreFileAfterTheRewrite(benchmark::State& state)
+void ReadAfterTheRewrite(benchmark::State& state, bool lineAligned)
 {
     Fixture& f = GetFixture();
-    std::string buffer(f.text.size() + 1, '\0');
+    PeerBuffer buffer(f.text.size() + 1, lineAligned);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -135,10 +160,15 @@ void BM_ReadStoreFileAfterTheRewrite(benchmark::State& state)
             state.SkipWithError("read failed");
     }
 }
+
+void BM_ReadStoreFileAfterTheRewrite(benchmark::State& state) { ReadAfterTheRewrite(state, false); }
+void BM_ReadStoreFileAfterTheRewriteIntoALine(benchmark::State& state) { ReadAfterTheRewrite(state, true); }
 }
 
 BENCHMARK(BM_RegistryQuerySettledStore);
 BENCHMARK(BM_RegistryQueryAfterTheFileChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStoreFileOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStoreFileAfterTheRewrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStoreFileOnlyIntoALine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStoreFileAfterTheRewriteIntoALine)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
