@@ -762,10 +762,8 @@ int CountTransformAncestors(const Transform& transform)
 
 // ---------------------------------------------------------------- notification
 
-void Transform::SendTransformChanged(int mask)
+void Transform::SendTransformChangedToReceivers(int mask)
 {
-    m_HasCachedTransformMatrix = false;
-    m_HasChanged = true;
     if (m_SupportsTransformChanged || (mask & kParentingChanged))
     {
         if (Vorna::GameObject* go = GetGameObjectPtr())

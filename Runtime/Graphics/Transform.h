@@ -138,7 +138,17 @@ public:
     void SetChangedFlag(bool changed) { m_HasChanged = changed; }
 
     // ------------------------------------------------ notification
-    void SendTransformChanged(int mask);
+    // Marks the cached matrix stale and the Transform changed; then, when it takes the change
+    // message, the mask holds kParentingChanged or it has children, the out-of-line rest
+    // (messages, parenting, the children). Inline: a script setting a leaf's position meets
+    // only the flags.
+    void SendTransformChanged(int mask)
+    {
+        m_HasCachedTransformMatrix = false;
+        m_HasChanged = true;
+        if (m_SupportsTransformChanged || (mask & kParentingChanged) || !m_Children.empty())
+            SendTransformChangedToReceivers(mask);
+    }
     // What SendTransformChanged does to this Transform and its descendants without sending any
     // message: true when none of them takes the change message; false at the first in preorder
     // that does (or whose child link is not yet resolved), with it and the nodes after it left
@@ -157,6 +167,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    void SendTransformChangedToReceivers(int mask);
     void ApplyLocalMatrix(Matrix4x4f& local) const;
     void BreakParentCycle();
     // The hierarchy steps of CheckConsistency: breaks a parent cycle, joins the parent's children
