@@ -70,12 +70,20 @@ public:
     void SetLocalPositionWithoutNotification(const Vector3f& position) { m_LocalPosition = position; }
     void SetLocalRotationWithoutNotification(const Quaternionf& rotation) { m_LocalRotation = rotation; }
     void SetLocalScaleWithoutNotification(const Vector3f& scale);
-    void SetPositionWithoutNotification(const Vector3f& position);
+    void SetPositionWithoutNotification(const Vector3f& position)
+    {
+        Transform* parent = m_Father;
+        m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    }
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
     void SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
 
     // ------------------------------------------------ world setters (world space)
-    void SetPosition(const Vector3f& position);
+    void SetPosition(const Vector3f& position)
+    {
+        SetPositionWithoutNotification(position);
+        SendTransformChanged(kPositionChanged);
+    }
     void SetRotation(const Quaternionf& rotation);
     void SetRotationSafe(const Quaternionf& rotation);
     void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
@@ -89,7 +97,11 @@ public:
     void RotateAroundLocalSafe(const Vector3f& localAxis, float angle);
 
     // ------------------------------------------------ world getters
-    Vector3f GetPosition() const;
+    Vector3f GetPosition() const
+    {
+        Transform* parent = m_Father;
+        return parent != nullptr ? parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+    }
     Quaternionf GetRotation() const;
     void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     TransformType GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const;
