@@ -1,8 +1,10 @@
 // GeometryUtility.TestPlanesAABB on 1,000,000 boxes from C# against the same test in a C++ loop,
-// and Mesh.vertices of a 65,000-vertex mesh against memcpy of its positions.
+// and Mesh.vertices of a 65,000-vertex mesh against memcpy of its positions into a kept buffer
+// and into fresh pages (mapped, copied into and unmapped each time, as each call's new array is).
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
+#include "Benchmarks/Mono/FreshPages.h"
 #include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/AABB.h"
@@ -99,5 +101,21 @@ void BM_MeshVerticesMemcpy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kVertices * int64_t(sizeof(Vector3f)));
 }
 BENCHMARK(BM_MeshVerticesMemcpy)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshVerticesMemcpyToFreshPages(benchmark::State& state)
+{
+    std::vector<Vector3f> source(kVertices, Vector3f(1, 2, 3));
+    for (auto _ : state)
+    {
+        FreshPages copy(kVertices * sizeof(Vector3f));
+        if (copy.Data() == nullptr)
+            return state.SkipWithError("mmap failed");
+        std::memcpy(copy.Data(), source.data(), kVertices * sizeof(Vector3f));
+        benchmark::DoNotOptimize(copy.Data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kVertices * int64_t(sizeof(Vector3f)));
+}
+BENCHMARK(BM_MeshVerticesMemcpyToFreshPages)->Unit(benchmark::kMicrosecond);
 }
 }  // namespace MeshBindingBenchmarks

@@ -1,10 +1,12 @@
 // A 65,000-element Vector3 array made from a 40-byte-stride vertex buffer
 // (CreateScriptingArrayStride, the managed array included) against memcpy of the same
-// 12-byte elements from the same strided buffer, against one memcpy of the packed bytes, and
-// the managed array's allocation alone.
+// 12-byte elements from the same strided buffer (into a kept buffer and into fresh pages), against
+// one memcpy of the packed bytes, and the managed array's allocation alone against zeroing fresh
+// pages of its size.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
+#include "Benchmarks/Mono/FreshPages.h"
 #include "Benchmarks/Mono/MonoBenchmarkRuntime.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
@@ -43,6 +45,22 @@ void BM_NewScriptingVector3Array(benchmark::State& state)
 }
 BENCHMARK(BM_NewScriptingVector3Array);
 
+// The least a new zeroed array on fresh pages costs: the kernel's page faults and the zeroing.
+void BM_ZeroFreshPagesOfVector3Array(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        FreshPages array(kVertexCount * sizeof(Vector3f));
+        if (array.Data() == nullptr)
+            return state.SkipWithError("mmap failed");
+        std::memset(array.Data(), 0, kVertexCount * sizeof(Vector3f));
+        benchmark::DoNotOptimize(array.Data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
+}
+BENCHMARK(BM_ZeroFreshPagesOfVector3Array);
+
 void BM_StridedMemcpyToPackedBuffer(benchmark::State& state)
 {
     std::vector<Vector3f> packed(kVertexCount);
@@ -57,6 +75,24 @@ void BM_StridedMemcpyToPackedBuffer(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
 }
 BENCHMARK(BM_StridedMemcpyToPackedBuffer);
+
+void BM_StridedMemcpyToFreshPages(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        FreshPages pages(kVertexCount * sizeof(Vector3f));
+        if (pages.Data() == nullptr)
+            return state.SkipWithError("mmap failed");
+        Vector3f* packed = static_cast<Vector3f*>(pages.Data());
+        const unsigned char* source = Vertices().data();
+        for (size_t i = 0; i < kVertexCount; ++i)
+            std::memcpy(&packed[i], source + i * kStride, sizeof(Vector3f));
+        benchmark::DoNotOptimize(packed);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
+}
+BENCHMARK(BM_StridedMemcpyToFreshPages);
 
 void BM_PackedMemcpy(benchmark::State& state)
 {

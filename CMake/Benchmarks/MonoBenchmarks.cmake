@@ -24,7 +24,7 @@ vorna_managed_assembly(VornaBenchmarkScripts OUTPUT ${VORNA_BENCHMARK_SCRIPTS_DL
 vorna_assemble_mono_data_folder(MonoBenchmarkData ${VORNA_MONO_BENCHMARK_DATA}
   ASSEMBLIES ${VORNA_BENCHMARK_SCRIPTS_DLL} DEPENDS VornaBenchmarkScripts)
 vorna_benchmark(MonoBenchmarks FILES Benchmarks/Mono/ScriptingInvocationBenchmarks.cpp
-  Benchmarks/Mono/MonoBenchmarkRuntime.h Benchmarks/Mono/MonoBenchmarkRuntime.cpp
+  Benchmarks/Mono/MonoBenchmarkRuntime.h Benchmarks/Mono/MonoBenchmarkRuntime.cpp Benchmarks/Mono/FreshPages.h
   Benchmarks/Mono/BehaviourUpdateBenchmarks.cpp Benchmarks/Mono/CoroutineBenchmarks.cpp
   Benchmarks/Mono/FindAllObjectsOfTypeBenchmarks.cpp Benchmarks/Mono/ScriptFieldBenchmarks.cpp
   Benchmarks/Mono/ScriptingTableBenchmarks.cpp

@@ -240,12 +240,6 @@ void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
     RecalculateTransformType();
 }
 
-void Transform::SetPositionWithoutNotification(const Vector3f& position)
-{
-    Transform* parent = m_Father;
-    m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
-}
-
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
 {
     Transform* parent = m_Father;
@@ -265,12 +259,6 @@ void Transform::SetPositionAndRotationSafeWithoutNotification(const Vector3f& po
 {
     SetPositionAndRotationWithoutNotification(position, rotation);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
-}
-
-void Transform::SetPosition(const Vector3f& position)
-{
-    SetPositionWithoutNotification(position);
-    SendTransformChanged(kPositionChanged);
 }
 
 void Transform::SetRotation(const Quaternionf& rotation)
@@ -352,12 +340,6 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
     for (const Transform* t = this; t != nullptr; t = t->m_Father)
         p = RotateVectorByQuat(t->m_LocalRotation, Scale(t->m_LocalScale, p)) + t->m_LocalPosition;
     return p;
-}
-
-Vector3f Transform::GetPosition() const
-{
-    Transform* parent = m_Father;
-    return parent != nullptr ? parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
 }
 
 Quaternionf Transform::GetRotation() const
@@ -762,10 +744,8 @@ int CountTransformAncestors(const Transform& transform)
 
 // ---------------------------------------------------------------- notification
 
-void Transform::SendTransformChanged(int mask)
+void Transform::SendTransformChangedToReceivers(int mask)
 {
-    m_HasCachedTransformMatrix = false;
-    m_HasChanged = true;
     if (m_SupportsTransformChanged || (mask & kParentingChanged))
     {
         if (Vorna::GameObject* go = GetGameObjectPtr())

@@ -70,12 +70,20 @@ public:
     void SetLocalPositionWithoutNotification(const Vector3f& position) { m_LocalPosition = position; }
     void SetLocalRotationWithoutNotification(const Quaternionf& rotation) { m_LocalRotation = rotation; }
     void SetLocalScaleWithoutNotification(const Vector3f& scale);
-    void SetPositionWithoutNotification(const Vector3f& position);
+    void SetPositionWithoutNotification(const Vector3f& position)
+    {
+        Transform* parent = m_Father;
+        m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    }
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
     void SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
 
     // ------------------------------------------------ world setters (world space)
-    void SetPosition(const Vector3f& position);
+    void SetPosition(const Vector3f& position)
+    {
+        SetPositionWithoutNotification(position);
+        SendTransformChanged(kPositionChanged);
+    }
     void SetRotation(const Quaternionf& rotation);
     void SetRotationSafe(const Quaternionf& rotation);
     void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
@@ -89,7 +97,11 @@ public:
     void RotateAroundLocalSafe(const Vector3f& localAxis, float angle);
 
     // ------------------------------------------------ world getters
-    Vector3f GetPosition() const;
+    Vector3f GetPosition() const
+    {
+        Transform* parent = m_Father;
+        return parent != nullptr ? parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+    }
     Quaternionf GetRotation() const;
     void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     TransformType GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const;
@@ -138,7 +150,17 @@ public:
     void SetChangedFlag(bool changed) { m_HasChanged = changed; }
 
     // ------------------------------------------------ notification
-    void SendTransformChanged(int mask);
+    // Marks the cached matrix stale and the Transform changed; then, when it takes the change
+    // message, the mask holds kParentingChanged or it has children, the out-of-line rest
+    // (messages, parenting, the children). Inline: a script setting a leaf's position meets
+    // only the flags.
+    void SendTransformChanged(int mask)
+    {
+        m_HasCachedTransformMatrix = false;
+        m_HasChanged = true;
+        if (m_SupportsTransformChanged || (mask & kParentingChanged) || !m_Children.empty())
+            SendTransformChangedToReceivers(mask);
+    }
     // What SendTransformChanged does to this Transform and its descendants without sending any
     // message: true when none of them takes the change message; false at the first in preorder
     // that does (or whose child link is not yet resolved), with it and the nodes after it left
@@ -157,6 +179,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    void SendTransformChangedToReceivers(int mask);
     void ApplyLocalMatrix(Matrix4x4f& local) const;
     void BreakParentCycle();
     // The hierarchy steps of CheckConsistency: breaks a parent cycle, joins the parent's children

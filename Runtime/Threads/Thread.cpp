@@ -13,6 +13,7 @@
 
 // Until run-time initialisation records it, the thread that runs static construction is the main thread.
 ThreadID Thread::mainThreadId = pthread_self();
+__thread ThreadID Thread::s_CurrentThreadID = 0;
 
 namespace
 {

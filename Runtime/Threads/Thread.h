@@ -48,8 +48,20 @@ public:
 
     // Sleeps seconds x 1000 milliseconds, truncated.
     static void Sleep(double seconds);
-    static ThreadID GetCurrentThreadID() { return pthread_self(); }
-    static bool EqualsCurrentThreadID(ThreadID id) { return pthread_equal(id, pthread_self()) != 0; }
+    // pthread_self is a call into the C library; a thread's ID never changes (a forked child
+    // keeps its parent thread's), so each thread keeps its own after the first ask. No thread's
+    // ID is 0.
+    static ThreadID GetCurrentThreadID()
+    {
+        ThreadID id = s_CurrentThreadID;
+        if (id == 0)
+        {
+            id = pthread_self();
+            s_CurrentThreadID = id;
+        }
+        return id;
+    }
+    static bool EqualsCurrentThreadID(ThreadID id) { return pthread_equal(id, GetCurrentThreadID()) != 0; }
     static bool EqualsCurrentThreadIDForAssert(ThreadID id) { return EqualsCurrentThreadID(id); }
     static bool EqualsThreadID(ThreadID a, ThreadID b) { return pthread_equal(a, b) != 0; }
     static bool CurrentThreadIsMainThread() { return EqualsCurrentThreadID(mainThreadId); }
@@ -68,6 +80,9 @@ public:
 
     // The id of the main thread, set by run-time initialisation before any other engine thread starts.
     static ThreadID mainThreadId;
+    // GetCurrentThreadID's answer on this thread, 0 until asked. __thread rather than
+    // thread_local: no initialisation wrapper on each read from other files.
+    static __thread ThreadID s_CurrentThreadID;
 
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;

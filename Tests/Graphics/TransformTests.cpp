@@ -195,6 +195,28 @@ TEST_F(TransformTest, ChangeMasksReachListeners)
     EXPECT_EQ(5.0f, quiet->GetLocalToWorldMatrix().Get(0, 3));
 }
 
+// The parent takes no message itself; its children still hear of its changes and are marked.
+TEST_F(TransformTest, AParentWithoutListenersPassesChangesToItsChildren)
+{
+    Transform* p = Make("P");
+    Transform* listening = Make("L", p);
+    Transform* quiet = Make("Q", p);
+    TestListener* listener = NewTestObject<TestListener>();
+    listening->GetGameObject().AddComponentInternal(listener);
+    Matrix4x4f m;
+    quiet->CalculateTransformMatrix(m);
+    p->SetChangedFlag(false);
+    listening->SetChangedFlag(false);
+    quiet->SetChangedFlag(false);
+
+    p->SetPosition(Vector3f(0, 3, 0));
+    EXPECT_EQ((std::vector<int>{1}), listener->masks);
+    EXPECT_TRUE(p->GetChangedFlag());
+    EXPECT_TRUE(listening->GetChangedFlag());
+    EXPECT_TRUE(quiet->GetChangedFlag());
+    EXPECT_EQ(3.0f, quiet->GetLocalToWorldMatrix().Get(1, 3));
+}
+
 TEST_F(TransformTest, FindByPath)
 {
     Transform* root = Make("Root");

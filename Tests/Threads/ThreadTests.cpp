@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <sys/wait.h>
 #include <unistd.h>
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Utilities/LogCapture.h"
@@ -110,6 +111,57 @@ TEST(Thread, LongNameIsKeptWholeWhileTheOSGetsFifteenCharacters)
     EXPECT_STREQ(kName, thread.GetName());
     EXPECT_FALSE(probe.isMainThread);
     EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
+}
+
+namespace
+{
+struct ThreadIDProbe
+{
+    ThreadID self = 0;
+    ThreadID first = 0;
+    ThreadID second = 0;
+    bool isMain = true;
+};
+
+void* RecordThreadIDs(void* data)
+{
+    ThreadIDProbe* probe = static_cast<ThreadIDProbe*>(data);
+    probe->first = Thread::GetCurrentThreadID();
+    probe->second = Thread::GetCurrentThreadID();
+    probe->self = pthread_self();
+    probe->isMain = Thread::CurrentThreadIsMainThread();
+    return nullptr;
+}
+}
+
+// The ID each thread keeps after its first ask is its own, on every thread and in a forked child.
+TEST(Thread, EveryThreadAndAForkedChildGetTheirOwnCurrentThreadID)
+{
+    const ThreadID main = Thread::GetCurrentThreadID();
+    EXPECT_TRUE(pthread_equal(pthread_self(), main));
+    EXPECT_TRUE(pthread_equal(pthread_self(), Thread::GetCurrentThreadID()));
+    const ThreadID savedMain = Thread::mainThreadId;
+    Thread::mainThreadId = main;
+    for (int run = 0; run < 2; ++run)
+    {
+        ThreadIDProbe probe;
+        Thread thread;
+        thread.Run(RecordThreadIDs, &probe);
+        thread.WaitForExit();
+        EXPECT_TRUE(pthread_equal(probe.self, probe.first));
+        EXPECT_TRUE(pthread_equal(probe.self, probe.second));
+        EXPECT_FALSE(pthread_equal(main, probe.first));
+        EXPECT_FALSE(probe.isMain);
+    }
+    EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+        _exit(pthread_equal(pthread_self(), Thread::GetCurrentThreadID()) && Thread::CurrentThreadIsMainThread() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Thread::mainThreadId = savedMain;
 }
 
 TEST(Thread, ThreadCanRunAgainAfterWaitForExit)
