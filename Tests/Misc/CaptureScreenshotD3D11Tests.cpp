@@ -18,6 +18,7 @@
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
+#include "Tests/Utilities/KeepGraphicsDriversLoaded.h"
 #include "Tests/Misc/ScreenshotPNG.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
@@ -84,6 +85,7 @@ TEST(ScreenshotD3D11, ClearsAGrabAndReadbacksMatchDirect3D9AndOpenGL)
         GLTestDevice gl;
         if (!gl.IsValid() || !gl.MakeClearedWindowContext(kSide))
             GTEST_SKIP() << "Mesa's EGL gave no OpenGL context (surfaceless platform missing?)";
+        KeepLoadedGraphicsDriversResident();
         ASSERT_TRUE(gGraphicsCaps.hasRenderToTexture);
         RunFrame(gl.Device(), folder.Sub("opengl.png"), openGL);
     }

@@ -10,6 +10,7 @@
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
+#include "Tests/Utilities/KeepGraphicsDriversLoaded.h"
 #include "Tests/Misc/ScreenshotPNG.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
@@ -56,6 +57,7 @@ TEST(ScreenshotD3D9, QuadrantsWriteTheOpenGLDevicesFile)
         int samples = -1;
         if (CreateGLContextForWindow(gl.MakeWindow(kShotWidth, kShotHeight), kShotWidth, kShotHeight, 0, &samples) == nullptr)
             GTEST_SKIP() << "no window context";
+        KeepLoadedGraphicsDriversResident();
         gl.Device().InvalidateState();
         openGL = ShootQuadrants(gl.Device(), false, kShotHeight, folder.Sub("opengl.png"));
     }

@@ -7,6 +7,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
+#include "Tests/Utilities/KeepGraphicsDriversLoaded.h"
 #include "Tests/Misc/ScreenshotPNG.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
@@ -54,6 +55,7 @@ protected:
         int samples = -1;
         if (CreateGLContextForWindow(window, kWidth, kHeight, 0, &samples) == nullptr)
             GTEST_SKIP() << "no window context";
+        KeepLoadedGraphicsDriversResident();
         ScreenshotCameraServices cameras;
         cameras.getWindowRect = [] { return Rectf(0, 0, float(kWidth), float(kHeight)); };
         SetScreenshotCameraServices(cameras);
