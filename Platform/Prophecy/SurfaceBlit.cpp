@@ -177,6 +177,32 @@ void HalveRows(const Surface& dst, const Surface& src)
     }
 }
 
+// Four-byte pixels a word at a time: bytes 0 and 2 and bytes 1 and 3 summed in 16-bit lanes
+// (at most 4 x 255 + 2), so each byte gets the same rounded mean.
+void HalveRowsOfWords(const Surface& dst, const Surface& src)
+{
+    const uint32_t kLanes = 0x00FF00FFu, kRounding = 0x00020002u;
+    for (int y = 0; y < dst.height; ++y)
+    {
+        const uint8_t* row0 = src.GetRow(2 * y);
+        const uint8_t* row1 = src.GetRow(2 * y + 1);
+        uint8_t* out = dst.GetRow(y);
+        for (int x = 0; x < dst.width; ++x, row0 += 8, row1 += 8, out += 4)
+        {
+            uint32_t p[4];
+            std::memcpy(&p[0], row0, 4);
+            std::memcpy(&p[1], row0 + 4, 4);
+            std::memcpy(&p[2], row1, 4);
+            std::memcpy(&p[3], row1 + 4, 4);
+            const uint32_t even = (p[0] & kLanes) + (p[1] & kLanes) + (p[2] & kLanes) + (p[3] & kLanes) + kRounding;
+            const uint32_t odd = ((p[0] >> 8) & kLanes) + ((p[1] >> 8) & kLanes) + ((p[2] >> 8) & kLanes) +
+                                 ((p[3] >> 8) & kLanes) + kRounding;
+            const uint32_t mean = ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
+            std::memcpy(out, &mean, 4);
+        }
+    }
+}
+
 bool HalveByteChannels(const Surface& dst, const Surface& src)
 {
     switch (src.format.GetBytesPerPixel())
@@ -184,7 +210,7 @@ bool HalveByteChannels(const Surface& dst, const Surface& src)
         case 1: HalveRows<1>(dst, src); return true;
         case 2: HalveRows<2>(dst, src); return true;
         case 3: HalveRows<3>(dst, src); return true;
-        case 4: HalveRows<4>(dst, src); return true;
+        case 4: HalveRowsOfWords(dst, src); return true;
         default: return false;
     }
 }
