@@ -13,8 +13,16 @@ FMODChannelGroup::FMODChannelGroup(FMODSystem* system, const char* name) : m_Sys
     std::strncpy(m_Name, name, sizeof(m_Name) - 1);
     m_Name[sizeof(m_Name) - 1] = '\0';
     m_History = static_cast<float*>(FMODAllocate(unsigned(sizeof(float)) * kHistoryFrames * kMaxHistoryChannels));
-    if (m_History != nullptr)
+}
+
+float* FMODChannelGroup::ClearedHistory()
+{
+    if (m_History != nullptr && !m_HistoryCleared)
+    {
         std::memset(m_History, 0, sizeof(float) * kHistoryFrames * kMaxHistoryChannels);
+        m_HistoryCleared = true;
+    }
+    return m_History;
 }
 
 FMODChannelGroup::~FMODChannelGroup()
@@ -110,12 +118,13 @@ void FMODChannelGroup::ProcessDSPChain(float* buffer, float* scratch, unsigned f
 
 void FMODChannelGroup::RecordOutput(const float* buffer, unsigned frames, int channels)
 {
-    if (m_History == nullptr)
+    float* const history = ClearedHistory();
+    if (history == nullptr)
         return;
     m_HistoryChannels = std::min(channels, int(kMaxHistoryChannels));
     for (unsigned i = 0; i < frames; ++i)
     {
-        float* h = m_History + size_t(m_HistoryWrite) * kMaxHistoryChannels;
+        float* h = history + size_t(m_HistoryWrite) * kMaxHistoryChannels;
         for (int c = 0; c < m_HistoryChannels; ++c)
             h[c] = buffer[size_t(i) * unsigned(channels) + unsigned(c)];
         m_HistoryWrite = (m_HistoryWrite + 1) % kHistoryFrames;
@@ -130,10 +139,11 @@ int FMODChannelGroup::GetWaveData(float* samples, int count, int channel)
     const int channels = m_HistoryChannels > 0 ? m_HistoryChannels : m_System->GetOutputChannels();
     if (channel < 0 || channel >= channels || m_History == nullptr)
         return kFMODErrInvalidParam;
+    const float* const history = ClearedHistory();
     for (int i = 0; i < count; ++i)
     {
         const unsigned frame = (m_HistoryWrite + kHistoryFrames - unsigned(count) + unsigned(i)) % kHistoryFrames;
-        samples[i] = m_History[size_t(frame) * kMaxHistoryChannels + unsigned(channel)];
+        samples[i] = history[size_t(frame) * kMaxHistoryChannels + unsigned(channel)];
     }
     return kFMODOk;
 }

@@ -47,7 +47,12 @@ private:
     enum { kHistoryFrames = 16384, kMaxHistoryChannels = 8 };
     FMODSystem* m_System;
     char m_Name[64];
+    // The ring, zeroed on its first use with the system's lock held (most groups are never read,
+    // and zeroing them as they were made touched every page of them at start-up).
+    float* ClearedHistory();
+
     float* m_History = nullptr;  // kHistoryFrames x kMaxHistoryChannels, a ring
+    bool m_HistoryCleared = false;
     unsigned m_HistoryWrite = 0;
     int m_HistoryChannels = 0;
 };

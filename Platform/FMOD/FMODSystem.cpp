@@ -335,7 +335,8 @@ int FMODSystem::Prepare(int maxChannels, unsigned flags)
         m_Recordings = nullptr;
         return kFMODErrMemory;
     }
-    std::memset(history, 0, sizeof(float) * historyFloats * unsigned(maxChannels));
+    // The voices' history is zeroed as each first plays: most never do, and zeroing it all here
+    // touched every page of it at start-up.
     m_Voices = static_cast<FMODVoice*>(voices);
     for (int i = 0; i < maxChannels; ++i)
     {
@@ -779,6 +780,7 @@ int FMODSystem::PlaySound(int channelIndex, FMODSound* sound, bool paused, FMODC
     voice->buffer = buffer;
     voice->raw = raw;
     std::memset(history, 0, sizeof(float) * kFMODHistoryFrames * unsigned(m_OutputChannels));
+    voice->historyCleared = true;
     voice->inUse = true;
     voice->sound = sound;
     voice->group = m_Master;
@@ -806,11 +808,16 @@ int FMODSystem::PlayDSP(int channelIndex, FMODDSP* dsp, bool paused, FMODChannel
     float* history = voice->history;
     float* buffer = voice->buffer;
     UInt8* raw = voice->raw;
+    const bool historyCleared = voice->historyCleared;
     *voice = FMODVoice();
     voice->generation = generation;
     voice->history = history;
     voice->buffer = buffer;
     voice->raw = raw;
+    // A unit keeps what the voice last mixed; a voice that never played starts from silence.
+    if (!historyCleared)
+        std::memset(history, 0, sizeof(float) * kFMODHistoryFrames * unsigned(m_OutputChannels));
+    voice->historyCleared = true;
     voice->inUse = true;
     voice->dsp = dsp;
     voice->group = m_Master;

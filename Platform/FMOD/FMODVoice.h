@@ -37,7 +37,9 @@ struct FMODVoice
     float* buffer = nullptr;      // decoded frames of a stream (kBufferFrames x channels)
     unsigned bufferCount = 0, bufferRead = 0;
     UInt8* raw = nullptr;         // decoder output in the sound's format
-    // The latest mixed samples, for wave data (per output channel, a ring).
+    // The latest mixed samples, for wave data (per output channel, a ring). Zeroed when the
+    // voice first plays (not when the system starts): historyCleared says it was.
     float* history = nullptr;
     unsigned historyWrite = 0;
+    bool historyCleared = false;
 };

@@ -160,10 +160,67 @@ void FilterRow(const T* row0, const T* row1, T* out, const LinearSample* xs, int
     }
 }
 
+// Halving both sides, every sample sits halfway between two source pixels (weight 128 of 256),
+// so the filter is ((a + b) * 128 * 128 + (c + d) * 128 * 128 + 32768) >> 16 = (a + b + c + d + 2) >> 2:
+// the rounded mean of each 2x2 block, computed directly.
+template<int kChannels>
+void HalveRows(const Surface& dst, const Surface& src)
+{
+    for (int y = 0; y < dst.height; ++y)
+    {
+        const uint8_t* row0 = src.GetRow(2 * y);
+        const uint8_t* row1 = src.GetRow(2 * y + 1);
+        uint8_t* out = dst.GetRow(y);
+        for (int x = 0; x < dst.width; ++x, row0 += 2 * kChannels, row1 += 2 * kChannels, out += kChannels)
+            for (int c = 0; c < kChannels; ++c)
+                out[c] = uint8_t((unsigned(row0[c]) + row0[kChannels + c] + row1[c] + row1[kChannels + c] + 2u) >> 2);
+    }
+}
+
+// Four-byte pixels a word at a time: bytes 0 and 2 and bytes 1 and 3 summed in 16-bit lanes
+// (at most 4 x 255 + 2), so each byte gets the same rounded mean.
+void HalveRowsOfWords(const Surface& dst, const Surface& src)
+{
+    const uint32_t kLanes = 0x00FF00FFu, kRounding = 0x00020002u;
+    for (int y = 0; y < dst.height; ++y)
+    {
+        const uint8_t* row0 = src.GetRow(2 * y);
+        const uint8_t* row1 = src.GetRow(2 * y + 1);
+        uint8_t* out = dst.GetRow(y);
+        for (int x = 0; x < dst.width; ++x, row0 += 8, row1 += 8, out += 4)
+        {
+            uint32_t p[4];
+            std::memcpy(&p[0], row0, 4);
+            std::memcpy(&p[1], row0 + 4, 4);
+            std::memcpy(&p[2], row1, 4);
+            std::memcpy(&p[3], row1 + 4, 4);
+            const uint32_t even = (p[0] & kLanes) + (p[1] & kLanes) + (p[2] & kLanes) + (p[3] & kLanes) + kRounding;
+            const uint32_t odd = ((p[0] >> 8) & kLanes) + ((p[1] >> 8) & kLanes) + ((p[2] >> 8) & kLanes) +
+                                 ((p[3] >> 8) & kLanes) + kRounding;
+            const uint32_t mean = ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
+            std::memcpy(out, &mean, 4);
+        }
+    }
+}
+
+bool HalveByteChannels(const Surface& dst, const Surface& src)
+{
+    switch (src.format.GetBytesPerPixel())
+    {
+        case 1: HalveRows<1>(dst, src); return true;
+        case 2: HalveRows<2>(dst, src); return true;
+        case 3: HalveRows<3>(dst, src); return true;
+        case 4: HalveRowsOfWords(dst, src); return true;
+        default: return false;
+    }
+}
+
 bool BlitBilinear(const Surface& dst, const Surface& src)
 {
     // Equal layouts of whole-byte channels filter byte by byte without conversion.
     const bool bytePath = src.format == dst.format && src.format.HasByteChannels();
+    if (bytePath && 2 * dst.width == src.width && 2 * dst.height == src.height && HalveByteChannels(dst, src))
+        return true;
     const size_t samplesBytes = sizeof(LinearSample) * size_t(dst.width + dst.height);
     // 16-bit path: two unpacked source rows and one filtered destination row.
     const size_t rowsBytes = bytePath ? 0 : (size_t(src.width) * 2 + size_t(dst.width)) * 4 * sizeof(uint16_t);

@@ -61,6 +61,70 @@ struct SplatSampler
     int xStep = 0, zStep = 0, xStart = 0, zPosition = 0;
     int width = 1;
 };
+
+// One weighed splat's sampling state along a basemap row: its texels, the start of the row it
+// reads, and its 16.16 column position, step and wrap mask.
+struct BasemapSplat
+{
+    const PackedColor32* texels = nullptr;
+    UInt32 rowStart = 0, x = 0, xStep = 0, xMask = 0;
+    size_t channel = 0;    // the splat's index among the interleaved weights
+};
+
+// Blends one basemap row of `width` texels: each weighed splat's texel scaled by its weight (a
+// byte, >> 8), summed and saturated per channel; alpha 0.
+void BlendBasemapRow(BasemapSplat* splats, int count, const UInt8* weightRow, size_t n, int step, int width, UInt32* outRow)
+{
+    for (int c = 0; c < width; ++c)
+    {
+        const UInt8* weight = weightRow + size_t((c * step) >> 16) * n;
+        // Per channel, saturated: weights adding up to more than 256 must not carry into the
+        // next channel.
+        UInt32 red = 0, green = 0, blue = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            BasemapSplat& splat = splats[i];
+            const PackedColor32 t = splat.texels[splat.rowStart + (splat.x >> 16)];
+            splat.x = (splat.x + splat.xStep) & splat.xMask;
+            const UInt32 wgt = weight[splat.channel];
+            red += (UInt32(t.r) * wgt) >> 8;
+            green += (UInt32(t.g) * wgt) >> 8;
+            blue += (UInt32(t.b) * wgt) >> 8;
+        }
+        const UInt8 texel[4] = { UInt8(std::min<UInt32>(red, 255)), UInt8(std::min<UInt32>(green, 255)),
+                                 UInt8(std::min<UInt32>(blue, 255)), 0 };
+        std::memcpy(outRow + c, texel, 4);
+    }
+}
+
+// The same for one splat, its state in locals (the row's byte stores could alias it in memory).
+void BlendBasemapRowOfOne(const BasemapSplat& splat, const UInt8* weightRow, size_t n, int step, int width, UInt32* outRow)
+{
+    const PackedColor32* const row = splat.texels + splat.rowStart;
+    const UInt8* const weights = weightRow + splat.channel;
+    const UInt32 xStep = splat.xStep, xMask = splat.xMask;
+    UInt32 x = splat.x;
+    for (int c = 0; c < width; ++c)
+    {
+        const PackedColor32 t = row[x >> 16];
+        x = (x + xStep) & xMask;
+        const UInt32 wgt = weights[size_t((c * step) >> 16) * n];
+        const UInt8 texel[4] = { UInt8(std::min<UInt32>((UInt32(t.r) * wgt) >> 8, 255)),
+                                 UInt8(std::min<UInt32>((UInt32(t.g) * wgt) >> 8, 255)),
+                                 UInt8(std::min<UInt32>((UInt32(t.b) * wgt) >> 8, 255)), 0 };
+        std::memcpy(outRow + c, texel, 4);
+    }
+}
+
+// One row of an ARGB32 alphamap into the interleaved weights (r, g, b, a as splats 4k .. 4k + 3;
+// the first kChannels of them), texel x at dst[x * n].
+template<int kChannels>
+void CopyARGBWeights(const UInt8* argb, UInt8* dst, int width, size_t n)
+{
+    for (int x = 0; x < width; ++x, argb += 4, dst += n)
+        for (int c = 0; c < kChannels; ++c)
+            dst[c] = argb[(c + 1) & 3];
+}
 }  // namespace
 
 // ---------------------------------------------------------------- lifetime and loading
@@ -414,6 +478,23 @@ void SplatDatabase::RecalculateBasemap(bool upload)
             if (!inPlace && (!alphamap->GetPixels32(0, alphaTexels) || alphaTexels.size() < size_t(aw) * size_t(ah)))
                 continue;
             const size_t channels = std::min<size_t>(4, n - 4 * size_t(k));
+            if (inPlace && aw == A && ah == A)
+            {
+                UInt8* dst = &weights[4 * size_t(k)];
+                for (int z = 0; z < A; ++z)
+                {
+                    const UInt8* argb = level.GetRowPtr(z);
+                    switch (channels)
+                    {
+                        case 1: CopyARGBWeights<1>(argb, dst, A, n); break;
+                        case 2: CopyARGBWeights<2>(argb, dst, A, n); break;
+                        case 3: CopyARGBWeights<3>(argb, dst, A, n); break;
+                        default: CopyARGBWeights<4>(argb, dst, A, n); break;
+                    }
+                    dst += size_t(A) * n;
+                }
+                continue;
+            }
             // An alphamap of another side than A (a damaged file) is read at the nearest texel.
             for (int z = 0; z < A; ++z)
             {
@@ -459,41 +540,30 @@ void SplatDatabase::RecalculateBasemap(bool upload)
                 weighed.push_back(s);
         }
         const int step = int((long long)A * 65536 / R);
-        dynamic_array<int> rowStart(kMemTerrainTemp), xPosition(kMemTerrainTemp);
-        rowStart.resize_initialized(n);
-        xPosition.resize_initialized(n);
+        dynamic_array<BasemapSplat> splats(kMemTerrainTemp);
+        splats.resize_initialized(weighed.size());
+        for (size_t i = 0; i < weighed.size(); ++i)
+        {
+            splats[i].texels = samplers[weighed[i]].texels.data();
+            splats[i].xStep = UInt32(samplers[weighed[i]].xStep);
+            splats[i].xMask = samplers[weighed[i]].xMask;
+            splats[i].channel = weighed[i];
+        }
         for (int r = 0; r < R; ++r)
         {
             const int zA = r * step;
-            for (size_t s : weighed)
+            for (size_t i = 0; i < weighed.size(); ++i)
             {
-                rowStart[s] = (samplers[s].zPosition >> 16) * samplers[s].width;
-                xPosition[s] = int(UInt32(samplers[s].xStep / 2 + samplers[s].xStart) & samplers[s].xMask);
+                const SplatSampler& sampler = samplers[weighed[i]];
+                splats[i].rowStart = UInt32((sampler.zPosition >> 16) * sampler.width);
+                splats[i].x = UInt32(sampler.xStep / 2 + sampler.xStart) & sampler.xMask;
             }
             const UInt8* weightRow = &weights[size_t(zA >> 16) * size_t(A) * n];
             UInt32* outRow = out + size_t(r) * size_t(R);
-            for (int c = 0; c < R; ++c)
-            {
-                const int xA = c * step;
-                const UInt8* weight = weightRow + size_t(xA >> 16) * n;
-                // Per channel, saturated: weights adding up to more than 256 must not carry
-                // into the next channel.
-                UInt32 red = 0, green = 0, blue = 0;
-                for (size_t s : weighed)
-                {
-                    const PackedColor32 t = samplers[s].texels[size_t(rowStart[s] + (xPosition[s] >> 16))];
-                    xPosition[s] = int(UInt32(xPosition[s] + samplers[s].xStep) & samplers[s].xMask);
-                    const UInt32 wgt = weight[s];
-                    red += (UInt32(t.r) * wgt) >> 8;
-                    green += (UInt32(t.g) * wgt) >> 8;
-                    blue += (UInt32(t.b) * wgt) >> 8;
-                }
-                UInt8* texel = reinterpret_cast<UInt8*>(outRow + c);
-                texel[0] = UInt8(std::min<UInt32>(red, 255));
-                texel[1] = UInt8(std::min<UInt32>(green, 255));
-                texel[2] = UInt8(std::min<UInt32>(blue, 255));
-                texel[3] = 0;
-            }
+            if (weighed.size() == 1)
+                BlendBasemapRowOfOne(splats[0], weightRow, n, step, R, outRow);
+            else
+                BlendBasemapRow(splats.data(), int(weighed.size()), weightRow, n, step, R, outRow);
             for (size_t s : weighed)
                 samplers[s].zPosition = int(UInt32(samplers[s].zPosition + samplers[s].zStep) & samplers[s].zMask);
         }

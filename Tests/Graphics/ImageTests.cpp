@@ -271,6 +271,48 @@ TEST(ImageReference, BilinearBlitMatchesIndependentSampling)
     }
 }
 
+// Halving both sides puts every bilinear sample halfway between two pixels on each axis: each
+// byte is the rounded mean of its 2x2 block, and the padding past each row is left alone.
+TEST(ImageReference, BilinearHalvingGivesTheRoundedMeanOfEachBlock)
+{
+    struct HalvingCase
+    {
+        int format, bytes, sw, sh;
+    };
+    const HalvingCase cases[] = {
+        { kTexFormatAlpha8, 1, 8, 8 }, { kTexFormatRGB24, 3, 10, 6 }, { kTexFormatRGBA32, 4, 2, 2 },
+        { kTexFormatRGBA32, 4, 16, 4 }, { kTexFormatARGB32, 4, 6, 14 },
+    };
+    const int kPadding = 3;
+    for (const HalvingCase& c : cases)
+    {
+        const int dw = c.sw / 2, dh = c.sh / 2;
+        const int sourceRow = c.sw * c.bytes + kPadding, destinationRow = dw * c.bytes + kPadding;
+        std::vector<UInt8> src(size_t(sourceRow) * c.sh), dst(size_t(destinationRow) * dh, 0xA5);
+        UInt32 state = 12345u + UInt32(c.format * 31 + c.sw);
+        for (UInt8& b : src)
+        {
+            state = state * 1664525u + 1013904223u;
+            b = UInt8(state >> 24);
+        }
+        ImageReference(dw, dh, destinationRow, c.format, dst.data())
+            .BlitImage(ImageReference(c.sw, c.sh, sourceRow, c.format, src.data()), ImageReference::kBlitBilinear);
+        for (int y = 0; y < dh; ++y)
+        {
+            for (int x = 0; x < dw; ++x)
+                for (int b = 0; b < c.bytes; ++b)
+                {
+                    auto at = [&](int xx, int yy) { return unsigned(src[size_t(yy) * sourceRow + size_t(xx) * c.bytes + b]); };
+                    const unsigned sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                    ASSERT_EQ((sum + 2) >> 2, dst[size_t(y) * destinationRow + size_t(x) * c.bytes + b])
+                        << "format " << c.format << ", " << c.sw << "x" << c.sh << " at " << x << "," << y << " byte " << b;
+                }
+            for (int p = 0; p < kPadding; ++p)
+                ASSERT_EQ(0xA5, dst[size_t(y) * destinationRow + size_t(dw) * c.bytes + p]) << "padding of row " << y;
+        }
+    }
+}
+
 TEST(ImageReference, ResamplingModesCopyAtEqualSizes)
 {
     const std::vector<UInt8> src = MakeTestPixelsRGBA(5, 3, 9);

@@ -122,6 +122,61 @@ TEST_F(FMODSystemTest, WAVWriterHoldsTheMixSampleExactAndTheClockFollowsIt)
         ASSERT_EQ(0.0f, out[i]) << "silence after the end";
 }
 
+// Wave data reads silence where nothing was mixed yet, whatever the memory held before: groups
+// and voices of a system started again (its blocks likely the ones a loud mix filled) and a unit
+// on a voice that never played; after a mix, the group holds what was mixed.
+TEST_F(FMODSystemTest, WaveDataIsSilentUntilMixedAndThenHoldsTheMix)
+{
+    const std::vector<SInt16> loud(4096, SInt16(30000));
+    std::vector<float> samples(1024);
+    for (int round = 0; round < 2; ++round)
+    {
+        Start();
+        FMODChannelGroup* master = nullptr;
+        FMODChannelGroup* group = nullptr;
+        ASSERT_EQ(kFMODOk, system->GetMasterChannelGroup(&master));
+        ASSERT_EQ(kFMODOk, system->CreateChannelGroup("unmixed", &group));
+        for (FMODChannelGroup* g : { master, group })
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                std::fill(samples.begin(), samples.end(), 1.0f);
+                ASSERT_EQ(kFMODOk, g->GetWaveData(samples.data(), int(samples.size()), channel));
+                for (size_t i = 0; i < samples.size(); ++i)
+                    ASSERT_EQ(0.0f, samples[i]) << "round " << round << (g == master ? ", master" : ", group") << ", sample " << i;
+            }
+        FMODDSP* dsp = nullptr;
+        ASSERT_EQ(kFMODOk, system->CreateDSP(
+                               [](FMODDSP*, const float* in, float* out, unsigned length, int inChannels, int) {
+                                   std::copy(in, in + size_t(length) * size_t(inChannels), out);
+                                   return int(kFMODOk);
+                               },
+                               nullptr, &dsp));
+        FMODChannel unit;
+        ASSERT_EQ(kFMODOk, system->PlayDSP(-1, dsp, true, &unit));
+        std::fill(samples.begin(), samples.end(), 1.0f);
+        ASSERT_EQ(kFMODOk, unit.GetWaveData(samples.data(), int(samples.size()), 0));
+        for (size_t i = 0; i < samples.size(); ++i)
+            ASSERT_EQ(0.0f, samples[i]) << "round " << round << ", the unit's voice, sample " << i;
+        unit.Stop();
+        dsp->Release();
+        // Fill every voice and the master's ring with a loud mix for the next round.
+        FMODSound* sound = Sample(MakeWAV(loud, 1, kRate));
+        ASSERT_NE(nullptr, sound);
+        for (int v = 0; v < 100; ++v)
+        {
+            FMODChannel channel;
+            ASSERT_EQ(kFMODOk, system->PlaySound(-1, sound, false, &channel));
+            channel.SetVolume(0.01f);
+        }
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(kFMODOk, system->Update());
+        ASSERT_EQ(kFMODOk, master->GetWaveData(samples.data(), 64, 0));
+        EXPECT_NE(0.0f, samples[63]) << "round " << round << ": the master holds the mix";
+        sound->Release();
+        system->Close();
+    }
+}
+
 TEST_F(FMODSystemTest, DelayedStartPanVolumeAndGroupsShapeTheMix)
 {
     Start();
