@@ -612,7 +612,12 @@ template<bool kWait>
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
 {
     // Without waiting, a pool change under way and a thread without a cache yet
-    // are left to the waiting path too (FindPoolWithoutLock, CreateThreadCache).
+    // are left to the waiting path too (FindPoolWithoutLock, CreateThreadCache),
+    // and the cache is looked up first, while few other values are live (the
+    // look-up then needs no registers saved or spilled).
+    ThreadCache* c = kWait ? nullptr : FindThreadCache();
+    if (!kWait && c == nullptr)
+        return false;
     PoolElement* pool;
     if (kWait)
         pool = FindPoolWithoutLockInline(p);
@@ -636,8 +641,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     const int k = CacheClassOfBlock(p, size, align);
     if (k < 0)
         return false;
-    ThreadCache* c = FindThreadCache();
-    if (c == nullptr && (!kWait || (c = CreateThreadCache()) == nullptr))
+    if (kWait && (c = FindThreadCache()) == nullptr && (c = CreateThreadCache()) == nullptr)
         return false;
     const size_t classSize = s_Classes.classSize[k];
     if (!EnterThreadCacheIf<kWait>(c))
@@ -668,15 +672,16 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
 template<bool kWait>
 inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThreadCache(size_t size, int align)
 {
-    // The size test first keeps the padded size from wrapping; an unrounded size
+    // The cache is looked up first, while few other values are live. The size
+    // test before the sum keeps the padded size from wrapping; an unrounded size
     // past the largest class pads to kCacheLimit or more.
-    if (!m_UseLocking || size > kLargestCachedClass)
+    if (!m_UseLocking)
+        return nullptr;
+    ThreadCache* c = FindThreadCache();
+    if (c == nullptr || size > kLargestCachedClass)
         return nullptr;
     const size_t unrounded = size + size_t(align) + kOverheadBase;
     if (unrounded > kLargestCachedClass)
-        return nullptr;
-    ThreadCache* c = FindThreadCache();
-    if (c == nullptr)
         return nullptr;
     const int k = s_Classes.classOf[unrounded];
     const size_t n = s_Classes.classSize[k];
