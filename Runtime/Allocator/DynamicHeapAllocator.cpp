@@ -327,6 +327,15 @@ DynamicHeapAllocator::ThreadCache* DynamicHeapAllocator::CreateThreadCache()
     return c;
 }
 
+DynamicHeapAllocator::ThreadCacheRef DynamicHeapAllocator::FindThreadCacheRef()
+{
+    if (m_UseLocking)
+        for (const ThreadCacheSlot& slot : t_CacheSlots)
+            if (slot.heap == this && slot.identifier == m_AllocatorIdentifier && slot.cache != nullptr)
+                return &slot.cache;
+    return nullptr;
+}
+
 void DynamicHeapAllocator::LockThreadCache(ThreadCache* c)
 {
     // Held by a reader folding or emptying the cache (or by its owner, for a reader).
@@ -586,8 +595,9 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     const size_t n = PaddedSize(size, align);
     if (m_UseLocking)
     {
-        if (void* p = TakeFromThreadCache<true>(size, align))
-            return p;
+        if (ThreadCache* c = FindThreadCache())
+            if (void* p = TakeFromThreadCache<true>(c, size, align))
+                return p;
     }
     else if (void* p = AllocateCached(size, align))
         return p;
@@ -685,7 +695,7 @@ void DynamicHeapAllocator::Deallocate(void* p)
 
 bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
 {
-    if (m_UseLocking && CacheFromThread<true>(p, freedSize))
+    if (m_UseLocking && CacheFromThread<true>(nullptr, p, freedSize))
         return true;
     Lock();
     // The owner is found before anything is read from the block or subtracted

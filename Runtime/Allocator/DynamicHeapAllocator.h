@@ -73,9 +73,31 @@ public:
     // saved registers.
     inline __attribute__((always_inline)) void* AllocateFromOwnThreadCache(size_t size, int align)
     {
-        return TakeFromThreadCache<false>(size, align);
+        if (!m_UseLocking)
+            return nullptr;
+        ThreadCache* c = FindThreadCache();
+        return c != nullptr ? TakeFromThreadCache<false>(c, size, align) : nullptr;
     }
     bool DeallocateToOwnThreadCache(void* p, size_t* size);
+    // Where the calling thread keeps its cache of this heap, for callers that
+    // hold it in thread-local state of their own so as to skip the look-up: it
+    // holds the cache until the thread returns its caches and null from then on
+    // (the place stays the thread's for this heap while the heap lives). Null
+    // for a heap without locking and while the thread has no cache of the heap.
+    using ThreadCacheRef = void* const*;
+    ThreadCacheRef FindThreadCacheRef();
+    // Only a heap with locking has caches of threads.
+    bool UsesLocking() const { return m_UseLocking; }
+    // AllocateFromOwnThreadCache and DeallocateToOwnThreadCache with the cache
+    // read from this heap's ThreadCacheRef (not null).
+    inline __attribute__((always_inline)) void* AllocateFromThreadCache(void* cache, size_t size, int align)
+    {
+        return TakeFromThreadCache<false>(static_cast<ThreadCache*>(cache), size, align);
+    }
+    inline __attribute__((always_inline)) bool DeallocateToThreadCache(void* cache, void* p, size_t* size)
+    {
+        return CacheFromThread<false>(static_cast<ThreadCache*>(cache), p, size);
+    }
     // Blocks waiting in the cache of a heap without locking.
     int GetCachedBlockCount() const;
     bool Contains(const void* p) override;
@@ -257,10 +279,12 @@ private:
     // its owner, and let it go.
     void HoldThreadCaches(ThreadCache* only);
     void FreeThreadCaches(ThreadCache* only);
-    // Owner thread, without the heap's lock: true when the block went to its cache,
-    // or the block of the request's class from it (see EnterThreadCacheIf).
-    template<bool kWait> inline __attribute__((always_inline)) bool CacheFromThread(void* p, size_t* freedSize);
-    template<bool kWait> inline __attribute__((always_inline)) void* TakeFromThreadCache(size_t size, int align);
+    // Owner thread, without the heap's lock: true when the block went to its cache
+    // c, or the block of the request's class from it (see EnterThreadCacheIf).
+    // Without waiting c is the thread's cache; waiting, a free finds (or makes)
+    // the cache itself when c is null.
+    template<bool kWait> inline __attribute__((always_inline)) bool CacheFromThread(ThreadCache* c, void* p, size_t* freedSize);
+    template<bool kWait> inline __attribute__((always_inline)) void* TakeFromThreadCache(ThreadCache* c, size_t size, int align);
     // Under the heap's lock: adds every thread's statistics changes to the heap's.
     void FoldThreadStatistics();
     // Under the heap's lock: returns one thread's (or every thread's) cached
@@ -609,10 +633,10 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::TryEnterThreadC
 }
 
 template<bool kWait>
-inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread(void* p, size_t* freedSize)
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread(ThreadCache* c, void* p, size_t* freedSize)
 {
-    // Without waiting, a pool change under way and a thread without a cache yet
-    // are left to the waiting path too (FindPoolWithoutLock, CreateThreadCache).
+    // Without waiting, a pool change under way is left to the waiting path too
+    // (FindPoolWithoutLock).
     PoolElement* pool;
     if (kWait)
         pool = FindPoolWithoutLockInline(p);
@@ -636,8 +660,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     const int k = CacheClassOfBlock(p, size, align);
     if (k < 0)
         return false;
-    ThreadCache* c = FindThreadCache();
-    if (c == nullptr && (!kWait || (c = CreateThreadCache()) == nullptr))
+    if (kWait && c == nullptr && (c = FindThreadCache()) == nullptr && (c = CreateThreadCache()) == nullptr)
         return false;
     const size_t classSize = s_Classes.classSize[k];
     if (!EnterThreadCacheIf<kWait>(c))
@@ -666,17 +689,14 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
 }
 
 template<bool kWait>
-inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThreadCache(size_t size, int align)
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThreadCache(ThreadCache* c, size_t size, int align)
 {
     // The size test first keeps the padded size from wrapping; an unrounded size
     // past the largest class pads to kCacheLimit or more.
-    if (!m_UseLocking || size > kLargestCachedClass)
+    if (size > kLargestCachedClass)
         return nullptr;
     const size_t unrounded = size + size_t(align) + kOverheadBase;
     if (unrounded > kLargestCachedClass)
-        return nullptr;
-    ThreadCache* c = FindThreadCache();
-    if (c == nullptr)
         return nullptr;
     const int k = s_Classes.classOf[unrounded];
     const size_t n = s_Classes.classSize[k];
@@ -704,5 +724,8 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThread
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateToOwnThreadCache(void* p, size_t* size)
 {
-    return m_UseLocking && CacheFromThread<false>(p, size);
+    if (!m_UseLocking)
+        return false;
+    ThreadCache* c = FindThreadCache();
+    return c != nullptr && CacheFromThread<false>(c, p, size);
 }

@@ -114,15 +114,23 @@ __attribute__((tls_model("initial-exec"))) thread_local unsigned char t_LabelByt
 // What the inline allocate and free paths of the calling thread use without any
 // look-up: the heap that serves each counted label here (made by the full paths
 // once the thread's label counters exist; null sends the inline paths to the
-// full path) and the thread's temp stack (from ThreadInitialize to ThreadCleanup).
+// full path), where the thread keeps its cache of that heap when it is a heap
+// with locking (taken on the first use after the cache exists; it goes with the
+// heap's entry), and the thread's temp stack (from ThreadInitialize to
+// ThreadCleanup).
 struct ThreadInlinePaths
 {
     DynamicHeapAllocator* heaps[kMemLabelSeperatorId];
+    DynamicHeapAllocator::ThreadCacheRef caches[kMemLabelSeperatorId];
     StackAllocator* stack;
 };
 __thread ThreadInlinePaths t_InlinePaths __attribute__((tls_model("initial-exec")));
 
-void ClearInlineHeaps() { std::memset(t_InlinePaths.heaps, 0, sizeof(t_InlinePaths.heaps)); }
+void ClearInlineHeaps()
+{
+    std::memset(t_InlinePaths.heaps, 0, sizeof(t_InlinePaths.heaps));
+    std::memset(static_cast<void*>(t_InlinePaths.caches), 0, sizeof(t_InlinePaths.caches));
+}
 
 struct LabelBytesRetirer
 {
@@ -608,7 +616,14 @@ inline void MemoryManager::NoteInlinePath(MemLabelId label) const
     // Between the default set-up and shutdown a label's allocator and this
     // thread's binding never change; the entry goes when the thread's counters do.
     if (IsCountedLabel(label) && m_IsInitialized && m_IsActive && t_LabelBytes != nullptr)
-        t_InlinePaths.heaps[label.label] = BoundHeap(label);
+    {
+        DynamicHeapAllocator* heap = BoundHeap(label);
+        if (t_InlinePaths.heaps[label.label] != heap)
+        {
+            t_InlinePaths.heaps[label.label] = heap;
+            t_InlinePaths.caches[label.label] = nullptr;
+        }
+    }
 }
 
 // The caller has made sure that nothing blocks the inline paths.
@@ -655,7 +670,33 @@ __attribute__((noinline)) void* MemoryManager::AllocateAfterInline(size_t size, 
     // The inline path checked the label and the block on the inline paths, and
     // found the label's heap entry of this thread set.
     const unsigned l = unsigned(label.label);
-    if (void* p = t_InlinePaths.heaps[l]->AllocateFromOwnThreadCache(size, RoundAlignment(align)))
+    // A heap without locking (the main thread's, whose own cache missed) has no
+    // caches of threads.
+    DynamicHeapAllocator* heap = t_InlinePaths.heaps[l];
+    DynamicHeapAllocator::ThreadCacheRef ref = t_InlinePaths.caches[l];
+    void* cache = ref != nullptr ? *ref : nullptr;
+    if (cache == nullptr)
+    {
+        if (!heap->UsesLocking())
+            return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
+        return AllocateFindingThreadCache(size, align, label, allocateOptions, file, line);
+    }
+    if (void* p = heap->AllocateFromThreadCache(cache, size, RoundAlignment(align)))
+    {
+        AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
+        return p;
+    }
+#endif
+    return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
+}
+
+__attribute__((noinline)) void* MemoryManager::AllocateFindingThreadCache(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+{
+#if !VORNA_PLAIN_MALLOC
+    const unsigned l = unsigned(label.label);
+    DynamicHeapAllocator* heap = t_InlinePaths.heaps[l];
+    t_InlinePaths.caches[l] = heap->FindThreadCacheRef();
+    if (void* p = heap->AllocateFromOwnThreadCache(size, RoundAlignment(align)))
     {
         AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
         return p;
@@ -772,8 +813,35 @@ __attribute__((noinline)) void MemoryManager::DeallocateAfterInline(void* ptr, M
 #if !VORNA_PLAIN_MALLOC
     // As AllocateAfterInline: the label and its heap entry were checked inline.
     const unsigned l = unsigned(label.label);
+    DynamicHeapAllocator* heap = t_InlinePaths.heaps[l];
+    DynamicHeapAllocator::ThreadCacheRef ref = t_InlinePaths.caches[l];
+    void* cache = ref != nullptr ? *ref : nullptr;
+    if (cache == nullptr)
+    {
+        if (!heap->UsesLocking())
+            DeallocateOutOfLine(ptr, label);
+        else
+            DeallocateFindingThreadCache(ptr, label);
+        return;
+    }
     size_t size;
-    if (t_InlinePaths.heaps[l]->DeallocateToOwnThreadCache(ptr, &size))
+    if (heap->DeallocateToThreadCache(cache, ptr, &size))
+    {
+        AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
+        return;
+    }
+#endif
+    DeallocateOutOfLine(ptr, label);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateFindingThreadCache(void* ptr, MemLabelId label)
+{
+#if !VORNA_PLAIN_MALLOC
+    const unsigned l = unsigned(label.label);
+    DynamicHeapAllocator* heap = t_InlinePaths.heaps[l];
+    t_InlinePaths.caches[l] = heap->FindThreadCacheRef();
+    size_t size;
+    if (heap->DeallocateToOwnThreadCache(ptr, &size))
     {
         AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
         return;

@@ -92,6 +92,10 @@ private:
     // inline paths make no call.
     static void* AllocateAfterInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
     static void DeallocateAfterInline(void* ptr, MemLabelId label);
+    // The same while the thread's entry has no place of its cache yet (or the
+    // place reads null): the cache is looked up and its place kept in the entry.
+    static void* AllocateFindingThreadCache(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
+    static void DeallocateFindingThreadCache(void* ptr, MemLabelId label);
     void DeallocateSlow(void* ptr, MemLabelId label);
     // The heap that serves a label on this thread without any look-up beyond the
     // label table and the thread's forwarding table (or null).

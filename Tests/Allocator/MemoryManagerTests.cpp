@@ -168,6 +168,62 @@ TEST(MemoryManager, ThreadCleanupReturnsTheThreadsHeapCaches)
     EXPECT_EQ(before, heap->GetThreadCacheCount());
 }
 
+// A worker's inline paths keep where each heap's cache of the thread lies once
+// they have found it. With two heaps in use, every block comes from the heap
+// its label names and each heap's figures (read with the caches folded in)
+// come back to where they were after a round; the clean-up returns both caches,
+// and the ones the thread makes afterwards (in the other order, so each may sit
+// where the other heap's was) serve it the same way.
+TEST(MemoryManager, WorkerInlinePathsFollowTheirCachesAcrossCleanup)
+{
+    SKIP_IN_PLAIN_MALLOC();
+    MemoryManager& mm = GetMemoryManager();
+    struct Use { MemLabelId label; DynamicHeapAllocator* heap; int caches; };
+    Use uses[] = { { kMemDefault, mm.GetThreadSideHeap(1), 0 }, { kMemTexture, mm.GetThreadSideHeap(2), 0 } };
+    for (Use& u : uses)
+        u.caches = u.heap->GetThreadCacheCount();
+    std::thread t([&] {
+        MemoryManager::ThreadInitialize();
+        for (int phase = 0; phase < 2; ++phase)
+        {
+            for (int n = 0; n < 2; ++n)
+            {
+                const Use& u = uses[phase == 0 ? n : 1 - n];
+                // What the thread's own set-up (or clean-up) left on the heap.
+                const int allocations = u.heap->GetNumberOfAllocations();
+                const size_t bytes = u.heap->GetAllocatedMemorySize();
+                for (int round = 0; round < 4; ++round)
+                {
+                    void* blocks[8];
+                    for (int i = 0; i < 8; ++i)
+                    {
+                        blocks[i] = malloc_internal(24 + 40 * i, 16, u.label, 0, __FILE__, __LINE__);
+                        ASSERT_NE(nullptr, blocks[i]);
+                        EXPECT_TRUE(u.heap->Contains(blocks[i]));
+                        std::memset(blocks[i], 0x3C, 24 + 40 * i);
+                    }
+                    EXPECT_EQ(allocations + 8, u.heap->GetNumberOfAllocations());
+                    EXPECT_EQ(bytes + 8 * 24 + 40 * 28, u.heap->GetAllocatedMemorySize());
+                    for (int i = 7; i >= 0; --i)
+                        free_alloc_internal(blocks[i], u.label);
+                    EXPECT_EQ(allocations, u.heap->GetNumberOfAllocations());
+                    EXPECT_EQ(bytes, u.heap->GetAllocatedMemorySize());
+                    EXPECT_EQ(u.caches + 1, u.heap->GetThreadCacheCount());
+                }
+            }
+            if (phase == 0)
+            {
+                MemoryManager::ThreadCleanup();
+                for (const Use& u : uses)
+                    EXPECT_EQ(u.caches, u.heap->GetThreadCacheCount());
+            }
+        }
+    });
+    t.join();
+    for (const Use& u : uses)
+        EXPECT_EQ(u.caches, u.heap->GetThreadCacheCount());
+}
+
 // A thread that goes on allocating after its ThreadCleanup (its temp stack
 // deleted, its bindings gone) is served as a thread without them: temp labels
 // by the thread-side heap of kMemDefault, never by the stack it had, and the
