@@ -1,9 +1,12 @@
 // LZMA decoding through the compressed memory stream against liblzma used directly,
-// CRC-32 against zlib, and the download stream's feed against a plain copy.
+// CRC-32 against zlib, and the download stream's feed against two plain copies, on one thread and handed between two.
 #include <benchmark/benchmark.h>
 #include <lzma.h>
 #include <zlib.h>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStreamMemory.h"
 #include "PlatformDependent/CommonWebPlugin/VornaWebStream.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -130,6 +133,57 @@ void BM_Feed_Memcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
+
+// The same two copies with the hand-over the stream must make: a producer fills
+// 128 KB buffers from a ring of 9, a thread started for the feed copies each full
+// buffer into the blocks and hands it back; each side waits on a condition variable.
+void BM_Feed_MemcpyTwoThreads(benchmark::State& state)
+{
+    const Bytes& data = Data();
+    const size_t kRing = 9;
+    std::vector<Bytes> buffers(kRing, Bytes(kPiece));
+    Bytes blocks(data.size());
+    const size_t pieces = (data.size() + kPiece - 1) / kPiece;
+    for (auto _ : state)
+    {
+        std::mutex lock;
+        std::condition_variable filled, emptied;
+        size_t produced = 0, consumed = 0;
+        std::thread feed([&] {
+            for (size_t i = 0; i < pieces; ++i)
+            {
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    filled.wait(hold, [&] { return produced > i; });
+                }
+                const size_t at = i * kPiece;
+                std::memcpy(blocks.data() + at, buffers[i % kRing].data(), std::min(kPiece, data.size() - at));
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    consumed = i + 1;
+                }
+                emptied.notify_one();
+            }
+        });
+        for (size_t i = 0; i < pieces; ++i)
+        {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                emptied.wait(hold, [&] { return i < consumed + kRing; });
+            }
+            const size_t at = i * kPiece;
+            std::memcpy(buffers[i % kRing].data(), data.data() + at, std::min(kPiece, data.size() - at));
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                produced = i + 1;
+            }
+            filled.notify_one();
+        }
+        feed.join();
+        benchmark::DoNotOptimize(blocks.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
 }
 
 BENCHMARK(BM_LzmaDecode_CompressedFileStream)->Unit(benchmark::kMillisecond);
@@ -138,3 +192,4 @@ BENCHMARK(BM_CRC32_Engine);
 BENCHMARK(BM_CRC32_Zlib);
 BENCHMARK(BM_Feed_VornaWebStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Feed_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Feed_MemcpyTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
