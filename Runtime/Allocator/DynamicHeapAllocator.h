@@ -62,6 +62,9 @@ public:
     // The common case of a heap without locking, inline in its callers. A block of
     // the request's class from the cache, or null (nothing changed: Allocate).
     void* AllocateCached(size_t size, int align);
+    // False for a heap with locking and before the first cacheable free made the
+    // cache: AllocateCached and DeallocateCached then do nothing.
+    bool HasOwnCache() const { return m_Cache != nullptr; }
     // A block of one of the heap's pools into the cache: false (nothing changed)
     // for any other block, a full class or the pool's last live block
     // (DeallocateIfOwned frees those).
