@@ -188,7 +188,15 @@ __attribute__((noinline)) void AddLabelBytesSlow(int label, ptrdiff_t delta)
 inline void AddThreadLabelBytes(ThreadLabelBytes* t, int label, ptrdiff_t delta)
 {
     std::atomic<ptrdiff_t>& c = t->bytes[label];
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+    // The thread is the counter's only writer: an add to memory is one aligned
+    // 8-byte load and store, which a reader sees whole just as it sees the relaxed
+    // pair below (compilers keep that pair as three instructions).
+    static_assert(sizeof(c) == sizeof(ptrdiff_t) && alignof(std::atomic<ptrdiff_t>) == 8, "a counter is one aligned word");
+    asm volatile("addq %1, %0" : "+m"(*reinterpret_cast<ptrdiff_t*>(&c)) : "er"(delta) : "cc");
+#else
     c.store(c.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+#endif
 }
 
 inline void AddLabelBytes(int label, ptrdiff_t delta)
