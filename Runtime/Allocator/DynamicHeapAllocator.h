@@ -62,6 +62,9 @@ public:
     // The common case of a heap without locking, inline in its callers. A block of
     // the request's class from the cache, or null (nothing changed: Allocate).
     void* AllocateCached(size_t size, int align);
+    // False for a heap with locking and before the first cacheable free made the
+    // cache: AllocateCached and DeallocateCached then do nothing.
+    bool HasOwnCache() const { return m_Cache != nullptr; }
     // A block of one of the heap's pools into the cache: false (nothing changed)
     // for any other block, a full class or the pool's last live block
     // (DeallocateIfOwned frees those).
@@ -375,6 +378,13 @@ private:
         std::memcpy(&alignWord, reinterpret_cast<const char*>(b) + sizeof(ProfilerAllocationHeader) - kHeaderSize + kSizeWordBytes + 2, 2);
         return alignWord;
     }
+    // The identifier word in the header of a cached block (its links given).
+    static uint16_t CachedIdWord(const CachedBlock* b)
+    {
+        uint16_t idWord;
+        std::memcpy(&idWord, reinterpret_cast<const char*>(b) + sizeof(ProfilerAllocationHeader) - kHeaderSize + kSizeWordBytes, 2);
+        return idWord;
+    }
     // True when a block placed with alignWord keeps its place for align.
     static bool PlacedFor(uint16_t alignWord, int align)
     {
@@ -417,7 +427,9 @@ private:
         }
         return nullptr;
     }
-    void* PlaceBlock(void* raw, size_t size, int align);
+    void* PlaceBlock(void* raw, size_t size, int align) { return PlaceBlockAs(raw, size, align, uint16_t(m_AllocatorIdentifier & 0xFFFF)); }
+    // PlaceBlock with the identifier's low bits given.
+    static void* PlaceBlockAs(void* raw, size_t size, int align, uint16_t id);
     PoolElement* FindPool(const void* p) const;
     LargeAllocation* FindLargeAllocation(const void* p, LargeAllocation** prev);
     PoolElement* AddPool(PoolElement& list, size_t size);
@@ -487,7 +499,7 @@ inline __attribute__((always_inline)) char* DynamicHeapAllocator::RawFromPtr(con
     return const_cast<char*>(header) - padding;
 }
 
-inline __attribute__((always_inline)) void* DynamicHeapAllocator::PlaceBlock(void* raw, size_t size, int align)
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::PlaceBlockAs(void* raw, size_t size, int align, uint16_t id)
 {
     char* r = static_cast<char*>(raw);
     char* p = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(r) + kHeaderSize, size_t(align)));
@@ -497,7 +509,6 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::PlaceBlock(voi
         std::memcpy(header - 4, &padding, 4);
     const size_t sizeWord = (size << 1) | (padding != 0 ? 1 : 0);
     std::memcpy(header, &sizeWord, sizeof(sizeWord));
-    const uint16_t id = uint16_t(m_AllocatorIdentifier & 0xFFFF);
     const uint16_t alignWord = uint16_t(0xDFA0 | HighestBit(size_t(align)));
     std::memcpy(header + kSizeWordBytes, &id, 2);
     std::memcpy(header + kSizeWordBytes + 2, &alignWord, 2);
@@ -662,11 +673,11 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
         return false;
     if (kWait && c == nullptr && (c = FindThreadCache()) == nullptr && (c = CreateThreadCache()) == nullptr)
         return false;
-    const size_t classSize = s_Classes.classSize[k];
     if (!EnterThreadCacheIf<kWait>(c))
         return false;
     BlockCache& cache = c->blocks;
     ThreadClassList& list = cache.lists[k];
+    const size_t classSize = s_Classes.classSize[k];
     if (list.count >= kCacheDepth || cache.bytes + classSize > kThreadCacheMaxBytes)
     {
         LeaveThreadCache(c);
@@ -718,7 +729,12 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThread
     ++c->allocations;
     LeaveThreadCache(c);
     if (!PlacedFor(CachedAlignWord(b), align))
-        return PlaceBlock(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align);
+    {
+        // Every block of a thread's cache lies in the heap's pools and carries
+        // the heap's identifier already: the heap itself is not needed here.
+        const uint16_t id = CachedIdWord(b);
+        return PlaceBlockAs(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align, id);
+    }
     return RenewCachedBlock(b, size);
 }
 

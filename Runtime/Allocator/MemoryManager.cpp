@@ -188,7 +188,15 @@ __attribute__((noinline)) void AddLabelBytesSlow(int label, ptrdiff_t delta)
 inline void AddThreadLabelBytes(ThreadLabelBytes* t, int label, ptrdiff_t delta)
 {
     std::atomic<ptrdiff_t>& c = t->bytes[label];
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+    // The thread is the counter's only writer: an add to memory is one aligned
+    // 8-byte load and store, which a reader sees whole just as it sees the relaxed
+    // pair below (compilers keep that pair as three instructions).
+    static_assert(sizeof(c) == sizeof(ptrdiff_t) && alignof(std::atomic<ptrdiff_t>) == 8, "a counter is one aligned word");
+    asm volatile("addq %1, %0" : "+m"(*reinterpret_cast<ptrdiff_t*>(&c)) : "er"(delta) : "cc");
+#else
     c.store(c.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+#endif
 }
 
 inline void AddLabelBytes(int label, ptrdiff_t delta)
@@ -639,6 +647,12 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
     {
         if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
         {
+            // A heap without a cache of its own (a worker's heap with locking)
+            // leaves first, with nothing else computed, so that a worker's
+            // allocation passes here without saving registers: only the main
+            // cache's path below needs them.
+            if (!heap->HasOwnCache())
+                return AllocateAfterInline(size, align, label, allocateOptions, file, line);
             if (void* p = heap->AllocateCached(size, RoundAlignment(align)))
             {
                 AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
@@ -648,11 +662,7 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
         }
     }
     else if (l < unsigned(kMemLabelCount))
-    {
-        if (StackAllocator* stack = t_InlinePaths.stack)
-            if (void* p = stack->AllocateInBlock(size, RoundAlignment(align)))
-                return p;
-    }
+        return AllocateTempOutOfLine(size, align, label, allocateOptions, file, line);
     return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
 #else
     return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
@@ -664,24 +674,37 @@ __attribute__((noinline)) void* MemoryManager::AllocateOutOfLine(size_t size, in
     return GetMemoryManager().AllocateFull(size, align, label, allocateOptions, file, line);
 }
 
+__attribute__((noinline)) void* MemoryManager::AllocateTempOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+{
+#if !VORNA_PLAIN_MALLOC
+    if (StackAllocator* stack = t_InlinePaths.stack)
+        if (void* p = stack->AllocateInBlock(size, RoundAlignment(align)))
+            return p;
+#endif
+    return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
+}
+
 __attribute__((noinline)) void* MemoryManager::AllocateAfterInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
 #if !VORNA_PLAIN_MALLOC
     // The inline path checked the label and the block on the inline paths, and
     // found the label's heap entry of this thread set.
     const unsigned l = unsigned(label.label);
-    // A heap without locking (the main thread's, whose own cache missed) has no
-    // caches of threads.
-    DynamicHeapAllocator* heap = t_InlinePaths.heaps[l];
     DynamicHeapAllocator::ThreadCacheRef ref = t_InlinePaths.caches[l];
     void* cache = ref != nullptr ? *ref : nullptr;
     if (cache == nullptr)
     {
-        if (!heap->UsesLocking())
+        // A heap without locking (the main thread's, whose own cache missed) has
+        // no caches of threads.
+        if (!t_InlinePaths.heaps[l]->UsesLocking())
             return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
         return AllocateFindingThreadCache(size, align, label, allocateOptions, file, line);
     }
-    if (void* p = heap->AllocateFromThreadCache(cache, size, RoundAlignment(align)))
+    // The full path rounds the alignment the same way again; only the rounded
+    // one stays live, so that the cache step fits in the registers a call may
+    // clobber.
+    align = RoundAlignment(align);
+    if (void* p = t_InlinePaths.heaps[l]->AllocateFromThreadCache(cache, size, align))
     {
         AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
         return p;

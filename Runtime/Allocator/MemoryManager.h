@@ -91,6 +91,9 @@ private:
     // heap that serves the label, else the full paths. Out of line, so that the
     // inline paths make no call.
     static void* AllocateAfterInline(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
+    // The bump of the thread's temp stack for a temp label, else the full path.
+    // Out of line, so that the inline path's registers serve the main cache alone.
+    static void* AllocateTempOutOfLine(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
     static void DeallocateAfterInline(void* ptr, MemLabelId label);
     // The same while the thread's entry has no place of its cache yet (or the
     // place reads null): the cache is looked up and its place kept in the entry.
