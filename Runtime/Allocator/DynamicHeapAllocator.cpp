@@ -869,11 +869,6 @@ void DynamicHeapAllocator::GetUsedBlockHistogram(int* counts, int bucketCount)
 
 size_t DynamicHeapAllocator::GetPtrSize(const void* p) const { return RequestedSize(p); }
 
-ProfilerAllocationHeader* DynamicHeapAllocator::GetProfilerHeader(const void* p) const
-{
-    return reinterpret_cast<ProfilerAllocationHeader*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(ProfilerAllocationHeader));
-}
-
 int DynamicHeapAllocator::GetPoolCount()
 {
     Mutex::AutoLock lock(m_DHAMutex);

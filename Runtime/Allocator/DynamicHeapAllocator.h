@@ -112,7 +112,10 @@ public:
     void GetFreeBlockHistogram(int* counts, int bucketCount) override;
     void GetUsedBlockHistogram(int* counts, int bucketCount) override;
     size_t GetPtrSize(const void* p) const override;
-    ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override;
+    ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override
+    {
+        return reinterpret_cast<ProfilerAllocationHeader*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(ProfilerAllocationHeader));
+    }
     size_t GetAllocatedMemorySize() const override;
     size_t GetAllocatorSizeTotalUsed() const override;
     size_t GetReservedSizeTotal() const override;

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 
 class AllocatorBase;
+struct ProfilerAllocationHeader;
 
 class IMemoryProfiler
 {
@@ -14,6 +15,10 @@ public:
     virtual void RegisterAllocation(void* ptr, MemLabelId label, const char* file, int line, size_t size) = 0;
     // Detaches ptr from its root and returns that root (or null) through outRoot.
     virtual void UnregisterAllocation(void* ptr, AllocatorBase* allocator, size_t size, void** outRoot) = 0;
+    // The same for a block of a heap whose header and block size the caller has read
+    // (the memory manager's per-thread paths, which know the block's heap).
+    virtual void RegisterHeapBlock(ProfilerAllocationHeader* header, size_t blockSize) = 0;
+    virtual void UnregisterHeapBlock(ProfilerAllocationHeader* header, size_t blockSize) = 0;
     virtual void RegisterRootAllocation(void* ptr, AllocatorBase* allocator, const char* name, const char* data) = 0;
     // Moves ptr's accounting under owner's root, or makes it its own root when owner is null.
     virtual void TransferOwnership(void* ptr, AllocatorBase* allocator, void* owner) = 0;

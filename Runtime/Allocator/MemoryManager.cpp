@@ -767,8 +767,11 @@ void* MemoryManager::AllocateFull(size_t size, int align, MemLabelId label, int 
 
 void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    if (s_InlineBlocked.load(std::memory_order_acquire) == 0)
+    const unsigned blocked = s_InlineBlocked.load(std::memory_order_acquire);
+    if (blocked == 0)
         return AllocateInline(size, align, label, allocateOptions, file, line);
+    if (blocked == kInlineProfiler)
+        return AllocateProfiled(size, align, label, allocateOptions, file, line);
     return AllocateFull(size, align, label, allocateOptions, file, line);
 }
 
@@ -776,8 +779,11 @@ void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allo
 // Unblocked inline paths imply the manager: no look-up of the singleton first.
 void* malloc_internal(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    if (s_InlineBlocked.load(std::memory_order_acquire) == 0)
+    const unsigned blocked = s_InlineBlocked.load(std::memory_order_acquire);
+    if (blocked == 0)
         return MemoryManager::AllocateInline(size, align, label, allocateOptions, file, line);
+    if (blocked == kInlineProfiler)
+        return MemoryManager::AllocateProfiled(size, align, label, allocateOptions, file, line);
     return MemoryManager::AllocateOutOfLine(size, align, label, allocateOptions, file, line);
 }
 
@@ -785,8 +791,11 @@ void free_alloc_internal(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
-    if (s_InlineBlocked.load(std::memory_order_acquire) == 0)
+    const unsigned blocked = s_InlineBlocked.load(std::memory_order_acquire);
+    if (blocked == 0)
         MemoryManager::DeallocateInline(ptr, label);
+    else if (blocked == kInlineProfiler)
+        MemoryManager::DeallocateProfiled(ptr, label);
     else
         MemoryManager::DeallocateOutOfLine(ptr, label);
 }
@@ -873,12 +882,97 @@ __attribute__((noinline)) void MemoryManager::DeallocateFindingThreadCache(void*
     DeallocateOutOfLine(ptr, label);
 }
 
+// A label's heap entry of this thread stands while only the profiler blocks the inline
+// paths, so they take the same blocks as those paths and tell the profiler with the header
+// and size the heap gives, where the full paths would look the label's allocator up again.
+__attribute__((noinline)) void* MemoryManager::AllocateProfiled(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+{
+#if !VORNA_PLAIN_MALLOC
+    const unsigned l = unsigned(label.label);
+    if (l < unsigned(kMemLabelSeperatorId))
+    {
+        if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
+        {
+            const int rounded = RoundAlignment(align);
+            void* p = heap->AllocateCached(size, rounded);
+            if (p == nullptr && heap->UsesLocking())
+            {
+                DynamicHeapAllocator::ThreadCacheRef ref = t_InlinePaths.caches[l];
+                if (ref == nullptr || *ref == nullptr)
+                    ref = t_InlinePaths.caches[l] = heap->FindThreadCacheRef();
+                if (ref != nullptr && *ref != nullptr)
+                    p = heap->AllocateFromThreadCache(*ref, size, rounded);
+            }
+            if (p != nullptr)
+            {
+                AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
+                // A cached block's size word holds the request, which is its block size.
+                if (IMemoryProfiler* profiler = s_MemoryProfiler)
+                    profiler->RegisterHeapBlock(heap->GetProfilerHeader(p), size);
+                return p;
+            }
+        }
+    }
+    else if (l < unsigned(kMemLabelCount))
+    {
+        // Temp labels are not counted.
+        if (StackAllocator* stack = t_InlinePaths.stack)
+            if (void* p = stack->AllocateInBlock(size, RoundAlignment(align)))
+                return p;
+    }
+#endif
+    return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateProfiled(void* ptr, MemLabelId label)
+{
+#if !VORNA_PLAIN_MALLOC
+    const unsigned l = unsigned(label.label);
+    if (l < unsigned(kMemLabelSeperatorId))
+    {
+        // As the full path: a block of the pools of a heap with locking, or any block of the
+        // main thread's own heap, leaves the profiler and the live bytes before its heap (or
+        // the thread's cache of it) takes it back.
+        DynamicHeapAllocator* heap = t_InlinePaths.heaps[l];
+        if (heap != nullptr && (heap->UsesLocking() ? heap->PoolsContainWithoutLock(ptr) : heap->Contains(ptr)))
+        {
+            const size_t size = heap->GetPtrSize(ptr);
+            if (IMemoryProfiler* profiler = s_MemoryProfiler)
+                profiler->UnregisterHeapBlock(heap->GetProfilerHeader(ptr), size);
+            AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
+            if (!heap->UsesLocking())
+            {
+                heap->Deallocate(ptr);
+                return;
+            }
+            DynamicHeapAllocator::ThreadCacheRef ref = t_InlinePaths.caches[l];
+            if (ref == nullptr || *ref == nullptr)
+                ref = t_InlinePaths.caches[l] = heap->FindThreadCacheRef();
+            size_t freed;
+            if (ref == nullptr || *ref == nullptr || !heap->DeallocateToThreadCache(*ref, ptr, &freed))
+                heap->Deallocate(ptr);
+            return;
+        }
+    }
+    else if (l < unsigned(kMemLabelCount))
+    {
+        if (StackAllocator* stack = t_InlinePaths.stack)
+            if (stack->DeallocateTop(ptr))
+                return;
+    }
+#endif
+    DeallocateOutOfLine(ptr, label);
+}
+
 void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
-    if (s_InlineBlocked.load(std::memory_order_acquire) == 0)
+    const unsigned blocked = s_InlineBlocked.load(std::memory_order_acquire);
+    if (blocked == 0)
         DeallocateInline(ptr, label);
+    else if (blocked == kInlineProfiler)
+        DeallocateProfiled(ptr, label);
     else
         DeallocateSlow(ptr, label);
 }

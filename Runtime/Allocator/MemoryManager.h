@@ -99,6 +99,10 @@ private:
     // place reads null): the cache is looked up and its place kept in the entry.
     static void* AllocateFindingThreadCache(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
     static void DeallocateFindingThreadCache(void* ptr, MemLabelId label);
+    // The inline paths' blocks while only the memory profiler blocks them, each told to it
+    // with the header and size its heap gives; everything else goes to the full paths.
+    static void* AllocateProfiled(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line);
+    static void DeallocateProfiled(void* ptr, MemLabelId label);
     void DeallocateSlow(void* ptr, MemLabelId label);
     // The heap that serves a label on this thread without any look-up beyond the
     // label table and the thread's forwarding table (or null).

@@ -26,9 +26,23 @@ inline void SetOwnerWord(ProfilerAllocationHeader* h, uintptr_t owner)
 }
 inline size_t LoadSize(const ProfilerAllocationHeader* h) { return __atomic_load_n(&h->accountedSize, __ATOMIC_RELAXED); }
 inline void StoreSize(ProfilerAllocationHeader* h, size_t size) { __atomic_store_n(&h->accountedSize, size, __ATOMIC_RELAXED); }
-// Adds delta (wrapping) and returns the size before.
-inline size_t AddSize(ProfilerAllocationHeader* h, size_t delta) { return __atomic_fetch_add(&h->accountedSize, delta, __ATOMIC_RELAXED); }
-inline size_t SubtractSize(ProfilerAllocationHeader* h, size_t delta) { return __atomic_fetch_sub(&h->accountedSize, delta, __ATOMIC_RELAXED); }
+// Add delta (wrapping) and return the size before. A root's size changes only under its
+// list lock, so the holder's load and store need no read-modify-write; readers load it
+// without the lock.
+inline size_t AddSize(ProfilerAllocationHeader* h, size_t delta)
+{
+    const size_t before = LoadSize(h);
+    StoreSize(h, before + delta);
+    return before;
+}
+inline size_t SubtractSize(ProfilerAllocationHeader* h, size_t delta)
+{
+    const size_t before = LoadSize(h);
+    StoreSize(h, before - delta);
+    return before;
+}
+// The same for a size changed outside any lock.
+inline void SubtractSizeUnlocked(ProfilerAllocationHeader* h, size_t delta) { __atomic_fetch_sub(&h->accountedSize, delta, __ATOMIC_RELAXED); }
 
 inline void ResetHeader(ProfilerAllocationHeader* h, size_t size)
 {
@@ -190,9 +204,9 @@ void MemoryProfiler::ThreadCleanup()
 
 // ---- child lists (under their root's list lock) ---------------------------------------------------
 
-void MemoryProfiler::ListLock::Lock()
+void MemoryProfiler::ListLock::LockAfterWaiting()
 {
-    while (m_Busy.exchange(true, std::memory_order_acquire))
+    do
         for (int spins = 0; m_Busy.load(std::memory_order_relaxed); ++spins)
         {
             if (spins < 64)
@@ -200,9 +214,10 @@ void MemoryProfiler::ListLock::Lock()
             else
                 sched_yield();
         }
+    while (m_Busy.exchange(true, std::memory_order_acquire));
 }
 
-MemoryProfiler::ListLock& MemoryProfiler::ListLockOf(const ProfilerAllocationHeader* root)
+inline __attribute__((always_inline)) MemoryProfiler::ListLock& MemoryProfiler::ListLockOf(const ProfilerAllocationHeader* root)
 {
     // Multiplicative hashing of the address; its top bits pick the lock.
     static_assert((kListLockCount & (kListLockCount - 1)) == 0, "the lock count is a power of two");
@@ -211,7 +226,7 @@ MemoryProfiler::ListLock& MemoryProfiler::ListLockOf(const ProfilerAllocationHea
     return m_ListLocks[key >> kShift];
 }
 
-ProfilerAllocationHeader* MemoryProfiler::LockOwnerList(ProfilerAllocationHeader* h)
+inline __attribute__((always_inline)) ProfilerAllocationHeader* MemoryProfiler::LockOwnerList(ProfilerAllocationHeader* h)
 {
     for (;;)
     {
@@ -227,7 +242,7 @@ ProfilerAllocationHeader* MemoryProfiler::LockOwnerList(ProfilerAllocationHeader
     }
 }
 
-void MemoryProfiler::InsertChild(ProfilerAllocationHeader* root, ProfilerAllocationHeader* child)
+inline __attribute__((always_inline)) void MemoryProfiler::InsertChild(ProfilerAllocationHeader* root, ProfilerAllocationHeader* child)
 {
     child->prev = root;
     child->next = root->next;
@@ -237,7 +252,7 @@ void MemoryProfiler::InsertChild(ProfilerAllocationHeader* root, ProfilerAllocat
     SetOwnerWord(child, reinterpret_cast<uintptr_t>(root));
 }
 
-void MemoryProfiler::Unlink(ProfilerAllocationHeader* h)
+inline __attribute__((always_inline)) void MemoryProfiler::Unlink(ProfilerAllocationHeader* h)
 {
     const uintptr_t owner = OwnerWord(h);
     if (owner >= kMinOwnerAddress)
@@ -266,7 +281,17 @@ void MemoryProfiler::RegisterBlock(void* ptr, AllocatorBase* allocator, size_t s
     ProfilerAllocationHeader* h = allocator != nullptr ? allocator->GetProfilerHeader(ptr) : nullptr;
     if (h == nullptr)
         return;
-    const size_t blockSize = allocator->GetPtrSize(ptr);
+    RegisterHeader(h, allocator->GetPtrSize(ptr));
+}
+
+void MemoryProfiler::RegisterHeapBlock(ProfilerAllocationHeader* header, size_t blockSize)
+{
+    if (m_BlocksHaveHeaders)
+        RegisterHeader(header, blockSize);
+}
+
+void MemoryProfiler::RegisterHeader(ProfilerAllocationHeader* h, size_t blockSize)
+{
     if (t_InsideProfiler)
     {
         ResetHeader(h, blockSize);
@@ -298,7 +323,17 @@ void MemoryProfiler::UnregisterBlock(void* ptr, AllocatorBase* allocator, size_t
     ProfilerAllocationHeader* h = allocator != nullptr ? allocator->GetProfilerHeader(ptr) : nullptr;
     if (h == nullptr)
         return;
-    const size_t blockSize = allocator->GetPtrSize(ptr);
+    UnregisterHeader(ptr, h, allocator->GetPtrSize(ptr), outRoot);
+}
+
+void MemoryProfiler::UnregisterHeapBlock(ProfilerAllocationHeader* header, size_t blockSize)
+{
+    if (m_BlocksHaveHeaders && !t_InsideProfiler)
+        UnregisterHeader(BlockOfHeader(header), header, blockSize, nullptr);
+}
+
+void MemoryProfiler::UnregisterHeader(void* ptr, ProfilerAllocationHeader* h, size_t blockSize, void** outRoot)
+{
     ProfilerGuard guard;
     bool named = false;
     ProfilerAllocationHeader* target = nullptr;
@@ -337,7 +372,7 @@ void MemoryProfiler::UnregisterBlock(void* ptr, AllocatorBase* allocator, size_t
         UnlockOwnerList(owner);
     }
     else
-        SubtractSize(h, blockSize);
+        SubtractSizeUnlocked(h, blockSize);
     if (named)
         UnregisterRootAllocation(ptr);
     if (outRoot != nullptr)

@@ -45,6 +45,8 @@ public:
     // The memory manager's entry points.
     void RegisterAllocation(void* ptr, MemLabelId label, const char* file, int line, size_t size) override;
     void UnregisterAllocation(void* ptr, AllocatorBase* allocator, size_t size, void** outRoot) override;
+    void RegisterHeapBlock(ProfilerAllocationHeader* header, size_t blockSize) override;
+    void UnregisterHeapBlock(ProfilerAllocationHeader* header, size_t blockSize) override;
     void RegisterRootAllocation(void* ptr, AllocatorBase* allocator, const char* typeName, const char* objectName) override;
     void TransferOwnership(void* ptr, AllocatorBase* allocator, void* newOwner) override;
     bool PushRoot(void* root, bool force) override;
@@ -87,10 +89,16 @@ private:
     class alignas(64) ListLock
     {
     public:
-        void Lock();
+        void Lock()
+        {
+            if (m_Busy.exchange(true, std::memory_order_acquire))
+                LockAfterWaiting();
+        }
         void Unlock() { m_Busy.store(false, std::memory_order_release); }
 
     private:
+        void LockAfterWaiting();
+
         std::atomic<bool> m_Busy{ false };
     };
     class ListLockScope
@@ -128,6 +136,9 @@ private:
     // root or a move on another thread may change it until then.
     ProfilerAllocationHeader* LockOwnerList(ProfilerAllocationHeader* h);
     void UnlockOwnerList(ProfilerAllocationHeader* owner) { ListLockOf(owner).Unlock(); }
+    // RegisterBlock and UnregisterBlock once the header and block size are known.
+    void RegisterHeader(ProfilerAllocationHeader* h, size_t blockSize);
+    void UnregisterHeader(void* ptr, ProfilerAllocationHeader* h, size_t blockSize, void** outRoot);
     void AddExternal(uintptr_t key, ptrdiff_t size);
     void RemoveExternal(uintptr_t key, ptrdiff_t size);
     static void Unlink(ProfilerAllocationHeader* header);

@@ -52,6 +52,28 @@ protected:
     MemoryProfiler m_Profiler;
     std::vector<void*> m_Live;
 };
+
+// One step of a random churn: with odds of one in freeOneIn (and a block live) frees a random
+// live block, else allocates one of 1 to maxSize bytes; sum follows the live sizes.
+template<class Allocate, class Free>
+void ChurnStep(std::mt19937& random, unsigned freeOneIn, size_t maxSize, std::vector<std::pair<void*, size_t>>& live, size_t& sum,
+               Allocate allocate, Free free)
+{
+    if (!live.empty() && random() % freeOneIn == 0)
+    {
+        const size_t k = random() % live.size();
+        free(live[k].first);
+        sum -= live[k].second;
+        live[k] = live.back();
+        live.pop_back();
+    }
+    else
+    {
+        const size_t size = 1 + random() % maxSize;
+        live.push_back({ allocate(size), size });
+        sum += size;
+    }
+}
 }
 
 TEST_F(MemoryProfilerTest, HeaderIsFourWordsRightBeforeTheBlock)
@@ -142,25 +164,16 @@ TEST_F(MemoryProfilerTest, EightThreadsUnderTheirOwnRootsKeepExactSizes)
             std::vector<std::pair<void*, size_t>> live;
             size_t sum = 64;
             for (int i = 0; i < 4000; ++i)
-            {
-                if (!live.empty() && random() % 3 == 0)
-                {
-                    const size_t k = random() % live.size();
-                    m_Profiler.UnregisterBlock(live[k].first, &m_Heap, 0, nullptr);
-                    m_Heap.Deallocate(live[k].first);
-                    sum -= live[k].second;
-                    live[k] = live.back();
-                    live.pop_back();
-                }
-                else
-                {
-                    const size_t size = 1 + random() % 300;
-                    void* p = m_Heap.Allocate(size, 16);
-                    m_Profiler.RegisterBlock(p, &m_Heap, size);
-                    live.push_back({ p, size });
-                    sum += size;
-                }
-            }
+                ChurnStep(random, 3, 300, live, sum,
+                          [&](size_t size) {
+                              void* p = m_Heap.Allocate(size, 16);
+                              m_Profiler.RegisterBlock(p, &m_Heap, size);
+                              return p;
+                          },
+                          [&](void* p) {
+                              m_Profiler.UnregisterBlock(p, &m_Heap, 0, nullptr);
+                              m_Heap.Deallocate(p);
+                          });
             expected[t] = sum;
             if (pushed)
                 m_Profiler.PopRoot();
@@ -402,5 +415,67 @@ TEST(MemoryProfilerInstalled, TheMemoryManagerChargesAllocationsToThePushedRoot)
         PopAllocationRoot();
     MemoryProfiler::StaticDestroy();
     EXPECT_EQ(nullptr, GetIMemoryProfiler());
+}
+// Worker threads allocate and free through the memory manager (their caches warm after the
+// first frees) under roots of their own, then hand some blocks to the main thread, which
+// frees them. Every root keeps the exact sum of what is live under it, and the label's live
+// bytes come back to where they started.
+TEST(MemoryProfilerInstalled, WorkersChargeTheirRootsExactlyThroughTheMemoryManager)
+{
+    MemoryManager::ThreadInitialize();
+    MemoryProfiler::StaticInitialize();
+    const size_t bytesBefore = GetMemoryManager().GetAllocatedMemory(kMemDefault);
+    const int kThreads = 8;
+    std::vector<void*> roots(kThreads);
+    std::vector<size_t> expected(kThreads), seenMidway(kThreads), wantedMidway(kThreads);
+    std::vector<std::vector<std::pair<void*, size_t>>> handed(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            MemoryManager::ThreadInitialize();
+            void* root = VORNA_MALLOC(kMemDefault, 64);
+            PopAndRegisterAllocationRoot(root, kMemDefault, nullptr, nullptr);
+            roots[t] = root;
+            const bool pushed = PushAllocationRoot(root, false);
+            std::mt19937 random(unsigned(t) + 7);
+            std::vector<std::pair<void*, size_t>> live;
+            size_t sum = 64;
+            for (int i = 0; i < 6000; ++i)
+            {
+                ChurnStep(random, 2, 600, live, sum, [](size_t size) { return VORNA_MALLOC(kMemDefault, size); },
+                          [](void* p) { VORNA_FREE(kMemDefault, p); });
+                if (i == 3000)
+                {
+                    seenMidway[t] = MemoryProfiler::Get()->GetRelatedMemorySize(root);
+                    wantedMidway[t] = sum;
+                }
+            }
+            if (pushed)
+                PopAllocationRoot();
+            // A block made outside the root is charged to nothing.
+            void* unowned = VORNA_MALLOC(kMemDefault, 40);
+            VORNA_FREE(kMemDefault, unowned);
+            while (live.size() > 10)
+            {
+                VORNA_FREE(kMemDefault, live.back().first);
+                sum -= live.back().second;
+                live.pop_back();
+            }
+            expected[t] = sum;
+            handed[t] = live;
+        });
+    for (std::thread& th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(wantedMidway[t], seenMidway[t]) << t;
+        EXPECT_EQ(expected[t], MemoryProfiler::Get()->GetRelatedMemorySize(roots[t])) << t;
+        for (const std::pair<void*, size_t>& block : handed[t])
+            VORNA_FREE(kMemDefault, block.first);
+        EXPECT_EQ(64u, MemoryProfiler::Get()->GetRelatedMemorySize(roots[t])) << t;
+        VORNA_FREE(kMemDefault, roots[t]);
+    }
+    EXPECT_EQ(bytesBefore, GetMemoryManager().GetAllocatedMemory(kMemDefault));
+    MemoryProfiler::StaticDestroy();
 }
 #endif

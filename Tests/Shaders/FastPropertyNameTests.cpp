@@ -129,6 +129,8 @@ public:
         if (outRoot)
             *outRoot = nullptr;
     }
+    void RegisterHeapBlock(ProfilerAllocationHeader*, size_t) override {}
+    void UnregisterHeapBlock(ProfilerAllocationHeader*, size_t) override {}
     void RegisterRootAllocation(void*, AllocatorBase*, const char*, const char*) override {}
     void TransferOwnership(void*, AllocatorBase*, void*) override {}
     bool PushRoot(void* root, bool) override

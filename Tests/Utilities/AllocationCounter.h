@@ -22,11 +22,9 @@ public:
 
     int GetCount() const { return m_Count.load(std::memory_order_relaxed); }
 
-    void RegisterAllocation(void*, MemLabelId, const char*, int, size_t) override
-    {
-        if (pthread_equal(pthread_self(), m_Thread))
-            m_Count.fetch_add(1, std::memory_order_relaxed);
-    }
+    void RegisterAllocation(void*, MemLabelId, const char*, int, size_t) override { Count(); }
+    void RegisterHeapBlock(ProfilerAllocationHeader*, size_t) override { Count(); }
+    void UnregisterHeapBlock(ProfilerAllocationHeader*, size_t) override {}
     void UnregisterAllocation(void*, AllocatorBase*, size_t, void** outRoot) override
     {
         if (outRoot != nullptr)
@@ -43,6 +41,13 @@ public:
     void UnregisterExternalAllocation(const void*, size_t) override {}
 
 private:
+    // Counts the constructing thread's allocations only.
+    void Count()
+    {
+        if (pthread_equal(pthread_self(), m_Thread))
+            m_Count.fetch_add(1, std::memory_order_relaxed);
+    }
+
     pthread_t m_Thread;
     std::atomic<int> m_Count{ 0 };
 };
