@@ -116,6 +116,15 @@ RegularFileResult OpenRegularFileForReading(const EngineString& path, long long 
     return kRegularFileOK;
 }
 
+RegularFileResult FindRegularFile(const EngineString& path)
+{
+    int fd = -1;
+    long long sizeBytes = 0;
+    const RegularFileResult result = OpenRegularFileForReading(path, -1, fd, sizeBytes);
+    CloseFileDescriptor(fd);
+    return result;
+}
+
 File::File() : m_Position(0), m_Handle(-1) {}
 
 File::~File()

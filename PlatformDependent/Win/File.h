@@ -67,6 +67,9 @@ const char* DescribeRegularFileResult(RegularFileResult result);
 // On kRegularFileOK, fd is a blocking descriptor open for reading (shared with other readers)
 // and sizeBytes its length; the caller closes it. maxBytes < 0: no bound.
 RegularFileResult OpenRegularFileForReading(const EngineString& path, long long maxBytes, int& fd, long long& sizeBytes);
+// What stands at a path that another reader (e.g. a runtime) will open itself, checked
+// without waiting on a special file there.
+RegularFileResult FindRegularFile(const EngineString& path);
 // The whole regular file of at most maxBytes into bytes (a container of char-sized elements
 // with resize and data); bytes is empty on any failure.
 template <class Bytes>

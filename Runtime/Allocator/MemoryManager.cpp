@@ -132,6 +132,18 @@ void ClearInlineHeaps()
     std::memset(static_cast<void*>(t_InlinePaths.caches), 0, sizeof(t_InlinePaths.caches));
 }
 
+#if !VORNA_PLAIN_MALLOC
+// The calling thread's cache of the locking heap serving counted label l, looked up once and
+// then kept beside the heap's entry; null while the thread has none.
+void* InlineThreadCache(unsigned l, DynamicHeapAllocator* heap)
+{
+    DynamicHeapAllocator::ThreadCacheRef ref = t_InlinePaths.caches[l];
+    if (ref == nullptr || *ref == nullptr)
+        ref = t_InlinePaths.caches[l] = heap->FindThreadCacheRef();
+    return ref != nullptr ? *ref : nullptr;
+}
+#endif
+
 struct LabelBytesRetirer
 {
     bool armed = false;
@@ -896,13 +908,8 @@ __attribute__((noinline)) void* MemoryManager::AllocateProfiled(size_t size, int
             const int rounded = RoundAlignment(align);
             void* p = heap->AllocateCached(size, rounded);
             if (p == nullptr && heap->UsesLocking())
-            {
-                DynamicHeapAllocator::ThreadCacheRef ref = t_InlinePaths.caches[l];
-                if (ref == nullptr || *ref == nullptr)
-                    ref = t_InlinePaths.caches[l] = heap->FindThreadCacheRef();
-                if (ref != nullptr && *ref != nullptr)
-                    p = heap->AllocateFromThreadCache(*ref, size, rounded);
-            }
+                if (void* cache = InlineThreadCache(l, heap))
+                    p = heap->AllocateFromThreadCache(cache, size, rounded);
             if (p != nullptr)
             {
                 AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
@@ -945,11 +952,9 @@ __attribute__((noinline)) void MemoryManager::DeallocateProfiled(void* ptr, MemL
                 heap->Deallocate(ptr);
                 return;
             }
-            DynamicHeapAllocator::ThreadCacheRef ref = t_InlinePaths.caches[l];
-            if (ref == nullptr || *ref == nullptr)
-                ref = t_InlinePaths.caches[l] = heap->FindThreadCacheRef();
+            void* cache = InlineThreadCache(l, heap);
             size_t freed;
-            if (ref == nullptr || *ref == nullptr || !heap->DeallocateToThreadCache(*ref, ptr, &freed))
+            if (cache == nullptr || !heap->DeallocateToThreadCache(cache, ptr, &freed))
                 heap->Deallocate(ptr);
             return;
         }

@@ -36,16 +36,6 @@ EngineString FullPathWithForwardSlashes(const EngineString& path)
     return result;
 }
 
-// What stands at a path the runtime will open itself, checked without opening a special file.
-RegularFileResult FindRuntimeFile(const EngineString& path)
-{
-    int fd = -1;
-    long long sizeBytes = 0;
-    const RegularFileResult result = OpenRegularFileForReading(path, -1, fd, sizeBytes);
-    CloseFileDescriptor(fd);
-    return result;
-}
-
 // The runtime's root: the first assembly folder that holds its corlib as a regular file. The
 // runtime ends the process when corlib is missing and would wait on a FIFO in its place, so
 // start-up stops here instead; a corlib that is not a regular file is named in an error.
@@ -54,7 +44,7 @@ const EngineString* FindRuntimeRoot(const MonoPathList& folders)
     for (const EngineString& folder : folders)
     {
         const EngineString corlib = folder + "/mono/4.5/mscorlib.dll";
-        const RegularFileResult result = FindRuntimeFile(corlib);
+        const RegularFileResult result = FindRegularFile(corlib);
         if (result == kRegularFileOK)
             return &folder;
         if (result != kRegularFileMissing)
@@ -95,7 +85,7 @@ bool RuntimeFolderHoldsOnlyFiles(const EngineString& folder, int depth, int& ent
             }
             continue;
         }
-        if (FindRuntimeFile(path) == kRegularFileNotRegular)
+        if (FindRegularFile(path) == kRegularFileNotRegular)
         {
             ErrorString(Format("The Mono class library '%s' is not used: it is not a regular file.", path.c_str()));
             sound = false;
@@ -138,7 +128,7 @@ void SetupMonoPaths(const MonoPathList& folders, const EngineString& configFolde
 void ParseMonoConfiguration(const EngineString& configFolder)
 {
     const EngineString path = configFolder + "/mono/config";
-    const RegularFileResult result = FindRuntimeFile(path);
+    const RegularFileResult result = FindRegularFile(path);
     if (result == kRegularFileMissing)
         return;
     if (result == kRegularFileOK)

@@ -95,10 +95,7 @@ MonoAssembly* LoadAssemblyFromFile(const EngineString& relativePath)
     // loads the assembly, with an open that waits on a FIFO: an image in that place that is not
     // a regular file fails the assembly instead (a missing one is the usual case).
     const EngineString nativeImage = absolutePath + ".so";
-    int imageFile = -1;
-    long long imageBytes = 0;
-    const RegularFileResult imageResult = OpenRegularFileForReading(nativeImage, -1, imageFile, imageBytes);
-    CloseFileDescriptor(imageFile);
+    const RegularFileResult imageResult = FindRegularFile(nativeImage);
     if (imageResult == kRegularFileNotRegular)
     {
         ErrorString(Format("The native image '%s' is not used: %s; its assembly is not loaded.", nativeImage.c_str(),
