@@ -139,6 +139,30 @@ TEST_F(TransformBindingsTest, ConversionsFollowTheParentChain)
     EXPECT_EQ(Call2("Conversions", child, v), "3 2 3, 0 -1 -1.5, 1 0 0, 2 2 2, 2 1 2 3, 0.5 -0.5 -1 -1.5");
 }
 
+TEST_F(TransformBindingsTest, PositionsCrossTheParentsRotationAndScaleAndADestroyedTransformRaises)
+{
+    Transform* parent = Make("Parent");
+    parent->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    parent->SetRotation(Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f));  // 90 degrees about y
+    parent->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    Transform* child = Make("Child", parent);
+    float positions[6] = { 5.0f, 2.0f, 3.0f, 1.0f, 0.0f, 0.0f };
+    void* arguments[] = { Wrap(child), positions, positions + 3 };
+    // World (5, 2, 3) is 4 along the parent's local z at scale 2; local x 1 is world -z 2.
+    EXPECT_EQ(Call("Positions", arguments), "5 2 3, 0 0 2, 1 2 1, 1 0 0");
+    EXPECT_NEAR(child->GetPosition().z, 1.0f, 1e-5f);
+    EXPECT_EQ(CallT("ReadPosition", parent), "1 2 3");
+    EXPECT_EQ(CallT("ReadLocalPosition", parent), "1 2 3");
+
+    MonoObject* dead = Wrap(child);
+    DestroyObjectImmediate(child->GetGameObjectPtr());
+    for (const char* call : { "ReadPosition", "ReadLocalPosition", "WritePosition", "WriteLocalPosition" })
+    {
+        EXPECT_EQ(Call1(call, dead), "NullReferenceException:") << call;
+        EXPECT_EQ(Call1(call, nullptr).rfind("NullReferenceException:", 0), 0u) << call;
+    }
+}
+
 TEST_F(TransformBindingsTest, HasChangedStaysUntilAScriptClearsIt)
 {
     Transform* parent = Make("Parent");

@@ -31,6 +31,8 @@ Description format (one statement per line, '#' starts a comment):
       line=15 bool get_isValid()             # the line the guard's error names (with "source")
       selflast void CopyFrom(Camera other)   # self unresolved (MonoObject*): the body checks its
                                              # arguments first, then GetNativeObjectOrThrow
+      inline void INTERNAL_set_position(ref Vector3 value)  # the body is an inline function of an
+                                             # included header: the entry point carries it, no call
       void INTERNAL_get_position(out Vector3 value)
       static void Corners(out Vector3[] points)  # an out array of numbers or structs: MonoArray*& (the body makes it)
     static void OrthoNormalize(inout Vector3 a)  # a managed ref the body may change
@@ -92,7 +94,7 @@ __doc__ += "    handle   MonoObject* (a managed class that is no engine object, 
 __doc__ += "    enum     int32_t (a managed enumeration of int values)\n"
 
 IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
-CALL = re.compile(r"^((?:(?:static|unguarded|selflast|guard=" + IDENT + r"|line=[0-9]+)\s+)*)(" + IDENT + r"(?:\[,*\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
+CALL = re.compile(r"^((?:(?:static|unguarded|selflast|inline|guard=" + IDENT + r"|line=[0-9]+)\s+)*)(" + IDENT + r"(?:\[,*\])?)\s+(" + IDENT + r"|\.ctor)\s*\((.*)\)$")
 # Array types: one-dimensional "T[]" or rectangular "T[,]", "T[,,]".
 ARRAY = re.compile(r"^(" + IDENT + r")\[,*\]$")
 GUARD_TEXT = ("  can only be called from the main thread.\\n"
@@ -236,6 +238,7 @@ def parse(path):
             seen.add(key)
             calls.append({"namespace": namespace, "class": cls, "name": name, "native": native, "record": record,
                           "static": "static" in modifiers, "selflast": "selflast" in modifiers, "guarded": "unguarded" not in modifiers,
+                          "inline": "inline" in modifiers,
                           "guard_name": guard_names[0] if guard_names else name, "value": value,
                           "source": source, "line": lines[0] if lines else None,
                           "ret": ret, "args": args})
@@ -465,7 +468,8 @@ def generate(desc, out_dir):
     h.append("")
     for c in calls:
         h.append("// %s.%s::%s" % (c["namespace"], c["class"], c["name"]))
-        h.append("%s %s(%s);" % (body_return(c["ret"], engines, structs), body_name(c), body_params(c, engines, structs)))
+        h.append("%s%s %s(%s);" % ("inline " if c["inline"] else "", body_return(c["ret"], engines, structs),
+                                   body_name(c), body_params(c, engines, structs)))
     h += ["", "// Registers every call of this table with the runtime, in table order.",
           "void Register%s();" % table,
           "// The table for the start-up registration (SetInternalCallTable).",

@@ -1,13 +1,10 @@
-// The bodies of VornaEngine.Transform's internal calls: all forward to the Transform, LookAt
-// and DetachChildren add logic of their own.
+// The bodies of VornaEngine.Transform's internal calls (the position ones are inline, in
+// VornaEngineTransformInlineBindings.h): all forward to the Transform, LookAt and DetachChildren
+// add logic of their own.
 #include "VornaEngineTransformBindings.gen.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
-void Transform_INTERNAL_get_position(Transform& self, Vector3f& value) { value = self.GetPosition(); }
-void Transform_INTERNAL_set_position(Transform& self, const Vector3f& value) { self.SetPosition(value); }
-void Transform_INTERNAL_get_localPosition(Transform& self, Vector3f& value) { value = self.GetLocalPosition(); }
-void Transform_INTERNAL_set_localPosition(Transform& self, const Vector3f& value) { self.SetLocalPosition(value); }
 void Transform_INTERNAL_get_localEulerAngles(Transform& self, Vector3f& value) { value = self.GetLocalEulerAngles(); }
 void Transform_INTERNAL_set_localEulerAngles(Transform& self, const Vector3f& value) { self.SetLocalEulerAngles(value); }
 void Transform_INTERNAL_get_rotation(Transform& self, Quaternionf& value) { value = self.GetRotation(); }

@@ -73,5 +73,20 @@ namespace VornaTests
         public static string HasChanged(Transform t) { return Try(() => t.hasChanged.ToString()); }
         public static string ClearChanged(Transform t) { return Try(() => { t.hasChanged = false; return t.hasChanged.ToString(); }); }
         public static string Move(Transform t, Vector3 p) { return Try(() => { t.position = p; return V(t.position); }); }
+        // Sets the world position, reads both positions, then sets the local one and reads both again.
+        public static string Positions(Transform t, Vector3 world, Vector3 local)
+        {
+            return Try(() =>
+            {
+                t.position = world;
+                string first = V(t.position) + ", " + V(t.localPosition);
+                t.localPosition = local;
+                return first + ", " + V(t.position) + ", " + V(t.localPosition);
+            });
+        }
+        public static string ReadPosition(Transform t) { return Try(() => V(t.position)); }
+        public static string ReadLocalPosition(Transform t) { return Try(() => V(t.localPosition)); }
+        public static string WritePosition(Transform t) { return Try(() => { t.position = new Vector3(0f, 0f, 0f); return "set"; }); }
+        public static string WriteLocalPosition(Transform t) { return Try(() => { t.localPosition = new Vector3(0f, 0f, 0f); return "set"; }); }
     }
 }
