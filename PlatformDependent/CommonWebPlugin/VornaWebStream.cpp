@@ -6,6 +6,7 @@
 #include "PlatformDependent/CommonWebPlugin/UncompressedFileStreamMemory.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/NonTemporalCopy.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -180,7 +181,8 @@ void VornaWebStream::FeedDownloadedData(const uint8_t* data, size_t size, bool c
                 return;
         }
         const size_t step = size < kBufferSize - buffer.used ? size : kBufferSize - buffer.used;
-        std::memcpy(buffer.data + buffer.used, data, step);
+        // The feed thread reads the buffer next, on another core.
+        NonTemporalCopy(buffer.data + buffer.used, data, step);
         buffer.used += uint32_t(step);
         data += step;
         size -= step;
