@@ -5,13 +5,25 @@
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStreamMemory.h"
 #include "PlatformDependent/CommonWebPlugin/UncompressedFileStreamMemory.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/HighResolutionTimer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/NonTemporalCopy.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
 const char* const kHeaderError = "Invalid Vorna Web File (Can't parse header).";
 const double kPollSeconds = 0.05;
+// A clock read costs as much as many looks at the generation: a spinning waiter reads
+// the time on every 64th look only.
+const int kLooksPerClockRead = 64;
+
+void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 // The list of streams with levels still to complete and every reference count.
 Mutex s_StreamsLock;
@@ -39,7 +51,7 @@ VornaWebStream::VornaWebStream(const char* cacheURL, int cacheVersion, uint32_t 
     : m_BufferCount(0), m_CacheURL(cacheURL != nullptr ? cacheURL : ""), m_CacheVersion(cacheVersion),
       m_ExpectedCRC(expectedCRC), m_LevelsDone(0), m_RefCount(0), m_Downloaded(0), m_AssetBundleInstanceID(0),
       m_LevelsReady(false), m_HeaderParsed(false), m_Quit(false), m_DownloadComplete(false), m_Done(false),
-      m_Failed(false), m_FileStream(nullptr), m_QueueFirst(0), m_QueueCount(0), m_WakeGeneration(0)
+      m_Failed(false), m_FileStream(nullptr), m_QueueFirst(0), m_QueueCount(0), m_WakeGeneration(0), m_Sleepers(0)
 {
     m_Node.stream = this;
     {
@@ -108,23 +120,37 @@ uint8_t* VornaWebStream::AcquireBuffer()
     return static_cast<uint8_t*>(VORNA_MALLOC(kMemFile, kBufferSize));
 }
 
-uint64_t VornaWebStream::GetWakeGeneration()
-{
-    std::lock_guard<std::mutex> lock(m_WakeLock);
-    return m_WakeGeneration;
-}
+uint64_t VornaWebStream::GetWakeGeneration() const { return m_WakeGeneration.load(); }
 
 void VornaWebStream::WaitForWork(std::condition_variable& condition, uint64_t generation)
 {
+    const uint64_t start = GetHighResolutionTicks();
+    const uint64_t spinTicks = GetHighResolutionTicksFrequency() / 20000;
+    for (int look = 1; m_WakeGeneration.load() == generation; ++look)
+    {
+        SpinPause();
+        if (look % kLooksPerClockRead == 0 && GetHighResolutionTicksSince(start) >= spinTicks)
+            break;
+    }
     std::unique_lock<std::mutex> lock(m_WakeLock);
+    // Counted before the generation is looked at again: a waker that advanced the
+    // generation unseen here sees this sleeper (both are sequentially consistent).
+    m_Sleepers.fetch_add(1);
     condition.wait_for(lock, std::chrono::duration<double>(kPollSeconds),
-                       [&] { return m_WakeGeneration != generation; });
+                       [&] { return m_WakeGeneration.load() != generation; });
+    m_Sleepers.fetch_sub(1);
 }
 
 void VornaWebStream::Wake(std::condition_variable& condition)
 {
-    std::lock_guard<std::mutex> lock(m_WakeLock);
-    ++m_WakeGeneration;
+    m_WakeGeneration.fetch_add(1);
+    if (m_Sleepers.load() == 0)
+        return;
+    // A counted sleeper holds the lock until its wait has begun: taking the lock here
+    // makes sure the notification reaches it.
+    {
+        std::lock_guard<std::mutex> lock(m_WakeLock);
+    }
     condition.notify_all();
 }
 
@@ -180,7 +206,8 @@ void VornaWebStream::FeedDownloadedData(const uint8_t* data, size_t size, bool c
                 return;
         }
         const size_t step = size < kBufferSize - buffer.used ? size : kBufferSize - buffer.used;
-        std::memcpy(buffer.data + buffer.used, data, step);
+        // The feed thread reads the buffer next, on another core.
+        NonTemporalCopy(buffer.data + buffer.used, data, step);
         buffer.used += uint32_t(step);
         data += step;
         size -= step;

@@ -120,8 +120,10 @@ private:
     // The 0.05 s polls of the feed thread and of blocked producers, cut short when
     // data is queued or a buffer is released.
     // A waiter takes the generation before it looks at the state it waits on, so a
-    // wake between the look and the wait is not lost.
-    uint64_t GetWakeGeneration();
+    // wake between the look and the wait is not lost. It watches the generation for
+    // up to 50 us before it sleeps (the other side is usually within one buffer's copy
+    // of waking it), and a wake makes a call to the condition only while a waiter sleeps.
+    uint64_t GetWakeGeneration() const;
     void WaitForWork(std::condition_variable& condition, uint64_t generation);
     void Wake(std::condition_variable& condition);
 
@@ -151,7 +153,8 @@ private:
     std::mutex m_WakeLock;
     std::condition_variable m_DataQueued;
     std::condition_variable m_BufferReleased;
-    uint64_t m_WakeGeneration;
+    std::atomic<uint64_t> m_WakeGeneration;
+    std::atomic<int> m_Sleepers; // waiters inside the condition wait (counted under the wake lock)
     Mutex m_ThreadLock;
     Thread m_Thread;
 };
