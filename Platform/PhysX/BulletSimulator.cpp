@@ -4,11 +4,13 @@
 // material callback; the step (forces in, Bullet step, poses out, the kit's sleep
 // rule, the manifold walk that reports contact and trigger events).
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <algorithm>
 #include <cmath>
 #include "Platform/PhysX/BulletHeightField.h"
 #include "Platform/PhysX/BulletJoints.h"
 #include "Platform/PhysX/BulletWheels.h"
+#include "Platform/PhysX/BulletWorldStorage.h"
 #include "Platform/PhysX/KitSimulator.h"
 #include "Platform/PhysX/NxHeightField.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
@@ -275,6 +277,9 @@ private:
     void RefilterAll();
     void UpdateSleep(NxReal dt);
     void ReportContacts(NxReal dt);
+    // Room in the step's working arrays (Bullet's and the reports') for the objects and joints
+    // now in the world, made before the first step after they changed.
+    void ReserveStepStorage();
     // Drops the (trigger, other) pairs inside that have a shape of the actor.
     void ForgetTriggersOf(const NxActor& actor)
     {
@@ -287,12 +292,14 @@ private:
 
     NxScene& m_Scene;
     btDefaultCollisionConfiguration m_Configuration;
-    btCollisionDispatcher m_Dispatcher;
+    BulletDispatcher m_Dispatcher;
+    BulletPairCache m_PairCache;
     btDbvtBroadphase m_Broadphase;
-    btSequentialImpulseConstraintSolver m_Solver;
+    BulletSolver m_Solver;
     btDiscreteDynamicsWorld m_World;
     KitOverlapFilter m_Filter;
     bool m_SettingsDirty = true;
+    int m_ReservedObjects = -1, m_ReservedJoints = -1;  // what the step storage was sized for
     // The other side of joints to the world: never in the world, owned here so that its
     // constraint list lives in the kit's memory for as long as the scene.
     btRigidBody m_WorldBody{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
@@ -335,7 +342,7 @@ btDefaultCollisionConstructionInfo KitCollisionConstructionInfo()
 
 BulletSimulator::BulletSimulator(NxScene& scene)
     : m_Scene(scene), m_Configuration(KitCollisionConstructionInfo()), m_Dispatcher(&m_Configuration),
-      m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration), m_Filter(scene)
+      m_Broadphase(&m_PairCache), m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration), m_Filter(scene)
 {
     m_World.getPairCache()->setOverlapFilterCallback(&m_Filter);
     m_World.setGravity(btVector3(0, 0, 0));
@@ -674,6 +681,7 @@ void BulletSimulator::Step(NxReal dt)
         ApplySettings();
         m_SettingsDirty = false;
     }
+    ReserveStepStorage();
     for (NxActor* actor : m_Scene.Actors())
     {
         ActorMirror* mirror = static_cast<ActorMirror*>(actor->m_BackendData);
@@ -724,6 +732,42 @@ void BulletSimulator::Step(NxReal dt)
     }
     UpdateSleep(dt);
     ReportContacts(dt);
+}
+
+// The sizes follow the objects in the world: a pair cache with room for four pairs an object,
+// two manifolds an object with their four points each, a solver body an object and six rows a
+// joint. A step that needs more still grows the arrays, as Bullet does.
+void BulletSimulator::ReserveStepStorage()
+{
+    const int objects = m_World.getNumCollisionObjects();
+    const int joints = m_World.getNumConstraints();
+    if (objects == m_ReservedObjects && joints == m_ReservedJoints)
+        return;
+    m_ReservedObjects = objects;
+    m_ReservedJoints = joints;
+    const int manifolds = 2 * objects;
+    const int points = MANIFOLD_CACHE_SIZE * manifolds;
+    m_PairCache.Reserve(4 * objects);
+    m_Dispatcher.Reserve(manifolds);
+    m_Solver.Reserve(objects, points, joints, 6 * joints);
+    m_World.getSimulationIslandManager()->getUnionFind().allocate(objects);
+    m_StepPoints.reserve(size_t(points));
+    m_StepTouching.reserve(size_t(manifolds));
+    m_TouchingActors.reserve(size_t(manifolds));
+    m_StepTriggers.reserve(size_t(points));
+    m_TouchingTriggers.reserve(size_t(points));
+    // One actor pair's shape pairs: up to the solid shapes of one of its actors, four points each.
+    size_t shapes = 1;
+    for (const NxActor* actor : m_Scene.Actors())
+        shapes = std::max(shapes, actor->m_Shapes.size());
+    if (m_StepShapePairs.size() < shapes)
+        m_StepShapePairs.resize(shapes);
+    for (NxScene::QueuedContactShapePair& pair : m_StepShapePairs)
+    {
+        pair.points.reserve(MANIFOLD_CACHE_SIZE);
+        pair.separations.reserve(MANIFOLD_CACHE_SIZE);
+        pair.forces.reserve(MANIFOLD_CACHE_SIZE);
+    }
 }
 
 // A body whose velocities stay below its sleep velocities for its wake counter's time sleeps.
