@@ -299,7 +299,8 @@ private:
     btDiscreteDynamicsWorld m_World;
     KitOverlapFilter m_Filter;
     bool m_SettingsDirty = true;
-    int m_ReservedObjects = -1, m_ReservedJoints = -1;  // what the step storage was sized for
+    int m_ReservedObjects = -1, m_ReservedJoints = -1;  // the counts at the last sizing
+    int m_SizedForObjects = 0;                          // the most objects since the storage was given back
     // The other side of joints to the world: never in the world, owned here so that its
     // constraint list lives in the kit's memory for as long as the scene.
     btRigidBody m_WorldBody{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
@@ -736,13 +737,28 @@ void BulletSimulator::Step(NxReal dt)
 
 // The sizes follow the objects in the world: a pair cache with room for four pairs an object,
 // two manifolds an object with their four points each, a solver body an object and six rows a
-// joint. A step that needs more still grows the arrays, as Bullet does.
+// joint. A step that needs more still grows the arrays, as Bullet does. When the world has
+// fewer than half the objects the storage was last sized for, the solver's pools and the step's
+// own arrays are given back and sized again (Bullet's pair and manifold arrays keep their
+// capacity, as Bullet keeps them).
 void BulletSimulator::ReserveStepStorage()
 {
     const int objects = m_World.getNumCollisionObjects();
     const int joints = m_World.getNumConstraints();
     if (objects == m_ReservedObjects && joints == m_ReservedJoints)
         return;
+    if (objects < m_SizedForObjects / 2)
+    {
+        m_Solver.Release();
+        KitVector<StepContactPoint>().swap(m_StepPoints);
+        KitVector<ActorPairKey>().swap(m_StepTouching);
+        KitVector<ShapePairKey>().swap(m_StepTriggers);
+        KitVector<ActorPairKey>(m_TouchingActors.begin(), m_TouchingActors.end()).swap(m_TouchingActors);
+        KitVector<ShapePairKey>(m_TouchingTriggers.begin(), m_TouchingTriggers.end()).swap(m_TouchingTriggers);
+        KitVector<NxScene::QueuedContactShapePair>().swap(m_StepShapePairs);
+        m_SizedForObjects = objects;
+    }
+    m_SizedForObjects = std::max(m_SizedForObjects, objects);
     m_ReservedObjects = objects;
     m_ReservedJoints = joints;
     const int manifolds = 2 * objects;
@@ -756,7 +772,7 @@ void BulletSimulator::ReserveStepStorage()
     m_TouchingActors.reserve(size_t(manifolds));
     m_StepTriggers.reserve(size_t(points));
     m_TouchingTriggers.reserve(size_t(points));
-    // One actor pair's shape pairs: up to the solid shapes of one of its actors, four points each.
+    // One actor pair's shape pairs, four points each: room for as many as an actor has shapes.
     size_t shapes = 1;
     for (const NxActor* actor : m_Scene.Actors())
         shapes = std::max(shapes, actor->m_Shapes.size());

@@ -55,3 +55,15 @@ void BulletSolver::Reserve(int bodies, int contacts, int joints, int jointRows)
     m_tmpSolverNonContactConstraintPool.reserve(jointRows);
     m_orderNonContactConstraintPool.reserve(jointRows);
 }
+
+void BulletSolver::Release()
+{
+    m_tmpSolverBodyPool.clear();
+    m_tmpSolverContactConstraintPool.clear();
+    m_orderTmpConstraintPool.clear();
+    m_tmpSolverContactFrictionConstraintPool.clear();
+    m_orderFrictionConstraintPool.clear();
+    m_tmpConstraintSizesPool.clear();
+    m_tmpSolverNonContactConstraintPool.clear();
+    m_orderNonContactConstraintPool.clear();
+}

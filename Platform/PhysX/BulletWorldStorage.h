@@ -25,4 +25,6 @@ class BulletSolver : public btSequentialImpulseConstraintSolver
 {
 public:
     void Reserve(int bodies, int contacts, int joints, int jointRows);
+    // Gives the pools' blocks back (they hold nothing between steps).
+    void Release();
 };
