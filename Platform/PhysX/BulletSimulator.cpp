@@ -735,9 +735,10 @@ void BulletSimulator::Step(NxReal dt)
     ReportContacts(dt);
 }
 
-// The sizes follow the objects in the world: a pair cache with room for four pairs an object,
-// two manifolds an object with their four points each, a solver body an object and six rows a
-// joint. A step that needs more still grows the arrays, as Bullet does. When the world has
+// The sizes follow the objects in the world, rounded up to a power of two so that bodies added
+// one at a time move the arrays only when the count crosses one: a pair cache with room for
+// four pairs an object, two manifolds an object with their four points each, a solver body an
+// object and six rows a joint. A step that needs more still grows the arrays, as Bullet does. When the world has
 // fewer than half the objects the storage was last sized for, the solver's pools and the step's
 // own arrays are given back and sized again (Bullet's pair and manifold arrays keep their
 // capacity, as Bullet keeps them).
@@ -761,12 +762,18 @@ void BulletSimulator::ReserveStepStorage()
     m_SizedForObjects = std::max(m_SizedForObjects, objects);
     m_ReservedObjects = objects;
     m_ReservedJoints = joints;
-    const int manifolds = 2 * objects;
+    int room = 1;
+    while (room < objects)
+        room *= 2;
+    int jointRoom = 1;
+    while (jointRoom < joints)
+        jointRoom *= 2;
+    const int manifolds = 2 * room;
     const int points = MANIFOLD_CACHE_SIZE * manifolds;
-    m_PairCache.Reserve(4 * objects);
+    m_PairCache.Reserve(4 * room);
     m_Dispatcher.Reserve(manifolds);
-    m_Solver.Reserve(objects, points, joints, 6 * joints);
-    m_World.getSimulationIslandManager()->getUnionFind().allocate(objects);
+    m_Solver.Reserve(room, points, jointRoom, 6 * jointRoom);
+    m_World.getSimulationIslandManager()->getUnionFind().allocate(room);
     m_StepPoints.reserve(size_t(points));
     m_StepTouching.reserve(size_t(manifolds));
     m_TouchingActors.reserve(size_t(manifolds));
