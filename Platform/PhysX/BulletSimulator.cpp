@@ -82,6 +82,16 @@ struct ActorMirror
     KitVector<Trigger> triggers;
 };
 
+// The actor's objects that are not static (its body and triggers when it is dynamic or kinematic):
+// two static objects never make a contact, so the step's contacts grow with these alone.
+int ContactObjectsOf(const ActorMirror& mirror)
+{
+    int count = mirror.body->isStaticObject() ? 0 : 1;
+    for (const ActorMirror::Trigger& trigger : mirror.triggers)
+        count += trigger.object->isStaticObject() ? 0 : 1;
+    return count;
+}
+
 // A triangle mesh shape that owns the index arrays it reads; flipped meshes reverse the winding.
 class KitTriangleMeshShape : public btBvhTriangleMeshShape
 {
@@ -293,14 +303,15 @@ private:
     NxScene& m_Scene;
     btDefaultCollisionConfiguration m_Configuration;
     BulletDispatcher m_Dispatcher;
-    BulletPairCache m_PairCache;
     btDbvtBroadphase m_Broadphase;
     BulletSolver m_Solver;
     btDiscreteDynamicsWorld m_World;
     KitOverlapFilter m_Filter;
     bool m_SettingsDirty = true;
-    int m_ReservedObjects = -1, m_ReservedJoints = -1;  // the counts at the last sizing
-    int m_SizedForObjects = 0;                          // the most objects since the storage was given back
+    // The objects in the world that are not static: only pairs with one of them make contacts.
+    int m_ContactObjects = 0;
+    int m_ReservedContactObjects = -1, m_ReservedObjects = -1, m_ReservedJoints = -1;  // the counts at the last sizing
+    int m_SizedForContactObjects = 0;  // the most contact objects since the storage was given back
     // The other side of joints to the world: never in the world, owned here so that its
     // constraint list lives in the kit's memory for as long as the scene.
     btRigidBody m_WorldBody{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
@@ -343,7 +354,7 @@ btDefaultCollisionConstructionInfo KitCollisionConstructionInfo()
 
 BulletSimulator::BulletSimulator(NxScene& scene)
     : m_Scene(scene), m_Configuration(KitCollisionConstructionInfo()), m_Dispatcher(&m_Configuration),
-      m_Broadphase(&m_PairCache), m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration), m_Filter(scene)
+      m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration), m_Filter(scene)
 {
     m_World.getPairCache()->setOverlapFilterCallback(&m_Filter);
     m_World.setGravity(btVector3(0, 0, 0));
@@ -438,6 +449,7 @@ void BulletSimulator::Build(NxActor& actor)
     m_World.addRigidBody(body);
     for (const ActorMirror::Trigger& trigger : mirror->triggers)
         m_World.addCollisionObject(trigger.object, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+    m_ContactObjects += ContactObjectsOf(*mirror);
     NxVec3 gravity;
     m_Scene.getGravity(gravity);
     body->setGravity(moving && !(actor.m_BodyFlags & NX_BF_DISABLE_GRAVITY) ? ToBt(gravity) : btVector3(0, 0, 0));
@@ -450,6 +462,7 @@ void BulletSimulator::Destroy(NxActor& actor)
     ActorMirror* mirror = static_cast<ActorMirror*>(actor.m_BackendData);
     if (mirror == nullptr)
         return;
+    m_ContactObjects -= ContactObjectsOf(*mirror);
     for (const ActorMirror::Trigger& trigger : mirror->triggers)
     {
         m_World.removeCollisionObject(trigger.object);
@@ -735,20 +748,34 @@ void BulletSimulator::Step(NxReal dt)
     ReportContacts(dt);
 }
 
-// The sizes follow the objects in the world, rounded up to a power of two so that bodies added
-// one at a time move the arrays only when the count crosses one: a pair cache with room for
-// four pairs an object, two manifolds an object with their four points each, a solver body an
-// object and six rows a joint. A step that needs more still grows the arrays, as Bullet does. When the world has
-// fewer than half the objects the storage was last sized for, the solver's pools and the step's
-// own arrays are given back and sized again (Bullet's pair and manifold arrays keep their
-// capacity, as Bullet keeps them).
+namespace
+{
+int PowerOfTwoAtLeast(int count)
+{
+    int room = 1;
+    while (room < count)
+        room *= 2;
+    return room;
+}
+}  // namespace
+
+// The sizes follow the objects that are not static (a contact needs one of them; static
+// colliders add none), rounded up to a power of two so that bodies added one at a time move the
+// arrays only when the count crosses one: two manifolds such an object with their four points
+// each, a solver body each and six rows a joint. The union-find is the one array Bullet sizes for
+// every object in the world each step; it gets that room, rounded the same way. A step that needs
+// more still grows the arrays, as Bullet does; the broadphase's pair cache keeps Bullet's own
+// growth. When the world has fewer than half the non-static objects the storage was last sized
+// for, the solver's pools and the step's own arrays are given back and sized again (Bullet's
+// manifold list keeps its capacity, as Bullet keeps it).
 void BulletSimulator::ReserveStepStorage()
 {
+    const int contactObjects = m_ContactObjects;
     const int objects = m_World.getNumCollisionObjects();
     const int joints = m_World.getNumConstraints();
-    if (objects == m_ReservedObjects && joints == m_ReservedJoints)
+    if (contactObjects == m_ReservedContactObjects && objects == m_ReservedObjects && joints == m_ReservedJoints)
         return;
-    if (objects < m_SizedForObjects / 2)
+    if (contactObjects < m_SizedForContactObjects / 2)
     {
         m_Solver.Release();
         KitVector<StepContactPoint>().swap(m_StepPoints);
@@ -757,23 +784,19 @@ void BulletSimulator::ReserveStepStorage()
         KitVector<ActorPairKey>(m_TouchingActors.begin(), m_TouchingActors.end()).swap(m_TouchingActors);
         KitVector<ShapePairKey>(m_TouchingTriggers.begin(), m_TouchingTriggers.end()).swap(m_TouchingTriggers);
         KitVector<NxScene::QueuedContactShapePair>().swap(m_StepShapePairs);
-        m_SizedForObjects = objects;
+        m_SizedForContactObjects = contactObjects;
     }
-    m_SizedForObjects = std::max(m_SizedForObjects, objects);
+    m_SizedForContactObjects = std::max(m_SizedForContactObjects, contactObjects);
+    m_ReservedContactObjects = contactObjects;
     m_ReservedObjects = objects;
     m_ReservedJoints = joints;
-    int room = 1;
-    while (room < objects)
-        room *= 2;
-    int jointRoom = 1;
-    while (jointRoom < joints)
-        jointRoom *= 2;
+    const int room = PowerOfTwoAtLeast(contactObjects);
+    const int jointRoom = PowerOfTwoAtLeast(joints);
     const int manifolds = 2 * room;
     const int points = MANIFOLD_CACHE_SIZE * manifolds;
-    m_PairCache.Reserve(4 * room);
     m_Dispatcher.Reserve(manifolds);
     m_Solver.Reserve(room, points, jointRoom, 6 * jointRoom);
-    m_World.getSimulationIslandManager()->getUnionFind().allocate(room);
+    m_World.getSimulationIslandManager()->getUnionFind().allocate(PowerOfTwoAtLeast(objects));
     m_StepPoints.reserve(size_t(points));
     m_StepTouching.reserve(size_t(manifolds));
     m_TouchingActors.reserve(size_t(manifolds));

@@ -1,18 +1,9 @@
 #pragma once
-// Bullet's world-wide working arrays with room made before a step needs it: the broadphase
-// pair cache (its pair array and hash tables), the dispatcher's manifold list and the solver's
-// body, contact, friction and joint-row pools. Bullet keeps these arrays across steps and grows
-// them (doubling) when a step needs more; reserving only moves that growth out of the step.
-// No order, hash or result depends on a capacity. Internal to Platform/PhysX.
+// Bullet's world-wide working arrays with room made before a step needs it: the dispatcher's
+// manifold list and the solver's body, contact, friction and joint-row pools. Bullet keeps these
+// arrays across steps and grows them (doubling) when a step needs more; reserving only moves that
+// growth out of the step. No order, hash or result depends on a capacity. Internal to Platform/PhysX.
 #include <btBulletDynamicsCommon.h>
-
-class BulletPairCache : public btHashedOverlappingPairCache
-{
-public:
-    // Room for at least pairs pairs (rounded up to a power of two, as Bullet's masks need);
-    // the hash tables are grown and the pairs present placed again, as Bullet does on growth.
-    void Reserve(int pairs);
-};
 
 class BulletDispatcher : public btCollisionDispatcher
 {

@@ -184,6 +184,30 @@ TEST_F(BulletKitCase, StepsAfterTheFirstTouchAllocateNothingWhileTheContactGrows
     }
 }
 
+// The room made before a step follows the bodies that can touch, not the static colliders: a
+// level of many static boxes (apart, so no pairs) and one falling box takes, over its first step,
+// about what a level of a few takes; the surplus is the union-find Bullet sizes for every object.
+TEST_F(BulletKitCase, TheFirstStepsRoomFollowsTheMovingBodiesNotTheStaticColliders)
+{
+    sdk->releaseScene(*MakeScene());
+    const int statics[] = {8, 2000};
+    long growth[2] = {0, 0};
+    for (int c = 0; c < 2; ++c)
+    {
+        NxScene* scene = MakeScene();
+        for (int i = 0; i < statics[c]; ++i)
+            MakeBox(scene, NxVec3(float(i % 50) * 3.0f, -10.0f, float(i / 50) * 3.0f), NxVec3(0.5f, 0.5f, 0.5f), false);
+        MakeBox(scene, NxVec3(0, 10, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+        const long before = allocator.Bytes();
+        Step(scene);
+        growth[c] = allocator.Bytes() - before;
+        EXPECT_EQ(scene->m_LastContactPairCount, 0u);
+        sdk->releaseScene(*scene);
+    }
+    EXPECT_GT(growth[0], 0);
+    EXPECT_LT(growth[1] - growth[0], long(statics[1]) * 32) << growth[0] << " then " << growth[1];
+}
+
 // Once warm, a steady step asks the kit's allocator for nothing: a box resting on the ground
 // with a touch report every step, a ball at rest inside a trigger (stay reports) and a cart on
 // four wheels whose rays meet the ground, all kept awake.
