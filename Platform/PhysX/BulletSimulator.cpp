@@ -4,11 +4,13 @@
 // material callback; the step (forces in, Bullet step, poses out, the kit's sleep
 // rule, the manifold walk that reports contact and trigger events).
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <algorithm>
 #include <cmath>
 #include "Platform/PhysX/BulletHeightField.h"
 #include "Platform/PhysX/BulletJoints.h"
 #include "Platform/PhysX/BulletWheels.h"
+#include "Platform/PhysX/BulletWorldStorage.h"
 #include "Platform/PhysX/KitSimulator.h"
 #include "Platform/PhysX/NxHeightField.h"
 #include "Platform/PhysX/NxPhysicsSDK.h"
@@ -79,6 +81,16 @@ struct ActorMirror
     };
     KitVector<Trigger> triggers;
 };
+
+// The actor's objects that are not static (its body and triggers when it is dynamic or kinematic):
+// two static objects never make a contact, so the step's contacts grow with these alone.
+int ContactObjectsOf(const ActorMirror& mirror)
+{
+    int count = mirror.body->isStaticObject() ? 0 : 1;
+    for (const ActorMirror::Trigger& trigger : mirror.triggers)
+        count += trigger.object->isStaticObject() ? 0 : 1;
+    return count;
+}
 
 // A triangle mesh shape that owns the index arrays it reads; flipped meshes reverse the winding.
 class KitTriangleMeshShape : public btBvhTriangleMeshShape
@@ -275,6 +287,9 @@ private:
     void RefilterAll();
     void UpdateSleep(NxReal dt);
     void ReportContacts(NxReal dt);
+    // Room in the step's working arrays (Bullet's and the reports') for the objects and joints
+    // now in the world, made before the first step after they changed.
+    void ReserveStepStorage();
     // Drops the (trigger, other) pairs inside that have a shape of the actor.
     void ForgetTriggersOf(const NxActor& actor)
     {
@@ -287,12 +302,16 @@ private:
 
     NxScene& m_Scene;
     btDefaultCollisionConfiguration m_Configuration;
-    btCollisionDispatcher m_Dispatcher;
+    BulletDispatcher m_Dispatcher;
     btDbvtBroadphase m_Broadphase;
-    btSequentialImpulseConstraintSolver m_Solver;
+    BulletSolver m_Solver;
     btDiscreteDynamicsWorld m_World;
     KitOverlapFilter m_Filter;
     bool m_SettingsDirty = true;
+    // The objects in the world that are not static: only pairs with one of them make contacts.
+    int m_ContactObjects = 0;
+    int m_ReservedContactObjects = -1, m_ReservedObjects = -1, m_ReservedJoints = -1;  // the counts at the last sizing
+    int m_SizedForContactObjects = 0;  // the most contact objects since the storage was given back
     // The other side of joints to the world: never in the world, owned here so that its
     // constraint list lives in the kit's memory for as long as the scene.
     btRigidBody m_WorldBody{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
@@ -430,6 +449,7 @@ void BulletSimulator::Build(NxActor& actor)
     m_World.addRigidBody(body);
     for (const ActorMirror::Trigger& trigger : mirror->triggers)
         m_World.addCollisionObject(trigger.object, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+    m_ContactObjects += ContactObjectsOf(*mirror);
     NxVec3 gravity;
     m_Scene.getGravity(gravity);
     body->setGravity(moving && !(actor.m_BodyFlags & NX_BF_DISABLE_GRAVITY) ? ToBt(gravity) : btVector3(0, 0, 0));
@@ -442,6 +462,7 @@ void BulletSimulator::Destroy(NxActor& actor)
     ActorMirror* mirror = static_cast<ActorMirror*>(actor.m_BackendData);
     if (mirror == nullptr)
         return;
+    m_ContactObjects -= ContactObjectsOf(*mirror);
     for (const ActorMirror::Trigger& trigger : mirror->triggers)
     {
         m_World.removeCollisionObject(trigger.object);
@@ -674,6 +695,7 @@ void BulletSimulator::Step(NxReal dt)
         ApplySettings();
         m_SettingsDirty = false;
     }
+    ReserveStepStorage();
     for (NxActor* actor : m_Scene.Actors())
     {
         ActorMirror* mirror = static_cast<ActorMirror*>(actor->m_BackendData);
@@ -724,6 +746,74 @@ void BulletSimulator::Step(NxReal dt)
     }
     UpdateSleep(dt);
     ReportContacts(dt);
+}
+
+namespace
+{
+int PowerOfTwoAtLeast(int count)
+{
+    int room = 1;
+    while (room < count)
+        room *= 2;
+    return room;
+}
+}  // namespace
+
+// The sizes follow the objects that are not static (a contact needs one of them; static
+// colliders add none), rounded up to a power of two so that bodies added one at a time move the
+// arrays only when the count crosses one: two manifolds such an object with their four points
+// each, a solver body each and six rows a joint. The union-find is the one array Bullet sizes for
+// every object in the world each step; it gets that room, rounded the same way. A step that needs
+// more still grows the arrays, as Bullet does; the broadphase's pair cache keeps Bullet's own
+// growth. When the world has fewer than half the non-static objects the storage was last sized
+// for, the solver's pools and the step's own arrays are given back and sized again (Bullet's
+// manifold list keeps its capacity, as Bullet keeps it).
+void BulletSimulator::ReserveStepStorage()
+{
+    const int contactObjects = m_ContactObjects;
+    const int objects = m_World.getNumCollisionObjects();
+    const int joints = m_World.getNumConstraints();
+    if (contactObjects == m_ReservedContactObjects && objects == m_ReservedObjects && joints == m_ReservedJoints)
+        return;
+    if (contactObjects < m_SizedForContactObjects / 2)
+    {
+        m_Solver.Release();
+        KitVector<StepContactPoint>().swap(m_StepPoints);
+        KitVector<ActorPairKey>().swap(m_StepTouching);
+        KitVector<ShapePairKey>().swap(m_StepTriggers);
+        KitVector<ActorPairKey>(m_TouchingActors.begin(), m_TouchingActors.end()).swap(m_TouchingActors);
+        KitVector<ShapePairKey>(m_TouchingTriggers.begin(), m_TouchingTriggers.end()).swap(m_TouchingTriggers);
+        KitVector<NxScene::QueuedContactShapePair>().swap(m_StepShapePairs);
+        m_SizedForContactObjects = contactObjects;
+    }
+    m_SizedForContactObjects = std::max(m_SizedForContactObjects, contactObjects);
+    m_ReservedContactObjects = contactObjects;
+    m_ReservedObjects = objects;
+    m_ReservedJoints = joints;
+    const int room = PowerOfTwoAtLeast(contactObjects);
+    const int jointRoom = PowerOfTwoAtLeast(joints);
+    const int manifolds = 2 * room;
+    const int points = MANIFOLD_CACHE_SIZE * manifolds;
+    m_Dispatcher.Reserve(manifolds);
+    m_Solver.Reserve(room, points, jointRoom, 6 * jointRoom);
+    m_World.getSimulationIslandManager()->getUnionFind().allocate(PowerOfTwoAtLeast(objects));
+    m_StepPoints.reserve(size_t(points));
+    m_StepTouching.reserve(size_t(manifolds));
+    m_TouchingActors.reserve(size_t(manifolds));
+    m_StepTriggers.reserve(size_t(points));
+    m_TouchingTriggers.reserve(size_t(points));
+    // One actor pair's shape pairs, four points each: room for as many as an actor has shapes.
+    size_t shapes = 1;
+    for (const NxActor* actor : m_Scene.Actors())
+        shapes = std::max(shapes, actor->m_Shapes.size());
+    if (m_StepShapePairs.size() < shapes)
+        m_StepShapePairs.resize(shapes);
+    for (NxScene::QueuedContactShapePair& pair : m_StepShapePairs)
+    {
+        pair.points.reserve(MANIFOLD_CACHE_SIZE);
+        pair.separations.reserve(MANIFOLD_CACHE_SIZE);
+        pair.forces.reserve(MANIFOLD_CACHE_SIZE);
+    }
 }
 
 // A body whose velocities stay below its sleep velocities for its wake counter's time sleeps.

@@ -45,15 +45,30 @@ public:
             FromNx(hit.worldNormal), FromNx(hit.dir), hit.length});
         return NX_ACTION_NONE;
     }
-    // The pending list, leaving a new empty one.
-    void TakePending(Records& out)
+    // The pending list, leaving in its place an empty one with the room of a list given back
+    // earlier. A hit handler may start another move, which takes a list of its own.
+    Records TakePending()
     {
-        out.clear();
+        Records out;
+        if (!m_Spare.empty())
+        {
+            out.swap(m_Spare.back());
+            m_Spare.pop_back();
+        }
         out.swap(m_Pending);
+        return out;
+    }
+    // A taken list back, emptied, for a later move to fill: moves with hits keep their room.
+    void GiveBack(Records& taken)
+    {
+        taken.clear();
+        m_Spare.emplace_back();
+        m_Spare.back().swap(taken);
     }
 
 private:
     Records m_Pending;
+    std::vector<Records, stl_allocator<Records, kMemPhysicsId> > m_Spare;
 };
 
 struct ControllerManagerHolder
@@ -65,6 +80,25 @@ struct ControllerManagerHolder
 
 ControllerManagerHolder* s_ControllerManager = nullptr;
 ControllerHitToScriptingFunction s_HitToScripting = nullptr;
+
+// A move's hit list, taken from the shared report and given back when the move ends, on every
+// way out of it (unless a hit handler shut the controllers down meanwhile).
+class TakenHits
+{
+public:
+    TakenHits() : m_Hits(s_ControllerManager->report.TakePending()) {}
+    ~TakenHits()
+    {
+        if (s_ControllerManager != nullptr)
+            s_ControllerManager->report.GiveBack(m_Hits);
+    }
+    TakenHits(const TakenHits&) = delete;
+    TakenHits& operator=(const TakenHits&) = delete;
+    const ControllerHitReport::Records& Hits() const { return m_Hits; }
+
+private:
+    ControllerHitReport::Records m_Hits;
+};
 
 CharacterController* ControllerOf(void* receiver)
 {
@@ -269,9 +303,8 @@ int CharacterController::Move(const Vector3f& displacement)
 
     const bool destruction = GetDisableImmediateDestruction();
     SetDisableImmediateDestruction(true);
-    ControllerHitReport::Records hits;
-    s_ControllerManager->report.TakePending(hits);
-    for (const ControllerHitRecord& hit : hits)
+    const TakenHits taken;
+    for (const ControllerHitRecord& hit : taken.Hits())
     {
         MessageData data;
         data.SetPointer(&hit, kControllerColliderHitMessageParameter);

@@ -246,6 +246,44 @@ TEST_F(ControllerTest, ThreeTouchedCollidersSendThreeHitsInOrderAndDisablingInTh
     EXPECT_TRUE(controller.SimpleMove(Vector3f(1, 0, 0)));
 }
 
+// A hit handler that moves another controller: the inner move's hits reach the other controller
+// and the outer move's remaining hits still follow, each move keeping its own list; again on a
+// second round, when the lists are the ones the first round gave back.
+TEST_F(ControllerTest, AMoveStartedByAHitHandlerKeepsItsHitsApartFromTheMoveThatStartedIt)
+{
+    MakeFloor();
+    MakeBlock("WallX", Vector3f(1.0f, 1, 0), Vector3f(1, 2, 4));     // face at x 0.5
+    MakeBlock("WallZ", Vector3f(0, 1, 1.0f), Vector3f(4, 2, 1));     // face at z 0.5
+    MakeBlock("FarWall", Vector3f(11.0f, 1, 0), Vector3f(1, 2, 4));  // face at x 10.5
+    CharacterController& outer = MakeController(Vector3f(0, 1.1f, 0));
+    CharacterController& inner = MakeController(Vector3f(10, 1.1f, 0));
+    PhysicsMessageRecorder* recorder = PhysicsMessageRecorder::AddTo(outer.GetGameObject());
+    PhysicsMessageRecorder::AddTo(inner.GetGameObject());
+    outer.Move(Vector3f(0, -0.05f, 0));
+    inner.Move(Vector3f(0, -0.05f, 0));
+    for (int round = 0; round < 2; ++round)
+    {
+        TransformOf(outer.GetGameObject()).SetPosition(Vector3f(0, 1.1f, 0));
+        TransformOf(inner.GetGameObject()).SetPosition(Vector3f(10, 1.1f, 0));
+        PhysicsMessageRecorder::Log().clear();
+        bool started = false;
+        recorder->onMessage = [&](const RecordedPhysicsMessage&) {
+            if (!started)
+            {
+                started = true;
+                inner.Move(Vector3f(0.5f, -0.05f, 0));
+            }
+        };
+        outer.Move(Vector3f(0.5f, -0.05f, 0.4f));
+        std::vector<std::string> seen;
+        for (const RecordedPhysicsMessage& m : PhysicsMessageRecorder::Log())
+            if (m.message == "OnControllerColliderHit")
+                seen.push_back(m.other);
+        // The outer move's first wall, the inner move's wall and floor, then the outer move's rest.
+        EXPECT_EQ(seen, (std::vector<std::string>{"WallX", "FarWall", "Floor", "WallZ", "Floor"})) << "round " << round;
+    }
+}
+
 TEST_F(ControllerTest, StepsUpToTheOffsetAreClimbedAndSteepSlopesRefused)
 {
     MakeFloor();

@@ -152,6 +152,62 @@ TEST_F(BulletKitCase, TriggerReportsEnterStayLeaveAndPushesNothing)
         EXPECT_EQ(log.triggerEvents[i], NxU32(NX_TRIGGER_ON_STAY));
 }
 
+// A box let go just above the ground, tilted, lands on an edge or a corner and tips onto its
+// face: its one contact gains points over the steps after the first touch, which the solver's
+// pools and the contact reports' arrays must hold. Those steps ask the kit's allocator for
+// nothing (the arrays got room for the world's objects before the first step), and the box
+// comes to rest flat. Cases: tilted about one axis (an edge first) or a diagonal (a corner).
+TEST_F(BulletKitCase, StepsAfterTheFirstTouchAllocateNothingWhileTheContactGrows)
+{
+    const NxQuat tilts[] = {NxQuat(0.0f, 0.0f, 0.0871557f, 0.9961947f),  // 10 degrees about z
+                            NxQuat(0.0616284f, 0.0f, 0.0616284f, 0.9961947f)};  // 10 degrees about x + z
+    for (const NxQuat& tilt : tilts)
+    {
+        NxScene* scene = MakeScene();
+        Ground(scene);
+        NxActor* box = MakeBox(scene, NxVec3(0, 0.6f, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+        box->setGlobalOrientationQuat(tilt);
+        int step = 0;
+        for (; step < 120 && scene->m_LastContactPairCount == 0; ++step)
+            Step(scene);
+        ASSERT_EQ(scene->m_LastContactPairCount, 1u) << "no touch in " << step << " steps";
+        const long before = allocator.Allocations();
+        for (int i = 0; i < 120; ++i)
+        {
+            box->wakeUp();
+            Step(scene);
+        }
+        EXPECT_EQ(before, allocator.Allocations()) << tilt.x;
+        EXPECT_EQ(scene->m_LastContactPairCount, 1u);
+        EXPECT_NEAR(box->getGlobalPosition().y, 0.5f, 0.02f) << tilt.x;
+        sdk->releaseScene(*scene);
+    }
+}
+
+// The room made before a step follows the bodies that can touch, not the static colliders: a
+// level of many static boxes (apart, so no pairs) and one falling box takes, over its first step,
+// about what a level of a few takes; the surplus is the union-find Bullet sizes for every object.
+TEST_F(BulletKitCase, TheFirstStepsRoomFollowsTheMovingBodiesNotTheStaticColliders)
+{
+    sdk->releaseScene(*MakeScene());
+    const int statics[] = {8, 2000};
+    long growth[2] = {0, 0};
+    for (int c = 0; c < 2; ++c)
+    {
+        NxScene* scene = MakeScene();
+        for (int i = 0; i < statics[c]; ++i)
+            MakeBox(scene, NxVec3(float(i % 50) * 3.0f, -10.0f, float(i / 50) * 3.0f), NxVec3(0.5f, 0.5f, 0.5f), false);
+        MakeBox(scene, NxVec3(0, 10, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+        const long before = allocator.Bytes();
+        Step(scene);
+        growth[c] = allocator.Bytes() - before;
+        EXPECT_EQ(scene->m_LastContactPairCount, 0u);
+        sdk->releaseScene(*scene);
+    }
+    EXPECT_GT(growth[0], 0);
+    EXPECT_LT(growth[1] - growth[0], long(statics[1]) * 32) << growth[0] << " then " << growth[1];
+}
+
 // Once warm, a steady step asks the kit's allocator for nothing: a box resting on the ground
 // with a touch report every step, a ball at rest inside a trigger (stay reports) and a cart on
 // four wheels whose rays meet the ground, all kept awake.
