@@ -665,7 +665,8 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
             // cache's path below needs them.
             if (!heap->HasOwnCache())
                 return AllocateAfterInline(size, align, label, allocateOptions, file, line);
-            if (void* p = heap->AllocateCached(size, RoundAlignment(align)))
+            // The cache rounds the alignment by table, as the later paths do.
+            if (void* p = heap->AllocateCachedRounding(size, align))
             {
                 AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
                 return p;
