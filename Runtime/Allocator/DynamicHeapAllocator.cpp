@@ -485,6 +485,35 @@ void DynamicHeapAllocator::FoldThreadStatistics()
         m_PeakRequestedBytes = m_TotalRequestedBytes;
 }
 
+void DynamicHeapAllocator::FillThreadCache(ThreadCache* c, PoolElement* pool, size_t n, size_t size, int align)
+{
+    const uint16_t word = ClassWordFor(size, align);
+    if (word == kNoClassWord || (align & (align - 1)) != 0)
+        return;
+    const int k = (word >> kClassWordShift) & (kClassSlots - 1);
+    if (s_Classes.classSize[k] != n)
+        return;
+    // Under the heap's lock no reader holds the cache, and its owner is this thread.
+    BlockCache& cache = c->blocks;
+    ThreadClassList& list = cache.lists[k];
+    // A class holds at most kThreadCacheFill blocks this way, and the cache a
+    // quarter of its bytes, so that frees keep room.
+    while (list.count < uint32_t(kThreadCacheFill) && cache.bytes + n <= kThreadCacheMaxBytes / 4)
+    {
+        void* raw = tlsf_malloc(pool->tlsf, n);
+        if (raw == nullptr)
+            return;
+        ++pool->allocationCount;
+        // Placed as the request is, and counted nowhere until it is handed out.
+        CachedBlock* b = CachedLinks(PlaceBlock(raw, size, align));
+        b->next = list.head;
+        b->pool = pool;
+        list.head = b;
+        ++list.count;
+        cache.bytes += n;
+    }
+}
+
 void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
 {
     m_TotalRequestedBytes += size_t(c->requestedBytes);
@@ -634,10 +663,16 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
         return nullptr;
     const size_t n = PaddedSize(size, align);
+    ThreadCache* threadCache = nullptr;
     if (m_UseLocking)
     {
-        if (ThreadCache* c = FindThreadCache())
-            if (void* p = TakeFromThreadCache<true>(c, size, align))
+        // The cache is made before the heap's lock is taken (its making takes the
+        // list of heaps' lock), so the pool step below can fill it.
+        threadCache = FindThreadCache();
+        if (threadCache == nullptr)
+            threadCache = CreateThreadCache();
+        if (threadCache != nullptr)
+            if (void* p = TakeFromThreadCache<true>(threadCache, size, align))
                 return p;
     }
     else if (void* p = AllocateCached(size, align))
@@ -704,6 +739,8 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     {
         ++pool->allocationCount;
         Register(size, size_t(align) + kOverheadBase);
+        if (threadCache != nullptr)
+            FillThreadCache(threadCache, pool, n, size, align);
         Unlock();
         // The block is this caller's alone now: its header is written outside the lock.
         return PlaceBlock(raw, size, align);

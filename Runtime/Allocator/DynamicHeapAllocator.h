@@ -348,6 +348,12 @@ private:
     // Under the heap's lock: returns one thread's (or every thread's) cached
     // blocks to their pools and releases the pools left empty.
     void EmptyThreadCache(ThreadCache* c);
+    // Under the heap's lock, after the pool served a request of padded size n:
+    // up to kThreadCacheFill more blocks of its class from the same pool into the
+    // calling thread's cache c, so that a thread's blocks lie together in the
+    // pool rather than interleaved with other threads' (which share their lines).
+    void FillThreadCache(ThreadCache* c, PoolElement* pool, size_t n, size_t size, int align);
+    static constexpr int kThreadCacheFill = 3;
     void EmptyThreadCaches();
     void RemoveThreadCache(ThreadCache* c);
     PoolElement* FindPoolWithoutLock(const void* p) const;
