@@ -241,6 +241,11 @@ void* DynamicHeapAllocator::AllocateCachedAtOtherAlignment(size_t size, int alig
     return nullptr;
 }
 
+__attribute__((noinline)) void* DynamicHeapAllocator::ReplaceCachedBlock(CachedBlock* b, size_t size, int align, uint16_t id)
+{
+    return PlaceBlockAs(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align, id);
+}
+
 void DynamicHeapAllocator::UncountCachedBlock(CachedBlock* b)
 {
     const int align = BlockAlign(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader));

@@ -113,6 +113,17 @@ public:
     {
         return TakeFromThreadCache<false>(static_cast<ThreadCache*>(cache), size, align);
     }
+    // AllocateFromThreadCache in two steps, so that a caller can count the block
+    // between them and end in the second: the block taken (null: nothing
+    // changed), then the block handed out for the same request.
+    inline __attribute__((always_inline)) void* TakeFromThreadCacheBlock(void* cache, size_t size, int align)
+    {
+        return TakeCachedBlock<false>(static_cast<ThreadCache*>(cache), size, align);
+    }
+    static inline __attribute__((always_inline)) void* HandOutThreadCacheBlock(void* block, size_t size, int align)
+    {
+        return HandOutCachedBlock(static_cast<CachedBlock*>(block), size, align);
+    }
     inline __attribute__((always_inline)) bool DeallocateToThreadCache(void* cache, void* p, size_t* size)
     {
         return CacheFromThread<false>(static_cast<ThreadCache*>(cache), p, size);
@@ -343,6 +354,11 @@ private:
     // the cache itself when c is null.
     template<bool kWait> inline __attribute__((always_inline)) bool CacheFromThread(ThreadCache* c, void* p, size_t* freedSize);
     template<bool kWait> inline __attribute__((always_inline)) void* TakeFromThreadCache(ThreadCache* c, size_t size, int align);
+    // TakeFromThreadCache in two steps: the block of the request's class taken
+    // from c (its statistics moved to the request), or null; then that block
+    // handed out for the request.
+    template<bool kWait> inline __attribute__((always_inline)) CachedBlock* TakeCachedBlock(ThreadCache* c, size_t size, int align);
+    static inline __attribute__((always_inline)) void* HandOutCachedBlock(CachedBlock* b, size_t size, int align);
     // Under the heap's lock: adds every thread's statistics changes to the heap's.
     void FoldThreadStatistics();
     // Under the heap's lock: returns one thread's (or every thread's) cached
@@ -494,6 +510,9 @@ private:
     void* PlaceBlock(void* raw, size_t size, int align) { return PlaceBlockAs(raw, size, align, uint16_t(m_AllocatorIdentifier & 0xFFFF)); }
     // PlaceBlock with the identifier's low bits given.
     static void* PlaceBlockAs(void* raw, size_t size, int align, uint16_t id);
+    // A cached block placed again for another alignment: out of line, so that the
+    // threads' cache paths keep to the registers a call may clobber.
+    static void* ReplaceCachedBlock(CachedBlock* b, size_t size, int align, uint16_t id);
     PoolElement* FindPool(const void* p) const;
     LargeAllocation* FindLargeAllocation(const void* p, LargeAllocation** prev);
     PoolElement* AddPool(PoolElement& list, size_t size);
@@ -777,6 +796,13 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
 template<bool kWait>
 inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThreadCache(ThreadCache* c, size_t size, int align)
 {
+    CachedBlock* b = TakeCachedBlock<kWait>(c, size, align);
+    return b != nullptr ? HandOutCachedBlock(b, size, align) : nullptr;
+}
+
+template<bool kWait>
+inline __attribute__((always_inline)) DynamicHeapAllocator::CachedBlock* DynamicHeapAllocator::TakeCachedBlock(ThreadCache* c, size_t size, int align)
+{
     // The size test first keeps the padded size from wrapping; an unrounded size
     // past the largest class pads to kCacheLimit or more.
     if (size > kLargestCachedClass)
@@ -803,12 +829,17 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThread
     c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
     ++c->allocations;
     LeaveThreadCache(c);
+    return b;
+}
+
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::HandOutCachedBlock(CachedBlock* b, size_t size, int align)
+{
     if (!PlacedFor(CachedAlignWord(b), align))
     {
         // Every block of a thread's cache lies in the heap's pools and carries
         // the heap's identifier already: the heap itself is not needed here.
         const uint16_t id = CachedIdWord(b);
-        return PlaceBlockAs(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align, id);
+        return ReplaceCachedBlock(b, size, align, id);
     }
     return RenewCachedBlock(b, size);
 }

@@ -717,10 +717,11 @@ __attribute__((noinline)) void* MemoryManager::AllocateAfterInline(size_t size, 
     // one stays live, so that the cache step fits in the registers a call may
     // clobber.
     align = RoundAlignment(align);
-    if (void* p = t_InlinePaths.heaps[l]->AllocateFromThreadCache(cache, size, align))
+    if (void* block = t_InlinePaths.heaps[l]->TakeFromThreadCacheBlock(cache, size, align))
     {
+        // Counted before the block is handed out, which then ends the path.
         AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
-        return p;
+        return DynamicHeapAllocator::HandOutThreadCacheBlock(block, size, align);
     }
 #endif
     return AllocateOutOfLine(size, align, label, allocateOptions, file, line);
